@@ -1,0 +1,53 @@
+// The built-in commands of quillmere-sim: displays, time and quitting.
+#include <ostream>
+
+#include "app/sim/ScriptHost.h"
+
+namespace quillmere::simhost {
+
+void ScriptHost::addBuiltinCommands() {
+  addCommand("display add", "display add WxH [at X,Y] [scale S] [main]", [this](const Args& a) {
+    if (a.empty()) throw ScriptError("missing size");
+    platform::Size displaySize = parseSize(a[0].text);
+    std::optional<platform::Point> at;
+    double scale = 2.0;
+    bool makeMain = false;
+    for (size_t i = 1; i < a.size(); ++i) {
+      if (a[i].text == "at" && i + 1 < a.size()) {
+        at = parsePoint(a[++i].text);
+      } else if (a[i].text == "scale" && i + 1 < a.size()) {
+        scale = parseNumber(a[++i].text, "scale");
+        if (scale <= 0) throw ScriptError("scale must be positive");
+      } else if (a[i].text == "main") {
+        makeMain = true;
+      } else {
+        throw ScriptError("unexpected \"" + a[i].text + "\"");
+      }
+    }
+    desktop_.addDisplay(displaySize, at, scale, makeMain);
+  });
+  addCommand("display remove", "display remove N", [this](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected one display number");
+    double n = parseNumber(a[0].text, "display number");
+    if (!desktop_.removeDisplay(static_cast<uint32_t>(n))) throw ScriptError("no display " + a[0].text);
+  });
+  addCommand("displays", "displays", [this](const Args& a) {
+    if (!a.empty()) throw ScriptError("unexpected arguments");
+    for (const auto& d : desktop_.displays()) {
+      out_ << d.id << ' ' << formatRect(d.frame) << " visible " << formatRect(desktop_.visibleFrame(d)) << " scale "
+           << formatNumber(d.scale) << (d.main ? " main" : "") << '\n';
+    }
+  });
+  addCommand("windows", "windows", [](const Args& a) {
+    if (!a.empty()) throw ScriptError("unexpected arguments");
+  });
+  addCommand("wait", "wait SECONDS", [this](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected seconds");
+    double s = parseNumber(a[0].text, "seconds");
+    if (s < 0) throw ScriptError("seconds must not be negative");
+    loop_.advance(platform::seconds(s));
+  });
+  addCommand("quit", "quit", [this](const Args&) { quit_ = true; });
+}
+
+}  // namespace quillmere::simhost

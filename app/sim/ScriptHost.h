@@ -1,0 +1,86 @@
+// ScriptHost: runs quillmere-sim scripts, one command a line, against a simulated desktop on a virtual
+// clock. Commands live in a table so each feature can add its own (see addCommand).
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/Desktop.h"
+
+namespace quillmere::simhost {
+
+// A command's arguments: the words after the command's own words, quotes removed from quoted words.
+struct Word {
+  std::string text;
+  bool quoted{false};
+};
+using Args = std::vector<Word>;
+
+// Thrown by a command handler for a bad line; the host prints "line N: <message>".
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct ScriptOptions {
+  std::string home;              // ROOT of the program's files; empty: the environment decides
+  std::string flavour{"full"};  // "full" or "sandboxed"
+};
+
+class ScriptHost {
+ public:
+  using Handler = std::function<void(const Args&)>;
+
+  ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions options = {});
+  ~ScriptHost();
+
+  // Registers a command of one or more words ("display add"); the longest matching prefix wins.
+  void addCommand(std::string words, std::string usage, Handler handler);
+
+  // Runs every line; answers the exit code: 0 when every line ran, 2 when any line failed.
+  int run(std::istream& script);
+  // Runs one line; false (and a message on the error stream) when it failed.
+  bool runLine(const std::string& line, int lineNumber);
+  bool quitRequested() const { return quit_; }
+
+  std::string help() const;
+  platform::VirtualMainLoop& loop() { return loop_; }
+  sim::Desktop& desktop() { return desktop_; }
+  std::ostream& out() { return out_; }
+  const ScriptOptions& options() const { return options_; }
+
+  // Splits a line into words; double quotes group a word (backslash escapes a quote). Throws ScriptError.
+  static std::vector<Word> tokenize(const std::string& line);
+
+ private:
+  void addBuiltinCommands();
+
+  struct Command {
+    std::vector<std::string> words;
+    std::string usage;
+    Handler handler;
+  };
+
+  std::ostream& out_;
+  std::ostream& err_;
+  ScriptOptions options_;
+  platform::VirtualMainLoop loop_;
+  sim::Desktop desktop_;
+  std::map<std::string, Command> commands_;
+  bool quit_{false};
+};
+
+// Argument parsing helpers shared by the command files; each throws ScriptError with a clear message.
+double parseNumber(const std::string& text, const char* what);
+platform::Point parsePoint(const std::string& text);  // X,Y
+platform::Size parseSize(const std::string& text);    // WxH
+platform::Rect parseRect(const std::string& text);    // X,Y,W,H
+std::string formatNumber(double value);               // integers without a fraction, else up to 3 places
+std::string formatRect(const platform::Rect& r);      // X,Y,W,H
+
+}  // namespace quillmere::simhost

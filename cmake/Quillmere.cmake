@@ -1,0 +1,74 @@
+# Build helpers: every source folder is an object library, every layer one static library made of them,
+# every test folder one GoogleTest executable labelled with its folder's name.
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo)
+
+# Warnings and third-party libraries every folder of ours builds with.
+add_library(quillmere_options INTERFACE)
+target_include_directories(quillmere_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(quillmere_options INTERFACE -Wall -Wextra -Werror)
+target_compile_definitions(quillmere_options INTERFACE
+  QUILLMERE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  QUILLMERE_VERSION="${PROJECT_VERSION}")
+target_link_libraries(quillmere_options INTERFACE
+  Threads::Threads nlohmann_json::nlohmann_json OpenSSL::Crypto SQLite::SQLite3 CURL::libcurl
+  PkgConfig::CAIRO PkgConfig::PANGO)
+
+# quillmere_add_layer(<target> [DEPENDS <targets>...])
+# Called from a layer's folder (platform/, core/, kit/, fullkit/): each immediate sub-folder holding
+# .cpp files becomes the object library <target>_<folder>; the layer is one static library of them.
+function(quillmere_add_layer target)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set(stub "${CMAKE_CURRENT_BINARY_DIR}/${target}_layer.cpp")
+  if(NOT EXISTS "${stub}")
+    file(WRITE "${stub}" "// The layer's own translation unit; its code lives in the folder libraries.\n")
+  endif()
+  add_library(${target} STATIC "${stub}")
+  target_link_libraries(${target} PUBLIC quillmere_options ${ARG_DEPENDS})
+  file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}")
+      file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/*.cpp")
+      if(sources)
+        set(folder_target "${target}_${child}")
+        add_library(${folder_target} OBJECT ${sources})
+        target_link_libraries(${folder_target} PUBLIC quillmere_options ${ARG_DEPENDS})
+        target_link_libraries(${target} PRIVATE ${folder_target})
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:${folder_target}>)
+      endif()
+    endif()
+  endforeach()
+  # Sources placed directly in the layer folder (fullkit/ has no sub-folders yet).
+  file(GLOB direct CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(direct)
+    target_sources(${target} PRIVATE ${direct})
+  endif()
+endfunction()
+
+# quillmere_add_tests(<dir> <label> <libraries>...): one GoogleTest executable of every .cpp in <dir>,
+# each test carrying <label>.
+# The environment tests need (TZ, fonts, sanitizer options) is set by quillmere_test_main itself, so a test
+# binary behaves the same under ctest and when run by hand.
+function(quillmere_add_tests dir label)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${dir}")
+  string(REPLACE "/" "_" name "test_${rel}")
+  string(REPLACE "-" "_" name "${name}")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} quillmere_options GTest::gmock GTest::gtest quillmere_test_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    PROPERTIES LABELS "${label}")
+endfunction()
