@@ -5,8 +5,11 @@
 
 namespace quillmere::simhost {
 
-void ScriptHost::addBuiltinCommands() {
-  addCommand("display add", "display add WxH [at X,Y] [scale S] [main]", [this](const Args& a) {
+void addDesktopCommands(ScriptHost& host) {
+  auto& desktop_ = host.desktop();
+  auto& loop_ = host.loop();
+  auto& out_ = host.out();
+  host.addCommand("display add", "display add WxH [at X,Y] [scale S] [main]", [&](const Args& a) {
     if (a.empty()) throw ScriptError("missing size");
     platform::Size displaySize = parseSize(a[0].text);
     std::optional<platform::Point> at;
@@ -26,28 +29,28 @@ void ScriptHost::addBuiltinCommands() {
     }
     desktop_.addDisplay(displaySize, at, scale, makeMain);
   });
-  addCommand("display remove", "display remove N", [this](const Args& a) {
+  host.addCommand("display remove", "display remove N", [&](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one display number");
     double n = parseNumber(a[0].text, "display number");
     if (!desktop_.removeDisplay(static_cast<uint32_t>(n))) throw ScriptError("no display " + a[0].text);
   });
-  addCommand("displays", "displays", [this](const Args& a) {
+  host.addCommand("displays", "displays", [&](const Args& a) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
     for (const auto& d : desktop_.displays()) {
       out_ << d.id << ' ' << formatRect(d.frame) << " visible " << formatRect(desktop_.visibleFrame(d)) << " scale "
            << formatNumber(d.scale) << (d.main ? " main" : "") << '\n';
     }
   });
-  addCommand("windows", "windows", [](const Args& a) {
+  host.addCommand("windows", "windows", [](const Args& a) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
   });
-  addCommand("wait", "wait SECONDS", [this](const Args& a) {
+  host.addCommand("wait", "wait SECONDS", [&](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected seconds");
     double s = parseNumber(a[0].text, "seconds");
     if (s < 0) throw ScriptError("seconds must not be negative");
     loop_.advance(platform::seconds(s));
   });
-  addCommand("quit", "quit", [this](const Args&) { quit_ = true; });
+  host.addCommand("quit", "quit", [&host](const Args&) { host.requestQuit(); });
 }
 
 }  // namespace quillmere::simhost

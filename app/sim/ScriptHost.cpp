@@ -15,7 +15,7 @@ using platform::Size;
 
 ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions options)
     : out_(out), err_(err), options_(std::move(options)) {
-  addBuiltinCommands();
+  registerAllCommands(*this);
 }
 
 ScriptHost::~ScriptHost() = default;

@@ -47,6 +47,7 @@ class ScriptHost {
   // Runs one line; false (and a message on the error stream) when it failed.
   bool runLine(const std::string& line, int lineNumber);
   bool quitRequested() const { return quit_; }
+  void requestQuit() { quit_ = true; }
 
   std::string help() const;
   platform::VirtualMainLoop& loop() { return loop_; }
@@ -58,8 +59,6 @@ class ScriptHost {
   static std::vector<Word> tokenize(const std::string& line);
 
  private:
-  void addBuiltinCommands();
-
   struct Command {
     std::vector<std::string> words;
     std::string usage;
@@ -74,6 +73,10 @@ class ScriptHost {
   std::map<std::string, Command> commands_;
   bool quit_{false};
 };
+
+// Each feature's commands live in their own file and are registered here, in this order (Commands.cpp).
+void registerAllCommands(ScriptHost& host);
+void addDesktopCommands(ScriptHost& host);
 
 // Argument parsing helpers shared by the command files; each throws ScriptError with a clear message.
 double parseNumber(const std::string& text, const char* what);

@@ -1,0 +1,10 @@
+// The command table of quillmere-sim: every feature's command file registers here.
+#include "app/sim/ScriptHost.h"
+
+namespace quillmere::simhost {
+
+void registerAllCommands(ScriptHost& host) {
+  addDesktopCommands(host);
+}
+
+}  // namespace quillmere::simhost
