@@ -6,10 +6,8 @@
 namespace quillmere::simhost {
 
 void addDesktopCommands(ScriptHost& host) {
-  auto& desktop_ = host.desktop();
-  auto& loop_ = host.loop();
-  auto& out_ = host.out();
-  host.addCommand("display add", "display add WxH [at X,Y] [scale S] [main]", [&](const Args& a) {
+  ScriptHost* h = &host;  // the host outlives its command table
+  host.addCommand("display add", "display add WxH [at X,Y] [scale S] [main]", [h](const Args& a) {
     if (a.empty()) throw ScriptError("missing size");
     platform::Size displaySize = parseSize(a[0].text);
     std::optional<platform::Point> at;
@@ -27,30 +25,30 @@ void addDesktopCommands(ScriptHost& host) {
         throw ScriptError("unexpected \"" + a[i].text + "\"");
       }
     }
-    desktop_.addDisplay(displaySize, at, scale, makeMain);
+    h->desktop().addDisplay(displaySize, at, scale, makeMain);
   });
-  host.addCommand("display remove", "display remove N", [&](const Args& a) {
+  host.addCommand("display remove", "display remove N", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one display number");
     double n = parseNumber(a[0].text, "display number");
-    if (!desktop_.removeDisplay(static_cast<uint32_t>(n))) throw ScriptError("no display " + a[0].text);
+    if (!h->desktop().removeDisplay(static_cast<uint32_t>(n))) throw ScriptError("no display " + a[0].text);
   });
-  host.addCommand("displays", "displays", [&](const Args& a) {
+  host.addCommand("displays", "displays", [h](const Args& a) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
-    for (const auto& d : desktop_.displays()) {
-      out_ << d.id << ' ' << formatRect(d.frame) << " visible " << formatRect(desktop_.visibleFrame(d)) << " scale "
+    for (const auto& d : h->desktop().displays()) {
+      h->out() << d.id << ' ' << formatRect(d.frame) << " visible " << formatRect(h->desktop().visibleFrame(d)) << " scale "
            << formatNumber(d.scale) << (d.main ? " main" : "") << '\n';
     }
   });
   host.addCommand("windows", "windows", [](const Args& a) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
   });
-  host.addCommand("wait", "wait SECONDS", [&](const Args& a) {
+  host.addCommand("wait", "wait SECONDS", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected seconds");
     double s = parseNumber(a[0].text, "seconds");
     if (s < 0) throw ScriptError("seconds must not be negative");
-    loop_.advance(platform::seconds(s));
+    h->loop().advance(platform::seconds(s));
   });
-  host.addCommand("quit", "quit", [&host](const Args&) { host.requestQuit(); });
+  host.addCommand("quit", "quit", [h](const Args&) { h->requestQuit(); });
 }
 
 }  // namespace quillmere::simhost
