@@ -5,6 +5,8 @@ namespace quillmere::simhost {
 
 void registerAllCommands(ScriptHost& host) {
   addDesktopCommands(host);
+  addAppCommands(host);
+  addInputCommands(host);
 }
 
 }  // namespace quillmere::simhost

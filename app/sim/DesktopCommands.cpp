@@ -1,4 +1,4 @@
-// The built-in commands of quillmere-sim: displays, time and quitting.
+// The built-in commands of quillmere-sim: displays, the pointer, time and quitting.
 #include <ostream>
 
 #include "app/sim/ScriptHost.h"
@@ -39,8 +39,9 @@ void addDesktopCommands(ScriptHost& host) {
            << formatNumber(d.scale) << (d.main ? " main" : "") << '\n';
     }
   });
-  host.addCommand("windows", "windows", [](const Args& a) {
-    if (!a.empty()) throw ScriptError("unexpected arguments");
+  host.addCommand("pointer move", "pointer move X,Y", [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected a point");
+    h->desktop().movePointer(parsePoint(a[0].text));
   });
   host.addCommand("wait", "wait SECONDS", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected seconds");

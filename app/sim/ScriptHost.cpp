@@ -15,10 +15,28 @@ using platform::Size;
 
 ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions options)
     : out_(out), err_(err), options_(std::move(options)) {
+  sim::SimPlatform::Options platformOptions;
+  if (!options_.home.empty()) {
+    platformOptions.root = options_.home;
+  } else if (auto root = platform::FileLocations::rootFromEnvironment()) {
+    platformOptions.root = root.value();
+  } else {
+    scratchHome_ = std::make_unique<platform::TemporaryDirectory>("quillmere-sim");
+    platformOptions.root = scratchHome_->path();
+    err_ << "quillmere-sim: " << root.error().description() << "; the program's files go to "
+         << scratchHome_->path().string() << " for this run\n";
+  }
+  platform_ = std::make_unique<sim::SimPlatform>(loop_, desktop_, std::move(platformOptions));
+  platform_->ownApplication().setTerminationHandler([this] { requestQuit(); });
+  installed_ = std::make_unique<platform::ScopedPlatform>(platform_->record());
   registerAllCommands(*this);
 }
 
-ScriptHost::~ScriptHost() = default;
+ScriptHost::~ScriptHost() {
+  // Uninstall before the interfaces go.
+  installed_.reset();
+  platform_.reset();
+}
 
 void ScriptHost::addCommand(std::string words, std::string usage, Handler handler) {
   Command c;

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
+#include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimPlatform.h"
 
 namespace quillmere::simhost {
 
@@ -52,6 +55,8 @@ class ScriptHost {
   std::string help() const;
   platform::VirtualMainLoop& loop() { return loop_; }
   sim::Desktop& desktop() { return desktop_; }
+  // Every platform interface over the desktop; installed as the process's Platform while the host lives.
+  sim::SimPlatform& platform() { return *platform_; }
   std::ostream& out() { return out_; }
   const ScriptOptions& options() const { return options_; }
 
@@ -69,7 +74,11 @@ class ScriptHost {
   std::ostream& err_;
   ScriptOptions options_;
   platform::VirtualMainLoop loop_;
-  sim::Desktop desktop_;
+  sim::Desktop desktop_{loop_};
+  // A private folder for the program's files when neither --home nor the environment names one.
+  std::unique_ptr<platform::TemporaryDirectory> scratchHome_;
+  std::unique_ptr<sim::SimPlatform> platform_;
+  std::unique_ptr<platform::ScopedPlatform> installed_;
   std::map<std::string, Command> commands_;
   bool quit_{false};
 };
@@ -77,6 +86,8 @@ class ScriptHost {
 // Each feature's commands live in their own file and are registered here, in this order (Commands.cpp).
 void registerAllCommands(ScriptHost& host);
 void addDesktopCommands(ScriptHost& host);
+void addAppCommands(ScriptHost& host);  // applications and their windows
+void addInputCommands(ScriptHost& host);  // keys typed by the simulated user
 
 // Argument parsing helpers shared by the command files; each throws ScriptError with a clear message.
 double parseNumber(const std::string& text, const char* what);

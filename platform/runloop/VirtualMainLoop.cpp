@@ -1,27 +1,40 @@
 #include "platform/runloop/VirtualMainLoop.h"
 
 #include <algorithm>
-#include <poll.h>
 
 namespace quillmere::platform {
 
-namespace {
-// 2026-01-01T00:00:00Z
-constexpr std::chrono::seconds kStartDate{1767225600};
-}  // namespace
-
 VirtualMainLoop::VirtualMainLoop() : timers_(*this), thread_(std::this_thread::get_id()) {}
-VirtualMainLoop::~VirtualMainLoop() = default;
 
-WallTime VirtualMainLoop::now() const {
-  return WallTime(std::chrono::duration_cast<WallTime::duration>(kStartDate + continuous()));
+VirtualMainLoop::~VirtualMainLoop() {
+  destroyTasks();
+  // Destroying a closure may post another (a broken promise waking its waiter): repeat until empty.
+  while (!posted_.empty() || inboxFilled_.load()) {
+    drainInbox();
+    auto doomed = std::move(posted_);
+    posted_.clear();
+  }
 }
 
-void VirtualMainLoop::post(std::function<void()> work) { posted_.push_back(std::move(work)); }
+WallTime VirtualMainLoop::now() const {
+  return WallTime(std::chrono::duration_cast<WallTime::duration>(kStartDate + continuous() + Duration(wallOffset_.load(std::memory_order_relaxed))));
+}
+
+void VirtualMainLoop::post(std::function<void()> work) {
+  if (!onMainThread()) {
+    postFromAnyThread(std::move(work));
+    return;
+  }
+  posted_.push_back(std::move(work));
+}
 
 void VirtualMainLoop::postFromAnyThread(std::function<void()> work) {
-  std::lock_guard lock(inboxMutex_);
-  inbox_.push_back(std::move(work));
+  {
+    std::lock_guard lock(inboxMutex_);
+    inbox_.push_back(std::move(work));
+    inboxFilled_.store(true, std::memory_order_release);
+  }
+  waker_->wake();
 }
 
 TimerHandle VirtualMainLoop::after(Duration delay, std::function<void()> work) {
@@ -32,24 +45,31 @@ TimerHandle VirtualMainLoop::every(Duration interval, std::function<void()> work
   return timers_.schedule(interval, std::move(work), true);
 }
 
-uint64_t VirtualMainLoop::addSource(RunLoopSource source) {
-  source.id = nextSourceId_++;
-  sources_.push_back(std::move(source));
-  return sources_.back().id;
+uint64_t VirtualMainLoop::addSource(RunLoopSource source) { return sources_.add(std::move(source)); }
+
+void VirtualMainLoop::removeSource(uint64_t id) { sources_.remove(id); }
+
+bool VirtualMainLoop::onMainThread() const { return std::this_thread::get_id() == thread_.load(); }
+
+PendingWork VirtualMainLoop::expectAnswer(uint64_t sourceId) {
+  auto state = std::make_shared<detail::PendingWorkState>();
+  state->sourceId = sourceId;
+  state->waker = waker_;
+  std::lock_guard lock(pendingMutex_);
+  pending_.push_back(state);
+  return PendingWork(state);
 }
 
-void VirtualMainLoop::removeSource(uint64_t id) {
-  std::erase_if(sources_, [id](const RunLoopSource& s) { return s.id == id; });
-}
+PendingWork VirtualMainLoop::expectWork() { return expectAnswer(detail::PendingWorkState::kNoSource); }
 
-bool VirtualMainLoop::onMainThread() const { return std::this_thread::get_id() == thread_; }
+void VirtualMainLoop::adopt() { thread_.store(std::this_thread::get_id()); }
 
 void VirtualMainLoop::drainInbox() {
+  if (!inboxFilled_.load(std::memory_order_acquire)) return;
   std::lock_guard lock(inboxMutex_);
-  while (!inbox_.empty()) {
-    posted_.push_back(std::move(inbox_.front()));
-    inbox_.pop_front();
-  }
+  for (auto& work : inbox_) posted_.push_back(std::move(work));
+  inbox_.clear();
+  inboxFilled_.store(false, std::memory_order_relaxed);
 }
 
 bool VirtualMainLoop::runOnePosted() {
@@ -62,46 +82,95 @@ bool VirtualMainLoop::runOnePosted() {
 }
 
 void VirtualMainLoop::runUntilIdle() {
-  thread_ = std::this_thread::get_id();
+  adopt();
   for (;;) {
-    while (runOnePosted()) {
+    if (runOnePosted()) continue;
+    // A source that is already readable comes before a timer due now: an answer that has arrived beats
+    // the time-out waiting for it.
+    if (!sources_.empty() && sources_.poll(Duration{0}, -1, true)) continue;
+    if (timers_.fireOneDueBy(uptime())) continue;
+    return;
+  }
+}
+
+std::vector<std::shared_ptr<detail::PendingWorkState>> VirtualMainLoop::owed() {
+  std::lock_guard lock(pendingMutex_);
+  std::erase_if(pending_, [this](const auto& p) {
+    return p->finished.load(std::memory_order_acquire) || p->gaveUp ||
+           (p->sourceId != detail::PendingWorkState::kNoSource && !sources_.contains(p->sourceId));
+  });
+  return pending_;
+}
+
+size_t VirtualMainLoop::owedWorkCount() { return owed().size(); }
+
+void VirtualMainLoop::runUntilSettled() {
+  for (;;) {
+    runUntilIdle();
+    auto waiting = owed();
+    if (waiting.empty()) return;
+
+    auto bound = std::chrono::duration_cast<std::chrono::steady_clock::duration>(realWorkBound_);
+    auto longest = std::chrono::steady_clock::duration::max();
+    std::vector<uint64_t> fds;
+    for (const auto& p : waiting) {
+      longest = std::min(longest, bound - p->waited);
+      if (p->sourceId != detail::PendingWorkState::kNoSource) fds.push_back(p->sourceId);
     }
-    // Readable sources count as ready work; they do not wait in virtual time.
-    bool any = false;
-    for (size_t i = 0; i < sources_.size(); ++i) {
-      pollfd p{sources_[i].fd, POLLIN, 0};
-      if (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
-        auto callback = sources_[i].onReadable;
-        if (callback) {
-          callback();
-          any = true;
-        }
-      }
+    const auto start = std::chrono::steady_clock::now();
+    bool woken = false;
+    // Only waits here: the callbacks of what became ready run in runUntilIdle on the next round.
+    sources_.poll(std::max(Duration{0}, std::chrono::duration_cast<Duration>(longest)), waker_->fd(), false, &woken,
+                  &fds);
+    if (woken) waker_->drain();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    for (const auto& p : waiting) {
+      p->waited += waited;
+      if (p->waited >= bound) p->gaveUp = true;
     }
-    if (!any) return;
   }
 }
 
 void VirtualMainLoop::advance(Duration d) {
-  const Duration target = uptime_ + std::max(d, Duration{0});
-  runUntilIdle();
+  const Duration target = uptime() + std::max(d, Duration{0});
   for (;;) {
+    runUntilSettled();
     auto due = timers_.nextDue();
     if (!due || *due > target) break;
-    uptime_ = std::max(uptime_, *due);
-    timers_.fireOneDueBy(uptime_);
-    runUntilIdle();
+    setUptime(std::max(uptime(), *due));
   }
-  uptime_ = target;
+  setUptime(target);
 }
 
-void VirtualMainLoop::charge(Duration d) { uptime_ += std::max(d, Duration{0}); }
+bool VirtualMainLoop::advanceUntil(const std::function<bool()>& done, Duration limit) {
+  const Duration target = uptime() + std::max(limit, Duration{0});
+  for (;;) {
+    runUntilSettled();
+    if (done()) return true;
+    auto due = timers_.nextDue();
+    if (!due || *due > target) break;
+    setUptime(std::max(uptime(), *due));
+  }
+  setUptime(target);
+  return done();
+}
 
-void VirtualMainLoop::sleepMachine(Duration d) { slept_ += std::max(d, Duration{0}); }
+void VirtualMainLoop::charge(Duration d) { setUptime(uptime() + std::max(d, Duration{0})); }
+
+void VirtualMainLoop::sleepMachine(Duration d) {
+  slept_.fetch_add(std::max(d, Duration{0}).count(), std::memory_order_relaxed);
+}
+
+void VirtualMainLoop::setWallDate(WallTime date) {
+  const auto unshifted = WallTime(std::chrono::duration_cast<WallTime::duration>(kStartDate + continuous()));
+  wallOffset_.store(std::chrono::duration_cast<Duration>(date - unshifted).count(), std::memory_order_relaxed);
+}
 
 bool VirtualMainLoop::idle() {
   drainInbox();
   return posted_.empty() && timers_.empty();
 }
+
+std::optional<Duration> VirtualMainLoop::nextFireDate() { return timers_.nextDue(); }
 
 }  // namespace quillmere::platform

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   setenv("TZ", "UTC", 1);
   tzset();
   setenv("LC_ALL", "C", 1);
+  setenv("QUILLMERE_TEST_HOST", "1", 1);
   static const std::string fonts = std::string(QUILLMERE_SOURCE_DIR) + "/resources/fonts/fonts.conf";
   setenv("FONTCONFIG_FILE", fonts.c_str(), 0);
   setenv("QUILLMERE_RESOURCES", QUILLMERE_SOURCE_DIR "/resources", 0);

@@ -1,0 +1,267 @@
+// quillmere-sim commands for applications and their windows: launch, quit, faults, open, close, focus,
+// minimise, move, resize, full screen, and the window listing.
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+
+#include "app/sim/ScriptHost.h"
+
+namespace quillmere::simhost {
+
+namespace {
+
+const sim::Application& runningApp(ScriptHost& h, const std::string& bundleIdentifier) {
+  const sim::Application* app = h.desktop().runningApplication(bundleIdentifier);
+  if (!app) throw ScriptError(bundleIdentifier + " is not running");
+  return *app;
+}
+
+// A WINDOW argument: a window number, or a title in double quotes that names exactly one window.
+const sim::AppWindow& windowArg(ScriptHost& h, const Word& w) {
+  if (w.quoted) {
+    const sim::AppWindow* found = nullptr;
+    int matches = 0;
+    for (const sim::AppWindow* candidate : h.desktop().windows())
+      if (candidate->title == w.text) {
+        found = candidate;
+        ++matches;
+      }
+    if (matches == 0) throw ScriptError("no window \"" + w.text + "\"");
+    if (matches > 1) throw ScriptError("title \"" + w.text + "\" matches " + std::to_string(matches) + " windows");
+    return *found;
+  }
+  double n = parseNumber(w.text, "window");
+  if (n < 1 || n > UINT32_MAX || n != static_cast<double>(static_cast<uint32_t>(n)))
+    throw ScriptError("bad window \"" + w.text + "\"");
+  const sim::AppWindow* found = h.desktop().window(static_cast<uint32_t>(n));
+  if (!found) throw ScriptError("no window " + w.text);
+  return *found;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+double secondsArg(const Args& a, size_t& i, const char* what) {
+  if (i + 1 >= a.size()) throw ScriptError(std::string("missing ") + what);
+  double s = parseNumber(a[++i].text, what);
+  if (s < 0) throw ScriptError(std::string(what) + " must not be negative");
+  return s;
+}
+
+// One fault word (with its value) of the window rules; false when the word is not one of them.
+bool ruleWord(const Args& a, size_t& i, sim::WindowRules& rules, ScriptHost& h, const sim::AppWindow* window) {
+  const std::string& word = a[i].text;
+  auto value = [&](const char* what) -> const std::string& {
+    if (i + 1 >= a.size()) throw ScriptError(std::string("missing ") + what);
+    return a[++i].text;
+  };
+  if (word == "min") {
+    rules.minimumSize = parseSize(value("minimum size"));
+  } else if (word == "max") {
+    rules.maximumSize = parseSize(value("maximum size"));
+  } else if (word == "step") {
+    rules.sizeStep = parseSize(value("size step"));
+  } else if (word == "max-frame") {
+    const std::string& v = value("max frame");
+    if (v == "off") {
+      rules.maxFrame.reset();
+    } else if (v == "visible") {
+      const sim::Display* d = window ? h.desktop().displayFor(window->frame) : h.desktop().mainDisplay();
+      if (!d) throw ScriptError("no display for the visible frame");
+      rules.maxFrame = h.desktop().visibleFrame(*d);
+    } else {
+      rules.maxFrame = parseRect(v);
+    }
+  } else if (word == "fixed-position") {
+    rules.positionSettable = false;
+  } else if (word == "fixed-size") {
+    rules.sizeSettable = false;
+  } else if (word == "fullscreen-delay") {
+    rules.fullScreenDelay = platform::seconds(secondsArg(a, i, "full-screen delay"));
+  } else if (word == "refuse-writes" || word == "refuse-actions") {
+    double code = parseNumber(value("error code"), "error code");
+    if (code > 0 || code < INT32_MIN || code != static_cast<double>(static_cast<int32_t>(code)))
+      throw ScriptError("error code must be a negative whole number");
+    (word == "refuse-writes" ? rules.refuseWrites : rules.refuseActions) = static_cast<int32_t>(code);
+  } else if (word == "accept") {
+    rules.refuseWrites = 0;
+    rules.refuseActions = 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+constexpr const char* kRuleWords =
+    "[min WxH] [max WxH] [step WxH] [max-frame X,Y,W,H|visible|off] [fixed-position] [fixed-size] "
+    "[fullscreen-delay SECONDS] [refuse-writes CODE] [refuse-actions CODE] [accept]";
+
+}  // namespace
+
+void addAppCommands(ScriptHost& host) {
+  ScriptHost* h = &host;  // the host outlives its command table
+
+  host.addCommand("app launch", "app launch BUNDLE_ID [name \"NAME\"] [delay SECONDS]", [h](const Args& a) {
+    if (a.empty()) throw ScriptError("missing bundle identifier");
+    sim::AppSpec spec;
+    spec.bundleIdentifier = a[0].text;
+    if (spec.bundleIdentifier.empty()) throw ScriptError("empty bundle identifier");
+    for (size_t i = 1; i < a.size(); ++i) {
+      if (a[i].text == "name" && i + 1 < a.size()) {
+        spec.name = a[++i].text;
+      } else if (a[i].text == "delay") {
+        spec.launchDelay = platform::seconds(secondsArg(a, i, "delay"));
+      } else {
+        throw ScriptError("unexpected \"" + a[i].text + "\"");
+      }
+    }
+    if (h->desktop().runningApplication(spec.bundleIdentifier))
+      throw ScriptError(spec.bundleIdentifier + " is already running");
+    h->desktop().launchApplication(std::move(spec));
+  });
+
+  host.addCommand("app quit", "app quit BUNDLE_ID", [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected one bundle identifier");
+    const sim::Application& app = runningApp(*h, a[0].text);
+    if (!h->desktop().quitApplication(app.pid)) throw ScriptError(a[0].text + " cannot be quit");
+  });
+
+  host.addCommand("app activate", "app activate BUNDLE_ID", [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected one bundle identifier");
+    const sim::Application& app = runningApp(*h, a[0].text);
+    if (!h->desktop().activateApplication(app.pid)) throw ScriptError(a[0].text + " cannot be activated");
+  });
+
+  host.addCommand("app fault",
+                  std::string("app fault BUNDLE_ID [latency SECONDS] [unresponsive|responsive] ") + kRuleWords,
+                  [h](const Args& a) {
+                    if (a.size() < 2) throw ScriptError("expected a bundle identifier and faults");
+                    const sim::Application& app = runningApp(*h, a[0].text);
+                    sim::AppFaults faults = app.faults;
+                    sim::WindowRules rules = app.defaultRules;
+                    // Window words are applied to each open window's own rules too, word by word.
+                    std::vector<std::pair<size_t, size_t>> ruleSpans;
+                    for (size_t i = 1; i < a.size(); ++i) {
+                      const std::string& word = a[i].text;
+                      if (word == "latency") {
+                        faults.latency = platform::seconds(secondsArg(a, i, "latency"));
+                      } else if (word == "unresponsive") {
+                        faults.answersAccessibility = false;
+                      } else if (word == "responsive") {
+                        faults.answersAccessibility = true;
+                      } else {
+                        size_t start = i;
+                        if (!ruleWord(a, i, rules, *h, nullptr)) throw ScriptError("unexpected \"" + word + "\"");
+                        ruleSpans.push_back({start, i});
+                        if (word == "refuse-writes") faults.refuseWrites = rules.refuseWrites;
+                        if (word == "accept") faults.refuseWrites = 0;
+                      }
+                    }
+                    h->desktop().setApplicationFaults(app.pid, faults);
+                    h->desktop().setDefaultWindowRules(app.pid, rules);
+                    for (const sim::AppWindow* w : h->desktop().windowsOf(app.pid)) {
+                      sim::WindowRules own = w->rules;
+                      for (auto [start, end] : ruleSpans) {
+                        size_t i = start;
+                        ruleWord(a, i, own, *h, w);
+                      }
+                      h->desktop().setWindowRules(w->number, own);
+                    }
+                  });
+
+  host.addCommand("window open", "window open BUNDLE_ID \"TITLE\" X,Y,W,H [min WxH]",
+                  [h](const Args& a) {
+                    if (a.size() < 3) throw ScriptError("expected a bundle identifier, a title and a frame");
+                    const sim::Application& app = runningApp(*h, a[0].text);
+                    sim::WindowSpec spec;
+                    spec.title = a[1].text;
+                    spec.frame = parseRect(a[2].text);
+                    if (spec.frame.isEmpty()) throw ScriptError("frame \"" + a[2].text + "\" must have a positive size");
+                    sim::WindowRules rules = app.defaultRules;
+                    for (size_t i = 3; i < a.size(); ++i) {
+                      if (a[i].text == "min" && i + 1 < a.size()) {
+                        rules.minimumSize = parseSize(a[++i].text);
+                      } else {
+                        throw ScriptError("unexpected \"" + a[i].text + "\"");
+                      }
+                    }
+                    spec.rules = rules;
+                    uint32_t number = h->desktop().openWindow(app.pid, std::move(spec));
+                    if (!number) throw ScriptError(a[0].text + " cannot open a window");
+                    h->out() << number << '\n';
+                  });
+
+  host.addCommand("window close", "window close WINDOW", [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected one window");
+    h->desktop().closeWindow(windowArg(*h, a[0]).number);
+  });
+
+  host.addCommand("window focus", "window focus WINDOW", [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected one window");
+    if (!h->desktop().focusWindow(windowArg(*h, a[0]).number)) throw ScriptError("the window cannot take focus");
+  });
+
+  host.addCommand("window minimize", "window minimize WINDOW", [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected one window");
+    if (!h->desktop().minimizeWindow(windowArg(*h, a[0]).number))
+      throw ScriptError("a full-screen window cannot be minimised");
+  });
+
+  host.addCommand("window unminimize", "window unminimize WINDOW", [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected one window");
+    h->desktop().unminimizeWindow(windowArg(*h, a[0]).number);
+  });
+
+  host.addCommand("window move", "window move WINDOW X,Y", [h](const Args& a) {
+    if (a.size() != 2) throw ScriptError("expected a window and a point");
+    const sim::AppWindow& w = windowArg(*h, a[0]);
+    h->desktop().moveWindow(w.number, parsePoint(a[1].text));
+  });
+
+  host.addCommand("window resize", "window resize WINDOW WxH", [h](const Args& a) {
+    if (a.size() != 2) throw ScriptError("expected a window and a size");
+    const sim::AppWindow& w = windowArg(*h, a[0]);
+    h->desktop().resizeWindow(w.number, parseSize(a[1].text));
+  });
+
+  host.addCommand("window fullscreen", "window fullscreen WINDOW [on|off]",
+                  [h](const Args& a) {
+                    if (a.empty() || a.size() > 2) throw ScriptError("expected a window and on or off");
+                    const sim::AppWindow& w = windowArg(*h, a[0]);
+                    bool on = true;
+                    if (a.size() == 2) {
+                      if (a[1].text != "on" && a[1].text != "off") throw ScriptError("expected on or off");
+                      on = a[1].text == "on";
+                    }
+                    if (!h->desktop().setFullScreen(w.number, on)) throw ScriptError("the window cannot do that now");
+                  });
+
+  host.addCommand("window fault", std::string("window fault WINDOW ") + kRuleWords, [h](const Args& a) {
+    if (a.size() < 2) throw ScriptError("expected a window and faults");
+    const sim::AppWindow& w = windowArg(*h, a[0]);
+    sim::WindowRules rules = w.rules;
+    for (size_t i = 1; i < a.size(); ++i)
+      if (!ruleWord(a, i, rules, *h, &w)) throw ScriptError("unexpected \"" + a[i].text + "\"");
+    h->desktop().setWindowRules(w.number, rules);
+  });
+
+  host.addCommand("windows", "windows",
+                  [h](const Args& a) {
+                    if (!a.empty()) throw ScriptError("unexpected arguments");
+                    auto key = h->desktop().keyWindow();
+                    for (const sim::AppWindow* w : h->desktop().windows()) {
+                      const sim::Application* app = h->desktop().application(w->pid);
+                      h->out() << w->number << ' ' << app->bundleIdentifier << ' ' << quoted(w->title) << ' '
+                               << formatRect(w->frame) << (w->minimized ? " minimized" : "")
+                               << (w->fullScreen ? " fullscreen" : "") << (key == w->number ? " focused" : "") << '\n';
+                    }
+                  });
+}
+
+}  // namespace quillmere::simhost

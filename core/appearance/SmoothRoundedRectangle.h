@@ -1,0 +1,50 @@
+// The geometry of DesignTokens' rounded rectangle: a corner radius snapped to device pixels when made, an
+// inset that grows with inset(by:) (so a stroked border lies inside the frame), and the outline for a
+// rectangle on a display of a given backing scale: inset, aligned outwards to the pixel grid, with the
+// radius clamped to half the shorter side (so Corner::capsule draws a capsule).
+#pragma once
+
+#include "platform/foundation/Geometry.h"
+
+namespace quillmere::DesignTokens {
+
+struct SmoothRoundedRectangle {
+  enum class CornerStyle { continuous, circular };
+
+  // The rectangle and radius to draw, in points.
+  struct Outline {
+    platform::Rect rect;
+    double cornerRadius{0};
+    CornerStyle style{CornerStyle::continuous};
+    friend bool operator==(const Outline&, const Outline&) = default;
+  };
+
+  double cornerRadius{0};
+  CornerStyle style{CornerStyle::continuous};
+  double insetAmount{0};
+
+  // The fields as given.
+  constexpr SmoothRoundedRectangle(double cornerRadius, CornerStyle style, double insetAmount)
+      : cornerRadius(cornerRadius), style(style), insetAmount(insetAmount) {}
+  // What views use: the radius rounded to whole device pixels of `pixelLength` points (whole points when
+  // a pixel is a point or more, multiples of 0.0001 for a pixel length of 0.0001 or less), never negative.
+  static SmoothRoundedRectangle snapped(double cornerRadius, double pixelLength,
+                                        CornerStyle style = CornerStyle::continuous);
+
+  // A copy inset by `amount` more.
+  SmoothRoundedRectangle inset(double amount) const {
+    return SmoothRoundedRectangle(cornerRadius, style, insetAmount + amount);
+  }
+
+  // The outline in `rect` on a display of `backingScale` pixels per point (below 1, or not a number, counts
+  // as 1).
+  Outline outline(const platform::Rect& rect, double backingScale) const;
+
+  friend bool operator==(const SmoothRoundedRectangle&, const SmoothRoundedRectangle&) = default;
+};
+
+// `rect` with its minimum edges rounded down and its maximum edges rounded up to multiples of 1 / scale;
+// width and height never below 0.
+platform::Rect outwardAlignedRect(const platform::Rect& rect, double scale);
+
+}  // namespace quillmere::DesignTokens

@@ -1,0 +1,158 @@
+#include "kit/library/LibraryDatabase.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "core/services/AppEnvironment.h"
+#include "core/services/Logger.h"
+#include "kit/library/LibraryFiles.h"
+#include "kit/library/sqlite/DatabaseError.h"
+#include "kit/library/sqlite/DatabaseMigrator.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+
+namespace quillmere {
+namespace {
+
+std::string describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+std::filesystem::path LibraryDatabase::libraryFileURL(const std::optional<std::filesystem::path>& appSupportDirectory) {
+  auto folder = AppSupportDirectory::url(appSupportDirectory);
+  if (!folder) throw FileOperationError(folder.error());
+  return *folder / kFileName;
+}
+
+std::shared_ptr<DatabaseQueue> LibraryDatabase::open(const std::optional<std::filesystem::path>& appSupportDirectory,
+                                                     double busyTimeout) {
+  std::filesystem::path file = libraryFileURL(appSupportDirectory);
+  createDirectories(file.parent_path());
+  DatabaseConfiguration configuration;
+  configuration.busyTimeout = busyTimeout;
+  std::shared_ptr<DatabaseQueue> queue = DatabaseQueue::open(file, configuration);
+  migrator().migrate(*queue);
+  return queue;
+}
+
+LibraryOpenResult LibraryDatabase::openOnDisk(const std::optional<std::filesystem::path>& appSupportDirectory,
+                                              double busyTimeout, std::chrono::system_clock::time_point now) {
+  std::exception_ptr failure;
+  try {
+    return LibraryOpenResult{open(appSupportDirectory, busyTimeout), std::nullopt};
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  Logger::error("Library open failed: " + describe(failure));
+
+  std::optional<std::filesystem::path> file;
+  try {
+    file = libraryFileURL(appSupportDirectory);
+  } catch (...) {
+  }
+
+  // Only the first failure is judged; the second attempt never starts another recovery.
+  if (file && isDamagedDatabaseError(failure)) {
+    std::exception_ptr recoveryFailure;
+    try {
+      std::filesystem::path kept = preserveDamagedLibrary(*file, now);
+      Logger::error("Damaged library moved to " + kept.string() + "; starting a new library");
+      return LibraryOpenResult{open(appSupportDirectory, busyTimeout), LibraryOpenIssue::replacedDamagedFile(kept)};
+    } catch (...) {
+      recoveryFailure = std::current_exception();
+    }
+    Logger::error("Library recovery failed: " + describe(recoveryFailure));
+  }
+
+  std::shared_ptr<DatabaseQueue> memory;
+  try {
+    memory = DatabaseQueue::openInMemory();
+    migrator().migrate(*memory);
+  } catch (...) {
+    // The schema itself is broken: nothing the program does can work.
+    std::fprintf(stderr, "fatal: the in-memory library could not be made: %s\n", describe(std::current_exception()).c_str());
+    std::abort();
+  }
+  return LibraryOpenResult{memory, LibraryOpenIssue::unavailable(file)};
+}
+
+std::filesystem::path LibraryDatabase::preserveDamagedLibrary(const std::filesystem::path& file,
+                                                              std::chrono::system_clock::time_point now) {
+  const std::filesystem::path folder = file.parent_path();
+  const std::string base = file.stem().string();
+  std::string extension = file.extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  const std::string keptBase = base + "-damaged-" + fileTimestamp(now);
+  const std::filesystem::path kept = folder / (keptBase + "." + extension);
+
+  std::vector<std::filesystem::path> entries = directoryEntries(folder);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+  const std::string metadataName = "." + base + ".metadata.sqlite";
+  const std::string metadataPrefix = "." + base + ".metadata-";
+  for (const auto& entry : entries) {
+    std::string name = entry.filename().string();
+    std::string stem = endsWith(name, "-wal") || endsWith(name, "-shm") ? name.substr(0, name.size() - 4) : name;
+    bool isMetadata = stem == metadataName || (startsWith(stem, metadataPrefix) && endsWith(stem, ".sqlite"));
+    if (!isMetadata) continue;
+    moveItemWithoutReplacing(entry, folder / ("." + keptBase + name.substr(base.size() + 1)));
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::filesystem::path companion = file.string() + suffix;
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(companion, error)))
+      moveItemWithoutReplacing(companion, kept.string() + suffix);
+  }
+  moveItemWithoutReplacing(file, kept);
+  return kept;
+}
+
+bool LibraryDatabase::isDamagedDatabaseError(const std::exception& error) {
+  const auto* database = dynamic_cast<const DatabaseError*>(&error);
+  return database && (database->primaryCode() == 11 || database->primaryCode() == 26);
+}
+
+bool LibraryDatabase::isDamagedDatabaseError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return isDamagedDatabaseError(e);
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string LibraryDatabase::fileTimestamp(std::chrono::system_clock::time_point date) {
+  std::time_t seconds = std::chrono::system_clock::to_time_t(
+      std::chrono::floor<std::chrono::seconds>(date));
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char buffer[64];
+  // Numeric fields only, so the user's locale cannot change the text.
+  std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d_%H-%M-%S", &local);
+  return std::string(buffer, length);
+}
+
+std::optional<std::filesystem::path> LibraryDatabase::backupsDirectory(const DatabaseQueue& database) {
+  const std::string& path = database.path();
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  return std::filesystem::path(path).parent_path() / kBackupsFolderName;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,103 @@
+#include "kit/library/UUID.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+namespace quillmere {
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string format(const UUID::Bytes& b, const char* digits) {
+  std::string text;
+  text.reserve(36);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += digits[b[i] >> 4];
+    text += digits[b[i] & 0x0F];
+  }
+  return text;
+}
+
+}  // namespace
+
+UUID UUID::random() {
+  Bytes b{};
+  if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) {
+    // OpenSSL's generator failed to seed (practically never): fall back to the kernel's source.
+    std::random_device device;
+    for (auto& byte : b) byte = static_cast<std::uint8_t>(device());
+  }
+  b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
+  return UUID(b);
+}
+
+UUID UUID::nameBased(const UUID& nameSpace, std::string_view name) {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1 ||
+      EVP_DigestUpdate(context.get(), nameSpace.bytes().data(), nameSpace.bytes().size()) != 1 ||
+      EVP_DigestUpdate(context.get(), name.data(), name.size()) != 1 ||
+      EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || length < 16) {
+    // SHA-1 of a few bytes cannot fail short of a broken crypto library; the ids must never be wrong.
+    std::fprintf(stderr, "UUID::nameBased: SHA-1 is unavailable\n");
+    std::abort();
+  }
+  Bytes b{};
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = digest[i];
+  b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x50);
+  b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
+  return UUID(b);
+}
+
+std::optional<UUID> UUID::parse(std::string_view text) {
+  if (text.size() != 36) return std::nullopt;
+  Bytes b{};
+  std::size_t byte = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (text[i] != '-') return std::nullopt;
+      ++i;
+      continue;
+    }
+    int high = hexValue(text[i]);
+    int low = hexValue(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    b[byte++] = static_cast<std::uint8_t>(high << 4 | low);
+    i += 2;
+  }
+  return UUID(b);
+}
+
+UUID UUID::fromLiteral(std::string_view text) {
+  auto id = parse(text);
+  if (!id) {
+    std::fprintf(stderr, "UUID::fromLiteral: not a UUID: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::abort();
+  }
+  return *id;
+}
+
+std::string UUID::lowercaseText() const { return format(bytes_, "0123456789abcdef"); }
+std::string UUID::uppercaseText() const { return format(bytes_, "0123456789ABCDEF"); }
+
+bool UUID::isNil() const {
+  for (auto b : bytes_)
+    if (b != 0) return false;
+  return true;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,164 @@
+// DatabaseQueue: the serial database queue. One connection to one database (a file, or a private
+// in-memory database) and one access at a time: a read is a deferred read-only transaction, a write a
+// deferred transaction that commits when its closure returns and rolls back when it throws; its reads
+// see its own writes.
+//
+// Threads: any thread may call read, write and writeWithoutTransaction. Accesses run synchronously on
+// the calling thread, one after another in the order the queue's lock grants them; the caller blocks
+// until its closure has run. An access started from inside another access of the same queue is a
+// programming error and throws std::logic_error (it would otherwise wait for itself).
+// Commit observers are called on the thread whose write committed, after that access has ended, so
+// they may start accesses of their own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "kit/library/sqlite/DatabaseConnection.h"
+
+namespace quillmere {
+
+// The layer's connection settings. Every connection of a queue also has the SQL function uuid(), a new
+// random UUID as lower-case text, which the schema's id column defaults name.
+struct DatabaseConfiguration {
+  std::optional<double> busyTimeout;  // seconds; none: a locked database fails at once
+  bool foreignKeysEnforced{true};
+  // File databases only: write-ahead log with synchronous=NORMAL (the "-wal" and "-shm" companions).
+  bool writeAheadLog{true};
+};
+
+// What one committed transaction changed: the names of the tables of the main schema it wrote.
+struct DatabaseCommit {
+  std::set<std::string> tables;
+};
+
+class DatabaseQueue {
+ public:
+  // Opens (creating when missing) the database at `path`, applies `configuration` and checks that the
+  // file is a database. Throws DatabaseError.
+  static std::shared_ptr<DatabaseQueue> open(const std::filesystem::path& path, DatabaseConfiguration configuration = {});
+  static std::shared_ptr<DatabaseQueue> openInMemory(DatabaseConfiguration configuration = {});
+
+  DatabaseQueue(const DatabaseQueue&) = delete;
+  DatabaseQueue& operator=(const DatabaseQueue&) = delete;
+  ~DatabaseQueue();
+
+  // The database file's absolute path, or ":memory:" for the in-memory database.
+  const std::string& path() const { return path_; }
+
+  template <typename F>
+  auto read(F&& body) -> std::invoke_result_t<F, DatabaseConnection&>;
+  template <typename F>
+  auto write(F&& body) -> std::invoke_result_t<F, DatabaseConnection&>;
+  // Exclusive access without a transaction (the migrator, which toggles foreign keys between steps).
+  template <typename F>
+  auto writeWithoutTransaction(F&& body) -> std::invoke_result_t<F, DatabaseConnection&>;
+
+  using CommitObserver = std::function<void(const DatabaseCommit&)>;
+  // Answers a token for removeCommitObserver.
+  std::uint64_t addCommitObserver(CommitObserver observer);
+  void removeCommitObserver(std::uint64_t token);
+
+ private:
+  DatabaseQueue(DatabaseConnection connection, std::string path);
+  void installHooks();
+  void deliverCommits();
+
+  // Holds the queue for one access; refuses re-entry from the thread that holds it.
+  class Access {
+   public:
+    explicit Access(DatabaseQueue& queue);
+    Access(const Access&) = delete;
+    Access& operator=(const Access&) = delete;
+    ~Access();
+
+   private:
+    DatabaseQueue& queue_;
+  };
+
+  template <typename F>
+  auto inTransaction(F&& body, TransactionKind kind, bool readOnly) -> std::invoke_result_t<F, DatabaseConnection&>;
+
+  DatabaseConnection connection_;
+  std::string path_;
+  std::mutex accessMutex_;
+  std::atomic<std::thread::id> owner_{};
+  // Guarded by accessMutex_: tables written by the open transaction, and commits not yet delivered.
+  std::set<std::string> changedTables_;
+  std::vector<DatabaseCommit> committed_;
+
+  std::mutex observersMutex_;
+  std::vector<std::pair<std::uint64_t, CommitObserver>> observers_;
+  std::uint64_t nextObserverToken_{1};
+};
+
+template <typename F>
+auto DatabaseQueue::inTransaction(F&& body, TransactionKind kind, bool readOnly)
+    -> std::invoke_result_t<F, DatabaseConnection&> {
+  if (connection_.isInsideTransaction())
+    throw std::logic_error("DatabaseQueue: an access began while a transaction was still open");
+  if (readOnly) connection_.execute("PRAGMA query_only = ON");
+  struct QueryOnlyReset {
+    DatabaseConnection& c;
+    bool active;
+    ~QueryOnlyReset() {
+      if (!active) return;
+      try {
+        c.execute("PRAGMA query_only = OFF");
+      } catch (...) {
+      }
+    }
+  } reset{connection_, readOnly};
+  Transaction transaction(connection_, kind);
+  if constexpr (std::is_void_v<std::invoke_result_t<F, DatabaseConnection&>>) {
+    std::forward<F>(body)(connection_);
+    transaction.commit();
+  } else {
+    auto result = std::forward<F>(body)(connection_);
+    transaction.commit();
+    return result;
+  }
+}
+
+template <typename F>
+auto DatabaseQueue::read(F&& body) -> std::invoke_result_t<F, DatabaseConnection&> {
+  Access access(*this);
+  return inTransaction(std::forward<F>(body), TransactionKind::deferred, true);
+}
+
+template <typename F>
+auto DatabaseQueue::write(F&& body) -> std::invoke_result_t<F, DatabaseConnection&> {
+  Access access(*this);
+  return inTransaction(std::forward<F>(body), TransactionKind::deferred, false);
+}
+
+template <typename F>
+auto DatabaseQueue::writeWithoutTransaction(F&& body) -> std::invoke_result_t<F, DatabaseConnection&> {
+  Access access(*this);
+  struct EndOpenTransaction {
+    DatabaseConnection& c;
+    ~EndOpenTransaction() {
+      // A body that throws halfway through its own transaction must not leave it open for the next access.
+      if (!c.isInsideTransaction()) return;
+      try {
+        c.execute("ROLLBACK TRANSACTION");
+      } catch (...) {
+      }
+    }
+  } guard{connection_};
+  return std::forward<F>(body)(connection_);
+}
+
+}  // namespace quillmere

@@ -1,0 +1,69 @@
+// OwnApplication: the program's own process and application object (NSApplication, ProcessInfo, the main
+// bundle): identity, arguments and environment, the debugger probe, the activation policy and active
+// state, its windows and panels, and termination. Main thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/RunningApplication.h"
+#include "platform/foundation/Geometry.h"
+
+namespace quillmere::platform {
+
+class Bundle;
+
+// One of the program's windows or panels as the application object lists it.
+struct OwnWindowInfo {
+  uint32_t number{0};  // window-server number
+  Rect frame;          // AppKit coordinates
+  int level{0};
+  uint64_t collectionBehavior{0};
+  bool visible{true};
+  bool key{false};
+  bool ignoresMouseEvents{false};
+  bool runtimeSurface{false};  // a transient panel that own-window protection looks through
+  std::string title;
+  double alpha{1.0};
+  friend bool operator==(const OwnWindowInfo&, const OwnWindowInfo&) = default;
+};
+
+class OwnApplication {
+ public:
+  virtual ~OwnApplication() = default;
+
+  // The main bundle: identifier ("com.brindlow.quillmere"), display name, version, info values.
+  virtual const Bundle& bundle() const = 0;
+  virtual pid_t processIdentifier() const = 0;
+  // The process's arguments, the program path first.
+  virtual std::vector<std::string> arguments() const = 0;
+  virtual std::map<std::string, std::string> environment() const = 0;
+  // Whether a debugger traces the process.
+  virtual bool isDebuggerAttached() const = 0;
+
+  virtual ActivationPolicy activationPolicy() const = 0;
+  // False when the policy cannot be taken.
+  virtual bool setActivationPolicy(ActivationPolicy policy) = 0;
+  virtual bool isActive() const = 0;
+  // NSApp.activate(ignoringOtherApps:).
+  virtual void activate(bool ignoringOtherApps) = 0;
+  virtual void deactivate() = 0;
+
+  // Its windows and panels, front to back.
+  virtual std::vector<OwnWindowInfo> windows() const = 0;
+  virtual std::optional<OwnWindowInfo> keyWindow() const = 0;
+
+  // NSApp.terminate: the program ends after the current main-loop turn.
+  virtual void terminate() = 0;
+  virtual bool isTerminating() const = 0;
+};
+
+// The kernel's answer: the process is being traced (Linux: a non-zero TracerPid in /proc/self/status).
+bool processIsTraced();
+
+}  // namespace quillmere::platform

@@ -1,0 +1,78 @@
+// WindowServer: the window list, the displays and their reconfigurations, and the input and capture
+// permissions, as Core Graphics offers them. Main thread only; reconfiguration callbacks run on the main
+// loop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/ObserverToken.h"
+#include "platform/cg/WindowList.h"
+#include "platform/foundation/Expected.h"
+#include "platform/foundation/Geometry.h"
+
+namespace quillmere::platform {
+
+// Core Graphics error numbers.
+struct CGError {
+  static constexpr int success = 0;
+  static constexpr int failure = 1000;
+  static constexpr int illegalArgument = 1001;
+  static constexpr int invalidConnection = 1002;
+  static constexpr int noneAvailable = 1011;
+};
+
+// The flags of a display reconfiguration callback. A change is announced twice per display: first with
+// beginConfiguration alone, then with what changed.
+struct DisplayChange {
+  static constexpr uint32_t beginConfiguration = 1;
+  static constexpr uint32_t moved = 2;
+  static constexpr uint32_t setMain = 4;
+  static constexpr uint32_t setMode = 8;
+  static constexpr uint32_t added = 16;
+  static constexpr uint32_t removed = 32;
+  static constexpr uint32_t enabled = 256;
+  static constexpr uint32_t disabled = 512;
+  static constexpr uint32_t mirror = 1024;
+  static constexpr uint32_t unMirror = 2048;
+  static constexpr uint32_t desktopShapeChanged = 4096;
+};
+
+using DisplayReconfigurationCallback = std::function<void(uint32_t display, uint32_t flags)>;
+
+class WindowServer {
+ public:
+  virtual ~WindowServer() = default;
+
+  // CGWindowListCopyWindowInfo: entries front to back (higher layers first, then stacking order), the
+  // system's surfaces (menu bar, Dock, desktop pictures) and the program's own windows included.
+  // `relativeTo` matters for the above/below/including options. nullopt when the list cannot be read.
+  virtual std::optional<std::vector<WindowDict>> copyWindowList(uint32_t options, uint32_t relativeTo) = 0;
+  // The layer of ordinary windows (CGWindowLevelForKey(kCGNormalWindowLevelKey)): 0.
+  virtual int normalWindowLevel() = 0;
+
+  // CGGetActiveDisplayList: the ids of the active displays, the main display first; a CGError on failure.
+  virtual Expected<std::vector<uint32_t>, int> activeDisplays() = 0;
+  // CGDisplayBounds: global coordinates; an empty rectangle for an unknown display.
+  virtual Rect displayBounds(uint32_t display) = 0;
+  // CGMainDisplayID: the display with the menu bar.
+  virtual uint32_t mainDisplay() = 0;
+  // The refresh rate of the display's current mode in Hz; nullopt for an unknown display.
+  virtual std::optional<double> refreshRate(uint32_t display) = 0;
+  // CGDisplayRegisterReconfigurationCallback; the registration lasts as long as the token.
+  virtual ObserverToken onDisplayReconfiguration(DisplayReconfigurationCallback callback) = 0;
+
+  // Permission to post events into other applications (CGPreflightPostEventAccess): never prompts.
+  virtual bool preflightPostEvent() = 0;
+  // CGRequestPostEventAccess: prompts the user when not yet granted; answers whether it is granted now.
+  virtual bool requestPostEvent() = 0;
+  // Permission to capture the screen (CGPreflightScreenCaptureAccess): never prompts. A grant given
+  // while the program runs takes effect from its next launch.
+  virtual bool preflightScreenCapture() = 0;
+  // CGRequestScreenCaptureAccess: prompts the user when not yet granted; answers the preflight's value.
+  virtual bool requestScreenCapture() = 0;
+};
+
+}  // namespace quillmere::platform

@@ -1,0 +1,318 @@
+#include "platform/sim/SimEvents.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/cg/KeyCodes.h"
+
+namespace quillmere::sim {
+
+using platform::EventField;
+using platform::EventFlags;
+using platform::EventTapPort;
+using platform::KeyCode;
+using platform::MouseButton;
+
+namespace {
+
+// At most this many delivered events are kept for reading back; the oldest go first.
+constexpr size_t kDeliveredLimit = 4096;
+
+EventType downType(MouseButton button) {
+  switch (button) {
+    case MouseButton::left: return EventType::leftMouseDown;
+    case MouseButton::right: return EventType::rightMouseDown;
+    default: return EventType::otherMouseDown;
+  }
+}
+
+EventType upType(MouseButton button) {
+  switch (button) {
+    case MouseButton::left: return EventType::leftMouseUp;
+    case MouseButton::right: return EventType::rightMouseUp;
+    default: return EventType::otherMouseUp;
+  }
+}
+
+bool isButtonDown(EventType t) {
+  return t == EventType::leftMouseDown || t == EventType::rightMouseDown || t == EventType::otherMouseDown;
+}
+bool isButtonUp(EventType t) {
+  return t == EventType::leftMouseUp || t == EventType::rightMouseUp || t == EventType::otherMouseUp;
+}
+
+double distanceToRect(Point p, const Rect& r) {
+  double dx = std::max({r.minX() - p.x, 0.0, p.x - r.maxX()});
+  double dy = std::max({r.minY() - p.y, 0.0, p.y - r.maxY()});
+  return std::hypot(dx, dy);
+}
+
+constexpr platform::EventMask kKeyEvents =
+    platform::eventMask({EventType::keyDown, EventType::keyUp, EventType::flagsChanged});
+
+// The hardware-held modifier bits a flags-changed event reports.
+constexpr uint64_t kModifierBits = EventFlags::capsLock | EventFlags::shift | EventFlags::control |
+                                   EventFlags::option | EventFlags::command | EventFlags::function;
+
+}  // namespace
+
+struct SimEvents::Listeners {
+  uint64_t nextId{1};
+  std::map<uint64_t, std::function<void(const Delivered&)>> byId;
+};
+
+SimEvents::SimEvents(Desktop& desktop) : desktop_(desktop), listeners_(std::make_shared<Listeners>()) {}
+
+SimEvents::~SimEvents() = default;
+
+// ---- Taps -----------------------------------------------------------------------------------------------
+
+std::shared_ptr<EventTapPort> SimEvents::createTap(TapLocation location, platform::TapPlacement placement,
+                                                   platform::TapOptions options, platform::EventMask mask,
+                                                   platform::TapCallback callback) {
+  if ((mask & kKeyEvents) && !desktop_.accessibilityTrusted() && !desktop_.postEventGranted()) return nullptr;
+  if (!callback) return nullptr;
+  auto port = std::make_shared<EventTapPort>(location, placement, options, mask, std::move(callback));
+  std::lock_guard lock(chainMutex_);
+  auto& chain = chains_[location];
+  std::erase_if(chain, [](const std::weak_ptr<EventTapPort>& w) {
+    auto p = w.lock();
+    return !p || !p->isValid();
+  });
+  if (placement == platform::TapPlacement::headInsert) {
+    chain.insert(chain.begin(), port);
+  } else {
+    chain.push_back(port);
+  }
+  return port;
+}
+
+std::vector<std::shared_ptr<EventTapPort>> SimEvents::liveTaps(TapLocation location) const {
+  std::vector<std::shared_ptr<EventTapPort>> out;
+  std::lock_guard lock(chainMutex_);
+  auto it = chains_.find(location);
+  if (it == chains_.end()) return out;
+  for (const auto& w : it->second)
+    if (auto p = w.lock(); p && p->isValid()) out.push_back(std::move(p));
+  return out;
+}
+
+std::vector<std::shared_ptr<EventTapPort>> SimEvents::taps(TapLocation location) const { return liveTaps(location); }
+
+bool SimEvents::runChain(Event& event, TapLocation from) {
+  for (auto loc = static_cast<uint32_t>(from); loc <= static_cast<uint32_t>(TapLocation::annotatedSession); ++loc) {
+    for (const auto& port : liveTaps(static_cast<TapLocation>(loc))) {
+      if (!port->wants(event.type)) continue;
+      auto d = port->deliver(event);
+      if (!d.delivered) continue;
+      if (d.elapsed > tapTimeout_) {
+        // Too slow: the window server stopped waiting, passed the event on as it was and switched the tap off.
+        port->setEnabled(false);
+        port->notify(EventType::tapDisabledByTimeout, event.timestamp);
+        continue;
+      }
+      if (port->isListenOnly()) continue;
+      if (!d.pass) return false;
+      event = std::move(d.event);
+    }
+  }
+  return true;
+}
+
+void SimEvents::disableTapsByUserInput() {
+  for (auto loc : {TapLocation::hid, TapLocation::session, TapLocation::annotatedSession}) {
+    for (const auto& port : liveTaps(loc)) {
+      if (!port->isEnabled()) continue;
+      port->setEnabled(false);
+      port->notify(EventType::tapDisabledByUserInput, now());
+    }
+  }
+}
+
+// ---- State ----------------------------------------------------------------------------------------------
+
+uint64_t SimEvents::now() const { return static_cast<uint64_t>(desktop_.loop().uptime().count()); }
+
+Point SimEvents::pointerLocation() { return desktop_.pointer(); }
+
+Point SimEvents::pointerLocationAppKit() {
+  Point p = desktop_.pointer();
+  const Display* primary = desktop_.primaryDisplay();
+  double reference = primary ? primary->frame.maxY() : 0.0;
+  return {p.x, reference - p.y};
+}
+
+uint64_t SimEvents::modifierFlags() { return desktop_.modifierFlags(); }
+
+uint32_t SimEvents::pressedMouseButtons() { return desktop_.pressedMouseButtons(); }
+
+Point SimEvents::clampToDisplays(Point p) const {
+  const auto& displays = desktop_.displays();
+  if (displays.empty()) return p;
+  const Display* nearest = nullptr;
+  double best = 0;
+  for (const auto& d : displays) {
+    if (d.frame.contains(p)) return p;
+    double dist = distanceToRect(p, d.frame);
+    if (!nearest || dist < best) {
+      nearest = &d;
+      best = dist;
+    }
+  }
+  const Rect& f = nearest->frame;
+  return {std::clamp(p.x, f.minX(), std::max(f.minX(), f.maxX() - 1)),
+          std::clamp(p.y, f.minY(), std::max(f.minY(), f.maxY() - 1))};
+}
+
+bool SimEvents::warpPointer(Point global) {
+  desktop_.movePointer(clampToDisplays(global));
+  return true;
+}
+
+Event SimEvents::makeEvent(EventType type) { return Event(type, desktop_.pointer(), desktop_.modifierFlags(), now()); }
+
+// ---- Input ----------------------------------------------------------------------------------------------
+
+bool SimEvents::inject(Event event) {
+  if (event.timestamp == 0) event.timestamp = now();
+  event.setIntegerField(EventField::eventSourceStateID, platform::EventSourceState::hidSystemState);
+  // The hardware's state changes first: a tap that drops the event does not undo the move or the press.
+  if (event.isMouseEvent()) {
+    event.location = clampToDisplays(event.location);
+    desktop_.movePointer(event.location);
+    uint32_t bit = 1u << std::clamp<int64_t>(event.buttonNumber(), 0, 31);
+    if (isButtonDown(event.type)) desktop_.setPressedMouseButtons(desktop_.pressedMouseButtons() | bit);
+    if (isButtonUp(event.type)) desktop_.setPressedMouseButtons(desktop_.pressedMouseButtons() & ~bit);
+  } else {
+    event.location = desktop_.pointer();
+  }
+  if (event.type == EventType::flagsChanged) desktop_.setModifierFlags(event.flags & kModifierBits);
+  if (!runChain(event, TapLocation::hid)) return false;
+  reachApplication(event);
+  return true;
+}
+
+bool SimEvents::moveMouse(Point to) {
+  uint32_t buttons = desktop_.pressedMouseButtons();
+  EventType type = EventType::mouseMoved;
+  if (buttons & 1u) {
+    type = EventType::leftMouseDragged;
+  } else if (buttons & 2u) {
+    type = EventType::rightMouseDragged;
+  } else if (buttons) {
+    type = EventType::otherMouseDragged;
+  }
+  Point from = desktop_.pointer();
+  Point target = clampToDisplays(to);
+  Event e(type, target, desktop_.modifierFlags());
+  e.setIntegerField(EventField::mouseEventDeltaX, static_cast<int64_t>(std::lround(target.x - from.x)));
+  e.setIntegerField(EventField::mouseEventDeltaY, static_cast<int64_t>(std::lround(target.y - from.y)));
+  if (type == EventType::leftMouseDragged) e.setIntegerField(EventField::mouseEventButtonNumber, 0);
+  if (type == EventType::rightMouseDragged) e.setIntegerField(EventField::mouseEventButtonNumber, 1);
+  return inject(std::move(e));
+}
+
+bool SimEvents::pressButton(MouseButton button) {
+  Event e = Event::mouse(downType(button), desktop_.pointer(), button);
+  e.flags = desktop_.modifierFlags();
+  return inject(std::move(e));
+}
+
+bool SimEvents::releaseButton(MouseButton button) {
+  Event e = Event::mouse(upType(button), desktop_.pointer(), button);
+  e.flags = desktop_.modifierFlags();
+  return inject(std::move(e));
+}
+
+bool SimEvents::click(Point at, MouseButton button) {
+  moveMouse(at);
+  bool down = pressButton(button);
+  bool up = releaseButton(button);
+  return down && up;
+}
+
+bool SimEvents::pressKey(uint16_t keyCode, uint64_t modifiers) {
+  struct Modifier {
+    uint64_t flag;
+    uint16_t key;
+  };
+  static constexpr Modifier kOrder[] = {{EventFlags::control, KeyCode::control},
+                                        {EventFlags::option, KeyCode::option},
+                                        {EventFlags::shift, KeyCode::shift},
+                                        {EventFlags::command, KeyCode::command},
+                                        {EventFlags::function, KeyCode::function}};
+  uint64_t held = desktop_.modifierFlags();
+  std::vector<Modifier> pressed;
+  for (const auto& m : kOrder) {
+    if (!(modifiers & m.flag) || (held & m.flag)) continue;
+    held |= m.flag;
+    Event e(EventType::flagsChanged, desktop_.pointer(), held);
+    e.setKeyCode(m.key);
+    inject(std::move(e));
+    pressed.push_back(m);
+  }
+  const uint64_t keyFlags = held | platform::intrinsicKeyFlags(keyCode);
+  bool down = inject(Event::keyboard(keyCode, true, keyFlags));
+  bool up = inject(Event::keyboard(keyCode, false, keyFlags));
+  for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
+    held &= ~it->flag;
+    Event e(EventType::flagsChanged, desktop_.pointer(), held);
+    e.setKeyCode(it->key);
+    inject(std::move(e));
+  }
+  return down && up;
+}
+
+void SimEvents::postEvent(TapLocation location, const Event& event) {
+  Event e = event;
+  e.setIntegerField(EventField::eventSourceUnixProcessID, desktop_.ownPid());
+  std::weak_ptr<bool> alive = alive_;
+  desktop_.loop().postFromAnyThread([this, alive, location, e]() mutable {
+    if (alive.expired()) return;
+    if (e.timestamp == 0) e.timestamp = now();
+    // A posted pointer move moves the pointer; posted key events leave the keyboard's own state alone.
+    if (e.isMouseEvent()) {
+      e.location = clampToDisplays(e.location);
+      desktop_.movePointer(e.location);
+    }
+    if (!runChain(e, location)) return;
+    reachApplication(e);
+  });
+}
+
+// ---- Delivery -------------------------------------------------------------------------------------------
+
+void SimEvents::reachApplication(const Event& event) {
+  std::optional<pid_t> target;
+  if (event.isKeyEvent()) {
+    target = desktop_.frontmostPid();
+  } else if (auto under = desktop_.windowAt(event.location)) {
+    const bool system = under->pid == Desktop::kWindowServerPid || under->pid == desktop_.dockPid();
+    if (!system) target = under->pid;
+    // A press on another application's window brings it forward, as a click does.
+    if (isButtonDown(event.type) && !system && under->pid != desktop_.ownPid()) desktop_.focusWindow(under->number);
+  }
+  if (!target) return;
+  Delivered d{*target, event};
+  delivered_.push_back(d);
+  if (delivered_.size() > kDeliveredLimit) delivered_.erase(delivered_.begin());
+  std::vector<uint64_t> ids;
+  for (const auto& [id, l] : listeners_->byId) ids.push_back(id);
+  for (uint64_t id : ids) {
+    auto it = listeners_->byId.find(id);
+    if (it == listeners_->byId.end()) continue;
+    auto listener = it->second;
+    listener(d);
+  }
+}
+
+platform::ObserverToken SimEvents::onDelivered(std::function<void(const Delivered&)> listener) {
+  uint64_t id = listeners_->nextId++;
+  listeners_->byId[id] = std::move(listener);
+  std::weak_ptr<Listeners> weak = listeners_;
+  return platform::ObserverToken([weak, id] {
+    if (auto l = weak.lock()) l->byId.erase(id);
+  });
+}
+
+}  // namespace quillmere::sim

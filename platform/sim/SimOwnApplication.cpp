@@ -1,0 +1,101 @@
+#include "platform/sim/SimOwnApplication.h"
+
+#include <unistd.h>
+
+#include "platform/appkit/Screens.h"
+
+extern char** environ;
+
+namespace quillmere::sim {
+
+SimOwnApplication::SimOwnApplication(Desktop& desktop, const platform::Bundle& bundle,
+                                     std::vector<std::string> arguments, std::map<std::string, std::string> environment)
+    : desktop_(desktop), bundle_(bundle), arguments_(std::move(arguments)), environment_(std::move(environment)) {}
+
+std::map<std::string, std::string> SimOwnApplication::currentEnvironment() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string entry = *e;
+    auto eq = entry.find('=');
+    if (eq == std::string::npos) continue;
+    env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  return env;
+}
+
+bool SimOwnApplication::isDebuggerAttached() const {
+  if (debuggerOverride_) return *debuggerOverride_;
+  return platform::processIsTraced();
+}
+
+platform::ActivationPolicy SimOwnApplication::activationPolicy() const {
+  const Application* app = desktop_.application(desktop_.ownPid());
+  return app ? static_cast<platform::ActivationPolicy>(app->policy) : platform::ActivationPolicy::accessory;
+}
+
+bool SimOwnApplication::setActivationPolicy(platform::ActivationPolicy policy) {
+  return desktop_.setActivationPolicy(desktop_.ownPid(), static_cast<ActivationPolicy>(policy));
+}
+
+bool SimOwnApplication::isActive() const { return desktop_.frontmostPid() == desktop_.ownPid(); }
+
+void SimOwnApplication::activate(bool /*ignoringOtherApps*/) {
+  // The program only ever asks while it is not the one the user works in; both forms take effect here.
+  desktop_.activateApplication(desktop_.ownPid());
+}
+
+void SimOwnApplication::deactivate() {
+  if (!isActive()) return;
+  // Hands activation to the application whose window is frontmost, as the system does.
+  for (const AppWindow* w : desktop_.windows()) {
+    const Application* app = desktop_.application(w->pid);
+    if (app && !app->terminated && app->policy == ActivationPolicy::regular && desktop_.isOnScreen(*w)) {
+      desktop_.activateApplication(w->pid);
+      return;
+    }
+  }
+}
+
+platform::OwnWindowInfo SimOwnApplication::info(const OwnWindow& w) const {
+  const Display* primary = desktop_.primaryDisplay();
+  const double height = primary ? primary->frame.maxY() : 0.0;
+  platform::OwnWindowInfo i;
+  i.number = w.number;
+  i.frame = platform::flipRect(w.frame, height);
+  i.level = w.level;
+  i.collectionBehavior = w.collectionBehavior;
+  i.visible = w.visible;
+  i.key = w.key;
+  i.ignoresMouseEvents = w.ignoresMouse;
+  i.runtimeSurface = w.runtimeSurface;
+  i.title = w.title;
+  i.alpha = w.alpha;
+  return i;
+}
+
+std::vector<platform::OwnWindowInfo> SimOwnApplication::windows() const {
+  // Front to back, as the window server stacks them.
+  std::vector<platform::OwnWindowInfo> out;
+  for (const auto& s : desktop_.windowServerList())
+    if (s.pid == desktop_.ownPid())
+      if (const OwnWindow* w = desktop_.ownWindow(s.number)) out.push_back(info(*w));
+  return out;
+}
+
+std::optional<platform::OwnWindowInfo> SimOwnApplication::keyWindow() const {
+  for (const auto& w : desktop_.ownWindows())
+    if (w.key && w.visible) return info(w);
+  return std::nullopt;
+}
+
+void SimOwnApplication::terminate() {
+  if (terminating_) return;
+  terminating_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  desktop_.loop().post([this, alive] {
+    if (alive.expired()) return;
+    if (terminationHandler_) terminationHandler_();
+  });
+}
+
+}  // namespace quillmere::sim

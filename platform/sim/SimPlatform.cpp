@@ -1,0 +1,63 @@
+#include "platform/sim/SimPlatform.h"
+
+#include <stdexcept>
+
+namespace quillmere::sim {
+
+namespace {
+
+std::filesystem::path resolveRoot(const std::filesystem::path& given) {
+  if (!given.empty()) return given;
+  auto root = platform::FileLocations::rootFromEnvironment();
+  if (!root) throw std::runtime_error("no folder for the program's files: " + root.error().description());
+  return root.value();
+}
+
+}  // namespace
+
+SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Options options)
+    : loop_(loop), desktop_(desktop) {
+  notifications_ = std::make_unique<platform::NotificationCenter>(&loop_);
+  distributedNotifications_ = std::make_unique<platform::DistributedNotificationCenter>(loop_);
+  systemLog_ = std::make_unique<platform::SystemLog>(&loop_);
+  files_ = std::make_unique<platform::FileLocations>(resolveRoot(options.root));
+  platform::UserDefaultsSystem::Options defaultsOptions;
+  defaultsOptions.preferencesDirectory = files_->preferencesPath();
+  defaultsOptions.mainLoop = &loop_;
+  defaultsOptions.notificationCenter = notifications_.get();
+  defaultsOptions.log = systemLog_.get();
+  defaults_ = std::make_unique<platform::UserDefaultsSystem>(std::move(defaultsOptions));
+  bundle_ = std::make_unique<platform::Bundle>();
+  localizer_ = std::make_unique<platform::Localizer>(platform::Localizer::forBundle(*bundle_));
+  accessibility_ = std::make_unique<SimAccessibility>(desktop_);
+  windowServer_ = std::make_unique<SimWindowServer>(desktop_);
+  events_ = std::make_unique<SimEvents>(desktop_);
+  workspace_ = std::make_unique<SimWorkspace>(desktop_);
+  screens_ = std::make_unique<SimScreens>(desktop_, notifications_.get());
+  ownApplication_ = std::make_unique<SimOwnApplication>(
+      desktop_, *bundle_, std::move(options.arguments),
+      options.environment ? std::move(*options.environment) : SimOwnApplication::currentEnvironment());
+
+  record_.mainLoop = &loop_;
+  record_.clock = &loop_;
+  record_.defaults = defaults_.get();
+  record_.notifications = notifications_.get();
+  record_.distributedNotifications = distributedNotifications_.get();
+  record_.files = files_.get();
+  record_.bundle = bundle_.get();
+  record_.localizer = localizer_.get();
+  record_.systemLog = systemLog_.get();
+  record_.accessibility = accessibility_.get();
+  record_.windowServer = windowServer_.get();
+  record_.events = events_.get();
+  record_.workspace = workspace_.get();
+  record_.screens = screens_.get();
+  record_.ownApplication = ownApplication_.get();
+}
+
+SimPlatform::~SimPlatform() {
+  // Uninstall a record that is about to dangle.
+  if (platform::Platform::installed() && &platform::Platform::current() == &record_) platform::Platform::install(nullptr);
+}
+
+}  // namespace quillmere::sim

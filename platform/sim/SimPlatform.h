@@ -1,0 +1,93 @@
+// SimPlatform: every platform interface implemented over one simulated desktop and one virtual main loop,
+// assembled into a Platform record. Tests and quillmere-sim make one, install record() for as long as it
+// lives, and drive the desktop and the loop.
+//
+//   VirtualMainLoop loop;
+//   Desktop desktop(loop);
+//   SimPlatform sim(loop, desktop, {.root = temporaryFolder});
+//   ScopedPlatform installed(sim.record());
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileLocations.h"
+#include "platform/foundation/Localizer.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/log/SystemLog.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimEvents.h"
+#include "platform/sim/SimOwnApplication.h"
+#include "platform/sim/SimScreens.h"
+#include "platform/sim/SimWindowServer.h"
+#include "platform/sim/SimWorkspace.h"
+
+namespace quillmere::sim {
+
+class SimPlatform {
+ public:
+  struct Options {
+    // ROOT of the program's files. Empty: from the environment (QUILLMERE_HOME, XDG_DATA_HOME, HOME).
+    std::filesystem::path root;
+    // The program's arguments, its path first.
+    std::vector<std::string> arguments{"quillmere"};
+    // The program's environment; nullopt: this process's.
+    std::optional<std::map<std::string, std::string>> environment;
+  };
+
+  // Throws std::runtime_error when no root is given and the environment names none.
+  SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Options options);
+  SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop) : SimPlatform(loop, desktop, Options{}) {}
+  ~SimPlatform();
+  SimPlatform(const SimPlatform&) = delete;
+  SimPlatform& operator=(const SimPlatform&) = delete;
+
+  // Every field filled; valid for the life of this object.
+  platform::Platform& record() { return record_; }
+
+  platform::VirtualMainLoop& loop() { return loop_; }
+  Desktop& desktop() { return desktop_; }
+  platform::NotificationCenter& notifications() { return *notifications_; }
+  platform::DistributedNotificationCenter& distributedNotifications() { return *distributedNotifications_; }
+  platform::SystemLog& systemLog() { return *systemLog_; }
+  platform::FileLocations& files() { return *files_; }
+  platform::UserDefaultsSystem& defaults() { return *defaults_; }
+  platform::Bundle& bundle() { return *bundle_; }
+  platform::Localizer& localizer() { return *localizer_; }
+  SimAccessibility& accessibility() { return *accessibility_; }
+  SimWindowServer& windowServer() { return *windowServer_; }
+  SimEvents& events() { return *events_; }
+  SimWorkspace& workspace() { return *workspace_; }
+  SimScreens& screens() { return *screens_; }
+  SimOwnApplication& ownApplication() { return *ownApplication_; }
+
+ private:
+  platform::VirtualMainLoop& loop_;
+  Desktop& desktop_;
+  // Declared in the order they are made; destroyed the other way round.
+  std::unique_ptr<platform::NotificationCenter> notifications_;
+  std::unique_ptr<platform::DistributedNotificationCenter> distributedNotifications_;
+  std::unique_ptr<platform::SystemLog> systemLog_;
+  std::unique_ptr<platform::FileLocations> files_;
+  std::unique_ptr<platform::UserDefaultsSystem> defaults_;
+  std::unique_ptr<platform::Bundle> bundle_;
+  std::unique_ptr<platform::Localizer> localizer_;
+  std::unique_ptr<SimAccessibility> accessibility_;
+  std::unique_ptr<SimWindowServer> windowServer_;
+  std::unique_ptr<SimEvents> events_;
+  std::unique_ptr<SimWorkspace> workspace_;
+  std::unique_ptr<SimScreens> screens_;
+  std::unique_ptr<SimOwnApplication> ownApplication_;
+  platform::Platform record_;
+};
+
+}  // namespace quillmere::sim

@@ -1,0 +1,69 @@
+// SimWindowServer: the window server of the simulated desktop: its window list as dictionaries, its
+// displays with their reconfiguration callbacks, and the input and capture permissions with prompts that
+// the simulated user answers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/cg/WindowServer.h"
+#include "platform/sim/Desktop.h"
+
+namespace quillmere::sim {
+
+class SimWindowServer final : public platform::WindowServer {
+ public:
+  enum class Permission { postEvent, screenCapture };
+
+  // The program starts now: a screen-capture grant given from here on reaches it only after a relaunch.
+  explicit SimWindowServer(Desktop& desktop);
+  ~SimWindowServer() override;
+
+  std::optional<std::vector<platform::WindowDict>> copyWindowList(uint32_t options, uint32_t relativeTo) override;
+  int normalWindowLevel() override { return 0; }
+  platform::Expected<std::vector<uint32_t>, int> activeDisplays() override;
+  Rect displayBounds(uint32_t display) override;
+  uint32_t mainDisplay() override;
+  std::optional<double> refreshRate(uint32_t display) override;
+  [[nodiscard]] platform::ObserverToken onDisplayReconfiguration(platform::DisplayReconfigurationCallback callback) override;
+  bool preflightPostEvent() override;
+  bool requestPostEvent() override;
+  bool preflightScreenCapture() override;
+  bool requestScreenCapture() override;
+
+  // -- The simulated user and faults
+  // How the simulated user answers a permission prompt (default: does not grant).
+  void setUserAnswer(Permission permission, bool grants);
+  // Prompts shown so far. The system shows each prompt once per run of the program.
+  int prompts(Permission permission) const;
+  // Fault: the window list cannot be read (copyWindowList answers nullopt).
+  void setWindowListUnreadable(bool unreadable) { windowListUnreadable_ = unreadable; }
+  // Fault: the display list cannot be read (activeDisplays answers the error).
+  void setDisplayListError(int error) { displayListError_ = error; }
+
+ private:
+  struct Callbacks;
+  struct DisplayState {
+    Rect frame;
+    bool main{false};
+  };
+  void onDesktopChange(const DesktopChange& change);
+  void flushReconfiguration();
+  static platform::WindowDict entry(const ServerWindow& w, double scale);
+
+  Desktop& desktop_;
+  DesktopSubscription subscription_;
+  std::shared_ptr<Callbacks> callbacks_;
+  std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
+  // Display changes of the current turn, delivered together on the next one: display -> flags, in order.
+  std::vector<std::pair<uint32_t, uint32_t>> pendingChanges_;
+  bool flushPosted_{false};
+  bool screenCaptureAtLaunch_{false};
+  std::map<Permission, bool> answers_;
+  std::map<Permission, int> prompts_;
+  bool windowListUnreadable_{false};
+  int displayListError_{0};
+};
+
+}  // namespace quillmere::sim

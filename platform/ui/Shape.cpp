@@ -1,0 +1,122 @@
+#include "platform/ui/Shape.h"
+
+#include <algorithm>
+
+namespace quillmere::platform::ui {
+
+Shape Shape::roundedRectangle(double cornerRadius, RoundedCornerStyle style) {
+  return unevenRoundedRectangle({cornerRadius, cornerRadius, cornerRadius, cornerRadius}, style).kindAs(Kind::roundedRectangle);
+}
+
+Shape Shape::roundedRectangle(Size cornerSize, RoundedCornerStyle style) {
+  return roundedRectangle(std::min(cornerSize.width, cornerSize.height), style);
+}
+
+Shape Shape::unevenRoundedRectangle(RectangleCornerRadii radii, RoundedCornerStyle style) {
+  Shape s;
+  s.kind_ = Kind::unevenRoundedRectangle;
+  auto pos = [](double v) { return std::max(0.0, v); };
+  s.radii_ = {pos(radii.topLeading), pos(radii.bottomLeading), pos(radii.bottomTrailing), pos(radii.topTrailing)};
+  s.style_ = style;
+  return s;
+}
+
+Shape Shape::circle() {
+  Shape s;
+  s.kind_ = Kind::circle;
+  return s;
+}
+
+Shape Shape::capsule(RoundedCornerStyle style) {
+  Shape s;
+  s.kind_ = Kind::capsule;
+  s.style_ = style;
+  return s;
+}
+
+Shape Shape::ellipse() {
+  Shape s;
+  s.kind_ = Kind::ellipse;
+  return s;
+}
+
+Shape Shape::custom(PathFunction makePath, std::string key) {
+  Shape s;
+  s.kind_ = Kind::custom;
+  s.custom_ = std::make_shared<const PathFunction>(std::move(makePath));
+  s.key_ = std::move(key);
+  return s;
+}
+
+Shape Shape::kindAs(Kind k) const {
+  Shape s = *this;
+  s.kind_ = k;
+  return s;
+}
+
+Path Shape::path(const Rect& rectIn) const {
+  Rect rect = rectIn.insetBy(inset_, inset_);
+  if (rect.width() < 0 || rect.height() < 0) return {};
+  Path p;
+  switch (kind_) {
+    case Kind::rectangle: p.addRect(rect); break;
+    case Kind::roundedRectangle:
+    case Kind::unevenRoundedRectangle: {
+      // Insetting a rounded rectangle shrinks its corner radii by the same amount.
+      auto shrink = [&](double r) { return std::max(0.0, r - inset_); };
+      p.addRoundedRect(rect, {shrink(radii_.topLeading), shrink(radii_.bottomLeading), shrink(radii_.bottomTrailing),
+                              shrink(radii_.topTrailing)},
+                       style_);
+      break;
+    }
+    case Kind::circle: {
+      const double d = std::min(rect.width(), rect.height());
+      p.addEllipse({rect.midX() - d / 2, rect.midY() - d / 2, d, d});
+      break;
+    }
+    case Kind::capsule: {
+      const double r = std::min(rect.width(), rect.height()) / 2;
+      p.addRoundedRect(rect, Size{r, r}, style_);
+      break;
+    }
+    case Kind::ellipse: p.addEllipse(rect); break;
+    case Kind::custom:
+      if (custom_ && *custom_) p = (*custom_)(rect);
+      break;
+  }
+  if (!transform_.isIdentity()) p = p.applying(transform_);
+  if (trimFrom_ > 0 || trimTo_ < 1) p = p.trimmedPath(trimFrom_, trimTo_);
+  return p;
+}
+
+Shape Shape::inset(double amount) const {
+  Shape s = *this;
+  s.inset_ += amount;
+  return s;
+}
+
+Shape Shape::trim(double from, double to) const {
+  Shape s = *this;
+  // Trims compose: the new range is taken within the current one.
+  const double span = trimTo_ - trimFrom_;
+  s.trimFrom_ = trimFrom_ + std::clamp(from, 0.0, 1.0) * span;
+  s.trimTo_ = trimFrom_ + std::clamp(to, 0.0, 1.0) * span;
+  return s;
+}
+
+Shape Shape::transformed(const AffineTransform& t) const {
+  Shape s = *this;
+  s.transform_ = s.transform_.concatenating(t);
+  return s;
+}
+
+bool operator==(const Shape& a, const Shape& b) {
+  if (a.kind_ != b.kind_ || !(a.radii_ == b.radii_) || a.style_ != b.style_ || a.inset_ != b.inset_ ||
+      a.trimFrom_ != b.trimFrom_ || a.trimTo_ != b.trimTo_ || !(a.transform_ == b.transform_))
+    return false;
+  if (a.kind_ != Shape::Kind::custom) return true;
+  if (!a.key_.empty() || !b.key_.empty()) return a.key_ == b.key_;
+  return a.custom_ == b.custom_;
+}
+
+}  // namespace quillmere::platform::ui

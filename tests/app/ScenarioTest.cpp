@@ -1,0 +1,55 @@
+// Runs every script under tests/app/scenarios through the script host and compares what it printed with
+// the files beside it: NAME.out (standard output, exact), NAME.err (standard error, exact; none: empty) and
+// NAME.code (the exit code; none: 0).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/sim/ScriptHost.h"
+
+namespace quillmere::simhost {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
+  const fs::path folder = fs::path(QUILLMERE_SOURCE_DIR) / "tests/app/scenarios";
+  std::vector<fs::path> scripts;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".qms") scripts.push_back(entry.path());
+  std::sort(scripts.begin(), scripts.end());
+  ASSERT_FALSE(scripts.empty());
+  for (const auto& script : scripts) {
+    SCOPED_TRACE(script.filename().string());
+    fs::path out = script, err = script, code = script;
+    out.replace_extension(".out");
+    err.replace_extension(".err");
+    code.replace_extension(".code");
+    ASSERT_TRUE(fs::exists(out)) << "missing " << out;
+    std::ostringstream stdoutText, stderrText;
+    std::ifstream in(script);
+    int exitCode = 0;
+    {
+      ScriptHost host(stdoutText, stderrText);
+      exitCode = host.run(in);
+    }
+    EXPECT_EQ(stdoutText.str(), slurp(out));
+    EXPECT_EQ(stderrText.str(), fs::exists(err) ? slurp(err) : std::string());
+    EXPECT_EQ(exitCode, fs::exists(code) ? std::stoi(slurp(code)) : 0);
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::simhost
