@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/sim/ScriptHost.h"
+#include "core/services/Logger.h"
 
 int main(int argc, char** argv) {
   using namespace quillmere::simhost;
@@ -33,11 +34,16 @@ int main(int argc, char** argv) {
     }
   }
   ScriptHost host(std::cout, std::cerr, options);
-  if (scriptPath.empty() || scriptPath == "-") return host.run(std::cin);
-  std::ifstream file(scriptPath);
-  if (!file) {
+  quillmere::Logger::info("[Launch] quillmere-sim " QUILLMERE_VERSION " started");
+  int status = 0;
+  if (scriptPath.empty() || scriptPath == "-") {
+    status = host.run(std::cin);
+  } else if (std::ifstream file(scriptPath); file) {
+    status = host.run(file);
+  } else {
     std::cerr << "quillmere-sim: cannot open " << scriptPath << '\n';
-    return 2;
+    status = 2;
   }
-  return host.run(file);
+  quillmere::Logger::info([&] { return "[Launch] quillmere-sim finished status=" + std::to_string(status); });
+  return status;
 }

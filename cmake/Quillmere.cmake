@@ -21,11 +21,12 @@ target_link_libraries(quillmere_options INTERFACE
   Threads::Threads nlohmann_json::nlohmann_json OpenSSL::Crypto SQLite::SQLite3 CURL::libcurl
   PkgConfig::CAIRO PkgConfig::PANGO)
 
-# quillmere_add_layer(<target> [DEPENDS <targets>...])
+# quillmere_add_layer(<target> [DEPENDS <targets>...] [EXCLUDE <folders>...] [ONLY <folders>...])
 # Called from a layer's folder (platform/, core/, kit/, fullkit/): each immediate sub-folder holding
 # .cpp files becomes the object library <target>_<folder>; the layer is one static library of them.
+# EXCLUDE leaves folders out (they form a library of their own through ONLY).
 function(quillmere_add_layer target)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE;ONLY" ${ARGN})
   set(stub "${CMAKE_CURRENT_BINARY_DIR}/${target}_layer.cpp")
   if(NOT EXISTS "${stub}")
     file(WRITE "${stub}" "// The layer's own translation unit; its code lives in the folder libraries.\n")
@@ -35,6 +36,9 @@ function(quillmere_add_layer target)
   file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*")
   list(SORT children)
   foreach(child IN LISTS children)
+    if(child IN_LIST ARG_EXCLUDE OR (ARG_ONLY AND NOT child IN_LIST ARG_ONLY))
+      continue()
+    endif()
     if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}")
       file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/*.cpp")
       if(sources)
@@ -48,7 +52,7 @@ function(quillmere_add_layer target)
   endforeach()
   # Sources placed directly in the layer folder (fullkit/ has no sub-folders yet).
   file(GLOB direct CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  if(direct)
+  if(direct AND NOT ARG_ONLY)
     target_sources(${target} PRIVATE ${direct})
   endif()
 endfunction()

@@ -26,6 +26,12 @@ class EventSystem;
 class Workspace;
 class Screens;
 class OwnApplication;
+class Cursor;
+// platform/services
+class LoginItems;
+class IORegistry;
+class Haptics;
+class ProcessLauncher;
 
 struct Platform {
   // Non-owning: whoever installs the record keeps these alive for as long as it is installed.
@@ -44,6 +50,11 @@ struct Platform {
   Workspace* workspace{nullptr};
   Screens* screens{nullptr};
   OwnApplication* ownApplication{nullptr};
+  Cursor* cursor{nullptr};
+  LoginItems* loginItems{nullptr};
+  IORegistry* ioRegistry{nullptr};
+  Haptics* haptics{nullptr};
+  ProcessLauncher* processLauncher{nullptr};
 
   // The installed record. Calling it before install() is a programming error (asserts).
   static Platform& current();

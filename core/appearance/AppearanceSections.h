@@ -27,6 +27,9 @@ struct MotionAppearance {
 
   static const MotionAppearance& standard();
 
+  // The view layer's animation with the snap timing: snapCurve over snapDuration.
+  platform::ui::Animation snapAnimation() const { return snapCurve.animation(snapDuration); }
+
   static MotionAppearance decode(const nlohmann::json& json, const std::string& path = {});  // throws DecodingError
   nlohmann::json encode() const;
   friend bool operator==(const MotionAppearance&, const MotionAppearance&) = default;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ struct AppearanceSettings {
     bool isSystem() const { return std::holds_alternative<System>(value_); }
     const Custom* asCustom() const { return std::get_if<Custom>(&value_); }
 
+    // system: the accent colour; custom: `dark` in dark appearances, `light` otherwise.
+    platform::ui::Color color() const;
+    platform::ui::Color nsColor() const;
+
     // {"system": {}} or {"custom": {"light": {RGBA}, "dark": {RGBA}}}; exactly one of the two keys.
     static Accent decode(const nlohmann::json& json, const std::string& path = {});  // throws DecodingError
     nlohmann::json encode() const;
@@ -78,6 +83,10 @@ struct AppearanceSettings {
   // The alpha of the window-background glass tint: glassTint x 0.6, not clamped; none (a clear colour)
   // when glassTint is not greater than 0.
   std::optional<double> glassTintAlpha() const;
+  // The window background at glassTintAlpha(), or clear. The Dock bubble and toast chrome take the view
+  // colour, the palette container and Dock preview background the window-server colour (the same here).
+  platform::ui::Color glassTintColor() const { return glassTintNSColor(); }
+  platform::ui::Color glassTintNSColor() const;
 
   static AppearanceSettings decode(const nlohmann::json& json, const std::string& path = {});  // throws DecodingError
   nlohmann::json encode() const;
@@ -105,6 +114,13 @@ class Appearance {
   static AppearanceSettings current();
   // Replaces the record; readers see it at their next read. Nothing is notified.
   static void setCurrent(const AppearanceSettings& settings);
+
+  // Sets the application's appearance: a platform appearance name, or none to follow the system.
+  using ApplicationAppearanceSetter = std::function<void(std::optional<std::string_view> appearanceName)>;
+  // Launch, main thread: puts `settings` into the store, then sets the application's appearance from its
+  // colour scheme (automatic: none, light: aqua, dark: dark aqua) through `setApplicationAppearance`, which
+  // the caller takes from the application object.
+  static void apply(const AppearanceSettings& settings, const ApplicationAppearanceSetter& setApplicationAppearance);
 };
 
 // Where views find the record when nothing was placed in their environment: the store, read afresh.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/appearance/ColorAlpha.h"
 #include "core/appearance/DesignTokensColor.h"
@@ -99,7 +100,12 @@ platform::ui::ShapeStyle AppearanceColor::shapeStyle() const {
 }
 
 platform::ui::UnitCurve AppearanceTimingCurve::timingFunction() const {
-  auto narrow = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+  // A finite double beyond the float range has no float to convert to; it narrows to an infinity.
+  auto narrow = [](double v) {
+    if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
+      return std::copysign(std::numeric_limits<double>::infinity(), v);
+    return static_cast<double>(static_cast<float>(v));
+  };
   return platform::ui::UnitCurve{narrow(c1x), narrow(c1y), narrow(c2x), narrow(c2y)};
 }
 

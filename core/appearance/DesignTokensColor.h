@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "core/appearance/AppearanceValues.h"
+#include "platform/ui/Color.h"
 
 namespace quillmere::DesignTokens {
 
@@ -106,7 +107,22 @@ std::span<const ColorToken> colorTokens();
 const ColorToken& colorToken(ColorTokenID id);
 const ColorToken* colorToken(std::string_view name);
 
+// The colour a value stands for, in the view layer's terms.
+platform::ui::Color makeColor(const ColorValue& value);
+// A token's colour: made once, on first read from any thread, and kept for the life of the process; an
+// alias answers its target's object. The colour carries its value for every appearance, so it follows
+// the appearance of whatever draws it.
+const platform::ui::Color& color(ColorTokenID id);
+
 namespace Color {
+// Builders the token definitions use.
+// A named colour with its alpha replaced (no provider of ours: the named colour adapts by itself).
+platform::ui::Color system(AppearanceColor::SystemColor name, double alpha);
+// Black at `alpha` (the grey constructor at level 0); not dynamic.
+platform::ui::Color black(double alpha);
+// Two 0xRRGGBB colours at alpha 1 under the two-colour rule.
+platform::ui::Color dynamic(uint32_t lightHex, uint32_t darkHex);
+
 // The two-colour rule: dark for a dark best match, light otherwise (no match included).
 const ColorValue& resolve(ColorAppearance appearance, const ColorValue& dark, const ColorValue& light);
 // The four-colour rule, matched in the order high-contrast dark, dark, high-contrast light, light.
@@ -115,5 +131,83 @@ const ColorValue& resolve(ColorAppearance appearance, const ColorValue& light, c
 // Whether the best match among aqua and dark aqua is dark aqua.
 bool bestMatchIsDarkAqua(ColorAppearance appearance);
 }  // namespace Color
+
+// Named accessors, in declaration order.
+namespace Color {
+inline const platform::ui::Color& accentSelection() { return color(ColorTokenID::accentSelection); }
+inline const platform::ui::Color& accentSelectionWash() { return color(ColorTokenID::accentSelectionWash); }
+inline const platform::ui::Color& link() { return color(ColorTokenID::link); }
+inline const platform::ui::Color& warning() { return color(ColorTokenID::warning); }
+inline const platform::ui::Color& success() { return color(ColorTokenID::success); }
+inline const platform::ui::Color& destructive() { return color(ColorTokenID::destructive); }
+inline const platform::ui::Color& applySuccess() { return color(ColorTokenID::applySuccess); }
+inline const platform::ui::Color& hairlineFaint() { return color(ColorTokenID::hairlineFaint); }
+inline const platform::ui::Color& hairline() { return color(ColorTokenID::hairline); }
+inline const platform::ui::Color& accentTint() { return color(ColorTokenID::accentTint); }
+inline const platform::ui::Color& accentTintHover() { return color(ColorTokenID::accentTintHover); }
+inline const platform::ui::Color& accentTintPressed() { return color(ColorTokenID::accentTintPressed); }
+inline const platform::ui::Color& accentTintStrong() { return color(ColorTokenID::accentTintStrong); }
+inline const platform::ui::Color& hairlineStrong() { return color(ColorTokenID::hairlineStrong); }
+inline const platform::ui::Color& rowActive() { return color(ColorTokenID::rowActive); }
+inline const platform::ui::Color& fillSubtle() { return color(ColorTokenID::fillSubtle); }
+inline const platform::ui::Color& rowHover() { return color(ColorTokenID::rowHover); }
+inline const platform::ui::Color& sidebarIconInactive() { return color(ColorTokenID::sidebarIconInactive); }
+inline const platform::ui::Color& cardStroke() { return color(ColorTokenID::cardStroke); }
+inline const platform::ui::Color& surface() { return color(ColorTokenID::surface); }
+inline const platform::ui::Color& surfaceSecondary() { return color(ColorTokenID::surfaceSecondary); }
+inline const platform::ui::Color& surfaceTertiary() { return color(ColorTokenID::surfaceTertiary); }
+inline const platform::ui::Color& divider() { return color(ColorTokenID::divider); }
+inline const platform::ui::Color& splitDivider() { return color(ColorTokenID::splitDivider); }
+inline const platform::ui::Color& surfaceGrouped() { return color(ColorTokenID::surfaceGrouped); }
+inline const platform::ui::Color& onAccent() { return color(ColorTokenID::onAccent); }
+inline const platform::ui::Color& dividerSubtle() { return color(ColorTokenID::dividerSubtle); }
+inline const platform::ui::Color& controlFill() { return color(ColorTokenID::controlFill); }
+inline const platform::ui::Color& controlFillPressed() { return color(ColorTokenID::controlFillPressed); }
+inline const platform::ui::Color& recorderFill() { return color(ColorTokenID::recorderFill); }
+inline const platform::ui::Color& controlRaised() { return color(ColorTokenID::controlRaised); }
+inline const platform::ui::Color& fillFaint() { return color(ColorTokenID::fillFaint); }
+inline const platform::ui::Color& pickerFill() { return color(ColorTokenID::pickerFill); }
+inline const platform::ui::Color& thumbnailStroke() { return color(ColorTokenID::thumbnailStroke); }
+inline const platform::ui::Color& danger() { return color(ColorTokenID::danger); }
+inline const platform::ui::Color& attention() { return color(ColorTokenID::attention); }
+inline const platform::ui::Color& panelShadow() { return color(ColorTokenID::panelShadow); }
+inline const platform::ui::Color& glassBase() { return color(ColorTokenID::glassBase); }
+inline const platform::ui::Color& paletteCard() { return color(ColorTokenID::paletteCard); }
+inline const platform::ui::Color& paletteGlass() { return color(ColorTokenID::paletteGlass); }
+inline const platform::ui::Color& separator() { return color(ColorTokenID::separator); }
+inline const platform::ui::Color& gridBackgroundTop() { return color(ColorTokenID::gridBackgroundTop); }
+inline const platform::ui::Color& gridBackgroundBottom() { return color(ColorTokenID::gridBackgroundBottom); }
+inline const platform::ui::Color& gridCellStroke() { return color(ColorTokenID::gridCellStroke); }
+inline const platform::ui::Color& gridHighlight() { return color(ColorTokenID::gridHighlight); }
+inline const platform::ui::Color& gridCellShadow() { return color(ColorTokenID::gridCellShadow); }
+inline const platform::ui::Color& gridCellFill() { return color(ColorTokenID::gridCellFill); }
+inline const platform::ui::Color& gridLine() { return color(ColorTokenID::gridLine); }
+inline const platform::ui::Color& gridSelectionTop() { return color(ColorTokenID::gridSelectionTop); }
+inline const platform::ui::Color& gridSelectionBottom() { return color(ColorTokenID::gridSelectionBottom); }
+inline const platform::ui::Color& gridSelection() { return color(ColorTokenID::gridSelection); }
+inline const platform::ui::Color& gridSelectionShadow() { return color(ColorTokenID::gridSelectionShadow); }
+inline const platform::ui::Color& gridHandle() { return color(ColorTokenID::gridHandle); }
+inline const platform::ui::Color& gridHandleShadow() { return color(ColorTokenID::gridHandleShadow); }
+inline const platform::ui::Color& positionMarkerStroke() { return color(ColorTokenID::positionMarkerStroke); }
+inline const platform::ui::Color& positionMarkerFill() { return color(ColorTokenID::positionMarkerFill); }
+inline const platform::ui::Color& canvasElevated() { return color(ColorTokenID::canvasElevated); }
+namespace SidebarTint {
+inline const platform::ui::Color& general() { return color(ColorTokenID::sidebarTintGeneral); }
+inline const platform::ui::Color& gestures() { return color(ColorTokenID::sidebarTintGestures); }
+inline const platform::ui::Color& palette() { return color(ColorTokenID::sidebarTintPalette); }
+inline const platform::ui::Color& actions() { return color(ColorTokenID::sidebarTintActions); }
+inline const platform::ui::Color& workspaces() { return color(ColorTokenID::sidebarTintWorkspaces); }
+inline const platform::ui::Color& dock() { return color(ColorTokenID::sidebarTintDock); }
+inline const platform::ui::Color& switcher() { return color(ColorTokenID::sidebarTintSwitcher); }
+inline const platform::ui::Color& labs() { return color(ColorTokenID::sidebarTintLabs); }
+inline const platform::ui::Color& advanced() { return color(ColorTokenID::sidebarTintAdvanced); }
+inline const platform::ui::Color& about() { return color(ColorTokenID::sidebarTintAbout); }
+}  // namespace SidebarTint
+}  // namespace Color
+
+namespace Shadow {
+inline const platform::ui::Color& cardColor() { return color(ColorTokenID::shadowCardColor); }
+inline const platform::ui::Color& edgeColor() { return color(ColorTokenID::shadowEdgeColor); }
+}  // namespace Shadow
 
 }  // namespace quillmere::DesignTokens

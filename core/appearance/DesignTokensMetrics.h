@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "core/appearance/AppearanceValues.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/ui/Animation.h"
 
 namespace quillmere::DesignTokens {
 
@@ -56,6 +58,31 @@ inline constexpr double panelOutDuration = 0.15;
 inline constexpr AppearanceSpring snappySpringParameters{snappyResponse, snappyDamping, 0};
 inline constexpr AppearanceSpring smoothSpringParameters{smoothResponse, smoothDamping, 0};
 inline constexpr AppearanceTimingCurve panelCurve{0.23, 1, 0.32, 1};
+
+// Callers pass the user's reduce-motion preference (MotionPreference::reduceMotion()).
+// No animation with reduced motion (the change applies at once), else the snappy spring.
+inline std::optional<platform::ui::Animation> snappySpring(bool reduceMotion) {
+  if (reduceMotion) return std::nullopt;
+  return platform::ui::Animation::spring(snappyResponse, snappyDamping, 0);
+}
+// An ease-out of 0.12 s with reduced motion, else the snappy spring.
+inline platform::ui::Animation press(bool reduceMotion) {
+  if (reduceMotion) return platform::ui::Animation::easeOut(pressDuration);
+  return platform::ui::Animation::spring(snappyResponse, snappyDamping, 0);
+}
+inline std::optional<platform::ui::Animation> smoothSpring(bool reduceMotion) {
+  if (reduceMotion) return std::nullopt;
+  return platform::ui::Animation::spring(smoothResponse, smoothDamping, 0);
+}
+// How long the smooth spring takes to settle, by the view layer's spring model; a runtime overlay waits
+// this long for it.
+inline double smoothSpringSettlingDuration() {
+  return platform::ui::Animation::spring(smoothResponse, smoothDamping, 0).settlingDuration();
+}
+inline platform::ui::Animation panelIn() { return panelCurve.animation(panelInDuration); }
+inline platform::ui::Animation panelOut() { return panelCurve.animation(panelOutDuration); }
+inline platform::ui::Animation fade() { return platform::ui::Animation::easeOut(fastDuration); }
+inline platform::ui::Animation standard() { return platform::ui::Animation::easeInOut(standardDuration); }
 }  // namespace Animation
 
 namespace Hover {

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/ui/Font.h"
+#include "platform/ui/TextEngine.h"
+
 namespace quillmere::DesignTokens {
 
 struct TypeStyle {
@@ -20,6 +23,13 @@ struct TypeStyle {
   double tracking{0};                // extra space between characters; negative tightens
   std::optional<Colour> colour;      // none: the surrounding view's colour
 
+  // The height of "Ag" measured in the style's font: with `engine`, or with the engine views use by
+  // default. Measured each time; nothing is cached. Main thread.
+  double naturalLineHeight(platform::ui::TextEngine& engine) const;
+  double naturalLineHeight() const;
+  // lineSpacing(naturalLineHeight()).
+  double lineSpacing() const { return lineSpacing(naturalLineHeight()); }
+
   // Space between wrapped lines: lineHeight minus the font's natural line height, never below 0; 0
   // without a line height.
   constexpr double lineSpacing(double naturalLineHeight) const {
@@ -29,6 +39,21 @@ struct TypeStyle {
   }
   // Padding above and below one line, so that a single line is lineHeight tall: half the line spacing.
   constexpr double verticalPadding(double naturalLineHeight) const { return lineSpacing(naturalLineHeight) * 0.5; }
+
+  // The system font of the style's size and weight, no design variant. There is one font type here, so
+  // the window-server font (nsFont) is the same request.
+  platform::ui::Font font() const { return platform::ui::Font::system(size, fontWeight(weight)); }
+  platform::ui::Font nsFont() const { return font(); }
+
+  static constexpr platform::ui::FontWeight fontWeight(Weight weight) {
+    switch (weight) {
+      case Weight::regular: return platform::ui::FontWeight::regular;
+      case Weight::medium: return platform::ui::FontWeight::medium;
+      case Weight::semibold: return platform::ui::FontWeight::semibold;
+      case Weight::bold: return platform::ui::FontWeight::bold;
+    }
+    return platform::ui::FontWeight::regular;
+  }
 
   friend constexpr bool operator==(const TypeStyle&, const TypeStyle&) = default;
 };
@@ -56,6 +81,19 @@ inline constexpr std::array<TypeStyle, 12> allStyles{paneTitle,     sheetTitle, 
 
 // The settings sidebar rows' style.
 constexpr const TypeStyle& rowStyle(bool emphasised) { return emphasised ? emphasis : rowLabel; }
+
+// Plain fonts (each call a new value), all the system font with no design variant.
+inline platform::ui::Font font(double size, TypeStyle::Weight weight) {
+  return platform::ui::Font::system(size, TypeStyle::fontWeight(weight));
+}
+inline platform::ui::Font title() { return font(22, W::bold); }
+inline platform::ui::Font titleNSFont() { return font(22, W::bold); }
+inline platform::ui::Font row(bool emphasised) { return font(14, emphasised ? W::semibold : W::regular); }
+inline platform::ui::Font bodyEmphasis() { return font(14, W::semibold); }
+inline platform::ui::Font small() { return font(12, W::regular); }
+inline platform::ui::Font smallMedium() { return font(12, W::medium); }
+inline platform::ui::Font smallSemibold() { return font(12, W::semibold); }
+inline platform::ui::Font captionFont() { return font(11, W::medium); }
 }  // namespace Typography
 
 }  // namespace quillmere::DesignTokens

@@ -1,15 +1,18 @@
 // The geometry of DesignTokens' rounded rectangle: a corner radius snapped to device pixels when made, an
 // inset that grows with inset(by:) (so a stroked border lies inside the frame), and the outline for a
 // rectangle on a display of a given backing scale: inset, aligned outwards to the pixel grid, with the
-// radius clamped to half the shorter side (so Corner::capsule draws a capsule).
+// radius clamped to half the shorter side (so Corner::capsule draws a capsule). Views draw it through
+// shape(), whose path reads the main screen's backing scale each time it is made.
 #pragma once
 
 #include "platform/foundation/Geometry.h"
+#include "platform/ui/Path.h"
+#include "platform/ui/Shape.h"
 
 namespace quillmere::DesignTokens {
 
 struct SmoothRoundedRectangle {
-  enum class CornerStyle { continuous, circular };
+  using CornerStyle = platform::ui::RoundedCornerStyle;
 
   // The rectangle and radius to draw, in points.
   struct Outline {
@@ -39,6 +42,15 @@ struct SmoothRoundedRectangle {
   // The outline in `rect` on a display of `backingScale` pixels per point (below 1, or not a number, counts
   // as 1).
   Outline outline(const platform::Rect& rect, double backingScale) const;
+  // The outline as a path, on a display of `backingScale`.
+  platform::ui::Path path(const platform::Rect& rect, double backingScale) const;
+  // The outline on the main screen (scale 1 without one).
+  platform::ui::Path path(const platform::Rect& rect) const;
+  // The view layer's shape for it; a change of radius or inset is not interpolated.
+  platform::ui::Shape shape() const;
+
+  // The main screen's backing scale, or 1 when there is no main screen (or no platform installed).
+  static double mainScreenBackingScale();
 
   friend bool operator==(const SmoothRoundedRectangle&, const SmoothRoundedRectangle&) = default;
 };

@@ -52,6 +52,8 @@ bool writeAll(int fd, std::string_view first, std::string_view second) {
   return true;
 }
 
+std::chrono::seconds seconds_cast(double whole) { return std::chrono::seconds(static_cast<std::int64_t>(whole)); }
+
 std::optional<std::string> readUtf8File(const fs::path& path) {
   auto text = platform::readWholeFile(path);
   if (!text) return std::nullopt;
@@ -190,11 +192,18 @@ std::optional<std::chrono::system_clock::time_point> DiagnosticLogFile::readLast
   auto [end, error] = std::from_chars(first, last, seconds);
   if (error != std::errc() || end != last || !std::isfinite(seconds)) return std::nullopt;
   using namespace std::chrono;
-  return system_clock::time_point(duration_cast<system_clock::duration>(duration<double>(seconds)));
+  // Whole seconds and the fraction apart, so that a marker read back gives the time it was written with.
+  double whole = std::floor(seconds);
+  if (std::abs(whole) > 9.2e9) return std::nullopt;  // beyond what the clock can hold
+  auto fraction = round<system_clock::duration>(duration<double>(seconds - whole));
+  return system_clock::time_point(seconds_cast(whole) + fraction);
 }
 
 std::string DiagnosticLogFile::markerText(std::chrono::system_clock::time_point time) {
-  double seconds = std::chrono::duration<double>(time.time_since_epoch()).count();
+  using namespace std::chrono;
+  auto since = time.time_since_epoch();
+  auto whole = floor<std::chrono::seconds>(since);
+  double seconds = static_cast<double>(whole.count()) + duration<double>(since - whole).count();
   char buffer[400];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
   if (error != std::errc()) return "0.0";

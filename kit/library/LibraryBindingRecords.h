@@ -12,7 +12,7 @@
 namespace quillmere {
 
 struct ShortcutBindingRecordFields {
-  std::string actionID;
+  std::string actionID{};
   std::int64_t keyCode{0};        // a virtual key code (unsigned 16 bits, unchecked here)
   std::int64_t modifierFlags{0};  // the event modifier-flag bits; Command alone is 0x100000
   std::int64_t schemaVersion{1};
@@ -41,9 +41,9 @@ inline constexpr const char* kStoredGestureMagnifyInSecondStage = "pendingFullsc
 inline constexpr const char* kGestureDisabledActionID = "__gesture_disabled__";
 
 struct GestureBindingRecordFields {
-  std::string gesture;  // the gesture's stored text ("swipeLeft", ..., "pendingMinimize", ...)
+  std::string gesture{};  // the gesture's stored text ("swipeLeft", ..., "pendingMinimize", ...)
   std::int64_t levelIndex{0};
-  std::string actionID;  // or "__gesture_disabled__"
+  std::string actionID{};  // or "__gesture_disabled__"
   std::int64_t schemaVersion{1};
   friend bool operator==(const GestureBindingRecordFields&, const GestureBindingRecordFields&) = default;
 };
@@ -64,7 +64,7 @@ class GestureBindingRecord : public LibraryRecordBase<GestureBindingRecordFields
 
 struct GestureLevelRecordFields {
   std::int64_t levelIndex{0};
-  std::optional<std::string> aux;  // the level's extra modifier ("option", ...); none for a level without one
+  std::optional<std::string> aux{};  // the level's extra modifier ("option", ...); none for a level without one
   std::int64_t schemaVersion{1};
   friend bool operator==(const GestureLevelRecordFields&, const GestureLevelRecordFields&) = default;
 };
@@ -84,7 +84,7 @@ class GestureLevelRecord : public LibraryRecordBase<GestureLevelRecordFields> {
 };
 
 struct PaletteRecordFields {
-  std::string name;
+  std::string name{};
   std::int64_t schemaVersion{1};
   friend bool operator==(const PaletteRecordFields&, const PaletteRecordFields&) = default;
 };
@@ -106,7 +106,7 @@ class PaletteRecord : public LibraryRecordBase<PaletteRecordFields> {
 
 struct PaletteItemRecordFields {
   UUID paletteID{PaletteRecord::defaultID()};
-  std::string actionID;
+  std::string actionID{};
   std::int64_t positionIndex{0};
   std::int64_t schemaVersion{1};
   friend bool operator==(const PaletteItemRecordFields&, const PaletteItemRecordFields&) = default;

@@ -46,8 +46,12 @@ std::shared_ptr<DatabaseQueue> LibraryDatabase::open(const std::optional<std::fi
   createDirectories(file.parent_path());
   DatabaseConfiguration configuration;
   configuration.busyTimeout = busyTimeout;
+  // Until the file has proved usable, closing it must not delete its "-wal": a damaged library keeps its
+  // log beside it when it is moved aside.
+  configuration.keepLogFilesOnClose = true;
   std::shared_ptr<DatabaseQueue> queue = DatabaseQueue::open(file, configuration);
   migrator().migrate(*queue);
+  queue->writeWithoutTransaction([](DatabaseConnection& db) { db.setPersistentWriteAheadLog(false); });
   return queue;
 }
 

@@ -12,8 +12,8 @@
 namespace quillmere {
 
 struct LayoutRecordFields {
-  std::string actionID;             // "layout.place.custom." + the layout's identifier
-  std::string name;
+  std::string actionID{};             // "layout.place.custom." + the layout's identifier
+  std::string name{};
   std::string gridRectJSON{"{}"};   // {"x":..,"y":..,"width":..,"height":..} in cells of the 12 x 12 grid
   double createdAt{0};              // seconds since 1970-01-01 00:00:00 UTC
   double updatedAt{0};
@@ -37,8 +37,8 @@ class LayoutRecord : public LibraryRecordBase<LayoutRecordFields> {
 };
 
 struct CycleRecordFields {
-  std::string actionID;  // "layout.cycle." + a built-in slug, or "layout.cycle.user-" + a lower-case UUID
-  std::string name;
+  std::string actionID{};  // "layout.cycle." + a built-in slug, or "layout.cycle.user-" + a lower-case UUID
+  std::string name{};
   std::int64_t isBuiltin{0};  // a flag: any value but 0 reads as built-in
   std::int64_t sortOrder{0};
   double createdAt{0};  // always 0
@@ -64,9 +64,9 @@ class CycleRecord : public LibraryRecordBase<CycleRecordFields> {
 };
 
 struct CycleStepRecordFields {
-  std::string cycleActionID;  // the cycle's actionID, not its row id
+  std::string cycleActionID{};  // the cycle's actionID, not its row id
   std::int64_t positionIndex{0};
-  std::string memberActionID;  // a layout action id
+  std::string memberActionID{};  // a layout action id
   std::int64_t schemaVersion{1};
   friend bool operator==(const CycleStepRecordFields&, const CycleStepRecordFields&) = default;
 };

@@ -27,7 +27,7 @@ struct LibraryNormalizer {
 
   struct Outcome {
     std::int64_t mergedRowCount{0};  // loser rows removed
-    std::optional<std::filesystem::path> backup;
+    std::optional<std::filesystem::path> backup{};
     friend bool operator==(const Outcome&, const Outcome&) = default;
   };
 

@@ -14,12 +14,12 @@
 namespace quillmere {
 
 struct WorkspaceRecordFields {
-  std::string actionID;  // "workspace.place." + an upper-case UUID
-  std::string name;
+  std::string actionID{};  // "workspace.place." + an upper-case UUID
+  std::string name{};
   bool autoApplyOnTopologyMatch{false};
   bool launchMissingApps{false};
-  std::optional<std::string> displayTopologyJSON;  // none: no display set
-  std::optional<std::string> behaviorJSON;         // none: no triggers, policy or automatic-name mark
+  std::optional<std::string> displayTopologyJSON{};  // none: no display set
+  std::optional<std::string> behaviorJSON{};         // none: no triggers, policy or automatic-name mark
   double createdAt{0};                             // seconds since 1970-01-01 00:00:00 UTC
   double updatedAt{0};
   std::int64_t schemaVersion{1};

@@ -17,7 +17,7 @@ namespace quillmere {
 struct WorkspaceSlotPlacementPayload {
   // The desktop (Space) a window belongs to; in JSON {"uuid": text, "ordinal": integer}.
   struct Desktop {
-    std::string uuid;
+    std::string uuid{};
     std::int64_t ordinal{0};
     friend bool operator==(const Desktop&, const Desktop&) = default;
   };
@@ -26,10 +26,10 @@ struct WorkspaceSlotPlacementPayload {
   double y{0};
   double width{0};
   double height{0};
-  std::optional<platform::Rect> recordedFrame;  // JSON [[x, y], [width, height]]
-  std::optional<std::string> placementLayoutID;  // an action id's text
-  std::optional<Desktop> desktop;
-  std::optional<bool> isFullScreen;
+  std::optional<platform::Rect> recordedFrame{};  // JSON [[x, y], [width, height]]
+  std::optional<std::string> placementLayoutID{};  // an action id's text
+  std::optional<Desktop> desktop{};
+  std::optional<bool> isFullScreen{};
 
   // The compact JSON text; fails (DecodingError::dataCorrupted naming the member) when a number is not
   // finite, since JSON cannot hold it.

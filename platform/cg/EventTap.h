@@ -78,8 +78,9 @@ class EventTapPort : public std::enable_shared_from_this<EventTapPort> {
   // CGEventTapEnable / CGEventTapIsEnabled; any thread. A new port is enabled.
   void setEnabled(bool enabled);
   bool isEnabled() const;
-  // CFMachPortInvalidate: the tap is gone for good; its callback is released. Any thread; a callback
-  // already running finishes first on its own thread.
+  // CFMachPortInvalidate: the tap is gone for good; its callback is released once no delivery holds it.
+  // Any thread; a callback already running is not waited for. Invalidating on the loop's own thread
+  // (performAndWait) makes sure no callback of the port runs any more when it returns.
   void invalidate();
   bool isValid() const;
   // The port's run-loop source, made on the first call; nullptr once the port is invalid.

@@ -15,10 +15,11 @@ TapThread::TapThread(std::string name) : name_(std::move(name)) {
     pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
     auto loop = RunLoop::current();
     {
+      // Notified under the lock: the constructor's cv lives on its stack and goes once it wakes.
       std::lock_guard lock(m);
       published = loop;
+      cv.notify_all();
     }
-    cv.notify_all();
     while (!stopping_.load()) loop->run();
   });
   std::unique_lock lock(m);

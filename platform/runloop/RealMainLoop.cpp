@@ -57,15 +57,6 @@ void RealMainLoop::drainInbox() {
 void RealMainLoop::turn(Duration maxWait) {
   thread_.store(std::this_thread::get_id());
   drainInbox();
-  // Only what is queued now: work posted by this batch waits for the next turn, so a task that yields in
-  // a loop cannot starve the sources and timers.
-  for (size_t n = posted_.size(); n > 0 && !posted_.empty(); --n) {
-    auto work = std::move(posted_.front());
-    posted_.pop_front();
-    if (work) work();
-  }
-
-  drainInbox();
   Duration wait = maxWait;
   if (!posted_.empty()) wait = Duration{0};
   if (auto due = timers_.nextDue()) {
@@ -78,6 +69,16 @@ void RealMainLoop::turn(Duration maxWait) {
 
   const Duration now = clock_.uptime();
   while (timers_.fireOneDueBy(now)) {
+  }
+
+  // Posted work last, so that runUntil sees its effects before waiting again; only what is queued now:
+  // work posted by this batch waits for the next turn, so a task that yields in a loop cannot starve the
+  // sources and timers.
+  drainInbox();
+  for (size_t n = posted_.size(); n > 0 && !posted_.empty(); --n) {
+    auto work = std::move(posted_.front());
+    posted_.pop_front();
+    if (work) work();
   }
 }
 

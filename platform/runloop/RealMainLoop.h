@@ -6,10 +6,10 @@
 //   loop.addSource({helperStdout, [&] { readLines(); }});
 //   loop.run();                                  // until stop(), from any thread
 //
-// One turn: the posted work queued when the turn starts (work it posts runs next turn); then a wait until
-// the next timer is due, a source is readable or another thread posts (no wait when work is ready); then
-// the readable sources; then the timers due by now, in (due, insertion) order. Timers read
-// CLOCK_MONOTONIC (uptime). The thread that calls run() (or runUntil/runOnce) is the loop's main thread.
+// One turn: a wait (none when work is ready) until the next timer is due, a source is readable or another
+// thread posts; then the readable sources; then the timers due by now, in (due, insertion) order; then
+// the posted work queued at that point (work it posts runs on the next turn). Timers read CLOCK_MONOTONIC
+// (uptime). The thread that calls run() (or runUntil/runOnce) is the loop's main thread.
 #pragma once
 
 #include <atomic>

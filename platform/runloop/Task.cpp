@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace quillmere::platform {
@@ -31,12 +32,8 @@ class TaskRoot : public std::enable_shared_from_this<TaskRoot> {
     frame_ = {};
     unregister();
     done_.store(true, std::memory_order_release);
-    if (exception_) {
-      completion_.fail(exception_);
-      if (!completionRequested_ && !isCancellation(exception_)) reportUncaught(exception_);
-    } else {
-      completion_.set();
-    }
+    if (completion_) settle(*completion_);
+    if (exception_ && !completion_ && !isCancellation(exception_)) reportUncaught(exception_);
   }
   // The loop is going away with the task suspended: destroy its frame, which unregisters its waits.
   void abandon() {
@@ -54,8 +51,11 @@ class TaskRoot : public std::enable_shared_from_this<TaskRoot> {
   bool done() const { return done_.load(std::memory_order_acquire); }
   std::exception_ptr exception() const { return done() ? exception_ : nullptr; }
   Future<void> completion() {
-    completionRequested_ = true;
-    return completion_.future();
+    if (!completion_) {
+      completion_.emplace();
+      if (done()) settle(*completion_);
+    }
+    return completion_->future();
   }
   MainLoop& loop() const { return loop_; }
   static bool isCancellation(const std::exception_ptr& e) {
@@ -70,6 +70,13 @@ class TaskRoot : public std::enable_shared_from_this<TaskRoot> {
   static void reportUncaught(std::exception_ptr e);
 
  private:
+  void settle(const Promise<void>& promise) const {
+    if (exception_) {
+      promise.fail(exception_);
+    } else {
+      promise.set();
+    }
+  }
   void unregister() {
     if (!registered_) return;
     registered_ = false;
@@ -82,10 +89,9 @@ class TaskRoot : public std::enable_shared_from_this<TaskRoot> {
   TaskRegistry::Position position_{};
   bool registered_{false};
   bool started_{false};
-  bool completionRequested_{false};
   std::atomic<bool> done_{false};
   std::exception_ptr exception_;
-  Promise<void> completion_;
+  std::optional<Promise<void>> completion_;  // made when asked for: most spawned tasks are never awaited
 };
 
 namespace {

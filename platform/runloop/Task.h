@@ -24,6 +24,13 @@
 // cancels nor stops the task (keep a ScopedTask for that). Coroutine lambdas must not capture: the lambda
 // object dies before the task runs. Pass what the task needs as parameters.
 //
+// Toolchain: clang 14 under -fsanitize=undefined (its "function" check) fails to compile coroutines that
+// are inline or template free functions, or static member functions ("Cannot represent a difference
+// across sections"). Write a coroutine as an ordinary function in a .cpp, a non-static member function,
+// or a capture-less lambda. g++ 12 destroys twice a temporary aggregate or capturing lambda that appears
+// inside a co_await expression (`co_await f([x] { ... })`, `co_await g(Options{name})`): bind such a
+// value to a named local first.
+//
 // Exceptions propagate through co_await. A spawned task that ends with an exception other than
 // CancellationError, when nobody asked for its completion(), is reported to the uncaught-exception handler
 // (stderr by default).
@@ -215,25 +222,29 @@ class [[nodiscard]] ScopedTask {
 TaskHandle spawn(MainLoop& loop, Task<void> task);
 
 namespace detail {
-template <class T>
-Task<void> deliver(Task<T> task, Promise<T> result) {
-  try {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(task);
-      result.set();
-    } else {
-      result.set(co_await std::move(task));
+// Coroutines of this header are non-static member functions: clang 14's -fsanitize=function (in
+// -fsanitize=undefined) cannot compile inline or template free coroutine functions.
+struct Deliver {
+  template <class T>
+  Task<void> operator()(Task<T> task, Promise<T> result) const {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+        result.set();
+      } else {
+        result.set(co_await std::move(task));
+      }
+    } catch (...) {
+      result.fail(std::current_exception());
     }
-  } catch (...) {
-    result.fail(std::current_exception());
   }
-}
+};
 }  // namespace detail
 
 // spawn(), completing `result` with the task's value or failure (the failure is not reported as uncaught).
 template <class T>
 TaskHandle spawn(MainLoop& loop, Task<T> task, Promise<T> result) {
-  return spawn(loop, detail::deliver(std::move(task), std::move(result)));
+  return spawn(loop, detail::Deliver{}(std::move(task), std::move(result)));
 }
 
 // Receives the failure of a spawned task that nobody awaited; the default writes it to stderr. Returns the
@@ -352,11 +363,19 @@ inline detail::QueryAwaiter<MainLoop&, detail::ReadLoop> currentLoop() { return 
 // Runs `operation` (awaited: same loop and token) with `onCancel` registered on the task's token for its
 // duration. `onCancel` runs on the cancelling thread, possibly while the operation runs on the loop, or at
 // once on this thread if the task is already cancelled; typically it fails a Promise or kills a child.
+namespace detail {
+struct WithCancellationHandler {
+  template <class T>
+  Task<T> operator()(Task<T> operation, std::function<void()> onCancel) const {
+    CancellationToken token = co_await currentCancellation();
+    CancellationRegistration registration = token.onCancel(std::move(onCancel));
+    co_return co_await std::move(operation);
+  }
+};
+}  // namespace detail
 template <class T>
 Task<T> withCancellationHandler(Task<T> operation, std::function<void()> onCancel) {
-  CancellationToken token = co_await currentCancellation();
-  CancellationRegistration registration = token.onCancel(std::move(onCancel));
-  co_return co_await std::move(operation);
+  return detail::WithCancellationHandler{}(std::move(operation), std::move(onCancel));
 }
 
 }  // namespace quillmere::platform

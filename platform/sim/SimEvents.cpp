@@ -295,7 +295,7 @@ void SimEvents::reachApplication(const Event& event) {
   if (!target) return;
   Delivered d{*target, event};
   delivered_.push_back(d);
-  if (delivered_.size() > kDeliveredLimit) delivered_.erase(delivered_.begin());
+  if (delivered_.size() > kDeliveredLimit) delivered_.pop_front();
   std::vector<uint64_t> ids;
   for (const auto& [id, l] : listeners_->byId) ids.push_back(id);
   for (uint64_t id : ids) {

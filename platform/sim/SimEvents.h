@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,7 +65,8 @@ class SimEvents final : public platform::EventSystem {
     pid_t pid{0};
     Event event;
   };
-  const std::vector<Delivered>& delivered() const { return delivered_; }
+  // The latest 4096 of them.
+  const std::deque<Delivered>& delivered() const { return delivered_; }
   void clearDelivered() { delivered_.clear(); }
   // Called for every event that reaches an application, after the chain.
   [[nodiscard]] platform::ObserverToken onDelivered(std::function<void(const Delivered&)> listener);
@@ -89,7 +91,7 @@ class SimEvents final : public platform::EventSystem {
   // Per location, in chain order: head inserts at the front, tail appends at the back.
   std::map<TapLocation, std::vector<std::weak_ptr<platform::EventTapPort>>> chains_;
   Duration tapTimeout_{kDefaultTapTimeout};
-  std::vector<Delivered> delivered_;
+  std::deque<Delivered> delivered_;
   std::shared_ptr<Listeners> listeners_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };

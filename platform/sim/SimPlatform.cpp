@@ -37,6 +37,12 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   ownApplication_ = std::make_unique<SimOwnApplication>(
       desktop_, *bundle_, std::move(options.arguments),
       options.environment ? std::move(*options.environment) : SimOwnApplication::currentEnvironment());
+  cursor_ = std::make_unique<platform::SimCursor>();
+  loginItems_ = std::make_unique<platform::SimLoginItems>();
+  ioRegistry_ = std::make_unique<platform::SimIORegistry>();
+  ioRegistry_->addEntry(platform::SimIORegistry::forceTouchTrackpad());
+  haptics_ = std::make_unique<platform::SimHaptics>();
+  processLauncher_ = std::make_unique<platform::SimProcessLauncher>(loop_);
 
   record_.mainLoop = &loop_;
   record_.clock = &loop_;
@@ -53,6 +59,11 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   record_.workspace = workspace_.get();
   record_.screens = screens_.get();
   record_.ownApplication = ownApplication_.get();
+  record_.cursor = cursor_.get();
+  record_.loginItems = loginItems_.get();
+  record_.ioRegistry = ioRegistry_.get();
+  record_.haptics = haptics_.get();
+  record_.processLauncher = processLauncher_.get();
 }
 
 SimPlatform::~SimPlatform() {

@@ -23,6 +23,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/log/SystemLog.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/appkit/Cursor.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/IORegistry.h"
+#include "platform/services/LoginItems.h"
+#include "platform/services/ProcessLauncher.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimEvents.h"
@@ -69,6 +74,11 @@ class SimPlatform {
   SimWorkspace& workspace() { return *workspace_; }
   SimScreens& screens() { return *screens_; }
   SimOwnApplication& ownApplication() { return *ownApplication_; }
+  platform::SimCursor& cursor() { return *cursor_; }
+  platform::SimLoginItems& loginItems() { return *loginItems_; }
+  platform::SimIORegistry& ioRegistry() { return *ioRegistry_; }
+  platform::SimHaptics& haptics() { return *haptics_; }
+  platform::SimProcessLauncher& processLauncher() { return *processLauncher_; }
 
  private:
   platform::VirtualMainLoop& loop_;
@@ -87,6 +97,11 @@ class SimPlatform {
   std::unique_ptr<SimWorkspace> workspace_;
   std::unique_ptr<SimScreens> screens_;
   std::unique_ptr<SimOwnApplication> ownApplication_;
+  std::unique_ptr<platform::SimCursor> cursor_;
+  std::unique_ptr<platform::SimLoginItems> loginItems_;
+  std::unique_ptr<platform::SimIORegistry> ioRegistry_;
+  std::unique_ptr<platform::SimHaptics> haptics_;
+  std::unique_ptr<platform::SimProcessLauncher> processLauncher_;
   platform::Platform record_;
 };
 

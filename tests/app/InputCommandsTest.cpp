@@ -45,6 +45,7 @@ class InputCommandsTest : public testing::Test {
 };
 
 TEST_F(InputCommandsTest, KeyReachesTheFocusedApplicationWithItsCodeAndFlags) {
+  out.str("");
   ASSERT_TRUE(run("key cmd+shift+left")) << err.str();
   auto keys = keyEventsOf(editor);
   ASSERT_EQ(keys.size(), 2u);

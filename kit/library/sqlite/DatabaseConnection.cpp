@@ -221,6 +221,12 @@ void DatabaseConnection::setForeignKeysEnforced(bool enforced) {
 
 bool DatabaseConnection::foreignKeysEnforced() { return fetchBool("PRAGMA foreign_keys"); }
 
+void DatabaseConnection::setPersistentWriteAheadLog(bool persistent) {
+  int value = persistent ? 1 : 0;
+  int rc = sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &value);
+  if (rc != SQLITE_OK) throw DatabaseError::fromConnection(db_, rc);
+}
+
 bool DatabaseConnection::isInsideTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 std::int64_t DatabaseConnection::totalChanges() const { return sqlite3_total_changes64(db_); }

@@ -73,6 +73,10 @@ class DatabaseConnection {
   void setForeignKeysEnforced(bool enforced);
   bool foreignKeysEnforced();
 
+  // Keeps the "-wal" and "-shm" files when the last connection closes (SQLITE_FCNTL_PERSIST_WAL), so
+  // that a failed open never deletes the log of a file it could not read.
+  void setPersistentWriteAheadLog(bool persistent);
+
   bool isInsideTransaction() const;
   // Rows changed by every statement since the connection opened (sqlite3_total_changes64).
   std::int64_t totalChanges() const;

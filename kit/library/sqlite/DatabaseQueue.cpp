@@ -14,6 +14,8 @@ void configure(DatabaseConnection& connection, const DatabaseConfiguration& conf
   connection.setBusyTimeout(configuration.busyTimeout.value_or(0.0));
   connection.registerFunction("uuid", 0, false,
                               [](std::span<const DatabaseValue>) { return DatabaseValue(UUID::random().lowercaseText()); });
+  // Before the first read, so that it holds when an open fails halfway.
+  if (isFile && configuration.keepLogFilesOnClose) connection.setPersistentWriteAheadLog(true);
   // Reading the schema is the first touch of the file: a file that is not a database fails here.
   connection.execute("SELECT count(*) FROM sqlite_schema");
   if (isFile && configuration.writeAheadLog) {

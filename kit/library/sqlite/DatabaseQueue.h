@@ -37,6 +37,10 @@ struct DatabaseConfiguration {
   bool foreignKeysEnforced{true};
   // File databases only: write-ahead log with synchronous=NORMAL (the "-wal" and "-shm" companions).
   bool writeAheadLog{true};
+  // File databases only: leave "-wal" and "-shm" in place when the connection closes, where SQLite would
+  // delete them. An opener sets it while it finds out whether a file is usable, so that a failed attempt
+  // never deletes the log of a damaged file, and clears it (setPersistentWriteAheadLog) once it is.
+  bool keepLogFilesOnClose{false};
 };
 
 // What one committed transaction changed: the names of the tables of the main schema it wrote.

@@ -257,3 +257,86 @@ TEST(AppearanceSettings, ReadingFailures) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+using UIAppearance = platform::ui::Appearance;
+using UIColor = platform::ui::Color;
+
+TEST(AppearanceSettingsConversion, AccentAndGlassTint) {
+  AppearanceSettings s = AppearanceSettings::standard();
+  EXPECT_EQ(s.accentColor.color(), UIColor::accent());
+  EXPECT_EQ(s.accentColor.nsColor(), UIColor::system(platform::ui::SystemColor::controlAccent));
+
+  auto custom = AppearanceSettings::Accent::custom(AppearanceColor::RGBA(1, 0, 0, 1), AppearanceColor::RGBA(0, 0, 1, 1));
+  EXPECT_EQ(custom.color().resolve(UIAppearance::darkAqua), (platform::ui::RGBA{0, 0, 1, 1}));
+  EXPECT_EQ(custom.color().resolve(UIAppearance::accessibilityHighContrastDarkAqua), (platform::ui::RGBA{0, 0, 1, 1}));
+  EXPECT_EQ(custom.color().resolve(UIAppearance::aqua), (platform::ui::RGBA{1, 0, 0, 1}));
+
+  EXPECT_EQ(s.glassTintColor(), UIColor::clear());
+  EXPECT_EQ(s.glassTintNSColor(), UIColor::clear());
+  s.glassTint = 0.5;
+  const UIColor window = UIColor::system(platform::ui::SystemColor::windowBackground);
+  for (UIAppearance a : {UIAppearance::aqua, UIAppearance::darkAqua}) {
+    EXPECT_EQ(s.glassTintNSColor().resolve(a), window.resolve(a).withAlpha(0.3 * 1));
+    EXPECT_EQ(s.glassTintColor().resolve(a), s.glassTintNSColor().resolve(a));
+  }
+}
+
+TEST(AppearanceSettingsConversion, SnapAnimation) {
+  EXPECT_EQ(MotionAppearance::standard().snapAnimation(), platform::ui::Animation::timingCurve(0.22, 1, 0.47, 1, 0.25));
+}
+
+TEST(Appearance, ApplySetsTheStoreAndTheApplicationAppearance) {
+  std::vector<std::optional<std::string>> applied;
+  auto setter = [&](std::optional<std::string_view> name) {
+    applied.push_back(name ? std::optional<std::string>(std::string(*name)) : std::nullopt);
+  };
+  AppearanceSettings dark = AppearanceSettings::standard();
+  dark.colorScheme = AppearanceSettings::ColorScheme::dark;
+  Appearance::apply(dark, setter);
+  EXPECT_EQ(Appearance::current(), dark);
+  Appearance::apply(AppearanceSettings::standard(), setter);
+  EXPECT_EQ(Appearance::current(), AppearanceSettings::standard());
+  AppearanceSettings light = AppearanceSettings::standard();
+  light.colorScheme = AppearanceSettings::ColorScheme::light;
+  Appearance::apply(light, setter);
+  Appearance::apply(AppearanceSettings::standard(), nullptr);  // no application object: the store only
+
+  ASSERT_EQ(applied.size(), 3u);
+  EXPECT_EQ(applied[0], "NSAppearanceNameDarkAqua");
+  EXPECT_EQ(applied[1], std::nullopt);  // automatic follows the system again
+  EXPECT_EQ(applied[2], "NSAppearanceNameAqua");
+  EXPECT_EQ(Appearance::current(), AppearanceSettings::standard());
+}
+
+}  // namespace
+}  // namespace quillmere
+
+#include "core/appearance/AppearanceEnvironment.h"
+
+namespace quillmere {
+namespace {
+
+TEST(AppearanceEnvironment, ViewsWithoutAPlacedRecordSeeTheStore) {
+  platform::ui::EnvironmentValues empty;
+  EXPECT_FALSE(empty.has(env::appearanceSettings));
+  EXPECT_EQ(empty.get(env::appearanceSettings), AppearanceSettings::standard());
+
+  // The default is read afresh, so a write to the store reaches the next read.
+  AppearanceSettings scaled = AppearanceSettings::standard();
+  scaled.sizeScale = 2;
+  Appearance::setCurrent(scaled);
+  EXPECT_EQ(empty.get(env::appearanceSettings).sizeScale, 2);
+  Appearance::setCurrent(AppearanceSettings::standard());
+
+  AppearanceSettings placed = AppearanceSettings::standard();
+  placed.colorScheme = AppearanceSettings::ColorScheme::dark;
+  auto subtree = empty.setting(env::appearanceSettings, placed);
+  EXPECT_EQ(subtree.get(env::appearanceSettings), placed);
+  EXPECT_EQ(empty.get(env::appearanceSettings), AppearanceSettings::standard());
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quillmere {
 namespace {
 
@@ -106,9 +108,92 @@ TEST(AppearanceValues, ShadowMargin) {
   EXPECT_EQ(wide.margin(1), 28);
 }
 
-TEST(AppearanceValues, TimingCurveNarrowsToFloats) {
-  auto points = AppearanceTimingCurve{0.23, 1, 0.32, 1}.floatControlPoints();
-  EXPECT_EQ(points, (AppearanceTimingCurve::FloatControlPoints{0.23f, 1.0f, 0.32f, 1.0f}));
+TEST(AppearanceValues, TimingCurveAndSpringConversions) {
+  AppearanceTimingCurve curve{0.23, 1, 0.32, 1};
+  platform::ui::UnitCurve function = curve.timingFunction();
+  EXPECT_EQ(function.c1x, static_cast<double>(0.23f));
+  EXPECT_NE(function.c1x, 0.23);  // narrowed, as the panel animators keep it
+  EXPECT_EQ(function.c1y, 1.0);
+  EXPECT_EQ(function.c2x, static_cast<double>(0.32f));
+  EXPECT_EQ(function.c2y, 1.0);
+
+  // Values past the float range (only a decoded record can hold them) narrow to infinities.
+  platform::ui::UnitCurve wide = AppearanceTimingCurve{1e300, -1e300, 0.5, 1}.timingFunction();
+  EXPECT_EQ(wide.c1x, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(wide.c1y, -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(wide.c2x, 0.5);
+
+  platform::ui::Animation animation = curve.animation(0.2);
+  EXPECT_EQ(animation, platform::ui::Animation::timingCurve(0.23, 1, 0.32, 1, 0.2));
+  EXPECT_EQ(animation.duration(), 0.2);
+
+  platform::ui::Animation spring = AppearanceSpring{0.15, 0.86, 0.25}.animation();
+  EXPECT_EQ(spring.kind(), platform::ui::Animation::Kind::spring);
+  EXPECT_EQ(spring.response(), 0.15);
+  EXPECT_EQ(spring.dampingFraction(), 0.86);
+  EXPECT_EQ(spring.blendDuration(), 0.25);
+}
+
+using platform::ui::Appearance;
+using UIColor = platform::ui::Color;
+using UISystem = platform::ui::SystemColor;
+
+constexpr Appearance kAppearances[] = {Appearance::aqua, Appearance::darkAqua,
+                                       Appearance::accessibilityHighContrastAqua,
+                                       Appearance::accessibilityHighContrastDarkAqua};
+
+// The colour's value with its alpha replaced, in every appearance.
+void expectAlphaReplaced(const UIColor& actual, const UIColor& base, double alpha) {
+  for (Appearance a : kAppearances) EXPECT_EQ(actual.resolve(a), base.resolve(a).withAlpha(alpha));
+}
+
+TEST(AppearanceColorConversion, OpaqueSystemColoursAreTheNamedColoursThemselves) {
+  EXPECT_EQ(AppearanceColor::system(SC::accent, 1).nsColor(), UIColor::system(UISystem::controlAccent));
+  EXPECT_EQ(AppearanceColor::system(SC::accent, 1).color(), UIColor::system(UISystem::controlAccent));
+  EXPECT_EQ(AppearanceColor::system(SC::separator, 1).nsColor(), UIColor::separator());
+  EXPECT_EQ(AppearanceColor::system(SC::label, 1).nsColor(), UIColor::system(UISystem::label));
+  EXPECT_EQ(AppearanceColor::system(SC::clear, 1).nsColor(), UIColor::clear());
+}
+
+TEST(AppearanceColorConversion, AlphaIsReplacedOnOneRoadAndAnOpacityOnTheOther) {
+  // The window-server road replaces the alpha of the named colour...
+  expectAlphaReplaced(AppearanceColor::system(SC::accent, 0.5).nsColor(), UIColor::system(UISystem::controlAccent), 0.5);
+  // ...label has an alpha of its own, so replacing and multiplying differ.
+  expectAlphaReplaced(AppearanceColor::system(SC::label, 0.4).nsColor(), UIColor::system(UISystem::label), 0.4);
+  EXPECT_EQ(AppearanceColor::system(SC::label, 0.4).color(), UIColor::system(UISystem::label).opacity(0.4));
+  EXPECT_NE(AppearanceColor::system(SC::label, 0.4).color().resolve(Appearance::aqua).alpha, 0.4);
+}
+
+TEST(AppearanceColorConversion, OrangeRedAndGreenTakeEachToolkitsPalette) {
+  EXPECT_EQ(AppearanceColor::system(SC::orange, 0.5).color(), UIColor::system(UISystem::orange).opacity(0.5));
+  expectAlphaReplaced(AppearanceColor::system(SC::orange, 0.5).nsColor(), UIColor::system(UISystem::systemOrange), 0.5);
+  EXPECT_EQ(AppearanceColor::color(SC::red).systemName(), UISystem::red);
+  EXPECT_EQ(AppearanceColor::nsColor(SC::red).systemName(), UISystem::systemRed);
+  EXPECT_EQ(AppearanceColor::color(SC::green).systemName(), UISystem::green);
+  EXPECT_EQ(AppearanceColor::nsColor(SC::green).systemName(), UISystem::systemGreen);
+}
+
+TEST(AppearanceColorConversion, ShapeStyleUsesTheSeparatorStyle) {
+  EXPECT_EQ(AppearanceColor::system(SC::separator, 0.4).shapeStyle(),
+            platform::ui::ShapeStyle(UIColor::separator()).opacity(0.4));
+  EXPECT_EQ(AppearanceColor::system(SC::separator, 1).shapeStyle(), platform::ui::ShapeStyle(UIColor::separator()));
+  EXPECT_EQ(AppearanceColor::system(SC::label, 0.4).shapeStyle(),
+            platform::ui::ShapeStyle(UIColor::system(UISystem::label).opacity(0.4)));
+}
+
+TEST(AppearanceColorConversion, RGBAAndAdaptive) {
+  AppearanceColor::RGBA light = AppearanceColor::RGBA::bytes(255, 141, 40), dark = AppearanceColor::RGBA::bytes(255, 146, 48);
+  EXPECT_EQ(AppearanceColor::rgba(light).nsColor().resolve(Appearance::darkAqua),
+            (platform::ui::RGBA{1.0, 141 / 255.0, 40 / 255.0, 1.0}));
+  UIColor adaptive = AppearanceColor::adaptive(light, dark).color();
+  EXPECT_EQ(adaptive, AppearanceColor::adaptive(light, dark).nsColor());
+  auto components = [](const AppearanceColor::RGBA& c) { return platform::ui::RGBA{c.red, c.green, c.blue, c.alpha}; };
+  EXPECT_EQ(adaptive.resolve(Appearance::aqua), components(light));
+  EXPECT_EQ(adaptive.resolve(Appearance::accessibilityHighContrastAqua), components(light));
+  EXPECT_EQ(adaptive.resolve(Appearance::darkAqua), components(dark));
+  EXPECT_EQ(adaptive.resolve(Appearance::accessibilityHighContrastDarkAqua), components(dark));
+  EXPECT_EQ(&AppearanceColor::adaptiveComponents(light, dark, false), &light);
+  EXPECT_EQ(&AppearanceColor::adaptiveComponents(light, dark, true), &dark);
 }
 
 TEST(AppearanceValues, RecordsCodeWithFieldNames) {

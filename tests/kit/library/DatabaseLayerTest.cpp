@@ -13,6 +13,7 @@ namespace quillmere {
 namespace {
 
 using platform::TemporaryDirectory;
+using namespace testing_support;
 
 int primaryCodeOf(const std::function<void()>& f) {
   try {

@@ -293,9 +293,10 @@ TEST(Task, PromiseCompletedFromAnotherThreadResumesOnTheLoopThread) {
 
 Task<void> cancellableWait(Promise<int> reply, std::vector<std::string>& log) {
   try {
+    // Named, not a temporary inside the co_await expression: see the toolchain note in Task.h.
+    std::function<void()> failReply = [reply] { reply.fail(CancellationError{}); };
     const int value = co_await withCancellationHandler(
-        [](Future<int> f) -> Task<int> { co_return co_await f; }(reply.future()),
-        [reply] { reply.fail(CancellationError{}); });
+        [](Future<int> f) -> Task<int> { co_return co_await f; }(reply.future()), failReply);
     log.push_back("value " + std::to_string(value));
   } catch (const CancellationError&) {
     log.push_back("cancelled");
@@ -373,6 +374,20 @@ TEST(Task, TheTaskKnowsItsLoopAndToken) {
   loop.advance(milliseconds(10));
   EXPECT_EQ(log, (std::vector<std::string>{"at 5", "running"}));
   EXPECT_TRUE(task.done());
+}
+
+TEST(Task, ScopedTaskCancelsWhenItsOwnerGoesAway) {
+  VirtualMainLoop loop;
+  std::vector<std::string> log;
+  TaskHandle observer;
+  {
+    ScopedTask owned = spawn(loop, sleeper(loop, OnCancel::Return, log));
+    observer = owned.handle();
+    loop.advance(seconds(1));
+  }
+  loop.runUntilIdle();
+  EXPECT_TRUE(observer.isCancelled());
+  EXPECT_EQ(log, std::vector<std::string>{"woke early@1"});
 }
 
 TEST(Task, CompletionFutureCanBeAwaitedByAnotherTask) {

@@ -163,8 +163,8 @@ TEST_F(SimEventsTest, TheHardwareStateChangesEvenWhenATapDropsTheEvent) {
   auto dropAll = tap("drop", TapLocation::session, TapPlacement::headInsert, TapOptions::defaultTap,
                      platform::kEventMaskForAllEvents, [](Event&) { return false; });
   EXPECT_FALSE(events().moveMouse({300, 200}));
-  EXPECT_EQ(events().pointerLocation(), Point(300, 200));
-  EXPECT_EQ(events().pointerLocationAppKit(), Point(300, 700));
+  EXPECT_EQ(events().pointerLocation(), (Point{300, 200}));
+  EXPECT_EQ(events().pointerLocationAppKit(), (Point{300, 700}));
   Event flags(EventType::flagsChanged, {}, EventFlags::command);
   EXPECT_FALSE(events().inject(flags));
   EXPECT_EQ(events().modifierFlags(), EventFlags::command);
@@ -177,10 +177,10 @@ TEST_F(SimEventsTest, ThePointerStaysOnTheDisplaysAndWarpsWithoutAnEvent) {
   auto moves = tap("moves", TapLocation::session, TapPlacement::tailAppend, TapOptions::listenOnly,
                    platform::eventMaskBit(EventType::mouseMoved));
   events().moveMouse({5000, -40});
-  EXPECT_EQ(events().pointerLocation(), Point(1439, 0));
+  EXPECT_EQ(events().pointerLocation(), (Point{1439, 0}));
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_TRUE(events().warpPointer({20, 30}));
-  EXPECT_EQ(events().pointerLocation(), Point(20, 30));
+  EXPECT_EQ(events().pointerLocation(), (Point{20, 30}));
   EXPECT_EQ(seen.size(), 1u);
 }
 

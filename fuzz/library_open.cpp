@@ -1,0 +1,53 @@
+// Fuzzes opening the library file: any bytes in place of library.sqlite either open (and migrate), or
+// are kept aside byte for byte under the damaged name with a new library in their place, or stay
+// untouched while the program runs in memory. Anything else (a crash, a lost file) is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "kit/library/LibraryDatabase.h"
+#include "kit/library/LibraryDeletion.h"
+#include "kit/library/LibraryNormalizer.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+#include "platform/foundation/TemporaryDirectory.h"
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quillmere;
+  static platform::TemporaryDirectory home("quillmere-fuzz");
+  const std::filesystem::path folder = home.path() / "Quillmere";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  {
+    std::ofstream out(folder / "library.sqlite", std::ios::binary);
+    out << bytes;
+  }
+  const auto now = std::chrono::system_clock::from_time_t(1804237623);
+  LibraryOpenResult result = LibraryDatabase::openOnDisk(home.path(), 0.0, now);
+  if (!result.database) std::abort();
+  if (result.issue && result.issue->kind == LibraryOpenIssue::Kind::replacedDamagedFile) {
+    if (!result.issue->url || readFile(*result.issue->url) != bytes) std::abort();  // the damaged copy must be whole
+  } else if (result.issue) {
+    if (readFile(folder / "library.sqlite") != bytes) std::abort();  // an unusable file must be left alone
+  }
+  // Whatever opened must serve the program's first reads and repairs without crashing.
+  try {
+    result.database->read([](DatabaseConnection& db) { LibraryContentRows::fetch(db); });
+  } catch (const std::exception&) {
+  }
+  LibraryNormalizer::run(*result.database, "Library open", now);
+  return 0;
+}

@@ -1,0 +1,80 @@
+#include "platform/ui/Bitmap.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+namespace quillmere::platform::ui {
+
+void Bitmap::Deleter::operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+
+Bitmap::Bitmap(Size size, double scale) {
+  scale_ = scale > 0 ? scale : 1;
+  const int w = std::max(1, static_cast<int>(std::ceil(size.width * scale_ - 1e-9)));
+  const int h = std::max(1, static_cast<int>(std::ceil(size.height * scale_ - 1e-9)));
+  surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), Deleter{});
+}
+
+Bitmap Bitmap::withPixels(int width, int height, double scale) {
+  Bitmap b;
+  b.scale_ = scale > 0 ? scale : 1;
+  b.surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width), std::max(1, height)), Deleter{});
+  return b;
+}
+
+Bitmap Bitmap::readPNG(const std::string& path, double scale) {
+  Bitmap b;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return b;
+  }
+  b.scale_ = scale;
+  b.surface_.reset(s, Deleter{});
+  return b;
+}
+
+int Bitmap::pixelWidth() const { return surface_ ? cairo_image_surface_get_width(surface_.get()) : 0; }
+int Bitmap::pixelHeight() const { return surface_ ? cairo_image_surface_get_height(surface_.get()) : 0; }
+Size Bitmap::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+
+RGBA Bitmap::pixel(int x, int y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
+  cairo_surface_flush(surface_.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+  const int stride = cairo_image_surface_get_stride(surface_.get());
+  uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+  const double a = ((px >> 24) & 0xff) / 255.0;
+  if (a <= 0) return {};
+  auto ch = [&](int shift) { return std::min(1.0, ((px >> shift) & 0xff) / 255.0 / a); };
+  return {ch(16), ch(8), ch(0), a};
+}
+
+RGBA Bitmap::colorAt(Point p) const {
+  return pixel(static_cast<int>(std::floor(p.x * scale_)), static_cast<int>(std::floor(p.y * scale_)));
+}
+
+void Bitmap::fill(const RGBA& color) {
+  if (!surface_) return;
+  cairo_t* cr = cairo_create(surface_.get());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+bool Bitmap::writePNG(const std::string& path, std::string* error) const {
+  if (!surface_) {
+    if (error) *error = "empty image";
+    return false;
+  }
+  cairo_surface_flush(surface_.get());
+  const cairo_status_t st = cairo_surface_write_to_png(surface_.get(), path.c_str());
+  if (st != CAIRO_STATUS_SUCCESS) {
+    if (error) *error = cairo_status_to_string(st);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,49 @@
+// Bitmap: an ARGB image in memory (a cairo image surface) with its scale (device pixels per point):
+// what views and windows draw into, what tests read pixels from, and what is written to PNG files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/UIGeometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace quillmere::platform::ui {
+
+class Bitmap {
+ public:
+  Bitmap() = default;
+  // `size` in points; the pixel size is size × scale, rounded up. Starts fully transparent.
+  Bitmap(Size size, double scale);
+  static Bitmap withPixels(int width, int height, double scale);
+  // Reads a PNG; an empty bitmap when the file cannot be read.
+  static Bitmap readPNG(const std::string& path, double scale = 1);
+
+  bool isEmpty() const { return !surface_; }
+  int pixelWidth() const;
+  int pixelHeight() const;
+  double scale() const { return scale_; }
+  Size size() const;
+
+  // The straight (unpremultiplied) colour of a device pixel; transparent outside.
+  RGBA pixel(int x, int y) const;
+  // The pixel under a point (points, y down).
+  RGBA colorAt(Point p) const;
+  void fill(const RGBA& color);
+  // False (and a message in `error`) when the file cannot be written.
+  bool writePNG(const std::string& path, std::string* error = nullptr) const;
+
+  cairo_surface_t* surface() const { return surface_.get(); }
+
+ private:
+  struct Deleter {
+    void operator()(cairo_surface_t* s) const;
+  };
+  std::shared_ptr<cairo_surface_t> surface_;
+  double scale_{1};
+};
+
+}  // namespace quillmere::platform::ui

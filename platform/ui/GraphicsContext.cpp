@@ -1,0 +1,453 @@
+#include "platform/ui/GraphicsContext.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillmere::platform::ui {
+
+namespace {
+
+void boxBlurLine(const uint8_t* src, uint8_t* dst, int n, int stride, int radius) {
+  if (radius <= 0) {
+    for (int i = 0; i < n; ++i) dst[i * stride] = src[i * stride];
+    return;
+  }
+  const int window = 2 * radius + 1;
+  int sum = 0;
+  for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < n) ? src[i * stride] : 0;
+  for (int i = 0; i < n; ++i) {
+    dst[i * stride] = static_cast<uint8_t>((sum + window / 2) / window);
+    const int out = i - radius, in = i + radius + 1;
+    if (out >= 0) sum -= src[out * stride];
+    if (in < n) sum += src[in * stride];
+  }
+}
+
+void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, double sigma) {
+  // Three box passes of width w ≈ sqrt(12 sigma^2 / 3 + 1).
+  const int r = std::max(0, static_cast<int>(std::floor(std::sqrt(4.0 * sigma * sigma + 1) / 2.0)));
+  if (r == 0) return;
+  std::vector<uint8_t> a(static_cast<size_t>(std::max(w, h))), b(a.size());
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = data + y * stride + channel;
+      for (int x = 0; x < w; ++x) a[x] = row[x * bpp];
+      boxBlurLine(a.data(), b.data(), w, 1, r);
+      for (int x = 0; x < w; ++x) row[x * bpp] = b[x];
+    }
+    for (int x = 0; x < w; ++x) {
+      uint8_t* col = data + x * bpp + channel;
+      for (int y = 0; y < h; ++y) a[y] = col[y * stride];
+      boxBlurLine(a.data(), b.data(), h, 1, r);
+      for (int y = 0; y < h; ++y) col[y * stride] = b[y];
+    }
+  }
+}
+
+cairo_line_cap_t capOf(LineCap c) {
+  switch (c) {
+    case LineCap::butt: return CAIRO_LINE_CAP_BUTT;
+    case LineCap::round: return CAIRO_LINE_CAP_ROUND;
+    case LineCap::square: return CAIRO_LINE_CAP_SQUARE;
+  }
+  return CAIRO_LINE_CAP_BUTT;
+}
+
+cairo_line_join_t joinOf(LineJoin j) {
+  switch (j) {
+    case LineJoin::miter: return CAIRO_LINE_JOIN_MITER;
+    case LineJoin::round: return CAIRO_LINE_JOIN_ROUND;
+    case LineJoin::bevel: return CAIRO_LINE_JOIN_BEVEL;
+  }
+  return CAIRO_LINE_JOIN_MITER;
+}
+
+void addStops(cairo_pattern_t* pat, const Gradient& g, Appearance ap, double alpha = 1) {
+  for (const auto& s : g.stops) {
+    const RGBA c = s.color.resolve(ap);
+    cairo_pattern_add_color_stop_rgba(pat, std::clamp(s.location, 0.0, 1.0), c.red, c.green, c.blue, c.alpha * alpha);
+  }
+}
+
+}  // namespace
+
+void blurSurface(cairo_surface_t* surface, double sigma) {
+  if (sigma <= 0.25) return;
+  cairo_surface_flush(surface);
+  uint8_t* data = cairo_image_surface_get_data(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_A8) {
+    blurChannel(data, w, h, stride, 1, 0, sigma);
+  } else {
+    for (int c = 0; c < 4; ++c) blurChannel(data, w, h, stride, 4, c, sigma);
+  }
+  cairo_surface_mark_dirty(surface);
+}
+
+GraphicsContext::GraphicsContext(cairo_t* cr, double scale, Appearance appearance)
+    : cr_(cr), scale_(scale), appearance_(appearance) {}
+
+GraphicsContext::GraphicsContext(Bitmap& target, Appearance appearance)
+    : scale_(target.scale()), appearance_(appearance) {
+  owned_ = cairo_create(target.surface());
+  cr_ = owned_;
+  cairo_scale(cr_, scale_, scale_);
+}
+
+GraphicsContext::~GraphicsContext() {
+  while (!layers_.empty()) endTransparencyLayer();
+  if (owned_) cairo_destroy(owned_);
+}
+
+void GraphicsContext::saveGState() {
+  stack_.push_back(gs_);
+  cairo_save(cr_);
+}
+
+void GraphicsContext::restoreGState() {
+  if (stack_.empty()) return;
+  gs_ = stack_.back();
+  stack_.pop_back();
+  cairo_restore(cr_);
+}
+
+void GraphicsContext::translateBy(double x, double y) { cairo_translate(cr_, x, y); }
+void GraphicsContext::scaleBy(double sx, double sy) {
+  if (sx != 0 && sy != 0) cairo_scale(cr_, sx, sy);
+}
+void GraphicsContext::rotateBy(double radians) { cairo_rotate(cr_, radians); }
+void GraphicsContext::concatenate(const AffineTransform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;  // singular: cairo would enter an error state
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr_, &m);
+}
+
+AffineTransform GraphicsContext::ctm() const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  return {m.xx / scale_, m.yx / scale_, m.xy / scale_, m.yy / scale_, m.x0 / scale_, m.y0 / scale_};
+}
+
+void GraphicsContext::setFillColor(const RGBA& c) { gs_.fill = c; }
+void GraphicsContext::setStrokeColor(const RGBA& c) { gs_.stroke = c; }
+void GraphicsContext::setLineWidth(double w) { gs_.line.lineWidth = std::max(0.0, w); }
+void GraphicsContext::setLineCap(LineCap cap) { gs_.line.lineCap = cap; }
+void GraphicsContext::setLineJoin(LineJoin join) { gs_.line.lineJoin = join; }
+void GraphicsContext::setMiterLimit(double limit) { gs_.line.miterLimit = limit; }
+void GraphicsContext::setLineDash(double phase, std::vector<double> lengths) {
+  gs_.line.dashPhase = phase;
+  gs_.line.dash = std::move(lengths);
+}
+void GraphicsContext::setStrokeStyle(const StrokeStyle& style) { gs_.line = style; }
+void GraphicsContext::setAlpha(double alpha) { gs_.alpha = std::clamp(alpha, 0.0, 1.0); }
+double GraphicsContext::alpha() const { return gs_.alpha; }
+
+void GraphicsContext::setShadow(Size offset, double blur, std::optional<RGBA> color) {
+  gs_.shadowOffset = offset;
+  gs_.shadowBlur = std::max(0.0, blur);
+  gs_.shadowColor = color && color->alpha > 0 ? color : std::nullopt;
+}
+
+bool GraphicsContext::hasShadow() const { return gs_.shadowColor.has_value(); }
+
+void GraphicsContext::beginPath() { path_ = Path(); }
+void GraphicsContext::addPath(const Path& p) { path_.addPath(p); }
+void GraphicsContext::addRect(const Rect& r) { path_.addRect(r); }
+void GraphicsContext::addEllipse(const Rect& r) { path_.addEllipse(r); }
+void GraphicsContext::move(Point p) { path_.move(p); }
+void GraphicsContext::addLine(Point p) { path_.addLine(p); }
+void GraphicsContext::closePath() { path_.closeSubpath(); }
+
+void GraphicsContext::fillPath(FillRule rule) {
+  fill(path_, gs_.fill, rule);
+  path_ = Path();
+}
+
+void GraphicsContext::strokePath() {
+  stroke(path_, gs_.stroke, gs_.line);
+  path_ = Path();
+}
+
+void GraphicsContext::clip(FillRule rule) {
+  clip(path_, rule);
+  path_ = Path();
+}
+
+void GraphicsContext::setPath(const Path& p) const {
+  cairo_new_path(cr_);
+  using K = Path::Element::Kind;
+  Point cur{};
+  for (const auto& e : p.elements()) {
+    switch (e.kind) {
+      case K::move: cairo_move_to(cr_, e.points[0].x, e.points[0].y); cur = e.points[0]; break;
+      case K::line: cairo_line_to(cr_, e.points[0].x, e.points[0].y); cur = e.points[0]; break;
+      case K::quad: {
+        const Point c = e.points[0], to = e.points[1];
+        cairo_curve_to(cr_, cur.x + 2.0 / 3 * (c.x - cur.x), cur.y + 2.0 / 3 * (c.y - cur.y),
+                       to.x + 2.0 / 3 * (c.x - to.x), to.y + 2.0 / 3 * (c.y - to.y), to.x, to.y);
+        cur = to;
+        break;
+      }
+      case K::cubic:
+        cairo_curve_to(cr_, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+        cur = e.points[2];
+        break;
+      case K::close: {
+        cairo_close_path(cr_);
+        double x, y;
+        cairo_get_current_point(cr_, &x, &y);
+        cur = {x, y};
+        break;
+      }
+    }
+  }
+}
+
+void GraphicsContext::applyLine() const {
+  cairo_set_line_width(cr_, gs_.line.lineWidth);
+  cairo_set_line_cap(cr_, capOf(gs_.line.lineCap));
+  cairo_set_line_join(cr_, joinOf(gs_.line.lineJoin));
+  cairo_set_miter_limit(cr_, gs_.line.miterLimit);
+  std::vector<double> dash;
+  for (double d : gs_.line.dash)
+    if (d >= 0) dash.push_back(d);
+  bool allZero = std::all_of(dash.begin(), dash.end(), [](double d) { return d == 0; });
+  if (dash.empty() || allZero)
+    cairo_set_dash(cr_, nullptr, 0, 0);
+  else
+    cairo_set_dash(cr_, dash.data(), static_cast<int>(dash.size()), gs_.line.dashPhase);
+}
+
+template <class Draw>
+void GraphicsContext::drawWithEffects(const Rect& userBounds, Draw&& draw) {
+  const bool fade = gs_.alpha < 1;
+  if (gs_.alpha <= 0) return;
+  if (gs_.shadowColor) {
+    // Device-space bounds of the drawing, grown by the blur.
+    double xs[4] = {userBounds.minX(), userBounds.maxX(), userBounds.minX(), userBounds.maxX()};
+    double ys[4] = {userBounds.minY(), userBounds.minY(), userBounds.maxY(), userBounds.maxY()};
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (int i = 0; i < 4; ++i) {
+      cairo_user_to_device(cr_, &xs[i], &ys[i]);
+      x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]), y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+    }
+    const double sigma = gs_.shadowBlur / 2 * scale_;
+    const double pad = std::ceil(sigma * 3 + 2);
+    x0 = std::floor(x0 - pad), y0 = std::floor(y0 - pad), x1 = std::ceil(x1 + pad), y1 = std::ceil(y1 + pad);
+    const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
+    if (w > 0 && h > 0 && w < 16384 && h < 16384) {
+      cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+      cairo_t* m = cairo_create(mask);
+      cairo_matrix_t ctm;
+      cairo_get_matrix(cr_, &ctm);
+      cairo_translate(m, -x0, -y0);
+      cairo_transform(m, &ctm);
+      std::swap(cr_, m);
+      draw();
+      std::swap(cr_, m);
+      cairo_destroy(m);
+      blurSurface(mask, sigma);
+      double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
+      cairo_user_to_device_distance(cr_, &dx, &dy);
+      cairo_save(cr_);
+      cairo_identity_matrix(cr_);
+      const RGBA c = *gs_.shadowColor;
+      cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
+      cairo_mask_surface(cr_, mask, x0 + dx, y0 + dy);
+      cairo_restore(cr_);
+      cairo_surface_destroy(mask);
+    }
+  }
+  if (fade) {
+    cairo_push_group(cr_);
+    draw();
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, gs_.alpha);
+  } else {
+    draw();
+  }
+}
+
+void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
+  if (p.isEmpty() || color.alpha <= 0) return;
+  drawWithEffects(p.boundingRect(), [&] {
+    setPath(p);
+    cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+    cairo_fill(cr_);
+  });
+}
+
+void GraphicsContext::setSource(const ShapeStyle& style, const Rect& b) const {
+  struct V {
+    const GraphicsContext& g;
+    const Rect& b;
+    cairo_t* cr;
+    void set(const RGBA& c) const { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
+    void operator()(const Color& c) const { set(c.resolve(g.appearance_)); }
+    void operator()(const LinearGradient& lg) const {
+      const Point s = lg.startPoint.in(b), e = lg.endPoint.in(b);
+      cairo_pattern_t* pat = cairo_pattern_create_linear(s.x, s.y, e.x, e.y);
+      addStops(pat, lg.gradient, g.appearance_);
+      cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+      cairo_set_source(cr, pat);
+      cairo_pattern_destroy(pat);
+    }
+    void operator()(const RadialGradient& rg) const {
+      const Point c = rg.center.in(b);
+      cairo_pattern_t* pat = cairo_pattern_create_radial(c.x, c.y, rg.startRadius, c.x, c.y, std::max(rg.endRadius, 1e-6));
+      addStops(pat, rg.gradient, g.appearance_);
+      cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+      cairo_set_source(cr, pat);
+      cairo_pattern_destroy(pat);
+    }
+    void operator()(const EllipticalGradient& eg) const {
+      // A circular gradient in a unit square, stretched to the bounds by the pattern matrix.
+      const Point c = eg.center.in(b);
+      cairo_pattern_t* pat = cairo_pattern_create_radial(0, 0, eg.startRadiusFraction * 2, 0, 0,
+                                                         std::max(eg.endRadiusFraction * 2, 1e-6));
+      addStops(pat, eg.gradient, g.appearance_);
+      cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+      cairo_matrix_t m;
+      const double sx = std::max(b.width() / 2, 1e-6), sy = std::max(b.height() / 2, 1e-6);
+      cairo_matrix_init(&m, sx, 0, 0, sy, c.x, c.y);
+      cairo_matrix_invert(&m);
+      cairo_pattern_set_matrix(pat, &m);
+      cairo_set_source(cr, pat);
+      cairo_pattern_destroy(pat);
+    }
+    void operator()(const MaterialStyle& m) const { set(materialFill(m.material, g.appearance_)); }
+    void operator()(const GlassStyle& gl) const { set(glassFill(gl, g.appearance_)); }
+  };
+  std::visit(V{*this, b, cr_}, style.value());
+}
+
+void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule) {
+  if (p.isEmpty()) return;
+  if (const Color* c = style.color()) return fill(p, c->resolve(appearance_), rule);
+  drawWithEffects(p.boundingRect(), [&] {
+    setPath(p);
+    cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    setSource(style, bounds);
+    cairo_fill(cr_);
+  });
+}
+
+void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle& style) {
+  if (p.isEmpty() || color.alpha <= 0 || style.lineWidth <= 0) return;
+  const GState saved = gs_;
+  gs_.line = style;
+  const double grow = style.lineWidth * std::max(1.0, style.miterLimit / 2);
+  drawWithEffects(p.boundingRect().insetBy(-grow, -grow), [&] {
+    setPath(p);
+    applyLine();
+    cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+    cairo_stroke(cr_);
+  });
+  gs_ = saved;
+}
+
+void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const StrokeStyle& stroke, const Rect& bounds) {
+  if (const Color* c = style.color()) return this->stroke(p, c->resolve(appearance_), stroke);
+  if (p.isEmpty() || stroke.lineWidth <= 0) return;
+  const GState saved = gs_;
+  gs_.line = stroke;
+  drawWithEffects(p.boundingRect().insetBy(-stroke.lineWidth, -stroke.lineWidth), [&] {
+    setPath(p);
+    applyLine();
+    setSource(style, bounds);
+    cairo_stroke(cr_);
+  });
+  gs_ = saved;
+}
+
+void GraphicsContext::clip(const Path& p, FillRule rule) {
+  setPath(p);
+  cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  cairo_clip(cr_);
+}
+
+void GraphicsContext::clipToRect(const Rect& r) { clip(Path(r)); }
+
+Rect GraphicsContext::clipBoundingBox() const {
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options) {
+  const Rect box = clipBoundingBox();
+  drawWithEffects(box, [&] {
+    cairo_pattern_t* pat = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    addStops(pat, g, appearance_);
+    // Without the extend options nothing is drawn beyond the ends, as Core Graphics does.
+    const bool extend = (options & (kDrawsBeforeStart | kDrawsAfterEnd)) != 0;
+    cairo_pattern_set_extend(pat, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    cairo_set_source(cr_, pat);
+    cairo_paint(cr_);
+    cairo_pattern_destroy(pat);
+  });
+}
+
+void GraphicsContext::drawRadialGradient(const Gradient& g, Point c0, double r0, Point c1, double r1,
+                                         unsigned options) {
+  const Rect box = clipBoundingBox();
+  drawWithEffects(box, [&] {
+    cairo_pattern_t* pat = cairo_pattern_create_radial(c0.x, c0.y, r0, c1.x, c1.y, r1);
+    addStops(pat, g, appearance_);
+    const bool extend = (options & (kDrawsBeforeStart | kDrawsAfterEnd)) != 0;
+    cairo_pattern_set_extend(pat, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    cairo_set_source(cr_, pat);
+    cairo_paint(cr_);
+    cairo_pattern_destroy(pat);
+  });
+}
+
+void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, double opacity) {
+  if (image.isEmpty() || into.isEmpty()) return;
+  drawWithEffects(into, [&] {
+    cairo_save(cr_);
+    cairo_rectangle(cr_, into.minX(), into.minY(), into.width(), into.height());
+    cairo_clip(cr_);
+    cairo_translate(cr_, into.minX(), into.minY());
+    cairo_scale(cr_, into.width() / image.pixelWidth(), into.height() / image.pixelHeight());
+    cairo_set_source_surface(cr_, image.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+    cairo_paint_with_alpha(cr_, opacity);
+    cairo_restore(cr_);
+  });
+}
+
+void GraphicsContext::beginTransparencyLayer() {
+  layers_.push_back({gs_});
+  saveGState();
+  cairo_push_group(cr_);
+  // Inside the layer, drawing is plain: alpha and shadow apply to the finished layer.
+  gs_.alpha = 1;
+  gs_.shadowColor.reset();
+}
+
+void GraphicsContext::endTransparencyLayer() {
+  if (layers_.empty()) return;
+  cairo_pattern_t* group = cairo_pop_group(cr_);
+  restoreGState();
+  const GState at = layers_.back().stateAtBegin;
+  layers_.pop_back();
+  const GState current = gs_;
+  gs_ = at;
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  drawWithEffects(Rect{x0, y0, x1 - x0, y1 - y0}, [&] {
+    cairo_set_source(cr_, group);
+    cairo_paint(cr_);
+  });
+  gs_ = current;
+  cairo_pattern_destroy(group);
+}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,149 @@
+// GraphicsContext: a Core-Graphics-like drawing context over cairo, used by platform views' draw calls,
+// Canvas views and the layer's own drawing. It keeps a graphics state (fill and stroke colours, line
+// parameters, alpha, shadow, clip, transform) saved and restored as a stack, a current path, gradients,
+// transparency layers and shadows.
+//
+// Coordinates: user space starts as points with y down and the origin at the top-left of what is being
+// drawn; device pixels are points × scale. Shadow offsets are in the current user space (so a y-up view
+// that wants a shadow below passes a negative y). Main thread.
+//
+//   ctx.saveGState();
+//   ctx.setShadow({0, 2}, 5, RGBA{0, 0, 0, 0.14});
+//   ctx.setFillColor(canvasColor);
+//   ctx.addPath(Path::roundedRect(canvas, 16));
+//   ctx.fillPath();
+//   ctx.restoreGState();
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Path.h"
+#include "platform/ui/ShapeStyle.h"
+
+typedef struct _cairo cairo_t;
+
+namespace quillmere::platform::ui {
+
+class Bitmap;
+
+// Options of gradient drawing: extend the end colours before the start and after the end.
+enum GradientDrawingOptions : unsigned { kDrawsBeforeStart = 1, kDrawsAfterEnd = 2 };
+
+class GraphicsContext {
+ public:
+  // Draws into `cr` (not owned), whose device scale is `scale`; colours resolve in `appearance`.
+  GraphicsContext(cairo_t* cr, double scale, Appearance appearance);
+  // Draws into a bitmap (at its scale).
+  explicit GraphicsContext(Bitmap& target, Appearance appearance = Appearance::aqua);
+  ~GraphicsContext();
+  GraphicsContext(const GraphicsContext&) = delete;
+  GraphicsContext& operator=(const GraphicsContext&) = delete;
+
+  Appearance appearance() const { return appearance_; }
+  void setAppearance(Appearance a) { appearance_ = a; }
+  double displayScale() const { return scale_; }
+  cairo_t* cairo() const { return cr_; }
+
+  // ---- State
+  void saveGState();
+  void restoreGState();
+  void translateBy(double x, double y);
+  void scaleBy(double sx, double sy);
+  void rotateBy(double radians);
+  void concatenate(const AffineTransform& t);
+  // The transform from user space to points of the target (device scale excluded).
+  AffineTransform ctm() const;
+
+  void setFillColor(const RGBA& c);
+  void setFillColor(const Color& c) { setFillColor(c.resolve(appearance_)); }
+  void setStrokeColor(const RGBA& c);
+  void setStrokeColor(const Color& c) { setStrokeColor(c.resolve(appearance_)); }
+  void setLineWidth(double w);
+  void setLineCap(LineCap cap);
+  void setLineJoin(LineJoin join);
+  void setMiterLimit(double limit);
+  void setLineDash(double phase, std::vector<double> lengths);
+  void setStrokeStyle(const StrokeStyle& style);
+  // Multiplies everything drawn (0...1).
+  void setAlpha(double alpha);
+  double alpha() const;
+  // A shadow under everything drawn until it is cleared (or the state restored): `blur` is the blur
+  // radius in points. No colour, or a transparent one, turns shadows off.
+  void setShadow(Size offset, double blur, std::optional<RGBA> color = RGBA{0, 0, 0, 1.0 / 3.0});
+  void clearShadow() { setShadow({}, 0, std::nullopt); }
+  bool hasShadow() const;
+
+  // ---- The current path (consumed by fill, stroke and clip)
+  void beginPath();
+  void addPath(const Path& p);
+  void addRect(const Rect& r);
+  void addEllipse(const Rect& r);
+  void move(Point p);
+  void addLine(Point p);
+  void closePath();
+  const Path& currentPath() const { return path_; }
+
+  void fillPath(FillRule rule = FillRule::nonZero);
+  void strokePath();
+  // Intersects the clip with the current path.
+  void clip(FillRule rule = FillRule::nonZero);
+
+  // ---- Direct drawing
+  void fill(const Path& p, const RGBA& color, FillRule rule = FillRule::nonZero);
+  void fill(const Rect& r, const RGBA& color) { fill(Path(r), color); }
+  // Fills with any style (gradients and materials laid over `bounds`, the shape's frame).
+  void fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule = FillRule::nonZero);
+  void stroke(const Path& p, const RGBA& color, const StrokeStyle& style);
+  void stroke(const Path& p, const ShapeStyle& style, const StrokeStyle& stroke, const Rect& bounds);
+  void clip(const Path& p, FillRule rule = FillRule::nonZero);
+  void clipToRect(const Rect& r);
+  // The clip's bounds in user space.
+  Rect clipBoundingBox() const;
+
+  // Fills the clip with a gradient along start -> end (sRGB interpolation).
+  void drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options = 0);
+  void drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter, double endRadius,
+                          unsigned options = 0);
+  void drawImage(const Bitmap& image, const Rect& into, double opacity = 1);
+
+  // Everything drawn until the matching end is composed as one image (alpha and shadow apply to it).
+  void beginTransparencyLayer();
+  void endTransparencyLayer();
+
+ private:
+  struct GState {
+    RGBA fill{0, 0, 0, 1};
+    RGBA stroke{0, 0, 0, 1};
+    StrokeStyle line;
+    double alpha{1};
+    Size shadowOffset{};
+    double shadowBlur{0};
+    std::optional<RGBA> shadowColor;
+  };
+  struct Layer {
+    GState stateAtBegin;
+  };
+  template <class Draw>
+  void drawWithEffects(const Rect& userBounds, Draw&& draw);
+  void applyLine() const;
+  void setPath(const Path& p) const;
+  void setSource(const ShapeStyle& style, const Rect& bounds) const;
+  void paintShadowFromGroup();
+
+  cairo_t* cr_{nullptr};
+  cairo_t* owned_{nullptr};
+  double scale_{1};
+  Appearance appearance_{Appearance::aqua};
+  GState gs_;
+  std::vector<GState> stack_;
+  std::vector<Layer> layers_;
+  Path path_;
+};
+
+// Blurs an A8 or ARGB32 cairo image surface in place (three box passes ≈ a Gaussian of `sigma` pixels).
+void blurSurface(struct _cairo_surface* surface, double sigma);
+
+}  // namespace quillmere::platform::ui

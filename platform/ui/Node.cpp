@@ -1,0 +1,439 @@
+#include "platform/ui/Node.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/internal/Nodes.h"
+
+namespace quillmere::platform::ui {
+
+double lerpDouble(const double& a, const double& b, double t) { return a + (b - a) * t; }
+Rect lerpRect(const Rect& a, const Rect& b, double t) {
+  return {a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t, a.width() + (b.width() - a.width()) * t,
+          a.height() + (b.height() - a.height()) * t};
+}
+RGBA lerpRGBA(const RGBA& a, const RGBA& b, double t) { return RGBA::mix(a, b, t); }
+
+uint64_t Node::nextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1);
+}
+
+Node::Node() = default;
+
+Node::~Node() {
+  tracker_.cancel();
+  children_.clear();
+  if (host_) host_->unregisterNode(*this);
+}
+
+std::string Node::debugName() const { return view_.implPointer() ? view_.typeName() : "Node"; }
+
+void Node::mount(ViewHost& host, Node* parent, const Element& element, const EnvironmentValues& env,
+                 UpdatePass& pass) {
+  host_ = &host;
+  parent_ = parent;
+  depth_ = parent ? parent->depth_ + 1 : 0;
+  key_ = element.key;
+  view_ = element.view;
+  kind_ = view_.impl().kind();
+  if (const Identity* id = view_.impl().explicitIdentity()) explicitId_ = *id;
+  env_ = env;
+  host.registerFocusable(*this);
+  update(pass);
+  dirty_ = false;
+  host.unscheduleUpdate(*this);
+}
+
+void Node::receive(const View& view, const EnvironmentValues& env, UpdatePass& pass) {
+  if (view_.implPointer() == view.implPointer() && env_.identical(env) && !dirty_) return;
+  view_ = view;
+  env_ = env;
+  sizeCache_.clear();
+  update(pass);
+  if (dirty_) {
+    dirty_ = false;
+    host_->unscheduleUpdate(*this);
+  }
+  invalidateLayout();
+}
+
+void Node::markDirty() {
+  if (!host_) return;
+  dirty_ = true;
+  host_->scheduleUpdate(*this);
+}
+
+void Node::refresh(UpdatePass& pass) {
+  if (!dirty_) return;
+  sizeCache_.clear();
+  update(pass);
+  dirty_ = false;
+  host_->unscheduleUpdate(*this);
+  invalidateLayout();
+}
+
+bool Node::accepts(const View& view) const {
+  if (view.impl().kind() != kind_) return false;
+  const Identity* id = view.impl().explicitIdentity();
+  return id ? *id == explicitId_ : explicitId_.isEmpty();
+}
+
+Duration Node::now() const { return host_ ? host_->now() : Duration{0}; }
+
+std::optional<Animation> Node::animationFor(const UpdatePass& pass) const {
+  for (const Node* n = this; n; n = n->parent_) {
+    std::optional<Animation> out;
+    if (n->transactionOverride(pass, out)) return pass.transaction.disablesAnimations ? std::nullopt : out;
+  }
+  if (pass.transaction.animates()) return pass.transaction.animation;
+  return std::nullopt;
+}
+
+// ---- Children ----------------------------------------------------------------------------------------
+
+void Node::reconcileSingle(const View& view, const EnvironmentValues& env, UpdatePass& pass) {
+  ElementList list;
+  list.push_back({view, 0});
+  reconcile(list, env, pass);
+}
+
+void Node::disappearTree(UpdatePass& pass) {
+  willDisappear(pass);
+  for (auto& c : children_) c->disappearTree(pass);
+  // Out of the tree from now on: no more updates, focus or hit tests.
+  tracker_.cancel();
+  if (host_) host_->unregisterNode(*this);
+  host_ = nullptr;
+}
+
+void Node::reconcile(const ElementList& elements, const EnvironmentValues& env, UpdatePass& pass) {
+  // Index the live children by key; removing ones keep their place until their transition ends.
+  std::unordered_multimap<uint64_t, std::size_t> byKey;
+  byKey.reserve(children_.size());
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    if (!children_[i]->removing_) byKey.emplace(children_[i]->key_, i);
+  std::vector<bool> taken(children_.size(), false);
+  std::vector<std::unique_ptr<Node>> next;
+  next.reserve(elements.size() + 2);
+  std::vector<std::size_t> sourceIndex;  // where each of `next` came from (npos: new)
+  constexpr std::size_t kNew = static_cast<std::size_t>(-1);
+  const bool animatedInserts = !pass.initialMount && placed_;
+
+  for (const Element& e : elements) {
+    std::size_t found = kNew;
+    auto [b, en] = byKey.equal_range(e.key);
+    for (auto it = b; it != en; ++it) {
+      if (!taken[it->second] && children_[it->second]->accepts(e.view)) {
+        found = it->second;
+        break;
+      }
+    }
+    if (found != kNew) {
+      taken[found] = true;
+      children_[found]->receive(e.view, env, pass);
+      next.push_back(std::move(children_[found]));
+      sourceIndex.push_back(found);
+    } else {
+      std::unique_ptr<Node> n = e.view.impl().makeNode();
+      n->mount(*host_, this, e, env, pass);
+      if (animatedInserts) {
+        const Transition* t = n->findTransition();
+        Transition tr = t ? *t : Transition::opacity();
+        std::optional<Animation> anim = tr.animationFor(true);
+        if (!anim) anim = n->animationFor(pass);
+        if (pass.transaction.disablesAnimations) anim.reset();
+        if (anim && !tr.isIdentity(true)) n->beginInsertion(tr, *anim, pass.now);
+      }
+      next.push_back(std::move(n));
+      sourceIndex.push_back(kNew);
+    }
+  }
+
+  // Children that are gone: start their removal transition, or drop them now.
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (taken[i] || !children_[i]) continue;
+    std::unique_ptr<Node> old = std::move(children_[i]);
+    std::optional<double> keep;
+    if (old->removing_) {
+      keep = 0;  // already leaving
+    } else if (!pass.initialMount) {
+      const Transition* t = old->findTransition();
+      Transition tr = t ? *t : Transition::opacity();
+      std::optional<Animation> anim = tr.animationFor(false);
+      if (!anim) anim = old->animationFor(pass);
+      if (pass.transaction.disablesAnimations) anim.reset();
+      if (anim && !tr.isIdentity(false)) keep = old->beginRemoval(tr, *anim, pass.now);
+    }
+    if (keep) {
+      // Keep it drawn where it was in the order.
+      std::size_t at = next.size();
+      for (std::size_t j = 0; j < sourceIndex.size(); ++j)
+        if (sourceIndex[j] != kNew && sourceIndex[j] > i) {
+          at = j;
+          break;
+        }
+      next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), std::move(old));
+      sourceIndex.insert(sourceIndex.begin() + static_cast<std::ptrdiff_t>(at), i);
+    } else {
+      old->disappearTree(pass);
+      // Destroyed after the pass, so that callbacks queued by it do not outlive their captures' owners.
+      std::shared_ptr<Node> doomed(old.release());
+      pass.after.push_back([doomed] {});
+    }
+  }
+  children_ = std::move(next);
+}
+
+std::vector<Node*> Node::layoutChildren(bool includeRemoving) const {
+  std::vector<Node*> out;
+  out.reserve(children_.size());
+  for (const auto& c : children_)
+    if (includeRemoving || !c->removing_) out.push_back(c.get());
+  return out;
+}
+
+void Node::removeChildNow(Node* child) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+  if (it != children_.end()) children_.erase(it);
+}
+
+bool Node::sweepRemoved(Duration nowTime, UpdatePass& pass) {
+  bool changed = false;
+  for (std::size_t i = 0; i < children_.size();) {
+    Node* c = children_[i].get();
+    if (c->removing_ && c->removeAt_ && *c->removeAt_ <= nowTime) {
+      c->disappearTree(pass);
+      std::shared_ptr<Node> doomed(children_[i].release());
+      pass.after.push_back([doomed] {});
+      children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
+      changed = true;
+      continue;
+    }
+    changed = c->sweepRemoved(nowTime, pass) || changed;
+    ++i;
+  }
+  if (changed) sizeCache_.clear();
+  return changed;
+}
+
+void Node::detachFromHost() {
+  for (auto& c : children_) c->detachFromHost();
+  if (host_) host_->unregisterNode(*this);
+  host_ = nullptr;
+}
+
+const Transition* Node::findTransition() const {
+  for (const Node* n = this; n; n = n->children_.size() == 1 ? n->children_.front().get() : nullptr) {
+    if (auto* t = dynamic_cast<const internal::TransitionNode*>(n)) return &t->transition();
+  }
+  return nullptr;
+}
+
+void Node::beginInsertion(const Transition& t, const Animation& a, Duration nowTime) {
+  transition_ = TransitionState{t, a, nowTime, true};
+  if (host_) host_->noteAnimation(nowTime + seconds(a.totalDuration()));
+}
+
+std::optional<double> Node::beginRemoval(const Transition& t, const Animation& a, Duration nowTime) {
+  // A removal that interrupts an insertion starts from where the insertion got to.
+  transition_ = TransitionState{t, a, nowTime, false};
+  removing_ = true;
+  const double total = a.totalDuration();
+  removeAt_ = nowTime + seconds(total);
+  if (host_) {
+    host_->noteAnimation(*removeAt_);
+    host_->scheduleRemovalSweep(*removeAt_);
+  }
+  return total;
+}
+
+bool Node::transitionActive(Duration nowTime) const {
+  return transition_ && !transition_->animation.isComplete(toSeconds(nowTime - transition_->start));
+}
+
+// ---- Layout ------------------------------------------------------------------------------------------
+
+Size Node::sizeThatFits(const ProposedSize& proposal) {
+  for (const auto& e : sizeCache_)
+    if (e.proposal == proposal) return e.size;
+  Size s = measure(proposal);
+  if (!std::isfinite(s.width)) s.width = 0;
+  if (!std::isfinite(s.height)) s.height = 0;
+  s.width = std::max(0.0, s.width);
+  s.height = std::max(0.0, s.height);
+  if (sizeCache_.size() >= 6) sizeCache_.erase(sizeCache_.begin());
+  sizeCache_.push_back({proposal, s});
+  return s;
+}
+
+Size Node::measure(const ProposedSize& proposal) {
+  // Several children stack on each other (the size of the largest); one passes through.
+  Size out{};
+  for (Node* c : layoutChildren()) {
+    const Size s = c->sizeThatFits(proposal);
+    out.width = std::max(out.width, s.width);
+    out.height = std::max(out.height, s.height);
+  }
+  return out;
+}
+
+void Node::layoutContents(Size size, UpdatePass* pass) {
+  for (Node* c : layoutChildren(true)) {
+    if (c->removing_) continue;
+    const Size s = c->sizeThatFits(size);
+    c->place(Rect{(size.width - s.width) / 2, (size.height - s.height) / 2, s.width, s.height}, pass);
+  }
+}
+
+static double snap(double v, double scale) { return std::round(v * scale) / scale; }
+
+void Node::place(const Rect& frameIn, UpdatePass* pass) {
+  const double scale = std::max(1.0, env_.get(env::displayScale));
+  const double x0 = snap(frameIn.minX(), scale), y0 = snap(frameIn.minY(), scale);
+  const double x1 = snap(frameIn.minX() + frameIn.width(), scale), y1 = snap(frameIn.minY() + frameIn.height(), scale);
+  const Rect f{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+  if (!placed_ || !(f == frame_.target)) {
+    std::optional<Animation> anim;
+    if (placed_ && pass && !transition_) anim = animationFor(*pass);
+    if (placed_ && pass && transition_ && !transition_->insertion) anim.reset();
+    frame_.set(f, anim, now(), lerpRect);
+    if (anim && host_) host_->noteAnimation(now() + seconds(anim->totalDuration()));
+    if (host_) host_->requestDisplay();
+  }
+  placed_ = true;
+  layoutContents(f.size, pass);
+}
+
+Rect Node::presentedFrame() const { return frame_.valueAt(now(), lerpRect); }
+
+void Node::invalidateLayout() {
+  for (Node* n = this; n; n = n->parent_) n->sizeCache_.clear();
+  if (host_) host_->requestLayout();
+}
+
+std::optional<double> Node::explicitAlignment(AlignmentID id, Size size) {
+  // Pass the children's explicit guides through (the first child that has one).
+  for (Node* c : layoutChildren()) {
+    const Rect f = c->frame();
+    if (auto v = c->explicitAlignment(id, f.size)) {
+      // The child's guide in this node's space: along the axis the guide measures.
+      const bool horizontal = id == HorizontalAlignment::leading().key || id == HorizontalAlignment::center().key ||
+                              id == HorizontalAlignment::trailing().key;
+      (void)size;
+      return *v + (horizontal ? f.minX() : f.minY());
+    }
+  }
+  return std::nullopt;
+}
+
+AffineTransform Node::localToParent() const {
+  const Rect& f = frame_.target;
+  return contentTransform(f.size).concatenating(AffineTransform::translation(f.minX(), f.minY()));
+}
+
+AffineTransform Node::transformToHost() const {
+  AffineTransform t;
+  for (const Node* n = this; n; n = n->parent_) t = t.concatenating(n->localToParent());
+  return t;
+}
+
+Rect Node::frameInHost() const { return transformToHost().apply(Rect{0, 0, frame().width(), frame().height()}); }
+
+Rect Node::frameIn(const CoordinateSpace& space) const {
+  const Rect local{0, 0, frame().width(), frame().height()};
+  if (space.kind == CoordinateSpace::Kind::local) return local;
+  AffineTransform t = transformToHost();
+  if (space.kind == CoordinateSpace::Kind::named) {
+    for (const Node* n = parent_; n; n = n->parent_) {
+      if (auto* cs = dynamic_cast<const internal::CoordinateSpaceNode*>(n); cs && cs->name() == space.name) {
+        t = t.concatenating(n->transformToHost().inverted());
+        break;
+      }
+    }
+  }
+  return t.apply(local);
+}
+
+Point Node::convertFromHost(Point p) const { return transformToHost().inverted().apply(p); }
+
+// ---- Drawing -----------------------------------------------------------------------------------------
+
+void Node::render(GraphicsContext& ctx) {
+  if (hidden_) return;
+  const Duration t = now();
+  const Rect f = presentedFrame();
+  Transition::Effects fx;
+  if (transition_) {
+    const double elapsed = toSeconds(t - transition_->start);
+    const double p = transition_->animation.progress(elapsed);
+    const double amount = transition_->insertion ? 1 - p : p;
+    if (transition_->insertion && transition_->animation.isComplete(elapsed)) {
+      transition_.reset();
+    } else {
+      fx = transition_->transition.effects(std::clamp(amount, 0.0, 1.0), transition_->insertion, f.size);
+    }
+  }
+  if (fx.opacity <= 0) return;
+  ctx.saveGState();
+  ctx.translateBy(f.minX() + fx.offset.width, f.minY() + fx.offset.height);
+  if (fx.scale != 1) {
+    const Point a = fx.scaleAnchor.in(Rect{0, 0, f.width(), f.height()});
+    ctx.translateBy(a.x, a.y);
+    ctx.scaleBy(std::max(fx.scale, 1e-4), std::max(fx.scale, 1e-4));
+    ctx.translateBy(-a.x, -a.y);
+  }
+  const bool fade = fx.opacity < 1;
+  if (fade) {
+    ctx.setAlpha(ctx.alpha() * fx.opacity);
+    ctx.beginTransparencyLayer();
+  }
+  const AffineTransform ct = presentedContentTransform(f.size);
+  if (!ct.isIdentity()) ctx.concatenate(ct);
+  renderContent(ctx, f.size);
+  if (fade) ctx.endTransparencyLayer();
+  ctx.restoreGState();
+}
+
+void Node::renderContent(GraphicsContext& ctx, Size size) {
+  draw(ctx, size);
+  renderChildren(ctx);
+  drawOver(ctx, size);
+}
+
+void Node::renderChildren(GraphicsContext& ctx) {
+  bool ordered = true;
+  for (const auto& c : children_)
+    if (c->zIndex() != 0) ordered = false;
+  if (ordered) {
+    for (const auto& c : children_) c->render(ctx);
+    return;
+  }
+  std::vector<Node*> sorted;
+  for (const auto& c : children_) sorted.push_back(c.get());
+  std::stable_sort(sorted.begin(), sorted.end(), [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
+  for (Node* c : sorted) c->render(ctx);
+}
+
+// ---- Hit testing -------------------------------------------------------------------------------------
+
+Node* Node::hitTest(Point p) {
+  if (hidden_ || removing_ || !allowsHitTesting()) return nullptr;
+  const Point local = localToParent().inverted().apply(p);
+  const Size size = frame().size;
+  if (!clipContains(local, size)) return nullptr;
+  std::vector<Node*> order;
+  order.reserve(children_.size());
+  for (const auto& c : children_) order.push_back(c.get());
+  std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (Node* hit = (*it)->hitTest(local)) return hit;
+  if (hitsSelf(local, size)) return this;
+  return nullptr;
+}
+
+}  // namespace quillmere::platform::ui

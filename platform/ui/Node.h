@@ -1,0 +1,237 @@
+// Node: the persistent counterpart of a view in a ViewHost's tree. A node keeps what outlives one
+// evaluation: identity (its key among its siblings and its kind), state slots, the environment it was
+// given, its layout (size caches and its frame in its parent), animations and transitions, and the
+// hooks that drawing, hit testing, input and accessibility call. Subclasses implement the primitives,
+// modifiers and containers; program code meets nodes only through the test harness.
+//
+// Coordinates: a node's frame is in its parent's local space; its own local space has its top-left at
+// the origin. Effects (offset, scale, rotation) transform its content without changing its frame.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/runloop/Observable.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/LayoutTypes.h"
+#include "platform/ui/Transaction.h"
+#include "platform/ui/Transition.h"
+#include "platform/ui/View.h"
+
+namespace quillmere::platform::ui {
+
+class GraphicsContext;
+class ViewHost;
+class Node;
+struct AXNodeInfo;
+
+// What one update pass carries: the transaction of the changes it applies and the callbacks it runs
+// when the tree is consistent again (appear, disappear, change handlers).
+struct UpdatePass {
+  ViewHost* host{nullptr};
+  Transaction transaction;
+  Duration now{0};
+  std::vector<std::function<void()>> after;
+  bool initialMount{false};
+  uint64_t id{0};
+};
+
+// An animated value of a node: where it was when the change happened and where it goes.
+template <class T>
+struct Animated {
+  T target{};
+  T from{};
+  std::optional<Animation> animation;
+  Duration start{0};
+
+  // Sets a new target; animates from the currently shown value when `animation` is given.
+  void set(const T& value, const std::optional<Animation>& anim, Duration now, T (*lerp)(const T&, const T&, double)) {
+    if (anim) {
+      from = valueAt(now, lerp);
+      animation = anim;
+      start = now;
+    } else {
+      animation.reset();
+    }
+    target = value;
+  }
+  T valueAt(Duration now, T (*lerp)(const T&, const T&, double)) const {
+    if (!animation) return target;
+    const double t = toSeconds(now - start);
+    if (animation->isComplete(t)) return target;
+    return lerp(from, target, animation->progress(t));
+  }
+  bool animating(Duration now) const { return animation && !animation->isComplete(toSeconds(now - start)); }
+};
+
+double lerpDouble(const double& a, const double& b, double t);
+Rect lerpRect(const Rect& a, const Rect& b, double t);
+RGBA lerpRGBA(const RGBA& a, const RGBA& b, double t);
+
+class Node {
+ public:
+  Node();
+  virtual ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  // ---- Identity and tree
+  uint64_t serial() const { return serial_; }
+  uint64_t key() const { return key_; }
+  const void* kind() const { return kind_; }
+  Node* parent() const { return parent_; }
+  ViewHost* host() const { return host_; }
+  int depth() const { return depth_; }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  const View& view() const { return view_; }
+  const EnvironmentValues& environment() const { return env_; }
+  // A readable name for test messages ("Text", "Padding", the custom view's type...).
+  virtual std::string debugName() const;
+
+  // ---- Updates
+  // First update of a new node.
+  void mount(ViewHost& host, Node* parent, const Element& element, const EnvironmentValues& env, UpdatePass& pass);
+  // A later update from the parent with a (possibly) new view and environment.
+  void receive(const View& view, const EnvironmentValues& env, UpdatePass& pass);
+  // Something the node read changed: it is updated again in the next pass.
+  void markDirty();
+  bool isDirty() const { return dirty_; }
+  // Re-runs the node's update with its current view and environment (for a dirty node).
+  void refresh(UpdatePass& pass);
+  // Whether the node can take `view` as its next description (same kind, same explicit identity).
+  bool accepts(const View& view) const;
+
+  // ---- Layout
+  Size sizeThatFits(const ProposedSize& proposal);
+  void place(const Rect& frame, UpdatePass* pass = nullptr);
+  const Rect& frame() const { return frame_.target; }
+  // The frame drawn now (an animation may be moving it).
+  Rect presentedFrame() const;
+  // Clears this node's size caches and its ancestors'; the host lays out again.
+  void invalidateLayout();
+  virtual std::optional<double> explicitAlignment(AlignmentID id, Size size);
+  virtual double layoutPriority() { return 0; }
+  virtual bool isSpacer() const { return false; }
+  virtual double zIndex() const { return 0; }
+  // The local-to-host transform (model values: layout frames and effects, no animation).
+  AffineTransform transformToHost() const;
+  // The frame in host (window content) coordinates: the bounding box of the local bounds.
+  Rect frameInHost() const;
+  // The frame in the coordinate space named by an ancestor's .coordinateSpace(name) (host when none).
+  Rect frameIn(const CoordinateSpace& space) const;
+  // Converts a host point into this node's local space.
+  Point convertFromHost(Point p) const;
+
+  // ---- Drawing
+  void render(GraphicsContext& ctx);
+
+  // ---- Hit testing: `p` in the parent's local space; the deepest node that takes the point.
+  Node* hitTest(Point p);
+  bool isHidden() const { return hidden_; }
+  bool isRemoving() const { return removing_; }
+  bool isEnabled() const { return env_.get(env::isEnabled); }
+
+  // ---- Accessibility
+  virtual void describeAccessibility(AXNodeInfo& /*info*/) {}
+  // The local-to-parent transform (model values).
+  AffineTransform localToParent() const;
+
+  // Internal (host and node kinds).
+  void setHidden(bool hidden) { hidden_ = hidden; }
+  std::vector<std::unique_ptr<Node>>& mutableChildren() { return children_; }
+  // The transition found on this node or the single-child chain under it.
+  const Transition* findTransition() const;
+  void beginInsertion(const Transition& t, const Animation& a, Duration now);
+  // Starts the removal transition; answers its total duration (none: remove now).
+  std::optional<double> beginRemoval(const Transition& t, const Animation& a, Duration now);
+  bool transitionActive(Duration now) const;
+  void detachFromHost();
+
+ protected:
+  // Applies view_ and env_: reads the description, updates own values, reconciles children.
+  virtual void update(UpdatePass& pass) = 0;
+  virtual Size measure(const ProposedSize& proposal);
+  virtual void layoutContents(Size size, UpdatePass* pass);
+  // Own drawing under the children, and over them.
+  virtual void draw(GraphicsContext& /*ctx*/, Size /*size*/) {}
+  virtual void drawOver(GraphicsContext& /*ctx*/, Size /*size*/) {}
+  // The transform applied to the content (local space), and the render hooks of effect nodes.
+  virtual AffineTransform contentTransform(Size /*size*/) const { return {}; }
+  virtual AffineTransform presentedContentTransform(Size size) const { return contentTransform(size); }
+  virtual void renderContent(GraphicsContext& ctx, Size size);
+  void renderChildren(GraphicsContext& ctx);
+  // Whether the node itself takes a point of its bounds (shapes, text, colours do).
+  virtual bool hitsSelf(Point /*local*/, Size /*size*/) const { return false; }
+  // A clip for hit testing and drawing of children (clipShape, scroll views).
+  virtual bool clipContains(Point /*local*/, Size /*size*/) const { return true; }
+  virtual bool allowsHitTesting() const { return true; }
+
+  // Called on every node of a subtree that is about to leave the tree (disappear handlers, tasks).
+  virtual void willDisappear(UpdatePass& /*pass*/) {}
+  // A transaction override in force for this subtree during `pass` (an .animation(_:value:) whose value
+  // changed, or a .transaction modifier): true with `out` set (none: no animation).
+  virtual bool transactionOverride(const UpdatePass& /*pass*/, std::optional<Animation>& /*out*/) const {
+    return false;
+  }
+
+  // Helpers for subclasses.
+  void reconcile(const ElementList& elements, const EnvironmentValues& env, UpdatePass& pass);
+  void reconcileSingle(const View& view, const EnvironmentValues& env, UpdatePass& pass);
+  Node* child() const { return children_.empty() ? nullptr : children_.front().get(); }
+  // Children that take part in layout (not being removed, unless `includeRemoving`).
+  std::vector<Node*> layoutChildren(bool includeRemoving = false) const;
+  Duration now() const;
+  // The animation in force for changes of this node in `pass` (nullopt: jump).
+  std::optional<Animation> animationFor(const UpdatePass& pass) const;
+
+  template <class Impl>
+  const Impl& viewAs() const {
+    return static_cast<const Impl&>(view_.impl());
+  }
+
+  // Size cache: a few proposals and their answers.
+  struct CacheEntry {
+    ProposedSize proposal;
+    Size size;
+  };
+  std::vector<CacheEntry> sizeCache_;
+  Tracker tracker_;
+
+ private:
+  friend class ViewHost;
+  void removeChildNow(Node* child);
+  void disappearTree(UpdatePass& pass);
+  bool sweepRemoved(Duration now, UpdatePass& pass);
+
+  static uint64_t nextSerial();
+  uint64_t serial_{nextSerial()};
+  uint64_t key_{0};
+  const void* kind_{nullptr};
+  Identity explicitId_;
+  Node* parent_{nullptr};
+  ViewHost* host_{nullptr};
+  int depth_{0};
+  View view_;
+  EnvironmentValues env_;
+  std::vector<std::unique_ptr<Node>> children_;
+  Animated<Rect> frame_;
+  bool placed_{false};
+  bool dirty_{false};
+  bool hidden_{false};
+  bool removing_{false};
+  // The running insertion or removal transition.
+  struct TransitionState {
+    Transition transition;
+    Animation animation;
+    Duration start{0};
+    bool insertion{true};
+  };
+  std::optional<TransitionState> transition_;
+  std::optional<Duration> removeAt_;
+};
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,259 @@
+// Text through pango and cairo with the fonts fontconfig finds. Layouts are cached by text, attributes
+// and proposal, so measuring the same label for several proposals and then drawing it costs one layout.
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <list>
+#include <unordered_map>
+
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/TextEngine.h"
+
+namespace quillmere::platform::ui {
+
+namespace env {
+const EnvironmentKey<TextEngine*> textEngine{"textEngine", static_cast<TextEngine*>(nullptr)};
+}
+
+namespace {
+
+struct GObjectDeleter {
+  void operator()(void* p) const {
+    if (p) g_object_unref(p);
+  }
+};
+
+const char* familyFor(const Font& f) {
+  if (f.family()) return f.family()->c_str();
+  switch (f.fontDesign()) {
+    case FontDesign::monospaced: return "DejaVu Sans Mono";
+    case FontDesign::serif: return "DejaVu Serif";
+    default: return "DejaVu Sans";
+  }
+}
+
+PangoFontDescription* describe(const Font& f, double scale) {
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, familyFor(f));
+  pango_font_description_set_weight(d, static_cast<PangoWeight>(numericWeight(f.fontWeight())));
+  pango_font_description_set_style(d, f.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_absolute_size(d, f.pointSize() * scale * PANGO_SCALE);
+  return d;
+}
+
+struct CacheKey {
+  std::string text;
+  TextAttributes attributes;
+  double width;   // -1: none
+  double height;  // -1: none
+  friend bool operator==(const CacheKey&, const CacheKey&) = default;
+};
+
+struct CacheKeyHash {
+  std::size_t operator()(const CacheKey& k) const {
+    std::size_t h = std::hash<std::string>{}(k.text);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<double>{}(k.attributes.font.pointSize()));
+    mix(static_cast<std::size_t>(k.attributes.font.fontWeight()));
+    mix(static_cast<std::size_t>(k.attributes.font.fontDesign()));
+    mix(std::hash<double>{}(k.attributes.tracking));
+    mix(static_cast<std::size_t>(k.attributes.lineLimit.value_or(-1)));
+    mix(std::hash<double>{}(k.width));
+    mix(std::hash<double>{}(k.height));
+    return h;
+  }
+};
+
+class PangoTextEngine final : public TextEngine {
+ public:
+  PangoTextEngine() {
+    fontMap_.reset(pango_cairo_font_map_new());
+    context_.reset(pango_font_map_create_context(PANGO_FONT_MAP(fontMap_.get())));
+    auto* ctx = static_cast<PangoContext*>(context_.get());
+    pango_cairo_context_set_resolution(ctx, 72);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(ctx, options);
+    cairo_font_options_destroy(options);
+  }
+
+  const char* name() const override { return "pango"; }
+
+  FontMetrics metrics(const Font& font) override {
+    auto* ctx = static_cast<PangoContext*>(context_.get());
+    PangoFontDescription* d = describe(font, 1);
+    PangoFontMetrics* m = pango_context_get_metrics(ctx, d, nullptr);
+    FontMetrics out;
+    out.ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
+    out.descent = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
+    out.lineHeight = out.ascent + out.descent;
+    out.capHeight = out.ascent * 0.73;
+    out.xHeight = out.ascent * 0.55;
+    pango_font_metrics_unref(m);
+    pango_font_description_free(d);
+    return out;
+  }
+
+  double width(const std::string& text, const Font& font) override {
+    TextAttributes a;
+    a.font = font;
+    a.lineLimit = 1;
+    return layout(text, a, std::nullopt, std::nullopt).size.width;
+  }
+
+  PangoLayout* makeLayout(const std::string& text, const TextAttributes& a, std::optional<double> width, int maxLines,
+                          double scale) {
+    auto* ctx = static_cast<PangoContext*>(context_.get());
+    PangoLayout* layout = pango_layout_new(ctx);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    PangoFontDescription* d = describe(a.font, scale);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (a.tracking != 0) pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(a.tracking * PANGO_SCALE)));
+    if (a.font.hasMonospacedDigits()) pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum=1"));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    if (a.lineSpacing > 0) pango_layout_set_spacing(layout, static_cast<int>(a.lineSpacing * PANGO_SCALE));
+    switch (a.alignment) {
+      case TextAlignment::leading: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+      case TextAlignment::center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+      case TextAlignment::trailing: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+    }
+    if (width) {
+      pango_layout_set_width(layout, static_cast<int>(std::floor(std::max(0.0, *width) * PANGO_SCALE)));
+      pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+      PangoEllipsizeMode mode = PANGO_ELLIPSIZE_END;
+      if (a.truncation == TruncationMode::head) mode = PANGO_ELLIPSIZE_START;
+      if (a.truncation == TruncationMode::middle) mode = PANGO_ELLIPSIZE_MIDDLE;
+      pango_layout_set_ellipsize(layout, mode);
+      pango_layout_set_height(layout, maxLines > 0 ? -maxLines : -1000000);
+    }
+    return layout;
+  }
+
+  TextLayout measure(PangoLayout* layout, const std::string& text, double scale, int maxLines) {
+    TextLayout out;
+    out.fontScale = scale;
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const int count = pango_layout_get_line_count(layout);
+    const int shown = maxLines > 0 ? std::min(count, maxLines) : count;
+    double widest = 0, bottom = 0;
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    int index = 0;
+    do {
+      if (index >= shown) break;
+      PangoRectangle lineLogical;
+      pango_layout_iter_get_line_extents(it, nullptr, &lineLogical);
+      widest = std::max(widest, lineLogical.width / double(PANGO_SCALE));
+      bottom = (lineLogical.y + lineLogical.height) / double(PANGO_SCALE);
+      const double baseline = pango_layout_iter_get_baseline(it) / double(PANGO_SCALE);
+      if (index == 0) out.firstBaseline = baseline;
+      out.lastBaseline = baseline;
+      PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+      const int start = line->start_index, len = line->length;
+      std::string s = start >= 0 && start + len <= static_cast<int>(text.size()) ? text.substr(start, len) : std::string();
+      while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+      out.lines.push_back(std::move(s));
+      ++index;
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    out.lineCount = shown;
+    out.truncated = pango_layout_is_ellipsized(layout) || shown < count;
+    out.size = {widest, shown > 0 ? bottom : logical.height / double(PANGO_SCALE)};
+    return out;
+  }
+
+  TextLayout layoutAt(const std::string& text, const TextAttributes& a, std::optional<double> width,
+                      std::optional<double> height, double scale) {
+    // Single-line text (or none proposed) measures its ideal width first.
+    int maxLines = a.lineLimit.value_or(0);
+    if (!width) maxLines = a.lineLimit.value_or(0);
+    if (height) {
+      const FontMetrics m = metrics(a.font.size(a.font.pointSize() * scale));
+      const int fit = std::max(1, static_cast<int>(std::floor((*height + 0.5) / std::max(1.0, m.lineHeight + a.lineSpacing))));
+      maxLines = maxLines > 0 ? std::min(maxLines, fit) : fit;
+    }
+    std::optional<double> w = width;
+    if (!w && maxLines > 0) {
+      // No width but a line limit: lay out naturally; only explicit newlines make lines.
+      w = std::nullopt;
+    }
+    PangoLayout* layout = makeLayout(text, a, w, maxLines, scale);
+    TextLayout out = measure(layout, text, scale, maxLines);
+    if (width) out.size.width = std::min(out.size.width, std::max(0.0, *width));
+    out.handle = std::shared_ptr<void>(layout, GObjectDeleter{});
+    return out;
+  }
+
+  TextLayout layout(const std::string& text, const TextAttributes& a, std::optional<double> width,
+                    std::optional<double> height) override {
+    CacheKey key{text, a, width ? *width : -1, height ? *height : -1};
+    if (auto it = cache_.find(key); it != cache_.end()) {
+      lru_.splice(lru_.begin(), lru_, it->second.position);
+      return it->second.layout;
+    }
+    TextLayout l = layoutAt(text, a, width, height, 1);
+    if (l.truncated && a.minimumScaleFactor < 1 && width) {
+      double lo = std::max(0.05, a.minimumScaleFactor), hi = 1;
+      TextLayout best = layoutAt(text, a, width, height, lo);
+      if (!best.truncated) {
+        for (int i = 0; i < 10; ++i) {
+          const double mid = (lo + hi) / 2;
+          TextLayout t = layoutAt(text, a, width, height, mid);
+          if (t.truncated) hi = mid;
+          else lo = mid, best = std::move(t);
+        }
+      }
+      l = std::move(best);
+    }
+    lru_.push_front(key);
+    cache_.emplace(std::move(key), Cached{l, lru_.begin()});
+    if (cache_.size() > 4096) {
+      cache_.erase(lru_.back());
+      lru_.pop_back();
+    }
+    return l;
+  }
+
+  void draw(GraphicsContext& ctx, const TextLayout& layout, const std::string& text, const TextAttributes& a,
+            Point origin, const RGBA& color) override {
+    std::shared_ptr<void> handle = layout.handle;
+    if (!handle) handle = this->layout(text, a, layout.size.width, layout.size.height).handle;
+    if (!handle || color.alpha <= 0) return;
+    cairo_t* cr = ctx.cairo();
+    const bool fade = ctx.alpha() < 1;
+    cairo_save(cr);
+    if (fade) cairo_push_group(cr);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_move_to(cr, origin.x, origin.y);
+    pango_cairo_show_layout(cr, static_cast<PangoLayout*>(handle.get()));
+    if (fade) {
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, ctx.alpha());
+    }
+    cairo_restore(cr);
+  }
+
+ private:
+  struct Cached {
+    TextLayout layout;
+    std::list<CacheKey>::iterator position;
+  };
+  std::unique_ptr<void, GObjectDeleter> fontMap_;
+  std::unique_ptr<void, GObjectDeleter> context_;
+  std::list<CacheKey> lru_;
+  std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
+};
+
+}  // namespace
+
+TextEngine& pangoTextEngine() {
+  static PangoTextEngine engine;
+  return engine;
+}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,86 @@
+// TextEngine: measures, lays out and draws text for views. Two engines: pango with the installed fonts
+// (real metrics; the default) and a deterministic metrics table (fixed advances per character class, so
+// that layout numbers in tests do not depend on font files). A view hierarchy selects one through the
+// environment (env::textEngine) or its host's options.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/UIGeometry.h"
+
+namespace quillmere::platform::ui {
+
+class GraphicsContext;
+
+struct TextAttributes {
+  Font font;
+  double tracking{0};  // extra points between characters
+  std::optional<int> lineLimit;
+  TruncationMode truncation{TruncationMode::tail};
+  TextAlignment alignment{TextAlignment::leading};
+  double minimumScaleFactor{1};
+  double lineSpacing{0};
+  friend bool operator==(const TextAttributes&, const TextAttributes&) = default;
+};
+
+struct FontMetrics {
+  double ascent{0};
+  double descent{0};
+  double leading{0};
+  double lineHeight{0};  // ascent + descent + leading
+  double capHeight{0};
+  double xHeight{0};
+};
+
+// The result of laying out one text for a proposal.
+struct TextLayout {
+  Size size;                    // points, not yet snapped
+  double firstBaseline{0};      // from the top
+  double lastBaseline{0};
+  int lineCount{0};
+  bool truncated{false};
+  double fontScale{1};          // < 1 when the minimum scale factor shrank the text
+  std::vector<std::string> lines;  // the text of each shown line, truncation marks included
+  // Engine-private data for drawing this exact layout.
+  std::shared_ptr<void> handle;
+};
+
+class TextEngine {
+ public:
+  virtual ~TextEngine() = default;
+  // Lays out `text` in at most `width` (none: the ideal width, no wrapping) and `height` (none: as many
+  // lines as the line limit allows). A too-small height keeps at least one line.
+  virtual TextLayout layout(const std::string& text, const TextAttributes& attributes, std::optional<double> width,
+                            std::optional<double> height) = 0;
+  // Draws a layout made by this engine with its top-left at `origin`.
+  virtual void draw(GraphicsContext& ctx, const TextLayout& layout, const std::string& text,
+                    const TextAttributes& attributes, Point origin, const RGBA& color) = 0;
+  virtual FontMetrics metrics(const Font& font) = 0;
+  // The single-line width of `text` drawn in `font` (no tracking).
+  virtual double width(const std::string& text, const Font& font) = 0;
+  virtual const char* name() const = 0;
+};
+
+// Pango with the fonts fontconfig finds (DejaVu under the test configuration). Main thread.
+TextEngine& pangoTextEngine();
+// Fixed advances: space 0.25 em, digits 0.55 em, capitals 0.65 em, other letters 0.5 em, anything else
+// 0.6 em; bold and heavier weights 5 % wider; ascent 0.95 em, descent 0.25 em, so a line is 1.2 em.
+TextEngine& metricsTableTextEngine();
+
+namespace env {
+// The engine views measure with; null: pango.
+extern const EnvironmentKey<TextEngine*> textEngine;
+}  // namespace env
+
+inline TextEngine& textEngineOf(const EnvironmentValues& e) {
+  TextEngine* engine = e.get(env::textEngine);
+  return engine ? *engine : pangoTextEngine();
+}
+
+}  // namespace quillmere::platform::ui

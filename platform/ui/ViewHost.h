@@ -1,0 +1,222 @@
+// ViewHost: mounts a root view with an environment and keeps its node tree: it runs update passes
+// (re-evaluating only the views whose inputs changed), lays the tree out for a proposal, draws it with
+// cairo, routes input by hit testing (topmost first) and focus, presents sheets, alerts, dialogs,
+// popovers and menus, and answers accessibility queries. Windows and hosting views own one; tests use
+// the ViewHarness over one.
+//
+// Time: animations, transitions, timelines and deferred work read and schedule on the host's MainLoop
+// (the installed platform's, unless given). Without a loop, nothing animates. Updates requested by state
+// changes run on the loop's next turn, or at once through updateIfNeeded().
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/runloop/MainLoop.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/View.h"
+
+namespace quillmere::platform {
+class UserDefaults;
+}
+
+namespace quillmere::platform::ui {
+
+class GraphicsContext;
+class Presentation;
+class TextEngine;
+struct AXElementInfo;
+
+class ViewHost {
+ public:
+  struct Options {
+    MainLoop* loop{nullptr};          // null: the installed platform's main loop, if any
+    EnvironmentValues environment{};  // the root environment
+    TextEngine* textEngine{nullptr};  // null: pango (or what the environment says)
+    UserDefaults* defaults{nullptr};  // for app storage; null: the platform's standard suite
+    // Called when the host wants to be drawn again (windows redraw; tests ignore it).
+    std::function<void()> onNeedsDisplay;
+  };
+
+  explicit ViewHost(View root, Options options = {});
+  ~ViewHost();
+  ViewHost(const ViewHost&) = delete;
+  ViewHost& operator=(const ViewHost&) = delete;
+
+  void setRootView(View root);
+  const View& rootView() const { return rootView_; }
+  void setEnvironment(EnvironmentValues environment);
+  const EnvironmentValues& environment() const { return environment_; }
+  template <class T>
+  void setEnvironment(const EnvironmentKey<T>& key, T value) {
+    setEnvironment(environment_.setting(key, std::move(value)));
+  }
+
+  // ---- Layout
+  // The proposal the root gets (the window's content size); unspecified: the ideal size.
+  void setProposal(ProposedSize proposal);
+  const ProposedSize& proposal() const { return proposal_; }
+  // The root's size for the current proposal.
+  Size size();
+  // The ideal size (what a window sizes itself to).
+  Size fittingSize();
+  Size sizeThatFits(const ProposedSize& proposal);
+
+  // Runs the pending updates (views whose dependencies changed) and lays out again when needed.
+  void updateIfNeeded();
+  bool needsUpdate() const { return !dirty_.empty() || rootDirty_ || layoutDirty_; }
+
+  // ---- Drawing
+  void draw(GraphicsContext& ctx);
+  // Draws into a new bitmap of the root's size at `scale`, with the presented sheets and popovers on top.
+  Bitmap render(double scale = 2);
+
+  // ---- Input (window coordinates, points, y down). Each answers whether something took the event.
+  bool sendMouse(const MouseEvent& event);
+  bool sendScroll(const ScrollEvent& event);
+  bool sendKey(const KeyEvent& event);
+  // The pointer left the host.
+  void pointerExited();
+  std::optional<Cursor> cursor() const { return cursor_; }
+  // The tooltip (help) of the view under the pointer, once it rested there.
+  std::optional<std::string> tooltip() const { return tooltip_; }
+
+  // ---- Focus
+  Node* focusedNode() const;
+  // Gives keyboard focus to `node` (a focusable view, or the first focusable one inside it); null clears.
+  bool focus(Node* node);
+  // Moves focus to the next (or previous) focusable view, as Tab does.
+  bool moveFocus(bool backwards = false);
+
+  // ---- Presentations
+  const std::vector<std::shared_ptr<Presentation>>& presentations() const { return presentations_; }
+
+  // ---- Tree access
+  Node* root() const { return root_.get(); }
+  Node* nodeWithSerial(uint64_t serial) const;
+  MainLoop* loop() const { return loop_; }
+  Duration now() const;
+  UserDefaults* defaults() const;
+  TextEngine& textEngine() const;
+  bool isAnimating();
+  // How many bodies were evaluated since the host was made (tests and benchmarks).
+  uint64_t bodyEvaluations() const { return evaluations_; }
+  void noteEvaluation() { ++evaluations_; }
+  uint64_t passId() const { return passId_; }
+  // Time until every running animation and transition has finished.
+  Duration remainingAnimationTime();
+
+  // ---- For node kinds
+  void scheduleUpdate(Node& node);
+  void unscheduleUpdate(Node& node);
+  void requestLayout();
+  void requestDisplay();
+  void noteAnimation(Duration until);
+  void scheduleRemovalSweep(Duration at);
+  void addPresentation(std::shared_ptr<Presentation> p);
+  void removePresentation(const Presentation* p);
+  void registerFocusable(Node& node);
+  void unregisterNode(Node& node);
+  void setFocusedDirect(Node* node);
+  // Runs `fn` after the current update pass (or on the next turn outside one).
+  void afterUpdate(std::function<void()> fn);
+  // Preference values collected over the tree (host-level, for tests).
+  std::optional<std::any> rootPreference(const PreferenceKeyBase& key);
+  struct HoverRecord;
+
+ private:
+  void rebuildRoot(UpdatePass& pass);
+  void runPass(UpdatePass& pass);
+  void layout(UpdatePass* pass);
+  void collectPreferences();
+  void sweepRemovals();
+  bool routeMouse(const MouseEvent& event);
+  void updateHover(Point location);
+  void cancelPressTracking();
+
+  View rootView_;
+  Options options_;
+  MainLoop* loop_{nullptr};
+  EnvironmentValues environment_;
+  std::unique_ptr<Node> root_;
+  ProposedSize proposal_{};
+  Size size_{};
+  bool rootDirty_{true};
+  bool layoutDirty_{true};
+  bool inPass_{false};
+  bool updatePosted_{false};
+  std::map<uint64_t, Node*> dirty_;
+  std::map<uint64_t, Node*> nodes_;  // every live node by serial
+  std::vector<uint64_t> focusables_;
+  uint64_t focused_{0};
+  std::vector<std::shared_ptr<Presentation>> presentations_;
+  std::vector<std::function<void()>> afterPass_;
+  Duration animationsUntil_{0};
+  uint64_t evaluations_{0};
+  uint64_t passId_{0};
+  Transaction pendingTransaction_;
+  ScopedTimer removalTimer_;
+  ScopedTimer tooltipTimer_;
+  std::optional<Duration> removalAt_;
+  std::optional<Cursor> cursor_;
+  std::optional<std::string> tooltip_;
+  std::map<uint32_t, std::any> preferences_;
+  // Pointer tracking.
+  std::vector<uint64_t> hovered_;
+  std::optional<Point> lastPointer_;
+  struct Press;
+  std::unique_ptr<Press> press_;
+  std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
+  friend class ViewHarness;
+};
+
+// Presentations a host shows: sheets, alerts, confirmation dialogs, popovers and menus.
+class Presentation {
+ public:
+  enum class Kind : uint8_t { sheet, alert, confirmationDialog, popover, menu };
+  struct Action {
+    std::string title;
+    ButtonRole role{ButtonRole::none};
+    bool enabled{true};
+    std::function<void()> perform;
+  };
+
+  virtual ~Presentation() = default;
+  Kind kind() const { return kind_; }
+  // The view that presents it (the anchor of a popover or menu).
+  Node* anchor() const;
+  // Sheets and popovers: their content, mounted in a host of its own.
+  ViewHost* contentHost() const { return content_.get(); }
+  // Alerts and dialogs: title, message and buttons.
+  const std::string& title() const { return title_; }
+  const std::string& message() const { return message_; }
+  const std::vector<Action>& actions() const { return actions_; }
+  // Runs the action with that title (an alert's button) and dismisses; false when there is none.
+  bool choose(const std::string& title);
+  // Dismisses as the user would (Escape, clicking outside): sets the presenting binding to false.
+  void dismiss();
+  bool isPresented() const { return presented_; }
+
+  // Internal.
+  Kind kind_{Kind::sheet};
+  uint64_t anchorSerial_{0};
+  ViewHost* owner_{nullptr};
+  std::unique_ptr<ViewHost> content_;
+  std::string title_;
+  std::string message_;
+  std::vector<Action> actions_;
+  std::function<void()> onDismiss_;
+  bool presented_{true};
+  Edge arrowEdge_{Edge::top};
+};
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,88 @@
+// The machinery of modifier views and nodes: a modifier is a description with one content view and
+// parameters, and a node with one child. Modifiers applied to a list view (a Group, a ForEach) apply to
+// each of its elements, as containers see them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "platform/ui/Node.h"
+#include "platform/ui/View.h"
+
+namespace quillmere::platform::ui::internal {
+
+class ModifierImplBase : public ViewImpl {
+ public:
+  View content;
+  bool isList() const override { return content.impl().isList(); }
+  void appendElements(ElementList& out, uint64_t prefix) const override {
+    ElementList inner;
+    content.impl().appendElements(inner, prefix);
+    for (auto& e : inner) out.push_back({rewrap(e.view), e.key});
+  }
+  virtual View rewrap(View newContent) const = 0;
+};
+
+template <class NodeT>
+class Mod final : public ModifierImplBase {
+ public:
+  using Params = typename NodeT::Params;
+  Mod(View c, Params p) : params(std::move(p)) { content = std::move(c); }
+  Params params;
+  const void* kind() const override { return &typeid(Mod); }
+  std::unique_ptr<Node> makeNode() const override { return std::make_unique<NodeT>(); }
+  View rewrap(View c) const override { return View(std::make_shared<Mod>(std::move(c), params)); }
+  const Identity* explicitIdentity() const override { return NodeT::identityOf(params); }
+  std::string typeName() const override { return NodeT::kName; }
+};
+
+template <class NodeT>
+View modify(const View& content, typename NodeT::Params params) {
+  return View(std::make_shared<Mod<NodeT>>(content, std::move(params)));
+}
+
+// A node with one child that, unless a subclass says otherwise, lays out and draws exactly as its child.
+template <class Self, class P>
+class ModifierNode : public Node {
+ public:
+  using Params = P;
+  static const Identity* identityOf(const P&) { return nullptr; }
+  std::string debugName() const override { return Self::kName; }
+
+ protected:
+  const P& params() const { return viewAs<Mod<Self>>().params; }
+  const View& content() const { return viewAs<Mod<Self>>().content; }
+  // Called before the child is updated.
+  virtual void onUpdate(UpdatePass& /*pass*/) {}
+  virtual EnvironmentValues childEnvironment() { return environment(); }
+  void update(UpdatePass& pass) override {
+    onUpdate(pass);
+    reconcileSingle(content(), childEnvironment(), pass);
+  }
+  Size measure(const ProposedSize& p) override {
+    Node* c = child();
+    return c ? c->sizeThatFits(p) : Size{};
+  }
+  void layoutContents(Size size, UpdatePass* pass) override {
+    if (Node* c = child()) c->place(Rect{0, 0, size.width, size.height}, pass);
+  }
+  std::optional<double> explicitAlignment(AlignmentID id, Size size) override {
+    Node* c = child();
+    return c ? c->explicitAlignment(id, size) : std::nullopt;
+  }
+  double layoutPriority() override {
+    Node* c = child();
+    return c ? c->layoutPriority() : 0;
+  }
+  bool isSpacer() const override {
+    Node* c = child();
+    return c && c->isSpacer();
+  }
+  double zIndex() const override {
+    Node* c = child();
+    return c ? c->zIndex() : 0;
+  }
+};
+
+}  // namespace quillmere::platform::ui::internal

@@ -1,0 +1,97 @@
+// Node kinds that several parts of the layer look for (the host's input routing, accessibility, the
+// harness): components, transitions, named coordinate spaces, and the list views.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/BodyContext.h"
+#include "platform/ui/internal/Modifier.h"
+
+namespace quillmere::platform::ui::internal {
+
+class ComponentNode final : public Node {
+ public:
+  std::string debugName() const override;
+  const StateSlots& slots() const { return slots_; }
+
+ protected:
+  void update(UpdatePass& pass) override;
+  Size measure(const ProposedSize& p) override {
+    Node* c = child();
+    return c ? c->sizeThatFits(p) : Size{};
+  }
+  void layoutContents(Size size, UpdatePass* pass) override {
+    if (Node* c = child()) c->place(Rect{0, 0, size.width, size.height}, pass);
+  }
+  std::optional<double> explicitAlignment(AlignmentID id, Size size) override {
+    Node* c = child();
+    return c ? c->explicitAlignment(id, size) : std::nullopt;
+  }
+  double layoutPriority() override {
+    Node* c = child();
+    return c ? c->layoutPriority() : 0;
+  }
+  bool isSpacer() const override {
+    Node* c = child();
+    return c && c->isSpacer();
+  }
+
+ private:
+  StateSlots slots_;
+  std::vector<uint32_t> reads_;
+  View lastView_;
+  EnvironmentValues lastEnv_;
+  bool evaluated_{false};
+};
+
+struct TransitionParams {
+  Transition transition;
+};
+class TransitionNode final : public ModifierNode<TransitionNode, TransitionParams> {
+ public:
+  static constexpr const char* kName = "Transition";
+  const Transition& transition() const { return params().transition; }
+};
+
+struct CoordinateSpaceParams {
+  std::string name;
+};
+class CoordinateSpaceNode final : public ModifierNode<CoordinateSpaceNode, CoordinateSpaceParams> {
+ public:
+  static constexpr const char* kName = "CoordinateSpace";
+  const std::string& name() const { return params().name; }
+};
+
+// A list view's elements as a view: Group, ForEach and conditional content.
+class ListImpl final : public ViewImpl {
+ public:
+  struct Item {
+    Identity id;  // empty: positional
+    View view;
+  };
+  ListImpl(std::string name, std::vector<Item> items, bool identified)
+      : name_(std::move(name)), items_(std::move(items)), identified_(identified) {}
+  const void* kind() const override { return &typeid(ListImpl); }
+  std::unique_ptr<Node> makeNode() const override;
+  bool isList() const override { return true; }
+  void appendElements(ElementList& out, uint64_t prefix) const override;
+  std::string typeName() const override { return name_; }
+  const std::vector<Item>& items() const { return items_; }
+
+ private:
+  std::string name_;
+  std::vector<Item> items_;
+  bool identified_;
+};
+
+// Where a list view stands alone (the root, a modifier's content): its elements stacked in one node.
+class ListNode final : public Node {
+ public:
+  std::string debugName() const override { return "Group"; }
+
+ protected:
+  void update(UpdatePass& pass) override;
+};
+
+}  // namespace quillmere::platform::ui::internal

@@ -1,0 +1,55 @@
+#include "core/backends/WindowControlBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/backends/WindowInfo.h"
+
+namespace quillmere {
+namespace {
+
+TEST(WindowControlBackendTest, StartsWithSystemEventsUntilTheActivationSetsAccessibility) {
+  EXPECT_EQ(WindowControlBackend::current(), WindowControlBackend::systemEvents);
+  EXPECT_TRUE(WindowControlBackend::isSystemEvents());
+  {
+    ScopedWindowControlBackend activation(WindowControlBackend::accessibility);
+    EXPECT_EQ(WindowControlBackend::current(), WindowControlBackend::accessibility);
+    EXPECT_FALSE(WindowControlBackend::isSystemEvents());
+  }
+  EXPECT_TRUE(WindowControlBackend::isSystemEvents());
+}
+
+TEST(WindowControlBackendTest, ReadersOnOtherThreadsSeeOneOfTheTwoValues) {
+  ScopedWindowControlBackend scope(WindowControlBackend::systemEvents);
+  std::atomic<bool> stop{false};
+  std::atomic<int> unknown{0};
+  std::thread reader([&] {
+    while (!stop.load()) {
+      auto value = WindowControlBackend::current();
+      if (value != WindowControlBackend::systemEvents && value != WindowControlBackend::accessibility) ++unknown;
+    }
+  });
+  for (int i = 0; i < 10000; ++i) {
+    WindowControlBackend::setCurrent(i % 2 ? WindowControlBackend::accessibility : WindowControlBackend::systemEvents);
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(unknown.load(), 0);
+}
+
+TEST(WindowInfoTest, DefaultsAreWhatAReaderLeavesForUnreadKeys) {
+  WindowInfo info;
+  EXPECT_EQ(info.level, 0);
+  EXPECT_EQ(info.alpha, 1.0);
+  EXPECT_TRUE(info.isOnScreen);
+  EXPECT_TRUE(info.processName.empty());
+  EXPECT_FALSE(info.bundleIdentifier || info.title);
+  WindowInfo full(7, 1001, {1, 2, 3, 4}, 3, "Editor", "com.example.editor", "Notes", 0.5, false);
+  EXPECT_EQ(full.frame, (platform::Rect{1, 2, 3, 4}));
+  EXPECT_NE(full, info);
+}
+
+}  // namespace
+}  // namespace quillmere
