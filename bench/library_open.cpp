@@ -18,6 +18,13 @@ namespace {
 
 const auto kNow = std::chrono::system_clock::from_time_t(1804237623);
 
+// prefix + n, built by appending (g++ 12 at -O3 misreads `"text" + std::to_string(n)` as an overlap).
+std::string numbered(const char* prefix, int n) {
+  std::string text = prefix;
+  text += std::to_string(n);
+  return text;
+}
+
 // 2,000 rows across the thirteen tables, written the way the repository writes them.
 void fillLibrary(DatabaseQueue& queue) {
   queue.write([](DatabaseConnection& db) {
@@ -26,18 +33,18 @@ void fillLibrary(DatabaseQueue& queue) {
     upsertRecord(db, PaletteLayoutPrefRecord(PaletteLayoutPrefRecord::singletonID()));
     upsertRecord(db, PaletteRecord(PaletteRecord::defaultID(), {.name = "Default"}));
     for (int i = 0; i < 12; ++i)
-      upsertRecord(db, PaletteItemRecord(UUID::random(), {.actionID = "layout.place.preset.p" + std::to_string(i), .positionIndex = i}));
+      upsertRecord(db, PaletteItemRecord(UUID::random(), {.actionID = numbered("layout.place.preset.p", i), .positionIndex = i}));
     for (int i = 0; i < 4; ++i) upsertRecord(db, GestureLevelRecord(UUID::random(), {.levelIndex = i}));
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 405; ++i)
       upsertRecord(db, LayoutRecord(UUID::random(), {.actionID = "layout.place.custom." + UUID::random().uppercaseText(),
-                                                     .name = "Layout " + std::to_string(i),
+                                                     .name = numbered("Layout ", i),
                                                      .gridRectJSON = R"({"x":0,"y":0,"width":6,"height":12})",
                                                      .createdAt = 1.7e9,
                                                      .updatedAt = 1.7e9}));
     for (int w = 0; w < 100; ++w) {
       UUID workspace = UUID::random();
       upsertRecord(db, WorkspaceRecord(workspace, {.actionID = "workspace.place." + workspace.uppercaseText(),
-                                                   .name = "Workspace " + std::to_string(w),
+                                                   .name = numbered("Workspace ", w),
                                                    .behaviorJSON = R"({"triggers":[],"automaticName":false})"}));
       for (int s = 0; s < 6; ++s)
         upsertRecord(db, WorkspaceSlotRecord(UUID::random(), {.workspaceID = workspace,
@@ -46,12 +53,12 @@ void fillLibrary(DatabaseQueue& queue) {
                                                               .placementJSON = R"({"x":0,"y":0,"width":0.5,"height":1})"}));
     }
     for (int i = 0; i < 300; ++i)
-      upsertRecord(db, ShortcutBindingRecord(UUID::random(), {.actionID = "a" + std::to_string(i), .keyCode = i, .modifierFlags = 0x100000}));
+      upsertRecord(db, ShortcutBindingRecord(UUID::random(), {.actionID = numbered("a", i), .keyCode = i, .modifierFlags = 0x100000}));
     for (int i = 0; i < 300; ++i)
-      upsertRecord(db, GestureBindingRecord(UUID::random(), {.gesture = "g" + std::to_string(i), .levelIndex = i % 4, .actionID = "a"}));
+      upsertRecord(db, GestureBindingRecord(UUID::random(), {.gesture = numbered("g", i), .levelIndex = i % 4, .actionID = "a"}));
     for (int c = 0; c < 50; ++c) {
       std::string action = "layout.cycle.user-" + UUID::random().lowercaseText();
-      upsertRecord(db, CycleRecord(UUID::random(), {.actionID = action, .name = "Cycle " + std::to_string(c), .sortOrder = c}));
+      upsertRecord(db, CycleRecord(UUID::random(), {.actionID = action, .name = numbered("Cycle ", c), .sortOrder = c}));
       for (int s = 0; s < 4 + (c % 2); ++s)
         upsertRecord(db, CycleStepRecord(UUID::random(), {.cycleActionID = action, .positionIndex = s, .memberActionID = "layout.place.preset.fill"}));
     }
@@ -108,8 +115,8 @@ void BM_LadderFromVersion1(benchmark::State& state) {
     queue->write([](DatabaseConnection& db) {
       db.execute("INSERT INTO triggerSettingsRecord (id) VALUES (?)", {TriggerSettingsRecord::singletonID().lowercaseText()});
       for (int i = 0; i < 200; ++i) {
-        db.execute("INSERT INTO layoutRecord (actionID, name) VALUES (?, ?)", {"layout.place.custom." + std::to_string(i), "L"});
-        db.execute("INSERT INTO shortcutBindingRecord (actionID, keyCode) VALUES (?, ?)", {"a" + std::to_string(i), i});
+        db.execute("INSERT INTO layoutRecord (actionID, name) VALUES (?, ?)", {numbered("layout.place.custom.", i), "L"});
+        db.execute("INSERT INTO shortcutBindingRecord (actionID, keyCode) VALUES (?, ?)", {numbered("a", i), i});
       }
     });
   }

@@ -3,10 +3,13 @@
 
 namespace quillmere::simhost {
 
+void addLibraryCommands(ScriptHost& host);  // the layout library (LibraryCommands.cpp)
+
 void registerAllCommands(ScriptHost& host) {
   addDesktopCommands(host);
   addAppCommands(host);
   addInputCommands(host);
+  addLibraryCommands(host);
 }
 
 }  // namespace quillmere::simhost

@@ -4,7 +4,6 @@
 #include <array>
 #include <mutex>
 
-#include "core/appearance/ColorAlpha.h"
 #include "core/appearance/JSONReading.h"
 
 namespace quillmere {
@@ -81,13 +80,6 @@ AppearanceSettings::Accent AppearanceSettings::Accent::decode(const nlohmann::js
   return custom(light, dark);
 }
 
-platform::ui::Color AppearanceSettings::Accent::color() const {
-  if (const Custom* c = asCustom()) return AppearanceColor::adaptiveNSColor(c->light, c->dark);
-  return platform::ui::Color::accent();
-}
-
-platform::ui::Color AppearanceSettings::Accent::nsColor() const { return color(); }
-
 nlohmann::json AppearanceSettings::Accent::encode() const {
   if (const Custom* c = asCustom())
     return nlohmann::json{{"custom", {{"light", c->light.encode()}, {"dark", c->dark.encode()}}}};
@@ -113,12 +105,6 @@ const AppearanceSettings& AppearanceSettings::standard() {
 std::optional<double> AppearanceSettings::glassTintAlpha() const {
   if (!(glassTint > 0)) return std::nullopt;
   return glassTint * glassTintOpacityFactor;
-}
-
-platform::ui::Color AppearanceSettings::glassTintNSColor() const {
-  auto alpha = glassTintAlpha();
-  if (!alpha) return platform::ui::Color::clear();
-  return withAlphaComponent(platform::ui::Color::system(platform::ui::SystemColor::windowBackground), *alpha);
 }
 
 AppearanceSettings AppearanceSettings::decode(const nlohmann::json& json, const std::string& path) {

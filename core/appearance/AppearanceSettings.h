@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/appearance/AppearanceSections.h"
+#include "core/appearance/ColorAlpha.h"
 #include "core/appearance/AppearanceValues.h"
 
 namespace quillmere {
@@ -127,6 +128,20 @@ class Appearance {
 struct AppearanceSettingsKey {
   static AppearanceSettings defaultValue() { return Appearance::current(); }
 };
+
+// Conversions into the view layer's colours (defined here: only code that converts links the view layer).
+inline platform::ui::Color AppearanceSettings::Accent::color() const {
+  if (const Custom* c = asCustom()) return AppearanceColor::adaptiveNSColor(c->light, c->dark);
+  return platform::ui::Color::accent();
+}
+
+inline platform::ui::Color AppearanceSettings::Accent::nsColor() const { return color(); }
+
+inline platform::ui::Color AppearanceSettings::glassTintNSColor() const {
+  auto alpha = glassTintAlpha();
+  if (!alpha) return platform::ui::Color::clear();
+  return withAlphaComponent(platform::ui::Color::system(platform::ui::SystemColor::windowBackground), *alpha);
+}
 
 void to_json(nlohmann::json& json, const AppearanceSettings& value);
 void from_json(const nlohmann::json& json, AppearanceSettings& value);

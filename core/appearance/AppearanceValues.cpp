@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
-#include "core/appearance/ColorAlpha.h"
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/JSONReading.h"
 
@@ -33,80 +31,6 @@ std::optional<AppearanceColor::SystemColor> systemColorFromRawValue(std::string_
   auto it = std::find(kSystemColorNames.begin(), kSystemColorNames.end(), raw);
   if (it == kSystemColorNames.end()) return std::nullopt;
   return static_cast<AppearanceColor::SystemColor>(it - kSystemColorNames.begin());
-}
-
-// Conversions
-
-platform::ui::Color AppearanceColor::nsColor(SystemColor color) {
-  using platform::ui::Color;
-  using platform::ui::SystemColor;
-  switch (color) {
-    case AppearanceColor::SystemColor::separator: return Color::system(SystemColor::separator);
-    case AppearanceColor::SystemColor::label: return Color::system(SystemColor::label);
-    case AppearanceColor::SystemColor::accent: return Color::system(SystemColor::controlAccent);
-    case AppearanceColor::SystemColor::black: return Color::black();
-    case AppearanceColor::SystemColor::white: return Color::white();
-    case AppearanceColor::SystemColor::clear: return Color::clear();
-    case AppearanceColor::SystemColor::orange: return Color::system(SystemColor::systemOrange);
-    case AppearanceColor::SystemColor::red: return Color::system(SystemColor::systemRed);
-    case AppearanceColor::SystemColor::green: return Color::system(SystemColor::systemGreen);
-  }
-  return Color::clear();
-}
-
-platform::ui::Color AppearanceColor::color(SystemColor color) {
-  using platform::ui::Color;
-  using platform::ui::SystemColor;
-  switch (color) {
-    case AppearanceColor::SystemColor::orange: return Color::system(SystemColor::orange);
-    case AppearanceColor::SystemColor::red: return Color::system(SystemColor::red);
-    case AppearanceColor::SystemColor::green: return Color::system(SystemColor::green);
-    default: return nsColor(color);
-  }
-}
-
-platform::ui::Color AppearanceColor::RGBA::nsColor() const {
-  return platform::ui::Color::sRGB(red, green, blue, alpha);
-}
-
-platform::ui::Color AppearanceColor::adaptiveNSColor(const RGBA& light, const RGBA& dark) {
-  return platform::ui::Color::dynamic(light.nsColor(), dark.nsColor());
-}
-
-platform::ui::Color AppearanceColor::nsColor() const {
-  if (const System* s = asSystem()) {
-    platform::ui::Color base = nsColor(s->color);
-    if (s->alpha == 1) return base;
-    return withAlphaComponent(base, s->alpha);
-  }
-  if (const RGBA* c = asRGBA()) return c->nsColor();
-  const Adaptive& a = std::get<Adaptive>(value_);
-  return adaptiveNSColor(a.light, a.dark);
-}
-
-platform::ui::Color AppearanceColor::color() const {
-  if (const System* s = asSystem()) {
-    platform::ui::Color base = color(s->color);
-    if (s->alpha == 1) return base;
-    return base.opacity(s->alpha);
-  }
-  return nsColor();
-}
-
-platform::ui::ShapeStyle AppearanceColor::shapeStyle() const {
-  if (const System* s = asSystem(); s && s->color == SystemColor::separator)
-    return platform::ui::ShapeStyle(platform::ui::Color::separator()).opacity(s->alpha);
-  return platform::ui::ShapeStyle(color());
-}
-
-platform::ui::UnitCurve AppearanceTimingCurve::timingFunction() const {
-  // A finite double beyond the float range has no float to convert to; it narrows to an infinity.
-  auto narrow = [](double v) {
-    if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
-      return std::copysign(std::numeric_limits<double>::infinity(), v);
-    return static_cast<double>(static_cast<float>(v));
-  };
-  return platform::ui::UnitCurve{narrow(c1x), narrow(c1y), narrow(c2x), narrow(c2y)};
 }
 
 // RGBA

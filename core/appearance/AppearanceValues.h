@@ -9,7 +9,9 @@
 // (the named colour at an *opacity*, the view palette's orange, red and green).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/appearance/ColorAlpha.h"
 #include "core/appearance/DecodingError.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Color.h"
@@ -176,6 +179,81 @@ struct AppearanceSpring {
   nlohmann::json encode() const;
   friend bool operator==(const AppearanceSpring&, const AppearanceSpring&) = default;
 };
+
+// Conversions into the view layer's values. Defined here so that only code that converts links the view
+// layer.
+
+inline platform::ui::Color AppearanceColor::nsColor(SystemColor color) {
+  using platform::ui::Color;
+  using platform::ui::SystemColor;
+  switch (color) {
+    case AppearanceColor::SystemColor::separator: return Color::system(SystemColor::separator);
+    case AppearanceColor::SystemColor::label: return Color::system(SystemColor::label);
+    case AppearanceColor::SystemColor::accent: return Color::system(SystemColor::controlAccent);
+    case AppearanceColor::SystemColor::black: return Color::black();
+    case AppearanceColor::SystemColor::white: return Color::white();
+    case AppearanceColor::SystemColor::clear: return Color::clear();
+    case AppearanceColor::SystemColor::orange: return Color::system(SystemColor::systemOrange);
+    case AppearanceColor::SystemColor::red: return Color::system(SystemColor::systemRed);
+    case AppearanceColor::SystemColor::green: return Color::system(SystemColor::systemGreen);
+  }
+  return Color::clear();
+}
+
+inline platform::ui::Color AppearanceColor::color(SystemColor color) {
+  using platform::ui::Color;
+  using platform::ui::SystemColor;
+  switch (color) {
+    case AppearanceColor::SystemColor::orange: return Color::system(SystemColor::orange);
+    case AppearanceColor::SystemColor::red: return Color::system(SystemColor::red);
+    case AppearanceColor::SystemColor::green: return Color::system(SystemColor::green);
+    default: return nsColor(color);
+  }
+}
+
+inline platform::ui::Color AppearanceColor::RGBA::nsColor() const {
+  return platform::ui::Color::sRGB(red, green, blue, alpha);
+}
+
+inline platform::ui::Color AppearanceColor::adaptiveNSColor(const RGBA& light, const RGBA& dark) {
+  return platform::ui::Color::dynamic(light.nsColor(), dark.nsColor());
+}
+
+inline platform::ui::Color AppearanceColor::nsColor() const {
+  if (const System* s = asSystem()) {
+    platform::ui::Color base = nsColor(s->color);
+    if (s->alpha == 1) return base;
+    return withAlphaComponent(base, s->alpha);
+  }
+  if (const RGBA* c = asRGBA()) return c->nsColor();
+  const Adaptive& a = std::get<Adaptive>(value_);
+  return adaptiveNSColor(a.light, a.dark);
+}
+
+inline platform::ui::Color AppearanceColor::color() const {
+  if (const System* s = asSystem()) {
+    platform::ui::Color base = color(s->color);
+    if (s->alpha == 1) return base;
+    return base.opacity(s->alpha);
+  }
+  return nsColor();
+}
+
+inline platform::ui::ShapeStyle AppearanceColor::shapeStyle() const {
+  if (const System* s = asSystem(); s && s->color == SystemColor::separator)
+    return platform::ui::ShapeStyle(platform::ui::Color::separator()).opacity(s->alpha);
+  return platform::ui::ShapeStyle(color());
+}
+
+inline platform::ui::UnitCurve AppearanceTimingCurve::timingFunction() const {
+  // A finite double beyond the float range has no float to convert to; it narrows to an infinity.
+  auto narrow = [](double v) {
+    if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
+      return std::copysign(std::numeric_limits<double>::infinity(), v);
+    return static_cast<double>(static_cast<float>(v));
+  };
+  return platform::ui::UnitCurve{narrow(c1x), narrow(c1y), narrow(c2x), narrow(c2y)};
+}
 
 // nlohmann-json hooks (`json.get<AppearanceStroke>()`); reading throws DecodingError. AppearanceColor has
 // no default value, so its hook is the serializer below.

@@ -3,7 +3,6 @@
 #include <array>
 #include <cassert>
 
-#include "core/appearance/ColorAlpha.h"
 
 namespace quillmere::DesignTokens {
 
@@ -157,54 +156,7 @@ const ColorToken* colorToken(std::string_view name) {
   return nullptr;
 }
 
-platform::ui::Color makeColor(const ColorValue& value) {
-  if (const auto* c = std::get_if<ColorValue::SRGB>(&value.value))
-    return platform::ui::Color::sRGB(c->red, c->green, c->blue, c->alpha);
-  if (const auto* w = std::get_if<ColorValue::White>(&value.value)) return platform::ui::Color::gray(w->white, w->alpha);
-  const auto& named = std::get<ColorValue::Named>(value.value);
-  platform::ui::Color base = AppearanceColor::nsColor(named.color);
-  return named.alpha ? withAlphaComponent(base, *named.alpha) : base;
-}
-
-namespace {
-
-platform::ui::Color makeTokenColor(const ColorToken& token) {
-  switch (token.provider) {
-    case ColorProvider::fixed:
-    case ColorProvider::named:
-      return makeColor(token.light);
-    case ColorProvider::twoColour:
-      return platform::ui::Color::dynamic(makeColor(token.light), makeColor(token.dark));
-    case ColorProvider::fourColour:
-      return platform::ui::Color::dynamic(makeColor(token.light), makeColor(token.dark),
-                                          makeColor(token.highContrastLight), makeColor(token.highContrastDark));
-  }
-  return makeColor(token.light);
-}
-
-}  // namespace
-
-const platform::ui::Color& color(ColorTokenID id) {
-  static const std::array<platform::ui::Color, 69> colors = [] {
-    std::array<platform::ui::Color, 69> made;
-    for (const ColorToken& token : table()) made[static_cast<std::size_t>(token.id)] = makeTokenColor(token);
-    return made;
-  }();
-  const ColorToken& token = colorToken(id);
-  return colors[static_cast<std::size_t>(token.aliasOf.value_or(id))];
-}
-
 namespace Color {
-
-platform::ui::Color system(AppearanceColor::SystemColor name, double alpha) {
-  return withAlphaComponent(AppearanceColor::nsColor(name), alpha);
-}
-
-platform::ui::Color black(double alpha) { return platform::ui::Color::gray(0, alpha); }
-
-platform::ui::Color dynamic(uint32_t lightHex, uint32_t darkHex) {
-  return platform::ui::Color::dynamic(makeColor(ColorValue::hex(lightHex)), makeColor(ColorValue::hex(darkHex)));
-}
 
 bool bestMatchIsDarkAqua(ColorAppearance appearance) {
   return appearance == ColorAppearance::darkAqua || appearance == ColorAppearance::highContrastDarkAqua;

@@ -12,8 +12,10 @@
 #include <span>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/appearance/AppearanceValues.h"
+#include "core/appearance/ColorAlpha.h"
 #include "platform/ui/Color.h"
 
 namespace quillmere::DesignTokens {
@@ -108,20 +110,20 @@ const ColorToken& colorToken(ColorTokenID id);
 const ColorToken* colorToken(std::string_view name);
 
 // The colour a value stands for, in the view layer's terms.
-platform::ui::Color makeColor(const ColorValue& value);
+inline platform::ui::Color makeColor(const ColorValue& value);
 // A token's colour: made once, on first read from any thread, and kept for the life of the process; an
 // alias answers its target's object. The colour carries its value for every appearance, so it follows
 // the appearance of whatever draws it.
-const platform::ui::Color& color(ColorTokenID id);
+inline const platform::ui::Color& color(ColorTokenID id);
 
 namespace Color {
 // Builders the token definitions use.
 // A named colour with its alpha replaced (no provider of ours: the named colour adapts by itself).
-platform::ui::Color system(AppearanceColor::SystemColor name, double alpha);
+inline platform::ui::Color system(AppearanceColor::SystemColor name, double alpha);
 // Black at `alpha` (the grey constructor at level 0); not dynamic.
-platform::ui::Color black(double alpha);
+inline platform::ui::Color black(double alpha);
 // Two 0xRRGGBB colours at alpha 1 under the two-colour rule.
-platform::ui::Color dynamic(uint32_t lightHex, uint32_t darkHex);
+inline platform::ui::Color dynamic(uint32_t lightHex, uint32_t darkHex);
 
 // The two-colour rule: dark for a dark best match, light otherwise (no match included).
 const ColorValue& resolve(ColorAppearance appearance, const ColorValue& dark, const ColorValue& light);
@@ -130,6 +132,53 @@ const ColorValue& resolve(ColorAppearance appearance, const ColorValue& light, c
                           const ColorValue& highContrastLight, const ColorValue& highContrastDark);
 // Whether the best match among aqua and dark aqua is dark aqua.
 bool bestMatchIsDarkAqua(ColorAppearance appearance);
+}  // namespace Color
+
+// The view layer's colours of the tokens, defined here so that only code that draws links the view layer.
+
+inline platform::ui::Color makeColor(const ColorValue& value) {
+  if (const auto* c = std::get_if<ColorValue::SRGB>(&value.value))
+    return platform::ui::Color::sRGB(c->red, c->green, c->blue, c->alpha);
+  if (const auto* w = std::get_if<ColorValue::White>(&value.value)) return platform::ui::Color::gray(w->white, w->alpha);
+  const auto& named = std::get<ColorValue::Named>(value.value);
+  platform::ui::Color base = AppearanceColor::nsColor(named.color);
+  return named.alpha ? withAlphaComponent(base, *named.alpha) : base;
+}
+
+namespace detail {
+inline platform::ui::Color makeTokenColor(const ColorToken& token) {
+  switch (token.provider) {
+    case ColorProvider::fixed:
+    case ColorProvider::named:
+      return makeColor(token.light);
+    case ColorProvider::twoColour:
+      return platform::ui::Color::dynamic(makeColor(token.light), makeColor(token.dark));
+    case ColorProvider::fourColour:
+      return platform::ui::Color::dynamic(makeColor(token.light), makeColor(token.dark),
+                                          makeColor(token.highContrastLight), makeColor(token.highContrastDark));
+  }
+  return makeColor(token.light);
+}
+}  // namespace detail
+
+inline const platform::ui::Color& color(ColorTokenID id) {
+  static const std::vector<platform::ui::Color> colors = [] {
+    std::vector<platform::ui::Color> made;
+    for (const ColorToken& token : colorTokens()) made.push_back(detail::makeTokenColor(token));
+    return made;
+  }();
+  const ColorToken& token = colorToken(id);
+  return colors[static_cast<std::size_t>(token.aliasOf.value_or(id))];
+}
+
+namespace Color {
+inline platform::ui::Color system(AppearanceColor::SystemColor name, double alpha) {
+  return withAlphaComponent(AppearanceColor::nsColor(name), alpha);
+}
+inline platform::ui::Color black(double alpha) { return platform::ui::Color::gray(0, alpha); }
+inline platform::ui::Color dynamic(uint32_t lightHex, uint32_t darkHex) {
+  return platform::ui::Color::dynamic(makeColor(ColorValue::hex(lightHex)), makeColor(ColorValue::hex(darkHex)));
+}
 }  // namespace Color
 
 // Named accessors, in declaration order.

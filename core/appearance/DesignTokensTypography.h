@@ -25,8 +25,12 @@ struct TypeStyle {
 
   // The height of "Ag" measured in the style's font: with `engine`, or with the engine views use by
   // default. Measured each time; nothing is cached. Main thread.
-  double naturalLineHeight(platform::ui::TextEngine& engine) const;
-  double naturalLineHeight() const;
+  double naturalLineHeight(platform::ui::TextEngine& engine) const {
+    platform::ui::TextAttributes attributes;
+    attributes.font = nsFont();
+    return engine.layout("Ag", attributes, std::nullopt, std::nullopt).size.height;
+  }
+  double naturalLineHeight() const { return naturalLineHeight(platform::ui::pangoTextEngine()); }
   // lineSpacing(naturalLineHeight()).
   double lineSpacing() const { return lineSpacing(naturalLineHeight()); }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/Platform.h"
 #include "platform/appkit/Screens.h"
@@ -36,23 +35,6 @@ SmoothRoundedRectangle::Outline SmoothRoundedRectangle::outline(const platform::
   const platform::Rect aligned = outwardAlignedRect(insetRect(rect, inset), s);
   const double halfShorter = std::max(std::min(aligned.width(), aligned.height()) / 2, 0.0);
   return Outline{aligned, std::min(halfShorter, snap(cornerRadius, s)), style};
-}
-
-platform::ui::Path SmoothRoundedRectangle::path(const platform::Rect& rect, double backingScale) const {
-  const Outline o = outline(rect, backingScale);
-  return platform::ui::Path::roundedRect(o.rect, o.cornerRadius, o.style);
-}
-
-platform::ui::Path SmoothRoundedRectangle::path(const platform::Rect& rect) const {
-  return path(rect, mainScreenBackingScale());
-}
-
-platform::ui::Shape SmoothRoundedRectangle::shape() const {
-  char key[96];
-  std::snprintf(key, sizeof key, "SmoothRoundedRectangle(%.17g,%d,%.17g)", cornerRadius, static_cast<int>(style),
-                insetAmount);
-  const SmoothRoundedRectangle self = *this;
-  return platform::ui::Shape::custom([self](const platform::Rect& rect) { return self.path(rect); }, key);
 }
 
 double SmoothRoundedRectangle::mainScreenBackingScale() {

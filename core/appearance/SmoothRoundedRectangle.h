@@ -5,6 +5,8 @@
 // shape(), whose path reads the main screen's backing scale each time it is made.
 #pragma once
 
+#include <cstdio>
+
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/Shape.h"
@@ -54,6 +56,24 @@ struct SmoothRoundedRectangle {
 
   friend bool operator==(const SmoothRoundedRectangle&, const SmoothRoundedRectangle&) = default;
 };
+
+// Defined here so that only code that draws links the view layer.
+inline platform::ui::Path SmoothRoundedRectangle::path(const platform::Rect& rect, double backingScale) const {
+  const Outline o = outline(rect, backingScale);
+  return platform::ui::Path::roundedRect(o.rect, o.cornerRadius, o.style);
+}
+
+inline platform::ui::Path SmoothRoundedRectangle::path(const platform::Rect& rect) const {
+  return path(rect, mainScreenBackingScale());
+}
+
+inline platform::ui::Shape SmoothRoundedRectangle::shape() const {
+  char key[96];
+  std::snprintf(key, sizeof key, "SmoothRoundedRectangle(%.17g,%d,%.17g)", cornerRadius, static_cast<int>(style),
+                insetAmount);
+  const SmoothRoundedRectangle self = *this;
+  return platform::ui::Shape::custom([self](const platform::Rect& rect) { return self.path(rect); }, key);
+}
 
 // `rect` with its minimum edges rounded down and its maximum edges rounded up to multiples of 1 / scale;
 // width and height never below 0.

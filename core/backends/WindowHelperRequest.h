@@ -22,12 +22,12 @@ struct WindowHelperRequest {
   // integers exactly only up to 2^53 - 1.
   static constexpr double maximumCoordinate = 9007199254740991.0;
 
-  std::string op;
-  std::optional<pid_t> pid;
+  std::string op{};
+  std::optional<pid_t> pid{};
   // x, y, width, height of the window to act on; [0, 0, 0, 0] or absent: the process's first window.
-  std::optional<std::vector<std::int64_t>> from;
-  std::vector<std::int64_t> values;
-  std::optional<std::string> bundleID;
+  std::optional<std::vector<std::int64_t>> from{};
+  std::vector<std::int64_t> values{};
+  std::optional<std::string> bundleID{};
   // False: the program's window list rules out native full screen, so the helper neither checks nor
   // leaves it.
   bool mayBeFullScreen{true};
@@ -35,7 +35,7 @@ struct WindowHelperRequest {
   // position and then the size, once each.
   bool readback{false};
   // The strict window identity from a "listWindows" answer.
-  std::optional<std::string> token;
+  std::optional<std::string> token{};
 
   // The request as one JSON line ending in a line feed, with `id` added; none when it cannot be written
   // (a text that is not UTF-8), so that the caller can fail it at once.

@@ -84,7 +84,8 @@ std::vector<LibraryInvariants::Violation> LibraryInvariants::violations(Database
         if (i > 0) key += ":";
         key += render(select.value(column));
         // The canonical key reads integers and texts by SQLite's own conversions (NULL is 0 or "").
-        keyText += ":" + (isIntegerKey(table.keyColumns[i]) ? std::to_string(select.int64(column)) : select.text(column));
+        keyText += ':';
+        keyText += isIntegerKey(table.keyColumns[i]) ? std::to_string(select.int64(column)) : select.text(column);
       }
       std::string storedID = render(select.value(0));
       UUID expected = table.fixedID ? table.fixedID() : canonicalID(keyText);

@@ -23,7 +23,6 @@ struct LevelRow {
   std::int64_t levelIndex{0};
   std::optional<std::string> aux;
   std::optional<std::int64_t> modifiedAt;  // the user's last change as the sync engine recorded it
-  friend bool operator==(const LevelRow&, const LevelRow&) = default;
 };
 
 // The plan for one level index.

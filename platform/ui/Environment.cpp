@@ -34,6 +34,19 @@ bool EnvironmentValues::sameValue(uint32_t id, const EnvironmentValues& other) c
   return a->equal(a->value.get(), b->value.get());
 }
 
+bool EnvironmentValues::equalTo(const EnvironmentValues& other) const {
+  if (table_ == other.table_) return true;
+  const std::size_t n = table_ ? table_->size() : 0, m = other.table_ ? other.table_->size() : 0;
+  if (n != m) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Entry& a = (*table_)[i];
+    const Entry& b = (*other.table_)[i];
+    if (a.id != b.id) return false;
+    if (a.value != b.value && !a.equal(a.value.get(), b.value.get())) return false;
+  }
+  return true;
+}
+
 namespace env {
 const EnvironmentKey<ColorScheme> colorScheme{"colorScheme", ColorScheme::light};
 const EnvironmentKey<bool> increasedContrast{"colorSchemeContrast", false};

@@ -86,6 +86,8 @@ class EnvironmentValues {
   }
   // Whether the value under key id `id` is the same in both.
   bool sameValue(uint32_t id, const EnvironmentValues& other) const;
+  // Same keys with equal values.
+  bool equalTo(const EnvironmentValues& other) const;
   // Same table (cheap identity test).
   bool identical(const EnvironmentValues& other) const { return table_ == other.table_; }
 
@@ -160,6 +162,7 @@ extern const EnvironmentKey<std::optional<int>> lineLimit;
 extern const EnvironmentKey<TruncationMode> truncationMode;
 extern const EnvironmentKey<TextAlignment> multilineTextAlignment;
 extern const EnvironmentKey<double> minimumScaleFactor;
+extern const EnvironmentKey<double> tracking;
 extern const EnvironmentKey<bool> textSelectionEnabled;
 extern const EnvironmentKey<bool> labelsHidden;
 extern const EnvironmentKey<ControlSize> controlSize;

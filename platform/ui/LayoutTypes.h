@@ -40,10 +40,11 @@ std::ostream& operator<<(std::ostream& os, const ProposedSize& p);
 struct AlignmentID {
   uint32_t id{0};
   double (*defaultValue)(Size){nullptr};
+  bool vertical{false};  // measured along y (top, baselines...) rather than x
   friend bool operator==(const AlignmentID& a, const AlignmentID& b) { return a.id == b.id; }
 };
 // Makes a new alignment identity (a custom alignment).
-AlignmentID makeAlignmentID(double (*defaultValue)(Size));
+AlignmentID makeAlignmentID(double (*defaultValue)(Size), bool vertical);
 
 struct HorizontalAlignment {
   AlignmentID key;

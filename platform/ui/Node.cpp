@@ -322,10 +322,8 @@ std::optional<double> Node::explicitAlignment(AlignmentID id, Size size) {
     const Rect f = c->frame();
     if (auto v = c->explicitAlignment(id, f.size)) {
       // The child's guide in this node's space: along the axis the guide measures.
-      const bool horizontal = id == HorizontalAlignment::leading().key || id == HorizontalAlignment::center().key ||
-                              id == HorizontalAlignment::trailing().key;
       (void)size;
-      return *v + (horizontal ? f.minX() : f.minY());
+      return *v + (id.vertical ? f.minY() : f.minX());
     }
   }
   return std::nullopt;

@@ -80,6 +80,8 @@ class ViewImpl {
   // Equatable views compare their values; others never compare equal (so they are always re-evaluated).
   virtual bool isEqual(const ViewImpl& /*other*/) const { return false; }
   virtual std::string typeName() const = 0;
+  // The text a view shows, as far as its description tells (a label's title, for menus and accessibility).
+  virtual std::string plainText() const { return {}; }
 };
 
 struct FlexibleFrame {

@@ -22,6 +22,7 @@ class ModifierImplBase : public ViewImpl {
     for (auto& e : inner) out.push_back({rewrap(e.view), e.key});
   }
   virtual View rewrap(View newContent) const = 0;
+  std::string plainText() const override { return content.impl().plainText(); }
 };
 
 template <class NodeT>

@@ -77,6 +77,16 @@ class ListImpl final : public ViewImpl {
   bool isList() const override { return true; }
   void appendElements(ElementList& out, uint64_t prefix) const override;
   std::string typeName() const override { return name_; }
+  std::string plainText() const override {
+    std::string out;
+    for (const auto& i : items_) {
+      const std::string t = i.view.impl().plainText();
+      if (t.empty()) continue;
+      if (!out.empty()) out += ' ';
+      out += t;
+    }
+    return out;
+  }
   const std::vector<Item>& items() const { return items_; }
 
  private:

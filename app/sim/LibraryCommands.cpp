@@ -1,0 +1,66 @@
+// quillmere-sim and the layout library: until the library graph exists, the host opens the library
+// itself when the program starts (creating or recovering it) and closes it when the host ends at quit.
+// Nothing is printed unless the open reported an issue, which is told in one "library:" line.
+//
+//   library status     prints "library <path>" for the file in use, or "library in memory"
+#include <memory>
+#include <ostream>
+
+#include "app/sim/ScriptHost.h"
+#include "kit/library/LibraryDatabase.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+
+namespace quillmere::simhost {
+namespace {
+
+// The library of one host run. Opened on the main loop's first turn, as the program's start-up does
+// after launch (so that `--help` touches no files); a library command opens it first if need be.
+class SimLibrary {
+ public:
+  explicit SimLibrary(ScriptHost& host) : host_(host) {}
+
+  DatabaseQueue& database() {
+    if (!result_.database) open();
+    return *result_.database;
+  }
+  void open() {
+    if (result_.database) return;
+    result_ = LibraryDatabase::openOnDisk(std::nullopt, 3.0, host_.loop().now());
+    if (!result_.issue) return;
+    const LibraryOpenIssue& issue = *result_.issue;
+    if (issue.kind == LibraryOpenIssue::Kind::replacedDamagedFile) {
+      host_.out() << "library: the library file was damaged and a new, empty library was started; the damaged file is kept at "
+                  << issue.url->string() << '\n';
+    } else if (issue.url) {
+      host_.out() << "library: " << issue.url->string()
+                  << " could not be opened; the program runs on an empty library in memory and keeps no changes\n";
+    } else {
+      host_.out() << "library: the application-support folder could not be found; the program runs on an empty library "
+                     "in memory and keeps no changes\n";
+    }
+  }
+
+ private:
+  ScriptHost& host_;
+  LibraryOpenResult result_;
+};
+
+}  // namespace
+
+void addLibraryCommands(ScriptHost& host) {
+  // Owned by the command table, so the library closes with the host.
+  auto library = std::make_shared<SimLibrary>(host);
+  host.loop().post([weak = std::weak_ptr<SimLibrary>(library)] {
+    if (auto l = weak.lock()) l->open();
+  });
+  host.addCommand("library status", "library status", [library, h = &host](const Args& a) {
+    if (!a.empty()) throw ScriptError("unexpected arguments");
+    const std::string& path = library->database().path();
+    if (path == ":memory:")
+      h->out() << "library in memory\n";
+    else
+      h->out() << "library " << path << '\n';
+  });
+}
+
+}  // namespace quillmere::simhost

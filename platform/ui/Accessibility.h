@@ -1,0 +1,69 @@
+// The accessibility of a view tree: what each element exposes (role, label, value, hint, identifier,
+// traits, actions), the tree assistive technology would see (children combined or contained, hidden
+// parts left out), and VoiceOver announcements, recorded for tests.
+//
+//   AXElement tree = accessibilityTree(host);
+//   const AXElement* row = tree.find("workspace.progress.result");
+//   row->perform("Undo");
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/UIGeometry.h"
+
+namespace quillmere::platform::ui {
+
+class ViewHost;
+
+// What one node contributes (filled by the node's kind and its accessibility modifiers).
+struct AXNodeInfo {
+  std::string role;  // empty: not an element by itself
+  std::optional<std::string> label, value, hint, identifier;
+  uint32_t traits{0};
+  bool enabled{true};
+  std::function<void()> press;  // the default action
+  std::vector<std::pair<std::string, std::function<void()>>> actions;
+};
+
+struct AXElement {
+  std::string role;
+  std::string label;
+  std::string value;
+  std::string hint;
+  std::string identifier;
+  uint32_t traits{0};
+  bool enabled{true};
+  Rect frame;  // host coordinates
+  std::vector<std::string> actions;  // custom action names
+  bool hasDefaultAction{false};
+  std::vector<AXElement> children;
+  uint64_t nodeSerial{0};
+
+  // Depth-first search by identifier, then by label.
+  const AXElement* find(const std::string& identifier) const;
+  const AXElement* findByLabel(const std::string& label) const;
+  std::vector<const AXElement*> all() const;
+  // A text dump, one element a line, indented by depth (test messages).
+  std::string dump(int indent = 0) const;
+
+  // Performs an action by name ("AXPress" or empty: the default action); false when there is none.
+  bool perform(const std::string& action = "AXPress") const;
+
+  // Internal: the callbacks behind actions.
+  std::function<void()> pressCallback;
+  std::vector<std::function<void()>> actionCallbacks;
+};
+
+// Builds the tree of a host (after bringing it up to date).
+AXElement accessibilityTree(ViewHost& host);
+
+// VoiceOver announcements (AccessibilityNotification.Announcement): recorded in order.
+void postAccessibilityAnnouncement(std::string text);
+const std::vector<std::string>& accessibilityAnnouncements();
+void clearAccessibilityAnnouncements();
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,640 @@
+// Input routing of a ViewHost: hit testing topmost first, hover, presses, taps, drags, drag and drop,
+// scrolling, keys with focus, shortcuts and move commands; and the collection of preferences.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/internal/Handlers.h"
+#include "platform/ui/internal/Nodes.h"
+#include "platform/ui/internal/Pointer.h"
+#include "platform/ui/internal/Targets.h"
+
+namespace quillmere::platform::ui {
+
+using namespace internal;
+
+namespace {
+
+std::vector<Node*> chainFrom(Node* n) {
+  std::vector<Node*> out;
+  for (; n; n = n->parent()) out.push_back(n);
+  return out;
+}
+
+Point locationIn(Node* n, const CoordinateSpace& space, Point hostPoint) {
+  const Point local = n->convertFromHost(hostPoint);
+  if (space.kind == CoordinateSpace::Kind::local) return local;
+  const Rect f = n->frameIn(space);
+  const Rect l{0, 0, n->frame().width(), n->frame().height()};
+  // Local to the named space: the same translation as the frame's (transforms are rare here).
+  return {local.x + f.minX() - l.minX(), local.y + f.minY() - l.minY()};
+}
+
+template <class T>
+T* nearest(const std::vector<Node*>& chain) {
+  for (Node* n : chain)
+    if (auto* t = dynamic_cast<T*>(n)) return t;
+  return nullptr;
+}
+
+// The presentation that takes pointer events at `p`, with `p` converted into its content.
+struct PresentedHit {
+  Presentation* presentation{nullptr};
+  Point local;
+};
+
+Rect presentationRect(ViewHost& owner, Presentation& p) {
+  ViewHost* h = p.contentHost();
+  if (!h) return {};
+  const Size cs = h->size();
+  const Size s = owner.size();
+  if (p.kind() == Presentation::Kind::sheet) return Rect{(s.width - cs.width) / 2, 0, cs.width, cs.height};
+  Rect anchor{};
+  if (Node* a = p.anchor()) anchor = a->frameInHost();
+  return Rect{anchor.midX() - cs.width / 2, anchor.maxY() + 8, cs.width, cs.height};
+}
+
+}  // namespace
+
+// ---- Mouse -------------------------------------------------------------------------------------------
+
+bool ViewHost::sendMouse(const MouseEvent& event) {
+  updateIfNeeded();
+  // A presented sheet or popover takes the pointer first; a sheet is modal.
+  for (auto it = presentations_.rbegin(); it != presentations_.rend(); ++it) {
+    Presentation& p = **it;
+    if (!p.contentHost()) {
+      // Alerts and menus are modal: clicks elsewhere dismiss a menu and do nothing else.
+      if (event.type == MouseEvent::Type::down) {
+        if (p.kind() == Presentation::Kind::menu) p.dismiss();
+        return true;
+      }
+      continue;
+    }
+    const Rect r = presentationRect(*this, p);
+    MouseEvent inner = event;
+    inner.location = {event.location.x - r.minX(), event.location.y - r.minY()};
+    if (r.contains(event.location) || (press_ && press_->down && event.type != MouseEvent::Type::down)) {
+      const bool taken = p.contentHost()->sendMouse(inner);
+      updateIfNeeded();
+      return taken;
+    }
+    if (event.type == MouseEvent::Type::down && p.kind() == Presentation::Kind::popover) {
+      p.dismiss();
+      updateIfNeeded();
+      return true;
+    }
+    if (p.kind() == Presentation::Kind::sheet) return false;
+  }
+  const bool taken = routeMouse(event);
+  updateIfNeeded();
+  return taken;
+}
+
+bool ViewHost::routeMouse(const MouseEvent& event) {
+  Press& pr = *press_;
+  const Point at = event.location;
+  switch (event.type) {
+    case MouseEvent::Type::moved:
+    case MouseEvent::Type::entered:
+      lastPointer_ = at;
+      updateHover(at);
+      if (Node* n = nodeWithSerial(pr.platformView)) {
+        if (auto* raw = dynamic_cast<RawMouseTarget*>(n)) raw->mouseEvent(event, n->convertFromHost(at));
+      }
+      return true;
+    case MouseEvent::Type::exited: pointerExited(); return true;
+
+    case MouseEvent::Type::down: {
+      lastPointer_ = at;
+      pr.reset();
+      pr.down = true;
+      pr.button = event.button;
+      pr.start = pr.last = at;
+      pr.startTime = now();
+      pr.clickCount = event.clickCount;
+      Node* hit = root_ ? root_->hitTest(at) : nullptr;
+      const auto chain = chainFrom(hit);
+      for (Node* n : chain) pr.chain.push_back(n->serial());
+      if (!hit) return false;
+
+      // Keyboard focus goes to the focusable view that was clicked.
+      for (Node* n : chain) {
+        auto* kt = dynamic_cast<KeyTarget*>(n);
+        auto* fn = dynamic_cast<FocusNode*>(n);
+        if ((kt && kt->acceptsFocus()) || (fn && fn->takesFocus())) {
+          if (focusedNode() != n) focus(n);
+          break;
+        }
+      }
+      if (auto* raw = nearest<RawMouseTarget>(chain)) {
+        Node* n = dynamic_cast<Node*>(raw);
+        if (raw->mouseEvent(event, n->convertFromHost(at))) {
+          pr.platformView = n->serial();
+          return true;
+        }
+      }
+      if (event.button == MouseButton::right) {
+        if (auto* cm = nearest<ContextMenuNode>(chain)) {
+          openMenu(*this, *cm, cm->params().items, at);
+          pr.reset();
+          return true;
+        }
+        return false;
+      }
+      for (Node* n : chain) {
+        if (!n->isEnabled()) continue;
+        if (auto* dt = dynamic_cast<DragTarget*>(n); dt && dt->acceptsDrag()) {
+          dt->dragBegan(n->convertFromHost(at));
+          pr.drag = n->serial();
+          return true;
+        }
+        if (dynamic_cast<DragNode*>(n) || dynamic_cast<TapNode*>(n) || dynamic_cast<DraggableNode*>(n)) break;
+        if (auto* pt = dynamic_cast<PressTarget*>(n)) {
+          if (pt->acceptsPress()) {
+            pt->setPressed(true);
+            pr.button_ = n->serial();
+            pr.buttonInside = true;
+          }
+          break;
+        }
+      }
+      return true;
+    }
+
+    case MouseEvent::Type::dragged: {
+      if (!pr.down) return false;
+      lastPointer_ = at;
+      pr.last = at;
+      if (Node* n = nodeWithSerial(pr.platformView)) {
+        if (auto* raw = dynamic_cast<RawMouseTarget*>(n)) return raw->mouseEvent(event, n->convertFromHost(at));
+        return false;
+      }
+      if (Node* n = nodeWithSerial(pr.drag)) {
+        if (auto* dt = dynamic_cast<DragTarget*>(n)) {
+          dt->dragChanged(n->convertFromHost(at));
+          return true;
+        }
+        if (auto* dn = dynamic_cast<DragNode*>(n)) {
+          const auto& g = dn->params().gesture;
+          const Point s = locationIn(dn, g.coordinateSpace(), pr.start), l = locationIn(dn, g.coordinateSpace(), at);
+          g.changed({s, l, {l.x - s.x, l.y - s.y}, l, now() - pr.startTime});
+          return true;
+        }
+      }
+      if (pr.dragSource) {
+        Node* hit = root_ ? root_->hitTest(at) : nullptr;
+        DropNode* target = nullptr;
+        for (Node* n : chainFrom(hit))
+          if (auto* d = dynamic_cast<DropNode*>(n); d && d->params().type == pr.payloadType) {
+            target = d;
+            break;
+          }
+        const uint64_t serial = target ? target->serial() : 0;
+        if (serial != pr.dropTarget) {
+          if (auto* old = dynamic_cast<DropNode*>(nodeWithSerial(pr.dropTarget)); old && old->params().isTargeted)
+            old->params().isTargeted(false);
+          pr.dropTarget = serial;
+          if (target && target->params().isTargeted) target->params().isTargeted(true);
+        }
+        return true;
+      }
+      const double dist = std::hypot(at.x - pr.start.x, at.y - pr.start.y);
+      // The innermost drag gesture whose minimum distance is reached takes over the sequence.
+      for (uint64_t serial : pr.chain) {
+        Node* n = nodeWithSerial(serial);
+        if (!n || !n->isEnabled()) continue;
+        if (auto* dn = dynamic_cast<DragNode*>(n)) {
+          if (dist < dn->params().gesture.minimumDistance()) continue;
+          pr.drag = serial;
+          if (auto* b = dynamic_cast<PressTarget*>(nodeWithSerial(pr.button_))) b->setPressed(false);
+          pr.button_ = 0;
+          const auto& g = dn->params().gesture;
+          const Point s = locationIn(dn, g.coordinateSpace(), pr.start), l = locationIn(dn, g.coordinateSpace(), at);
+          g.changed({s, l, {l.x - s.x, l.y - s.y}, l, now() - pr.startTime});
+          return true;
+        }
+        if (auto* src = dynamic_cast<DraggableNode*>(n); src && dist >= 3) {
+          pr.dragSource = serial;
+          pr.payloadType = src->params().type;
+          pr.payload = src->params().payload ? src->params().payload() : std::any();
+          if (auto* b = dynamic_cast<PressTarget*>(nodeWithSerial(pr.button_))) b->setPressed(false);
+          pr.button_ = 0;
+          return true;
+        }
+      }
+      if (Node* b = nodeWithSerial(pr.button_)) {
+        const bool inside = b->frameInHost().contains(at);
+        if (inside != pr.buttonInside) {
+          pr.buttonInside = inside;
+          if (auto* pt = dynamic_cast<PressTarget*>(b)) pt->setPressed(inside);
+        }
+      }
+      return true;
+    }
+
+    case MouseEvent::Type::up: {
+      if (!pr.down) return false;
+      lastPointer_ = at;
+      Press done = pr;
+      pr.reset();
+      if (Node* n = nodeWithSerial(done.platformView)) {
+        if (auto* raw = dynamic_cast<RawMouseTarget*>(n)) return raw->mouseEvent(event, n->convertFromHost(at));
+        return false;
+      }
+      if (Node* n = nodeWithSerial(done.drag)) {
+        if (auto* dt = dynamic_cast<DragTarget*>(n)) {
+          dt->dragEnded(n->convertFromHost(at));
+          return true;
+        }
+        if (auto* dn = dynamic_cast<DragNode*>(n)) {
+          const auto& g = dn->params().gesture;
+          const Point s = locationIn(dn, g.coordinateSpace(), done.start), l = locationIn(dn, g.coordinateSpace(), at);
+          g.ended({s, l, {l.x - s.x, l.y - s.y}, l, now() - done.startTime});
+          return true;
+        }
+      }
+      if (done.dragSource) {
+        if (auto* target = dynamic_cast<DropNode*>(nodeWithSerial(done.dropTarget))) {
+          if (target->params().isTargeted) target->params().isTargeted(false);
+          if (target->params().action) target->params().action(done.payload, target->convertFromHost(at));
+        }
+        return true;
+      }
+      if (Node* b = nodeWithSerial(done.button_)) {
+        auto* pt = dynamic_cast<PressTarget*>(b);
+        pt->setPressed(false);
+        if (b->frameInHost().contains(at) && pt->acceptsPress()) pt->performPress(b->convertFromHost(at));
+        return true;
+      }
+      // Taps: the innermost tap gesture for this click count.
+      for (uint64_t serial : done.chain) {
+        auto* tn = dynamic_cast<TapNode*>(nodeWithSerial(serial));
+        if (!tn || !tn->isEnabled()) continue;
+        if (tn->params().count != done.clickCount) continue;
+        if (!tn->frameInHost().contains(at)) continue;
+        tn->params().action(locationIn(tn, tn->params().space, at));
+        return true;
+      }
+      return !done.chain.empty();
+    }
+  }
+  return false;
+}
+
+void ViewHost::updateHover(Point location) {
+  Node* hit = root_ ? root_->hitTest(location) : nullptr;
+  const auto chain = chainFrom(hit);
+  std::vector<uint64_t> now;
+  for (Node* n : chain)
+    if (dynamic_cast<HoverNode*>(n) || dynamic_cast<ContinuousHoverNode*>(n)) now.push_back(n->serial());
+  // Leaves first (innermost first), then enters (outermost first).
+  for (uint64_t serial : hovered_) {
+    if (std::find(now.begin(), now.end(), serial) != now.end()) continue;
+    Node* n = nodeWithSerial(serial);
+    if (auto* h = dynamic_cast<HoverNode*>(n)) {
+      h->inside = false;
+      if (h->params().action) h->params().action(false);
+    }
+    if (auto* ch = dynamic_cast<ContinuousHoverNode*>(n); ch && ch->params().action) ch->params().action({false, {}});
+  }
+  for (auto it = now.rbegin(); it != now.rend(); ++it) {
+    Node* n = nodeWithSerial(*it);
+    const bool was = std::find(hovered_.begin(), hovered_.end(), *it) != hovered_.end();
+    if (auto* h = dynamic_cast<HoverNode*>(n); h && !was) {
+      h->inside = true;
+      if (h->params().action) h->params().action(true);
+    }
+    if (auto* ch = dynamic_cast<ContinuousHoverNode*>(n); ch && ch->params().action)
+      ch->params().action({true, locationIn(ch, ch->params().space, location)});
+  }
+  hovered_ = std::move(now);
+
+  // The cursor: a platform view's cursor rectangles, else the innermost cursor modifier.
+  std::optional<Cursor> c;
+  for (Node* n : chain) {
+    if (auto* raw = dynamic_cast<RawMouseTarget*>(n)) {
+      if (auto rc = raw->cursorAt(n->convertFromHost(location))) {
+        c = rc;
+        break;
+      }
+    }
+    if (auto* cn = dynamic_cast<CursorNode*>(n)) {
+      c = cn->params().cursor;
+      break;
+    }
+  }
+  cursor_ = c;
+
+  // The tooltip shows after the pointer rests on a view with help for a second.
+  HelpNode* help = nearest<HelpNode>(chain);
+  const std::optional<std::string> text = help ? std::optional<std::string>(help->params().text) : std::nullopt;
+  if (text != tooltip_) {
+    tooltip_.reset();
+    tooltipTimer_.cancel();
+    if (text && loop_) {
+      std::weak_ptr<bool> alive = alive_;
+      tooltipTimer_ = loop_->after(seconds(1.0), [this, alive, text] {
+        if (!alive.expired()) tooltip_ = text;
+      });
+    }
+  }
+  if (!text) {
+    tooltipTimer_.cancel();
+    tooltip_.reset();
+  }
+}
+
+void ViewHost::pointerExited() {
+  lastPointer_.reset();
+  for (uint64_t serial : hovered_) {
+    Node* n = nodeWithSerial(serial);
+    if (auto* h = dynamic_cast<HoverNode*>(n); h && h->params().action) {
+      h->inside = false;
+      h->params().action(false);
+    }
+    if (auto* ch = dynamic_cast<ContinuousHoverNode*>(n); ch && ch->params().action) ch->params().action({false, {}});
+  }
+  hovered_.clear();
+  cursor_.reset();
+  tooltip_.reset();
+  tooltipTimer_.cancel();
+  updateIfNeeded();
+}
+
+// ---- Scroll ------------------------------------------------------------------------------------------
+
+bool ViewHost::sendScroll(const ScrollEvent& event) {
+  updateIfNeeded();
+  for (auto it = presentations_.rbegin(); it != presentations_.rend(); ++it) {
+    Presentation& p = **it;
+    if (!p.contentHost()) return true;
+    const Rect r = presentationRect(*this, p);
+    if (r.contains(event.location)) {
+      ScrollEvent inner = event;
+      inner.location = {event.location.x - r.minX(), event.location.y - r.minY()};
+      return p.contentHost()->sendScroll(inner);
+    }
+    if (p.kind() == Presentation::Kind::sheet) return false;
+  }
+  Node* hit = root_ ? root_->hitTest(event.location) : nullptr;
+  for (Node* n : chainFrom(hit)) {
+    if (auto* raw = dynamic_cast<RawMouseTarget*>(n)) {
+      (void)raw;
+    }
+    if (auto* st = dynamic_cast<ScrollTarget*>(n)) {
+      if (st->scrollBy(event.deltaX, event.deltaY)) {
+        updateIfNeeded();
+        if (lastPointer_) updateHover(*lastPointer_);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// ---- Focus -------------------------------------------------------------------------------------------
+
+Node* ViewHost::focusedNode() const { return nodeWithSerial(focused_); }
+
+void ViewHost::setFocusedDirect(Node* node) { focused_ = node ? node->serial() : 0; }
+
+namespace {
+bool takesFocus(Node* n) {
+  if (!n || n->isHidden() || !n->isEnabled()) return false;
+  if (auto* kt = dynamic_cast<KeyTarget*>(n)) return kt->acceptsFocus();
+  if (auto* fn = dynamic_cast<FocusNode*>(n)) return fn->takesFocus();
+  return false;
+}
+Node* firstFocusable(Node* n) {
+  if (!n) return nullptr;
+  if (takesFocus(n)) return n;
+  for (const auto& c : n->children())
+    if (Node* f = firstFocusable(c.get())) return f;
+  return nullptr;
+}
+void collectFocusable(Node* n, std::vector<Node*>& out) {
+  if (!n || n->isHidden() || n->isRemoving()) return;
+  if (takesFocus(n)) out.push_back(n);
+  for (const auto& c : n->children()) collectFocusable(c.get(), out);
+}
+// Tells every .focused binding along the chains of the old and new focus.
+void notifyFocusBindings(Node* oldFocus, Node* newFocus) {
+  std::vector<Node*> oldChain = chainFrom(oldFocus), newChain = chainFrom(newFocus);
+  for (Node* n : oldChain) {
+    auto* f = dynamic_cast<FocusNode*>(n);
+    if (!f || !f->params().setFocused) continue;
+    if (std::find(newChain.begin(), newChain.end(), n) == newChain.end()) f->params().setFocused(false);
+  }
+  for (Node* n : newChain) {
+    auto* f = dynamic_cast<FocusNode*>(n);
+    if (!f || !f->params().setFocused) continue;
+    if (std::find(oldChain.begin(), oldChain.end(), n) == oldChain.end()) f->params().setFocused(true);
+  }
+}
+}  // namespace
+
+bool ViewHost::focus(Node* node) {
+  Node* target = node ? firstFocusable(node) : nullptr;
+  if (node && !target) return false;
+  Node* old = focusedNode();
+  if (old == target) return true;
+  focused_ = target ? target->serial() : 0;
+  if (auto* kt = dynamic_cast<KeyTarget*>(old)) kt->focusChanged(false);
+  if (auto* kt = dynamic_cast<KeyTarget*>(target)) kt->focusChanged(true);
+  notifyFocusBindings(old, target);
+  // Views that read isFocused see the change.
+  for (Node* n : chainFrom(old))
+    if (dynamic_cast<FocusNode*>(n)) n->markDirty();
+  for (Node* n : chainFrom(target))
+    if (dynamic_cast<FocusNode*>(n)) n->markDirty();
+  requestDisplay();
+  return true;
+}
+
+bool ViewHost::moveFocus(bool backwards) {
+  std::vector<Node*> all;
+  collectFocusable(root_.get(), all);
+  if (all.empty()) return false;
+  Node* current = focusedNode();
+  auto it = std::find(all.begin(), all.end(), current);
+  std::size_t index;
+  if (it == all.end()) index = backwards ? all.size() - 1 : 0;
+  else {
+    const std::size_t i = static_cast<std::size_t>(it - all.begin());
+    index = backwards ? (i + all.size() - 1) % all.size() : (i + 1) % all.size();
+  }
+  return focus(all[index]);
+}
+
+// ---- Keys --------------------------------------------------------------------------------------------
+
+namespace {
+
+// The button a keyboard shortcut node stands for (the press target inside it).
+PressTarget* shortcutTarget(ShortcutNode* s) {
+  for (Node* n = s; n; n = n->children().empty() ? nullptr : n->children().front().get())
+    if (auto* pt = dynamic_cast<PressTarget*>(n)) return pt;
+  return nullptr;
+}
+
+bool triggerShortcut(Node* root, const KeyEvent& e) {
+  std::vector<ShortcutNode*> found;
+  std::function<void(Node*)> scan = [&](Node* n) {
+    if (!n || n->isHidden() || n->isRemoving()) return;
+    if (auto* s = dynamic_cast<ShortcutNode*>(n); s && s->params().shortcut.matches(e)) found.push_back(s);
+    for (const auto& c : n->children()) scan(c.get());
+  };
+  scan(root);
+  for (ShortcutNode* s : found) {
+    if (!s->isEnabled()) continue;
+    PressTarget* pt = shortcutTarget(s);
+    if (pt && pt->acceptsPress()) {
+      Node* n = dynamic_cast<Node*>(pt);
+      pt->performPress(Point{n->frame().width() / 2, n->frame().height() / 2});
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<MoveDirection> moveDirectionOf(const KeyEvent& e) {
+  switch (e.keyCode) {
+    case KeyCode::upArrow: return MoveDirection::up;
+    case KeyCode::downArrow: return MoveDirection::down;
+    case KeyCode::leftArrow: return MoveDirection::left;
+    case KeyCode::rightArrow: return MoveDirection::right;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool ViewHost::sendKey(const KeyEvent& event) {
+  updateIfNeeded();
+  // The topmost presentation takes keys: alerts answer Return and Escape, sheets and popovers route.
+  if (!presentations_.empty()) {
+    Presentation& p = *presentations_.back();
+    if (p.contentHost()) {
+      const bool taken = p.contentHost()->sendKey(event);
+      if (!taken && event.isDown && event.keyCode == KeyCode::escape && p.kind() == Presentation::Kind::popover)
+        p.dismiss();
+      updateIfNeeded();
+      return true;
+    }
+    if (event.isDown) {
+      if (event.keyCode == KeyCode::escape) {
+        for (const auto& a : p.actions())
+          if (a.role == ButtonRole::cancel) return p.choose(a.title);
+        p.dismiss();
+      } else if (event.keyCode == KeyCode::returnKey) {
+        for (const auto& a : p.actions())
+          if (a.role != ButtonRole::cancel && a.enabled) return p.choose(a.title);
+      } else if (p.kind() == Presentation::Kind::menu) {
+        menuKey(p, event);
+      }
+    }
+    updateIfNeeded();
+    return true;
+  }
+
+  const bool command = (event.modifierFlags & modifiers::command) != 0;
+  if (event.isDown && command && triggerShortcut(root_.get(), event)) {
+    updateIfNeeded();
+    return true;
+  }
+  Node* focusedN = focusedNode();
+  if (auto* kt = dynamic_cast<KeyTarget*>(focusedN); kt && kt->handleKey(event)) {
+    updateIfNeeded();
+    return true;
+  }
+  const KeyPhases phase = !event.isDown ? kKeyUp : event.isRepeat ? kKeyRepeat : kKeyDown;
+  const KeyPress press{KeyEquivalent::of(event), event.characters, event.modifierFlags, phase};
+  for (Node* n : chainFrom(focusedN)) {
+    if (auto* kp = dynamic_cast<KeyPressNode*>(n)) {
+      const auto& prm = kp->params();
+      if (!(prm.phases & phase)) continue;
+      if (prm.key && !(*prm.key == press.key)) continue;
+      if (prm.action && prm.action(press) == KeyPress::Result::handled) {
+        updateIfNeeded();
+        return true;
+      }
+    }
+    if (!event.isDown) continue;
+    if (auto* mc = dynamic_cast<MoveCommandNode*>(n)) {
+      if (auto dir = moveDirectionOf(event); dir && mc->params().action) {
+        mc->params().action(*dir);
+        updateIfNeeded();
+        return true;
+      }
+    }
+    if (auto* ex = dynamic_cast<ExitCommandNode*>(n); ex && event.keyCode == KeyCode::escape && ex->params().action) {
+      ex->params().action();
+      updateIfNeeded();
+      return true;
+    }
+  }
+  if (!event.isDown) return false;
+  if (event.keyCode == KeyCode::tab) {
+    moveFocus((event.modifierFlags & modifiers::shift) != 0);
+    updateIfNeeded();
+    return true;
+  }
+  if (!command && triggerShortcut(root_.get(), event)) {
+    updateIfNeeded();
+    return true;
+  }
+  return false;
+}
+
+// ---- Preferences -------------------------------------------------------------------------------------
+
+void ViewHost::collectPreferences() {
+  if (!root_) return;
+  std::vector<std::function<void()>> calls;
+  std::function<std::map<uint32_t, std::any>(Node*)> visit = [&](Node* n) {
+    std::map<uint32_t, std::any> acc;
+    for (const auto& c : n->children()) {
+      if (c->isRemoving()) continue;
+      auto sub = visit(c.get());
+      for (auto& [id, v] : sub) {
+        // Keys are reduced in tree order; the key object comes from the first preference node seen.
+        auto it = acc.find(id);
+        if (it == acc.end()) acc.emplace(id, std::move(v));
+        else {
+          const PreferenceKeyBase* key = nullptr;
+          std::function<const PreferenceKeyBase*(Node*)> findKey = [&](Node* x) -> const PreferenceKeyBase* {
+            if (auto* p = dynamic_cast<PreferenceNode*>(x); p && p->params().key->id() == id) return p->params().key;
+            for (const auto& cc : x->children())
+              if (auto* k = findKey(cc.get())) return k;
+            return nullptr;
+          };
+          key = findKey(c.get());
+          if (key) key->reduceAny(it->second, v);
+          else it->second = std::move(v);
+        }
+      }
+    }
+    if (auto* p = dynamic_cast<PreferenceNode*>(n)) {
+      // A preference set here replaces what its content set for the same key.
+      acc[p->params().key->id()] = p->params().value;
+    }
+    if (auto* pc = dynamic_cast<PreferenceChangeNode*>(n)) {
+      const PreferenceKeyBase* key = pc->params().key;
+      auto it = acc.find(key->id());
+      std::any value = it == acc.end() ? key->defaultAny() : it->second;
+      if (!pc->last || !key->equalAny(*pc->last, value)) {
+        pc->last = value;
+        auto action = pc->params().action;
+        if (action) calls.push_back([action, value] { action(value); });
+      }
+    }
+    return acc;
+  };
+  preferences_ = visit(root_.get());
+  for (auto& fn : calls) fn();
+}
+
+}  // namespace quillmere::platform::ui

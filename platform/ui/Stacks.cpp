@@ -1,0 +1,555 @@
+// Stacks, spacers, dividers, lazy stacks, lazy grids and custom layouts.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/Views.h"
+#include "platform/ui/internal/Handlers.h"
+#include "platform/ui/internal/Nodes.h"
+
+namespace quillmere::platform::ui {
+
+using namespace internal;
+
+namespace internal {
+thread_local UpdatePass* tLayoutPass = nullptr;
+}
+
+namespace {
+
+// A large finite proposal that asks a view for its maximum size along an axis.
+constexpr double kProbe = 1e7;
+
+double mainOf(Size s, bool horizontal) { return horizontal ? s.width : s.height; }
+double crossOf(Size s, bool horizontal) { return horizontal ? s.height : s.width; }
+Size make(double main, double cross, bool horizontal) { return horizontal ? Size{main, cross} : Size{cross, main}; }
+ProposedSize makeP(std::optional<double> main, std::optional<double> cross, bool horizontal) {
+  return horizontal ? ProposedSize{main, cross} : ProposedSize{cross, main};
+}
+
+// The container of stack children: flattens its content and reconciles.
+class ContainerImplBase : public ViewImpl {
+ public:
+  std::vector<View> content;
+  std::string plainText() const override {
+    std::string out;
+    for (const auto& v : content) {
+      const std::string t = v.impl().plainText();
+      if (t.empty()) continue;
+      if (!out.empty()) out += ' ';
+      out += t;
+    }
+    return out;
+  }
+};
+
+struct StackSpec {
+  bool horizontal{false};
+  AlignmentID alignment;  // the cross-axis guide
+  std::optional<double> spacing;
+  bool lazy{false};  // fills the cross axis it is offered
+};
+
+class StackImpl final : public ContainerImplBase {
+ public:
+  StackSpec spec;
+  const void* kind() const override { return spec.horizontal ? static_cast<const void*>(&kH) : &kV; }
+  std::unique_ptr<Node> makeNode() const override;
+  std::string typeName() const override {
+    return std::string(spec.lazy ? "Lazy" : "") + (spec.horizontal ? "HStack" : "VStack");
+  }
+  static inline const char kH = 'h', kV = 'v';
+};
+
+class StackNode final : public Node {
+ public:
+  std::string debugName() const override { return view().typeName(); }
+
+ protected:
+  const StackSpec& spec() const { return viewAs<StackImpl>().spec; }
+  void update(UpdatePass& pass) override {
+    const StackSpec& s = spec();
+    const EnvironmentValues childEnv = environment().get(env::stackAxis) ==
+                                               (s.horizontal ? LayoutAxis::horizontal : LayoutAxis::vertical)
+                                           ? environment()
+                                           : cachedEnv(s.horizontal);
+    reconcile(flatten(viewAs<StackImpl>().content), childEnv, pass);
+  }
+
+  EnvironmentValues cachedEnv(bool horizontal) {
+    if (!envIn_.identical(environment())) {
+      envIn_ = environment();
+      envOut_ = environment().setting(env::stackAxis, horizontal ? LayoutAxis::horizontal : LayoutAxis::vertical);
+    }
+    return envOut_;
+  }
+
+  double spacing() const { return spec().spacing.value_or(kDefaultSpacing); }
+
+  // The main-axis sizes of the children for a main proposal (the stack's distribution rule).
+  std::vector<double> distribute(const std::vector<Node*>& kids, std::optional<double> mainP, std::optional<double> crossP) {
+    const bool h = spec().horizontal;
+    const std::size_t n = kids.size();
+    std::vector<double> sizes(n, 0);
+    if (n == 0) return sizes;
+    const double totalSpacing = spacing() * static_cast<double>(n - 1);
+    if (!mainP) {
+      for (std::size_t i = 0; i < n; ++i) sizes[i] = mainOf(kids[i]->sizeThatFits(makeP(std::nullopt, crossP, h)), h);
+      return sizes;
+    }
+    double available = std::max(0.0, *mainP - totalSpacing);
+    std::vector<double> mins(n), flex(n), prio(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      mins[i] = mainOf(kids[i]->sizeThatFits(makeP(0.0, crossP, h)), h);
+      const double mx = mainOf(kids[i]->sizeThatFits(makeP(kProbe, crossP, h)), h);
+      flex[i] = mx - mins[i];
+      prio[i] = kids[i]->layoutPriority();
+    }
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      if (prio[a] != prio[b]) return prio[a] > prio[b];
+      return flex[a] < flex[b];
+    });
+    // Each priority group gets what is left after the lower groups' minimums.
+    std::size_t i = 0;
+    while (i < n) {
+      std::size_t j = i;
+      while (j < n && prio[order[j]] == prio[order[i]]) ++j;
+      double reserved = 0;
+      for (std::size_t k = j; k < n; ++k) reserved += mins[order[k]];
+      double remaining = std::max(0.0, available - reserved);
+      std::size_t count = j - i;
+      for (std::size_t k = i; k < j; ++k, --count) {
+        const std::size_t c = order[k];
+        const double share = remaining / static_cast<double>(count);
+        const double got = mainOf(kids[c]->sizeThatFits(makeP(std::isinf(*mainP) ? kProbe : share, crossP, h)), h);
+        sizes[c] = got;
+        remaining = std::max(0.0, remaining - got);
+      }
+      for (std::size_t k = i; k < j; ++k) available -= sizes[order[k]];
+      available = std::max(0.0, available);
+      i = j;
+    }
+    return sizes;
+  }
+
+  Size measure(const ProposedSize& p) override {
+    const bool h = spec().horizontal;
+    auto kids = layoutChildren();
+    const std::optional<double> mainP = h ? p.width : p.height;
+    const std::optional<double> crossP = h ? p.height : p.width;
+    const std::vector<double> sizes = distribute(kids, mainP, crossP);
+    double main = 0;
+    for (double s : sizes) main += s;
+    if (!kids.empty()) main += spacing() * static_cast<double>(kids.size() - 1);
+    const auto rects = arrange(kids, sizes, crossP);
+    double cross = 0;
+    for (const Rect& r : rects) cross = std::max(cross, h ? r.maxY() : r.maxX());
+    if (spec().lazy && crossP && std::isfinite(*crossP)) cross = std::max(cross, *crossP);
+    return make(main, cross, h);
+  }
+
+  // Child rectangles for main sizes, aligned on the cross axis.
+  std::vector<Rect> arrange(const std::vector<Node*>& kids, const std::vector<double>& sizes,
+                            std::optional<double> crossP) {
+    const bool h = spec().horizontal;
+    std::vector<Rect> rects(kids.size());
+    std::vector<double> guides(kids.size());
+    double pos = 0;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+      const Size s = kids[i]->sizeThatFits(makeP(sizes[i], crossP, h));
+      const ViewDimensions d(kids[i], s);
+      const AlignmentID a = spec().alignment;
+      guides[i] = d.explicitValue(a).value_or(a.defaultValue(s));
+      rects[i] = h ? Rect{pos, 0, sizes[i], s.height} : Rect{0, pos, s.width, sizes[i]};
+      pos += sizes[i] + spacing();
+    }
+    double line = 0;
+    for (double g : guides) line = std::max(line, g);
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+      if (h) rects[i].origin.y = line - guides[i];
+      else rects[i].origin.x = line - guides[i];
+    }
+    // No child above or before the stack's edge.
+    double minCross = 0;
+    for (const Rect& r : rects) minCross = std::min(minCross, h ? r.minY() : r.minX());
+    for (Rect& r : rects) (h ? r.origin.y : r.origin.x) -= minCross;
+    return rects;
+  }
+
+  void layoutContents(Size size, UpdatePass* pass) override {
+    const bool h = spec().horizontal;
+    auto kids = layoutChildren();
+    const double mainP = mainOf(size, h), crossP = crossOf(size, h);
+    const std::vector<double> sizes = distribute(kids, mainP, crossP);
+    std::vector<Rect> rects = arrange(kids, sizes, crossP);
+    double extent = 0;
+    for (const Rect& r : rects) extent = std::max(extent, h ? r.maxY() : r.maxX());
+    // A stack placed in more room than it asked for centres its content along the cross axis as its
+    // alignment says.
+    const double slack = crossP - extent;
+    if (slack > 0) {
+      const AlignmentID a = spec().alignment;
+      const double f = a.defaultValue(Size{1, 1});
+      const double frac = (a.id == VerticalAlignment::firstTextBaseline().key.id ||
+                           a.id == VerticalAlignment::lastTextBaseline().key.id)
+                              ? 0
+                              : std::clamp(f, 0.0, 1.0);
+      for (Rect& r : rects) (h ? r.origin.y : r.origin.x) += slack * frac;
+    }
+    for (std::size_t i = 0; i < kids.size(); ++i) kids[i]->place(rects[i], pass);
+  }
+
+  std::optional<double> explicitAlignment(AlignmentID id, Size size) override {
+    const bool h = spec().horizontal;
+    auto kids = layoutChildren();
+    if (kids.empty()) return std::nullopt;
+    const std::vector<double> sizes = distribute(kids, mainOf(size, h), crossOf(size, h));
+    const std::vector<Rect> rects = arrange(kids, sizes, crossOf(size, h));
+    const bool last = id == VerticalAlignment::lastTextBaseline().key;
+    for (std::size_t k = 0; k < kids.size(); ++k) {
+      const std::size_t i = last ? kids.size() - 1 - k : k;
+      if (auto v = kids[i]->explicitAlignment(id, rects[i].size))
+        return *v + (id.vertical ? rects[i].minY() : rects[i].minX());
+    }
+    return std::nullopt;
+  }
+
+ private:
+  EnvironmentValues envIn_, envOut_;
+};
+
+std::unique_ptr<Node> StackImpl::makeNode() const { return std::make_unique<StackNode>(); }
+
+// ---- ZStack ------------------------------------------------------------------------------------------
+
+class ZStackImpl final : public ContainerImplBase {
+ public:
+  Alignment alignment;
+  const void* kind() const override { return &typeid(ZStackImpl); }
+  std::unique_ptr<Node> makeNode() const override;
+  std::string typeName() const override { return "ZStack"; }
+};
+
+class ZStackNode final : public Node {
+ protected:
+  void update(UpdatePass& pass) override {
+    EnvironmentValues e = environment();
+    if (e.get(env::stackAxis) != LayoutAxis::none) e = e.setting(env::stackAxis, LayoutAxis::none);
+    reconcile(flatten(viewAs<ZStackImpl>().content), e, pass);
+  }
+  std::vector<Rect> arrange(const std::vector<Node*>& kids, const ProposedSize& p) {
+    const Alignment& a = viewAs<ZStackImpl>().alignment;
+    std::vector<Rect> rects(kids.size());
+    double lineX = 0, lineY = 0;
+    std::vector<Point> guides(kids.size());
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+      const Size s = kids[i]->sizeThatFits(p);
+      const ViewDimensions d(kids[i], s);
+      guides[i] = {d[a.horizontal], d[a.vertical]};
+      rects[i] = Rect{0, 0, s.width, s.height};
+      lineX = std::max(lineX, guides[i].x);
+      lineY = std::max(lineY, guides[i].y);
+    }
+    double minX = 0, minY = 0;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+      rects[i].origin = {lineX - guides[i].x, lineY - guides[i].y};
+      minX = std::min(minX, rects[i].minX());
+      minY = std::min(minY, rects[i].minY());
+    }
+    for (Rect& r : rects) r.origin = {r.minX() - minX, r.minY() - minY};
+    return rects;
+  }
+  Size measure(const ProposedSize& p) override {
+    auto kids = layoutChildren();
+    Size out{};
+    for (const Rect& r : arrange(kids, p)) out = {std::max(out.width, r.maxX()), std::max(out.height, r.maxY())};
+    return out;
+  }
+  void layoutContents(Size size, UpdatePass* pass) override {
+    auto kids = layoutChildren();
+    auto rects = arrange(kids, size);
+    double w = 0, hgt = 0;
+    for (const Rect& r : rects) w = std::max(w, r.maxX()), hgt = std::max(hgt, r.maxY());
+    const Alignment& a = viewAs<ZStackImpl>().alignment;
+    const double fx = std::clamp(a.horizontal.key.defaultValue(Size{1, 1}), 0.0, 1.0);
+    const double fy = std::clamp(a.vertical.key.defaultValue(Size{1, 1}), 0.0, 1.0);
+    for (std::size_t i = 0; i < kids.size(); ++i)
+      kids[i]->place(rects[i].offsetBy((size.width - w) * fx, (size.height - hgt) * fy), pass);
+  }
+};
+
+std::unique_ptr<Node> ZStackImpl::makeNode() const { return std::make_unique<ZStackNode>(); }
+
+// ---- Spacer and Divider ------------------------------------------------------------------------------
+
+class SpacerImpl final : public ViewImpl {
+ public:
+  std::optional<double> minLength;
+  const void* kind() const override { return &typeid(SpacerImpl); }
+  std::unique_ptr<Node> makeNode() const override;
+  std::string typeName() const override { return "Spacer"; }
+};
+
+class SpacerNode final : public Node {
+ public:
+  bool isSpacer() const override { return true; }
+
+ protected:
+  void update(UpdatePass&) override {}
+  Size measure(const ProposedSize& p) override {
+    const double minLength = viewAs<SpacerImpl>().minLength.value_or(kDefaultSpacing);
+    auto along = [&](std::optional<double> v) { return v ? std::max(minLength, std::isinf(*v) ? minLength : *v) : minLength; };
+    switch (environment().get(env::stackAxis)) {
+      case LayoutAxis::horizontal: return {along(p.width), 0};
+      case LayoutAxis::vertical: return {0, along(p.height)};
+      case LayoutAxis::none: return {along(p.width), along(p.height)};
+    }
+    return {};
+  }
+};
+
+std::unique_ptr<Node> SpacerImpl::makeNode() const { return std::make_unique<SpacerNode>(); }
+
+class DividerImpl final : public ViewImpl {
+ public:
+  const void* kind() const override { return &typeid(DividerImpl); }
+  std::unique_ptr<Node> makeNode() const override;
+  std::string typeName() const override { return "Divider"; }
+};
+
+class DividerNode final : public Node {
+ protected:
+  void update(UpdatePass&) override {}
+  bool vertical() const { return environment().get(env::stackAxis) == LayoutAxis::horizontal; }
+  Size measure(const ProposedSize& p) override {
+    if (vertical()) return {1, p.height && std::isfinite(*p.height) ? *p.height : 0};
+    return {p.width && std::isfinite(*p.width) ? *p.width : 0, 1};
+  }
+  void draw(GraphicsContext& ctx, Size size) override {
+    ctx.fill(Rect{0, 0, size.width, size.height}, Color::separator().resolve(appearanceOf(environment())));
+  }
+};
+
+std::unique_ptr<Node> DividerImpl::makeNode() const { return std::make_unique<DividerNode>(); }
+
+// ---- Lazy grid ---------------------------------------------------------------------------------------
+
+class GridImpl final : public ContainerImplBase {
+ public:
+  std::vector<GridItem> columns;
+  LazyVGridOptions options;
+  const void* kind() const override { return &typeid(GridImpl); }
+  std::unique_ptr<Node> makeNode() const override;
+  std::string typeName() const override { return "LazyVGrid"; }
+};
+
+class GridNode final : public Node {
+ protected:
+  const GridImpl& grid() const { return viewAs<GridImpl>(); }
+  void update(UpdatePass& pass) override {
+    EnvironmentValues e = environment();
+    if (e.get(env::stackAxis) != LayoutAxis::none) e = e.setting(env::stackAxis, LayoutAxis::none);
+    reconcile(flatten(grid().content), e, pass);
+  }
+  struct Column {
+    double width;
+    double spacingAfter;
+    HorizontalAlignment alignment;
+  };
+  std::vector<Column> columnsFor(double width) const {
+    std::vector<Column> cols;
+    double fixed = 0, flexibleCount = 0;
+    const auto& items = grid().columns;
+    for (const auto& it : items) {
+      if (it.kind == GridItem::Kind::fixed) fixed += it.minimum;
+      if (it.kind != GridItem::Kind::fixed) flexibleCount += 1;
+    }
+    double spacingTotal = 0;
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) spacingTotal += items[i].spacing.value_or(kDefaultSpacing);
+    double remaining = std::max(0.0, width - fixed - spacingTotal);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const GridItem& it = items[i];
+      const double sp = it.spacing.value_or(kDefaultSpacing);
+      if (it.kind == GridItem::Kind::fixed) {
+        cols.push_back({it.minimum, sp, it.alignment});
+      } else if (it.kind == GridItem::Kind::flexible) {
+        const double share = flexibleCount > 0 ? remaining / flexibleCount : 0;
+        cols.push_back({std::clamp(share, it.minimum, std::max(it.minimum, it.maximum)), sp, it.alignment});
+      } else {
+        // As many columns of at least `minimum` as fit the share.
+        const double share = flexibleCount > 0 ? remaining / flexibleCount : remaining;
+        const int count = std::max(1, static_cast<int>(std::floor((share + sp) / (it.minimum + sp) + 1e-9)));
+        const double w = std::clamp((share - sp * (count - 1)) / count, it.minimum, std::max(it.minimum, it.maximum));
+        for (int k = 0; k < count; ++k) cols.push_back({w, sp, it.alignment});
+      }
+    }
+    return cols;
+  }
+  double contentWidth(const std::vector<Column>& cols) const {
+    double w = 0;
+    for (std::size_t i = 0; i < cols.size(); ++i) w += cols[i].width + (i + 1 < cols.size() ? cols[i].spacingAfter : 0);
+    return w;
+  }
+  std::vector<Rect> arrange(double width, const std::vector<Node*>& kids) {
+    const auto cols = columnsFor(width);
+    std::vector<Rect> rects(kids.size());
+    if (cols.empty()) return rects;
+    const double rowSpacing = grid().options.spacing.value_or(kDefaultSpacing);
+    const double cw = contentWidth(cols);
+    const double x0 = std::max(0.0, (width - cw) / 2);
+    double y = 0;
+    for (std::size_t start = 0; start < kids.size(); start += cols.size()) {
+      double rowH = 0;
+      std::vector<Size> sizes;
+      for (std::size_t c = 0; c < cols.size() && start + c < kids.size(); ++c) {
+        const Size s = kids[start + c]->sizeThatFits({cols[c].width, std::nullopt});
+        sizes.push_back(s);
+        rowH = std::max(rowH, s.height);
+      }
+      double x = x0;
+      for (std::size_t c = 0; c < sizes.size(); ++c) {
+        const Size s = sizes[c];
+        const double fx = std::clamp(cols[c].alignment.key.defaultValue(Size{1, 1}), 0.0, 1.0);
+        rects[start + c] = Rect{x + (cols[c].width - s.width) * fx, y + (rowH - s.height) / 2, s.width, s.height};
+        x += cols[c].width + cols[c].spacingAfter;
+      }
+      y += rowH + rowSpacing;
+    }
+    return rects;
+  }
+  Size measure(const ProposedSize& p) override {
+    auto kids = layoutChildren();
+    double width;
+    if (p.width && std::isfinite(*p.width)) {
+      width = *p.width;
+    } else {
+      // Ideal: every column at its minimum.
+      width = 0;
+      for (const auto& it : grid().columns) width += it.minimum + it.spacing.value_or(kDefaultSpacing);
+      if (!grid().columns.empty()) width -= grid().columns.back().spacing.value_or(kDefaultSpacing);
+    }
+    double h = 0;
+    for (const Rect& r : arrange(width, kids)) h = std::max(h, r.maxY());
+    return {width, h};
+  }
+  void layoutContents(Size size, UpdatePass* pass) override {
+    auto kids = layoutChildren();
+    auto rects = arrange(size.width, kids);
+    for (std::size_t i = 0; i < kids.size(); ++i) kids[i]->place(rects[i], pass);
+  }
+};
+
+std::unique_ptr<Node> GridImpl::makeNode() const { return std::make_unique<GridNode>(); }
+
+// ---- Custom layouts ----------------------------------------------------------------------------------
+
+class CustomLayoutImpl final : public ContainerImplBase {
+ public:
+  std::shared_ptr<const Layout> layout;
+  const void* kind() const override { return &typeid(CustomLayoutImpl); }
+  std::unique_ptr<Node> makeNode() const override;
+  std::string typeName() const override { return "Layout"; }
+};
+
+class CustomLayoutNode final : public Node {
+ protected:
+  const Layout& layout() const { return *viewAs<CustomLayoutImpl>().layout; }
+  void update(UpdatePass& pass) override {
+    EnvironmentValues e = environment();
+    if (e.get(env::stackAxis) != LayoutAxis::none) e = e.setting(env::stackAxis, LayoutAxis::none);
+    reconcile(flatten(viewAs<CustomLayoutImpl>().content), e, pass);
+  }
+  LayoutSubviews subviews() const {
+    LayoutSubviews out;
+    for (Node* n : layoutChildren(layout().includesRemovingSubviews())) out.emplace_back(n);
+    return out;
+  }
+  Size measure(const ProposedSize& p) override { return layout().sizeThatFits(p, subviews()); }
+  void layoutContents(Size size, UpdatePass* pass) override {
+    UpdatePass* saved = tLayoutPass;
+    tLayoutPass = pass;
+    layout().placeSubviews(Rect{0, 0, size.width, size.height}, size, subviews());
+    tLayoutPass = saved;
+  }
+};
+
+std::unique_ptr<Node> CustomLayoutImpl::makeNode() const { return std::make_unique<CustomLayoutNode>(); }
+
+template <class Impl>
+View container(std::vector<View> content, const std::function<void(Impl&)>& set) {
+  auto impl = std::make_shared<Impl>();
+  impl->content = std::move(content);
+  set(*impl);
+  return View(std::move(impl));
+}
+
+}  // namespace
+
+// ---- Public builders ---------------------------------------------------------------------------------
+
+View VStack(std::vector<View> content, VStackOptions options) {
+  return container<StackImpl>(std::move(content), [&](StackImpl& s) {
+    s.spec = {false, options.alignment.key, options.spacing, false};
+  });
+}
+View HStack(std::vector<View> content, HStackOptions options) {
+  return container<StackImpl>(std::move(content), [&](StackImpl& s) {
+    s.spec = {true, options.alignment.key, options.spacing, false};
+  });
+}
+View LazyVStack(std::vector<View> content, VStackOptions options) {
+  return container<StackImpl>(std::move(content), [&](StackImpl& s) {
+    s.spec = {false, options.alignment.key, options.spacing, true};
+  });
+}
+View LazyHStack(std::vector<View> content, HStackOptions options) {
+  return container<StackImpl>(std::move(content), [&](StackImpl& s) {
+    s.spec = {true, options.alignment.key, options.spacing, true};
+  });
+}
+View ZStack(std::vector<View> content, Alignment alignment) {
+  return container<ZStackImpl>(std::move(content), [&](ZStackImpl& z) { z.alignment = alignment; });
+}
+View Spacer(std::optional<double> minLength) {
+  auto impl = std::make_shared<SpacerImpl>();
+  impl->minLength = minLength;
+  return View(std::move(impl));
+}
+View Divider() {
+  static const View divider(std::make_shared<DividerImpl>());
+  return divider;
+}
+View LazyVGrid(std::vector<GridItem> columns, std::vector<View> content, LazyVGridOptions options) {
+  return container<GridImpl>(std::move(content), [&](GridImpl& g) {
+    g.columns = std::move(columns);
+    g.options = options;
+  });
+}
+View CustomLayout(std::shared_ptr<const Layout> layout, std::vector<View> content) {
+  return container<CustomLayoutImpl>(std::move(content), [&](CustomLayoutImpl& c) { c.layout = std::move(layout); });
+}
+
+// ---- LayoutSubview -----------------------------------------------------------------------------------
+
+Size LayoutSubview::sizeThatFits(const ProposedSize& proposal) const { return node_->sizeThatFits(proposal); }
+ViewDimensions LayoutSubview::dimensions(const ProposedSize& proposal) const {
+  return ViewDimensions(node_, node_->sizeThatFits(proposal));
+}
+void LayoutSubview::place(Point point, UnitPoint anchor, ProposedSize proposal) const {
+  const Size s = node_->sizeThatFits(proposal);
+  node_->place(Rect{point.x - anchor.x * s.width, point.y - anchor.y * s.height, s.width, s.height}, tLayoutPass);
+}
+double LayoutSubview::priority() const { return node_->layoutPriority(); }
+bool LayoutSubview::isRemoving() const { return node_->isRemoving(); }
+const std::any* LayoutSubview::layoutValue(uint32_t id) const {
+  for (Node* n = node_; n; n = n->children().size() == 1 ? n->children().front().get() : nullptr) {
+    if (auto* lv = dynamic_cast<LayoutValueNode*>(n); lv && lv->params().key == id) return &lv->params().value;
+  }
+  return nullptr;
+}
+
+}  // namespace quillmere::platform::ui

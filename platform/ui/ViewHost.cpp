@@ -1,0 +1,365 @@
+#include "platform/ui/ViewHost.h"
+
+#include <algorithm>
+
+#include "platform/Platform.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/TextEngine.h"
+#include "platform/ui/internal/Nodes.h"
+#include "platform/ui/internal/Pointer.h"
+
+namespace quillmere::platform::ui {
+
+namespace {
+MainLoop* installedLoop() { return Platform::installed() ? Platform::current().mainLoop : nullptr; }
+}  // namespace
+
+ViewHost::ViewHost(View root, Options options)
+    : rootView_(std::move(root)), options_(std::move(options)), environment_(options_.environment) {
+  loop_ = options_.loop ? options_.loop : installedLoop();
+  if (options_.textEngine) environment_ = environment_.setting(env::textEngine, options_.textEngine);
+  press_ = std::make_unique<Press>();
+  updateIfNeeded();
+}
+
+ViewHost::~ViewHost() {
+  *alive_ = false;
+  presentations_.clear();
+  UpdatePass pass;
+  pass.host = this;
+  if (root_) root_->disappearTree(pass);
+  for (auto& fn : pass.after) fn();
+  root_.reset();
+}
+
+void ViewHost::setRootView(View root) {
+  rootView_ = std::move(root);
+  rootDirty_ = true;
+  updateIfNeeded();
+}
+
+void ViewHost::setEnvironment(EnvironmentValues environment) {
+  if (options_.textEngine && !environment.has(env::textEngine))
+    environment = environment.setting(env::textEngine, options_.textEngine);
+  environment_ = std::move(environment);
+  rootDirty_ = true;
+  updateIfNeeded();
+}
+
+void ViewHost::setProposal(ProposedSize proposal) {
+  if (proposal == proposal_) return;
+  proposal_ = proposal;
+  layoutDirty_ = true;
+  updateIfNeeded();
+}
+
+Size ViewHost::size() {
+  updateIfNeeded();
+  return size_;
+}
+
+Size ViewHost::fittingSize() { return sizeThatFits(ProposedSize::unspecified()); }
+
+Size ViewHost::sizeThatFits(const ProposedSize& proposal) {
+  updateIfNeeded();
+  return root_ ? root_->sizeThatFits(proposal) : Size{};
+}
+
+Duration ViewHost::now() const { return loop_ ? loop_->clock().uptime() : Duration{0}; }
+
+UserDefaults* ViewHost::defaults() const {
+  if (options_.defaults) return options_.defaults;
+  if (Platform::installed() && Platform::current().defaults) return &Platform::current().defaults->standard();
+  return nullptr;
+}
+
+TextEngine& ViewHost::textEngine() const { return textEngineOf(environment_); }
+
+Node* ViewHost::nodeWithSerial(uint64_t serial) const {
+  auto it = nodes_.find(serial);
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+// ---- Updates -----------------------------------------------------------------------------------------
+
+void ViewHost::scheduleUpdate(Node& node) {
+  dirty_[node.serial()] = &node;
+  const Transaction& t = currentTransaction();
+  if (t.animates() || t.disablesAnimations || !pendingTransaction_.animation) {
+    if (t.animates() || t.disablesAnimations) pendingTransaction_ = t;
+  }
+  if (inPass_) return;
+  if (loop_ && !updatePosted_) {
+    updatePosted_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    loop_->post([this, alive] {
+      if (alive.expired()) return;
+      updatePosted_ = false;
+      updateIfNeeded();
+    });
+  }
+  requestDisplay();
+}
+
+void ViewHost::unscheduleUpdate(Node& node) { dirty_.erase(node.serial()); }
+
+void ViewHost::requestLayout() {
+  layoutDirty_ = true;
+  if (!inPass_ && loop_ && !updatePosted_) {
+    updatePosted_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    loop_->post([this, alive] {
+      if (alive.expired()) return;
+      updatePosted_ = false;
+      updateIfNeeded();
+    });
+  }
+}
+
+void ViewHost::requestDisplay() {
+  if (options_.onNeedsDisplay) options_.onNeedsDisplay();
+}
+
+void ViewHost::registerFocusable(Node& node) { nodes_[node.serial()] = &node; }
+
+void ViewHost::unregisterNode(Node& node) {
+  nodes_.erase(node.serial());
+  dirty_.erase(node.serial());
+  if (focused_ == node.serial()) focused_ = 0;
+  hovered_.erase(std::remove(hovered_.begin(), hovered_.end(), node.serial()), hovered_.end());
+  if (press_) press_->forget(node.serial());
+}
+
+void ViewHost::afterUpdate(std::function<void()> fn) {
+  afterPass_.push_back(std::move(fn));
+  if (!inPass_ && loop_ && !updatePosted_) {
+    updatePosted_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    loop_->post([this, alive] {
+      if (alive.expired()) return;
+      updatePosted_ = false;
+      updateIfNeeded();
+    });
+  }
+}
+
+void ViewHost::rebuildRoot(UpdatePass& pass) {
+  rootDirty_ = false;
+  if (root_ && root_->accepts(rootView_)) {
+    root_->receive(rootView_, environment_, pass);
+    return;
+  }
+  if (root_) {
+    root_->disappearTree(pass);
+    std::shared_ptr<Node> doomed(root_.release());
+    pass.after.push_back([doomed] {});
+  }
+  pass.initialMount = true;
+  root_ = rootView_.impl().makeNode();
+  root_->mount(*this, nullptr, Element{rootView_, 0}, environment_, pass);
+  pass.initialMount = false;
+  layoutDirty_ = true;
+}
+
+void ViewHost::runPass(UpdatePass& pass) {
+  if (rootDirty_ || !root_) rebuildRoot(pass);
+  for (int round = 0; round < 64 && !dirty_.empty(); ++round) {
+    std::vector<Node*> batch;
+    for (auto& [serial, node] : dirty_) batch.push_back(node);
+    std::sort(batch.begin(), batch.end(), [](Node* a, Node* b) { return a->depth() < b->depth(); });
+    for (Node* n : batch) {
+      // An ancestor's update may have refreshed (or removed) it already.
+      if (dirty_.count(n->serial()) && nodes_.count(n->serial())) n->refresh(pass);
+      dirty_.erase(n->serial());
+    }
+  }
+}
+
+void ViewHost::updateIfNeeded() {
+  if (inPass_) return;
+  for (int iteration = 0; iteration < 32; ++iteration) {
+    if (!needsUpdate() && afterPass_.empty()) break;
+    inPass_ = true;
+    UpdatePass pass;
+    pass.host = this;
+    pass.now = now();
+    pass.id = ++passId_;
+    pass.transaction = std::exchange(pendingTransaction_, Transaction());
+    withoutTracking([&] {
+      runPass(pass);
+      if (layoutDirty_) layout(&pass);
+    });
+    inPass_ = false;
+    std::vector<std::function<void()>> after = std::move(pass.after);
+    std::vector<std::function<void()>> extra = std::move(afterPass_);
+    afterPass_.clear();
+    for (auto& fn : after) fn();
+    for (auto& fn : extra) fn();
+    if (pass.transaction.completion) {
+      auto completion = pass.transaction.completion;
+      const Duration until = remainingAnimationTime();
+      if (loop_ && until > Duration{0}) {
+        std::weak_ptr<bool> alive = alive_;
+        loop_->after(until, [completion, alive] { (*completion)(); }).isActive();
+      } else if (loop_) {
+        loop_->post([completion] { (*completion)(); });
+      } else {
+        (*completion)();
+      }
+    }
+    collectPreferences();
+  }
+  requestDisplay();
+}
+
+void ViewHost::layout(UpdatePass* pass) {
+  layoutDirty_ = false;
+  if (!root_) return;
+  size_ = root_->sizeThatFits(proposal_);
+  root_->place(Rect{0, 0, size_.width, size_.height}, pass);
+  if (lastPointer_) updateHover(*lastPointer_);
+}
+
+// ---- Animation bookkeeping -------------------------------------------------------------------------
+
+void ViewHost::noteAnimation(Duration until) {
+  animationsUntil_ = std::max(animationsUntil_, until);
+  requestDisplay();
+}
+
+bool ViewHost::isAnimating() { return now() < animationsUntil_; }
+
+Duration ViewHost::remainingAnimationTime() {
+  const Duration n = now();
+  return animationsUntil_ > n ? animationsUntil_ - n : Duration{0};
+}
+
+void ViewHost::scheduleRemovalSweep(Duration at) {
+  if (!loop_) {
+    sweepRemovals();
+    return;
+  }
+  if (removalAt_ && *removalAt_ <= at && removalTimer_.isActive()) return;
+  removalAt_ = at;
+  std::weak_ptr<bool> alive = alive_;
+  removalTimer_ = loop_->after(at - now(), [this, alive] {
+    if (alive.expired()) return;
+    removalAt_.reset();
+    sweepRemovals();
+  });
+}
+
+void ViewHost::sweepRemovals() {
+  if (!root_) return;
+  UpdatePass pass;
+  pass.host = this;
+  pass.now = now();
+  pass.id = ++passId_;
+  if (root_->sweepRemoved(pass.now, pass)) {
+    layoutDirty_ = true;
+    inPass_ = true;
+    layout(&pass);
+    inPass_ = false;
+  }
+  for (auto& fn : pass.after) fn();
+  // Later removals still pending get their own sweep.
+  std::optional<Duration> next;
+  std::function<void(Node*)> scan = [&](Node* n) {
+    for (const auto& c : n->children()) {
+      if (c->isRemoving() && c->removeAt_ && (!next || *c->removeAt_ < *next)) next = c->removeAt_;
+      scan(c.get());
+    }
+  };
+  scan(root_.get());
+  if (next) scheduleRemovalSweep(*next);
+  requestDisplay();
+  updateIfNeeded();
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------------
+
+void ViewHost::draw(GraphicsContext& ctx) {
+  updateIfNeeded();
+  if (root_) root_->render(ctx);
+}
+
+Bitmap ViewHost::render(double scale) {
+  updateIfNeeded();
+  Size s = size_;
+  Bitmap bitmap(Size{std::max(1.0, s.width), std::max(1.0, s.height)}, scale);
+  GraphicsContext ctx(bitmap, appearanceOf(environment_));
+  draw(ctx);
+  for (const auto& p : presentations_) {
+    if (!p->contentHost()) continue;
+    ViewHost& h = *p->contentHost();
+    const Size cs = h.size();
+    ctx.saveGState();
+    if (p->kind() == Presentation::Kind::sheet) {
+      // A sheet: a dimming scrim over the window, the sheet centred at its top.
+      ctx.fill(Rect{0, 0, s.width, s.height}, RGBA{0, 0, 0, 0.12});
+      const Rect r{(s.width - cs.width) / 2, 0, cs.width, cs.height};
+      ctx.setShadow({0, 6}, 18, RGBA{0, 0, 0, 0.3});
+      ctx.fill(Path::roundedRect(r, 10), Color::system(SystemColor::windowBackground).resolve(ctx.appearance()));
+      ctx.clearShadow();
+      ctx.translateBy(r.minX(), r.minY());
+    } else {
+      Rect anchor{0, 0, 0, 0};
+      if (Node* a = p->anchor()) anchor = a->frameInHost();
+      const Rect r{anchor.midX() - cs.width / 2, anchor.maxY() + 8, cs.width, cs.height};
+      ctx.setShadow({0, 4}, 12, RGBA{0, 0, 0, 0.25});
+      ctx.fill(Path::roundedRect(r, 8), materialFill(Material::popover, ctx.appearance()));
+      ctx.clearShadow();
+      ctx.translateBy(r.minX(), r.minY());
+    }
+    h.draw(ctx);
+    ctx.restoreGState();
+  }
+  return bitmap;
+}
+
+// ---- Presentations -----------------------------------------------------------------------------------
+
+void ViewHost::addPresentation(std::shared_ptr<Presentation> p) {
+  p->owner_ = this;
+  presentations_.push_back(std::move(p));
+  requestDisplay();
+}
+
+void ViewHost::removePresentation(const Presentation* p) {
+  presentations_.erase(std::remove_if(presentations_.begin(), presentations_.end(),
+                                      [&](const auto& x) { return x.get() == p; }),
+                       presentations_.end());
+  requestDisplay();
+}
+
+Node* Presentation::anchor() const { return owner_ ? owner_->nodeWithSerial(anchorSerial_) : nullptr; }
+
+bool Presentation::choose(const std::string& title) {
+  for (const auto& a : actions_) {
+    if (a.title != title) continue;
+    if (!a.enabled) return false;
+    auto perform = a.perform;
+    dismiss();
+    if (perform) perform();
+    return true;
+  }
+  return false;
+}
+
+void Presentation::dismiss() {
+  if (!presented_) return;
+  presented_ = false;
+  if (onDismiss_) onDismiss_();
+}
+
+// ---- Preferences -------------------------------------------------------------------------------------
+
+std::optional<std::any> ViewHost::rootPreference(const PreferenceKeyBase& key) {
+  updateIfNeeded();
+  auto it = preferences_.find(key.id());
+  if (it == preferences_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace quillmere::platform::ui

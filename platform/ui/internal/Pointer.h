@@ -1,0 +1,42 @@
+// The host's record of one mouse sequence (down, drags, up): which nodes take part in it.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ViewHost.h"
+
+namespace quillmere::platform::ui {
+
+struct ViewHost::Press {
+  bool down{false};
+  MouseButton button{MouseButton::left};
+  Point start;
+  Point last;
+  Duration startTime{0};
+  int clickCount{1};
+  std::vector<uint64_t> chain;  // the hit node and its ancestors at mouse down, innermost first
+  uint64_t button_{0};          // the button showing its pressed state
+  bool buttonInside{false};
+  uint64_t drag{0};             // the drag gesture that took over
+  uint64_t platformView{0};     // the platform view that receives the whole sequence
+  uint64_t dragSource{0};       // a draggable in a drag-and-drop session
+  std::any payload;
+  std::string payloadType;
+  uint64_t dropTarget{0};
+  bool cancelled{false};
+
+  void reset() { *this = Press(); }
+  void forget(uint64_t serial) {
+    if (button_ == serial) button_ = 0;
+    if (drag == serial) drag = 0;
+    if (platformView == serial) platformView = 0;
+    if (dragSource == serial) dragSource = 0;
+    if (dropTarget == serial) dropTarget = 0;
+  }
+};
+
+}  // namespace quillmere::platform::ui

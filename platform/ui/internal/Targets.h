@@ -1,0 +1,59 @@
+// The roles a node can take in input routing: a press target (buttons, toggles, links, pickers), a drag
+// target (sliders), a key target that can hold focus (text fields, platform views), and a scroll target.
+#pragma once
+
+#include <optional>
+
+#include "platform/ui/Input.h"
+#include "platform/ui/UIGeometry.h"
+
+namespace quillmere::platform::ui::internal {
+
+class PressTarget {
+ public:
+  virtual ~PressTarget() = default;
+  virtual bool acceptsPress() const = 0;
+  virtual void setPressed(bool /*pressed*/) {}
+  // A click released inside the target (local point).
+  virtual void performPress(Point local) = 0;
+};
+
+class DragTarget {
+ public:
+  virtual ~DragTarget() = default;
+  virtual bool acceptsDrag() const = 0;
+  virtual void dragBegan(Point local) = 0;
+  virtual void dragChanged(Point local) = 0;
+  virtual void dragEnded(Point local) = 0;
+};
+
+class KeyTarget {
+ public:
+  virtual ~KeyTarget() = default;
+  virtual bool acceptsFocus() const = 0;
+  // The key went to the focused target first; true when it used it.
+  virtual bool handleKey(const KeyEvent& event) = 0;
+  virtual void focusChanged(bool /*focused*/) {}
+};
+
+class ScrollTarget {
+ public:
+  virtual ~ScrollTarget() = default;
+  // Scrolls by the deltas; true when it moved (or could take the event).
+  virtual bool scrollBy(double dx, double dy) = 0;
+};
+
+}  // namespace quillmere::platform::ui::internal
+
+namespace quillmere::platform::ui::internal {
+
+// A node that takes raw mouse events for the whole sequence (hosted platform views).
+class RawMouseTarget {
+ public:
+  virtual ~RawMouseTarget() = default;
+  // `local` in the node's space (y down). True when taken.
+  virtual bool mouseEvent(const MouseEvent& event, Point local) = 0;
+  virtual std::optional<Cursor> cursorAt(Point /*local*/) { return std::nullopt; }
+};
+
+}  // namespace quillmere::platform::ui::internal
