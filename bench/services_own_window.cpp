@@ -32,6 +32,11 @@ struct Scene {
     record.windowServer = &counting;
     installed.emplace(record);
     desktop.addDisplay({2560, 1440});
+    // The settings window goes in first, so that the 200 windows lie in front of it and a hit test walks
+    // all of them before it reaches the program's own entry.
+    sim::OwnWindow settings;
+    settings.frame = platform::Rect{1200, 300, 700, 500};
+    desktop.addOwnWindow(settings);
     for (int app = 0; app < 10; ++app) {
       sim::AppSpec spec;
       spec.bundleIdentifier = "com.example.app" + std::to_string(app);
@@ -44,9 +49,6 @@ struct Scene {
       }
     }
     loop.runUntilIdle();
-    sim::OwnWindow settings;
-    settings.frame = platform::Rect{1200, 300, 700, 500};
-    desktop.addOwnWindow(settings);
   }
 };
 
@@ -65,6 +67,34 @@ static void BM_OwnWindowHitInsideCache(benchmark::State& state) {
   if (scene.counting.reads != readsBefore) state.SkipWithError("the window list was read again");
 }
 BENCHMARK(BM_OwnWindowHitInsideCache)->Arg(200);
+
+// The hit test proper: a new snapshot over a given geometry whose provider is the cached window list,
+// walking every entry front to back.
+static void BM_OwnWindowSnapshotHitInsideCache(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  const platform::Point point{1500, 790};
+  const auto geometry = OwnWindowProtection::Geometry::current();
+  auto windows = OwnWindowProtection::cachedOnScreenWindows();
+  state.counters["entries"] = windows ? static_cast<double>(windows->size()) : 0;
+  const int readsBefore = scene.counting.reads;
+  for (auto _ : state) {
+    OwnWindowProtection::PointerSnapshot snapshot(geometry, [] { return OwnWindowProtection::cachedOnScreenWindows(); });
+    auto hit = snapshot.hit(point);
+    benchmark::DoNotOptimize(hit);
+  }
+  if (scene.counting.reads != readsBefore) state.SkipWithError("the window list was read again");
+}
+BENCHMARK(BM_OwnWindowSnapshotHitInsideCache)->Arg(200);
+
+// The program's side of a snapshot on the simulated platform (its own windows and the screens).
+static void BM_OwnWindowGeometryCurrent(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto geometry = OwnWindowProtection::Geometry::current();
+    benchmark::DoNotOptimize(geometry);
+  }
+}
+BENCHMARK(BM_OwnWindowGeometryCurrent)->Arg(200);
 
 static void BM_OwnWindowHitWithEventSnapshot(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));

@@ -27,6 +27,7 @@ class Workspace;
 class Screens;
 class OwnApplication;
 class Cursor;
+class HotKeys;
 // platform/services
 class LoginItems;
 class IORegistry;
@@ -51,6 +52,7 @@ struct Platform {
   Screens* screens{nullptr};
   OwnApplication* ownApplication{nullptr};
   Cursor* cursor{nullptr};
+  HotKeys* hotKeys{nullptr};
   LoginItems* loginItems{nullptr};
   IORegistry* ioRegistry{nullptr};
   Haptics* haptics{nullptr};

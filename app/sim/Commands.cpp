@@ -4,11 +4,13 @@
 namespace quillmere::simhost {
 
 void addLibraryCommands(ScriptHost& host);  // the layout library (LibraryCommands.cpp)
+void addBackendCommands(ScriptHost& host);  // the System Events road (BackendCommands.cpp)
 
 void registerAllCommands(ScriptHost& host) {
   addDesktopCommands(host);
   addAppCommands(host);
   addInputCommands(host);
+  addBackendCommands(host);
   addLibraryCommands(host);
 }
 

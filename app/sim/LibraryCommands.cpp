@@ -3,11 +3,14 @@
 // Nothing is printed unless the open reported an issue, which is told in one "library:" line.
 //
 //   library status     prints "library <path>" for the file in use, or "library in memory"
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 
 #include "app/sim/ScriptHost.h"
+#include "core/services/AppEnvironment.h"
 #include "kit/library/LibraryDatabase.h"
+#include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 
 namespace quillmere::simhost {
@@ -25,6 +28,11 @@ class SimLibrary {
   }
   void open() {
     if (result_.database) return;
+    if (keepsAwayFromTheUsersFiles()) {
+      result_.database = DatabaseQueue::openInMemory();
+      LibraryDatabase::migrator().migrate(*result_.database);
+      return;
+    }
     result_ = LibraryDatabase::openOnDisk(std::nullopt, 3.0, host_.loop().now());
     if (!result_.issue) return;
     const LibraryOpenIssue& issue = *result_.issue;
@@ -41,6 +49,12 @@ class SimLibrary {
   }
 
  private:
+  // A test process that names no home of its own would otherwise write into the user's real folder.
+  bool keepsAwayFromTheUsersFiles() const {
+    const char* home = std::getenv("QUILLMERE_HOME");
+    return TestProcess::isActive() && host_.options().home.empty() && !(home && *home);
+  }
+
   ScriptHost& host_;
   LibraryOpenResult result_;
 };

@@ -1,9 +1,13 @@
 // AsyncValueStream<T>: values delivered one at a time to a consuming task, buffered without limit until
 // taken (the system's async stream). Producers call yield() and finish() from any thread; one consumer
-// awaits next() on its main loop. Cancelling the consuming task ends the stream.
+// awaits next() from its task. Cancelling the consumer's token while it waits ends the stream.
 //
 //   auto stream = std::make_shared<AsyncValueStream<bool>>();
-//   while (auto value = co_await AsyncValueStream<bool>::next(stream)) use(*value);   // none: finished
+//   auto token = co_await platform::currentCancellation();
+//   while (auto value = co_await stream->next(token)) use(*value);   // none: finished
+//
+// next() answers a Future rather than being a coroutine itself: clang 14 cannot build inline coroutines
+// under -fsanitize=function, so coroutines stay out of headers.
 #pragma once
 
 #include <deque>
@@ -13,8 +17,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/runloop/Cancellation.h"
 #include "platform/runloop/Promise.h"
-#include "platform/runloop/Task.h"
 
 namespace quillmere {
 
@@ -29,15 +33,16 @@ class AsyncValueStream : public std::enable_shared_from_this<AsyncValueStream<T>
   // Delivers `value` to the waiting consumer, or keeps it for the next next(). Ignored once finished.
   void yield(T value) {
     std::optional<platform::Promise<std::optional<T>>> waiter;
+    platform::CancellationRegistration registration;
     {
       std::lock_guard lock(mutex_);
       if (finished_) return;
-      if (waiter_) {
-        waiter = std::exchange(waiter_, std::nullopt);
-      } else {
+      if (!waiter_) {
         buffer_.push_back(std::move(value));
         return;
       }
+      waiter = std::exchange(waiter_, std::nullopt);
+      registration = std::move(waiterRegistration_);
     }
     waiter->set(std::optional<T>(std::move(value)));
   }
@@ -45,12 +50,14 @@ class AsyncValueStream : public std::enable_shared_from_this<AsyncValueStream<T>
   // Ends the stream: the consumer gets the buffered values, then none. Runs the termination handler once.
   void finish() {
     std::optional<platform::Promise<std::optional<T>>> waiter;
+    platform::CancellationRegistration registration;
     std::function<void()> onTermination;
     {
       std::lock_guard lock(mutex_);
       if (finished_) return;
       finished_ = true;
       waiter = std::exchange(waiter_, std::nullopt);
+      registration = std::move(waiterRegistration_);
       onTermination = std::exchange(onTermination_, nullptr);
     }
     if (waiter) waiter->set(std::optional<T>{});
@@ -68,42 +75,40 @@ class AsyncValueStream : public std::enable_shared_from_this<AsyncValueStream<T>
     onTermination_ = std::move(handler);
   }
 
-  // The next value, or none once the stream has finished and its buffer is empty. Cancelling the
-  // awaiting task finishes the stream. Takes the stream by pointer so it outlives the wait.
-  static platform::Task<std::optional<T>> next(std::shared_ptr<AsyncValueStream> stream) {
-    platform::Future<std::optional<T>> future;
+  // The next value, or none once the stream has finished and its buffer is empty. One wait at a time.
+  // Cancelling `token` while the wait is pending finishes the stream.
+  platform::Future<std::optional<T>> next(const platform::CancellationToken& token = platform::CancellationToken()) {
+    platform::Promise<std::optional<T>> promise;
+    auto future = promise.future();
     {
-      std::lock_guard lock(stream->mutex_);
-      if (!stream->buffer_.empty()) {
-        future = ready(std::move(stream->buffer_.front()));
-        stream->buffer_.pop_front();
-      } else if (stream->finished_) {
-        future = ready(std::nullopt);
-      } else {
-        platform::Promise<std::optional<T>> promise;
-        future = promise.future();
-        stream->waiter_ = std::move(promise);
+      std::lock_guard lock(mutex_);
+      if (!buffer_.empty()) {
+        promise.set(std::optional<T>(std::move(buffer_.front())));
+        buffer_.pop_front();
+        return future;
       }
+      if (finished_ || token.isCancelled()) {
+        promise.set(std::optional<T>{});
+        return future;
+      }
+      waiter_ = promise;
     }
-    platform::CancellationToken token = co_await platform::currentCancellation();
-    std::weak_ptr<AsyncValueStream> weak = stream;
+    std::weak_ptr<AsyncValueStream> weak = this->weak_from_this();
     auto registration = token.onCancel([weak] {
-      if (auto s = weak.lock()) s->finish();
+      if (auto stream = weak.lock()) stream->finish();
     });
-    co_return co_await future;
+    std::lock_guard lock(mutex_);
+    // The wait may already be over (a value, or the cancellation itself); the registration then goes.
+    if (waiter_) waiterRegistration_ = std::move(registration);
+    return future;
   }
 
  private:
-  static platform::Future<std::optional<T>> ready(std::optional<T> value) {
-    platform::Promise<std::optional<T>> promise;
-    promise.set(std::move(value));
-    return promise.future();
-  }
-
   mutable std::mutex mutex_;
   // Guarded by mutex_. Invariant: a waiter exists only while the buffer is empty and not finished.
   std::deque<T> buffer_;
   std::optional<platform::Promise<std::optional<T>>> waiter_;
+  platform::CancellationRegistration waiterRegistration_;
   bool finished_{false};
   std::function<void()> onTermination_;
 };

@@ -151,7 +151,8 @@ void LoginItemService::stopObserving() { observationTask_ = platform::ScopedTask
 
 platform::Task<void> LoginItemService::observe(std::weak_ptr<LoginItemService> weak,
                                                std::shared_ptr<AsyncValueStream<bool>> updates) {
-  while (auto value = co_await AsyncValueStream<bool>::next(updates)) {
+  platform::CancellationToken token = co_await platform::currentCancellation();
+  while (auto value = co_await updates->next(token)) {
     auto self = weak.lock();
     if (!self) break;
     self->apply(*value);

@@ -103,7 +103,7 @@ std::filesystem::path LibraryDatabase::preserveDamagedLibrary(const std::filesys
   std::string extension = file.extension().string();
   if (!extension.empty()) extension.erase(0, 1);
   const std::string keptBase = base + "-damaged-" + fileTimestamp(now);
-  const std::filesystem::path kept = folder / (keptBase + "." + extension);
+  const std::filesystem::path kept = folder / (extension.empty() ? keptBase : keptBase + "." + extension);
 
   std::vector<std::filesystem::path> entries = directoryEntries(folder);
   std::sort(entries.begin(), entries.end(),

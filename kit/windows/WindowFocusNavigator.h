@@ -5,7 +5,8 @@
 // target's application itself.
 //
 // FocusAction is the direction of a focus action, with the raw strings of the action vocabulary.
-// Main thread; focus() suspends only while a System Events raise runs.
+// Main thread; focus() suspends only while a System Events raise runs. The navigator must outlive the
+// tasks it makes (the action executor keeps its navigator for its own life).
 #pragma once
 
 #include <functional>

@@ -111,11 +111,17 @@ void waitThread(std::shared_ptr<TaskShared> shared, pid_t pid) {
   } else if (WIFSIGNALED(status)) {
     error = "The script was ended by signal " + std::to_string(WTERMSIG(status)) + ".";
   }
-  shared->loop.postFromAnyThread([shared, error] {
-    if (!shared->alive) return;
-    auto completion = shared->events.completion;  // a copy: the callback may destroy the task
-    if (completion) completion(error);
-  });
+  {
+    // Posted only while the task object exists: its owner keeps the loop alive until then.
+    std::lock_guard lock(shared->eventsMutex);
+    if (shared->alive) {
+      shared->loop.postFromAnyThread([shared, error] {
+        if (!shared->alive) return;
+        auto completion = shared->events.completion;  // a copy: the callback may destroy the task
+        if (completion) completion(error);
+      });
+    }
+  }
   std::lock_guard lock(shared->exitMutex);
   shared->exitPosted = true;
   shared->exitOwed.finish();
@@ -134,7 +140,12 @@ class ProcessScriptTask final : public ScriptTask {
       shared_->alive = false;
       shared_->events = {};
     }
-    closeInput();
+    queueClose();
+    {
+      // Nobody waits for this child's end any more.
+      std::lock_guard lock(shared_->exitMutex);
+      shared_->exitOwed.finish();
+    }
     stopReading();
   }
 
@@ -146,13 +157,7 @@ class ProcessScriptTask final : public ScriptTask {
   }
 
   void closeInput() override {
-    {
-      std::lock_guard lock(shared_->queueMutex);
-      if (shared_->closeQueued) return;
-      shared_->closeQueued = true;
-      shared_->writes.emplace_back(std::nullopt);
-      shared_->queueReady.notify_one();
-    }
+    if (!queueClose()) return;
     std::lock_guard lock(shared_->exitMutex);
     if (!shared_->exitPosted) shared_->exitOwed = shared_->loop.expectWork();
   }
@@ -173,6 +178,16 @@ class ProcessScriptTask final : public ScriptTask {
   pid_t processIdentifier() const override { return pid_; }
 
  private:
+  // Queues the close of standard input; false when it was queued before.
+  bool queueClose() {
+    std::lock_guard lock(shared_->queueMutex);
+    if (shared_->closeQueued) return false;
+    shared_->closeQueued = true;
+    shared_->writes.emplace_back(std::nullopt);
+    shared_->queueReady.notify_one();
+    return true;
+  }
+
   void readAvailable() {
     char buffer[65536];
     for (;;) {

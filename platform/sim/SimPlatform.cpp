@@ -43,6 +43,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   ioRegistry_->addEntry(platform::SimIORegistry::forceTouchTrackpad());
   haptics_ = std::make_unique<platform::SimHaptics>();
   processLauncher_ = std::make_unique<platform::SimProcessLauncher>(loop_);
+  hotKeys_ = std::make_unique<SimHotKeys>(defaults_->standard(), loop_);
 
   record_.mainLoop = &loop_;
   record_.clock = &loop_;
@@ -64,6 +65,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   record_.ioRegistry = ioRegistry_.get();
   record_.haptics = haptics_.get();
   record_.processLauncher = processLauncher_.get();
+  record_.hotKeys = hotKeys_.get();
 }
 
 SimPlatform::~SimPlatform() {

@@ -31,6 +31,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimEvents.h"
+#include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimOwnApplication.h"
 #include "platform/sim/SimScreens.h"
 #include "platform/sim/SimWindowServer.h"
@@ -75,6 +76,7 @@ class SimPlatform {
   SimScreens& screens() { return *screens_; }
   SimOwnApplication& ownApplication() { return *ownApplication_; }
   platform::SimCursor& cursor() { return *cursor_; }
+  SimHotKeys& hotKeys() { return *hotKeys_; }
   platform::SimLoginItems& loginItems() { return *loginItems_; }
   platform::SimIORegistry& ioRegistry() { return *ioRegistry_; }
   platform::SimHaptics& haptics() { return *haptics_; }
@@ -102,6 +104,7 @@ class SimPlatform {
   std::unique_ptr<platform::SimIORegistry> ioRegistry_;
   std::unique_ptr<platform::SimHaptics> haptics_;
   std::unique_ptr<platform::SimProcessLauncher> processLauncher_;
+  std::unique_ptr<SimHotKeys> hotKeys_;
   platform::Platform record_;
 };
 

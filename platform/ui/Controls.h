@@ -116,6 +116,9 @@ struct SliderOptions {
   double maximum{1};
   std::optional<double> step;
   std::function<void(bool)> onEditingChanged;
+  SliderOptions(double min = 0, double max = 1, std::optional<double> step_ = std::nullopt,
+                std::function<void(bool)> editing = nullptr)
+      : minimum(min), maximum(max), step(step_), onEditingChanged(std::move(editing)) {}
 };
 View Slider(Binding<double> value, SliderOptions options = {});
 
@@ -128,6 +131,8 @@ struct TextFieldOptions {
   std::string prompt;  // placeholder; the title when empty
   bool bordered{true};
   bool secure{false};
+  TextFieldOptions(std::string prompt_ = {}, bool bordered_ = true, bool secure_ = false)  // NOLINT
+      : prompt(std::move(prompt_)), bordered(bordered_), secure(secure_) {}
 };
 View TextField(std::string title, Binding<std::string> text, TextFieldOptions options = {});
 inline View SecureField(std::string title, Binding<std::string> text) {

@@ -81,8 +81,12 @@ std::unique_ptr<Node> ListImpl::makeNode() const { return std::make_unique<ListN
 
 void ListImpl::appendElements(ElementList& out, uint64_t prefix) const {
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    const uint64_t k = identified_ ? combineKey(prefix, items_[i].id) : combineKey(prefix, i);
-    flattenInto(out, items_[i].view, k);
+    if (identified_) {
+      // The element carries its id, so that scroll views and subview lists can find it.
+      flattenInto(out, items_[i].view.id(items_[i].id), combineKey(prefix, items_[i].id));
+    } else {
+      flattenInto(out, items_[i].view, combineKey(prefix, i));
+    }
   }
 }
 

@@ -26,6 +26,9 @@ struct MenuItem {
   std::optional<KeyboardShortcut> shortcut;
   std::function<void()> perform;
   std::vector<MenuItem> items;  // a submenu's
+
+  MenuItem() = default;
+  explicit MenuItem(Kind k, std::string t = {}) : kind(k), title(std::move(t)) {}
 };
 
 // The menu items of item views (Buttons, Toggles, Dividers, Sections, Pickers, Menus, Text), in `env`.
@@ -38,8 +41,8 @@ class MenuPresentation final : public Presentation {
  public:
   std::vector<MenuItem> items;
   Point location;  // host coordinates
-  // Runs the enabled item with that title (or path) and closes the menu.
-  bool chooseItem(const std::string& path);
+  // Runs the enabled item with that title (or path "Sub/Item") and closes the menu.
+  bool choose(const std::string& path) override;
 };
 
 // Opens a menu from `anchor` (a node of `host`) with the items of `views`.

@@ -119,9 +119,9 @@ class FlexFrameNode final : public ModifierNode<FlexFrameNode, FlexibleFrame> {
  protected:
   ProposedSize childProposal(const ProposedSize& p) const {
     const auto& f = params();
-    const std::optional<double> pw = p.width ? p.width : f.idealWidth;
-    const std::optional<double> ph = p.height ? p.height : f.idealHeight;
-    return {clampOpt(pw, f.minWidth, f.maxWidth), clampOpt(ph, f.minHeight, f.maxHeight)};
+    const std::optional<double> pw = p.width ? p.width : f.idealW;
+    const std::optional<double> ph = p.height ? p.height : f.idealH;
+    return {clampOpt(pw, f.minW, f.maxW), clampOpt(ph, f.minH, f.maxH)};
   }
   Size measure(const ProposedSize& p) override {
     const auto& f = params();
@@ -132,8 +132,8 @@ class FlexFrameNode final : public ModifierNode<FlexFrameNode, FlexibleFrame> {
       if (lo) v = std::max(*lo, proposed ? std::min(v, *proposed) : v);
       if (hi) v = std::min(*hi, proposed ? std::max(v, *proposed) : v);
     };
-    apply(r.width, cp.width, f.minWidth, f.maxWidth);
-    apply(r.height, cp.height, f.minHeight, f.maxHeight);
+    apply(r.width, cp.width, f.minW, f.maxW);
+    apply(r.height, cp.height, f.minH, f.maxH);
     if (std::isinf(r.width)) r.width = c ? c->sizeThatFits(cp).width : 0;
     if (std::isinf(r.height)) r.height = c ? c->sizeThatFits(cp).height : 0;
     return r;
@@ -142,18 +142,18 @@ class FlexFrameNode final : public ModifierNode<FlexFrameNode, FlexibleFrame> {
     const auto& f = params();
     Node* c = child();
     if (!c) return;
-    const ProposedSize cp{clampOpt(size.width, f.minWidth, f.maxWidth), clampOpt(size.height, f.minHeight, f.maxHeight)};
+    const ProposedSize cp{clampOpt(size.width, f.minW, f.maxW), clampOpt(size.height, f.minH, f.maxH)};
     const Size s = c->sizeThatFits(cp);
-    const Point o = alignedOrigin(c, s, size, f.alignment);
+    const Point o = alignedOrigin(c, s, size, f.align);
     c->place(Rect{o.x, o.y, s.width, s.height}, pass);
   }
   std::optional<double> explicitAlignment(AlignmentID id, Size size) override {
     const auto& f = params();
     Node* c = child();
     if (!c) return std::nullopt;
-    const ProposedSize cp{clampOpt(size.width, f.minWidth, f.maxWidth), clampOpt(size.height, f.minHeight, f.maxHeight)};
+    const ProposedSize cp{clampOpt(size.width, f.minW, f.maxW), clampOpt(size.height, f.minH, f.maxH)};
     const Size s = c->sizeThatFits(cp);
-    return childGuide(c, id, alignedOrigin(c, s, size, f.alignment), s);
+    return childGuide(c, id, alignedOrigin(c, s, size, f.align), s);
   }
 };
 
@@ -338,9 +338,10 @@ struct OpacityParams {
 class OpacityNode final : public ModifierNode<OpacityNode, OpacityParams> {
  public:
   static constexpr const char* kName = "Opacity";
-  double presentedOpacity() const { return animated_.valueAt(now(), lerpDouble); }
+  double animatedOpacity() const { return animated_.valueAt(now(), lerpDouble); }
 
  protected:
+  double ownOpacity() const override { return animatedOpacity(); }
   void onUpdate(UpdatePass& pass) override {
     const double v = std::clamp(params().opacity, 0.0, 1.0);
     if (!seen_ || v != animated_.target) {
@@ -351,7 +352,7 @@ class OpacityNode final : public ModifierNode<OpacityNode, OpacityParams> {
     seen_ = true;
   }
   void renderContent(GraphicsContext& ctx, Size size) override {
-    const double o = presentedOpacity();
+    const double o = animatedOpacity();
     if (o <= 0) return;
     if (o >= 1) return Node::renderContent(ctx, size);
     ctx.saveGState();

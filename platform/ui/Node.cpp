@@ -361,21 +361,22 @@ Point Node::convertFromHost(Point p) const { return transformToHost().inverted()
 
 // ---- Drawing -----------------------------------------------------------------------------------------
 
+Transition::Effects Node::transitionEffects() const {
+  if (!transition_) return {};
+  const double elapsed = toSeconds(now() - transition_->start);
+  if (transition_->insertion && transition_->animation.isComplete(elapsed)) return {};
+  const double p = transition_->animation.progress(elapsed);
+  const double amount = transition_->insertion ? 1 - p : p;
+  return transition_->transition.effects(std::clamp(amount, 0.0, 1.0), transition_->insertion, presentedFrame().size);
+}
+
+double Node::presentedOpacity() const { return ownOpacity() * transitionEffects().opacity; }
+
 void Node::render(GraphicsContext& ctx) {
   if (hidden_) return;
-  const Duration t = now();
   const Rect f = presentedFrame();
-  Transition::Effects fx;
-  if (transition_) {
-    const double elapsed = toSeconds(t - transition_->start);
-    const double p = transition_->animation.progress(elapsed);
-    const double amount = transition_->insertion ? 1 - p : p;
-    if (transition_->insertion && transition_->animation.isComplete(elapsed)) {
-      transition_.reset();
-    } else {
-      fx = transition_->transition.effects(std::clamp(amount, 0.0, 1.0), transition_->insertion, f.size);
-    }
-  }
+  const Transition::Effects fx = transitionEffects();
+  if (transition_ && transition_->insertion && !transitionActive(now())) transition_.reset();
   if (fx.opacity <= 0) return;
   ctx.saveGState();
   ctx.translateBy(f.minX() + fx.offset.width, f.minY() + fx.offset.height);
@@ -390,6 +391,7 @@ void Node::render(GraphicsContext& ctx) {
     ctx.setAlpha(ctx.alpha() * fx.opacity);
     ctx.beginTransparencyLayer();
   }
+  clipContent(ctx, f.size);
   const AffineTransform ct = presentedContentTransform(f.size);
   if (!ct.isIdentity()) ctx.concatenate(ct);
   renderContent(ctx, f.size);
@@ -430,7 +432,8 @@ Node* Node::hitTest(Point p) {
   std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
   for (auto it = order.rbegin(); it != order.rend(); ++it)
     if (Node* hit = (*it)->hitTest(local)) return hit;
-  if (hitsSelf(local, size)) return this;
+  const bool inBounds = local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
+  if (inBounds && hitsSelf(local, size)) return this;
   return nullptr;
 }
 

@@ -128,6 +128,10 @@ class Node {
 
   // ---- Drawing
   void render(GraphicsContext& ctx);
+  // The opacity this node applies now (an opacity modifier, a running transition), ancestors excluded.
+  double presentedOpacity() const;
+  // The effects of the running transition now (identity when none).
+  Transition::Effects transitionEffects() const;
 
   // ---- Hit testing: `p` in the parent's local space; the deepest node that takes the point.
   Node* hitTest(Point p);
@@ -161,8 +165,11 @@ class Node {
   virtual void drawOver(GraphicsContext& /*ctx*/, Size /*size*/) {}
   // The transform applied to the content (local space), and the render hooks of effect nodes.
   virtual AffineTransform contentTransform(Size /*size*/) const { return {}; }
+  virtual double ownOpacity() const { return 1; }
   virtual AffineTransform presentedContentTransform(Size size) const { return contentTransform(size); }
   virtual void renderContent(GraphicsContext& ctx, Size size);
+  // Clips in the node's own space before the content transform applies (scroll views).
+  virtual void clipContent(GraphicsContext& /*ctx*/, Size /*size*/) {}
   void renderChildren(GraphicsContext& ctx);
   // Whether the node itself takes a point of its bounds (shapes, text, colours do).
   virtual bool hitsSelf(Point /*local*/, Size /*size*/) const { return false; }

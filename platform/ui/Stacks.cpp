@@ -341,7 +341,8 @@ std::unique_ptr<Node> DividerImpl::makeNode() const { return std::make_unique<Di
 class GridImpl final : public ContainerImplBase {
  public:
   std::vector<GridItem> columns;
-  LazyVGridOptions options;
+  HorizontalAlignment alignment{HorizontalAlignment::center()};
+  std::optional<double> spacing;
   const void* kind() const override { return &typeid(GridImpl); }
   std::unique_ptr<Node> makeNode() const override;
   std::string typeName() const override { return "LazyVGrid"; }
@@ -398,7 +399,7 @@ class GridNode final : public Node {
     const auto cols = columnsFor(width);
     std::vector<Rect> rects(kids.size());
     if (cols.empty()) return rects;
-    const double rowSpacing = grid().options.spacing.value_or(kDefaultSpacing);
+    const double rowSpacing = grid().spacing.value_or(kDefaultSpacing);
     const double cw = contentWidth(cols);
     const double x0 = std::max(0.0, (width - cw) / 2);
     double y = 0;
@@ -491,25 +492,17 @@ View container(std::vector<View> content, const std::function<void(Impl&)>& set)
 
 // ---- Public builders ---------------------------------------------------------------------------------
 
-View VStack(std::vector<View> content, VStackOptions options) {
-  return container<StackImpl>(std::move(content), [&](StackImpl& s) {
-    s.spec = {false, options.alignment.key, options.spacing, false};
-  });
+View VStack(std::vector<View> content, HorizontalAlignment alignment, std::optional<double> spacing) {
+  return container<StackImpl>(std::move(content), [&](StackImpl& s) { s.spec = {false, alignment.key, spacing, false}; });
 }
-View HStack(std::vector<View> content, HStackOptions options) {
-  return container<StackImpl>(std::move(content), [&](StackImpl& s) {
-    s.spec = {true, options.alignment.key, options.spacing, false};
-  });
+View HStack(std::vector<View> content, VerticalAlignment alignment, std::optional<double> spacing) {
+  return container<StackImpl>(std::move(content), [&](StackImpl& s) { s.spec = {true, alignment.key, spacing, false}; });
 }
-View LazyVStack(std::vector<View> content, VStackOptions options) {
-  return container<StackImpl>(std::move(content), [&](StackImpl& s) {
-    s.spec = {false, options.alignment.key, options.spacing, true};
-  });
+View LazyVStack(std::vector<View> content, HorizontalAlignment alignment, std::optional<double> spacing) {
+  return container<StackImpl>(std::move(content), [&](StackImpl& s) { s.spec = {false, alignment.key, spacing, true}; });
 }
-View LazyHStack(std::vector<View> content, HStackOptions options) {
-  return container<StackImpl>(std::move(content), [&](StackImpl& s) {
-    s.spec = {true, options.alignment.key, options.spacing, true};
-  });
+View LazyHStack(std::vector<View> content, VerticalAlignment alignment, std::optional<double> spacing) {
+  return container<StackImpl>(std::move(content), [&](StackImpl& s) { s.spec = {true, alignment.key, spacing, true}; });
 }
 View ZStack(std::vector<View> content, Alignment alignment) {
   return container<ZStackImpl>(std::move(content), [&](ZStackImpl& z) { z.alignment = alignment; });
@@ -523,10 +516,12 @@ View Divider() {
   static const View divider(std::make_shared<DividerImpl>());
   return divider;
 }
-View LazyVGrid(std::vector<GridItem> columns, std::vector<View> content, LazyVGridOptions options) {
+View LazyVGrid(std::vector<GridItem> columns, std::vector<View> content, HorizontalAlignment alignment,
+               std::optional<double> spacing) {
   return container<GridImpl>(std::move(content), [&](GridImpl& g) {
     g.columns = std::move(columns);
-    g.options = options;
+    g.alignment = alignment;
+    g.spacing = spacing;
   });
 }
 View CustomLayout(std::shared_ptr<const Layout> layout, std::vector<View> content) {

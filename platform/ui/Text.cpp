@@ -93,7 +93,7 @@ View Text(std::string text, Font font) {
 }
 
 View Label(std::string title, std::string systemImage) {
-  return HStack({Image::system(std::move(systemImage)), Text(title)}, {.spacing = 6})
+  return HStack({Image::system(std::move(systemImage)), Text(title)}, 6)
       .accessibilityElement(AccessibilityChildBehavior::ignore)
       .accessibilityLabel(title);
 }

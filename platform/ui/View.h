@@ -84,10 +84,28 @@ class ViewImpl {
   virtual std::string plainText() const { return {}; }
 };
 
+// A flexible frame, built fluently: FlexibleFrame().maxWidth(kInfinity).alignment(Alignment::leading()).
 struct FlexibleFrame {
-  std::optional<double> minWidth, idealWidth, maxWidth;
-  std::optional<double> minHeight, idealHeight, maxHeight;
-  Alignment alignment{};
+  std::optional<double> minW, idealW, maxW;
+  std::optional<double> minH, idealH, maxH;
+  Alignment align{};
+
+  FlexibleFrame() = default;
+  FlexibleFrame minWidth(double v) const { return with([&](FlexibleFrame& f) { f.minW = v; }); }
+  FlexibleFrame idealWidth(double v) const { return with([&](FlexibleFrame& f) { f.idealW = v; }); }
+  FlexibleFrame maxWidth(double v) const { return with([&](FlexibleFrame& f) { f.maxW = v; }); }
+  FlexibleFrame minHeight(double v) const { return with([&](FlexibleFrame& f) { f.minH = v; }); }
+  FlexibleFrame idealHeight(double v) const { return with([&](FlexibleFrame& f) { f.idealH = v; }); }
+  FlexibleFrame maxHeight(double v) const { return with([&](FlexibleFrame& f) { f.maxH = v; }); }
+  FlexibleFrame alignment(Alignment a) const { return with([&](FlexibleFrame& f) { f.align = a; }); }
+
+ private:
+  template <class F>
+  FlexibleFrame with(F&& f) const {
+    FlexibleFrame c = *this;
+    f(c);
+    return c;
+  }
 };
 
 enum class AccessibilityChildBehavior : uint8_t { ignore, combine, contain };

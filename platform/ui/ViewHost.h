@@ -36,16 +36,18 @@ class Presentation;
 class TextEngine;
 struct AXElementInfo;
 
+struct ViewHostOptions {
+  MainLoop* loop{nullptr};          // null: the installed platform's main loop, if any
+  EnvironmentValues environment{};  // the root environment
+  TextEngine* textEngine{nullptr};  // null: pango (or what the environment says)
+  UserDefaults* defaults{nullptr};  // for app storage; null: the platform's standard suite
+  // Called when the host wants to be drawn again (windows redraw; tests ignore it).
+  std::function<void()> onNeedsDisplay;
+};
+
 class ViewHost {
  public:
-  struct Options {
-    MainLoop* loop{nullptr};          // null: the installed platform's main loop, if any
-    EnvironmentValues environment{};  // the root environment
-    TextEngine* textEngine{nullptr};  // null: pango (or what the environment says)
-    UserDefaults* defaults{nullptr};  // for app storage; null: the platform's standard suite
-    // Called when the host wants to be drawn again (windows redraw; tests ignore it).
-    std::function<void()> onNeedsDisplay;
-  };
+  using Options = ViewHostOptions;
 
   explicit ViewHost(View root, Options options = {});
   ~ViewHost();
@@ -200,8 +202,9 @@ class Presentation {
   const std::string& title() const { return title_; }
   const std::string& message() const { return message_; }
   const std::vector<Action>& actions() const { return actions_; }
-  // Runs the action with that title (an alert's button) and dismisses; false when there is none.
-  bool choose(const std::string& title);
+  // Runs the action with that title (an alert's button, a menu item) and dismisses; false when there is
+  // none or it is disabled.
+  virtual bool choose(const std::string& title);
   // Dismisses as the user would (Escape, clicking outside): sets the presenting binding to false.
   void dismiss();
   bool isPresented() const { return presented_; }

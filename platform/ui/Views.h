@@ -56,23 +56,25 @@ View ForEachIndex(int count, ContentFn content) {
 
 // ---- Stacks ----------------------------------------------------------------------------------------
 
-struct VStackOptions {
-  HorizontalAlignment alignment{HorizontalAlignment::center()};
-  std::optional<double> spacing;  // none: the default spacing (8 points)
-};
-struct HStackOptions {
-  VerticalAlignment alignment{VerticalAlignment::center()};
-  std::optional<double> spacing;
-};
-
 inline constexpr double kDefaultSpacing = 8;
 
-View VStack(std::vector<View> content, VStackOptions options = {});
-View HStack(std::vector<View> content, HStackOptions options = {});
+// Spacing none: the default spacing (8 points).
+View VStack(std::vector<View> content, HorizontalAlignment alignment = HorizontalAlignment::center(),
+            std::optional<double> spacing = std::nullopt);
+View HStack(std::vector<View> content, VerticalAlignment alignment = VerticalAlignment::center(),
+            std::optional<double> spacing = std::nullopt);
+inline View VStack(std::vector<View> content, double spacing) {
+  return VStack(std::move(content), HorizontalAlignment::center(), spacing);
+}
+inline View HStack(std::vector<View> content, double spacing) {
+  return HStack(std::move(content), VerticalAlignment::center(), spacing);
+}
 View ZStack(std::vector<View> content, Alignment alignment = {});
 // Lazy stacks fill the width (height) they are offered; their elements are made as the others'.
-View LazyVStack(std::vector<View> content, VStackOptions options = {});
-View LazyHStack(std::vector<View> content, HStackOptions options = {});
+View LazyVStack(std::vector<View> content, HorizontalAlignment alignment = HorizontalAlignment::center(),
+                std::optional<double> spacing = std::nullopt);
+View LazyHStack(std::vector<View> content, VerticalAlignment alignment = VerticalAlignment::center(),
+                std::optional<double> spacing = std::nullopt);
 // Flexible space along the axis of the stack it is in (both axes elsewhere).
 View Spacer(std::optional<double> minLength = std::nullopt);
 // A one-point line across the stack it is in (horizontal elsewhere).
@@ -93,11 +95,9 @@ struct GridItem {
     return {Kind::adaptive, minimum, maximum, std::nullopt, HorizontalAlignment::center()};
   }
 };
-struct LazyVGridOptions {
-  HorizontalAlignment alignment{HorizontalAlignment::center()};
-  std::optional<double> spacing;  // between rows
-};
-View LazyVGrid(std::vector<GridItem> columns, std::vector<View> content, LazyVGridOptions options = {});
+// `spacing` is between rows.
+View LazyVGrid(std::vector<GridItem> columns, std::vector<View> content,
+               HorizontalAlignment alignment = HorizontalAlignment::center(), std::optional<double> spacing = std::nullopt);
 
 // ---- Custom layouts --------------------------------------------------------------------------------
 
@@ -143,11 +143,7 @@ View CustomLayout(std::shared_ptr<const Layout> layout, std::vector<View> conten
 
 enum ScrollAxes : unsigned { kScrollVertical = 1, kScrollHorizontal = 2 };
 
-struct ScrollViewOptions {
-  unsigned axes{kScrollVertical};
-  bool showsIndicators{true};
-};
-View ScrollView(View content, ScrollViewOptions options = {});
+View ScrollView(View content, unsigned axes = kScrollVertical, bool showsIndicators = true);
 
 // Scrolls the enclosing scroll views so that the view with that identity (.id(_:) or a ForEach id) is
 // visible, aligned at `anchor` (none: the least movement that shows it).
@@ -190,6 +186,9 @@ View Label(std::string title, std::string systemImage);
 struct ImageOptions {
   bool resizable{false};
   std::optional<double> pointSize;  // symbols: the size they draw at (else the font's)
+  ImageOptions(bool resizable_ = false, std::optional<double> pointSize_ = std::nullopt)  // NOLINT
+      : resizable(resizable_), pointSize(pointSize_) {}
+  static ImageOptions resizableImage() { return ImageOptions(true); }
 };
 
 class ImageSource {

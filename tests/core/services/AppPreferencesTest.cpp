@@ -4,6 +4,7 @@
 
 #include "ServicesFixture.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/runloop/Task.h"
 
 namespace quillmere {
 namespace {
@@ -75,7 +76,8 @@ TEST_F(AppPreferencesTest, AReplacementStoreTakesOverEveryAccessor) {
 }
 
 platform::Task<void> collect(std::shared_ptr<AsyncValueStream<bool>> stream, std::vector<bool>* into) {
-  while (auto value = co_await AsyncValueStream<bool>::next(stream)) into->push_back(*value);
+  platform::CancellationToken token = co_await platform::currentCancellation();
+  while (auto value = co_await stream->next(token)) into->push_back(*value);
 }
 
 TEST_F(AppPreferencesTest, LaunchAtLoginUpdatesDeliverRealChangesOfTheirStoreOnly) {

@@ -128,7 +128,10 @@ TEST(DatabaseLayer, AccessesFromSeveralThreadsAreSerialised) {
 TEST(DatabaseLayer, CommitObserversHearCommittedTablesOnly) {
   auto queue = DatabaseQueue::openInMemory();
   std::vector<std::set<std::string>> heard;
-  auto token = queue->addCommitObserver([&](const DatabaseCommit& c) { heard.push_back(c.tables); });
+  auto token = queue->addCommitObserver([&](const DatabaseCommit& c) {
+    heard.push_back(c.tables);
+    queue->read([](DatabaseConnection&) {});  // the access that committed has ended
+  });
   queue->write([](DatabaseConnection& db) { db.execute("CREATE TABLE a (v); CREATE TABLE b (v);"); });
   queue->write([](DatabaseConnection& db) {
     db.execute("INSERT INTO a VALUES (1)");

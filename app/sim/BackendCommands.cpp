@@ -1,0 +1,139 @@
+// quillmere-sim commands for the System Events road: the helper script's installation and state, the
+// stand-in helper's faults, and a frame write through the bridge. With --flavour sandboxed the program
+// uses the System Events backend, and the carried helper is installed at start as a user answering the
+// install panel would.
+#include <memory>
+#include <ostream>
+
+#include "app/sim/ScriptHost.h"
+#include "core/backends/SystemEventsWindowBridge.h"
+#include "core/backends/WindowControlBackend.h"
+#include "platform/appkit/SavePanel.h"
+#include "platform/foundation/ScriptTask.h"
+#include "platform/runloop/Promise.h"
+#include "platform/runloop/Task.h"
+#include "platform/sim/SimScriptTask.h"
+
+namespace quillmere::simhost {
+
+namespace {
+
+namespace bridge = SystemEventsWindowBridge;
+
+// The simulator's user-script tasks and save panel, installed for the host's life.
+struct BackendSession {
+  explicit BackendSession(ScriptHost& host)
+      : launcher(host.loop(), host.desktop()), scopedLauncher(launcher), scopedPanel(panel) {}
+  ~BackendSession() { bridge::reset(); }
+
+  sim::SimScriptTaskLauncher launcher;
+  platform::ScopedScriptTaskLauncher scopedLauncher;
+  platform::SimSavePanel panel;
+  platform::ScopedSavePanel scopedPanel;
+};
+
+const char* stateName(bridge::ScriptInstallState state) {
+  switch (state) {
+    case bridge::ScriptInstallState::installed: return "installed";
+    case bridge::ScriptInstallState::missing: return "missing";
+    case bridge::ScriptInstallState::outdated: return "outdated";
+  }
+  return "missing";
+}
+
+const sim::AppWindow& windowArgument(ScriptHost& h, const Word& w) {
+  if (w.quoted) {
+    const sim::AppWindow* found = nullptr;
+    for (const sim::AppWindow* candidate : h.desktop().windows()) {
+      if (candidate->title != w.text) continue;
+      if (found) throw ScriptError("title \"" + w.text + "\" names more than one window");
+      found = candidate;
+    }
+    if (!found) throw ScriptError("no window \"" + w.text + "\"");
+    return *found;
+  }
+  double n = parseNumber(w.text, "window");
+  if (n < 1 || n > UINT32_MAX || n != static_cast<double>(static_cast<uint32_t>(n))) throw ScriptError("bad window \"" + w.text + "\"");
+  const sim::AppWindow* found = h.desktop().window(static_cast<uint32_t>(n));
+  if (!found) throw ScriptError("no window " + w.text);
+  return *found;
+}
+
+bool onOff(const Word& w, const char* on, const char* off) {
+  if (w.text == on) return true;
+  if (w.text == off) return false;
+  throw ScriptError("expected " + std::string(on) + " or " + off + ", not \"" + w.text + "\"");
+}
+
+}  // namespace
+
+void addBackendCommands(ScriptHost& host) {
+  auto session = std::make_shared<BackendSession>(host);
+  ScriptHost* h = &host;
+
+  if (host.options().flavour == "sandboxed") {
+    WindowControlBackend::setCurrent(WindowControlBackend::systemEvents);
+    session->panel.answerNext(platform::SimSavePanel::Answer::confirm());
+    bridge::installScript();
+  }
+
+  host.addCommand("bridge install", "bridge install [cancel|elsewhere PATH]  (shows the helper script's install panel; the simulated user confirms, cancels or saves elsewhere)",
+                  [h, session](const Args& a) {
+                    if (a.empty()) {
+                      session->panel.answerNext(platform::SimSavePanel::Answer::confirm());
+                    } else if (a[0].text == "cancel" && a.size() == 1) {
+                      session->panel.answerNext(platform::SimSavePanel::Answer::cancel());
+                    } else if (a[0].text == "elsewhere" && a.size() == 2) {
+                      session->panel.answerNext(platform::SimSavePanel::Answer::confirmAt(a[1].text));
+                    } else {
+                      throw ScriptError("bad install answer");
+                    }
+                    std::size_t shown = session->panel.shown().size();
+                    bool installed = bridge::installScript();
+                    h->out() << "bridge install: " << (installed ? "installed" : "not installed")
+                             << (session->panel.shown().size() == shown ? " (no panel)" : "") << '\n';
+                  });
+
+  host.addCommand("bridge script", "bridge script  (prints the helper script's install state)", [h](const Args& a) {
+    if (!a.empty()) throw ScriptError("bridge script takes no arguments");
+    h->out() << "bridge script: " << stateName(bridge::scriptInstallState()) << '\n';
+  });
+
+  host.addCommand("bridge helper", "bridge helper console locked|unlocked | automation allowed|denied | accessibility allowed|denied  (the stand-in helper's faults)",
+                  [session](const Args& a) {
+                    if (a.size() != 2) throw ScriptError("bridge helper takes a setting and a value");
+                    sim::SimWindowHelper::Settings& s = session->launcher.settings();
+                    if (a[0].text == "console") {
+                      s.consoleLocked = onOff(a[1], "locked", "unlocked");
+                    } else if (a[0].text == "automation") {
+                      s.automationPermitted = onOff(a[1], "allowed", "denied");
+                    } else if (a[0].text == "accessibility") {
+                      s.accessibilityPermitted = onOff(a[1], "allowed", "denied");
+                    } else {
+                      throw ScriptError("unknown helper setting \"" + a[0].text + "\"");
+                    }
+                    if (auto* running = session->launcher.currentHelper()) {
+                      auto version = running->settings().version;
+                      running->settings() = s;
+                      running->settings().version = version;
+                    }
+                  });
+
+  host.addCommand("bridge frame", "bridge frame WINDOW X,Y,W,H  (asks the System Events bridge to set the window's frame and prints the result; a stand-in for the action executor)",
+                  [h](const Args& a) {
+                    if (a.size() != 2) throw ScriptError("bridge frame takes a window and a frame");
+                    const sim::AppWindow& w = windowArgument(*h, a[0]);
+                    platform::Rect frame = parseRect(a[1].text);
+                    uint32_t number = w.number;
+                    platform::Promise<WindowWriteResult> promise;
+                    auto future = promise.future();
+                    platform::spawn(h->loop(), bridge::setWindowFrameConfirmed(frame, w.pid, number), promise);
+                    h->loop().advanceUntil([&] { return future.ready(); }, platform::seconds(60));
+                    if (!future.ready()) throw ScriptError("the bridge did not finish the write");
+                    h->out() << "bridge frame " << number << ": " << future.get().name();
+                    if (const sim::AppWindow* now = h->desktop().window(number)) h->out() << ' ' << formatRect(now->frame);
+                    h->out() << '\n';
+                  });
+}
+
+}  // namespace quillmere::simhost

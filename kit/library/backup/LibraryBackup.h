@@ -1,0 +1,168 @@
+// LibraryBackup: the whole layout library as one JSON document of format version 1: custom layouts,
+// workspaces, the palette, shortcut and gesture bindings, gesture levels, trigger settings, behaviour
+// switches and the user's cycles. No built-in presets or cycles, no row ids, no times, no per-machine
+// preferences. The same bytes are the exported ".quillmere-library.json" file, the iCloud backup payload
+// and the safety copy an import writes first.
+//
+// Writing: LibraryBackup(snapshot) then encoded(): pretty-printed, keys sorted at every level, arrays in
+// a fixed order, so an unchanged library always gives the same bytes. Reading is the importer's
+// (LibraryBackupImporter), by the rules of each object below: members with other names are ignored,
+// optional members may be missing or null, a value of the wrong type fails the whole document.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/appearance/GridRect.h"
+#include "kit/workspaces/WorkspaceContent.h"
+
+namespace quillmere {
+
+struct LibraryRuntimeSnapshot;
+
+// Why a backup could not be read. Carries no message text of its own; callers present it.
+class LibraryBackupError : public std::runtime_error {
+ public:
+  enum class Kind { unsupportedVersion, danglingReference, duplicate, malformed };
+
+  static LibraryBackupError unsupportedVersion(std::int64_t found, std::int64_t expected) {
+    return LibraryBackupError(Kind::unsupportedVersion, {}, found, expected);
+  }
+  static LibraryBackupError danglingReference(std::string reference) {
+    return LibraryBackupError(Kind::danglingReference, std::move(reference), 0, 0);
+  }
+  static LibraryBackupError duplicate(std::string identifier) {
+    return LibraryBackupError(Kind::duplicate, std::move(identifier), 0, 0);
+  }
+  static LibraryBackupError malformed() { return LibraryBackupError(Kind::malformed, {}, 0, 0); }
+
+  Kind kind() const { return kind_; }
+  const std::string& text() const { return text_; }  // the reference or the repeated identifier
+  std::int64_t found() const { return found_; }
+  std::int64_t expected() const { return expected_; }
+
+  friend bool operator==(const LibraryBackupError& a, const LibraryBackupError& b) {
+    return a.kind_ == b.kind_ && a.text_ == b.text_ && a.found_ == b.found_ && a.expected_ == b.expected_;
+  }
+
+ private:
+  LibraryBackupError(Kind kind, std::string text, std::int64_t found, std::int64_t expected);
+  Kind kind_;
+  std::string text_;
+  std::int64_t found_;
+  std::int64_t expected_;
+};
+
+// encoded() refuses a value JSON cannot hold (a number that is not finite).
+class LibraryBackupEncodingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct LibraryBackup {
+  static constexpr std::int64_t currentVersion = 1;
+
+  struct LayoutDTO {
+    std::string actionID;
+    std::string name;
+    GridRect gridRect;
+    friend bool operator==(const LayoutDTO&, const LayoutDTO&) = default;
+  };
+  struct WorkspaceDTO {
+    std::string actionID;
+    std::string name;
+    WorkspaceContent content;
+    friend bool operator==(const WorkspaceDTO&, const WorkspaceDTO&) = default;
+  };
+  struct CycleDTO {
+    std::string actionID;
+    std::string name;
+    std::int64_t sortOrder{0};
+    std::vector<std::string> members;
+    friend bool operator==(const CycleDTO&, const CycleDTO&) = default;
+  };
+  struct ShortcutDTO {
+    std::int64_t keyCode{0};
+    std::int64_t modifierFlags{0};  // the unsigned flag word's bits as a signed integer
+    friend bool operator==(const ShortcutDTO&, const ShortcutDTO&) = default;
+  };
+  struct PaletteDTO {
+    std::vector<std::string> actions;
+    double customRelativeX{0.5};
+    double customRelativeY{0.0};
+    bool followsMouse{false};
+    friend bool operator==(const PaletteDTO&, const PaletteDTO&) = default;
+  };
+  struct GesturesDTO {
+    // gesture name -> level text ("0", "1", ...) -> action id
+    std::map<std::string, std::map<std::string, std::string>> bindings;
+    // one entry per level from level 0: the extra modifier's name, or none
+    std::vector<std::optional<std::string>> levels;
+    friend bool operator==(const GesturesDTO&, const GesturesDTO&) = default;
+  };
+  struct TriggerSettingsDTO {
+    std::string gestureTriggerModifier{"option"};
+    bool triggerKeyboardEnabled{true};
+    bool triggerHotkeyEnabled{true};
+    bool triggerTrackpadGestureEnabled{true};
+    bool triggerMouseGestureEnabled{true};
+    bool triggerPaletteEnabled{true};
+    std::string gesturePresentation{"animated"};
+    std::string keyboardPresentation{"animated"};
+    std::string palettePresentation{"previewFirst"};
+    // Older files only; never written.
+    std::optional<std::string> gestureTiming;
+    std::optional<bool> gestureShowsOutline;
+    std::optional<bool> keyboardShowsOutline;
+    std::optional<bool> paletteShowsOutline;
+    friend bool operator==(const TriggerSettingsDTO&, const TriggerSettingsDTO&) = default;
+  };
+  struct BehaviorDTO {
+    bool linkedResizeEnabled{false};
+    bool pinchToCloseEnabled{false};
+    bool dockGesturesEnabled{true};
+    bool dockPreviewsEnabled{true};
+    bool gestureHapticsEnabled{false};
+    bool paletteHapticsEnabled{false};
+    bool dockGestureHapticsEnabled{false};
+    bool dockPreviewHapticsEnabled{false};
+    double dockPreviewShowDelay{0.2};
+    std::optional<bool> switcherEnabled;
+    // The legacy single haptics switch of older files: read as the four switches' default, never kept.
+    struct SingleHapticsSwitchKey {
+      static constexpr const char* enableHapticFeedback = "enableHapticFeedback";
+    };
+    friend bool operator==(const BehaviorDTO&, const BehaviorDTO&) = default;
+  };
+
+  std::int64_t version{currentVersion};
+  std::vector<LayoutDTO> layouts;
+  std::vector<WorkspaceDTO> workspaces;
+  PaletteDTO palette;
+  std::map<std::string, ShortcutDTO> shortcuts;
+  GesturesDTO gestures;
+  TriggerSettingsDTO triggerSettings;
+  BehaviorDTO behavior;
+  std::vector<CycleDTO> cycles;
+
+  LibraryBackup() = default;
+  // The backup of a snapshot (version 1); cannot fail.
+  explicit LibraryBackup(const LibraryRuntimeSnapshot& snapshot);
+
+  // The document's bytes (UTF-8). Throws LibraryBackupEncodingError for a number that is not finite.
+  std::string encoded() const;
+  nlohmann::json toJSON() const;  // throws LibraryBackupEncodingError likewise
+  // Reads a whole document by the rules of each object; throws DecodingError (or the JSON library's
+  // error) at the first member that does not fit. The importer turns every failure into `malformed`.
+  static LibraryBackup fromJSON(const nlohmann::json& document);
+
+  friend bool operator==(const LibraryBackup&, const LibraryBackup&) = default;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,230 @@
+#include "kit/library/backup/LibraryBackupImporter.h"
+
+#include <cmath>
+
+#include "kit/execution/ActionID.h"
+#include "kit/execution/BuiltinCycle.h"
+#include "kit/library/UUID.h"
+
+namespace quillmere {
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The deepest nesting of arrays and objects in `bytes`, counted outside strings, stopping early once
+// past `limit`. Parsing and freeing a document recurse through it, so depth is bounded before either.
+std::size_t nestingDepth(std::string_view bytes, std::size_t limit) {
+  std::size_t depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : bytes) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+nlohmann::json parseDocument(std::string_view bytes) {
+  if (bytes.size() > LibraryBackupImporter::maximumFileSize ||
+      nestingDepth(bytes, LibraryBackupImporter::maximumNestingDepth) > LibraryBackupImporter::maximumNestingDepth)
+    throw LibraryBackupError::malformed();
+  try {
+    // Numbers that overflow a double (1e999) fail to parse.
+    return nlohmann::json::parse(bytes.begin(), bytes.end());
+  } catch (const std::exception&) {
+    throw LibraryBackupError::malformed();
+  }
+}
+
+}  // namespace
+
+bool LibraryBackupImporter::isBuiltinCycleID(std::string_view id) { return BuiltinCycle::isBuiltinCycleID(id); }
+
+bool LibraryBackupImporter::isFileReference(std::string_view id) {
+  if (startsWith(id, ActionID::customLayoutPrefix) || startsWith(id, ActionID::workspacePrefix)) return true;
+  return startsWith(id, ActionID::cyclePrefix) && !isBuiltinCycleID(id);
+}
+
+LibraryBackup LibraryBackupImporter::decode(std::string_view bytes) {
+  const nlohmann::json doc = parseDocument(bytes);
+  VersionProbe probe;
+  {
+    if (!doc.is_object()) throw LibraryBackupError::malformed();
+    auto it = doc.find("version");
+    if (it == doc.end() || !it->is_number_integer()) throw LibraryBackupError::malformed();
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+      throw LibraryBackupError::malformed();
+    probe.version = it->get<std::int64_t>();
+  }
+  if (probe.version != LibraryBackup::currentVersion)
+    throw LibraryBackupError::unsupportedVersion(probe.version, LibraryBackup::currentVersion);
+  try {
+    return LibraryBackup::fromJSON(doc);
+  } catch (const std::exception&) {
+    throw LibraryBackupError::malformed();
+  }
+}
+
+LibraryBackupImporter::PrunedBackup LibraryBackupImporter::pruneReferences(const LibraryBackup& backup,
+                                                                          const KnownActionIDs& known) {
+  PrunedBackup out{backup, {}};
+  LibraryBackup& b = out.backup;
+  auto& skipped = out.skippedReferences;
+
+  // 1. Dock gestures go silently.
+  for (auto it = b.gestures.bindings.begin(); it != b.gestures.bindings.end();)
+    it = startsWith(it->first, "dock.") ? b.gestures.bindings.erase(it) : std::next(it);
+
+  // 2. Cycles.
+  std::unordered_set<std::string> droppedCycles;
+  std::vector<LibraryBackup::CycleDTO> keptCycles;
+  for (const auto& cycle : b.cycles) {
+    LibraryBackup::CycleDTO kept{cycle.actionID, cycle.name, cycle.sortOrder, {}};
+    for (const auto& m : cycle.members) {
+      if (isFileReference(m) || known.count(m))
+        kept.members.push_back(m);
+      else
+        skipped.push_back(m);
+    }
+    std::size_t nonCycle = 0;
+    for (const auto& m : kept.members)
+      if (!startsWith(m, ActionID::cyclePrefix)) ++nonCycle;
+    if (nonCycle < 2)
+      droppedCycles.insert(cycle.actionID);
+    else
+      keptCycles.push_back(std::move(kept));
+  }
+  b.cycles = std::move(keptCycles);
+
+  auto keeps = [&](const std::string& id) {
+    if (droppedCycles.count(id)) return false;
+    return isFileReference(id) || known.count(id) > 0;
+  };
+
+  // 3. Palette.
+  std::vector<std::string> actions;
+  for (const auto& a : b.palette.actions) {
+    if (keeps(a))
+      actions.push_back(a);
+    else
+      skipped.push_back(a);
+  }
+  b.palette.actions = std::move(actions);
+
+  // 4. Shortcuts, judged by their key.
+  for (auto it = b.shortcuts.begin(); it != b.shortcuts.end();) {
+    if (keeps(it->first)) {
+      ++it;
+    } else {
+      skipped.push_back(it->first);
+      it = b.shortcuts.erase(it);
+    }
+  }
+
+  // 5. Gesture bindings, judged by their action.
+  for (auto& [gesture, levels] : b.gestures.bindings) {
+    for (auto it = levels.begin(); it != levels.end();) {
+      if (keeps(it->second)) {
+        ++it;
+      } else {
+        skipped.push_back(it->second);
+        it = levels.erase(it);
+      }
+    }
+  }
+  return out;
+}
+
+void LibraryBackupImporter::validate(const PrunedBackup& pruned, const KnownActionIDs* known) {
+  const LibraryBackup& b = pruned.backup;
+  if (b.version != LibraryBackup::currentVersion)
+    throw LibraryBackupError::unsupportedVersion(b.version, LibraryBackup::currentVersion);
+
+  auto noRepeats = [](const std::vector<std::string>& texts) {
+    std::unordered_set<std::string> seen;
+    for (const auto& t : texts)
+      if (!seen.insert(t).second) throw LibraryBackupError::duplicate(t);
+  };
+  std::vector<std::string> layoutIDs, workspaceIDs, cycleIDs, slotIDs;
+  for (const auto& l : b.layouts) layoutIDs.push_back(l.actionID);
+  for (const auto& w : b.workspaces) {
+    workspaceIDs.push_back(w.actionID);
+    for (const auto& s : w.content.slots) slotIDs.push_back(s.id.uppercaseText());
+  }
+  for (const auto& c : b.cycles) cycleIDs.push_back(c.actionID);
+  noRepeats(layoutIDs);
+  noRepeats(workspaceIDs);
+  noRepeats(cycleIDs);
+  noRepeats(slotIDs);
+  noRepeats(b.palette.actions);
+
+  if (b.palette.actions.size() > 12) throw LibraryBackupError::malformed();
+  for (const auto& id : layoutIDs)
+    if (!startsWith(id, ActionID::customLayoutPrefix)) throw LibraryBackupError::malformed();
+  for (const auto& id : workspaceIDs)
+    if (!startsWith(id, ActionID::workspacePrefix)) throw LibraryBackupError::malformed();
+  if (!std::isfinite(b.palette.customRelativeX) || !std::isfinite(b.palette.customRelativeY))
+    throw LibraryBackupError::malformed();
+  for (const auto& id : cycleIDs)
+    if (!startsWith(id, ActionID::cyclePrefix) || isBuiltinCycleID(id)) throw LibraryBackupError::malformed();
+
+  std::unordered_set<std::string> defined(layoutIDs.begin(), layoutIDs.end());
+  defined.insert(workspaceIDs.begin(), workspaceIDs.end());
+  defined.insert(cycleIDs.begin(), cycleIDs.end());
+  auto check = [&](const std::string& ref) {
+    if (isFileReference(ref)) {
+      if (!defined.count(ref)) throw LibraryBackupError::danglingReference(ref);
+    } else if (known && !known->count(ref)) {
+      throw LibraryBackupError::danglingReference(ref);
+    }
+  };
+  for (const auto& a : b.palette.actions) check(a);
+  for (const auto& [id, s] : b.shortcuts) check(id);
+  for (const auto& [gesture, levels] : b.gestures.bindings)
+    for (const auto& [level, id] : levels) check(id);
+  for (const auto& c : b.cycles) {
+    std::vector<std::string> members;
+    for (const auto& m : c.members)
+      if (!startsWith(m, ActionID::cyclePrefix)) members.push_back(m);
+    for (const auto& m : members) check(m);
+    std::unordered_set<std::string> distinct(members.begin(), members.end());
+    if (members.size() < 2 || distinct.size() != members.size()) throw LibraryBackupError::malformed();
+  }
+
+  const auto levelCount = static_cast<std::int64_t>(b.gestures.levels.size());
+  for (const auto& [gesture, levels] : b.gestures.bindings) {
+    for (const auto& [levelText, id] : levels) {
+      // A decimal integer: optional sign, digits only.
+      std::string_view t = levelText;
+      bool negative = false;
+      if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+      }
+      if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) throw LibraryBackupError::malformed();
+      std::size_t significant = t.find_first_not_of('0');
+      std::string_view digits = significant == std::string_view::npos ? std::string_view("0") : t.substr(significant);
+      if (digits.size() > 3) throw LibraryBackupError::malformed();  // far beyond any level
+      std::int64_t n = std::stoll(std::string(digits));
+      if (negative) n = -n;
+      if (n < 0 || n >= levelCount) throw LibraryBackupError::malformed();
+    }
+  }
+}
+
+}  // namespace quillmere

@@ -1,0 +1,73 @@
+// Importing a backup file: decode, prune, validate, write the safety copy, then replace the library's
+// contents in one write inside the change frame.
+#include "core/services/Logger.h"
+#include "kit/execution/BuiltinCycle.h"
+#include "kit/library/LibraryDatabase.h"
+#include "kit/library/LibraryFiles.h"
+#include "kit/library/backup/LibraryBackupImporter.h"
+#include "kit/library/domain/LibraryEnvironment.h"
+#include "kit/library/domain/LibraryServices.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/switcher/SwitcherShortcut.h"
+#include "platform/foundation/AtomicFile.h"
+
+namespace quillmere {
+
+std::unordered_set<std::string> LibraryServices::knownActionIDs() {
+  std::unordered_set<std::string> known;
+  for (const auto& id : LibraryEnvironment::current().registry().registeredActionIDs()) known.insert(id.rawValue());
+  for (const auto& c : BuiltinCycle::all()) known.insert(c.actionID().rawValue());
+  known.insert(std::string(ActionID::gestureDisabledSentinel));
+  for (auto s : SwitcherShortcut::allCases) known.insert(SwitcherShortcut(s).name());
+  return known;
+}
+
+std::optional<std::filesystem::path> LibraryServices::importSafetyCopyURL() {
+  auto folder = LibraryDatabase::backupsDirectory(LibraryEnvironment::current().library().repository().database());
+  if (!folder) return std::nullopt;
+  return *folder / "Library-before-import.quillmere-library.json";
+}
+
+LibraryImportOutcome LibraryServices::importLibrary(std::string_view bytes) {
+  const auto known = knownActionIDs();
+  const LibraryBackup decoded = LibraryBackupImporter::decode(bytes);
+  auto pruned = LibraryBackupImporter::pruneReferences(decoded, known);
+  if (!pruned.skippedReferences.empty()) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < pruned.skippedReferences.size(); ++i)
+      list += (i ? ", \"" : "\"") + pruned.skippedReferences[i] + "\"";
+    Logger::info("Library import skipped references to unknown actions: " + list + "]");
+  }
+  LibraryBackupImporter::validate(pruned, &known);
+
+  SQLiteLibrary& library = LibraryEnvironment::current().library();
+  const auto copyURL = importSafetyCopyURL();
+  if (copyURL) {
+    try {
+      createDirectories(copyURL->parent_path());
+      const std::string bytesOut = LibraryBackup(*library.snapshotStore().sharedSnapshot()).encoded();
+      auto written = platform::writeFileAtomically(*copyURL, bytesOut);
+      if (!written) throw std::runtime_error(written.error().description());
+    } catch (const std::exception& error) {
+      Logger::error(std::string("Library backup before import failed: ") + error.what());
+      throw LibraryImportError();
+    }
+  }
+
+  auto finish = beginCustomizationChange("import");
+  LibraryImportOutcome outcome;
+  try {
+    const double now = repository_detail::wallClockNow();
+    library.repository().database().write(
+        [&](DatabaseConnection& db) { SQLiteLibraryRepository::replaceContents(db, pruned.backup, now); });
+    outcome.backupURL = copyURL;
+    outcome.skippedReferenceCount = static_cast<std::int64_t>(pruned.skippedReferences.size());
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return outcome;
+}
+
+}  // namespace quillmere

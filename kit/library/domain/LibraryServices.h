@@ -1,0 +1,137 @@
+// LibraryServices: the operations through which the settings, the workspace commands and the editors
+// change the library. Each runs its repository writes inside a change frame: the frame reads the
+// library's state for analytics first (only when there is an analytics sink), and its finisher, run after
+// the writes on every path, rebuilds and publishes the snapshot and reports the change as
+// "customization_changed" events. Errors are rethrown after the finisher has run. Checks read the
+// published store, never the database. Main thread; the writes wait for the database.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "kit/analytics/ProductAnalytics.h"
+#include "kit/library/LibraryDeletion.h"
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
+
+namespace quillmere {
+
+class SQLiteLibrary;
+
+class LibraryServicesError : public std::runtime_error {
+ public:
+  enum class Kind { notFound, cycleTooFewMembers, cycleDuplicateMembers };
+  static LibraryServicesError notFound(std::string actionID) { return {Kind::notFound, std::move(actionID), 0}; }
+  static LibraryServicesError cycleTooFewMembers(std::int64_t minimum) { return {Kind::cycleTooFewMembers, {}, minimum}; }
+  static LibraryServicesError cycleDuplicateMembers() { return {Kind::cycleDuplicateMembers, {}, 0}; }
+
+  Kind kind() const { return kind_; }
+  const std::string& actionID() const { return actionID_; }
+  std::int64_t minimum() const { return minimum_; }
+  friend bool operator==(const LibraryServicesError& a, const LibraryServicesError& b) {
+    return a.kind_ == b.kind_ && a.actionID_ == b.actionID_ && a.minimum_ == b.minimum_;
+  }
+
+ private:
+  LibraryServicesError(Kind kind, std::string actionID, std::int64_t minimum);
+  Kind kind_;
+  std::string actionID_;
+  std::int64_t minimum_;
+};
+
+struct LibraryImportOutcome {
+  std::optional<std::filesystem::path> backupURL;  // the safety copy, when one was written
+  std::int64_t skippedReferenceCount{0};
+  friend bool operator==(const LibraryImportOutcome&, const LibraryImportOutcome&) = default;
+};
+
+class LibraryImportError : public std::runtime_error {
+ public:
+  enum class Kind { backupFailed };
+  LibraryImportError() : std::runtime_error("backupFailed") {}
+  Kind kind() const { return Kind::backupFailed; }
+};
+
+struct LibraryServices {
+  LibraryServices() = delete;
+
+  using Finisher = std::function<void()>;
+  using AffectedKeys = std::function<std::optional<std::set<std::string>>()>;
+
+  // Directs the frame's analytics to `sink` for the life of the scope, on this thread.
+  class ScopedAnalytics {
+   public:
+    explicit ScopedAnalytics(ProductAnalytics& sink);
+    ~ScopedAnalytics();
+    ScopedAnalytics(const ScopedAnalytics&) = delete;
+    ScopedAnalytics& operator=(const ScopedAnalytics&) = delete;
+
+   private:
+    ProductAnalytics* previous_;
+  };
+  static ProductAnalytics* taskLocalAnalytics();
+
+  // The change frame. Call the finisher exactly once, after the writes, whether they succeeded or not.
+  static Finisher beginCustomizationChange(const std::string& source, std::optional<std::string> operation = std::nullopt,
+                                           AffectedKeys affectedKeys = {}, std::optional<std::string> cascadeSource = std::nullopt);
+  static void commitCustomizationChange(SQLiteLibrary& library, ProductAnalytics* analytics,
+                                        const std::optional<std::vector<ProductAnalytics::Configuration>>& beforeConfigurations,
+                                        const std::optional<LibraryRuntimeSnapshot>& beforeSnapshot,
+                                        const std::optional<std::string>& operation, const std::string& source,
+                                        const std::optional<std::string>& cascadeSource);
+
+  // Workspaces.
+  static void updateWorkspace(const ActionID& actionID, const std::optional<std::string>& name, const WorkspaceContent& content);
+  static ActionID createWorkspace(const std::string& name, const WorkspaceContent& content);
+
+  // Shortcuts.
+  static void bindShortcut(const ActionID& actionID, const KeyboardShortcut& shortcut);
+  static void unbindShortcut(const ActionID& actionID, const std::string& source);
+  static void restoreDefaultShortcuts();
+  // Removes the registrar's entry first, so the hot key goes at once, then the binding. When the database
+  // refuses, the registrar entry is put back (registrar and library agree again), the failure is logged
+  // and rethrown.
+  static void deleteShortcutBindingAndClearCache(const ActionID& actionID, const std::string& changeSource);
+
+  // Gestures.
+  static void setGestureBinding(const std::string& gesture, const std::map<std::string, ActionID>& levels);
+  static void removeGestureBinding(const std::string& gesture);
+  static void updateGestureLevels(const GestureLevels& levels);
+  static LibraryDeletion removeHighestGestureLevel();
+  static void updateTriggerSettings(const std::function<void(LibraryRuntimeSnapshot::TriggerSettings&)>& edit);
+
+  // Deletion of any action, for undo.
+  static LibraryDeletion deleteAction(const ActionID& actionID);
+
+  // The palette.
+  static std::vector<ActionID> normalizedPaletteActionIDs(const std::vector<ActionID>& ids);
+  static void updatePaletteActions(const std::vector<ActionID>& ids);
+  static void restoreDefaultPaletteLayouts();
+  static void setPalettePosition(double x, double y);
+  static void setPaletteFollowsMouse(bool followsMouse);
+
+  // Cycles.
+  static std::string uniqueCycleName(const std::string& name, const std::unordered_set<std::string>& taken);
+  static ActionID createCycle(const std::string& name, const std::vector<ActionID>& memberIDs);
+  static void setCycleMembers(const ActionID& cycleActionID, const std::vector<ActionID>& memberIDs);
+  static void renameCycle(const ActionID& actionID, const std::string& name);
+
+  // Import.
+  static std::unordered_set<std::string> knownActionIDs();
+  static std::optional<std::filesystem::path> importSafetyCopyURL();
+  // Decodes, prunes and validates `bytes`, writes the safety copy of the published library, then
+  // replaces the library in one write. Throws LibraryBackupError, LibraryImportError or the write's error;
+  // on any failure the library is as it was.
+  static LibraryImportOutcome importLibrary(std::string_view bytes);
+};
+
+}  // namespace quillmere

@@ -1,0 +1,116 @@
+// LibraryRuntimeSnapshot: the whole layout library as one immutable, typed value: trigger settings,
+// behaviour switches, gesture levels and bindings, shortcut bindings, the palette, custom layouts,
+// cycles and workspaces. The repository reads it from the database after every committed write, the
+// store publishes it, and every engine and view reads it instead of the database. Equality is memberwise;
+// maps compare whatever their order, lists element by element.
+//
+// Engines read the published value through LibraryRuntimeSnapshot::current(), from any thread: a shared,
+// immutable snapshot, so a read costs one lock and one reference count, never a copy of the collections.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/appearance/GridRect.h"
+#include "core/services/HapticFeedback.h"
+#include "core/services/TriggerVocabulary.h"
+#include "kit/actions/KeyboardShortcut.h"
+#include "kit/execution/ActionID.h"
+#include "kit/gestures/GestureVocabulary.h"
+#include "kit/workspaces/WorkspaceContent.h"
+
+namespace quillmere {
+
+struct LibraryRuntimeSnapshot {
+  struct TriggerSettings {
+    GestureTriggerModifier gestureTriggerModifier{GestureTriggerModifier::option};
+    bool triggerKeyboardEnabled{true};
+    bool triggerHotkeyEnabled{true};
+    bool triggerTrackpadGestureEnabled{true};
+    bool triggerMouseGestureEnabled{true};
+    bool triggerPaletteEnabled{true};
+    TriggerPresentation gesturePresentation{TriggerPresentation::animated};
+    TriggerPresentation keyboardPresentation{TriggerPresentation::animated};
+    TriggerPresentation palettePresentation{TriggerPresentation::previewFirst};
+    friend bool operator==(const TriggerSettings&, const TriggerSettings&) = default;
+  };
+
+  struct Behavior {
+    bool linkedResizeEnabled{false};
+    bool pinchToCloseEnabled{false};
+    bool dockGesturesEnabled{true};
+    bool dockPreviewsEnabled{true};
+    bool gestureHapticsEnabled{false};
+    bool paletteHapticsEnabled{false};
+    bool dockGestureHapticsEnabled{false};
+    bool dockPreviewHapticsEnabled{false};
+    double dockPreviewShowDelay{0.2};  // seconds
+    bool switcherEnabled{false};
+
+    bool isHapticsEnabled(HapticPlace place) const;
+    friend bool operator==(const Behavior&, const Behavior&) = default;
+  };
+
+  struct PaletteConfig {
+    std::vector<ActionID> orderedActionIDs;
+    double customRelativeX{0.5};
+    double customRelativeY{0.0};
+    bool followsMouse{false};
+    friend bool operator==(const PaletteConfig&, const PaletteConfig&) = default;
+  };
+
+  struct CustomLayout {
+    std::string name;
+    GridRect gridRect;
+    double createdAt{0};  // seconds since 1970
+    double updatedAt{0};
+    friend bool operator==(const CustomLayout&, const CustomLayout&) = default;
+  };
+
+  struct CycleEntry {
+    std::string name;
+    std::vector<ActionID> memberIDs;
+    bool isBuiltin{false};
+    std::int64_t sortOrder{0};
+    friend bool operator==(const CycleEntry&, const CycleEntry&) = default;
+  };
+
+  struct Workspace {
+    ActionID actionID;
+    std::string name;
+    WorkspaceContent content;
+    double createdAt{0};  // seconds since 1970
+    double updatedAt{0};
+    friend bool operator==(const Workspace&, const Workspace&) = default;
+  };
+
+  using GestureMappings = GestureBindingTable;
+  using ShortcutBindings = std::unordered_map<ActionID, KeyboardShortcut>;
+  using CustomLayouts = std::unordered_map<ActionID, CustomLayout>;
+  using Cycles = std::unordered_map<ActionID, CycleEntry>;
+  using Workspaces = std::vector<Workspace>;
+
+  TriggerSettings triggerSettings;
+  Behavior behavior;
+  GestureLevels gestureLevels{{GestureLevelConfig{}, GestureLevelConfig{GestureTriggerModifier::control}}};
+  GestureMappings gestureMappings;
+  ShortcutBindings shortcutBindings;
+  PaletteConfig paletteConfig;
+  CustomLayouts customLayouts;
+  Cycles cycles;
+  Workspaces workspaces;
+
+  // The defaults, made once.
+  static const LibraryRuntimeSnapshot& empty();
+
+  // The snapshot the engines read: the published one of the library graph bound to this thread's current
+  // work, or else the process-wide box's. Any thread; never waits for the main thread.
+  static std::shared_ptr<const LibraryRuntimeSnapshot> current();
+
+  friend bool operator==(const LibraryRuntimeSnapshot&, const LibraryRuntimeSnapshot&) = default;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,436 @@
+// The repository's writes of settings, bindings, gesture levels, cycles, workspaces, custom layouts and
+// the palette, and the writes reached through LibraryRepository.
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "core/appearance/DecodingError.h"
+#include "kit/actions/DefaultShortcuts.h"
+#include "kit/library/LibraryBindingRecords.h"
+#include "kit/library/LibraryInvariants.h"
+#include "kit/library/LibraryLayoutRecords.h"
+#include "kit/library/LibrarySettingsRecords.h"
+#include "kit/library/LibraryWorkspaceRecords.h"
+#include "kit/library/WorkspaceSlotPlacementPayload.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/library/store/SQLiteLibraryRepository.h"
+#include "kit/library/store/TolerantFetch.h"
+#include "kit/switcher/SwitcherShortcut.h"
+#include "platform/Platform.h"
+#include "platform/runloop/Clock.h"
+
+namespace quillmere {
+
+using namespace repository_detail;
+
+namespace repository_detail {
+
+double wallClockNow() {
+  auto now = platform::Platform::installed() && platform::Platform::current().clock
+                 ? platform::Platform::current().clock->now()
+                 : std::chrono::system_clock::now();
+  return std::chrono::duration<double>(now.time_since_epoch()).count();
+}
+
+std::string idListJSON(const std::vector<UUID>& ids) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i) out += ',';
+    out += '"';
+    out += ids[i].lowercaseText();
+    out += '"';
+  }
+  return out + "]";
+}
+
+std::string textListJSON(const std::vector<std::string>& texts) { return nlohmann::json(texts).dump(); }
+
+std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::size_t digitsStart = text.front() == '-' ? 1 : 0;
+  if (digitsStart == text.size()) return std::nullopt;
+  for (std::size_t i = digitsStart; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace repository_detail
+
+namespace {
+
+UUID canonical(const std::string& key) { return LibraryInvariants::canonicalID(key); }
+
+// Deletes the rows of R's table whose id is not among `keep` (narrowed by `condition`, an SQL condition
+// with its own arguments, bound before the keep set). The keep set goes in as one JSON array, whatever
+// its size.
+template <typename R>
+void deleteRowsNotIn(DatabaseConnection& db, const std::vector<UUID>& keep, const std::string& condition = {},
+                     StatementArguments arguments = {}) {
+  std::string sql = "DELETE FROM " + quoteSQLIdentifier(R::tableName) + " WHERE ";
+  if (!condition.empty()) sql += condition + " AND ";
+  sql += "\"id\" NOT IN (SELECT value FROM json_each(?))";
+  arguments.emplace_back(idListJSON(keep));
+  db.execute(sql, arguments);
+}
+
+std::string gestureLevelKey(std::int64_t level) { return "gestureLevel:" + std::to_string(level); }
+std::string gestureBindingKey(const std::string& gesture, std::int64_t level) {
+  return "gesture:" + gesture + ":" + std::to_string(level);
+}
+std::string cycleStepKey(const std::string& cycle, std::int64_t position) {
+  return "cycleStep:" + cycle + ":" + std::to_string(position);
+}
+
+std::string encodeJSON(const nlohmann::json& value) { return value.dump(); }
+
+}  // namespace
+
+SQLiteLibraryRepository::SQLiteLibraryRepository(std::shared_ptr<DatabaseQueue> database,
+                                                 std::vector<ActionID> defaultPaletteActionIDs)
+    : database_(std::move(database)), defaultPaletteActionIDs_(std::move(defaultPaletteActionIDs)) {}
+
+std::vector<UUID> SQLiteLibraryRepository::canonicalGestureBindingIDs(const std::string& gesture,
+                                                                      const std::set<std::int64_t>& levels) {
+  std::vector<UUID> ids;
+  for (auto level : levels) ids.push_back(canonical(gestureBindingKey(gesture, level)));
+  return ids;
+}
+
+std::vector<UUID> SQLiteLibraryRepository::canonicalShortcutBindingIDs(const std::set<std::string>& actionIDs) {
+  std::vector<UUID> ids;
+  for (const auto& id : actionIDs) ids.push_back(canonical("shortcut:" + id));
+  return ids;
+}
+
+// MARK: settings
+
+void SQLiteLibraryRepository::saveTriggerSettings(DatabaseConnection& db, const LibraryRuntimeSnapshot::TriggerSettings& s) {
+  TriggerSettingsRecordFields f;
+  f.triggerKeyboardEnabled = s.triggerKeyboardEnabled;
+  f.triggerHotkeyEnabled = s.triggerHotkeyEnabled;
+  f.gestureTriggerModifier = std::string(s.gestureTriggerModifier.rawValue());
+  f.triggerTrackpadGestureEnabled = s.triggerTrackpadGestureEnabled;
+  f.triggerMouseGestureEnabled = s.triggerMouseGestureEnabled;
+  f.triggerPaletteEnabled = s.triggerPaletteEnabled;
+  f.gesturePresentation = std::string(s.gesturePresentation.rawValue());
+  f.keyboardPresentation = std::string(s.keyboardPresentation.rawValue());
+  f.palettePresentation = std::string(s.palettePresentation.rawValue());
+  // The retired switches always go back to rest.
+  f.gestureTiming = "immediate";
+  f.gestureShowsOutline = true;
+  f.keyboardShowsOutline = false;
+  f.paletteShowsOutline = false;
+  f.schemaVersion = 1;
+  upsertRecord(db, TriggerSettingsRecord(TriggerSettingsRecord::singletonID(), f));
+}
+
+void SQLiteLibraryRepository::saveBehavior(DatabaseConnection& db, const LibraryRuntimeSnapshot::Behavior& b) {
+  BehaviorRecordFields f;
+  f.linkedResizeEnabled = b.linkedResizeEnabled;
+  f.pinchToCloseEnabled = b.pinchToCloseEnabled;
+  f.dockGesturesEnabled = b.dockGesturesEnabled;
+  f.dockPreviewsEnabled = b.dockPreviewsEnabled;
+  f.gestureHapticsEnabled = b.gestureHapticsEnabled;
+  f.paletteHapticsEnabled = b.paletteHapticsEnabled;
+  f.dockGestureHapticsEnabled = b.dockGestureHapticsEnabled;
+  f.dockPreviewHapticsEnabled = b.dockPreviewHapticsEnabled;
+  f.dockPreviewShowDelay = b.dockPreviewShowDelay;
+  f.switcherEnabled = b.switcherEnabled;
+  f.schemaVersion = 1;
+  upsertRecord(db, BehaviorRecord(BehaviorRecord::singletonID(), f));
+}
+
+// MARK: shortcuts
+
+void SQLiteLibraryRepository::bindShortcut(DatabaseConnection& db, const ActionID& actionID, std::uint16_t keyCode,
+                                           std::uint64_t modifierFlags) {
+  ShortcutBindingRecordFields f{actionID.rawValue(), keyCode, static_cast<std::int64_t>(modifierFlags), 1};
+  upsertRecord(db, ShortcutBindingRecord(canonical("shortcut:" + actionID.rawValue()), f));
+}
+
+void SQLiteLibraryRepository::unbindShortcut(DatabaseConnection& db, const ActionID& actionID) {
+  db.execute("DELETE FROM \"shortcutBindingRecord\" WHERE \"actionID\" = ?", {actionID.rawValue()});
+}
+
+void SQLiteLibraryRepository::applyDefaultShortcuts(DatabaseConnection& db) {
+  struct Default {
+    std::string actionID;
+    std::uint16_t keyCode;
+    std::uint64_t flags;
+  };
+  std::vector<Default> defaults;
+  for (const auto& [id, shortcut] : DefaultShortcuts::defaultKeyBindings())
+    defaults.push_back({id.rawValue(), shortcut.keyCode, shortcut.modifierFlags});
+  for (const auto& b : SwitcherShortcut::defaultBindings()) defaults.push_back({b.name, b.keyCode, b.modifierFlags});
+
+  auto rows = fetchAllRecords<ShortcutBindingRecord>(db);  // strict: a row that does not decode fails the restore
+  std::set<std::pair<std::int64_t, std::int64_t>> userCombinations;
+  for (const auto& r : rows)
+    if (isUserContentActionID(r.actionID)) userCombinations.insert({r.keyCode, r.modifierFlags});
+  std::vector<Default> kept;
+  std::unordered_set<std::string> keptIDs;
+  for (const auto& d : defaults) {
+    if (userCombinations.count({d.keyCode, static_cast<std::int64_t>(d.flags)})) continue;
+    kept.push_back(d);
+    keptIDs.insert(d.actionID);
+  }
+  for (const auto& r : rows) {
+    if (isUserContentActionID(r.actionID) || keptIDs.count(r.actionID)) continue;
+    deleteRecord<ShortcutBindingRecord>(db, r.id());
+  }
+  for (const auto& d : kept) bindShortcut(db, ActionID(d.actionID), d.keyCode, d.flags);
+}
+
+// MARK: gestures
+
+void SQLiteLibraryRepository::setGestureBinding(DatabaseConnection& db, const std::string& gesture,
+                                                const std::unordered_map<std::int64_t, ActionID>& levels) {
+  std::set<std::int64_t> levelSet;
+  for (const auto& [level, id] : levels) levelSet.insert(level);
+  deleteRowsNotIn<GestureBindingRecord>(db, canonicalGestureBindingIDs(gesture, levelSet), "\"gesture\" = ?", {gesture});
+  for (const auto& [level, id] : levels) {
+    GestureBindingRecordFields f{gesture, level, id.rawValue(), 1};
+    upsertRecord(db, GestureBindingRecord(canonical(gestureBindingKey(gesture, level)), f));
+  }
+}
+
+void SQLiteLibraryRepository::removeGestureBinding(DatabaseConnection& db, const std::string& gesture) {
+  db.execute("DELETE FROM \"gestureBindingRecord\" WHERE \"gesture\" = ?", {gesture});
+}
+
+void SQLiteLibraryRepository::saveGestureLevels(DatabaseConnection& db, const GestureLevels& levels) {
+  std::vector<UUID> keep;
+  for (std::size_t i = 0; i < levels.levels.size(); ++i) keep.push_back(canonical(gestureLevelKey(static_cast<std::int64_t>(i))));
+  deleteRowsNotIn<GestureLevelRecord>(db, keep);
+  for (std::size_t i = 0; i < levels.levels.size(); ++i) {
+    const auto& aux = levels.levels[i].aux;
+    GestureLevelRecordFields f{static_cast<std::int64_t>(i),
+                               aux ? std::optional<std::string>(std::string(aux->rawValue())) : std::nullopt, 1};
+    upsertRecord(db, GestureLevelRecord(keep[i], f));
+  }
+}
+
+LibraryDeletion SQLiteLibraryRepository::removeHighestGestureLevel(DatabaseConnection& db) {
+  LibraryContentRows before = LibraryContentRows::fetch(db);
+  const auto maxLevels = static_cast<std::int64_t>(GestureLevels::maximumCount);
+  std::set<std::int64_t> found;
+  Statement select = db.prepare("SELECT DISTINCT \"levelIndex\" FROM \"gestureLevelRecord\"");
+  while (select.step()) {
+    if (select.isNull(0)) continue;
+    std::int64_t level = select.int64(0);
+    if (level >= 0 && level < maxLevels) found.insert(level);
+  }
+  if (found.empty() || *found.rbegin() < 2) return LibraryDeletion(before, before);
+  const std::int64_t highest = *found.rbegin();
+  for (std::int64_t i = 0; i < highest; ++i) {
+    if (found.count(i)) continue;
+    insertRecord(db, GestureLevelRecord(canonical(gestureLevelKey(i)), GestureLevelRecordFields{i, std::nullopt, 1}));
+  }
+  db.execute("DELETE FROM \"gestureLevelRecord\" WHERE \"levelIndex\" = ?", {highest});
+  db.execute("DELETE FROM \"gestureBindingRecord\" WHERE \"levelIndex\" = ?", {highest});
+  return LibraryDeletion(before, LibraryContentRows::fetch(db));
+}
+
+// MARK: cycles
+
+void SQLiteLibraryRepository::saveCycle(DatabaseConnection& db, const ActionID& actionID, const std::string& name,
+                                        bool isBuiltin, std::int64_t sortOrder) {
+  CycleRecordFields f{actionID.rawValue(), name, isBuiltin ? 1 : 0, sortOrder, 0, 0, 1};
+  upsertRecord(db, CycleRecord(canonical("cycle:" + actionID.rawValue()), f));
+}
+
+void SQLiteLibraryRepository::setCycleSteps(DatabaseConnection& db, const std::vector<ActionID>& memberIDs,
+                                            const ActionID& cycleActionID) {
+  std::vector<UUID> ids;
+  ids.reserve(memberIDs.size());
+  for (std::size_t i = 0; i < memberIDs.size(); ++i)
+    ids.push_back(canonical(cycleStepKey(cycleActionID.rawValue(), static_cast<std::int64_t>(i))));
+  deleteRowsNotIn<CycleStepRecord>(db, ids, "\"cycleActionID\" = ?", {cycleActionID.rawValue()});
+  for (std::size_t i = 0; i < memberIDs.size(); ++i) {
+    CycleStepRecordFields f{cycleActionID.rawValue(), static_cast<std::int64_t>(i), memberIDs[i].rawValue(), 1};
+    upsertRecord(db, CycleStepRecord(ids[i], f));
+  }
+}
+
+// MARK: workspaces, layouts, palette
+
+std::optional<std::string> SQLiteLibraryRepository::behaviorJSON(const WorkspaceContent& content) {
+  auto behavior = content.behavior();
+  if (behavior.isEmpty()) return std::nullopt;
+  return encodeJSON(behavior.encode());
+}
+
+void SQLiteLibraryRepository::saveWorkspace(const ActionID& actionID, const std::optional<std::string>& name,
+                                            const WorkspaceContent& content) const {
+  std::optional<std::string> topologyJSON;
+  if (content.displayTopology) topologyJSON = encodeJSON(content.displayTopology->encode());
+  std::optional<std::string> behaviorText = behaviorJSON(content);
+  const double now = wallClockNow();
+  database_->write([&](DatabaseConnection& db) {
+    auto existing = fetchAllRecords<WorkspaceRecord>(db, "WHERE \"actionID\" = ? LIMIT 1", {actionID.rawValue()});
+    const UUID rowID = canonical("workspace:" + actionID.rawValue());
+    WorkspaceRecordFields f;
+    f.actionID = actionID.rawValue();
+    f.name = name ? *name : existing.empty() ? std::string() : existing.front().name;
+    f.autoApplyOnTopologyMatch = content.autoApplyOnTopologyMatch;
+    f.launchMissingApps = content.launchMissingApps.value_or(false);
+    f.displayTopologyJSON = topologyJSON;
+    f.behaviorJSON = behaviorText;
+    f.createdAt = existing.empty() ? now : existing.front().createdAt;
+    f.updatedAt = now;
+    f.schemaVersion = 1;
+    upsertRecord(db, WorkspaceRecord(rowID, f));
+    std::vector<UUID> slotIDs;
+    for (const auto& slot : content.slots) slotIDs.push_back(slot.id);
+    deleteRowsNotIn<WorkspaceSlotRecord>(db, slotIDs, "\"workspaceID\" IN (?, ?)", {rowID.lowercaseText(), rowID.uppercaseText()});
+    for (std::size_t i = 0; i < content.slots.size(); ++i) {
+      const auto& slot = content.slots[i];
+      WorkspaceSlotRecordFields sf;
+      sf.workspaceID = rowID;
+      sf.positionIndex = static_cast<std::int64_t>(i);
+      sf.appJSON = encodeJSON(nlohmann::json(slot.app));
+      WorkspaceSlotPlacementPayload payload;
+      payload.x = slot.frameFraction.x;
+      payload.y = slot.frameFraction.y;
+      payload.width = slot.frameFraction.width;
+      payload.height = slot.frameFraction.height;
+      payload.recordedFrame = slot.recordedFrame;
+      if (slot.placementLayoutID) payload.placementLayoutID = slot.placementLayoutID->rawValue();
+      if (slot.desktop) payload.desktop = WorkspaceSlotPlacementPayload::Desktop{slot.desktop->uuid, slot.desktop->ordinal};
+      payload.isFullScreen = slot.isFullScreen;
+      auto encoded = payload.encoded();
+      if (!encoded) throw encoded.error();
+      sf.placementJSON = *encoded;
+      sf.displayIndex = slot.displayIndex;
+      sf.windowSelectorJSON = encodeJSON(slot.windowSelector.encode());
+      sf.schemaVersion = 1;
+      upsertRecord(db, WorkspaceSlotRecord(slot.id, sf));
+    }
+  });
+}
+
+ActionID SQLiteLibraryRepository::saveCustomLayout(const std::optional<std::string>& id, const std::string& name,
+                                                   const GridRect& gridRect) const {
+  const std::string idText = id ? *id : UUID::random().uppercaseText();
+  const ActionID actionID(std::string(ActionID::customLayoutPrefix) + idText);
+  const std::string rectJSON = gridRect.jsonText();
+  const double now = wallClockNow();
+  database_->write([&](DatabaseConnection& db) {
+    auto existing = fetchAllRecords<LayoutRecord>(db, "WHERE \"actionID\" = ? LIMIT 1", {actionID.rawValue()});
+    LayoutRecordFields f{actionID.rawValue(), name, rectJSON, existing.empty() ? now : existing.front().createdAt, now, 1};
+    upsertRecord(db, LayoutRecord(canonical("layout:" + actionID.rawValue()), f));
+  });
+  return actionID;
+}
+
+void SQLiteLibraryRepository::setPaletteItems(DatabaseConnection& db, const std::vector<ActionID>& actionIDs) {
+  upsertRecord(db, PaletteRecord(PaletteRecord::defaultID(), PaletteRecordFields{"Default", 1}));
+  std::vector<UUID> ids;
+  ids.reserve(actionIDs.size());
+  for (const auto& a : actionIDs) ids.push_back(canonical("paletteItem:" + a.rawValue()));
+  deleteRowsNotIn<PaletteItemRecord>(db, ids);
+  for (std::size_t i = 0; i < actionIDs.size(); ++i) {
+    PaletteItemRecordFields f{PaletteRecord::defaultID(), actionIDs[i].rawValue(), static_cast<std::int64_t>(i), 1};
+    upsertRecord(db, PaletteItemRecord(ids[i], f));
+  }
+}
+
+void SQLiteLibraryRepository::setPalettePosition(DatabaseConnection& db, double x, double y) {
+  auto existing = fetchAllRecords<PaletteLayoutPrefRecord>(db, "LIMIT 1");
+  PaletteLayoutPrefRecordFields f{x, y, existing.empty() ? false : existing.front().followsMouse, 1};
+  upsertRecord(db, PaletteLayoutPrefRecord(PaletteLayoutPrefRecord::singletonID(), f));
+}
+
+void SQLiteLibraryRepository::setPaletteFollowsMouse(DatabaseConnection& db, bool followsMouse) {
+  auto existing = fetchAllRecords<PaletteLayoutPrefRecord>(db, "LIMIT 1");
+  PaletteLayoutPrefRecordFields f{existing.empty() ? 0.5 : existing.front().customRelativeX,
+                                  existing.empty() ? 0.0 : existing.front().customRelativeY, followsMouse, 1};
+  upsertRecord(db, PaletteLayoutPrefRecord(PaletteLayoutPrefRecord::singletonID(), f));
+}
+
+void SQLiteLibraryRepository::detachLayoutFromSlots(DatabaseConnection& db, const ActionID& actionID) {
+  struct Change {
+    std::string id;
+    std::string placement;
+  };
+  std::vector<Change> changes;
+  {
+    Statement select = db.prepare("SELECT \"id\", \"placementJSON\" FROM \"workspaceSlotRecord\"");
+    while (select.step()) {
+      auto payload = WorkspaceSlotPlacementPayload::decode(select.text(1));
+      if (!payload || payload->placementLayoutID != actionID.rawValue()) continue;
+      payload->placementLayoutID.reset();
+      auto encoded = payload->encoded();
+      if (!encoded) throw encoded.error();
+      changes.push_back({select.text(0), *encoded});
+    }
+  }
+  for (const auto& c : changes)
+    db.execute("UPDATE \"workspaceSlotRecord\" SET \"placementJSON\" = ? WHERE \"id\" = ?", {c.placement, c.id});
+}
+
+std::vector<ActionID> SQLiteLibraryRepository::paletteActionIDs(DatabaseConnection& db) {
+  std::vector<ActionID> ids;
+  Statement select = db.prepare("SELECT \"actionID\" FROM \"paletteItemRecord\" ORDER BY \"positionIndex\" ASC");
+  while (select.step()) ids.emplace_back(select.text(0));
+  return ids;
+}
+
+// MARK: LibraryRepository
+
+void SQLiteLibraryRepository::applyDefaultShortcuts() {
+  database_->write([](DatabaseConnection& db) { applyDefaultShortcuts(db); });
+}
+void SQLiteLibraryRepository::saveGestureLevels(const GestureLevels& levels) {
+  database_->write([&](DatabaseConnection& db) { saveGestureLevels(db, levels); });
+}
+void SQLiteLibraryRepository::saveCycle(const ActionID& actionID, const std::string& name, bool isBuiltin,
+                                        std::int64_t sortOrder) {
+  database_->write([&](DatabaseConnection& db) { saveCycle(db, actionID, name, isBuiltin, sortOrder); });
+}
+void SQLiteLibraryRepository::setCycleSteps(const std::vector<ActionID>& memberIDs, const ActionID& cycleActionID) {
+  database_->write([&](DatabaseConnection& db) { setCycleSteps(db, memberIDs, cycleActionID); });
+}
+LibraryDeletion SQLiteLibraryRepository::deleteAction(const ActionID& actionID) {
+  return database_->write([&](DatabaseConnection& db) { return deleteAction(db, actionID); });
+}
+void SQLiteLibraryRepository::setPaletteItems(const std::vector<ActionID>& actionIDs) {
+  database_->write([&](DatabaseConnection& db) { setPaletteItems(db, actionIDs); });
+}
+void SQLiteLibraryRepository::setPalettePosition(double x, double y) {
+  database_->write([&](DatabaseConnection& db) { setPalettePosition(db, x, y); });
+}
+void SQLiteLibraryRepository::setPaletteFollowsMouse(bool followsMouse) {
+  database_->write([&](DatabaseConnection& db) { setPaletteFollowsMouse(db, followsMouse); });
+}
+void SQLiteLibraryRepository::saveTriggerSettings(const LibraryRuntimeSnapshot::TriggerSettings& settings) {
+  database_->write([&](DatabaseConnection& db) { saveTriggerSettings(db, settings); });
+}
+void SQLiteLibraryRepository::saveBehavior(const LibraryRuntimeSnapshot::Behavior& behavior) {
+  database_->write([&](DatabaseConnection& db) { saveBehavior(db, behavior); });
+}
+
+bool SQLiteLibraryRepository::applyFirstRunDefaultsIfEmpty(const FirstRunDefaults& d) {
+  return database_->write([&](DatabaseConnection& db) {
+    // The test and the defaults share one transaction, so a failure part-way leaves the library empty
+    // and the next open seeds it again.
+    if (db.fetchValue("SELECT 1 FROM \"shortcutBindingRecord\" LIMIT 1")) return false;
+    if (db.fetchValue("SELECT 1 FROM \"triggerSettingsRecord\" LIMIT 1")) return false;
+    saveTriggerSettings(db, d.triggerSettings);
+    saveBehavior(db, d.behavior);
+    saveGestureLevels(db, d.gestureLevels);
+    setPaletteItems(db, d.paletteActionIDs);
+    applyDefaultShortcuts(db);
+    setPalettePosition(db, d.paletteX, d.paletteY);
+    setPaletteFollowsMouse(db, d.paletteFollowsMouse);
+    return true;
+  });
+}
+
+}  // namespace quillmere

@@ -1,0 +1,110 @@
+// SQLiteLibraryRepository: every read and write of the library's tables. The one read, snapshot(),
+// assembles the whole library into a LibraryRuntimeSnapshot, tolerantly: rows, slots and JSON columns
+// that do not decode are left out (some with an error line) and the rest is read. The writes keep the
+// library's row ids canonical (name-based ids of key texts, fixed ids for the settings rows) and write
+// rows by upsert, so rows that refer to them by cascading foreign key stay; lists are rewritten by one
+// delete of the rows not kept and one upsert per element. Nothing here logs a write failure or publishes:
+// the caller reports, and the library rebuilds after each commit.
+//
+// Operations that take a DatabaseConnection run inside a read or write the caller holds; the others
+// open one write transaction of their own on `database()`. Every value reaches SQL as a bound parameter.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/library/LibraryDeletion.h"
+#include "kit/library/UUID.h"
+#include "kit/library/store/LibraryRepository.h"
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
+
+namespace quillmere {
+
+class DatabaseConnection;
+class DatabaseQueue;
+struct LibraryBackup;
+
+class SQLiteLibraryRepository final : public LibraryRepository {
+ public:
+  SQLiteLibraryRepository(std::shared_ptr<DatabaseQueue> database, std::vector<ActionID> defaultPaletteActionIDs);
+
+  DatabaseQueue& database() const { return *database_; }
+  const std::shared_ptr<DatabaseQueue>& databaseHandle() const { return database_; }
+  const std::vector<ActionID>& defaultPaletteActionIDs() const { return defaultPaletteActionIDs_; }
+
+  // The whole library, read on the caller's connection. Throws only when a table cannot be read at all.
+  static LibraryRuntimeSnapshot snapshot(DatabaseConnection& db);
+
+  // Settings, bindings and gesture levels.
+  static void saveTriggerSettings(DatabaseConnection& db, const LibraryRuntimeSnapshot::TriggerSettings& settings);
+  static void saveBehavior(DatabaseConnection& db, const LibraryRuntimeSnapshot::Behavior& behavior);
+  static void applyDefaultShortcuts(DatabaseConnection& db);
+  static void bindShortcut(DatabaseConnection& db, const ActionID& actionID, std::uint16_t keyCode, std::uint64_t modifierFlags);
+  static void unbindShortcut(DatabaseConnection& db, const ActionID& actionID);
+  static void setGestureBinding(DatabaseConnection& db, const std::string& gesture,
+                                const std::unordered_map<std::int64_t, ActionID>& levels);
+  static void removeGestureBinding(DatabaseConnection& db, const std::string& gesture);
+  static void saveGestureLevels(DatabaseConnection& db, const GestureLevels& levels);
+  static LibraryDeletion removeHighestGestureLevel(DatabaseConnection& db);
+
+  // Cycles.
+  static void saveCycle(DatabaseConnection& db, const ActionID& actionID, const std::string& name, bool isBuiltin,
+                        std::int64_t sortOrder);
+  static void setCycleSteps(DatabaseConnection& db, const std::vector<ActionID>& memberIDs, const ActionID& cycleActionID);
+
+  // Deletion of one action with every row that carries it, the repairs it makes necessary, and the
+  // capture of what changed.
+  LibraryDeletion deleteAction(DatabaseConnection& db, const ActionID& actionID) const;
+
+  // Workspaces, custom layouts and the palette (each its own write).
+  void saveWorkspace(const ActionID& actionID, const std::optional<std::string>& name, const WorkspaceContent& content) const;
+  // `id` is the part after "layout.place.custom." of the layout to overwrite; none makes a new one.
+  ActionID saveCustomLayout(const std::optional<std::string>& id, const std::string& name, const GridRect& gridRect) const;
+  static void setPaletteItems(DatabaseConnection& db, const std::vector<ActionID>& actionIDs);
+  static void setPalettePosition(DatabaseConnection& db, double x, double y);
+  static void setPaletteFollowsMouse(DatabaseConnection& db, bool followsMouse);
+  static void detachLayoutFromSlots(DatabaseConnection& db, const ActionID& actionID);
+  static std::vector<ActionID> paletteActionIDs(DatabaseConnection& db);
+  // The behaviour column's text for a content, or none when its three behaviour fields are absent.
+  static std::optional<std::string> behaviorJSON(const WorkspaceContent& content);
+
+  // Replaces the library's contents with a backup's, inside the caller's write; `now` is seconds since 1970.
+  static void replaceContents(DatabaseConnection& db, const LibraryBackup& backup, double now);
+
+  // Row ids shared by the writes.
+  static std::vector<UUID> canonicalGestureBindingIDs(const std::string& gesture, const std::set<std::int64_t>& levels);
+  static std::vector<UUID> canonicalShortcutBindingIDs(const std::set<std::string>& actionIDs);
+
+  // LibraryRepository: each in its own write.
+  void applyDefaultShortcuts() override;
+  void saveGestureLevels(const GestureLevels& levels) override;
+  void saveCycle(const ActionID& actionID, const std::string& name, bool isBuiltin, std::int64_t sortOrder) override;
+  void setCycleSteps(const std::vector<ActionID>& memberIDs, const ActionID& cycleActionID) override;
+  LibraryDeletion deleteAction(const ActionID& actionID) override;
+  void setPaletteItems(const std::vector<ActionID>& actionIDs) override;
+  void setPalettePosition(double x, double y) override;
+  void setPaletteFollowsMouse(bool followsMouse) override;
+  void saveTriggerSettings(const LibraryRuntimeSnapshot::TriggerSettings& settings) override;
+  void saveBehavior(const LibraryRuntimeSnapshot::Behavior& behavior) override;
+  bool applyFirstRunDefaultsIfEmpty(const FirstRunDefaults& defaults) override;
+
+ private:
+  std::shared_ptr<DatabaseQueue> database_;
+  std::vector<ActionID> defaultPaletteActionIDs_;
+};
+
+// Helpers the repository's files share.
+namespace repository_detail {
+// Seconds since 1970 on the installed platform's clock (the host's without one).
+double wallClockNow();
+// `ids` as one JSON array text, for "... NOT IN (SELECT value FROM json_each(?))".
+std::string idListJSON(const std::vector<UUID>& ids);
+std::string textListJSON(const std::vector<std::string>& texts);
+// Whether `text` reads as a whole number: optional sign, digits, within 64 bits.
+std::optional<std::int64_t> parseWholeNumber(std::string_view text);
+}  // namespace repository_detail
+
+}  // namespace quillmere

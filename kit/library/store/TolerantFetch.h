@@ -1,0 +1,49 @@
+// Whole-table reads that survive rows that do not decode: every row that decodes comes back, in the
+// statement's order, and each one that does not is left out with one error line naming the table and the
+// row's id. A table whose rows all decode costs one statement; only after a failure is the query run
+// again, row by row. A database error of that second pass is thrown and no rows are returned.
+//
+// Also the predicate that tells which action ids name user-made content that exists only as a row.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/services/Logger.h"
+#include "kit/library/LibraryRecord.h"
+
+namespace quillmere {
+
+// Every row of `R`'s table, in the order of `orderBy` (SQL after the FROM clause, e.g. "ORDER BY ..."),
+// or in the database's own order when it is empty. `table` names the table in the log line.
+template <typename R>
+std::vector<R> fetchRowsSkippingDecodeFailures(std::string_view table, DatabaseConnection& db, std::string_view orderBy) {
+  const std::string sql = orderBy.empty() ? selectAllSQL<R>() : selectAllSQL<R>() + " " + std::string(orderBy);
+  std::vector<R> records;
+  try {
+    Statement select = db.prepare(sql);
+    while (select.step()) records.push_back(decodeRecord<R>(select));
+    return records;
+  } catch (...) {
+    // Whatever failed, the slow pass below finds out row by row; its own errors are the ones reported.
+    records.clear();
+  }
+  Statement select = db.prepare(sql);
+  while (select.step()) {
+    try {
+      records.push_back(decodeRecord<R>(select));
+    } catch (const RecordDecodingError& error) {
+      std::string id = select.isNull(0) ? "nil" : select.text(0);
+      Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable row from " + std::string(table) + " (id=" +
+                    id + "): " + error.what());
+    }
+  }
+  return records;
+}
+
+// True for "layout.place.custom." and "workspace.place." ids, and for "layout.cycle." ids that are not a
+// built-in cycle's; false for everything else, the empty text included. Case-sensitive.
+bool isUserContentActionID(std::string_view actionID);
+
+}  // namespace quillmere

@@ -1,0 +1,77 @@
+#include "platform/sim/SimHotKeys.h"
+
+#include <algorithm>
+
+#include "platform/runloop/MainLoop.h"
+
+namespace quillmere::sim {
+
+namespace {
+// The system's switching keys (application switcher forward and backward, window cycling) and a few
+// others that a Mac knows; any other number is unknown.
+constexpr int kKnownSymbolicHotKeys[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 27, 32, 33, 36, 52, 60, 61, 62, 63, 64, 65, 79, 80, 81, 82, 98, 118, 162, 175, 190, 222};
+}  // namespace
+
+SimHotKeys::SimHotKeys(platform::UserDefaults& defaults, platform::MainLoop& loop) : storage_(defaults), loop_(loop) {
+  for (int key : kKnownSymbolicHotKeys) symbolicHotKeys_.emplace(key, true);
+}
+
+SimHotKeys::~SimHotKeys() { *alive_ = false; }
+
+std::optional<platform::HotKeyShortcut> SimHotKeys::shortcut(const std::string& name) const {
+  return storage_.shortcut(name);
+}
+
+void SimHotKeys::setShortcut(const std::optional<platform::HotKeyShortcut>& shortcut, const std::string& name) {
+  storage_.setShortcut(shortcut, name);
+}
+
+std::vector<std::string> SimHotKeys::storedNames() const { return storage_.storedNames(); }
+
+platform::Subscription SimHotKeys::observe(const std::string& name, std::function<void(platform::HotKeyEventKind)> handler) {
+  auto listener = std::make_shared<Listener>(Listener{name, std::move(handler), true});
+  listeners_.push_back(listener);
+  return platform::Subscription([this, weakAlive = std::weak_ptr<bool>(alive_), weak = std::weak_ptr<Listener>(listener)] {
+    auto l = weak.lock();
+    if (!l) return;
+    l->active = false;
+    auto alive = weakAlive.lock();
+    if (!alive || !*alive) return;
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+  });
+}
+
+std::optional<bool> SimHotKeys::isSymbolicHotKeyEnabled(int hotKey) const {
+  auto it = symbolicHotKeys_.find(hotKey);
+  if (it == symbolicHotKeys_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool SimHotKeys::setSymbolicHotKeyEnabled(int hotKey, bool enabled) {
+  auto it = symbolicHotKeys_.find(hotKey);
+  if (it == symbolicHotKeys_.end()) return false;
+  it->second = enabled;
+  return true;
+}
+
+std::vector<std::string> SimHotKeys::press(std::uint16_t keyCode, std::uint64_t modifierFlags) {
+  std::vector<std::string> names;
+  if (!enabled_) return names;
+  for (const auto& name : storage_.storedNames()) {
+    auto stored = storage_.shortcut(name);
+    if (stored && stored->matches(keyCode, modifierFlags)) names.push_back(name);
+  }
+  for (auto kind : {platform::HotKeyEventKind::keyDown, platform::HotKeyEventKind::keyUp}) {
+    for (const auto& name : names) {
+      for (const auto& listener : listeners_) {
+        if (listener->name != name) continue;
+        loop_.post([weak = std::weak_ptr<Listener>(listener), kind] {
+          if (auto l = weak.lock(); l && l->active) l->handler(kind);
+        });
+      }
+    }
+  }
+  return names;
+}
+
+}  // namespace quillmere::sim

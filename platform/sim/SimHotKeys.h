@@ -1,0 +1,60 @@
+// SimHotKeys: the keyboard-shortcut registrar of the simulated desktop. Shortcuts live in the standard
+// user defaults like the real registrar's; a key pressed by the simulated user (press()) that matches a
+// stored shortcut while the switch is on is taken by the registrar and delivered to the name's listeners
+// as key-down, then key-up, on later main-loop turns. The symbolic hot keys are a table of numbers, all
+// enabled until turned off.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/HotKeys.h"
+
+namespace quillmere::platform {
+class MainLoop;
+}
+
+namespace quillmere::sim {
+
+class SimHotKeys final : public platform::HotKeys {
+ public:
+  SimHotKeys(platform::UserDefaults& defaults, platform::MainLoop& loop);
+  ~SimHotKeys() override;
+
+  bool isEnabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  void declare(const std::string& name) override { declared_.insert(name); }
+  std::optional<platform::HotKeyShortcut> shortcut(const std::string& name) const override;
+  void setShortcut(const std::optional<platform::HotKeyShortcut>& shortcut, const std::string& name) override;
+  std::vector<std::string> storedNames() const override;
+  platform::Subscription observe(const std::string& name, std::function<void(platform::HotKeyEventKind)> handler) override;
+  std::optional<bool> isSymbolicHotKeyEnabled(int hotKey) const override;
+  bool setSymbolicHotKeyEnabled(int hotKey, bool enabled) override;
+
+  // The simulated user presses and releases a key with modifiers. Answers the names whose stored shortcut
+  // it is (the registrar then takes the key); empty when the switch is off or nothing matches.
+  std::vector<std::string> press(std::uint16_t keyCode, std::uint64_t modifierFlags);
+
+  const std::set<std::string>& declaredNames() const { return declared_; }
+
+ private:
+  struct Listener {
+    std::string name;
+    std::function<void(platform::HotKeyEventKind)> handler;
+    bool active{true};
+  };
+
+  platform::HotKeyStorage storage_;
+  platform::MainLoop& loop_;
+  bool enabled_{true};
+  std::set<std::string> declared_;
+  std::vector<std::shared_ptr<Listener>> listeners_;
+  std::map<int, bool> symbolicHotKeys_;
+  std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
+};
+
+}  // namespace quillmere::sim

@@ -1,0 +1,223 @@
+#include "platform/ui/Accessibility.h"
+
+#include <sstream>
+
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/internal/Handlers.h"
+
+namespace quillmere::platform::ui {
+
+using namespace internal;
+
+namespace {
+
+struct Overrides {
+  std::optional<std::string> label, value, hint, identifier, role;
+  uint32_t add{0}, remove{0};
+  std::vector<std::pair<std::string, std::function<void()>>> actions;
+  std::function<void()> defaultAction;
+  bool any() const {
+    return label || value || hint || identifier || role || add || remove || !actions.empty() || defaultAction;
+  }
+};
+
+// Outer modifiers win over inner ones: fill only what is not set yet.
+void mergeOuter(Overrides& o, const AccessibilityParams& p) {
+  if (!o.label && p.label) o.label = p.label;
+  if (!o.value && p.value) o.value = p.value;
+  if (!o.hint && p.hint) o.hint = p.hint;
+  if (!o.identifier && p.identifier) o.identifier = p.identifier;
+  if (!o.role && p.role) o.role = p.role;
+  o.add |= p.addTraits;
+  o.remove |= p.removeTraits;
+  for (const auto& a : p.actions) o.actions.push_back(a);
+  if (!o.defaultAction && p.defaultAction) o.defaultAction = p.defaultAction;
+}
+
+void apply(AXElement& e, const Overrides& o) {
+  if (o.label) e.label = *o.label;
+  if (o.value) e.value = *o.value;
+  if (o.hint) e.hint = *o.hint;
+  if (o.identifier) e.identifier = *o.identifier;
+  if (o.role) e.role = *o.role;
+  e.traits = (e.traits | o.add) & ~o.remove;
+  for (const auto& [name, fn] : o.actions) {
+    e.actions.push_back(name);
+    e.actionCallbacks.push_back(fn);
+  }
+  if (o.defaultAction) {
+    e.pressCallback = o.defaultAction;
+    e.hasDefaultAction = true;
+  }
+}
+
+void build(Node* n, Overrides ov, std::vector<AXElement>& out);
+
+void buildChildren(Node* n, std::vector<AXElement>& out) {
+  for (const auto& c : n->children()) build(c.get(), Overrides{}, out);
+}
+
+std::string joinLabels(const std::vector<AXElement>& elements) {
+  std::string s;
+  for (const auto& e : elements) {
+    const std::string part = e.label.empty() ? e.value : e.label;
+    if (part.empty()) continue;
+    if (!s.empty()) s += ", ";
+    s += part;
+  }
+  return s;
+}
+
+void build(Node* n, Overrides ov, std::vector<AXElement>& out) {
+  if (!n || n->isHidden() || n->isRemoving()) return;
+  if (auto* a = dynamic_cast<AccessibilityNode*>(n)) {
+    const auto& p = a->params();
+    if (p.hidden && *p.hidden) return;
+    if (p.element) {
+      mergeOuter(ov, p);
+      AXElement e;
+      e.role = "AXGroup";
+      e.frame = n->frameInHost();
+      e.nodeSerial = n->serial();
+      std::vector<AXElement> kids;
+      buildChildren(n, kids);
+      switch (*p.element) {
+        case AccessibilityChildBehavior::ignore: break;
+        case AccessibilityChildBehavior::combine: {
+          e.label = joinLabels(kids);
+          // One pressable child makes the combined element pressable.
+          int pressable = 0;
+          for (const auto& k : kids)
+            if (k.hasDefaultAction) ++pressable, e.pressCallback = k.pressCallback, e.role = k.role;
+          e.hasDefaultAction = pressable == 1;
+          if (pressable != 1) e.pressCallback = nullptr;
+          if (pressable != 1) e.role = "AXGroup";
+          for (const auto& k : kids) e.traits |= k.traits;
+          break;
+        }
+        case AccessibilityChildBehavior::contain: e.children = std::move(kids); break;
+      }
+      apply(e, ov);
+      out.push_back(std::move(e));
+      return;
+    }
+    mergeOuter(ov, p);
+    for (const auto& c : n->children()) build(c.get(), std::move(ov), out), ov = Overrides{};
+    return;
+  }
+  AXNodeInfo info;
+  n->describeAccessibility(info);
+  if (!info.role.empty()) {
+    AXElement e;
+    e.role = info.role;
+    e.label = info.label.value_or("");
+    e.value = info.value.value_or("");
+    e.hint = info.hint.value_or("");
+    e.identifier = info.identifier.value_or("");
+    e.traits = info.traits;
+    e.enabled = info.enabled;
+    e.frame = n->frameInHost();
+    e.nodeSerial = n->serial();
+    if (info.press) {
+      e.pressCallback = info.press;
+      e.hasDefaultAction = true;
+    }
+    for (const auto& [name, fn] : info.actions) {
+      e.actions.push_back(name);
+      e.actionCallbacks.push_back(fn);
+    }
+    if (e.role == "AXRadioGroup" || e.role == "AXGroup") buildChildren(n, e.children);
+    apply(e, ov);
+    out.push_back(std::move(e));
+    return;
+  }
+  std::vector<AXElement> kids;
+  buildChildren(n, kids);
+  if (!ov.any()) {
+    for (auto& k : kids) out.push_back(std::move(k));
+    return;
+  }
+  if (kids.size() == 1) {
+    apply(kids.front(), ov);
+    out.push_back(std::move(kids.front()));
+    return;
+  }
+  AXElement group;
+  group.role = "AXGroup";
+  group.frame = n->frameInHost();
+  group.nodeSerial = n->serial();
+  group.children = std::move(kids);
+  apply(group, ov);
+  out.push_back(std::move(group));
+}
+
+std::vector<std::string>& announcements() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+}  // namespace
+
+const AXElement* AXElement::find(const std::string& id) const {
+  if (identifier == id) return this;
+  for (const auto& c : children)
+    if (const AXElement* f = c.find(id)) return f;
+  return nullptr;
+}
+
+const AXElement* AXElement::findByLabel(const std::string& l) const {
+  if (label == l) return this;
+  for (const auto& c : children)
+    if (const AXElement* f = c.findByLabel(l)) return f;
+  return nullptr;
+}
+
+std::vector<const AXElement*> AXElement::all() const {
+  std::vector<const AXElement*> out{this};
+  for (const auto& c : children)
+    for (const AXElement* e : c.all()) out.push_back(e);
+  return out;
+}
+
+std::string AXElement::dump(int indent) const {
+  std::ostringstream os;
+  os << std::string(indent * 2, ' ') << role;
+  if (!label.empty()) os << " \"" << label << '"';
+  if (!value.empty()) os << " value=\"" << value << '"';
+  if (!identifier.empty()) os << " id=" << identifier;
+  if (!enabled) os << " disabled";
+  for (const auto& a : actions) os << " [" << a << ']';
+  os << '\n';
+  for (const auto& c : children) os << c.dump(indent + 1);
+  return os.str();
+}
+
+bool AXElement::perform(const std::string& action) const {
+  if (action.empty() || action == "AXPress") {
+    if (!pressCallback) return false;
+    pressCallback();
+    return true;
+  }
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    if (actions[i] == action) {
+      if (actionCallbacks[i]) actionCallbacks[i]();
+      return true;
+    }
+  }
+  return false;
+}
+
+AXElement accessibilityTree(ViewHost& host) {
+  host.updateIfNeeded();
+  AXElement root;
+  root.role = "AXWindow";
+  root.frame = Rect{0, 0, host.size().width, host.size().height};
+  if (host.root()) build(host.root(), Overrides{}, root.children);
+  return root;
+}
+
+void postAccessibilityAnnouncement(std::string text) { announcements().push_back(std::move(text)); }
+const std::vector<std::string>& accessibilityAnnouncements() { return announcements(); }
+void clearAccessibilityAnnouncements() { announcements().clear(); }
+
+}  // namespace quillmere::platform::ui

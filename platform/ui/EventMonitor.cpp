@@ -1,0 +1,65 @@
+#include "platform/ui/EventMonitor.h"
+
+#include <algorithm>
+
+namespace quillmere::platform::ui {
+
+LocalEventMonitors& LocalEventMonitors::shared() {
+  static LocalEventMonitors monitors;
+  return monitors;
+}
+
+Subscription LocalEventMonitors::addKeyMonitor(uint64_t mask, KeyHandler handler) {
+  const uint64_t id = nextId_++;
+  monitors_.push_back({id, mask, std::move(handler), nullptr});
+  return Subscription([this, id] {
+    monitors_.erase(std::remove_if(monitors_.begin(), monitors_.end(), [id](const Monitor& m) { return m.id == id; }),
+                    monitors_.end());
+  });
+}
+
+Subscription LocalEventMonitors::addMouseMonitor(uint64_t mask, MouseHandler handler) {
+  const uint64_t id = nextId_++;
+  monitors_.push_back({id, mask, nullptr, std::move(handler)});
+  return Subscription([this, id] {
+    monitors_.erase(std::remove_if(monitors_.begin(), monitors_.end(), [id](const Monitor& m) { return m.id == id; }),
+                    monitors_.end());
+  });
+}
+
+std::optional<KeyEvent> LocalEventMonitors::dispatchKey(const KeyEvent& event) {
+  const uint64_t mask = event.isDown ? kKeyDownMask : kKeyUpMask;
+  std::optional<KeyEvent> current = event;
+  // A copy: a handler may add or remove monitors.
+  const auto snapshot = monitors_;
+  for (const auto& m : snapshot) {
+    if (!m.key || !(m.mask & mask)) continue;
+    current = m.key(*current);
+    if (!current) return std::nullopt;
+  }
+  return current;
+}
+
+uint64_t maskOf(const MouseEvent& e) {
+  const bool right = e.button == MouseButton::right;
+  switch (e.type) {
+    case MouseEvent::Type::down: return right ? kRightMouseDownMask : kLeftMouseDownMask;
+    case MouseEvent::Type::up: return right ? kRightMouseUpMask : kLeftMouseUpMask;
+    case MouseEvent::Type::dragged: return kLeftMouseDraggedMask;
+    default: return kMouseMovedMask;
+  }
+}
+
+std::optional<MouseEvent> LocalEventMonitors::dispatchMouse(const MouseEvent& event, uint32_t windowNumber) {
+  const uint64_t mask = maskOf(event);
+  std::optional<MouseEvent> current = event;
+  const auto snapshot = monitors_;
+  for (const auto& m : snapshot) {
+    if (!m.mouse || !(m.mask & mask)) continue;
+    current = m.mouse(*current, windowNumber);
+    if (!current) return std::nullopt;
+  }
+  return current;
+}
+
+}  // namespace quillmere::platform::ui

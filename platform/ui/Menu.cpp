@@ -1,0 +1,137 @@
+#include "platform/ui/Menu.h"
+
+#include <sstream>
+
+#include "platform/ui/internal/FormImpl.h"
+#include "platform/ui/internal/Handlers.h"
+#include "platform/ui/internal/Nodes.h"
+
+namespace quillmere::platform::ui {
+
+using namespace internal;
+
+namespace {
+
+void decompose(const View& v, const EnvironmentValues& env, std::vector<MenuItem>& out) {
+  const ViewImpl& impl = v.impl();
+  if (auto* src = dynamic_cast<const detail::MenuItemSource*>(&impl)) {
+    src->appendMenuItems(out, env);
+    return;
+  }
+  if (auto* e = dynamic_cast<const Mod<EnvironmentNode>*>(&impl)) {
+    EnvironmentValues inner = env;
+    e->params.transform(inner);
+    decompose(e->content, inner, out);
+    return;
+  }
+  if (auto* s = dynamic_cast<const Mod<ShortcutNode>*>(&impl)) {
+    const std::size_t before = out.size();
+    decompose(s->content, env, out);
+    if (out.size() > before) out.back().shortcut = s->params.shortcut;
+    return;
+  }
+  if (auto* m = dynamic_cast<const ModifierImplBase*>(&impl)) {
+    decompose(m->content, env, out);
+    return;
+  }
+  if (impl.isList()) {
+    ElementList elements;
+    impl.appendElements(elements, 0);
+    for (const auto& el : elements) decompose(el.view, env, out);
+    return;
+  }
+  if (impl.typeName() == "Divider") {
+    out.push_back(MenuItem{MenuItem::Kind::separator});
+    return;
+  }
+  if (auto* sec = dynamic_cast<const SectionImpl*>(&impl)) {
+    if (!out.empty() && out.back().kind != MenuItem::Kind::separator) out.push_back(MenuItem{MenuItem::Kind::separator});
+    if (sec->header) {
+      MenuItem h{MenuItem::Kind::header, sec->header->impl().plainText()};
+      h.enabled = false;
+      out.push_back(std::move(h));
+    }
+    for (const auto& c : sec->content) decompose(c, env, out);
+    return;
+  }
+  const std::string text = impl.plainText();
+  if (!text.empty()) {
+    MenuItem label{MenuItem::Kind::action, text};
+    label.enabled = false;
+    out.push_back(std::move(label));
+  }
+}
+
+}  // namespace
+
+std::vector<MenuItem> menuItems(const std::vector<View>& items, const EnvironmentValues& env) {
+  std::vector<MenuItem> out;
+  for (const auto& v : items) decompose(v, env, out);
+  return out;
+}
+
+const MenuItem* findMenuItem(const std::vector<MenuItem>& items, const std::string& path) {
+  const auto slash = path.find('/');
+  if (slash != std::string::npos) {
+    const std::string head = path.substr(0, slash), rest = path.substr(slash + 1);
+    for (const auto& i : items)
+      if (i.kind == MenuItem::Kind::submenu && i.title == head) return findMenuItem(i.items, rest);
+    return nullptr;
+  }
+  for (const auto& i : items)
+    if (i.kind != MenuItem::Kind::separator && i.title == path) return &i;
+  for (const auto& i : items)
+    if (i.kind == MenuItem::Kind::submenu)
+      if (const MenuItem* f = findMenuItem(i.items, path)) return f;
+  return nullptr;
+}
+
+std::string dumpMenu(const std::vector<MenuItem>& items, int indent) {
+  std::ostringstream os;
+  for (const auto& i : items) {
+    os << std::string(indent * 2, ' ');
+    switch (i.kind) {
+      case MenuItem::Kind::separator: os << "---"; break;
+      case MenuItem::Kind::header: os << "[" << i.title << "]"; break;
+      default:
+        if (i.checked) os << (*i.checked ? "[x] " : "[ ] ");
+        os << i.title;
+        if (!i.enabled) os << " (disabled)";
+        if (i.kind == MenuItem::Kind::submenu) os << " >";
+    }
+    os << '\n';
+    if (i.kind == MenuItem::Kind::submenu) os << dumpMenu(i.items, indent + 1);
+  }
+  return os.str();
+}
+
+bool MenuPresentation::choose(const std::string& path) {
+  const MenuItem* item = findMenuItem(items, path);
+  if (!item || !item->enabled || item->kind != MenuItem::Kind::action || !item->perform) return false;
+  auto perform = item->perform;
+  dismiss();
+  perform();
+  return true;
+}
+
+MenuPresentation& openMenu(ViewHost& host, Node& anchor, const std::vector<View>& views, Point at) {
+  return openMenu(host, anchor, menuItems(views, anchor.environment()), at);
+}
+
+MenuPresentation& openMenu(ViewHost& host, Node& anchor, std::vector<MenuItem> items, Point at) {
+  auto p = std::make_shared<MenuPresentation>();
+  p->kind_ = Presentation::Kind::menu;
+  p->anchorSerial_ = anchor.serial();
+  p->items = std::move(items);
+  p->location = at;
+  MenuPresentation& ref = *p;
+  Presentation* raw = p.get();
+  ViewHost* h = &host;
+  p->onDismiss_ = [h, raw] { h->afterUpdate([h, raw] { h->removePresentation(raw); }); };
+  host.addPresentation(std::move(p));
+  return ref;
+}
+
+void menuKey(Presentation&, const KeyEvent&) {}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,65 @@
+// The accessibility tree: roles, labels, values, identifiers, combined and contained children, hidden
+// parts, custom and default actions, announcements.
+#include <gtest/gtest.h>
+
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+TEST(AccessibilityTest, ElementsCombineContainAndHide) {
+  VirtualMainLoop loop;
+  int opened = 0, undone = 0;
+  View capsule = HStack({Image::system("checkmark.circle.fill"), VStack({Text("Restored"), Text("3 windows")})})
+                     .accessibilityElement(AccessibilityChildBehavior::combine)
+                     .accessibilityIdentifier("capsule");
+  View root = VStack({capsule,
+                      Button("Open", [&] { ++opened; }).accessibilityHint("Shows the workspace").accessibilityIdentifier("open"),
+                      Text("secret").accessibilityHidden(),
+                      Text("Undo me").accessibilityAction("Undo", [&] { ++undone; }).accessibilityIdentifier("undoable")})
+                  .accessibilityElement(AccessibilityChildBehavior::contain)
+                  .accessibilityIdentifier("workspace.progress.result");
+  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
+  const AXElement tree = h.accessibility();
+  const AXElement* group = tree.find("workspace.progress.result");
+  ASSERT_NE(group, nullptr) << tree.dump();
+  EXPECT_EQ(group->children.size(), 3u) << tree.dump();
+  EXPECT_EQ(tree.find("capsule")->label, "checkmark.circle.fill, Restored, 3 windows");
+  const AXElement* open = tree.find("open");
+  EXPECT_EQ(open->role, "AXButton");
+  EXPECT_EQ(open->hint, "Shows the workspace");
+  EXPECT_TRUE(open->perform());
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(tree.findByLabel("secret"), nullptr);
+  EXPECT_TRUE(tree.find("undoable")->perform("Undo"));
+  EXPECT_EQ(undone, 1);
+}
+
+TEST(AccessibilityTest, ControlsExposeValues) {
+  VirtualMainLoop loop;
+  State<bool> on(true);
+  State<std::string> text(std::string("abc"));
+  ViewHarness h(loop,
+                VStack({Toggle("Haptics", on.binding()).accessibilityIdentifier("t"),
+                        TextField("Name", text.binding()).accessibilityIdentifier("f"), ProgressView(0.5, 1.0, "Copying").accessibilityIdentifier("p")}),
+                HarnessOptions(std::nullopt));
+  const AXElement tree = h.accessibility();
+  EXPECT_EQ(tree.find("t")->value, "1");
+  EXPECT_EQ(tree.find("t")->label, "Haptics");
+  EXPECT_EQ(tree.find("f")->value, "abc");
+  EXPECT_EQ(tree.find("p")->value, "50%");
+  tree.find("t")->perform();
+  EXPECT_FALSE(on.peek());
+}
+
+TEST(AccessibilityTest, AnnouncementsAreRecorded) {
+  clearAccessibilityAnnouncements();
+  postAccessibilityAnnouncement("Layout applied");
+  EXPECT_EQ(accessibilityAnnouncements(), std::vector<std::string>{"Layout applied"});
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui

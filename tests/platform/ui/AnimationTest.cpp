@@ -1,0 +1,130 @@
+// Animations on the run loop's clock: curves and springs, transactions, removal transitions that keep
+// the view until they end, timelines with custom schedules and a paused state.
+#include <gtest/gtest.h>
+
+#include "platform/ui/BodyContext.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+TEST(AnimationValues, CurvesAndSprings) {
+  EXPECT_DOUBLE_EQ(Animation::linear(1).progress(0.25), 0.25);
+  EXPECT_NEAR(Animation::easeOut(1).progress(0.5), UnitCurve::easeOut().value(0.5), 1e-9);
+  EXPECT_GT(Animation::easeOut(1).progress(0.5), 0.5);
+  EXPECT_LT(Animation::easeIn(1).progress(0.5), 0.5);
+  EXPECT_EQ(Animation::timingCurve(0.23, 1, 0.32, 1, 0.2).progress(0.2), 1);
+  // A critically damped spring never overshoots; an underdamped one does.
+  const Animation smooth = Animation::spring(0.3, 1.0), snappy = Animation::spring(0.3, 0.6);
+  double maxSmooth = 0, maxSnappy = 0;
+  for (double t = 0; t < 1; t += 0.005) {
+    maxSmooth = std::max(maxSmooth, smooth.progress(t));
+    maxSnappy = std::max(maxSnappy, snappy.progress(t));
+  }
+  EXPECT_LE(maxSmooth, 1.0 + 1e-9);
+  EXPECT_GT(maxSnappy, 1.05);
+  EXPECT_GT(smooth.settlingDuration(), 0.3);
+  EXPECT_LT(smooth.settlingDuration(), 1.0);
+  EXPECT_DOUBLE_EQ(Animation::linear(1).delay(0.5).progress(1.0), 0.5);
+}
+
+TEST(AnimationTest, WithAnimationMovesFramesOverTime) {
+  VirtualMainLoop loop;
+  State<bool> wide(false);
+  View root = View::component("Root", [wide](BodyContext&) {
+    return HStack({ColorView(Color::black()).frame(wide.get() ? 100 : 20, 10).accessibilityIdentifier("bar"), Spacer(0)});
+  });
+  ViewHarness h(loop, root, HarnessOptions(Size{200, 10}));
+  withAnimation(Animation::linear(1.0), [&] { wide.set(true); });
+  h.settle();
+  EXPECT_EQ(h.find("bar").frame().width(), 100);             // the model value is the new one at once
+  EXPECT_EQ(h.find("bar").presentedFrame().width(), 20);     // drawn from where it was
+  h.advance(0.5);
+  EXPECT_NEAR(h.find("bar").presentedFrame().width(), 60, 1);
+  h.finishAnimations();
+  EXPECT_EQ(h.find("bar").presentedFrame().width(), 100);
+  withTransaction(Transaction::none(), [&] { wide.set(false); });
+  h.settle();
+  EXPECT_EQ(h.find("bar").presentedFrame().width(), 20);
+}
+
+TEST(AnimationTest, AnimationModifierAnimatesWhenItsValueChanges) {
+  VirtualMainLoop loop;
+  State<bool> faded(false);
+  View root = View::component("Root", [faded](BodyContext&) {
+    return Text("x").opacity(faded.get() ? 0 : 1).animation(Animation::easeOut(0.15), faded.get()).accessibilityIdentifier("x");
+  });
+  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
+  faded.set(true);
+  h.settle();
+  EXPECT_GT(h.find("x").presentedOpacity(), 0.9);
+  h.advance(0.15);
+  EXPECT_EQ(h.find("x").presentedOpacity(), 0);
+}
+
+TEST(AnimationTest, RemovedViewStaysUntilItsTransitionEnds) {
+  VirtualMainLoop loop;
+  State<int> presentation(1);
+  const Animation panelIn = Animation::timingCurve(0.23, 1, 0.32, 1, 0.2);
+  const Animation panelOut = Animation::timingCurve(0.23, 1, 0.32, 1, 0.15);
+  View root = View::component("Toast", [=](BodyContext&) {
+    return ZStack({ForEach(std::vector<int>{presentation.get()}, [=](int id) {
+      return Text("toast " + std::to_string(id))
+          .transition(Transition::asymmetric(Transition::opacity().animation(panelIn), Transition::opacity().animation(panelOut)));
+    })});
+  });
+  ViewHarness h(loop, root, HarnessOptions(Size{200, 50}));
+  presentation.set(2);
+  h.settle();
+  EXPECT_TRUE(h.findText("toast 1").exists());
+  EXPECT_TRUE(h.findText("toast 2").exists());
+  EXPECT_LT(h.findText("toast 2").presentedOpacity(), 0.05);
+  h.advance(0.1);
+  EXPECT_TRUE(h.findText("toast 1").exists());
+  h.advance(0.06);
+  EXPECT_FALSE(h.findText("toast 1").exists());
+  h.advance(0.05);
+  EXPECT_EQ(h.findText("toast 2").presentedOpacity(), 1);
+}
+
+TEST(AnimationTest, TimelineFollowsItsScheduleAndStopsWhenPaused) {
+  VirtualMainLoop loop;
+  State<bool> paused(false);
+  int builds = 0;
+  View root = View::component("Demo", [&, paused](BodyContext&) {
+    return TimelineView(paused.get() ? TimelineSchedule::animation(seconds(0.5), true)
+                                     : TimelineSchedule::custom([](Duration after) -> std::optional<Duration> {
+                                         return after + seconds(0.5);
+                                       }),
+                        [&](const TimelineContext& c) {
+                          ++builds;
+                          return Text(std::to_string(static_cast<int>(toSeconds(c.uptime) * 10))).accessibilityIdentifier("t");
+                        });
+  });
+  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
+  h.advance(1.0);
+  EXPECT_EQ(h.find("t").text(), "10");
+  paused.set(true);
+  h.settle();
+  const int frozen = builds;
+  h.advance(2.0);
+  EXPECT_EQ(builds, frozen);
+  EXPECT_EQ(h.find("t").text(), "10");
+}
+
+TEST(AnimationTest, CompletionRunsAfterTheAnimationsItStarted) {
+  VirtualMainLoop loop;
+  State<double> x(0);
+  bool done = false;
+  ViewHarness h(loop, View::component("R", [x](BodyContext&) { return Text("x").offset(x.get(), 0); }), HarnessOptions(std::nullopt));
+  withAnimation(Animation::linear(0.4), [&] { x.set(50); }, [&] { done = true; });
+  h.advance(0.3);
+  EXPECT_FALSE(done);
+  h.advance(0.2);
+  EXPECT_TRUE(done);
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui

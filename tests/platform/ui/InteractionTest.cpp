@@ -1,0 +1,252 @@
+// Input: clicks routed topmost first, button styles that see the pressed state, hover, drags in named
+// spaces, scrolling, keys with focus, shortcuts, move commands, local monitors, text fields.
+#include <gtest/gtest.h>
+
+#include "platform/ui/BodyContext.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/EventMonitor.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+class InteractionTest : public ::testing::Test {
+ protected:
+  VirtualMainLoop loop;
+};
+
+TEST_F(InteractionTest, TopmostViewTakesTheClickAndHitTestingOffPassesThrough) {
+  std::vector<std::string> taps;
+  ViewHarness h(loop,
+                ZStack({ColorView(Color::black()).onTapGesture([&] { taps.push_back("back"); }),
+                        ColorView(Color::white()).frame(50, 50).onTapGesture([&] { taps.push_back("front"); }).accessibilityIdentifier("front"),
+                        ColorView(Color::clear()).frame(50, 50).allowsHitTesting(false)}),
+                HarnessOptions(Size{100, 100}));
+  h.click(h.find("front"));
+  h.click(Point{5, 5});
+  EXPECT_EQ(taps, (std::vector<std::string>{"front", "back"}));
+}
+
+TEST_F(InteractionTest, ContentShapeMakesGapsTappable) {
+  int taps = 0;
+  ViewHarness h(loop, HStack({Text("a"), Spacer(), Text("b")}).contentShape(Shape::rectangle()).onTapGesture([&] { ++taps; }),
+                HarnessOptions(Size{200, 30}));
+  h.click(Point{100, 8});
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(InteractionTest, ButtonStyleSeesThePressedStateAndReleaseOutsideCancels) {
+  int actions = 0;
+  auto style = makeButtonStyle([](const ButtonStyleConfiguration& c) {
+    return c.label.accessibilityIdentifier(c.isPressed ? "pressed" : "idle");
+  });
+  ViewHarness h(loop, VStack({Button(Text("Go").frame(60, 20), [&] { ++actions; }).buttonStyle(style), Spacer()}),
+                HarnessOptions(Size{100, 100}));
+  const Point center = h.find("idle").frame().center();
+  h.press(center);
+  EXPECT_TRUE(h.has("pressed"));
+  h.release(Point{90, 90});
+  EXPECT_TRUE(h.has("idle"));
+  EXPECT_EQ(actions, 0);
+  h.click(center);
+  EXPECT_EQ(actions, 1);
+}
+
+TEST_F(InteractionTest, DisabledButtonsDoNotAct) {
+  int actions = 0;
+  ViewHarness h(loop, Button("Save", [&] { ++actions; }).disabled(), HarnessOptions(std::nullopt));
+  h.click(h.find("Save"));
+  EXPECT_EQ(actions, 0);
+  EXPECT_FALSE(h.find("Save").isEnabled());
+}
+
+TEST_F(InteractionTest, HoverEnterLeaveMovingBetweenCards) {
+  State<std::string> hovered(std::string{});
+  auto card = [&](std::string name) {
+    return ColorView(Color::black()).frame(40, 40).onHover([hovered, name](bool in) {
+      if (in) hovered.set(name);
+      else if (hovered.peek() == name) hovered.set("");
+    }).accessibilityIdentifier(name);
+  };
+  ViewHarness h(loop, HStack({card("A"), card("B")}, 0), HarnessOptions(std::nullopt));
+  h.hover(h.find("A"));
+  EXPECT_EQ(hovered.peek(), "A");
+  h.hover(h.find("B"));
+  EXPECT_EQ(hovered.peek(), "B");
+  h.exitMouse();
+  EXPECT_EQ(hovered.peek(), "");
+}
+
+TEST_F(InteractionTest, DragHonoursMinimumDistanceAndNamedSpace) {
+  std::vector<DragValue> changes;
+  std::optional<DragValue> ended;
+  int taps = 0;
+  ViewHarness h(loop,
+                VStack({ColorView(Color::black()).frame(100, 20),
+                        ColorView(Color::black()).frame(100, 100)
+                            .gesture(DragGesture(5, CoordinateSpace::named("root"))
+                                         .onChanged([&](const DragValue& v) { changes.push_back(v); })
+                                         .onEnded([&](const DragValue& v) { ended = v; }))
+                            .onTapGesture([&] { ++taps; })},
+                       0)
+                    .coordinateSpace("root"),
+                HarnessOptions(std::nullopt));
+  h.drag({10, 30}, {12, 31}, 2);  // under the minimum distance: a tap
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(taps, 1);
+  h.drag({10, 30}, {50, 70}, 4);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->startLocation, Point(10, 30));
+  EXPECT_EQ(ended->translation, Size(40, 40));
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(InteractionTest, ScrollViewScrollsAndScrollsToAnIdentifiedItem) {
+  std::vector<int> rows(50);
+  for (int i = 0; i < 50; ++i) rows[i] = i;
+  View list = ScrollViewReader([&](const ScrollViewProxy& proxy) {
+    return VStack({Button("Jump", [proxy] { proxy.scrollTo(Identity(40), UnitPoint::top()); }),
+                   ScrollView(VStack({ForEach(rows, [](int i) { return Text("row " + std::to_string(i)).frame(100, 20).accessibilityIdentifier("r" + std::to_string(i)); })}, 0))
+                       .frame(100, 100)});
+  });
+  ViewHarness h(loop, list, HarnessOptions(std::nullopt));
+  const double top = h.find("r0").frame().minY();
+  h.scroll(h.find("r1").frame().center(), 0, -30);
+  EXPECT_EQ(h.find("r0").frame().minY(), top - 30);
+  h.click(h.find("Jump"));
+  EXPECT_EQ(h.find("r40").frame().minY(), top);
+}
+
+TEST_F(InteractionTest, TextFieldEditsSubmitsAndTabMovesFocus) {
+  State<std::string> name(std::string("old"));
+  State<std::string> other(std::string{});
+  int submits = 0;
+  ViewHarness h(loop,
+                VStack({TextField("Name", name.binding()).onSubmit([&] { ++submits; }).accessibilityIdentifier("name"),
+                        TextField("Other", other.binding()).accessibilityIdentifier("other")}),
+                HarnessOptions(Size{200, 100}));
+  h.click(h.find("name"));
+  h.type("Work");  // replaces the selection (all of it)
+  EXPECT_EQ(name.peek(), "Work");
+  h.key("delete");
+  EXPECT_EQ(name.peek(), "Wor");
+  h.key("return");
+  EXPECT_EQ(submits, 1);
+  h.key("tab");
+  h.type("x");
+  EXPECT_EQ(other.peek(), "x");
+}
+
+TEST_F(InteractionTest, FocusStateMovesFocusBothWays) {
+  struct Fields {
+    View body(BodyContext& ctx) const {
+      auto focus = ctx.focusState<int>();
+      auto a = ctx.state(std::string{});
+      auto b = ctx.state(std::string{});
+      return VStack({TextField("A", a.binding()).focused(focus, 1), TextField("B", b.binding()).focused(focus, 2),
+                     Text(focus.get() ? std::to_string(*focus.get()) : "none").accessibilityIdentifier("focus"),
+                     Button("Second", [focus] { focus.set(2); })});
+    }
+  };
+  ViewHarness h(loop, Fields{}, HarnessOptions(Size{200, 200}));
+  EXPECT_EQ(h.find("focus").text(), "none");
+  h.click(h.find("A"));
+  EXPECT_EQ(h.find("focus").text(), "1");
+  h.click(h.find("Second"));
+  EXPECT_EQ(h.find("focus").text(), "2");
+  h.type("z");
+  EXPECT_EQ(h.findAll("B").size(), 1u);
+}
+
+TEST_F(InteractionTest, ShortcutsDefaultCancelAndCommand) {
+  std::vector<std::string> log;
+  ViewHarness h(loop,
+                HStack({Button("Cancel", [&] { log.push_back("cancel"); }).keyboardShortcut(KeyboardShortcut::cancelAction()),
+                        Button("OK", [&] { log.push_back("ok"); }).keyboardShortcut(KeyboardShortcut::defaultAction()),
+                        Button("Dup", [&] { log.push_back("dup"); }).keyboardShortcut(KeyEquivalent{"d"})}),
+                HarnessOptions(std::nullopt));
+  h.key("return");
+  h.key("escape");
+  h.key("d", modifiers::command);
+  h.key("d");
+  EXPECT_EQ(log, (std::vector<std::string>{"ok", "cancel", "dup"}));
+}
+
+TEST_F(InteractionTest, KeyPressesPhasesRepeatsAndMoveCommandsNeedFocus) {
+  std::vector<std::string> log;
+  ViewHarness h(loop,
+                Text("grid").focusable().onMoveCommand([&](MoveDirection d) { log.push_back(d == MoveDirection::left ? "left" : "other"); })
+                    .onKeyPress(kKeyDown | kKeyRepeat | kKeyUp, [&](const KeyPress& k) {
+                      if (k.key.character != "x") return KeyPress::Result::ignored;
+                      log.push_back(k.phase == kKeyDown ? "down" : k.phase == kKeyRepeat ? "repeat" : "up");
+                      return KeyPress::Result::handled;
+                    }),
+                HarnessOptions(std::nullopt));
+  h.key("left");
+  EXPECT_TRUE(log.empty());
+  h.click(h.find("grid"));
+  h.key("left");
+  h.keyEvent(KeyEvent::named("x"));
+  h.keyEvent(KeyEvent::named("x", 0, true));
+  h.keyUp("x");
+  EXPECT_EQ(log, (std::vector<std::string>{"left", "down", "repeat", "up"}));
+}
+
+TEST_F(InteractionTest, LocalKeyMonitorsSeeKeysBeforeFocusAndCanSwallowThem) {
+  State<std::string> text(std::string{});
+  std::vector<std::string> seen;
+  ViewHarness h(loop, TextField("T", text.binding()), HarnessOptions(Size{100, 30}));
+  h.click(h.find("T"));
+  Subscription monitor = LocalEventMonitors::shared().addKeyMonitor(kKeyDownMask, [&](const KeyEvent& e) -> std::optional<KeyEvent> {
+    seen.push_back(e.characters);
+    if (e.characters == "q") return std::nullopt;
+    return e;
+  });
+  h.type("aq");
+  EXPECT_EQ(text.peek(), "a");
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "q"}));
+}
+
+TEST_F(InteractionTest, TooltipShowsAfterTheHoverRests) {
+  ViewHarness h(loop, Text("icon").help("Full text").accessibilityIdentifier("i"), HarnessOptions(std::nullopt));
+  h.hover(h.find("i"));
+  EXPECT_FALSE(h.host().tooltip());
+  h.advance(1.0);
+  EXPECT_EQ(h.host().tooltip(), std::optional<std::string>("Full text"));
+}
+
+TEST_F(InteractionTest, DragAndDropCarriesATypedPayload) {
+  std::optional<int> dropped;
+  bool targeted = false;
+  ViewHarness h(loop,
+                HStack({Text("source").frame(50, 50).draggable<int>([] { return 42; }).accessibilityIdentifier("s"),
+                        ColorView(Color::black()).frame(50, 50).dropDestination<int>(
+                            [&](const int& v, Point) { dropped = v; return true; }, [&](bool t) { targeted = t; })
+                            .accessibilityIdentifier("d")}),
+                HarnessOptions(std::nullopt));
+  h.drag(h.find("s").frame().center(), h.find("d").frame().center(), 5);
+  EXPECT_EQ(dropped, 42);
+  EXPECT_FALSE(targeted);
+}
+
+TEST_F(InteractionTest, TogglePickerAndSlider) {
+  State<bool> on(false);
+  State<Identity> mode(Identity("a"));
+  State<double> level(0);
+  ViewHarness h(loop,
+                VStack({Toggle("Shadows", on.binding()),
+                        Picker("Mode", mode.binding(), {{"a", "Alpha", ""}, {"b", "Beta", ""}}, PickerStyle::segmented),
+                        Slider(level.binding(), SliderOptions(0, 10, 1)).frame(116, 20).accessibilityIdentifier("slider")}),
+                HarnessOptions(std::nullopt));
+  h.click(h.find("Shadows"));
+  EXPECT_TRUE(on.peek()) << h.dumpTree() << h.find("Shadows").frame();
+  h.click(h.find("Beta"));
+  EXPECT_EQ(mode.peek(), Identity("b"));
+  const Rect s = h.find("slider").frame();
+  h.drag({s.minX() + 8, s.midY()}, {s.minX() + 8 + 50, s.midY()}, 3);  // half the 100-point track
+  EXPECT_EQ(level.peek(), 5);
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui

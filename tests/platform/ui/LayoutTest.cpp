@@ -1,0 +1,158 @@
+// Layout by numbers: proposals, stacks, frames, padding, alignment, grids and custom layouts, measured with
+// the deterministic text metrics (a 13-point lowercase letter is 6.5 points wide, a line 15.6 high).
+#include <gtest/gtest.h>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  VirtualMainLoop loop;
+  std::unique_ptr<ViewHarness> mount(View v, std::optional<Size> size = Size{300, 200}) {
+    return std::make_unique<ViewHarness>(loop, std::move(v), HarnessOptions(size));
+  }
+};
+
+TEST_F(LayoutTest, TextIdealSizeFromTheMetricsTable) {
+  auto h = mount(Text("abcd").accessibilityIdentifier("t"), std::nullopt);
+  // 4 × 6.5 = 26 wide, one line of 1.2 em = 15.6, up to device pixels at scale 2.
+  EXPECT_EQ(h->find("t").frame(), Rect(0, 0, 26, 16));
+  EXPECT_EQ(h->size(), Size(26, 16));
+}
+
+TEST_F(LayoutTest, VStackCentresAndSpaces) {
+  auto h = mount(VStack({Text("ab").accessibilityIdentifier("a"), Text("abcd").accessibilityIdentifier("b")}), std::nullopt);
+  // Width 26 (the widest); the short one centred; default spacing 8.
+  EXPECT_EQ(h->find("a").frame(), Rect(6.5, 0, 13, 16));
+  EXPECT_EQ(h->find("b").frame(), Rect(0, 24, 26, 16));
+}
+
+TEST_F(LayoutTest, HStackSpacerTakesTheRest) {
+  auto h = mount(HStack({Text("ab").accessibilityIdentifier("a"), Spacer(), Text("ab").accessibilityIdentifier("b")})
+                     .accessibilityIdentifier("row"),
+                 Size{200, 50});
+  EXPECT_EQ(h->find("row").frame().width(), 200);
+  EXPECT_EQ(h->find("a").frame().minX(), 0);
+  EXPECT_EQ(h->find("b").frame().maxX(), 200);
+}
+
+TEST_F(LayoutTest, UnspecifiedProposalAsksForTheIdealSize) {
+  auto h = mount(ColorView(Color::black()).accessibilityIdentifier("c"), std::nullopt);
+  // Shapes and colours are 10 × 10 when asked for their ideal size; they take what they are offered.
+  EXPECT_EQ(h->find("c").frame(), Rect(0, 0, 10, 10));
+  h->setSize({120, 40});
+  EXPECT_EQ(h->find("c").frame(), Rect(0, 0, 120, 40));
+}
+
+TEST_F(LayoutTest, FlexibleFrames) {
+  struct Case {
+    const char* name;
+    FlexibleFrame frame;
+    Size proposal;
+    double width;
+  };
+  const Case cases[] = {
+      {"max infinity fills", FlexibleFrame().maxWidth(kInfinity), {300, 100}, 300},
+      {"max caps", FlexibleFrame().maxWidth(100), {300, 100}, 100},
+      {"min grows a small child", FlexibleFrame().minWidth(100), {300, 100}, 100},
+      {"min over the proposal", FlexibleFrame().minWidth(400), {300, 100}, 400},
+  };
+  for (const auto& c : cases) {
+    auto h = mount(Text("ab").frame(c.frame).accessibilityIdentifier("f").fixedSize(false, true), c.proposal);
+    EXPECT_EQ(h->find("f").frame().width(), c.width) << c.name;
+  }
+}
+
+TEST_F(LayoutTest, FrameAlignmentAndPadding) {
+  auto h = mount(Text("ab").accessibilityIdentifier("t").padding(EdgeInsets(1, 2, 3, 4)).frame(100, 50, Alignment::bottomTrailing()),
+                 std::nullopt);
+  // The padded text (13 + 6 by 16 + 4) sits in the bottom-trailing corner of 100 × 50.
+  EXPECT_EQ(h->find("t").frame(), Rect(100 - 4 - 13, 50 - 3 - 16, 13, 16));
+}
+
+TEST_F(LayoutTest, NegativePaddingShrinks) {
+  auto h = mount(ColorView(Color::black()).frame(40, 40).padding(-5).accessibilityIdentifier("p"), std::nullopt);
+  EXPECT_EQ(h->find("p").frame().size, Size(30, 30));
+}
+
+TEST_F(LayoutTest, FirstTextBaselineAlignsDifferentFonts) {
+  auto h = mount(HStack({Text("ab", Font::system(26)).accessibilityIdentifier("big"),
+                         Text("ab", Font::system(13)).accessibilityIdentifier("small")},
+                        VerticalAlignment::firstTextBaseline()),
+                 std::nullopt);
+  const Rect big = h->find("big").frame(), small = h->find("small").frame();
+  // Baselines at 0.95 em from each text's top.
+  EXPECT_NEAR(big.minY() + 0.95 * 26, small.minY() + 0.95 * 13, 0.5);
+}
+
+TEST_F(LayoutTest, AspectRatioFits) {
+  auto h = mount(ColorView(Color::black()).aspectRatio(1.6).accessibilityIdentifier("r"), Size{160, 200});
+  EXPECT_EQ(h->find("r").frame().size, Size(160, 100));
+}
+
+TEST_F(LayoutTest, AdaptiveGridColumns) {
+  std::vector<View> cells;
+  for (int i = 0; i < 7; ++i) cells.push_back(ColorView(Color::black()).frame(std::nullopt, 20).accessibilityIdentifier("c" + std::to_string(i)));
+  auto h = mount(LazyVGrid({GridItem::adaptive(50)}, cells, HorizontalAlignment::center(), 4), Size{230, 200});
+  // (230 + 8) / (50 + 8) = 4 columns of (230 - 24) / 4 = 51.5.
+  EXPECT_EQ(h->find("c0").frame().minX(), 0);
+  EXPECT_EQ(h->find("c3").frame().maxX(), 230);
+  EXPECT_EQ(h->find("c4").frame().minY(), 24);
+}
+
+// A layout that puts its subviews on a diagonal, each at its ideal size.
+class Diagonal final : public Layout {
+ public:
+  Size sizeThatFits(const ProposedSize&, const LayoutSubviews& subviews) const override {
+    Size s{};
+    for (const auto& v : subviews) {
+      const Size one = v.sizeThatFits(ProposedSize::unspecified());
+      s.width += one.width;
+      s.height += one.height;
+    }
+    return s;
+  }
+  void placeSubviews(const Rect& bounds, const ProposedSize&, const LayoutSubviews& subviews) const override {
+    Point p = bounds.origin;
+    for (const auto& v : subviews) {
+      const Size one = v.sizeThatFits(ProposedSize::unspecified());
+      v.place(p, UnitPoint::topLeading(), one);
+      p.x += one.width;
+      p.y += one.height;
+    }
+  }
+};
+
+TEST_F(LayoutTest, CustomLayoutPlacesSubviews) {
+  auto h = mount(CustomLayout(std::make_shared<Diagonal>(),
+                              {ColorView(Color::black()).frame(10, 20).accessibilityIdentifier("a"),
+                               ColorView(Color::black()).frame(30, 5).accessibilityIdentifier("b")}),
+                 std::nullopt);
+  EXPECT_EQ(h->size(), Size(40, 25));
+  EXPECT_EQ(h->find("b").frame(), Rect(10, 20, 30, 5));
+}
+
+TEST_F(LayoutTest, ResultsSnapToDevicePixels) {
+  auto h = mount(HStack({ColorView(Color::black()).frame(10.3, 10).accessibilityIdentifier("a")}), std::nullopt);
+  const Rect f = h->find("a").frame();
+  EXPECT_DOUBLE_EQ(f.width() * 2, std::round(f.width() * 2));
+}
+
+TEST_F(LayoutTest, GeometryReaderSeesItsSizeAndNamedSpace) {
+  State<Rect> seen(Rect{});
+  auto h = mount(VStack({ColorView(Color::black()).frame(std::nullopt, 30),
+                         GeometryReader([seen](const GeometryProxy& g) {
+                           seen.set(g.frame(CoordinateSpace::named("stack")));
+                           return Text("x");
+                         }).frame(100, 40)})
+                     .coordinateSpace("stack"),
+                 std::nullopt);
+  EXPECT_EQ(seen.peek(), Rect(0, 38, 100, 40));
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui

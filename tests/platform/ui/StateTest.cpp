@@ -1,0 +1,197 @@
+// Re-evaluation: bodies run again only when what they read changed (state, environment, observed model
+// properties, inputs), and state lives as long as its view's identity.
+#include <gtest/gtest.h>
+
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/BodyContext.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+struct Model {
+  std::vector<std::unique_ptr<Observable<int>>> values;
+  explicit Model(int n) {
+    for (int i = 0; i < n; ++i) values.push_back(std::make_unique<Observable<int>>(0));
+  }
+};
+
+// A row that reads one property of the model and counts its evaluations.
+struct Row {
+  Model* model;
+  int index;
+  int* evaluations;
+  View body(BodyContext&) const {
+    ++evaluations[index];
+    return Text(std::to_string(model->values[index]->get())).accessibilityIdentifier("row" + std::to_string(index));
+  }
+  bool operator==(const Row&) const = default;
+};
+
+TEST(StateTest, ChangingOnePropertyReevaluatesOnlyItsReader) {
+  VirtualMainLoop loop;
+  Model model(5);
+  int evaluations[5] = {};
+  std::vector<View> rows;
+  for (int i = 0; i < 5; ++i) rows.push_back(Row{&model, i, evaluations});
+  ViewHarness h(loop, VStack(rows), HarnessOptions(std::nullopt));
+  for (int e : evaluations) EXPECT_EQ(e, 1);
+  const auto before = h.host().bodyEvaluations();
+  model.values[2]->set(7);
+  h.settle();
+  EXPECT_EQ(h.host().bodyEvaluations() - before, 1u);
+  EXPECT_EQ(evaluations[2], 2);
+  EXPECT_EQ(evaluations[1], 1);
+  EXPECT_EQ(h.find("row2").text(), "7");
+  model.values[2]->set(7);  // equal value: nothing
+  h.settle();
+  EXPECT_EQ(evaluations[2], 2);
+}
+
+struct Counter {
+  View body(BodyContext& ctx) const {
+    auto count = ctx.state(0);
+    return VStack({Text(std::to_string(count.get())).accessibilityIdentifier("count"),
+                   Button("Add", [count] { count.update([](int& c) { ++c; }); })});
+  }
+};
+
+TEST(StateTest, StateSurvivesUpdatesAndResetsWithANewIdentity) {
+  VirtualMainLoop loop;
+  ViewHarness h(loop, View(Counter{}).id(1), HarnessOptions(std::nullopt));
+  h.click(h.find("Add"));
+  h.click(h.find("Add"));
+  EXPECT_EQ(h.find("count").text(), "2");
+  h.setRoot(View(Counter{}).id(1));  // the same identity keeps its state
+  EXPECT_EQ(h.find("count").text(), "2");
+  h.setRoot(View(Counter{}).id(2));  // a new identity starts afresh
+  EXPECT_EQ(h.find("count").text(), "0");
+}
+
+inline const EnvironmentKey<int> kAccent{"testAccent", 1};
+
+struct EnvReader {
+  int* evaluations;
+  View body(BodyContext& ctx) const {
+    ++*evaluations;
+    return Text(std::to_string(ctx.environment(kAccent))).accessibilityIdentifier("env");
+  }
+  bool operator==(const EnvReader&) const = default;
+};
+
+struct NoEnv {
+  int* evaluations;
+  View body(BodyContext&) const {
+    ++*evaluations;
+    return Text("plain");
+  }
+  bool operator==(const NoEnv&) const = default;
+};
+
+TEST(StateTest, EnvironmentChangesReachOnlyTheirReaders) {
+  VirtualMainLoop loop;
+  int reader = 0, other = 0;
+  ViewHarness h(loop, VStack({EnvReader{&reader}, NoEnv{&other}}), HarnessOptions(std::nullopt));
+  h.setEnvironment(kAccent, 5);
+  EXPECT_EQ(h.find("env").text(), "5");
+  EXPECT_EQ(reader, 2);
+  EXPECT_EQ(other, 1);
+}
+
+TEST(StateTest, ForEachKeepsStateWithItsIdentityWhenItemsMove) {
+  VirtualMainLoop loop;
+  auto items = std::make_shared<Observable<std::vector<int>>>(std::vector<int>{1, 2, 3});
+  View root = View::component("List", [items](BodyContext&) {
+    return VStack({ForEach(items->get(), [](int i) { return View(Counter{}).accessibilityIdentifier("c" + std::to_string(i)); })});
+  });
+  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
+  h.click(h.findAll("Add")[2]);  // item 3
+  ASSERT_EQ(h.find("c3").text(), "1") << h.dumpTree();
+  items->set({3, 1, 2});
+  h.settle();
+  EXPECT_EQ(h.find("c3").text(), "1");
+  EXPECT_EQ(h.find("c1").text(), "0");
+  EXPECT_LT(h.find("c3").frame().minY(), h.find("c1").frame().minY());
+}
+
+TEST(StateTest, LifecycleAppearDisappearAndChange) {
+  VirtualMainLoop loop;
+  State<bool> shown(true);
+  State<int> value(0);
+  std::vector<std::string> log;
+  View root = View::component("Root", [&, shown, value](BodyContext&) {
+    return VStack({ViewIf(shown.get(), Text("x").onAppear([&] { log.push_back("appear"); }).onDisappear([&] {
+                     log.push_back("disappear");
+                   })),
+                   Text("v").onChange(value.get(), std::function<void(const int&, const int&)>([&](const int& a, const int& b) {
+                                        log.push_back("change " + std::to_string(a) + "->" + std::to_string(b));
+                                      }))});
+  });
+  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
+  value.set(3);
+  h.settle();
+  shown.set(false);
+  h.settle();
+  EXPECT_EQ(log, (std::vector<std::string>{"appear", "change 0->3", "disappear"}));
+}
+
+TEST(StateTest, TaskRunsTiedToItsIdentityAndIsCancelledOnDisappear) {
+  VirtualMainLoop loop;
+  State<bool> shown(true);
+  int ticks = 0;
+  View root = View::component("Root", [&, shown](BodyContext&) {
+    return ViewIf(shown.get(), Text("t").task([&]() -> Task<void> {
+      for (;;) {
+        if (!co_await platform::sleep(loop, seconds(1), OnCancel::Return)) co_return;
+        ++ticks;
+      }
+    }));
+  });
+  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
+  h.advance(3.5);
+  EXPECT_EQ(ticks, 3);
+  shown.set(false);
+  h.settle();
+  h.advance(3);
+  EXPECT_EQ(ticks, 3);
+}
+
+inline const PreferenceKey<double> kMaxWidth{0.0, [](double& a, const double& b) { a = std::max(a, b); }};
+
+TEST(StateTest, PreferencesReduceUpTheTree) {
+  VirtualMainLoop loop;
+  double seen = -1;
+  ViewHarness h(loop,
+                VStack({Text("a").preference(kMaxWidth, 10.0), Text("b").preference(kMaxWidth, 30.0),
+                        Text("c").preference(kMaxWidth, 20.0)})
+                    .onPreferenceChange(kMaxWidth, std::function<void(const double&)>([&](const double& v) { seen = v; })),
+                HarnessOptions(std::nullopt));
+  EXPECT_EQ(seen, 30.0);
+}
+
+TEST(StateTest, AppStorageFollowsOutsideWrites) {
+  VirtualMainLoop loop;
+  TemporaryDirectory dir;
+  UserDefaultsSystem defaults({dir.path() / "Preferences", &loop, nullptr, nullptr});
+  UserDefaults& suite = defaults.standard();
+  struct Reader {
+    UserDefaults* suite;
+    View body(BodyContext& ctx) const {
+      auto on = ctx.appStorage<bool>("showBadge", false, suite);
+      return Toggle("Badge", on.binding()).accessibilityIdentifier("toggle");
+    }
+  };
+  ViewHarness h(loop, Reader{&suite}, HarnessOptions(std::nullopt));
+  EXPECT_EQ(h.accessibility().find("toggle")->value, "0");
+  suite.set("showBadge", true);
+  h.settle();
+  EXPECT_EQ(h.accessibility().find("toggle")->value, "1");
+  h.click(h.find("toggle"));
+  EXPECT_FALSE(suite.boolForKey("showBadge"));
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui
