@@ -6,6 +6,7 @@
 
 #include "app/sim/ScriptHost.h"
 #include "core/services/Logger.h"
+#include "kit/analytics/AnalyticsServiceSettings.h"
 
 int main(int argc, char** argv) {
   using namespace quillmere::simhost;
@@ -16,7 +17,10 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::ostringstream sink;
       ScriptHost host(sink, std::cerr, options);
-      std::cout << "usage: quillmere-sim [--home DIR] [--flavour full|sandboxed] [SCRIPT]\n\n" << host.help();
+      std::cout << "usage: quillmere-sim [--home DIR] [--flavour full|sandboxed] [--analytics-url URL] [SCRIPT]\n"
+                   "  --analytics-url URL  send the run's analytics events to the service at URL (scheme, host\n"
+                   "                       and port; plain http only to this machine)\n\n"
+                << host.help();
       return 0;
     } else if (arg == "--home" && i + 1 < argc) {
       options.home = argv[++i];
@@ -24,6 +28,12 @@ int main(int argc, char** argv) {
       options.flavour = argv[++i];
       if (options.flavour != "full" && options.flavour != "sandboxed") {
         std::cerr << "quillmere-sim: --flavour takes full or sandboxed\n";
+        return 2;
+      }
+    } else if (arg == "--analytics-url" && i + 1 < argc) {
+      options.analyticsURL = argv[++i];
+      if (auto url = quillmere::AnalyticsServiceSettings::trackURL(options.analyticsURL); !url) {
+        std::cerr << "quillmere-sim: --analytics-url: " << url.error() << '\n';
         return 2;
       }
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {

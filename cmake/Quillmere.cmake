@@ -14,9 +14,10 @@ pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo)
 add_library(quillmere_options INTERFACE)
 target_include_directories(quillmere_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(quillmere_options INTERFACE -Wall -Wextra -Werror)
-# g++ 12 reports a false -Wrestrict on `"text" + std::string&&` at -O2 and above (GCC bug 105329).
+# g++ 12 reports a false -Wrestrict on `"text" + std::string&&` at -O2 and above (GCC bug 105329), and false
+# -Wmaybe-uninitialized inside std::optional<std::variant<...>> at -O3; clang keeps checking both.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(quillmere_options INTERFACE -Wno-restrict)
+  target_compile_options(quillmere_options INTERFACE -Wno-restrict -Wno-maybe-uninitialized)
 endif()
 target_compile_definitions(quillmere_options INTERFACE
   QUILLMERE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

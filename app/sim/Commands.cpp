@@ -4,7 +4,10 @@
 namespace quillmere::simhost {
 
 void addLibraryCommands(ScriptHost& host);  // the layout library (LibraryCommands.cpp)
+void addLibraryStoreCommands(ScriptHost& host);  // export, import and summary (LibraryStoreCommands.cpp)
 void addBackendCommands(ScriptHost& host);  // the System Events road (BackendCommands.cpp)
+void addSnapshotCommands(ScriptHost& host);  // desktop snapshots (SnapshotCommands.cpp)
+void addShortcutCommands(ScriptHost& host);  // the library graph, shortcuts (ShortcutCommands.cpp)
 
 void registerAllCommands(ScriptHost& host) {
   addDesktopCommands(host);
@@ -12,6 +15,10 @@ void registerAllCommands(ScriptHost& host) {
   addInputCommands(host);
   addBackendCommands(host);
   addLibraryCommands(host);
+  addShortcutCommands(host);
+  addLibraryStoreCommands(host);
+  addSnapshotCommands(host);
+  void addActionCommands(ScriptHost&); addActionCommands(host);  // actions as shortcuts run them (ActionCommands.cpp)
 }
 
 }  // namespace quillmere::simhost

@@ -62,6 +62,8 @@ void addInputCommands(ScriptHost& host) {
   host.addCommand("key", "key [ctrl+][opt+][shift+][cmd+][fn+]KEY", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one key combination");
     KeyCombo combo = parseCombo(a[0].text);
+    // A registered global shortcut is taken by the registrar; anything else reaches the focused app.
+    if (!h->platform().hotKeys().press(combo.keyCode, combo.modifiers).empty()) return;
     h->platform().events().pressKey(combo.keyCode, combo.modifiers);
   });
 }

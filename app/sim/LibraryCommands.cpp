@@ -4,66 +4,69 @@
 //
 //   library status     prints "library <path>" for the file in use, or "library in memory"
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <ostream>
 
 #include "app/sim/ScriptHost.h"
+#include "app/sim/SimLibrary.h"
 #include "core/services/AppEnvironment.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 
 namespace quillmere::simhost {
+
 namespace {
-
-// The library of one host run. Opened on the main loop's first turn, as the program's start-up does
-// after launch (so that `--help` touches no files); a library command opens it first if need be.
-class SimLibrary {
- public:
-  explicit SimLibrary(ScriptHost& host) : host_(host) {}
-
-  DatabaseQueue& database() {
-    if (!result_.database) open();
-    return *result_.database;
-  }
-  void open() {
-    if (result_.database) return;
-    if (keepsAwayFromTheUsersFiles()) {
-      result_.database = DatabaseQueue::openInMemory();
-      LibraryDatabase::migrator().migrate(*result_.database);
-      return;
-    }
-    result_ = LibraryDatabase::openOnDisk(std::nullopt, 3.0, host_.loop().now());
-    if (!result_.issue) return;
-    const LibraryOpenIssue& issue = *result_.issue;
-    if (issue.kind == LibraryOpenIssue::Kind::replacedDamagedFile) {
-      host_.out() << "library: the library file was damaged and a new, empty library was started; the damaged file is kept at "
-                  << issue.url->string() << '\n';
-    } else if (issue.url) {
-      host_.out() << "library: " << issue.url->string()
-                  << " could not be opened; the program runs on an empty library in memory and keeps no changes\n";
-    } else {
-      host_.out() << "library: the application-support folder could not be found; the program runs on an empty library "
-                     "in memory and keeps no changes\n";
-    }
-  }
-
- private:
-  // A test process that names no home of its own would otherwise write into the user's real folder.
-  bool keepsAwayFromTheUsersFiles() const {
-    const char* home = std::getenv("QUILLMERE_HOME");
-    return TestProcess::isActive() && host_.options().home.empty() && !(home && *home);
-  }
-
-  ScriptHost& host_;
-  LibraryOpenResult result_;
-};
-
+std::map<ScriptHost*, std::weak_ptr<SimLibrary>>& libraries() {
+  static std::map<ScriptHost*, std::weak_ptr<SimLibrary>> map;
+  return map;
+}
 }  // namespace
+
+SimLibrary::~SimLibrary() { libraries().erase(&host_); }
+
+std::shared_ptr<SimLibrary> SimLibrary::make(ScriptHost& host) {
+  auto library = std::make_shared<SimLibrary>(host);
+  libraries()[&host] = library;
+  return library;
+}
+
+std::shared_ptr<SimLibrary> SimLibrary::of(ScriptHost& host) {
+  auto it = libraries().find(&host);
+  return it == libraries().end() ? nullptr : it->second.lock();
+}
+
+void SimLibrary::open() {
+  if (result_.database) return;
+  if (keepsAwayFromTheUsersFiles()) {
+    result_.database = DatabaseQueue::openInMemory();
+    LibraryDatabase::migrator().migrate(*result_.database);
+    return;
+  }
+  result_ = LibraryDatabase::openOnDisk(std::nullopt, 3.0, host_.loop().now());
+  if (!result_.issue) return;
+  const LibraryOpenIssue& issue = *result_.issue;
+  if (issue.kind == LibraryOpenIssue::Kind::replacedDamagedFile) {
+    host_.out() << "library: the library file was damaged and a new, empty library was started; the damaged file is kept at "
+                << issue.url->string() << '\n';
+  } else if (issue.url) {
+    host_.out() << "library: " << issue.url->string()
+                << " could not be opened; the program runs on an empty library in memory and keeps no changes\n";
+  } else {
+    host_.out() << "library: the application-support folder could not be found; the program runs on an empty library "
+                   "in memory and keeps no changes\n";
+  }
+}
+
+bool SimLibrary::keepsAwayFromTheUsersFiles() const {
+  const char* home = std::getenv("QUILLMERE_HOME");
+  return TestProcess::isActive() && host_.options().home.empty() && !(home && *home);
+}
 
 void addLibraryCommands(ScriptHost& host) {
   // Owned by the command table, so the library closes with the host.
-  auto library = std::make_shared<SimLibrary>(host);
+  auto library = SimLibrary::make(host);
   host.loop().post([weak = std::weak_ptr<SimLibrary>(library)] {
     if (auto l = weak.lock()) l->open();
   });

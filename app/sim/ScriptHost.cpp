@@ -7,6 +7,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "kit/analytics/AnalyticsServiceSettings.h"
+
 namespace quillmere::simhost {
 
 using platform::Point;
@@ -29,10 +31,23 @@ ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions optio
   platform_ = std::make_unique<sim::SimPlatform>(loop_, desktop_, std::move(platformOptions));
   platform_->ownApplication().setTerminationHandler([this] { requestQuit(); });
   installed_ = std::make_unique<platform::ScopedPlatform>(platform_->record());
+  if (!options_.analyticsURL.empty()) {
+    AnalyticsServiceSettings::setServiceURLOverride(options_.analyticsURL);
+    analyticsSession_ = std::make_unique<AnalyticsHTTPSession>(loop_);
+    analyticsInstalled_ = std::make_unique<AnalyticsHTTPSession::ScopedShared>(*analyticsSession_);
+  }
   registerAllCommands(*this);
 }
 
 ScriptHost::~ScriptHost() {
+  if (analyticsSession_) {
+    // Events still in flight get a bounded real time to arrive; their verdicts are logged, the rest lost.
+    analyticsSession_->waitForRequestsInFlight(std::chrono::seconds(2));
+    loop_.runUntilIdle();
+    analyticsInstalled_.reset();
+    analyticsSession_.reset();
+    AnalyticsServiceSettings::setServiceURLOverride(std::nullopt);
+  }
   // Uninstall before the interfaces go.
   installed_.reset();
   platform_.reset();

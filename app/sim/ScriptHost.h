@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/analytics/AnalyticsHTTPSession.h"
 #include "platform/Platform.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
@@ -33,6 +34,8 @@ struct ScriptError : std::runtime_error {
 struct ScriptOptions {
   std::string home;              // ROOT of the program's files; empty: the environment decides
   std::string flavour{"full"};  // "full" or "sandboxed"
+  // The analytics service's base address (scheme, host, port); empty: the run sends no analytics.
+  std::string analyticsURL;
 };
 
 class ScriptHost {
@@ -79,6 +82,9 @@ class ScriptHost {
   std::unique_ptr<platform::TemporaryDirectory> scratchHome_;
   std::unique_ptr<sim::SimPlatform> platform_;
   std::unique_ptr<platform::ScopedPlatform> installed_;
+  // Analytics requests of the run, when --analytics-url named a service.
+  std::unique_ptr<AnalyticsHTTPSession> analyticsSession_;
+  std::unique_ptr<AnalyticsHTTPSession::ScopedShared> analyticsInstalled_;
   std::map<std::string, Command> commands_;
   bool quit_{false};
 };

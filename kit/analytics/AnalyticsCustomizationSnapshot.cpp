@@ -1,9 +1,314 @@
 #include "kit/analytics/AnalyticsCustomizationSnapshot.h"
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <map>
+#include <set>
+
+#include "core/backends/WindowControlBackend.h"
+#include "kit/actions/DefaultPaletteActions.h"
+#include "kit/actions/DefaultShortcuts.h"
+#include "kit/analytics/AnalyticsActionNames.h"
+#include "kit/analytics/AnalyticsLibraryGraph.h"
+#include "kit/execution/BuiltinCycle.h"
+#include "kit/gestures/GestureVocabulary.h"
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/switcher/SwitcherShortcut.h"
+#include "kit/workspaces/WorkspaceContent.h"
+
 namespace quillmere {
 
-std::vector<ProductAnalytics::Configuration> AnalyticsCustomizationSnapshot::configurations(const LibraryRuntimeSnapshot&) {
-  return {};
+namespace {
+
+using Configuration = AnalyticsConfiguration;
+using Role = AnalyticsConfigurationRole;
+using Value = AnalyticsPropertyValue;
+
+// The trigger set's members other than the display switch, in case order, with their analytics words.
+constexpr std::pair<WorkspaceTrigger, const char*> listedTriggers[] = {
+    {WorkspaceTrigger::login, "login"},
+    {WorkspaceTrigger::wake, "wake"},
+    {WorkspaceTrigger::unlock, "unlock"},
+    {WorkspaceTrigger::appLaunch, "app_launch"},
+    {WorkspaceTrigger::windowOpens, "window_opens"},
+};
+
+bool hasTrigger(const WorkspaceContent& content, WorkspaceTrigger trigger) {
+  return content.triggers && content.triggers->count(trigger) > 0;
+}
+
+std::string policyAnalyticsName(WorkspaceNonMemberPolicy policy) {
+  return snakeCased(rawValue(policy));
+}
+
+std::string windowCountBucket(std::size_t count) {
+  if (count == 0) return "0";
+  if (count == 1) return "1";
+  if (count <= 4) return "2_4";
+  if (count <= 9) return "5_9";
+  return "10_plus";
+}
+
+Value stringArray(const std::vector<std::string>& texts) { return Value::strings(texts); }
+
+nlohmann::json idArray(const std::vector<ActionID>& ids) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& id : ids) out.push_back(id.rawValue());
+  return out;
+}
+
+void addCustomLayouts(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+  for (const auto& [id, layout] : s.customLayouts) {
+    const GridRect& r = layout.gridRect;
+    out.emplace_back(id.rawValue(), "layout", Role::action,
+                     AnalyticsProperties{{"grid_x", r.x}, {"grid_y", r.y}, {"grid_width", r.width}, {"grid_height", r.height}});
+  }
+}
+
+void addShortcuts(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+  // The table that restoring the default shortcuts writes: the actions' defaults and the switcher's two.
+  std::map<ActionID, KeyboardShortcut> defaults;
+  for (const auto& [id, shortcut] : DefaultShortcuts::defaultKeyBindings()) defaults.emplace(id, shortcut);
+  for (const auto& b : SwitcherShortcut::defaultBindings())
+    defaults.emplace(ActionID(b.name), KeyboardShortcut{b.keyCode, b.modifierFlags});
+  std::set<ActionID> candidates;
+  for (const auto& [id, _] : s.shortcutBindings) candidates.insert(id);
+  for (const auto& [id, _] : defaults) candidates.insert(id);
+
+  for (const auto& id : candidates) {
+    auto bound = s.shortcutBindings.find(id);
+    auto byDefault = defaults.find(id);
+    bool isBound = bound != s.shortcutBindings.end();
+    bool hasDefault = byDefault != defaults.end();
+    if (!isBound && !hasDefault) continue;
+    if (isBound && hasDefault && bound->second.keyCode == byDefault->second.keyCode &&
+        bound->second.modifierFlags == byDefault->second.modifierFlags)
+      continue;
+    AnalyticsProperties values{{"feature_key", AnalyticsCustomizationSnapshot::featureKey(id, s)}, {"enabled", isBound}};
+    std::optional<std::string> signature;
+    if (isBound) {
+      values["key_code"] = static_cast<std::int64_t>(bound->second.keyCode);
+      values["modifiers"] = stringArray(AnalyticsCustomizationSnapshot::modifierNames(bound->second.modifierFlags));
+      signature = AnalyticsCustomizationSnapshot::fingerprint(nlohmann::json::array({bound->second.modifierFlags}));
+    }
+    out.emplace_back("shortcut:" + id.rawValue(), "shortcut", Role::binding, std::move(values), signature);
+  }
+}
+
+void addGestureBindings(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+  const GestureTriggerModifier trigger = s.triggerSettings.gestureTriggerModifier;
+  const auto& levels = s.gestureLevels.levels;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const auto level = static_cast<std::int64_t>(i);
+    std::optional<GestureTriggerModifier> aux = i == 0 ? std::nullopt : levels[i].aux;
+    std::optional<GestureTriggerModifier> defaultAux =
+        i == 1 ? std::optional<GestureTriggerModifier>(GestureTriggerModifier::control) : std::nullopt;
+    bool auxIsDefault = aux.has_value() == defaultAux.has_value() &&
+                        (!aux || static_cast<GestureTriggerModifier::Value>(*aux) ==
+                                     static_cast<GestureTriggerModifier::Value>(*defaultAux));
+    bool customised = trigger != GestureTriggerModifier::option || !auxIsDefault;
+
+    for (GestureType gesture : GestureType::allCases) {
+      std::optional<ActionID> byDefault = GestureLevels::defaultActionID(gesture, level);
+      std::optional<ActionID> bound;
+      if (auto g = s.gestureMappings.find(std::string(gesture.rawValue())); g != s.gestureMappings.end()) {
+        if (auto l = g->second.find(level); l != g->second.end()) bound = l->second;
+      }
+      std::optional<ActionID> effective;
+      if (customised) {
+        effective = bound ? bound : byDefault;
+      } else if (bound && (!byDefault || *bound != *byDefault)) {
+        effective = bound;
+      }
+      if (!effective) continue;
+
+      AnalyticsProperties values{
+          {"gesture", std::string(analyticsName(gesture))},
+          {"level", level},
+          {"feature_key", AnalyticsCustomizationSnapshot::featureKey(*effective, s)},
+          {"trigger_modifier", std::string(trigger.rawValue())},
+          {"aux_modifier", aux ? std::string(aux->rawValue()) : std::string("none")},
+      };
+      if (bound && bound->rawValue() == ActionID::gestureDisabledSentinel) values["binding_enabled"] = false;
+      auto signature = AnalyticsCustomizationSnapshot::fingerprint(nlohmann::json::array({effective->rawValue()}));
+      out.emplace_back("gesture:" + std::string(gesture.rawValue()) + ":" + std::to_string(level), "gesture",
+                       Role::binding, std::move(values), signature);
+    }
+  }
+}
+
+void addPalette(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+  const auto& p = s.paletteConfig;
+  bool isLite = WindowControlBackend::isSystemEvents();
+  bool differs = p.orderedActionIDs != DefaultPaletteActions::defaultPaletteActionIDs(isLite) ||
+                 p.customRelativeX != 0.5 || p.customRelativeY != 0.0 || p.followsMouse;
+  if (!differs) return;
+  std::vector<std::string> features;
+  features.reserve(p.orderedActionIDs.size());
+  for (const auto& id : p.orderedActionIDs) features.push_back(AnalyticsCustomizationSnapshot::featureKey(id, s));
+  AnalyticsProperties values{
+      {"ordered_features", stringArray(features)},
+      {"position_column", AnalyticsCustomizationSnapshot::gridPosition(p.customRelativeX)},
+      {"position_row", AnalyticsCustomizationSnapshot::gridPosition(p.customRelativeY)},
+      {"follows_mouse", p.followsMouse},
+  };
+  auto signature = AnalyticsCustomizationSnapshot::fingerprint(
+      AnalyticsCustomizationSnapshot::PaletteSignature{p.orderedActionIDs, p.customRelativeX, p.customRelativeY});
+  out.emplace_back("palette", "palette", Role::binding, std::move(values), signature);
+}
+
+bool isUnchangedBuiltinCycle(const ActionID& id, const LibraryRuntimeSnapshot::CycleEntry& cycle) {
+  for (const auto& builtin : BuiltinCycle::all()) {
+    if (builtin.actionID() == id) return cycle.memberIDs == builtin.defaultMemberIDs();
+  }
+  return false;
+}
+
+void addCycles(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+  for (const auto& [id, cycle] : s.cycles) {
+    if (isUnchangedBuiltinCycle(id, cycle)) continue;
+    std::vector<std::string> features;
+    features.reserve(cycle.memberIDs.size());
+    for (const auto& member : cycle.memberIDs) features.push_back(AnalyticsCustomizationSnapshot::featureKey(member, s));
+    AnalyticsProperties values{
+        {"is_builtin", cycle.isBuiltin},
+        {"member_features", stringArray(features)},
+        {"member_count", static_cast<std::int64_t>(cycle.memberIDs.size())},
+    };
+    auto signature = AnalyticsCustomizationSnapshot::fingerprint(idArray(cycle.memberIDs));
+    out.emplace_back(id.rawValue(), "cycle", Role::cycle, std::move(values), signature);
+  }
+}
+
+void addWorkspaces(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+  for (const auto& workspace : s.workspaces) {
+    const WorkspaceContent& c = workspace.content;
+    std::vector<std::string> triggers;
+    if (c.autoApplyOnTopologyMatch) triggers.emplace_back("display_configuration");
+    for (const auto& [trigger, word] : listedTriggers)
+      if (hasTrigger(c, trigger)) triggers.emplace_back(word);
+    AnalyticsProperties values{
+        {"window_count_bucket", windowCountBucket(c.slots.size())},
+        {"display_count", static_cast<std::int64_t>(c.displayTopology ? c.displayTopology->displays.size() : 0)},
+        {"launch_missing_apps", c.launchMissingApps.value_or(false)},
+        {"non_member_policy", policyAnalyticsName(c.effectiveNonMemberPolicy())},
+        {"triggers", stringArray(triggers)},
+    };
+    auto signature = AnalyticsCustomizationSnapshot::fingerprint(AnalyticsCustomizationSnapshot::WorkspaceSignature(c));
+    out.emplace_back(workspace.actionID.rawValue(), "workspace", Role::action, std::move(values), signature);
+  }
+}
+
+}  // namespace
+
+nlohmann::json AnalyticsCustomizationSnapshot::PaletteSignature::toJSON() const {
+  return nlohmann::json{{"actionIDs", idArray(actionIDs)}, {"x", x}, {"y", y}};
+}
+
+AnalyticsCustomizationSnapshot::WorkspaceSignature::WorkspaceSignature(const WorkspaceContent& content)
+    : autoApply(content.autoApplyOnTopologyMatch),
+      launchMissingApps(content.launchMissingApps.value_or(false)),
+      policy(rawValue(content.effectiveNonMemberPolicy())) {
+  // Encoding can throw for numbers JSON cannot hold; such a slot is kept as null here and the whole
+  // signature then refuses to encode in toJSON(), so the workspace simply has no signature.
+  for (WorkspaceSlot slot : content.slots) {
+    slot.id = UUID();
+    auto& selector = slot.windowSelector;
+    if (selector.titleMatch == WindowSelector::TitleMatch::contains) {
+      if (!selector.titlePattern) selector.titlePattern = selector.titleSnapshot;
+      selector.titleSnapshot.reset();
+    } else {
+      selector.titlePattern.reset();
+    }
+    slot.isFullScreen.reset();
+    try {
+      slots.push_back(slot.encode());
+    } catch (const std::exception&) {
+      slots.emplace_back(nullptr);
+      encodable_ = false;
+    }
+  }
+  if (content.displayTopology) {
+    DisplayTopology topology = *content.displayTopology;
+    for (auto& display : topology.displays) display.name.reset();
+    try {
+      this->topology = topology.encode();
+    } catch (const std::exception&) {
+      encodable_ = false;
+    }
+  }
+  if (content.autoApplyOnTopologyMatch) triggers.emplace_back(rawValue(WorkspaceTrigger::displayConfiguration));
+  for (const auto& [trigger, word] : listedTriggers)
+    if (hasTrigger(content, trigger)) triggers.emplace_back(rawValue(trigger));
+}
+
+std::optional<nlohmann::json> AnalyticsCustomizationSnapshot::WorkspaceSignature::toJSON() const {
+  if (!encodable_) return std::nullopt;
+  nlohmann::json out{{"slots", slots},
+                     {"autoApply", autoApply},
+                     {"launchMissingApps", launchMissingApps},
+                     {"triggers", triggers},
+                     {"policy", policy}};
+  if (topology) out["topology"] = *topology;
+  return out;
+}
+
+std::vector<AnalyticsConfiguration> AnalyticsCustomizationSnapshot::configurations(const LibraryRuntimeSnapshot& snapshot) {
+  std::vector<Configuration> out;
+  addCustomLayouts(snapshot, out);
+  addShortcuts(snapshot, out);
+  addGestureBindings(snapshot, out);
+  addPalette(snapshot, out);
+  addCycles(snapshot, out);
+  addWorkspaces(snapshot, out);
+  std::sort(out.begin(), out.end(), [](const Configuration& a, const Configuration& b) { return a.key < b.key; });
+  return out;
+}
+
+std::string AnalyticsCustomizationSnapshot::featureKey(const ActionID& id, const LibraryRuntimeSnapshot& snapshot) {
+  if (snapshot.customLayouts.count(id)) return "custom_layout";
+  for (const auto& workspace : snapshot.workspaces)
+    if (workspace.actionID == id) return "workspace_restore";
+  if (auto cycle = snapshot.cycles.find(id); cycle != snapshot.cycles.end())
+    return cycle->second.isBuiltin ? "cycle" : "custom_cycle";
+  if (id.rawValue() == ActionID::gestureDisabledSentinel) return "disabled";
+  if (AnalyticsLibraryGraph::isRegistered(id)) {
+    if (auto name = AnalyticsAction(id).analyticsName()) return *name;
+  }
+  return "unknown";
+}
+
+std::optional<std::string> AnalyticsCustomizationSnapshot::fingerprint(const nlohmann::json& value) {
+  auto text = canonicalJSON(value);
+  if (!text) return std::nullopt;
+  return sha256Hex(*text);
+}
+
+std::optional<std::string> AnalyticsCustomizationSnapshot::fingerprint(const PaletteSignature& signature) {
+  // JSON has no form for a non-finite number.
+  if (!std::isfinite(signature.x) || !std::isfinite(signature.y)) return std::nullopt;
+  return fingerprint(signature.toJSON());
+}
+
+std::optional<std::string> AnalyticsCustomizationSnapshot::fingerprint(const WorkspaceSignature& signature) {
+  auto json = signature.toJSON();
+  if (!json) return std::nullopt;
+  return fingerprint(*json);
+}
+
+std::vector<std::string> AnalyticsCustomizationSnapshot::modifierNames(std::uint64_t flags) {
+  static constexpr std::pair<int, const char*> bits[] = {
+      {18, "control"}, {19, "option"}, {17, "shift"}, {20, "command"}, {23, "function"}};
+  std::vector<std::string> names;
+  for (const auto& [bit, name] : bits)
+    if (flags & (std::uint64_t{1} << bit)) names.emplace_back(name);
+  return names;
+}
+
+std::int64_t AnalyticsCustomizationSnapshot::gridPosition(double value) {
+  if (!std::isfinite(value) || value < 0) return 0;
+  return static_cast<std::int64_t>(std::round(std::min(value, 1.0) * 12.0));
 }
 
 }  // namespace quillmere

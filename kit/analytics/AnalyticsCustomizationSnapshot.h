@@ -1,19 +1,75 @@
-// The configurations of a library snapshot as analytics compares them before and after a change. Until
-// the analytics service is built, a snapshot yields no configurations.
+// The analytics configurations of a library snapshot: every customisation that differs from the shipped
+// defaults, described by coarse values and a fingerprint (custom layouts, keyboard shortcuts, gesture
+// bindings per level, the palette, cycles, workspaces), sorted by key. The library never leaves the
+// program; only these descriptions and their version ids do.
+//
+// Pure functions of the snapshot and the process-wide defaults (default shortcuts, default gesture
+// actions and palette of the running flavour, the action registry). Main thread, like its callers.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "kit/analytics/ProductAnalytics.h"
+#include <nlohmann/json.hpp>
+
+#include "kit/analytics/AnalyticsConfiguration.h"
+#include "kit/execution/ActionID.h"
 
 namespace quillmere {
 
 struct LibraryRuntimeSnapshot;
+struct WorkspaceContent;
 
 struct AnalyticsCustomizationSnapshot {
   AnalyticsCustomizationSnapshot() = delete;
-  // Pure; never fails.
-  static std::vector<ProductAnalytics::Configuration> configurations(const LibraryRuntimeSnapshot& snapshot);
+
+  // The extra detail of a palette configuration: {"actionIDs": [...], "x": x, "y": y}.
+  struct PaletteSignature {
+    std::vector<ActionID> actionIDs;
+    double x{0};
+    double y{0};
+    nlohmann::json toJSON() const;
+  };
+
+  // The extra detail of a workspace, normalised so that re-capturing the same windows (new slot ids,
+  // renamed displays, a full-screen reading) does not change it.
+  struct WorkspaceSignature {
+    explicit WorkspaceSignature(const WorkspaceContent& content);
+    // {"slots", "topology" (left out without one), "autoApply", "launchMissingApps", "triggers",
+    // "policy"}; none when a slot or display holds a number that JSON cannot hold.
+    std::optional<nlohmann::json> toJSON() const;
+
+    std::vector<nlohmann::json> slots;  // each slot's own JSON form, normalised
+    std::optional<nlohmann::json> topology;
+    bool autoApply{false};
+    bool launchMissingApps{false};
+    std::vector<std::string> triggers;  // raw values, in case order
+    std::string policy;
+
+   private:
+    bool encodable_{true};
+  };
+
+  // Sorted by key (plain string order). Never fails.
+  static std::vector<AnalyticsConfiguration> configurations(const LibraryRuntimeSnapshot& snapshot);
+
+  // What an action id does, by the first rule that holds: a custom layout of the snapshot
+  // "custom_layout", a workspace "workspace_restore", a cycle "cycle" (built in) or "custom_cycle", the
+  // disabled-gesture sentinel "disabled", a registered action its analytics name, else "unknown".
+  static std::string featureKey(const ActionID& id, const LibraryRuntimeSnapshot& snapshot);
+
+  // SHA-256 of the canonical JSON of `value`; none when it cannot be written.
+  static std::optional<std::string> fingerprint(const nlohmann::json& value);
+  static std::optional<std::string> fingerprint(const PaletteSignature& signature);
+  static std::optional<std::string> fingerprint(const WorkspaceSignature& signature);
+
+  // "control" (bit 18), "option" (19), "shift" (17), "command" (20), "function" (23), in that order, for
+  // each flag set; other bits ignored.
+  static std::vector<std::string> modifierNames(std::uint64_t flags);
+  // A relative position in twelfths: non-finite or negative 0, capped at 1.0, rounded half away from zero.
+  static std::int64_t gridPosition(double value);
 };
 
 }  // namespace quillmere

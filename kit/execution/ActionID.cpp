@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/execution/PresetLayout.h"
 
 namespace quillmere {
@@ -37,5 +39,9 @@ bool ActionID::isAvailable() const {
   auto feature = requiredFeature();
   return !feature || FeatureGate::isAvailable(*feature);
 }
+
+void to_json(nlohmann::json& json, const ActionID& id) { json = id.rawValue(); }
+
+void from_json(const nlohmann::json& json, ActionID& id) { id = ActionID(json.get<std::string>()); }
 
 }  // namespace quillmere

@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/services/FeatureGate.h"
 
 namespace quillmere {
@@ -49,6 +51,10 @@ class ActionID {
  private:
   std::string rawValue_;
 };
+
+// One bare JSON string (not an object); decoding anything else throws nlohmann's type error.
+void to_json(nlohmann::json& json, const ActionID& id);
+void from_json(const nlohmann::json& json, ActionID& id);
 
 }  // namespace quillmere
 

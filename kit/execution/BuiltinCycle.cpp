@@ -2,6 +2,9 @@
 
 #include <unordered_set>
 
+#include "platform/Platform.h"
+#include "platform/foundation/Localizer.h"
+
 namespace quillmere {
 
 std::vector<ActionID> BuiltinCycle::defaultMemberIDs() const {
@@ -40,6 +43,18 @@ bool BuiltinCycle::isBuiltinCycleID(std::string_view actionID) {
     return set;
   }();
   return ids.count(std::string(actionID)) > 0;
+}
+
+std::optional<std::string> BuiltinCycle::localizedName(std::string_view actionID) {
+  for (const BuiltinCycle& cycle : all()) {
+    if (cycle.actionID().rawValue() != actionID) continue;
+    if (platform::Platform::installed() && platform::Platform::current().localizer) {
+      std::string text = platform::Platform::current().localizer->string(cycle.name, "", "Built-in cycle name");
+      if (!text.empty()) return text;
+    }
+    return cycle.name;
+  }
+  return std::nullopt;
 }
 
 }  // namespace quillmere

@@ -3,7 +3,9 @@
 // member to run belongs to the execution engine.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/execution/ActionID.h"
@@ -23,6 +25,9 @@ struct BuiltinCycle {
   static const std::vector<BuiltinCycle>& all();
   // Whether `actionID` is "layout.cycle." + the slug of one of them (exact text).
   static bool isBuiltinCycleID(std::string_view actionID);
+  // The localised name of the built-in cycle with that id: the English name is the key, with an empty
+  // default (an untranslated name shows the English name); none for any other id.
+  static std::optional<std::string> localizedName(std::string_view actionID);
 };
 
 }  // namespace quillmere

@@ -11,7 +11,7 @@ const std::vector<std::string>& builtinCycleSlugs() {
   return slugs;
 }
 
-bool isUserDefinedActionID(std::string_view actionID) {
+bool isUserContentActionID(std::string_view actionID) {
   auto startsWith = [&](std::string_view prefix) { return actionID.substr(0, prefix.size()) == prefix; };
   if (startsWith("layout.place.custom.") || startsWith("workspace.place.")) return true;
   constexpr std::string_view cyclePrefix = "layout.cycle.";

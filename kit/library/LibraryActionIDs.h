@@ -13,6 +13,6 @@ const std::vector<std::string>& builtinCycleSlugs();
 
 // True for "layout.place.custom." and "workspace.place." ids, and for "layout.cycle." ids other than
 // "layout.cycle." + a built-in slug (compared as whole texts).
-bool isUserDefinedActionID(std::string_view actionID);
+bool isUserContentActionID(std::string_view actionID);
 
 }  // namespace quillmere

@@ -147,7 +147,7 @@ void LibraryDeletion::verifyRestored(DatabaseConnection& db) const {
   for (const auto& r : restored.layouts) existing.insert(r.actionID);
   for (const auto& r : restored.workspaces) existing.insert(r.actionID);
   for (const auto& r : restored.cycles) existing.insert(r.actionID);
-  auto missing = [&](const std::string& actionID) { return isUserDefinedActionID(actionID) && !existing.count(actionID); };
+  auto missing = [&](const std::string& actionID) { return isUserContentActionID(actionID) && !existing.count(actionID); };
 
   for (const auto& binding : shortcutBindings.priorRows()) {
     if (missing(binding.actionID)) throw LibraryRestoreError::missingAction(binding.actionID);

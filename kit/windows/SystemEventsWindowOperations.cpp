@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/backends/SystemEventsWindowBridge.h"
 #include "core/services/Logger.h"
 
 namespace quillmere {
@@ -24,7 +25,7 @@ void noteDropped(const char* what) {
 }
 
 SystemEventsWindowOperations& installed() {
-  static SystemEventsWindowOperations table = SystemEventsWindowOperations::unavailable();
+  static SystemEventsWindowOperations table = SystemEventsWindowOperations::bridge();
   return table;
 }
 
@@ -67,6 +68,70 @@ SystemEventsWindowOperations SystemEventsWindowOperations::unavailable() {
   ops.exitFullscreenIfNeededConfirmed = [](pid_t, std::optional<std::uint32_t>) { return failedExit(); };
   ops.exitFullScreenIfNeeded = [](pid_t, std::string, ShouldExecute) { return failedExit(); };
   ops.quitApplication = [](pid_t, std::string, ShouldExecute) { return failedResult(); };
+  return ops;
+}
+
+SystemEventsWindowOperations SystemEventsWindowOperations::bridge() {
+  namespace se = SystemEventsWindowBridge;
+  auto target = [](std::optional<std::pair<pid_t, std::uint32_t>> pair) -> std::optional<SystemEventsWindowTarget> {
+    if (!pair) return std::nullopt;
+    return SystemEventsWindowTarget{pair->first, pair->second};
+  };
+  auto layer = [](std::optional<int> l) -> std::optional<std::int64_t> {
+    if (!l) return std::nullopt;
+    return *l;
+  };
+  SystemEventsWindowOperations ops;
+  ops.targetPID = [] { return se::targetPID(); };
+  ops.frontmostWindowFrame = [] { return se::frontmostWindowFrame(); };
+  ops.frontmostTargetWindowID = [target] { return target(se::frontmostTargetWindowID()); };
+  ops.windowTarget = [target](platform::Point p) { return target(se::windowTarget(p)); };
+  ops.looksFullScreen = [layer](std::optional<platform::Rect> frame, std::optional<int> level,
+                                const std::vector<platform::Rect>& displays) {
+    return se::looksFullScreen(frame, layer(level), displays);
+  };
+  ops.mayBeFullScreen = [layer](std::optional<platform::Rect> frame, std::optional<int> level, pid_t pid,
+                                const std::vector<platform::Rect>& displays, const WindowListProvider& windowList) {
+    return se::mayBeFullScreen(frame, layer(level), pid, displays, windowList);
+  };
+  ops.setWindowFrame = [](platform::Rect f, pid_t p, std::optional<std::uint32_t> id) { se::setWindowFrame(f, p, id); };
+  ops.setWindowPosition = [](platform::Point pt, pid_t p, std::optional<std::uint32_t> id) {
+    se::setWindowPosition(pt, p, id);
+  };
+  ops.setWindowSize = [](platform::Size s, pid_t p, std::optional<std::uint32_t> id) { se::setWindowSize(s, p, id); };
+  ops.minimizeWindow = [](pid_t p, std::optional<std::uint32_t> id) { se::minimizeWindow(p, id); };
+  ops.closeWindow = [](pid_t p, std::optional<std::uint32_t> id) { se::closeWindow(p, id); };
+  ops.toggleFullScreen = [](pid_t p, std::optional<std::uint32_t> id) { se::toggleFullScreen(p, id); };
+  ops.enqueueWindowOp = [](std::string op, pid_t p, std::string token, std::vector<std::int64_t> values,
+                           ShouldExecute shouldExecute) {
+    se::enqueueWindowOp(std::move(op), p, std::move(token), std::move(values), std::move(shouldExecute));
+  };
+  ops.enqueueWindowOpConfirmed = [](std::string op, pid_t p, std::string token, std::vector<std::int64_t> values,
+                                    std::optional<std::string> bundleID, ShouldExecute shouldExecute) {
+    return se::enqueueWindowOpConfirmed(std::move(op), p, std::move(token), std::move(values), std::move(bundleID),
+                                        std::move(shouldExecute));
+  };
+  ops.setWindowFrameConfirmedByToken = [](platform::Rect f, pid_t p, std::string token, ShouldExecute shouldExecute) {
+    return se::setWindowFrameConfirmed(f, p, std::move(token), std::move(shouldExecute));
+  };
+  ops.setWindowFrameConfirmed = [](platform::Rect f, pid_t p, std::optional<std::uint32_t> id) {
+    return se::setWindowFrameConfirmed(f, p, id);
+  };
+  ops.minimizeWindowConfirmed = [](pid_t p, std::optional<std::uint32_t> id) { return se::minimizeWindowConfirmed(p, id); };
+  ops.closeWindowConfirmed = [](pid_t p, std::optional<std::uint32_t> id) { return se::closeWindowConfirmed(p, id); };
+  ops.toggleFullScreenConfirmed = [](pid_t p, std::optional<std::uint32_t> id) {
+    return se::toggleFullScreenConfirmed(p, id);
+  };
+  ops.raiseWindowConfirmed = [](pid_t p, std::optional<std::uint32_t> id) { return se::raiseWindowConfirmed(p, id); };
+  ops.exitFullscreenIfNeededConfirmed = [](pid_t p, std::optional<std::uint32_t> id) {
+    return se::exitFullscreenIfNeededConfirmed(p, id);
+  };
+  ops.exitFullScreenIfNeeded = [](pid_t p, std::string token, ShouldExecute shouldExecute) {
+    return se::exitFullScreenIfNeeded(p, std::move(token), std::move(shouldExecute));
+  };
+  ops.quitApplication = [](pid_t p, std::string bundleID, ShouldExecute shouldExecute) {
+    return se::quitApplication(p, std::move(bundleID), std::move(shouldExecute));
+  };
   return ops;
 }
 

@@ -7,10 +7,12 @@
 //   ops.targetPID = [] { return std::optional<pid_t>(1001); };
 //   ScopedSystemEventsWindowOperations installed(ops);
 //
-// The default table is `unavailable()`: targeting finds nothing, fire-and-forget writes do nothing (one
-// info line each) and awaited operations answer `failed`. Main thread; the awaited operations are tasks
-// on the main loop. Integer values handed to token operations are already rounded by the caller; the
-// window-id operations take points and round themselves (halves away from zero).
+// The default table is `bridge()`: the operations of core/backends' SystemEventsWindowBridge. The table
+// `unavailable()` stands for no bridge at all: targeting finds nothing, fire-and-forget writes do nothing
+// (one info line each) and awaited operations answer `failed`; it is the base that tests fill with fakes.
+// Main thread; the awaited operations are tasks on the main loop. Integer values handed to token
+// operations are already rounded by the caller; the window-id operations take points and round themselves
+// (halves away from zero).
 #pragma once
 
 #include <sys/types.h>
@@ -91,8 +93,10 @@ struct SystemEventsWindowOperations {
 
   // Every entry filled with the behaviour described in the header comment.
   static SystemEventsWindowOperations unavailable();
+  // Every entry calling the System Events bridge.
+  static SystemEventsWindowOperations bridge();
 
-  // The installed table (unavailable() until something installs another).
+  // The installed table (bridge() until something installs another).
   static const SystemEventsWindowOperations& current();
   // Installs `operations`; entries left empty take unavailable()'s. Main thread, at start-up or in tests.
   static void install(SystemEventsWindowOperations operations);

@@ -61,6 +61,21 @@ std::vector<Rect> screenDisplayBounds() {
   return out;
 }
 
+ExternalWindowTest::ExternalWindowTest() {
+  if (auto snapshot = OwnWindowProtection::currentSnapshot()) {
+    ownPID_ = snapshot->geometry().ownPID;
+    protectedWindowIDs_ = snapshot->geometry().protectedWindowIDs;
+  } else {
+    ownPID_ = ownPid();
+    protectedWindowIDs_ = OwnWindowProtection::protectedWindowIDs();
+  }
+}
+
+bool ExternalWindowTest::operator()(std::optional<pid_t> pid, std::optional<std::uint32_t> windowID) const {
+  if (!pid || *pid == ownPID_) return false;
+  return !windowID || protectedWindowIDs_.count(*windowID) == 0;
+}
+
 std::string describe(const Rect& r) {
   std::ostringstream s;
   s << '(' << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ')';
@@ -397,7 +412,8 @@ std::optional<std::string> Window::role() const {
 bool Window::isExternal() const {
   auto p = pid();
   if (!p || *p == ownPid()) return false;
-  return OwnWindowProtection::isExternal(p, std::nullopt) && OwnWindowProtection::isExternal(p, windowId());
+  const ExternalWindowTest external;
+  return external(p, std::nullopt) && external(p, windowId());
 }
 
 std::string Window::description() const {

@@ -223,6 +223,7 @@ class Window final : public FrameTransitionTarget, public std::enable_shared_fro
     std::optional<std::string> value;
   };
 
+  static WindowRef resolveWindowInSnapshot(platform::Point point, bool fallsBackToFrontWindow);
   // System Events: the stored pid, else the bridge's target process.
   std::optional<pid_t> systemEventsPid() const;
   std::optional<pid_t> storedOrReadPid() const;

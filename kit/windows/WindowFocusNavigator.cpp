@@ -115,9 +115,10 @@ Task<WindowWriteResult> WindowFocusNavigator::focusThroughWindowServer(FocusActi
 
 std::optional<WindowInfo> WindowFocusNavigator::listTarget(FocusAction direction, const WindowInfo& source,
                                                            const std::vector<WindowInfo>& list) const {
+  const ExternalWindowTest isExternal;
   std::vector<WindowInfo> candidates;
   for (const WindowInfo& entry : list) {
-    if (!OwnWindowProtection::isExternal(entry.pid, entry.id)) continue;
+    if (!isExternal(entry.pid, entry.id)) continue;
     if (entry.frame == Rect{} || entry.id == source.id) continue;
     candidates.push_back(entry);
   }
@@ -130,9 +131,10 @@ std::optional<WindowInfo> WindowFocusNavigator::listTarget(FocusAction direction
 
 WindowWriteResult WindowFocusNavigator::focusThroughAccessibility(FocusAction direction, const WindowRef& source) {
   const auto sourceId = source->windowId();
+  const ExternalWindowTest isExternal;
   std::vector<WindowRef> candidates;
   for (const WindowInfo& entry : windowList()) {
-    if (!OwnWindowProtection::isExternal(entry.pid, entry.id)) continue;
+    if (!isExternal(entry.pid, entry.id)) continue;
     WindowRef found = Window::find(entry.id);
     if (!found || !found->isExternal() || found->frame() == Rect{}) continue;
     // The same id is the source; so is a window whose id is unknown like the source's.

@@ -39,7 +39,9 @@ void TransitionClock::stopAnimation() { timer_.cancel(); }
 
 void TransitionClock::tick() {
   const double elapsed = platform::toSeconds(loop_.clock().uptime() - startedAt_);
-  const float progress = duration_ > 0 ? static_cast<float>(std::min(1.0, elapsed / duration_)) : 1.0f;
+  // Timer intervals are whole nanoseconds: a tick less than a microsecond short of the end is the end.
+  const float progress =
+      duration_ > 0 && elapsed < duration_ - 1e-6 ? static_cast<float>(elapsed / duration_) : 1.0f;
   // Keep the clock alive through the step: finishing the owner drops the owner's reference to it.
   auto self = shared_from_this();
   if (progress >= 1.0f) timer_.cancel();
@@ -132,11 +134,8 @@ void WindowFrameTransition::finish(std::exception_ptr error) {
     running->owner.reset();
     running->stopAnimation();
   }
-  if (auto id = window->windowId()) {
-    auto& registry = activeTransitions();
-    auto it = registry.find(*id);
-    if (it != registry.end() && it->second.get() == this) registry.erase(it);
-  }
+  // Only this very transition leaves the registry; found by identity, so that no window is read here.
+  std::erase_if(activeTransitions(), [this](const auto& entry) { return entry.second.get() == this; });
   if (completion_) {
     Completion done = std::move(completion_);
     completion_ = nullptr;

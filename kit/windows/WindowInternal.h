@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,18 @@ struct RoleAndFrame {
   platform::Rect frame;
 };
 RoleAndFrame roleAndFrame(const AXUIElement& element);
+// OwnWindowProtection::isExternal for many windows in a row, with the program's side read once: the
+// installed snapshot's picture when there is one (so that a resolution's own-window tests agree), else the
+// program's windows now.
+class ExternalWindowTest {
+ public:
+  ExternalWindowTest();
+  bool operator()(std::optional<pid_t> pid, std::optional<std::uint32_t> windowID) const;
+
+ private:
+  pid_t ownPID_;
+  std::set<std::uint32_t> protectedWindowIDs_;
+};
 // "(x, y, w, h)" with the numbers as the log prints them.
 std::string describe(const platform::Rect& r);
 

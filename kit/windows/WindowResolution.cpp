@@ -74,6 +74,12 @@ WindowRef Window::getWindowUnderCursor(bool fallsBackToFrontWindow) {
 
 WindowRef Window::resolveWindow(Point p, bool fallsBackToFrontWindow) {
   if (!isSanePoint(p)) return nullptr;
+  // Every own-window test of one resolution reads one picture of the program's windows: the caller's
+  // snapshot, else one made here.
+  return OwnWindowProtection::withSnapshot(nullptr, [&] { return resolveWindowInSnapshot(p, fallsBackToFrontWindow); });
+}
+
+WindowRef Window::resolveWindowInSnapshot(Point p, bool fallsBackToFrontWindow) {
   if (OwnWindowProtection::isOverOwnWindow(p)) return nullptr;
   if (WindowControlBackend::isSystemEvents()) {
     if (auto target = SystemEventsWindowOperations::current().windowTarget(p)) return make(target->pid, target->windowID);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <map>
+#include <utility>
 
 #include "kit/windows/SaneGeometry.h"
 #include "platform/Platform.h"

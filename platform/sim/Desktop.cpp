@@ -106,7 +106,21 @@ DesktopSubscription Desktop::subscribe(std::function<void(const DesktopChange&)>
   return DesktopSubscription(listeners_, listeners_->add(std::move(listener)));
 }
 
-void Desktop::notify(DesktopChange change) { listeners_->notify(change); }
+void Desktop::notify(DesktopChange change) {
+  // Every change is told after it is made, so moving the generation on here keeps the window server's
+  // list current, also for listeners that read it while being told.
+  if (changesServerList(change.event)) ++serverGeneration_;
+  listeners_->notify(change);
+}
+
+bool Desktop::changesServerList(DesktopEvent event) const {
+  switch (event) {
+    case DesktopEvent::modifiersChanged: return false;
+    // The pointer only matters to a Dock that shows while the pointer is over its place.
+    case DesktopEvent::pointerMoved: return dock_.autoHide;
+    default: return true;
+  }
+}
 
 // ---- Displays -------------------------------------------------------------------------------------------
 
@@ -362,10 +376,24 @@ std::vector<DockItem> Desktop::dockItems() const {
   return items;
 }
 
+// dockItems().size() without building the items: the same pinned-then-running walk, identifiers only.
+size_t Desktop::dockItemCount() const {
+  std::vector<const std::string*> seen;
+  auto add = [&](const std::string& id) {
+    if (std::none_of(seen.begin(), seen.end(), [&](const std::string* s) { return *s == id; })) seen.push_back(&id);
+  };
+  for (const auto& id : dockPinned_) add(id);
+  for (pid_t pid : launchOrder_) {
+    const Application& app = apps_.at(pid);
+    if (!app.terminated && app.policy == ActivationPolicy::regular) add(app.bundleIdentifier);
+  }
+  return seen.size();
+}
+
 std::optional<Rect> Desktop::dockStripFrame() const {
   const Display* d = dockDisplay();
   if (!d) return std::nullopt;
-  Rect strip = dockStrip(*d, dock_, dockItems().size());
+  Rect strip = dockStrip(*d, dock_, dockItemCount());
   // An auto-hidden Dock shows while the pointer is in its strip's place.
   if (dock_.autoHide && !strip.contains(pointer_)) return std::nullopt;
   return strip;
@@ -938,61 +966,56 @@ bool Desktop::isOnScreen(const AppWindow& w) const {
 
 // ---- The window server ----------------------------------------------------------------------------------
 
-std::vector<ServerWindow> Desktop::windowServerList() const {
-  struct Entry {
-    ServerWindow window;
-    size_t order;
-  };
-  std::vector<Entry> entries;
-  constexpr size_t kBehind = std::numeric_limits<size_t>::max();
-  const std::string ownName = apps_.at(kOwnPid).name;
-  for (size_t i = 0; i < zOrder_.size(); ++i) {
-    uint32_t number = zOrder_[i];
-    if (const AppWindow* w = window(number)) {
-      ServerWindow s;
-      s.number = number;
-      s.pid = w->pid;
-      s.ownerName = apps_.at(w->pid).name;
-      s.title = w->title;
-      s.bounds = w->frame;
-      s.layer = w->layer;
-      s.alpha = w->alpha;
-      s.onScreen = isOnScreen(*w);
-      entries.push_back({s, i});
-    } else if (const OwnWindow* o = ownWindow(number)) {
-      ServerWindow s;
-      s.number = number;
-      s.pid = kOwnPid;
-      s.ownerName = ownName;
-      s.title = o->title;
-      s.bounds = o->frame;
-      s.layer = o->level;
-      s.alpha = o->alpha;
-      s.onScreen = o->visible;
-      entries.push_back({s, i});
-    }
-  }
-  for (const auto& sys : systemWindows_) {
-    const Display* d = display(sys.display);
-    if (!d) continue;
-    ServerWindow bar;
-    bar.number = sys.menuBar;
-    bar.pid = kWindowServerPid;
-    bar.ownerName = "Window Server";
-    bar.title = "Menubar";
-    bar.bounds = menuBarFrame(*d);
-    bar.layer = kMainMenuWindowLayer;
-    entries.push_back({bar, kBehind});
-    ServerWindow picture;
-    picture.number = sys.desktopPicture;
-    picture.pid = kDockPid;
-    picture.ownerName = "Dock";
-    picture.title = "Desktop Picture";
-    picture.bounds = d->frame;
-    picture.layer = kDesktopWindowLayer;
-    picture.desktopElement = true;
-    entries.push_back({picture, kBehind});
-  }
+ServerWindow Desktop::serverEntry(const AppWindow& w) const {
+  ServerWindow s;
+  s.number = w.number;
+  s.pid = w.pid;
+  s.ownerName = apps_.at(w.pid).name;
+  s.title = w.title;
+  s.bounds = w.frame;
+  s.layer = w.layer;
+  s.alpha = w.alpha;
+  s.onScreen = isOnScreen(w);
+  return s;
+}
+
+ServerWindow Desktop::serverEntry(const OwnWindow& o) const {
+  ServerWindow s;
+  s.number = o.number;
+  s.pid = kOwnPid;
+  s.ownerName = apps_.at(kOwnPid).name;
+  s.title = o.title;
+  s.bounds = o.frame;
+  s.layer = o.level;
+  s.alpha = o.alpha;
+  s.onScreen = o.visible;
+  return s;
+}
+
+ServerWindow Desktop::menuBarEntry(const SystemWindows& sys, const Display& d) const {
+  ServerWindow bar;
+  bar.number = sys.menuBar;
+  bar.pid = kWindowServerPid;
+  bar.ownerName = "Window Server";
+  bar.title = "Menubar";
+  bar.bounds = menuBarFrame(d);
+  bar.layer = kMainMenuWindowLayer;
+  return bar;
+}
+
+ServerWindow Desktop::desktopPictureEntry(const SystemWindows& sys, const Display& d) const {
+  ServerWindow picture;
+  picture.number = sys.desktopPicture;
+  picture.pid = kDockPid;
+  picture.ownerName = "Dock";
+  picture.title = "Desktop Picture";
+  picture.bounds = d.frame;
+  picture.layer = kDesktopWindowLayer;
+  picture.desktopElement = true;
+  return picture;
+}
+
+ServerWindow Desktop::dockStripEntry() const {
   ServerWindow strip;
   strip.number = dockStripNumber_;
   strip.pid = kDockPid;
@@ -1002,7 +1025,31 @@ std::vector<ServerWindow> Desktop::windowServerList() const {
   strip.bounds = stripFrame.value_or(Rect{});
   strip.layer = kDockWindowLayer;
   strip.onScreen = stripFrame.has_value();
-  entries.push_back({strip, kBehind});
+  return strip;
+}
+
+std::vector<ServerWindow> Desktop::buildWindowServerList() const {
+  struct Entry {
+    ServerWindow window;
+    size_t order;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(zOrder_.size() + 2 * systemWindows_.size() + 1);
+  constexpr size_t kBehind = std::numeric_limits<size_t>::max();
+  for (size_t i = 0; i < zOrder_.size(); ++i) {
+    uint32_t number = zOrder_[i];
+    if (const AppWindow* w = window(number))
+      entries.push_back({serverEntry(*w), i});
+    else if (const OwnWindow* o = ownWindow(number))
+      entries.push_back({serverEntry(*o), i});
+  }
+  for (const auto& sys : systemWindows_) {
+    const Display* d = display(sys.display);
+    if (!d) continue;
+    entries.push_back({menuBarEntry(sys, *d), kBehind});
+    entries.push_back({desktopPictureEntry(sys, *d), kBehind});
+  }
+  entries.push_back({dockStripEntry(), kBehind});
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.window.layer != b.window.layer) return a.window.layer > b.window.layer;
     return a.order < b.order;
@@ -1013,15 +1060,53 @@ std::vector<ServerWindow> Desktop::windowServerList() const {
   return out;
 }
 
-std::optional<ServerWindow> Desktop::windowAt(Point p) const {
-  for (auto& s : windowServerList()) {
-    if (!s.onScreen || !(s.alpha > 0) || !s.bounds.contains(p)) continue;
-    // Click-through windows of the program are not hit.
-    if (s.pid == kOwnPid)
-      if (const OwnWindow* o = ownWindow(s.number); o && o->ignoresMouse) continue;
-    return s;
+std::shared_ptr<const std::vector<ServerWindow>> Desktop::windowServerSnapshot() const {
+  if (!serverList_ || serverListGeneration_ != serverGeneration_) {
+    serverList_ = std::make_shared<const std::vector<ServerWindow>>(buildWindowServerList());
+    serverListGeneration_ = serverGeneration_;
   }
-  return std::nullopt;
+  return serverList_;
+}
+
+std::vector<ServerWindow> Desktop::windowServerList() const { return *windowServerSnapshot(); }
+
+std::optional<ServerWindow> Desktop::windowAt(Point p) const {
+  // The list's own order, without building the list: the highest layer wins, then the earliest in the
+  // z-order; the system's surfaces follow every z-ordered window of their layer, in the list's order.
+  std::optional<ServerWindow> hit;
+  int hitLayer = 0;
+  size_t hitOrder = 0;
+  auto beats = [&](int layer, size_t order) {
+    return !hit || layer > hitLayer || (layer == hitLayer && order < hitOrder);
+  };
+  auto take = [&](ServerWindow s, size_t order) {
+    hitLayer = s.layer;
+    hitOrder = order;
+    hit = std::move(s);
+  };
+  for (size_t i = 0; i < zOrder_.size(); ++i) {
+    uint32_t number = zOrder_[i];
+    if (const AppWindow* w = window(number)) {
+      if (!beats(w->layer, i) || !(w->alpha > 0) || !w->frame.contains(p) || !isOnScreen(*w)) continue;
+      take(serverEntry(*w), i);
+    } else if (const OwnWindow* o = ownWindow(number)) {
+      // Click-through windows of the program are not hit.
+      if (!beats(o->level, i) || !o->visible || !(o->alpha > 0) || !o->frame.contains(p) || o->ignoresMouse) continue;
+      take(serverEntry(*o), i);
+    }
+  }
+  size_t order = zOrder_.size();
+  for (const auto& sys : systemWindows_) {
+    const Display* d = display(sys.display);
+    if (!d) continue;
+    if (beats(kMainMenuWindowLayer, order) && menuBarFrame(*d).contains(p)) take(menuBarEntry(sys, *d), order);
+    ++order;
+    if (beats(kDesktopWindowLayer, order) && d->frame.contains(p)) take(desktopPictureEntry(sys, *d), order);
+    ++order;
+  }
+  if (beats(kDockWindowLayer, order))
+    if (auto strip = dockStripFrame(); strip && strip->contains(p)) take(dockStripEntry(), order);
+  return hit;
 }
 
 // ---- Own windows ----------------------------------------------------------------------------------------
@@ -1063,6 +1148,26 @@ const OwnWindow* Desktop::ownWindow(uint32_t number) const {
   for (const auto& o : ownWindows_)
     if (o.number == number) return &o;
   return nullptr;
+}
+
+std::vector<const OwnWindow*> Desktop::ownWindowsFrontToBack() const {
+  struct Placed {
+    const OwnWindow* window;
+    size_t order;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(ownWindows_.size());
+  for (const auto& o : ownWindows_)
+    placed.push_back({&o, static_cast<size_t>(std::find(zOrder_.begin(), zOrder_.end(), o.number) - zOrder_.begin())});
+  // The window server's order restricted to the program's windows: level, then z-order.
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    if (a.window->level != b.window->level) return a.window->level > b.window->level;
+    return a.order < b.order;
+  });
+  std::vector<const OwnWindow*> out;
+  out.reserve(placed.size());
+  for (const auto& p : placed) out.push_back(p.window);
+  return out;
 }
 
 // ---- Pointer, keyboard, grants --------------------------------------------------------------------------

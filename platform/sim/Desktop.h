@@ -410,8 +410,14 @@ class Desktop {
   bool isOnScreen(const AppWindow& window) const;
 
   // -- The window server
-  // Every window the server knows, front to back: higher layers first, z-order within a layer.
+  // Every window the server knows, front to back: higher layers first, z-order within a layer. A copy of
+  // windowServerSnapshot(); readers on a hot path take the snapshot.
   std::vector<ServerWindow> windowServerList() const;
+  // The same list, shared and immutable. It is built once per change that can alter it and handed out
+  // again until the next one; a snapshot kept across changes goes on showing the state it was taken in.
+  std::shared_ptr<const std::vector<ServerWindow>> windowServerSnapshot() const;
+  // Moves on with every change that can alter the window server's list.
+  uint64_t windowServerGeneration() const { return serverGeneration_; }
   // The frontmost on-screen entry containing the point (alpha above 0), with the desktop pictures.
   std::optional<ServerWindow> windowAt(Point p) const;
 
@@ -422,6 +428,8 @@ class Desktop {
   bool orderOwnWindowFront(uint32_t number);
   const OwnWindow* ownWindow(uint32_t number) const;
   const std::vector<OwnWindow>& ownWindows() const { return ownWindows_; }
+  // The own windows as the window server stacks them, front to back (level, then z-order).
+  std::vector<const OwnWindow*> ownWindowsFrontToBack() const;
 
   // -- Pointer and keyboard
   Point pointer() const { return pointer_; }
@@ -471,6 +479,14 @@ class Desktop {
   void rehomeWindows();
   uint32_t nextWindowNumber() { return nextWindowNumber_++; }
   uint32_t dockItemId(const std::string& bundleIdentifier) const;
+  size_t dockItemCount() const;
+  bool changesServerList(DesktopEvent event) const;
+  std::vector<ServerWindow> buildWindowServerList() const;
+  ServerWindow serverEntry(const AppWindow& w) const;
+  ServerWindow serverEntry(const OwnWindow& o) const;
+  ServerWindow menuBarEntry(const SystemWindows& sys, const Display& d) const;
+  ServerWindow desktopPictureEntry(const SystemWindows& sys, const Display& d) const;
+  ServerWindow dockStripEntry() const;
 
   platform::VirtualMainLoop& loop_;
   std::shared_ptr<DesktopListeners> listeners_;
@@ -507,6 +523,10 @@ class Desktop {
   bool screenCaptureGranted_{false};
   bool postEventGranted_{true};
   int accessibilityPrompts_{0};
+  // The window server's list, built on demand and kept until the generation moves on.
+  uint64_t serverGeneration_{1};
+  mutable std::shared_ptr<const std::vector<ServerWindow>> serverList_;
+  mutable uint64_t serverListGeneration_{0};
 };
 
 }  // namespace quillmere::sim

@@ -188,7 +188,7 @@ bool SimEvents::inject(Event event) {
   }
   if (event.type == EventType::flagsChanged) desktop_.setModifierFlags(event.flags & kModifierBits);
   if (!runChain(event, TapLocation::hid)) return false;
-  reachApplication(event);
+  deliverWithDrag(event);
   return true;
 }
 
@@ -276,16 +276,30 @@ void SimEvents::postEvent(TapLocation location, const Event& event) {
       desktop_.movePointer(e.location);
     }
     if (!runChain(e, location)) return;
-    reachApplication(e);
+    deliverWithDrag(e);
   });
 }
 
 // ---- Delivery -------------------------------------------------------------------------------------------
 
+// Window drags act after the taps: a press grabs before the application sees it (so that the grabbed
+// window gets it), a release lets go after the grabbed window received it.
+void SimEvents::deliverWithDrag(const Event& event) {
+  const bool release = event.type == EventType::leftMouseUp;
+  if (!release) drag_.handle(event);
+  reachApplication(event);
+  if (release) drag_.handle(event);
+}
+
 void SimEvents::reachApplication(const Event& event) {
   std::optional<pid_t> target;
+  const AppWindow* grabbed = drag_.grab() ? desktop_.window(drag_.grab()->window) : nullptr;
   if (event.isKeyEvent()) {
     target = desktop_.frontmostPid();
+  } else if (grabbed && event.isMouseEvent()) {
+    // A window being dragged gets the press, the drags and the release wherever the pointer is.
+    target = grabbed->pid;
+    if (event.type == EventType::leftMouseDown) desktop_.focusWindow(grabbed->number);
   } else if (auto under = desktop_.windowAt(event.location)) {
     const bool system = under->pid == Desktop::kWindowServerPid || under->pid == desktop_.dockPid();
     if (!system) target = under->pid;

@@ -18,6 +18,7 @@
 #include "platform/cg/EventSystem.h"
 #include "platform/foundation/ObserverToken.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimDrag.h"
 
 namespace quillmere::sim {
 
@@ -78,10 +79,15 @@ class SimEvents final : public platform::EventSystem {
   // The taps in chain order for a location (live ones; tests).
   std::vector<std::shared_ptr<platform::EventTapPort>> taps(TapLocation location) const;
 
+  // -- Window drags: what the window server does with left-button drags on title bars and edges
+  // (SimDrag). A grabbed window receives the press, the drags and the release wherever the pointer is.
+  const SimDrag& drag() const { return drag_; }
+
  private:
   struct Listeners;
   bool runChain(Event& event, TapLocation from);
   void reachApplication(const Event& event);
+  void deliverWithDrag(const Event& event);
   Point clampToDisplays(Point p) const;
   uint64_t now() const;
   std::vector<std::shared_ptr<platform::EventTapPort>> liveTaps(TapLocation location) const;
@@ -92,6 +98,7 @@ class SimEvents final : public platform::EventSystem {
   std::map<TapLocation, std::vector<std::weak_ptr<platform::EventTapPort>>> chains_;
   Duration tapTimeout_{kDefaultTapTimeout};
   std::deque<Delivered> delivered_;
+  SimDrag drag_{desktop_};
   std::shared_ptr<Listeners> listeners_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };

@@ -7,9 +7,9 @@
 namespace quillmere::sim {
 
 namespace {
-// The system's switching keys (application switcher forward and backward, window cycling) and a few
-// others that a Mac knows; any other number is unknown.
-constexpr int kKnownSymbolicHotKeys[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 27, 32, 33, 36, 52, 60, 61, 62, 63, 64, 65, 79, 80, 81, 82, 98, 118, 162, 175, 190, 222};
+// The system's own switching keys: the application switcher forward (1) and backward (2), and the
+// cycling through an application's windows (27). The simulated system knows no others.
+constexpr int kKnownSymbolicHotKeys[] = {1, 2, 27};
 }  // namespace
 
 SimHotKeys::SimHotKeys(platform::UserDefaults& defaults, platform::MainLoop& loop) : storage_(defaults), loop_(loop) {

@@ -75,10 +75,10 @@ platform::OwnWindowInfo SimOwnApplication::info(const OwnWindow& w) const {
 
 std::vector<platform::OwnWindowInfo> SimOwnApplication::windows() const {
   // Front to back, as the window server stacks them.
+  const auto own = desktop_.ownWindowsFrontToBack();
   std::vector<platform::OwnWindowInfo> out;
-  for (const auto& s : desktop_.windowServerList())
-    if (s.pid == desktop_.ownPid())
-      if (const OwnWindow* w = desktop_.ownWindow(s.number)) out.push_back(info(*w));
+  out.reserve(own.size());
+  for (const OwnWindow* w : own) out.push_back(info(*w));
   return out;
 }
 

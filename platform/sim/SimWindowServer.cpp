@@ -53,7 +53,8 @@ std::optional<std::vector<WindowDict>> SimWindowServer::copyWindowList(uint32_t 
   const bool including = options & WindowListOption::includingWindow;
   const bool excludeDesktop = options & WindowListOption::excludeDesktopElements;
 
-  const std::vector<ServerWindow> all = desktop_.windowServerList();
+  const auto snapshot = desktop_.windowServerSnapshot();
+  const std::vector<ServerWindow>& all = *snapshot;
   std::vector<const ServerWindow*> picked;
   auto reference = std::find_if(all.begin(), all.end(), [&](const ServerWindow& w) { return w.number == relativeTo; });
   if (above || below) {

@@ -1,8 +1,10 @@
 #include "platform/ui/Accessibility.h"
 
+#include <functional>
 #include <sstream>
 
 #include "platform/ui/ViewHost.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/internal/Handlers.h"
 
 namespace quillmere::platform::ui {
@@ -213,6 +215,53 @@ AXElement accessibilityTree(ViewHost& host) {
   root.role = "AXWindow";
   root.frame = Rect{0, 0, host.size().width, host.size().height};
   if (host.root()) build(host.root(), Overrides{}, root.children);
+  return root;
+}
+
+namespace {
+void platformElements(PlatformView& v, std::vector<AXElement>& out) {
+  if (v.isHidden()) return;
+  if (auto* hosting = dynamic_cast<HostingView*>(&v)) {
+    AXElement sub = accessibilityTree(hosting->host());
+    const Rect at = v.rectInWindow();
+    std::function<void(AXElement&)> shift = [&](AXElement& e) {
+      e.frame = e.frame.offsetBy(at.minX(), at.minY());
+      for (auto& c : e.children) shift(c);
+    };
+    for (auto& c : sub.children) {
+      shift(c);
+      out.push_back(std::move(c));
+    }
+    return;
+  }
+  std::vector<AXElement> kids;
+  for (const auto& s : v.subviews()) platformElements(*s, kids);
+  if (!v.isAccessibilityElement() && v.accessibilityIdentifier().empty() && v.accessibilityLabel().empty()) {
+    for (auto& k : kids) out.push_back(std::move(k));
+    return;
+  }
+  AXElement e;
+  e.role = v.accessibilityRole();
+  e.label = v.accessibilityLabel();
+  e.value = v.accessibilityValue();
+  e.identifier = v.accessibilityIdentifier();
+  e.frame = v.rectInWindow();
+  for (const auto& a : v.accessibilityCustomActions()) {
+    e.actions.push_back(a.name);
+    auto perform = a.perform;
+    e.actionCallbacks.push_back([perform] { perform(); });
+  }
+  e.children = std::move(kids);
+  out.push_back(std::move(e));
+}
+}  // namespace
+
+AXElement accessibilityTree(Window& window) {
+  AXElement root;
+  root.role = "AXWindow";
+  root.label = window.title();
+  root.frame = Rect{0, 0, window.frame().width(), window.frame().height()};
+  if (PlatformView* content = window.contentView()) platformElements(*content, root.children);
   return root;
 }
 

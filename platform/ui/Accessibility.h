@@ -58,8 +58,12 @@ struct AXElement {
   std::vector<std::function<void()>> actionCallbacks;
 };
 
+class Window;
+
 // Builds the tree of a host (after bringing it up to date).
 AXElement accessibilityTree(ViewHost& host);
+// The tree of a window: its hosted views', or its platform views' (frames in window coordinates).
+AXElement accessibilityTree(Window& window);
 
 // VoiceOver announcements (AccessibilityNotification.Announcement): recorded in order.
 void postAccessibilityAnnouncement(std::string text);

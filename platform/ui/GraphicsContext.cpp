@@ -223,11 +223,12 @@ void GraphicsContext::applyLine() const {
     cairo_set_dash(cr_, dash.data(), static_cast<int>(dash.size()), gs_.line.dashPhase);
 }
 
-template <class Draw>
-void GraphicsContext::drawWithEffects(const Rect& userBounds, Draw&& draw) {
+template <class Bounds, class Draw>
+void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw) {
   const bool fade = gs_.alpha < 1;
   if (gs_.alpha <= 0) return;
   if (gs_.shadowColor) {
+    const Rect userBounds = bounds();
     // Device-space bounds of the drawing, grown by the blur.
     double xs[4] = {userBounds.minX(), userBounds.maxX(), userBounds.minX(), userBounds.maxX()};
     double ys[4] = {userBounds.minY(), userBounds.minY(), userBounds.maxY(), userBounds.maxY()};
@@ -275,7 +276,7 @@ void GraphicsContext::drawWithEffects(const Rect& userBounds, Draw&& draw) {
 
 void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   if (p.isEmpty() || color.alpha <= 0) return;
-  drawWithEffects(p.boundingRect(), [&] {
+  drawWithEffects([&] { return p.boundingRect(); }, [&] {
     setPath(p);
     cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
@@ -330,7 +331,7 @@ void GraphicsContext::setSource(const ShapeStyle& style, const Rect& b) const {
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule) {
   if (p.isEmpty()) return;
   if (const Color* c = style.color()) return fill(p, c->resolve(appearance_), rule);
-  drawWithEffects(p.boundingRect(), [&] {
+  drawWithEffects([&] { return p.boundingRect(); }, [&] {
     setPath(p);
     cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     setSource(style, bounds);
@@ -343,7 +344,7 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
   const GState saved = gs_;
   gs_.line = style;
   const double grow = style.lineWidth * std::max(1.0, style.miterLimit / 2);
-  drawWithEffects(p.boundingRect().insetBy(-grow, -grow), [&] {
+  drawWithEffects([&] { return p.boundingRect().insetBy(-grow, -grow); }, [&] {
     setPath(p);
     applyLine();
     cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
@@ -357,7 +358,7 @@ void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const Strok
   if (p.isEmpty() || stroke.lineWidth <= 0) return;
   const GState saved = gs_;
   gs_.line = stroke;
-  drawWithEffects(p.boundingRect().insetBy(-stroke.lineWidth, -stroke.lineWidth), [&] {
+  drawWithEffects([&] { return p.boundingRect().insetBy(-stroke.lineWidth, -stroke.lineWidth); }, [&] {
     setPath(p);
     applyLine();
     setSource(style, bounds);
@@ -382,7 +383,7 @@ Rect GraphicsContext::clipBoundingBox() const {
 
 void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options) {
   const Rect box = clipBoundingBox();
-  drawWithEffects(box, [&] {
+  drawWithEffects([&] { return box; }, [&] {
     cairo_pattern_t* pat = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
     addStops(pat, g, appearance_);
     // Without the extend options nothing is drawn beyond the ends, as Core Graphics does.
@@ -397,7 +398,7 @@ void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point e
 void GraphicsContext::drawRadialGradient(const Gradient& g, Point c0, double r0, Point c1, double r1,
                                          unsigned options) {
   const Rect box = clipBoundingBox();
-  drawWithEffects(box, [&] {
+  drawWithEffects([&] { return box; }, [&] {
     cairo_pattern_t* pat = cairo_pattern_create_radial(c0.x, c0.y, r0, c1.x, c1.y, r1);
     addStops(pat, g, appearance_);
     const bool extend = (options & (kDrawsBeforeStart | kDrawsAfterEnd)) != 0;
@@ -410,7 +411,7 @@ void GraphicsContext::drawRadialGradient(const Gradient& g, Point c0, double r0,
 
 void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, double opacity) {
   if (image.isEmpty() || into.isEmpty()) return;
-  drawWithEffects(into, [&] {
+  drawWithEffects([&] { return into; }, [&] {
     cairo_save(cr_);
     cairo_rectangle(cr_, into.minX(), into.minY(), into.width(), into.height());
     cairo_clip(cr_);
@@ -423,9 +424,13 @@ void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, double op
   });
 }
 
-void GraphicsContext::beginTransparencyLayer() {
-  layers_.push_back({gs_});
+void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
+  layers_.push_back({gs_, bounds});
   saveGState();
+  if (bounds) {
+    cairo_rectangle(cr_, bounds->minX(), bounds->minY(), bounds->width(), bounds->height());
+    cairo_clip(cr_);
+  }
   cairo_push_group(cr_);
   // Inside the layer, drawing is plain: alpha and shadow apply to the finished layer.
   gs_.alpha = 1;
@@ -436,13 +441,19 @@ void GraphicsContext::endTransparencyLayer() {
   if (layers_.empty()) return;
   cairo_pattern_t* group = cairo_pop_group(cr_);
   restoreGState();
-  const GState at = layers_.back().stateAtBegin;
+  const Layer layer = layers_.back();
   layers_.pop_back();
   const GState current = gs_;
-  gs_ = at;
-  double x0, y0, x1, y1;
-  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
-  drawWithEffects(Rect{x0, y0, x1 - x0, y1 - y0}, [&] {
+  gs_ = layer.stateAtBegin;
+  Rect extent;
+  if (layer.bounds) {
+    extent = *layer.bounds;
+  } else {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    extent = Rect{x0, y0, x1 - x0, y1 - y0};
+  }
+  drawWithEffects([&] { return extent; }, [&] {
     cairo_set_source(cr_, group);
     cairo_paint(cr_);
   });

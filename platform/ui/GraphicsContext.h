@@ -110,7 +110,9 @@ class GraphicsContext {
   void drawImage(const Bitmap& image, const Rect& into, double opacity = 1);
 
   // Everything drawn until the matching end is composed as one image (alpha and shadow apply to it).
-  void beginTransparencyLayer();
+  // With `bounds` (user space) the layer holds only what falls inside them, which keeps large targets
+  // cheap; its shadow still falls outside.
+  void beginTransparencyLayer(std::optional<Rect> bounds = std::nullopt);
   void endTransparencyLayer();
 
  private:
@@ -125,9 +127,11 @@ class GraphicsContext {
   };
   struct Layer {
     GState stateAtBegin;
+    std::optional<Rect> bounds;
   };
-  template <class Draw>
-  void drawWithEffects(const Rect& userBounds, Draw&& draw);
+  // `bounds()` gives the user-space extent of the drawing; asked only when a shadow needs it.
+  template <class Bounds, class Draw>
+  void drawWithEffects(Bounds&& bounds, Draw&& draw);
   void applyLine() const;
   void setPath(const Path& p) const;
   void setSource(const ShapeStyle& style, const Rect& bounds) const;

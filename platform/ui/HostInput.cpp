@@ -312,6 +312,19 @@ void ViewHost::updateHover(Point location) {
   }
   hovered_ = std::move(now);
 
+  // A hosted platform view under the pointer sees moves (its tracking areas), and an exit when left.
+  RawMouseTarget* raw = nearest<RawMouseTarget>(chain);
+  Node* rawNode = raw ? dynamic_cast<Node*>(raw) : nullptr;
+  const uint64_t rawSerial = rawNode ? rawNode->serial() : 0;
+  if (rawSerial != rawHover_) {
+    if (auto* old = dynamic_cast<RawMouseTarget*>(nodeWithSerial(rawHover_))) {
+      Node* on = dynamic_cast<Node*>(old);
+      old->mouseEvent({MouseEvent::Type::exited, MouseButton::left, location, 0, 0}, on->convertFromHost(location));
+    }
+    rawHover_ = rawSerial;
+  }
+  if (raw) raw->mouseEvent({MouseEvent::Type::moved, MouseButton::left, location, 0, 0}, rawNode->convertFromHost(location));
+
   // The cursor: a platform view's cursor rectangles, else the innermost cursor modifier.
   std::optional<Cursor> c;
   for (Node* n : chain) {
@@ -348,6 +361,11 @@ void ViewHost::updateHover(Point location) {
 }
 
 void ViewHost::pointerExited() {
+  if (auto* old = dynamic_cast<RawMouseTarget*>(nodeWithSerial(rawHover_))) {
+    Node* on = dynamic_cast<Node*>(old);
+    old->mouseEvent({MouseEvent::Type::exited, MouseButton::left, {}, 0, 0}, on->convertFromHost({-1e9, -1e9}));
+  }
+  rawHover_ = 0;
   lastPointer_.reset();
   for (uint64_t serial : hovered_) {
     Node* n = nodeWithSerial(serial);
@@ -594,31 +612,28 @@ bool ViewHost::sendKey(const KeyEvent& event) {
 void ViewHost::collectPreferences() {
   if (!root_) return;
   std::vector<std::function<void()>> calls;
+  // The key objects by id, learnt from the preference nodes met (children are visited first).
+  std::map<uint32_t, const PreferenceKeyBase*> keys;
   std::function<std::map<uint32_t, std::any>(Node*)> visit = [&](Node* n) {
     std::map<uint32_t, std::any> acc;
     for (const auto& c : n->children()) {
       if (c->isRemoving()) continue;
       auto sub = visit(c.get());
-      for (auto& [id, v] : sub) {
-        // Keys are reduced in tree order; the key object comes from the first preference node seen.
-        auto it = acc.find(id);
-        if (it == acc.end()) acc.emplace(id, std::move(v));
-        else {
-          const PreferenceKeyBase* key = nullptr;
-          std::function<const PreferenceKeyBase*(Node*)> findKey = [&](Node* x) -> const PreferenceKeyBase* {
-            if (auto* p = dynamic_cast<PreferenceNode*>(x); p && p->params().key->id() == id) return p->params().key;
-            for (const auto& cc : x->children())
-              if (auto* k = findKey(cc.get())) return k;
-            return nullptr;
-          };
-          key = findKey(c.get());
-          if (key) key->reduceAny(it->second, v);
-          else it->second = std::move(v);
+      for (auto& entry : sub) {
+        // Values of later views fold into earlier ones (tree order).
+        auto it = acc.find(entry.first);
+        if (it == acc.end()) {
+          acc.emplace(entry.first, std::move(entry.second));
+        } else if (auto k = keys.find(entry.first); k != keys.end()) {
+          k->second->reduceAny(it->second, entry.second);
+        } else {
+          it->second = std::move(entry.second);
         }
       }
     }
     if (auto* p = dynamic_cast<PreferenceNode*>(n)) {
       // A preference set here replaces what its content set for the same key.
+      keys[p->params().key->id()] = p->params().key;
       acc[p->params().key->id()] = p->params().value;
     }
     if (auto* pc = dynamic_cast<PreferenceChangeNode*>(n)) {

@@ -37,7 +37,7 @@ const std::vector<std::string>& knownGlyphs() {
       "3", "square", "circle", "rectangle", "app", "macwindow", "hand", "cursorarrow", "line", "keyboard", "command",
       "star", "heart", "bell", "lock", "folder", "doc", "sidebar", "pinch", "ellipsis", "sparkles", "bolt",
       "triangle", "uturn", "clockwise", "counterclockwise", "squarepath", "swap", "stack", "badge", "dashed",
-      "inset", "filled", "on", "and", "horizontal", "vertical", "decrease", "slash", "draw", "click", "3d", "layers",
+      "inset", "filled", "on", "and", "grid", "2x2", "3x3", "horizontal", "vertical", "decrease", "slash", "draw", "click", "3d", "layers",
       "top", "indicator", "close", "backward", "forward", "up", "down", "left", "right", "fill", "2"};
   return g;
 }
@@ -190,6 +190,17 @@ void drawSymbol(GraphicsContext& ctx, const std::string& name, const Rect& r, co
       path.move({c.x + std::cos(a) * g * 0.55, c.y + std::sin(a) * g * 0.55});
       path.addLine({c.x + std::cos(a) * g * 0.85, c.y + std::sin(a) * g * 0.85});
     }
+  } else if (has(p, "grid")) {
+    // A grid of small tiles: square.grid.2x2, square.grid.3x3.
+    const int n = has(p, "3x3") ? 3 : 2;
+    const double gap = s * 0.1, tile = (s * 0.84 - gap * (n - 1)) / n;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        const Rect t{c.x - s * 0.42 + i * (tile + gap), c.y - s * 0.42 + j * (tile + gap), tile, tile};
+        if (filled) ctx.fill(Path::roundedRect(t, tile * 0.25), color);
+        else ctx.stroke(Path::roundedRect(t.insetBy(lw / 2, lw / 2), tile * 0.25), color, StrokeStyle(lw * 0.8));
+      }
+    return;
   } else if (first == "circle" || first == "square" || first == "rectangle" || first == "macwindow" || first == "app") {
     const Rect box = first == "circle" || first == "square" || first == "app"
                          ? Rect{c.x - s * 0.42, c.y - s * 0.42, s * 0.84, s * 0.84}

@@ -41,7 +41,7 @@ VerticalAlignment VerticalAlignment::firstTextBaseline() { return {AlignmentID{1
 VerticalAlignment VerticalAlignment::lastTextBaseline() { return {AlignmentID{15, fullH, true}}; }
 
 std::optional<double> ViewDimensions::explicitValue(AlignmentID id) const {
-  return node_ ? node_->explicitAlignment(id, size_) : std::nullopt;
+  return node_ ? node_->alignmentGuide(id, size_) : std::nullopt;
 }
 
 double ViewDimensions::operator[](HorizontalAlignment a) const {

@@ -16,6 +16,9 @@ using namespace internal;
 
 namespace {
 
+// How far a layer reaches beyond its view's bounds, for content that overflows a little (glows, strokes).
+constexpr double kLayerSlack = 24;
+
 std::optional<double> shrink(std::optional<double> v, double by) {
   if (!v) return v;
   if (std::isinf(*v)) return v;
@@ -64,7 +67,7 @@ class PaddingNode final : public ModifierNode<PaddingNode, PaddingParams> {
     const EdgeInsets& e = params().insets;
     Node* c = child();
     if (!c) return std::nullopt;
-    auto v = c->explicitAlignment(id, Size{std::max(0.0, size.width - e.horizontal()), std::max(0.0, size.height - e.vertical())});
+    auto v = c->alignmentGuide(id, Size{std::max(0.0, size.width - e.horizontal()), std::max(0.0, size.height - e.vertical())});
     if (!v) return v;
     return *v + (id.vertical ? e.top : e.leading);
   }
@@ -73,7 +76,7 @@ class PaddingNode final : public ModifierNode<PaddingNode, PaddingParams> {
 // The guide of a child placed at `origin` with `childSize`, in the parent's space.
 std::optional<double> childGuide(Node* c, AlignmentID id, Point origin, Size childSize) {
   if (!c) return std::nullopt;
-  auto v = c->explicitAlignment(id, childSize);
+  auto v = c->alignmentGuide(id, childSize);
   if (!v) return v;
   return *v + (id.vertical ? origin.y : origin.x);
 }
@@ -319,7 +322,7 @@ class OverlayNode final : public Node {
   }
   std::optional<double> explicitAlignment(AlignmentID id, Size size) override {
     Node* m = main();
-    return m ? m->explicitAlignment(id, size) : std::nullopt;
+    return m ? m->alignmentGuide(id, size) : std::nullopt;
   }
   double layoutPriority() override {
     Node* m = main();
@@ -357,7 +360,7 @@ class OpacityNode final : public ModifierNode<OpacityNode, OpacityParams> {
     if (o >= 1) return Node::renderContent(ctx, size);
     ctx.saveGState();
     ctx.setAlpha(ctx.alpha() * o);
-    ctx.beginTransparencyLayer();
+    ctx.beginTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-kLayerSlack, -kLayerSlack));
     Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
     ctx.restoreGState();
@@ -382,7 +385,8 @@ class ShadowNode final : public ModifierNode<ShadowNode, ShadowParams> {
     if (c.alpha <= 0) return Node::renderContent(ctx, size);
     ctx.saveGState();
     ctx.setShadow({s.x, s.y}, s.radius * 2, c);
-    ctx.beginTransparencyLayer();
+    const double slack = 2 + s.radius;
+    ctx.beginTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-slack, -slack));
     Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
     ctx.restoreGState();
@@ -487,7 +491,7 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
 
  protected:
   void renderContent(GraphicsContext& ctx, Size size) override {
-    ctx.beginTransparencyLayer();
+    ctx.beginTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-kLayerSlack, -kLayerSlack));
     Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
   }
@@ -597,7 +601,10 @@ void TaskNode::onUpdate(UpdatePass& pass) {
   ViewHost* h = host();
   pass.after.push_back([self, serial, h, loop, make] {
     if (h->nodeWithSerial(serial) != self) return;
-    self->task_ = spawn(*loop, make());
+    // The task's function object (a lambda's captures) must live as long as the coroutine it makes,
+    // which may resume after this view is gone: a wrapper's frame keeps a copy.
+    auto keep = std::make_shared<std::function<Task<void>()>>(make);
+    self->task_ = spawn(*loop, [](std::shared_ptr<std::function<Task<void>()>> fn) -> Task<void> { co_await (*fn)(); }(keep));
   });
 }
 
@@ -665,7 +672,7 @@ EnvironmentValues EnvironmentNode::childEnvironment() {
 std::optional<double> AlignmentGuideNode::explicitAlignment(AlignmentID id, Size size) {
   if (id == params().guide) return params().value(ViewDimensions(child(), size));
   Node* c = child();
-  return c ? c->explicitAlignment(id, size) : std::nullopt;
+  return c ? c->alignmentGuide(id, size) : std::nullopt;
 }
 
 }  // namespace internal

@@ -54,6 +54,7 @@ void Node::receive(const View& view, const EnvironmentValues& env, UpdatePass& p
   view_ = view;
   env_ = env;
   sizeCache_.clear();
+  guideCache_.clear();
   update(pass);
   if (dirty_) {
     dirty_ = false;
@@ -71,6 +72,7 @@ void Node::markDirty() {
 void Node::refresh(UpdatePass& pass) {
   if (!dirty_) return;
   sizeCache_.clear();
+  guideCache_.clear();
   update(pass);
   dirty_ = false;
   host_->unscheduleUpdate(*this);
@@ -217,7 +219,7 @@ bool Node::sweepRemoved(Duration nowTime, UpdatePass& pass) {
     changed = c->sweepRemoved(nowTime, pass) || changed;
     ++i;
   }
-  if (changed) sizeCache_.clear();
+  if (changed) invalidateLayout();
   return changed;
 }
 
@@ -297,6 +299,8 @@ void Node::place(const Rect& frameIn, UpdatePass* pass) {
   const double x0 = snap(frameIn.minX(), scale), y0 = snap(frameIn.minY(), scale);
   const double x1 = snap(frameIn.minX() + frameIn.width(), scale), y1 = snap(frameIn.minY() + frameIn.height(), scale);
   const Rect f{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+  // An unchanged subtree in an unchanged place needs no new layout.
+  if (placed_ && layoutValid_ && f == frame_.target) return;
   if (!placed_ || !(f == frame_.target)) {
     std::optional<Animation> anim;
     if (placed_ && pass && !transition_) anim = animationFor(*pass);
@@ -306,21 +310,35 @@ void Node::place(const Rect& frameIn, UpdatePass* pass) {
     if (host_) host_->requestDisplay();
   }
   placed_ = true;
+  layoutValid_ = true;
   layoutContents(f.size, pass);
 }
 
 Rect Node::presentedFrame() const { return frame_.valueAt(now(), lerpRect); }
 
 void Node::invalidateLayout() {
-  for (Node* n = this; n; n = n->parent_) n->sizeCache_.clear();
+  for (Node* n = this; n; n = n->parent_) {
+    n->sizeCache_.clear();
+    n->guideCache_.clear();
+    n->layoutValid_ = false;
+  }
   if (host_) host_->requestLayout();
+}
+
+std::optional<double> Node::alignmentGuide(AlignmentID id, Size size) {
+  for (const auto& g : guideCache_)
+    if (g.id == id.id && g.size == size) return g.value;
+  std::optional<double> v = explicitAlignment(id, size);
+  if (guideCache_.size() >= 8) guideCache_.erase(guideCache_.begin());
+  guideCache_.push_back({id.id, size, v});
+  return v;
 }
 
 std::optional<double> Node::explicitAlignment(AlignmentID id, Size size) {
   // Pass the children's explicit guides through (the first child that has one).
   for (Node* c : layoutChildren()) {
     const Rect f = c->frame();
-    if (auto v = c->explicitAlignment(id, f.size)) {
+    if (auto v = c->alignmentGuide(id, f.size)) {
       // The child's guide in this node's space: along the axis the guide measures.
       (void)size;
       return *v + (id.vertical ? f.minY() : f.minX());
@@ -389,7 +407,7 @@ void Node::render(GraphicsContext& ctx) {
   const bool fade = fx.opacity < 1;
   if (fade) {
     ctx.setAlpha(ctx.alpha() * fx.opacity);
-    ctx.beginTransparencyLayer();
+    ctx.beginTransparencyLayer(Rect{0, 0, f.width(), f.height()}.insetBy(-24, -24));
   }
   clipContent(ctx, f.size);
   const AffineTransform ct = presentedContentTransform(f.size);

@@ -113,6 +113,8 @@ class Node {
   Rect presentedFrame() const;
   // Clears this node's size caches and its ancestors'; the host lays out again.
   void invalidateLayout();
+  // The guide's explicit value for a size (cached with the sizes); none when the view sets none.
+  std::optional<double> alignmentGuide(AlignmentID id, Size size);
   virtual std::optional<double> explicitAlignment(AlignmentID id, Size size);
   virtual double layoutPriority() { return 0; }
   virtual bool isSpacer() const { return false; }
@@ -206,6 +208,12 @@ class Node {
     Size size;
   };
   std::vector<CacheEntry> sizeCache_;
+  struct GuideEntry {
+    uint32_t id;
+    Size size;
+    std::optional<double> value;
+  };
+  std::vector<GuideEntry> guideCache_;
   Tracker tracker_;
 
  private:
@@ -227,6 +235,7 @@ class Node {
   std::vector<std::unique_ptr<Node>> children_;
   Animated<Rect> frame_;
   bool placed_{false};
+  bool layoutValid_{false};  // the subtree is laid out for the current frame
   bool dirty_{false};
   bool hidden_{false};
   bool removing_{false};

@@ -123,7 +123,8 @@ class PangoTextEngine final : public TextEngine {
       case TextAlignment::trailing: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
     }
     if (width) {
-      pango_layout_set_width(layout, static_cast<int>(std::floor(std::max(0.0, *width) * PANGO_SCALE)));
+      // Pango widths are ints of 1/1024 point: very wide proposals (layout probes) are capped.
+      pango_layout_set_width(layout, static_cast<int>(std::floor(std::clamp(*width, 0.0, 1e6) * PANGO_SCALE)));
       pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
       PangoEllipsizeMode mode = PANGO_ELLIPSIZE_END;
       if (a.truncation == TruncationMode::head) mode = PANGO_ELLIPSIZE_START;

@@ -212,7 +212,7 @@ class StackNode final : public Node {
     const bool last = id == VerticalAlignment::lastTextBaseline().key;
     for (std::size_t k = 0; k < kids.size(); ++k) {
       const std::size_t i = last ? kids.size() - 1 - k : k;
-      if (auto v = kids[i]->explicitAlignment(id, rects[i].size))
+      if (auto v = kids[i]->alignmentGuide(id, rects[i].size))
         return *v + (id.vertical ? rects[i].minY() : rects[i].minX());
     }
     return std::nullopt;

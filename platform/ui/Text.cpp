@@ -65,10 +65,8 @@ void TextNode::draw(GraphicsContext& ctx, Size size) {
   TextEngine& engine = textEngineOf(environment());
   const TextAttributes a = attributes();
   const TextLayout l = engine.layout(text(), a, size.width + 0.01, size.height + 0.01);
-  double x = 0;
-  if (a.alignment == TextAlignment::center) x = (size.width - l.size.width) / 2;
-  if (a.alignment == TextAlignment::trailing) x = size.width - l.size.width;
-  engine.draw(ctx, l, text(), a, Point{x, (size.height - l.size.height) / 2}, color());
+  // The engine aligns the lines within the width it laid them out in.
+  engine.draw(ctx, l, text(), a, Point{0, (size.height - l.size.height) / 2}, color());
 }
 
 void TextNode::describeAccessibility(AXNodeInfo& info) {

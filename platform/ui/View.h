@@ -15,7 +15,7 @@
 //     }
 //     bool operator==(const Badge&) const = default;
 //   };
-//   View v = VStack({Badge{"New"}, Text("Done")}, {.spacing = 4});
+//   View v = VStack({Badge{"New"}, Text("Done")}, 4);
 //
 // Modifiers return new values and never change the view they are called on. Main thread.
 #pragma once

@@ -34,7 +34,7 @@ std::string labelOf(Node* n) {
 
 // ---- NodeRef -----------------------------------------------------------------------------------------
 
-Node* NodeRef::node() const { return host_ ? host_->nodeWithSerial(serial_) : nullptr; }
+Node* NodeRef::node() const { return host_ && !alive_.expired() ? host_->nodeWithSerial(serial_) : nullptr; }
 
 Rect NodeRef::frame() const {
   Node* n = node();
@@ -85,9 +85,15 @@ bool NodeRef::isEnabled() const {
 }
 
 bool NodeRef::isHidden() const {
+  if (!node()) return true;
   for (Node* n = node(); n; n = n->parent())
     if (n->isHidden()) return true;
-  return node() == nullptr;
+  // A .hidden() under the node found (between it and its content) hides it too.
+  for (Node* n = node(); n && n->children().size() == 1;) {
+    n = n->children().front().get();
+    if (n->isHidden()) return true;
+  }
+  return false;
 }
 
 double NodeRef::presentedOpacity() const {
@@ -113,11 +119,12 @@ ViewHarness::ViewHarness(VirtualMainLoop& loop, View root, HarnessOptions option
   o.environment = e;
   owned_ = std::make_unique<ViewHost>(std::move(root), std::move(o));
   host_ = owned_.get();
+  hostAlive_ = host_->aliveToken();
   if (options.size) host_->setProposal(*options.size);
   settle();
 }
 
-ViewHarness::ViewHarness(ViewHost& host, VirtualMainLoop* loop) : loop_(loop), host_(&host) {
+ViewHarness::ViewHarness(ViewHost& host, VirtualMainLoop* loop) : hostAlive_(host.aliveToken()), loop_(loop), host_(&host) {
   scale_ = host.environment().get(env::displayScale);
 }
 
@@ -130,6 +137,7 @@ NodeRef ViewHarness::find(const std::string& query) {
 }
 
 std::vector<NodeRef> ViewHarness::findAll(const std::string& query) {
+  if (!alive()) return {};
   host_->updateIfNeeded();
   std::vector<NodeRef> byId, byLabel, byText;
   walk(host_->root(), [&](Node* n) {
@@ -153,6 +161,7 @@ std::vector<NodeRef> ViewHarness::findAll(const std::string& query) {
 
 NodeRef ViewHarness::findText(const std::string& text) {
   settle();
+  if (!alive()) return NodeRef(nullptr, 0, text);
   NodeRef out(host_, 0, text);
   walk(host_->root(), [&](Node* n) {
     if (out.exists()) return false;
@@ -164,10 +173,12 @@ NodeRef ViewHarness::findText(const std::string& text) {
 
 AXElement ViewHarness::accessibility() {
   settle();
+  if (!alive()) return {};
   return accessibilityTree(*host_);
 }
 
 void ViewHarness::dispatchMouse(MouseEvent e) {
+  if (!alive()) return;
   if (loop_) e.timestamp = loop_->uptime();
   if (auto passed = LocalEventMonitors::shared().dispatchMouse(e)) host_->sendMouse(*passed);
   settle();
@@ -212,6 +223,7 @@ void ViewHarness::moveMouse(Point to) {
 }
 
 void ViewHarness::exitMouse() {
+  if (!alive()) return;
   host_->pointerExited();
   settle();
 }
@@ -227,6 +239,7 @@ void ViewHarness::drag(Point from, Point to, int steps) {
 }
 
 void ViewHarness::scroll(Point at, double dx, double dy) {
+  if (!alive()) return;
   ScrollEvent e;
   e.location = at;
   e.deltaX = dx;
@@ -236,6 +249,7 @@ void ViewHarness::scroll(Point at, double dx, double dy) {
 }
 
 void ViewHarness::keyEvent(const KeyEvent& event) {
+  if (!alive()) return;
   if (auto passed = LocalEventMonitors::shared().dispatchKey(event)) host_->sendKey(*passed);
   settle();
 }
@@ -267,10 +281,11 @@ void ViewHarness::type(const std::string& text) {
 }
 
 void ViewHarness::settle() {
-  if (loop_) loop_->runUntilIdle();
-  host_->updateIfNeeded();
-  if (loop_) loop_->runUntilIdle();
-  host_->updateIfNeeded();
+  for (int i = 0; i < 2; ++i) {
+    if (loop_) loop_->runUntilIdle();
+    if (!alive()) return;
+    host_->updateIfNeeded();
+  }
 }
 
 void ViewHarness::advance(double s) {
@@ -279,7 +294,7 @@ void ViewHarness::advance(double s) {
 }
 
 void ViewHarness::finishAnimations() {
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 8 && alive(); ++i) {
     const Duration rest = host_->remainingAnimationTime();
     if (rest <= Duration{0}) break;
     if (loop_) loop_->advance(rest + std::chrono::milliseconds(1));
@@ -290,6 +305,7 @@ void ViewHarness::finishAnimations() {
 
 Presentation* ViewHarness::presented(Presentation::Kind kind) {
   settle();
+  if (!alive()) return nullptr;
   for (auto it = host_->presentations().rbegin(); it != host_->presentations().rend(); ++it)
     if ((*it)->kind() == kind && (*it)->isPresented()) return it->get();
   return nullptr;
@@ -299,6 +315,7 @@ MenuPresentation* ViewHarness::menu() { return dynamic_cast<MenuPresentation*>(p
 
 bool ViewHarness::choose(const std::string& title) {
   settle();
+  if (!alive()) return false;
   for (auto it = host_->presentations().rbegin(); it != host_->presentations().rend(); ++it) {
     Presentation& p = **it;
     if (!p.isPresented() || p.contentHost()) continue;
@@ -311,6 +328,7 @@ bool ViewHarness::choose(const std::string& title) {
 
 std::unique_ptr<ViewHarness> ViewHarness::presentedContent() {
   settle();
+  if (!alive()) return nullptr;
   for (auto it = host_->presentations().rbegin(); it != host_->presentations().rend(); ++it)
     if ((*it)->isPresented() && (*it)->contentHost()) return std::make_unique<ViewHarness>(*(*it)->contentHost(), loop_);
   return nullptr;
@@ -318,6 +336,7 @@ std::unique_ptr<ViewHarness> ViewHarness::presentedContent() {
 
 Bitmap ViewHarness::render() {
   settle();
+  if (!alive()) return {};
   return host_->render(scale_);
 }
 
@@ -325,6 +344,7 @@ bool ViewHarness::writePNG(const std::string& path) { return render().writePNG(p
 
 std::string ViewHarness::dumpTree() {
   settle();
+  if (!alive()) return "(host gone)\n";
   std::ostringstream os;
   std::function<void(Node*, int)> dump = [&](Node* n, int depth) {
     const Rect f = n->frame();

@@ -4,7 +4,7 @@
 // sheets, alerts, dialogs, popovers and menus, and writes PNG files.
 //
 //   VirtualMainLoop loop;
-//   ViewHarness h(loop, VStack({Text("A"), Button("Go", [&] { went = true; })}), {.size = Size{200, 100}});
+//   ViewHarness h(loop, VStack({Text("A"), Button("Go", [&] { went = true; })}), HarnessOptions(Size{200, 100}));
 //   h.click(h.find("Go"));
 //   EXPECT_EQ(h.find("A").frame(), Rect(...));
 //
@@ -26,7 +26,8 @@ namespace quillmere::platform::ui {
 class NodeRef {
  public:
   NodeRef() = default;
-  NodeRef(ViewHost* host, uint64_t serial, std::string query) : host_(host), serial_(serial), query_(std::move(query)) {}
+  NodeRef(ViewHost* host, uint64_t serial, std::string query)
+      : host_(host), alive_(host ? host->aliveToken() : std::weak_ptr<bool>()), serial_(serial), query_(std::move(query)) {}
   bool exists() const { return node() != nullptr; }
   explicit operator bool() const { return exists(); }
   Node* node() const;
@@ -45,6 +46,7 @@ class NodeRef {
 
  private:
   ViewHost* host_{nullptr};
+  std::weak_ptr<bool> alive_;
   uint64_t serial_{0};
   std::string query_;
 };
@@ -129,6 +131,9 @@ class ViewHarness {
 
  private:
   void dispatchMouse(MouseEvent e);
+  // False once the host is gone (a harness over a sheet that was dismissed): every call does nothing.
+  bool alive() const { return !hostAlive_.expired(); }
+  std::weak_ptr<bool> hostAlive_;
   VirtualMainLoop* loop_{nullptr};
   std::unique_ptr<ViewHost> owned_;
   ViewHost* host_{nullptr};

@@ -200,8 +200,8 @@ void ViewHost::updateIfNeeded() {
       auto completion = pass.transaction.completion;
       const Duration until = remainingAnimationTime();
       if (loop_ && until > Duration{0}) {
-        std::weak_ptr<bool> alive = alive_;
-        loop_->after(until, [completion, alive] { (*completion)(); }).isActive();
+        // A one-shot timer: dropping its handle does not cancel it.
+        loop_->after(until, [completion] { (*completion)(); });
       } else if (loop_) {
         loop_->post([completion] { (*completion)(); });
       } else {

@@ -104,6 +104,8 @@ class ViewHost {
 
   // ---- Tree access
   Node* root() const { return root_.get(); }
+  // Expires when the host is destroyed (a presentation's content host goes with its presentation).
+  std::weak_ptr<bool> aliveToken() const { return alive_; }
   Node* nodeWithSerial(uint64_t serial) const;
   MainLoop* loop() const { return loop_; }
   Duration now() const;
@@ -174,6 +176,7 @@ class ViewHost {
   std::map<uint32_t, std::any> preferences_;
   // Pointer tracking.
   std::vector<uint64_t> hovered_;
+  uint64_t rawHover_{0};  // the hosted platform view under the pointer
   std::optional<Point> lastPointer_;
   struct Press;
   std::unique_ptr<Press> press_;

@@ -5,7 +5,7 @@
 //   VStack({
 //       Text("Title").font(Font::headline()),
 //       HStack({Image::system("info.circle.fill"), Spacer(), Text("42").monospacedDigit()}),
-//   }, {.alignment = HorizontalAlignment::leading(), .spacing = 6})
+//   }, HorizontalAlignment::leading(), 6)
 #pragma once
 
 #include <functional>

@@ -187,7 +187,12 @@ json LibraryBackup::toJSON() const {
 
 std::string LibraryBackup::encoded() const {
   // nlohmann's objects keep their members sorted by key at every level; indent 2 with a final newline.
-  return toJSON().dump(2) + "\n";
+  try {
+    return toJSON().dump(2) + "\n";
+  } catch (const nlohmann::json::exception& e) {
+    // A text that is not UTF-8 cannot be written faithfully.
+    throw LibraryBackupEncodingError(e.what());
+  }
 }
 
 // MARK: reading

@@ -40,7 +40,7 @@ void reportGestureLevels(ProductAnalytics& sink, const GestureLevels& before, co
     p["change_source"] = cascadeSource.value_or(source);
     if (sent != "create" && i < b.size()) p["before_aux_modifier"] = auxName(b[i]);
     if (sent != "delete" && i < a.size()) p["after_aux_modifier"] = auxName(a[i]);
-    sink.record(ProductAnalytics::name(ProductAnalytics::EventName::customizationChanged), p);
+    sink.record(ProductAnalytics::EventName::customizationChanged, p);
   }
 }
 

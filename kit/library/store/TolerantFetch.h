@@ -2,8 +2,7 @@
 // statement's order, and each one that does not is left out with one error line naming the table and the
 // row's id. A table whose rows all decode costs one statement; only after a failure is the query run
 // again, row by row. A database error of that second pass is thrown and no rows are returned.
-//
-// Also the predicate that tells which action ids name user-made content that exists only as a row.
+// (isUserContentActionID, which tells the ids of user-made content, is in LibraryActionIDs.h.)
 #pragma once
 
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "core/services/Logger.h"
+#include "kit/library/LibraryActionIDs.h"
 #include "kit/library/LibraryRecord.h"
 
 namespace quillmere {
@@ -41,9 +41,5 @@ std::vector<R> fetchRowsSkippingDecodeFailures(std::string_view table, DatabaseC
   }
   return records;
 }
-
-// True for "layout.place.custom." and "workspace.place." ids, and for "layout.cycle." ids that are not a
-// built-in cycle's; false for everything else, the empty text included. Case-sensitive.
-bool isUserContentActionID(std::string_view actionID);
 
 }  // namespace quillmere

@@ -26,7 +26,7 @@ class ComponentNode final : public Node {
   }
   std::optional<double> explicitAlignment(AlignmentID id, Size size) override {
     Node* c = child();
-    return c ? c->explicitAlignment(id, size) : std::nullopt;
+    return c ? c->alignmentGuide(id, size) : std::nullopt;
   }
   double layoutPriority() override {
     Node* c = child();

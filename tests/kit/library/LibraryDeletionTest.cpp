@@ -225,14 +225,14 @@ TEST_F(DeletionTest, RestoredReferencesToMissingUserActionsFail) {
 }
 
 TEST(UserDefinedActions, FollowTheFamilies) {
-  EXPECT_TRUE(isUserDefinedActionID("layout.place.custom.X"));
-  EXPECT_TRUE(isUserDefinedActionID("workspace.place.Y"));
-  EXPECT_TRUE(isUserDefinedActionID("layout.cycle.user-1"));
-  EXPECT_TRUE(isUserDefinedActionID("layout.cycle.leftx"));
-  EXPECT_FALSE(isUserDefinedActionID("layout.cycle.left"));
-  EXPECT_FALSE(isUserDefinedActionID("layout.cycle.halves-vertical"));
-  EXPECT_FALSE(isUserDefinedActionID("layout.place.preset.fill"));
-  EXPECT_FALSE(isUserDefinedActionID("__gesture_disabled__"));
+  EXPECT_TRUE(isUserContentActionID("layout.place.custom.X"));
+  EXPECT_TRUE(isUserContentActionID("workspace.place.Y"));
+  EXPECT_TRUE(isUserContentActionID("layout.cycle.user-1"));
+  EXPECT_TRUE(isUserContentActionID("layout.cycle.leftx"));
+  EXPECT_FALSE(isUserContentActionID("layout.cycle.left"));
+  EXPECT_FALSE(isUserContentActionID("layout.cycle.halves-vertical"));
+  EXPECT_FALSE(isUserContentActionID("layout.place.preset.fill"));
+  EXPECT_FALSE(isUserContentActionID("__gesture_disabled__"));
   EXPECT_EQ(builtinCycleSlugs().size(), 12u);
 }
 

@@ -224,7 +224,8 @@ TEST_F(WindowReadsTest, ExternalMeansAnotherProcessAndNotAnOwnWindow) {
   pid_t pid = launch("com.example.notes", {spec("Note", {100, 100, 400, 300})});
   EXPECT_TRUE(window(firstWindow(pid))->isExternal());
   EXPECT_FALSE(Window::make(sim::Desktop::kOwnPid, 5)->isExternal());
-  EXPECT_FALSE(Window::make(std::nullopt, 5)->isExternal()) << "no pid (and no bridge target)";
+  ScopedSystemEventsWindowOperations noBridge(SystemEventsWindowOperations::unavailable());
+  EXPECT_FALSE(Window::make(std::nullopt, 5)->isExternal()) << "no pid and no bridge target";
 }
 
 TEST_F(WindowReadsTest, MessagingTimeOutsAreChargedToTheVirtualClock) {

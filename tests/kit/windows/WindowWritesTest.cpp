@@ -351,6 +351,28 @@ TEST_F(WindowWritesTest, AWindowThatStaysInFullScreenFailsAfterOneAndAHalfSecond
   EXPECT_NEAR(platform::toSeconds(loop.uptime() - start), 1.5, 0.026);
 }
 
+Task<void> leaveAndReport(WindowRef w, std::optional<bool>* left) {
+  auto leave = w->leaveFullScreen();
+  *left = co_await std::move(leave);
+}
+
+TEST_F(WindowWritesTest, ACancelledAccessibilityWaitStopsPollingAtOnce) {
+  sim::WindowRules rules;
+  rules.fullScreenDelay = platform::seconds(3);
+  const uint32_t number = open({100, 100, 400, 300}, rules);
+  desktop.setFullScreen(number, true);
+  loop.advance(platform::seconds(4));
+  std::optional<bool> left;
+  platform::TaskHandle task = platform::spawn(loop, leaveAndReport(window(number), &left));
+  loop.advance(std::chrono::milliseconds(100));
+  ASSERT_FALSE(left);
+  const auto cancelledAt = loop.uptime();
+  task.cancel();
+  loop.runUntilIdle();
+  EXPECT_EQ(left, std::optional<bool>(false)) << "still in full screen at the last read";
+  EXPECT_EQ(loop.uptime(), cancelledAt) << "no further waiting";
+}
+
 TEST_F(WindowWritesTest, AWindowWithoutFullScreenCannotLeaveIt) {
   sim::WindowRules rules;
   rules.fullScreenCapable = false;

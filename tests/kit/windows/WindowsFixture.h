@@ -210,6 +210,18 @@ class WindowsTest : public ::testing::Test {
     return future.get();
   }
 
+  // The same for a task without a value: whether it finished (a failure it ended with is rethrown).
+  bool run(platform::Task<void> task, platform::Duration limit = platform::seconds(10)) {
+    platform::Promise<void> promise;
+    auto future = promise.future();
+    platform::TaskHandle handle = platform::spawn(loop, std::move(task), promise);
+    loop.runUntilIdle();
+    if (!future.ready()) loop.advanceUntil([&] { return future.ready(); }, limit);
+    if (!future.ready()) return false;
+    future.get();
+    return true;
+  }
+
   pid_t launch(std::string bundleIdentifier, std::vector<sim::WindowSpec> windows, sim::AppFaults faults = {}) {
     sim::AppSpec spec;
     spec.bundleIdentifier = std::move(bundleIdentifier);

@@ -97,8 +97,8 @@ TEST_F(InteractionTest, DragHonoursMinimumDistanceAndNamedSpace) {
   EXPECT_EQ(taps, 1);
   h.drag({10, 30}, {50, 70}, 4);
   ASSERT_TRUE(ended);
-  EXPECT_EQ(ended->startLocation, Point(10, 30));
-  EXPECT_EQ(ended->translation, Size(40, 40));
+  EXPECT_EQ(ended->startLocation, (Point{10, 30}));
+  EXPECT_EQ(ended->translation, (Size{40, 40}));
   EXPECT_EQ(taps, 1);
 }
 

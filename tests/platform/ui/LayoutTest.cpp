@@ -12,7 +12,7 @@ namespace {
 class LayoutTest : public ::testing::Test {
  protected:
   VirtualMainLoop loop;
-  std::unique_ptr<ViewHarness> mount(View v, std::optional<Size> size = Size{300, 200}) {
+  std::unique_ptr<ViewHarness> mount(View v, std::optional<Size> size = (Size{300, 200})) {
     return std::make_unique<ViewHarness>(loop, std::move(v), HarnessOptions(size));
   }
 };
@@ -21,7 +21,7 @@ TEST_F(LayoutTest, TextIdealSizeFromTheMetricsTable) {
   auto h = mount(Text("abcd").accessibilityIdentifier("t"), std::nullopt);
   // 4 × 6.5 = 26 wide, one line of 1.2 em = 15.6, up to device pixels at scale 2.
   EXPECT_EQ(h->find("t").frame(), Rect(0, 0, 26, 16));
-  EXPECT_EQ(h->size(), Size(26, 16));
+  EXPECT_EQ(h->size(), (Size{26, 16}));
 }
 
 TEST_F(LayoutTest, VStackCentresAndSpaces) {
@@ -34,7 +34,7 @@ TEST_F(LayoutTest, VStackCentresAndSpaces) {
 TEST_F(LayoutTest, HStackSpacerTakesTheRest) {
   auto h = mount(HStack({Text("ab").accessibilityIdentifier("a"), Spacer(), Text("ab").accessibilityIdentifier("b")})
                      .accessibilityIdentifier("row"),
-                 Size{200, 50});
+                 (Size{200, 50}));
   EXPECT_EQ(h->find("row").frame().width(), 200);
   EXPECT_EQ(h->find("a").frame().minX(), 0);
   EXPECT_EQ(h->find("b").frame().maxX(), 200);
@@ -76,7 +76,7 @@ TEST_F(LayoutTest, FrameAlignmentAndPadding) {
 
 TEST_F(LayoutTest, NegativePaddingShrinks) {
   auto h = mount(ColorView(Color::black()).frame(40, 40).padding(-5).accessibilityIdentifier("p"), std::nullopt);
-  EXPECT_EQ(h->find("p").frame().size, Size(30, 30));
+  EXPECT_EQ(h->find("p").frame().size, (Size{30, 30}));
 }
 
 TEST_F(LayoutTest, FirstTextBaselineAlignsDifferentFonts) {
@@ -90,14 +90,14 @@ TEST_F(LayoutTest, FirstTextBaselineAlignsDifferentFonts) {
 }
 
 TEST_F(LayoutTest, AspectRatioFits) {
-  auto h = mount(ColorView(Color::black()).aspectRatio(1.6).accessibilityIdentifier("r"), Size{160, 200});
-  EXPECT_EQ(h->find("r").frame().size, Size(160, 100));
+  auto h = mount(ColorView(Color::black()).aspectRatio(1.6).accessibilityIdentifier("r"), (Size{160, 200}));
+  EXPECT_EQ(h->find("r").frame().size, (Size{160, 100}));
 }
 
 TEST_F(LayoutTest, AdaptiveGridColumns) {
   std::vector<View> cells;
   for (int i = 0; i < 7; ++i) cells.push_back(ColorView(Color::black()).frame(std::nullopt, 20).accessibilityIdentifier("c" + std::to_string(i)));
-  auto h = mount(LazyVGrid({GridItem::adaptive(50)}, cells, HorizontalAlignment::center(), 4), Size{230, 200});
+  auto h = mount(LazyVGrid({GridItem::adaptive(50)}, cells, HorizontalAlignment::center(), 4), (Size{230, 200}));
   // (230 + 8) / (50 + 8) = 4 columns of (230 - 24) / 4 = 51.5.
   EXPECT_EQ(h->find("c0").frame().minX(), 0);
   EXPECT_EQ(h->find("c3").frame().maxX(), 230);
@@ -132,7 +132,7 @@ TEST_F(LayoutTest, CustomLayoutPlacesSubviews) {
                               {ColorView(Color::black()).frame(10, 20).accessibilityIdentifier("a"),
                                ColorView(Color::black()).frame(30, 5).accessibilityIdentifier("b")}),
                  std::nullopt);
-  EXPECT_EQ(h->size(), Size(40, 25));
+  EXPECT_EQ(h->size(), (Size{40, 25}));
   EXPECT_EQ(h->find("b").frame(), Rect(10, 20, 30, 5));
 }
 

@@ -1,0 +1,174 @@
+// quillmere-sim and the action engine: runs one action as a keyboard shortcut would, before shortcuts
+// exist, and prints how it ended.
+//
+//   action ACTION_ID [window WINDOW]
+//
+// Without `window` the request names no window and the shortcut targeting picks one (the window under
+// the pointer, else the front window); with it the request names that window. Prints one line:
+//   action ID: OUTCOME [X,Y,W,H] [failure REASON] [(ANALYTICS[: REASON])] [toast shown]
+// or "action ID: actionNotFound" for an id nothing names, "action ID: error KIND" for an action that
+// could not run at all. The full flavour writes windows through Accessibility, the sandboxed one through
+// the helper script.
+#include <memory>
+#include <ostream>
+
+#include "app/sim/ScriptHost.h"
+#include "core/backends/WindowControlBackend.h"
+#include "core/services/AXAccess.h"
+#include "core/services/OwnWindowProtection.h"
+#include "kit/execution/ActionExecutor.h"
+#include "kit/execution/ActionLookup.h"
+#include "kit/execution/ActionWindowHistory.h"
+#include "kit/windows/Window.h"
+#include "kit/windows/WindowUtil.h"
+#include "platform/runloop/Promise.h"
+#include "platform/runloop/Task.h"
+#include "platform/sim/SimAccessibility.h"
+
+namespace quillmere::simhost {
+
+namespace {
+
+// The engine of one host run. The window history and caches are process-wide, so a run starts and ends
+// with them empty (window numbers start again with every desktop).
+class ActionSession {
+ public:
+  explicit ActionSession(ScriptHost& host) {
+    if (host.options().flavour == "full") backend_.emplace(WindowControlBackend::accessibility);
+    reset();
+  }
+  ~ActionSession() {
+    executor_.reset();
+    reset();
+  }
+
+  ActionExecutor& executor() {
+    if (!executor_) executor_ = std::make_unique<ActionExecutor>(ActionExecutor::defaultDependencies());
+    return *executor_;
+  }
+
+ private:
+  static void reset() {
+    WindowHistory::shared().removeAll();
+    WindowUtil::invalidateCache();
+    OwnWindowProtection::resetWindowListCache();
+    OwnWindowProtection::resetEventSnapshotCache();
+  }
+
+  std::optional<ScopedWindowControlBackend> backend_;
+  std::unique_ptr<ActionExecutor> executor_;
+};
+
+const sim::AppWindow& windowArgument(ScriptHost& h, const Word& w) {
+  if (w.quoted) {
+    const sim::AppWindow* found = nullptr;
+    for (const sim::AppWindow* candidate : h.desktop().windows()) {
+      if (candidate->title != w.text) continue;
+      if (found) throw ScriptError("title \"" + w.text + "\" names more than one window");
+      found = candidate;
+    }
+    if (!found) throw ScriptError("no window \"" + w.text + "\"");
+    return *found;
+  }
+  double n = parseNumber(w.text, "window");
+  if (n < 1 || n > UINT32_MAX || n != static_cast<double>(static_cast<uint32_t>(n))) {
+    throw ScriptError("bad window \"" + w.text + "\"");
+  }
+  const sim::AppWindow* found = h.desktop().window(static_cast<uint32_t>(n));
+  if (!found) throw ScriptError("no window " + w.text);
+  return *found;
+}
+
+WindowRef windowObject(const sim::AppWindow& w) {
+  if (WindowControlBackend::isSystemEvents()) return Window::make(w.pid, w.number);
+  return Window::make(AXUIElement(sim::SimAccessibility::windowElement(w)));
+}
+
+std::string_view errorName(ActionError::Kind kind) {
+  switch (kind) {
+    case ActionError::noTargetWindow: return "noTargetWindow";
+    case ActionError::noTargetScreen: return "noTargetScreen";
+    case ActionError::missingWindowIdentifier: return "missingWindowIdentifier";
+  }
+  return "noTargetWindow";
+}
+
+std::string describe(const ActionResult& r) {
+  std::string out(ActionResult::name(r.outcome));
+  if (r.updatedFrame) out += " " + formatRect(*r.updatedFrame);
+  if (r.failure) {
+    if (auto message = r.failure->message()) {
+      out += " failure \"" + *message + "\"";
+    } else {
+      out += " failure " + std::string(WindowFailure::key(r.failure->reason));
+    }
+  }
+  const std::string word = analyticsOutcomeWord(r);
+  const auto reason = analyticsRefusalReasonWord(r);
+  if (r.analyticsOutcome || reason) out += " (" + word + (reason ? ": " + *reason : "") + ")";
+  if (r.toastAlreadyShown) out += " toast shown";
+  return out;
+}
+
+platform::Task<ActionResult> run(ActionExecutor* executor, ResolvedActionExecutionRequest request) {
+  auto execution = executor->execute(std::move(request));
+  co_return co_await std::move(execution);
+}
+
+}  // namespace
+
+void addActionCommands(ScriptHost& host) {
+  auto session = std::make_shared<ActionSession>(host);
+  ScriptHost* h = &host;
+  host.addCommand(
+      "action", "action ACTION_ID [window WINDOW]  (runs the action as a keyboard shortcut would and prints its result)",
+      [h, session](const Args& a) {
+        if (a.empty()) throw ScriptError("missing action id");
+        if (a.size() != 1 && !(a.size() == 3 && a[1].text == "window")) {
+          throw ScriptError("expected ACTION_ID [window WINDOW]");
+        }
+        const ActionID id(a[0].text);
+        WindowRef window;
+        if (a.size() == 3) window = windowObject(windowArgument(*h, a[2]));
+
+        std::ostream& out = h->out();
+        out << "action " << id.rawValue() << ": ";
+        auto action = ActionLookup::action(id);
+        if (!action) {
+          out << "actionNotFound\n";
+          return;
+        }
+        ActionExecutionRequest request;
+        request.actionID = id;
+        request.source = TriggerSource::keyboard;
+        request.window = window;
+        platform::Promise<ActionResult> promise;
+        auto future = promise.future();
+        auto task = run(&session->executor(), ResolvedActionExecutionRequest::resolving(request, *action));
+        platform::TaskHandle handle = platform::spawn(h->loop(), std::move(task), promise);
+        h->loop().advanceUntil([&] { return future.ready(); }, platform::seconds(60));
+        if (!future.ready()) {
+          handle.cancel();
+          throw ScriptError("the action did not finish");
+        }
+        try {
+          out << describe(future.get()) << '\n';
+        } catch (const ActionError& e) {
+          out << "error " << errorName(e.kind()) << '\n';
+        } catch (const ActionExecutionFailure& e) {
+          try {
+            std::rethrow_exception(e.underlyingError());
+          } catch (const ActionError& inner) {
+            out << "error " << errorName(inner.kind()) << '\n';
+          } catch (...) {
+            out << "error cancelled\n";
+          }
+        } catch (const platform::CancellationError&) {
+          out << "error cancelled\n";
+        }
+        // Let the raise after the shortcut and any settling run before the next line.
+        h->loop().runUntilIdle();
+      });
+}
+
+}  // namespace quillmere::simhost

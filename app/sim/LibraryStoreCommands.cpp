@@ -1,0 +1,121 @@
+// quillmere-sim and the library's store: the library opened by the library commands, seeded and
+// published as at start-up, with its shortcuts projected into the simulated hot-key registrar.
+//
+//   library export FILE    writes the library's backup file; prints nothing on success
+//   library import FILE    replaces the library with a backup file's; prints the outcome
+//   library summary        one line per record table, "TABLE COUNT"
+#include <memory>
+#include <ostream>
+
+#include "app/sim/ScriptHost.h"
+#include "app/sim/SimLibrary.h"
+#include "kit/library/backup/LibraryBackup.h"
+#include "kit/library/domain/LibraryHost.h"
+#include "kit/library/domain/LibraryServices.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+#include "platform/foundation/AtomicFile.h"
+
+namespace quillmere::simhost {
+namespace {
+
+// The thirteen record tables, in the order the schema lists them.
+constexpr const char* kTables[] = {"triggerSettingsRecord", "behaviorRecord", "paletteLayoutPrefRecord", "layoutRecord",
+                                   "cycleRecord",           "cycleStepRecord", "workspaceRecord",         "workspaceSlotRecord",
+                                   "shortcutBindingRecord", "gestureBindingRecord", "gestureLevelRecord", "paletteRecord",
+                                   "paletteItemRecord"};
+
+// The running program's library: published into the process-wide box and installed as the current
+// library environment, started on first use.
+class SimLibraryStore {
+ public:
+  explicit SimLibraryStore(ScriptHost& host) : host_(host) {}
+  ~SimLibraryStore() {
+    if (installed_) LibraryEnvironment::installShared(nullptr);
+  }
+
+  LibraryHost& host() {
+    if (!libraryHost_) {
+      auto library = SimLibrary::of(host_);
+      if (!library) throw ScriptError("the library is not available");
+      libraryHost_ = std::make_unique<LibraryHost>(library->databaseHandle(), library->issue(), SnapshotBox::shared());
+      LibraryEnvironment::installShared(libraryHost_.get());
+      installed_ = true;
+      libraryHost_->start();
+    }
+    return *libraryHost_;
+  }
+
+ private:
+  ScriptHost& host_;
+  std::unique_ptr<LibraryHost> libraryHost_;
+  bool installed_{false};
+};
+
+std::string oneFileArgument(const Args& a) {
+  if (a.size() != 1) throw ScriptError("expected one file name");
+  return a[0].text;
+}
+
+std::string describe(const LibraryBackupError& e) {
+  switch (e.kind()) {
+    case LibraryBackupError::Kind::unsupportedVersion:
+      return "unsupported version " + std::to_string(e.found()) + " (expected " + std::to_string(e.expected()) + ")";
+    case LibraryBackupError::Kind::danglingReference: return "reference to an undefined action " + e.text();
+    case LibraryBackupError::Kind::duplicate: return "duplicate identifier " + e.text();
+    case LibraryBackupError::Kind::malformed: return "not a library backup";
+  }
+  return "not a library backup";
+}
+
+}  // namespace
+
+void addLibraryStoreCommands(ScriptHost& host) {
+  auto store = std::make_shared<SimLibraryStore>(host);
+  // Start-up publishes the library after the library commands have opened it.
+  host.loop().post([weak = std::weak_ptr<SimLibraryStore>(store)] {
+    if (auto s = weak.lock()) s->host();
+  });
+
+  host.addCommand("library export", "library export FILE", [store](const Args& a) {
+    const std::string file = oneFileArgument(a);
+    auto& h = store->host();
+    std::string bytes;
+    try {
+      bytes = LibraryBackup(*h.library().snapshotStore().sharedSnapshot()).encoded();
+    } catch (const LibraryBackupEncodingError& e) {
+      throw ScriptError(std::string("library export: ") + e.what());
+    }
+    auto written = platform::writeFileAtomically(file, bytes);
+    if (!written) throw ScriptError("library export: " + file + ": " + written.error().description());
+  });
+
+  host.addCommand("library import", "library import FILE", [store, h = &host](const Args& a) {
+    const std::string file = oneFileArgument(a);
+    store->host();
+    auto bytes = platform::readWholeFile(file);
+    if (!bytes) throw ScriptError("library import: " + file + ": " + bytes.error().description());
+    try {
+      const auto outcome = LibraryServices::importLibrary(*bytes);
+      h->out() << "library imported, " << outcome.skippedReferenceCount << " skipped "
+               << (outcome.skippedReferenceCount == 1 ? "reference" : "references") << ", safety copy "
+               << (outcome.backupURL ? outcome.backupURL->string() : std::string("none")) << '\n';
+    } catch (const LibraryBackupError& e) {
+      throw ScriptError("library import: " + file + ": " + describe(e));
+    } catch (const LibraryImportError&) {
+      throw ScriptError("library import: the safety copy could not be written; the library is unchanged");
+    } catch (const std::exception& e) {
+      throw ScriptError(std::string("library import: ") + e.what() + "; the library is unchanged");
+    }
+  });
+
+  host.addCommand("library summary", "library summary", [store, h = &host](const Args& a) {
+    if (!a.empty()) throw ScriptError("unexpected arguments");
+    auto& database = store->host().library().repository().database();
+    database.read([&](DatabaseConnection& db) {
+      for (const char* table : kTables)
+        h->out() << table << ' ' << db.fetchInt64(std::string("SELECT count(*) FROM ") + quoteSQLIdentifier(table)) << '\n';
+    });
+  });
+}
+
+}  // namespace quillmere::simhost

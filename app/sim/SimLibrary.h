@@ -1,0 +1,47 @@
+// SimLibrary: the layout library of one quillmere-sim run, shared by the command files that need it.
+// Until the library graph exists the host opens the library itself on the main loop's first turn (so
+// that `--help` touches no files); a library command opens it first if need be. The library commands
+// make it (addLibraryCommands); other command files find it with SimLibrary::of().
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "app/sim/ScriptHost.h"
+#include "kit/library/LibraryDatabase.h"
+
+namespace quillmere {
+class DatabaseQueue;
+}
+
+namespace quillmere::simhost {
+
+class SimLibrary {
+ public:
+  explicit SimLibrary(ScriptHost& host) : host_(host) {}
+  ~SimLibrary();
+  SimLibrary(const SimLibrary&) = delete;
+  SimLibrary& operator=(const SimLibrary&) = delete;
+
+  DatabaseQueue& database() { return *databaseHandle(); }
+  const std::shared_ptr<DatabaseQueue>& databaseHandle() {
+    if (!result_.database) open();
+    return result_.database;
+  }
+  const std::optional<LibraryOpenIssue>& issue() const { return result_.issue; }
+  void open();
+
+  // Makes the host's library and registers it for of().
+  static std::shared_ptr<SimLibrary> make(ScriptHost& host);
+  // The host's library; none before make().
+  static std::shared_ptr<SimLibrary> of(ScriptHost& host);
+
+ private:
+  // A test process that names no home of its own would otherwise write into the user's real folder.
+  bool keepsAwayFromTheUsersFiles() const;
+
+  ScriptHost& host_;
+  LibraryOpenResult result_;
+};
+
+}  // namespace quillmere::simhost

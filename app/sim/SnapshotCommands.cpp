@@ -1,0 +1,60 @@
+// The snapshot commands of quillmere-sim: the simulated desktop drawn to a PNG file, whole or one
+// display. A relative path is taken in the folder QUILLMERE_SNAPSHOTS names (created when missing), else
+// in the current folder.
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "app/sim/ScriptHost.h"
+#include "platform/ui/DesktopRenderer.h"
+
+namespace quillmere::simhost {
+
+namespace {
+
+std::filesystem::path snapshotPath(const std::string& name) {
+  std::filesystem::path p(name);
+  if (p.is_relative()) {
+    if (const char* dir = std::getenv("QUILLMERE_SNAPSHOTS"); dir && *dir) p = std::filesystem::path(dir) / p;
+  }
+  return p;
+}
+
+}  // namespace
+
+void addSnapshotCommands(ScriptHost& host) {
+  ScriptHost* h = &host;  // the host outlives its command table
+  host.addCommand("snapshot", "snapshot FILE.png [display N] [scale S]", [h](const Args& a) {
+    if (a.empty()) throw ScriptError("missing file name");
+    const std::string& file = a[0].text;
+    if (std::filesystem::path(file).extension() != ".png") throw ScriptError("the file must end in .png");
+    platform::ui::DesktopRenderOptions options;
+    for (size_t i = 1; i < a.size(); ++i) {
+      if (a[i].text == "display" && i + 1 < a.size()) {
+        const double n = parseNumber(a[++i].text, "display number");
+        if (n < 1 || n != static_cast<double>(static_cast<uint32_t>(n))) throw ScriptError("bad display number");
+        options.display = static_cast<uint32_t>(n);
+      } else if (a[i].text == "scale" && i + 1 < a.size()) {
+        options.scale = parseNumber(a[++i].text, "scale");
+        if (options.scale <= 0 || options.scale > 4) throw ScriptError("scale must be above 0 and at most 4");
+      } else {
+        throw ScriptError("unexpected \"" + a[i].text + "\"");
+      }
+    }
+    if (options.display && !h->desktop().display(*options.display)) throw ScriptError("no display " + std::to_string(*options.display));
+    h->loop().runUntilIdle();
+    const platform::ui::Bitmap image = platform::ui::renderDesktop(h->desktop(), options);
+    if (image.isEmpty()) throw ScriptError("no display to draw");
+    const std::filesystem::path path = snapshotPath(file);
+    if (path.has_parent_path()) {
+      std::error_code ec;
+      std::filesystem::create_directories(path.parent_path(), ec);
+    }
+    std::string error;
+    if (!image.writePNG(path.string(), &error)) throw ScriptError("cannot write " + path.string() + ": " + error);
+    h->out() << "snapshot " << file << ' ' << image.pixelWidth() << 'x' << image.pixelHeight() << '\n';
+  });
+}
+
+}  // namespace quillmere::simhost

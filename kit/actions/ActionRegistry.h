@@ -1,0 +1,85 @@
+// ActionRegistry: every action the program can run, each with its id, executable Action, display name and
+// default shortcut: the 35 core actions (display moves, resize steps, nudges, undo and restore, window
+// control, quick actions, focus), then one entry per catalogue entry that resolves. Every trigger turns an
+// id into something runnable by one hash lookup here. One per opened library. Main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "kit/actions/ActionCatalog.h"
+#include "kit/actions/KeyboardShortcut.h"
+#include "kit/execution/Action.h"
+#include "kit/library/store/LibraryActionRegistry.h"
+#include "platform/appkit/HotKeys.h"
+
+namespace quillmere {
+
+// Equal, and hashed, by id alone.
+struct RegisteredAction {
+  ActionID id;
+  Action action;
+  std::string displayName;
+  std::optional<platform::HotKeyShortcut> defaultShortcut;
+
+  friend bool operator==(const RegisteredAction& a, const RegisteredAction& b) { return a.id == b.id; }
+};
+
+class ActionRegistry final : public LibraryActionRegistry {
+ public:
+  static constexpr std::size_t coreActionCount = 35;
+
+  // Holds the catalogue for its whole life; builds the core actions and the first list at once.
+  explicit ActionRegistry(std::shared_ptr<ActionCatalog> catalog);
+
+  // Appends the core action table (creation calls it once).
+  void buildCoreActions();
+  // Recomputes the full list and the index from the core actions and the catalogue's entries.
+  void rebuild();
+
+  // None when no action has exactly this id; never logs.
+  std::optional<RegisteredAction> registeredAction(const ActionID& id) const;
+  // The entry without a copy (valid until the next rebuild).
+  const RegisteredAction* find(const ActionID& id) const;
+
+  const ActionCatalog& catalog() const { return *catalog_; }
+  const std::vector<RegisteredAction>& coreActions() const { return coreActions_; }
+  const std::vector<RegisteredAction>& cachedAllActions() const { return cachedAllActions_; }
+  // The later entry of a shared id.
+  const std::unordered_map<ActionID, RegisteredAction>& actionIndex() const { return actionIndex_; }
+
+  // The default shortcut table, as the registry declares it.
+  static const std::vector<std::pair<ActionID, platform::HotKeyShortcut>>& defaultShortcutTable();
+  static const std::unordered_map<ActionID, platform::HotKeyShortcut>& defaultShortcuts();
+  static const std::vector<std::pair<ActionID, KeyboardShortcut>>& defaultKeyBindings();
+
+  // Display name and unit rectangle of every placement with a fixed rectangle (presets and custom layouts).
+  static std::unordered_map<ActionID, std::pair<std::string, NormalizedRect>> unitRectsByActionID(const ActionRegistry& registry);
+
+  // The registry of the library graph of the moment (the graph installs the provider); null without one.
+  static ActionRegistry* current();
+  static void setCurrentProvider(std::function<ActionRegistry*()> provider);
+
+  // LibraryActionRegistry
+  const std::vector<ActionID>& registeredActionIDs() const override { return registeredIDs_; }
+  bool isRegistered(const ActionID& id) const override { return actionIndex_.count(id) > 0; }
+
+ private:
+  std::shared_ptr<ActionCatalog> catalog_;
+  std::vector<RegisteredAction> coreActions_;
+  std::unordered_map<ActionID, RegisteredAction> actionIndex_;
+  std::vector<RegisteredAction> cachedAllActions_;
+  std::vector<ActionID> registeredIDs_;
+};
+
+}  // namespace quillmere
+
+template <>
+struct std::hash<quillmere::RegisteredAction> {
+  std::size_t operator()(const quillmere::RegisteredAction& a) const noexcept { return std::hash<quillmere::ActionID>()(a.id); }
+};

@@ -1,0 +1,327 @@
+#include "kit/actions/ShortcutManager.h"
+
+#include <algorithm>
+#include <exception>
+#include <unordered_set>
+
+#include "core/services/AppPreferences.h"
+#include "core/services/ExecutionAvailability.h"
+#include "core/services/FeatureGate.h"
+#include "core/services/Logger.h"
+#include "core/services/OwnWindowProtection.h"
+#include "kit/actions/ActionRegistry.h"
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/library/store/LibrarySnapshotStore.h"
+#include "kit/workspaces/WorkspaceShortcutPause.h"
+#include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/Cancellation.h"
+#include "platform/runloop/MainLoop.h"
+
+namespace quillmere {
+
+namespace {
+platform::HotKeys* registrar() {
+  return platform::Platform::installed() ? platform::Platform::current().hotKeys : nullptr;
+}
+
+platform::NotificationCenter* notifications() {
+  return platform::Platform::installed() ? platform::Platform::current().notifications : nullptr;
+}
+
+std::function<bool(const void*)>& foreignSenderTest() {
+  static std::function<bool(const void*)> test;
+  return test;
+}
+
+bool isForeign(const void* sender) {
+  const auto& test = foreignSenderTest();
+  return test && test(sender);
+}
+
+std::string quotedList(const std::vector<ActionID>& ids) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < ids.size() && i < 8; ++i) {
+    if (i) text += ", ";
+    text += "\"" + ids[i].rawValue() + "\"";
+  }
+  return text + "]";
+}
+
+bool startsWith(const std::string& text, std::string_view prefix) { return std::string_view(text).substr(0, prefix.size()) == prefix; }
+}  // namespace
+
+bool LiveShortcutHotkeyControl::isEnabled() const { return registrar() && registrar()->isEnabled(); }
+void LiveShortcutHotkeyControl::setEnabled(bool enabled) {
+  if (auto* r = registrar()) r->setEnabled(enabled);
+}
+void LiveShortcutHotkeyControl::declare(const std::string& name) {
+  if (auto* r = registrar()) r->declare(name);
+}
+platform::Subscription LiveShortcutHotkeyControl::events(const std::string& name,
+                                                         std::function<void(platform::HotKeyEventKind)> handler) {
+  if (auto* r = registrar()) return r->observe(name, std::move(handler));
+  return {};
+}
+
+ShortcutManager::Providers ShortcutManager::Providers::live() {
+  Providers p;
+  p.isExecutionAvailable = [] { return ExecutionAvailabilityController::shared().isUserEnabled(); };
+  p.isKeyboardTriggerEnabled = [] { return LibraryRuntimeSnapshot::current()->triggerSettings.triggerKeyboardEnabled; };
+  p.executionSettings = [] {
+    const auto& t = LibraryRuntimeSnapshot::current()->triggerSettings;
+    TriggerExecutionSettings s;
+    s.gesturePresentation = t.gesturePresentation;
+    s.keyboardPresentation = t.keyboardPresentation;
+    s.palettePresentation = t.palettePresentation;
+    return s;
+  };
+  p.isUserEnabled = [] { return AppPreferences::isEnabled(); };
+  p.isWorkspaceShortcutPaused = [] { return WorkspaceShortcutPause::shared().isPaused(); };
+  // The workspaces window and the shortcut recorder report through these once they exist.
+  p.isWindowDetailsOpen = [] { return false; };
+  p.isRecording = [] { return false; };
+  p.hasOwnKeyboardFocus = [] {
+    if (!platform::Platform::installed() || !platform::Platform::current().ownApplication) return false;
+    const auto& app = *platform::Platform::current().ownApplication;
+    auto key = app.keyWindow();
+    return OwnWindowProtection::protects(key ? &*key : nullptr, app.isActive());
+  };
+  p.isFeatureAvailable = [](Feature feature) { return FeatureGate::isAvailable(feature); };
+  p.registry = [] { return ActionRegistry::current(); };
+  p.beep = [] {};
+  p.presentFeedback = [](const ActionResult&, TriggerSource) { return false; };
+  return p;
+}
+
+ShortcutManager::ShortcutManager(Providers providers, std::unique_ptr<ShortcutHotkeyControlling> hotkeys,
+                                 std::unique_ptr<ShortcutPreviewCoordinating> preview, ActionDispatchService* dispatch)
+    : providers_(std::move(providers)),
+      hotkeys_(hotkeys ? std::move(hotkeys) : std::make_unique<LiveShortcutHotkeyControl>()),
+      preview_(preview ? std::move(preview) : std::make_unique<NoShortcutPreview>()),
+      dispatch_(dispatch) {
+  if (auto* center = notifications()) {
+    catalogObserver_ = center->addObserver(
+        "actionCatalogDidChange",
+        [weak = std::weak_ptr<ShortcutManager*>(self_)](const platform::Notification& n) {
+          if (auto self = weak.lock()) (*self)->actionCatalogDidChange(n.object);
+        });
+  }
+}
+
+ShortcutManager::~ShortcutManager() {
+  *self_ = nullptr;
+  streamTasks_.clear();
+}
+
+void ShortcutManager::setForeignSenderTest(std::function<bool(const void*)> test) { foreignSenderTest() = std::move(test); }
+
+const std::vector<std::string>& ShortcutManager::registrationInputs() {
+  static const std::vector<std::string> names{"NSApplicationDidBecomeActiveNotification", "NSApplicationDidResignActiveNotification",
+                                              "NSWindowDidBecomeKeyNotification",         "NSWindowDidResignKeyNotification",
+                                              ExecutionAvailabilityController::didChangeNotification,
+                                              kLibrarySnapshotDidChangeNotification};
+  return names;
+}
+
+void ShortcutManager::start() {
+  syncShortcutNames();
+  reconcileSubscriptions();
+  if (!isTrackingRecording_) {
+    isTrackingRecording_ = true;
+    updateRecordingState();
+  }
+  if (!isObservingRegistrationInputs_) {
+    isObservingRegistrationInputs_ = true;
+    if (auto* center = notifications()) {
+      for (const auto& name : registrationInputs())
+        inputObservers_.push_back(center->addObserver(
+            name, [weak = std::weak_ptr<ShortcutManager*>(self_)](const platform::Notification& n) {
+              if (auto self = weak.lock(); self && *self) (*self)->registrationInputDidChange(n.object);
+            }));
+    }
+  }
+  updateHotkeyRegistration();
+  Logger::info("ShortcutManager started global events stream");
+}
+
+void ShortcutManager::stop() {
+  streamTasks_.clear();
+  isTrackingRecording_ = false;
+  if (isObservingRegistrationInputs_) {
+    inputObservers_.clear();
+    isObservingRegistrationInputs_ = false;
+  }
+  preview_->hidePreview();
+  Logger::info("ShortcutManager stopped");
+}
+
+void ShortcutManager::updateHotkeyRegistration() {
+  const bool on = providers_.isUserEnabled() && providers_.isKeyboardTriggerEnabled() &&
+                  !(providers_.isRecording() || providers_.hasOwnKeyboardFocus());
+  if (on != hotkeys_->isEnabled()) {
+    hotkeys_->setEnabled(on);
+    Logger::debug(std::string("ShortcutManager: global hotkeys ") + (on ? "registered" : "released"));
+  }
+  if (!on) preview_->hidePreview();
+  const std::pair<bool, bool> pair{hotkeys_->isEnabled(), isRecording_};
+  if (announced_ && *announced_ == pair) return;
+  announced_ = pair;
+  if (auto* center = notifications()) center->post(globalHotkeyRegistrationDidChange, this);
+}
+
+void ShortcutManager::updateRecordingState() {
+  const bool recording = providers_.isRecording();
+  if (recording == isRecording_) return;
+  isRecording_ = recording;
+  updateHotkeyRegistration();
+}
+
+void ShortcutManager::registrationInputDidChange(const void* sender) {
+  if (isForeign(sender)) return;
+  updateHotkeyRegistration();
+}
+
+void ShortcutManager::actionCatalogDidChange(const void* sender) {
+  if (isForeign(sender)) return;
+  syncShortcutNames();
+  reconcileSubscriptions();
+}
+
+void ShortcutManager::syncShortcutNames() {
+  const ActionRegistry* registry = providers_.registry();
+  std::size_t count = 0;
+  if (registry) {
+    for (const auto& entry : registry->cachedAllActions()) hotkeys_->declare(entry.id.rawValue());
+    count = registry->cachedAllActions().size();
+  }
+  Logger::info("ShortcutManager declared " + std::to_string(count) + " shortcut names");
+}
+
+void ShortcutManager::reconcileSubscriptions() {
+  std::unordered_set<ActionID> desired;
+  if (const ActionRegistry* registry = providers_.registry()) {
+    for (const auto& entry : registry->cachedAllActions()) {
+      auto feature = entry.id.requiredFeature();
+      if (!feature || providers_.isFeatureAvailable(*feature)) desired.insert(entry.id);
+    }
+  }
+  const std::size_t currentCount = streamTasks_.size();
+  std::vector<ActionID> removed, added;
+  for (const auto& [id, task] : streamTasks_)
+    if (!desired.count(id)) removed.push_back(id);
+  for (const auto& id : desired)
+    if (!streamTasks_.count(id)) added.push_back(id);
+  for (const auto& id : removed) {
+    streamTasks_.erase(id);
+    if (preview_->activePreviewActionID() == id) preview_->hidePreview();
+  }
+  for (const auto& id : added) {
+    streamTasks_.emplace(id, hotkeys_->events(id.rawValue(), [weak = std::weak_ptr<ShortcutManager*>(self_), id](platform::HotKeyEventKind kind) {
+      auto self = weak.lock();
+      if (!self || !*self) return;
+      (*self)->handle(id, kind);
+    }));
+  }
+  Logger::info("[ShortcutManager] reconcileSubscriptions current=" + std::to_string(desired.size()) +
+               " subscribed=" + std::to_string(currentCount) + " added=" + std::to_string(added.size()) +
+               " removed=" + std::to_string(removed.size()) + " addedIDs=" + quotedList(added) +
+               " removedIDs=" + quotedList(removed));
+}
+
+std::vector<ActionID> ShortcutManager::subscribedIDs() const {
+  std::vector<ActionID> ids;
+  ids.reserve(streamTasks_.size());
+  for (const auto& [id, task] : streamTasks_) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+bool ShortcutManager::mayRun(const std::string& id) const {
+  if (providers_.isRecording() || providers_.hasOwnKeyboardFocus()) return false;
+  if (startsWith(id, workspacePrefix))
+    return providers_.isUserEnabled() && !providers_.isWorkspaceShortcutPaused() &&
+           !(isSettingsOpen && providers_.isWindowDetailsOpen());
+  return providers_.isExecutionAvailable();
+}
+
+void ShortcutManager::handle(const ActionID& id, platform::HotKeyEventKind kind) {
+  if (kind == platform::HotKeyEventKind::keyDown) {
+    keyDown(id);
+    return;
+  }
+  if (preview_->activePreviewActionID() == id) preview_->hidePreview();
+  runAction(id.rawValue());
+}
+
+void ShortcutManager::keyDown(const ActionID& id) {
+  if (!mayRun(id.rawValue())) return;
+  if (!providers_.isKeyboardTriggerEnabled()) return;
+  const bool showsPreview = providers_.executionSettings().keyboardPresentation == TriggerPresentation::previewFirst;
+  std::optional<Action> action;
+  if (const ActionRegistry* registry = providers_.registry())
+    if (const RegisteredAction* entry = registry->find(id)) action = entry->action;
+  preview_->keyDown(id, action, showsPreview);
+}
+
+void ShortcutManager::runAction(const std::string& name) {
+  if (!mayRun(name)) {
+    Logger::info("Ignored shortcut " + name + ": execution is currently unavailable");
+    return;
+  }
+  if (actionRunnerOverride && *actionRunnerOverride)
+    (*actionRunnerOverride)(ActionID(name));
+  else
+    executeAction(name);
+}
+
+void ShortcutManager::executeAction(const std::string& name) {
+  if (!providers_.isKeyboardTriggerEnabled()) return;
+  Logger::info("Shortcut triggered for action: " + name);
+  ActionExecutionRequest request;
+  request.actionID = ActionID(name);
+  request.source = TriggerSource::keyboard;
+  request.bindingKey = "shortcut:" + name;
+  request.recordsAnalytics = true;
+  platform::MainLoop* loop = platform::Platform::installed() ? platform::Platform::current().mainLoop : nullptr;
+  if (!loop) return;
+  platform::spawn(*loop, runRequest(std::move(request)));
+}
+
+platform::Task<void> ShortcutManager::runRequest(ActionExecutionRequest request) {
+  // The run keeps what it needs; the manager may be gone when the result arrives.
+  ActionDispatchService& dispatch = dispatch_ ? *dispatch_ : ActionDispatchService::shared();
+  const std::string id = request.actionID.rawValue();
+  auto beep = providers_.beep;
+  auto feedback = providers_.presentFeedback;
+  std::optional<ActionResult> result;
+  std::exception_ptr error;
+  try {
+    result = co_await dispatch.apply(std::move(request));
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (result) {
+    switch (result->outcome) {
+      case ActionResult::Outcome::refusedOwnWindow: break;
+      case ActionResult::Outcome::success: Logger::info("Successfully applied action: " + id); break;
+      default:
+        Logger::error("Failed to apply action: " + id);
+        if (!(feedback && feedback(*result, TriggerSource::keyboard)) && beep) beep();
+    }
+    co_return;
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const platform::CancellationError&) {
+  } catch (const std::exception& e) {
+    Logger::error("Failed to apply action " + id + ": " + e.what());
+    if (beep) beep();
+  } catch (...) {
+    Logger::error("Failed to apply action " + id + ": unknown error");
+    if (beep) beep();
+  }
+}
+
+}  // namespace quillmere

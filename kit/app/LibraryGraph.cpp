@@ -1,0 +1,163 @@
+#include "kit/app/LibraryGraph.h"
+
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "core/services/AppEnvironment.h"
+#include "core/services/FeatureGate.h"
+#include "core/services/Logger.h"
+#include "kit/actions/ShortcutManager.h"
+#include "kit/analytics/AnalyticsLibraryGraph.h"
+#include "kit/library/LibraryDatabase.h"
+#include "kit/library/sqlite/DatabaseMigrator.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/library/store/LibrarySnapshotStore.h"
+#include "kit/library/store/SQLiteLibrarySeed.h"
+#include "platform/Platform.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace quillmere {
+
+namespace {
+std::unique_ptr<LibraryGraph>& sharedGraph() {
+  static std::unique_ptr<LibraryGraph> graph;
+  return graph;
+}
+
+thread_local LibraryGraph* tOverride = nullptr;
+
+// Every graph alive, so that a notification's object can be told to be one.
+std::set<const void*>& liveGraphs() {
+  static std::set<const void*> graphs;
+  return graphs;
+}
+
+void installProcessHooks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ActionRegistry::setCurrentProvider([]() -> ActionRegistry* {
+      LibraryGraph* graph = LibraryGraph::currentIfAny();
+      return graph ? &graph->registry() : nullptr;
+    });
+    ShortcutManager::setForeignSenderTest([](const void* object) { return LibraryGraph::isForeignNotification(object); });
+    AnalyticsLibraryGraph::setLivePredicate([] {
+      LibraryGraph* graph = LibraryGraph::currentIfAny();
+      return graph && graph->isStarted() && &graph->hotPathBox() == &SnapshotBox::shared();
+    });
+    AnalyticsLibraryGraph::setRegistryLookup([](const ActionID& id) {
+      LibraryGraph* graph = LibraryGraph::currentIfAny();
+      return graph && graph->registry().isRegistered(id);
+    });
+  });
+}
+
+platform::NotificationCenter* notifications() {
+  return platform::Platform::installed() ? platform::Platform::current().notifications : nullptr;
+}
+}  // namespace
+
+LibraryGraph::LibraryGraph(std::shared_ptr<DatabaseQueue> database, std::unique_ptr<SQLiteLibrary> library,
+                           std::unique_ptr<ShortcutStoring> shortcutStore)
+    : database_(std::move(database)),
+      library_(std::move(library)),
+      shortcutStore_(shortcutStore ? std::move(shortcutStore) : std::make_unique<RegistrarShortcutStore>()),
+      catalog_(std::make_shared<ActionCatalog>()),
+      registry_(std::make_unique<ActionRegistry>(catalog_)),
+      palette_(std::make_unique<PaletteConfigManager>(*registry_)),
+      projection_(std::make_unique<LibraryShortcutProjection>(*registry_, *shortcutStore_)),
+      hotPathBox_(library_->snapshotStore().hotPathBox()) {
+  liveGraphs().insert(this);
+  library_->onPublish = [this](const LibraryRuntimeSnapshot& snapshot) { handlePublish(snapshot); };
+  installProcessHooks();
+}
+
+LibraryGraph::~LibraryGraph() {
+  library_->onPublish = nullptr;
+  liveGraphs().erase(this);
+}
+
+std::unique_ptr<LibraryGraph> LibraryGraph::make(std::shared_ptr<DatabaseQueue> database, std::optional<LibraryOpenIssue> issue,
+                                                 SnapshotBox* box, std::unique_ptr<ShortcutStoring> shortcutStore) {
+  auto library = std::make_unique<SQLiteLibrary>(database, std::move(issue), box ? *box : SnapshotBox::shared());
+  return std::make_unique<LibraryGraph>(std::move(database), std::move(library), std::move(shortcutStore));
+}
+
+std::unique_ptr<LibraryGraph> LibraryGraph::open() {
+  if (TestProcess::isActive()) {
+    auto database = DatabaseQueue::openInMemory();
+    LibraryDatabase::migrator().migrate(*database);
+    return make(std::move(database), std::nullopt);
+  }
+  auto result = LibraryDatabase::openOnDisk(std::nullopt, 3.0, std::chrono::system_clock::now());
+  return make(std::move(result.database), std::move(result.issue));
+}
+
+LibraryGraph& LibraryGraph::shared() {
+  auto& graph = sharedGraph();
+  if (!graph) graph = open();
+  return *graph;
+}
+
+void LibraryGraph::installShared(std::unique_ptr<LibraryGraph> graph) { sharedGraph() = std::move(graph); }
+
+LibraryGraph& LibraryGraph::current() { return tOverride ? *tOverride : shared(); }
+
+LibraryGraph* LibraryGraph::currentIfAny() { return tOverride ? tOverride : sharedGraph().get(); }
+
+bool LibraryGraph::isForeignNotification(const void* object) {
+  if (!object || !liveGraphs().count(object)) return false;
+  return &static_cast<const LibraryGraph*>(object)->hotPathBox_ != &SnapshotBox::shared();
+}
+
+LibraryGraph::ScopedOverride::ScopedOverride(LibraryGraph& graph) : previous_(tOverride), box_(graph.hotPathBox()) {
+  tOverride = &graph;
+}
+LibraryGraph::ScopedOverride::~ScopedOverride() { tOverride = previous_; }
+
+LibraryGraph::Changes LibraryGraph::refresh(const LibraryRuntimeSnapshot& snapshot) {
+  Changes changes;
+  changes.catalog = catalog_->update(snapshot);
+  if (changes.catalog) registry_->rebuild();
+  changes.palette = palette_->update(snapshot);
+  if (isStarted_) {
+    std::set<std::string> bound;
+    for (const auto& [id, shortcut] : snapshot.shortcutBindings) bound.insert(id.rawValue());
+    projection_->reconcile(snapshot.shortcutBindings, snapshot.behavior.switcherEnabled,
+                           [](Feature feature) { return FeatureGate::isAvailable(feature); });
+    projection_->clearOrphanShortcuts(bound);
+  }
+  return changes;
+}
+
+void LibraryGraph::postChanges(Changes changes) {
+  auto* center = notifications();
+  if (!center) return;
+  if (changes.catalog) center->post(std::string(ActionCatalog::didChangeNotification), this);
+  if (changes.catalog || changes.palette) center->post(PaletteConfigManager::didChangeNotification, this);
+}
+
+void LibraryGraph::handlePublish(const LibraryRuntimeSnapshot& snapshot) {
+  Changes changes = refresh(snapshot);
+  if (auto* center = notifications()) center->post(kLibrarySnapshotDidChangeNotification, this);
+  postChanges(changes);
+}
+
+void LibraryGraph::bootstrap() {
+  if (isStarted_) return;
+  isStarted_ = true;
+  seedAndPublish();
+}
+
+void LibraryGraph::seedAndPublish() {
+  try {
+    SQLiteLibrarySeed::seed(library_->repository(), *database_);
+  } catch (const std::exception& e) {
+    Logger::error(std::string("SQLiteLibrary seeding failed: ") + e.what());
+  }
+  if (!library_->rebuildAndPublish()) postChanges(refresh(library_->snapshotStore().snapshot()));
+  hasPublishedBootstrap_ = true;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,97 @@
+// LibraryGraph: opens the layout library and wires everything that lives on it: the published snapshot,
+// the action catalogue and registry, the palette configuration, and the projection of the library's
+// shortcut bindings into the hot-key registrar. It seeds a new library, publishes the first snapshot,
+// and keeps the derived services in step with every later one, posting "librarySnapshotDidChange",
+// "actionCatalogDidChange" and "paletteConfigDidChange" with itself as the object.
+//
+// One graph serves the process (shared()); a test binds its own with ScopedOverride. Main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "kit/actions/ActionCatalog.h"
+#include "kit/actions/ActionRegistry.h"
+#include "kit/library/store/LibraryShortcutProjection.h"
+#include "kit/library/store/SQLiteLibrary.h"
+#include "kit/palette/PaletteConfigManager.h"
+
+namespace quillmere {
+
+class LibraryGraph {
+ public:
+  // Over an opened library and the projection's shortcut store (none: the installed registrar's).
+  LibraryGraph(std::shared_ptr<DatabaseQueue> database, std::unique_ptr<SQLiteLibrary> library,
+               std::unique_ptr<ShortcutStoring> shortcutStore = nullptr);
+  ~LibraryGraph();
+  LibraryGraph(const LibraryGraph&) = delete;
+  LibraryGraph& operator=(const LibraryGraph&) = delete;
+
+  // A new graph over the on-disk library (in memory in a test process), feeding the shared snapshot box;
+  // not started.
+  static std::unique_ptr<LibraryGraph> open();
+  // Over a given database, feeding `box` (none: the shared box).
+  static std::unique_ptr<LibraryGraph> make(std::shared_ptr<DatabaseQueue> database, std::optional<LibraryOpenIssue> issue,
+                                            SnapshotBox* box = nullptr, std::unique_ptr<ShortcutStoring> shortcutStore = nullptr);
+
+  // The process-wide graph: the installed one, else open()ed on first use.
+  static LibraryGraph& shared();
+  // Installs the process-wide graph (a host that opens its own library); none uninstalls.
+  static void installShared(std::unique_ptr<LibraryGraph> graph);
+  // The bound override, else shared().
+  static LibraryGraph& current();
+  // The bound override, else the installed shared graph, else null (never opens one).
+  static LibraryGraph* currentIfAny();
+  // True when `object` is a library graph that does not feed the shared snapshot box.
+  static bool isForeignNotification(const void* object);
+
+  // Binds a graph (and its snapshot box) to this thread for a scope.
+  class ScopedOverride {
+   public:
+    explicit ScopedOverride(LibraryGraph& graph);
+    ~ScopedOverride();
+    ScopedOverride(const ScopedOverride&) = delete;
+    ScopedOverride& operator=(const ScopedOverride&) = delete;
+
+   private:
+    LibraryGraph* previous_;
+    SnapshotBox::ScopedBinding box_;
+  };
+
+  // First snapshot and the shortcut projection; a second call does nothing.
+  void bootstrap();
+  // Seeds the library's defaults and publishes.
+  void seedAndPublish();
+
+  SQLiteLibrary& library() { return *library_; }
+  ActionCatalog& catalog() { return *catalog_; }
+  ActionRegistry& registry() { return *registry_; }
+  PaletteConfigManager& palette() { return *palette_; }
+  LibraryShortcutProjection& projection() { return *projection_; }
+  SnapshotBox& hotPathBox() { return hotPathBox_; }
+  bool isStarted() const { return isStarted_; }
+  bool hasPublishedBootstrap() const { return hasPublishedBootstrap_; }
+
+ private:
+  struct Changes {
+    bool catalog{false};
+    bool palette{false};
+  };
+  Changes refresh(const LibraryRuntimeSnapshot& snapshot);
+  void postChanges(Changes changes);
+  void handlePublish(const LibraryRuntimeSnapshot& snapshot);
+
+  std::shared_ptr<DatabaseQueue> database_;
+  std::unique_ptr<SQLiteLibrary> library_;
+  std::unique_ptr<ShortcutStoring> shortcutStore_;
+  std::shared_ptr<ActionCatalog> catalog_;
+  std::unique_ptr<ActionRegistry> registry_;
+  std::unique_ptr<PaletteConfigManager> palette_;
+  std::unique_ptr<LibraryShortcutProjection> projection_;
+  SnapshotBox& hotPathBox_;
+  bool isStarted_{false};
+  bool hasPublishedBootstrap_{false};
+};
+
+}  // namespace quillmere

@@ -1,0 +1,61 @@
+#include "kit/execution/WorkspaceActionApplier.h"
+
+#include "core/services/FeatureGate.h"
+#include "core/services/Logger.h"
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
+
+namespace quillmere {
+
+namespace {
+
+platform::Task<WorkspaceApplyReport> applyWithoutEngine(WorkspaceApplyRequest request) {
+  Logger::info("[ActionExecutor] No workspace apply engine; \"" + request.workspaceName + "\" was not restored");
+  WorkspaceApplyReport report;
+  report.workspaceID = request.workspaceID;
+  report.workspaceName = request.workspaceName;
+  report.windowWriteResult = WindowWriteResult::failed;
+  co_return report;
+}
+
+platform::Task<void> nothingToYield() { co_return; }
+
+}  // namespace
+
+std::string WorkspaceActionApplier::refusalLogMessage(WorkspaceApplyRefusal refusal) {
+  return "[ActionExecutor] Workspace apply refused: " + std::string(refusal.name());
+}
+
+std::string WorkspaceActionApplier::defaultWorkspaceName(const std::string& actionID) {
+  auto snapshot = LibraryRuntimeSnapshot::current();
+  if (!snapshot) return {};
+  for (const auto& workspace : snapshot->workspaces) {
+    if (workspace.actionID.rawValue() == actionID) return workspace.name;
+  }
+  return {};
+}
+
+WorkspaceActionApplier WorkspaceActionApplier::makeDefault() {
+  WorkspaceActionApplier applier;
+  applier.isFeatureAvailable = [] { return FeatureGate::isAvailable(Feature::workspaces); };
+  applier.gate = WorkspaceApplyGate::live();
+  applier.isSessionApplying = [] { return false; };
+  applier.workspaceName = [](const std::string& id) { return defaultWorkspaceName(id); };
+  applier.apply = [](WorkspaceApplyRequest request) { return applyWithoutEngine(std::move(request)); };
+  applier.showRefusal = [](WorkspaceApplyRefusal) {};
+  applier.explicitRestoreDidRun = [] {};
+  applier.yieldAutomaticApply = [] { return nothingToYield(); };
+  return applier;
+}
+
+platform::Task<void> yieldAutomaticApply(AutomaticApplyProbe probe) {
+  auto source = probe.activeApplySource ? probe.activeApplySource() : std::nullopt;
+  if (!source || !source->isWorkspaceAutomatic()) co_return;
+  if (probe.cancelActiveApply) probe.cancelActiveApply();
+  const platform::Duration deadline = probe.now() + platform::seconds(2.0);
+  while (probe.activeApplySource() && probe.now() < deadline) {
+    // A cancelled wait gives up rather than spinning on sleeps that return at once.
+    if (!co_await platform::sleep(std::chrono::milliseconds(20), platform::OnCancel::Return)) co_return;
+  }
+}
+
+}  // namespace quillmere

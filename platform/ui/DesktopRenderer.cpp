@@ -1,0 +1,222 @@
+#include "platform/ui/DesktopRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "platform/sim/Desktop.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/MenuBarExtra.h"
+#include "platform/ui/TextEngine.h"
+#include "platform/ui/Views.h"
+#include "platform/ui/Window.h"
+
+namespace quillmere::platform::ui {
+
+namespace {
+
+constexpr double kTitleBar = 28;
+
+void text(GraphicsContext& ctx, const std::string& s, Point at, const Font& font, RGBA color, std::optional<double> width = {},
+          TextAlignment align = TextAlignment::leading) {
+  TextAttributes a;
+  a.font = font;
+  a.lineLimit = 1;
+  TextEngine& engine = pangoTextEngine();
+  const TextLayout l = engine.layout(s, a, width, std::nullopt);
+  double x = at.x;
+  if (width && align == TextAlignment::center) x += (*width - l.size.width) / 2;
+  engine.draw(ctx, l, s, a, {x, at.y - l.size.height / 2}, color);
+}
+
+void drawWallpaper(GraphicsContext& ctx, const Rect& r, uint32_t id) {
+  const RGBA tops[] = {{0.24, 0.36, 0.58, 1}, {0.30, 0.45, 0.40, 1}, {0.45, 0.33, 0.52, 1}};
+  const RGBA bottoms[] = {{0.55, 0.42, 0.62, 1}, {0.20, 0.30, 0.42, 1}, {0.70, 0.48, 0.40, 1}};
+  Gradient g;
+  const std::size_t i = id % 3;
+  g.stops = {{Color::sRGB(tops[i].red, tops[i].green, tops[i].blue), 0}, {Color::sRGB(bottoms[i].red, bottoms[i].green, bottoms[i].blue), 1}};
+  ctx.saveGState();
+  ctx.clipToRect(r);
+  ctx.drawLinearGradient(g, r.origin, {r.maxX(), r.maxY()}, kDrawsBeforeStart | kDrawsAfterEnd);
+  ctx.restoreGState();
+}
+
+void drawMenuBar(GraphicsContext& ctx, const sim::Desktop& desktop, const sim::Display& d) {
+  const Rect bar = desktop.menuBarFrame(d);
+  ctx.fill(bar, RGBA{0.96, 0.96, 0.97, 0.86});
+  ctx.fill(Rect{bar.minX(), bar.maxY() - 0.5, bar.width(), 0.5}, RGBA{0, 0, 0, 0.15});
+  const double mid = bar.midY();
+  // The system menu, then the frontmost application's name in bold.
+  ctx.fill(Path::ellipse(Rect{bar.minX() + 16, mid - 6, 12, 12}), RGBA{0.1, 0.1, 0.1, 1});
+  std::string front = "Finder";
+  if (auto pid = desktop.frontmostPid())
+    if (const sim::Application* app = desktop.application(*pid); app && app->pid != desktop.dockPid()) front = app->name;
+  text(ctx, front, {bar.minX() + 40, mid}, Font::system(13, FontWeight::bold), {0, 0, 0, 0.9});
+  // Status area, right to left: the clock, then the program's extras.
+  const std::time_t t = std::chrono::system_clock::to_time_t(desktop.loop().now());
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char clock[32];
+  std::strftime(clock, sizeof clock, "%a %H:%M", &tm);
+  double x = bar.maxX() - 12;
+  const double clockW = pangoTextEngine().width(clock, Font::system(13));
+  x -= clockW;
+  text(ctx, clock, {x, mid}, Font::system(13), {0, 0, 0, 0.9});
+  for (const MenuBarExtra* extra : MenuBarExtra::all()) {
+    if (!extra->isInserted()) continue;
+    x -= 30;
+    if (extra->isMenuOpen()) ctx.fill(Path::roundedRect(Rect{x - 4, bar.minY() + 3, 24, bar.height() - 6}, 4), RGBA{0, 0, 0, 0.12});
+    ImageSource src;
+    src.kind = ImageSource::Kind::symbol;
+    src.name = extra->systemImage().empty() ? "square.dashed" : extra->systemImage();
+    Image::drawSource(ctx, src, Rect{x, mid - 8, 16, 16}, {0, 0, 0, 0.85});
+  }
+}
+
+void drawDock(GraphicsContext& ctx, const sim::Desktop& desktop) {
+  const auto strip = desktop.dockStripFrame();
+  if (!strip) return;
+  const Rect r = strip->insetBy(4, 4);
+  ctx.saveGState();
+  ctx.setShadow({0, 2}, 10, RGBA{0, 0, 0, 0.25});
+  ctx.fill(Path::roundedRect(r, 16), RGBA{0.92, 0.92, 0.94, 0.7});
+  ctx.restoreGState();
+  ctx.stroke(Path::roundedRect(r, 16), RGBA{1, 1, 1, 0.5}, StrokeStyle(1));
+  for (const auto& item : desktop.dockItems()) {
+    if (item.frame.isEmpty()) continue;
+    ImageSource src;
+    src.kind = ImageSource::Kind::applicationIcon;
+    src.name = item.bundleIdentifier;
+    const double s = std::min(item.frame.width(), item.frame.height()) * 0.8;
+    Image::drawSource(ctx, src, Rect{item.frame.midX() - s / 2, item.frame.midY() - s / 2, s, s}, {0, 0, 0, 1});
+    if (item.running) {
+      const bool bottom = desktop.dock().side == sim::DockSide::bottom;
+      const Point dot = bottom ? Point{item.frame.midX(), item.frame.maxY() - 2}
+                               : (desktop.dock().side == sim::DockSide::left ? Point{item.frame.minX() + 2, item.frame.midY()}
+                                                                             : Point{item.frame.maxX() - 2, item.frame.midY()});
+      ctx.fill(Path::ellipse(Rect{dot.x - 2, dot.y - 2, 4, 4}), RGBA{0, 0, 0, 0.7});
+    }
+  }
+}
+
+void drawAppWindow(GraphicsContext& ctx, const sim::Desktop& desktop, const sim::ServerWindow& w) {
+  const sim::AppWindow* aw = desktop.window(w.number);
+  const Rect f = w.bounds;
+  const bool focused = aw && desktop.keyWindow() == w.number;
+  ctx.saveGState();
+  ctx.setAlpha(w.alpha);
+  ctx.setShadow({0, 8}, focused ? 30 : 18, RGBA{0, 0, 0, focused ? 0.35 : 0.22});
+  ctx.fill(Path::roundedRect(f, 10), RGBA{0.985, 0.985, 0.985, 1});
+  ctx.clearShadow();
+  ctx.saveGState();
+  ctx.clip(Path::roundedRect(f, 10));
+  ctx.fill(Rect{f.minX(), f.minY(), f.width(), std::min(kTitleBar, f.height())}, focused ? RGBA{0.93, 0.93, 0.94, 1} : RGBA{0.96, 0.96, 0.96, 1});
+  ctx.fill(Rect{f.minX(), f.minY() + kTitleBar - 0.5, f.width(), 0.5}, RGBA{0, 0, 0, 0.12});
+  // Placeholder lines for the application's content.
+  for (double y = f.minY() + kTitleBar + 18; y < f.maxY() - 14; y += 22)
+    ctx.fill(Rect{f.minX() + 18, y, std::max(0.0, std::min(f.width() - 36, f.width() * (0.45 + 0.4 * std::fmod(y * 0.37, 1.0)))), 6},
+             RGBA{0, 0, 0, 0.06});
+  ctx.restoreGState();
+  ctx.stroke(Path::roundedRect(f.insetBy(0.25, 0.25), 10), RGBA{0, 0, 0, 0.2}, StrokeStyle(0.5));
+  // Traffic lights, then the title centred.
+  const RGBA lights[] = {{1, 0.37, 0.34, 1}, {1, 0.74, 0.18, 1}, {0.16, 0.78, 0.25, 1}};
+  for (int i = 0; i < 3; ++i)
+    ctx.fill(Path::ellipse(Rect{f.minX() + 12 + i * 20, f.minY() + kTitleBar / 2 - 6, 12, 12}),
+             focused ? lights[i] : RGBA{0.8, 0.8, 0.8, 1});
+  std::string title = w.title;
+  if (aw && aw->minimized) title += " (minimised)";
+  text(ctx, title, {f.minX() + 80, f.minY() + kTitleBar / 2}, Font::system(13, FontWeight::semibold), {0, 0, 0, focused ? 0.85 : 0.5},
+       std::max(0.0, f.width() - 160), TextAlignment::center);
+  text(ctx, w.ownerName, {f.minX() + 18, f.maxY() - 12}, Font::system(10), {0, 0, 0, 0.35});
+  ctx.restoreGState();
+}
+
+void drawOwnWindow(GraphicsContext& ctx, const sim::OwnWindow& w, double scale) {
+  const Rect f = w.frame;
+  ctx.saveGState();
+  ctx.setAlpha(w.alpha);
+  if (Window* win = Window::withNumber(w.number)) {
+    const Bitmap content = win->render(scale);
+    if (win->hasShadow()) {
+      ctx.setShadow({0, 6}, 20, RGBA{0, 0, 0, 0.3});
+      ctx.beginTransparencyLayer();
+      ctx.drawImage(content, f);
+      ctx.endTransparencyLayer();
+    } else {
+      ctx.drawImage(content, f);
+    }
+  } else {
+    ctx.fill(Path::roundedRect(f, 8), RGBA{0.2, 0.4, 0.9, 0.25});
+    ctx.stroke(Path::roundedRect(f, 8), RGBA{0.2, 0.4, 0.9, 0.8}, StrokeStyle(1));
+    text(ctx, w.title.empty() ? "window " + std::to_string(w.number) : w.title, {f.minX() + 8, f.minY() + 12}, Font::system(11),
+         {0, 0, 0, 0.8});
+  }
+  ctx.restoreGState();
+}
+
+}  // namespace
+
+Bitmap renderDesktop(const sim::Desktop& desktop, const DesktopRenderOptions& options) {
+  const auto& displays = desktop.displays();
+  if (displays.empty()) return {};
+  Rect area;
+  double margin = options.margin;
+  if (options.display) {
+    const sim::Display* d = desktop.display(*options.display);
+    if (!d) return {};
+    area = d->frame;
+    margin = 0;
+  } else {
+    area = displays.front().frame;
+    for (const auto& d : displays) area = area.unionWith(d.frame);
+  }
+  const Rect canvas = area.insetBy(-margin, -margin);
+  Bitmap bitmap(canvas.size, options.scale);
+  GraphicsContext ctx(bitmap);
+  ctx.fill(Rect{0, 0, canvas.width(), canvas.height()}, RGBA{0.12, 0.12, 0.13, 1});
+  ctx.translateBy(-canvas.minX(), -canvas.minY());
+
+  for (const auto& d : displays) {
+    if (options.display && d.id != *options.display) continue;
+    drawWallpaper(ctx, d.frame, d.id);
+  }
+  // Clip everything else to the displays: windows off screen are not seen.
+  ctx.saveGState();
+  Path screens;
+  for (const auto& d : displays) screens.addRect(d.frame);
+  ctx.clip(screens);
+  const auto list = desktop.windowServerList();  // front to back
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    const sim::ServerWindow& w = *it;
+    if (!w.onScreen || w.desktopElement || w.alpha <= 0) continue;
+    if (w.pid == desktop.ownPid() || w.pid == desktop.dockPid() || w.layer >= sim::kMainMenuWindowLayer) continue;
+    if (const sim::AppWindow* aw = desktop.window(w.number); aw && !desktop.isOnScreen(*aw)) continue;
+    drawAppWindow(ctx, desktop, w);
+  }
+  drawDock(ctx, desktop);
+  for (const auto& d : displays) {
+    if (options.display && d.id != *options.display) continue;
+    drawMenuBar(ctx, desktop, d);
+  }
+  // The program's own windows and panels on top, lowest level first.
+  std::vector<const sim::OwnWindow*> own;
+  for (const auto& w : desktop.ownWindows())
+    if (w.visible) own.push_back(&w);
+  std::stable_sort(own.begin(), own.end(), [](const auto* a, const auto* b) { return a->level < b->level; });
+  for (const auto* w : own) {
+    const sim::Display* d = desktop.displayFor(w->frame);
+    drawOwnWindow(ctx, *w, std::max(options.scale, d ? std::min(d->scale, 2.0) : 1.0));
+  }
+  ctx.restoreGState();
+  // Display outlines and numbers, so that the arrangement reads at a glance.
+  for (const auto& d : displays) {
+    if (options.display && d.id != *options.display) continue;
+    ctx.stroke(Path(d.frame.insetBy(0.5, 0.5)), RGBA{1, 1, 1, 0.3}, StrokeStyle(1));
+    if (!options.display)
+      text(ctx, "display " + std::to_string(d.id) + (d.main ? " (main)" : ""), {d.frame.minX() + 6, d.frame.maxY() + 10},
+           Font::system(11), {1, 1, 1, 0.7});
+  }
+  return bitmap;
+}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,30 @@
+// DesktopRenderer: draws the simulated desktop to an image, so that a person can see what happened:
+// the displays in their arrangement, each with its menu bar (the frontmost application's name, the
+// program's menu-bar extras, a clock), the Dock with its icons, other applications' windows back to front
+// with their titles and frames, and the program's own windows and panels on top with their content.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/ui/Bitmap.h"
+
+namespace quillmere::sim {
+class Desktop;
+}
+
+namespace quillmere::platform::ui {
+
+struct DesktopRenderOptions {
+  double scale{1};                  // device pixels per point of the image
+  std::optional<uint32_t> display;  // only this display (its own frame), else all of them
+  double margin{20};                // around the arrangement (whole-desktop images)
+  DesktopRenderOptions() = default;
+  DesktopRenderOptions(double s, std::optional<uint32_t> d = std::nullopt) : scale(s), display(d) {}  // NOLINT
+};
+
+// An empty bitmap when there is no display (or no display with that id).
+Bitmap renderDesktop(const sim::Desktop& desktop, const DesktopRenderOptions& options = {});
+
+}  // namespace quillmere::platform::ui

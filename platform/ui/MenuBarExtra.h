@@ -1,0 +1,56 @@
+// MenuBarExtra: the program's item in the menu bar (the menu-bar extra scene): a title and symbol shown
+// in the status area, and content shown when it is clicked: a menu (menu style, decomposed from the
+// content's views) or a window of views (window style). The simulated desktop draws every inserted
+// extra in its menu bars. Main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Menu.h"
+#include "platform/ui/View.h"
+
+namespace quillmere::platform::ui {
+
+class Window;
+
+class MenuBarExtra {
+ public:
+  enum class Style : uint8_t { menu, window };
+
+  MenuBarExtra(std::string title, std::string systemImage, std::function<std::vector<View>()> content,
+               Style style = Style::menu);
+  ~MenuBarExtra();
+  MenuBarExtra(const MenuBarExtra&) = delete;
+  MenuBarExtra& operator=(const MenuBarExtra&) = delete;
+
+  static const std::vector<MenuBarExtra*>& all();
+
+  const std::string& title() const { return title_; }
+  const std::string& systemImage() const { return systemImage_; }
+  Style style() const { return style_; }
+  bool isInserted() const { return inserted_; }
+  void setInserted(bool on) { inserted_ = on; }
+
+  // Menu style: the menu as it would open now (the content is built afresh, as on every click).
+  std::vector<MenuItem> menuItems() const;
+  // Opens the menu and picks an item (a path "Sub/Item"); false when there is no such enabled item.
+  bool choose(const std::string& path) const;
+  // Window style: the content as one view.
+  View windowContent() const;
+  bool isMenuOpen() const { return open_; }
+  void setMenuOpen(bool open) { open_ = open; }
+
+ private:
+  std::string title_;
+  std::string systemImage_;
+  std::function<std::vector<View>()> content_;
+  Style style_;
+  bool inserted_{true};
+  bool open_{false};
+};
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,436 @@
+#include "platform/ui/PlatformView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/internal/Modifier.h"
+#include "platform/ui/internal/Targets.h"
+
+namespace quillmere::platform::ui {
+
+PlatformView::PlatformView(Rect frame) : frame_(frame) {}
+
+PlatformView::~PlatformView() {
+  if (Window* w = window()) w->viewWillLeave(this);
+}
+
+void PlatformView::setFrame(const Rect& frame) {
+  if (frame == frame_) return;
+  const bool resized = !(frame.size == frame_.size);
+  frame_ = frame;
+  if (resized) {
+    needsLayout_ = true;
+    layoutSubtreeIfNeeded();
+    updateTrackingAreas();
+    invalidateCursorRects();
+  }
+  setNeedsDisplay();
+}
+
+Size PlatformView::sizeThatFits(const ProposedSize& p) const {
+  const Size i = intrinsicContentSize();
+  const Size fallback = p.replacingUnspecified({10, 10});
+  return {i.width >= 0 ? i.width : fallback.width, i.height >= 0 ? i.height : fallback.height};
+}
+
+double PlatformView::backingScaleFactor() const {
+  if (Window* w = window()) return w->backingScaleFactor();
+  for (const PlatformView* v = this; v; v = v->superview_)
+    if (v->hostScale_ > 0) return v->hostScale_;
+  return 2;
+}
+
+PlatformView* PlatformView::addSubview(std::unique_ptr<PlatformView> view) {
+  PlatformView* raw = view.get();
+  raw->superview_ = this;
+  subviews_.push_back(std::move(view));
+  raw->notifyMovedToWindow();
+  setNeedsDisplay();
+  return raw;
+}
+
+std::unique_ptr<PlatformView> PlatformView::removeFromSuperview() {
+  if (!superview_) return nullptr;
+  if (Window* w = window()) w->viewWillLeave(this);
+  auto& list = superview_->subviews_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& v) { return v.get() == this; });
+  if (it == list.end()) return nullptr;
+  std::unique_ptr<PlatformView> self = std::move(*it);
+  list.erase(it);
+  PlatformView* old = superview_;
+  superview_ = nullptr;
+  notifyMovedToWindow();
+  old->setNeedsDisplay();
+  return self;
+}
+
+Window* PlatformView::window() const {
+  for (const PlatformView* v = this; v; v = v->superview_)
+    if (v->window_) return v->window_;
+  return nullptr;
+}
+
+void PlatformView::setWindowDirect(Window* window) {
+  window_ = window;
+  notifyMovedToWindow();
+}
+
+void PlatformView::notifyMovedToWindow() {
+  viewDidMoveToWindow();
+  for (auto& s : subviews_) s->notifyMovedToWindow();
+}
+
+void PlatformView::setHidden(bool hidden) {
+  if (hidden_ == hidden) return;
+  hidden_ = hidden;
+  if (superview_) superview_->setNeedsDisplay();
+}
+
+void PlatformView::setNeedsDisplay(bool needs) {
+  needsDisplay_ = needs;
+  if (!needs) return;
+  for (PlatformView* v = this; v; v = v->superview_)
+    if (v->displayHook_) {
+      v->displayHook_();
+      break;
+    }
+}
+
+void PlatformView::layoutSubtreeIfNeeded() {
+  if (needsLayout_) {
+    needsLayout_ = false;
+    layout();
+  }
+  for (auto& s : subviews_) s->layoutSubtreeIfNeeded();
+}
+
+void PlatformView::display(GraphicsContext& ctx) {
+  if (hidden_) return;
+  layoutSubtreeIfNeeded();
+  ctx.saveGState();
+  ctx.clipToRect(bounds());
+  if (!isFlipped()) {
+    // AppKit's default: y up from the bottom-left.
+    ctx.concatenate(AffineTransform{1, 0, 0, -1, 0, frame_.height()});
+  }
+  draw(ctx, bounds());
+  needsDisplay_ = false;
+  for (auto& s : subviews_) {
+    if (s->hidden_) continue;
+    ctx.saveGState();
+    // The subview's top-left in this view's drawing space.
+    const Rect f = s->frame_;
+    if (isFlipped()) ctx.translateBy(f.minX(), f.minY());
+    else {
+      ctx.translateBy(f.minX(), f.maxY());
+      ctx.concatenate(AffineTransform{1, 0, 0, -1, 0, 0});
+    }
+    s->display(ctx);
+    ctx.restoreGState();
+  }
+  ctx.restoreGState();
+}
+
+Rect PlatformView::rectInWindow() const {
+  if (!superview_) return Rect{0, 0, frame_.width(), frame_.height()};
+  const Rect s = superview_->rectInWindow();
+  const double top = superview_->isFlipped() ? s.minY() + frame_.minY() : s.minY() + (s.height() - frame_.maxY());
+  return Rect{s.minX() + frame_.minX(), top, frame_.width(), frame_.height()};
+}
+
+Point PlatformView::convertFromWindow(Point p) const {
+  const Rect r = rectInWindow();
+  const Point rel{p.x - r.minX(), p.y - r.minY()};
+  return isFlipped() ? rel : Point{rel.x, r.height() - rel.y};
+}
+
+Point PlatformView::convertToWindow(Point local) const {
+  const Rect r = rectInWindow();
+  return isFlipped() ? Point{r.minX() + local.x, r.minY() + local.y} : Point{r.minX() + local.x, r.minY() + r.height() - local.y};
+}
+
+Rect PlatformView::convertToWindow(const Rect& local) const {
+  const Point a = convertToWindow(local.origin);
+  const Point b = convertToWindow(Point{local.maxX(), local.maxY()});
+  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+PlatformView* PlatformView::hitTest(Point pointInSuperview) {
+  if (hidden_) return nullptr;
+  // The point in this view's own coordinates: measured from the frame's origin corner, turned over
+  // when this view and its superview run their y axes differently. A root view takes its own space.
+  Point local = pointInSuperview;
+  if (superview_) {
+    local = {pointInSuperview.x - frame_.minX(), pointInSuperview.y - frame_.minY()};
+    if (superview_->isFlipped() != isFlipped()) local.y = frame_.height() - local.y;
+  }
+  const bool inside = local.x >= 0 && local.y >= 0 && local.x < frame_.width() && local.y < frame_.height();
+  if (!inside) return nullptr;
+  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
+    if (PlatformView* hit = (*it)->hitTest(local)) return hit;
+  return this;
+}
+
+void PlatformView::forwardMouse(const MouseEvent& e) {
+  if (!superview_) return;
+  switch (e.type) {
+    case MouseEvent::Type::down: e.button == MouseButton::right ? superview_->rightMouseDown(e) : superview_->mouseDown(e); break;
+    case MouseEvent::Type::dragged: superview_->mouseDragged(e); break;
+    case MouseEvent::Type::up: superview_->mouseUp(e); break;
+    default: break;
+  }
+}
+
+void PlatformView::scrollWheel(const ScrollEvent& e) {
+  if (superview_) superview_->scrollWheel(e);
+}
+
+void PlatformView::keyDown(const KeyEvent& e) {
+  if (superview_) superview_->keyDown(e);
+}
+
+void PlatformView::keyUp(const KeyEvent& e) {
+  if (superview_) superview_->keyUp(e);
+}
+
+uint64_t PlatformView::addTrackingArea(Rect rect, unsigned options) {
+  const uint64_t id = nextTrackingId_++;
+  trackingAreas_.push_back({id, rect, options, false});
+  return id;
+}
+
+void PlatformView::removeTrackingArea(uint64_t id) {
+  trackingAreas_.erase(std::remove_if(trackingAreas_.begin(), trackingAreas_.end(), [id](const auto& t) { return t.id == id; }),
+                       trackingAreas_.end());
+}
+
+void PlatformView::addCursorRect(Rect rect, Cursor cursor) { cursorRects_.push_back({rect, cursor}); }
+
+void PlatformView::invalidateCursorRects() {
+  discardCursorRects();
+  resetCursorRects();
+}
+
+std::optional<Cursor> PlatformView::cursorAt(Point local) const {
+  for (auto it = cursorRects_.rbegin(); it != cursorRects_.rend(); ++it)
+    if (it->rect.contains(local)) return it->cursor;
+  return std::nullopt;
+}
+
+// ---- HostingView -------------------------------------------------------------------------------------
+
+HostingView::HostingView(View root, ViewHostOptions options) {
+  auto hook = options.onNeedsDisplay;
+  options.onNeedsDisplay = [this, hook] {
+    setNeedsDisplay();
+    if (hook) hook();
+  };
+  host_ = std::make_unique<ViewHost>(std::move(root), std::move(options));
+  const Size s = host_->fittingSize();
+  setFrame(Rect{0, 0, s.width, s.height});
+}
+
+HostingView::~HostingView() = default;
+
+void HostingView::setRootView(View root) {
+  host_->setRootView(std::move(root));
+  setNeedsDisplay();
+}
+
+Size HostingView::fittingSize() { return host_->fittingSize(); }
+Size HostingView::intrinsicContentSize() const { return host_->fittingSize(); }
+
+void HostingView::layout() { host_->setProposal(frame().size); }
+
+void HostingView::draw(GraphicsContext& ctx, const Rect&) {
+  host_->setProposal(frame().size);
+  host_->draw(ctx);
+}
+
+PlatformView* HostingView::hitTest(Point pointInSuperview) { return PlatformView::hitTest(pointInSuperview); }
+
+MouseEvent HostingView::local(const MouseEvent& e) const {
+  MouseEvent m = e;
+  m.location = convertFromWindow(e.location);
+  return m;
+}
+
+void HostingView::mouseDown(const MouseEvent& e) { host_->sendMouse(local(e)); }
+void HostingView::mouseDragged(const MouseEvent& e) { host_->sendMouse(local(e)); }
+void HostingView::mouseUp(const MouseEvent& e) { host_->sendMouse(local(e)); }
+void HostingView::rightMouseDown(const MouseEvent& e) { host_->sendMouse(local(e)); }
+void HostingView::mouseMoved(const MouseEvent& e) { host_->sendMouse(local(e)); }
+void HostingView::scrollWheel(const ScrollEvent& e) {
+  ScrollEvent s = e;
+  s.location = convertFromWindow(e.location);
+  host_->sendScroll(s);
+}
+void HostingView::keyDown(const KeyEvent& e) {
+  if (!host_->sendKey(e)) PlatformView::keyDown(e);
+}
+void HostingView::keyUp(const KeyEvent& e) { host_->sendKey(e); }
+std::optional<Cursor> HostingView::hostCursor() const { return host_->cursor(); }
+
+// ---- Platform views in declarative views -------------------------------------------------------------
+
+namespace {
+
+using namespace internal;
+
+struct RepresentableParams {
+  std::function<std::unique_ptr<PlatformView>()> make;
+  std::function<void(PlatformView&)> update;
+  std::function<void(PlatformView&)> dismantle;
+};
+
+class RepresentableImpl final : public ViewImpl {
+ public:
+  RepresentableParams params;
+  const void* kind() const override { return &typeid(RepresentableImpl); }
+  std::unique_ptr<Node> makeNode() const override;
+  std::string typeName() const override { return "PlatformView"; }
+};
+
+// The deepest view under a point given in `root`'s own y-down space.
+PlatformView* hitInRoot(PlatformView& root, Point yDown) {
+  const Point p = root.isFlipped() ? yDown : Point{yDown.x, root.frame().height() - yDown.y};
+  // hitTest takes superview coordinates; the root has none, so it reads its own.
+  return root.hitTest(p);
+}
+
+class RepresentableNode final : public Node, public RawMouseTarget, public KeyTarget {
+ public:
+  ~RepresentableNode() override {
+    if (view_ && viewAs<RepresentableImpl>().params.dismantle) viewAs<RepresentableImpl>().params.dismantle(*view_);
+  }
+  PlatformView* platformView() const { return view_.get(); }
+
+  bool mouseEvent(const MouseEvent& e, Point local) override {
+    if (!view_) return false;
+    // The represented view's window coordinates are this node's local space.
+    MouseEvent m = e;
+    m.location = local;
+    switch (e.type) {
+      case MouseEvent::Type::down: {
+        target_ = hitInRoot(*view_, local);
+        if (!target_) return false;
+        e.button == MouseButton::right ? target_->rightMouseDown(m) : target_->mouseDown(m);
+        return true;
+      }
+      case MouseEvent::Type::dragged:
+        if (target_) target_->mouseDragged(m);
+        return target_ != nullptr;
+      case MouseEvent::Type::up: {
+        PlatformView* t = std::exchange(target_, nullptr);
+        if (t) t->mouseUp(m);
+        return t != nullptr;
+      }
+      case MouseEvent::Type::moved:
+      case MouseEvent::Type::entered:
+        track(m, true);
+        return true;
+      case MouseEvent::Type::exited: track(m, false); return true;
+    }
+    return false;
+  }
+  std::optional<Cursor> cursorAt(Point local) override {
+    if (!view_) return std::nullopt;
+    PlatformView* v = hitInRoot(*view_, local);
+    for (; v; v = v->superview())
+      if (auto c = v->cursorAt(v->convertFromWindow(local))) return c;
+    return std::nullopt;
+  }
+  bool acceptsFocus() const override { return view_ && view_->acceptsFirstResponder() && isEnabled(); }
+  bool handleKey(const KeyEvent& e) override {
+    if (!view_) return false;
+    e.isDown ? view_->keyDown(e) : view_->keyUp(e);
+    if (host()) host()->requestDisplay();
+    return true;
+  }
+  void focusChanged(bool focused) override {
+    if (!view_) return;
+    focused ? view_->becomeFirstResponder() : view_->resignFirstResponder();
+  }
+  void describeAccessibility(AXNodeInfo& info) override {
+    if (!view_) return;
+    info.role = view_->accessibilityRole();
+    info.label = view_->accessibilityLabel();
+    info.value = view_->accessibilityValue();
+    if (!view_->accessibilityIdentifier().empty()) info.identifier = view_->accessibilityIdentifier();
+    for (const auto& a : view_->accessibilityCustomActions()) {
+      auto perform = a.perform;
+      info.actions.push_back({a.name, [perform] { perform(); }});
+    }
+  }
+
+ protected:
+  void update(UpdatePass&) override {
+    const auto& p = viewAs<RepresentableImpl>().params;
+    if (!view_ && p.make) {
+      view_ = p.make();
+      if (view_) {
+        view_->setHostScale(environment().get(env::displayScale));
+        ViewHost* h = host();
+        view_->setDisplayHook([h] {
+          if (h) h->requestDisplay();
+        });
+      }
+    }
+    if (view_ && p.update) p.update(*view_);
+  }
+  Size measure(const ProposedSize& p) override { return view_ ? view_->sizeThatFits(p) : p.replacingUnspecified({10, 10}); }
+  void layoutContents(Size size, UpdatePass*) override {
+    if (!view_) return;
+    view_->setFrame(Rect{0, 0, size.width, size.height});
+    if (!laidOut_) {
+      laidOut_ = true;
+      view_->invalidateCursorRects();
+    }
+  }
+  void draw(GraphicsContext& ctx, Size) override {
+    if (view_) view_->display(ctx);
+  }
+  bool hitsSelf(Point local, Size) const override { return view_ && hitInRoot(*view_, local) != nullptr; }
+
+ private:
+  void track(const MouseEvent& m, bool inside) {
+    // Tracking areas of every view, entered and left as the pointer moves; moves where asked.
+    std::function<void(PlatformView&)> visit = [&](PlatformView& v) {
+      const Point local = v.convertFromWindow(m.location);
+      for (auto& area : v.trackingAreas()) {
+        const Rect r = (area.options & kTrackingInVisibleRect) ? v.bounds() : area.rect;
+        const bool now = inside && r.contains(local);
+        if (now && !area.inside) {
+          area.inside = true;
+          v.mouseEntered(m, area);
+        } else if (!now && area.inside) {
+          area.inside = false;
+          v.mouseExited(m, area);
+        }
+        if (now && (area.options & kTrackingMouseMoved)) v.mouseMoved(m);
+      }
+      for (const auto& s : v.subviews()) visit(*s);
+    };
+    visit(*view_);
+  }
+  std::unique_ptr<PlatformView> view_;
+  PlatformView* target_{nullptr};
+  bool laidOut_{false};
+};
+
+std::unique_ptr<Node> RepresentableImpl::makeNode() const { return std::make_unique<RepresentableNode>(); }
+
+}  // namespace
+
+View PlatformViewRepresentable(std::function<std::unique_ptr<PlatformView>()> make, std::function<void(PlatformView&)> update,
+                               std::function<void(PlatformView&)> dismantle) {
+  auto impl = std::make_shared<RepresentableImpl>();
+  impl->params = {std::move(make), std::move(update), std::move(dismantle)};
+  return View(std::move(impl));
+}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,205 @@
+// PlatformView: an AppKit-style view (NSView): a rectangle in its superview that draws with a
+// GraphicsContext, receives mouse and key events, keeps tracking areas and cursor rectangles, and can
+// be the first responder of its window. Views are y-up unless isFlipped() says otherwise, as AppKit's.
+// Declarative views host platform views (PlatformViewRepresentable) and platform views host declarative
+// ones (HostingView). Main thread.
+//
+//   class GridCanvas final : public PlatformView {
+//     void draw(GraphicsContext& ctx, const Rect& dirty) override { ... }
+//     void mouseDown(const MouseEvent& e) override { Point p = convertFromWindow(e.location); ... }
+//     bool acceptsFirstResponder() const override { return true; }
+//   };
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Input.h"
+#include "platform/ui/UIGeometry.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewHost.h"
+
+namespace quillmere::platform::ui {
+
+class GraphicsContext;
+class Window;
+
+// Tracking-area options, as AppKit's.
+enum TrackingAreaOptions : unsigned {
+  kTrackingMouseEnteredAndExited = 0x01,
+  kTrackingMouseMoved = 0x02,
+  kTrackingCursorUpdate = 0x04,
+  kTrackingActiveInKeyWindow = 0x20,
+  kTrackingActiveAlways = 0x80,
+  kTrackingInVisibleRect = 0x200,
+};
+
+struct TrackingArea {
+  uint64_t id{0};
+  Rect rect;  // local coordinates (ignored with kTrackingInVisibleRect: the bounds)
+  unsigned options{0};
+  bool inside{false};
+};
+
+class PlatformView {
+ public:
+  explicit PlatformView(Rect frame = {});
+  virtual ~PlatformView();
+  PlatformView(const PlatformView&) = delete;
+  PlatformView& operator=(const PlatformView&) = delete;
+
+  // ---- Geometry (frame in the superview's coordinates)
+  const Rect& frame() const { return frame_; }
+  void setFrame(const Rect& frame);
+  Rect bounds() const { return Rect{0, 0, frame_.width(), frame_.height()}; }
+  virtual bool isFlipped() const { return false; }
+  // No intrinsic size in a dimension: -1 (AppKit's no-intrinsic-metric).
+  virtual Size intrinsicContentSize() const { return {-1, -1}; }
+  // The size for a proposal: the intrinsic size where there is one, else the proposal (10 when none).
+  virtual Size sizeThatFits(const ProposedSize& proposal) const;
+  double backingScaleFactor() const;
+
+  // ---- Hierarchy
+  PlatformView* addSubview(std::unique_ptr<PlatformView> view);
+  std::unique_ptr<PlatformView> removeFromSuperview();
+  PlatformView* superview() const { return superview_; }
+  const std::vector<std::unique_ptr<PlatformView>>& subviews() const { return subviews_; }
+  Window* window() const;
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool hidden);
+
+  // ---- Drawing and layout
+  virtual void draw(GraphicsContext& /*ctx*/, const Rect& /*dirty*/) {}
+  void setNeedsDisplay(bool needs = true);
+  bool needsDisplay() const { return needsDisplay_; }
+  // Draws the view and its subviews into `ctx`, whose origin is this view's top-left (y down).
+  void display(GraphicsContext& ctx);
+  virtual void layout() {}
+  void setNeedsLayout() { needsLayout_ = true; }
+  void layoutSubtreeIfNeeded();
+  virtual void viewDidMoveToWindow() {}
+  virtual void viewDidChangeBackingProperties() {}
+
+  // ---- Events (locations in window coordinates; convert with convertFromWindow)
+  // The deepest view under `pointInSuperview` (superview coordinates), or null.
+  virtual PlatformView* hitTest(Point pointInSuperview);
+  virtual void mouseDown(const MouseEvent& e) { forwardMouse(e); }
+  virtual void mouseDragged(const MouseEvent& e) { forwardMouse(e); }
+  virtual void mouseUp(const MouseEvent& e) { forwardMouse(e); }
+  virtual void rightMouseDown(const MouseEvent& e) { forwardMouse(e); }
+  virtual void mouseMoved(const MouseEvent&) {}
+  virtual void mouseEntered(const MouseEvent&, const TrackingArea&) {}
+  virtual void mouseExited(const MouseEvent&, const TrackingArea&) {}
+  virtual void scrollWheel(const ScrollEvent& e);
+  virtual void keyDown(const KeyEvent& e);
+  virtual void keyUp(const KeyEvent& e);
+  virtual bool acceptsFirstResponder() const { return false; }
+  virtual bool becomeFirstResponder() { return true; }
+  virtual bool resignFirstResponder() { return true; }
+  // Whether a click on an inactive window goes to this view (and may move the window, see below).
+  virtual bool mouseDownCanMoveWindow() const { return false; }
+
+  uint64_t addTrackingArea(Rect rect, unsigned options);
+  void removeTrackingArea(uint64_t id);
+  std::vector<TrackingArea>& trackingAreas() { return trackingAreas_; }
+  virtual void updateTrackingAreas() {}
+
+  // Cursor rectangles, rebuilt by resetCursorRects when the window asks (invalidateCursorRects).
+  virtual void resetCursorRects() {}
+  void addCursorRect(Rect rect, Cursor cursor);
+  void discardCursorRects() { cursorRects_.clear(); }
+  void invalidateCursorRects();
+  std::optional<Cursor> cursorAt(Point local) const;
+
+  // ---- Coordinates
+  // This view's rectangle in window coordinates (y down from the content's top-left).
+  Rect rectInWindow() const;
+  Point convertFromWindow(Point windowPoint) const;
+  Point convertToWindow(Point local) const;
+  Rect convertToWindow(const Rect& local) const;
+
+  // ---- Accessibility
+  virtual std::string accessibilityRole() const { return "AXGroup"; }
+  virtual std::string accessibilityLabel() const { return accessibilityLabel_; }
+  virtual std::string accessibilityValue() const { return {}; }
+  void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+  void setAccessibilityIdentifier(std::string id) { accessibilityIdentifier_ = std::move(id); }
+  const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
+  struct CustomAction {
+    std::string name;
+    std::function<bool()> perform;
+  };
+  virtual std::vector<CustomAction> accessibilityCustomActions() const { return {}; }
+  virtual bool isAccessibilityElement() const { return false; }
+
+  // Internal: the window (for the content view) and the hosting node (for represented views).
+  void setWindowDirect(Window* window);
+  void setDisplayHook(std::function<void()> hook) { displayHook_ = std::move(hook); }
+  void setHostScale(double scale) { hostScale_ = scale; }
+
+ protected:
+  void forwardMouse(const MouseEvent& e);
+
+ private:
+  void notifyMovedToWindow();
+  Rect frame_;
+  PlatformView* superview_{nullptr};
+  std::vector<std::unique_ptr<PlatformView>> subviews_;
+  Window* window_{nullptr};
+  bool hidden_{false};
+  bool needsDisplay_{true};
+  bool needsLayout_{true};
+  std::vector<TrackingArea> trackingAreas_;
+  uint64_t nextTrackingId_{1};
+  struct CursorRect {
+    Rect rect;
+    Cursor cursor;
+  };
+  std::vector<CursorRect> cursorRects_;
+  std::string accessibilityLabel_;
+  std::string accessibilityIdentifier_;
+  std::function<void()> displayHook_;
+  double hostScale_{0};
+};
+
+// Hosts a declarative view inside a platform view (NSHostingView): flipped, fitting size = the root's
+// ideal size, events and keys passed to its ViewHost.
+class HostingView : public PlatformView {
+ public:
+  explicit HostingView(View root, ViewHostOptions options = {});
+  ~HostingView() override;
+  ViewHost& host() { return *host_; }
+  void setRootView(View root);
+  Size fittingSize();
+  bool isFlipped() const override { return true; }
+  Size intrinsicContentSize() const override;
+  void draw(GraphicsContext& ctx, const Rect& dirty) override;
+  void layout() override;
+  PlatformView* hitTest(Point pointInSuperview) override;
+  void mouseDown(const MouseEvent& e) override;
+  void mouseDragged(const MouseEvent& e) override;
+  void mouseUp(const MouseEvent& e) override;
+  void rightMouseDown(const MouseEvent& e) override;
+  void mouseMoved(const MouseEvent& e) override;
+  void scrollWheel(const ScrollEvent& e) override;
+  void keyDown(const KeyEvent& e) override;
+  void keyUp(const KeyEvent& e) override;
+  bool acceptsFirstResponder() const override { return true; }
+  std::optional<Cursor> hostCursor() const;
+
+ private:
+  MouseEvent local(const MouseEvent& e) const;
+  std::unique_ptr<ViewHost> host_;
+};
+
+// A platform view inside declarative views (NSViewRepresentable): `make` builds it once per identity,
+// `update` runs on every update of the view, `dismantle` when it leaves.
+View PlatformViewRepresentable(std::function<std::unique_ptr<PlatformView>()> make,
+                               std::function<void(PlatformView&)> update = nullptr,
+                               std::function<void(PlatformView&)> dismantle = nullptr);
+
+}  // namespace quillmere::platform::ui

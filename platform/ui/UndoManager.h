@@ -1,0 +1,43 @@
+// UndoManager: a window's undo stack (NSUndoManager): registered undo actions with names, grouping,
+// undo and redo (an action registered while undoing goes to the redo stack). Main thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillmere::platform::ui {
+
+class UndoManager {
+ public:
+  // Registers what undoes the change just made, under the current group (or a group of its own).
+  void registerUndo(std::function<void()> undo);
+  void setActionName(std::string name);
+  void beginUndoGrouping();
+  void endUndoGrouping();
+
+  bool canUndo() const { return !undo_.empty(); }
+  bool canRedo() const { return !redo_.empty(); }
+  const std::string& undoActionName() const;
+  const std::string& redoActionName() const;
+  bool isUndoing() const { return undoing_; }
+  bool isRedoing() const { return redoing_; }
+  void undo();
+  void redo();
+  void removeAllActions();
+  // At most this many groups are kept (0: no limit).
+  void setLevelsOfUndo(std::size_t levels) { levels_ = levels; }
+
+ private:
+  struct Group {
+    std::string name;
+    std::vector<std::function<void()>> actions;
+  };
+  void push(Group g);
+  std::vector<Group> undo_, redo_;
+  std::vector<Group> open_;
+  bool undoing_{false}, redoing_{false};
+  std::size_t levels_{0};
+};
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,386 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/sim/Desktop.h"
+#include "platform/ui/EventMonitor.h"
+#include "platform/ui/GraphicsContext.h"
+
+namespace quillmere::platform::ui {
+
+// ---- The simulated desktop's bridge ------------------------------------------------------------------
+
+namespace {
+sim::OwnWindow toOwn(const WindowRecord& r) {
+  sim::OwnWindow w;
+  w.number = r.number;
+  w.frame = r.frame;
+  w.level = r.level;
+  w.title = r.title;
+  w.visible = r.visible;
+  w.key = r.key;
+  w.runtimeSurface = r.runtimeSurface;
+  w.ignoresMouse = r.ignoresMouse;
+  w.collectionBehavior = r.collectionBehavior;
+  w.alpha = r.alpha;
+  return w;
+}
+}  // namespace
+
+uint32_t SimWindowBridge::addWindow(const WindowRecord& record) { return desktop_.addOwnWindow(toOwn(record)); }
+void SimWindowBridge::updateWindow(const WindowRecord& record) { desktop_.updateOwnWindow(toOwn(record)); }
+void SimWindowBridge::removeWindow(uint32_t number) { desktop_.removeOwnWindow(number); }
+void SimWindowBridge::orderFront(uint32_t number) { desktop_.orderOwnWindowFront(number); }
+double SimWindowBridge::primaryHeight() const {
+  const sim::Display* d = desktop_.primaryDisplay();
+  return d ? d->frame.height() : 0;
+}
+double SimWindowBridge::scaleFor(const Rect& r) const {
+  const sim::Display* d = desktop_.displayFor(r);
+  return d ? d->scale : 2;
+}
+
+// ---- Windows -----------------------------------------------------------------------------------------
+
+namespace {
+WindowBridge* gDefaultBridge = nullptr;
+std::vector<Window*>& registry() {
+  static std::vector<Window*> windows;
+  return windows;
+}
+void post(WindowBridge* bridge, const char* name, Window* w) {
+  if (bridge && bridge->notifications()) bridge->notifications()->post(name, w);
+}
+}  // namespace
+
+void Window::setDefaultBridge(WindowBridge* bridge) { gDefaultBridge = bridge; }
+WindowBridge* Window::defaultBridge() { return gDefaultBridge; }
+const std::vector<Window*>& Window::allWindows() { return registry(); }
+
+Window* Window::withNumber(uint32_t number) {
+  for (Window* w : registry())
+    if (w->number_ == number) return w;
+  return nullptr;
+}
+
+Window* Window::keyWindow() {
+  for (Window* w : registry())
+    if (w->key_) return w;
+  return nullptr;
+}
+
+Window::Window(Rect frame, uint64_t styleMask, bool isPanel, WindowBridge* bridge)
+    : bridge_(bridge ? bridge : gDefaultBridge), style_(styleMask), panel_(isPanel), frame_(frame),
+      undo_(std::make_shared<UndoManager>()) {
+  static uint32_t localNumbers = 0x20000000;
+  number_ = bridge_ ? bridge_->addWindow(record()) : ++localNumbers;
+  registry().push_back(this);
+}
+
+Window::~Window() {
+  if (key_) key_ = false;
+  content_.reset();
+  if (bridge_) bridge_->removeWindow(number_);
+  auto& r = registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+WindowRecord Window::record() const {
+  WindowRecord r;
+  r.number = number_;
+  r.frame = globalFrame();
+  r.level = level_;
+  r.title = title_;
+  r.visible = visible_;
+  r.key = key_;
+  r.runtimeSurface = runtimeSurface_;
+  r.ignoresMouse = ignoresMouse_;
+  r.collectionBehavior = collection_;
+  r.alpha = alpha_;
+  return r;
+}
+
+void Window::push() {
+  if (bridge_) bridge_->updateWindow(record());
+}
+
+Rect Window::globalFrame() const {
+  const double h = bridge_ ? bridge_->primaryHeight() : 0;
+  return Rect{frame_.minX(), h - frame_.maxY(), frame_.width(), frame_.height()};
+}
+
+double Window::backingScaleFactor() const { return bridge_ ? bridge_->scaleFor(globalFrame()) : 2; }
+
+void Window::setFrame(Rect frame, bool) {
+  frame_ = frame;
+  if (content_) content_->setFrame(Rect{0, 0, frame.width(), frame.height()});
+  push();
+}
+
+void Window::setFrameOrigin(Point origin) { setFrame(Rect{origin, frame_.size}); }
+
+void Window::setContentSize(Size size) {
+  // AppKit keeps the top edge where it is when the content size changes.
+  setFrame(Rect{frame_.minX(), frame_.maxY() - size.height, size.width, size.height});
+}
+
+void Window::setLevel(int level) {
+  level_ = level;
+  push();
+}
+
+void Window::setCollectionBehavior(uint64_t behavior) {
+  collection_ = behavior;
+  push();
+}
+
+void Window::setIgnoresMouseEvents(bool ignores) {
+  ignoresMouse_ = ignores;
+  push();
+}
+
+void Window::setAlphaValue(double alpha) {
+  alpha_ = std::clamp(alpha, 0.0, 1.0);
+  push();
+}
+
+void Window::setTitle(std::string title) {
+  title_ = std::move(title);
+  push();
+}
+
+void Window::setRuntimeSurface(bool on) {
+  runtimeSurface_ = on;
+  push();
+}
+
+bool Window::canBecomeKeyWindow() const {
+  // Borderless windows cannot be key unless they are panels that ask for it.
+  if (panel_) return !keyOnlyIfNeeded_ || firstResponder_ != nullptr || (style_ & kTitled);
+  return (style_ & kTitled) != 0;
+}
+
+void Window::orderFront() {
+  visible_ = true;
+  push();
+  if (bridge_) bridge_->orderFront(number_);
+}
+
+void Window::orderFrontRegardless() { orderFront(); }
+
+void Window::makeKey() {
+  if (!canBecomeKeyWindow()) return;
+  if (key_) return;
+  for (Window* w : registry())
+    if (w != this && w->key_) w->resignKey();
+  key_ = true;
+  push();
+  post(bridge_, kDidBecomeKeyNotification, this);
+}
+
+void Window::makeKeyAndOrderFront() {
+  orderFront();
+  makeKey();
+}
+
+void Window::resignKey() {
+  if (!key_) return;
+  key_ = false;
+  push();
+  post(bridge_, kDidResignKeyNotification, this);
+}
+
+void Window::orderOut() {
+  resignKey();
+  visible_ = false;
+  push();
+}
+
+void Window::close() {
+  post(bridge_, kWillCloseNotification, this);
+  orderOut();
+}
+
+void Window::setContentView(std::unique_ptr<PlatformView> view) {
+  if (content_) content_->setWindowDirect(nullptr);
+  firstResponder_ = nullptr;
+  mouseTarget_ = nullptr;
+  content_ = std::move(view);
+  if (content_) {
+    content_->setFrame(Rect{0, 0, frame_.width(), frame_.height()});
+    content_->setWindowDirect(this);
+    content_->invalidateCursorRects();
+  }
+}
+
+HostingView& Window::setContentRootView(View root) {
+  ViewHostOptions options;
+  EnvironmentValues e = options.environment;
+  e = e.setting(env::displayScale, backingScaleFactor());
+  e = e.setting(env::undoManager, undo_);
+  options.environment = e;
+  auto hosting = std::make_unique<HostingView>(std::move(root), std::move(options));
+  HostingView& ref = *hosting;
+  setContentView(std::move(hosting));
+  return ref;
+}
+
+HostingView* Window::hostingView() const { return dynamic_cast<HostingView*>(content_.get()); }
+
+Size Window::fittingSize() {
+  if (HostingView* h = hostingView()) return h->fittingSize();
+  if (content_) {
+    const Size i = content_->intrinsicContentSize();
+    return {i.width >= 0 ? i.width : frame_.width(), i.height >= 0 ? i.height : frame_.height()};
+  }
+  return frame_.size;
+}
+
+bool Window::makeFirstResponder(PlatformView* view) {
+  if (view == firstResponder_) return true;
+  if (view && !view->acceptsFirstResponder()) return false;
+  if (firstResponder_ && !firstResponder_->resignFirstResponder()) return false;
+  PlatformView* old = firstResponder_;
+  firstResponder_ = nullptr;
+  if (view && !view->becomeFirstResponder()) {
+    (void)old;
+    return false;
+  }
+  firstResponder_ = view;
+  return true;
+}
+
+void Window::viewWillLeave(PlatformView* view) {
+  for (PlatformView* v = firstResponder_; v; v = v->superview())
+    if (v == view) {
+      firstResponder_ = nullptr;
+      break;
+    }
+  for (PlatformView* v = mouseTarget_; v; v = v->superview())
+    if (v == view) {
+      mouseTarget_ = nullptr;
+      break;
+    }
+}
+
+void Window::invalidateCursorRectsForView(PlatformView& view) { view.invalidateCursorRects(); }
+
+namespace {
+PlatformView* hitRoot(PlatformView& root, Point windowPoint) {
+  const Point p = root.isFlipped() ? windowPoint : Point{windowPoint.x, root.frame().height() - windowPoint.y};
+  return root.hitTest(p);
+}
+}  // namespace
+
+void Window::updateTracking(const MouseEvent& m) {
+  if (!content_) return;
+  std::function<void(PlatformView&)> visit = [&](PlatformView& v) {
+    const Point local = v.convertFromWindow(m.location);
+    for (auto& area : v.trackingAreas()) {
+      if ((area.options & kTrackingActiveInKeyWindow) && !(area.options & kTrackingActiveAlways) && !key_ && !panel_) continue;
+      const Rect r = (area.options & kTrackingInVisibleRect) ? v.bounds() : area.rect;
+      const bool now = m.type != MouseEvent::Type::exited && r.contains(local);
+      if (now && !area.inside) {
+        area.inside = true;
+        v.mouseEntered(m, area);
+      } else if (!now && area.inside) {
+        area.inside = false;
+        v.mouseExited(m, area);
+      }
+      if (now && (area.options & kTrackingMouseMoved)) v.mouseMoved(m);
+    }
+    for (const auto& s : v.subviews()) visit(*s);
+  };
+  visit(*content_);
+  // The cursor: the deepest view's cursor rectangles, or the hosted views'.
+  cursor_.reset();
+  for (PlatformView* v = hitRoot(*content_, m.location); v; v = v->superview()) {
+    if (auto* h = dynamic_cast<HostingView*>(v)) {
+      if (auto c = h->hostCursor()) {
+        cursor_ = c;
+        break;
+      }
+    }
+    if (auto c = v->cursorAt(v->convertFromWindow(m.location))) {
+      cursor_ = c;
+      break;
+    }
+  }
+}
+
+bool Window::sendMouse(const MouseEvent& event) {
+  if (!content_ || ignoresMouse_ || !visible_) return false;
+  // The program's local monitors see (and may change or swallow) the event first.
+  const std::optional<MouseEvent> passed = LocalEventMonitors::shared().dispatchMouse(event, number_);
+  if (!passed) return true;
+  const MouseEvent& e = *passed;
+  switch (e.type) {
+    case MouseEvent::Type::moved:
+    case MouseEvent::Type::entered:
+    case MouseEvent::Type::exited: {
+      if (auto* h = dynamic_cast<HostingView*>(hitRoot(*content_, e.location))) {
+        if (e.type == MouseEvent::Type::exited) h->host().pointerExited();
+        else h->mouseMoved(e);
+      }
+      updateTracking(e);
+      return true;
+    }
+    case MouseEvent::Type::down: {
+      mouseTarget_ = hitRoot(*content_, e.location);
+      if (!mouseTarget_) return false;
+      // A click gives keys to a view that wants them; non-activating panels become key only then.
+      for (PlatformView* v = mouseTarget_; v; v = v->superview())
+        if (v->acceptsFirstResponder()) {
+          makeFirstResponder(v);
+          break;
+        }
+      if (!key_ && canBecomeKeyWindow()) makeKey();
+      e.button == MouseButton::right ? mouseTarget_->rightMouseDown(e) : mouseTarget_->mouseDown(e);
+      return true;
+    }
+    case MouseEvent::Type::dragged:
+      if (mouseTarget_) mouseTarget_->mouseDragged(e);
+      return mouseTarget_ != nullptr;
+    case MouseEvent::Type::up: {
+      PlatformView* t = std::exchange(mouseTarget_, nullptr);
+      if (t) t->mouseUp(e);
+      updateTracking({MouseEvent::Type::moved, e.button, e.location, 0, e.modifierFlags, e.timestamp});
+      return t != nullptr;
+    }
+  }
+  return false;
+}
+
+bool Window::sendScroll(const ScrollEvent& e) {
+  if (!content_ || ignoresMouse_) return false;
+  if (PlatformView* v = hitRoot(*content_, e.location)) {
+    v->scrollWheel(e);
+    return true;
+  }
+  return false;
+}
+
+bool Window::sendKey(const KeyEvent& event) {
+  const std::optional<KeyEvent> passed = LocalEventMonitors::shared().dispatchKey(event);
+  if (!passed) return true;
+  const KeyEvent& e = *passed;
+  PlatformView* target = firstResponder_ ? firstResponder_ : content_.get();
+  if (!target) return false;
+  e.isDown ? target->keyDown(e) : target->keyUp(e);
+  return true;
+}
+
+Bitmap Window::render(double scale) {
+  Bitmap b(frame_.size, scale);
+  GraphicsContext ctx(b);
+  if (opaque_) ctx.fill(Rect{0, 0, frame_.width(), frame_.height()}, background_.resolve(Appearance::aqua));
+  if (content_) {
+    if (HostingView* h = hostingView()) ctx.setAppearance(appearanceOf(h->host().environment()));
+    content_->display(ctx);
+  }
+  return b;
+}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,255 @@
+// Window: the program's own windows and panels (NSWindow, NSPanel) on the simulated desktop: frame in
+// AppKit coordinates, level, collection behaviour, visibility, key state, ignoring the mouse, alpha, the
+// runtime-surface marker, a content view (a platform view, or a declarative view in a HostingView) with
+// its fitting size, the first responder, an undo manager, and drawing its content with cairo.
+//
+// Each window shows on the desktop through a WindowBridge (the simulated desktop's own-window list);
+// set one process-wide with Window::setDefaultBridge, or pass one. Window notifications
+// ("NSWindowDidBecomeKeyNotification", "NSWindowDidResignKeyNotification", "NSWindowWillCloseNotification")
+// are posted with the window as object on the bridge's notification centre. Main thread.
+//
+//   Window panel(Rect{100, 100, 300, 52}, kBorderless | kNonactivatingPanel, true);
+//   panel.setLevel(kStatusWindowLevel);
+//   panel.setContentRootView(ToastView{...});
+//   panel.setContentSize(panel.fittingSize());
+//   panel.orderFrontRegardless();
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/PlatformView.h"
+#include "platform/ui/UndoManager.h"
+
+namespace quillmere::platform {
+class NotificationCenter;
+}
+
+namespace quillmere::sim {
+class Desktop;
+}
+
+namespace quillmere::platform::ui {
+
+inline constexpr int kNormalWindowLevel = 0;
+inline constexpr int kFloatingWindowLevel = 3;
+inline constexpr int kModalPanelWindowLevel = 8;
+inline constexpr int kMainMenuWindowLevel = 24;
+inline constexpr int kStatusWindowLevel = 25;
+inline constexpr int kPopUpMenuWindowLevel = 101;
+inline constexpr int kScreenSaverWindowLevel = 1000;
+
+// Style mask bits, as AppKit's.
+enum WindowStyle : uint64_t {
+  kBorderless = 0,
+  kTitled = 1 << 0,
+  kClosable = 1 << 1,
+  kMiniaturizable = 1 << 2,
+  kResizable = 1 << 3,
+  kUtilityWindow = 1 << 4,
+  kNonactivatingPanel = 1 << 7,
+  kHUDWindow = 1 << 13,
+  kFullSizeContentView = 1 << 15,
+};
+
+// Collection behaviour bits, as AppKit's.
+namespace collection {
+inline constexpr uint64_t canJoinAllSpaces = 1 << 0;
+inline constexpr uint64_t moveToActiveSpace = 1 << 1;
+inline constexpr uint64_t managed = 1 << 2;
+inline constexpr uint64_t transient = 1 << 3;
+inline constexpr uint64_t stationary = 1 << 4;
+inline constexpr uint64_t participatesInCycle = 1 << 5;
+inline constexpr uint64_t ignoresCycle = 1 << 6;
+inline constexpr uint64_t fullScreenPrimary = 1 << 7;
+inline constexpr uint64_t fullScreenAuxiliary = 1 << 8;
+inline constexpr uint64_t fullScreenNone = 1 << 9;
+inline constexpr uint64_t fullScreenAllowsTiling = 1 << 11;
+inline constexpr uint64_t fullScreenDisallowsTiling = 1 << 12;
+inline constexpr uint64_t canJoinAllApplications = 1 << 18;
+}  // namespace collection
+
+// What a window shows on the desktop.
+struct WindowRecord {
+  uint32_t number{0};
+  Rect frame;  // global, y down
+  int level{0};
+  std::string title;
+  bool visible{false};
+  bool key{false};
+  bool runtimeSurface{false};
+  bool ignoresMouse{false};
+  uint64_t collectionBehavior{0};
+  double alpha{1};
+};
+
+class WindowBridge {
+ public:
+  virtual ~WindowBridge() = default;
+  virtual uint32_t addWindow(const WindowRecord& record) = 0;  // answers the window number
+  virtual void updateWindow(const WindowRecord& record) = 0;
+  virtual void removeWindow(uint32_t number) = 0;
+  virtual void orderFront(uint32_t number) = 0;
+  // Height of the primary display (AppKit y-up to global y-down).
+  virtual double primaryHeight() const = 0;
+  // The scale of the display a global rectangle is mostly on.
+  virtual double scaleFor(const Rect& globalFrame) const = 0;
+  virtual NotificationCenter* notifications() const { return nullptr; }
+};
+
+// The simulated desktop's own-window list.
+class SimWindowBridge final : public WindowBridge {
+ public:
+  explicit SimWindowBridge(sim::Desktop& desktop, NotificationCenter* notifications = nullptr)
+      : desktop_(desktop), notifications_(notifications) {}
+  uint32_t addWindow(const WindowRecord& record) override;
+  void updateWindow(const WindowRecord& record) override;
+  void removeWindow(uint32_t number) override;
+  void orderFront(uint32_t number) override;
+  double primaryHeight() const override;
+  double scaleFor(const Rect& globalFrame) const override;
+  NotificationCenter* notifications() const override { return notifications_; }
+
+ private:
+  sim::Desktop& desktop_;
+  NotificationCenter* notifications_;
+};
+
+class Window {
+ public:
+  static constexpr const char* kDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
+  static constexpr const char* kDidResignKeyNotification = "NSWindowDidResignKeyNotification";
+  static constexpr const char* kWillCloseNotification = "NSWindowWillCloseNotification";
+
+  // `frame` in AppKit coordinates (the content rectangle; titled windows add no title bar height here).
+  Window(Rect frame, uint64_t styleMask, bool isPanel = false, WindowBridge* bridge = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  static void setDefaultBridge(WindowBridge* bridge);
+  static WindowBridge* defaultBridge();
+  // Every window that exists, in creation order; the one with a window number.
+  static const std::vector<Window*>& allWindows();
+  static Window* withNumber(uint32_t number);
+  static Window* keyWindow();
+
+  uint32_t windowNumber() const { return number_; }
+  uint64_t styleMask() const { return style_; }
+  bool isPanel() const { return panel_; }
+
+  // ---- Geometry (AppKit coordinates)
+  Rect frame() const { return frame_; }
+  void setFrame(Rect frame, bool display = true);
+  void setFrameOrigin(Point origin);
+  void setContentSize(Size size);
+  Rect globalFrame() const;  // y down, for the desktop
+  double backingScaleFactor() const;
+
+  // ---- State
+  int level() const { return level_; }
+  void setLevel(int level);
+  uint64_t collectionBehavior() const { return collection_; }
+  void setCollectionBehavior(uint64_t behavior);
+  bool isVisible() const { return visible_; }
+  bool isKeyWindow() const { return key_; }
+  bool ignoresMouseEvents() const { return ignoresMouse_; }
+  void setIgnoresMouseEvents(bool ignores);
+  double alphaValue() const { return alpha_; }
+  void setAlphaValue(double alpha);
+  const std::string& title() const { return title_; }
+  void setTitle(std::string title);
+  bool isRuntimeSurface() const { return runtimeSurface_; }
+  void setRuntimeSurface(bool on);
+  bool hasShadow() const { return hasShadow_; }
+  void setHasShadow(bool on) { hasShadow_ = on; }
+  bool isOpaque() const { return opaque_; }
+  void setOpaque(bool on) { opaque_ = on; }
+  void setBackgroundColor(Color c) { background_ = std::move(c); }
+  const Color& backgroundColor() const { return background_; }
+  // Panels: become key only when a view that wants keys is clicked; hide when the program deactivates.
+  bool becomesKeyOnlyIfNeeded() const { return keyOnlyIfNeeded_; }
+  void setBecomesKeyOnlyIfNeeded(bool on) { keyOnlyIfNeeded_ = on; }
+  bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
+  void setHidesOnDeactivate(bool on) { hidesOnDeactivate_ = on; }
+  bool isMovableByWindowBackground() const { return movableByBackground_; }
+  void setMovableByWindowBackground(bool on) { movableByBackground_ = on; }
+  virtual bool canBecomeKeyWindow() const;
+
+  // ---- Ordering
+  void orderFront();
+  void orderFrontRegardless();
+  void makeKeyAndOrderFront();
+  void makeKey();
+  void resignKey();
+  void orderOut();
+  // Posts the will-close notification and hides; the window object stays until destroyed.
+  void close();
+
+  // ---- Content
+  void setContentView(std::unique_ptr<PlatformView> view);
+  PlatformView* contentView() const { return content_.get(); }
+  // A declarative root in a HostingView as the content view.
+  HostingView& setContentRootView(View root);
+  HostingView* hostingView() const;
+  // The content's ideal size (a hosting view's fitting size, else the content view's intrinsic size).
+  Size fittingSize();
+
+  PlatformView* firstResponder() const { return firstResponder_; }
+  // False when the view refuses (or the current one will not resign).
+  bool makeFirstResponder(PlatformView* view);
+  UndoManager& undoManager() { return *undo_; }
+  const std::shared_ptr<UndoManager>& undoManagerPointer() const { return undo_; }
+
+  // ---- Input (window coordinates: points, y down from the content's top-left). The application-local
+  // event monitors see every event first.
+  bool sendMouse(const MouseEvent& event);
+  bool sendScroll(const ScrollEvent& event);
+  bool sendKey(const KeyEvent& event);
+  std::optional<Cursor> cursor() const { return cursor_; }
+  void invalidateCursorRectsForView(PlatformView& view);
+
+  // ---- Drawing
+  // The window's content drawn at `scale` (its background, then the content view).
+  Bitmap render(double scale);
+
+  // Internal: a view in this window was removed.
+  void viewWillLeave(PlatformView* view);
+
+ private:
+  void push();
+  void updateTracking(const MouseEvent& e);
+  WindowRecord record() const;
+
+  WindowBridge* bridge_{nullptr};
+  uint32_t number_{0};
+  uint64_t style_{0};
+  bool panel_{false};
+  Rect frame_;
+  int level_{kNormalWindowLevel};
+  uint64_t collection_{0};
+  bool visible_{false};
+  bool key_{false};
+  bool ignoresMouse_{false};
+  double alpha_{1};
+  std::string title_;
+  bool runtimeSurface_{false};
+  bool hasShadow_{true};
+  bool opaque_{true};
+  Color background_{Color::system(SystemColor::windowBackground)};
+  bool keyOnlyIfNeeded_{false};
+  bool hidesOnDeactivate_{false};
+  bool movableByBackground_{false};
+  std::unique_ptr<PlatformView> content_;
+  PlatformView* firstResponder_{nullptr};
+  PlatformView* mouseTarget_{nullptr};
+  std::shared_ptr<UndoManager> undo_;
+  std::optional<Cursor> cursor_;
+};
+
+}  // namespace quillmere::platform::ui

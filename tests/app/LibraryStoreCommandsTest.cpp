@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "app/sim/ScriptHost.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/TemporaryDirectory.h"
+
+namespace quillmere::simhost {
+namespace {
+
+class LibraryStoreCommandsTest : public testing::Test {
+ protected:
+  bool run(const std::string& line) { return host.runLine(line, ++lineNumber); }
+  std::string take() {
+    std::string s = out.str();
+    out.str("");
+    return s;
+  }
+  std::string file(const char* name) { return (home.path() / name).string(); }
+  static ScriptOptions options(const platform::TemporaryDirectory& dir) {
+    ScriptOptions o;
+    o.home = dir.path().string();
+    return o;
+  }
+
+  platform::TemporaryDirectory home{"quillmere-library-store-commands"};
+  std::ostringstream out, err;
+  ScriptHost host{out, err, options(home)};
+  int lineNumber{0};
+};
+
+TEST_F(LibraryStoreCommandsTest, ASeededLibraryInSummary) {
+  ASSERT_TRUE(run("library summary")) << err.str();
+  EXPECT_EQ(take(),
+            "triggerSettingsRecord 1\nbehaviorRecord 1\npaletteLayoutPrefRecord 1\nlayoutRecord 0\ncycleRecord 12\n"
+            "cycleStepRecord 51\nworkspaceRecord 0\nworkspaceSlotRecord 0\nshortcutBindingRecord 34\n"
+            "gestureBindingRecord 0\ngestureLevelRecord 2\npaletteRecord 1\npaletteItemRecord 12\n");
+}
+
+TEST_F(LibraryStoreCommandsTest, ExportImportExportGivesTheSameFile) {
+  ASSERT_TRUE(run("library export \"" + file("first.quillmere-library.json") + "\"")) << err.str();
+  EXPECT_EQ(take(), "");
+  ASSERT_TRUE(run("library import \"" + file("first.quillmere-library.json") + "\"")) << err.str();
+  EXPECT_EQ(take().rfind("library imported, 0 skipped references, safety copy ", 0), 0u);
+  ASSERT_TRUE(run("library export \"" + file("second.quillmere-library.json") + "\"")) << err.str();
+  EXPECT_EQ(*platform::readWholeFile(file("first.quillmere-library.json")),
+            *platform::readWholeFile(file("second.quillmere-library.json")));
+}
+
+TEST_F(LibraryStoreCommandsTest, ABadFileIsRefusedAndTheLibraryStays) {
+  ASSERT_TRUE(run("library summary"));
+  const std::string before = take();
+  ASSERT_TRUE(platform::writeFileAtomically(file("bad.json"), "{\"version\": 7}"));
+  EXPECT_FALSE(run("library import \"" + file("bad.json") + "\""));
+  EXPECT_NE(err.str().find("unsupported version 7 (expected 1)"), std::string::npos) << err.str();
+  ASSERT_TRUE(run("library summary"));
+  EXPECT_EQ(take(), before);
+}
+
+TEST_F(LibraryStoreCommandsTest, TheDefaultShortcutsReachTheRegistrar) {
+  ASSERT_TRUE(run("library summary"));
+  auto names = host.platform().hotKeys().press(36, 0xC0000);  // control-option-return
+  EXPECT_EQ(names, (std::vector<std::string>{"layout.place.preset.fill"}));
+  EXPECT_TRUE(host.platform().hotKeys().press(48, 0x100000).empty()) << "the switcher is off by default";
+}
+
+}  // namespace
+}  // namespace quillmere::simhost

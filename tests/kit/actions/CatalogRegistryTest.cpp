@@ -1,0 +1,120 @@
+// The catalogue's list and index, the registry's core table, defaults and index, and the record coding.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/appearance/DecodingError.h"
+#include "kit/actions/ActionCatalog.h"
+#include "kit/actions/ActionRegistry.h"
+
+namespace quillmere {
+namespace {
+
+std::shared_ptr<ActionCatalog> makeCatalog() {
+  double t = 100;
+  return std::make_shared<ActionCatalog>([t]() mutable { return t += 1; });
+}
+
+LibraryRuntimeSnapshot::CustomLayout layout(std::string name, GridRect rect, double created) {
+  return LibraryRuntimeSnapshot::CustomLayout{std::move(name), rect, created, created};
+}
+
+TEST(ActionCatalogTest, ANewCatalogueHoldsTheSixtyEightBuiltinsAndAnEmptyLibraryChangesNothing) {
+  auto catalog = makeCatalog();
+  ASSERT_EQ(catalog->actions().size(), 68u);
+  EXPECT_EQ(catalog->actionsIndex().size(), 68u);
+  EXPECT_EQ(catalog->actions()[8].id.rawValue(), "layout.place.preset.bottomHalf");
+  EXPECT_EQ(catalog->actions()[9].name, "Center Half");
+  EXPECT_EQ(catalog->actions().back().id.rawValue(), "layout.move.position.center");
+  EXPECT_FALSE(catalog->update(LibraryRuntimeSnapshot{}));
+  EXPECT_TRUE(catalog->customPlacementActions().empty());
+}
+
+TEST(ActionCatalogTest, CustomLayoutsAreNormalisedValidatedAndOrdered) {
+  auto catalog = makeCatalog();
+  LibraryRuntimeSnapshot s;
+  s.customLayouts.emplace(ActionID("layout.place.custom. abc "), layout("A", GridRect{0, 0, 12, 12}, 5));
+  s.customLayouts.emplace(ActionID("layout.place.custom.   "), layout("Empty", GridRect{0, 0, 6, 6}, 1));
+  s.customLayouts.emplace(ActionID("layout.place.custom.wide"), layout("Wide", GridRect{11, 0, 2, 1}, 1));
+  s.customLayouts.emplace(ActionID("xxxxxxxxxxxxxxxxxxxx-X"), layout("Short", GridRect{0, 0, 1, 1}, 5));
+  s.customLayouts.emplace(ActionID("layout.place.custom.b"), layout("B", GridRect{6, 0, 6, 12}, 2));
+  EXPECT_TRUE(catalog->update(s));
+  auto custom = catalog->customPlacementActions();
+  ASSERT_EQ(custom.size(), 3u);
+  EXPECT_EQ(custom[0].id.rawValue(), "layout.place.custom.b");
+  EXPECT_EQ(custom[1].id.rawValue(), "layout.place.custom.abc");  // equal times: by key
+  EXPECT_EQ(custom[2].id.rawValue(), "layout.place.custom.-X");
+  EXPECT_FALSE(catalog->update(s)) << "the same collections compute nothing";
+
+  ActionRegistry registry(catalog);
+  auto rects = ActionRegistry::unitRectsByActionID(registry);
+  ASSERT_TRUE(rects.count(ActionID("layout.place.custom.b")));
+  EXPECT_EQ(rects.at(ActionID("layout.place.custom.b")).second, (NormalizedRect{0.5, 0, 0.5, 1}));
+  EXPECT_FALSE(rects.count(ActionID("layout.move.position.center")));
+}
+
+TEST(ActionRegistryTest, CoreTableDefaultsAndLookups) {
+  ActionRegistry registry(makeCatalog());
+  ASSERT_EQ(registry.coreActions().size(), 35u);
+  EXPECT_EQ(registry.cachedAllActions().front().id.rawValue(), "core.screen.left");
+  EXPECT_EQ(registry.cachedAllActions()[34].id.rawValue(), "core.focus.nextInStack");
+  EXPECT_EQ(registry.cachedAllActions().size(), 35u + 68u);
+  auto undo = registry.registeredAction(ActionID("core.restore.undo"));
+  ASSERT_TRUE(undo);
+  EXPECT_EQ(undo->displayName, "Undo Last Action");
+  EXPECT_EQ(undo->defaultShortcut, platform::HotKeyShortcut(51, 786432));
+  auto center = registry.registeredAction(ActionID("layout.move.position.center"));
+  ASSERT_TRUE(center);
+  EXPECT_EQ(center->defaultShortcut, platform::HotKeyShortcut(8, 1703936));
+  EXPECT_FALSE(registry.registeredAction(ActionID("")));
+  EXPECT_FALSE(registry.registeredAction(ActionID("core.screen.nowhere")));
+  int withDefaults = 0;
+  for (const auto& entry : registry.coreActions()) withDefaults += entry.defaultShortcut ? 1 : 0;
+  EXPECT_EQ(withDefaults, 7);
+}
+
+TEST(ActionRegistryTest, ResolutionOfCatalogueEntriesByContent) {
+  WorkspaceContent content;
+  EXPECT_FALSE(ActionCatalog::action(CatalogAction{ActionID("layout.place.preset.nope"), "x", {}, 0, 0}));
+  EXPECT_FALSE(ActionCatalog::action(CatalogAction{ActionID("layout.cyclex"), "x", CycleContent{}, 0, 0}));
+  EXPECT_FALSE(ActionCatalog::action(CatalogAction{ActionID("custom.x"), "x", CustomPlacementContent{}, 0, 0}));
+  auto ws = ActionCatalog::action(CatalogAction{ActionID("plain"), "W", content, 0, 0});
+  ASSERT_TRUE(ws && ws->workspace());
+  EXPECT_EQ(ws->actionID().rawValue(), "workspace.place.plain");
+  auto ws2 = ActionCatalog::action(CatalogAction{ActionID("workspace.place.1234"), "W", content, 0, 0});
+  ASSERT_TRUE(ws2 && ws2->workspace());
+  EXPECT_EQ(ws2->workspace()->id, "1234");
+}
+
+TEST(CatalogActionTest, EqualityCustomIDAndCoding) {
+  CatalogAction a{ActionID("layout.place.custom.abc"), "A", CustomPlacementContent{GridRect{0, 0, 6, 6}}, 1, 2};
+  CatalogAction b = a;
+  b.updatedAt = 3;
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.customLayoutID(), "abc");
+  EXPECT_EQ((CatalogAction{ActionID("layout.place.custom."), "", CustomPlacementContent{}, 0, 0}.customLayoutID()), "");
+  EXPECT_FALSE((CatalogAction{ActionID("workspace.place.x"), "", WorkspaceContent{}, 0, 0}.customLayoutID()));
+  EXPECT_EQ(CatalogAction::decode(a.encode()), a);
+  CatalogAction c{ActionID("layout.cycle.x"), "C", CycleContent{{ActionID("a"), ActionID("b")}, 4}, 1, 1};
+  EXPECT_EQ(CatalogAction::decode(c.encode()), c);
+
+  EXPECT_EQ(CatalogActionContent::decode(nlohmann::json::parse(R"({"builtinAction":{},"other":1})")).kind(),
+            CatalogActionContent::Kind::builtinAction);
+  for (const char* bad : {"{}", R"({"other":{}})", R"({"builtinAction":{},"cycle":{"_0":{}}})"}) {
+    try {
+      CatalogActionContent::decode(nlohmann::json::parse(bad));
+      ADD_FAILURE() << bad;
+    } catch (const DecodingError& e) {
+      EXPECT_EQ(e.description(), "Invalid number of keys found, expected one.") << bad;
+    }
+  }
+  try {
+    CatalogActionContent::decode(nlohmann::json::parse(R"({"customPlacement":{}})"));
+    ADD_FAILURE();
+  } catch (const DecodingError& e) {
+    EXPECT_EQ(e.kind(), DecodingError::Kind::keyNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace quillmere

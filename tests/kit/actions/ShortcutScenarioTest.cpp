@@ -1,0 +1,122 @@
+// A seeded library on the simulated desktop: every default shortcut, pressed on a window, goes from the
+// registrar through the shortcut manager and the dispatch service to the executor and moves the window.
+#include <gtest/gtest.h>
+
+#include "kit/actions/ActionDispatchService.h"
+#include "kit/actions/ActionRegistry.h"
+#include "kit/actions/ShortcutManager.h"
+#include "kit/app/LibraryGraph.h"
+#include "kit/library/LibraryDatabase.h"
+#include "kit/library/sqlite/DatabaseMigrator.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/execution/WindowScreen.h"
+#include "tests/kit/windows/WindowsFixture.h"
+
+namespace quillmere::testing {
+namespace {
+
+class ShortcutScenarioTest : public WindowsTest {
+ protected:
+  ShortcutScenarioTest() {
+    auto database = DatabaseQueue::openInMemory();
+    LibraryDatabase::migrator().migrate(*database);
+    graph = LibraryGraph::make(database, std::nullopt, &box);
+    binding.emplace(*graph);
+    graph->bootstrap();
+    auto providers = ShortcutManager::Providers::live();
+    providers.isExecutionAvailable = [] { return true; };
+    providers.isUserEnabled = [] { return true; };
+    providers.hasOwnKeyboardFocus = [] { return false; };
+    manager = std::make_unique<ShortcutManager>(providers);
+    manager->start();
+  }
+  ~ShortcutScenarioTest() override {
+    manager.reset();
+    binding.reset();
+  }
+
+  void press(const platform::HotKeyShortcut& shortcut) {
+    sim.hotKeys().press(shortcut.keyCode(), shortcut.modifierFlags());
+    loop.runUntilIdle();
+    loop.advanceUntil([] { return false; }, platform::seconds(2));
+  }
+
+  SnapshotBox box;
+  std::unique_ptr<LibraryGraph> graph;
+  std::optional<LibraryGraph::ScopedOverride> binding;
+  std::unique_ptr<ShortcutManager> manager;
+};
+
+TEST_F(ShortcutScenarioTest, SeedingBindsTheThirtyTwoDefaultsInTheRegistrar) {
+  for (const auto& [id, shortcut] : ActionRegistry::defaultShortcutTable()) {
+    auto stored = sim.hotKeys().shortcut(id.rawValue());
+    ASSERT_TRUE(stored) << id.rawValue();
+    EXPECT_EQ(*stored, shortcut) << id.rawValue();
+  }
+  EXPECT_TRUE(sim.hotKeys().isEnabled());
+}
+
+TEST_F(ShortcutScenarioTest, EachDefaultShortcutLandsTheWindowWhereItsActionSays) {
+  pid_t pid = launch("com.example.editor", {spec("Doc", Rect{200, 150, 600, 400})});
+  const std::uint32_t number = firstWindow(pid);
+  desktop.movePointer(platform::Point{500, 350});
+  loop.runUntilIdle();
+  const auto screens = WindowScreen::screens();
+  ASSERT_FALSE(screens.empty());
+  const Rect visible = screens.front().visibleFrame;
+  // The usable area in global top-left coordinates (one display: flip against its height).
+  const Rect usable{visible.x(), screens.front().frame.height() - visible.maxY(), visible.width(), visible.height()};
+
+  for (const auto& [id, shortcut] : ActionRegistry::defaultShortcutTable()) {
+    const Rect before = frameOf(number);
+    press(shortcut);
+    const Rect after = frameOf(number);
+    const auto entry = graph->registry().registeredAction(id);
+    ASSERT_TRUE(entry) << id.rawValue();
+    const PlacementSpec* p = entry->action.placement();
+    if (p && p->preset() && *p->preset() == PresetLayout::center) {
+      // Centred on the usable area, its size the planner's choice.
+      EXPECT_NEAR(after.x() + after.width() / 2, usable.x() + usable.width() / 2, 1.0) << id.rawValue();
+      EXPECT_NEAR(after.y() + after.height() / 2, usable.y() + usable.height() / 2, 1.0) << id.rawValue();
+    } else if (p && p->preset()) {
+      auto unit = p->preset()->unitRect();
+      // Without a fixed rectangle (centre) the window keeps its size and is centred.
+      const Rect expected = unit ? unit->frame(usable)
+                                 : Rect(MovePosition(MovePosition::center).origin(before.size, usable, before.origin), before.size);
+      EXPECT_NEAR(after.x(), expected.x(), 1.0) << id.rawValue();
+      EXPECT_NEAR(after.y(), expected.y(), 1.0) << id.rawValue();
+      EXPECT_NEAR(after.width(), expected.width(), 1.0) << id.rawValue();
+      EXPECT_NEAR(after.height(), expected.height(), 1.0) << id.rawValue();
+    } else if (entry->action.screen()) {
+      EXPECT_EQ(after, before) << id.rawValue() << ": one display, nowhere to go";
+    } else if (const LayoutAction* layout = entry->action.layout(); layout && layout->move()) {
+      const auto* position = layout->move()->movePosition();
+      ASSERT_TRUE(position);
+      EXPECT_EQ(after.size.width, before.size.width) << id.rawValue();
+      const platform::Point origin = position->origin(before.size, usable, before.origin);
+      EXPECT_NEAR(after.x(), origin.x, 1.0) << id.rawValue();
+      EXPECT_NEAR(after.y(), origin.y, 1.0) << id.rawValue();
+    } else if (const LayoutAction* layout = entry->action.layout(); layout && layout->resize()) {
+      if (*layout->resize() == ResizeAction::larger)
+        EXPECT_GT(after.width() * after.height(), before.width() * before.height()) << id.rawValue();
+      else
+        EXPECT_LT(after.width() * after.height(), before.width() * before.height()) << id.rawValue();
+    } else if (entry->action.restore()) {
+      EXPECT_NE(after, before) << id.rawValue() << ": undo goes back to the frame before the last action";
+    }
+  }
+}
+
+TEST_F(ShortcutScenarioTest, HotKeysOffWhileKeyboardTriggerIsOffAndAnUnboundComboReachesNoAction) {
+  pid_t pid = launch("com.example.editor", {spec("Doc", Rect{200, 150, 600, 400})});
+  const std::uint32_t number = firstWindow(pid);
+  const Rect before = frameOf(number);
+  manager->providers().isKeyboardTriggerEnabled = [] { return false; };
+  manager->updateHotkeyRegistration();
+  EXPECT_FALSE(sim.hotKeys().isEnabled());
+  press(ActionRegistry::defaultShortcuts().at(ActionID("layout.place.preset.leftHalf")));
+  EXPECT_EQ(frameOf(number), before);
+}
+
+}  // namespace
+}  // namespace quillmere::testing

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "StoreTestSupport.h"
+#include "kit/library/LibraryInvariants.h"
+#include "kit/library/store/TolerantFetch.h"
+
+namespace quillmere::testing_support {
+namespace {
+
+class RepositorySnapshotTest : public ::testing::Test {
+ protected:
+  void exec(const std::string& sql, const StatementArguments& args = {}) {
+    db->write([&](DatabaseConnection& c) { c.execute(sql, args); });
+  }
+  LibraryRuntimeSnapshot read() {
+    return db->read([](DatabaseConnection& c) { return SQLiteLibraryRepository::snapshot(c); });
+  }
+  static std::string uuid() { return UUID::random().lowercaseText(); }
+
+  CapturedLog log;
+  std::shared_ptr<DatabaseQueue> db = migratedMemoryLibrary();
+};
+
+TEST_F(RepositorySnapshotTest, EmptyLibraryReadsAsTheDefaults) {
+  EXPECT_EQ(read(), LibraryRuntimeSnapshot());
+  EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(RepositorySnapshotTest, SettingsTextsThatNameNothingFallBack) {
+  struct Case {
+    const char* modifier;
+    const char* keyboard;
+    const char* palette;
+    double delay;
+    GestureTriggerModifier wantModifier;
+    TriggerPresentation wantKeyboard;
+    TriggerPresentation wantPalette;
+    double wantDelay;
+  };
+  const Case cases[] = {
+      {"Option", "bogus", "bogus", -1, GestureTriggerModifier::option, TriggerPresentation::animated,
+       TriggerPresentation::previewFirst, 0},
+      {"command", "instant", "animated", 3.5, GestureTriggerModifier::command, TriggerPresentation::instant,
+       TriggerPresentation::animated, 1},
+      {"shift", "previewFirst", "instant", 0.35, GestureTriggerModifier::shift, TriggerPresentation::previewFirst,
+       TriggerPresentation::instant, 0.35},
+  };
+  for (const auto& c : cases) {
+    exec("DELETE FROM triggerSettingsRecord");
+    exec("DELETE FROM behaviorRecord");
+    exec("INSERT INTO triggerSettingsRecord (id, gestureTriggerModifier, keyboardPresentation, palettePresentation) VALUES (?, ?, ?, ?)",
+         {uuid(), c.modifier, c.keyboard, c.palette});
+    exec("INSERT INTO behaviorRecord (id, dockPreviewShowDelay) VALUES (?, ?)", {uuid(), c.delay});
+    auto s = read();
+    EXPECT_EQ(s.triggerSettings.gestureTriggerModifier, c.wantModifier) << c.modifier;
+    EXPECT_EQ(s.triggerSettings.keyboardPresentation, c.wantKeyboard) << c.keyboard;
+    EXPECT_EQ(s.triggerSettings.palettePresentation, c.wantPalette) << c.palette;
+    EXPECT_DOUBLE_EQ(s.behavior.dockPreviewShowDelay, c.wantDelay);
+  }
+}
+
+TEST_F(RepositorySnapshotTest, GestureLevelsAreFilledNormalisedAndBoundBindings) {
+  exec("INSERT INTO gestureLevelRecord (id, levelIndex, aux) VALUES (?, 0, 'control'), (?, 2, 'shift'), (?, 4, 'option'), "
+       "(?, -1, 'option')",
+       {uuid(), uuid(), uuid(), uuid()});
+  auto s = read();
+  ASSERT_EQ(s.gestureLevels.levels.size(), 3u);
+  EXPECT_FALSE(s.gestureLevels.levels[0].aux) << "level 0 never has a modifier";
+  EXPECT_FALSE(s.gestureLevels.levels[1].aux) << "a gap is filled without a modifier";
+  EXPECT_EQ(*s.gestureLevels.levels[2].aux, GestureTriggerModifier::shift);
+
+  // Two rows for level 1: the smaller id wins. A binding at a level that does not exist is dropped.
+  exec("DELETE FROM gestureLevelRecord");
+  exec("INSERT INTO gestureLevelRecord (id, levelIndex, aux) VALUES ('00000000-0000-4000-8000-000000000002', 1, 'option'), "
+       "('00000000-0000-4000-8000-000000000001', 1, 'command'), (?, 0, NULL)",
+       {uuid()});
+  exec("INSERT INTO gestureBindingRecord (id, gesture, levelIndex, actionID) VALUES (?, 'swipeLeft', 1, 'a'), "
+       "(?, 'swipeLeft', 2, 'b'), (?, 'notAGesture', 0, 'c')",
+       {uuid(), uuid(), uuid()});
+  s = read();
+  ASSERT_EQ(s.gestureLevels.levels.size(), 2u);
+  EXPECT_EQ(*s.gestureLevels.levels[1].aux, GestureTriggerModifier::command);
+  EXPECT_EQ(s.gestureMappings["swipeLeft"].size(), 1u);
+  EXPECT_EQ(s.gestureMappings["swipeLeft"].at(1), ActionID("a"));
+  EXPECT_EQ(s.gestureMappings["notAGesture"].at(0), ActionID("c")) << "gesture names are kept as stored";
+}
+
+TEST_F(RepositorySnapshotTest, ShortcutsPaletteLayoutsAndCycles) {
+  exec("INSERT INTO shortcutBindingRecord (id, actionID, keyCode, modifierFlags) VALUES (?, 'big', 70000, -1), "
+       "(?, 'small', -5, 0)",
+       {uuid(), uuid()});
+  exec("INSERT INTO paletteRecord (id, name) VALUES (?, 'Other')", {uuid()});
+  const std::string other = *db->read([](DatabaseConnection& c) { return *c.fetchValue("SELECT id FROM paletteRecord"); }).text();
+  exec("INSERT INTO paletteItemRecord (id, paletteID, actionID, positionIndex) VALUES (?, ?, 'c', 2), (?, ?, 'b', 0), "
+       "(?, ?, 'a', 0), (?, ?, 'd', 1)",
+       {uuid(), other, uuid(), other, uuid(), other, uuid(), other});
+  exec("INSERT INTO layoutRecord (id, actionID, name, gridRectJSON, createdAt) VALUES (?, 'layout.place.custom.X', 'X', "
+       "'{\"x\":0,\"y\":0,\"width\":6,\"height\":12}', 5), (?, 'layout.place.custom.Bad', 'Bad', 'not json', 6)",
+       {uuid(), uuid()});
+  exec("INSERT INTO cycleRecord (id, actionID, name, isBuiltin, sortOrder) VALUES (?, 'layout.cycle.c', 'first', 0, 1), "
+       "(?, 'layout.cycle.c', 'second', 7, 4)",
+       {uuid(), uuid()});
+  exec("INSERT INTO cycleStepRecord (id, cycleActionID, positionIndex, memberActionID) VALUES (?, 'layout.cycle.c', 1, 'm1'), "
+       "(?, 'layout.cycle.c', 0, 'm0')",
+       {uuid(), uuid()});
+  auto s = read();
+  EXPECT_EQ(s.shortcutBindings.at(ActionID("big")).keyCode, 65535);
+  EXPECT_EQ(s.shortcutBindings.at(ActionID("big")).modifierFlags, ~std::uint64_t{0});
+  EXPECT_EQ(s.shortcutBindings.at(ActionID("small")).keyCode, 0);
+  EXPECT_EQ(s.paletteConfig.orderedActionIDs, (std::vector<ActionID>{ActionID("a"), ActionID("b"), ActionID("d"), ActionID("c")}));
+  EXPECT_EQ(s.customLayouts.size(), 1u);
+  EXPECT_EQ(s.customLayouts.at(ActionID("layout.place.custom.X")).gridRect, GridRect(0, 0, 6, 12));
+  const auto& cycle = s.cycles.at(ActionID("layout.cycle.c"));
+  EXPECT_EQ(cycle.name, "second");
+  EXPECT_TRUE(cycle.isBuiltin);
+  EXPECT_EQ(cycle.memberIDs, (std::vector<ActionID>{ActionID("m0"), ActionID("m1")}));
+  EXPECT_TRUE(log.errors().empty()) << "a layout whose rectangle does not decode is dropped silently";
+}
+
+TEST_F(RepositorySnapshotTest, WorkspaceSlotsThatDoNotDecodeAreDroppedAndLogged) {
+  const std::string ws = UUID::random().lowercaseText();
+  exec("INSERT INTO workspaceRecord (id, actionID, name, behaviorJSON) VALUES (?, 'workspace.place.W', 'W', 'nope')", {ws});
+  const std::string app = R"({"bundleID":"com.example.a"})";
+  const std::string placement = R"({"x":-0.2,"y":0,"width":-0.2,"height":0.5})";
+  exec("INSERT INTO workspaceSlotRecord (id, workspaceID, positionIndex, appJSON, placementJSON) VALUES "
+       "(?, ?, 0, ?, ?), (?, ?, 1, 'broken', ?), (?, ?, 2, ?, ?)",
+       {uuid(), ws, app, placement, uuid(), ws, placement, uuid(), ws, app, placement});
+  auto s = read();
+  ASSERT_EQ(s.workspaces.size(), 1u);
+  const auto& w = s.workspaces[0];
+  ASSERT_EQ(w.content.slots.size(), 2u);
+  EXPECT_DOUBLE_EQ(w.content.slots[0].frameFraction.x, -0.2);
+  EXPECT_DOUBLE_EQ(w.content.slots[0].frameFraction.width, 0);
+  EXPECT_EQ(w.content.launchMissingApps, false);
+  EXPECT_FALSE(w.content.triggers);
+  auto errors = log.errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("dropped an undecodable slot (workspace=" + UUID::parse(ws)->uppercaseText() + ", slotIndex=1): "),
+            std::string::npos)
+      << errors[0];
+  EXPECT_NE(errors[1].find("ignored undecodable workspace behavior (workspace="), std::string::npos) << errors[1];
+}
+
+TEST_F(RepositorySnapshotTest, UndecodableRowsAreDroppedOneLineEach) {
+  for (int i = 0; i < 5; ++i)
+    exec("INSERT INTO shortcutBindingRecord (id, actionID, keyCode, modifierFlags) VALUES (?, ?, 1, 0)",
+         {i == 2 ? std::string("not-a-uuid") : uuid(), "a" + std::to_string(i)});
+  auto rows = db->read([](DatabaseConnection& c) {
+    return fetchRowsSkippingDecodeFailures<ShortcutBindingRecord>("shortcutBindingRecord", c, "");
+  });
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].actionID, "a0");
+  EXPECT_EQ(rows[2].actionID, "a3");
+  auto errors = log.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("dropped an undecodable row from shortcutBindingRecord (id=not-a-uuid)"), std::string::npos);
+}
+
+TEST_F(RepositorySnapshotTest, AMissingTableFailsTheWholeRead) {
+  exec("DROP TABLE cycleStepRecord");
+  EXPECT_THROW(read(), DatabaseError);
+}
+
+TEST(UserContentActionIDTest, FamiliesAndBuiltins) {
+  EXPECT_TRUE(isUserContentActionID("layout.place.custom.6F9619FF-8B86-D011-B42D-00CF4FC964FF"));
+  EXPECT_TRUE(isUserContentActionID("workspace.place.6F9619FF-8B86-D011-B42D-00CF4FC964FF"));
+  EXPECT_TRUE(isUserContentActionID("layout.cycle.user-1"));
+  EXPECT_FALSE(isUserContentActionID("layout.cycle.maximize"));
+  EXPECT_FALSE(isUserContentActionID("layout.place.preset.leftHalf"));
+  EXPECT_FALSE(isUserContentActionID("core.window.minimize"));
+  EXPECT_FALSE(isUserContentActionID(""));
+  EXPECT_FALSE(isUserContentActionID("Layout.place.custom.x"));
+}
+
+}  // namespace
+}  // namespace quillmere::testing_support

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "SimPlatformFixture.h"
+
+namespace quillmere::sim {
+namespace {
+
+class SimHotKeysTest : public SimPlatformTest {};
+
+TEST_F(SimHotKeysTest, ShortcutsLiveInTheUserDefaultsByName) {
+  auto& keys = sim.hotKeys();
+  keys.setShortcut(platform::HotKeyShortcut(36, 0xC0000 | 0x10000), "layout.place.preset.fill");
+  EXPECT_EQ(keys.shortcut("layout.place.preset.fill"), platform::HotKeyShortcut(36, 0xC0000)) << "caps lock is no modifier";
+  EXPECT_TRUE(sim.defaults().standard().objectForKey("KeyboardShortcuts_layout.place.preset.fill"));
+  EXPECT_EQ(keys.storedNames(), (std::vector<std::string>{"layout.place.preset.fill"}));
+  keys.setShortcut(std::nullopt, "layout.place.preset.fill");
+  keys.setShortcut(std::nullopt, "never.stored");
+  EXPECT_TRUE(keys.storedNames().empty());
+  EXPECT_FALSE(sim.defaults().standard().objectForKey("KeyboardShortcuts_layout.place.preset.fill"));
+}
+
+TEST_F(SimHotKeysTest, APressReachesTheNamesListenersOnTheLoopWhileEnabled) {
+  auto& keys = sim.hotKeys();
+  keys.setShortcut(platform::HotKeyShortcut(48, 0x100000), "switcher.allWindows");
+  std::vector<platform::HotKeyEventKind> seen;
+  auto subscription = keys.observe("switcher.allWindows", [&](platform::HotKeyEventKind k) { seen.push_back(k); });
+  EXPECT_EQ(keys.press(48, 0x100000), (std::vector<std::string>{"switcher.allWindows"}));
+  EXPECT_TRUE(seen.empty());
+  loop.runUntilIdle();
+  EXPECT_EQ(seen, (std::vector{platform::HotKeyEventKind::keyDown, platform::HotKeyEventKind::keyUp}));
+  keys.setEnabled(false);
+  EXPECT_TRUE(keys.press(48, 0x100000).empty());
+  keys.setEnabled(true);
+  EXPECT_TRUE(keys.press(48, 0x100000 | 0x20000).empty()) << "another modifier set is another shortcut";
+}
+
+TEST_F(SimHotKeysTest, SymbolicHotKeys) {
+  auto& keys = sim.hotKeys();
+  EXPECT_EQ(keys.isSymbolicHotKeyEnabled(1), true);
+  EXPECT_TRUE(keys.setSymbolicHotKeyEnabled(1, false));
+  EXPECT_EQ(keys.isSymbolicHotKeyEnabled(1), false);
+  EXPECT_FALSE(keys.isSymbolicHotKeyEnabled(9999));
+  EXPECT_FALSE(keys.setSymbolicHotKeyEnabled(9999, false));
+}
+
+}  // namespace
+}  // namespace quillmere::sim

@@ -1,0 +1,152 @@
+// Values and drawing: colours per appearance, paths and shapes, the graphics context (fills, strokes,
+// gradients, clips, shadows, transparency layers), text through pango, and views drawn to PNG.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/TextEngine.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+TEST(ColorTest, DynamicAndSystemColoursResolvePerAppearance) {
+  const Color tint = Color::dynamic(Color::rgb8(255, 141, 40), Color::rgb8(255, 146, 48));
+  EXPECT_NEAR(tint.resolve(Appearance::aqua).green, 141 / 255.0, 1e-9);
+  EXPECT_NEAR(tint.resolve(Appearance::darkAqua).green, 146 / 255.0, 1e-9);
+  const Color sep = Color::separator().opacity(0.6);
+  EXPECT_EQ(sep.systemName(), SystemColor::separator);
+  EXPECT_NEAR(sep.resolve(Appearance::aqua).alpha, 0.098 * 0.6, 1e-9);
+  EXPECT_GT(Color::separator().resolve(Appearance::accessibilityHighContrastAqua).alpha, Color::separator().resolve(Appearance::aqua).alpha);
+  EXPECT_EQ(Color::system(SystemColor::red), Color::system(SystemColor::red));
+  EXPECT_NE(Color::system(SystemColor::red), Color::system(SystemColor::systemRed));
+  EXPECT_EQ(systemColorNamed("controlAccentColor"), SystemColor::controlAccent);
+}
+
+TEST(PathTest, ShapesContainmentTrimAndFillRules) {
+  const Rect r{0, 0, 100, 50};
+  EXPECT_TRUE(Shape::capsule().path(r).contains({50, 25}));
+  EXPECT_FALSE(Shape::capsule().path(r).contains({1, 1}));
+  EXPECT_TRUE(Shape::rectangle().path(r).contains({1, 1}));
+  // Insetting a rounded rectangle shrinks the rectangle and its radius.
+  EXPECT_EQ(Shape::roundedRectangle(10).inset(2).path(r).boundingRect(), Rect(2, 2, 96, 46));
+  // Continuous corners start further along the edge than circular ones.
+  const Path cont = Path::roundedRect(r, 10, RoundedCornerStyle::continuous);
+  const Path circ = Path::roundedRect(r, 10, RoundedCornerStyle::circular);
+  EXPECT_EQ(cont.elements()[0].points[0].x, 10 * 1.528665);
+  EXPECT_EQ(circ.elements()[0].points[0].x, 10);
+  // A ring: even-odd leaves the middle out, non-zero (same direction) fills it.
+  Path ring;
+  ring.addEllipse({0, 0, 100, 100});
+  ring.addEllipse({25, 25, 50, 50});
+  EXPECT_FALSE(ring.contains({50, 50}, FillRule::evenOdd));
+  EXPECT_TRUE(ring.contains({50, 50}, FillRule::nonZero));
+  // Half of a square's outline.
+  const Path half = Path(Rect{0, 0, 10, 10}).trimmedPath(0, 0.5);
+  EXPECT_NEAR(half.length(), 20, 0.01);
+  Path arc;
+  arc.addArc({0, 0}, 10, Angle::degrees(0), Angle::degrees(90), false);
+  EXPECT_NEAR(arc.currentPoint().y, 10, 1e-9);
+}
+
+TEST(GraphicsContextTest, FillsGradientsClipsShadowsAndLayers) {
+  Bitmap b(Size{100, 100}, 1);
+  GraphicsContext ctx(b);
+  ctx.setFillColor(RGBA{0, 0, 1, 1});
+  ctx.addRect({0, 0, 50, 50});
+  ctx.fillPath();
+  EXPECT_EQ(b.pixel(10, 10), (RGBA{0, 0, 1, 1}));
+  ctx.saveGState();
+  ctx.clipToRect({50, 0, 50, 50});
+  Gradient g{Color::black(), Color::white()};
+  ctx.drawLinearGradient(g, {50, 0}, {100, 0});
+  ctx.restoreGState();
+  EXPECT_LT(b.pixel(52, 10).red, 0.1);
+  EXPECT_GT(b.pixel(97, 10).red, 0.9);
+  EXPECT_EQ(b.pixel(10, 60).alpha, 0);  // the clip kept the gradient out
+  ctx.saveGState();
+  ctx.setShadow({0, 10}, 4, RGBA{0, 0, 0, 1});
+  ctx.fill(Rect{10, 60, 20, 20}, RGBA{1, 1, 1, 1});
+  ctx.restoreGState();
+  EXPECT_GT(b.pixel(20, 85).alpha, 0.5);  // the shadow below the square
+  ctx.setAlpha(0.5);
+  ctx.beginTransparencyLayer();
+  ctx.fill(Rect{60, 60, 20, 20}, RGBA{1, 0, 0, 1});
+  ctx.fill(Rect{70, 60, 20, 20}, RGBA{1, 0, 0, 1});
+  ctx.endTransparencyLayer();
+  // The overlap is not darker: the layer is composed once at half alpha.
+  EXPECT_NEAR(b.pixel(75, 70).alpha, 0.5, 0.01);
+  EXPECT_NEAR(b.pixel(65, 70).alpha, 0.5, 0.01);
+}
+
+TEST(TextEngineTest, PangoMeasuresWithRealMetricsAndTruncates) {
+  TextEngine& pango = pangoTextEngine();
+  TextAttributes a;
+  a.font = Font::system(13);
+  const TextLayout wide = pango.layout("Quillmere workspaces", a, std::nullopt, std::nullopt);
+  EXPECT_GT(wide.size.width, 100);
+  EXPECT_LT(wide.size.width, 200);
+  EXPECT_EQ(wide.lineCount, 1);
+  a.lineLimit = 1;
+  a.truncation = TruncationMode::middle;
+  const TextLayout cut = pango.layout("Quillmere workspaces", a, 60.0, std::nullopt);
+  EXPECT_TRUE(cut.truncated);
+  EXPECT_LE(cut.size.width, 60);
+  a.lineLimit.reset();
+  const TextLayout wrapped = pango.layout("Quillmere workspaces", a, 90.0, std::nullopt);
+  EXPECT_EQ(wrapped.lineCount, 2);
+  EXPECT_GT(pango.width("WWW", Font::system(13, FontWeight::bold)), pango.width("WWW", Font::system(13)));
+  a.minimumScaleFactor = 0.5;
+  a.lineLimit = 1;
+  const TextLayout shrunk = pango.layout("Quillmere workspaces", a, 100.0, std::nullopt);
+  EXPECT_LT(shrunk.fontScale, 1);
+  EXPECT_GE(shrunk.fontScale, 0.5);
+}
+
+TEST(TextEngineTest, MetricsTableTruncatesHeadMiddleTail) {
+  TextEngine& table = metricsTableTextEngine();
+  TextAttributes a;
+  a.font = Font::system(10);
+  a.lineLimit = 1;
+  struct Case {
+    TruncationMode mode;
+    const char* shown;
+  };
+  for (const auto& c : {Case{TruncationMode::tail, "abcd\u2026"}, Case{TruncationMode::head, "\u2026wxyz"}, Case{TruncationMode::middle, "ab\u2026yz"}}) {
+    a.truncation = c.mode;
+    const TextLayout l = table.layout("abcdefghijklmnopqrstuvwxyz", a, 28.0, std::nullopt);
+    ASSERT_EQ(l.lines.size(), 1u);
+    EXPECT_EQ(l.lines[0], c.shown);
+  }
+}
+
+TEST(RenderTest, AViewDrawsToPNGAtScaleOneAndTwo) {
+  VirtualMainLoop loop;
+  TemporaryDirectory dir;
+  // A toast-like capsule fixture.
+  View toast = HStack({Image::system("checkmark.circle.fill").foregroundStyle(Color::system(SystemColor::systemGreen)),
+                       Text("Layout applied")})
+                   .padding(EdgeInsets(8, 16, 8, 16))
+                   .background(Fill(Shape::capsule(RoundedCornerStyle::continuous), Color::white()))
+                   .overlay(StrokeBorder(Shape::capsule(), Color::separator().opacity(0.6), StrokeStyle(0.5)))
+                   .shadow(Color::black().opacity(36 / 255.0), 9, 0, 6)
+                   .padding(24);
+  for (double scale : {1.0, 2.0}) {
+    ViewHarness h(loop, toast, HarnessOptions(std::nullopt, scale, false));
+    const Bitmap b = h.render();
+    EXPECT_EQ(b.pixelWidth(), static_cast<int>(std::ceil(h.size().width * scale)));
+    const std::string path = (dir / ("toast@" + std::to_string(static_cast<int>(scale)) + "x.png")).string();
+    ASSERT_TRUE(b.writePNG(path));
+    EXPECT_TRUE(std::filesystem::file_size(path) > 100);
+    // The capsule's middle is white; its shadow darkens below it.
+    const Size s = h.size();
+    EXPECT_GT(b.colorAt({s.width / 2, 30}).red, 0.95);
+    EXPECT_GT(b.colorAt({s.width / 2, s.height - 12}).alpha, 0.02);
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,248 @@
+// Windows and panels on the simulated desktop, platform views (drawing, mouse, tracking areas, cursor
+// rectangles, first responder), hosting in both directions, AppKit-style controls, undo managers, the
+// menu-bar extra and the desktop drawn to an image.
+#include <gtest/gtest.h>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/sim/Desktop.h"
+#include "platform/ui/AppKitControls.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DesktopRenderer.h"
+#include "platform/ui/EventMonitor.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/MenuBarExtra.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+#include "platform/ui/Window.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() { desktop.addDisplay({1440, 900}); }
+  VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  NotificationCenter notifications;
+  SimWindowBridge bridge{desktop, &notifications};
+};
+
+TEST_F(WindowTest, PanelShowsOnTheDesktopWithItsAttributes) {
+  Window panel(Rect{100, 700, 240, 52}, kBorderless | kNonactivatingPanel, true, &bridge);
+  panel.setLevel(kStatusWindowLevel);
+  panel.setCollectionBehavior(collection::canJoinAllSpaces | collection::fullScreenAuxiliary);
+  panel.setIgnoresMouseEvents(true);
+  panel.setRuntimeSurface(true);
+  panel.orderFrontRegardless();
+  const sim::OwnWindow* w = desktop.ownWindow(panel.windowNumber());
+  ASSERT_NE(w, nullptr);
+  // AppKit y-up 700..752 on a 900-high primary display is global y 148.
+  EXPECT_EQ(w->frame, Rect(100, 148, 240, 52));
+  EXPECT_EQ(w->level, kStatusWindowLevel);
+  EXPECT_TRUE(w->visible);
+  EXPECT_TRUE(w->ignoresMouse);
+  EXPECT_TRUE(w->runtimeSurface);
+  EXPECT_EQ(w->collectionBehavior, collection::canJoinAllSpaces | collection::fullScreenAuxiliary);
+  panel.orderOut();
+  EXPECT_FALSE(desktop.ownWindow(panel.windowNumber())->visible);
+}
+
+TEST_F(WindowTest, HostedViewSizesTheWindowAndKeyChangesNotify) {
+  std::vector<std::string> posted;
+  auto token = notifications.addObserver("", [&](const Notification& n) { posted.push_back(n.name); });
+  Window window(Rect{200, 200, 10, 10}, kTitled | kClosable, false, &bridge);
+  window.setContentRootView(Text("Hello", Font::system(20)).padding(10));
+  const Size fit = window.fittingSize();
+  EXPECT_GT(fit.width, 60);
+  window.setContentSize(fit);
+  EXPECT_EQ(window.frame().size, fit);
+  EXPECT_EQ(window.frame().maxY(), 210);  // the top edge stays
+  window.makeKeyAndOrderFront();
+  EXPECT_TRUE(desktop.ownWindow(window.windowNumber())->key);
+  Window other(Rect{0, 0, 50, 50}, kTitled, false, &bridge);
+  other.makeKeyAndOrderFront();
+  EXPECT_FALSE(window.isKeyWindow());
+  window.close();
+  EXPECT_EQ(posted, (std::vector<std::string>{Window::kDidBecomeKeyNotification, Window::kDidResignKeyNotification,
+                                              Window::kDidBecomeKeyNotification, Window::kWillCloseNotification}));
+}
+
+// A y-up canvas that records what it gets.
+class Canvas final : public PlatformView {
+ public:
+  std::vector<Point> downs;
+  int entered = 0, exited = 0;
+  Canvas() : PlatformView(Rect{0, 0, 100, 80}) { addTrackingArea(Rect{0, 0, 50, 80}, kTrackingMouseEnteredAndExited | kTrackingActiveAlways); }
+  void draw(GraphicsContext& ctx, const Rect&) override { ctx.fill(Rect{0, 0, 100, 20}, RGBA{1, 0, 0, 1}); }
+  void mouseDown(const MouseEvent& e) override { downs.push_back(convertFromWindow(e.location)); }
+  void mouseEntered(const MouseEvent&, const TrackingArea&) override { ++entered; }
+  void mouseExited(const MouseEvent&, const TrackingArea&) override { ++exited; }
+  void resetCursorRects() override { addCursorRect(Rect{50, 0, 50, 80}, Cursor::crosshair); }
+  bool acceptsFirstResponder() const override { return true; }
+};
+
+TEST_F(WindowTest, PlatformViewIsYUpAndGetsMouseTrackingAndCursorRects) {
+  Window window(Rect{0, 0, 100, 80}, kTitled, false, &bridge);
+  auto canvas = std::make_unique<Canvas>();
+  Canvas* c = canvas.get();
+  window.setContentView(std::move(canvas));
+  c->invalidateCursorRects();
+  window.orderFront();
+  window.sendMouse({MouseEvent::Type::moved, MouseButton::left, {10, 10}, 0, 0});
+  window.sendMouse({MouseEvent::Type::moved, MouseButton::left, {80, 10}, 0, 0});
+  EXPECT_EQ(c->entered, 1);
+  EXPECT_EQ(c->exited, 1);
+  EXPECT_EQ(window.cursor(), std::optional<Cursor>(Cursor::crosshair));
+  window.sendMouse({MouseEvent::Type::down, MouseButton::left, {10, 70}, 1, 0});
+  ASSERT_EQ(c->downs.size(), 1u);
+  EXPECT_EQ(c->downs[0], (Point{10, 10}));  // 70 from the top is 10 from the bottom
+  EXPECT_EQ(window.firstResponder(), c);
+  // Drawing: the red band at y 0...20 (from the bottom) shows at the bottom of the image.
+  const Bitmap b = window.render(1);
+  EXPECT_EQ(b.colorAt({50, 75}), (RGBA{1, 0, 0, 1}));
+  EXPECT_NE(b.colorAt({50, 5}), (RGBA{1, 0, 0, 1}));
+}
+
+TEST_F(WindowTest, PlatformViewInsideDeclarativeViews) {
+  VirtualMainLoop l;
+  Canvas* canvas = nullptr;
+  ViewHarness h(l,
+                VStack({Text("top").frame(100, 20),
+                        PlatformViewRepresentable([&] {
+                          auto c = std::make_unique<Canvas>();
+                          canvas = c.get();
+                          return c;
+                        }).frame(100, 80).accessibilityIdentifier("canvas")},
+                       0),
+                HarnessOptions(std::nullopt));
+  ASSERT_NE(canvas, nullptr);
+  h.click(Point{20, 20 + 60});
+  ASSERT_EQ(canvas->downs.size(), 1u);
+  EXPECT_EQ(canvas->downs[0], (Point{20, 20}));
+  h.moveMouse({20, 30});
+  EXPECT_EQ(canvas->entered, 1);
+  h.moveMouse({80, 30});
+  EXPECT_EQ(canvas->exited, 1);
+  EXPECT_EQ(h.host().cursor(), std::optional<Cursor>(Cursor::crosshair));
+}
+
+TEST_F(WindowTest, TextFieldViewEditsWithItsFieldEditorAndDelegate) {
+  Window window(Rect{0, 0, 200, 30}, kTitled, false, &bridge);
+  auto field = std::make_unique<TextFieldView>("Home", Rect{0, 0, 200, 30});
+  TextFieldView* f = field.get();
+  std::vector<std::string> commands;
+  int ended = 0;
+  f->doCommand = [&](const std::string& s) {
+    commands.push_back(s);
+    return s == "cancelOperation:";
+  };
+  f->onEndEditing = [&] { ++ended; };
+  window.setContentView(std::move(field));
+  window.orderFront();
+  ASSERT_TRUE(window.makeFirstResponder(f));
+  ASSERT_NE(f->currentEditor(), nullptr);
+  EXPECT_EQ(f->currentEditor()->selectedRange(), (TextRange{0, 4}));  // all selected
+  for (const char* k : {"W", "o", "r", "k"}) window.sendKey(KeyEvent::typing(k));
+  window.sendKey(KeyEvent::named("escape"));
+  EXPECT_EQ(f->stringValue(), "Work");
+  EXPECT_EQ(ended, 0);
+  window.sendKey(KeyEvent::named("return"));
+  EXPECT_EQ(commands, (std::vector<std::string>{"cancelOperation:", "insertNewline:"}));
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(window.firstResponder(), nullptr);
+  EXPECT_EQ(f->stringValue(), "Work");
+  f->setAccessibilityIdentifier("workspace.rename.field");
+  const AXElement tree = accessibilityTree(window);
+  ASSERT_NE(tree.find("workspace.rename.field"), nullptr);
+  EXPECT_EQ(tree.find("workspace.rename.field")->value, "Work");
+}
+
+TEST_F(WindowTest, LocalMonitorsSeeWindowEventsFirst) {
+  Window window(Rect{0, 0, 100, 80}, kTitled, false, &bridge);
+  auto canvas = std::make_unique<Canvas>();
+  Canvas* c = canvas.get();
+  window.setContentView(std::move(canvas));
+  window.orderFront();
+  std::vector<uint32_t> seen;
+  Subscription m = LocalEventMonitors::shared().addMouseMonitor(kLeftMouseDownMask, [&](const MouseEvent& e, uint32_t number) -> std::optional<MouseEvent> {
+    seen.push_back(number);
+    return e;  // passed on unchanged
+  });
+  window.sendMouse({MouseEvent::Type::down, MouseButton::left, {10, 10}, 1, 0});
+  EXPECT_EQ(seen, std::vector<uint32_t>{window.windowNumber()});
+  EXPECT_EQ(c->downs.size(), 1u);
+}
+
+TEST_F(WindowTest, SegmentedControlSelectsByClick) {
+  Window window(Rect{0, 0, 200, 22}, kTitled, false, &bridge);
+  auto seg = std::make_unique<SegmentedControl>(std::vector<SegmentedControl::Segment>{{"One", "", true, ""}, {"Two", "", true, ""}},
+                                                Rect{0, 0, 200, 22});
+  SegmentedControl* s = seg.get();
+  int chosen = -1;
+  s->action = [&](int i) { chosen = i; };
+  window.setContentView(std::move(seg));
+  window.orderFront();
+  window.sendMouse({MouseEvent::Type::down, MouseButton::left, {150, 10}, 1, 0});
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(s->selectedSegment(), 1);
+}
+
+TEST_F(WindowTest, UndoManagerGroupsUndoesAndRedoes) {
+  UndoManager undo;
+  int value = 0;
+  std::function<void(int)> setValue = [&](int v) {
+    const int old = value;
+    value = v;
+    undo.registerUndo([&, old] { setValue(old); });
+  };
+  undo.beginUndoGrouping();
+  setValue(1);
+  setValue(2);
+  undo.setActionName("Move");
+  undo.endUndoGrouping();
+  EXPECT_EQ(undo.undoActionName(), "Move");
+  undo.undo();
+  EXPECT_EQ(value, 0);
+  EXPECT_TRUE(undo.canRedo());
+  undo.redo();
+  EXPECT_EQ(value, 2);
+}
+
+TEST_F(WindowTest, MenuBarExtraMenuAndTheDesktopSnapshot) {
+  int opened = 0;
+  MenuBarExtra extra("Quillmere", "square.grid.2x2", [&] {
+    return std::vector<View>{Button("Settings…", [&] { ++opened; }), Divider(), Button("Quit", [] {})};
+  });
+  EXPECT_EQ(dumpMenu(extra.menuItems()), "Settings…\n---\nQuit\n");
+  EXPECT_TRUE(extra.choose("Settings…"));
+  EXPECT_EQ(opened, 1);
+
+  desktop.addDisplay({1024, 768}, std::nullopt, 1);
+  sim::AppSpec app;
+  app.bundleIdentifier = "com.example.editor";
+  app.name = "Editor";
+  const pid_t pid = desktop.launchApplication(app);
+  sim::WindowSpec spec;
+  spec.title = "Notes";
+  spec.frame = Rect{100, 100, 600, 400};
+  desktop.openWindow(pid, spec);
+  Window panel(Rect{900, 700, 200, 60}, kBorderless | kNonactivatingPanel, true, &bridge);
+  panel.setContentRootView(Text("Toast").padding().background(Color::system(SystemColor::systemGreen)));
+  panel.setHasShadow(false);
+  panel.orderFrontRegardless();
+  loop.runUntilIdle();
+  const Bitmap whole = renderDesktop(desktop, DesktopRenderOptions(1));
+  EXPECT_EQ(whole.pixelWidth(), 1440 + 1024 + 40);
+  EXPECT_EQ(whole.pixelHeight(), 900 + 40);
+  const Bitmap first = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  EXPECT_EQ(first.pixelWidth(), 1440);
+  // The panel's green background shows at its place (global 900, 140), on top of everything.
+  const RGBA green = Color::system(SystemColor::systemGreen).resolve(Appearance::aqua);
+  EXPECT_NEAR(first.colorAt({905, 145}).green, green.green, 0.02);
+  // The window's title bar is light, the wallpaper around it is not.
+  EXPECT_GT(first.colorAt({250, 104}).red, 0.85);
+  EXPECT_TRUE(renderDesktop(desktop, DesktopRenderOptions(1, 99)).isEmpty());
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui
