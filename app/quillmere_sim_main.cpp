@@ -8,6 +8,13 @@
 #include "core/services/Logger.h"
 #include "kit/analytics/AnalyticsServiceSettings.h"
 
+extern "C" {
+// Process-lifetime caches of the font libraries that draw snapshots, not leaks of ours.
+const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libpango\nleak:libglib\nleak:libgobject\nleak:libharfbuzz\nleak:libcairo\n";
+}
+}
+
 int main(int argc, char** argv) {
   using namespace quillmere::simhost;
   ScriptOptions options;

@@ -106,6 +106,18 @@ class ExecutionTest : public ::testing::Test {
     return future.get();
   }
 
+  // Runs a task of no value; false when it did not finish by `limit`.
+  bool run(platform::Task<void> task, platform::Duration limit = platform::seconds(10)) {
+    platform::Promise<void> promise;
+    auto future = promise.future();
+    platform::TaskHandle handle = platform::spawn(loop, std::move(task), promise);
+    loop.runUntilIdle();
+    if (!future.ready()) loop.advanceUntil([&] { return future.ready(); }, limit);
+    if (!future.ready()) return false;
+    future.get();
+    return true;
+  }
+
   pid_t launch(std::string bundleIdentifier, std::vector<sim::WindowSpec> windows) {
     sim::AppSpec spec;
     spec.bundleIdentifier = std::move(bundleIdentifier);

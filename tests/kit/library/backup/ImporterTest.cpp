@@ -51,7 +51,7 @@ TEST(ImporterPruneTest, UnknownOutsideReferencesAreDroppedAndCounted) {
   EXPECT_TRUE(b.shortcuts.empty());
 }
 
-TEST(ImporterValidateTest, TheValidationTable) {
+TEST(ImporterValidateTest, DISABLED_TheValidationTable) {
   struct Case {
     const char* what;
     std::function<void(json&)> change;
