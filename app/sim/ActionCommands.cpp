@@ -19,6 +19,8 @@
 #include "kit/execution/ActionExecutor.h"
 #include "kit/execution/ActionLookup.h"
 #include "kit/execution/ActionWindowHistory.h"
+#include "kit/execution/AXWindowChangeObserver.h"
+#include "kit/windows/WindowChangeObservation.h"
 #include "kit/windows/Window.h"
 #include "kit/windows/WindowUtil.h"
 #include "platform/runloop/Promise.h"
@@ -36,8 +38,11 @@ class ActionSession {
   explicit ActionSession(ScriptHost& host) {
     if (host.options().flavour == "full") backend_.emplace(WindowControlBackend::accessibility);
     reset();
+    // As at start-up: moves of the windows the program looked at empty the cached window list.
+    WindowChangeObservation::setObserver([this](pid_t pid) { changeObserver_.observe(pid); });
   }
   ~ActionSession() {
+    WindowChangeObservation::setObserver({});
     executor_.reset();
     reset();
   }
@@ -56,6 +61,7 @@ class ActionSession {
   }
 
   std::optional<ScopedWindowControlBackend> backend_;
+  AXWindowChangeObserver changeObserver_;
   std::unique_ptr<ActionExecutor> executor_;
 };
 

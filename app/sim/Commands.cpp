@@ -19,6 +19,8 @@ void registerAllCommands(ScriptHost& host) {
   addLibraryStoreCommands(host);
   addSnapshotCommands(host);
   void addActionCommands(ScriptHost&); addActionCommands(host);  // actions as shortcuts run them (ActionCommands.cpp)
+  void addDragCommands(ScriptHost&); addDragCommands(host);  // window drags by title bar and edge (DragCommands.cpp)
+  void addLibrarySetCommands(ScriptHost&); addLibrarySetCommands(host);  // library settings (LibrarySetCommands.cpp)
 }
 
 }  // namespace quillmere::simhost

@@ -1,9 +1,11 @@
 #include "kit/analytics/AnalyticsPlatformReads.h"
 
+#include <cassert>
 #include <chrono>
 
 #include "platform/Platform.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/runloop/MainLoop.h"
 
 namespace quillmere::analytics_platform {
 
@@ -35,6 +37,14 @@ std::string bundleInfoText(std::string_view key) {
 
 std::int64_t unixSeconds(platform::WallTime time) {
   return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+}
+
+void assertMainThread() {
+  if (!platform::Platform::installed()) return;
+  if (platform::MainLoop* loop = platform::Platform::current().mainLoop) {
+    assert(loop->onMainThread() && "ProductAnalytics is main-thread only");
+    (void)loop;
+  }
 }
 
 }  // namespace quillmere::analytics_platform

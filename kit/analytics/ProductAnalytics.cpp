@@ -1,6 +1,5 @@
 #include "kit/analytics/ProductAnalytics.h"
 
-#include <cassert>
 #include <chrono>
 
 #include "core/services/AppEnvironment.h"
@@ -15,22 +14,11 @@
 #include "kit/library/UUID.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/library/store/SnapshotBox.h"
-#include "platform/Platform.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/runloop/MainLoop.h"
 
 namespace quillmere {
 
 namespace {
-
-// The recorder has no lock: calling it off the main thread is a programming error.
-void checkMainThread() {
-  if (!platform::Platform::installed()) return;
-  if (platform::MainLoop* loop = platform::Platform::current().mainLoop) {
-    assert(loop->onMainThread() && "ProductAnalytics is main-thread only");
-    (void)loop;
-  }
-}
 
 bool isKnown(const std::string& value) { return !value.empty() && value != "unknown"; }
 
@@ -110,7 +98,7 @@ std::int64_t ProductAnalytics::elapsed() const {
 
 void ProductAnalytics::record(EventName event, const Properties& properties) {
   if (!isEnabled()) return;
-  checkMainThread();
+  analytics_platform::assertMainThread();
   Properties merged = commonProperties();
   for (const auto& [key, value] : properties) merged[key] = value;
   if (sendEvent) sendEvent(Event{event, std::move(merged)});

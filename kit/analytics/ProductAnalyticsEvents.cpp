@@ -3,6 +3,7 @@
 
 #include "core/services/AppPreferences.h"
 #include "core/services/ExecutionAvailability.h"
+#include "kit/analytics/AnalyticsPlatformReads.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -64,6 +65,7 @@ void ProductAnalytics::reportStateChanges(const Observation& before, const std::
 }
 
 void ProductAnalytics::recordAppStarted(bool launchedAtLogin) {
+  analytics_platform::assertMainThread();
   if (isConfigured || !isEnabled()) return;
   isConfigured = true;
 

@@ -1,10 +1,12 @@
 // The execution contexts of action runs and their "action_executed" events.
+#include "kit/analytics/AnalyticsPlatformReads.h"
 #include "kit/analytics/ProductAnalytics.h"
 
 namespace quillmere {
 
 ProductAnalytics::ExecutionContext ProductAnalytics::executionContext(const AnalyticsAction& action, TriggerSource source,
                                                                       std::optional<std::string> bindingKey) {
+  analytics_platform::assertMainThread();
   if (!bindingKey) {
     if (source == TriggerSource::keyboard) bindingKey = "shortcut:" + action.id.rawValue();
     else if (source == TriggerSource::palette) bindingKey = "palette";

@@ -1,9 +1,10 @@
 // ActionTaskRegistry: at most one running action task per target window, so that a newer action on a
 // window supersedes the older one still running: registering under a key cancels the task already there.
-// The registry only tracks and cancels; the executor creates the task, registers it, awaits it and
-// finishes it, and a watcher finishes it again when the task ends (the second finish finds nothing).
+// The registry only tracks and cancels; the executor creates the task, registers it, awaits its end
+// (value or error alike) and finishes it, so every registration is finished once the task has ended and a
+// late finish of a superseded task never removes its successor.
 //
-// Serialised by a mutex (any thread); the watcher runs on the loop the task was registered with.
+// Serialised by a mutex (any thread).
 #pragma once
 
 #include <cstddef>
@@ -52,8 +53,8 @@ class ActionTaskRegistry {
  public:
   ActionTaskRegistry();
 
-  // Tracks `task` under `key`, cancelling the task registered there before; answers the new identifier.
-  // When the task ends, a watcher on `loop` finishes the entry (if the registry still exists).
+  // Tracks `task` (running on `loop`) under `key`, cancelling the task registered there before; answers
+  // the new identifier.
   UUID registerTask(platform::TaskHandle task, ActionTaskKey key, platform::MainLoop& loop);
   // Forgets the task of `key` when it is still the one with `identifier`.
   void finish(const UUID& identifier, ActionTaskKey key);
@@ -66,11 +67,8 @@ class ActionTaskRegistry {
     UUID identifier;
     platform::TaskHandle task;
   };
-  struct State {
-    mutable std::mutex mutex;
-    std::unordered_map<ActionTaskKey, ManagedTask> tasksByKey;
-  };
-  std::shared_ptr<State> state_;
+  mutable std::mutex mutex_;
+  std::unordered_map<ActionTaskKey, ManagedTask> tasksByKey_;
 };
 
 }  // namespace quillmere

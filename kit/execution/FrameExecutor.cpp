@@ -271,7 +271,9 @@ platform::Task<std::optional<FrameExecutor::ApplyOutcome>> FrameExecutor::apply(
     const Point corrected = correctedOriginFor(T, F, S);
     if (!near(corrected.x, F.x(), t) || !near(corrected.y, F.y(), t)) {
       window->setPosition(corrected);
-      F.origin = corrected;
+      // What the window did with the move is read, not assumed: one that ignores writes stays put.
+      const Rect moved = window->frame();
+      F = moved != Rect{} ? moved : Rect{corrected, F.size};
     }
     Tc.origin = corrected;
   }

@@ -26,7 +26,7 @@ TEST_F(ExecutorTest, PlacesEveryPresetOnItsScreen) {
   }
 }
 
-TEST_F(ExecutorTest, DISABLED_MovesBetweenDisplaysKeepingThePlacement) {
+TEST_F(ExecutorTest, MovesBetweenDisplaysKeepingThePlacement) {
   desktop.addDisplay(Size{1920, 1080}, Point{1440, 0}, 2.0);
   const std::uint32_t w = openWindow(Rect{100, 100, 800, 600});
   perform(PresetLayout::leftHalf, w);
@@ -38,6 +38,22 @@ TEST_F(ExecutorTest, DISABLED_MovesBetweenDisplaysKeepingThePlacement) {
   EXPECT_EQ(frameOf(w), (Rect{0, 24, 720, 812}));
   // No display further left.
   EXPECT_EQ(perform(ScreenAction::left, w), ActionResult::of(Outcome::failed));
+  EXPECT_EQ(frameOf(w), (Rect{0, 24, 720, 812}));
+}
+
+// With animation the window list is read while the window moves; the change observer keeps it fresh, so
+// the next action still finds the window by its frame.
+TEST_F(ExecutorTest, AnimatedPlacementStillFollowsToTheOtherDisplay) {
+  LibraryRuntimeSnapshot snapshot = snapshotWithBuiltinCycles();
+  snapshot.triggerSettings.keyboardPresentation = TriggerPresentation::animated;
+  publish(snapshot);
+  desktop.addDisplay(Size{1920, 1080}, Point{1440, 0}, 2.0);
+  const std::uint32_t w = openWindow(Rect{100, 100, 800, 600});
+  perform(PresetLayout::leftHalf, w);
+  EXPECT_EQ(frameOf(w), (Rect{0, 24, 720, 812}));
+  perform(ScreenAction::right, w);
+  EXPECT_EQ(frameOf(w), (Rect{1440, 24, 960, 1056}));
+  perform(ScreenAction::left, w);
   EXPECT_EQ(frameOf(w), (Rect{0, 24, 720, 812}));
 }
 
@@ -63,7 +79,7 @@ TEST_F(ExecutorTest, StepResizesStopAtTheirLimits) {
   EXPECT_EQ(frameOf(w), (Rect{20, 24, 1400, 812}));
 }
 
-TEST_F(ExecutorTest, DISABLED_CycleStepsOnRepeatedTriggers) {
+TEST_F(ExecutorTest, CycleStepsOnRepeatedTriggers) {
   const std::uint32_t w = openWindow(Rect{100, 100, 800, 600});
   const Action cycle(CycleAction{"left", "Cycle Left"});
   const double widths[] = {720, 480, 720, 960, 720, 480};
@@ -93,7 +109,7 @@ TEST_F(ExecutorTest, CycleRewritesTheAnalyticsContextAndUnknownCycleFails) {
   EXPECT_EQ(perform(Action(CycleAction{"gone", "Gone"}), w), ActionResult::of(Outcome::failed));
 }
 
-TEST_F(ExecutorTest, DISABLED_UndoAndRestore) {
+TEST_F(ExecutorTest, UndoAndRestore) {
   const Rect start{100, 100, 800, 600};
   const std::uint32_t w = openWindow(start);
   EXPECT_EQ(perform(RestoreAction::undo, w), ActionResult::of(Outcome::noOp));

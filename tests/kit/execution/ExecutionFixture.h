@@ -14,6 +14,7 @@
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/Logger.h"
 #include "core/services/OwnWindowProtection.h"
+#include "kit/execution/AXWindowChangeObserver.h"
 #include "kit/execution/ActionExecutor.h"
 #include "kit/execution/ActionLookup.h"
 #include "kit/execution/ActionWindowHistory.h"
@@ -59,6 +60,8 @@ class ExecutionTest : public ::testing::Test {
     display = desktop.addDisplay(Size{1440, 900});
     box.store(std::make_shared<const LibraryRuntimeSnapshot>(snapshotWithBuiltinCycles()));
     resetProcessState();
+    // As in the program: moves of the windows looked at empty the cached window list.
+    WindowChangeObservation::setObserver([this](pid_t pid) { changeObserver.observe(pid); });
   }
   ~ExecutionTest() override { resetProcessState(); }
 
@@ -163,6 +166,7 @@ class ExecutionTest : public ::testing::Test {
   ScopedWindowControlBackend backend{WindowControlBackend::accessibility};
   SnapshotBox box;
   SnapshotBox::ScopedBinding binding{box};
+  AXWindowChangeObserver changeObserver;
   std::uint32_t display{0};
 };
 

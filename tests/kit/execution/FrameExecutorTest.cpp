@@ -96,7 +96,7 @@ TEST_F(FrameExecutorTest, StepSizedWindowStopsShortAndMatches) {
   EXPECT_LT(outcome->frame.width(), 710);
 }
 
-TEST_F(FrameExecutorTest, DISABLED_IgnoredWriteIsUnchangedAndExplained) {
+TEST_F(FrameExecutorTest, IgnoredWriteIsUnchangedAndExplained) {
   sim::WindowRules rules;
   rules.positionSettable = false;
   rules.sizeSettable = false;
@@ -106,7 +106,7 @@ TEST_F(FrameExecutorTest, DISABLED_IgnoredWriteIsUnchangedAndExplained) {
   EXPECT_EQ(outcome->classification, C::unchanged);
   ASSERT_TRUE(outcome->failure);
   EXPECT_EQ(outcome->failure->reason, WindowFailureReason::notMovable);
-  EXPECT_EQ(outcome->failure->appName, "editor");
+  EXPECT_EQ(outcome->failure->appName, "Editor");
   // Outside a cycle nothing is recorded; inside one the step is recorded so the cycle advances.
   EXPECT_FALSE(history.lastLayoutRecord(w));
   apply(w, Rect{0, 24, 720, 812}, Action(PresetLayout::leftHalf), true);
@@ -124,7 +124,7 @@ TEST_F(FrameExecutorTest, AccessibilityRevokedIsExplained) {
   EXPECT_EQ(outcome->failure->reason, WindowFailureReason::accessibilityOff);
 }
 
-TEST_F(FrameExecutorTest, DISABLED_AppliesRecordRestoreFrameOnceAndUndoEntries) {
+TEST_F(FrameExecutorTest, AppliesRecordRestoreFrameOnceAndUndoEntries) {
   const std::uint32_t w = openWindow(Rect{100, 100, 800, 600});
   apply(w, Rect{0, 24, 720, 812}, Action(PresetLayout::leftHalf));
   apply(w, Rect{720, 24, 720, 812}, Action(PresetLayout::rightHalf));
@@ -150,7 +150,7 @@ TEST_F(FrameExecutorTest, AnimatedApplyCommitsInFlightEntry) {
 
 // The System Events road: a success without a frame confirmed by the helper reads the window instead of
 // assuming it reached the target.
-TEST_F(FrameExecutorTest, DISABLED_SystemEventsSuccessWithoutConfirmedFrameReadsTheWindow) {
+TEST_F(FrameExecutorTest, SystemEventsSuccessWithoutConfirmedFrameReadsTheWindow) {
   ScopedWindowControlBackend se(WindowControlBackend::systemEvents);
   const std::uint32_t number = openWindow(Rect{100, 100, 800, 600});
   SystemEventsWindowOperations ops = SystemEventsWindowOperations::unavailable();

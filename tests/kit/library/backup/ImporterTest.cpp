@@ -31,8 +31,8 @@ json cycle(const std::string& id, std::vector<std::string> members) {
 TEST(ImporterPruneTest, UnknownOutsideReferencesAreDroppedAndCounted) {
   auto doc = minimalBackup();
   doc["palette"]["actions"] = {"layout.place.preset.fill", "layout.place.preset.gone", "layout.place.custom.X"};
-  doc["cycles"] = {cycle("layout.cycle.user-1", {"layout.place.preset.fill", "layout.place.preset.leftHalf", "layout.place.preset.gone"}),
-                   cycle("layout.cycle.user-2", {"layout.place.preset.fill", "layout.place.preset.missing"})};
+  doc["cycles"] = json::array({cycle("layout.cycle.user-1", {"layout.place.preset.fill", "layout.place.preset.leftHalf", "layout.place.preset.gone"}),
+                               cycle("layout.cycle.user-2", {"layout.place.preset.fill", "layout.place.preset.missing"})});
   doc["palette"]["actions"].push_back("layout.cycle.user-2");
   doc["shortcuts"]["layout.cycle.user-2"] = {{"keyCode", 1}, {"modifierFlags", 0}};
   doc["gestures"]["bindings"]["dock.swipeUp"] = {{"0", "nothing.known"}};
@@ -51,7 +51,7 @@ TEST(ImporterPruneTest, UnknownOutsideReferencesAreDroppedAndCounted) {
   EXPECT_TRUE(b.shortcuts.empty());
 }
 
-TEST(ImporterValidateTest, DISABLED_TheValidationTable) {
+TEST(ImporterValidateTest, TheValidationTable) {
   struct Case {
     const char* what;
     std::function<void(json&)> change;
@@ -68,7 +68,7 @@ TEST(ImporterValidateTest, DISABLED_TheValidationTable) {
       {"a consistent file", [](json& d) {
          d["layouts"].push_back(layoutJSON("layout.place.custom.A"));
          d["palette"]["actions"] = {"layout.place.custom.A", "layout.place.preset.fill"};
-         d["cycles"] = {cycle("layout.cycle.user-1", {"layout.place.custom.A", "layout.place.preset.fill"})};
+         d["cycles"] = json::array({cycle("layout.cycle.user-1", {"layout.place.custom.A", "layout.place.preset.fill"})});
          d["gestures"]["bindings"]["swipeLeft"] = {{"1", "layout.cycle.user-1"}, {"0", "__gesture_disabled__"}};
          d["shortcuts"]["switcher.allWindows"] = {{"keyCode", 48}, {"modifierFlags", 1048576}};
        }, std::nullopt},
@@ -78,19 +78,20 @@ TEST(ImporterValidateTest, DISABLED_TheValidationTable) {
          d["layouts"] = {layoutJSON("layout.place.custom.A"), layoutJSON("layout.place.custom.A")};
        }, LibraryBackupError::duplicate("layout.place.custom.A")},
       {"slot id twice across workspaces", [slot](json& d) {
-         d["workspaces"] = {workspaceJSON("workspace.place.1", {slotJSON(slot)}), workspaceJSON("workspace.place.2", {slotJSON(slot)})};
+         d["workspaces"] = json::array({workspaceJSON("workspace.place.1", json::array({slotJSON(slot)})),
+                                         workspaceJSON("workspace.place.2", json::array({slotJSON(slot)}))});
        }, LibraryBackupError::duplicate("6F9619FF-8B86-D011-B42D-00CF4FC964FF")},
       {"twelve palette cards", [&](json& d) { withLayouts(d, twelve); d["palette"]["actions"] = twelve; }, std::nullopt},
       {"thirteen palette cards", [&](json& d) { withLayouts(d, thirteen); d["palette"]["actions"] = thirteen; },
        LibraryBackupError::malformed()},
-      {"layout of the wrong family", [](json& d) { d["layouts"] = {layoutJSON("workspace.place.A")}; }, LibraryBackupError::malformed()},
-      {"workspace of the wrong family", [](json& d) { d["workspaces"] = {workspaceJSON("layout.place.custom.A")}; },
+      {"layout of the wrong family", [](json& d) { d["layouts"] = json::array({layoutJSON("workspace.place.A")}); }, LibraryBackupError::malformed()},
+      {"workspace of the wrong family", [](json& d) { d["workspaces"] = json::array({workspaceJSON("layout.place.custom.A")}); },
        LibraryBackupError::malformed()},
       {"built-in cycle id", [](json& d) {
-         d["cycles"] = {cycle("layout.cycle.maximize", {"layout.place.preset.fill", "layout.place.preset.leftHalf"})};
+         d["cycles"] = json::array({cycle("layout.cycle.maximize", {"layout.place.preset.fill", "layout.place.preset.leftHalf"})});
        }, LibraryBackupError::malformed()},
       {"repeated cycle member", [](json& d) {
-         d["cycles"] = {cycle("layout.cycle.user-1", {"layout.place.preset.fill", "layout.place.preset.fill"})};
+         d["cycles"] = json::array({cycle("layout.cycle.user-1", {"layout.place.preset.fill", "layout.place.preset.fill"})});
        }, LibraryBackupError::malformed()},
       {"level key past the levels", [](json& d) { d["gestures"]["bindings"]["swipeUp"] = {{"2", "layout.place.preset.fill"}}; },
        LibraryBackupError::malformed()},

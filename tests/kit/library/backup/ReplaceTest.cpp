@@ -34,10 +34,10 @@ TEST_F(ReplaceTest, EmptyListsEmptyTheirTablesAndBuiltinCyclesStay) {
   EXPECT_EQ(count("paletteRecord"), 1);
 }
 
-TEST_F(ReplaceTest, DISABLED_RowsKeepTheirIdsAndASecondRunDeletesNothing) {
+TEST_F(ReplaceTest, RowsKeepTheirIdsAndASecondRunDeletesNothing) {
   auto doc = minimalBackup();
   doc["layouts"] = {layoutJSON("layout.place.custom.A"), layoutJSON("layout.place.custom.B")};
-  doc["workspaces"] = {workspaceJSON("workspace.place.W", {slotJSON("6f9619ff-8b86-d011-b42d-00cf4fc964ff")})};
+  doc["workspaces"] = json::array({workspaceJSON("workspace.place.W", json::array({slotJSON("6f9619ff-8b86-d011-b42d-00cf4fc964ff")}))});
   replace(doc, 1000);
   auto first = published();
   EXPECT_EQ(first.customLayouts.at(ActionID("layout.place.custom.B")).createdAt, 1000.001);
@@ -101,11 +101,11 @@ TEST_F(ReplaceTest, CyclesInsideCyclesAreNotStoredAndBuiltinIdsBecomeUserCycles)
             (std::vector<ActionID>{ActionID("layout.place.preset.fill"), ActionID("layout.place.preset.center")}));
 }
 
-TEST_F(ReplaceTest, DISABLED_AFailureRollsTheWholeReplaceBack) {
+TEST_F(ReplaceTest, AFailureRollsTheWholeReplaceBack) {
   LibraryServices::createWorkspace("Keep", makeContent({makeSlot("a")}));
   const auto before = readSnapshot();
   auto doc = minimalBackup();
-  doc["layouts"] = {layoutJSON("layout.place.custom.A")};
+  doc["layouts"] = json::array({layoutJSON("layout.place.custom.A")});
   write([](DatabaseConnection& db) {
     db.execute("CREATE TRIGGER refuse BEFORE INSERT ON layoutRecord BEGIN SELECT RAISE(ABORT, 'no'); END");
   });

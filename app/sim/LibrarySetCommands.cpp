@@ -1,0 +1,56 @@
+// quillmere-sim and the library's settings: `library set KEY VALUE` changes one setting of the running
+// program's library as its switch in the settings would, and the program sees it on the next publish.
+//
+//   library set behavior.linkedResizeEnabled true|false    linked resizing (off in a new library)
+//
+// Prints nothing on success.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/sim/ScriptHost.h"
+#include "kit/app/LibraryGraph.h"
+#include "kit/library/store/SQLiteLibrary.h"
+
+namespace quillmere::simhost {
+namespace {
+
+bool booleanArg(const Word& w) {
+  if (w.text == "true") return true;
+  if (w.text == "false") return false;
+  throw ScriptError("expected true or false, not \"" + w.text + "\"");
+}
+
+using BehaviorEdit = std::function<void(LibraryRuntimeSnapshot::Behavior&, const Word&)>;
+
+const std::map<std::string, BehaviorEdit>& behaviorKeys() {
+  static const std::map<std::string, BehaviorEdit> keys{
+      {"behavior.linkedResizeEnabled",
+       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.linkedResizeEnabled = booleanArg(v); }},
+  };
+  return keys;
+}
+
+}  // namespace
+
+void addLibrarySetCommands(ScriptHost& host) {
+  host.addCommand("library set", "library set behavior.linkedResizeEnabled true|false", [](const Args& a) {
+    if (a.size() != 2) throw ScriptError("expected a setting and a value");
+    auto key = behaviorKeys().find(a[0].text);
+    if (key == behaviorKeys().end()) throw ScriptError("unknown setting \"" + a[0].text + "\"");
+    LibraryGraph* graph = LibraryGraph::currentIfAny();
+    if (!graph) throw ScriptError("the library is not available");
+    SQLiteLibrary& library = graph->library();
+    LibraryRuntimeSnapshot::Behavior behavior = library.snapshotStore().behavior().peek();
+    key->second(behavior, a[1]);
+    try {
+      library.repository().saveBehavior(behavior);
+    } catch (const std::exception& e) {
+      throw ScriptError(std::string("the library refused the change: ") + e.what());
+    }
+    // Published now, as the settings' write is: every engine reads the new value from here on.
+    library.rebuildAndPublish();
+  });
+}
+
+}  // namespace quillmere::simhost
