@@ -382,26 +382,28 @@ AXError SimAccessibility::read(const Target& t, std::string_view name, AXValue& 
   return AXError::attributeUnsupported;
 }
 
-AXError SimAccessibility::copyAttribute(const AXElement& element, std::string_view name, AXValue& out) {
-  out = AXValue{};
+// What every element call does first: the trust check, the messaging exchange with the element's
+// application (charged to the clock, subject to its faults), then the element's resolution.
+AXError SimAccessibility::enter(const AXElement& element, Target& t) {
   if (!desktop_.accessibilityTrusted()) return AXError::apiDisabled;
   if (element.isNull()) return AXError::illegalArgument;
   if (element.kind() != Kind::systemWide)
     if (AXError e = exchange(element, element.pid()); e != AXError::success) return e;
+  return resolve(element, t);
+}
+
+AXError SimAccessibility::copyAttribute(const AXElement& element, std::string_view name, AXValue& out) {
+  out = AXValue{};
   Target t;
-  if (AXError e = resolve(element, t); e != AXError::success) return e;
+  if (AXError e = enter(element, t); e != AXError::success) return e;
   return read(t, name, out);
 }
 
 AXError SimAccessibility::copyAttributes(const AXElement& element, std::span<const std::string> names,
                                          std::vector<AXValue>& out) {
   out.clear();
-  if (!desktop_.accessibilityTrusted()) return AXError::apiDisabled;
-  if (element.isNull()) return AXError::illegalArgument;
-  if (element.kind() != Kind::systemWide)
-    if (AXError e = exchange(element, element.pid()); e != AXError::success) return e;
   Target t;
-  if (AXError e = resolve(element, t); e != AXError::success) return e;
+  if (AXError e = enter(element, t); e != AXError::success) return e;
   out.reserve(names.size());
   for (const auto& name : names) {
     AXValue v;
@@ -413,12 +415,8 @@ AXError SimAccessibility::copyAttributes(const AXElement& element, std::span<con
 
 AXError SimAccessibility::copyAttributeNames(const AXElement& element, std::vector<std::string>& out) {
   out.clear();
-  if (!desktop_.accessibilityTrusted()) return AXError::apiDisabled;
-  if (element.isNull()) return AXError::illegalArgument;
-  if (element.kind() != Kind::systemWide)
-    if (AXError e = exchange(element, element.pid()); e != AXError::success) return e;
   Target t;
-  if (AXError e = resolve(element, t); e != AXError::success) return e;
+  if (AXError e = enter(element, t); e != AXError::success) return e;
   out = attributeNames(t);
   return AXError::success;
 }
@@ -449,12 +447,8 @@ AXError SimAccessibility::settable(const Target& t, std::string_view name, bool&
 
 AXError SimAccessibility::isSettable(const AXElement& element, std::string_view name, bool& out) {
   out = false;
-  if (!desktop_.accessibilityTrusted()) return AXError::apiDisabled;
-  if (element.isNull()) return AXError::illegalArgument;
-  if (element.kind() != Kind::systemWide)
-    if (AXError e = exchange(element, element.pid()); e != AXError::success) return e;
   Target t;
-  if (AXError e = resolve(element, t); e != AXError::success) return e;
+  if (AXError e = enter(element, t); e != AXError::success) return e;
   return settable(t, name, out);
 }
 
@@ -524,12 +518,8 @@ AXError SimAccessibility::write(const Target& t, std::string_view name, const AX
 }
 
 AXError SimAccessibility::setAttribute(const AXElement& element, std::string_view name, const AXValue& value) {
-  if (!desktop_.accessibilityTrusted()) return AXError::apiDisabled;
-  if (element.isNull()) return AXError::illegalArgument;
-  if (element.kind() != Kind::systemWide)
-    if (AXError e = exchange(element, element.pid()); e != AXError::success) return e;
   Target t;
-  if (AXError e = resolve(element, t); e != AXError::success) return e;
+  if (AXError e = enter(element, t); e != AXError::success) return e;
   return write(t, name, value);
 }
 
@@ -537,12 +527,8 @@ AXError SimAccessibility::setAttribute(const AXElement& element, std::string_vie
 
 AXError SimAccessibility::copyActionNames(const AXElement& element, std::vector<std::string>& out) {
   out.clear();
-  if (!desktop_.accessibilityTrusted()) return AXError::apiDisabled;
-  if (element.isNull()) return AXError::illegalArgument;
-  if (element.kind() != Kind::systemWide)
-    if (AXError e = exchange(element, element.pid()); e != AXError::success) return e;
   Target t;
-  if (AXError e = resolve(element, t); e != AXError::success) return e;
+  if (AXError e = enter(element, t); e != AXError::success) return e;
   switch (element.kind()) {
     case Kind::window: out = {"AXRaise"}; break;
     case Kind::button:
@@ -553,12 +539,8 @@ AXError SimAccessibility::copyActionNames(const AXElement& element, std::vector<
 }
 
 AXError SimAccessibility::performAction(const AXElement& element, std::string_view action) {
-  if (!desktop_.accessibilityTrusted()) return AXError::apiDisabled;
-  if (element.isNull()) return AXError::illegalArgument;
-  if (element.kind() != Kind::systemWide)
-    if (AXError e = exchange(element, element.pid()); e != AXError::success) return e;
   Target t;
-  if (AXError e = resolve(element, t); e != AXError::success) return e;
+  if (AXError e = enter(element, t); e != AXError::success) return e;
   if (t.window && t.window->rules.refuseActions) return platform::axErrorFromCode(t.window->rules.refuseActions);
   switch (element.kind()) {
     case Kind::window:

@@ -69,6 +69,7 @@ class SimAccessibility final : public platform::Accessibility {
 
   platform::AXError exchange(const platform::AXElement& element, pid_t pid);
   platform::AXError resolve(const platform::AXElement& element, Target& target) const;
+  platform::AXError enter(const platform::AXElement& element, Target& target);
   platform::AXError read(const Target& target, std::string_view name, platform::AXValue& out) const;
   platform::AXError write(const Target& target, std::string_view name, const platform::AXValue& value);
   platform::AXError settable(const Target& target, std::string_view name, bool& out) const;
