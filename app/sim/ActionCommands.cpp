@@ -65,26 +65,6 @@ class ActionSession {
   std::unique_ptr<ActionExecutor> executor_;
 };
 
-const sim::AppWindow& windowArgument(ScriptHost& h, const Word& w) {
-  if (w.quoted) {
-    const sim::AppWindow* found = nullptr;
-    for (const sim::AppWindow* candidate : h.desktop().windows()) {
-      if (candidate->title != w.text) continue;
-      if (found) throw ScriptError("title \"" + w.text + "\" names more than one window");
-      found = candidate;
-    }
-    if (!found) throw ScriptError("no window \"" + w.text + "\"");
-    return *found;
-  }
-  double n = parseNumber(w.text, "window");
-  if (n < 1 || n > UINT32_MAX || n != static_cast<double>(static_cast<uint32_t>(n))) {
-    throw ScriptError("bad window \"" + w.text + "\"");
-  }
-  const sim::AppWindow* found = h.desktop().window(static_cast<uint32_t>(n));
-  if (!found) throw ScriptError("no window " + w.text);
-  return *found;
-}
-
 WindowRef windowObject(const sim::AppWindow& w) {
   if (WindowControlBackend::isSystemEvents()) return Window::make(w.pid, w.number);
   return Window::make(AXUIElement(sim::SimAccessibility::windowElement(w)));
@@ -135,7 +115,7 @@ void addActionCommands(ScriptHost& host) {
         }
         const ActionID id(a[0].text);
         WindowRef window;
-        if (a.size() == 3) window = windowObject(windowArgument(*h, a[2]));
+        if (a.size() == 3) window = windowObject(windowArg(*h, a[2]));
 
         std::ostream& out = h->out();
         out << "action " << id.rawValue() << ": ";

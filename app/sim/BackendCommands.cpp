@@ -41,23 +41,6 @@ const char* stateName(bridge::ScriptInstallState state) {
   return "missing";
 }
 
-const sim::AppWindow& windowArgument(ScriptHost& h, const Word& w) {
-  if (w.quoted) {
-    const sim::AppWindow* found = nullptr;
-    for (const sim::AppWindow* candidate : h.desktop().windows()) {
-      if (candidate->title != w.text) continue;
-      if (found) throw ScriptError("title \"" + w.text + "\" names more than one window");
-      found = candidate;
-    }
-    if (!found) throw ScriptError("no window \"" + w.text + "\"");
-    return *found;
-  }
-  double n = parseNumber(w.text, "window");
-  if (n < 1 || n > UINT32_MAX || n != static_cast<double>(static_cast<uint32_t>(n))) throw ScriptError("bad window \"" + w.text + "\"");
-  const sim::AppWindow* found = h.desktop().window(static_cast<uint32_t>(n));
-  if (!found) throw ScriptError("no window " + w.text);
-  return *found;
-}
 
 bool onOff(const Word& w, const char* on, const char* off) {
   if (w.text == on) return true;
@@ -122,7 +105,7 @@ void addBackendCommands(ScriptHost& host) {
   host.addCommand("bridge frame", "bridge frame WINDOW X,Y,W,H  (asks the System Events bridge to set the window's frame and prints the result; a stand-in for the action executor)",
                   [h](const Args& a) {
                     if (a.size() != 2) throw ScriptError("bridge frame takes a window and a frame");
-                    const sim::AppWindow& w = windowArgument(*h, a[0]);
+                    const sim::AppWindow& w = windowArg(*h, a[0]);
                     platform::Rect frame = parseRect(a[1].text);
                     uint32_t number = w.number;
                     platform::Promise<WindowWriteResult> promise;

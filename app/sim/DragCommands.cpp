@@ -48,27 +48,6 @@ struct DragRuntime {
   }
 };
 
-// A WINDOW argument: a window number, or a title in double quotes that names exactly one window.
-const sim::AppWindow& windowArg(ScriptHost& h, const Word& w) {
-  if (w.quoted) {
-    const sim::AppWindow* found = nullptr;
-    int matches = 0;
-    for (const sim::AppWindow* candidate : h.desktop().windows())
-      if (candidate->title == w.text) {
-        found = candidate;
-        ++matches;
-      }
-    if (matches == 0) throw ScriptError("no window \"" + w.text + "\"");
-    if (matches > 1) throw ScriptError("title \"" + w.text + "\" matches " + std::to_string(matches) + " windows");
-    return *found;
-  }
-  double n = parseNumber(w.text, "window");
-  if (n < 1 || n > UINT32_MAX || n != static_cast<double>(static_cast<uint32_t>(n)))
-    throw ScriptError("bad window \"" + w.text + "\"");
-  const sim::AppWindow* found = h.desktop().window(static_cast<uint32_t>(n));
-  if (!found) throw ScriptError("no window " + w.text);
-  return *found;
-}
 
 void expectTo(const Args& a, std::size_t at) {
   if (a.size() <= at || a[at].text != "to" || a[at].quoted) throw ScriptError("expected \"to\"");

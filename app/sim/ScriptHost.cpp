@@ -144,6 +144,27 @@ std::string ScriptHost::help() const {
   return os.str();
 }
 
+const sim::AppWindow& windowArg(ScriptHost& h, const Word& w) {
+  if (w.quoted) {
+    const sim::AppWindow* found = nullptr;
+    int matches = 0;
+    for (const sim::AppWindow* candidate : h.desktop().windows())
+      if (candidate->title == w.text) {
+        found = candidate;
+        ++matches;
+      }
+    if (matches == 0) throw ScriptError("no window \"" + w.text + "\"");
+    if (matches > 1) throw ScriptError("title \"" + w.text + "\" matches " + std::to_string(matches) + " windows");
+    return *found;
+  }
+  double n = parseNumber(w.text, "window");
+  if (n < 1 || n > UINT32_MAX || n != static_cast<double>(static_cast<uint32_t>(n)))
+    throw ScriptError("bad window \"" + w.text + "\"");
+  const sim::AppWindow* found = h.desktop().window(static_cast<uint32_t>(n));
+  if (!found) throw ScriptError("no window " + w.text);
+  return *found;
+}
+
 double parseNumber(const std::string& text, const char* what) {
   if (text.empty()) throw ScriptError(std::string("missing ") + what);
   char* end = nullptr;

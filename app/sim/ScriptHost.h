@@ -100,6 +100,8 @@ double parseNumber(const std::string& text, const char* what);
 platform::Point parsePoint(const std::string& text);  // X,Y
 platform::Size parseSize(const std::string& text);    // WxH
 platform::Rect parseRect(const std::string& text);    // X,Y,W,H
+// A WINDOW argument: a window number, or a title in double quotes that names exactly one window.
+const sim::AppWindow& windowArg(ScriptHost& host, const Word& word);
 std::string formatNumber(double value);               // integers without a fraction, else up to 3 places
 std::string formatRect(const platform::Rect& r);      // X,Y,W,H
 
