@@ -397,26 +397,7 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
   bool hitsSelf(Point local, Size) const override { return view_ && hitInRoot(*view_, local) != nullptr; }
 
  private:
-  void track(const MouseEvent& m, bool inside) {
-    // Tracking areas of every view, entered and left as the pointer moves; moves where asked.
-    std::function<void(PlatformView&)> visit = [&](PlatformView& v) {
-      const Point local = v.convertFromWindow(m.location);
-      for (auto& area : v.trackingAreas()) {
-        const Rect r = (area.options & kTrackingInVisibleRect) ? v.bounds() : area.rect;
-        const bool now = inside && r.contains(local);
-        if (now && !area.inside) {
-          area.inside = true;
-          v.mouseEntered(m, area);
-        } else if (!now && area.inside) {
-          area.inside = false;
-          v.mouseExited(m, area);
-        }
-        if (now && (area.options & kTrackingMouseMoved)) v.mouseMoved(m);
-      }
-      for (const auto& s : v.subviews()) visit(*s);
-    };
-    visit(*view_);
-  }
+  void track(const MouseEvent& m, bool inside) { sendTrackingEvents(*view_, m, inside); }
   std::unique_ptr<PlatformView> view_;
   PlatformView* target_{nullptr};
   bool laidOut_{false};
@@ -431,6 +412,27 @@ View PlatformViewRepresentable(std::function<std::unique_ptr<PlatformView>()> ma
   auto impl = std::make_shared<RepresentableImpl>();
   impl->params = {std::move(make), std::move(update), std::move(dismantle)};
   return View(std::move(impl));
+}
+
+void sendTrackingEvents(PlatformView& root, const MouseEvent& m, bool inside, bool keyActive) {
+  std::function<void(PlatformView&)> visit = [&](PlatformView& v) {
+    const Point local = v.convertFromWindow(m.location);
+    for (auto& area : v.trackingAreas()) {
+      if ((area.options & kTrackingActiveInKeyWindow) && !(area.options & kTrackingActiveAlways) && !keyActive) continue;
+      const Rect r = (area.options & kTrackingInVisibleRect) ? v.bounds() : area.rect;
+      const bool now = inside && r.contains(local);
+      if (now && !area.inside) {
+        area.inside = true;
+        v.mouseEntered(m, area);
+      } else if (!now && area.inside) {
+        area.inside = false;
+        v.mouseExited(m, area);
+      }
+      if (now && (area.options & kTrackingMouseMoved)) v.mouseMoved(m);
+    }
+    for (const auto& s : v.subviews()) visit(*s);
+  };
+  visit(root);
 }
 
 }  // namespace quillmere::platform::ui

@@ -202,4 +202,9 @@ View PlatformViewRepresentable(std::function<std::unique_ptr<PlatformView>()> ma
                                std::function<void(PlatformView&)> update = nullptr,
                                std::function<void(PlatformView&)> dismantle = nullptr);
 
+// Sends entered/exited (and moved, where asked) to the tracking areas of `root` and its subviews for the
+// pointer at `m.location`; `inside` is false when the pointer left the window. Areas active only in the
+// key window are skipped unless `keyActive`.
+void sendTrackingEvents(PlatformView& root, const MouseEvent& m, bool inside, bool keyActive = true);
+
 }  // namespace quillmere::platform::ui

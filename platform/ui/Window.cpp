@@ -276,24 +276,7 @@ PlatformView* hitRoot(PlatformView& root, Point windowPoint) {
 
 void Window::updateTracking(const MouseEvent& m) {
   if (!content_) return;
-  std::function<void(PlatformView&)> visit = [&](PlatformView& v) {
-    const Point local = v.convertFromWindow(m.location);
-    for (auto& area : v.trackingAreas()) {
-      if ((area.options & kTrackingActiveInKeyWindow) && !(area.options & kTrackingActiveAlways) && !key_ && !panel_) continue;
-      const Rect r = (area.options & kTrackingInVisibleRect) ? v.bounds() : area.rect;
-      const bool now = m.type != MouseEvent::Type::exited && r.contains(local);
-      if (now && !area.inside) {
-        area.inside = true;
-        v.mouseEntered(m, area);
-      } else if (!now && area.inside) {
-        area.inside = false;
-        v.mouseExited(m, area);
-      }
-      if (now && (area.options & kTrackingMouseMoved)) v.mouseMoved(m);
-    }
-    for (const auto& s : v.subviews()) visit(*s);
-  };
-  visit(*content_);
+  sendTrackingEvents(*content_, m, m.type != MouseEvent::Type::exited, key_ || panel_);
   // The cursor: the deepest view's cursor rectangles, or the hosted views'.
   cursor_.reset();
   for (PlatformView* v = hitRoot(*content_, m.location); v; v = v->superview()) {
