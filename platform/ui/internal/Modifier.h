@@ -43,24 +43,9 @@ View modify(const View& content, typename NodeT::Params params) {
   return View(std::make_shared<Mod<NodeT>>(content, std::move(params)));
 }
 
-// A node with one child that, unless a subclass says otherwise, lays out and draws exactly as its child.
-template <class Self, class P>
-class ModifierNode : public Node {
- public:
-  using Params = P;
-  static const Identity* identityOf(const P&) { return nullptr; }
-  std::string debugName() const override { return Self::kName; }
-
+// A node with one child that sizes, places and aligns exactly as its child.
+class PassThroughNode : public Node {
  protected:
-  const P& params() const { return viewAs<Mod<Self>>().params; }
-  const View& content() const { return viewAs<Mod<Self>>().content; }
-  // Called before the child is updated.
-  virtual void onUpdate(UpdatePass& /*pass*/) {}
-  virtual EnvironmentValues childEnvironment() { return environment(); }
-  void update(UpdatePass& pass) override {
-    onUpdate(pass);
-    reconcileSingle(content(), childEnvironment(), pass);
-  }
   Size measure(const ProposedSize& p) override {
     Node* c = child();
     return c ? c->sizeThatFits(p) : Size{};
@@ -79,6 +64,26 @@ class ModifierNode : public Node {
   bool isSpacer() const override {
     Node* c = child();
     return c && c->isSpacer();
+  }
+};
+
+// A node with one child that, unless a subclass says otherwise, lays out and draws exactly as its child.
+template <class Self, class P>
+class ModifierNode : public PassThroughNode {
+ public:
+  using Params = P;
+  static const Identity* identityOf(const P&) { return nullptr; }
+  std::string debugName() const override { return Self::kName; }
+
+ protected:
+  const P& params() const { return viewAs<Mod<Self>>().params; }
+  const View& content() const { return viewAs<Mod<Self>>().content; }
+  // Called before the child is updated.
+  virtual void onUpdate(UpdatePass& /*pass*/) {}
+  virtual EnvironmentValues childEnvironment() { return environment(); }
+  void update(UpdatePass& pass) override {
+    onUpdate(pass);
+    reconcileSingle(content(), childEnvironment(), pass);
   }
   double zIndex() const override {
     Node* c = child();

@@ -10,32 +10,13 @@
 
 namespace quillmere::platform::ui::internal {
 
-class ComponentNode final : public Node {
+class ComponentNode final : public PassThroughNode {
  public:
   std::string debugName() const override;
   const StateSlots& slots() const { return slots_; }
 
  protected:
   void update(UpdatePass& pass) override;
-  Size measure(const ProposedSize& p) override {
-    Node* c = child();
-    return c ? c->sizeThatFits(p) : Size{};
-  }
-  void layoutContents(Size size, UpdatePass* pass) override {
-    if (Node* c = child()) c->place(Rect{0, 0, size.width, size.height}, pass);
-  }
-  std::optional<double> explicitAlignment(AlignmentID id, Size size) override {
-    Node* c = child();
-    return c ? c->alignmentGuide(id, size) : std::nullopt;
-  }
-  double layoutPriority() override {
-    Node* c = child();
-    return c ? c->layoutPriority() : 0;
-  }
-  bool isSpacer() const override {
-    Node* c = child();
-    return c && c->isSpacer();
-  }
 
  private:
   StateSlots slots_;
