@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sim/Desktop.h"
+#include "tests/platform/sim/DesktopTestSupport.h"
 
 namespace quillmere::sim {
 namespace {
@@ -33,7 +34,7 @@ const ServerWindow* findTitled(const std::vector<ServerWindow>& list, const std:
 }
 
 // Two applications with a window each, and a panel of the program's own in front.
-struct Scene {
+struct Scene : BareDesktop {
   Scene() {
     display = desktop.addDisplay({1600, 1000});
     app = launch("com.example.a");
@@ -46,26 +47,12 @@ struct Scene {
     panel.level = 3;
     own = desktop.addOwnWindow(panel);
   }
-  pid_t launch(const std::string& id, double delay = 0) {
-    AppSpec spec;
-    spec.bundleIdentifier = id;
-    spec.launchDelay = seconds(delay);
-    return desktop.launchApplication(spec);
-  }
-  uint32_t open(pid_t pid, const std::string& title, Rect frame) {
-    WindowSpec spec;
-    spec.title = title;
-    spec.frame = frame;
-    return desktop.openWindow(pid, spec);
-  }
   std::vector<uint32_t> numbers(const std::vector<ServerWindow>& list) const {
     std::vector<uint32_t> out;
     for (const auto& s : list) out.push_back(s.number);
     return out;
   }
 
-  platform::VirtualMainLoop loop;
-  Desktop desktop{loop};
   uint32_t display{0};
   pid_t app{0}, other{0};
   uint32_t back{0}, front{0}, own{0};

@@ -1,4 +1,5 @@
 #include "platform/sim/Desktop.h"
+#include "tests/platform/sim/DesktopTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +11,14 @@ namespace {
 
 using platform::seconds;
 
-class DesktopTest : public testing::Test {
+class DesktopTest : public testing::Test, public BareDesktop {
  protected:
-  pid_t launch(const std::string& id, double delay = 0) {
-    AppSpec spec;
-    spec.bundleIdentifier = id;
-    spec.launchDelay = seconds(delay);
-    return desktop.launchApplication(spec);
-  }
-  uint32_t open(pid_t pid, const std::string& title, Rect frame) {
-    WindowSpec spec;
-    spec.title = title;
-    spec.frame = frame;
-    return desktop.openWindow(pid, spec);
-  }
   std::vector<uint32_t> order() const {
     std::vector<uint32_t> numbers;
     for (const AppWindow* w : desktop.windows()) numbers.push_back(w->number);
     return numbers;
   }
 
-  platform::VirtualMainLoop loop;
-  Desktop desktop{loop};
 };
 
 TEST_F(DesktopTest, VisibleFrameLeavesOutTheMenuBarAndTheDockOnItsSide) {
