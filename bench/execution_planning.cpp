@@ -122,6 +122,19 @@ static void BM_PlanEveryPresetOnScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanEveryPresetOnScreen);
 
+// The slowest preset through a window: fillAvailableSpace searches among the other on-screen windows
+// (the window list comes from its cache, as between two reads within 1/30 s).
+static void BM_PlanFillOnScreen(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  FramePlanner planner;
+  WindowRef window = Window::make(AXUIElement(sim::SimAccessibility::windowElement(*scene.desktop.window(scene.window))));
+  const platform::Screen screen = platform::Platform::current().screens->screens().front();
+  const Rect start{700, 400, 400, 300};
+  const LayoutAction fill(PresetLayout::fillAvailableSpace);
+  for (auto _ : state) benchmark::DoNotOptimize(planner.plan(fill, window, screen, start));
+}
+BENCHMARK(BM_PlanFillOnScreen)->Arg(0)->Arg(50);
+
 static void BM_FillAvailableSpace(benchmark::State& state) {
   const auto others = obstacles(static_cast<int>(state.range(0)));
   const Rect current{600, 350, 300, 200};

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
@@ -20,8 +21,9 @@ struct StoreFixture {
 
   StoreFixture() {
     SQLiteLibrarySeed::seed(repository, *database);
+    std::vector<ActionID> layouts;
     for (int i = 0; i < 500; ++i)
-      repository.saveCustomLayout(std::nullopt, "Layout " + std::to_string(i), GridRect(i % 6, i % 4, 6, 8));
+      layouts.push_back(repository.saveCustomLayout(std::nullopt, "Layout " + std::to_string(i), GridRect(i % 6, i % 4, 6, 8)));
     for (int w = 0; w < 100; ++w) {
       WorkspaceContent content;
       content.launchMissingApps = true;
@@ -39,10 +41,10 @@ struct StoreFixture {
       }
       repository.saveWorkspace(ActionID("workspace.place." + UUID::random().uppercaseText()), "Workspace " + std::to_string(w), content);
     }
-    database->write([](DatabaseConnection& db) {
+    // The seeded 34 and one for each of the first 266 layouts, as the settings bind them.
+    database->write([&](DatabaseConnection& db) {
       for (int i = 0; i < 300 - 34; ++i)
-        SQLiteLibraryRepository::bindShortcut(db, ActionID("layout.place.custom.bound" + std::to_string(i)),
-                                              static_cast<std::uint16_t>(i % 128), 0x1C0000);
+        SQLiteLibraryRepository::bindShortcut(db, layouts[static_cast<std::size_t>(i)], static_cast<std::uint16_t>(i % 128), 0x1C0000);
     });
   }
 };

@@ -20,6 +20,7 @@
 #include "kit/execution/ActionLookup.h"
 #include "kit/execution/ActionWindowHistory.h"
 #include "kit/execution/AXWindowChangeObserver.h"
+#include "kit/overlays/RuntimeToastPresenter.h"
 #include "kit/windows/WindowChangeObservation.h"
 #include "kit/windows/Window.h"
 #include "kit/windows/WindowUtil.h"
@@ -138,7 +139,10 @@ void addActionCommands(ScriptHost& host) {
           throw ScriptError("the action did not finish");
         }
         try {
-          out << describe(future.get()) << '\n';
+          const ActionResult& result = future.get();
+          out << describe(result) << '\n';
+          // A failure reports as a keyboard shortcut's would.
+          RuntimeToastPresenter::shared().presentFeedback(result, TriggerSource::keyboard);
         } catch (const ActionError& e) {
           out << "error " << errorName(e.kind()) << '\n';
         } catch (const ActionExecutionFailure& e) {

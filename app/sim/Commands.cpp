@@ -21,6 +21,7 @@ void registerAllCommands(ScriptHost& host) {
   void addActionCommands(ScriptHost&); addActionCommands(host);  // actions as shortcuts run them (ActionCommands.cpp)
   void addDragCommands(ScriptHost&); addDragCommands(host);  // window drags by title bar and edge (DragCommands.cpp)
   void addLibrarySetCommands(ScriptHost&); addLibrarySetCommands(host);  // library settings (LibrarySetCommands.cpp)
+  void addOverlayCommands(ScriptHost&); addOverlayCommands(host);  // runtime toasts (OverlayCommands.cpp)
 }
 
 }  // namespace quillmere::simhost

@@ -1,5 +1,5 @@
-// quillmere-sim and the layout library: until the library graph exists, the host opens the library
-// itself when the program starts (creating or recovering it) and closes it when the host ends at quit.
+// quillmere-sim and the layout library: the host opens the library when the program starts (creating or
+// recovering it), starts the library graph over it, and closes both when the host ends at quit.
 // Nothing is printed unless the open reported an issue, which is told in one "library:" line.
 //
 //   library status     prints "library <path>" for the file in use, or "library in memory"
@@ -11,6 +11,7 @@
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
 #include "core/services/AppEnvironment.h"
+#include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
@@ -24,7 +25,19 @@ std::map<ScriptHost*, std::weak_ptr<SimLibrary>>& libraries() {
 }
 }  // namespace
 
-SimLibrary::~SimLibrary() { libraries().erase(&host_); }
+SimLibrary::~SimLibrary() {
+  libraries().erase(&host_);
+  if (graphInstalled_) LibraryGraph::installShared(nullptr);
+}
+
+LibraryGraph& SimLibrary::graph() {
+  if (!graphInstalled_) {
+    LibraryGraph::installShared(LibraryGraph::make(databaseHandle(), issue()));
+    graphInstalled_ = true;
+    LibraryGraph::shared().bootstrap();
+  }
+  return LibraryGraph::shared();
+}
 
 std::shared_ptr<SimLibrary> SimLibrary::make(ScriptHost& host) {
   auto library = std::make_shared<SimLibrary>(host);
@@ -68,7 +81,10 @@ void addLibraryCommands(ScriptHost& host) {
   // Owned by the command table, so the library closes with the host.
   auto library = SimLibrary::make(host);
   host.loop().post([weak = std::weak_ptr<SimLibrary>(library)] {
-    if (auto l = weak.lock()) l->open();
+    if (auto l = weak.lock()) {
+      l->open();
+      l->graph();
+    }
   });
   host.addCommand("library status", "library status", [library, h = &host](const Args& a) {
     if (!a.empty()) throw ScriptError("unexpected arguments");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/sim/ScriptHost.h"
+#include "app/sim/SimLibrary.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/store/SQLiteLibrary.h"
 
@@ -34,13 +35,13 @@ const std::map<std::string, BehaviorEdit>& behaviorKeys() {
 }  // namespace
 
 void addLibrarySetCommands(ScriptHost& host) {
-  host.addCommand("library set", "library set behavior.linkedResizeEnabled true|false", [](const Args& a) {
+  host.addCommand("library set", "library set behavior.linkedResizeEnabled true|false", [h = &host](const Args& a) {
     if (a.size() != 2) throw ScriptError("expected a setting and a value");
     auto key = behaviorKeys().find(a[0].text);
     if (key == behaviorKeys().end()) throw ScriptError("unknown setting \"" + a[0].text + "\"");
-    LibraryGraph* graph = LibraryGraph::currentIfAny();
-    if (!graph) throw ScriptError("the library is not available");
-    SQLiteLibrary& library = graph->library();
+    auto sim = SimLibrary::of(*h);
+    if (!sim) throw ScriptError("the library is not available");
+    SQLiteLibrary& library = sim->graph().library();
     LibraryRuntimeSnapshot::Behavior behavior = library.snapshotStore().behavior().peek();
     key->second(behavior, a[1]);
     try {
@@ -48,7 +49,8 @@ void addLibrarySetCommands(ScriptHost& host) {
     } catch (const std::exception& e) {
       throw ScriptError(std::string("the library refused the change: ") + e.what());
     }
-    // Published now, as the settings' write is: every engine reads the new value from here on.
+    // The behaviour row has no domain operation: the settings write it directly and ask for the rebuild,
+    // so every engine reads the new value from here on.
     library.rebuildAndPublish();
   });
 }

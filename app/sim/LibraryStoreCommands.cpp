@@ -1,5 +1,5 @@
-// quillmere-sim and the library's store: the library opened by the library commands, seeded and
-// published as at start-up, with its shortcuts projected into the simulated hot-key registrar.
+// quillmere-sim and the library's store: the run's library graph (SimLibrary), seeded and published as at
+// start-up, with its shortcuts projected into the simulated hot-key registrar.
 //
 //   library export FILE    writes the library's backup file; prints nothing on success
 //   library import FILE    replaces the library with a backup file's; prints the outcome
@@ -10,7 +10,7 @@
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
 #include "kit/library/backup/LibraryBackup.h"
-#include "kit/library/domain/LibraryHost.h"
+#include "kit/app/LibraryGraph.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "platform/foundation/AtomicFile.h"
@@ -24,32 +24,12 @@ constexpr const char* kTables[] = {"triggerSettingsRecord", "behaviorRecord", "p
                                    "shortcutBindingRecord", "gestureBindingRecord", "gestureLevelRecord", "paletteRecord",
                                    "paletteItemRecord"};
 
-// The running program's library: published into the process-wide box and installed as the current
-// library environment, started on first use.
-class SimLibraryStore {
- public:
-  explicit SimLibraryStore(ScriptHost& host) : host_(host) {}
-  ~SimLibraryStore() {
-    if (installed_) LibraryEnvironment::installShared(nullptr);
-  }
-
-  LibraryHost& host() {
-    if (!libraryHost_) {
-      auto library = SimLibrary::of(host_);
-      if (!library) throw ScriptError("the library is not available");
-      libraryHost_ = std::make_unique<LibraryHost>(library->databaseHandle(), library->issue(), SnapshotBox::shared());
-      LibraryEnvironment::installShared(libraryHost_.get());
-      installed_ = true;
-      libraryHost_->start();
-    }
-    return *libraryHost_;
-  }
-
- private:
-  ScriptHost& host_;
-  std::unique_ptr<LibraryHost> libraryHost_;
-  bool installed_{false};
-};
+// The run's one library graph: the published library, and the environment the import runs in.
+LibraryGraph& runLibrary(ScriptHost& host) {
+  auto library = SimLibrary::of(host);
+  if (!library) throw ScriptError("the library is not available");
+  return library->graph();
+}
 
 std::string oneFileArgument(const Args& a) {
   if (a.size() != 1) throw ScriptError("expected one file name");
@@ -70,18 +50,12 @@ std::string describe(const LibraryBackupError& e) {
 }  // namespace
 
 void addLibraryStoreCommands(ScriptHost& host) {
-  auto store = std::make_shared<SimLibraryStore>(host);
-  // Start-up publishes the library after the library commands have opened it.
-  host.loop().post([weak = std::weak_ptr<SimLibraryStore>(store)] {
-    if (auto s = weak.lock()) s->host();
-  });
-
-  host.addCommand("library export", "library export FILE", [store](const Args& a) {
+  host.addCommand("library export", "library export FILE", [h = &host](const Args& a) {
     const std::string file = oneFileArgument(a);
-    auto& h = store->host();
+    LibraryGraph& graph = runLibrary(*h);
     std::string bytes;
     try {
-      bytes = LibraryBackup(*h.library().snapshotStore().sharedSnapshot()).encoded();
+      bytes = LibraryBackup(*graph.library().snapshotStore().sharedSnapshot()).encoded();
     } catch (const LibraryBackupEncodingError& e) {
       throw ScriptError(std::string("library export: ") + e.what());
     }
@@ -89,9 +63,9 @@ void addLibraryStoreCommands(ScriptHost& host) {
     if (!written) throw ScriptError("library export: " + file + ": " + written.error().description());
   });
 
-  host.addCommand("library import", "library import FILE", [store, h = &host](const Args& a) {
+  host.addCommand("library import", "library import FILE", [h = &host](const Args& a) {
     const std::string file = oneFileArgument(a);
-    store->host();
+    runLibrary(*h);
     auto bytes = platform::readWholeFile(file);
     if (!bytes) throw ScriptError("library import: " + file + ": " + bytes.error().description());
     try {
@@ -108,9 +82,9 @@ void addLibraryStoreCommands(ScriptHost& host) {
     }
   });
 
-  host.addCommand("library summary", "library summary", [store, h = &host](const Args& a) {
+  host.addCommand("library summary", "library summary", [h = &host](const Args& a) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
-    auto& database = store->host().library().repository().database();
+    auto& database = runLibrary(*h).library().repository().database();
     database.read([&](DatabaseConnection& db) {
       for (const char* table : kTables)
         h->out() << table << ' ' << db.fetchInt64(std::string("SELECT count(*) FROM ") + quoteSQLIdentifier(table)) << '\n';

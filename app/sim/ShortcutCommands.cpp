@@ -1,6 +1,6 @@
-// quillmere-sim and keyboard shortcuts: until the app shell exists, the host starts the library graph
-// and the shortcut manager itself on the main loop's first turn (after the library opens), so that the
-// seeded default shortcuts are in the registrar and `key COMBO` runs them.
+// quillmere-sim and keyboard shortcuts: until the app shell exists, the host starts the shortcut manager
+// itself on the main loop's first turn, after the run's library graph (SimLibrary) has seeded the library
+// and projected its shortcuts, so that the default shortcuts are in the registrar and `key COMBO` runs them.
 //
 //   shortcuts     the registrar's shortcuts, one a line: "COMBO NAME" (COMBO as `key` takes it), by name
 #include <algorithm>
@@ -28,14 +28,11 @@ std::string comboText(const platform::HotKeyShortcut& s) {
   return text + platform::keyNameForCode(s.keyCode());
 }
 
-// The library graph and the shortcut manager of one run; they end with the host.
+// The shortcut manager of one run; it ends with the host.
 struct ShortcutRuntime {
   std::unique_ptr<ShortcutManager> manager;
-  bool graphInstalled{false};
   ~ShortcutRuntime() {
     if (manager) manager->stop();
-    manager.reset();
-    if (graphInstalled) LibraryGraph::installShared(nullptr);
   }
 };
 }  // namespace
@@ -48,9 +45,7 @@ void addShortcutCommands(ScriptHost& host) {
     if (!rt || !library) return;
     // The app shell registers the preference defaults (the user switch on) at launch.
     AppPreferences::registerDefaults();
-    LibraryGraph::installShared(LibraryGraph::make(library->databaseHandle(), library->issue()));
-    rt->graphInstalled = true;
-    LibraryGraph::shared().bootstrap();
+    library->graph();
     rt->manager = std::make_unique<ShortcutManager>(ShortcutManager::Providers::live());
     rt->manager->start();
   });

@@ -1,7 +1,9 @@
 // SimLibrary: the layout library of one quillmere-sim run, shared by the command files that need it.
-// Until the library graph exists the host opens the library itself on the main loop's first turn (so
-// that `--help` touches no files); a library command opens it first if need be. The library commands
-// make it (addLibraryCommands); other command files find it with SimLibrary::of().
+// The host opens the database on the main loop's first turn (so that `--help` touches no files) and then
+// starts the run's one library graph over it, as the program's start-up does: seeded, published, its
+// shortcuts projected into the registrar, installed as the process-wide graph and library environment.
+// A command that needs either before then opens it first. The library commands make it
+// (addLibraryCommands); other command files find it with SimLibrary::of().
 #pragma once
 
 #include <memory>
@@ -12,6 +14,7 @@
 
 namespace quillmere {
 class DatabaseQueue;
+class LibraryGraph;
 }
 
 namespace quillmere::simhost {
@@ -30,6 +33,8 @@ class SimLibrary {
   }
   const std::optional<LibraryOpenIssue>& issue() const { return result_.issue; }
   void open();
+  // The run's library graph over this database, made and bootstrapped on first use; it ends with the host.
+  LibraryGraph& graph();
 
   // Makes the host's library and registers it for of().
   static std::shared_ptr<SimLibrary> make(ScriptHost& host);
@@ -42,6 +47,7 @@ class SimLibrary {
 
   ScriptHost& host_;
   LibraryOpenResult result_;
+  bool graphInstalled_{false};
 };
 
 }  // namespace quillmere::simhost

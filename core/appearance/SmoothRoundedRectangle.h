@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "core/services/PixelGrid.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/Shape.h"
@@ -52,7 +53,7 @@ struct SmoothRoundedRectangle {
   platform::ui::Shape shape() const;
 
   // The main screen's backing scale, or 1 when there is no main screen (or no platform installed).
-  static double mainScreenBackingScale();
+  static double mainScreenBackingScale() { return PixelGrid::mainScreenBackingScale(); }
 
   friend bool operator==(const SmoothRoundedRectangle&, const SmoothRoundedRectangle&) = default;
 };
@@ -74,9 +75,5 @@ inline platform::ui::Shape SmoothRoundedRectangle::shape() const {
   const SmoothRoundedRectangle self = *this;
   return platform::ui::Shape::custom([self](const platform::Rect& rect) { return self.path(rect); }, key);
 }
-
-// `rect` with its minimum edges rounded down and its maximum edges rounded up to multiples of 1 / scale;
-// width and height never below 0.
-platform::Rect outwardAlignedRect(const platform::Rect& rect, double scale);
 
 }  // namespace quillmere::DesignTokens

@@ -75,7 +75,8 @@ std::string ActionDispatchService::logPrefix(const ActionExecutionRequest& reque
   std::string windowID = "nil", displayID = "nil";
   if (request.window)
     if (auto id = request.window->windowId()) windowID = std::to_string(*id);
-  if (request.screen) {
+  // A display id of 0 is one the screen does not know.
+  if (request.screen && request.screen->displayID != 0) {
     displayID = std::to_string(request.screen->displayID);
   } else if (request.window) {
     auto screen = WindowScreen::screen(request.window, std::nullopt);

@@ -10,6 +10,7 @@
 #include "core/services/Logger.h"
 #include "core/services/OwnWindowProtection.h"
 #include "kit/actions/ActionRegistry.h"
+#include "kit/actions/ShortcutInputs.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
 #include "kit/workspaces/WorkspaceShortcutPause.h"
@@ -79,9 +80,19 @@ ShortcutManager::Providers ShortcutManager::Providers::live() {
   };
   p.isUserEnabled = [] { return AppPreferences::isEnabled(); };
   p.isWorkspaceShortcutPaused = [] { return WorkspaceShortcutPause::shared().isPaused(); };
-  // The workspaces window and the shortcut recorder report through these once they exist.
-  p.isWindowDetailsOpen = [] { return false; };
-  p.isRecording = [] { return false; };
+  // The workspaces window and the shortcut recorder install their sources when they start.
+  p.isWindowDetailsOpen = [] {
+    const auto* source = WindowDetailsSheetSource::installed();
+    return source && source->isWindowDetailsOpen();
+  };
+  p.isRecording = [] {
+    const auto* source = ShortcutRecordingSource::installed();
+    return source && source->isRecording();
+  };
+  p.observeRecording = [](std::function<void()> onChange) {
+    auto* source = ShortcutRecordingSource::installed();
+    return source ? source->observeRecording(std::move(onChange)) : platform::Subscription();
+  };
   p.hasOwnKeyboardFocus = [] {
     if (!platform::Platform::installed() || !platform::Platform::current().ownApplication) return false;
     const auto& app = *platform::Platform::current().ownApplication;
@@ -131,6 +142,19 @@ void ShortcutManager::start() {
   if (!isTrackingRecording_) {
     isTrackingRecording_ = true;
     updateRecordingState();
+    if (providers_.observeRecording) {
+      // The change may be reported from anywhere; the state is read again on the main loop.
+      recordingObservation_ = providers_.observeRecording([weak = std::weak_ptr<ShortcutManager*>(self_)] {
+        auto reread = [weak] {
+          auto self = weak.lock();
+          if (self && *self && (*self)->isTrackingRecording_) (*self)->updateRecordingState();
+        };
+        if (platform::Platform::installed() && platform::Platform::current().mainLoop)
+          platform::Platform::current().mainLoop->post(std::move(reread));
+        else
+          reread();
+      });
+    }
   }
   if (!isObservingRegistrationInputs_) {
     isObservingRegistrationInputs_ = true;
@@ -148,7 +172,9 @@ void ShortcutManager::start() {
 
 void ShortcutManager::stop() {
   streamTasks_.clear();
+  pressed_.clear();
   isTrackingRecording_ = false;
+  recordingObservation_.cancel();
   if (isObservingRegistrationInputs_) {
     inputObservers_.clear();
     isObservingRegistrationInputs_ = false;
@@ -164,7 +190,11 @@ void ShortcutManager::updateHotkeyRegistration() {
     hotkeys_->setEnabled(on);
     Logger::debug(std::string("ShortcutManager: global hotkeys ") + (on ? "registered" : "released"));
   }
-  if (!on) preview_->hidePreview();
+  if (!on) {
+    preview_->hidePreview();
+    // The registrar delivers no release of a key held while its hot keys are off.
+    pressed_.clear();
+  }
   const std::pair<bool, bool> pair{hotkeys_->isEnabled(), isRecording_};
   if (announced_ && *announced_ == pair) return;
   announced_ = pair;
@@ -215,6 +245,7 @@ void ShortcutManager::reconcileSubscriptions() {
     if (!streamTasks_.count(id)) added.push_back(id);
   for (const auto& id : removed) {
     streamTasks_.erase(id);
+    pressed_.erase(id);
     if (preview_->activePreviewActionID() == id) preview_->hidePreview();
   }
   for (const auto& id : added) {
@@ -248,10 +279,12 @@ bool ShortcutManager::mayRun(const std::string& id) const {
 
 void ShortcutManager::handle(const ActionID& id, platform::HotKeyEventKind kind) {
   if (kind == platform::HotKeyEventKind::keyDown) {
+    pressed_.insert(id);
     keyDown(id);
     return;
   }
   if (preview_->activePreviewActionID() == id) preview_->hidePreview();
+  if (!pressed_.erase(id)) return;
   runAction(id.rawValue());
 }
 

@@ -2,7 +2,10 @@
 // hot-key registrar (its id text); the manager listens to each name whose action the user may bind,
 // turns the registrar's switch on and off as the program's state changes (user switch, keyboard trigger,
 // shortcut recording, the program's own window holding the keyboard), shows the preview on press when the
-// keyboard presentation asks for it, and runs the action through the dispatch service on release.
+// keyboard presentation asks for it, and runs the action through the dispatch service on release. Only
+// the release of a press it saw runs an action: a key-up without its key-down (the switch came on while
+// the key was held, or the key was let go after the hot keys went off) runs nothing, and a held key's
+// repeated key-downs run it once.
 //
 // Every decision reads the provider fields, never the services behind them; tests replace them. Main loop.
 #pragma once
@@ -12,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -78,6 +82,8 @@ class ShortcutManager {
     std::function<bool()> isWorkspaceShortcutPaused;
     std::function<bool()> isWindowDetailsOpen;
     std::function<bool()> isRecording;
+    // Calls its argument after each change of isRecording() until the subscription is dropped.
+    std::function<platform::Subscription(std::function<void()>)> observeRecording;
     std::function<bool()> hasOwnKeyboardFocus;
     std::function<bool(Feature)> isFeatureAvailable;
     // The registry of the library of the moment (null: none).
@@ -134,6 +140,9 @@ class ShortcutManager {
   std::unique_ptr<ShortcutPreviewCoordinating> preview_;
   ActionDispatchService* dispatch_;
   std::unordered_map<ActionID, platform::Subscription> streamTasks_;
+  // Names whose key-down arrived and whose key-up has not.
+  std::unordered_set<ActionID> pressed_;
+  platform::Subscription recordingObservation_;
   bool isRecording_{false};
   bool isTrackingRecording_{false};
   bool isObservingRegistrationInputs_{false};

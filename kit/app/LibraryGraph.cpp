@@ -75,6 +75,7 @@ LibraryGraph::LibraryGraph(std::shared_ptr<DatabaseQueue> database, std::unique_
 
 LibraryGraph::~LibraryGraph() {
   library_->onPublish = nullptr;
+  if (LibraryEnvironment::sharedEnvironment() == this) LibraryEnvironment::installShared(nullptr);
   liveGraphs().erase(this);
 }
 
@@ -96,11 +97,18 @@ std::unique_ptr<LibraryGraph> LibraryGraph::open() {
 
 LibraryGraph& LibraryGraph::shared() {
   auto& graph = sharedGraph();
-  if (!graph) graph = open();
+  if (!graph) {
+    graph = open();
+    LibraryEnvironment::installShared(graph.get());
+  }
   return *graph;
 }
 
-void LibraryGraph::installShared(std::unique_ptr<LibraryGraph> graph) { sharedGraph() = std::move(graph); }
+void LibraryGraph::installShared(std::unique_ptr<LibraryGraph> graph) {
+  // The old graph uninstalls itself as the environment when it goes.
+  sharedGraph() = std::move(graph);
+  if (sharedGraph()) LibraryEnvironment::installShared(sharedGraph().get());
+}
 
 LibraryGraph& LibraryGraph::current() { return tOverride ? *tOverride : shared(); }
 
@@ -111,7 +119,7 @@ bool LibraryGraph::isForeignNotification(const void* object) {
   return &static_cast<const LibraryGraph*>(object)->hotPathBox_ != &SnapshotBox::shared();
 }
 
-LibraryGraph::ScopedOverride::ScopedOverride(LibraryGraph& graph) : previous_(tOverride), box_(graph.hotPathBox()) {
+LibraryGraph::ScopedOverride::ScopedOverride(LibraryGraph& graph) : previous_(tOverride), environment_(graph) {
   tOverride = &graph;
 }
 LibraryGraph::ScopedOverride::~ScopedOverride() { tOverride = previous_; }

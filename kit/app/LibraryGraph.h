@@ -4,7 +4,8 @@
 // and keeps the derived services in step with every later one, posting "librarySnapshotDidChange",
 // "actionCatalogDidChange" and "paletteConfigDidChange" with itself as the object.
 //
-// One graph serves the process (shared()); a test binds its own with ScopedOverride. Main thread.
+// One graph serves the process (shared()); it is also the environment of the library's domain operations
+// (LibraryEnvironment::current()). A test binds its own with ScopedOverride. Main thread.
 #pragma once
 
 #include <functional>
@@ -13,18 +14,19 @@
 
 #include "kit/actions/ActionCatalog.h"
 #include "kit/actions/ActionRegistry.h"
+#include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/store/LibraryShortcutProjection.h"
 #include "kit/library/store/SQLiteLibrary.h"
 #include "kit/palette/PaletteConfigManager.h"
 
 namespace quillmere {
 
-class LibraryGraph {
+class LibraryGraph final : public LibraryEnvironment {
  public:
   // Over an opened library and the projection's shortcut store (none: the installed registrar's).
   LibraryGraph(std::shared_ptr<DatabaseQueue> database, std::unique_ptr<SQLiteLibrary> library,
                std::unique_ptr<ShortcutStoring> shortcutStore = nullptr);
-  ~LibraryGraph();
+  ~LibraryGraph() override;
   LibraryGraph(const LibraryGraph&) = delete;
   LibraryGraph& operator=(const LibraryGraph&) = delete;
 
@@ -37,7 +39,8 @@ class LibraryGraph {
 
   // The process-wide graph: the installed one, else open()ed on first use.
   static LibraryGraph& shared();
-  // Installs the process-wide graph (a host that opens its own library); none uninstalls.
+  // Installs the process-wide graph (a host that opens its own library), which also becomes the shared
+  // library environment; none uninstalls both.
   static void installShared(std::unique_ptr<LibraryGraph> graph);
   // The bound override, else shared().
   static LibraryGraph& current();
@@ -46,7 +49,7 @@ class LibraryGraph {
   // True when `object` is a library graph that does not feed the shared snapshot box.
   static bool isForeignNotification(const void* object);
 
-  // Binds a graph (and its snapshot box) to this thread for a scope.
+  // Binds a graph (as the library environment, with its snapshot box) to this thread for a scope.
   class ScopedOverride {
    public:
     explicit ScopedOverride(LibraryGraph& graph);
@@ -56,7 +59,7 @@ class LibraryGraph {
 
    private:
     LibraryGraph* previous_;
-    SnapshotBox::ScopedBinding box_;
+    LibraryEnvironment::ScopedBinding environment_;
   };
 
   // First snapshot and the shortcut projection; a second call does nothing.
@@ -64,12 +67,13 @@ class LibraryGraph {
   // Seeds the library's defaults and publishes.
   void seedAndPublish();
 
-  SQLiteLibrary& library() { return *library_; }
+  SQLiteLibrary& library() override { return *library_; }
   ActionCatalog& catalog() { return *catalog_; }
-  ActionRegistry& registry() { return *registry_; }
+  ActionRegistry& registry() override { return *registry_; }
+  ShortcutStoring& shortcutStore() override { return *shortcutStore_; }
   PaletteConfigManager& palette() { return *palette_; }
   LibraryShortcutProjection& projection() { return *projection_; }
-  SnapshotBox& hotPathBox() { return hotPathBox_; }
+  SnapshotBox& hotPathBox() override { return hotPathBox_; }
   bool isStarted() const { return isStarted_; }
   bool hasPublishedBootstrap() const { return hasPublishedBootstrap_; }
 

@@ -141,6 +141,8 @@ platform::Task<ActionResult> ActionExecutor::handleWorkspace(WorkspaceAction act
     co_await std::move(yield);
   }
   if (applier.isFeatureAvailable && !applier.isFeatureAvailable()) {
+    // The gate's first refusal; the refusal toast names only the refusals of the workspace session.
+    Logger::info("[ActionExecutor] Workspace apply refused: featureUnavailable");
     co_return ActionResult::refused(ActionResult::Outcome::noOp, "feature_unavailable");
   }
   if (auto refusal = applier.refusal()) {

@@ -165,6 +165,17 @@ void FrameExecutor::recordApplied(const Action& action, std::uint32_t id, const 
   } else if (!action.restore() && !h.lastLayoutRecordMatches(id, frameBefore)) {
     h.recordRestoreFrame(frameBefore, id);
   }
+  const auto newest = h.lastLayoutRecord(id);
+  const bool stayed = linkedChanges.empty() && !action.restore() &&
+                      isApproximatelyEqual(finalFrame, frameBefore, frameComparisonTolerance_) && newest &&
+                      newest->frameBefore && isApproximatelyEqual(newest->frame, frameBefore, frameComparisonTolerance_);
+  if (stayed) {
+    const platform::Rect startedFrom = *newest->frameBefore;
+    std::vector<LinkedFrameChange> inherited = newest->linkedChanges;
+    h.popLatestRecord(id);
+    h.record(action, id, finalFrame, startedFrom, safeFrame, std::move(inherited));
+    return;
+  }
   h.record(action, id, finalFrame, frameBefore, safeFrame, std::move(linkedChanges));
 }
 

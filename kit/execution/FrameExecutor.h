@@ -87,7 +87,9 @@ class FrameExecutor {
   static std::string_view name(Classification classification);
 
   // The history step of an apply for a window that has a window number (no apply in flight): the restore
-  // frame when due, then the action's entry. Also used by the linked completion.
+  // frame when due, then the action's entry. Also used by the linked completion. An action that left the
+  // window where the newest entry had put it takes that entry's place (and where it started from), so
+  // that the next undo goes back to a frame the window really left, not to where it already stands.
   void recordApplied(const Action& action, std::uint32_t windowID, const platform::Rect& finalFrame,
                      const platform::Rect& frameBefore, const platform::Rect& safeFrame,
                      std::vector<LinkedFrameChange> linkedChanges) const;

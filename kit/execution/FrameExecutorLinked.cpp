@@ -12,6 +12,8 @@ ActionResult FrameExecutor::completeLinkedApply(const LinkedResizeCoordinator::O
   const platform::Rect& O = plan.originalFrame;
   const platform::Rect& P = linked.plannedLeaderFrame;
   const platform::Rect& A = linked.leaderFrame;
+  // A leader frame that is not finite (read from the application) is neither classified nor recorded.
+  if (!isUsable(A) || !isUsable(P)) return ActionResult::of(ActionResult::Outcome::failed);
   const bool changed = !linked.linkedChanges.empty() || !isApproximatelyEqual(A, O, 2.0);
   if (linked.writeResult != WindowWriteResult::success && !changed) {
     return ActionResult::fromWriteResult(linked.writeResult, false);

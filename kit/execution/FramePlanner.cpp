@@ -1,6 +1,7 @@
 #include "kit/execution/FramePlanner.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <limits>
 
@@ -143,65 +144,69 @@ Rect FramePlanner::fillAvailableSpace(const WindowRef& window, const Rect& curre
 
 Rect FramePlanner::fillAvailableSpace(std::optional<std::uint32_t> ownID, const Rect& F, const Rect& S,
                                       std::span<const WindowInfo> windows) {
-  // Obstacles: other windows that do not overlap the window, clipped to the safe frame.
-  std::vector<Rect> obstacles;
+  // Obstacles: other windows that do not overlap the window, clipped to the safe frame, kept as edges.
+  struct Edges {
+    double minX, minY, maxX, maxY;
+  };
+  std::vector<Edges> obstacles;
   obstacles.reserve(windows.size());
   for (const WindowInfo& info : windows) {
     if (ownID && info.id == *ownID) continue;
     if (!isUsable(info.frame) || info.frame.intersects(F)) continue;
     auto clip = overlap(info.frame, S);
-    if (clip && isUsable(*clip)) obstacles.push_back(*clip);
+    if (clip && isUsable(*clip)) obstacles.push_back(Edges{clip->minX(), clip->minY(), clip->maxX(), clip->maxY()});
   }
 
   double left = S.minX(), top = S.minY(), right = S.maxX(), bottom = S.maxY();
-  for (const Rect& o : obstacles) {
-    if (F.minX() >= o.maxX()) left = std::max(left, o.maxX());
-    if (F.minY() >= o.maxY()) top = std::max(top, o.maxY());
-    if (o.minX() >= F.maxX()) right = std::min(right, o.minX());
-    if (o.minY() >= F.maxY()) bottom = std::min(bottom, o.minY());
+  for (const Edges& o : obstacles) {
+    if (F.minX() >= o.maxX) left = std::max(left, o.maxX);
+    if (F.minY() >= o.maxY) top = std::max(top, o.maxY);
+    if (o.minX >= F.maxX()) right = std::min(right, o.minX);
+    if (o.minY >= F.maxY()) bottom = std::min(bottom, o.minY);
   }
 
   // The boundary sets in the order they are listed, duplicates dropped.
-  auto unique = [](std::initializer_list<Boundary> all) {
-    std::vector<Boundary> out;
-    for (const Boundary& b : all) {
-      if (std::find(out.begin(), out.end(), b) == out.end()) out.push_back(b);
+  struct Boundaries {
+    Boundary items[6];
+    int count = 0;
+    void add(Boundary b) {
+      for (int i = 0; i < count; ++i) {
+        if (items[i] == b) return;
+      }
+      items[count++] = b;
     }
-    return out;
   };
-  const std::vector<Boundary> horizontal = unique({{left, right},
-                                                   {F.minX(), right},
-                                                   {left, F.maxX()},
-                                                   {F.minX(), S.maxX()},
-                                                   {S.minX(), F.maxX()},
-                                                   {S.minX(), S.maxX()}});
-  const std::vector<Boundary> vertical = unique({{top, bottom},
-                                                 {F.minY(), bottom},
-                                                 {top, F.maxY()},
-                                                 {F.minY(), S.maxY()},
-                                                 {S.minY(), F.maxY()},
-                                                 {S.minY(), S.maxY()}});
+  Boundaries horizontal, vertical;
+  for (Boundary b : {Boundary{left, right}, Boundary{F.minX(), right}, Boundary{left, F.maxX()},
+                     Boundary{F.minX(), S.maxX()}, Boundary{S.minX(), F.maxX()}, Boundary{S.minX(), S.maxX()}}) {
+    horizontal.add(b);
+  }
+  for (Boundary b : {Boundary{top, bottom}, Boundary{F.minY(), bottom}, Boundary{top, F.maxY()},
+                     Boundary{F.minY(), S.maxY()}, Boundary{S.minY(), F.maxY()}, Boundary{S.minY(), S.maxY()}}) {
+    vertical.add(b);
+  }
 
   std::optional<Rect> best;
   double bestArea = -1;
-  for (const Boundary& h : horizontal) {
+  for (int i = 0; i < horizontal.count; ++i) {
+    const Boundary& h = horizontal.items[i];
     if (!(h.maximum > h.minimum)) continue;
-    for (const Boundary& v : vertical) {
+    for (int j = 0; j < vertical.count; ++j) {
+      const Boundary& v = vertical.items[j];
       if (!(v.maximum > v.minimum)) continue;
-      const Rect candidate{h.minimum, v.minimum, h.maximum - h.minimum, v.maximum - v.minimum};
+      const double area = (h.maximum - h.minimum) * (v.maximum - v.minimum);
+      // Only a strictly larger area replaces the best so far, so a candidate that cannot win is not tested.
+      if (best && !(area > bestArea)) continue;
       bool blocked = false;
-      for (const Rect& o : obstacles) {
-        if (candidate.intersects(o)) {
+      for (const Edges& o : obstacles) {
+        if (h.minimum < o.maxX && o.minX < h.maximum && v.minimum < o.maxY && o.minY < v.maximum) {
           blocked = true;
           break;
         }
       }
       if (blocked) continue;
-      const double area = candidate.width() * candidate.height();
-      if (!best || area > bestArea) {
-        best = candidate;
-        bestArea = area;
-      }
+      best = Rect{h.minimum, v.minimum, h.maximum - h.minimum, v.maximum - v.minimum};
+      bestArea = area;
     }
   }
   return best.value_or(F);
@@ -351,17 +356,22 @@ FramePlanner::DisplayMove FramePlanner::planMoveToAdjacentDisplay(ScreenAction d
 std::optional<PreviewPlan> FramePlanner::previewPlan(const Action& requested, const WindowRef& window,
                                                      const platform::Screen& screen,
                                                      std::optional<Rect> startFrame) const {
+  // A frame that is not finite (a drag start, or the window's own) has nothing to preview.
+  if (startFrame && !isUsable(*startFrame)) return std::nullopt;
   auto action = CycleResolution::resolveAction(requested, window, startFrame);
   if (!action) return std::nullopt;
   switch (action->kind()) {
-    case Action::Kind::layout:
-      return PreviewPlan{plan(*action->layout(), window, screen, startFrame).targetFrame, screen};
+    case Action::Kind::layout: {
+      const Rect target = plan(*action->layout(), window, screen, startFrame).targetFrame;
+      if (!isUsable(target)) return std::nullopt;
+      return PreviewPlan{target, screen};
+    }
     case Action::Kind::screen: {
       auto current = WindowScreen::screen(window, startFrame);
       if (!current) current = WindowScreen::mainScreen();
       if (!current) return std::nullopt;
       DisplayMove move = planMoveToAdjacentDisplay(*action->screen(), window, *current, startFrame);
-      if (!move.screen) return std::nullopt;
+      if (!move.screen || !isUsable(move.plan.targetFrame)) return std::nullopt;
       return PreviewPlan{move.plan.targetFrame, *move.screen};
     }
     case Action::Kind::restore: {

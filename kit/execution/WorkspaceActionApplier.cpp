@@ -34,6 +34,11 @@ std::string WorkspaceActionApplier::defaultWorkspaceName(const std::string& acti
   return {};
 }
 
+std::function<void(WorkspaceApplyRefusal)>& WorkspaceActionApplier::refusalPresenter() {
+  static std::function<void(WorkspaceApplyRefusal)> presenter;
+  return presenter;
+}
+
 WorkspaceActionApplier WorkspaceActionApplier::makeDefault() {
   WorkspaceActionApplier applier;
   applier.isFeatureAvailable = [] { return FeatureGate::isAvailable(Feature::workspaces); };
@@ -41,7 +46,9 @@ WorkspaceActionApplier WorkspaceActionApplier::makeDefault() {
   applier.isSessionApplying = [] { return false; };
   applier.workspaceName = [](const std::string& id) { return defaultWorkspaceName(id); };
   applier.apply = [](WorkspaceApplyRequest request) { return applyWithoutEngine(std::move(request)); };
-  applier.showRefusal = [](WorkspaceApplyRefusal) {};
+  applier.showRefusal = [](WorkspaceApplyRefusal refusal) {
+    if (const auto& show = refusalPresenter()) show(refusal);
+  };
   applier.explicitRestoreDidRun = [] {};
   applier.yieldAutomaticApply = [] { return nothingToYield(); };
   return applier;

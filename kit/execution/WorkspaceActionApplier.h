@@ -41,6 +41,9 @@ struct WorkspaceActionApplier {
   static std::string defaultWorkspaceName(const std::string& actionID);
   // The defaults described above.
   static WorkspaceActionApplier makeDefault();
+  // Where the default showRefusal sends a refusal: the runtime toast presenter installs itself here at
+  // start-up; empty, nothing is shown.
+  static std::function<void(WorkspaceApplyRefusal)>& refusalPresenter();
 };
 
 // What the wait for an automatic restore reads of the workspace engine.

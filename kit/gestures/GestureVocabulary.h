@@ -107,8 +107,18 @@ struct GestureLevels {
   void appendLevel(GestureTriggerModifier trigger);
   // The level the held modifiers select with the trigger modifier held; none when none does.
   std::optional<std::int64_t> levelIndex(std::uint64_t forFlags, GestureTriggerModifier trigger) const;
-  // The level whose extra modifier alone is held.
+  // The level whose extra modifier alone is held (never level 0); levels whose modifier is the trigger's
+  // are skipped.
   std::optional<std::int64_t> levelIndexForAuxFlags(std::uint64_t flags, GestureTriggerModifier trigger) const;
+  // The same two over a given list, for callers that hold the levels apart from a GestureLevels value.
+  static std::optional<std::int64_t> levelIndex(std::uint64_t forFlags, GestureTriggerModifier trigger,
+                                                const GestureLevels& levels) {
+    return levels.levelIndex(forFlags, trigger);
+  }
+  static std::optional<std::int64_t> levelIndexForAuxFlags(std::uint64_t flags, GestureTriggerModifier trigger,
+                                                           const GestureLevels& levels) {
+    return levels.levelIndexForAuxFlags(flags, trigger);
+  }
 
   // The built-in default of a gesture at level 0 or 1; none elsewhere.
   static std::optional<ActionID> builtinDefaultActionID(GestureType gesture, std::int64_t level);

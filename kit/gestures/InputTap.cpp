@@ -99,6 +99,8 @@ void InputTap::install(platform::TapLocation location, platform::TapPlacement pl
 void InputTap::attach(const std::shared_ptr<platform::EventTapPort>& port) {
   std::shared_ptr<platform::EventTapSource> source = port->createRunLoopSource();
   if (!source) {
+    // Without a source the tap can never run; a live port would stay in the event chain for nothing.
+    port->invalidate();
     context_.reset();
     return;
   }

@@ -120,7 +120,7 @@ class InputTap : public InputTapLifecycle {
   // stays without a port, logging "[EventTap] <kind> tap could not be created".
   void install(platform::TapLocation location, platform::TapPlacement placement, platform::TapOptions options,
                platform::EventMask mask, std::string kind, InputTapContext::Handler handler);
-  // Wires a new port into the run loop.
+  // Wires a new port into the run loop; a port that gives no run-loop source is invalidated and dropped.
   virtual void attach(const std::shared_ptr<platform::EventTapPort>& port);
 
  private:

@@ -24,9 +24,10 @@ namespace record_detail {
 
 std::optional<UUID> readID(const Statement& row, int index, std::string_view table) {
   if (row.isNull(index)) return std::nullopt;
-  std::string text = row.text(index);
+  const std::string_view text = row.textView(index);
   auto id = UUID::parse(text);
-  if (!id) throw RecordDecodingError(RecordDecodingError::Kind::invalidUUID, std::string(table), row.columnName(index), text);
+  if (!id)
+    throw RecordDecodingError(RecordDecodingError::Kind::invalidUUID, std::string(table), row.columnName(index), std::string(text));
   return id;
 }
 

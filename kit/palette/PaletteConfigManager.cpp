@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <nlohmann/json.hpp>
+
 #include "core/services/FeatureGate.h"
 #include "kit/actions/ActionRegistry.h"
 
@@ -13,6 +15,25 @@ double systemNow() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 }  // namespace
+
+void to_json(nlohmann::ordered_json& json, const PaletteConfig& config) {
+  json = nlohmann::ordered_json::object();
+  json["name"] = config.name;
+  auto ids = nlohmann::ordered_json::array();
+  for (const auto& id : config.actionIDs) ids.push_back(id.rawValue());
+  json["actionIDs"] = std::move(ids);
+  json["createdAt"] = config.createdAt;
+  json["updatedAt"] = config.updatedAt;
+}
+
+void from_json(const nlohmann::ordered_json& json, PaletteConfig& config) {
+  PaletteConfig decoded;
+  decoded.name = json.at("name").get<std::string>();
+  for (auto& id : json.at("actionIDs").get<std::vector<std::string>>()) decoded.actionIDs.emplace_back(std::move(id));
+  decoded.createdAt = json.at("createdAt").get<double>();
+  decoded.updatedAt = json.at("updatedAt").get<double>();
+  config = std::move(decoded);
+}
 
 PaletteConfigManager::PaletteConfigManager(const ActionRegistry& registry, std::function<double()> now)
     : registry_(registry), now_(now ? std::move(now) : std::function<double()>(systemNow)) {

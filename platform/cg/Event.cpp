@@ -86,4 +86,34 @@ Event Event::mouse(EventType type, Point location, MouseButton button) {
   return e;
 }
 
+Event Event::trackpadScroll(Point location, double deltaX, double deltaY, uint32_t phase, uint32_t momentumPhase,
+                            bool directionInverted) {
+  Event e(EventType::scrollWheel, location);
+  e.setIntegerField(EventField::scrollWheelEventIsContinuous, 1);
+  e.setDoubleField(EventField::scrollWheelEventPointDeltaAxis1, deltaY);
+  e.setDoubleField(EventField::scrollWheelEventPointDeltaAxis2, deltaX);
+  e.setDoubleField(EventField::scrollWheelEventFixedPtDeltaAxis1, deltaY / 10.0);
+  e.setDoubleField(EventField::scrollWheelEventFixedPtDeltaAxis2, deltaX / 10.0);
+  e.setIntegerField(EventField::scrollWheelEventDeltaAxis1, static_cast<int64_t>(std::lround(deltaY / 10.0)));
+  e.setIntegerField(EventField::scrollWheelEventDeltaAxis2, static_cast<int64_t>(std::lround(deltaX / 10.0)));
+  e.scrollingDeltaX = deltaX;
+  e.scrollingDeltaY = deltaY;
+  e.phase = phase;
+  e.momentumPhase = momentumPhase;
+  e.directionInvertedFromDevice = directionInverted;
+  return e;
+}
+
+Event Event::wheelStep(Point location, int32_t lines) {
+  Event e(EventType::scrollWheel, location);
+  e.setIntegerField(EventField::scrollWheelEventIsContinuous, 0);
+  e.setIntegerField(EventField::scrollWheelEventDeltaAxis1, lines);
+  e.setDoubleField(EventField::scrollWheelEventFixedPtDeltaAxis1, lines);
+  e.setIntegerField(EventField::scrollWheelEventPointDeltaAxis1, static_cast<int64_t>(lines) * 10);
+  e.setIntegerField(EventField::scrollWheelEventScrollCount, 1);
+  // A wheel step reads as a line delta scaled to points on the application side.
+  e.scrollingDeltaY = static_cast<double>(lines);
+  return e;
+}
+
 }  // namespace quillmere::platform

@@ -72,6 +72,26 @@ struct EventFlags {
   static constexpr uint64_t deviceIndependentModifiers = shift | control | option | command;
 };
 
+// Phase bits of a trackpad gesture or scroll (NSEvent.Phase); the momentum phase uses the same bits.
+struct EventPhase {
+  static constexpr uint32_t none = 0;
+  static constexpr uint32_t began = 0x1;
+  static constexpr uint32_t stationary = 0x2;
+  static constexpr uint32_t changed = 0x4;
+  static constexpr uint32_t ended = 0x8;
+  static constexpr uint32_t cancelled = 0x10;
+  static constexpr uint32_t mayBegin = 0x20;
+};
+
+// The subtype of a mouse event (kCGMouseEventSubtype, NSEvent.subtype): touch is a pointer event that a
+// trackpad touch produced.
+struct EventSubtype {
+  static constexpr int64_t mouse = 0;
+  static constexpr int64_t tabletPoint = 1;
+  static constexpr int64_t tabletProximity = 2;
+  static constexpr int64_t touch = 3;
+};
+
 // Mouse buttons by number: 0 left, 1 right, 2 and up other.
 enum class MouseButton : uint32_t { left = 0, right = 1, center = 2 };
 
@@ -122,8 +142,23 @@ struct Event {
   uint64_t timestamp{0};    // nanoseconds of system uptime when the event happened
   // The program's own window the event is aimed at, when it is over one (filled by the view layer).
   std::optional<uint32_t> ownWindowNumber;
-  // Gesture and trackpad fields (phases, magnification, rotation, pressure, touches) join this record
-  // with the gesture work; until then they travel as numbered fields.
+
+  // The application side's reads of trackpad and scroll events (NSEvent). Phases are EventPhase bits:
+  // scroll wheel, magnify and rotate carry a phase; a scroll after the fingers lifted carries a momentum
+  // phase instead.
+  uint32_t phase{EventPhase::none};
+  uint32_t momentumPhase{EventPhase::none};
+  // Precise scrolling deltas in points (NSEvent.scrollingDeltaX/Y): as the device reports them, before
+  // the user's scrolling direction is undone.
+  double scrollingDeltaX{0};
+  double scrollingDeltaY{0};
+  // The user scrolls "naturally": the deltas point the way the content moves, not the fingers.
+  bool directionInvertedFromDevice{false};
+  double magnification{0};  // magnify: the change of this sample
+  double rotation{0};       // rotate: degrees of this sample, counter-clockwise positive
+  float pressure{0};        // pressure and mouse events: 0 to 1
+  int64_t stage{0};         // pressure: 0 released, 1 click, 2 force click
+  int64_t pressureBehavior{0};
 
   Event() = default;
   Event(EventType t, Point at, uint64_t f = 0, uint64_t time = 0) : type(t), location(at), flags(f), timestamp(time) {}
@@ -144,12 +179,31 @@ struct Event {
     return type == EventType::keyDown || type == EventType::keyUp || type == EventType::flagsChanged;
   }
   bool isMouseEvent() const;
+  // kCGMouseEventSubtype (EventSubtype).
+  int64_t subtype() const { return integerField(EventField::mouseEventSubtype); }
+  // Pointer deltas of a move or drag (kCGMouseEventDeltaX/Y).
+  double pointerDeltaX() const { return doubleField(EventField::mouseEventDeltaX); }
+  double pointerDeltaY() const { return doubleField(EventField::mouseEventDeltaY); }
+  // kCGScrollWheelEventIsContinuous: a trackpad (or a precise mouse) rather than wheel steps.
+  bool isContinuousScroll() const { return integerField(EventField::scrollWheelEventIsContinuous) != 0; }
+  // Wheel deltas: in lines (axis 1 is vertical, axis 2 horizontal), and as fixed-point lines.
+  int64_t lineDeltaY() const { return integerField(EventField::scrollWheelEventDeltaAxis1); }
+  int64_t lineDeltaX() const { return integerField(EventField::scrollWheelEventDeltaAxis2); }
+  double fixedPointDeltaY() const { return doubleField(EventField::scrollWheelEventFixedPtDeltaAxis1); }
+  double fixedPointDeltaX() const { return doubleField(EventField::scrollWheelEventFixedPtDeltaAxis2); }
+  int64_t scrollCount() const { return integerField(EventField::scrollWheelEventScrollCount); }
   // Only the four modifiers a shortcut compares.
   uint64_t modifierFlags() const { return flags & EventFlags::deviceIndependentModifiers; }
 
   // CGEventCreateKeyboardEvent and CGEventCreateMouseEvent.
   static Event keyboard(uint16_t keyCode, bool keyDown, uint64_t flags = 0);
   static Event mouse(EventType type, Point location, MouseButton button = MouseButton::left);
+  // CGEventCreateScrollWheelEvent in pixel units with the trackpad's reads: a continuous scroll of point
+  // deltas (positive y: the content moves down) in a phase, or a momentum phase.
+  static Event trackpadScroll(Point location, double deltaX, double deltaY, uint32_t phase,
+                              uint32_t momentumPhase = EventPhase::none, bool directionInverted = false);
+  // CGEventCreateScrollWheelEvent in line units: one step of a mouse wheel (positive: up, away from the user).
+  static Event wheelStep(Point location, int32_t lines);
 
   friend bool operator==(const Event&, const Event&) = default;
 

@@ -5,11 +5,13 @@
 // inside a tap callback (the event chain waits while callbacks run).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/cg/Event.h"
 #include "platform/cg/EventTap.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/ObserverToken.h"
 
 namespace quillmere::platform {
 
@@ -40,6 +42,11 @@ class EventSystem {
   virtual void postEvent(TapLocation location, const Event& event) = 0;
   // A fresh event with the current time stamp, pointer location and modifier flags (CGEventCreate).
   virtual Event makeEvent(EventType type) = 0;
+
+  // A local event monitor (NSEvent.addLocalMonitorForEvents): `handler` runs on the main thread, before
+  // the program's own handling, for every event of `mask` that reaches this process, with the program's
+  // own window it targets filled in (ownWindowNumber). Removed with the token.
+  virtual ObserverToken addLocalMonitor(EventMask mask, std::function<void(const Event&)> handler) = 0;
 };
 
 }  // namespace quillmere::platform

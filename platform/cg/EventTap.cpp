@@ -1,8 +1,8 @@
 #include "platform/cg/EventTap.h"
 
 #include <chrono>
-#include <condition_variable>
 
+#include "platform/cg/BlockCompletion.h"
 #include "platform/cg/RunLoop.h"
 #include "platform/runloop/MainLoop.h"
 
@@ -11,27 +11,6 @@ namespace quillmere::platform {
 namespace {
 
 thread_local Duration callbackCharge{0};
-
-struct Completion {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool done{false};
-  bool ran{false};
-  void finish(bool didRun) {
-    std::lock_guard lock(mutex);
-    ran = ran || didRun;
-    done = true;
-    cv.notify_all();
-  }
-};
-// Made in place (never copied): its destruction is the signal.
-struct DroppedSignal {
-  explicit DroppedSignal(std::shared_ptr<Completion> c) : completion(std::move(c)) {}
-  DroppedSignal(const DroppedSignal&) = delete;
-  DroppedSignal& operator=(const DroppedSignal&) = delete;
-  ~DroppedSignal() { completion->finish(false); }
-  std::shared_ptr<Completion> completion;
-};
 
 // Runs `block` on the thread the callback belongs to, timing it.
 Duration timed(const std::function<void()>& block) {
@@ -65,16 +44,8 @@ void EventTapSource::addToMainLoop(MainLoop& loop) {
           block();
           return true;
         }
-        auto completion = std::make_shared<Completion>();
-        auto dropped = std::make_shared<DroppedSignal>(completion);
-        main->postFromAnyThread([block, completion, dropped] {
-          block();
-          completion->finish(true);
-        });
-        dropped.reset();
-        std::unique_lock lock(completion->mutex);
-        completion->cv.wait(lock, [&] { return completion->done; });
-        return completion->ran;
+        return detail::postAndWait([main](std::function<void()> work) { main->postFromAnyThread(std::move(work)); },
+                                   block);
       },
       {});
 }
@@ -153,9 +124,14 @@ bool EventTapPort::isValid() const {
 
 std::shared_ptr<EventTapSource> EventTapPort::createRunLoopSource() {
   std::lock_guard lock(mutex_);
-  if (!valid_) return nullptr;
+  if (!valid_ || refusesSources_) return nullptr;
   if (!source_) source_ = std::make_shared<EventTapSource>(weak_from_this());
   return source_;
+}
+
+void EventTapPort::refuseRunLoopSources(bool refuse) {
+  std::lock_guard lock(mutex_);
+  refusesSources_ = refuse;
 }
 
 EventTapPort::Delivery EventTapPort::deliver(const Event& event) {

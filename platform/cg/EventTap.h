@@ -83,8 +83,10 @@ class EventTapPort : public std::enable_shared_from_this<EventTapPort> {
   // (performAndWait) makes sure no callback of the port runs any more when it returns.
   void invalidate();
   bool isValid() const;
-  // The port's run-loop source, made on the first call; nullptr once the port is invalid.
+  // The port's run-loop source, made on the first call; nullptr once the port is invalid, or while the
+  // simulated window server refuses sources (refuseRunLoopSources, a fault for tests).
   std::shared_ptr<EventTapSource> createRunLoopSource();
+  void refuseRunLoopSources(bool refuse);
 
   // What the window server learns from one delivery: whether the callback ran, its answer, the event as
   // the callback left it, and how long it took (charged time included). The window server decides what
@@ -115,6 +117,7 @@ class EventTapPort : public std::enable_shared_from_this<EventTapPort> {
   std::shared_ptr<EventTapSource> source_;
   bool enabled_{true};
   bool valid_{true};
+  bool refusesSources_{false};
 };
 
 }  // namespace quillmere::platform

@@ -3,35 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/cg/BlockCompletion.h"
 #include "platform/cg/EventTap.h"
 
 namespace quillmere::platform {
-
-namespace {
-
-// Tells a waiter that its block ran, or that it never will (the block was dropped unrun).
-struct Completion {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool done{false};
-  bool ran{false};
-  void finish(bool didRun) {
-    std::lock_guard lock(mutex);
-    ran = ran || didRun;
-    done = true;
-    cv.notify_all();
-  }
-};
-// Made in place (never copied): its destruction is the signal.
-struct DroppedSignal {
-  explicit DroppedSignal(std::shared_ptr<Completion> c) : completion(std::move(c)) {}
-  DroppedSignal(const DroppedSignal&) = delete;
-  DroppedSignal& operator=(const DroppedSignal&) = delete;
-  ~DroppedSignal() { completion->finish(false); }
-  std::shared_ptr<Completion> completion;
-};
-
-}  // namespace
 
 // Owns the thread's loop; its destruction at thread exit retires the loop.
 struct RunLoop::Holder {
@@ -105,16 +80,7 @@ bool RunLoop::performAndWait(std::function<void()> block) {
     return true;
   }
   if (!isAlive()) return false;
-  auto completion = std::make_shared<Completion>();
-  auto dropped = std::make_shared<DroppedSignal>(completion);
-  perform([block = std::move(block), completion, dropped]() mutable {
-    block();
-    completion->finish(true);
-  });
-  dropped.reset();
-  std::unique_lock lock(completion->mutex);
-  completion->cv.wait(lock, [&] { return completion->done; });
-  return completion->ran;
+  return detail::postAndWait([this](std::function<void()> work) { perform(std::move(work)); }, std::move(block));
 }
 
 bool RunLoop::isAlive() const {

@@ -61,7 +61,17 @@ struct SimEvents::Listeners {
   std::map<uint64_t, std::function<void(const Delivered&)>> byId;
 };
 
-SimEvents::SimEvents(Desktop& desktop) : desktop_(desktop), listeners_(std::make_shared<Listeners>()) {}
+struct SimEvents::LocalMonitors {
+  struct Monitor {
+    platform::EventMask mask;
+    std::function<void(const Event&)> handler;
+  };
+  uint64_t nextId{1};
+  std::map<uint64_t, Monitor> byId;
+};
+
+SimEvents::SimEvents(Desktop& desktop)
+    : desktop_(desktop), listeners_(std::make_shared<Listeners>()), localMonitors_(std::make_shared<LocalMonitors>()) {}
 
 SimEvents::~SimEvents() = default;
 
@@ -73,6 +83,7 @@ std::shared_ptr<EventTapPort> SimEvents::createTap(TapLocation location, platfor
   if ((mask & kKeyEvents) && !desktop_.accessibilityTrusted() && !desktop_.postEventGranted()) return nullptr;
   if (!callback) return nullptr;
   auto port = std::make_shared<EventTapPort>(location, placement, options, mask, std::move(callback));
+  if (runLoopSourcesFail_) port->refuseRunLoopSources(true);
   std::lock_guard lock(chainMutex_);
   auto& chain = chains_[location];
   std::erase_if(chain, [](const std::weak_ptr<EventTapPort>& w) {
@@ -307,6 +318,20 @@ void SimEvents::reachApplication(const Event& event) {
     if (isButtonDown(event.type) && !system && under->pid != desktop_.ownPid()) desktop_.focusWindow(under->number);
   }
   if (!target) return;
+  if (*target == desktop_.ownPid() && !localMonitors_->byId.empty()) {
+    // The program's own event: its local monitors see it first, aimed at the own window under it.
+    Event own = event;
+    if (auto under = desktop_.windowAt(event.location); under && under->pid == desktop_.ownPid() && !event.isKeyEvent())
+      own.ownWindowNumber = under->number;
+    std::vector<uint64_t> monitorIds;
+    for (const auto& [id, m] : localMonitors_->byId) monitorIds.push_back(id);
+    for (uint64_t id : monitorIds) {
+      auto it = localMonitors_->byId.find(id);
+      if (it == localMonitors_->byId.end() || !(it->second.mask & platform::eventMaskBit(own.type))) continue;
+      auto handler = it->second.handler;
+      handler(own);
+    }
+  }
   Delivered d{*target, event};
   delivered_.push_back(d);
   if (delivered_.size() > kDeliveredLimit) delivered_.pop_front();
@@ -318,6 +343,15 @@ void SimEvents::reachApplication(const Event& event) {
     auto listener = it->second;
     listener(d);
   }
+}
+
+platform::ObserverToken SimEvents::addLocalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) {
+  uint64_t id = localMonitors_->nextId++;
+  localMonitors_->byId[id] = LocalMonitors::Monitor{mask, std::move(handler)};
+  std::weak_ptr<LocalMonitors> weak = localMonitors_;
+  return platform::ObserverToken([weak, id] {
+    if (auto m = weak.lock()) m->byId.erase(id);
+  });
 }
 
 platform::ObserverToken SimEvents::onDelivered(std::function<void(const Delivered&)> listener) {

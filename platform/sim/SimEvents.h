@@ -46,6 +46,7 @@ class SimEvents final : public platform::EventSystem {
   bool warpPointer(Point global) override;
   void postEvent(TapLocation location, const Event& event) override;
   Event makeEvent(EventType type) override;
+  platform::ObserverToken addLocalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
 
   // -- The simulated user's input (from the HID level). Each call returns once the chain has decided and
   // the event has reached the desktop; true when no tap dropped it. The pointer, the held modifiers and
@@ -74,6 +75,8 @@ class SimEvents final : public platform::EventSystem {
 
   // -- Window-server behaviour and faults
   void setTapTimeout(Duration timeout) { tapTimeout_ = timeout; }
+  // Taps made from now on give no run-loop source (CFMachPortCreateRunLoopSource fails).
+  void setRunLoopSourcesFail(bool fail) { runLoopSourcesFail_ = fail; }
   // Secure input: every enabled tap is switched off and told so (tapDisabledByUserInput).
   void disableTapsByUserInput();
   // The taps in chain order for a location (live ones; tests).
@@ -85,6 +88,7 @@ class SimEvents final : public platform::EventSystem {
 
  private:
   struct Listeners;
+  struct LocalMonitors;
   bool runChain(Event& event, TapLocation from);
   void reachApplication(const Event& event);
   void deliverWithDrag(const Event& event);
@@ -97,9 +101,11 @@ class SimEvents final : public platform::EventSystem {
   // Per location, in chain order: head inserts at the front, tail appends at the back.
   std::map<TapLocation, std::vector<std::weak_ptr<platform::EventTapPort>>> chains_;
   Duration tapTimeout_{kDefaultTapTimeout};
+  bool runLoopSourcesFail_{false};
   std::deque<Delivered> delivered_;
   SimDrag drag_{desktop_};
   std::shared_ptr<Listeners> listeners_;
+  std::shared_ptr<LocalMonitors> localMonitors_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };
 

@@ -54,24 +54,52 @@ bool SimHotKeys::setSymbolicHotKeyEnabled(int hotKey, bool enabled) {
   return true;
 }
 
-std::vector<std::string> SimHotKeys::press(std::uint16_t keyCode, std::uint64_t modifierFlags) {
+void SimHotKeys::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (!enabled) held_.clear();
+}
+
+std::vector<std::string> SimHotKeys::keyDown(std::uint16_t keyCode, std::uint64_t modifierFlags) {
   std::vector<std::string> names;
   if (!enabled_) return names;
   for (const auto& name : storage_.storedNames()) {
     auto stored = storage_.shortcut(name);
     if (stored && stored->matches(keyCode, modifierFlags)) names.push_back(name);
   }
-  for (auto kind : {platform::HotKeyEventKind::keyDown, platform::HotKeyEventKind::keyUp}) {
-    for (const auto& name : names) {
-      for (const auto& listener : listeners_) {
-        if (listener->name != name) continue;
-        loop_.post([weak = std::weak_ptr<Listener>(listener), kind] {
-          if (auto l = weak.lock(); l && l->active) l->handler(kind);
-        });
-      }
+  for (const auto& name : names) held_[name] = keyCode;
+  deliver(names, platform::HotKeyEventKind::keyDown);
+  return names;
+}
+
+std::vector<std::string> SimHotKeys::keyUp(std::uint16_t keyCode) {
+  std::vector<std::string> names;
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->second == keyCode) {
+      names.push_back(it->first);
+      it = held_.erase(it);
+    } else {
+      ++it;
     }
   }
+  deliver(names, platform::HotKeyEventKind::keyUp);
   return names;
+}
+
+std::vector<std::string> SimHotKeys::press(std::uint16_t keyCode, std::uint64_t modifierFlags) {
+  auto names = keyDown(keyCode, modifierFlags);
+  keyUp(keyCode);
+  return names;
+}
+
+void SimHotKeys::deliver(const std::vector<std::string>& names, platform::HotKeyEventKind kind) {
+  for (const auto& name : names) {
+    for (const auto& listener : listeners_) {
+      if (listener->name != name) continue;
+      loop_.post([weak = std::weak_ptr<Listener>(listener), kind] {
+        if (auto l = weak.lock(); l && l->active) l->handler(kind);
+      });
+    }
+  }
 }
 
 }  // namespace quillmere::sim

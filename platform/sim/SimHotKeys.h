@@ -1,8 +1,10 @@
 // SimHotKeys: the keyboard-shortcut registrar of the simulated desktop. Shortcuts live in the standard
 // user defaults like the real registrar's; a key pressed by the simulated user (press()) that matches a
 // stored shortcut while the switch is on is taken by the registrar and delivered to the name's listeners
-// as key-down, then key-up, on later main-loop turns. The symbolic hot keys are a table of numbers, all
-// enabled until turned off.
+// as key-down, then key-up, on later main-loop turns. keyDown() and keyUp() split a press as a held key
+// does: a key held down repeats its key-down, and letting go of the key delivers the key-up of what it
+// pressed, whatever modifiers are still held; turning the switch off forgets the held keys (their
+// release delivers nothing). The symbolic hot keys are a table of numbers, all enabled until turned off.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,7 @@ class SimHotKeys final : public platform::HotKeys {
   ~SimHotKeys() override;
 
   bool isEnabled() const override { return enabled_; }
-  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  void setEnabled(bool enabled) override;
   void declare(const std::string& name) override { declared_.insert(name); }
   std::optional<platform::HotKeyShortcut> shortcut(const std::string& name) const override;
   void setShortcut(const std::optional<platform::HotKeyShortcut>& shortcut, const std::string& name) override;
@@ -38,6 +40,10 @@ class SimHotKeys final : public platform::HotKeys {
   // The simulated user presses and releases a key with modifiers. Answers the names whose stored shortcut
   // it is (the registrar then takes the key); empty when the switch is off or nothing matches.
   std::vector<std::string> press(std::uint16_t keyCode, std::uint64_t modifierFlags);
+  // The key goes down (again, when held: a repeat) with these modifiers; answers the names it pressed.
+  std::vector<std::string> keyDown(std::uint16_t keyCode, std::uint64_t modifierFlags);
+  // The key comes up; answers the names whose key-up it delivered (those it held down).
+  std::vector<std::string> keyUp(std::uint16_t keyCode);
 
   const std::set<std::string>& declaredNames() const { return declared_; }
 
@@ -51,7 +57,11 @@ class SimHotKeys final : public platform::HotKeys {
   platform::HotKeyStorage storage_;
   platform::MainLoop& loop_;
   bool enabled_{true};
+  void deliver(const std::vector<std::string>& names, platform::HotKeyEventKind kind);
+
   std::set<std::string> declared_;
+  // Names pressed and not yet released, with the key that pressed them.
+  std::map<std::string, std::uint16_t> held_;
   std::vector<std::shared_ptr<Listener>> listeners_;
   std::map<int, bool> symbolicHotKeys_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};

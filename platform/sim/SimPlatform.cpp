@@ -20,6 +20,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   notifications_ = std::make_unique<platform::NotificationCenter>(&loop_);
   distributedNotifications_ = std::make_unique<platform::DistributedNotificationCenter>(loop_);
   systemLog_ = std::make_unique<platform::SystemLog>(&loop_);
+  launchEvent_ = platform::AppleEvent::openApplication(options.launchedAtLogin);
   files_ = std::make_unique<platform::FileLocations>(resolveRoot(options.root));
   platform::UserDefaultsSystem::Options defaultsOptions;
   defaultsOptions.preferencesDirectory = files_->preferencesPath();
@@ -44,6 +45,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   haptics_ = std::make_unique<platform::SimHaptics>();
   processLauncher_ = std::make_unique<platform::SimProcessLauncher>(loop_);
   hotKeys_ = std::make_unique<SimHotKeys>(defaults_->standard(), loop_);
+  private_ = std::make_unique<SimPrivate>(desktop_, *hotKeys_, *cursor_, *accessibility_);
 
   record_.mainLoop = &loop_;
   record_.clock = &loop_;
@@ -71,6 +73,8 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
 SimPlatform::~SimPlatform() {
   // Uninstall a record that is about to dangle.
   if (platform::Platform::installed() && &platform::Platform::current() == &record_) platform::Platform::install(nullptr);
+  if (platform::PrivateLoader::installed() == private_.get()) platform::PrivateLoader::install(nullptr);
+  if (platform::UpdateFeed::installed() == updateFeed_.get()) platform::UpdateFeed::install(nullptr);
 }
 
 }  // namespace quillmere::sim

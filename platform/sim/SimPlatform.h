@@ -23,6 +23,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/log/SystemLog.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/appkit/AppleEvents.h"
 #include "platform/appkit/Cursor.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/IORegistry.h"
@@ -33,6 +34,8 @@
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimOwnApplication.h"
+#include "platform/sim/SimPrivate.h"
+#include "platform/update/SoftwareUpdater.h"
 #include "platform/sim/SimScreens.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
@@ -48,6 +51,8 @@ class SimPlatform {
     std::vector<std::string> arguments{"quillmere"};
     // The program's environment; nullopt: this process's.
     std::optional<std::map<std::string, std::string>> environment;
+    // The desktop starts the program as a login item (its launch event carries the login marker).
+    bool launchedAtLogin{false};
   };
 
   // Throws std::runtime_error when no root is given and the environment names none.
@@ -77,6 +82,13 @@ class SimPlatform {
   SimOwnApplication& ownApplication() { return *ownApplication_; }
   platform::SimCursor& cursor() { return *cursor_; }
   SimHotKeys& hotKeys() { return *hotKeys_; }
+  // The private window-server and application-services functions; not in the record: the full flavour
+  // installs it as the process's PrivateLoader.
+  SimPrivate& privateFunctions() { return *private_; }
+  // The product's update feed as the simulated network answers it; installed by whoever starts the updater.
+  platform::SimUpdateFeed& updateFeed() { return *updateFeed_; }
+  // The open-application event the application host makes current while it delivers the launch.
+  const platform::AppleEvent& launchEvent() const { return launchEvent_; }
   platform::SimLoginItems& loginItems() { return *loginItems_; }
   platform::SimIORegistry& ioRegistry() { return *ioRegistry_; }
   platform::SimHaptics& haptics() { return *haptics_; }
@@ -105,6 +117,9 @@ class SimPlatform {
   std::unique_ptr<platform::SimHaptics> haptics_;
   std::unique_ptr<platform::SimProcessLauncher> processLauncher_;
   std::unique_ptr<SimHotKeys> hotKeys_;
+  std::unique_ptr<SimPrivate> private_;
+  std::unique_ptr<platform::SimUpdateFeed> updateFeed_{std::make_unique<platform::SimUpdateFeed>()};
+  platform::AppleEvent launchEvent_;
   platform::Platform record_;
 };
 

@@ -9,39 +9,58 @@ namespace quillmere::platform::ui {
 
 namespace {
 
-void boxBlurLine(const uint8_t* src, uint8_t* dst, int n, int stride, int radius) {
-  if (radius <= 0) {
-    for (int i = 0; i < n; ++i) dst[i * stride] = src[i * stride];
-    return;
-  }
-  const int window = 2 * radius + 1;
-  int sum = 0;
-  for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < n) ? src[i * stride] : 0;
-  for (int i = 0; i < n; ++i) {
-    dst[i * stride] = static_cast<uint8_t>((sum + window / 2) / window);
-    const int out = i - radius, in = i + radius + 1;
-    if (out >= 0) sum -= src[out * stride];
-    if (in < n) sum += src[in * stride];
-  }
-}
-
 void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, double sigma) {
   // Three box passes of width w ≈ sqrt(12 sigma^2 / 3 + 1).
   const int r = std::max(0, static_cast<int>(std::floor(std::sqrt(4.0 * sigma * sigma + 1) / 2.0)));
   if (r == 0) return;
-  std::vector<uint8_t> a(static_cast<size_t>(std::max(w, h))), b(a.size());
+  std::vector<uint8_t> a(static_cast<size_t>(w + 2 * r + 1), 0);
+  // Each pass is a box blur of 2r + 1 (zeros beyond the edges) along the rows, then down the columns.
+  // The columns run all at once, row by row (column walks miss the cache), with one running sum each;
+  // a table stands for the rounded division.
+  const int window = 2 * r + 1;
+  std::vector<uint8_t> quotient(static_cast<size_t>(255 * window + 1));
+  for (size_t sum = 0; sum < quotient.size(); ++sum)
+    quotient[sum] = static_cast<uint8_t>((static_cast<int>(sum) + window / 2) / window);
+  // (n + half) / window as a multiply and shift, exact for every n up to 255 x window.
+  const uint32_t half = static_cast<uint32_t>(window / 2);
+  const uint64_t reciprocal = ((uint64_t{1} << 32) + static_cast<uint64_t>(window) - 1) / static_cast<uint64_t>(window);
+  std::vector<uint8_t> plane(static_cast<size_t>(w) * static_cast<size_t>(h));
+  std::vector<uint32_t> sums(static_cast<size_t>(w));
   for (int pass = 0; pass < 3; ++pass) {
     for (int y = 0; y < h; ++y) {
       uint8_t* row = data + y * stride + channel;
-      for (int x = 0; x < w; ++x) a[x] = row[x * bpp];
-      boxBlurLine(a.data(), b.data(), w, 1, r);
-      for (int x = 0; x < w; ++x) row[x * bpp] = b[x];
+      // The row sits between r zeros on each side, so the window slides without edge tests.
+      for (int x = 0; x < w; ++x) a[r + x] = row[x * bpp];
+      int sum = 0;
+      for (int i = 0; i < 2 * r; ++i) sum += a[i];
+      // The row's result goes to the plane the column pass reads.
+      uint8_t* out = plane.data() + static_cast<size_t>(y) * w;
+      for (int x = 0; x < w; ++x) {
+        sum += a[x + 2 * r];
+        out[x] = quotient[sum];
+        sum -= a[x];
+      }
     }
-    for (int x = 0; x < w; ++x) {
-      uint8_t* col = data + x * bpp + channel;
-      for (int y = 0; y < h; ++y) a[y] = col[y * stride];
-      boxBlurLine(a.data(), b.data(), h, 1, r);
-      for (int y = 0; y < h; ++y) col[y * stride] = b[y];
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int i = 0; i <= r && i < h; ++i) {
+      const uint8_t* src = plane.data() + static_cast<size_t>(i) * w;
+      for (int x = 0; x < w; ++x) sums[x] += src[x];
+    }
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = data + y * stride + channel;
+      if (bpp == 1) {
+        for (int x = 0; x < w; ++x) row[x] = static_cast<uint8_t>((static_cast<uint64_t>(sums[x] + half) * reciprocal) >> 32);
+      } else {
+        for (int x = 0; x < w; ++x) row[x * bpp] = quotient[sums[x]];
+      }
+      if (const int leaving = y - r; leaving >= 0) {
+        const uint8_t* src = plane.data() + static_cast<size_t>(leaving) * w;
+        for (int x = 0; x < w; ++x) sums[x] -= src[x];
+      }
+      if (const int entering = y + r + 1; entering < h) {
+        const uint8_t* src = plane.data() + static_cast<size_t>(entering) * w;
+        for (int x = 0; x < w; ++x) sums[x] += src[x];
+      }
     }
   }
 }

@@ -128,7 +128,7 @@ class Window {
 
   // `frame` in AppKit coordinates (the content rectangle; titled windows add no title bar height here).
   Window(Rect frame, uint64_t styleMask, bool isPanel = false, WindowBridge* bridge = nullptr);
-  ~Window();
+  virtual ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 

@@ -3,6 +3,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/sim/ScriptHost.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -64,6 +66,27 @@ TEST_F(LibraryStoreCommandsTest, TheDefaultShortcutsReachTheRegistrar) {
   auto names = host.platform().hotKeys().press(36, 0xC0000);  // control-option-return
   EXPECT_EQ(names, (std::vector<std::string>{"layout.place.preset.fill"}));
   EXPECT_TRUE(host.platform().hotKeys().press(48, 0x100000).empty()) << "the switcher is off by default";
+}
+
+TEST_F(LibraryStoreCommandsTest, AnImportReachesTheShortcutsOfTheRunningProgram) {
+  // One library graph serves the run: the imported binding is projected into the registrar at once.
+  ASSERT_TRUE(run("library export \"" + file("mine.quillmere-library.json") + "\"")) << err.str();
+  auto backup = nlohmann::json::parse(*platform::readWholeFile(file("mine.quillmere-library.json")));
+  backup["shortcuts"]["layout.place.preset.leftHalf"] = {{"keyCode", 6}, {"modifierFlags", 0xC0000}};  // control-option-z
+  ASSERT_TRUE(platform::writeFileAtomically(file("edited.quillmere-library.json"), backup.dump()));
+  ASSERT_TRUE(run("library import \"" + file("edited.quillmere-library.json") + "\"")) << err.str();
+  take();
+  ASSERT_TRUE(run("shortcuts"));
+  const std::string listed = take();
+  EXPECT_NE(listed.find("ctrl+opt+z layout.place.preset.leftHalf\n"), std::string::npos) << listed;
+  EXPECT_EQ(host.platform().hotKeys().press(6, 0xC0000), (std::vector<std::string>{"layout.place.preset.leftHalf"}));
+}
+
+TEST_F(LibraryStoreCommandsTest, ABehaviourSetIsWhatTheNextExportHolds) {
+  ASSERT_TRUE(run("library set behavior.linkedResizeEnabled true")) << err.str();
+  ASSERT_TRUE(run("library export \"" + file("set.quillmere-library.json") + "\"")) << err.str();
+  auto backup = nlohmann::json::parse(*platform::readWholeFile(file("set.quillmere-library.json")));
+  EXPECT_EQ(backup["behavior"]["linkedResizeEnabled"], true);
 }
 
 }  // namespace

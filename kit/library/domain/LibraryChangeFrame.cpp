@@ -91,8 +91,7 @@ LibraryServices::Finisher LibraryServices::beginCustomizationChange(const std::s
   std::optional<Configurations> beforeConfigurations;
   if (sink) {
     try {
-      beforeSnapshot = library.repository().database().read(
-          [](DatabaseConnection& db) { return SQLiteLibraryRepository::snapshot(db); });
+      beforeSnapshot = library.readSnapshot();
       beforeConfigurations = AnalyticsCustomizationSnapshot::configurations(*beforeSnapshot);
     } catch (const std::exception&) {
       beforeSnapshot.reset();

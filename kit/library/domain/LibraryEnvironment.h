@@ -27,6 +27,8 @@ class LibraryEnvironment {
   static bool hasCurrent();
   // The process-wide environment (non-owning; none to uninstall). Main thread.
   static void installShared(LibraryEnvironment* environment);
+  // The installed process-wide environment, or null.
+  static LibraryEnvironment* sharedEnvironment();
 
   class ScopedBinding {
    public:

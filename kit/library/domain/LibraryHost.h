@@ -1,8 +1,9 @@
 // LibraryHost: an opened library with the services the domain operations need around it: the live
 // library, an action registry made from the built-in actions and the library's own items, and the
 // shortcut projection into the registrar. Its publish handler refreshes the registry, projects the
-// shortcuts (once started) and posts "librarySnapshotDidChange". The application's library graph plays
-// this part in the program; quillmere-sim and tests use this one. Main thread.
+// shortcuts (once started) and posts "librarySnapshotDidChange". The library graph plays this part in
+// the program and in quillmere-sim; the library's own tests and benchmarks, which stand below the action
+// catalogue, use this one. Main thread.
 #pragma once
 
 #include <memory>

@@ -52,6 +52,8 @@ class Statement {
   double real(int column) const;
   // NULL reads as the empty text.
   std::string text(int column) const;
+  // The same text without a copy; valid until the next step, reset or read of that column as another type.
+  std::string_view textView(int column) const;
   std::optional<std::string> optionalText(int column) const;
   DatabaseValue value(int column) const;
 

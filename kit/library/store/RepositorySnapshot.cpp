@@ -1,5 +1,6 @@
 // The repository's one read: the twelve tables into one LibraryRuntimeSnapshot.
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "core/services/Logger.h"
@@ -9,6 +10,7 @@
 #include "kit/library/LibraryWorkspaceRecords.h"
 #include "kit/library/WorkspaceSlotPlacementPayload.h"
 #include "kit/library/store/SQLiteLibraryRepository.h"
+#include "kit/library/store/SnapshotDecodeCache.h"
 #include "kit/library/store/TolerantFetch.h"
 
 namespace quillmere {
@@ -31,22 +33,19 @@ TriggerPresentation presentationOr(const std::string& text, TriggerPresentation 
 }
 
 // A slot row's three JSON columns as a slot; the first column that does not decode gives its error.
-std::optional<WorkspaceSlot> decodeSlot(const WorkspaceSlotRecord& row, std::string& error) {
+std::optional<WorkspaceSlot> decodeSlot(const WorkspaceSlotRecord& row, SnapshotDecodeCache& cache, std::string& error) {
   WorkspaceSlot slot;
   slot.id = row.id();
+  const WorkspaceSlotPlacementPayload* payload = nullptr;
   try {
-    slot.app = nlohmann::json::parse(row.appJSON).get<AppIdentifier>();
-  } catch (const std::exception& e) {
-    error = e.what();
-    return std::nullopt;
-  }
-  auto payload = WorkspaceSlotPlacementPayload::decode(row.placementJSON);
-  if (!payload) {
-    error = payload.error().what();
-    return std::nullopt;
-  }
-  try {
-    slot.windowSelector = WindowSelector::decode(nlohmann::json::parse(row.windowSelectorJSON));
+    slot.app = cache.apps.get(row.appJSON, [](const std::string& text) { return nlohmann::json::parse(text).get<AppIdentifier>(); });
+    payload = &cache.placements.get(row.placementJSON, [](const std::string& text) {
+      auto decoded = WorkspaceSlotPlacementPayload::decode(text);
+      if (!decoded) throw std::runtime_error(decoded.error().what());
+      return std::move(*decoded);
+    });
+    slot.windowSelector = cache.windowSelectors.get(
+        row.windowSelectorJSON, [](const std::string& text) { return WindowSelector::decode(nlohmann::json::parse(text)); });
   } catch (const std::exception& e) {
     error = e.what();
     return std::nullopt;
@@ -65,6 +64,11 @@ std::optional<WorkspaceSlot> decodeSlot(const WorkspaceSlotRecord& row, std::str
 }  // namespace
 
 LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db) {
+  SnapshotDecodeCache cache;
+  return snapshot(db, cache);
+}
+
+LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db, SnapshotDecodeCache& cache) {
   LibraryRuntimeSnapshot s;
 
   auto triggerRows = readTable<TriggerSettingsRecord>(db);
@@ -143,8 +147,16 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db)
   auto layoutRows = readTable<LayoutRecord>(db);
   s.customLayouts.reserve(layoutRows.size());
   for (auto& r : layoutRows) {
-    auto rect = GridRect::fromJSONText(r.gridRectJSON);
-    if (!rect) continue;  // left out without a log line
+    const GridRect* rect = nullptr;
+    try {
+      rect = &cache.gridRects.get(r.gridRectJSON, [](const std::string& text) {
+        auto decoded = GridRect::fromJSONText(text);
+        if (!decoded) throw std::runtime_error("grid rectangle");
+        return *decoded;
+      });
+    } catch (const std::exception&) {
+      continue;  // left out without a log line
+    }
     s.customLayouts.insert_or_assign(ActionID(std::move(r.actionID)),
                                      LibraryRuntimeSnapshot::CustomLayout{std::move(r.name), *rect, r.createdAt, r.updatedAt});
   }
@@ -185,7 +197,7 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db)
       w.content.slots.reserve(slots.size());
       for (std::size_t index = 0; index < slots.size(); ++index) {
         std::string error;
-        if (auto slot = decodeSlot(*slots[index], error)) {
+        if (auto slot = decodeSlot(*slots[index], cache, error)) {
           w.content.slots.push_back(std::move(*slot));
         } else {
           Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable slot (workspace=" + r.id().uppercaseText() +
@@ -195,15 +207,17 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db)
     }
     if (r.displayTopologyJSON) {
       try {
-        w.content.displayTopology = DisplayTopology::decode(nlohmann::json::parse(*r.displayTopologyJSON));
+        w.content.displayTopology = cache.topologies.get(
+            *r.displayTopologyJSON, [](const std::string& text) { return DisplayTopology::decode(nlohmann::json::parse(text)); });
       } catch (const std::exception&) {
         // A topology that does not decode leaves the workspace without one, silently.
       }
     }
     if (r.behaviorJSON) {
       try {
-        auto b = WorkspaceBehavior::decode(nlohmann::json::parse(*r.behaviorJSON));
-        w.content.triggers = std::move(b.triggers);
+        const WorkspaceBehavior& b = cache.behaviors.get(
+            *r.behaviorJSON, [](const std::string& text) { return WorkspaceBehavior::decode(nlohmann::json::parse(text)); });
+        w.content.triggers = b.triggers;
         w.content.nonMemberPolicy = b.nonMemberPolicy;
         w.content.automaticName = b.automaticName;
       } catch (const std::exception& e) {
@@ -217,6 +231,7 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db)
     w.updatedAt = r.updatedAt;
     s.workspaces.push_back(std::move(w));
   }
+  cache.endRound();
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include "core/services/Logger.h"
 #include "kit/actions/DefaultPaletteActions.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/library/store/SnapshotDecodeCache.h"
 #include "platform/Platform.h"
 #include "platform/runloop/MainLoop.h"
 
@@ -16,7 +17,8 @@ SQLiteLibrary::SQLiteLibrary(std::shared_ptr<DatabaseQueue> database, std::optio
       snapshotStore_(std::make_unique<LibrarySnapshotStore>(LibraryRuntimeSnapshot::empty(), hotPathBox)),
       openIssue_(std::move(openIssue)),
       mainLoop_(mainLoop ? mainLoop
-                         : (platform::Platform::installed() ? platform::Platform::current().mainLoop : nullptr)) {
+                         : (platform::Platform::installed() ? platform::Platform::current().mainLoop : nullptr)),
+      decodeCache_(std::make_unique<SnapshotDecodeCache>()) {
   startObserving();
 }
 
@@ -50,13 +52,16 @@ void SQLiteLibrary::startObserving() {
       });
 }
 
+LibraryRuntimeSnapshot SQLiteLibrary::readSnapshot() {
+  return repository_.database().read([this](DatabaseConnection& db) { return SQLiteLibraryRepository::snapshot(db, *decodeCache_); });
+}
+
 bool SQLiteLibrary::rebuildAndPublish() {
   const std::int64_t count = committedChangeCount();
   ++snapshotRebuildCount_;
   std::shared_ptr<const LibraryRuntimeSnapshot> snapshot;
   try {
-    snapshot = std::make_shared<const LibraryRuntimeSnapshot>(
-        repository_.database().read([](DatabaseConnection& db) { return SQLiteLibraryRepository::snapshot(db); }));
+    snapshot = std::make_shared<const LibraryRuntimeSnapshot>(readSnapshot());
   } catch (const std::exception& error) {
     Logger::error(std::string("SQLiteLibrary.rebuildAndPublish failed: ") + error.what());
     return false;

@@ -45,6 +45,8 @@ class SQLiteLibrary {
 
   // (Re)starts watching the database for commits.
   void startObserving();
+  // The library as the database holds it now, read as a rebuild reads it (throws the read's error).
+  LibraryRuntimeSnapshot readSnapshot();
   // Re-reads the library and publishes it; true when the published snapshot changed. A failed read is
   // logged and leaves the store as it was.
   bool rebuildAndPublish();
@@ -66,6 +68,8 @@ class SQLiteLibrary {
   std::shared_ptr<CommitCounter> committed_{std::make_shared<CommitCounter>()};
   std::int64_t publishedChangeCount_{0};
   std::optional<std::uint64_t> observerToken_;
+  // What the last rebuild decoded; a rebuild decodes only the JSON texts that changed since.
+  std::unique_ptr<SnapshotDecodeCache> decodeCache_;
   // Pending rebuild tasks hold this weakly; it dies with the library.
   std::shared_ptr<SQLiteLibrary*> self_{std::make_shared<SQLiteLibrary*>(this)};
 };

@@ -26,6 +26,7 @@ namespace quillmere {
 class DatabaseConnection;
 class DatabaseQueue;
 struct LibraryBackup;
+struct SnapshotDecodeCache;
 
 class SQLiteLibraryRepository final : public LibraryRepository {
  public:
@@ -37,6 +38,8 @@ class SQLiteLibraryRepository final : public LibraryRepository {
 
   // The whole library, read on the caller's connection. Throws only when a table cannot be read at all.
   static LibraryRuntimeSnapshot snapshot(DatabaseConnection& db);
+  // The same, reusing what `cache` decoded in the previous read for every JSON text that is unchanged.
+  static LibraryRuntimeSnapshot snapshot(DatabaseConnection& db, SnapshotDecodeCache& cache);
 
   // Settings, bindings and gesture levels.
   static void saveTriggerSettings(DatabaseConnection& db, const LibraryRuntimeSnapshot::TriggerSettings& settings);

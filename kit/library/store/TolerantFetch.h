@@ -21,12 +21,16 @@ template <typename R>
 std::vector<R> fetchRowsSkippingDecodeFailures(std::string_view table, DatabaseConnection& db, std::string_view orderBy) {
   const std::string sql = orderBy.empty() ? selectAllSQL<R>() : selectAllSQL<R>() + " " + std::string(orderBy);
   std::vector<R> records;
+  // Every rebuild runs the same few queries: the fast pass keeps its statement prepared.
+  Statement* fast = nullptr;
   try {
-    Statement select = db.prepare(sql);
-    while (select.step()) records.push_back(decodeRecord<R>(select));
+    fast = &db.cachedStatement(sql);
+    while (fast->step()) records.push_back(decodeRecord<R>(*fast));
     return records;
   } catch (...) {
     // Whatever failed, the slow pass below finds out row by row; its own errors are the ones reported.
+    // The fast statement lets go of its rows first.
+    if (fast) fast->reset();
     records.clear();
   }
   Statement select = db.prepare(sql);

@@ -193,11 +193,5 @@ TEST(SmoothRoundedRectangle, OutlineClampsRadiusAndAlignsOutwards) {
   EXPECT_EQ(tiny.cornerRadius, 0);
 }
 
-TEST(SmoothRoundedRectangle, OutwardAlignment) {
-  EXPECT_EQ(outwardAlignedRect(Rect(1.3, 1.3, 8, 8), 2), Rect(1, 1, 8.5, 8.5));
-  EXPECT_EQ(outwardAlignedRect(Rect(1.3, 1.3, 8, 8), 1), Rect(1, 1, 9, 9));
-  EXPECT_EQ(outwardAlignedRect(Rect(2, 2, 4, 4), 3), Rect(2, 2, 4, 4));
-}
-
 }  // namespace
 }  // namespace quillmere::DesignTokens

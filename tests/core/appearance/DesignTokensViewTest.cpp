@@ -35,6 +35,23 @@ TEST(ColorTokenColors, ResolvePerAppearance) {
             UIColor::system(platform::ui::SystemColor::systemGreen).resolve(UIAppearance::darkAqua));
 }
 
+// Every token's view colour draws, in each of the four appearances, the value its rule picks for that
+// appearance (a two-colour token's light or dark value in the increased-contrast ones too).
+TEST(ColorTokenColors, EveryTokenFollowsItsRuleInAllFourAppearances) {
+  const std::pair<UIAppearance, ColorAppearance> pairs[] = {
+      {UIAppearance::aqua, ColorAppearance::aqua},
+      {UIAppearance::darkAqua, ColorAppearance::darkAqua},
+      {UIAppearance::accessibilityHighContrastAqua, ColorAppearance::highContrastAqua},
+      {UIAppearance::accessibilityHighContrastDarkAqua, ColorAppearance::highContrastDarkAqua},
+  };
+  for (const ColorToken& token : colorTokens()) {
+    for (const auto& [ui, rule] : pairs) {
+      EXPECT_EQ(color(token.id).resolve(ui), makeColor(token.resolved(rule)).resolve(ui))
+          << token.name << " in " << appearanceName(ui);
+    }
+  }
+}
+
 TEST(ColorTokenColors, NamedTokensKeepTheirComponentsAndTakeTheirAlpha) {
   const UIColor label = UIColor::system(platform::ui::SystemColor::label);
   for (UIAppearance a : kAppearances) {

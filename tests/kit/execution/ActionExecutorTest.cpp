@@ -125,6 +125,36 @@ TEST_F(ExecutorTest, UndoAndRestore) {
   EXPECT_EQ(frameOf(w), start);
 }
 
+// An action that leaves the window where the previous one put it (a fill with no more room, another
+// layout of the same frame) takes that entry's place: the next undo goes back to where the window was
+// before, not to where it already stands.
+class UndoAfterStillActionTest : public ExecutorTest {
+ protected:
+  void check(const Action& second) {
+    const Rect start{100, 100, 800, 600};
+    const Rect left{0, 24, 720, 812};
+    const std::uint32_t w = openWindow(start);
+    perform(PresetLayout::leftHalf, w);
+    EXPECT_EQ(perform(second, w).outcome, Outcome::success);
+    EXPECT_EQ(frameOf(w), left);
+    // The second action is the window's layout now (cycles and display moves read it), in one entry.
+    const auto entries = WindowHistory::shared().history(w);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().layout->actionID(), second.actionID());
+    EXPECT_EQ(perform(RestoreAction::undo, w).outcome, Outcome::success);
+    EXPECT_EQ(frameOf(w), start);
+  }
+};
+
+TEST_F(UndoAfterStillActionTest, FillWithNoMoreRoom) {
+  openWindow(Rect{720, 24, 720, 812}, std::nullopt, "com.example.mail");
+  check(Action(PresetLayout::fillAvailableSpace));
+}
+
+TEST_F(UndoAfterStillActionTest, AnotherLayoutOfTheSameFrame) {
+  check(Action(LayoutAction(PlacementSpec::inlineGrid(GridRect{0, 0, 6, 12}))));
+}
+
 TEST_F(ExecutorTest, StoredFrameThatIsNotFiniteNeverReachesTheWindow) {
   const std::uint32_t w = openWindow(Rect{100, 100, 800, 600});
   WindowHistory::shared().recordRestoreFrame(Rect{std::nan(""), 0, 100, 100}, w);
@@ -132,6 +162,9 @@ TEST_F(ExecutorTest, StoredFrameThatIsNotFiniteNeverReachesTheWindow) {
   EXPECT_EQ(frameOf(w), (Rect{100, 100, 800, 600}));
   // A drag start frame that is not finite is refused the same way.
   EXPECT_EQ(perform(PresetLayout::leftHalf, window(w), TriggerSource::palette, Rect{0, INFINITY, 10, 10}),
+            ActionResult::of(Outcome::failed));
+  desktop.addDisplay(Size{1920, 1080}, Point{1440, 0}, 2.0);
+  EXPECT_EQ(perform(ScreenAction::right, window(w), TriggerSource::palette, Rect{NAN, 0, 10, 10}),
             ActionResult::of(Outcome::failed));
   EXPECT_EQ(frameOf(w), (Rect{100, 100, 800, 600}));
 }

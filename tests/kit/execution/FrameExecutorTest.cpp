@@ -193,3 +193,53 @@ TEST_F(FrameExecutorTest, SystemEventsRefusalAndSupersession) {
 
 }  // namespace
 }  // namespace quillmere::testing
+
+namespace quillmere::testing {
+namespace {
+
+// Completing a linked apply: the leader was already written together with its neighbours.
+TEST_F(FrameExecutorTest, LinkedCompletionClassifiesRecordsAndReports) {
+  const Rect O{0, 24, 720, 812}, P{0, 24, 900, 812};
+  const FramePlanner::FramePlan plan{P, O, kSafe};
+  const LinkedFrameChange neighbour{7, Rect{720, 24, 720, 812}, Rect{900, 24, 540, 812}};
+  struct Row {
+    const char* what;
+    Rect leader;
+    std::vector<LinkedFrameChange> changes;
+    WindowWriteResult write;
+    ActionResult::Outcome outcome;
+    std::optional<std::string> analyticsOutcome;
+    bool records;
+  };
+  const Row rows[] = {
+      {"both moved", P, {neighbour}, WindowWriteResult::success, ActionResult::Outcome::success, std::nullopt, true},
+      {"stopped short", Rect{0, 24, 850, 812}, {neighbour}, WindowWriteResult::success, ActionResult::Outcome::partial,
+       std::nullopt, true},
+      {"only the neighbour moved", O, {neighbour}, WindowWriteResult::success, ActionResult::Outcome::failed,
+       std::nullopt, true},
+      {"failed before anything moved", O, {}, WindowWriteResult::automationNotPermitted, ActionResult::Outcome::noOp,
+       "refused", false},
+      {"moved, then failed", P, {neighbour}, WindowWriteResult::failed, ActionResult::Outcome::partial, "partial", true},
+      {"a leader frame that is not finite", Rect{NAN, 24, 900, 812}, {neighbour}, WindowWriteResult::success,
+       ActionResult::Outcome::failed, std::nullopt, false},
+  };
+  std::uint32_t id = 100;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const LinkedResizeCoordinator::Outcome linked{P, row.leader, row.changes, row.write};
+    const ActionResult r = executor.completeLinkedApply(linked, plan, Action(PresetLayout::leftTwoThirds), ++id, false);
+    EXPECT_EQ(r.outcome, row.outcome);
+    EXPECT_EQ(r.analyticsOutcome, row.analyticsOutcome);
+    EXPECT_EQ(history.lastLayoutRecord(id).has_value(), row.records);
+    if (row.records) {
+      EXPECT_EQ(history.lastLayoutRecord(id)->linkedChanges, row.changes) << "undo puts the neighbours back";
+      EXPECT_EQ(history.lastLayoutRecord(id)->frameBefore, std::optional<Rect>(O));
+    }
+    if (row.write == WindowWriteResult::success && row.records) {
+      EXPECT_EQ(r.updatedFrame, std::optional<Rect>(row.leader));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::testing

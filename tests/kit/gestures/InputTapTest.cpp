@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "GestureTestFixture.h"
 #include "core/services/Logger.h"
 #include "kit/gestures/EventTapThread.h"
 #include "kit/gestures/InputTap.h"
@@ -27,37 +28,8 @@ using platform::Point;
 using platform::TapLocation;
 using platform::TapPlacement;
 
-class InputTapTest : public ::testing::Test {
+class InputTapTest : public SimDesktopTest {
  protected:
-  InputTapTest() : sim(loop, desktop, options()), installed(sim.record()), logger(loggerOptions()), shared(logger) {
-    desktop.addDisplay(platform::Size{1440, 900});
-  }
-
-  sim::SimPlatform::Options options() {
-    sim::SimPlatform::Options o;
-    o.root = home.path();
-    return o;
-  }
-  Logger::Options loggerOptions() {
-    Logger::Options o;
-    o.debuggerAttached = true;
-    o.clock = &loop;
-    o.echoToStandardOutput = false;
-    return o;
-  }
-  int logged(std::string_view text) const {
-    int n = 0;
-    for (const auto& e : logger.history()) n += e.message.find(text) != std::string::npos;
-    return n;
-  }
-
-  platform::TemporaryDirectory home{"quillmere-taps-test"};
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim;
-  platform::ScopedPlatform installed;
-  Logger logger;
-  Logger::ScopedShared shared;
   std::shared_ptr<EventTapThread> thread = std::make_shared<EventTapThread>("test.event-taps");
 };
 
@@ -260,6 +232,23 @@ TEST(TapEventHandOffTest, MergesRunsAndNeverOvertakesAPress) {
   drain();
   EXPECT_TRUE(received.empty());
   EXPECT_TRUE(handOff->isCancelled());
+}
+
+TEST_F(InputTapTest, APortWithoutARunLoopSourceIsInvalidatedAndLeavesTheChain) {
+  sim.events().setRunLoopSourcesFail(true);
+  int seen = 0;
+  FilteringInputTap tap(thread, TapLocation::session, TapPlacement::headInsert,
+                        InputTap::eventMask({EventType::mouseMoved}), [&](Event&) {
+                          ++seen;
+                          return InputTapVerdict::drop;
+                        });
+  sim.events().setRunLoopSourcesFail(false);
+  tap.start();
+  EXPECT_FALSE(tap.isEnabled());
+  EXPECT_FALSE(tap.control()->hasPort());
+  EXPECT_TRUE(sim.events().taps(TapLocation::session).empty());
+  EXPECT_TRUE(sim.events().moveMouse({30, 30}));
+  EXPECT_EQ(seen, 0);
 }
 
 }  // namespace

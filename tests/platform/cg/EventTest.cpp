@@ -45,6 +45,38 @@ TEST(Event, KeyboardAndMouseEventsCarryTheirFields) {
   EXPECT_TRUE(click.isMouseEvent());
 }
 
+TEST(Event, TrackpadScrollsAndWheelStepsCarryBothReads) {
+  Event scroll = Event::trackpadScroll({10, 20}, -4.5, 30, EventPhase::changed, EventPhase::none, true);
+  EXPECT_EQ(scroll.type, EventType::scrollWheel);
+  EXPECT_TRUE(scroll.isContinuousScroll());
+  EXPECT_EQ(scroll.scrollingDeltaX, -4.5);
+  EXPECT_EQ(scroll.scrollingDeltaY, 30);
+  EXPECT_EQ(scroll.doubleField(EventField::scrollWheelEventPointDeltaAxis1), 30);
+  EXPECT_EQ(scroll.doubleField(EventField::scrollWheelEventPointDeltaAxis2), -4.5);
+  EXPECT_EQ(scroll.lineDeltaY(), 3);
+  EXPECT_EQ(scroll.phase, EventPhase::changed);
+  EXPECT_TRUE(scroll.directionInvertedFromDevice);
+
+  Event wheel = Event::wheelStep({0, 0}, -2);
+  EXPECT_FALSE(wheel.isContinuousScroll());
+  EXPECT_EQ(wheel.lineDeltaY(), -2);
+  EXPECT_EQ(wheel.fixedPointDeltaY(), -2);
+  EXPECT_EQ(wheel.scrollCount(), 1);
+  EXPECT_EQ(wheel.phase, EventPhase::none);
+
+  Event move(EventType::mouseMoved, {0, 0});
+  move.setIntegerField(EventField::mouseEventSubtype, EventSubtype::touch);
+  move.setDoubleField(EventField::mouseEventDeltaX, 2.5);
+  EXPECT_EQ(move.subtype(), EventSubtype::touch);
+  EXPECT_EQ(move.pointerDeltaX(), 2.5);
+  // The gesture reads take part in equality, so a copy that crosses threads is the same event.
+  Event pinch(EventType::magnify, {0, 0});
+  pinch.magnification = 0.1;
+  Event other = pinch;
+  other.magnification = 0.2;
+  EXPECT_NE(pinch, other);
+}
+
 TEST(KeyCodes, NamesMapToTheSystemsVirtualKeyCodes) {
   const std::pair<const char*, uint16_t> cases[] = {
       {"a", 0},        {"s", 1},      {"q", 12},      {"0", 29},       {"5", 23},     {"9", 25},

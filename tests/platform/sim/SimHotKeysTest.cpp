@@ -34,6 +34,29 @@ TEST_F(SimHotKeysTest, APressReachesTheNamesListenersOnTheLoopWhileEnabled) {
   EXPECT_TRUE(keys.press(48, 0x100000 | 0x20000).empty()) << "another modifier set is another shortcut";
 }
 
+TEST_F(SimHotKeysTest, AHeldKeyRepeatsItsKeyDownAndItsReleaseIgnoresTheModifiersLeft) {
+  using K = platform::HotKeyEventKind;
+  auto& keys = sim.hotKeys();
+  keys.setShortcut(platform::HotKeyShortcut(123, 0xC0000), "layout.place.preset.leftHalf");
+  std::vector<K> seen;
+  auto subscription = keys.observe("layout.place.preset.leftHalf", [&](K k) { seen.push_back(k); });
+  keys.keyDown(123, 0xC0000);
+  keys.keyDown(123, 0xC0000);
+  EXPECT_TRUE(keys.keyUp(124).empty()) << "another key held nothing";
+  EXPECT_EQ(keys.keyUp(123), (std::vector<std::string>{"layout.place.preset.leftHalf"})) << "control let go first";
+  EXPECT_TRUE(keys.keyUp(123).empty()) << "released once";
+  loop.runUntilIdle();
+  EXPECT_EQ(seen, (std::vector{K::keyDown, K::keyDown, K::keyUp}));
+
+  seen.clear();
+  keys.keyDown(123, 0xC0000);
+  keys.setEnabled(false);
+  keys.setEnabled(true);
+  EXPECT_TRUE(keys.keyUp(123).empty()) << "turning the switch off forgets the held key";
+  loop.runUntilIdle();
+  EXPECT_EQ(seen, (std::vector{K::keyDown}));
+}
+
 TEST_F(SimHotKeysTest, SymbolicHotKeys) {
   auto& keys = sim.hotKeys();
   EXPECT_EQ(keys.isSymbolicHotKeyEnabled(1), true);

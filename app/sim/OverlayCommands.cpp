@@ -1,0 +1,175 @@
+// quillmere-sim and the runtime toasts: toasts and previews show on the simulated desktop (and so in
+// snapshots), and these commands read and act on the toast as a user would.
+//
+//   toasts                                      one line per visible toast, or "no toast":
+//                                               toast KIND "PRIMARY" ["SECONDARY"]
+//   toast click                                 clicks the capsule: prints the target it opened, or
+//                                               "passes through" for a toast that takes no clicks
+//   toast undo                                  presses the Undo button of an undo toast
+//   toast present KIND "PRIMARY" ["SECONDARY"] [target TARGET]
+//                                               shows a toast as an engine would (KIND info, partial,
+//                                               failed, done; TARGET automationSettings,
+//                                               accessibilitySettings, installWindowControlScript, relaunchApp)
+//   toast present undo "TITLE"                  shows an undo toast whose undo prints "undo ran"
+#include <memory>
+#include <ostream>
+
+#include "app/sim/ScriptHost.h"
+#include "kit/overlays/OverlayServices.h"
+#include "kit/overlays/RuntimeToastFeedback.h"
+#include "kit/overlays/RuntimeToastPresenter.h"
+#include "platform/ui/Window.h"
+
+namespace quillmere::simhost {
+
+namespace {
+
+// The overlays of one host run: the view layer's windows on this desktop, runtime surfaces shown, the
+// presenter installed where the engines report, and a fresh toast window per run.
+class OverlaySession {
+ public:
+  explicit OverlaySession(ScriptHost& host) : bridge_(host.desktop(), &host.platform().notifications()) {
+    previousBridge_ = platform::ui::Window::defaultBridge();
+    platform::ui::Window::setDefaultBridge(&bridge_);
+    RuntimeToastPresenter::shared().resetForTesting();
+    RuntimeToastFeedback::install();
+  }
+  ~OverlaySession() {
+    RuntimeToastFeedback::uninstall();
+    RuntimeToastPresenter::shared().resetForTesting();
+    platform::ui::Window::setDefaultBridge(previousBridge_);
+  }
+
+ private:
+  platform::ui::SimWindowBridge bridge_;
+  platform::ui::WindowBridge* previousBridge_{nullptr};
+  ScopedRuntimeSurfaces surfaces_{true};
+};
+
+std::string_view targetName(RuntimeToastContent::OpenTarget::Kind kind) {
+  using K = RuntimeToastContent::OpenTarget::Kind;
+  switch (kind) {
+    case K::workspace: return "workspace";
+    case K::installWindowControlScript: return "installWindowControlScript";
+    case K::automationSettings: return "automationSettings";
+    case K::accessibilitySettings: return "accessibilitySettings";
+    case K::relaunchApp: return "relaunchApp";
+  }
+  return "workspace";
+}
+
+std::optional<RuntimeToastContent::Kind> kindArg(const std::string& text) {
+  using K = RuntimeToastContent::Kind;
+  for (K k : {K::info, K::partial, K::failed, K::done})
+    if (text == rawName(k)) return k;
+  return std::nullopt;
+}
+
+RuntimeToastContent::OpenTarget targetArg(const std::string& text) {
+  using T = RuntimeToastContent::OpenTarget;
+  if (text == "automationSettings") return T::automationSettings();
+  if (text == "accessibilitySettings") return T::accessibilitySettings();
+  if (text == "installWindowControlScript") return T::installWindowControlScript();
+  if (text == "relaunchApp") return T::relaunchApp();
+  throw ScriptError("unknown target \"" + text +
+                    "\" (automationSettings, accessibilitySettings, installWindowControlScript, relaunchApp)");
+}
+
+RuntimeToastWindow* visibleToast() {
+  const auto& window = RuntimeToastPresenter::shared().window();
+  if (!window || !window->isVisible() || !window->presentedContent()) return nullptr;
+  return window.get();
+}
+
+}  // namespace
+
+void addOverlayCommands(ScriptHost& host) {
+  auto session = std::make_shared<OverlaySession>(host);
+  ScriptHost* h = &host;
+  host.addCommand("toasts", "toasts  (one line per visible toast: toast KIND \"PRIMARY\" [\"SECONDARY\"])",
+                  [h, session](const Args& a) {
+                    if (!a.empty()) throw ScriptError("expected no arguments");
+                    h->loop().runUntilIdle();
+                    RuntimeToastWindow* toast = visibleToast();
+                    if (!toast) {
+                      h->out() << "no toast\n";
+                      return;
+                    }
+                    const RuntimeToastContent& c = *toast->presentedContent();
+                    h->out() << "toast " << rawName(c.kind) << " \"" << c.primaryMessage << '"';
+                    if (c.secondaryMessage) h->out() << " \"" << *c.secondaryMessage << '"';
+                    h->out() << '\n';
+                  });
+  host.addCommand("toast click", "toast click  (clicks the toast's capsule)", [h, session](const Args& a) {
+    if (!a.empty()) throw ScriptError("expected no arguments");
+    RuntimeToastWindow* toast = visibleToast();
+    if (!toast) {
+      h->out() << "toast click: no toast\n";
+      return;
+    }
+    const auto target = toast->presentedContent()->openTarget;
+    RuntimeToastClickView* click = toast->clickView();
+    if (!click || !target || toast->undoCountdown) {
+      h->out() << "toast click: passes through\n";
+      return;
+    }
+    // A press and release at the capsule's centre, through the window as the pointer's click would go.
+    const platform::Rect f = toast->window().frame();
+    platform::ui::MouseEvent down;
+    down.type = platform::ui::MouseEvent::Type::down;
+    down.location = platform::Point{f.width() / 2, f.height() / 2};
+    platform::ui::MouseEvent up = down;
+    up.type = platform::ui::MouseEvent::Type::up;
+    toast->window().sendMouse(down);
+    toast->window().sendMouse(up);
+    h->loop().runUntilIdle();
+    h->out() << "toast click: " << targetName(target->kind()) << '\n';
+  });
+  host.addCommand("toast undo", "toast undo  (presses the undo toast's Undo button)", [h, session](const Args& a) {
+    if (!a.empty()) throw ScriptError("expected no arguments");
+    RuntimeToastWindow* toast = visibleToast();
+    if (!toast || !toast->pressUndo()) {
+      h->out() << "toast undo: no undo toast\n";
+      return;
+    }
+    h->loop().runUntilIdle();
+  });
+  host.addCommand(
+      "toast present", "toast present KIND \"PRIMARY\" [\"SECONDARY\"] | toast present undo \"TITLE\"",
+      [h, session](const Args& a) {
+        Args words = a;
+        std::optional<RuntimeToastContent::OpenTarget> target;
+        if (words.size() >= 2 && words[words.size() - 2].text == "target" && !words[words.size() - 2].quoted) {
+          target = targetArg(words.back().text);
+          words.resize(words.size() - 2);
+        }
+        if (words.size() < 2 || words.size() > 3) {
+          throw ScriptError("expected KIND \"PRIMARY\" [\"SECONDARY\"] [target TARGET]");
+        }
+        if (words[0].text == "undo") {
+          if (words.size() != 2 || target) throw ScriptError("expected undo \"TITLE\"");
+          std::ostream* out = &h->out();
+          if (!RuntimeToastPresenter::shared().presentUndoToast(words[1].text, std::nullopt,
+                                                                platform::ui::kFloatingWindowLevel,
+                                                                [out] { *out << "undo ran\n"; })) {
+            throw ScriptError("no screen to show the toast on");
+          }
+          h->loop().runUntilIdle();
+          return;
+        }
+        const auto kind = kindArg(words[0].text);
+        if (!kind) throw ScriptError("unknown toast kind \"" + words[0].text + "\" (info, partial, failed, done)");
+        RuntimeToastContent content(*kind, words[1].text,
+                                    words.size() == 3 ? std::optional<std::string>(words[2].text) : std::nullopt);
+        if (target) {
+          content.openTarget = target;
+          content.actionHint = std::string(targetName(target->kind()));
+        }
+        if (!RuntimeToastPresenter::shared().present(content, std::nullopt)) {
+          throw ScriptError("no screen to show the toast on");
+        }
+        h->loop().runUntilIdle();
+      });
+}
+
+}  // namespace quillmere::simhost

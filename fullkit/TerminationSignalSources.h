@@ -1,0 +1,42 @@
+// TerminationSignalSources: what the switcher-key takeover does when the process is told to end by SIGTERM,
+// SIGINT or SIGHUP while the system's switcher keys are off: restore them, then end as the signal would
+// have ended it. The signal's handler only writes the signal's number to a pipe (all it may safely do); a
+// serial thread of its own, the signal queue, reads it, asks the main loop to run the restore and waits at
+// most 200 ms for that, runs the restore itself when the main thread does not answer (it may be the one
+// that hangs), then ends the process: the signal's default disposition again, and the signal raised.
+//
+// The restore must be safe on any thread and more than once (it takes what it restores under a lock).
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+namespace platform {
+class MainLoop;
+}
+
+struct TerminationSignalOptions {
+  std::vector<int> signals{SIGTERM, SIGINT, SIGHUP};
+  // Where the restore is asked to run first; none: straight on the signal queue.
+  platform::MainLoop* mainLoop{nullptr};
+  std::chrono::milliseconds mainThreadWait{200};
+  // Ends the process for a signal; by default the signal's default disposition and raise().
+  std::function<void(int)> end;
+  // The signal path's log lines, without the component prefix; by default Logger::info with
+  // "[SwitcherTakeover] " before them.
+  std::function<void(const std::string&)> log;
+};
+
+// Installs the handlers and answers the function that removes them (main thread): the sources stop and
+// every signal's disposition goes back to the default. One set of sources per signal at a time.
+std::function<void()> makeSignalSources(std::function<void()> restore, TerminationSignalOptions options);
+
+// The end of a signal's way: default disposition, then raise().
+void endProcessWithSignal(int signal);
+
+}  // namespace quillmere

@@ -1,0 +1,21 @@
+// Installs the runtime toast presenter where the engines report: the System Events bridge's two script
+// hooks (a missing or outdated window control script) and the workspace action's refusal toast. The app
+// shell installs it once at start-up; the simulator for each run. Main thread.
+#pragma once
+
+#include <string>
+
+#include "kit/workspaces/WorkspaceApplyRequest.h"
+
+namespace quillmere {
+
+struct RuntimeToastFeedback {
+  static void install();
+  // Back to the engines' silent defaults.
+  static void uninstall();
+
+  // The text of a refused workspace restore ("%@ is off; turn it on in General", ...).
+  static std::string refusalMessage(WorkspaceApplyRefusal refusal);
+};
+
+}  // namespace quillmere

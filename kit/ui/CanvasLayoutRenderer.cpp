@@ -1,0 +1,235 @@
+#include "kit/ui/CanvasLayoutRenderer.h"
+
+#include <algorithm>
+
+#include "core/appearance/DesignTokensColor.h"
+#include "core/appearance/DesignTokensMetrics.h"
+#include "core/services/PixelGrid.h"
+#include "kit/ui/ThumbnailMetrics.h"
+#include "platform/ui/BodyContext.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere {
+
+namespace ui = platform::ui;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+// Which card edges a zone of fractions touches.
+struct Contact {
+  bool left, top, right, bottom;
+};
+Contact contactOf(double x, double y, double width, double height) {
+  return {x < 0.01, y < 0.01, x + width > 0.99, y + height > 0.99};
+}
+
+// A corner gets `both` where the zone touches both card edges meeting there, 0 where it touches one, and
+// `neither` where it touches none.
+CanvasLayoutRenderer::Corners cornersFor(const Contact& c, double both, double neither) {
+  auto pick = [&](bool a, bool b) { return a && b ? both : (a || b ? 0.0 : neither); };
+  return {pick(c.top, c.left), pick(c.top, c.right), pick(c.bottom, c.left), pick(c.bottom, c.right)};
+}
+
+CanvasLayoutRenderer::Corners reduced(const CanvasLayoutRenderer::Corners& c, double by) {
+  auto r = [&](double v) { return std::max(0.0, v - by); };
+  return {r(c.tl), r(c.tr), r(c.bl), r(c.br)};
+}
+
+Rect nonNegative(double x, double y, double w, double h) { return Rect(x, y, std::max(0.0, w), std::max(0.0, h)); }
+
+ui::Path roundedPath(const Rect& rect, const CanvasLayoutRenderer::Corners& corners) {
+  ui::Path p;
+  p.addRoundedRect(rect, cornerRadii(corners), ui::RoundedCornerStyle::continuous);
+  return p;
+}
+
+}  // namespace
+
+ui::RectangleCornerRadii cornerRadii(const CanvasLayoutRenderer::Corners& c) {
+  ui::RectangleCornerRadii r;
+  r.topLeading = c.tl;
+  r.topTrailing = c.tr;
+  r.bottomLeading = c.bl;
+  r.bottomTrailing = c.br;
+  return r;
+}
+
+CanvasLayoutRenderer::CanvasLayoutRenderer(double x, double y, double width, double height, bool isHovered,
+                                           LayoutViewConfiguration configuration, bool showsContentBlock,
+                                           bool drawsOuterBorder, std::optional<BlockBand> blockBand,
+                                           std::optional<double> containerCornerRadius, bool drawBackground)
+    : x(x),
+      y(y),
+      width(width),
+      height(height),
+      isHovered(isHovered),
+      configuration(std::move(configuration)),
+      showsContentBlock(showsContentBlock),
+      drawsOuterBorder(drawsOuterBorder),
+      blockBand(std::move(blockBand)),
+      containerCornerRadius(containerCornerRadius),
+      drawBackground(drawBackground) {}
+
+CanvasLayoutRenderer::CanvasLayoutRenderer(const NormalizedRect& zone, bool isHovered,
+                                           LayoutViewConfiguration configuration)
+    : CanvasLayoutRenderer(zone.x, zone.y, zone.width, zone.height, isHovered, std::move(configuration)) {}
+
+CanvasLayoutRenderer CanvasLayoutRenderer::forFrame(const Rect& frame, const Rect& container, bool isHovered,
+                                                   LayoutViewConfiguration configuration) {
+  if (container.isEmpty()) return CanvasLayoutRenderer(0, 0, 1, 1, isHovered, std::move(configuration));
+  auto fraction = [](double v, double origin, double length) { return std::clamp((v - origin) / length, 0.0, 1.0); };
+  const double x0 = fraction(frame.minX(), container.minX(), container.width());
+  const double x1 = fraction(frame.maxX(), container.minX(), container.width());
+  const double y0 = fraction(frame.minY(), container.minY(), container.height());
+  const double y1 = fraction(frame.maxY(), container.minY(), container.height());
+  return CanvasLayoutRenderer(x0, y0, x1 - x0, y1 - y0, isHovered, std::move(configuration));
+}
+
+CanvasLayoutRenderer::Drawing CanvasLayoutRenderer::drawing(Size size, double displayScale) const {
+  const PixelGrid grid(std::max(1.0, displayScale));
+  const double W = size.width, H = size.height;
+  const double scale = ThumbnailMetrics::thumbnailScale(size);
+  Drawing d;
+  d.card = Rect(0, 0, W, H);
+  const double c = grid.roundedLength(containerCornerRadius.value_or(ThumbnailMetrics::containerCornerRadius(size)));
+  d.cardRadius = c;
+  if (drawBackground) d.background = configuration.backgroundColor.value_or(DesignTokens::Color::canvasElevated());
+
+  const LayoutBorderConfiguration& border = configuration.resolvedBorder();
+  if (configuration.showBorder) {
+    d.borderColor = isHovered ? border.hoverColor : border.color;
+    d.borderWidth = isHovered ? border.hoverWidth : border.width;
+  } else {
+    d.borderColor = ui::Color::clear();
+    d.borderWidth = 0;
+  }
+
+  if (showsContentBlock) {
+    const Rect zone = grid.outwardAlignedRect(Rect(x * W, y * H, width * W, height * H));
+    const double zoneRadius = ThumbnailMetrics::zoneCornerRadius(zone.size, scale, c);
+    const Contact contact = contactOf(x, y, width, height);
+    const Corners zoneCorners = cornersFor(contact, c, zoneRadius);
+    d.zone = Block{zone, zoneCorners};
+    if (!blockBand) {
+      d.block = Block{zone, zoneCorners};
+    } else {
+      const double bw = grid.lineWidth(blockBand->width);
+      const double left = contact.left ? bw : bw / 2, right = contact.right ? bw : bw / 2;
+      const double top = contact.top ? bw : bw / 2, bottom = contact.bottom ? bw : bw / 2;
+      const Rect window = grid.outwardAlignedRect(nonNegative(zone.minX() + left, zone.minY() + top,
+                                                              zone.width() - left - right,
+                                                              zone.height() - top - bottom));
+      const double halfShorter = std::max(0.0, std::min(window.width(), window.height()) / 2);
+      Corners windowCorners;
+      if (blockBand->windowCornerRadius) {
+        const double r = grid.roundedLength(std::min(halfShorter, *blockBand->windowCornerRadius));
+        windowCorners = {r, r, r, r};
+      } else {
+        const double e = std::max(c - bw, 0.0);
+        const double both = grid.roundedLength(std::min(halfShorter, e));
+        const double other = grid.roundedLength(ThumbnailMetrics::zoneCornerRadius(window.size, scale, e));
+        auto pick = [&](bool a, bool b) { return a && b ? both : other; };
+        windowCorners = {pick(contact.top, contact.left), pick(contact.top, contact.right),
+                         pick(contact.bottom, contact.left), pick(contact.bottom, contact.right)};
+      }
+      auto rimCorner = [&](double windowCorner, bool a, bool b) {
+        return (a || b) && !blockBand->roundsRimAtCardEdges ? 0.0 : bw + windowCorner;
+      };
+      d.rim = Block{window.insetBy(-bw, -bw),
+                    {rimCorner(windowCorners.tl, contact.top, contact.left),
+                     rimCorner(windowCorners.tr, contact.top, contact.right),
+                     rimCorner(windowCorners.bl, contact.bottom, contact.left),
+                     rimCorner(windowCorners.br, contact.bottom, contact.right)}};
+      d.rimColor = blockBand->color;
+      d.block = Block{window, windowCorners};
+      if (const auto& stroke = blockBand->windowStroke) {
+        const double lw = grid.lineWidth(stroke->width);
+        d.blockOutline = Outline{grid.strokeRect(window.insetBy(lw / 2, lw / 2), lw), reduced(windowCorners, lw / 2),
+                                 lw, stroke->color, std::nullopt};
+      }
+    }
+
+    const ui::Color& selection = DesignTokens::Color::accentSelection();
+    if (configuration.fillStyle == LayoutFillStyle::solid) {
+      const double opacity = isHovered ? configuration.solidFillHoverOpacity.value_or(DesignTokens::Opacity::level85b)
+                                       : configuration.solidFillOpacity.value_or(DesignTokens::Opacity::level70);
+      d.fill = Fill{LayoutFillStyle::solid, configuration.accentColor.value_or(selection).opacity(opacity), {}};
+    } else {
+      const ui::Color inner = configuration.accentColor.value_or(selection);
+      const ui::Color outer = configuration.accentColor.value_or(DesignTokens::Color::accentSelectionWash());
+      d.fill = Fill{LayoutFillStyle::gradient,
+                    inner.opacity(isHovered ? DesignTokens::Opacity::level100 : DesignTokens::Opacity::level90),
+                    outer.opacity(isHovered ? DesignTokens::Opacity::level40 : DesignTokens::Opacity::level30)};
+    }
+
+    if (!blockBand && configuration.showBorder) {
+      const double lw = grid.lineWidth(d.borderWidth);
+      const double clipRadius = std::max(c - lw, 0.0);
+      d.blockOutline = Outline{grid.strokeRect(zone.insetBy(lw / 2, lw / 2), lw), reduced(zoneCorners, lw / 2), lw,
+                               d.borderColor,
+                               Block{d.card.insetBy(lw, lw), {clipRadius, clipRadius, clipRadius, clipRadius}}};
+    }
+  }
+
+  if (configuration.showBorder && drawsOuterBorder) {
+    const double lw = grid.lineWidth(d.borderWidth);
+    const double r = std::max(c - lw / 2, 0.0);
+    d.outerBorder = Outline{grid.strokeRect(d.card.insetBy(lw / 2, lw / 2), lw), {r, r, r, r}, lw, d.borderColor,
+                            std::nullopt};
+  }
+  return d;
+}
+
+void CanvasLayoutRenderer::draw(ui::GraphicsContext& ctx, Size size, double displayScale) const {
+  const Drawing d = drawing(size, displayScale);
+  const ui::Path card = ui::Path::roundedRect(d.card, d.cardRadius, ui::RoundedCornerStyle::continuous);
+  const ui::StrokeStyle strokeBase(1, ui::LineCap::butt, ui::LineJoin::round);
+  auto strokeOutline = [&](const Outline& o) {
+    ui::StrokeStyle style = strokeBase;
+    style.lineWidth = o.lineWidth;
+    if (o.lineWidth <= 0) return;
+    ctx.saveGState();
+    if (o.clip) ctx.clip(roundedPath(o.clip->rect, o.clip->corners));
+    ctx.stroke(roundedPath(o.rect, o.corners), o.color.resolve(ctx.appearance()), style);
+    ctx.restoreGState();
+  };
+
+  if (d.background) {
+    ctx.beginTransparencyLayer();
+    ctx.fill(card, d.background->resolve(ctx.appearance()));
+    ctx.endTransparencyLayer();
+  }
+
+  ctx.saveGState();
+  ctx.clip(card);
+  ctx.beginTransparencyLayer();
+  if (d.rim) ctx.fill(roundedPath(d.rim->rect, d.rim->corners), d.rimColor.resolve(ctx.appearance()));
+  if (d.block) {
+    const ui::Path block = roundedPath(d.block->rect, d.block->corners);
+    if (d.fill.style == LayoutFillStyle::solid) {
+      ctx.fill(block, d.fill.color.resolve(ctx.appearance()));
+    } else {
+      ctx.saveGState();
+      ctx.clip(block);
+      const ui::Point centre = d.block->rect.center();
+      ctx.drawRadialGradient(ui::Gradient{d.fill.color, d.fill.outer}, centre, 0, centre, 100, ui::kDrawsAfterEnd);
+      ctx.restoreGState();
+    }
+  }
+  if (d.blockOutline) strokeOutline(*d.blockOutline);
+  ctx.endTransparencyLayer();
+  ctx.restoreGState();
+
+  if (d.outerBorder) strokeOutline(*d.outerBorder);
+}
+
+ui::View CanvasLayoutRenderer::body(ui::BodyContext& ctx) const {
+  const double scale = ctx.environment(ui::env::displayScale);
+  const CanvasLayoutRenderer self = *this;
+  return ui::Canvas([self, scale](ui::GraphicsContext& g, Size size) { self.draw(g, size, scale); });
+}
+
+}  // namespace quillmere

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "kit/app/LibraryOpenAlert.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/Window.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LibraryOpenAlertTest : public ::testing::Test {
+ protected:
+  LibraryOpenAlertTest() {
+    desktop.addDisplay({1440, 900});
+    previousBridge = platform::ui::Window::defaultBridge();
+    platform::ui::Window::setDefaultBridge(&bridge);
+  }
+  ~LibraryOpenAlertTest() override { platform::ui::Window::setDefaultBridge(previousBridge); }
+
+  // The simulated user answers with the button at `index`.
+  LibraryOpenAlert::Environment scripted(std::size_t index) {
+    LibraryOpenAlert::Environment e;
+    e.activateApplication = [this] { ++activations; };
+    e.runAlert = [this, index](LibraryOpenAlert::AlertRequest request) {
+      shown.push_back(request);
+      platform::Promise<std::size_t> answer;
+      answer.set(std::size_t{index});
+      return answer.future();
+    };
+    e.revealInFinder = [this](const fs::path& file) { revealed.push_back(file); };
+    return e;
+  }
+  void run(platform::Task<void> task) {
+    auto handle = platform::spawn(loop, std::move(task));
+    loop.runUntilIdle();
+    EXPECT_TRUE(handle.done());
+  }
+
+  platform::TemporaryDirectory home;
+  platform::VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  platform::ScopedPlatform installed{sim.record()};
+  platform::ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  platform::ui::WindowBridge* previousBridge{nullptr};
+  int activations{0};
+  std::vector<LibraryOpenAlert::AlertRequest> shown;
+  std::vector<fs::path> revealed;
+};
+
+TEST_F(LibraryOpenAlertTest, TheTextsOfEachIssue) {
+  fs::path kept = "/data/library-damaged-2026-01-01T00-00-00.sqlite";
+  LibraryOpenAlert::Content damaged(LibraryOpenIssue::replacedDamagedFile(kept));
+  EXPECT_EQ(damaged.title, "Your configuration was damaged");
+  EXPECT_EQ(damaged.message,
+            "Quillmere started with an empty configuration\nThe damaged file is kept as "
+            "\u201clibrary-damaged-2026-01-01T00-00-00.sqlite\u201d in the same folder\nShow in Finder opens it");
+  EXPECT_EQ(damaged.file, kept);
+
+  LibraryOpenAlert::Content unavailable(LibraryOpenIssue::unavailable(fs::path("/data/library.sqlite")));
+  EXPECT_EQ(unavailable.title, "Your configuration couldn\u2019t be opened");
+  EXPECT_EQ(unavailable.message,
+            "Changes in this session won\u2019t be saved\nQuillmere tries to open the configuration file again when "
+            "it reopens\nYour configuration file is unchanged");
+  EXPECT_EQ(unavailable.file, fs::path("/data/library.sqlite"));
+  EXPECT_EQ(LibraryOpenAlert::Content(LibraryOpenIssue::unavailable(std::nullopt)).file, std::nullopt);
+}
+
+TEST_F(LibraryOpenAlertTest, ShowInFinderRevealsTheFileConcerned) {
+  struct Case {
+    const char* name;
+    LibraryOpenIssue issue;
+    std::size_t answer;
+    std::vector<std::string> buttons;
+    std::vector<fs::path> revealed;
+  };
+  const Case cases[] = {
+      {"damaged, Show in Finder", LibraryOpenIssue::replacedDamagedFile("/d/kept.sqlite"), 1, {"OK", "Show in Finder"}, {"/d/kept.sqlite"}},
+      {"damaged, OK", LibraryOpenIssue::replacedDamagedFile("/d/kept.sqlite"), 0, {"OK", "Show in Finder"}, {}},
+      {"unavailable with a location", LibraryOpenIssue::unavailable(fs::path("/d/library.sqlite")), 1,
+       {"OK", "Show in Finder"}, {"/d/library.sqlite"}},
+      {"unavailable without a location", LibraryOpenIssue::unavailable(std::nullopt), 0, {"OK"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    revealed.clear();
+    activations = 0;
+    run(LibraryOpenAlert::present(c.issue, scripted(c.answer)));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].buttons, c.buttons);
+    EXPECT_EQ(revealed, c.revealed);
+    EXPECT_EQ(activations, 1);
+  }
+}
+
+TEST_F(LibraryOpenAlertTest, TheViewLayersAlertIsAnsweredByTheUser) {
+  auto handle = platform::spawn(loop, LibraryOpenAlert::present(LibraryOpenIssue::unavailable(fs::path("/d/library.sqlite"))));
+  loop.runUntilIdle();
+  EXPECT_FALSE(handle.done());
+  platform::ui::Presentation* alert = nullptr;
+  for (auto* window : platform::ui::Window::allWindows()) {
+    if (auto* hosting = window->hostingView()) {
+      for (const auto& p : hosting->host().presentations()) {
+        if (p->kind() == platform::ui::Presentation::Kind::alert) alert = p.get();
+      }
+    }
+  }
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title(), "Your configuration couldn\u2019t be opened");
+  ASSERT_TRUE(alert->choose("Show in Finder"));
+  loop.runUntilIdle();
+  EXPECT_TRUE(handle.done());
+  EXPECT_EQ(desktop.openedURLs(), (std::vector<std::string>{"file:///d/"}));
+  EXPECT_TRUE(platform::ui::Window::allWindows().empty());
+}
+
+}  // namespace
+}  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+TEST_F(LibraryOpenAlertTest, EscapeAnswersOK) {
+  auto handle = platform::spawn(loop, LibraryOpenAlert::present(LibraryOpenIssue::replacedDamagedFile("/d/kept.sqlite")));
+  loop.runUntilIdle();
+  platform::ui::Presentation* alert = nullptr;
+  for (auto* window : platform::ui::Window::allWindows()) {
+    if (auto* hosting = window->hostingView()) {
+      for (const auto& p : hosting->host().presentations()) alert = p.get();
+    }
+  }
+  ASSERT_NE(alert, nullptr);
+  alert->dismiss();
+  loop.runUntilIdle();
+  EXPECT_TRUE(handle.done());
+  EXPECT_TRUE(desktop.openedURLs().empty());
+}
+
+}  // namespace
+}  // namespace quillmere
