@@ -23,7 +23,7 @@ struct StyledContent {
     const auto r = modifier.resolve(modifier.style.naturalLineHeight(engine));
     platform::ui::View v = content.font(r.font)
                                .tracking(r.tracking)
-                               .environment(env::typeStyleLineSpacing, r.lineSpacing)
+                               .lineSpacing(r.lineSpacing)
                                .padding(platform::ui::Edges::vertical, r.verticalPadding);
     return r.foreground ? v.foregroundStyle(*r.foreground) : v;
   }

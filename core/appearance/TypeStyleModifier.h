@@ -15,13 +15,6 @@
 
 namespace quillmere {
 
-namespace env {
-// The spacing between wrapped lines that the innermost type style asks for (0 when none does). The
-// view layer's text takes font and tracking from the environment; this value carries the line spacing
-// beside them for text that lays out several lines.
-inline const platform::ui::EnvironmentKey<double> typeStyleLineSpacing{"typeStyleLineSpacing", 0.0};
-}  // namespace env
-
 namespace DesignTokens {
 
 struct TypeStyleModifier {

@@ -163,6 +163,7 @@ extern const EnvironmentKey<TruncationMode> truncationMode;
 extern const EnvironmentKey<TextAlignment> multilineTextAlignment;
 extern const EnvironmentKey<double> minimumScaleFactor;
 extern const EnvironmentKey<double> tracking;
+extern const EnvironmentKey<double> lineSpacing;  // extra points between wrapped lines
 extern const EnvironmentKey<bool> textSelectionEnabled;
 extern const EnvironmentKey<bool> labelsHidden;
 extern const EnvironmentKey<ControlSize> controlSize;

@@ -764,9 +764,14 @@ View View::multilineTextAlignment(TextAlignment alignment) const {
 }
 namespace env {
 const EnvironmentKey<double> tracking{"tracking", 0.0};
+const EnvironmentKey<double> lineSpacing{"lineSpacing", 0.0};
 }
 View View::tracking(double points) const {
   return transformEnvironmentAny([points](EnvironmentValues& e) { e = e.setting(env::tracking, points); });
+}
+
+View View::lineSpacing(double points) const {
+  return transformEnvironmentAny([points](EnvironmentValues& e) { e = e.setting(env::lineSpacing, points); });
 }
 View View::textSelection(bool enabled) const {
   return transformEnvironmentAny([enabled](EnvironmentValues& e) { e = e.setting(env::textSelectionEnabled, enabled); });

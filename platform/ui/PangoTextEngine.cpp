@@ -175,7 +175,7 @@ class PangoTextEngine final : public TextEngine {
     if (!width) maxLines = a.lineLimit.value_or(0);
     if (height) {
       const FontMetrics m = metrics(a.font.size(a.font.pointSize() * scale));
-      const int fit = std::max(1, static_cast<int>(std::floor((*height + 0.5) / std::max(1.0, m.lineHeight + a.lineSpacing))));
+      const int fit = std::max(1, static_cast<int>(std::floor((*height + a.lineSpacing + 0.5) / std::max(1.0, m.lineHeight + a.lineSpacing))));
       maxLines = maxLines > 0 ? std::min(maxLines, fit) : fit;
     }
     std::optional<double> w = width;

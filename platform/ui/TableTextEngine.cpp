@@ -146,7 +146,7 @@ class TableTextEngine final : public TextEngine {
 
     std::size_t maxLines = lines.size();
     if (a.lineLimit && *a.lineLimit > 0) maxLines = std::min<std::size_t>(maxLines, *a.lineLimit);
-    if (height) maxLines = std::min<std::size_t>(maxLines, std::max<std::size_t>(1, std::floor((*height + 1e-9) / lineHeight)));
+    if (height) maxLines = std::min<std::size_t>(maxLines, std::max<std::size_t>(1, std::floor((*height + a.lineSpacing + 1e-9) / lineHeight)));
 
     TextLayout out;
     out.fontScale = scale;

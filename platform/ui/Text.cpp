@@ -20,6 +20,7 @@ TextAttributes TextNode::attributes() const {
   const auto& own = viewAs<TextImpl>().font;
   a.font = own ? *own : e.get(env::font).value_or(Font::body());
   a.tracking = e.get(env::tracking);
+  a.lineSpacing = e.get(env::lineSpacing);
   a.lineLimit = e.get(env::lineLimit);
   a.truncation = e.get(env::truncationMode);
   a.alignment = e.get(env::multilineTextAlignment);

@@ -209,6 +209,7 @@ class View {
   View minimumScaleFactor(double factor) const;
   View multilineTextAlignment(TextAlignment alignment) const;
   View tracking(double points) const;
+  View lineSpacing(double points) const;
   View textSelection(bool enabled) const;
   View labelsHidden() const;
   View controlSize(ControlSize size) const;

@@ -31,7 +31,7 @@ struct Probe {
   ui::View body(ui::BodyContext& ctx) const {
     seen->font = ctx.environment(ui::env::font);
     seen->tracking = ctx.environment(ui::env::tracking);
-    seen->lineSpacing = ctx.environment(env::typeStyleLineSpacing);
+    seen->lineSpacing = ctx.environment(ui::env::lineSpacing);
     seen->foreground = ctx.environment(ui::env::foregroundStyle);
     return ui::Text("Ag").accessibilityIdentifier("text");
   }

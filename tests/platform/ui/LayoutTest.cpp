@@ -24,6 +24,15 @@ TEST_F(LayoutTest, TextIdealSizeFromTheMetricsTable) {
   EXPECT_EQ(h->size(), (Size{26, 16}));
 }
 
+TEST_F(LayoutTest, LineSpacingSeparatesWrappedLinesOnly) {
+  auto plain = mount(Text("abcd abcd").accessibilityIdentifier("t").frame(30, std::nullopt), std::nullopt);
+  auto spaced = mount(Text("abcd abcd").lineSpacing(4).accessibilityIdentifier("t").frame(30, std::nullopt), std::nullopt);
+  auto single = mount(Text("abcd").lineSpacing(4).accessibilityIdentifier("t"), std::nullopt);
+  EXPECT_EQ(plain->find("t").frame().height(), 31.5);  // two lines of 15.6, up to device pixels
+  EXPECT_EQ(spaced->find("t").frame().height() - plain->find("t").frame().height(), 4);
+  EXPECT_EQ(single->find("t").frame().height(), 16);  // no space after the last line
+}
+
 TEST_F(LayoutTest, VStackCentresAndSpaces) {
   auto h = mount(VStack({Text("ab").accessibilityIdentifier("a"), Text("abcd").accessibilityIdentifier("b")}), std::nullopt);
   // Width 26 (the widest); the short one centred; default spacing 8.
