@@ -377,6 +377,11 @@ struct ShadowParams {
 class ShadowNode final : public ModifierNode<ShadowNode, ShadowParams> {
  public:
   static constexpr const char* kName = "Shadow";
+  double drawingOverflow() const override {
+    const Shadow& s = params().shadow;
+    // A blur reaches about three sigma (sigma is the radius) beyond the offset shape.
+    return Node::drawingOverflow() + 2 + 3 * s.radius + std::max(std::abs(s.x), std::abs(s.y));
+  }
 
  protected:
   void renderContent(GraphicsContext& ctx, Size size) override {
@@ -385,7 +390,8 @@ class ShadowNode final : public ModifierNode<ShadowNode, ShadowParams> {
     if (c.alpha <= 0) return Node::renderContent(ctx, size);
     ctx.saveGState();
     ctx.setShadow({s.x, s.y}, s.radius * 2, c);
-    const double slack = 2 + s.radius;
+    // The layer holds the content whole, shadows of nested views included, so none of it is cut off.
+    const double slack = 2 + s.radius + Node::drawingOverflow();
     ctx.beginTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-slack, -slack));
     Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();

@@ -388,6 +388,12 @@ Transition::Effects Node::transitionEffects() const {
   return transition_->transition.effects(std::clamp(amount, 0.0, 1.0), transition_->insertion, presentedFrame().size);
 }
 
+double Node::drawingOverflow() const {
+  double widest = 0;
+  for (const auto& c : children_) widest = std::max(widest, c->drawingOverflow());
+  return widest;
+}
+
 double Node::presentedOpacity() const { return ownOpacity() * transitionEffects().opacity; }
 
 void Node::render(GraphicsContext& ctx) {

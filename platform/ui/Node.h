@@ -119,6 +119,8 @@ class Node {
   virtual double layoutPriority() { return 0; }
   virtual bool isSpacer() const { return false; }
   virtual double zIndex() const { return 0; }
+  // How far this node's drawing may reach outside its frame (shadows): the widest of its children's.
+  virtual double drawingOverflow() const;
   // The local-to-host transform (model values: layout frames and effects, no animation).
   AffineTransform transformToHost() const;
   // The frame in host (window content) coordinates: the bounding box of the local bounds.
