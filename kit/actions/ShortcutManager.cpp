@@ -13,6 +13,7 @@
 #include "kit/actions/ShortcutInputs.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
+#include "kit/overlays/RuntimeToastPresenter.h"
 #include "kit/workspaces/WorkspaceShortcutPause.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
@@ -102,7 +103,9 @@ ShortcutManager::Providers ShortcutManager::Providers::live() {
   p.isFeatureAvailable = [](Feature feature) { return FeatureGate::isAvailable(feature); };
   p.registry = [] { return ActionRegistry::current(); };
   p.beep = [] {};
-  p.presentFeedback = [](const ActionResult&, TriggerSource) { return false; };
+  p.presentFeedback = [](const ActionResult& result, TriggerSource source) {
+    return RuntimeToastPresenter::shared().presentFeedback(result, source);
+  };
   return p;
 }
 
