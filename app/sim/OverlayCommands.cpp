@@ -11,10 +11,21 @@
 //                                               failed, done; TARGET automationSettings,
 //                                               accessibilitySettings, installWindowControlScript, relaunchApp)
 //   toast present undo "TITLE"                  shows an undo toast whose undo prints "undo ran"
+//   preview ACTION_ID [window WINDOW]           opens the frame preview of an action (as a shortcut held
+//                                               with "preview first" does); without a window, the
+//                                               action's place in the main screen's usable area
+//   preview close                               fades the preview out
+//   previews                                    "preview X,Y,W,H" (global, the rectangle drawn now) or
+//                                               "no preview"
 #include <memory>
 #include <ostream>
 
 #include "app/sim/ScriptHost.h"
+#include "core/backends/WindowControlBackend.h"
+#include "kit/execution/ActionLookup.h"
+#include "kit/overlays/PreviewController.h"
+#include "kit/windows/Window.h"
+#include "platform/sim/SimAccessibility.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastFeedback.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
@@ -40,11 +51,23 @@ class OverlaySession {
     platform::ui::Window::setDefaultBridge(previousBridge_);
   }
 
+  PreviewController& preview() {
+    if (!preview_) preview_ = PreviewController::make();
+    return *preview_;
+  }
+  const std::shared_ptr<PreviewController>& previewIfAny() const { return preview_; }
+
  private:
   platform::ui::SimWindowBridge bridge_;
   platform::ui::WindowBridge* previousBridge_{nullptr};
   ScopedRuntimeSurfaces surfaces_{true};
+  std::shared_ptr<PreviewController> preview_;
 };
+
+WindowRef windowObject(const sim::AppWindow& w) {
+  if (WindowControlBackend::isSystemEvents()) return Window::make(w.pid, w.number);
+  return Window::make(AXUIElement(sim::SimAccessibility::windowElement(w)));
+}
 
 std::string_view targetName(RuntimeToastContent::OpenTarget::Kind kind) {
   using K = RuntimeToastContent::OpenTarget::Kind;
@@ -133,6 +156,40 @@ void addOverlayCommands(ScriptHost& host) {
       return;
     }
     h->loop().runUntilIdle();
+  });
+  host.addCommand("preview", "preview ACTION_ID [window WINDOW] | preview close", [h, session](const Args& a) {
+    if (a.size() == 1 && a[0].text == "close" && !a[0].quoted) {
+      session->preview().close();
+      h->loop().runUntilIdle();
+      return;
+    }
+    if (a.size() != 1 && !(a.size() == 3 && a[1].text == "window")) {
+      throw ScriptError("expected ACTION_ID [window WINDOW] or close");
+    }
+    auto action = ActionLookup::action(ActionID(a[0].text));
+    if (!action) throw ScriptError("no action \"" + a[0].text + "\"");
+    WindowRef window;
+    if (a.size() == 3) window = windowObject(windowArg(*h, a[2]));
+    auto screen = OverlayPlatform::mainScreen();
+    if (!screen) throw ScriptError("no screen to show the preview on");
+    session->preview().open(*screen, window, *action, std::nullopt);
+    h->loop().runUntilIdle();
+  });
+  host.addCommand("previews", "previews  (the frame preview drawn now, or \"no preview\")", [h, session](const Args& a) {
+    if (!a.empty()) throw ScriptError("expected no arguments");
+    h->loop().runUntilIdle();
+    const auto& preview = session->previewIfAny();
+    auto* surface = preview ? preview->surface() : nullptr;
+    if (!surface || surface->alphaValue() <= 0 || !preview->screen()) {
+      h->out() << "no preview\n";
+      return;
+    }
+    // The panel covers its screen with y down from the screen's top-left: global by the screen's origin.
+    const platform::Rect local = surface->frame();
+    const platform::Rect screenGlobal = platform::flipRect(preview->screen()->frame, OverlayPlatform::screens().front().frame.height());
+    h->out() << "preview " << formatRect(platform::Rect{screenGlobal.minX() + local.minX(), screenGlobal.minY() + local.minY(),
+                                                         local.width(), local.height()})
+             << '\n';
   });
   host.addCommand(
       "toast present", "toast present KIND \"PRIMARY\" [\"SECONDARY\"] | toast present undo \"TITLE\"",

@@ -40,6 +40,7 @@ ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions optio
 }
 
 ScriptHost::~ScriptHost() {
+  stopProgram();
   if (analyticsSession_) {
     // Events still in flight get a bounded real time to arrive; their verdicts are logged, the rest lost.
     analyticsSession_->waitForRequestsInFlight(std::chrono::seconds(2));
@@ -98,8 +99,29 @@ std::vector<Word> ScriptHost::tokenize(const std::string& line) {
   return words;
 }
 
+void ScriptHost::setProgram(std::function<void()> start, std::function<void()> stop) {
+  startProgram_ = std::move(start);
+  stopProgram_ = std::move(stop);
+}
+
+void ScriptHost::startProgram() {
+  if (programStarted_) return;
+  programStarted_ = true;
+  if (startProgram_) startProgram_();
+  // The deferred start and whatever the launch handed to the next turn.
+  loop_.runUntilIdle();
+}
+
+void ScriptHost::stopProgram() {
+  if (!programStarted_ || programStopped_) return;
+  programStopped_ = true;
+  if (stopProgram_) stopProgram_();
+  loop_.runUntilIdle();
+}
+
 bool ScriptHost::runLine(const std::string& line, int lineNumber) {
   try {
+    startProgram();
     auto words = tokenize(line);
     if (words.empty()) return true;
     const Command* best = nullptr;
@@ -134,6 +156,14 @@ int ScriptHost::run(std::istream& script) {
     if (!runLine(line, lineNumber)) exitCode = 2;
     out_.flush();
   }
+  try {
+    startProgram();  // an empty script still starts and stops the program
+    stopProgram();
+  } catch (const std::exception& e) {
+    err_ << "quillmere-sim: " << e.what() << '\n';
+    exitCode = 2;
+  }
+  out_.flush();
   return exitCode;
 }
 

@@ -55,6 +55,13 @@ class ScriptHost {
   bool quitRequested() const { return quit_; }
   void requestQuit() { quit_ = true; }
 
+  // How the program starts and stops (ProgramCommands.cpp): it starts before the first line runs and
+  // stops once, at `quit`, at the end of the script or when the host ends.
+  void setProgram(std::function<void()> start, std::function<void()> stop);
+  void startProgram();
+  void stopProgram();
+  bool programStarted() const { return programStarted_; }
+
   std::string help() const;
   platform::VirtualMainLoop& loop() { return loop_; }
   sim::Desktop& desktop() { return desktop_; }
@@ -87,6 +94,10 @@ class ScriptHost {
   std::unique_ptr<AnalyticsHTTPSession::ScopedShared> analyticsInstalled_;
   std::map<std::string, Command> commands_;
   bool quit_{false};
+  std::function<void()> startProgram_;
+  std::function<void()> stopProgram_;
+  bool programStarted_{false};
+  bool programStopped_{false};
 };
 
 // Each feature's commands live in their own file and are registered here, in this order (Commands.cpp).

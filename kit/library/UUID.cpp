@@ -2,11 +2,13 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -39,23 +41,57 @@ std::string format(const UUID::Bytes& b, const char* digits) {
 
 }  // namespace
 
-UUID UUID::random() {
-  Bytes b{};
-  if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) {
-    // OpenSSL's generator failed to seed (practically never): fall back to the kernel's source.
-    std::random_device device;
-    for (auto& byte : b) byte = static_cast<std::uint8_t>(device());
+// OpenSSL's generator costs a lock, a fork check and parameter look-ups per call, and a fresh id is
+// made for every record default (a slot read from the database included): draw random bytes for many
+// ids at once, per thread. A forked child must never hand out its parent's remaining bytes, so the
+// pool belongs to the process that filled it.
+namespace {
+
+struct RandomPool {
+  std::array<std::uint8_t, 16 * 64> bytes{};
+  std::size_t next = bytes.size();
+  pid_t owner = 0;
+
+  void take(UUID::Bytes& out) {
+    const pid_t pid = ::getpid();
+    if (next + out.size() > bytes.size() || owner != pid) refill(pid);
+    std::memcpy(out.data(), bytes.data() + next, out.size());
+    // Handed-out bytes do not stay behind in memory.
+    std::memset(bytes.data() + next, 0, out.size());
+    next += out.size();
   }
+
+ private:
+  void refill(pid_t pid) {
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+      // OpenSSL's generator failed to seed (practically never): fall back to the kernel's source.
+      std::random_device device;
+      for (auto& byte : bytes) byte = static_cast<std::uint8_t>(device());
+    }
+    next = 0;
+    owner = pid;
+  }
+};
+
+}  // namespace
+
+UUID UUID::random() {
+  thread_local RandomPool pool;
+  Bytes b{};
+  pool.take(b);
   b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
   b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
   return UUID(b);
 }
 
 UUID UUID::nameBased(const UUID& nameSpace, std::string_view name) {
+  // Fetched once: a digest named at each init is looked up in the provider tables every time, and an
+  // import derives an id for every row it writes.
+  static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> sha1(EVP_MD_fetch(nullptr, "SHA1", nullptr), &EVP_MD_free);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1 ||
+  if (!sha1 || !context || EVP_DigestInit_ex(context.get(), sha1.get(), nullptr) != 1 ||
       EVP_DigestUpdate(context.get(), nameSpace.bytes().data(), nameSpace.bytes().size()) != 1 ||
       EVP_DigestUpdate(context.get(), name.data(), name.size()) != 1 ||
       EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || length < 16) {

@@ -5,6 +5,7 @@
 #include "core/appearance/MotionPreference.h"
 #include "kit/execution/ScreenSafeFrame.h"
 #include "kit/overlays/PreviewController.h"
+#include "kit/overlays/PreviewPresenters.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
 
 namespace quillmere {
@@ -146,6 +147,16 @@ TEST_F(PreviewControllerTest, LosingTheScreenRemovesThePanelAtOnce) {
   desktop.removeDisplay(second);
   loop.runUntilIdle();
   EXPECT_FALSE(controller->hasPanel());
+}
+
+TEST_F(PreviewControllerTest, TheShortcutManagersSeamOpensAndClosesAController) {
+  ShortcutPreviewControllerPresenter presenter;
+  auto* preview = static_cast<PreviewController*>(presenter.controller().get());
+  presenter.open(screen(), nullptr, leftHalf);
+  EXPECT_TRUE(preview->hasPanel());
+  presenter.close();
+  settle();
+  EXPECT_FALSE(preview->hasPanel());
 }
 
 TEST(PreviewSprings, SettlingSnapsToTheTargetsAndAFadedAlphaFinishes) {
