@@ -106,6 +106,59 @@ void blurSurface(cairo_surface_t* surface, double sigma) {
   cairo_surface_mark_dirty(surface);
 }
 
+namespace {
+
+// The A8 surface `small` scaled up by `factor` to w x h with bilinear sampling at pixel centres. Each
+// source row is widened once (kept in 8.8 fixed point) and every output row blends two widened rows.
+cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h) {
+  cairo_surface_flush(small);
+  const uint8_t* src = cairo_image_surface_get_data(small);
+  const int sw = cairo_image_surface_get_width(small), sh = cairo_image_surface_get_height(small);
+  const int sstride = cairo_image_surface_get_stride(small);
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  uint8_t* dst = cairo_image_surface_get_data(out);
+  const int stride = cairo_image_surface_get_stride(out);
+  auto position = [factor](int i, int limit, int& first, int& second, int& weight) {
+    const double at = std::clamp((i + 0.5) / factor - 0.5, 0.0, static_cast<double>(limit - 1));
+    first = static_cast<int>(at);
+    second = std::min(first + 1, limit - 1);
+    weight = static_cast<int>((at - first) * 256 + 0.5);
+  };
+  std::vector<int> col0(w), col1(w), colWeight(w);
+  for (int x = 0; x < w; ++x) position(x, sw, col0[x], col1[x], colWeight[x]);
+  std::vector<uint16_t> wideA(w), wideB(w);
+  int rowA = -1, rowB = -1;
+  auto widen = [&](int row, std::vector<uint16_t>& into) {
+    const uint8_t* r = src + row * sstride;
+    for (int x = 0; x < w; ++x)
+      into[x] = static_cast<uint16_t>(r[col0[x]] * (256 - colWeight[x]) + r[col1[x]] * colWeight[x]);
+  };
+  for (int y = 0; y < h; ++y) {
+    int r0, r1, rowWeight;
+    position(y, sh, r0, r1, rowWeight);
+    if (r0 != rowA) {
+      if (r0 == rowB) {
+        std::swap(wideA, wideB);
+        std::swap(rowA, rowB);
+      } else {
+        widen(r0, wideA);
+        rowA = r0;
+      }
+    }
+    if (r1 != rowB) {
+      widen(r1, wideB);
+      rowB = r1;
+    }
+    uint8_t* row = dst + y * stride;
+    for (int x = 0; x < w; ++x)
+      row[x] = static_cast<uint8_t>((wideA[x] * (256 - rowWeight) + wideB[x] * rowWeight + (1 << 15)) >> 16);
+  }
+  cairo_surface_mark_dirty(out);
+  return out;
+}
+
+}  // namespace
+
 GraphicsContext::GraphicsContext(cairo_t* cr, double scale, Appearance appearance)
     : cr_(cr), scale_(scale), appearance_(appearance) {}
 
@@ -259,25 +312,34 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw) {
     const double sigma = gs_.shadowBlur / 2 * scale_;
     const double pad = std::ceil(sigma * 3 + 2);
     x0 = std::floor(x0 - pad), y0 = std::floor(y0 - pad), x1 = std::ceil(x1 + pad), y1 = std::ceil(y1 + pad);
-    const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
+    // A wide blur is smooth enough to compute at a coarser grid and scale back up: the mask is drawn
+    // and blurred at 1/factor of the device resolution, which cuts the blur's work by factor squared.
+    const int factor = sigma >= 6 ? 2 : 1;
+    const int w = static_cast<int>(std::ceil((x1 - x0) / factor)), h = static_cast<int>(std::ceil((y1 - y0) / factor));
     if (w > 0 && h > 0 && w < 16384 && h < 16384) {
       cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
       cairo_t* m = cairo_create(mask);
       cairo_matrix_t ctm;
       cairo_get_matrix(cr_, &ctm);
+      cairo_scale(m, 1.0 / factor, 1.0 / factor);
       cairo_translate(m, -x0, -y0);
       cairo_transform(m, &ctm);
       std::swap(cr_, m);
       draw();
       std::swap(cr_, m);
       cairo_destroy(m);
-      blurSurface(mask, sigma);
+      blurSurface(mask, sigma / factor);
       double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
       cairo_user_to_device_distance(cr_, &dx, &dy);
       cairo_save(cr_);
       cairo_identity_matrix(cr_);
       const RGBA c = *gs_.shadowColor;
       cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
+      if (factor > 1) {
+        cairo_surface_t* full = upsampled(mask, factor, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+        cairo_surface_destroy(mask);
+        mask = full;
+      }
       cairo_mask_surface(cr_, mask, x0 + dx, y0 + dy);
       cairo_restore(cr_);
       cairo_surface_destroy(mask);
@@ -472,6 +534,9 @@ void GraphicsContext::endTransparencyLayer() {
     cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
     extent = Rect{x0, y0, x1 - x0, y1 - y0};
   }
+  // The group is painted where it was drawn (a plain copy) or into a coarser shadow mask, where the
+  // default filter's area sampling costs far more than the blur that follows needs.
+  cairo_pattern_set_filter(group, CAIRO_FILTER_BILINEAR);
   drawWithEffects([&] { return extent; }, [&] {
     cairo_set_source(cr_, group);
     cairo_paint(cr_);
