@@ -62,6 +62,10 @@ void addInputCommands(ScriptHost& host) {
   host.addCommand("key", "key [ctrl+][opt+][shift+][cmd+][fn+]KEY", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one key combination");
     KeyCombo combo = parseCombo(a[0].text);
+    // Modifiers held by `hold` join the combination until `release`.
+    using platform::EventFlags;
+    combo.modifiers |= h->platform().events().modifierFlags() &
+                       (EventFlags::control | EventFlags::option | EventFlags::shift | EventFlags::command | EventFlags::function);
     // A registered global shortcut is taken by the registrar; anything else reaches the focused app.
     if (!h->platform().hotKeys().press(combo.keyCode, combo.modifiers).empty()) return;
     h->platform().events().pressKey(combo.keyCode, combo.modifiers);

@@ -32,7 +32,9 @@ SimLibrary::~SimLibrary() {
 
 LibraryGraph& SimLibrary::graph() {
   if (!graphInstalled_) {
-    LibraryGraph::installShared(LibraryGraph::make(databaseHandle(), issue()));
+    // Opened first: the issue is known only after the open.
+    auto database = databaseHandle();
+    LibraryGraph::installShared(LibraryGraph::make(std::move(database), issue()));
     graphInstalled_ = true;
     LibraryGraph::shared().bootstrap();
   }
@@ -80,12 +82,7 @@ bool SimLibrary::keepsAwayFromTheUsersFiles() const {
 void addLibraryCommands(ScriptHost& host) {
   // Owned by the command table, so the library closes with the host.
   auto library = SimLibrary::make(host);
-  host.loop().post([weak = std::weak_ptr<SimLibrary>(library)] {
-    if (auto l = weak.lock()) {
-      l->open();
-      l->graph();
-    }
-  });
+  // The program's launch opens it and starts its graph (ProgramCommands.cpp).
   host.addCommand("library status", "library status", [library, h = &host](const Args& a) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
     const std::string& path = library->database().path();

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view eventRawValues[] = {
     "app_started",          "action_executed",     "customization_changed", "permission_guide_viewed",
     "permission_guide_dismissed", "permission_requested", "permission_status_changed", "settings_viewed",
-    "setting_changed",      "feature_used",        "app_heartbeat"};
+    "setting_changed",      "feature_used",        "app_heartbeat",         "update_action"};
 static_assert(std::size(eventRawValues) == std::size(AnalyticsEventName::allCases));
 
 constexpr std::string_view statusRawValues[] = {"not_granted", "granted", "granted_pending_relaunch"};

@@ -35,11 +35,12 @@ class AnalyticsEventName {
     settingChanged,
     featureUsed,
     appHeartbeat,
+    updateAction,  // the software updater's steps (full flavour)
   };
   static constexpr Value allCases[] = {appStarted,          actionExecuted,        customizationChanged,
                                        permissionGuideViewed, permissionGuideDismissed, permissionRequested,
                                        permissionStatusChanged, settingsViewed,    settingChanged,
-                                       featureUsed,         appHeartbeat};
+                                       featureUsed,         appHeartbeat,          updateAction};
 
   constexpr AnalyticsEventName(Value value) : value_(value) {}  // NOLINT: used like an enumeration
   constexpr operator Value() const { return value_; }          // NOLINT

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "kit/app/Localized.h"
 #include "core/services/AppEnvironment.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
@@ -14,16 +15,7 @@
 
 namespace quillmere {
 
-namespace {
-
-std::string localized(std::string_view key, std::string_view english, std::string_view comment = {}) {
-  if (platform::Platform::installed() && platform::Platform::current().localizer) {
-    return platform::Platform::current().localizer->string(key, english, comment);
-  }
-  return std::string(english);
-}
-
-}  // namespace
+using appshell::localized;
 
 LibraryOpenAlert::Content::Content(const LibraryOpenIssue& issue) {
   if (issue.kind == LibraryOpenIssue::Kind::replacedDamagedFile) {

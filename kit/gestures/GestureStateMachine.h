@@ -236,9 +236,13 @@ class GestureStateMachine {
   GestureSessionReducer::Resolver resolver();
 
   Dependencies deps_;
+  // Idle unless a session runs; only the reducer's answers change it (and the resets back to idle).
   GestureSessionReducer::SessionState sessionState_;
+  // Set while a session runs; also kept across sessions while the hot key stays held (same hold, same window).
   WindowRef targetWindow_;
+  // The type of the event that started the running session; none when idle.
   std::optional<platform::EventType> trackingSource_;
+  // Set only while a session runs on a surface's card; the surface is told of its end exactly once.
   std::optional<ExplicitGestureTarget> explicitTarget_;
   bool isExplicitSessionEndEmitted_{false};
   std::optional<ExplicitGesture> explicitSelection_;
@@ -246,8 +250,10 @@ class GestureStateMachine {
   std::optional<ProductAnalytics::ExecutionContext> analyticsContext_;
   std::optional<AnalyticsSelection> analyticsSelection_;
   std::unordered_map<GestureType::Value, ResolvedBinding> resolvedGestureBindings_;
+  // A finger sequence cancelled from outside: its later samples are dropped until it begins again or ends.
   std::optional<platform::EventType> externallyCancelledInput_;
   GestureLevel currentSessionLevel_{0};
+  // Outlives sessions: no new session starts within commitCooldown of it (force and middle clicks excepted).
   std::optional<double> lastCommitAt_;
   std::optional<PressurePress> currentPressurePress_;
   std::optional<HoveredWindowLookupCacheEntry> hoveredWindowLookupCacheEntry_;

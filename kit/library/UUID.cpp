@@ -2,9 +2,10 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <unistd.h>
+#include <pthread.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,18 +44,29 @@ std::string format(const UUID::Bytes& b, const char* digits) {
 
 // OpenSSL's generator costs a lock, a fork check and parameter look-ups per call, and a fresh id is
 // made for every record default (a slot read from the database included): draw random bytes for many
-// ids at once, per thread. A forked child must never hand out its parent's remaining bytes, so the
-// pool belongs to the process that filled it.
+// ids at once, per thread. A forked child must never hand out its parent's remaining bytes: a fork
+// moves the generation on, and a pool filled in an older generation is refilled before use.
 namespace {
+
+std::atomic<std::uint64_t> forkGeneration{0};
+
+std::uint64_t currentForkGeneration() {
+  static const bool registered = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { forkGeneration.fetch_add(1, std::memory_order_relaxed); });
+    return true;
+  }();
+  (void)registered;
+  return forkGeneration.load(std::memory_order_relaxed);
+}
 
 struct RandomPool {
   std::array<std::uint8_t, 16 * 64> bytes{};
   std::size_t next = bytes.size();
-  pid_t owner = 0;
+  std::uint64_t generation = 0;
 
   void take(UUID::Bytes& out) {
-    const pid_t pid = ::getpid();
-    if (next + out.size() > bytes.size() || owner != pid) refill(pid);
+    const std::uint64_t now = currentForkGeneration();
+    if (next + out.size() > bytes.size() || generation != now) refill(now);
     std::memcpy(out.data(), bytes.data() + next, out.size());
     // Handed-out bytes do not stay behind in memory.
     std::memset(bytes.data() + next, 0, out.size());
@@ -62,14 +74,14 @@ struct RandomPool {
   }
 
  private:
-  void refill(pid_t pid) {
+  void refill(std::uint64_t now) {
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
       // OpenSSL's generator failed to seed (practically never): fall back to the kernel's source.
       std::random_device device;
       for (auto& byte : bytes) byte = static_cast<std::uint8_t>(device());
     }
     next = 0;
-    owner = pid;
+    generation = now;
   }
 };
 

@@ -36,7 +36,7 @@ TEST(AnalyticsVocabulary, EventNamesRoundTripExactly) {
     ASSERT_TRUE(AnalyticsEventName::fromRawValue(raw));
     EXPECT_EQ(*AnalyticsEventName::fromRawValue(raw), name);
   }
-  EXPECT_EQ(seen.size(), 11u);
+  EXPECT_EQ(seen.size(), 12u);
   EXPECT_EQ(AnalyticsEventName(AnalyticsEventName::customizationChanged).rawValue(), "customization_changed");
   EXPECT_FALSE(AnalyticsEventName::fromRawValue("App_Started"));
   EXPECT_FALSE(AnalyticsEventName::fromRawValue("app_started "));

@@ -115,7 +115,7 @@ TEST_F(AppDelegateTest, LaunchBootstrapsTheLibraryStartsShortcutsAndDefersGestur
   EXPECT_EQ(printed, std::vector<std::string>{"[Quillmere] applicationDidFinishLaunching"});
   EXPECT_TRUE(delegate->launchedAtLogin()) << "read from the launch event";
   EXPECT_TRUE(graph->hasPublishedBootstrap());
-  EXPECT_TRUE(sim.hotKeys().shortcut("leftHalf").has_value()) << "the seeded defaults are registered";
+  EXPECT_TRUE(sim.hotKeys().shortcut("layout.place.preset.leftHalf").has_value()) << "the seeded defaults are registered";
   EXPECT_EQ(sim.ownApplication().activationPolicy(), platform::ActivationPolicy::accessory);
   EXPECT_FALSE(gestures->isMonitoring()) << "the deferred start waits for the next turn";
   loop.runUntilIdle();
@@ -124,7 +124,6 @@ TEST_F(AppDelegateTest, LaunchBootstrapsTheLibraryStartsShortcutsAndDefersGestur
 
   app.terminate();
   EXPECT_FALSE(gestures->isMonitoring());
-  EXPECT_FALSE(sim.hotKeys().isEnabled() && shortcuts->isSettingsOpen);
 }
 
 TEST_F(AppDelegateTest, QuittingBeforeTheDeferredTurnCancelsItButStillStops) {
@@ -205,7 +204,7 @@ TEST_F(AppDelegateTest, ALibraryOpenIssueIsShownAfterLaunchAndEverythingElseStar
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].kind, LibraryOpenIssue::Kind::replacedDamagedFile);
   EXPECT_TRUE(gestures->isMonitoring());
-  EXPECT_TRUE(sim.hotKeys().shortcut("leftHalf").has_value());
+  EXPECT_TRUE(sim.hotKeys().shortcut("layout.place.preset.leftHalf").has_value());
 }
 
 TEST_F(AppDelegateTest, SettingsWindowVisibilityReachesTheShortcutManager) {

@@ -10,6 +10,7 @@
 
 #include "kit/actions/ActionCatalog.h"
 #include "kit/actions/ActionRegistry.h"
+#include "kit/gestures/GestureManager.h"
 #include "kit/gestures/GestureStateMachine.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "platform/sim/SimGestures.h"
@@ -37,6 +38,18 @@ class GestureStateMachineTest : public SimDesktopTest {
   }
 
   void makeMachine() {
+    machine = std::make_unique<GestureStateMachine>(dependencies());
+    machine->onIntent = [this](const Intent& i) {
+      intents.push_back(i);
+      contexts.push_back(machine->analyticsContext());
+      if (i.kind == Intent::Kind::commit) {
+        auto it = machine->resolvedGestureBindings().find(machine->currentGesture().value_or(G::swipeLeft));
+        commitKeys.push_back(it == machine->resolvedGestureBindings().end() ? std::nullopt : it->second.key);
+      }
+    };
+  }
+
+  GestureStateMachine::Dependencies dependencies() {
     GestureStateMachine::Dependencies d;
     d.recognizer = std::make_unique<GestureRecognizer>([this] { return trackpadOn; }, [this] { return mouseOn; });
     d.cursorLockController = CursorLockController([this] { return pointer; });
@@ -62,15 +75,7 @@ class GestureStateMachineTest : public SimDesktopTest {
     d.gestureMappingsProvider = [this] { return snapshot.gestureMappings; };
     d.registryProvider = [this]() -> const ActionRegistry* { return &registry; };
     d.productAnalytics = &analytics;
-    machine = std::make_unique<GestureStateMachine>(std::move(d));
-    machine->onIntent = [this](const Intent& i) {
-      intents.push_back(i);
-      contexts.push_back(machine->analyticsContext());
-      if (i.kind == Intent::Kind::commit) {
-        auto it = machine->resolvedGestureBindings().find(machine->currentGesture().value_or(G::swipeLeft));
-        commitKeys.push_back(it == machine->resolvedGestureBindings().end() ? std::nullopt : it->second.key);
-      }
-    };
+    return d;
   }
 
   // Events are stamped with the loop's time and 10 ms apart.
@@ -352,6 +357,70 @@ TEST_F(GestureStateMachineTest, HoveredWindowLookupsAreCachedBriefly) {
   e.timestamp += 20'000'000;
   machine->handle(e);
   EXPECT_EQ(windowQueries, first + 1);
+}
+
+platform::Task<ActionResult> keepRequest(std::vector<ActionExecutionRequest>* log, ActionExecutionRequest request) {
+  log->push_back(std::move(request));
+  co_return ActionResult::of(ActionResult::Outcome::success);
+}
+
+// The manager's road: a swipe on a title bar reaches the apply handler once, with the gesture's context,
+// and analytics get one record for the committed gesture.
+TEST_F(GestureStateMachineTest, ManagerRoutesASwipeOnATitleBarToOneRequestAndOneRecord) {
+  std::vector<ActionExecutionRequest> requests;
+  std::vector<AnalyticsEvent> records;
+  analytics.sendEvent = [&](const AnalyticsEvent& e) {
+    if (e.name.rawValue() == "action_executed") records.push_back(e);
+  };
+  GestureManager::Parts parts;
+  parts.machine = dependencies();
+  parts.executor.actionApplyHandler = [&](ActionExecutionRequest r) { return keepRequest(&requests, std::move(r)); };
+  parts.executor.screenProvider = [](const WindowRef&) {
+    return std::optional(platform::Screen{1, Rect{0, 0, 1440, 900}, Rect{0, 25, 1440, 875}, 2.0, 60, "Main"});
+  };
+  parts.executor.windowFrameProvider = [this](const Window&) { return frame; };
+  // Preview first: nothing is written before the commit (live apply has its own tests).
+  parts.executor.executionSettingsProvider = [] {
+    return TriggerExecutionSettings{TriggerPresentation::previewFirst, TriggerPresentation::instant,
+                                    TriggerPresentation::instant, false};
+  };
+  parts.executor.isFullscreenProvider = [](const Window&) { return false; };
+  parts.executor.haptic = [] {};
+  parts.executor.activateWindow = [](const WindowRef&) {};
+  parts.executor.productAnalytics = &analytics;
+  parts.executor.loop = &loop;
+  parts.makeEventSource = [] { return std::shared_ptr<GestureEventSource>(); };
+  auto manager = GestureManager::make(std::move(parts));
+  manager->startMonitoring();
+  EXPECT_TRUE(manager->isMonitoring());
+
+  auto deliver = [&](double dx, uint32_t phase) {
+    loop.advance(std::chrono::milliseconds(10));
+    Event e = sim::GestureEvents::scroll(titleBar, 0, dx, 0, phase, EventPhase::none, true);
+    e.timestamp = static_cast<uint64_t>(loop.uptime().count());
+    manager->handle(e);
+  };
+  deliver(0, EventPhase::began);
+  for (int i = 0; i < 6; ++i) deliver(-20, EventPhase::changed);
+  deliver(0, EventPhase::ended);
+  loop.runUntilIdle();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].actionID.rawValue(), "layout.place.preset.leftHalf");
+  EXPECT_EQ(requests[0].window, window);
+  ASSERT_TRUE(requests[0].analyticsContext);
+  EXPECT_EQ(requests[0].analyticsContext->gesture, "swipe_left");
+  EXPECT_EQ(records.size(), 1u);
+
+  // A cancelled gesture dispatches nothing and records "cancelled".
+  loop.advance(std::chrono::milliseconds(300));
+  deliver(0, EventPhase::began);
+  for (int i = 0; i < 6; ++i) deliver(20, EventPhase::changed);
+  deliver(0, EventPhase::cancelled);
+  loop.runUntilIdle();
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(records.size(), 2u);
+  manager->stopMonitoring();
+  EXPECT_FALSE(manager->isMonitoring());
 }
 
 TEST(GestureStateMachineRules, CandidateChoiceAndBypassReasons) {

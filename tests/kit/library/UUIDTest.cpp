@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "kit/library/LibraryInvariants.h"
 #include "kit/library/UUID.h"
@@ -55,6 +59,35 @@ TEST(UUID, RandomIDsAreVersionFourAndDistinct) {
     seen.insert(text);
   }
   EXPECT_EQ(seen.size(), 200u);
+}
+
+// Random ids are drawn from a per-thread pool of bytes: a forked child must not hand out the ids its
+// parent has still to hand out.
+TEST(UUID, AForkedChildDoesNotRepeatItsParentsNextIDs) {
+  (void)UUID::random();  // the pool now holds bytes for the ids to come
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string texts;
+    for (int i = 0; i < 8; ++i) texts += UUID::random().lowercaseText();
+    const auto written = ::write(fds[1], texts.data(), texts.size());
+    ::_exit(written == static_cast<ssize_t>(texts.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string fromChild;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) fromChild.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(fromChild.size(), 8u * 36u);
+  std::set<std::string> childIDs;
+  for (std::size_t i = 0; i < 8; ++i) childIDs.insert(fromChild.substr(i * 36, 36));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(childIDs.count(UUID::random().lowercaseText()), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+// quillmere-sim commands for the simulated user's trackpad and mouse gestures: each moves the pointer to
+// the point and sends the gesture's canonical event sequence through the tap chain, 10 ms apart on the
+// virtual clock. `hold MODIFIERS` keeps modifier keys down (for the hot-key mouse road and every `key`)
+// until `release`.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/sim/ScriptHost.h"
+#include "platform/cg/Event.h"
+#include "platform/sim/SimGestures.h"
+
+namespace quillmere::simhost {
+
+namespace {
+
+using platform::EventFlags;
+using platform::EventPhase;
+
+constexpr uint64_t kModifierMask =
+    EventFlags::control | EventFlags::option | EventFlags::shift | EventFlags::command | EventFlags::function;
+
+// "ctrl+opt+shift+cmd+fn" in any order, each once.
+uint64_t parseModifiers(const std::string& text) {
+  static constexpr std::pair<std::string_view, uint64_t> kNames[] = {
+      {"ctrl", EventFlags::control}, {"opt", EventFlags::option},     {"shift", EventFlags::shift},
+      {"cmd", EventFlags::command},  {"fn", EventFlags::function},
+  };
+  if (text.empty()) throw ScriptError("missing modifiers");
+  uint64_t flags = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t plus = text.find('+', start);
+    std::string part = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+    std::transform(part.begin(), part.end(), part.begin(), [](unsigned char c) { return std::tolower(c); });
+    auto m = std::find_if(std::begin(kNames), std::end(kNames), [&](const auto& e) { return e.first == part; });
+    if (m == std::end(kNames))
+      throw ScriptError("bad modifiers \"" + text + "\": \"" + part + "\" is not a modifier (ctrl, opt, shift, cmd, fn)");
+    if (flags & m->second) throw ScriptError("bad modifiers \"" + text + "\": " + part + " given twice");
+    flags |= m->second;
+    if (plus == std::string::npos) break;
+    start = plus + 1;
+  }
+  return flags;
+}
+
+// Reads "at X,Y" at a[i] and moves the pointer there.
+void moveTo(ScriptHost& h, const Args& a, std::size_t i) {
+  if (a.size() <= i + 1 || a[i].text != "at") throw ScriptError("expected \"at X,Y\"");
+  h.platform().events().moveMouse(parsePoint(a[i + 1].text));
+}
+
+sim::GestureScript script(ScriptHost& h) { return sim::GestureScript(h.platform().events(), h.loop()); }
+
+void report(ScriptHost& h, const std::string& what, bool passed) {
+  // A gesture the program took for itself never reaches the application under the pointer.
+  h.out() << what << (passed ? ": passed on" : ": taken") << "\n";
+}
+
+}  // namespace
+
+void addGestureCommands(ScriptHost& host) {
+  ScriptHost* h = &host;
+
+  host.addCommand("swipe",
+                  "swipe left|right|up|down|up-left|up-right|down-left|down-right at X,Y [with MODIFIERS]  (a two-finger "
+                  "trackpad swipe)",
+                  [h](const Args& a) {
+                    if (a.size() != 3 && a.size() != 5) throw ScriptError("expected a direction and \"at X,Y\"");
+                    struct Direction {
+                      const char* name;
+                      double dx, dy;
+                    };
+                    static constexpr Direction kDirections[] = {
+                        {"left", -120, 0},     {"right", 120, 0},     {"up", 0, -120},         {"down", 0, 120},
+                        {"up-left", -85, -85}, {"up-right", 85, -85}, {"down-left", -85, 85}, {"down-right", 85, 85}};
+                    auto d = std::find_if(std::begin(kDirections), std::end(kDirections),
+                                          [&](const Direction& x) { return a[0].text == x.name; });
+                    if (d == std::end(kDirections)) throw ScriptError("bad direction \"" + a[0].text + "\"");
+                    uint64_t with = 0;
+                    if (a.size() == 5) {
+                      if (a[3].text != "with") throw ScriptError("expected \"with MODIFIERS\"");
+                      with = parseModifiers(a[4].text);
+                    }
+                    moveTo(*h, a, 1);
+                    auto s = script(*h);
+                    const uint64_t before = h->platform().events().modifierFlags() & kModifierMask;
+                    if (with & ~before) s.setModifiers(before | with);
+                    const bool passed = s.swipe(d->dx, d->dy);
+                    if (with & ~before) s.setModifiers(before);
+                    report(*h, "swipe " + a[0].text, passed);
+                  });
+
+  host.addCommand("pinch", "pinch open|close at X,Y [second-stage]", [h](const Args& a) {
+    if (a.size() != 3 && a.size() != 4) throw ScriptError("expected open|close and \"at X,Y\"");
+    if (a[0].text != "open" && a[0].text != "close") throw ScriptError("bad pinch \"" + a[0].text + "\"");
+    const bool secondStage = a.size() == 4;
+    if (secondStage && a[3].text != "second-stage") throw ScriptError("expected \"second-stage\"");
+    moveTo(*h, a, 1);
+    const double sign = a[0].text == "open" ? 1 : -1;
+    auto s = script(*h);
+    bool passed = s.magnifySample(0, EventPhase::began);
+    passed &= s.magnifySample(0.05 * sign, EventPhase::changed);
+    passed &= s.magnifySample(0.05 * sign, EventPhase::changed);
+    if (secondStage) {
+      s.pause(std::chrono::milliseconds(150));
+      passed &= s.magnifySample(0.1 * sign, EventPhase::changed);
+      passed &= s.magnifySample(0.1 * sign, EventPhase::changed);
+    }
+    passed &= s.magnifySample(0, EventPhase::ended);
+    report(*h, "pinch " + a[0].text, passed);
+  });
+
+  host.addCommand("rotate", "rotate cw|ccw at X,Y", [h](const Args& a) {
+    if (a.size() != 3 || (a[0].text != "cw" && a[0].text != "ccw")) throw ScriptError("expected cw|ccw and \"at X,Y\"");
+    moveTo(*h, a, 1);
+    const double sign = a[0].text == "ccw" ? 1 : -1;  // counter-clockwise is positive
+    report(*h, "rotate " + a[0].text, script(*h).rotate({3 * sign, 3 * sign, 3 * sign}));
+  });
+
+  host.addCommand("force-click", "force-click at X,Y", [h](const Args& a) {
+    if (a.size() != 2) throw ScriptError("expected \"at X,Y\"");
+    moveTo(*h, a, 0);
+    report(*h, "force-click", script(*h).forceClick());
+  });
+
+  host.addCommand("hold", "hold MODIFIERS  (keeps modifier keys down until release; they join every key)",
+                  [h](const Args& a) {
+                    if (a.size() != 1) throw ScriptError("expected modifiers");
+                    const uint64_t held = h->platform().events().modifierFlags() & kModifierMask;
+                    script(*h).setModifiers(held | parseModifiers(a[0].text));
+                  });
+
+  host.addCommand("release", "release  (lets go of the held modifier keys)", [h](const Args& a) {
+    if (!a.empty()) throw ScriptError("expected nothing after release");
+    if (h->platform().events().modifierFlags() & kModifierMask) script(*h).setModifiers(0);
+  });
+
+  host.addCommand("scroll", "scroll up|down N at X,Y  (N mouse-wheel steps)", [h](const Args& a) {
+    if (a.size() != 4 || (a[0].text != "up" && a[0].text != "down")) throw ScriptError("expected up|down N \"at X,Y\"");
+    const double n = parseNumber(a[1].text, "step count");
+    if (n < 1 || n > 100 || n != static_cast<int>(n)) throw ScriptError("bad step count \"" + a[1].text + "\" (1 to 100)");
+    moveTo(*h, a, 2);
+    auto s = script(*h);
+    bool passed = true;
+    for (int i = 0; i < static_cast<int>(n); ++i) passed &= s.wheel(a[0].text == "up" ? 1 : -1);
+    report(*h, "scroll " + a[0].text, passed);
+  });
+
+  host.addCommand("click", "click left|right|middle at X,Y", [h](const Args& a) {
+    if (a.size() != 3) throw ScriptError("expected a button and \"at X,Y\"");
+    const std::string& button = a[0].text;
+    if (button != "left" && button != "right" && button != "middle") throw ScriptError("bad button \"" + button + "\"");
+    moveTo(*h, a, 1);
+    bool passed;
+    if (button == "middle") {
+      passed = script(*h).middleClick();
+    } else {
+      auto& events = h->platform().events();
+      passed = events.click(events.pointerLocation(),
+                            button == "left" ? platform::MouseButton::left : platform::MouseButton::right);
+    }
+    report(*h, "click " + button, passed);
+  });
+}
+
+}  // namespace quillmere::simhost

@@ -1,0 +1,195 @@
+// quillmere-sim and the program's start and end: before the first script line the application host
+// launches the program through its delegate (library bootstrap, shortcuts, the deferred start on the next
+// turn), and `quit`, the end of the script or the end of the host runs the delegate's termination.
+//
+//   open-url URL    another program sends a get-URL event with URL as its direct object
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "app/sim/ScriptHost.h"
+#include "app/sim/SimLibrary.h"
+#include "core/backends/WindowControlBackend.h"
+#include "core/services/CursorHooks.h"
+#include "fullkit/AppUpdater.h"
+#include "platform/ui/Node.h"
+#include "fullkit/QuillmereFull.h"
+#include "fullkit/SkyLightCursorControllers.h"
+#include "kit/app/LaunchPhases.h"
+#include "kit/app/Localized.h"
+#include "kit/app/MenuBarExtensions.h"
+#include "kit/app/StatusMenu.h"
+#include "core/services/AppEnvironment.h"
+#include "core/services/AppPreferences.h"
+#include "kit/settings/Acknowledgements.h"
+#include "kit/switcher/SystemSwitcherTakeover.h"
+#include "kit/windows/Window.h"
+#include "kit/workspaces/WorkspaceSpacesService.h"
+#include "platform/private/PrivateLoader.h"
+#include "platform/update/SoftwareUpdater.h"
+#include "kit/actions/ShortcutManager.h"
+#include "kit/actions/ShortcutPreviewCoordinator.h"
+#include "kit/gestures/GestureManager.h"
+#include "kit/overlays/PreviewPresenters.h"
+#include "kit/app/AppDelegate.h"
+#include "kit/app/LibraryGraph.h"
+#include "kit/app/LibraryOpenAlert.h"
+#include "platform/sim/SimApplicationHost.h"
+
+namespace quillmere::simhost {
+
+namespace {
+
+// The program of one host run.
+struct ProgramRuntime {
+  explicit ProgramRuntime(ScriptHost& h) : host(h), app(h.platform()) {}
+
+  ~ProgramRuntime() { putBackFullFlavourHooks(); }
+
+  void start() {
+    if (host.options().flavour == "full") {
+      LaunchPhases::run(
+          [this] {
+            // The private functions and the update feed of the simulated system stand in for the real ones.
+            backend.emplace(WindowControlBackend::current());
+            loader.emplace(host.platform().privateFunctions());
+            platform::UpdateFeed::install(&host.platform().updateFeed());
+            fullFlavour = true;
+            QuillmereFull::activate();
+          },
+          [] {
+            auto environment = AppUpdater::Environment::live();
+            // The status menu's registry takes the updater's item.
+            environment.registerMenuExtension = [](UpdateMenuExtension extension) {
+              MenuBarExtension item;
+              item.id = extension.id;
+              item.placement = extension.aboveQuit ? MenuBarExtension::Placement::aboveQuit : MenuBarExtension::Placement::top;
+              item.makeContent = [content = extension.content] {
+                StatusMenuItem check;
+                check.identifier = "menu.checkForUpdates";
+                check.title = appshell::localized("menu.checkForUpdates", "Check for Updates",
+                                                  "Menu bar: check for a new version of Quillix");
+                check.enabled = content.model && content.model->canCheckForUpdates();
+                check.action = content.checkForUpdates;
+                return std::vector<StatusMenuItem>{check};
+              };
+              MenuBarExtensions::register_(std::move(item));
+            };
+            AppUpdater::start(std::move(environment));
+          });
+    }
+    AppDependencyContainer deps;
+    // Window drags stay with the drag commands, which start and stop their own manager.
+    deps.shortcutManager = std::make_shared<ShortcutManager>(
+        ShortcutManager::Providers::live(), nullptr,
+        std::make_unique<ShortcutPreviewCoordinator>(std::make_unique<ShortcutPreviewControllerPresenter>()));
+    deps.gestureManager = GestureManager::make();
+    deps.makeLibrary = [h = &host]() -> LibraryGraph& {
+      auto library = SimLibrary::of(*h);
+      if (!library) throw ScriptError("the library commands are not registered");
+      return library->graph();
+    };
+    auto env = AppDelegate::Environment::live(app.host());
+    // The launch line goes to the process's standard output, not into the script's transcript.
+    env.printLine = nullptr;
+    env.startsLoginItems = false;
+    env.presentLibraryOpenAlert = [h = &host](LibraryOpenIssue issue) { return presentAlert(*h, std::move(issue)); };
+    delegate = std::make_unique<AppDelegate>(std::move(deps), std::move(env));
+    app.launch(*delegate);
+  }
+
+  void stop() {
+    // The switcher-key takeover restores the system's keys on the will-terminate notification.
+    if (delegate) app.terminate();
+    putBackFullFlavourHooks();
+  }
+
+  // The process-wide hooks the activation wrote go back to their defaults, so that the next run in this
+  // process (scenario tests) starts as a fresh process would.
+  void putBackFullFlavourHooks() {
+    if (!fullFlavour) return;
+    fullFlavour = false;
+    AppUpdater::resetSharedForTesting();
+    MenuBarExtensions::removeAll();
+    setSystemSwitcherTakeover(nullptr);
+    WorkspaceSpaces::setService(nullptr);
+    Window::setWindowIDLookup(nullptr);
+    CursorShape::setController(nullptr);
+    CursorVisibility::setController(nullptr);
+    AboutPaneExtensions::setProductAcknowledgements(std::nullopt);
+    resetBackgroundCursorConnectionForTesting();
+    platform::UpdateFeed::install(nullptr);
+    loader.reset();
+    backend.reset();
+  }
+
+  // The library open alert as the simulated user sees it: the texts and buttons in one line; the user
+  // answers with the default button.
+  static platform::Task<void> presentAlert(ScriptHost& h, LibraryOpenIssue issue) {
+    LibraryOpenAlert::Environment e;
+    e.runAlert = [&h](LibraryOpenAlert::AlertRequest request) {
+      std::ostream& out = h.out();
+      std::string informative = request.informativeText;
+      for (std::size_t at; (at = informative.find('\n')) != std::string::npos;) informative.replace(at, 1, " / ");
+      out << "alert: " << request.messageText << " | " << informative;
+      for (const auto& button : request.buttons) out << " [" << button << ']';
+      out << " -> " << (request.buttons.empty() ? std::string("OK") : request.buttons.front()) << '\n';
+      platform::Promise<std::size_t> answer;
+      answer.set(std::size_t{0});
+      return answer.future();
+    };
+    return LibraryOpenAlert::present(std::move(issue), std::move(e));
+  }
+
+  StatusMenu::Inputs menuInputs() {
+    StatusMenu::Inputs in;
+    in.isEnabled = [] { return AppPreferences::isEnabled(); };
+    in.setEnabled = [](bool value) { AppPreferences::setEnabled(value); };
+    // The settings window is not part of this build yet: its item shows disabled.
+    in.quit = [h = &host] { h->platform().ownApplication().terminate(); };
+    in.appName = AppDisplayName::current();
+    return in;
+  }
+
+  ScriptHost& host;
+  std::optional<ScopedWindowControlBackend> backend;
+  std::optional<platform::ScopedPrivateLoader> loader;
+  bool fullFlavour{false};
+  sim::SimApplicationHost app;
+  std::unique_ptr<AppDelegate> delegate;
+};
+
+}  // namespace
+
+void addProgramCommands(ScriptHost& host) {
+  auto runtime = std::make_shared<ProgramRuntime>(host);
+  host.setProgram([runtime] { runtime->start(); }, [runtime] { runtime->stop(); });
+  host.addCommand("open-url", "open-url URL  (another program opens URL: a get-URL event reaches the program)",
+                  [runtime](const Args& a) {
+                    if (a.size() != 1) throw ScriptError("open-url takes one URL");
+                    runtime->app.openURL(a[0].text);
+                  });
+  host.addCommand("menu", "menu  (prints the status menu: IDENTIFIER \"TITLE\" enabled|disabled [checked], separators as ---)",
+                  [runtime, h = &host](const Args& a) {
+                    if (!a.empty()) throw ScriptError("menu takes no arguments (or: menu choose IDENTIFIER)");
+                    for (const auto& item : StatusMenu::build(runtime->menuInputs())) {
+                      if (item.isSeparator()) {
+                        h->out() << "---\n";
+                        continue;
+                      }
+                      h->out() << item.identifier << " \"" << item.title << "\" " << (item.enabled ? "enabled" : "disabled")
+                               << (item.checked ? " checked" : "") << '\n';
+                    }
+                  });
+  host.addCommand("menu choose", "menu choose IDENTIFIER  (chooses a status-menu item, as a click would)",
+                  [runtime](const Args& a) {
+                    if (a.size() != 1) throw ScriptError("menu choose takes one item identifier");
+                    auto inputs = runtime->menuInputs();
+                    bool known = false;
+                    for (const auto& item : StatusMenu::build(inputs)) known = known || (!item.isSeparator() && item.identifier == a[0].text);
+                    if (!known) throw ScriptError("no menu item \"" + a[0].text + "\"");
+                    if (!StatusMenu::choose(inputs, a[0].text)) throw ScriptError("menu item \"" + a[0].text + "\" is disabled");
+                  });
+}
+
+}  // namespace quillmere::simhost

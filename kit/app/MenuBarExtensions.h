@@ -1,0 +1,43 @@
+// MenuBarExtensions: the items that modules contribute to the status menu, each with an id, a place (at
+// the top, or just above Quit), a visibility test and a builder of its menu items, both asked each time
+// the menu is built. Registering an id that is already present replaces that item in place. Main thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+// One entry of the status menu as the menu shows it; an empty identifier marks a separator.
+struct StatusMenuItem {
+  std::string identifier;
+  std::string title;
+  bool enabled{true};
+  bool checked{false};
+  std::string keyEquivalent;  // "cmd+," and the like; empty: none
+  std::function<void()> action;
+
+  static StatusMenuItem separator() { return StatusMenuItem{}; }
+  bool isSeparator() const { return identifier.empty(); }
+};
+
+struct MenuBarExtension {
+  enum class Placement { top, aboveQuit };
+  std::string id;
+  Placement placement{Placement::top};
+  std::function<bool()> isVisible;
+  std::function<std::vector<StatusMenuItem>()> makeContent;
+};
+
+struct MenuBarExtensions {
+  static void register_(MenuBarExtension extension);
+  static void unregister(const std::string& id);
+  // The visible extensions of a placement, in registration order.
+  static std::vector<MenuBarExtension> extensions(MenuBarExtension::Placement placement);
+  static std::vector<MenuBarExtension> registered();
+  // Forgets every extension (the end of a run that shares the process with others).
+  static void removeAll();
+};
+
+}  // namespace quillmere
