@@ -34,6 +34,16 @@ QuillmereFull::Environment QuillmereFull::Environment::live() {
 
 void QuillmereFull::activate() { activate(Environment::live()); }
 
+void QuillmereFull::resetHooks() {
+  setSystemSwitcherTakeover(nullptr);
+  WorkspaceSpaces::setService(nullptr);
+  Window::setWindowIDLookup(nullptr);
+  CursorShape::setController(nullptr);
+  CursorVisibility::setController(nullptr);
+  AboutPaneExtensions::setProductAcknowledgements(std::nullopt);
+  resetBackgroundCursorConnectionForTesting();
+}
+
 std::optional<std::function<std::optional<std::uint32_t>(const platform::AXElement&)>> QuillmereFull::makeWindowIDLookup(
     platform::PrivateLoader& loader) {
   auto getWindow = platform::resolveDefaultSymbol<priv::AXUIElementGetWindowFn>(loader, "_AXUIElementGetWindow");

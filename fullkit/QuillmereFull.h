@@ -42,6 +42,9 @@ struct QuillmereFull {
   // Once per process; a second call would install second controllers and a second takeover.
   static void activate();
   static void activate(Environment environment);
+  // Puts every hook activation wrote back to its default, as in a process that never activated (tests
+  // and scripted runs that start the program more than once in one process).
+  static void resetHooks();
 
   // _AXUIElementGetWindow, found by the default search or else in the application-services library.
   static std::optional<std::function<std::optional<std::uint32_t>(const platform::AXElement&)>> makeWindowIDLookup(

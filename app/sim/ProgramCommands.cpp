@@ -111,13 +111,7 @@ struct ProgramRuntime {
     fullFlavour = false;
     AppUpdater::resetSharedForTesting();
     MenuBarExtensions::removeAll();
-    setSystemSwitcherTakeover(nullptr);
-    WorkspaceSpaces::setService(nullptr);
-    Window::setWindowIDLookup(nullptr);
-    CursorShape::setController(nullptr);
-    CursorVisibility::setController(nullptr);
-    AboutPaneExtensions::setProductAcknowledgements(std::nullopt);
-    resetBackgroundCursorConnectionForTesting();
+    QuillmereFull::resetHooks();
     platform::UpdateFeed::install(nullptr);
     loader.reset();
     backend.reset();

@@ -12,6 +12,7 @@
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/CursorHooks.h"
 #include "core/services/Logger.h"
+#include "fullkit/QuillmereFull.h"
 #include "fullkit/SkyLightCursorControllers.h"
 #include "kit/settings/Acknowledgements.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
@@ -39,15 +40,7 @@ class FullKitTest : public ::testing::Test {
     }());
     scope.emplace(*logger);
   }
-  ~FullKitTest() override {
-    setSystemSwitcherTakeover(nullptr);
-    WorkspaceSpaces::setService(nullptr);
-    Window::setWindowIDLookup(nullptr);
-    CursorShape::setController(nullptr);
-    CursorVisibility::setController(nullptr);
-    AboutPaneExtensions::setProductAcknowledgements(std::nullopt);
-    resetBackgroundCursorConnectionForTesting();
-  }
+  ~FullKitTest() override { QuillmereFull::resetHooks(); }
 
   sim::SimPrivate& priv() { return sim.privateFunctions(); }
   platform::UserDefaults& defaults() { return sim.defaults().standard(); }
