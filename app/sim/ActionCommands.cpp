@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "app/sim/ScriptHost.h"
+#include "app/sim/WindowObject.h"
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AXAccess.h"
 #include "core/services/OwnWindowProtection.h"
@@ -65,11 +66,6 @@ class ActionSession {
   AXWindowChangeObserver changeObserver_;
   std::unique_ptr<ActionExecutor> executor_;
 };
-
-WindowRef windowObject(const sim::AppWindow& w) {
-  if (WindowControlBackend::isSystemEvents()) return Window::make(w.pid, w.number);
-  return Window::make(AXUIElement(sim::SimAccessibility::windowElement(w)));
-}
 
 std::string_view errorName(ActionError::Kind kind) {
   switch (kind) {

@@ -21,6 +21,7 @@
 #include <ostream>
 
 #include "app/sim/ScriptHost.h"
+#include "app/sim/WindowObject.h"
 #include "core/backends/WindowControlBackend.h"
 #include "kit/execution/ActionLookup.h"
 #include "kit/overlays/PreviewController.h"
@@ -63,11 +64,6 @@ class OverlaySession {
   ScopedRuntimeSurfaces surfaces_{true};
   std::shared_ptr<PreviewController> preview_;
 };
-
-WindowRef windowObject(const sim::AppWindow& w) {
-  if (WindowControlBackend::isSystemEvents()) return Window::make(w.pid, w.number);
-  return Window::make(AXUIElement(sim::SimAccessibility::windowElement(w)));
-}
 
 std::string_view targetName(RuntimeToastContent::OpenTarget::Kind kind) {
   using K = RuntimeToastContent::OpenTarget::Kind;

@@ -1,9 +1,13 @@
 #include "kit/gestures/GestureActionExecutor.h"
 
+#include <cmath>
+
 #include "core/services/HapticFeedback.h"
 #include "core/services/Logger.h"
 #include "kit/analytics/ActionAnalytics.h"
 #include "kit/execution/CycleResolution.h"
+#include "kit/execution/FramePlanner.h"
+#include "kit/execution/LinkedResizeCoordinator.h"
 #include "kit/execution/WindowScreen.h"
 #include "kit/windows/WindowActivator.h"
 #include "platform/Platform.h"
@@ -270,6 +274,20 @@ void GestureActionExecutor::commit(const Action& layout, const WindowRef& window
     finishAnalyticsOperation(false);
     return;
   }
+  // A layout that would leave the window where it is is not dispatched: it would only cost a write.
+  const Rect current = deps_.windowFrameProvider(*window);
+  const Rect target = FramePlanner().plan(*layout.layout(), window, *screen, current).targetFrame;
+  if (framesMatch(target, current)) {
+    Logger::info("[ActionExecutor] Skipped no-op commit: frames match " + describeRect(target));
+    auto operation = operationFor(layout, source, std::nullopt);
+    operation->result = ActionResult::of(ActionResult::Outcome::noOp);
+    finishAnalyticsOperation(false);
+    if (deps_.previewController) deps_.previewController->close();
+    if (auto* l = label()) l->dismiss(true, false, 0);
+    clearLastPreview();
+    pendingClose_.cancel();
+    return;
+  }
   if (rapidFireCount_ >= 2) {
     if (deps_.previewController) deps_.previewController->close();
     if (auto* l = label()) l->dismiss(true, false, 0);
@@ -281,6 +299,11 @@ void GestureActionExecutor::commit(const Action& layout, const WindowRef& window
   if (auto* l = label()) l->dismiss(true, false, 0);
   clearLastPreview();
   pendingClose_.cancel();
+}
+
+bool GestureActionExecutor::framesMatch(const Rect& a, const Rect& b) {
+  return std::abs(a.width() - b.width()) < 1.0 && std::abs(a.height() - b.height()) < 1.0 &&
+         std::abs(a.x() - b.x()) < 1.0 && std::abs(a.y() - b.y()) < 1.0;
 }
 
 void GestureActionExecutor::commitWindowControlAction(const WindowControlAction& action, const WindowRef& window,

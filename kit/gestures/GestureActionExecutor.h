@@ -107,6 +107,9 @@ class GestureActionExecutor : public std::enable_shared_from_this<GestureActionE
 
   static constexpr double rapidFireInterval = 0.5;
 
+  // Whether two frames are the same to the eye: every edge and side within less than a point.
+  static bool framesMatch(const platform::Rect& a, const platform::Rect& b);
+
   // The body of one dispatch (a task on the main loop).
   struct Dispatch {
     std::shared_ptr<AnalyticsOperation> operation;

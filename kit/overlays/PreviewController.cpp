@@ -22,12 +22,6 @@ using platform::Rect;
 
 namespace {
 
-void stepOne(Spring& s, double dt) {
-  const double acceleration = (-s.config.damping * s.velocity - (s.value - s.target) * s.config.stiffness) / s.mass;
-  s.velocity += acceleration * dt;
-  s.value += s.velocity * dt;
-}
-
 void snap(Spring& s) {
   s.value = s.target;
   s.velocity = 0;
@@ -231,7 +225,7 @@ void PreviewController::setAction(std::optional<Action> action, std::optional<Pr
 
 PreviewController::StepOutcome PreviewController::stepSprings(RectSpring& frame, Spring& alpha, double dt) {
   frame.step(dt);
-  stepOne(alpha, dt);
+  alpha.step(dt);
   if (alpha.target == 0 && alpha.value <= 0.01) return StepOutcome::finished;
   if (std::abs(alpha.velocity) < 0.01 && std::abs(alpha.value - alpha.target) < 0.001 && frame.isSettled()) {
     snap(frame.x);

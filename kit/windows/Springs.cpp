@@ -7,23 +7,23 @@
 
 namespace quillmere {
 
-namespace {
-
-void stepSpring(Spring& s, double dt) {
-  const double acceleration = (-s.config.damping * s.velocity - (s.value - s.target) * s.config.stiffness) / s.mass;
-  s.velocity += acceleration * dt;
-  s.value += s.velocity * dt;
+void Spring::step(double dt) {
+  const double acceleration = (-config.damping * velocity - (value - target) * config.stiffness) / mass;
+  velocity += acceleration * dt;
+  value += velocity * dt;
 }
+
+namespace {
 
 bool settled(const Spring& s) { return std::abs(s.velocity) < 1.0 && std::abs(s.value - s.target) < 0.5; }
 
 }  // namespace
 
 void RectSpring::step(double dt) {
-  stepSpring(x, dt);
-  stepSpring(y, dt);
-  stepSpring(w, dt);
-  stepSpring(h, dt);
+  x.step(dt);
+  y.step(dt);
+  w.step(dt);
+  h.step(dt);
 }
 
 bool RectSpring::isSettled() const { return settled(x) && settled(y) && settled(w) && settled(h); }

@@ -32,6 +32,10 @@ struct Spring {
   SpringConfiguration config;
   double mass{1};
   friend bool operator==(const Spring&, const Spring&) = default;
+
+  // One explicit Euler step: acceleration from damping and stiffness, then velocity, then the value
+  // moved by the new velocity.
+  void step(double dt);
 };
 
 struct RectSpring {
