@@ -1,7 +1,6 @@
 #include "kit/gestures/GestureActionExecutor.h"
 
-#include <cmath>
-
+#include "core/services/Geometry.h"
 #include "core/services/HapticFeedback.h"
 #include "core/services/Logger.h"
 #include "kit/analytics/ActionAnalytics.h"
@@ -134,6 +133,7 @@ void GestureActionExecutor::closeAndClear() {
 // --- Session ----------------------------------------------------------------------------------------------
 
 void GestureActionExecutor::sessionStarted(const WindowRef& window, TriggerSource source) {
+  cancelFinalLink();
   finishAnalyticsOperation(true);
   pendingExecutionContext.reset();
   deps_.activateWindow(window);
@@ -258,7 +258,7 @@ void GestureActionExecutor::commit(const Action& layout, const WindowRef& window
   const auto flags = policy(source);
   if (!deps_.discreteCommitOnlyProvider() && flags.appliesLive && hasAppliedLiveDuringCurrentSession_) {
     // Already on the window: the live session is finished instead of applying it again.
-    liveApplyStart_.reset();
+    scheduleFinalLink(window);
     hasAppliedLiveDuringCurrentSession_ = false;
     finishAnalyticsOperation(false);
     if (auto* l = label()) l->dismiss(true, false, 0);
@@ -302,8 +302,7 @@ void GestureActionExecutor::commit(const Action& layout, const WindowRef& window
 }
 
 bool GestureActionExecutor::framesMatch(const Rect& a, const Rect& b) {
-  return std::abs(a.width() - b.width()) < 1.0 && std::abs(a.height() - b.height()) < 1.0 &&
-         std::abs(a.x() - b.x()) < 1.0 && std::abs(a.y() - b.y()) < 1.0;
+  return isApproximatelyEqual(a, b, 1.0);
 }
 
 void GestureActionExecutor::commitWindowControlAction(const WindowControlAction& action, const WindowRef& window,
@@ -330,7 +329,11 @@ void GestureActionExecutor::applyLive(const Action& layout, const WindowRef& win
 }
 
 void GestureActionExecutor::endSession(bool finishingLiveApply) {
-  (void)finishingLiveApply;  // the final link of neighbours is not wired here yet
+  if (finishingLiveApply) {
+    if (liveApplyStart_) scheduleFinalLink(liveApplyStart_->window);
+  } else {
+    cancelFinalLink();
+  }
   finishAnalyticsOperation(true);
   pendingExecutionContext.reset();
   pendingClose_.cancel();
@@ -342,6 +345,78 @@ void GestureActionExecutor::endSession(bool finishingLiveApply) {
   if (deps_.previewController) deps_.previewController->close();
   if (auto* l = label()) l->dismiss(true, true, 0);
   clearLastPreview();
+}
+
+// --- The final link ------------------------------------------------------------------------------------
+
+namespace {
+
+// Neighbours move once, after the last live write, and only when that write succeeded; the gesture's
+// record waits for this and reports how the link ended.
+platform::Task<void> runGestureFinalLink(platform::TaskHandle lastResize,
+                                         std::shared_ptr<GestureActionExecutor::AnalyticsOperation> operation,
+                                         GestureActionExecutor::LiveApplyLinker linker,
+                                         GestureActionExecutor::LiveApplyStart start,
+                                         std::function<void(const ActionResult&, TriggerSource)> presenter) {
+  if (lastResize.valid() && !lastResize.done()) {
+    try {
+      co_await lastResize.completion();
+    } catch (...) {
+      // The live write stored its own ending in the operation.
+    }
+  }
+  if (co_await platform::isCancelled()) co_return;
+  if (!operation || !operation->result || operation->result->outcome != ActionResult::Outcome::success) co_return;
+  std::optional<LinkedResizeCoordinator::Outcome> outcome;
+  try {
+    auto linking = linker(start.window, start.frame, start.startedAt);
+    outcome = co_await std::move(linking);
+  } catch (...) {
+    // A link that could not run leaves the live result as the gesture's outcome.
+    co_return;
+  }
+  // A new gesture may have started while the neighbours were being moved: its record is not ours to touch.
+  if (!outcome || co_await platform::isCancelled()) co_return;
+  if (outcome->writeResult == WindowWriteResult::success) {
+    ActionResult& result = *operation->result;
+    result.updatedFrame = outcome->leaderFrame;
+    result.toastAlreadyShown = false;
+    result.automationNotPermitted = false;
+    result.accessibilityNotPermitted = false;
+    operation->failureCancelled.reset();
+    co_return;
+  }
+  ActionResult failure = ActionResult::fromWriteResult(outcome->writeResult, false);
+  const bool partial =
+      !outcome->linkedChanges.empty() || !isApproximatelyEqual(outcome->leaderFrame, start.frame, 2.0);
+  if (partial) {
+    failure.outcome = ActionResult::Outcome::partial;
+    failure.analyticsOutcome = "partial";
+  }
+  failure.updatedFrame = outcome->leaderFrame;
+  failure.analyticsContext = operation->result->analyticsContext;
+  if (presenter) presenter(failure, start.source);
+  operation->result = std::move(failure);
+  operation->failureCancelled.reset();
+}
+
+}  // namespace
+
+void GestureActionExecutor::cancelFinalLink() {
+  finalLinkTask_.cancel();
+  finalLinkTask_ = {};
+}
+
+void GestureActionExecutor::scheduleFinalLink(const WindowRef& window) {
+  if (liveApplyStart_ && window && liveApplyStart_->identity == PreviewTargetIdentity::of(*window) &&
+      deps_.liveApplyLinker && deps_.loop) {
+    finalLinkTask_.cancel();
+    finalLinkTask_ = platform::spawn(*deps_.loop, runGestureFinalLink(lastResizeTask_, analyticsOperation_,
+                                                                      deps_.liveApplyLinker, *liveApplyStart_,
+                                                                      deps_.resultPresenter));
+    if (analyticsOperation_ && !analyticsOperation_->isFinished) analyticsOperation_->pendingTask = finalLinkTask_;
+  }
+  liveApplyStart_.reset();
 }
 
 // --- Dispatch and the usage record ------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // GestureActionExecutor: what a window gesture session shows and does. It previews the selected action
 // (the target-frame preview with the cursor label, or the label alone while a layout is applied to the
 // window live), commits through the apply handler (the dispatch service; it never writes a window
-// itself), and gathers every dispatch of one gesture into one usage record: one "action_executed" for
-// the last dispatch, or "cancelled" for a gesture that previewed and never committed.
+// itself; a layout that would leave the window where it is is not dispatched at all), links the window's
+// neighbours once after a live gesture, and gathers every dispatch of one gesture into one usage record:
+// one "action_executed" for the last dispatch, or "cancelled" for a gesture that previewed and never committed.
 //
 //   auto executor = GestureActionExecutor::make(deps);
 //   executor->sessionStarted(window, TriggerSource::trackpadGesture);
@@ -22,6 +23,7 @@
 #include "kit/execution/Action.h"
 #include "kit/execution/ActionRequest.h"
 #include "kit/execution/ActionResult.h"
+#include "kit/execution/LinkedResizeCoordinator.h"
 #include "kit/overlays/CursorPreviewOverlay.h"
 #include "kit/overlays/PreviewController.h"
 #include "kit/windows/TriggerExecutionSettings.h"
@@ -60,6 +62,10 @@ class GestureActionExecutor : public std::enable_shared_from_this<GestureActionE
   };
 
   using ApplyHandler = std::function<platform::Task<ActionResult>(ActionExecutionRequest)>;
+  // Moves the neighbours of a window applied live: the window, its frame before the first live write and
+  // when that write began; answers where the window and its neighbours ended, none when nothing was linked.
+  using LiveApplyLinker = std::function<platform::Task<std::optional<LinkedResizeCoordinator::Outcome>>(
+      WindowRef, platform::Rect, double)>;
 
   struct Dependencies {
     std::shared_ptr<PreviewControlling> previewController;
@@ -70,6 +76,7 @@ class GestureActionExecutor : public std::enable_shared_from_this<GestureActionE
     std::function<bool()> discreteCommitOnlyProvider;
     std::function<bool(const Window&)> isFullscreenProvider;
     std::function<bool()> linkedResizeActiveProvider;
+    LiveApplyLinker liveApplyLinker;  // none: no final link
     std::function<std::optional<platform::Screen>(const WindowRef&)> screenProvider;
     std::function<platform::Rect(const Window&)> windowFrameProvider;
     std::function<platform::Point()> mouseLocationProvider;
@@ -104,6 +111,7 @@ class GestureActionExecutor : public std::enable_shared_from_this<GestureActionE
   const std::optional<LiveApplyStart>& liveApplyStart() const { return liveApplyStart_; }
   const std::shared_ptr<AnalyticsOperation>& analyticsOperation() const { return analyticsOperation_; }
   bool hasPendingPreviewClose() const { return pendingClose_.isActive(); }
+  const platform::TaskHandle& finalLinkTask() const { return finalLinkTask_; }
 
   static constexpr double rapidFireInterval = 0.5;
 
@@ -127,6 +135,8 @@ class GestureActionExecutor : public std::enable_shared_from_this<GestureActionE
   void commitWindowControlAction(const WindowControlAction& action, const WindowRef& window, TriggerSource source);
   void commitDispatchAction(const Action& action, const WindowRef& window, TriggerSource source);
   void applyLive(const Action& layout, const WindowRef& window, TriggerSource source);
+  void scheduleFinalLink(const WindowRef& window);
+  void cancelFinalLink();
   platform::TaskHandle dispatch(const Action& action, const ActionID& id, const WindowRef& window, TriggerSource source,
                                 std::optional<int> token, bool isCommit);
   std::shared_ptr<AnalyticsOperation> operationFor(const Action& action, TriggerSource source,
@@ -153,6 +163,7 @@ class GestureActionExecutor : public std::enable_shared_from_this<GestureActionE
   std::optional<LiveApplyStart> liveApplyStart_;
   bool hasAppliedLiveDuringCurrentSession_{false};
   platform::TaskHandle lastResizeTask_;
+  platform::TaskHandle finalLinkTask_;
   std::shared_ptr<AnalyticsOperation> analyticsOperation_;
 
   friend platform::Task<void> runGestureDispatch(std::weak_ptr<GestureActionExecutor> executor, Dispatch dispatch);

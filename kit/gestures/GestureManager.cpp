@@ -1,8 +1,13 @@
 #include "kit/gestures/GestureManager.h"
 
+#include "core/services/ExecutionAvailability.h"
 #include "core/services/Logger.h"
 #include "core/services/OwnWindowProtection.h"
 #include "kit/actions/ActionDispatchService.h"
+#include "kit/app/LibraryGraph.h"
+#include "kit/library/store/LibrarySnapshotStore.h"
+#include "platform/Platform.h"
+#include "platform/foundation/NotificationCenter.h"
 
 namespace quillmere {
 
@@ -21,7 +26,35 @@ std::shared_ptr<GestureManager> GestureManager::make() {
 }
 
 std::shared_ptr<GestureManager> GestureManager::make(Parts parts) {
-  return std::shared_ptr<GestureManager>(new GestureManager(std::move(parts)));
+  auto manager = std::shared_ptr<GestureManager>(new GestureManager(std::move(parts)));
+  manager->observeAvailability();
+  return manager;
+}
+
+void GestureManager::observeAvailability() {
+  auto* center = platform::Platform::installed() ? platform::Platform::current().notifications : nullptr;
+  if (!center) return;
+  std::weak_ptr<GestureManager> weak = weak_from_this();
+  availabilityObservers_.push_back(center->addObserver(kLibrarySnapshotDidChangeNotification,
+                                                       [weak](const platform::Notification& n) {
+                                                         // A graph that feeds another snapshot box (a test's or
+                                                         // a preview's) says nothing about our settings.
+                                                         if (LibraryGraph::isForeignNotification(n.object)) return;
+                                                         if (auto self = weak.lock()) self->refreshAvailability();
+                                                       }));
+  availabilityObservers_.push_back(center->addObserver(ExecutionAvailabilityController::didChangeNotification,
+                                                       [weak](const platform::Notification&) {
+                                                         if (auto self = weak.lock()) self->refreshAvailability();
+                                                       }));
+}
+
+void GestureManager::refreshAvailability() {
+  if (!monitoring_ || !source_) return;
+  if (!source_->refresh()) return;
+  // The taps were replaced: input of a session in progress may never finish, so every session ends.
+  cancelActiveSession();
+  machine_->reset(false);
+  executor_->endSession(false);
 }
 
 GestureManager::GestureManager(Parts parts)

@@ -10,11 +10,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/gestures/GestureActionExecutor.h"
 #include "kit/gestures/GestureEventSource.h"
 #include "kit/gestures/GestureStateMachine.h"
+#include "platform/foundation/ObserverToken.h"
 
 namespace quillmere {
 
@@ -40,18 +42,24 @@ class GestureManager final : public GestureManaging, public std::enable_shared_f
   void route(const GestureStateMachineIntent& intent);
   // Ends the session in progress; an explicit surface is told.
   void cancelActiveSession();
+  // Re-checks the taps after the library, execution availability or features changed; when the taps had
+  // to be restarted, every session in progress is ended. Only while monitoring. The manager calls it on
+  // "librarySnapshotDidChange" and "executionAvailabilityDidChange".
+  void refreshAvailability();
 
   GestureStateMachine& stateMachine() { return *machine_; }
   GestureActionExecutor& executor() { return *executor_; }
 
  private:
   explicit GestureManager(Parts parts);
+  void observeAvailability();
 
   std::unique_ptr<GestureStateMachine> machine_;
   std::shared_ptr<GestureActionExecutor> executor_;
   std::function<std::shared_ptr<GestureEventSource>()> makeEventSource_;
   std::shared_ptr<GestureEventSource> source_;
   bool monitoring_{false};
+  std::vector<platform::ObserverToken> availabilityObservers_;
 };
 
 }  // namespace quillmere

@@ -6,6 +6,7 @@
 #include "GestureTestFixture.h"
 
 #include "kit/execution/PresetLayout.h"
+#include "kit/execution/ScreenSafeFrame.h"
 #include "kit/gestures/GestureActionExecutor.h"
 #include "platform/runloop/Task.h"
 
@@ -31,6 +32,16 @@ platform::Task<ActionResult> recordRequest(HandlerLog* log, ActionExecutionReque
   co_return ActionResult::of(ActionResult::Outcome::success);
 }
 
+struct LinkerLog {
+  std::vector<std::pair<Rect, double>> calls;  // start frame, start time
+  std::optional<LinkedResizeCoordinator::Outcome> answer;
+};
+
+platform::Task<std::optional<LinkedResizeCoordinator::Outcome>> answerLink(LinkerLog* log, Rect start, double at) {
+  log->calls.emplace_back(start, at);
+  co_return log->answer;
+}
+
 class GestureActionExecutorTest : public SimDesktopTest {
  protected:
   GestureActionExecutorTest() {
@@ -48,12 +59,15 @@ class GestureActionExecutorTest : public SimDesktopTest {
     d.actionApplyHandler = [this](ActionExecutionRequest r) { return recordRequest(&log, std::move(r)); };
     d.isFullscreenProvider = [](const Window&) { return false; };
     d.screenProvider = [this](const WindowRef&) { return screen; };
-    d.windowFrameProvider = [](const Window&) { return Rect{100, 100, 700, 600}; };
+    d.windowFrameProvider = [this](const Window&) { return windowFrame; };
     d.mouseLocationProvider = [] { return platform::Point{400, 400}; };
     d.warpCursor = [](platform::Point) {};
     d.haptic = [this] { ++haptics; };
     d.activateWindow = [](const WindowRef&) {};
     d.now = [this] { return platform::toSeconds(loop.uptime()); };
+    d.linkedResizeActiveProvider = [this] { return linkedResize; };
+    d.liveApplyLinker = [this](WindowRef, Rect start, double at) { return answerLink(&links, start, at); };
+    d.resultPresenter = [this](const ActionResult& r, TriggerSource) { presented.push_back(r); };
     d.productAnalytics = analytics.get();
     d.loop = &loop;
     executor = GestureActionExecutor::make(std::move(d));
@@ -62,12 +76,19 @@ class GestureActionExecutorTest : public SimDesktopTest {
   static Action preset(PresetLayout p) { return Action(LayoutAction(PlacementSpec(p))); }
   std::string outcome(std::size_t i) const {
     const auto& v = records.at(i).properties.at("outcome");
-    return v == AnalyticsPropertyValue("success") ? "success" : v == AnalyticsPropertyValue("cancelled") ? "cancelled" : "other";
+    for (const char* word : {"success", "cancelled", "no_op", "failed", "partial"}) {
+      if (v == AnalyticsPropertyValue(word)) return word;
+    }
+    return "other";
   }
 
   TriggerExecutionSettings settings{TriggerPresentation::previewFirst, TriggerPresentation::instant,
                                     TriggerPresentation::instant, false};
   std::optional<platform::Screen> screen = platform::Screen{1, Rect{0, 0, 1440, 900}, Rect{0, 25, 1440, 875}, 2.0, 60, "Main"};
+  Rect windowFrame{100, 100, 700, 600};
+  bool linkedResize{false};
+  LinkerLog links;
+  std::vector<ActionResult> presented;
   std::shared_ptr<RecordingPreview> preview = std::make_shared<RecordingPreview>();
   HandlerLog log;
   std::vector<AnalyticsEvent> records;
@@ -189,6 +210,131 @@ TEST_F(GestureActionExecutorTest, RapidFireCountsCommitsWithinHalfASecond) {
   loop.runUntilIdle();
   EXPECT_EQ(log.requests.size(), 4u);
   EXPECT_EQ(records.size(), 4u);
+}
+
+TEST_F(GestureActionExecutorTest, LayoutCommitThatWouldChangeNothingIsNotDispatched) {
+  const Rect S = safeFrame(*screen);
+  const Rect leftHalf{S.x(), S.y(), S.width() / 2, S.height()};
+  struct Case {
+    const char* name;
+    Action action;
+    Rect frame;
+    bool dispatched;
+  };
+  const std::vector<Case> cases{
+      {"exactly there", preset(PresetLayout::leftHalf), leftHalf, false},
+      {"just under a point off", preset(PresetLayout::leftHalf), leftHalf.offsetBy(0.99, -0.99), false},
+      {"a point off", preset(PresetLayout::leftHalf), leftHalf.offsetBy(1.0, 0), true},
+      {"elsewhere", preset(PresetLayout::leftHalf), Rect{100, 100, 700, 600}, true},
+      // A nudge into the safe frame's edge is clamped back to where the window is.
+      {"nudge at the edge", Action(LayoutAction(MoveAction(NudgeDirection::left))), leftHalf, false},
+      {"nudge with room", Action(LayoutAction(MoveAction(NudgeDirection::right))), leftHalf, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.requests.clear();
+    records.clear();
+    windowFrame = c.frame;
+    executor->sessionStarted(window, source);
+    executor->preview(c.action, window, source);
+    const int closes = preview->closes;
+    executor->commit(c.action, window, source);
+    loop.runUntilIdle();
+    EXPECT_EQ(log.requests.size(), c.dispatched ? 1u : 0u);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(outcome(0), c.dispatched ? "success" : "no_op");
+    EXPECT_GT(preview->closes, closes);
+    EXPECT_FALSE(executor->hasPendingPreviewClose());
+    executor->endSession(true);
+    loop.runUntilIdle();
+    EXPECT_EQ(records.size(), 1u);  // the no-op record closed the gesture's operation
+  }
+}
+
+// After a live gesture the neighbours are linked once, from the frame the window had before its first live
+// write; the gesture's one record waits for the link and reports how it ended.
+TEST_F(GestureActionExecutorTest, LiveGestureEndsWithOneFinalLink) {
+  settings.gesturePresentation = TriggerPresentation::animated;
+  linkedResize = true;
+  const Rect start = windowFrame;
+  const Rect leftHalf{0, 25, 720, 875};
+  LinkedResizeCoordinator::Outcome linked{leftHalf, leftHalf, {LinkedFrameChange{9, Rect{720, 25, 400, 875}, Rect{720, 25, 720, 875}}},
+                                          WindowWriteResult::success};
+  LinkedResizeCoordinator::Outcome neighbourFailed = linked;
+  neighbourFailed.writeResult = WindowWriteResult::failed;
+  LinkedResizeCoordinator::Outcome nothingMoved{start, start, {}, WindowWriteResult::failed};
+  struct Case {
+    const char* name;
+    std::optional<LinkedResizeCoordinator::Outcome> answer;
+    const char* outcome;
+    bool shown;
+  };
+  const std::vector<Case> cases{
+      {"linked", linked, "success", false},
+      {"nothing to link", std::nullopt, "success", false},
+      {"a neighbour failed", neighbourFailed, "partial", true},
+      {"nothing moved", nothingMoved, "failed", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    links = LinkerLog{{}, c.answer};
+    records.clear();
+    presented.clear();
+    windowFrame = start;
+    executor->sessionStarted(window, source);
+    executor->preview(preset(PresetLayout::rightHalf), window, source);
+    windowFrame = Rect{720, 25, 720, 875};  // the live write landed; the start record keeps the frame before it
+    executor->preview(preset(PresetLayout::leftHalf), window, source);
+    ASSERT_TRUE(executor->liveApplyStart());
+    EXPECT_EQ(executor->liveApplyStart()->frame, start);
+    executor->commit(preset(PresetLayout::leftHalf), window, source);
+    EXPECT_FALSE(executor->liveApplyStart());
+    loop.runUntilIdle();
+    ASSERT_EQ(links.calls.size(), 1u);
+    EXPECT_EQ(links.calls[0].first, start);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(outcome(0), c.outcome);
+    ASSERT_EQ(presented.size(), c.shown ? 1u : 0u);
+    if (c.shown) {
+      EXPECT_EQ(presented[0].updatedFrame, c.answer->leaderFrame);
+    }
+    executor->endSession(true);
+    loop.runUntilIdle();
+    EXPECT_EQ(links.calls.size(), 1u);  // the commit used up the start record
+  }
+}
+
+TEST_F(GestureActionExecutorTest, FinalLinkRunsOnAFinishingEndOnlyAndNeverWithoutLinkedResize) {
+  settings.gesturePresentation = TriggerPresentation::animated;
+  linkedResize = true;
+  executor->sessionStarted(window, source);
+  executor->preview(preset(PresetLayout::rightHalf), window, source);
+  executor->endSession(false);
+  loop.runUntilIdle();
+  EXPECT_TRUE(links.calls.empty());
+
+  executor->sessionStarted(window, source);
+  executor->preview(preset(PresetLayout::rightHalf), window, source);
+  executor->endSession(true);
+  loop.runUntilIdle();
+  EXPECT_EQ(links.calls.size(), 1u);
+
+  linkedResize = false;
+  executor->sessionStarted(window, source);
+  executor->preview(preset(PresetLayout::leftHalf), window, source);
+  EXPECT_FALSE(executor->liveApplyStart());
+  executor->commit(preset(PresetLayout::leftHalf), window, source);
+  loop.runUntilIdle();
+  EXPECT_EQ(links.calls.size(), 1u);
+}
+
+TEST(GestureActionExecutorFramesMatch, EveryEdgeMustBeWithinAPoint) {
+  const Rect base{10, 20, 300, 200};
+  EXPECT_TRUE(GestureActionExecutor::framesMatch(base, base));
+  EXPECT_TRUE(GestureActionExecutor::framesMatch(base, Rect{10.9, 19.1, 300.9, 199.1}));
+  for (const Rect& other : {Rect{11, 20, 300, 200}, Rect{10, 19, 300, 200}, Rect{10, 20, 301, 200}, Rect{10, 20, 300, 199}}) {
+    EXPECT_FALSE(GestureActionExecutor::framesMatch(base, other));
+  }
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 
 #include "GestureTestFixture.h"
 
+#include "core/backends/WindowControlBackend.h"
 #include "kit/actions/ActionCatalog.h"
 #include "kit/actions/ActionRegistry.h"
+#include "kit/execution/PresetLayout.h"
 #include "kit/gestures/GestureManager.h"
 #include "kit/gestures/GestureStateMachine.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/library/store/LibrarySnapshotStore.h"
 #include "platform/sim/SimGestures.h"
 
 namespace quillmere {
@@ -364,32 +367,44 @@ platform::Task<ActionResult> keepRequest(std::vector<ActionExecutionRequest>* lo
   co_return ActionResult::of(ActionResult::Outcome::success);
 }
 
-// The manager's road: a swipe on a title bar reaches the apply handler once, with the gesture's context,
-// and analytics get one record for the committed gesture.
-TEST_F(GestureStateMachineTest, ManagerRoutesASwipeOnATitleBarToOneRequestAndOneRecord) {
+class GestureManagerTest : public GestureStateMachineTest {
+ protected:
+  GestureManagerTest() {
+    analytics.sendEvent = [this](const AnalyticsEvent& e) {
+      if (e.name.rawValue() == "action_executed") records.push_back(e);
+    };
+  }
+  // The manager over this fixture's machine, with a recording apply handler and no event source.
+  GestureManager::Parts managerParts() {
+    GestureManager::Parts parts;
+    parts.machine = dependencies();
+    parts.executor.actionApplyHandler = [this](ActionExecutionRequest r) { return keepRequest(&requests, std::move(r)); };
+    parts.executor.screenProvider = [](const WindowRef&) {
+      return std::optional(platform::Screen{1, Rect{0, 0, 1440, 900}, Rect{0, 25, 1440, 875}, 2.0, 60, "Main"});
+    };
+    parts.executor.windowFrameProvider = [this](const Window&) { return frame; };
+    // Preview first: nothing is written before the commit (live apply has its own tests).
+    parts.executor.executionSettingsProvider = [] {
+      return TriggerExecutionSettings{TriggerPresentation::previewFirst, TriggerPresentation::instant,
+                                      TriggerPresentation::instant, false};
+    };
+    parts.executor.isFullscreenProvider = [](const Window&) { return false; };
+    parts.executor.haptic = [] {};
+    parts.executor.activateWindow = [](const WindowRef&) {};
+    parts.executor.productAnalytics = &analytics;
+    parts.executor.loop = &loop;
+    parts.makeEventSource = [] { return std::shared_ptr<GestureEventSource>(); };
+    return parts;
+  }
+
   std::vector<ActionExecutionRequest> requests;
   std::vector<AnalyticsEvent> records;
-  analytics.sendEvent = [&](const AnalyticsEvent& e) {
-    if (e.name.rawValue() == "action_executed") records.push_back(e);
-  };
-  GestureManager::Parts parts;
-  parts.machine = dependencies();
-  parts.executor.actionApplyHandler = [&](ActionExecutionRequest r) { return keepRequest(&requests, std::move(r)); };
-  parts.executor.screenProvider = [](const WindowRef&) {
-    return std::optional(platform::Screen{1, Rect{0, 0, 1440, 900}, Rect{0, 25, 1440, 875}, 2.0, 60, "Main"});
-  };
-  parts.executor.windowFrameProvider = [this](const Window&) { return frame; };
-  // Preview first: nothing is written before the commit (live apply has its own tests).
-  parts.executor.executionSettingsProvider = [] {
-    return TriggerExecutionSettings{TriggerPresentation::previewFirst, TriggerPresentation::instant,
-                                    TriggerPresentation::instant, false};
-  };
-  parts.executor.isFullscreenProvider = [](const Window&) { return false; };
-  parts.executor.haptic = [] {};
-  parts.executor.activateWindow = [](const WindowRef&) {};
-  parts.executor.productAnalytics = &analytics;
-  parts.executor.loop = &loop;
-  parts.makeEventSource = [] { return std::shared_ptr<GestureEventSource>(); };
+};
+
+// The manager's road: a swipe on a title bar reaches the apply handler once, with the gesture's context,
+// and analytics get one record for the committed gesture.
+TEST_F(GestureManagerTest, RoutesASwipeOnATitleBarToOneRequestAndOneRecord) {
+  GestureManager::Parts parts = managerParts();
   auto manager = GestureManager::make(std::move(parts));
   manager->startMonitoring();
   EXPECT_TRUE(manager->isMonitoring());
@@ -421,6 +436,58 @@ TEST_F(GestureStateMachineTest, ManagerRoutesASwipeOnATitleBarToOneRequestAndOne
   EXPECT_EQ(records.size(), 2u);
   manager->stopMonitoring();
   EXPECT_FALSE(manager->isMonitoring());
+}
+
+// A change of availability makes the manager re-check the taps. When they had to be replaced, the session
+// in progress ends: its record says "cancelled" and nothing of it is applied. Unchanged taps keep it.
+TEST_F(GestureManagerTest, EndsTheSessionWhenAvailabilityReplacesTheTaps) {
+  bool userEnabled = true;
+  ExecutionAvailabilityController::Dependencies ad;
+  ad.isUserEnabledProvider = [&] { return userEnabled; };
+  ad.isAccessibilityTrustedProvider = [] { return true; };
+  ad.isPostEventGrantedProvider = [] { return true; };
+  ad.backendProvider = [] { return WindowControlBackend::accessibility; };
+  ExecutionAvailabilityController availability(ad);
+  auto settings = std::make_shared<const LibraryRuntimeSnapshot>(snapshot);
+
+  std::shared_ptr<GestureEventSource> source;
+  GestureManager::Parts parts = managerParts();
+  parts.makeEventSource = [&] {
+    GestureEventSource::Dependencies deps;
+    deps.availability = &availability;
+    deps.snapshot = [&] { return settings; };
+    deps.registry = [this]() -> const ActionRegistry* { return &registry; };
+    source = GestureEventSource::make([](Point) { return false; }, GestureTapDecider::Environment::live(), deps);
+    return source;
+  };
+  auto manager = GestureManager::make(std::move(parts));
+  manager->startMonitoring();
+  ASSERT_TRUE(source && source->isStarted());
+  const auto installed = source->installedPolicy();
+  ASSERT_TRUE(installed.any());
+
+  auto* center = platform::Platform::current().notifications;
+  ASSERT_NE(center, nullptr);
+  const Action leftHalf{LayoutAction(PlacementSpec(PresetLayout::leftHalf))};
+  manager->route(Intent::sessionStarted(window, TriggerSource::trackpadGesture));
+  manager->route(Intent::preview(leftHalf, window, TriggerSource::trackpadGesture));
+  center->post(ExecutionAvailabilityController::didChangeNotification);
+  loop.runUntilIdle();
+  EXPECT_TRUE(records.empty());  // same taps: the session goes on
+
+  userEnabled = false;
+  center->post(kLibrarySnapshotDidChangeNotification);
+  loop.runUntilIdle();
+  EXPECT_NE(source->installedPolicy(), installed);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].properties.at("outcome"), AnalyticsPropertyValue("cancelled"));
+  EXPECT_TRUE(requests.empty());
+
+  // Stopped: nothing is re-checked, so no tap comes back.
+  manager->stopMonitoring();
+  userEnabled = true;
+  center->post(ExecutionAvailabilityController::didChangeNotification);
+  EXPECT_FALSE(source->isStarted());
 }
 
 TEST(GestureStateMachineRules, CandidateChoiceAndBypassReasons) {
