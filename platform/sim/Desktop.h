@@ -337,8 +337,8 @@ class Desktop {
   // Makes an application known for launching by identifier.
   void installApplication(AppSpec spec);
   const AppSpec* installedApplication(std::string_view bundleIdentifier) const;
-  // The pid exists at once; after spec.launchDelay the launch finishes, the queued windows open and, when
-  // asked, the application becomes frontmost. Also installs the spec.
+  // The pid exists at once; after its launch delay the launch finishes, the queued windows open and, when
+  // asked, the application becomes frontmost. The application also becomes known for later launches.
   pid_t launchApplication(AppSpec spec);
   // Launches an installed application; 0 when none is installed with that identifier.
   pid_t launchApplication(std::string_view bundleIdentifier);
