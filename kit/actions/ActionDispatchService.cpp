@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/analytics/AnalyticsActionNames.h"
@@ -35,15 +36,6 @@ bool isCancellation(const std::exception_ptr& error) {
   }
 }
 
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 }  // namespace
 
 ActionDispatchService::ActionDispatchService(ResolveAction resolve, ApplyAction apply, ProductAnalytics* analytics, Now now)
@@ -133,7 +125,7 @@ platform::Task<ActionResult> ActionDispatchService::apply(ActionExecutionRequest
     co_return std::move(*result);
   }
 
-  Logger::error(line + " result=error(" + errorText(error) + ")");
+  Logger::error(line + " result=error(" + describeError(error) + ")");
   if (!request.recordsAnalytics) std::rethrow_exception(error);
   std::exception_ptr underlying = error;
   AnalyticsExecutionContext context = *resolvedContext;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/services/AppEnvironment.h"
+#include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
 #include "kit/library/LibraryFiles.h"
 #include "kit/library/sqlite/DatabaseError.h"
@@ -15,16 +16,6 @@
 
 namespace quillmere {
 namespace {
-
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -63,7 +54,7 @@ LibraryOpenResult LibraryDatabase::openOnDisk(const std::optional<std::filesyste
   } catch (...) {
     failure = std::current_exception();
   }
-  Logger::error("Library open failed: " + describe(failure));
+  Logger::error("Library open failed: " + describeError(failure));
 
   std::optional<std::filesystem::path> file;
   try {
@@ -81,7 +72,7 @@ LibraryOpenResult LibraryDatabase::openOnDisk(const std::optional<std::filesyste
     } catch (...) {
       recoveryFailure = std::current_exception();
     }
-    Logger::error("Library recovery failed: " + describe(recoveryFailure));
+    Logger::error("Library recovery failed: " + describeError(recoveryFailure));
   }
 
   std::shared_ptr<DatabaseQueue> memory;
@@ -90,7 +81,7 @@ LibraryOpenResult LibraryDatabase::openOnDisk(const std::optional<std::filesyste
     migrator().migrate(*memory);
   } catch (...) {
     // The schema itself is broken: nothing the program does can work.
-    std::fprintf(stderr, "fatal: the in-memory library could not be made: %s\n", describe(std::current_exception()).c_str());
+    std::fprintf(stderr, "fatal: the in-memory library could not be made: %s\n", describeError(std::current_exception()).c_str());
     std::abort();
   }
   return LibraryOpenResult{memory, LibraryOpenIssue::unavailable(file)};

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
 #include "kit/library/LibraryBindingRecords.h"
 #include "kit/library/LibraryDatabase.h"
@@ -105,16 +106,6 @@ std::optional<Merge> plan(std::int64_t levelIndex, const std::vector<LevelRow>& 
   for (const auto& row : rows) values.insert(row.aux);
   merge.losesValue = values.size() >= 2;
   return merge;
-}
-
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 }  // namespace
@@ -263,7 +254,7 @@ bool LibraryNormalizer::run(DatabaseQueue& database, const std::string& context,
       });
     }
   } catch (...) {
-    std::string error = describe(std::current_exception());
+    std::string error = describeError(std::current_exception());
     Logger::error(context + ": gesture level merge skipped, library unchanged: " + error);
   }
 
@@ -273,14 +264,14 @@ bool LibraryNormalizer::run(DatabaseQueue& database, const std::string& context,
       Logger::info(context + ": folded the retired gesture timing and outline switches into the presentations");
     }
   } catch (...) {
-    std::string error = describe(std::current_exception());
+    std::string error = describeError(std::current_exception());
     Logger::error(context + ": outline switch fold skipped, library unchanged: " + error);
   }
 
   try {
     LibraryInvariants::report(database, context);
   } catch (...) {
-    std::string error = describe(std::current_exception());
+    std::string error = describeError(std::current_exception());
     Logger::error(context + ": library invariant check failed: " + error);
   }
   return changed;
