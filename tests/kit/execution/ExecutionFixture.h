@@ -34,6 +34,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimPlatform.h"
+#include "tests/support/RunTask.h"
 
 namespace quillmere::testing {
 
@@ -97,28 +98,13 @@ class ExecutionTest : public ::testing::Test {
     box.store(std::make_shared<const LibraryRuntimeSnapshot>(snapshot));
   }
 
-  // Runs `task` on the loop, moving virtual time up to `limit`; none when it did not finish.
+  // Runs `task` on the loop, moving virtual time up to `limit` (runTask).
   template <typename T>
   std::optional<T> run(platform::Task<T> task, platform::Duration limit = platform::seconds(10)) {
-    platform::Promise<T> promise;
-    auto future = promise.future();
-    platform::TaskHandle handle = platform::spawn(loop, std::move(task), promise);
-    loop.runUntilIdle();
-    if (!future.ready()) loop.advanceUntil([&] { return future.ready(); }, limit);
-    if (!future.ready()) return std::nullopt;
-    return future.get();
+    return runTask(loop, std::move(task), limit);
   }
-
-  // Runs a task of no value; false when it did not finish by `limit`.
   bool run(platform::Task<void> task, platform::Duration limit = platform::seconds(10)) {
-    platform::Promise<void> promise;
-    auto future = promise.future();
-    platform::TaskHandle handle = platform::spawn(loop, std::move(task), promise);
-    loop.runUntilIdle();
-    if (!future.ready()) loop.advanceUntil([&] { return future.ready(); }, limit);
-    if (!future.ready()) return false;
-    future.get();
-    return true;
+    return runTask(loop, std::move(task), limit);
   }
 
   pid_t launch(std::string bundleIdentifier, std::vector<sim::WindowSpec> windows) {

@@ -19,13 +19,7 @@ class LinkedResizeHelperPathTest : public LinkedResizeTest {
   // Runs a task to its end with a handle the helper's hooks may cancel.
   template <typename T>
   std::optional<T> runCancellable(platform::Task<T> task) {
-    platform::Promise<T> promise;
-    auto future = promise.future();
-    handle = platform::spawn(loop, std::move(task), promise);
-    loop.runUntilIdle();
-    if (!future.ready()) loop.advanceUntil([&] { return future.ready(); }, platform::seconds(10));
-    if (!future.ready()) return std::nullopt;
-    return future.get();
+    return runTask(loop, std::move(task), platform::seconds(10), &handle);
   }
 
   WindowRef helperWindow(std::uint32_t id) { return Window::make(desktop.window(id)->pid, id); }

@@ -27,6 +27,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "tests/support/RunTask.h"
 
 namespace quillmere::testing {
 
@@ -198,28 +199,13 @@ class WindowsTest : public ::testing::Test {
     return p;
   }
 
-  // Runs `task` on the loop, moving virtual time up to `limit`; the value, or none when it did not finish.
+  // Runs `task` on the loop, moving virtual time up to `limit` (runTask).
   template <typename T>
   std::optional<T> run(platform::Task<T> task, platform::Duration limit = platform::seconds(10)) {
-    platform::Promise<T> promise;
-    auto future = promise.future();
-    platform::TaskHandle handle = platform::spawn(loop, std::move(task), promise);
-    loop.runUntilIdle();
-    if (!future.ready()) loop.advanceUntil([&] { return future.ready(); }, limit);
-    if (!future.ready()) return std::nullopt;
-    return future.get();
+    return runTask(loop, std::move(task), limit);
   }
-
-  // The same for a task without a value: whether it finished (a failure it ended with is rethrown).
   bool run(platform::Task<void> task, platform::Duration limit = platform::seconds(10)) {
-    platform::Promise<void> promise;
-    auto future = promise.future();
-    platform::TaskHandle handle = platform::spawn(loop, std::move(task), promise);
-    loop.runUntilIdle();
-    if (!future.ready()) loop.advanceUntil([&] { return future.ready(); }, limit);
-    if (!future.ready()) return false;
-    future.get();
-    return true;
+    return runTask(loop, std::move(task), limit);
   }
 
   pid_t launch(std::string bundleIdentifier, std::vector<sim::WindowSpec> windows, sim::AppFaults faults = {}) {
