@@ -1,9 +1,23 @@
-// Launch on the simulated desktop: the application host's launch through the delegate (library opened
-// from a file of 2,000 layout rows, seeded, published, shortcuts started) up to the end of the deferred
-// start on the next main-loop turn, then the termination sequence. Goal: well under 150 ms a launch.
+// Launch on the simulated desktop with a library of 2,000 layout rows. Goal: from process start to the end
+// of the deferred start under 150 ms.
+//
+// BM_ProcessStartToDeferredStart is the goal's measure, from above: quillmere-sim (built beside this
+// program) is started on a script that waits one turn (the deferred start runs) and quits; the time is
+// from the spawn to the child's exit, so it also holds the termination and the process's own exit.
+// BM_LaunchCallToDeferredStart is the in-process part: the application host's launch through the delegate
+// (library opened, seeded, published, shortcuts started) up to the end of the deferred start on the next
+// main-loop turn, then the termination sequence.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "kit/actions/ShortcutManager.h"
 #include "kit/app/AppDelegate.h"
@@ -38,7 +52,56 @@ void writeLayouts(const std::filesystem::path& folder) {
   });
 }
 
-void BM_LaunchToDeferredStart(benchmark::State& state) {
+extern "C" char** environ;
+
+// The script host built beside this benchmark (build/app/quillmere-sim for build/bench/bench_app_launch).
+std::filesystem::path simulatorPath() {
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return self.parent_path().parent_path() / "app" / "quillmere-sim";
+}
+
+// Starts the program and waits for it to end; its exit status, or -1 when it could not start.
+int runToExit(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = arguments;
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_ProcessStartToDeferredStart(benchmark::State& state) {
+  platform::TemporaryDirectory home{"quillmere-bench-process"};
+  auto folder = home.path() / "Application Support" / "Quillmere";
+  std::filesystem::create_directories(folder);
+  writeLayouts(folder);
+  const auto script = home.path() / "launch.qms";
+  std::ofstream(script) << "wait 0\nquit\n";
+  const auto simulator = simulatorPath();
+  if (!std::filesystem::exists(simulator)) {
+    state.SkipWithError("build quillmere-sim first");
+    return;
+  }
+  for (auto _ : state) {
+    if (runToExit({simulator.string(), "--home", home.path().string(), script.string()}) != 0) {
+      state.SkipWithError("quillmere-sim did not end cleanly");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ProcessStartToDeferredStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LaunchCallToDeferredStart(benchmark::State& state) {
   platform::TemporaryDirectory home{"quillmere-bench-launch"};
   auto folder = home.path() / "Application Support" / "Quillmere";
   std::filesystem::create_directories(folder);
@@ -69,6 +132,6 @@ void BM_LaunchToDeferredStart(benchmark::State& state) {
     app.terminate();
   }
 }
-BENCHMARK(BM_LaunchToDeferredStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchCallToDeferredStart)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -63,8 +63,9 @@ struct MachineBench {
     machine = std::make_unique<GestureStateMachine>(std::move(d));
 
     GestureActionExecutor::Dependencies e;
+    // Preview first: the commit itself sends the request (a live presentation would have written it already).
     e.executionSettingsProvider = [] {
-      return TriggerExecutionSettings{TriggerPresentation::instant, TriggerPresentation::instant,
+      return TriggerExecutionSettings{TriggerPresentation::previewFirst, TriggerPresentation::instant,
                                       TriggerPresentation::instant, false};
     };
     e.actionApplyHandler = [this](ActionExecutionRequest r) { return countRequest(&requests, std::move(r)); };

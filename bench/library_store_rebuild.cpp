@@ -36,6 +36,30 @@ void BM_RebuildAndPublish(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildAndPublish)->Unit(benchmark::kMillisecond);
 
+// The two halves of a rebuild: the read (with the decode cache warm, as after any commit) and the
+// publish of an already-read snapshot into a store that holds the defaults.
+void BM_RebuildReadOnly(benchmark::State& state) {
+  auto& f = fixture();
+  SnapshotBox box;
+  SQLiteLibrary library(f.database, std::nullopt, box, nullptr);
+  for (auto _ : state) benchmark::DoNotOptimize(library.readSnapshot());
+}
+BENCHMARK(BM_RebuildReadOnly)->Unit(benchmark::kMillisecond);
+
+void BM_PublishOnly(benchmark::State& state) {
+  auto& f = fixture();
+  SnapshotBox box;
+  SQLiteLibrary library(f.database, std::nullopt, box, nullptr);
+  auto snapshot = std::make_shared<const LibraryRuntimeSnapshot>(library.readSnapshot());
+  for (auto _ : state) {
+    state.PauseTiming();
+    library.snapshotStore().publish(LibraryRuntimeSnapshot::empty());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(library.snapshotStore().publish(snapshot));
+  }
+}
+BENCHMARK(BM_PublishOnly)->Unit(benchmark::kMillisecond);
+
 void BM_SnapshotReadOnly(benchmark::State& state) {
   auto& f = fixture();
   for (auto _ : state)

@@ -24,6 +24,7 @@ void registerAllCommands(ScriptHost& host) {
   void addOverlayCommands(ScriptHost&); addOverlayCommands(host);  // runtime toasts (OverlayCommands.cpp)
   void addProgramCommands(ScriptHost&); addProgramCommands(host);  // start, end, open-url (ProgramCommands.cpp)
   void addGestureCommands(ScriptHost&); addGestureCommands(host);  // trackpad and mouse gestures (GestureCommands.cpp)
+  void addSettingsCommands(ScriptHost&); addSettingsCommands(host);  // the settings window (SettingsCommands.cpp)
 }
 
 }  // namespace quillmere::simhost

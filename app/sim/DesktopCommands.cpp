@@ -49,6 +49,14 @@ void addDesktopCommands(ScriptHost& host) {
     if (s < 0) throw ScriptError("seconds must not be negative");
     h->loop().advance(platform::seconds(s));
   });
+  host.addCommand("machine sleep", "machine sleep SECONDS  (the machine sleeps, then wakes: uptime and timers stand still)",
+                  [h](const Args& a) {
+                    if (a.size() != 1) throw ScriptError("expected seconds");
+                    double s = parseNumber(a[0].text, "seconds");
+                    if (s < 0) throw ScriptError("seconds must not be negative");
+                    h->platform().workspace().simulateSleep(platform::seconds(s));
+                    h->loop().runUntilIdle();
+                  });
   host.addCommand("quit", "quit", [h](const Args&) { h->requestQuit(); });
 }
 

@@ -1,6 +1,7 @@
 // quillmere-sim and the program's start and end: before the first script line the application host
-// launches the program through its delegate (library bootstrap, shortcuts, the deferred start on the next
-// turn), and `quit`, the end of the script or the end of the host runs the delegate's termination.
+// launches the program's application type (its delegate: library bootstrap, shortcuts, the deferred start
+// on the next turn; its scene: the menu-bar item and its status menu), and `quit`, the end of the script
+// or the end of the host runs the delegate's termination.
 //
 //   open-url URL    another program sends a get-URL event with URL as its direct object
 #include <memory>
@@ -14,10 +15,12 @@
 #include "fullkit/AppUpdater.h"
 #include "platform/ui/Node.h"
 #include "fullkit/QuillmereFull.h"
+#include "fullkit/UpdaterMenuExtension.h"
 #include "fullkit/SkyLightCursorControllers.h"
 #include "kit/app/LaunchPhases.h"
 #include "kit/app/Localized.h"
 #include "kit/app/MenuBarExtensions.h"
+#include "kit/app/SettingsWindowController.h"
 #include "kit/app/StatusMenu.h"
 #include "core/services/AppEnvironment.h"
 #include "core/services/AppPreferences.h"
@@ -32,8 +35,12 @@
 #include "kit/gestures/GestureManager.h"
 #include "kit/overlays/PreviewPresenters.h"
 #include "kit/app/AppDelegate.h"
+#include "kit/app/QuillmereApp.h"
+#include "kit/permissions/PermissionGrantState.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
+#include "platform/appkit/MenuTracking.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/SimApplicationHost.h"
 
 namespace quillmere::simhost {
@@ -57,26 +64,7 @@ struct ProgramRuntime {
             fullFlavour = true;
             QuillmereFull::activate();
           },
-          [] {
-            auto environment = AppUpdater::Environment::live();
-            // The status menu's registry takes the updater's item.
-            environment.registerMenuExtension = [](UpdateMenuExtension extension) {
-              MenuBarExtension item;
-              item.id = extension.id;
-              item.placement = extension.aboveQuit ? MenuBarExtension::Placement::aboveQuit : MenuBarExtension::Placement::top;
-              item.makeContent = [content = extension.content] {
-                StatusMenuItem check;
-                check.identifier = "menu.checkForUpdates";
-                check.title = appshell::localized("menu.checkForUpdates", "Check for Updates",
-                                                  "Menu bar: check for a new version of Quillix");
-                check.enabled = content.model && content.model->canCheckForUpdates();
-                check.action = content.checkForUpdates;
-                return std::vector<StatusMenuItem>{check};
-              };
-              MenuBarExtensions::register_(std::move(item));
-            };
-            AppUpdater::start(std::move(environment));
-          });
+          [] { AppUpdater::start(UpdaterMenuExtension::liveEnvironment()); });
     }
     AppDependencyContainer deps;
     // Window drags stay with the drag commands, which start and stop their own manager.
@@ -94,14 +82,17 @@ struct ProgramRuntime {
     env.printLine = nullptr;
     env.startsLoginItems = false;
     env.presentLibraryOpenAlert = [h = &host](LibraryOpenIssue issue) { return presentAlert(*h, std::move(issue)); };
-    delegate = std::make_unique<AppDelegate>(std::move(deps), std::move(env));
-    app.launch(*delegate);
+    scene = std::make_unique<QuillmereApp>(std::move(deps), std::move(env),
+                                           QuillmereApp::statusMenu([this] { return menuInputs(); }));
+    app.launch(scene->delegate());
   }
 
   void stop() {
     // The switcher-key takeover restores the system's keys on the will-terminate notification.
-    if (delegate) app.terminate();
+    if (scene) app.terminate();
     putBackFullFlavourHooks();
+    // The grant state observes this run's notification centre; the next run in this process makes its own.
+    PermissionGrantState::resetShared();
   }
 
   // The process-wide hooks the activation wrote go back to their defaults, so that the next run in this
@@ -139,10 +130,24 @@ struct ProgramRuntime {
     StatusMenu::Inputs in;
     in.isEnabled = [] { return AppPreferences::isEnabled(); };
     in.setEnabled = [](bool value) { AppPreferences::setEnabled(value); };
-    // The settings window is not part of this build yet: its item shows disabled.
+    in.showSettings = [] { SettingsWindowController::shared().show(); };
     in.quit = [h = &host] { h->platform().ownApplication().terminate(); };
     in.appName = AppDisplayName::current();
     return in;
+  }
+
+  // The status item's menu opens: the application tells that a menu began tracking from the status bar.
+  void openStatusMenu() {
+    platform::Notification opened(platform::MenuTracking::didBeginTrackingNotification);
+    opened.userInfo.emplace(platform::MenuTracking::currentEventWindowClassKey,
+                            std::string(platform::MenuTracking::statusBarWindowClass));
+    host.platform().notifications().post(opened);
+  }
+
+  // The scene's status menu; before the program started, one over the same inputs.
+  StatusBarMenuView statusMenu() {
+    if (scene) return scene->statusMenu();
+    return QuillmereApp::statusMenu([this] { return menuInputs(); });
   }
 
   ScriptHost& host;
@@ -150,7 +155,7 @@ struct ProgramRuntime {
   std::optional<platform::ScopedPrivateLoader> loader;
   bool fullFlavour{false};
   sim::SimApplicationHost app;
-  std::unique_ptr<AppDelegate> delegate;
+  std::unique_ptr<QuillmereApp> scene;
 };
 
 }  // namespace
@@ -166,7 +171,8 @@ void addProgramCommands(ScriptHost& host) {
   host.addCommand("menu", "menu  (prints the status menu: IDENTIFIER \"TITLE\" enabled|disabled [checked], separators as ---)",
                   [runtime, h = &host](const Args& a) {
                     if (!a.empty()) throw ScriptError("menu takes no arguments (or: menu choose IDENTIFIER)");
-                    for (const auto& item : StatusMenu::build(runtime->menuInputs())) {
+                    runtime->openStatusMenu();
+                    for (const auto& item : runtime->statusMenu().items()) {
                       if (item.isSeparator()) {
                         h->out() << "---\n";
                         continue;
@@ -178,11 +184,12 @@ void addProgramCommands(ScriptHost& host) {
   host.addCommand("menu choose", "menu choose IDENTIFIER  (chooses a status-menu item, as a click would)",
                   [runtime](const Args& a) {
                     if (a.size() != 1) throw ScriptError("menu choose takes one item identifier");
-                    auto inputs = runtime->menuInputs();
+                    runtime->openStatusMenu();
+                    const StatusBarMenuView menu = runtime->statusMenu();
                     bool known = false;
-                    for (const auto& item : StatusMenu::build(inputs)) known = known || (!item.isSeparator() && item.identifier == a[0].text);
+                    for (const auto& item : menu.items()) known = known || (!item.isSeparator() && item.identifier == a[0].text);
                     if (!known) throw ScriptError("no menu item \"" + a[0].text + "\"");
-                    if (!StatusMenu::choose(inputs, a[0].text)) throw ScriptError("menu item \"" + a[0].text + "\" is disabled");
+                    if (!menu.choose(a[0].text)) throw ScriptError("menu item \"" + a[0].text + "\" is disabled");
                   });
 }
 

@@ -2,17 +2,26 @@
 
 #include <iostream>
 
+#include "core/appearance/AppearanceSettings.h"
+#include "core/backends/SystemEventsWindowBridge.h"
+#include "core/backends/WindowControlBackend.h"
 #include "core/services/AXAccess.h"
 #include "core/services/AppPreferences.h"
+#include "core/services/ExecutionAvailability.h"
 #include "core/services/HapticFeedback.h"
 #include "core/services/LaunchSignposts.h"
 #include "core/services/Logger.h"
 #include "core/services/LoginItemService.h"
+#include "core/services/ScreenRecordingPermission.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/analytics/ProductAnalytics.h"
+#include "kit/app/LaunchPromptSequence.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
+#include "kit/app/MenuBarExtensions.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/overlays/RuntimeToastFeedback.h"
+#include "kit/ui/AppIconAssetName.h"
 #include "kit/windows/WindowDragWatcher.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
@@ -44,6 +53,10 @@ AppDelegate::Environment AppDelegate::Environment::live(platform::ApplicationHos
   };
   e.printLine = [](std::string line) { std::cout << line << '\n' << std::flush; };
   e.presentLibraryOpenAlert = [](LibraryOpenIssue issue) { return LibraryOpenAlert::present(std::move(issue)); };
+  e.probeExecutable = [] { return ScreenRecordingHelperProcess::current().executableURL; };
+  e.runProbe = [](ScreenRecordingHelperProcess helper) { return helper.check(); };
+  e.isScreenCaptureGranted = [] { return ScreenRecordingPermission::isGranted(); };
+  e.refreshLoginItems = [] { return LoginItemService::shared()->refreshStatus(); };
   return e;
 }
 
@@ -56,6 +69,7 @@ AppDelegate::AppDelegate(AppDependencyContainer dependencies, Environment enviro
 AppDelegate::~AppDelegate() {
   *self_ = nullptr;
   deferredLaunchTask_.cancel();
+  analyticsPermissionTask_.cancel();
 }
 
 std::optional<std::string> AppDelegate::urlSchemeOf(std::string_view text) {
@@ -121,16 +135,24 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (env_.printLine) env_.printLine("[Quillmere] applicationDidFinishLaunching");
   AXTimeoutPolicy::applySystemWideTimeout();
   if (env_.setAccessoryPolicy) env_.setAccessoryPolicy();
+  setApplicationIcon();
   AppPreferences::registerDefaults();
+  Appearance::apply(Appearance::current(), [](std::optional<std::string_view>) {
+    // The simulated application draws in one appearance; the store is what the views read.
+  });
 
   LaunchSignposts::measure("Library bootstrap", [&] { bootstrapLibrary(); });
 
-  if (env_.recordsAnalytics) ProductAnalytics::shared().recordAppStarted(launchedAtLogin_);
+  registerForPushIfEntitled();
+  if (auto* recorder = analytics()) recorder->recordAppStarted(launchedAtLogin_);
+  installAnalyticsObservers();
 
   HapticFeedback::setPerformer(std::make_shared<SystemHapticFeedbackPerformer>([](HapticPlace place) {
     auto snapshot = LibraryRuntimeSnapshot::current();
     return snapshot && snapshot->behavior.isHapticsEnabled(place);
   }));
+  // A missing or outdated window-control script is told in a toast, not only in the log.
+  RuntimeToastFeedback::install();
 
   // An issue opening the library is told after launch; every other service starts as usual.
   if (dependencies_.makeLibrary) {
@@ -140,6 +162,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   }
 
   if (env_.startsLoginItems) LoginItemService::shared()->start();
+  startLaunchPrompts();
 
   if (auto* center = platform::Platform::installed() ? platform::Platform::current().notifications : nullptr) {
     std::weak_ptr<AppDelegate*> weak = self_;
@@ -164,6 +187,30 @@ void AppDelegate::bootstrapLibrary() {
 
 void AppDelegate::startTriggers() {
   if (dependencies_.shortcutManager) dependencies_.shortcutManager->start();
+  MenuBarExtensions::installStatusMenuObserver();
+}
+
+void AppDelegate::setApplicationIcon() {
+  auto* app = platform::Platform::installed() ? platform::Platform::current().ownApplication : nullptr;
+  auto* bundle = platform::Platform::installed() ? platform::Platform::current().bundle : nullptr;
+  if (!app) return;
+  const std::string name = appIconAssetName(WindowControlBackend::current() == WindowControlBackend::accessibility);
+  // Without that image the application keeps the icon it has.
+  if (bundle && bundle->resourcePath(name, "png", "images")) app->setApplicationIconImageName(name);
+}
+
+void AppDelegate::registerForPushIfEntitled() {
+  auto* app = platform::Platform::installed() ? platform::Platform::current().ownApplication : nullptr;
+  if (app && app->entitlementValue(pushEntitlement)) app->registerForRemoteNotifications();
+}
+
+void AppDelegate::startLaunchPrompts() {
+  auto* center = platform::Platform::installed() ? platform::Platform::current().notifications : nullptr;
+  if (!center) return;
+  auto isVisible = env_.isPermissionOnboardingVisible ? env_.isPermissionOnboardingVisible : std::function<bool()>([] { return false; });
+  auto isSetAside = env_.isPermissionOnboardingSetAside ? env_.isPermissionOnboardingSetAside : std::function<bool()>([] { return false; });
+  LaunchPromptSequence& prompts = env_.launchPrompts ? *env_.launchPrompts : LaunchPromptSequence::shared();
+  prompts.start({PermissionOnboardingWait::make(*center, std::move(isVisible), std::move(isSetAside))});
 }
 
 void AppDelegate::scheduleDeferredLaunch() {
@@ -197,6 +244,10 @@ void AppDelegate::runDeferredLaunch() {
   }
   deferredLaunchRan_ = true;
   LaunchSignposts::measure("Deferred triggers", [&] { startDeferredTriggers(); });
+  if (WindowControlBackend::isSystemEvents()) {
+    SystemEventsWindowBridge::warmUp();
+    SystemEventsWindowBridge::observeApplicationActivations();
+  }
   Logger::info([&] { return std::string("[AppDelegate] Launched at login: ") + (launchedAtLogin_ ? "true" : "false"); });
   if (hooks_.workspaceTriggers)
     LaunchSignposts::measure("Workspace triggers", [&] { hooks_.workspaceTriggers(launchedAtLogin_); });
@@ -212,15 +263,15 @@ void AppDelegate::settingsWindowVisibilityChanged(bool isShown) {
     dependencies_.shortcutManager->isSettingsOpen = isShown;
     dependencies_.shortcutManager->updateHotkeyRegistration();
   }
+  // Settings show whether the program starts at login: read it afresh each time they are shown.
+  if (isShown && env_.refreshLoginItems && env_.loop) loginItemRefresh_ = platform::spawn(*env_.loop, env_.refreshLoginItems());
 }
 
 void AppDelegate::applicationWillTerminate() {
   if (terminated_) return;
   terminated_ = true;
-  if (env_.recordsAnalytics) {
-    auto& analytics = ProductAnalytics::shared();
-    if (analytics.isConfigured && analytics.isEnabled && analytics.isEnabled()) analytics.recordProcessSummary(true);
-  }
+  if (analyticsIsActive()) analytics()->recordProcessSummary(true);
+  removeAnalyticsObservers();
   deferredLaunchTask_.cancel();
   duplicateWait_ = {};
   if (auto& drags = dependencies_.windowDragManager) {
@@ -234,6 +285,116 @@ void AppDelegate::applicationWillTerminate() {
   settingsShowObserver_.reset();
   settingsHideObserver_.reset();
   if (env_.host) env_.host->removeGetURLHandler();
+}
+
+// ---- Usage observers, heartbeat and the screen-recording probe ----------------------------------------
+
+ProductAnalytics* AppDelegate::analytics() const {
+  if (!env_.recordsAnalytics) return nullptr;
+  return env_.analytics ? env_.analytics : &ProductAnalytics::shared();
+}
+
+bool AppDelegate::analyticsIsActive() const {
+  auto* recorder = analytics();
+  return recorder && recorder->isConfigured && recorder->isEnabled && recorder->isEnabled();
+}
+
+void AppDelegate::installAnalyticsObservers() {
+  if (!analyticsIsActive() || !analyticsObservers_.empty()) return;
+  if (!platform::Platform::installed()) return;
+  auto& installed = platform::Platform::current();
+  std::weak_ptr<AppDelegate*> weak = self_;
+  auto whileAlive = [weak](auto body) {
+    return [weak, body](const platform::Notification&) {
+      if (auto self = weak.lock(); self && *self) body(**self);
+    };
+  };
+  if (auto* center = installed.notifications) {
+    analyticsObservers_.push_back(center->addObserver(
+        ExecutionAvailabilityController::didChangeNotification, whileAlive([](AppDelegate& self) {
+          if (self.analyticsIsActive())
+            self.analytics()->refreshRuntimeState("execution_availability", self.analytics()->observation().screenRecording);
+        })));
+    analyticsObservers_.push_back(center->addObserver(
+        platform::OwnApplication::didBecomeActiveNotification,
+        whileAlive([](AppDelegate& self) { self.refreshAnalyticsPermissions("application_active", true); })));
+  }
+  if (auto* workspace = installed.workspace) {
+    auto& center = workspace->notificationCenter();
+    analyticsWorkspaceObservers_.push_back(center.addObserver(
+        platform::Workspace::kWillSleep, whileAlive([](AppDelegate& self) { self.recordHeartbeat("system_sleep"); })));
+    analyticsWorkspaceObservers_.push_back(
+        center.addObserver(platform::Workspace::kDidWake, whileAlive([](AppDelegate& self) { self.systemDidWake(); })));
+  }
+  if (env_.loop) {
+    analyticsHeartbeatTimer_ = env_.loop->every(heartbeatInterval, [weak] {
+      if (auto self = weak.lock(); self && *self) (*self)->recordHeartbeat("interval");
+    });
+  }
+}
+
+void AppDelegate::removeAnalyticsObservers() {
+  analyticsHeartbeatTimer_.cancel();
+  analyticsPermissionTask_.cancel();
+  analyticsPermissionTask_ = {};
+  analyticsObservers_.clear();
+  analyticsWorkspaceObservers_.clear();
+}
+
+void AppDelegate::recordHeartbeat(const std::string& reason) {
+  if (!analyticsIsActive()) return;
+  auto* recorder = analytics();
+  recorder->record(ProductAnalytics::EventName::appHeartbeat, {{"reason", ProductAnalytics::PropertyValue(reason)}});
+  recorder->recordProcessSummary(false);
+}
+
+void AppDelegate::systemDidWake() {
+  if (analyticsIsActive()) recordHeartbeat("system_wake");
+  refreshAnalyticsPermissions("system_wake", true);
+}
+
+void AppDelegate::refreshAnalyticsPermissions(const std::string& source, bool probeScreenRecording) {
+  if (!analyticsIsActive()) return;
+  auto* recorder = analytics();
+  recorder->refreshRuntimeState(source, recorder->observation().screenRecording);
+  if (!probeScreenRecording || analyticsPermissionTask_.valid() || !env_.loop) return;
+  ScreenRecordingHelperProcess helper;
+  helper.executableURL = env_.probeExecutable ? env_.probeExecutable() : std::nullopt;
+  helper.timeout = ScreenRecordingHelperProcess::defaultTimeout;
+  if (!helper.executableURL) return;
+  const std::int64_t generation = recorder->screenRecordingObservationRevision;
+  analyticsPermissionTask_ = platform::spawn(*env_.loop, runScreenRecordingProbe(self_, std::move(helper), generation, source));
+}
+
+platform::Task<void> AppDelegate::runScreenRecordingProbe(std::weak_ptr<AppDelegate*> weak,
+                                                          ScreenRecordingHelperProcess helper, std::int64_t generation,
+                                                          std::string source) {
+  std::optional<bool> outcome;
+  if (helper.executableURL) {
+    auto self = weak.lock();
+    if (!self || !*self || !(*self)->env_.runProbe) co_return;
+    auto run = (*self)->env_.runProbe;
+    self.reset();
+    // Named first: g++ destroys a temporary argument inside a co_await expression twice.
+    auto probing = run(helper);
+    outcome = co_await std::move(probing);
+  }
+  // Whoever cancelled the probe has already cleared the field.
+  if (co_await platform::isCancelled()) co_return;
+  auto self = weak.lock();
+  if (!self || !*self) co_return;
+  AppDelegate& delegate = **self;
+  const bool granted = delegate.env_.isScreenCaptureGranted && delegate.env_.isScreenCaptureGranted();
+  const bool pending = ScreenRecordingRequestSession::shared().isGrantedPendingRelaunch().peek();
+  auto* recorder = delegate.analytics();
+  if (delegate.analyticsIsActive() && recorder->screenRecordingObservationRevision == generation && outcome) {
+    recorder->screenRecordingObservationRevision = generation + 1;
+    using Status = ProductAnalytics::PermissionStatus;
+    const Status status = !*outcome ? Status::notGranted
+                                    : (granted && !pending ? Status::granted : Status::grantedPendingRelaunch);
+    recorder->refreshRuntimeState(source, status);
+  }
+  delegate.analyticsPermissionTask_ = {};
 }
 
 }  // namespace quillmere

@@ -4,8 +4,15 @@
 // main-loop turn ("Deferred triggers"). A copy of the program started while another runs asks the older
 // one to quit and waits, bounded, for it to end before the deferred launch, so that the two never hold the
 // system's switcher keys at once. Will-terminate stops everything in the reverse order. Main thread.
+//
+// Usage analytics: while analytics is configured and enabled at launch, the delegate records activation,
+// sleep, wake and availability changes and a heartbeat every 900 s of the main loop's uptime (so machine
+// sleep does not count). On activation and wake it asks a fresh copy of the program whether screen capture
+// is granted (at most one probe at a time); an answer made stale by a newer observation is dropped.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +21,7 @@
 #include <vector>
 
 #include "kit/app/AppDependencyContainer.h"
+#include "kit/permissions/ScreenRecordingHelperProcess.h"
 #include "kit/workspaces/LoginLaunchDetector.h"
 #include "platform/appkit/ApplicationHost.h"
 #include "platform/appkit/RunningApplication.h"
@@ -25,12 +33,16 @@
 namespace quillmere {
 
 struct LibraryOpenIssue;
+class LaunchPromptSequence;
+class ProductAnalytics;
 
 class AppDelegate final : public platform::ApplicationDelegate {
  public:
   static constexpr const char* urlScheme = "quillmere";
   static constexpr const char* settingsDidShow = "QuillmereSettingsWindowDidShow";
   static constexpr const char* settingsDidHide = "QuillmereSettingsWindowDidHide";
+  static constexpr platform::Duration heartbeatInterval = platform::seconds(900);
+  static constexpr const char* pushEntitlement = "com.apple.developer.aps-environment";
   // How long the deferred launch waits for older copies to end, and how often it looks.
   static constexpr platform::Duration duplicateExitTimeout = platform::seconds(3);
   static constexpr platform::Duration duplicateExitPoll = platform::seconds(0.05);
@@ -49,6 +61,22 @@ class AppDelegate final : public platform::ApplicationDelegate {
     // Whether to start the login item service and analytics (off where a host drives them itself).
     bool startsLoginItems{true};
     bool recordsAnalytics{true};
+    // The analytics recorder; none: the shared one.
+    ProductAnalytics* analytics{nullptr};
+    // The program's own executable for the screen-recording probe (none: no probe is started); by default
+    // ScreenRecordingHelperProcess::current()'s.
+    std::function<std::optional<std::filesystem::path>()> probeExecutable;
+    // Runs one probe and answers it; by default the helper's check().
+    std::function<platform::Task<std::optional<bool>>(ScreenRecordingHelperProcess)> runProbe;
+    // This process's screen-capture preflight; by default ScreenRecordingPermission::isGranted().
+    std::function<bool()> isScreenCaptureGranted;
+    // The permission onboarding window as the launch prompt step sees it; none: never in the way.
+    std::function<bool()> isPermissionOnboardingVisible;
+    std::function<bool()> isPermissionOnboardingSetAside;
+    // The launch prompt sequence; none: the shared one.
+    std::shared_ptr<LaunchPromptSequence> launchPrompts;
+    // The login-item refresh after the settings window is shown; none: no refresh.
+    std::function<platform::Task<void>()> refreshLoginItems;
     static Environment live(platform::ApplicationHost& host);
   };
 
@@ -65,6 +93,17 @@ class AppDelegate final : public platform::ApplicationDelegate {
   void handleGetURLEvent(const platform::GetURLEvent& event);
   void closeOtherInstances();
   void settingsWindowVisibilityChanged(bool isShown);
+
+  // Usage observers: installed once, at launch, only while analytics is active; removed at termination.
+  void installAnalyticsObservers();
+  void removeAnalyticsObservers();
+  // One "app_heartbeat" with the reason ("interval", "system_sleep", "system_wake") and the process summary.
+  void recordHeartbeat(const std::string& reason);
+  void systemDidWake();
+  // Records the runtime state from `source`; with `probeScreenRecording`, also starts a probe unless one runs.
+  void refreshAnalyticsPermissions(const std::string& source, bool probeScreenRecording);
+  bool hasAnalyticsObservers() const { return !analyticsObservers_.empty(); }
+  bool isProbingScreenRecording() const { return analyticsPermissionTask_.valid(); }
 
   // Seams for later services, run in their places of the sequence (each may be empty).
   struct Hooks {
@@ -92,6 +131,13 @@ class AppDelegate final : public platform::ApplicationDelegate {
   void scheduleDeferredLaunch();
   void runDeferredLaunch();
   void startDeferredTriggers();
+  void setApplicationIcon();
+  void registerForPushIfEntitled();
+  void startLaunchPrompts();
+  ProductAnalytics* analytics() const;
+  bool analyticsIsActive() const;
+  platform::Task<void> runScreenRecordingProbe(std::weak_ptr<AppDelegate*> weak, ScreenRecordingHelperProcess helper,
+                                               std::int64_t generation, std::string source);
 
   AppDependencyContainer dependencies_;
   Environment env_;
@@ -102,6 +148,12 @@ class AppDelegate final : public platform::ApplicationDelegate {
   platform::DeferredWork deferredLaunchTask_;
   platform::ScopedTimer duplicateWait_;
   platform::TaskHandle alertTask_;
+  platform::TaskHandle loginItemRefresh_;
+  std::vector<platform::ObserverToken> analyticsObservers_;
+  std::vector<platform::ObserverToken> analyticsWorkspaceObservers_;
+  platform::ScopedTimer analyticsHeartbeatTimer_;
+  // At most one probe runs; cleared by the probe itself or by whoever cancels it.
+  platform::TaskHandle analyticsPermissionTask_;
   std::vector<platform::RunningApplicationRef> closedDuplicates_;
   std::vector<std::string> receivedLinks_;
   int duplicatePollsLeft_{0};

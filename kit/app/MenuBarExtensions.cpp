@@ -2,12 +2,24 @@
 
 #include <algorithm>
 
+#include "platform/Platform.h"
+#include "platform/appkit/MenuTracking.h"
+#include "platform/foundation/NotificationCenter.h"
+
 namespace quillmere {
 
 namespace {
 std::vector<MenuBarExtension>& storage() {
   static std::vector<MenuBarExtension> registered;
   return registered;
+}
+struct StatusMenuObserver {
+  platform::NotificationCenter* center{nullptr};
+  platform::ObserverToken token;
+};
+StatusMenuObserver& statusMenuObserver() {
+  static StatusMenuObserver observer;
+  return observer;
 }
 }  // namespace
 
@@ -25,13 +37,32 @@ void MenuBarExtensions::unregister(const std::string& id) {
 }
 
 std::vector<MenuBarExtension> MenuBarExtensions::extensions(MenuBarExtension::Placement placement) {
-  std::vector<MenuBarExtension> out;
+  // Every item's visibility is asked once per build, in list order, whatever its placement.
+  std::vector<MenuBarExtension> visible;
   for (const auto& e : storage())
-    if (e.placement == placement && (!e.isVisible || e.isVisible())) out.push_back(e);
-  return out;
+    if (!e.isVisible || e.isVisible()) visible.push_back(e);
+  std::erase_if(visible, [&](const MenuBarExtension& e) { return e.placement != placement; });
+  return visible;
 }
 
 std::vector<MenuBarExtension> MenuBarExtensions::registered() { return storage(); }
-void MenuBarExtensions::removeAll() { storage().clear(); }
+void MenuBarExtensions::removeAll() {
+  storage().clear();
+  statusMenuObserver() = {};
+}
+
+void MenuBarExtensions::installStatusMenuObserver() {
+  auto* center = platform::Platform::installed() ? platform::Platform::current().notifications : nullptr;
+  auto& observer = statusMenuObserver();
+  if (!center || (observer.center == center && observer.token.isActive())) return;
+  observer.center = center;
+  observer.token = center->addObserver(platform::MenuTracking::didBeginTrackingNotification,
+                                       [center](const platform::Notification& notification) {
+                                         const auto* windowClass = notification.info<std::string>(
+                                             platform::MenuTracking::currentEventWindowClassKey);
+                                         if (!windowClass || windowClass->find("StatusBarWindow") == std::string::npos) return;
+                                         center->post(statusMenuDidOpen);
+                                       });
+}
 
 }  // namespace quillmere

@@ -1,6 +1,7 @@
 // MenuBarExtensions: the items that modules contribute to the status menu, each with an id, a place (at
 // the top, or just above Quit), a visibility test and a builder of its menu items, both asked each time
-// the menu is built. Registering an id that is already present replaces that item in place. Main thread.
+// the menu is built. Registering an id that is already present replaces that item in place. The status-menu
+// observer posts "QuillmereStatusMenuDidOpen" each time the status item's menu opens. Main thread.
 #pragma once
 
 #include <functional>
@@ -31,13 +32,18 @@ struct MenuBarExtension {
 };
 
 struct MenuBarExtensions {
+  static constexpr const char* statusMenuDidOpen = "QuillmereStatusMenuDidOpen";
   static void register_(MenuBarExtension extension);
   static void unregister(const std::string& id);
   // The visible extensions of a placement, in registration order.
   static std::vector<MenuBarExtension> extensions(MenuBarExtension::Placement placement);
   static std::vector<MenuBarExtension> registered();
-  // Forgets every extension (the end of a run that shares the process with others).
+  // Forgets every extension and the status-menu observer (the end of a run that shares the process with
+  // others).
   static void removeAll();
+  // Once per default centre: on every menu that begins tracking from the status bar's window (its class
+  // name contains "StatusBarWindow"), posts statusMenuDidOpen with no object. Other menus post nothing.
+  static void installStatusMenuObserver();
 };
 
 }  // namespace quillmere

@@ -56,8 +56,10 @@ std::vector<StatusMenuItem> StatusMenu::build(const Inputs& in) {
   return items;
 }
 
-bool StatusMenu::choose(const Inputs& inputs, const std::string& identifier) {
-  for (auto& item : build(inputs)) {
+bool StatusMenu::choose(const Inputs& inputs, const std::string& identifier) { return choose(build(inputs), identifier); }
+
+bool StatusMenu::choose(const std::vector<StatusMenuItem>& items, const std::string& identifier) {
+  for (const auto& item : items) {
     if (item.isSeparator() || item.identifier != identifier) continue;
     if (!item.enabled || !item.action) return false;
     item.action();

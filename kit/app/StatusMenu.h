@@ -28,6 +28,8 @@ struct StatusMenu {
   static std::vector<StatusMenuItem> build(const Inputs& inputs);
   // Runs the action of the enabled item with `identifier`; false when there is none.
   static bool choose(const Inputs& inputs, const std::string& identifier);
+  // The same among items already built.
+  static bool choose(const std::vector<StatusMenuItem>& items, const std::string& identifier);
 };
 
 }  // namespace quillmere

@@ -2,7 +2,8 @@
 // windows that share an edge with it (its neighbours) follow, so that a tiled arrangement stays closed.
 // This is the one object that finds those neighbours, decides which of them may be moved, reads and
 // writes their frames on either window-control backend, carries a leader's change over to them (apply),
-// keeps them following a border the user drags (drag links), and puts them back on undo.
+// keeps them following a border the user drags (drag links), links them once after a gesture applied a
+// layout live, and puts them back on undo.
 //
 //   auto& c = LinkedResizeCoordinator::shared();
 //   auto linking = c.findLinking(id, {Edge::maxX}, screen, before, 0);
@@ -34,6 +35,7 @@
 #include "kit/windows/Window.h"
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/runloop/Clock.h"
 #include "platform/runloop/Task.h"
 
 namespace quillmere {
@@ -209,6 +211,19 @@ class LinkedResizeCoordinator {
   platform::Task<WindowWriteResult> writeNeighborsConfirmed(Plan plan, LinkedResizeWindow leader, HelperFrames& frames,
                                                             std::map<WindowID, LinkedResizeWindow> windows);
   FrameMap observeNeighborFrames(const Plan& plan, const std::map<WindowID, LinkedResizeWindow>& windows) const;
+
+  // -- The gesture path
+  // Links the neighbours of a window that a gesture applied live, once, from its frame before the first
+  // live write (`leaderBefore`) to where it is now. No drag prepared the linking, so it is derived: the
+  // leader's edges that moved by more than 2 points, searched for neighbours adjacent to `leaderBefore`.
+  // The history gets the resize: with a start time and neighbours moved, one live-resize record dated at
+  // that time; otherwise the leader's newest record takes its frame and the linked changes. None: nothing
+  // was linked (no window number, a leader not backed by Accessibility - live apply does not exist with
+  // System Events - no edge moved, or no neighbour found or able to follow). `history` must outlive the
+  // task (the shared history does).
+  platform::Task<std::optional<Outcome>> applyLive(LinkedResizeWindow leader, Rect leaderBefore, Rect leaderCurrent,
+                                                   Screen screen, WindowHistory& history,
+                                                   std::optional<platform::WallTime> startedAt);
 
   // -- Drag links
   std::optional<DragLink> beginDragLink(WindowID leaderID, const Rect& leaderStart, const Rect& leaderCurrent,

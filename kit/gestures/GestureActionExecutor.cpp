@@ -93,6 +93,12 @@ void GestureActionExecutor::Dependencies::fillDefaults() {
       return clock ? platform::toSeconds(clock->uptime()) : 0.0;
     };
   }
+  if (!currentDate) {
+    currentDate = [] {
+      auto* clock = platform::Platform::installed() ? platform::Platform::current().clock : nullptr;
+      return clock ? clock->now() : std::chrono::system_clock::now();
+    };
+  }
   if (!resultPresenter) resultPresenter = [](const ActionResult&, TriggerSource) {};
   if (!productAnalytics) productAnalytics = &ProductAnalytics::shared();
   if (!loop && platform::Platform::installed()) loop = platform::Platform::current().mainLoop;
@@ -323,7 +329,7 @@ void GestureActionExecutor::applyLive(const Action& layout, const WindowRef& win
   hasAppliedLiveDuringCurrentSession_ = true;
   const auto identity = PreviewTargetIdentity::of(*window);
   if ((!liveApplyStart_ || !(liveApplyStart_->identity == identity)) && deps_.linkedResizeActiveProvider()) {
-    liveApplyStart_ = LiveApplyStart{identity, window, deps_.windowFrameProvider(*window), deps_.now(), source};
+    liveApplyStart_ = LiveApplyStart{identity, window, deps_.windowFrameProvider(*window), deps_.currentDate(), source};
   }
   lastResizeTask_ = dispatch(layout, layout.actionID(), window, source, resizeToken_, false);
 }

@@ -29,6 +29,7 @@
 #include "kit/windows/TriggerExecutionSettings.h"
 #include "kit/windows/Window.h"
 #include "platform/appkit/Screens.h"
+#include "platform/runloop/Clock.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/runloop/Task.h"
 
@@ -57,7 +58,7 @@ class GestureActionExecutor : public std::enable_shared_from_this<GestureActionE
     PreviewTargetIdentity identity;
     WindowRef window;
     platform::Rect frame;
-    double startedAt{0};
+    platform::WallTime startedAt;  // a date: the history dates the linked resize with it
     TriggerSource source{TriggerSource::unknown};
   };
 
@@ -65,7 +66,7 @@ class GestureActionExecutor : public std::enable_shared_from_this<GestureActionE
   // Moves the neighbours of a window applied live: the window, its frame before the first live write and
   // when that write began; answers where the window and its neighbours ended, none when nothing was linked.
   using LiveApplyLinker = std::function<platform::Task<std::optional<LinkedResizeCoordinator::Outcome>>(
-      WindowRef, platform::Rect, double)>;
+      WindowRef, platform::Rect, platform::WallTime)>;
 
   struct Dependencies {
     std::shared_ptr<PreviewControlling> previewController;
@@ -84,6 +85,7 @@ class GestureActionExecutor : public std::enable_shared_from_this<GestureActionE
     std::function<void()> haptic;
     std::function<void(const WindowRef&)> activateWindow;
     std::function<double()> now;  // seconds of uptime
+    std::function<platform::WallTime()> currentDate;
     std::function<void(const ActionResult&, TriggerSource)> resultPresenter;
     ProductAnalytics* productAnalytics{nullptr};
     platform::MainLoop* loop{nullptr};

@@ -1,15 +1,26 @@
 #include "kit/gestures/GestureManager.h"
 
 #include "core/services/ExecutionAvailability.h"
+#include "core/services/FeatureGate.h"
 #include "core/services/Logger.h"
 #include "core/services/OwnWindowProtection.h"
+#include "core/services/ScreenUtility.h"
 #include "kit/actions/ActionDispatchService.h"
 #include "kit/app/LibraryGraph.h"
+#include "kit/execution/ScreenSafeFrame.h"
+#include "kit/execution/WindowScreen.h"
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
+#include "kit/overlays/RuntimeToastContent.h"
+#include "kit/overlays/RuntimeToastPresenter.h"
+#include "kit/windows/WindowDragWatcher.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace quillmere {
+
+using platform::Rect;
+using Outcome = LinkedResizeCoordinator::Outcome;
 
 namespace {
 
@@ -17,18 +28,134 @@ platform::Task<ActionResult> dispatchThroughService(ActionExecutionRequest reque
   co_return co_await ActionDispatchService::shared().apply(std::move(request));
 }
 
+// Failures, partial results and missing permissions become a toast on the screen of the result's frame.
+void presentGestureResult(const ActionResult& result, TriggerSource source) {
+  if (result.outcome == ActionResult::Outcome::refusedOwnWindow || result.toastAlreadyShown) return;
+  std::optional<platform::Screen> screen;
+  if (result.updatedFrame) screen = ScreenUtility::screen(*result.updatedFrame);
+  RuntimeToastPresenter::shared().presentActionResult(RuntimeToastContent::fromWindowActionResult(result), screen,
+                                                      source);
+}
+
+bool snapshotLinkedResizeActive() {
+  auto snapshot = LibraryRuntimeSnapshot::current();
+  return FeatureGate::isAvailable(Feature::linkedResize) && snapshot && snapshot->behavior.linkedResizeEnabled;
+}
+
+TriggerExecutionSettings snapshotExecutionSettings() {
+  auto snapshot = LibraryRuntimeSnapshot::current();
+  if (!snapshot) return TriggerExecutionSettings{};
+  const auto& t = snapshot->triggerSettings;
+  return TriggerExecutionSettings{t.gesturePresentation, t.keyboardPresentation, t.palettePresentation, false};
+}
+
+std::optional<std::uint32_t> displayOf(const std::optional<platform::Screen>& screen) {
+  return screen ? ScreenGeometry::displayID(*screen) : std::nullopt;
+}
+
+// The live linked resize of a gesture, when it may run at all: a window that moved to another display
+// keeps its new neighbours where they are.
+platform::Task<std::optional<Outcome>> linkLiveAppliedWindow(LinkedResizeCoordinator* coordinator, WindowHistory* history,
+                                                             std::function<bool()> active, WindowRef window, Rect start,
+                                                             platform::WallTime startedAt) {
+  if (!coordinator || !history || !window || !active || !active()) co_return std::nullopt;
+  if (!window->windowId()) co_return std::nullopt;
+  const Rect current = window->frame();
+  if (current == Rect{} || start == Rect{}) co_return std::nullopt;
+  const std::optional<platform::Screen> screen = WindowScreen::screen(window, current);
+  if (!screen) co_return std::nullopt;
+  if (displayOf(screen) != displayOf(ScreenUtility::screen(start))) co_return std::nullopt;
+  const LinkedResizeCoordinator::Screen bounds{ScreenGeometry::globalFrame(*screen), safeFrame(*screen)};
+  auto linking = coordinator->applyLive(std::move(window), start, current, bounds, *history, startedAt);
+  co_return co_await std::move(linking);
+}
+
 }  // namespace
 
-std::shared_ptr<GestureManager> GestureManager::make() {
+// --- Construction -----------------------------------------------------------------------------------------
+
+std::shared_ptr<GestureManager> GestureManager::make(std::shared_ptr<WindowDragManager> windowDrags) {
   Parts parts;
+  parts.windowDragManager = std::move(windowDrags);
   parts.executor.actionApplyHandler = [](ActionExecutionRequest r) { return dispatchThroughService(std::move(r)); };
+  parts.executor.previewController = PreviewController::make();
+  parts.executor.cursorPreviewWindowProvider = [] { return CursorPreviewOverlay::make(); };
+  parts.executor.resultPresenter = presentGestureResult;
   return make(std::move(parts));
 }
 
 std::shared_ptr<GestureManager> GestureManager::make(Parts parts) {
-  auto manager = std::shared_ptr<GestureManager>(new GestureManager(std::move(parts)));
+  auto self = std::make_shared<std::weak_ptr<GestureManager>>();
+  auto manager = std::shared_ptr<GestureManager>(new GestureManager(std::move(parts), self));
+  *self = manager;
+  manager->wire();
   manager->observeAvailability();
   return manager;
+}
+
+GestureManager::GestureManager(Parts parts, std::shared_ptr<std::weak_ptr<GestureManager>> self)
+    : makeEventSource_(std::move(parts.makeEventSource)),
+      linkedResizeActive_(parts.linkedResizeActive ? std::move(parts.linkedResizeActive) : snapshotLinkedResizeActive),
+      dragToPaletteAvailable_(parts.dragToPaletteAvailable
+                                  ? std::move(parts.dragToPaletteAvailable)
+                                  : [] { return FeatureGate::isAvailable(Feature::dragToPalette); }),
+      windowDragManager_(std::move(parts.windowDragManager)),
+      coordinator_(parts.linkedResizeCoordinator ? parts.linkedResizeCoordinator : &LinkedResizeCoordinator::shared()),
+      history_(parts.windowHistory ? parts.windowHistory : &WindowHistory::shared()) {
+  auto& e = parts.executor;
+  if (!e.executionSettingsProvider) e.executionSettingsProvider = snapshotExecutionSettings;
+  if (!e.discreteCommitOnlyProvider) e.discreteCommitOnlyProvider = [] { return !FeatureGate::isAvailable(Feature::realtimeDrag); };
+  if (!e.linkedResizeActiveProvider) e.linkedResizeActiveProvider = linkedResizeActive_;
+  if (!e.liveApplyLinker) {
+    e.liveApplyLinker = [coordinator = coordinator_, history = history_, active = linkedResizeActive_](
+                            WindowRef window, Rect start, platform::WallTime startedAt) {
+      return linkLiveAppliedWindow(coordinator, history, active, std::move(window), start, startedAt);
+    };
+  }
+  if (e.cursorPreviewWindowProvider) {
+    // Whatever label the executor makes tells the manager when it goes away on its own.
+    e.cursorPreviewWindowProvider = [make = std::move(e.cursorPreviewWindowProvider), self] {
+      std::shared_ptr<CursorPreviewOverlay> overlay = make();
+      if (overlay) {
+        overlay->onAutoDismiss = [self] {
+          if (auto manager = self->lock()) manager->cursorPreviewDidDismiss();
+        };
+      }
+      return overlay;
+    };
+  }
+  if (auto drags = windowDragManager_) {
+    // The drag the watcher sees is the one the state machine asks about.
+    std::weak_ptr<WindowDragManager> weak = drags;
+    if (!parts.machine.draggingWindowProvider) {
+      parts.machine.draggingWindowProvider = [weak] {
+        auto d = weak.lock();
+        return d ? d->draggingWindow() : WindowRef();
+      };
+    }
+    if (!parts.machine.windowDraggingStateProvider) {
+      parts.machine.windowDraggingStateProvider = [weak] {
+        auto d = weak.lock();
+        return d && d->press().isDragging;
+      };
+    }
+  }
+  machine_ = std::make_unique<GestureStateMachine>(std::move(parts.machine));
+  executor_ = GestureActionExecutor::make(std::move(parts.executor));
+}
+
+GestureManager::~GestureManager() {
+  if (source_) {
+    source_->onEvent = nullptr;
+    source_->onProtectedInput = nullptr;
+  }
+}
+
+void GestureManager::wire() {
+  std::weak_ptr<GestureManager> weak = weak_from_this();
+  machine_->onIntent = [weak](const GestureStateMachineIntent& intent) {
+    if (auto self = weak.lock()) self->route(intent);
+  };
 }
 
 void GestureManager::observeAvailability() {
@@ -48,75 +175,116 @@ void GestureManager::observeAvailability() {
                                                        }));
 }
 
-void GestureManager::refreshAvailability() {
-  if (!monitoring_ || !source_) return;
-  if (!source_->refresh()) return;
-  // The taps were replaced: input of a session in progress may never finish, so every session ends.
-  cancelActiveSession();
-  machine_->reset(false);
-  executor_->endSession(false);
-}
-
-GestureManager::GestureManager(Parts parts)
-    : machine_(std::make_unique<GestureStateMachine>(std::move(parts.machine))),
-      executor_(GestureActionExecutor::make(std::move(parts.executor))),
-      makeEventSource_(std::move(parts.makeEventSource)) {
-  machine_->onIntent = [this](const GestureStateMachineIntent& intent) { route(intent); };
-}
+// --- Monitoring -------------------------------------------------------------------------------------------
 
 void GestureManager::startMonitoring() {
-  if (monitoring_) return;
+  if (!source_) {
+    source_ = makeEventSource_ ? makeEventSource_()
+                               : GestureEventSource::make(OwnWindowProtection::isOverOwnWindow,
+                                                          GestureTapDecider::Environment::live());
+    if (source_) {
+      std::weak_ptr<GestureManager> weak = weak_from_this();
+      source_->onEvent = [weak](const platform::Event& e) {
+        if (auto self = weak.lock()) self->handle(e);
+      };
+      source_->onProtectedInput = [weak] {
+        if (auto self = weak.lock()) self->machine_->cancelActiveInput();
+      };
+      source_->gestureSessionTrackingProvider = [weak] {
+        auto self = weak.lock();
+        return self && !self->machine_->sessionState().isIdle();
+      };
+      auto surfaceOf = [weak]() -> std::shared_ptr<ExplicitGestureTargetProviding> {
+        auto self = weak.lock();
+        return self ? self->machine_->explicitTargetProvider.lock() : nullptr;
+      };
+      source_->explicitTargetRectsProvider = [surfaceOf] {
+        auto surface = surfaceOf();
+        return surface ? surface->explicitTargetRects() : std::vector<Rect>{};
+      };
+      source_->explicitMiddleClickAssignedProvider = [surfaceOf] {
+        auto surface = surfaceOf();
+        return surface && surface->hasAssignedAction(ExplicitGesture::middleClick());
+      };
+      source_->explicitHeldModifiersProvider = [surfaceOf]() -> std::uint64_t {
+        auto surface = surfaceOf();
+        return surface ? surface->explicitHeldModifiers() : 0;
+      };
+      source_->explicitTargetsExclusiveProvider = [surfaceOf] {
+        auto surface = surfaceOf();
+        return surface && surface->explicitTargetsExclusive();
+      };
+    }
+  }
+  // A second start restarts the taps: the source's start stops any previous ones first.
+  if (source_) source_->start();
   monitoring_ = true;
-  source_ = makeEventSource_ ? makeEventSource_()
-                             : GestureEventSource::make(OwnWindowProtection::isOverOwnWindow,
-                                                        GestureTapDecider::Environment::live());
-  if (!source_) return;
-  std::weak_ptr<GestureManager> weak = weak_from_this();
-  source_->onEvent = [weak](const platform::Event& e) {
-    if (auto self = weak.lock()) self->handle(e);
-  };
-  source_->onProtectedInput = [weak] {
-    if (auto self = weak.lock()) self->machine_->cancelActiveInput();
-  };
-  source_->start();
-  Logger::info("[GestureManager] monitoring started");
+  if (windowDragManager_) windowDragManager_->updateObservers(monitoring_ && dragToPaletteAvailable_());
+  Logger::info("[GestureManager] Started");
 }
 
 void GestureManager::stopMonitoring() {
-  if (!monitoring_) return;
+  if (source_) source_->stop();
   monitoring_ = false;
-  if (source_) {
-    source_->onEvent = nullptr;
-    source_->onProtectedInput = nullptr;
-    source_->stop();
-    source_.reset();
+  if (windowDragManager_) {
+    windowDragManager_->setNeeds({});
+    windowDragManager_->linkedTracker().stop();
+    windowDragManager_->removeTaps();
   }
-  cancelActiveSession();
+  endExplicitSession(machine_->resetSession());
   machine_->reset(false);
   executor_->endSession(false);
-  Logger::info("[GestureManager] monitoring stopped");
+  Logger::info("[GestureManager] Stopped");
 }
+
+void GestureManager::refreshAvailability() {
+  if (!monitoring_) return;
+  // The taps were reinstalled: input of a session in progress may never finish, so every session ends.
+  if (source_ && source_->refresh()) endEverySession();
+  if (monitoring_ && windowDragManager_) windowDragManager_->updateObservers(dragToPaletteAvailable_());
+}
+
+void GestureManager::endEverySession() {
+  endExplicitSession(machine_->resetSession());
+  machine_->reset(false);
+  executor_->endSession(false);
+}
+
+void GestureManager::endExplicitSession(const std::optional<ExplicitGestureTarget>& target) {
+  if (!target) return;
+  if (auto surface = machine_->explicitTargetProvider.lock()) surface->explicitGestureSessionDidEnd(*target);
+}
+
+void GestureManager::cancelActiveSession() { endExplicitSession(machine_->resetSession()); }
+
+void GestureManager::cursorPreviewDidDismiss() {
+  executor_->endSession(true);
+  machine_->reset(false);
+}
+
+// --- Events and intents -----------------------------------------------------------------------------------
 
 void GestureManager::handle(const platform::Event& event) { machine_->handle(event); }
 
-void GestureManager::cancelActiveSession() {
-  if (auto target = machine_->resetSession()) {
-    if (auto surface = machine_->explicitTargetProvider.lock()) surface->explicitGestureSessionDidEnd(*target);
-  }
-}
-
 void GestureManager::route(const GestureStateMachineIntent& intent) {
   using K = GestureStateMachineIntent::Kind;
+  executor_->pendingExecutionContext = machine_->analyticsContext();
   // Sessions on an explicit surface's card go to the surface, which owns their feedback and action.
-  if (const auto& target = machine_->explicitTarget()) {
+  if (const auto& target = machine_->explicitTarget(); target && intent.kind != K::hotkeyTriggerChanged) {
     auto surface = machine_->explicitTargetProvider.lock();
     if (!surface) return;
     switch (intent.kind) {
       case K::sessionStarted: surface->explicitGestureSessionDidStart(*target); break;
-      case K::preview: surface->explicitGestureSelectionDidChange(machine_->explicitSelection(), *target); break;
+      case K::preview:
+        surface->explicitGestureSelectionDidChange(intent.layout ? machine_->explicitSelection() : std::nullopt,
+                                                   *target);
+        break;
       case K::commit:
-        if (const auto& selection = machine_->explicitSelection()) surface->commitExplicitGesture(*selection, *target);
-        surface->explicitGestureSessionDidEnd(*target);
+        if (const auto& selection = machine_->explicitSelection()) {
+          surface->commitExplicitGesture(*selection, *target);
+        } else {
+          surface->explicitGestureSessionDidEnd(*target);
+        }
         break;
       case K::cancel:
       case K::end: surface->explicitGestureSessionDidEnd(*target); break;
@@ -124,7 +292,6 @@ void GestureManager::route(const GestureStateMachineIntent& intent) {
     }
     return;
   }
-  executor_->pendingExecutionContext = machine_->analyticsContext();
   switch (intent.kind) {
     case K::sessionStarted: executor_->sessionStarted(intent.window, intent.source); break;
     case K::preview: executor_->preview(intent.layout, intent.window, intent.source); break;
@@ -135,6 +302,11 @@ void GestureManager::route(const GestureStateMachineIntent& intent) {
     case K::cancel:
     case K::end: executor_->endSession(true); break;
   }
+}
+
+platform::Task<std::optional<Outcome>> GestureManager::linkLiveApply(const WindowRef& window, const Rect& start,
+                                                                     platform::WallTime startedAt) const {
+  return linkLiveAppliedWindow(coordinator_, history_, linkedResizeActive_, window, start, startedAt);
 }
 
 }  // namespace quillmere

@@ -6,10 +6,12 @@
 #include "core/services/Logger.h"
 #include "core/services/OwnWindowProtection.h"
 #include "kit/actions/ActionRegistry.h"
+#include "kit/dock/DockLayout.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/execution/ScreenSafeFrame.h"
 #include "kit/execution/WindowScreen.h"
 #include "kit/windows/WindowDragWatcher.h"
+#include "kit/windows/WindowUtil.h"
 #include "platform/Platform.h"
 #include "platform/cg/EventSystem.h"
 #include "platform/runloop/Clock.h"
@@ -129,16 +131,21 @@ void GestureStateMachine::Dependencies::fillDefaults() {
         [] { return WindowDragManager::shared().press().isDragging; });
   }
   if (!idleTimeoutController) idleTimeoutController = std::make_unique<GestureIdleTimeoutController>(1.0);
-  if (!windowUnderCursorProvider) windowUnderCursorProvider = [](Point p) { return Window::resolveWindow(p, true); };
+  if (!windowUnderCursorProvider) {
+    // A fresh look at the program's own windows: the lookup must not trust an older event's snapshot.
+    windowUnderCursorProvider = [](Point p) {
+      return OwnWindowProtection::withSnapshot(OwnWindowProtection::makeDefaultSnapshot(),
+                                               [p] { return Window::resolveWindow(p, true); });
+    };
+  }
   if (!windowFrameProvider) windowFrameProvider = [](const Window& w) { return w.frame(); };
   if (!windowsUnderCursorProvider) {
-    // The hovered window alone: the title-bar test only needs the front window at the point.
-    auto under = windowUnderCursorProvider;
-    auto frameOf = windowFrameProvider;
-    windowsUnderCursorProvider = [under, frameOf](Point p) {
+    // The on-screen windows holding the point, front to back.
+    windowsUnderCursorProvider = [](Point p) {
       std::vector<TitleBarCandidateWindow> list;
-      if (auto w = under(p)) {
-        if (auto id = w->windowId()) list.push_back({*id, frameOf(*w)});
+      const WindowUtil::WindowInfoList windows = WindowUtil::onScreenWindowInfos();
+      for (const WindowInfo& w : *windows) {
+        if (w.frame.contains(p)) list.push_back({w.id, w.frame});
       }
       return list;
     };
@@ -152,7 +159,18 @@ void GestureStateMachine::Dependencies::fillDefaults() {
     };
   }
   if (!trackingWindowCandidateResolver) trackingWindowCandidateResolver = &GestureStateMachine::chooseTrackingWindow;
-  if (!windowEligibilityChecker) windowEligibilityChecker = [](const Window&) { return true; };
+  if (!windowEligibilityChecker) {
+    // A window the program can both move and resize; full-screen and System Events windows are judged by
+    // the action that runs on them. A failed settable test counts as not settable.
+    windowEligibilityChecker = [](const Window& w) {
+      if (w.isFullscreen() || !w.isAccessibilityBacked() || !w.element()) return true;
+      for (const char* attribute : {"AXSize", "AXPosition"}) {
+        auto settable = w.element()->isAttributeSettable(attribute);
+        if (!settable || !*settable) return false;
+      }
+      return true;
+    };
+  }
   if (!isOwnWindowProvider) {
     isOwnWindowProvider = [](const Window& w) { return !OwnWindowProtection::isExternal(w.pid(), w.windowId()); };
   }
@@ -169,7 +187,19 @@ void GestureStateMachine::Dependencies::fillDefaults() {
     };
   }
   if (!isPointerProtectedProvider) isPointerProtectedProvider = [](Point p) { return OwnWindowProtection::isOverOwnWindow(p); };
-  if (!isPointerOverDockProvider) isPointerOverDockProvider = [](Point) { return false; };
+  if (!isPointerOverDockProvider) {
+    isPointerOverDockProvider = [](Point p) {
+      const DockLayout& dock = DockLayout::current();
+      for (const Rect& strip : dock.reservedStrips) {
+        if (strip.contains(p)) return true;
+      }
+      // Near the Dock only the Dock's own elements count: a window may reach into the band.
+      for (const Rect& band : dock.nearDockBands) {
+        if (band.contains(p)) return DockLayout::containsDockElement(p);
+      }
+      return false;
+    };
+  }
   if (!warpCursor) {
     warpCursor = [](Point p) {
       if (auto* events = platform::Platform::current().events) events->warpPointer(p);

@@ -1,6 +1,7 @@
 // OwnApplication: the program's own process and application object (NSApplication, ProcessInfo, the main
-// bundle): identity, arguments and environment, the debugger probe, the activation policy and active
-// state, its windows and panels, and termination. Main thread.
+// bundle): identity, arguments and environment, the debugger probe, the entitlements of its signature,
+// the activation policy and active state, the application icon, remote-notification registration, its
+// windows and panels, and termination. Main thread.
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/appkit/RunningApplication.h"
+#include "platform/foundation/DefaultsValue.h"
 #include "platform/foundation/Geometry.h"
 
 namespace quillmere::platform {
@@ -45,10 +47,25 @@ class OwnApplication {
   virtual std::map<std::string, std::string> environment() const = 0;
   // Whether a debugger traces the process.
   virtual bool isDebuggerAttached() const = 0;
+  // The value of an entitlement of the process's own signature (SecTaskCopyValueForEntitlement on the
+  // task from SecTaskCreateFromSelf); none when the task or the entitlement is missing.
+  virtual std::optional<DefaultsValue> entitlementValue(const std::string& key) const = 0;
+
+  // The application's icon image (NSApp.applicationIconImage), by the name of its image resource; empty:
+  // the generic application icon.
+  virtual std::string applicationIconImageName() const = 0;
+  virtual void setApplicationIconImageName(std::string name) = 0;
+  // NSApp.registerForRemoteNotifications().
+  virtual void registerForRemoteNotifications() = 0;
+  virtual bool isRegisteredForRemoteNotifications() const = 0;
 
   virtual ActivationPolicy activationPolicy() const = 0;
   // False when the policy cannot be taken.
   virtual bool setActivationPolicy(ActivationPolicy policy) = 0;
+  // The application posts didBecomeActiveNotification on the default centre each time it becomes active
+  // and didResignActiveNotification when it stops being active.
+  static constexpr const char* didBecomeActiveNotification = "NSApplicationDidBecomeActiveNotification";
+  static constexpr const char* didResignActiveNotification = "NSApplicationDidResignActiveNotification";
   virtual bool isActive() const = 0;
   // NSApp.activate(ignoringOtherApps:).
   virtual void activate(bool ignoringOtherApps) = 0;

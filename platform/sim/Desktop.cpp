@@ -1144,6 +1144,15 @@ bool Desktop::orderOwnWindowFront(uint32_t number) {
   return true;
 }
 
+bool Desktop::orderOwnWindowBelow(uint32_t number, uint32_t relativeTo) {
+  if (!ownWindow(number) || number == relativeTo) return false;
+  if (std::find(zOrder_.begin(), zOrder_.end(), relativeTo) == zOrder_.end()) return false;
+  std::erase(zOrder_, number);
+  zOrder_.insert(std::find(zOrder_.begin(), zOrder_.end(), relativeTo) + 1, number);
+  notify({DesktopEvent::ownWindowsChanged, kOwnPid, number});
+  return true;
+}
+
 const OwnWindow* Desktop::ownWindow(uint32_t number) const {
   for (const auto& o : ownWindows_)
     if (o.number == number) return &o;

@@ -426,6 +426,8 @@ class Desktop {
   bool updateOwnWindow(const OwnWindow& window);  // by number
   bool removeOwnWindow(uint32_t number);
   bool orderOwnWindowFront(uint32_t number);
+  // Directly behind `relativeTo` (any window in the z-order); false when either is unknown.
+  bool orderOwnWindowBelow(uint32_t number, uint32_t relativeTo);
   const OwnWindow* ownWindow(uint32_t number) const;
   const std::vector<OwnWindow>& ownWindows() const { return ownWindows_; }
   // The own windows as the window server stacks them, front to back (level, then z-order).

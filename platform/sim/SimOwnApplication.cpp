@@ -28,6 +28,17 @@ bool SimOwnApplication::isDebuggerAttached() const {
   return platform::processIsTraced();
 }
 
+std::optional<platform::DefaultsValue> SimOwnApplication::entitlementValue(const std::string& key) const {
+  auto it = entitlements_.find(key);
+  if (it == entitlements_.end()) return std::nullopt;
+  return it->second;
+}
+
+void SimOwnApplication::setEntitlement(const std::string& key, std::optional<platform::DefaultsValue> value) {
+  if (value) entitlements_.insert_or_assign(key, std::move(*value));
+  else entitlements_.erase(key);
+}
+
 platform::ActivationPolicy SimOwnApplication::activationPolicy() const {
   const Application* app = desktop_.application(desktop_.ownPid());
   return app ? static_cast<platform::ActivationPolicy>(app->policy) : platform::ActivationPolicy::accessory;

@@ -24,6 +24,11 @@ class SimOwnApplication final : public platform::OwnApplication {
   std::vector<std::string> arguments() const override { return arguments_; }
   std::map<std::string, std::string> environment() const override { return environment_; }
   bool isDebuggerAttached() const override;
+  std::optional<platform::DefaultsValue> entitlementValue(const std::string& key) const override;
+  std::string applicationIconImageName() const override { return iconName_; }
+  void setApplicationIconImageName(std::string name) override { iconName_ = std::move(name); }
+  void registerForRemoteNotifications() override { registeredForRemoteNotifications_ = true; }
+  bool isRegisteredForRemoteNotifications() const override { return registeredForRemoteNotifications_; }
   platform::ActivationPolicy activationPolicy() const override;
   bool setActivationPolicy(platform::ActivationPolicy policy) override;
   bool isActive() const override;
@@ -37,6 +42,8 @@ class SimOwnApplication final : public platform::OwnApplication {
   // -- The simulation
   // Answers isDebuggerAttached with `attached` instead of asking the kernel; nullopt asks again.
   void setDebuggerAttachedOverride(std::optional<bool> attached) { debuggerOverride_ = attached; }
+  // The simulated signature carries no entitlements until a test gives it some (none: removes one).
+  void setEntitlement(const std::string& key, std::optional<platform::DefaultsValue> value);
   // Runs on the main-loop turn after terminate() (quillmere-sim ends its script there).
   void setTerminationHandler(std::function<void()> handler) { terminationHandler_ = std::move(handler); }
   // The process environment of this process, as a map (the default for `environment`).
@@ -50,6 +57,9 @@ class SimOwnApplication final : public platform::OwnApplication {
   std::vector<std::string> arguments_;
   std::map<std::string, std::string> environment_;
   std::optional<bool> debuggerOverride_;
+  std::map<std::string, platform::DefaultsValue> entitlements_;
+  std::string iconName_;
+  bool registeredForRemoteNotifications_{false};
   std::function<void()> terminationHandler_;
   bool terminating_{false};
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};

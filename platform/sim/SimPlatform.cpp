@@ -68,6 +68,14 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   record_.haptics = haptics_.get();
   record_.processLauncher = processLauncher_.get();
   record_.hotKeys = hotKeys_.get();
+
+  ownActivation_ = desktop_.subscribe([this](const DesktopChange& change) {
+    if (change.pid != desktop_.ownPid()) return;
+    if (change.event == DesktopEvent::applicationActivated)
+      notifications_->postOnMainLoop(platform::Notification(platform::OwnApplication::didBecomeActiveNotification));
+    else if (change.event == DesktopEvent::applicationDeactivated)
+      notifications_->postOnMainLoop(platform::Notification(platform::OwnApplication::didResignActiveNotification));
+  });
 }
 
 SimPlatform::~SimPlatform() {

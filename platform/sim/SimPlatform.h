@@ -121,6 +121,9 @@ class SimPlatform {
   std::unique_ptr<platform::SimUpdateFeed> updateFeed_{std::make_unique<platform::SimUpdateFeed>()};
   platform::AppleEvent launchEvent_;
   platform::Platform record_;
+  // Turns the program's own activation on the desktop into the application's did-become-active and
+  // did-resign-active notifications (on the next turn, as the system delivers them).
+  DesktopSubscription ownActivation_;
 };
 
 }  // namespace quillmere::sim

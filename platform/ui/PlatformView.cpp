@@ -74,6 +74,11 @@ Window* PlatformView::window() const {
   return nullptr;
 }
 
+Appearance PlatformView::effectiveAppearance() const {
+  if (Window* w = window()) return w->effectiveAppearance();
+  return Appearance::aqua;
+}
+
 void PlatformView::setWindowDirect(Window* window) {
   window_ = window;
   notifyMovedToWindow();
@@ -242,6 +247,12 @@ void HostingView::setRootView(View root) {
 }
 
 Size HostingView::fittingSize() { return host_->fittingSize(); }
+
+void HostingView::viewDidMoveToWindow() {
+  Window* w = window();
+  if (!w || host_->environment().get(env::undoManager)) return;
+  host_->setEnvironment(env::undoManager, w->undoManagerPointer());
+}
 Size HostingView::intrinsicContentSize() const { return host_->fittingSize(); }
 
 void HostingView::layout() { host_->setProposal(frame().size); }

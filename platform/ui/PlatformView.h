@@ -83,6 +83,10 @@ class PlatformView {
   void layoutSubtreeIfNeeded();
   virtual void viewDidMoveToWindow() {}
   virtual void viewDidChangeBackingProperties() {}
+  // The appearance colours resolve in: the window's, else light.
+  Appearance effectiveAppearance() const;
+  // Called on every view of a window whose appearance changed.
+  virtual void viewDidChangeEffectiveAppearance() {}
 
   // ---- Events (locations in window coordinates; convert with convertFromWindow)
   // The deepest view under `pointInSuperview` (superview coordinates), or null.
@@ -98,6 +102,8 @@ class PlatformView {
   virtual void keyDown(const KeyEvent& e);
   virtual void keyUp(const KeyEvent& e);
   virtual bool acceptsFirstResponder() const { return false; }
+  // A menu action ("copy:", "selectAll:") on its way along the responder chain: true when taken.
+  virtual bool tryToPerform(const std::string& /*action*/) { return false; }
   virtual bool becomeFirstResponder() { return true; }
   virtual bool resignFirstResponder() { return true; }
   // Whether a click on an inactive window goes to this view (and may move the window, see below).
@@ -189,6 +195,9 @@ class HostingView : public PlatformView {
   void keyDown(const KeyEvent& e) override;
   void keyUp(const KeyEvent& e) override;
   bool acceptsFirstResponder() const override { return true; }
+  // Hosted deeper than a window's content view (a split view's pane, say), the views still find the
+  // window's undo manager.
+  void viewDidMoveToWindow() override;
   std::optional<Cursor> hostCursor() const;
 
  private:

@@ -1,12 +1,17 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
+#include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/Desktop.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/NativeMenu.h"
+#include "platform/ui/Path.h"
+#include "platform/ui/ViewController.h"
 
 namespace quillmere::platform::ui {
 
@@ -33,6 +38,9 @@ uint32_t SimWindowBridge::addWindow(const WindowRecord& record) { return desktop
 void SimWindowBridge::updateWindow(const WindowRecord& record) { desktop_.updateOwnWindow(toOwn(record)); }
 void SimWindowBridge::removeWindow(uint32_t number) { desktop_.removeOwnWindow(number); }
 void SimWindowBridge::orderFront(uint32_t number) { desktop_.orderOwnWindowFront(number); }
+bool SimWindowBridge::orderBelow(uint32_t number, uint32_t relativeTo) {
+  return desktop_.orderOwnWindowBelow(number, relativeTo);
+}
 double SimWindowBridge::primaryHeight() const {
   const sim::Display* d = desktop_.primaryDisplay();
   return d ? d->frame.height() : 0;
@@ -82,6 +90,7 @@ Window::Window(Rect frame, uint64_t styleMask, bool isPanel, WindowBridge* bridg
 Window::~Window() {
   if (key_) key_ = false;
   content_.reset();
+  contentController_.reset();
   if (bridge_) bridge_->removeWindow(number_);
   auto& r = registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
@@ -124,6 +133,134 @@ void Window::setFrameOrigin(Point origin) { setFrame(Rect{origin, frame_.size});
 void Window::setContentSize(Size size) {
   // AppKit keeps the top edge where it is when the content size changes.
   setFrame(Rect{frame_.minX(), frame_.maxY() - size.height, size.width, size.height});
+}
+
+// ---- Sizing, buttons and full screen ------------------------------------------------------------------
+
+namespace {
+uint8_t bit(WindowButton b) { return static_cast<uint8_t>(1u << static_cast<unsigned>(b)); }
+}  // namespace
+
+Size Window::clampedContentSize(Size size) const {
+  return {std::clamp(size.width, contentMinSize_.width, std::max(contentMinSize_.width, contentMaxSize_.width)),
+          std::clamp(size.height, contentMinSize_.height, std::max(contentMinSize_.height, contentMaxSize_.height))};
+}
+
+void Window::setSize(Size size) { setContentSize(size); }
+
+Size Window::userResize(Size size) {
+  if ((style_ & kResizable) && !fullScreen_) setSize(clampedContentSize(size));
+  return frame_.size;
+}
+
+bool Window::isButtonHidden(WindowButton button) const {
+  return !(style_ & kTitled) || (hiddenButtons_ & bit(button)) != 0;
+}
+
+void Window::setButtonHidden(WindowButton button, bool hidden) {
+  hiddenButtons_ = hidden ? (hiddenButtons_ | bit(button)) : (hiddenButtons_ & ~bit(button));
+}
+
+bool Window::isButtonEnabled(WindowButton button) const {
+  if (isButtonHidden(button) || (disabledButtons_ & bit(button))) return false;
+  switch (button) {
+    case WindowButton::close:
+      return (style_ & kClosable) != 0;
+    case WindowButton::miniaturize:
+      return (style_ & kMiniaturizable) != 0;
+    case WindowButton::zoom:
+      return (style_ & kResizable) != 0;
+  }
+  return false;
+}
+
+void Window::setButtonEnabled(WindowButton button, bool enabled) {
+  disabledButtons_ = enabled ? (disabledButtons_ & ~bit(button)) : (disabledButtons_ | bit(button));
+}
+
+bool Window::zoom(Rect toFrame) {
+  if (!isButtonEnabled(WindowButton::zoom) || fullScreen_) return false;
+  if (delegate_ && !delegate_->windowShouldZoom(*this, toFrame)) return false;
+  const Size size = clampedContentSize(toFrame.size);
+  setFrame(Rect{toFrame.minX(), toFrame.maxY() - size.height, size.width, size.height});
+  return true;
+}
+
+bool Window::miniaturize() {
+  if (!isButtonEnabled(WindowButton::miniaturize)) return false;
+  miniaturized_ = true;
+  orderOut();
+  return true;
+}
+
+void Window::deminiaturize() {
+  if (!miniaturized_) return;
+  miniaturized_ = false;
+  makeKeyAndOrderFront();
+}
+
+bool Window::canEnterFullScreen() const {
+  if (panel_ || !(style_ & kTitled) || (collection_ & collection::fullScreenNone)) return false;
+  if (collection_ & collection::fullScreenPrimary) return true;
+  return (style_ & kResizable) && !(collection_ & collection::fullScreenAuxiliary);
+}
+
+bool Window::toggleFullScreen() {
+  if (fullScreen_) {
+    fullScreen_ = false;
+    setFrame(frameBeforeFullScreen_);
+    return true;
+  }
+  if (!canEnterFullScreen()) return false;
+  const std::optional<Screen> s = screen();
+  if (!s) return false;
+  frameBeforeFullScreen_ = frame_;
+  fullScreen_ = true;
+  setFrame(s->frame);
+  return true;
+}
+
+std::optional<Screen> Window::screen() const {
+  if (!Platform::installed() || !Platform::current().screens) return std::nullopt;
+  std::optional<Screen> best;
+  double bestArea = 0;
+  for (const Screen& s : Platform::current().screens->screens()) {
+    const Rect overlap = s.frame.intersection(frame_);
+    const double area = overlap.isEmpty() ? 0 : overlap.width() * overlap.height();
+    if (area > bestArea) {
+      bestArea = area;
+      best = s;
+    }
+  }
+  return best;
+}
+
+void Window::center() {
+  std::optional<Screen> s = screen();
+  if (!s && Platform::installed() && Platform::current().screens) s = Platform::current().screens->mainScreen();
+  if (!s) return;
+  const Rect v = s->visibleFrame;
+  // AppKit's centre: a third of the free height above the window, two thirds below (y up).
+  const double x = v.minX() + (v.width() - frame_.width()) / 2;
+  const double y = v.minY() + (v.height() - frame_.height()) * 2 / 3;
+  setFrameOrigin(Point{std::floor(x), std::floor(y)});
+}
+
+void Window::setAppearance(std::optional<Appearance> appearance) {
+  if (appearance_ == appearance) return;
+  appearance_ = appearance;
+  std::function<void(PlatformView&)> tell = [&](PlatformView& v) {
+    v.viewDidChangeEffectiveAppearance();
+    v.setNeedsDisplay();
+    for (const auto& child : v.subviews()) tell(*child);
+  };
+  if (content_) tell(*content_);
+}
+
+Appearance Window::effectiveAppearance() const {
+  if (appearance_) return *appearance_;
+  if (HostingView* h = hostingView()) return appearanceOf(h->host().environment());
+  return Appearance::aqua;
 }
 
 void Window::setLevel(int level) {
@@ -192,6 +329,14 @@ void Window::resignKey() {
   post(bridge_, kDidResignKeyNotification, this);
 }
 
+void Window::orderBelow(uint32_t relativeTo) {
+  visible_ = true;
+  push();
+  if (!bridge_ || !bridge_->orderBelow(number_, relativeTo)) {
+    if (bridge_) bridge_->orderFront(number_);
+  }
+}
+
 void Window::orderOut() {
   resignKey();
   visible_ = false;
@@ -199,8 +344,36 @@ void Window::orderOut() {
 }
 
 void Window::close() {
+  if (delegate_) delegate_->windowWillClose(*this);
   post(bridge_, kWillCloseNotification, this);
   orderOut();
+}
+
+bool Window::tryToPerform(const std::string& action) {
+  if (action == "performClose:") {
+    performClose();
+    return true;
+  }
+  if (action == "performMiniaturize:") {
+    miniaturize();
+    return true;
+  }
+  if (action == "undo:" && undo_->canUndo()) {
+    undo_->undo();
+    return true;
+  }
+  if (action == "redo:" && undo_->canRedo()) {
+    undo_->redo();
+    return true;
+  }
+  return false;
+}
+
+bool Window::performClose() {
+  if (!isButtonEnabled(WindowButton::close)) return false;
+  if (delegate_ && !delegate_->windowShouldClose(*this)) return false;
+  close();
+  return true;
 }
 
 void Window::setContentView(std::unique_ptr<PlatformView> view) {
@@ -213,6 +386,12 @@ void Window::setContentView(std::unique_ptr<PlatformView> view) {
     content_->setWindowDirect(this);
     content_->invalidateCursorRects();
   }
+}
+
+void Window::setContentViewController(std::unique_ptr<ViewController> controller) {
+  std::unique_ptr<PlatformView> view = controller ? controller->takeView() : nullptr;
+  setContentView(std::move(view));
+  contentController_ = std::move(controller);
 }
 
 HostingView& Window::setContentRootView(View root) {
@@ -349,6 +528,8 @@ bool Window::sendKey(const KeyEvent& event) {
   const std::optional<KeyEvent> passed = LocalEventMonitors::shared().dispatchKey(event);
   if (!passed) return true;
   const KeyEvent& e = *passed;
+  // Command keys go to the main menu's key equivalents first, as AppKit sends them.
+  if (e.isDown && (e.modifierFlags & modifiers::command) && performKeyEquivalent(e)) return true;
   PlatformView* target = firstResponder_ ? firstResponder_ : content_.get();
   if (!target) return false;
   e.isDown ? target->keyDown(e) : target->keyUp(e);
@@ -358,10 +539,24 @@ bool Window::sendKey(const KeyEvent& event) {
 Bitmap Window::render(double scale) {
   Bitmap b(frame_.size, scale);
   GraphicsContext ctx(b);
-  if (opaque_) ctx.fill(Rect{0, 0, frame_.width(), frame_.height()}, background_.resolve(Appearance::aqua));
+  const Appearance appearance = effectiveAppearance();
+  // Without an appearance of its own the background stays light, as it always has for hosted content.
+  const Appearance backgroundAppearance = appearance_ ? *appearance_ : Appearance::aqua;
+  if (opaque_) ctx.fill(Rect{0, 0, frame_.width(), frame_.height()}, background_.resolve(backgroundAppearance));
   if (content_) {
-    if (HostingView* h = hostingView()) ctx.setAppearance(appearanceOf(h->host().environment()));
+    ctx.setAppearance(appearance);
     content_->display(ctx);
+  }
+  // A full-size content view runs under the title bar: the system draws the buttons over it.
+  if ((style_ & kTitled) && (style_ & kFullSizeContentView)) {
+    const WindowButton buttons[] = {WindowButton::close, WindowButton::miniaturize, WindowButton::zoom};
+    const RGBA lit[] = {{1, 0.37, 0.34, 1}, {1, 0.74, 0.18, 1}, {0.16, 0.78, 0.25, 1}};
+    const RGBA off = isDark(appearance) ? RGBA{1, 1, 1, 0.2} : RGBA{0, 0, 0, 0.12};
+    for (int i = 0; i < 3; ++i) {
+      if (isButtonHidden(buttons[i])) continue;
+      const bool on = isButtonEnabled(buttons[i]) && key_;
+      ctx.fill(Path::ellipse(Rect{8.0 + i * 20, 8, 12, 12}), on ? lit[i] : off);
+    }
   }
   return b;
 }

@@ -17,11 +17,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/appkit/Screens.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/UndoManager.h"
@@ -95,6 +97,8 @@ class WindowBridge {
   virtual void updateWindow(const WindowRecord& record) = 0;
   virtual void removeWindow(uint32_t number) = 0;
   virtual void orderFront(uint32_t number) = 0;
+  // Directly behind `relativeTo` (a window of any application); false when the bridge cannot.
+  virtual bool orderBelow(uint32_t /*number*/, uint32_t /*relativeTo*/) { return false; }
   // Height of the primary display (AppKit y-up to global y-down).
   virtual double primaryHeight() const = 0;
   // The scale of the display a global rectangle is mostly on.
@@ -111,6 +115,7 @@ class SimWindowBridge final : public WindowBridge {
   void updateWindow(const WindowRecord& record) override;
   void removeWindow(uint32_t number) override;
   void orderFront(uint32_t number) override;
+  bool orderBelow(uint32_t number, uint32_t relativeTo) override;
   double primaryHeight() const override;
   double scaleFor(const Rect& globalFrame) const override;
   NotificationCenter* notifications() const override { return notifications_; }
@@ -119,6 +124,24 @@ class SimWindowBridge final : public WindowBridge {
   sim::Desktop& desktop_;
   NotificationCenter* notifications_;
 };
+
+class Window;
+class ViewController;
+
+// What a window asks of its owner (NSWindowDelegate). Every answer defaults to what a window does alone.
+class WindowDelegate {
+ public:
+  virtual ~WindowDelegate() = default;
+  // The user (or performClose) asks to close.
+  virtual bool windowShouldClose(Window& /*window*/) { return true; }
+  // Before the window closes; the delegate may drop its window here (it is destroyed after the close).
+  virtual void windowWillClose(Window& /*window*/) {}
+  virtual bool windowShouldZoom(Window& /*window*/, const Rect& /*toFrame*/) { return true; }
+};
+
+// The title bar's buttons.
+enum class WindowButton : uint8_t { close, miniaturize, zoom };
+enum class TitleVisibility : uint8_t { visible, hidden };
 
 class Window {
  public:
@@ -150,6 +173,54 @@ class Window {
   void setContentSize(Size size);
   Rect globalFrame() const;  // y down, for the desktop
   double backingScaleFactor() const;
+
+  // Not owned; the delegate clears itself before it goes.
+  WindowDelegate* delegate() const { return delegate_; }
+  void setDelegate(WindowDelegate* delegate) { delegate_ = delegate; }
+
+  // ---- Sizing by the user (programmatic frames are taken as given, as AppKit's)
+  Size contentMinSize() const { return contentMinSize_; }
+  void setContentMinSize(Size size) { contentMinSize_ = size; }
+  Size contentMaxSize() const { return contentMaxSize_; }
+  void setContentMaxSize(Size size) { contentMaxSize_ = size; }
+  // The user drags the resize corner to `size`: a resizable window takes it within its minimum and
+  // maximum content size, keeping its top edge; answers the size it took.
+  Size userResize(Size size);
+  // The zoom button: asks the delegate, then takes `toFrame` (within the size limits); false when
+  // refused or the window has no enabled zoom button.
+  bool zoom(Rect toFrame);
+  // The miniaturise button: false when the window has no enabled miniaturise button.
+  bool miniaturize();
+  bool isMiniaturized() const { return miniaturized_; }
+  void deminiaturize();
+  // Resizable windows go full screen unless their collection behaviour says none (or auxiliary only).
+  bool canEnterFullScreen() const;
+  bool isFullScreen() const { return fullScreen_; }
+  // Enters full screen on its screen, or leaves it back to the frame it had; false when it cannot.
+  bool toggleFullScreen();
+  // Horizontally centred on its screen's visible frame, a little above the middle (as AppKit's).
+  void center();
+  // The installed platform's screen that holds most of the window.
+  std::optional<Screen> screen() const;
+
+  // ---- Title bar
+  bool isButtonHidden(WindowButton button) const;
+  void setButtonHidden(WindowButton button, bool hidden);
+  // A button is enabled when the style mask allows it (closable, miniaturisable, resizable) and it was
+  // not disabled.
+  bool isButtonEnabled(WindowButton button) const;
+  void setButtonEnabled(WindowButton button, bool enabled);
+  bool titlebarAppearsTransparent() const { return titlebarTransparent_; }
+  void setTitlebarAppearsTransparent(bool on) { titlebarTransparent_ = on; }
+  TitleVisibility titleVisibility() const { return titleVisibility_; }
+  void setTitleVisibility(TitleVisibility v) { titleVisibility_ = v; }
+  bool isMovable() const { return movable_; }
+  void setMovable(bool on) { movable_ = on; }
+
+  // ---- Appearance: none follows the content's (a hosting view's colour scheme), else light.
+  std::optional<Appearance> appearance() const { return appearance_; }
+  void setAppearance(std::optional<Appearance> appearance);
+  Appearance effectiveAppearance() const;
 
   // ---- State
   int level() const { return level_; }
@@ -187,13 +258,25 @@ class Window {
   void makeKeyAndOrderFront();
   void makeKey();
   void resignKey();
+  // Directly behind the window numbered `relativeTo`; to the front when the bridge cannot place it.
+  void orderBelow(uint32_t relativeTo);
   void orderOut();
-  // Posts the will-close notification and hides; the window object stays until destroyed.
+  // Tells the delegate and posts the will-close notification, then hides; the window object stays until
+  // destroyed.
   void close();
+  // The close button or Command-W: refused (false) without an enabled close button or when the delegate
+  // says no.
+  bool performClose();
+  // The window's part of the responder chain: "performClose:", "performMiniaturize:", and "undo:" and
+  // "redo:" through its undo manager.
+  bool tryToPerform(const std::string& action);
 
   // ---- Content
   void setContentView(std::unique_ptr<PlatformView> view);
   PlatformView* contentView() const { return content_.get(); }
+  // The controller's view becomes the content view; the window keeps the controller.
+  void setContentViewController(std::unique_ptr<ViewController> controller);
+  ViewController* contentViewController() const { return contentController_.get(); }
   // A declarative root in a HostingView as the content view.
   HostingView& setContentRootView(View root);
   HostingView* hostingView() const;
@@ -226,7 +309,23 @@ class Window {
   void updateTracking(const MouseEvent& e);
   WindowRecord record() const;
 
+  void setSize(Size size);
+  Size clampedContentSize(Size size) const;
+
   WindowBridge* bridge_{nullptr};
+  WindowDelegate* delegate_{nullptr};
+  Size contentMinSize_{0, 0};
+  Size contentMaxSize_{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+  bool miniaturized_{false};
+  bool fullScreen_{false};
+  Rect frameBeforeFullScreen_;
+  uint8_t hiddenButtons_{0};
+  uint8_t disabledButtons_{0};
+  bool titlebarTransparent_{false};
+  TitleVisibility titleVisibility_{TitleVisibility::visible};
+  bool movable_{true};
+  std::optional<Appearance> appearance_;
+  std::unique_ptr<ViewController> contentController_;
   uint32_t number_{0};
   uint64_t style_{0};
   bool panel_{false};

@@ -229,6 +229,8 @@ void DatabaseConnection::setPersistentWriteAheadLog(bool persistent) {
 
 bool DatabaseConnection::isInsideTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
+bool DatabaseConnection::isInWriteTransaction() const { return sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE; }
+
 std::int64_t DatabaseConnection::totalChanges() const { return sqlite3_total_changes64(db_); }
 
 std::string DatabaseConnection::filename(const char* schema) const {

@@ -78,6 +78,8 @@ class DatabaseConnection {
   void setPersistentWriteAheadLog(bool persistent);
 
   bool isInsideTransaction() const;
+  // A transaction is open and has written (or taken the write lock), in any schema.
+  bool isInWriteTransaction() const;
   // Rows changed by every statement since the connection opened (sqlite3_total_changes64).
   std::int64_t totalChanges() const;
   // The file of a schema ("main", or an attached name); empty for an in-memory or temporary database.

@@ -63,10 +63,16 @@ void DatabaseQueue::installHooks() {
     if (schema == "main") changedTables_.emplace(table);
   });
   connection_.setCommitHook([this] {
+    if (readAccess_) return true;  // a read's write (or one after the read ended its own transaction) never commits
     if (!changedTables_.empty()) committed_.push_back(DatabaseCommit{std::exchange(changedTables_, {})});
     return false;
   });
   connection_.setRollbackHook([this] { changedTables_.clear(); });
+}
+
+void DatabaseQueue::refuseWritesOfRead() const {
+  if (connection_.isInWriteTransaction())
+    throw DatabaseError(SQLITE_READONLY, "attempt to write a readonly database: a read access wrote, and is rolled back");
 }
 
 std::uint64_t DatabaseQueue::addCommitObserver(CommitObserver observer) {

@@ -1,7 +1,7 @@
 // DatabaseQueue: the serial database queue. One connection to one database (a file, or a private
 // in-memory database) and one access at a time: a read is a deferred read-only transaction, a write a
 // deferred transaction that commits when its closure returns and rolls back when it throws; its reads
-// see its own writes.
+// see its own writes. A read that writes fails with SQLITE_READONLY and nothing it wrote is kept.
 //
 // Threads: any thread may call read, write and writeWithoutTransaction. Accesses run synchronously on
 // the calling thread, one after another in the order the queue's lock grants them; the caller blocks
@@ -94,11 +94,15 @@ class DatabaseQueue {
 
   template <typename F>
   auto inTransaction(F&& body, TransactionKind kind, bool readOnly) -> std::invoke_result_t<F, DatabaseConnection&>;
+  // Throws DatabaseError (SQLITE_READONLY) when the read's transaction holds a write.
+  void refuseWritesOfRead() const;
 
   DatabaseConnection connection_;
   std::string path_;
   std::mutex accessMutex_;
   std::atomic<std::thread::id> owner_{};
+  // Guarded by accessMutex_: a read access is running.
+  bool readAccess_{false};
   // Guarded by accessMutex_: tables written by the open transaction, and commits not yet delivered.
   std::set<std::string> changedTables_;
   std::vector<DatabaseCommit> committed_;
@@ -113,24 +117,22 @@ auto DatabaseQueue::inTransaction(F&& body, TransactionKind kind, bool readOnly)
     -> std::invoke_result_t<F, DatabaseConnection&> {
   if (connection_.isInsideTransaction())
     throw std::logic_error("DatabaseQueue: an access began while a transaction was still open");
-  if (readOnly) connection_.execute("PRAGMA query_only = ON");
-  struct QueryOnlyReset {
-    DatabaseConnection& c;
-    bool active;
-    ~QueryOnlyReset() {
-      if (!active) return;
-      try {
-        c.execute("PRAGMA query_only = OFF");
-      } catch (...) {
-      }
-    }
-  } reset{connection_, readOnly};
+  // A read never commits a write: the commit hook vetoes any commit while it runs, and a read that
+  // wrote fails and rolls back. (PRAGMA query_only would say the same, but each switch of it expires
+  // every prepared statement of the connection, so every read would compile its statements anew.)
+  struct ReadAccessFlag {
+    bool& flag;
+    explicit ReadAccessFlag(bool& f, bool on) : flag(f) { flag = on; }
+    ~ReadAccessFlag() { flag = false; }
+  } readFlag{readAccess_, readOnly};
   Transaction transaction(connection_, kind);
   if constexpr (std::is_void_v<std::invoke_result_t<F, DatabaseConnection&>>) {
     std::forward<F>(body)(connection_);
+    if (readOnly) refuseWritesOfRead();
     transaction.commit();
   } else {
     auto result = std::forward<F>(body)(connection_);
+    if (readOnly) refuseWritesOfRead();
     transaction.commit();
     return result;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkedResizeFixture.h"
+#include "kit/execution/PresetLayout.h"
 
 namespace quillmere::testing {
 namespace {
@@ -281,6 +282,60 @@ TEST_F(LinkedResizeTest, SettlingRecordsTheResizeOnlyWhenNeighboursMoved) {
   ASSERT_TRUE(again);
   coordinator.settleDragLink(*again, frameOf(ids[0]), fresh);
   EXPECT_FALSE(fresh.lastLayoutRecord(ids[0]));
+}
+
+// ---- The gesture path -------------------------------------------------------------------------------------
+
+// A gesture applied the leader live from `start` to where it is now: the neighbours along the edges that
+// moved follow once, and the history gets one undoable step dated at the gesture's start.
+TEST_F(LinkedResizeTest, ALiveGestureLinksTheEdgesThatMovedAndFoldsItsHistory) {
+  auto ids = open({{0, 24, 720, 812}, {720, 24, 720, 812}, {0, 24, 720, 812}});
+  const Rect start = frameOf(ids[0]);
+  const platform::WallTime startedAt = loop.now();
+  userMoves(ids[0], Rect{0, 24, 480, 812});  // the live write of the gesture
+  auto outcome = run(coordinator.applyLive(window(ids[0]), start, frameOf(ids[0]), screen(), history, startedAt));
+  ASSERT_TRUE(outcome && *outcome);
+  EXPECT_EQ(frameOf(ids[1]), (Rect{480, 24, 960, 812}));
+  EXPECT_EQ(frameOf(ids[2]), (Rect{0, 24, 720, 812}));  // behind the leader, not beside it
+  ASSERT_EQ((*outcome)->linkedChanges.size(), 1u);
+  EXPECT_EQ((*outcome)->linkedChanges[0].windowID, ids[1]);
+  auto record = history.lastLayoutRecord(ids[0]);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->frame, (Rect{0, 24, 480, 812}));
+  EXPECT_EQ(record->frameBefore, start);
+  ASSERT_EQ(record->linkedChanges.size(), 1u);
+  EXPECT_EQ(history.history(ids[0]).size(), 1u);
+
+  // Without a start time the leader's newest record takes the frame and the changes.
+  WindowHistory noStart;
+  noStart.record(Action(LayoutAction(PlacementSpec(PresetLayout::leftHalf))), ids[1], frameOf(ids[1]), std::nullopt,
+                 kSafe, {});
+  const Rect before = frameOf(ids[1]);
+  userMoves(ids[1], Rect{600, 24, 840, 812});
+  auto again = run(coordinator.applyLive(window(ids[1]), before, frameOf(ids[1]), screen(), noStart, std::nullopt));
+  ASSERT_TRUE(again && *again);
+  EXPECT_EQ(frameOf(ids[0]), (Rect{0, 24, 600, 812}));
+  ASSERT_EQ(noStart.history(ids[1]).size(), 1u);
+  EXPECT_EQ(noStart.lastLayoutRecord(ids[1])->frame, (Rect{600, 24, 840, 812}));
+  EXPECT_EQ(noStart.lastLayoutRecord(ids[1])->linkedChanges.size(), 1u);
+}
+
+TEST_F(LinkedResizeTest, ALiveGestureLinksNothingWithoutAMovedEdgeOrAnAccessibilityLeader) {
+  auto ids = open({{0, 24, 720, 812}, {720, 24, 720, 812}});
+  const Rect start = frameOf(ids[0]);
+  userMoves(ids[0], Rect{0, 24, 721, 812});  // within the 2-point tolerance: nothing moved
+  auto still = run(coordinator.applyLive(window(ids[0]), start, frameOf(ids[0]), screen(), history, loop.now()));
+  ASSERT_TRUE(still);
+  EXPECT_FALSE(*still);
+
+  // Live apply does not exist with System Events: such a leader is never linked from this path.
+  userMoves(ids[0], Rect{0, 24, 480, 812});
+  WindowRef helperWindow = Window::make(desktop.window(ids[0])->pid, ids[0]);
+  auto helper = run(coordinator.applyLive(helperWindow, start, frameOf(ids[0]), screen(), history, loop.now()));
+  ASSERT_TRUE(helper);
+  EXPECT_FALSE(*helper);
+  EXPECT_EQ(frameOf(ids[1]), (Rect{720, 24, 720, 812}));
+  EXPECT_FALSE(history.lastLayoutRecord(ids[0]));
 }
 
 // ---- Undo ---------------------------------------------------------------------------------------------------

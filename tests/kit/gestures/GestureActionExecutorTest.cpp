@@ -33,11 +33,11 @@ platform::Task<ActionResult> recordRequest(HandlerLog* log, ActionExecutionReque
 }
 
 struct LinkerLog {
-  std::vector<std::pair<Rect, double>> calls;  // start frame, start time
+  std::vector<std::pair<Rect, platform::WallTime>> calls;  // start frame, start time
   std::optional<LinkedResizeCoordinator::Outcome> answer;
 };
 
-platform::Task<std::optional<LinkedResizeCoordinator::Outcome>> answerLink(LinkerLog* log, Rect start, double at) {
+platform::Task<std::optional<LinkedResizeCoordinator::Outcome>> answerLink(LinkerLog* log, Rect start, platform::WallTime at) {
   log->calls.emplace_back(start, at);
   co_return log->answer;
 }
@@ -66,7 +66,7 @@ class GestureActionExecutorTest : public SimDesktopTest {
     d.activateWindow = [](const WindowRef&) {};
     d.now = [this] { return platform::toSeconds(loop.uptime()); };
     d.linkedResizeActiveProvider = [this] { return linkedResize; };
-    d.liveApplyLinker = [this](WindowRef, Rect start, double at) { return answerLink(&links, start, at); };
+    d.liveApplyLinker = [this](WindowRef, Rect start, platform::WallTime at) { return answerLink(&links, start, at); };
     d.resultPresenter = [this](const ActionResult& r, TriggerSource) { presented.push_back(r); };
     d.productAnalytics = analytics.get();
     d.loop = &loop;

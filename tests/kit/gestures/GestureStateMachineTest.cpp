@@ -1,10 +1,14 @@
 // The gesture state machine over hand-made events and injected surroundings: session starts on title bars
 // and (with the hot key) window bodies, the default bindings per gesture and level, commits, cancels, the
 // commit cool-down, the idle time-out gate, protected input, wheel zoom steps with their bounded count,
-// the hot-key release commit, the middle click, and the hovered-window cache.
+// the hot-key release commit, the middle click, and the hovered-window cache. Then the manager around it:
+// routing, the taps' reinstallation and the window-drag watcher's taps on availability changes, the live
+// linked resize after a gesture on real simulated windows, and the cursor label's self-dismissal.
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <set>
 
 #include "GestureTestFixture.h"
 
@@ -14,6 +18,9 @@
 #include "kit/execution/PresetLayout.h"
 #include "kit/gestures/GestureManager.h"
 #include "kit/gestures/GestureStateMachine.h"
+#include "kit/windows/WindowDragWatcher.h"
+#include "kit/windows/WindowUtil.h"
+#include "core/services/OwnWindowProtection.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
 #include "platform/sim/SimGestures.h"
@@ -367,12 +374,37 @@ platform::Task<ActionResult> keepRequest(std::vector<ActionExecutionRequest>* lo
   co_return ActionResult::of(ActionResult::Outcome::success);
 }
 
+// The linked drag tracking of the drag watcher the manager drives: it only counts its stops.
+struct CountingDragTracking final : LinkedDragTracking {
+  void mouseDown(Point) override {}
+  void mouseDragged(Point) override {}
+  void mouseUp(Point) override {}
+  void stop() override { ++stops; }
+  AdjacentEdgeGeometry::EdgeSet followedEdges() const override { return {}; }
+  std::set<std::uint32_t> followedWindowIDs() const override { return {}; }
+  int stops{0};
+};
+
 class GestureManagerTest : public GestureStateMachineTest {
  protected:
   GestureManagerTest() {
     analytics.sendEvent = [this](const AnalyticsEvent& e) {
       if (e.name.rawValue() == "action_executed") records.push_back(e);
     };
+    WindowDragManager::Environment env = WindowDragManager::Environment::live();
+    env.paletteEnabled = [this] { return paletteEnabled; };
+    env.linkedResizeActive = [this] { return linkedResizeOn; };
+    env.isMonitoringAvailable = [] { return true; };
+    env.canListen = [] { return true; };
+    LinkedResizeSplitCursor::Dependencies split;
+    split.controller = [this]() -> CursorShapeControlling& { return cursorShapes; };
+    split.isActive = [this] { return linkedResizeOn; };
+    split.loop = &loop;
+    drags = WindowDragManager::make(env, dragTracking, LinkedResizeSplitCursor::make(split));
+  }
+  ~GestureManagerTest() override {
+    drags->setNeeds({});
+    drags->removeTaps();
   }
   // The manager over this fixture's machine, with a recording apply handler and no event source.
   GestureManager::Parts managerParts() {
@@ -394,11 +426,51 @@ class GestureManagerTest : public GestureStateMachineTest {
     parts.executor.productAnalytics = &analytics;
     parts.executor.loop = &loop;
     parts.makeEventSource = [] { return std::shared_ptr<GestureEventSource>(); };
+    parts.windowDragManager = drags;
+    parts.dragToPaletteAvailable = [this] { return dragToPalette; };
+    parts.linkedResizeActive = [this] { return linkedResizeOn; };
+    parts.linkedResizeCoordinator = &coordinator;
+    parts.windowHistory = &history;
     return parts;
+  }
+  // One trackpad scroll sample on the title bar, 10 ms after the last, handed to the manager.
+  void scrollOnTitleBar(GestureManager& manager, double dx, uint32_t phase) {
+    loop.advance(std::chrono::milliseconds(10));
+    Event e = sim::GestureEvents::scroll(titleBar, 0, dx, 0, phase, EventPhase::none, true);
+    e.timestamp = static_cast<uint64_t>(loop.uptime().count());
+    manager.handle(e);
+  }
+  // A real event source over this fixture's settings and availability.
+  std::function<std::shared_ptr<GestureEventSource>()> eventSource(ExecutionAvailabilityController& availability,
+                                                                   std::shared_ptr<GestureEventSource>& made) {
+    return [this, &availability, &made] {
+      GestureEventSource::Dependencies deps;
+      deps.availability = &availability;
+      deps.snapshot = [this] { return std::make_shared<const LibraryRuntimeSnapshot>(snapshot); };
+      deps.registry = [this]() -> const ActionRegistry* { return &registry; };
+      made = GestureEventSource::make([](Point) { return false; }, GestureTapDecider::Environment::live(), deps);
+      return made;
+    };
+  }
+  static ExecutionAvailabilityController::Dependencies availabilityOf(const bool& userEnabled) {
+    ExecutionAvailabilityController::Dependencies ad;
+    ad.isUserEnabledProvider = [&userEnabled] { return userEnabled; };
+    ad.isAccessibilityTrustedProvider = [] { return true; };
+    ad.isPostEventGrantedProvider = [] { return true; };
+    ad.backendProvider = [] { return WindowControlBackend::accessibility; };
+    return ad;
   }
 
   std::vector<ActionExecutionRequest> requests;
   std::vector<AnalyticsEvent> records;
+  bool paletteEnabled{true};
+  bool dragToPalette{true};
+  bool linkedResizeOn{false};
+  NoCursorShapeController cursorShapes;
+  std::shared_ptr<CountingDragTracking> dragTracking = std::make_shared<CountingDragTracking>();
+  std::shared_ptr<WindowDragManager> drags;
+  LinkedResizeCoordinator coordinator{LinkedResizeEnvironment::live(), [] { return true; }};
+  WindowHistory history;
 };
 
 // The manager's road: a swipe on a title bar reaches the apply handler once, with the gesture's context,
@@ -409,12 +481,7 @@ TEST_F(GestureManagerTest, RoutesASwipeOnATitleBarToOneRequestAndOneRecord) {
   manager->startMonitoring();
   EXPECT_TRUE(manager->isMonitoring());
 
-  auto deliver = [&](double dx, uint32_t phase) {
-    loop.advance(std::chrono::milliseconds(10));
-    Event e = sim::GestureEvents::scroll(titleBar, 0, dx, 0, phase, EventPhase::none, true);
-    e.timestamp = static_cast<uint64_t>(loop.uptime().count());
-    manager->handle(e);
-  };
+  auto deliver = [&](double dx, uint32_t phase) { scrollOnTitleBar(*manager, dx, phase); };
   deliver(0, EventPhase::began);
   for (int i = 0; i < 6; ++i) deliver(-20, EventPhase::changed);
   deliver(0, EventPhase::ended);
@@ -488,6 +555,269 @@ TEST_F(GestureManagerTest, EndsTheSessionWhenAvailabilityReplacesTheTaps) {
   userEnabled = true;
   center->post(ExecutionAvailabilityController::didChangeNotification);
   EXPECT_FALSE(source->isStarted());
+}
+
+// Monitoring decides the window-drag watcher's taps: started, it re-checks them whenever availability
+// changes; stopped, it takes them away and stops the linked drag tracking.
+TEST_F(GestureManagerTest, MonitoringDecidesTheWindowDragTaps) {
+  auto manager = GestureManager::make(managerParts());
+  manager->startMonitoring();
+  EXPECT_TRUE(drags->hasDragTap());
+  EXPECT_EQ(drags->needs(), (WindowDragManager::TapNeeds{true, false}));
+
+  auto* center = platform::Platform::current().notifications;
+  dragToPalette = false;  // the feature went away: nothing needs the taps
+  center->post(ExecutionAvailabilityController::didChangeNotification);
+  EXPECT_FALSE(drags->hasDragTap());
+  linkedResizeOn = true;
+  center->post(kLibrarySnapshotDidChangeNotification);
+  EXPECT_TRUE(drags->hasDragTap());
+  EXPECT_TRUE(drags->hasPointerTap());
+  EXPECT_EQ(drags->needs(), (WindowDragManager::TapNeeds{false, true}));
+
+  const int stopsBefore = dragTracking->stops;
+  manager->stopMonitoring();
+  EXPECT_FALSE(drags->hasDragTap());
+  EXPECT_FALSE(drags->hasPointerTap());
+  EXPECT_EQ(drags->needs(), WindowDragManager::TapNeeds{});
+  EXPECT_EQ(dragTracking->stops, stopsBefore + 1);
+  center->post(ExecutionAvailabilityController::didChangeNotification);
+  EXPECT_FALSE(drags->hasDragTap());  // stopped: nothing is re-checked
+}
+
+// A tap that could not be made is tried again at the next refresh; the reinstallation ends the session in
+// progress, whose record says "cancelled". Once the taps run, a refresh leaves the session alone.
+TEST_F(GestureManagerTest, ATapThatCouldNotBeMadeIsReinstalledAtTheNextRefresh) {
+  bool userEnabled = true;
+  ExecutionAvailabilityController availability(availabilityOf(userEnabled));
+  std::shared_ptr<GestureEventSource> source;
+  GestureManager::Parts parts = managerParts();
+  parts.makeEventSource = eventSource(availability, source);
+  auto manager = GestureManager::make(std::move(parts));
+
+  sim.events().setRunLoopSourcesFail(true);
+  manager->startMonitoring();
+  ASSERT_TRUE(source && source->globalMonitor());
+  EXPECT_FALSE(source->globalMonitor()->isEnabled());
+  const Action leftHalf{LayoutAction(PlacementSpec(PresetLayout::leftHalf))};
+  manager->route(Intent::sessionStarted(window, TriggerSource::trackpadGesture));
+  manager->route(Intent::preview(leftHalf, window, TriggerSource::trackpadGesture));
+
+  sim.events().setRunLoopSourcesFail(false);
+  auto* center = platform::Platform::current().notifications;
+  center->post(ExecutionAvailabilityController::didChangeNotification);
+  loop.runUntilIdle();
+  ASSERT_TRUE(source->globalMonitor());
+  EXPECT_TRUE(source->globalMonitor()->isEnabled());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].properties.at("outcome"), AnalyticsPropertyValue("cancelled"));
+
+  manager->route(Intent::sessionStarted(window, TriggerSource::trackpadGesture));
+  manager->route(Intent::preview(leftHalf, window, TriggerSource::trackpadGesture));
+  center->post(ExecutionAvailabilityController::didChangeNotification);
+  loop.runUntilIdle();
+  EXPECT_EQ(records.size(), 1u);
+  manager->stopMonitoring();
+}
+
+// The window server switches the gesture taps off (secure input); they are switched on again at once, so
+// the next swipe on a title bar still reaches recognition and commits.
+TEST_F(GestureManagerTest, TapsTheSystemSwitchedOffAreOnAgainForTheNextSwipe) {
+  bool userEnabled = true;
+  ExecutionAvailabilityController availability(availabilityOf(userEnabled));
+  std::shared_ptr<GestureEventSource> source;
+  GestureManager::Parts parts = managerParts();
+  parts.makeEventSource = eventSource(availability, source);
+  auto manager = GestureManager::make(std::move(parts));
+  manager->startMonitoring();
+  ASSERT_TRUE(source && source->globalMonitor() && source->globalMonitor()->isEnabled());
+
+  sim.events().disableTapsByUserInput();
+  EXPECT_GE(logged("tap enabled again after a disable by user input"), 1);
+  pointer = titleBar;
+  sim.events().warpPointer(titleBar);
+  sim::GestureScript script(sim.events(), loop);
+  script.swipe(-120, 0);
+  loop.runUntilIdle();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].actionID.rawValue(), "layout.place.preset.leftHalf");
+  manager->stopMonitoring();
+}
+
+// Writes each requested layout to its window on the simulated desktop, as the action engine would.
+platform::Task<ActionResult> writeOnDesktop(sim::Desktop* desktop, const std::map<std::string, Rect>* targets,
+                                            std::vector<ActionExecutionRequest>* log, ActionExecutionRequest request) {
+  log->push_back(request);
+  const Rect target = targets->at(request.actionID.rawValue());
+  desktop->setWindowFrame(*request.window->windowId(), target);
+  WindowUtil::invalidateCache();
+  ActionResult result = ActionResult::of(ActionResult::Outcome::success);
+  result.updatedFrame = target;
+  co_return result;
+}
+
+// Two tiled windows of two applications: the leader on the left half, its neighbour on the right half.
+class GestureLiveLinkTest : public GestureManagerTest {
+ protected:
+  GestureLiveLinkTest() {
+    OwnWindowProtection::resetEventSnapshotCache();
+    OwnWindowProtection::resetWindowListCache();
+    leader = openWindow("com.example.left", leaderStart);
+    neighbour = openWindow("com.example.right", neighbourStart);
+    window = Window::find(leader);
+    frame = leaderStart;
+    titleBar = Point{300, 34};
+    pointer = titleBar;
+  }
+  ~GestureLiveLinkTest() override {
+    OwnWindowProtection::resetEventSnapshotCache();
+    OwnWindowProtection::resetWindowListCache();
+  }
+  std::uint32_t openWindow(const std::string& bundle, Rect at) {
+    sim::AppSpec app;
+    app.bundleIdentifier = bundle;
+    const pid_t pid = desktop.launchApplication(app);
+    loop.runUntilIdle();
+    sim::WindowSpec spec;
+    spec.frame = at;
+    const std::uint32_t number = desktop.openWindow(pid, spec);
+    loop.runUntilIdle();
+    WindowUtil::invalidateCache();
+    return number;
+  }
+  void restore() {
+    desktop.setWindowFrame(leader, leaderStart);
+    desktop.setWindowFrame(neighbour, neighbourStart);
+    WindowUtil::invalidateCache();
+    requests.clear();
+    records.clear();
+  }
+  // Gestures apply live (animated presentation); the executor reads the real windows and screens.
+  GestureManager::Parts liveParts() {
+    GestureManager::Parts parts = managerParts();
+    parts.executor.actionApplyHandler = [this](ActionExecutionRequest r) {
+      return writeOnDesktop(&desktop, &targets, &requests, std::move(r));
+    };
+    parts.executor.screenProvider = {};
+    parts.executor.windowFrameProvider = {};
+    parts.executor.executionSettingsProvider = [] {
+      return TriggerExecutionSettings{TriggerPresentation::animated, TriggerPresentation::instant,
+                                      TriggerPresentation::instant, false};
+    };
+    return parts;
+  }
+  Rect frameOf(std::uint32_t number) const { return desktop.window(number)->frame; }
+
+  const Rect leaderStart{0, 24, 720, 812};
+  const Rect neighbourStart{720, 24, 720, 812};
+  std::map<std::string, Rect> targets{{"layout.place.preset.leftThird", Rect{0, 24, 480, 812}},
+                                      {"layout.place.preset.leftHalf", Rect{0, 24, 480, 812}}};
+  std::uint32_t leader{0};
+  std::uint32_t neighbour{0};
+};
+
+// The window follows the gesture live and its neighbour follows once, at the end, where the flavour has
+// live application and linked resizing is on; never in the sandboxed flavour (no live writes at all),
+// with linked resizing off, or when the window ended on another display.
+TEST_F(GestureLiveLinkTest, LiveApplyLinksTheNeighbourWhereTheFlavourAllowsIt) {
+  desktop.addDisplay(platform::Size{1440, 900});
+  struct Case {
+    const char* name;
+    WindowControlBackend backend;
+    bool linked;
+    Rect target;
+    bool commits;  // else the gesture ends without a commit
+    int liveWrites;
+    Rect neighbourAfter;
+  };
+  const Rect moved{480, 24, 960, 812};
+  const std::vector<Case> cases{
+      {"full flavour, ended", WindowControlBackend::accessibility, true, Rect{0, 24, 480, 812}, false, 1, moved},
+      {"full flavour, committed", WindowControlBackend::accessibility, true, Rect{0, 24, 480, 812}, true, 1, moved},
+      {"linked resizing off", WindowControlBackend::accessibility, false, Rect{0, 24, 480, 812}, false, 1, neighbourStart},
+      {"sandboxed flavour", WindowControlBackend::systemEvents, true, Rect{0, 24, 480, 812}, false, 0, neighbourStart},
+      {"another display", WindowControlBackend::accessibility, true, Rect{1440, 24, 720, 812}, false, 1, neighbourStart},
+  };
+  const Action leftThird{LayoutAction(PlacementSpec(PresetLayout::leftThird))};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restore();
+    ScopedWindowControlBackend backend(c.backend);
+    linkedResizeOn = c.linked;
+    targets["layout.place.preset.leftThird"] = c.target;
+    history = WindowHistory();
+    auto manager = GestureManager::make(liveParts());
+    manager->route(Intent::sessionStarted(window, TriggerSource::trackpadGesture));
+    manager->route(Intent::preview(leftThird, window, TriggerSource::trackpadGesture));
+    loop.runUntilIdle();
+    EXPECT_EQ(static_cast<int>(requests.size()), c.liveWrites);
+    if (c.commits) {
+      manager->route(Intent::commit(leftThird, window, TriggerSource::trackpadGesture));
+    } else {
+      manager->route(Intent::end());
+    }
+    loop.runUntilIdle();
+    EXPECT_EQ(frameOf(neighbour), c.neighbourAfter);
+    const bool linked = c.neighbourAfter == moved;
+    auto record = history.lastLayoutRecord(leader);
+    EXPECT_EQ(record.has_value(), linked);
+    if (linked && record) {
+      EXPECT_EQ(record->frameBefore, leaderStart);
+      ASSERT_EQ(record->linkedChanges.size(), 1u);
+      EXPECT_EQ(record->linkedChanges[0].windowID, neighbour);
+    }
+    if (c.liveWrites == 1) {
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0].properties.at("outcome"), AnalyticsPropertyValue("success"));
+    }
+  }
+}
+
+// When the cursor label goes away on its own, the session ends as if the gesture had ended: the state
+// machine lets go of the window and the neighbours of the live-applied window follow.
+TEST_F(GestureLiveLinkTest, ACursorLabelThatDismissesItselfEndsTheSession) {
+  ScopedWindowControlBackend backend(WindowControlBackend::accessibility);
+  linkedResizeOn = true;
+  std::shared_ptr<CursorPreviewOverlay> label;
+  GestureManager::Parts parts = liveParts();
+  parts.executor.cursorPreviewWindowProvider = [&label] { return label = CursorPreviewOverlay::make(); };
+  auto manager = GestureManager::make(std::move(parts));
+  auto deliver = [&](double dx, uint32_t phase) { scrollOnTitleBar(*manager, dx, phase); };
+  deliver(0, EventPhase::began);
+  for (int i = 0; i < 6; ++i) deliver(-20, EventPhase::changed);
+  loop.runUntilIdle();
+  ASSERT_FALSE(manager->stateMachine().sessionState().isIdle());
+  ASSERT_EQ(requests.size(), 1u);  // leftHalf, applied live
+  ASSERT_TRUE(label && label->onAutoDismiss);
+
+  label->onAutoDismiss();
+  loop.runUntilIdle();
+  EXPECT_TRUE(manager->stateMachine().sessionState().isIdle());
+  EXPECT_FALSE(manager->stateMachine().targetWindow());
+  EXPECT_EQ(frameOf(neighbour), (Rect{480, 24, 960, 812}));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].properties.at("outcome"), AnalyticsPropertyValue("success"));
+  // The rest of the swipe starts nothing new and writes nothing more.
+  deliver(0, EventPhase::ended);
+  loop.runUntilIdle();
+  EXPECT_EQ(requests.size(), 1u);
+}
+
+// Left to its defaults, the state machine tracks only windows that can be both moved and resized; a
+// System Events window is left to the action that runs on it.
+TEST_F(GestureLiveLinkTest, TheDefaultEligibilityWantsAMovableResizableWindow) {
+  GestureStateMachine::Dependencies none;
+  GestureStateMachine defaults(std::move(none));
+  const auto& eligible = defaults.dependencies().windowEligibilityChecker;
+  EXPECT_TRUE(eligible(*Window::find(leader)));
+  sim::WindowRules fixedSize;
+  fixedSize.sizeSettable = false;
+  desktop.setWindowRules(neighbour, fixedSize);
+  EXPECT_FALSE(eligible(*Window::find(neighbour)));
+  EXPECT_TRUE(eligible(*Window::make(desktop.window(neighbour)->pid, neighbour)));
+  const auto under = defaults.dependencies().windowsUnderCursorProvider(Point{800, 100});
+  ASSERT_EQ(under.size(), 1u);
+  EXPECT_EQ(under[0].id, neighbour);
 }
 
 TEST(GestureStateMachineRules, CandidateChoiceAndBypassReasons) {

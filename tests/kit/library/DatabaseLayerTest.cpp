@@ -97,9 +97,42 @@ TEST(DatabaseLayer, WriteCommitsOnReturnAndRollsBackOnThrow) {
 TEST(DatabaseLayer, ReadsAreReadOnly) {
   auto queue = DatabaseQueue::openInMemory();
   queue->write([](DatabaseConnection& db) { db.execute("CREATE TABLE t (v)"); });
-  EXPECT_THROW(queue->read([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (1)"); }), DatabaseError);
-  // The read-only switch does not stay behind.
+  int commits = 0;
+  queue->addCommitObserver([&](const DatabaseCommit&) { ++commits; });
+  EXPECT_EQ(primaryCodeOf([&] { queue->read([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (1)"); }); }),
+            SQLITE_READONLY);
+  // Through a statement, the raw handle, or after ending the read's own transaction: nothing is kept.
+  EXPECT_THROW(queue->read([](DatabaseConnection& db) { db.execute("UPDATE t SET v = 2", {}); }), DatabaseError);
+  EXPECT_THROW(queue->read([](DatabaseConnection& db) { sqlite3_exec(db.handle(), "INSERT INTO t VALUES (3)", nullptr, nullptr, nullptr); }),
+               DatabaseError);
+  EXPECT_THROW(queue->read([](DatabaseConnection& db) {
+    db.execute("COMMIT");
+    db.execute("INSERT INTO t VALUES (4)");
+  }),
+               DatabaseError);
+  EXPECT_EQ(queue->read([](DatabaseConnection& db) { return rowCount(db, "t"); }), 0);
+  EXPECT_EQ(commits, 0);
+  // The refusal does not stay behind.
   EXPECT_NO_THROW(queue->write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (1)"); }));
+  EXPECT_EQ(queue->read([](DatabaseConnection& db) { return rowCount(db, "t"); }), 1);
+  EXPECT_EQ(commits, 1);
+}
+
+// A read leaves the connection's prepared statements as they were: none is compiled again.
+TEST(DatabaseLayer, ReadsKeepCachedStatementsCompiled) {
+  auto queue = DatabaseQueue::openInMemory();
+  queue->write([](DatabaseConnection& db) { db.execute("CREATE TABLE t (v); INSERT INTO t VALUES (1);"); });
+  auto reprepares = [&] {
+    return queue->read([](DatabaseConnection& db) {
+      Statement& s = db.cachedStatement("SELECT v FROM t");
+      while (s.step()) {
+      }
+      return sqlite3_stmt_status(sqlite3_next_stmt(db.handle(), nullptr), SQLITE_STMTSTATUS_REPREPARE, 0);
+    });
+  };
+  const int first = reprepares();
+  EXPECT_EQ(reprepares(), first);
+  EXPECT_EQ(reprepares(), first);
 }
 
 TEST(DatabaseLayer, ReentrantAccessThrowsInsteadOfDeadlocking) {

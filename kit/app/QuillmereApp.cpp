@@ -1,0 +1,55 @@
+#include "kit/app/QuillmereApp.h"
+
+#include "core/services/AppEnvironment.h"
+#include "core/services/AppPreferences.h"
+#include "kit/permissions/PermissionGrantState.h"
+#include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Node.h"
+
+namespace quillmere {
+
+QuillmereApp::QuillmereApp(AppDependencyContainer dependencies, AppDelegate::Environment environment,
+                           StatusBarMenuView menu)
+    : delegate_(std::make_unique<AppDelegate>(std::move(dependencies), std::move(environment))), menu_(std::move(menu)) {
+  if (platform::Platform::installed() && platform::Platform::current().defaults)
+    platform::Platform::current().defaults->standard().set(displayCycleAssertKey, platform::DefaultsValue(false));
+  label_.enabled = [] { return AppPreferences::isEnabled(); };
+  label_.grants = menu_.grants;
+  extra_ = std::make_unique<platform::ui::MenuBarExtra>(AppDisplayName::current(), menuBarSymbol,
+                                                        [this] { return menu_.body(); });
+}
+
+StatusMenu::Inputs QuillmereApp::liveMenuInputs() {
+  StatusMenu::Inputs in;
+  in.isEnabled = [] { return AppPreferences::isEnabled(); };
+  in.setEnabled = [](bool value) { AppPreferences::setEnabled(value); };
+  in.quit = [] {
+    if (platform::Platform::installed() && platform::Platform::current().ownApplication)
+      platform::Platform::current().ownApplication->terminate();
+  };
+  in.appName = AppDisplayName::current();
+  return in;
+}
+
+StatusBarMenuView QuillmereApp::statusMenu(std::function<StatusMenu::Inputs()> inputs) {
+  StatusBarMenuView menu;
+  menu.inputs = std::move(inputs);
+  menu.grants = &PermissionGrantState::shared();
+  return menu;
+}
+
+int QuillmereApp::main(Application application) {
+  auto dependencies = application.dependencies ? application.dependencies() : AppDependencyContainer::live();
+  auto environment = application.environment ? application.environment(*application.host)
+                                             : AppDelegate::Environment::live(*application.host);
+  auto inputs = application.menuInputs ? application.menuInputs : std::function<StatusMenu::Inputs()>(liveMenuInputs);
+  QuillmereApp app(std::move(dependencies), std::move(environment), statusMenu(std::move(inputs)));
+  application.launch(app.delegate());
+  platform::ApplicationHost* host = application.host;
+  application.run([host] { return host->phase() == platform::ApplicationHost::Phase::terminated; });
+  return 0;
+}
+
+}  // namespace quillmere

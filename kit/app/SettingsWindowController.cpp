@@ -1,0 +1,188 @@
+#include "kit/app/SettingsWindowController.h"
+
+#include <malloc.h>
+
+#include "core/appearance/DesignTokensColor.h"
+#include "core/appearance/DesignTokensMetrics.h"
+#include "core/services/AppPreferences.h"
+#include "kit/analytics/ProductAnalytics.h"
+#include "kit/app/AppEditMenu.h"
+#include "kit/app/SettingsSplitView.h"
+#include "kit/settings/SettingsDetailView.h"
+#include "kit/settings/SettingsSidebarView.h"
+#include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/MainLoop.h"
+#include "platform/ui/ViewController.h"
+
+namespace quillmere {
+
+namespace ui = platform::ui;
+
+SettingsWindowController::Environment SettingsWindowController::Environment::live() {
+  Environment e;
+  e.selectedPane = [] {
+    return SettingsPane::resolve(AppPreferences::selectedSettingsPrimaryTab(), SettingsPane::visiblePanes());
+  };
+  e.makeSidebar = [] { return ui::View(SettingsSidebarView{}); };
+  e.makeDetail = [] { return ui::View(SettingsDetailView{}); };
+  e.analytics = [] { return &ProductAnalytics::shared(); };
+  e.editMenu = [] { return &AppEditMenu::shared(); };
+  e.application = []() -> platform::OwnApplication* {
+    return platform::Platform::installed() ? platform::Platform::current().ownApplication : nullptr;
+  };
+  e.notifications = []() -> platform::NotificationCenter* {
+    return platform::Platform::installed() ? platform::Platform::current().notifications : nullptr;
+  };
+  e.loop = []() -> platform::MainLoop* {
+    return platform::Platform::installed() ? platform::Platform::current().mainLoop : nullptr;
+  };
+  // glibc's counterpart of returning every zone's free pages to the system.
+  e.releaseFreeMemory = [] { malloc_trim(0); };
+  return e;
+}
+
+SettingsWindowController& SettingsWindowController::shared() {
+  static SettingsWindowController controller(Environment::live());
+  return controller;
+}
+
+SettingsWindowController::SettingsWindowController(Environment environment) : env_(std::move(environment)) {}
+
+// The shared menus are left alone here: at the end of the process they may already be gone.
+SettingsWindowController::~SettingsWindowController() {
+  *alive_ = false;
+  if (window_) window_->setDelegate(nullptr);
+}
+
+void SettingsWindowController::resetForTesting() {
+  if (window_) window_->setDelegate(nullptr);
+  window_.reset();
+  closedWindow_.reset();
+  memoryRelief_ = platform::ScopedTimer();
+  isHiddenForOnScreenEditor_ = false;
+  if (AppEditMenu* menu = env_.editMenu ? env_.editMenu() : nullptr) menu->removeHolder(this);
+}
+
+std::string SettingsWindowController::analyticsSection(const SettingsPane& pane) {
+  return std::string(pane.tab().rawValue());
+}
+
+std::unique_ptr<ui::Window> SettingsWindowController::makeSettingsWindow(std::unique_ptr<ui::HostingController> sidebar,
+                                                                         std::unique_ptr<ui::HostingController> detail) {
+  const platform::Size content{DesignTokens::PaneMetrics::windowWidth, DesignTokens::PaneMetrics::windowHeight};
+  auto window = std::make_unique<ui::Window>(platform::Rect{0, 0, content.width, content.height},
+                                             ui::kTitled | ui::kClosable | ui::kResizable | ui::kFullSizeContentView);
+  window->setContentViewController(std::make_unique<SettingsSplitViewController>(std::move(sidebar), std::move(detail)));
+  window->setTitlebarAppearsTransparent(true);
+  window->setTitleVisibility(ui::TitleVisibility::hidden);
+  for (ui::WindowButton b : {ui::WindowButton::close, ui::WindowButton::miniaturize, ui::WindowButton::zoom})
+    window->setButtonHidden(b, false);
+  window->setButtonEnabled(ui::WindowButton::miniaturize, false);
+  window->setButtonEnabled(ui::WindowButton::zoom, false);
+  window->setCollectionBehavior(window->collectionBehavior() | ui::collection::fullScreenNone);
+  window->setMovable(true);
+  window->setMovableByWindowBackground(false);
+  window->setBackgroundColor(DesignTokens::Color::surface());
+  window->setContentMinSize({DesignTokens::SidebarMetrics::width + detailMinimumWidth, minimumContentHeight});
+  // With a full-size content view the content rectangle is the whole frame.
+  window->setContentSize(content);
+  return window;
+}
+
+void SettingsWindowController::show() {
+  isHiddenForOnScreenEditor_ = false;
+  if (AppEditMenu* menu = env_.editMenu ? env_.editMenu() : nullptr) menu->addHolder(this);
+
+  if (window_) {
+    // Hidden meanwhile (the on-screen editor): the next pane view counts again.
+    if (!window_->isVisible()) clearVisibleSection();
+  } else {
+    auto hosted = [](ui::View content) {
+      auto controller = std::make_unique<ui::HostingController>(ui::View(SidebarGlyphStyleRoot<>{std::move(content)}));
+      controller->setSizingOptions(ui::kHostingSizingNone);
+      return controller;
+    };
+    auto sidebar = hosted(env_.makeSidebar ? env_.makeSidebar() : ui::View());
+    auto detail = hosted(env_.makeDetail ? env_.makeDetail() : ui::View());
+    window_ = makeSettingsWindow(std::move(sidebar), std::move(detail));
+    if (env_.selectedPane) window_->setTitle(env_.selectedPane().title());
+    window_->center();
+    window_->setDelegate(this);
+  }
+  bringForward();
+  if (env_.selectedPane) recordPaneView(env_.selectedPane());
+  if (auto* center = env_.notifications ? env_.notifications() : nullptr) center->post(didShowNotification);
+}
+
+void SettingsWindowController::bringForward() {
+  if (auto* app = env_.application ? env_.application() : nullptr) {
+    app->setActivationPolicy(platform::ActivationPolicy::regular);
+    app->activate(true);
+  }
+  window_->makeKeyAndOrderFront();
+  window_->orderFrontRegardless();
+}
+
+void SettingsWindowController::recordPaneView(const SettingsPane& pane) {
+  if (!window_ || !window_->isVisible()) return;
+  if (ProductAnalytics* analytics = env_.analytics ? env_.analytics() : nullptr)
+    analytics->recordSettingsViewed(analyticsSection(pane));
+}
+
+void SettingsWindowController::clearVisibleSection() {
+  if (ProductAnalytics* analytics = env_.analytics ? env_.analytics() : nullptr) analytics->visibleSettingsSection.reset();
+}
+
+void SettingsWindowController::selectedPaneDidChange(const SettingsPane& pane) {
+  if (!window_) return;
+  window_->setTitle(pane.title());
+  if (window_->isVisible()) recordPaneView(pane);
+}
+
+bool SettingsWindowController::windowShouldZoom(ui::Window&, const platform::Rect&) { return false; }
+
+void SettingsWindowController::windowWillClose(ui::Window& window) {
+  if (&window == window_.get()) {
+    clearVisibleSection();
+    window_->setDelegate(nullptr);
+    // The window is inside its own close now: it goes once that has returned, and the next show builds
+    // a new one.
+    closedWindow_ = std::move(window_);
+    if (platform::MainLoop* loop = env_.loop ? env_.loop() : nullptr) {
+      std::weak_ptr<bool> alive = alive_;
+      loop->post([this, alive] {
+        if (auto a = alive.lock(); a && *a) closedWindow_.reset();
+      });
+      memoryRelief_ = loop->after(platform::seconds(1), [this, alive] {
+        if (auto a = alive.lock(); a && *a && env_.releaseFreeMemory) env_.releaseFreeMemory();
+      });
+    }
+  }
+  if (AppEditMenu* menu = env_.editMenu ? env_.editMenu() : nullptr) menu->removeHolder(this);
+  if (auto* app = env_.application ? env_.application() : nullptr)
+    app->setActivationPolicy(platform::ActivationPolicy::accessory);
+  if (auto* center = env_.notifications ? env_.notifications() : nullptr) center->post(didHideNotification);
+}
+
+std::optional<platform::Screen> SettingsWindowController::hideForOnScreenEditor() {
+  if (!window_ || !window_->isVisible()) return std::nullopt;
+  std::optional<platform::Screen> screen = window_->screen();
+  window_->orderOut();
+  clearVisibleSection();
+  isHiddenForOnScreenEditor_ = true;
+  return screen;
+}
+
+void SettingsWindowController::restoreAfterOnScreenEditor(const ui::Window* below) {
+  if (!isHiddenForOnScreenEditor_) return;
+  isHiddenForOnScreenEditor_ = false;
+  if (window_) {
+    if (below && below->isVisible()) window_->orderBelow(below->windowNumber());
+    else window_->orderFront();
+  }
+  if (env_.selectedPane) recordPaneView(env_.selectedPane());
+}
+
+}  // namespace quillmere

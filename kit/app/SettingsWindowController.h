@@ -1,0 +1,109 @@
+// SettingsWindowController: the one settings window. Built on the first show (a fixed-width sidebar beside
+// the selected pane, in a split view), brought forward on later shows and dropped when it closes, so the
+// next show builds it afresh. While it is open the program is a regular application with a Dock icon and
+// the shared Edit and Window menus; it posts "QuillmereSettingsWindowDidShow" at the end of every show and
+// "QuillmereSettingsWindowDidHide" when the window closes, keeps the title in step with the selected pane,
+// reports pane views to analytics, and steps aside (ordered out, still counted as shown) while the
+// on-screen workspace editor runs. Main thread.
+//
+//   SettingsWindowController::shared().show();
+//   SettingsWindowController::shared().selectedPaneDidChange(pane);   // from the settings views
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "kit/settings/SettingsPane.h"
+#include "platform/appkit/Screens.h"
+#include "platform/runloop/MainLoop.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace quillmere::platform {
+class NotificationCenter;
+class OwnApplication;
+}  // namespace quillmere::platform
+
+namespace quillmere::platform::ui {
+class HostingController;
+}
+
+namespace quillmere {
+
+class AppEditMenu;
+class ProductAnalytics;
+
+class SettingsWindowController final : public platform::ui::WindowDelegate {
+ public:
+  static constexpr const char* didShowNotification = "QuillmereSettingsWindowDidShow";
+  static constexpr const char* didHideNotification = "QuillmereSettingsWindowDidHide";
+  // The detail column never gets narrower than this; the sidebar keeps DesignTokens' sidebar width.
+  static constexpr double detailMinimumWidth = 621;
+  static constexpr double minimumContentHeight = 480;
+
+  // What the controller works with. live() reads the installed platform at each use, so a test's
+  // ScopedPlatform is seen by the shared instance too.
+  struct Environment {
+    std::function<SettingsPane()> selectedPane;
+    // The two hosted views, in their initial state.
+    std::function<platform::ui::View()> makeSidebar;
+    std::function<platform::ui::View()> makeDetail;
+    std::function<ProductAnalytics*()> analytics;
+    std::function<AppEditMenu*()> editMenu;
+    std::function<platform::OwnApplication*()> application;
+    std::function<platform::NotificationCenter*()> notifications;
+    std::function<platform::MainLoop*()> loop;
+    // Hands the allocator's free pages back to the system (after a close).
+    std::function<void()> releaseFreeMemory;
+    static Environment live();
+  };
+
+  static SettingsWindowController& shared();
+  explicit SettingsWindowController(Environment environment);
+  ~SettingsWindowController() override;
+  SettingsWindowController(const SettingsWindowController&) = delete;
+  SettingsWindowController& operator=(const SettingsWindowController&) = delete;
+
+  void show();
+  void selectedPaneDidChange(const SettingsPane& pane);
+  // Orders a visible window out for the on-screen editor and answers its screen; none (and nothing
+  // changes) when there is no visible window.
+  std::optional<platform::Screen> hideForOnScreenEditor();
+  // Only after a hide: back directly behind `below` when that window is visible, else to the front.
+  void restoreAfterOnScreenEditor(const platform::ui::Window* below);
+
+  // Drops the window without closing it, as the end of the process does (no notification, no policy
+  // change), and leaves the shared menus; the next show builds a new window. Hosts that run the program
+  // more than once in a process call it between runs.
+  void resetForTesting();
+
+  // The window while it exists (from the first show until it closes).
+  platform::ui::Window* window() const { return window_.get(); }
+  bool isHiddenForOnScreenEditor() const { return isHiddenForOnScreenEditor_; }
+
+  // Window delegate.
+  bool windowShouldZoom(platform::ui::Window& window, const platform::Rect& toFrame) override;
+  void windowWillClose(platform::ui::Window& window) override;
+
+  // The window around the two hosted columns: styles, colours and sizes as the settings window has them.
+  static std::unique_ptr<platform::ui::Window> makeSettingsWindow(std::unique_ptr<platform::ui::HostingController> sidebar,
+                                                                  std::unique_ptr<platform::ui::HostingController> detail);
+  // The analytics section of a pane: the tab's raw value.
+  static std::string analyticsSection(const SettingsPane& pane);
+
+ private:
+  void bringForward();
+  void recordPaneView(const SettingsPane& pane);
+  void clearVisibleSection();
+
+  Environment env_;
+  std::unique_ptr<platform::ui::Window> window_;
+  // A closed window lives until the close that is running has returned.
+  std::unique_ptr<platform::ui::Window> closedWindow_;
+  platform::ScopedTimer memoryRelief_;
+  bool isHiddenForOnScreenEditor_{false};
+  std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
+};
+
+}  // namespace quillmere

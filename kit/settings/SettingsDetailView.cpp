@@ -1,0 +1,156 @@
+#include "kit/settings/SettingsDetailView.h"
+
+#include <map>
+
+#include "core/appearance/DesignTokensColor.h"
+#include "core/appearance/TypeStyleModifier.h"
+#include "core/services/AppPreferences.h"
+#include "kit/app/SettingsWindowController.h"
+#include "kit/settings/SettingsWindowChrome.h"
+#include "kit/ui/SettingsPaneKeys.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere {
+
+using namespace platform::ui;
+using DesignTokens::ColorTokenID;
+
+// ---- Registry -------------------------------------------------------------------------------------
+
+namespace {
+
+struct Registry {
+  std::map<SettingsPrimaryTab::Value, SettingsPaneViews::Factory> panes;
+  std::map<SettingsPrimaryTab::Value, SettingsPaneViews::Factory> commands;
+  SettingsPaneViews::HelpBadgeFactory helpBadge;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+void store(std::map<SettingsPrimaryTab::Value, SettingsPaneViews::Factory>& map, SettingsPrimaryTab tab,
+           SettingsPaneViews::Factory factory) {
+  if (factory) {
+    map[tab] = std::move(factory);
+  } else {
+    map.erase(tab);
+  }
+}
+
+std::optional<View> make(const std::map<SettingsPrimaryTab::Value, SettingsPaneViews::Factory>& map,
+                         SettingsPrimaryTab tab) {
+  auto it = map.find(tab);
+  if (it == map.end()) return std::nullopt;
+  return it->second();
+}
+
+}  // namespace
+
+void SettingsPaneViews::setPane(SettingsPrimaryTab tab, Factory factory) { store(registry().panes, tab, std::move(factory)); }
+void SettingsPaneViews::setTrailingCommands(SettingsPrimaryTab tab, Factory factory) {
+  store(registry().commands, tab, std::move(factory));
+}
+void SettingsPaneViews::setHelpBadge(HelpBadgeFactory factory) { registry().helpBadge = std::move(factory); }
+std::optional<View> SettingsPaneViews::pane(SettingsPrimaryTab tab) { return make(registry().panes, tab); }
+std::optional<View> SettingsPaneViews::trailingCommands(SettingsPrimaryTab tab) { return make(registry().commands, tab); }
+std::optional<View> SettingsPaneViews::helpBadge(const SettingsPane& pane) {
+  const auto text = pane.helpText();
+  if (!text || !registry().helpBadge) return std::nullopt;
+  return registry().helpBadge(*text, pane.helpDemo());
+}
+void SettingsPaneViews::reset() { registry() = Registry(); }
+
+// ---- Header ---------------------------------------------------------------------------------------
+
+View SettingsPaneHeader::body(BodyContext&) const {
+  std::vector<View> titleGroup;
+  // The title lets presses through to the drag area behind the header.
+  titleGroup.push_back(typeStyle(Text(pane.title()), DesignTokens::Typography::paneTitle, false, true)
+                           .lineLimit(1)
+                           .truncationMode(TruncationMode::tail)
+                           .allowsHitTesting(false)
+                           .accessibilityAddTraits(kTraitHeader));
+  if (auto badge = SettingsPaneViews::helpBadge(pane)) titleGroup.push_back(std::move(*badge));
+
+  // The title group takes the width it needs before the spacer does.
+  std::vector<View> row{HStack(std::move(titleGroup), VerticalAlignment::center(), 6).layoutPriority(1), Spacer()};
+  if (auto commands = SettingsPaneViews::trailingCommands(pane.tab())) row.push_back(std::move(*commands));
+
+  const View surface = paintsSurface ? ColorView(DesignTokens::color(ColorTokenID::surface)).ignoresSafeArea()
+                                     : ColorView(Color::clear());
+  return HStack(std::move(row), VerticalAlignment::center(), 8)
+      .padding(Edges::horizontal, horizontalPadding)
+      .frame(FlexibleFrame().maxWidth(kInfinity).alignment(Alignment::leading()))
+      .frame(std::nullopt, height)
+      .padding(Edges::top, topPadding)
+      .background(View(SettingsWindowDragArea{}))
+      .background(surface);
+}
+
+// ---- Detail column --------------------------------------------------------------------------------
+
+namespace {
+
+SettingsDetailView::PaneReporter& reporter() {
+  static SettingsDetailView::PaneReporter r = [](const SettingsPane& pane) {
+    SettingsWindowController::shared().selectedPaneDidChange(pane);
+  };
+  return r;
+}
+
+void report(const SettingsPane& pane) {
+  if (reporter()) reporter()(pane);
+}
+
+}  // namespace
+
+SettingsDetailView::PaneReporter SettingsDetailView::setPaneReporter(PaneReporter replacement) {
+  return std::exchange(reporter(), std::move(replacement));
+}
+
+View SettingsDetailView::paneContent(const SettingsPane& pane) {
+  View content = SettingsPaneViews::pane(pane.tab()).value_or(ColorView(Color::clear()));
+  return content.frame(FlexibleFrame().maxWidth(kInfinity).maxHeight(kInfinity));
+}
+
+View SettingsDetailView::body(BodyContext& ctx) const {
+  // Holds the preference store for as long as the view stays, since the stored-selection cell refers to it.
+  auto store = ctx.stateObject<platform::UserDefaults>([] { return AppPreferences::defaults(); });
+  auto selected = ctx.appStorage<std::string>(AppPreferences::Key::selectedSettingsPrimaryTab,
+                                              AppPreferences::Default::selectedSettingsPrimaryTab, store.get());
+  auto paneHeight = ctx.state(0.0);
+  auto reportedBackdrop = ctx.state<std::optional<bool>>(std::nullopt);
+
+  const SettingsPane pane = SettingsPane::resolve(selected.get(), SettingsPane::visiblePanes());
+
+  View header = View(SettingsPaneHeader{pane, headerPaintsSurface(reportedBackdrop.get())}).zIndex(1);
+  View measure = GeometryReader([paneHeight](const GeometryProxy& proxy) {
+    const double height = proxy.size().height;
+    return ColorView(Color::clear())
+        .onAppear([paneHeight, height] { paneHeight.set(height); })
+        .onChange<double>(height, [paneHeight](const double&, const double& now) { paneHeight.set(now); });
+  });
+
+  View column = VStack({header, paneContent(pane)}, HorizontalAlignment::leading(), 0)
+                    .onPreferenceChange<std::optional<bool>>(
+                        SettingsHeaderBackdropKey,
+                        [reportedBackdrop](const std::optional<bool>& v) { reportedBackdrop.set(v); })
+                    .background(ColorView(DesignTokens::color(ColorTokenID::surface)).ignoresSafeArea())
+                    .frame(FlexibleFrame().maxWidth(kInfinity).maxHeight(kInfinity).alignment(Alignment::topLeading()))
+                    .coordinateSpace(coordinateSpaceName)
+                    .background(measure)
+                    .ignoresSafeArea()
+                    .environment(settingsPaneHeight, paneHeight.get());
+
+  return settingsModalScrim(std::move(column))
+      .onAppear([pane] { report(pane); })
+      .onChange<std::string>(pane.id(), [](const std::string&, const std::string& now) {
+        if (auto tab = SettingsPrimaryTab::fromRawValue(now)) report(SettingsPane::builtIn(*tab));
+      });
+}
+
+}  // namespace quillmere

@@ -1,0 +1,148 @@
+// The built program end to end: `quillmere --home DIR` starts on the simulated desktop, launches, and on
+// SIGTERM ends through its ordinary termination with status 0, leaving a library that the next run opens
+// without an issue. Waits are bounded and poll the child's output; the test never sleeps.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/library/LibraryDatabase.h"
+#include "platform/foundation/TemporaryDirectory.h"
+
+extern char** environ;
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The program built beside this test (build/app/quillmere for build/tests/test_app).
+fs::path programPath() {
+  std::error_code error;
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return self.parent_path().parent_path() / "app" / "quillmere";
+}
+
+// A child process with its standard output on a pipe; killed and reaped if the test leaves early.
+class Child {
+ public:
+  Child(const fs::path& program, const std::vector<std::string>& arguments) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    // The program must not believe it runs under a test host: it would keep its library in memory.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "QUILLMERE_TEST_HOST=", 20) != 0 && std::strncmp(*e, "QUILLMERE_HOME=", 15) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, args.data(), envp.data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Reads standard output until it holds `line` or `limit` passes.
+  bool waitForLine(const std::string& line, std::chrono::seconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (output_.find(line) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[512];
+      ssize_t n = ::read(out_, buffer, sizeof buffer);
+      if (n <= 0) return output_.find(line) != std::string::npos;
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  void signal(int number) { ::kill(pid_, number); }
+  // The exit status once the child has ended, or none by `limit`; the rest of its output is read then.
+  std::optional<int> waitForExit(std::chrono::seconds limit) {
+    int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (handle < 0) return std::nullopt;
+    pollfd p{handle, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(limit).count()));
+    ::close(handle);
+    int status = 0;
+    if (ready <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+    pid_ = 0;
+    waitForLine("\x01never printed", std::chrono::seconds(1));  // to the end of the output
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_{0};
+  int out_{-1};
+  std::string output_;
+};
+
+TEST(ProgramBinary, ASignalEndsTheProgramThroughItsTerminationAndTheLibraryOpensAgainCleanly) {
+  const fs::path program = programPath();
+  ASSERT_TRUE(fs::exists(program)) << "build the quillmere target first: " << program;
+  platform::TemporaryDirectory home{"quillmere-program"};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Child child(program, {"--home", home.path().string()});
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitForLine("[Quillmere] applicationDidFinishLaunching", std::chrono::seconds(20))) << child.output();
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+  }
+  const fs::path folder = home.path() / "Application Support" / "Quillmere";
+  ASSERT_TRUE(fs::exists(folder / "library.sqlite"));
+  auto opened = LibraryDatabase::openOnDisk(folder, 3.0, std::chrono::system_clock::now());
+  EXPECT_FALSE(opened.issue.has_value());
+}
+
+TEST(ProgramBinary, TheProbeSwitchAnswersAloneAndUnknownArgumentsAreRefused) {
+  const fs::path program = programPath();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  platform::TemporaryDirectory home{"quillmere-program"};
+  {
+    Child probe(program, {"--verbose", "--check-screen-recording"});
+    EXPECT_EQ(probe.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+    EXPECT_EQ(probe.output(), "0\n");
+  }
+  {
+    Child wrong(program, {"--home", home.path().string(), "--frobnicate"});
+    EXPECT_EQ(wrong.waitForExit(std::chrono::seconds(20)), std::optional<int>(2));
+    EXPECT_FALSE(fs::exists(home.path() / "Application Support")) << "nothing started";
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
