@@ -143,7 +143,8 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
     dependencies.shortcutManager = std::make_shared<ShortcutManager>(
         ShortcutManager::Providers::live(), nullptr,
         std::make_unique<ShortcutPreviewCoordinator>(std::make_unique<ShortcutPreviewControllerPresenter>()));
-    dependencies.gestureManager = GestureManager::make();
+    // The gesture manager drives the same drag watcher the delegate stops at the end.
+    dependencies.gestureManager = GestureManager::make(dependencies.windowDragManager);
     dependencies.makeLibrary = []() -> LibraryGraph& { return LibraryGraph::shared(); };
     return dependencies;
   };

@@ -67,8 +67,9 @@ void BM_SnapshotReadOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotReadOnly)->Unit(benchmark::kMillisecond);
 
+// Out of line, so that a profile tells the baseline's own cost apart.
 template <typename R>
-std::size_t bareRead(sqlite3* db) {
+[[gnu::noinline]] std::size_t bareRead(sqlite3* db) {
   const std::string sql = selectAllSQL<R>();
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);

@@ -90,6 +90,8 @@ struct ProgramRuntime {
   void stop() {
     // The switcher-key takeover restores the system's keys on the will-terminate notification.
     if (scene) app.terminate();
+    // The program's services end with it, while the windows and overlays they hold still have their hosts.
+    scene.reset();
     putBackFullFlavourHooks();
     // The grant state observes this run's notification centre; the next run in this process makes its own.
     PermissionGrantState::resetShared();

@@ -18,6 +18,8 @@
 #include "kit/app/LaunchPromptSequence.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
+#include "kit/app/SettingsWindowController.h"
+#include "kit/overlays/OverlayServices.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/overlays/RuntimeToastFeedback.h"
@@ -153,6 +155,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   }));
   // A missing or outdated window-control script is told in a toast, not only in the log.
   RuntimeToastFeedback::install();
+  // A toast's open target shows the settings window through the one controller.
+  OverlayHooks::shared().showSettingsWindow = [] { SettingsWindowController::shared().show(); };
 
   // An issue opening the library is told after launch; every other service starts as usual.
   if (dependencies_.makeLibrary) {
@@ -282,6 +286,7 @@ void AppDelegate::applicationWillTerminate() {
   if (dependencies_.shortcutManager) dependencies_.shortcutManager->stop();
   if (dependencies_.gestureManager) dependencies_.gestureManager->stopMonitoring();
   if (hooks_.terminating) hooks_.terminating();
+  OverlayHooks::shared().showSettingsWindow = nullptr;
   settingsShowObserver_.reset();
   settingsHideObserver_.reset();
   if (env_.host) env_.host->removeGetURLHandler();

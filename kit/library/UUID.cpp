@@ -119,21 +119,18 @@ UUID UUID::nameBased(const UUID& nameSpace, std::string_view name) {
 }
 
 std::optional<UUID> UUID::parse(std::string_view text) {
-  if (text.size() != 36) return std::nullopt;
+  // Where each byte's two digits start in "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx".
+  static constexpr std::array<std::uint8_t, 16> kDigitPairs{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
   Bytes b{};
-  std::size_t byte = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (text[i] != '-') return std::nullopt;
-      ++i;
-      continue;
-    }
-    int high = hexValue(text[i]);
-    int low = hexValue(text[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    b[byte++] = static_cast<std::uint8_t>(high << 4 | low);
-    i += 2;
+  int invalid = 0;  // any digit that is not one leaves it negative
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const int high = hexValue(text[kDigitPairs[i]]);
+    const int low = hexValue(text[kDigitPairs[i] + 1u]);
+    invalid |= high | low;
+    b[i] = static_cast<std::uint8_t>(static_cast<unsigned>(high) << 4 | static_cast<unsigned>(low));
   }
+  if (invalid < 0) return std::nullopt;
   return UUID(b);
 }
 

@@ -115,7 +115,7 @@ View SidebarItemRow::body(BodyContext& ctx) const {
     row = row.overlay(
         StrokeBorder(shape, Color::system(SystemColor::keyboardFocusIndicator), StrokeStyle(2)));
   }
-  return row.overlay(pressArea.clipShape(shape))
+  return row.overlay(pressArea.clipShape(shape).accessibilityHidden())
       .contentShape(shape)
       .onHover([isHovered](bool inside) { isHovered.set(inside); })
       .animation(Animation::easeOut(0.15), isHovered.get())

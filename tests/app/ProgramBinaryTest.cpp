@@ -1,6 +1,6 @@
 // The built program end to end: `quillmere --home DIR` starts on the simulated desktop, launches, and on
-// SIGTERM ends through its ordinary termination with status 0, leaving a library that the next run opens
-// without an issue. Waits are bounded and poll the child's output; the test never sleeps.
+// SIGTERM or SIGINT ends through its ordinary termination with status 0, leaving a library that the next
+// run opens without an issue. Waits are bounded and poll the child's output; the test never sleeps.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -110,7 +110,7 @@ class Child {
   std::string output_;
 };
 
-TEST(ProgramBinary, ASignalEndsTheProgramThroughItsTerminationAndTheLibraryOpensAgainCleanly) {
+TEST(ProgramBinary, SigtermAndSigintEndTheProgramThroughItsTerminationAndTheLibraryOpensAgainCleanly) {
   const fs::path program = programPath();
   ASSERT_TRUE(fs::exists(program)) << "build the quillmere target first: " << program;
   platform::TemporaryDirectory home{"quillmere-program"};
@@ -119,7 +119,7 @@ TEST(ProgramBinary, ASignalEndsTheProgramThroughItsTerminationAndTheLibraryOpens
     Child child(program, {"--home", home.path().string()});
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.waitForLine("[Quillmere] applicationDidFinishLaunching", std::chrono::seconds(20))) << child.output();
-    child.signal(SIGTERM);
+    child.signal(run == 1 ? SIGTERM : SIGINT);
     EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
   }
   const fs::path folder = home.path() / "Application Support" / "Quillmere";

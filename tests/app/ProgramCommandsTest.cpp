@@ -102,6 +102,20 @@ TEST_F(ProgramCommandsTest, TheSandboxedFlavourLeavesTheSwitcherKeysAlone) {
   EXPECT_EQ(host.platform().hotKeys().isSymbolicHotKeyEnabled(1), std::optional<bool>(false));
 }
 
+TEST_F(ProgramCommandsTest, MachineSleepMovesTheContinuousClockButNotUptime) {
+  std::ostringstream out, err;
+  ScriptOptions o;
+  o.home = home.path().string();
+  ScriptHost host(out, err, o);
+  const auto uptime = host.loop().uptime();
+  const auto continuous = host.loop().continuous();
+  EXPECT_TRUE(host.runLine("machine sleep 3600", 1)) << err.str();
+  EXPECT_EQ(host.loop().uptime(), uptime);
+  EXPECT_EQ(host.loop().continuous() - continuous, platform::seconds(3600));
+  EXPECT_FALSE(host.runLine("machine sleep -1", 2));
+  EXPECT_FALSE(host.runLine("machine sleep", 3));
+}
+
 TEST_F(ProgramCommandsTest, OpenURLTakesOneArgument) {
   std::ostringstream out, err;
   ScriptOptions o;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/sim/ScriptHost.h"
+#include "platform/foundation/TemporaryDirectory.h"
 
 namespace quillmere::simhost {
 namespace {
@@ -42,7 +43,11 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
     std::ifstream in(script);
     int exitCode = 0;
     {
-      ScriptHost host(stdoutText, stderrText);
+      // Each script starts on a fresh machine: its own library and preferences.
+      platform::TemporaryDirectory home("quillmere-scenario");
+      ScriptOptions options;
+      options.home = home.path().string();
+      ScriptHost host(stdoutText, stderrText, std::move(options));
       exitCode = host.run(in);
     }
     EXPECT_EQ(stdoutText.str(), slurp(out));

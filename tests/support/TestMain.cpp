@@ -1,11 +1,14 @@
 // The main of every test binary: fixes the environment that makes results repeatable (UTC, the bundled
-// font configuration) before any test runs, and carries the sanitizer defaults.
+// font configuration, a private home for the program's files) before any test runs, and carries the
+// sanitizer defaults.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 extern "C" {
 // Process-lifetime caches of the font and drawing libraries, not leaks of ours.
@@ -23,6 +26,13 @@ int main(int argc, char** argv) {
   static const std::string fonts = std::string(QUILLMERE_SOURCE_DIR) + "/resources/fonts/fonts.conf";
   setenv("FONTCONFIG_FILE", fonts.c_str(), 0);
   setenv("QUILLMERE_RESOURCES", QUILLMERE_SOURCE_DIR "/resources", 0);
+  // Whatever a test writes without naming a folder lands here, never in the user's own files.
+  std::string home = (std::filesystem::temp_directory_path() / "quillmere-test-XXXXXX").string();
+  if (!mkdtemp(home.data())) return 2;
+  setenv("QUILLMERE_HOME", home.c_str(), 1);
   testing::InitGoogleMock(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+  return result;
 }

@@ -1,5 +1,8 @@
 #include "kit/library/store/LibrarySnapshotStore.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quillmere {
 
 LibrarySnapshotStore::LibrarySnapshotStore(const LibraryRuntimeSnapshot& initial, SnapshotBox& hotPathBox)
@@ -40,19 +43,28 @@ bool LibrarySnapshotStore::publish(const LibraryRuntimeSnapshot& snapshot) {
 
 bool LibrarySnapshotStore::publish(std::shared_ptr<const LibraryRuntimeSnapshot> next) {
   if (!next) return false;
-  // The fields always equal *published_, so it stands for reading them all.
-  if (*published_ == *next) return false;
-  published_ = next;
+  // The fields always equal *published_, so it stands for reading them all; each field is compared
+  // once, and the whole snapshot not again.
+  const auto& was = *published_;
   const auto& n = *next;
-  if (!(triggerSettings_.peek() == n.triggerSettings)) triggerSettings_.set(n.triggerSettings);
-  if (!(behavior_.peek() == n.behavior)) behavior_.set(n.behavior);
-  if (!(gestureLevels_.peek() == n.gestureLevels)) gestureLevels_.set(n.gestureLevels);
-  if (!(gestureMappings_.peek() == n.gestureMappings)) gestureMappings_.set(n.gestureMappings);
-  if (!(shortcutBindings_.peek() == n.shortcutBindings)) shortcutBindings_.set(n.shortcutBindings);
-  if (!(paletteConfig_.peek() == n.paletteConfig)) paletteConfig_.set(n.paletteConfig);
-  if (!(customLayouts_.peek() == n.customLayouts)) customLayouts_.set(n.customLayouts);
-  if (!(cycles_.peek() == n.cycles)) cycles_.set(n.cycles);
-  if (!(workspaces_.peek() == n.workspaces)) workspaces_.set(n.workspaces);
+  const bool changed[] = {
+      !(was.triggerSettings == n.triggerSettings), !(was.behavior == n.behavior),
+      !(was.gestureLevels == n.gestureLevels),     !(was.gestureMappings == n.gestureMappings),
+      !(was.shortcutBindings == n.shortcutBindings), !(was.paletteConfig == n.paletteConfig),
+      !(was.customLayouts == n.customLayouts),     !(was.cycles == n.cycles),
+      !(was.workspaces == n.workspaces)};
+  if (std::none_of(std::begin(changed), std::end(changed), [](bool c) { return c; })) return false;
+  // Observers told of a field may read the whole snapshot: it is the new one from the first on.
+  published_ = next;
+  if (changed[0]) triggerSettings_.set(n.triggerSettings);
+  if (changed[1]) behavior_.set(n.behavior);
+  if (changed[2]) gestureLevels_.set(n.gestureLevels);
+  if (changed[3]) gestureMappings_.set(n.gestureMappings);
+  if (changed[4]) shortcutBindings_.set(n.shortcutBindings);
+  if (changed[5]) paletteConfig_.set(n.paletteConfig);
+  if (changed[6]) customLayouts_.set(n.customLayouts);
+  if (changed[7]) cycles_.set(n.cycles);
+  if (changed[8]) workspaces_.set(n.workspaces);
   box_.store(std::move(next));
   return true;
 }

@@ -1,6 +1,8 @@
 // The repository's one read: the twelve tables into one LibraryRuntimeSnapshot.
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/services/Logger.h"
@@ -17,9 +19,15 @@ namespace quillmere {
 
 namespace {
 
+// `sql` is the selection of R's whole table (a caller's static, so that no rebuild builds it again).
 template <typename R>
-std::vector<R> readTable(DatabaseConnection& db, std::string_view orderBy = {}) {
-  return fetchRowsSkippingDecodeFailures<R>(R::tableName, db, orderBy);
+std::vector<R> readTable(DatabaseConnection& db, const std::string& sql) {
+  return fetchRowsSkippingUndecodable<R>(R::tableName, db, sql, [](const Statement& row) { return decodeRecord<R>(row); });
+}
+template <typename R>
+std::vector<R> readTable(DatabaseConnection& db) {
+  static const std::string sql = selectAllSQL<R>();
+  return readTable<R>(db, sql);
 }
 
 GestureTriggerModifier modifierOr(const std::string& text, GestureTriggerModifier fallback) {
@@ -32,34 +40,117 @@ TriggerPresentation presentationOr(const std::string& text, TriggerPresentation 
   return p ? *p : fallback;
 }
 
-// A slot row's three JSON columns as a slot; the first column that does not decode gives its error.
-std::optional<WorkspaceSlot> decodeSlot(const WorkspaceSlotRecord& row, SnapshotDecodeCache& cache, std::string& error) {
-  WorkspaceSlot slot;
-  slot.id = row.id();
-  const WorkspaceSlotPlacementPayload* payload = nullptr;
-  try {
-    slot.app = cache.apps.get(row.appJSON, [](const std::string& text) { return nlohmann::json::parse(text).get<AppIdentifier>(); });
-    payload = &cache.placements.get(row.placementJSON, [](const std::string& text) {
-      auto decoded = WorkspaceSlotPlacementPayload::decode(text);
-      if (!decoded) throw std::runtime_error(decoded.error().what());
-      return std::move(*decoded);
-    });
-    slot.windowSelector = cache.windowSelectors.get(
-        row.windowSelectorJSON, [](const std::string& text) { return WindowSelector::decode(nlohmann::json::parse(text)); });
-  } catch (const std::exception& e) {
-    error = e.what();
-    return std::nullopt;
+// A slot row as the snapshot reads it: the JSON columns go straight from the statement to the decode
+// cache, so a rebuild copies no text that it decoded before. The columns and their defaults are the
+// record's (LibraryWorkspaceRecords.h); a row the record would refuse (no id, an id or workspace id that
+// is not a UUID) is refused the same way.
+struct SlotRow {
+  enum Column { id, workspaceID, positionIndex, appJSON, placementJSON, displayIndex, windowSelectorJSON };
+  static const std::string& selectSQL() {
+    static const std::string sql =
+        "SELECT \"id\", \"workspaceID\", \"positionIndex\", \"appJSON\", \"placementJSON\", \"displayIndex\", "
+        "\"windowSelectorJSON\" FROM " + quoteSQLIdentifier(WorkspaceSlotRecord::tableName);
+    return sql;
   }
-  const auto& p = *payload;
-  auto nonNegative = [](double v) { return v >= 0 ? v : 0.0; };  // NaN fails the test and becomes 0 too
-  slot.frameFraction = NormalizedRect(p.x, p.y, nonNegative(p.width), nonNegative(p.height));
-  slot.displayIndex = row.displayIndex;
-  slot.recordedFrame = p.recordedFrame;
-  if (p.placementLayoutID) slot.placementLayoutID = ActionID(*p.placementLayoutID);
-  if (p.desktop) slot.desktop = WorkspaceDesktop{p.desktop->uuid, p.desktop->ordinal};
-  slot.isFullScreen = p.isFullScreen;
-  return slot;
-}
+
+  UUID slotID;
+  std::optional<UUID> workspace;  // none when NULL: the slot belongs to no workspace
+  std::int64_t position{0};
+  std::int64_t display{0};
+  // The decoded columns, held by the cache for the round; all set unless `error` says why not.
+  const AppIdentifier* app{nullptr};
+  const WorkspaceSlotPlacementPayload* placement{nullptr};
+  const WindowSelector* windowSelector{nullptr};
+  std::string error;  // the first JSON column that did not decode
+
+  bool decoded() const { return app && placement && windowSelector; }
+
+  static SlotRow read(const Statement& row, SnapshotDecodeCache& cache) {
+    constexpr std::string_view table = WorkspaceSlotRecord::tableName;
+    SlotRow r;
+    auto rowID = record_detail::readID(row, id, table);
+    r.workspace = record_detail::readID(row, workspaceID, table);
+    if (!rowID) throw RecordDecodingError(RecordDecodingError::Kind::missingRequiredColumn, std::string(table), "id");
+    r.slotID = *rowID;
+    if (!row.isNull(positionIndex)) r.position = row.int64(positionIndex);
+    if (!row.isNull(displayIndex)) r.display = row.int64(displayIndex);
+    auto json = [&](int column) { return row.isNull(column) ? std::string_view("{}") : row.textView(column); };
+    try {
+      r.app = &cache.apps.get(json(appJSON), [](const std::string& text) { return nlohmann::json::parse(text).get<AppIdentifier>(); });
+      r.placement = &cache.placements.get(json(placementJSON), [](const std::string& text) {
+        auto decoded = WorkspaceSlotPlacementPayload::decode(text);
+        if (!decoded) throw std::runtime_error(decoded.error().what());
+        return std::move(*decoded);
+      });
+      r.windowSelector = &cache.windowSelectors.get(
+          json(windowSelectorJSON), [](const std::string& text) { return WindowSelector::decode(nlohmann::json::parse(text)); });
+    } catch (const std::exception& e) {
+      r.error = e.what();
+    }
+    return r;
+  }
+
+  WorkspaceSlot slot() const {
+    WorkspaceSlot slot;
+    slot.id = slotID;
+    slot.app = *app;
+    slot.windowSelector = *windowSelector;
+    const auto& p = *placement;
+    auto nonNegative = [](double v) { return v >= 0 ? v : 0.0; };  // NaN fails the test and becomes 0 too
+    slot.frameFraction = NormalizedRect(p.x, p.y, nonNegative(p.width), nonNegative(p.height));
+    slot.displayIndex = display;
+    slot.recordedFrame = p.recordedFrame;
+    if (p.placementLayoutID) slot.placementLayoutID = ActionID(*p.placementLayoutID);
+    if (p.desktop) slot.desktop = WorkspaceDesktop{p.desktop->uuid, p.desktop->ordinal};
+    slot.isFullScreen = p.isFullScreen;
+    return slot;
+  }
+};
+
+// A custom layout row as the snapshot reads it: the rectangle's text goes straight from the statement to
+// the decode cache. Columns and defaults are the record's (LibraryLayoutRecords.h); NULL reads as the
+// record default (empty text, 0), and a row without a valid id is refused as the record would be.
+struct LayoutRow {
+  enum Column { id, actionID, name, gridRectJSON, createdAt, updatedAt };
+  static const std::string& selectSQL() {
+    static const std::string sql = "SELECT \"id\", \"actionID\", \"name\", \"gridRectJSON\", \"createdAt\", \"updatedAt\" FROM " +
+                                   quoteSQLIdentifier(LayoutRecord::tableName);
+    return sql;
+  }
+
+  std::string action;
+  std::string title;
+  const GridRect* rect{nullptr};  // none: the rectangle does not decode, and the layout is left out
+  double created{0};
+  double updated{0};
+
+  static LayoutRow read(const Statement& row, SnapshotDecodeCache& cache) {
+    constexpr std::string_view table = LayoutRecord::tableName;
+    if (!record_detail::readID(row, id, table))
+      throw RecordDecodingError(RecordDecodingError::Kind::missingRequiredColumn, std::string(table), "id");
+    LayoutRow r;
+    r.action = row.text(actionID);
+    r.title = row.text(name);
+    r.created = row.real(createdAt);
+    r.updated = row.real(updatedAt);
+    try {
+      r.rect = &cache.gridRects.get(row.isNull(gridRectJSON) ? std::string_view("{}") : row.textView(gridRectJSON),
+                                    [](const std::string& text) {
+                                      auto decoded = GridRect::fromJSONText(text);
+                                      if (!decoded) throw std::runtime_error("grid rectangle");
+                                      return *decoded;
+                                    });
+    } catch (const std::exception&) {
+    }
+    return r;
+  }
+};
+
+// Orders slot rows (of some workspace) against a workspace id, for equal_range.
+struct SlotsOfWorkspace {
+  bool operator()(const SlotRow* slot, const UUID& workspace) const { return *slot->workspace < workspace; }
+  bool operator()(const UUID& workspace, const SlotRow* slot) const { return workspace < *slot->workspace; }
+};
 
 }  // namespace
 
@@ -133,7 +224,8 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db,
         KeyboardShortcut{static_cast<std::uint16_t>(key), static_cast<std::uint64_t>(r.modifierFlags)});
   }
 
-  auto items = readTable<PaletteItemRecord>(db, "ORDER BY \"positionIndex\" ASC, \"actionID\" ASC");
+  static const std::string itemsSQL = selectAllSQL<PaletteItemRecord>() + " ORDER BY \"positionIndex\" ASC, \"actionID\" ASC";
+  auto items = readTable<PaletteItemRecord>(db, itemsSQL);
   s.paletteConfig.orderedActionIDs.reserve(items.size());
   for (auto& r : items) s.paletteConfig.orderedActionIDs.emplace_back(std::move(r.actionID));
 
@@ -144,21 +236,13 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db,
     s.paletteConfig.followsMouse = prefs.front().followsMouse;
   }
 
-  auto layoutRows = readTable<LayoutRecord>(db);
+  auto layoutRows = fetchRowsSkippingUndecodable<LayoutRow>(LayoutRecord::tableName, db, LayoutRow::selectSQL(),
+                                                            [&](const Statement& row) { return LayoutRow::read(row, cache); });
   s.customLayouts.reserve(layoutRows.size());
   for (auto& r : layoutRows) {
-    const GridRect* rect = nullptr;
-    try {
-      rect = &cache.gridRects.get(r.gridRectJSON, [](const std::string& text) {
-        auto decoded = GridRect::fromJSONText(text);
-        if (!decoded) throw std::runtime_error("grid rectangle");
-        return *decoded;
-      });
-    } catch (const std::exception&) {
-      continue;  // left out without a log line
-    }
-    s.customLayouts.insert_or_assign(ActionID(std::move(r.actionID)),
-                                     LibraryRuntimeSnapshot::CustomLayout{std::move(r.name), *rect, r.createdAt, r.updatedAt});
+    if (!r.rect) continue;  // left out without a log line
+    s.customLayouts.insert_or_assign(ActionID(std::move(r.action)),
+                                     LibraryRuntimeSnapshot::CustomLayout{std::move(r.title), *r.rect, r.created, r.updated});
   }
 
   auto cycleRows = readTable<CycleRecord>(db);
@@ -180,29 +264,33 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db,
   }
 
   auto workspaceRows = readTable<WorkspaceRecord>(db);
-  auto slotRows = readTable<WorkspaceSlotRecord>(db);
-  std::unordered_map<UUID, std::vector<const WorkspaceSlotRecord*>> slotsByWorkspace;
-  for (const auto& slot : slotRows) slotsByWorkspace[slot.workspaceID].push_back(&slot);
+  auto slotRows = fetchRowsSkippingUndecodable<SlotRow>(WorkspaceSlotRecord::tableName, db, SlotRow::selectSQL(),
+                                                        [&](const Statement& row) { return SlotRow::read(row, cache); });
+  // Each workspace's slots in order: by position, then id; rows alike in both keep the table's order.
+  // (The table holds each workspace's slots together and mostly in order, which a merge sort likes.)
+  std::vector<const SlotRow*> orderedSlots;
+  orderedSlots.reserve(slotRows.size());
+  for (const auto& slot : slotRows)
+    if (slot.workspace) orderedSlots.push_back(&slot);
+  std::stable_sort(orderedSlots.begin(), orderedSlots.end(), [](const SlotRow* a, const SlotRow* b) {
+    if (*a->workspace != *b->workspace) return *a->workspace < *b->workspace;
+    if (a->position != b->position) return a->position < b->position;
+    return a->slotID < b->slotID;
+  });
   s.workspaces.reserve(workspaceRows.size());
   for (auto& r : workspaceRows) {
     LibraryRuntimeSnapshot::Workspace w;
     w.actionID = ActionID(std::move(r.actionID));
     w.name = std::move(r.name);
-    if (auto it = slotsByWorkspace.find(r.id()); it != slotsByWorkspace.end()) {
-      auto slots = it->second;
-      std::stable_sort(slots.begin(), slots.end(), [](const WorkspaceSlotRecord* a, const WorkspaceSlotRecord* b) {
-        if (a->positionIndex != b->positionIndex) return a->positionIndex < b->positionIndex;
-        return a->id() < b->id();
-      });
-      w.content.slots.reserve(slots.size());
-      for (std::size_t index = 0; index < slots.size(); ++index) {
-        std::string error;
-        if (auto slot = decodeSlot(*slots[index], cache, error)) {
-          w.content.slots.push_back(std::move(*slot));
-        } else {
-          Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable slot (workspace=" + r.id().uppercaseText() +
-                        ", slotIndex=" + std::to_string(index) + "): " + error);
-        }
+    const auto [first, last] = std::equal_range(orderedSlots.begin(), orderedSlots.end(), r.id(), SlotsOfWorkspace{});
+    w.content.slots.reserve(static_cast<std::size_t>(last - first));
+    for (auto it = first; it != last; ++it) {
+      const SlotRow& slot = **it;
+      if (slot.decoded()) {
+        w.content.slots.push_back(slot.slot());
+      } else {
+        Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable slot (workspace=" + r.id().uppercaseText() +
+                      ", slotIndex=" + std::to_string(it - first) + "): " + slot.error);
       }
     }
     if (r.displayTopologyJSON) {

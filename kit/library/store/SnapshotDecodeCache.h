@@ -7,7 +7,10 @@
 // Used by one reader at a time (the library's rebuild, on the database queue); no lock.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -22,13 +25,17 @@ namespace quillmere {
 template <typename T>
 class DecodedTexts {
  public:
-  // The value of `text`: from this round or the last when either met it, else `decode(text)`, which
-  // may throw (then nothing is kept).
+  // The value of `text`: from this round or the last when either met it, else `decode(const
+  // std::string&)`, which may throw (then nothing is kept). Looked up by view, so a reader can pass a
+  // column's text straight from the statement; only a text not met before is copied. The reference
+  // stays valid until the end of the next round.
   template <typename Decode>
-  const T& get(const std::string& text, Decode&& decode) {
+  const T& get(std::string_view text, Decode&& decode) {
     if (auto it = current_.find(text); it != current_.end()) return it->second;
     if (auto it = previous_.find(text); it != previous_.end()) return current_.insert(previous_.extract(it)).position->second;
-    return current_.emplace(text, decode(text)).first->second;
+    std::string key(text);
+    T value = decode(key);
+    return current_.emplace(std::move(key), std::move(value)).first->second;
   }
   void endRound() {
     previous_ = std::move(current_);
@@ -36,7 +43,11 @@ class DecodedTexts {
   }
 
  private:
-  std::unordered_map<std::string, T> previous_, current_;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, T, TextHash, std::equal_to<>> previous_, current_;
 };
 
 struct SnapshotDecodeCache {

@@ -15,35 +15,44 @@
 
 namespace quillmere {
 
-// Every row of `R`'s table, in the order of `orderBy` (SQL after the FROM clause, e.g. "ORDER BY ..."),
-// or in the database's own order when it is empty. `table` names the table in the log line.
-template <typename R>
-std::vector<R> fetchRowsSkippingDecodeFailures(std::string_view table, DatabaseConnection& db, std::string_view orderBy) {
-  const std::string sql = orderBy.empty() ? selectAllSQL<R>() : selectAllSQL<R>() + " " + std::string(orderBy);
-  std::vector<R> records;
+// Every row of `sql` that `decode` reads, in the statement's order: records, or rows of a reader's own
+// shape. `decode(const Statement&)` answers the row's value, or throws RecordDecodingError for a row
+// that does not decode; the row's first column is its id in the log line, and `table` names the table.
+template <typename Row, typename Decode>
+std::vector<Row> fetchRowsSkippingUndecodable(std::string_view table, DatabaseConnection& db, const std::string& sql,
+                                              Decode&& decode) {
+  std::vector<Row> rows;
   // Every rebuild runs the same few queries: the fast pass keeps its statement prepared.
   Statement* fast = nullptr;
   try {
     fast = &db.cachedStatement(sql);
-    while (fast->step()) records.push_back(decodeRecord<R>(*fast));
-    return records;
+    while (fast->step()) rows.push_back(decode(static_cast<const Statement&>(*fast)));
+    return rows;
   } catch (...) {
     // Whatever failed, the slow pass below finds out row by row; its own errors are the ones reported.
     // The fast statement lets go of its rows first.
     if (fast) fast->reset();
-    records.clear();
+    rows.clear();
   }
   Statement select = db.prepare(sql);
   while (select.step()) {
     try {
-      records.push_back(decodeRecord<R>(select));
+      rows.push_back(decode(static_cast<const Statement&>(select)));
     } catch (const RecordDecodingError& error) {
       std::string id = select.isNull(0) ? "nil" : select.text(0);
       Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable row from " + std::string(table) + " (id=" +
                     id + "): " + error.what());
     }
   }
-  return records;
+  return rows;
+}
+
+// Every row of `R`'s table, in the order of `orderBy` (SQL after the FROM clause, e.g. "ORDER BY ..."),
+// or in the database's own order when it is empty. `table` names the table in the log line.
+template <typename R>
+std::vector<R> fetchRowsSkippingDecodeFailures(std::string_view table, DatabaseConnection& db, std::string_view orderBy) {
+  const std::string sql = orderBy.empty() ? selectAllSQL<R>() : selectAllSQL<R>() + " " + std::string(orderBy);
+  return fetchRowsSkippingUndecodable<R>(table, db, sql, [](const Statement& row) { return decodeRecord<R>(row); });
 }
 
 }  // namespace quillmere

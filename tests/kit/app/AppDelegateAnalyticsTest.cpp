@@ -24,6 +24,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimApplicationHost.h"
 #include "platform/sim/SimPlatform.h"
+#include "tests/kit/app/SimDesktopFixture.h"
 
 namespace quillmere {
 namespace {
@@ -42,7 +43,7 @@ struct ProbeStub {
   }
 };
 
-class AppDelegateAnalyticsTest : public ::testing::Test {
+class AppDelegateAnalyticsTest : public ::testing::Test, protected testing::SimDesktopFixture {
  protected:
   AppDelegateAnalyticsTest() {
     desktop.addDisplay({1440, 900});
@@ -101,12 +102,6 @@ class AppDelegateAnalyticsTest : public ::testing::Test {
   }
   std::optional<Status> recordedScreenRecording() const { return analytics->observation().screenRecording; }
 
-  platform::TemporaryDirectory home;
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  platform::ScopedPlatform installed{sim.record()};
-  sim::SimApplicationHost app{sim};
   SnapshotBox box;
   std::unique_ptr<LibraryGraph> graph;
   std::optional<LibraryGraph::ScopedOverride> binding;
@@ -184,7 +179,7 @@ TEST_F(AppDelegateAnalyticsTest, TheProbesOutcomeDecidesTheRecordedStatus) {
   launch();
   const auto before = recordedScreenRecording();
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "outcome " << (c.outcome ? (*c.outcome ? "1" : "0") : "none"));
+    SCOPED_TRACE(::testing::Message() << "outcome " << (c.outcome ? (*c.outcome ? "1" : "0") : "none"));
     analytics->recordPermissionStatusChange(PermissionCapability::screenRecording, Status::notGranted, "test");
     const auto recordedBefore = recordedScreenRecording();
     const auto revision = analytics->screenRecordingObservationRevision;

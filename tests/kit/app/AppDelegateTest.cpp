@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/backends/SystemEventsWindowBridge.h"
+#include "core/backends/WindowControlBackend.h"
 #include "core/services/AppPreferences.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/app/AppDelegate.h"
@@ -205,6 +208,39 @@ TEST_F(AppDelegateTest, ALibraryOpenIssueIsShownAfterLaunchAndEverythingElseStar
   EXPECT_EQ(alerts[0].kind, LibraryOpenIssue::Kind::replacedDamagedFile);
   EXPECT_TRUE(gestures->isMonitoring());
   EXPECT_TRUE(sim.hotKeys().shortcut("layout.place.preset.leftHalf").has_value());
+}
+
+// Counts the bridge's script lookups, which its warm-up makes first; puts the bridge back afterwards.
+struct ScriptLookups {
+  int count{0};
+  ScriptLookups() {
+    SystemEventsWindowBridge::hooks().scriptURL = [this]() -> std::optional<std::filesystem::path> {
+      ++count;
+      return std::nullopt;
+    };
+  }
+  ~ScriptLookups() { SystemEventsWindowBridge::reset(); }
+};
+
+TEST_F(AppDelegateTest, TheSystemEventsFlavourWarmsTheWindowHelperUpInTheDeferredStart) {
+  ScopedWindowControlBackend backend(WindowControlBackend::systemEvents);
+  ScriptLookups lookups;
+  makeDelegate();
+  app.launch(*delegate);
+  EXPECT_EQ(lookups.count, 0) << "not during the launch sequence";
+  loop.runUntilIdle();
+  EXPECT_TRUE(delegate->deferredLaunchHasRun());
+  EXPECT_GT(lookups.count, 0);
+}
+
+TEST_F(AppDelegateTest, TheAccessibilityFlavourDoesNotWarmTheWindowHelperUp) {
+  ScopedWindowControlBackend backend(WindowControlBackend::accessibility);
+  ScriptLookups lookups;
+  makeDelegate();
+  app.launch(*delegate);
+  loop.runUntilIdle();
+  EXPECT_TRUE(delegate->deferredLaunchHasRun());
+  EXPECT_EQ(lookups.count, 0);
 }
 
 TEST_F(AppDelegateTest, SettingsWindowVisibilityReachesTheShortcutManager) {

@@ -14,6 +14,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/Node.h"
+#include "tests/kit/app/SimDesktopFixture.h"
 
 namespace quillmere {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 namespace ui = platform::ui;
 using Capabilities = std::vector<PermissionCapability>;
 
-class MenuBarIconTest : public ::testing::Test {
+class MenuBarIconTest : public ::testing::Test, protected testing::SimDesktopFixture {
  protected:
   // A 10 x 10 point base image at 2x, opaque black everywhere.
   static ui::Bitmap solidBase() {
@@ -30,11 +31,6 @@ class MenuBarIconTest : public ::testing::Test {
     return base;
   }
 
-  platform::TemporaryDirectory home;
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  platform::ScopedPlatform installed{sim.record()};
 };
 
 TEST_F(MenuBarIconTest, AMissingPermissionWinsOverTheSwitch) {

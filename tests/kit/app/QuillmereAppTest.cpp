@@ -28,11 +28,12 @@
 #include "platform/sim/SimApplicationHost.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/Node.h"
+#include "tests/kit/app/SimDesktopFixture.h"
 
 namespace quillmere {
 namespace {
 
-class QuillmereAppTest : public ::testing::Test {
+class QuillmereAppTest : public ::testing::Test, protected testing::SimDesktopFixture {
  protected:
   QuillmereAppTest() {
     desktop.addDisplay({1440, 900});
@@ -45,6 +46,7 @@ class QuillmereAppTest : public ::testing::Test {
     app.terminate();
     scene.reset();
     MenuBarExtensions::removeAll();
+    PermissionGrantState::resetShared();  // it observes this fixture's notification centre
   }
 
   void make(std::function<void(AppDelegate::Environment&)> adjust = {}) {
@@ -78,12 +80,6 @@ class QuillmereAppTest : public ::testing::Test {
     return out;
   }
 
-  platform::TemporaryDirectory home;
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  platform::ScopedPlatform installed{sim.record()};
-  sim::SimApplicationHost app{sim};
   SnapshotBox box;
   std::unique_ptr<LibraryGraph> graph;
   std::optional<LibraryGraph::ScopedOverride> binding;

@@ -66,7 +66,10 @@ class GestureActionExecutorTest : public SimDesktopTest {
     d.activateWindow = [](const WindowRef&) {};
     d.now = [this] { return platform::toSeconds(loop.uptime()); };
     d.linkedResizeActiveProvider = [this] { return linkedResize; };
-    d.liveApplyLinker = [this](WindowRef, Rect start, platform::WallTime at) { return answerLink(&links, start, at); };
+    d.liveApplyLinker = [this](WindowRef w, Rect start, platform::WallTime at) {
+      linkedWindows.push_back(std::move(w));
+      return answerLink(&links, start, at);
+    };
     d.resultPresenter = [this](const ActionResult& r, TriggerSource) { presented.push_back(r); };
     d.productAnalytics = analytics.get();
     d.loop = &loop;
@@ -88,6 +91,7 @@ class GestureActionExecutorTest : public SimDesktopTest {
   Rect windowFrame{100, 100, 700, 600};
   bool linkedResize{false};
   LinkerLog links;
+  std::vector<WindowRef> linkedWindows;
   std::vector<ActionResult> presented;
   std::shared_ptr<RecordingPreview> preview = std::make_shared<RecordingPreview>();
   HandlerLog log;
@@ -326,6 +330,26 @@ TEST_F(GestureActionExecutorTest, FinalLinkRunsOnAFinishingEndOnlyAndNeverWithou
   executor->commit(preset(PresetLayout::leftHalf), window, source);
   loop.runUntilIdle();
   EXPECT_EQ(links.calls.size(), 1u);
+}
+
+// A live apply that reaches a second window in the same session starts the record anew: only that
+// window is linked at the end, from the frame it had before its own first live write.
+TEST_F(GestureActionExecutorTest, ASecondWindowAppliedLiveReplacesTheStartRecord) {
+  settings.gesturePresentation = TriggerPresentation::animated;
+  linkedResize = true;
+  const WindowRef other = Window::make(4243, 78u);
+  executor->sessionStarted(window, source);
+  executor->preview(preset(PresetLayout::rightHalf), window, source);
+  const Rect otherStart{300, 200, 500, 400};
+  windowFrame = otherStart;
+  executor->preview(preset(PresetLayout::leftHalf), other, source);
+  ASSERT_TRUE(executor->liveApplyStart());
+  EXPECT_EQ(executor->liveApplyStart()->window, other);
+  executor->endSession(true);
+  loop.runUntilIdle();
+  ASSERT_EQ(linkedWindows.size(), 1u);
+  EXPECT_EQ(linkedWindows[0], other);
+  EXPECT_EQ(links.calls[0].first, otherStart);
 }
 
 TEST(GestureActionExecutorFramesMatch, EveryEdgeMustBeWithinAPoint) {

@@ -452,6 +452,12 @@ class GestureManagerTest : public GestureStateMachineTest {
       return made;
     };
   }
+  // The manager over a real event source, made on its first start and kept in `tapSource`.
+  std::shared_ptr<GestureManager> managerWithEventSource() {
+    GestureManager::Parts parts = managerParts();
+    parts.makeEventSource = eventSource(tapAvailability, tapSource);
+    return GestureManager::make(std::move(parts));
+  }
   static ExecutionAvailabilityController::Dependencies availabilityOf(const bool& userEnabled) {
     ExecutionAvailabilityController::Dependencies ad;
     ad.isUserEnabledProvider = [&userEnabled] { return userEnabled; };
@@ -471,6 +477,9 @@ class GestureManagerTest : public GestureStateMachineTest {
   std::shared_ptr<WindowDragManager> drags;
   LinkedResizeCoordinator coordinator{LinkedResizeEnvironment::live(), [] { return true; }};
   WindowHistory history;
+  bool tapsUserEnabled{true};
+  ExecutionAvailabilityController tapAvailability{availabilityOf(tapsUserEnabled)};
+  std::shared_ptr<GestureEventSource> tapSource;
 };
 
 // The manager's road: a swipe on a title bar reaches the apply handler once, with the gesture's context,
@@ -588,12 +597,8 @@ TEST_F(GestureManagerTest, MonitoringDecidesTheWindowDragTaps) {
 // A tap that could not be made is tried again at the next refresh; the reinstallation ends the session in
 // progress, whose record says "cancelled". Once the taps run, a refresh leaves the session alone.
 TEST_F(GestureManagerTest, ATapThatCouldNotBeMadeIsReinstalledAtTheNextRefresh) {
-  bool userEnabled = true;
-  ExecutionAvailabilityController availability(availabilityOf(userEnabled));
-  std::shared_ptr<GestureEventSource> source;
-  GestureManager::Parts parts = managerParts();
-  parts.makeEventSource = eventSource(availability, source);
-  auto manager = GestureManager::make(std::move(parts));
+  auto manager = managerWithEventSource();
+  const auto& source = tapSource;
 
   sim.events().setRunLoopSourcesFail(true);
   manager->startMonitoring();
@@ -620,15 +625,11 @@ TEST_F(GestureManagerTest, ATapThatCouldNotBeMadeIsReinstalledAtTheNextRefresh) 
   manager->stopMonitoring();
 }
 
-// The window server switches the gesture taps off (secure input); they are switched on again at once, so
-// the next swipe on a title bar still reaches recognition and commits.
+// The window server switches the gesture taps off, for secure input or for a slow callback; they are
+// switched on again at once, so a swipe on a title bar still reaches recognition and commits.
 TEST_F(GestureManagerTest, TapsTheSystemSwitchedOffAreOnAgainForTheNextSwipe) {
-  bool userEnabled = true;
-  ExecutionAvailabilityController availability(availabilityOf(userEnabled));
-  std::shared_ptr<GestureEventSource> source;
-  GestureManager::Parts parts = managerParts();
-  parts.makeEventSource = eventSource(availability, source);
-  auto manager = GestureManager::make(std::move(parts));
+  auto manager = managerWithEventSource();
+  const auto& source = tapSource;
   manager->startMonitoring();
   ASSERT_TRUE(source && source->globalMonitor() && source->globalMonitor()->isEnabled());
 
@@ -641,6 +642,16 @@ TEST_F(GestureManagerTest, TapsTheSystemSwitchedOffAreOnAgainForTheNextSwipe) {
   loop.runUntilIdle();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].actionID.rawValue(), "layout.place.preset.leftHalf");
+
+  // Every callback now takes longer than the window server waits: each time-out switches the tap off,
+  // and it is switched on again at once, so the swipe still arrives whole.
+  sim.events().setTapTimeout(platform::Duration{0});
+  loop.advance(std::chrono::milliseconds(300));  // past the commit cool-down
+  script.swipe(120, 0);
+  loop.runUntilIdle();
+  EXPECT_GE(logged("tap enabled again after a disable by timeout"), 1);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].actionID.rawValue(), "layout.place.preset.rightHalf");
   manager->stopMonitoring();
 }
 

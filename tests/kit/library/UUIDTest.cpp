@@ -27,6 +27,16 @@ TEST(UUID, RejectsMalformedTexts) {
                            "a1b2c3d4-e5f6-7890-abcd_ef1234567890", "a1b2c3d4-e5f6-7890-abcd-ef12345678901", "123"}) {
     EXPECT_FALSE(UUID::parse(text)) << text;
   }
+  // A stray character anywhere, digit or hyphen, is seen.
+  const std::string good = "a1b2c3d4-e5f6-7890-abcd-ef1234567890";
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    for (char stray : {'g', '-', 'x', '\0'}) {
+      if (good[i] == stray) continue;
+      std::string text = good;
+      text[i] = stray;
+      EXPECT_FALSE(UUID::parse(text)) << i << ": " << text;
+    }
+  }
 }
 
 TEST(UUID, NameBasedIDsMatchTheKnownVectors) {

@@ -2,6 +2,7 @@
 
 #include "StoreTestSupport.h"
 #include "kit/library/LibraryInvariants.h"
+#include "kit/library/store/SnapshotDecodeCache.h"
 #include "kit/library/store/TolerantFetch.h"
 
 namespace quillmere::testing_support {
@@ -19,6 +20,7 @@ class RepositorySnapshotTest : public ::testing::Test {
 
   CapturedLog log;
   std::shared_ptr<DatabaseQueue> db = migratedMemoryLibrary();
+  SnapshotDecodeCache cache;
 };
 
 TEST_F(RepositorySnapshotTest, EmptyLibraryReadsAsTheDefaults) {
@@ -139,6 +141,53 @@ TEST_F(RepositorySnapshotTest, WorkspaceSlotsThatDoNotDecodeAreDroppedAndLogged)
             std::string::npos)
       << errors[0];
   EXPECT_NE(errors[1].find("ignored undecodable workspace behavior (workspace="), std::string::npos) << errors[1];
+}
+
+// Rows of two workspaces interleaved and out of order: each workspace gets its own, by position and then
+// id; rows whose id is not a UUID are left out with one line each, and their neighbours are kept.
+TEST_F(RepositorySnapshotTest, SlotsAndLayoutsAreReadInOrderAndBadRowsAreLeftOut) {
+  const std::string w1 = "00000000-0000-4000-8000-0000000000a1";
+  const std::string w2 = "00000000-0000-4000-8000-0000000000a2";
+  exec("INSERT INTO workspaceRecord (id, actionID, name) VALUES (?, 'workspace.place.2', 'W2'), (?, 'workspace.place.1', 'W1')",
+       {w2, w1});
+  const std::string placement = R"({"x":0,"y":0,"width":1,"height":1})";
+  auto slot = [&](const std::string& id, const std::string& workspace, int position, const std::string& bundle) {
+    exec("INSERT INTO workspaceSlotRecord (id, workspaceID, positionIndex, appJSON, placementJSON) VALUES (?, ?, ?, ?, ?)",
+         {id, workspace, std::int64_t{position}, R"({"bundleID":")" + bundle + R"("})", placement});
+  };
+  slot("00000000-0000-4000-8000-00000000000b", w1, 1, "one.b");
+  slot("00000000-0000-4000-8000-000000000001", w2, 5, "two.a");
+  slot("00000000-0000-4000-8000-00000000000A", w1, 1, "one.a");  // upper case: still before ...0b
+  slot("not-a-uuid", w1, 0, "bad");
+  slot("00000000-0000-4000-8000-00000000000c", w1, 0, "one.c");
+  slot("00000000-0000-4000-8000-000000000002", w2, -3, "two.b");
+  exec("INSERT INTO layoutRecord (id, actionID, name, gridRectJSON) VALUES (?, 'layout.place.custom.A', 'A', "
+       "'{\"x\":0,\"y\":0,\"width\":6,\"height\":12}'), ('also-bad', 'layout.place.custom.B', 'B', "
+       "'{\"x\":0,\"y\":0,\"width\":6,\"height\":12}')",
+       {uuid()});
+
+  for (int round = 0; round < 2; ++round) {  // fresh, then with everything from the decode cache
+    SCOPED_TRACE(round);
+    auto s = db->read([this](DatabaseConnection& c) { return SQLiteLibraryRepository::snapshot(c, cache); });
+    ASSERT_EQ(s.workspaces.size(), 2u);
+    auto bundles = [](const LibraryRuntimeSnapshot::Workspace& w) {
+      std::vector<std::string> out;
+      for (const auto& slot : w.content.slots) out.push_back(slot.app.bundleID);
+      return out;
+    };
+    EXPECT_EQ(s.workspaces[0].name, "W2");  // the table's order
+    EXPECT_EQ(bundles(s.workspaces[0]), (std::vector<std::string>{"two.b", "two.a"}));
+    EXPECT_EQ(bundles(s.workspaces[1]), (std::vector<std::string>{"one.c", "one.a", "one.b"}));
+    EXPECT_EQ(s.workspaces[1].content.slots[1].id, *UUID::parse("00000000-0000-4000-8000-00000000000a"));
+    ASSERT_EQ(s.customLayouts.size(), 1u);
+    EXPECT_EQ(s.customLayouts.at(ActionID("layout.place.custom.A")).name, "A");
+    auto errors = log.errors();  // two more each round
+    ASSERT_EQ(errors.size(), 2u * static_cast<std::size_t>(round + 1));
+    const auto& layoutLine = errors[errors.size() - 2];
+    const auto& slotLine = errors.back();
+    EXPECT_NE(layoutLine.find("dropped an undecodable row from layoutRecord (id=also-bad)"), std::string::npos) << layoutLine;
+    EXPECT_NE(slotLine.find("dropped an undecodable row from workspaceSlotRecord (id=not-a-uuid)"), std::string::npos) << slotLine;
+  }
 }
 
 TEST_F(RepositorySnapshotTest, UndecodableRowsAreDroppedOneLineEach) {

@@ -1,0 +1,22 @@
+// The simulated desktop, platform and application host a kit/app test runs on, installed for the test's
+// life (bases are made before, and destroyed after, the test's own members).
+#pragma once
+
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimApplicationHost.h"
+#include "platform/sim/SimPlatform.h"
+
+namespace quillmere::testing {
+
+struct SimDesktopFixture {
+  platform::TemporaryDirectory home;
+  platform::VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  platform::ScopedPlatform installed{sim.record()};
+  sim::SimApplicationHost app{sim};
+};
+
+}  // namespace quillmere::testing
