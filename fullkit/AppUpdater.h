@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/app/MenuBarIconNotifications.h"
 #include "fullkit/UpdateAnalyticsEvent.h"
 #include "platform/foundation/DefaultsValue.h"
 #include "platform/foundation/Expected.h"
@@ -85,8 +86,8 @@ class AppUpdater final : public platform::UpdaterDelegate, public platform::User
     static Environment live();
   };
 
-  static constexpr const char* settingsDidShow = "QuillmereSettingsWindowDidShow";
-  static constexpr const char* settingsDidHide = "QuillmereSettingsWindowDidHide";
+  static constexpr const char* settingsDidShow = MenuBarIconNotifications::settingsWindowDidShow;
+  static constexpr const char* settingsDidHide = MenuBarIconNotifications::settingsWindowDidHide;
 
   // Once per process; later calls do nothing while an updater exists.
   static void start();

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/app/MenuBarIconNotifications.h"
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/permissions/ScreenRecordingHelperProcess.h"
 #include "kit/workspaces/LoginLaunchDetector.h"
@@ -39,8 +40,8 @@ class ProductAnalytics;
 class AppDelegate final : public platform::ApplicationDelegate {
  public:
   static constexpr const char* urlScheme = "quillmere";
-  static constexpr const char* settingsDidShow = "QuillmereSettingsWindowDidShow";
-  static constexpr const char* settingsDidHide = "QuillmereSettingsWindowDidHide";
+  static constexpr const char* settingsDidShow = MenuBarIconNotifications::settingsWindowDidShow;
+  static constexpr const char* settingsDidHide = MenuBarIconNotifications::settingsWindowDidHide;
   static constexpr platform::Duration heartbeatInterval = platform::seconds(900);
   static constexpr const char* pushEntitlement = "com.apple.developer.aps-environment";
   // How long the deferred launch waits for older copies to end, and how often it looks.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/app/MenuBarIconNotifications.h"
 #include "platform/foundation/ObserverToken.h"
 
 namespace quillmere {
@@ -59,8 +60,8 @@ class NotificationWaiter : public std::enable_shared_from_this<NotificationWaite
 // The step that waits while the permission onboarding window or its guide panel is in the way: done at
 // once when neither `isVisible` nor `isSetAside` holds, else re-tested at every hide and guide-panel close.
 struct PermissionOnboardingWait {
-  static constexpr const char* didHide = "QuillmerePermissionOnboardingDidHide";
-  static constexpr const char* guidePanelDidClose = "QuillmerePermissionGuidePanelDidClose";
+  static constexpr const char* didHide = MenuBarIconNotifications::permissionOnboardingDidHide;
+  static constexpr const char* guidePanelDidClose = MenuBarIconNotifications::permissionGuidePanelDidClose;
   static LaunchPromptSequence::Step make(platform::NotificationCenter& center, std::function<bool()> isVisible,
                                          std::function<bool()> isSetAside);
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/services/ExecutionAvailability.h"
+#include "kit/app/MenuBarIconNotifications.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/View.h"
 
@@ -20,14 +21,6 @@ namespace quillmere {
 class PermissionGrantState;
 
 enum class MenuBarIconStatus { on, off, needsPermissions };
-
-struct MenuBarIconNotifications {
-  static constexpr const char* settingsWindowDidShow = "QuillmereSettingsWindowDidShow";
-  static constexpr const char* settingsWindowDidHide = "QuillmereSettingsWindowDidHide";
-  static constexpr const char* permissionOnboardingDidShow = "QuillmerePermissionOnboardingDidShow";
-  static constexpr const char* permissionOnboardingDidHide = "QuillmerePermissionOnboardingDidHide";
-  static constexpr const char* permissionGuidePanelDidClose = "QuillmerePermissionGuidePanelDidClose";
-};
 
 struct MenuBarIcon {
   static constexpr const char* fullImageName = "QuillmereMenuBar";

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "kit/app/MenuBarIconNotifications.h"
 #include "kit/settings/SettingsPane.h"
 #include "platform/appkit/Screens.h"
 #include "platform/runloop/MainLoop.h"
@@ -36,8 +37,8 @@ class ProductAnalytics;
 
 class SettingsWindowController final : public platform::ui::WindowDelegate {
  public:
-  static constexpr const char* didShowNotification = "QuillmereSettingsWindowDidShow";
-  static constexpr const char* didHideNotification = "QuillmereSettingsWindowDidHide";
+  static constexpr const char* didShowNotification = MenuBarIconNotifications::settingsWindowDidShow;
+  static constexpr const char* didHideNotification = MenuBarIconNotifications::settingsWindowDidHide;
   // The detail column never gets narrower than this; the sidebar keeps DesignTokens' sidebar width.
   static constexpr double detailMinimumWidth = 621;
   static constexpr double minimumContentHeight = 480;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "kit/app/MenuBarIconNotifications.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/View.h"
@@ -28,8 +29,8 @@ struct SettingsWindowDragArea {
 // over 0.15 s and takes the pointer events of the column. Each use keeps its own flag, false at first: a
 // column shown while onboarding is already up stays undimmed until the next show notification.
 struct SettingsModalScrim {
-  static constexpr const char* didShowNotification = "QuillmerePermissionOnboardingDidShow";
-  static constexpr const char* didHideNotification = "QuillmerePermissionOnboardingDidHide";
+  static constexpr const char* didShowNotification = MenuBarIconNotifications::permissionOnboardingDidShow;
+  static constexpr const char* didHideNotification = MenuBarIconNotifications::permissionOnboardingDidHide;
   static constexpr double opacity = 0.2;
   static constexpr double fadeDuration = 0.15;
 
