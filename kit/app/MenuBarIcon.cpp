@@ -1,7 +1,5 @@
 #include "kit/app/MenuBarIcon.h"
 
-#include <cairo.h>
-
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AppEnvironment.h"
 #include "kit/app/Localized.h"
@@ -50,10 +48,10 @@ ui::Bitmap MenuBarIcon::statusImage(const ui::Bitmap& base, MenuBarIconStatus st
   // cleared, so that the dot stands apart from the artwork by a transparent ring.
   const ui::Rect dot{bounds.maxX() - badgeSize, bounds.minY(), badgeSize, badgeSize};
   const ui::Rect ring{dot.minX() - badgeRing, dot.minY() - badgeRing, badgeSize + 2 * badgeRing, badgeSize + 2 * badgeRing};
-  // The graphics context has no compositing operation of its own; its cairo context does.
-  cairo_set_operator(ctx.cairo(), CAIRO_OPERATOR_DEST_OUT);
+  ctx.saveGState();
+  ctx.setCompositingOperation(ui::CompositingOperation::destinationOut);
   ctx.fill(ui::Path::ellipse(ring), ui::RGBA{0, 0, 0, 1});
-  cairo_set_operator(ctx.cairo(), CAIRO_OPERATOR_OVER);
+  ctx.restoreGState();
   ctx.fill(ui::Path::ellipse(dot), ui::RGBA{0, 0, 0, 1});
   return out;
 }

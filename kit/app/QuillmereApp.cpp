@@ -17,8 +17,10 @@ QuillmereApp::QuillmereApp(AppDependencyContainer dependencies, AppDelegate::Env
     platform::Platform::current().defaults->standard().set(displayCycleAssertKey, platform::DefaultsValue(false));
   label_.enabled = [] { return AppPreferences::isEnabled(); };
   label_.grants = menu_.grants;
-  extra_ = std::make_unique<platform::ui::MenuBarExtra>(AppDisplayName::current(), menuBarSymbol,
-                                                        [this] { return menu_.body(); });
+  // The label reads the switch and the grants at every draw, so the icon follows both at once.
+  extra_ = std::make_unique<platform::ui::MenuBarExtra>(
+      AppDisplayName::current(), std::function<platform::ui::View()>([this] { return label_.body(); }),
+      [this] { return menu_.body(); });
 }
 
 StatusMenu::Inputs QuillmereApp::liveMenuInputs() {

@@ -23,7 +23,6 @@ namespace quillmere {
 class QuillmereApp {
  public:
   static constexpr const char* displayCycleAssertKey = "NSWindowAssertWhenDisplayCycleLimitReached";
-  static constexpr const char* menuBarSymbol = "macwindow";
 
   // The application object as the application main drives it.
   struct Application {

@@ -1,7 +1,7 @@
 // SimApplicationHost: the application host on the simulated desktop. It launches with the platform's
-// open-application event (the login marker when the desktop starts the program as a login item), turns
-// the own application's terminate() into the host's shut-down on the next turn, and takes get-URL events
-// from outside (quillmere-sim's `open-url`). Main thread.
+// open-application event (the login marker when the desktop starts the program as a login item), runs the
+// host's shut-down when told to (the runner connects the own application's terminate() to terminate()),
+// and takes get-URL events from outside (quillmere-sim's `open-url`). Main thread.
 #pragma once
 
 #include <string>

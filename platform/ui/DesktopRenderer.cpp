@@ -62,14 +62,18 @@ void drawMenuBar(GraphicsContext& ctx, const sim::Desktop& desktop, const sim::D
   const double clockW = pangoTextEngine().width(clock, Font::system(13));
   x -= clockW;
   text(ctx, clock, {x, mid}, Font::system(13), {0, 0, 0, 0.9});
+  const RGBA foreground{0, 0, 0, 0.85};
   for (const MenuBarExtra* extra : MenuBarExtra::all()) {
     if (!extra->isInserted()) continue;
-    x -= 30;
-    if (extra->isMenuOpen()) ctx.fill(Path::roundedRect(Rect{x - 4, bar.minY() + 3, 24, bar.height() - 6}, 4), RGBA{0, 0, 0, 0.12});
-    ImageSource src;
-    src.kind = ImageSource::Kind::symbol;
-    src.name = extra->systemImage().empty() ? "square.dashed" : extra->systemImage();
-    Image::drawSource(ctx, src, Rect{x, mid - 8, 16, 16}, {0, 0, 0, 0.85});
+    // The label at the image's scale, fitted into the bar's height (never enlarged), right to left.
+    const double maxHeight = bar.height() - 6;
+    Bitmap label = extra->labelImage(std::max(2.0, ctx.displayScale()), foreground);
+    Size size = label.isEmpty() ? Size{16, 16} : label.size();
+    if (size.height > maxHeight) size = Size{size.width * maxHeight / size.height, maxHeight};
+    x -= size.width + 14;
+    if (extra->isMenuOpen())
+      ctx.fill(Path::roundedRect(Rect{x - 4, bar.minY() + 3, size.width + 8, bar.height() - 6}, 4), RGBA{0, 0, 0, 0.12});
+    if (!label.isEmpty()) ctx.drawImage(label, Rect{x, mid - size.height / 2, size.width, size.height});
   }
 }
 

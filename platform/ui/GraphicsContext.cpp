@@ -186,6 +186,30 @@ void GraphicsContext::restoreGState() {
   cairo_restore(cr_);
 }
 
+namespace {
+cairo_operator_t cairoOperator(CompositingOperation op) {
+  switch (op) {
+    case CompositingOperation::clear: return CAIRO_OPERATOR_CLEAR;
+    case CompositingOperation::copy: return CAIRO_OPERATOR_SOURCE;
+    case CompositingOperation::sourceOver: return CAIRO_OPERATOR_OVER;
+    case CompositingOperation::sourceIn: return CAIRO_OPERATOR_IN;
+    case CompositingOperation::sourceOut: return CAIRO_OPERATOR_OUT;
+    case CompositingOperation::sourceAtop: return CAIRO_OPERATOR_ATOP;
+    case CompositingOperation::destinationOver: return CAIRO_OPERATOR_DEST_OVER;
+    case CompositingOperation::destinationIn: return CAIRO_OPERATOR_DEST_IN;
+    case CompositingOperation::destinationOut: return CAIRO_OPERATOR_DEST_OUT;
+    case CompositingOperation::destinationAtop: return CAIRO_OPERATOR_DEST_ATOP;
+    case CompositingOperation::plusLighter: return CAIRO_OPERATOR_ADD;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+}  // namespace
+
+void GraphicsContext::setCompositingOperation(CompositingOperation op) {
+  gs_.compositing = op;
+  cairo_set_operator(cr_, cairoOperator(op));
+}
+
 void GraphicsContext::translateBy(double x, double y) { cairo_translate(cr_, x, y); }
 void GraphicsContext::scaleBy(double sx, double sy) {
   if (sx != 0 && sy != 0) cairo_scale(cr_, sx, sy);
@@ -346,7 +370,9 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw) {
     }
   }
   if (fade) {
+    // The faded drawing is made plainly in its group; the operation applies when the group is composed.
     cairo_push_group(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
     draw();
     cairo_pop_group_to_source(cr_);
     cairo_paint_with_alpha(cr_, gs_.alpha);
@@ -513,9 +539,11 @@ void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
     cairo_clip(cr_);
   }
   cairo_push_group(cr_);
-  // Inside the layer, drawing is plain: alpha and shadow apply to the finished layer.
+  // Inside the layer, drawing is plain: alpha, shadow and the compositing operation apply to the
+  // finished layer.
   gs_.alpha = 1;
   gs_.shadowColor.reset();
+  setCompositingOperation(CompositingOperation::sourceOver);
 }
 
 void GraphicsContext::endTransparencyLayer() {

@@ -1,6 +1,6 @@
 // GraphicsContext: a Core-Graphics-like drawing context over cairo, used by platform views' draw calls,
 // Canvas views and the layer's own drawing. It keeps a graphics state (fill and stroke colours, line
-// parameters, alpha, shadow, clip, transform) saved and restored as a stack, a current path, gradients,
+// parameters, alpha, shadow, compositing operation, clip, transform) saved and restored as a stack, a current path, gradients,
 // transparency layers and shadows.
 //
 // Coordinates: user space starts as points with y down and the origin at the top-left of what is being
@@ -15,6 +15,7 @@
 //   ctx.restoreGState();
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,22 @@ class Bitmap;
 
 // Options of gradient drawing: extend the end colours before the start and after the end.
 enum GradientDrawingOptions : unsigned { kDrawsBeforeStart = 1, kDrawsAfterEnd = 2 };
+
+// How what is drawn combines with what is already there (Porter-Duff, as AppKit's compositing
+// operations): `sourceOver` paints on top; `destinationOut` erases where the source is opaque.
+enum class CompositingOperation : uint8_t {
+  clear,
+  copy,
+  sourceOver,
+  sourceIn,
+  sourceOut,
+  sourceAtop,
+  destinationOver,
+  destinationIn,
+  destinationOut,
+  destinationAtop,
+  plusLighter,
+};
 
 class GraphicsContext {
  public:
@@ -70,6 +87,10 @@ class GraphicsContext {
   // Multiplies everything drawn (0...1).
   void setAlpha(double alpha);
   double alpha() const;
+  // Applies to everything drawn until changed (or the state restored); sourceOver at first. A
+  // transparency layer draws inside with sourceOver and is composed with the operation it began under.
+  void setCompositingOperation(CompositingOperation op);
+  CompositingOperation compositingOperation() const { return gs_.compositing; }
   // A shadow under everything drawn until it is cleared (or the state restored): `blur` is the blur
   // radius in points. No colour, or a transparent one, turns shadows off.
   void setShadow(Size offset, double blur, std::optional<RGBA> color = RGBA{0, 0, 0, 1.0 / 3.0});
@@ -124,6 +145,7 @@ class GraphicsContext {
     Size shadowOffset{};
     double shadowBlur{0};
     std::optional<RGBA> shadowColor;
+    CompositingOperation compositing{CompositingOperation::sourceOver};
   };
   struct Layer {
     GState stateAtBegin;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere::platform::ui {
@@ -15,6 +18,12 @@ std::vector<MenuBarExtra*>& registry() {
 
 MenuBarExtra::MenuBarExtra(std::string title, std::string systemImage, std::function<std::vector<View>()> content, Style style)
     : title_(std::move(title)), systemImage_(std::move(systemImage)), content_(std::move(content)), style_(style) {
+  registry().push_back(this);
+}
+
+MenuBarExtra::MenuBarExtra(std::string title, std::function<View()> label, std::function<std::vector<View>()> content,
+                           Style style)
+    : title_(std::move(title)), label_(std::move(label)), content_(std::move(content)), style_(style) {
   registry().push_back(this);
 }
 
@@ -33,6 +42,54 @@ bool MenuBarExtra::choose(const std::string& path) const {
   if (!item || !item->enabled || item->kind != MenuItem::Kind::action || !item->perform) return false;
   item->perform();
   return true;
+}
+
+View MenuBarExtra::label() const {
+  if (label_) return label_();
+  return Image::system(systemImage_.empty() ? "square.dashed" : systemImage_);
+}
+
+namespace {
+// The first element of the tree that has a label, depth first.
+const AXElement* labelledElement(const AXElement& e) {
+  if (!e.label.empty()) return &e;
+  for (const AXElement& c : e.children)
+    if (const AXElement* found = labelledElement(c)) return found;
+  return nullptr;
+}
+}  // namespace
+
+Bitmap MenuBarExtra::labelImage(double scale, const RGBA& foreground) const {
+  ViewHost host(label());
+  const Size size = host.fittingSize();
+  if (size.width <= 0 || size.height <= 0) return {};
+  host.setProposal(size);
+  const Bitmap drawn = host.render(scale);
+  if (drawn.isEmpty()) return {};
+  // Template rendering: the bar's colour wherever the label covers, as much as it covers.
+  Bitmap out = Bitmap::withPixels(drawn.pixelWidth(), drawn.pixelHeight(), drawn.scale());
+  GraphicsContext ctx(out);
+  const Rect bounds{0, 0, out.size().width, out.size().height};
+  ctx.fill(bounds, foreground);
+  ctx.setCompositingOperation(CompositingOperation::destinationIn);
+  ctx.drawImage(drawn, bounds);
+  return out;
+}
+
+std::string MenuBarExtra::accessibilityLabel() const {
+  if (!label_) return title_;
+  ViewHost host(label());
+  const AXElement tree = accessibilityTree(host);
+  const AXElement* e = labelledElement(tree);
+  return e ? e->label : title_;
+}
+
+std::string MenuBarExtra::accessibilityValue() const {
+  if (!label_) return {};
+  ViewHost host(label());
+  const AXElement tree = accessibilityTree(host);
+  const AXElement* e = labelledElement(tree);
+  return e ? e->value : std::string();
 }
 
 View MenuBarExtra::windowContent() const { return content_ ? VStack(content_()) : View(); }

@@ -1,5 +1,6 @@
-// MenuBarExtra: the program's item in the menu bar (the menu-bar extra scene): a title and symbol shown
-// in the status area, and content shown when it is clicked: a menu (menu style, decomposed from the
+// MenuBarExtra: the program's item in the menu bar (the menu-bar extra scene): a title and a symbol, or
+// a label view built afresh each time the bar draws it (drawn as a template, in the bar's foreground
+// colour, and read by accessibility for its label and value), shown in the status area, and content shown when it is clicked: a menu (menu style, decomposed from the
 // content's views) or a window of views (window style). The simulated desktop draws every inserted
 // extra in its menu bars. Main thread.
 #pragma once
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/View.h"
 
@@ -23,6 +26,9 @@ class MenuBarExtra {
 
   MenuBarExtra(std::string title, std::string systemImage, std::function<std::vector<View>()> content,
                Style style = Style::menu);
+  // With a label view: `label` is called whenever the bar is drawn or read, so what it reads shows at once.
+  MenuBarExtra(std::string title, std::function<View()> label, std::function<std::vector<View>()> content,
+               Style style = Style::menu);
   ~MenuBarExtra();
   MenuBarExtra(const MenuBarExtra&) = delete;
   MenuBarExtra& operator=(const MenuBarExtra&) = delete;
@@ -32,6 +38,16 @@ class MenuBarExtra {
   const std::string& title() const { return title_; }
   const std::string& systemImage() const { return systemImage_; }
   Style style() const { return style_; }
+  bool hasLabelView() const { return static_cast<bool>(label_); }
+  // The label as it would show now: the label view, else the symbol image.
+  View label() const;
+  // The label drawn at `scale` as a template: its coverage filled with `foreground` (its own colours
+  // dropped, its transparency kept). Empty when the label draws nothing.
+  Bitmap labelImage(double scale, const RGBA& foreground) const;
+  // What VoiceOver reads on the item: the label view's first element with a label (and its value);
+  // without one, the title.
+  std::string accessibilityLabel() const;
+  std::string accessibilityValue() const;
   bool isInserted() const { return inserted_; }
   void setInserted(bool on) { inserted_ = on; }
 
@@ -47,6 +63,7 @@ class MenuBarExtra {
  private:
   std::string title_;
   std::string systemImage_;
+  std::function<View()> label_;
   std::function<std::vector<View>()> content_;
   Style style_;
   bool inserted_{true};

@@ -329,6 +329,9 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
       case MouseEvent::Type::down: {
         target_ = hitInRoot(*view_, local);
         if (!target_) return false;
+        // A view that can move the window starts a drag of the window the press landed in.
+        if (e.button == MouseButton::left && target_->mouseDownCanMoveWindow())
+          if (Window* w = Window::handlingMouseDown(); w && w->performDrag()) return true;
         e.button == MouseButton::right ? target_->rightMouseDown(m) : target_->mouseDown(m);
         return true;
       }

@@ -490,6 +490,8 @@ bool Window::sendMouse(const MouseEvent& event) {
       return true;
     }
     case MouseEvent::Type::down: {
+      drag_.reset();
+      targetGotDown_ = false;
       mouseTarget_ = hitRoot(*content_, e.location);
       if (!mouseTarget_) return false;
       // A click gives keys to a view that wants them; non-activating panels become key only then.
@@ -499,20 +501,66 @@ bool Window::sendMouse(const MouseEvent& event) {
           break;
         }
       if (!key_ && canBecomeKeyWindow()) makeKey();
+      // The press in flight is kept on the stack, not in the window: a handler may close and destroy it.
+      DownInFlight here{this, e};
+      DownInFlight* outer = std::exchange(currentDown(), &here);
+      // A view that can move the window hands the whole press to a window drag.
+      if (e.button == MouseButton::left && mouseTarget_->mouseDownCanMoveWindow() && performDrag()) {
+        currentDown() = outer;
+        return true;
+      }
+      targetGotDown_ = true;
       e.button == MouseButton::right ? mouseTarget_->rightMouseDown(e) : mouseTarget_->mouseDown(e);
+      currentDown() = outer;
       return true;
     }
     case MouseEvent::Type::dragged:
+      if (drag_) {
+        moveByDrag(e.location);
+        return true;
+      }
       if (mouseTarget_) mouseTarget_->mouseDragged(e);
       return mouseTarget_ != nullptr;
     case MouseEvent::Type::up: {
+      // The last drag placed the window; the release only ends the drag.
+      const bool dragged = drag_.has_value();
+      drag_.reset();
       PlatformView* t = std::exchange(mouseTarget_, nullptr);
-      if (t) t->mouseUp(e);
+      // A view that saw the press sees its release, so that its press sequence ends.
+      if (t && std::exchange(targetGotDown_, false)) t->mouseUp(e);
       updateTracking({MouseEvent::Type::moved, e.button, e.location, 0, e.modifierFlags, e.timestamp});
-      return t != nullptr;
+      return t != nullptr || dragged;
     }
   }
   return false;
+}
+
+Window::DownInFlight*& Window::currentDown() {
+  static DownInFlight* down = nullptr;
+  return down;
+}
+
+Window* Window::handlingMouseDown() { return currentDown() ? currentDown()->window : nullptr; }
+
+bool Window::performDrag() {
+  const DownInFlight* down = currentDown();
+  if (!down || down->window != this || down->event.button != MouseButton::left || !movable_ || fullScreen_) return false;
+  const Rect g = globalFrame();
+  drag_ = Drag{{g.minX() + down->event.location.x, g.minY() + down->event.location.y}, frame_.origin};
+  return true;
+}
+
+void Window::moveByDrag(Point windowLocation) {
+  // Locations are in the window as it is now, so the pointer's desktop point is found from the current
+  // frame; the window keeps the offset it had from the pointer at the press.
+  const Rect g = globalFrame();
+  const Point pointer{g.minX() + windowLocation.x, g.minY() + windowLocation.y};
+  const double dx = pointer.x - drag_->pressPoint.x, dy = pointer.y - drag_->pressPoint.y;
+  // AppKit's y grows upwards. As the system does, the window's top never goes under the menu bar.
+  Point origin{drag_->startOrigin.x + dx, drag_->startOrigin.y - dy};
+  if (const auto s = screen(); s && s->frame.maxY() > s->visibleFrame.maxY())
+    origin.y = std::min(origin.y, s->visibleFrame.maxY() - frame_.height());
+  setFrameOrigin(origin);
 }
 
 bool Window::sendScroll(const ScrollEvent& e) {

@@ -295,6 +295,15 @@ class Window {
   bool sendScroll(const ScrollEvent& event);
   bool sendKey(const KeyEvent& event);
   std::optional<Cursor> cursor() const { return cursor_; }
+  // Starts a drag of the window by the left mouse-down being handled now (as performWindowDrag with
+  // the current event): the window follows the pointer until the button goes up, and the views get
+  // none of the drag. A press on a view whose mouseDownCanMoveWindow() is true starts one by itself.
+  // False outside a left mouse-down, or when the window is not movable.
+  bool performDrag();
+  bool isBeingDragged() const { return drag_.has_value(); }
+  // The window handling a mouse-down at this moment: how a view outside a window's view tree (a platform
+  // view represented in declarative views) finds the window its press landed in.
+  static Window* handlingMouseDown();
   void invalidateCursorRectsForView(PlatformView& view);
 
   // ---- Drawing
@@ -307,6 +316,12 @@ class Window {
  private:
   void push();
   void updateTracking(const MouseEvent& e);
+  void moveByDrag(Point windowLocation);
+  struct DownInFlight {
+    Window* window;
+    MouseEvent event;
+  };
+  static DownInFlight*& currentDown();
   WindowRecord record() const;
 
   void setSize(Size size);
@@ -347,6 +362,13 @@ class Window {
   std::unique_ptr<PlatformView> content_;
   PlatformView* firstResponder_{nullptr};
   PlatformView* mouseTarget_{nullptr};
+  bool targetGotDown_{false};
+  // A window drag: where the press was on the desktop (y down) and the frame origin then (AppKit's).
+  struct Drag {
+    Point pressPoint;
+    Point startOrigin;
+  };
+  std::optional<Drag> drag_;
   std::shared_ptr<UndoManager> undo_;
   std::optional<Cursor> cursor_;
 };

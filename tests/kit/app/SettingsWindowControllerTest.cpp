@@ -24,6 +24,7 @@
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "tests/kit/app/TestAnalytics.h"
 
 namespace quillmere {
 namespace {
@@ -39,19 +40,14 @@ class SettingsWindowControllerTest : public ::testing::Test {
     ui::setMainMenu(nullptr);
     sim.ownApplication().setActivationPolicy(platform::ActivationPolicy::accessory);
 
-    ProductAnalytics::Dependencies d;
-    d.sendEvent = [this](const ProductAnalytics::Event& e) {
-      if (e.name == AnalyticsEventName::settingsViewed) {
-        const auto* section = e.properties.at("section").string();
-        viewed.push_back(section ? *section : "?");
-      }
-    };
-    d.configurations = [] { return std::vector<ProductAnalytics::Configuration>{}; };
-    d.isEnabled = [] { return true; };
-    d.stateProvider = [] { return std::optional<ProductAnalytics::RuntimeState>{}; };
-    d.elapsedSeconds = [] { return std::int64_t{0}; };
-    analytics = std::make_unique<ProductAnalytics>(std::move(d));
-    analytics->isConfigured = true;
+    analytics = testing::makeTestAnalytics(
+        [this](const ProductAnalytics::Event& e) {
+          if (e.name == AnalyticsEventName::settingsViewed) {
+            const auto* section = e.properties.at("section").string();
+            viewed.push_back(section ? *section : "?");
+          }
+        },
+        true);
 
     auto env = SettingsWindowController::Environment::live();
     env.analytics = [this] { return analytics.get(); };
