@@ -1,7 +1,7 @@
 #include "kit/library/LibraryDeletion.h"
 
 #include "kit/library/LibraryActionIDs.h"
-#include "kit/library/LibraryRowFetch.h"
+#include "kit/library/store/TolerantFetch.h"
 #include "kit/library/WorkspaceSlotPlacementPayload.h"
 #include "kit/library/sqlite/DatabaseConnection.h"
 

@@ -50,7 +50,8 @@ std::vector<Row> fetchRowsSkippingUndecodable(std::string_view table, DatabaseCo
 // Every row of `R`'s table, in the order of `orderBy` (SQL after the FROM clause, e.g. "ORDER BY ..."),
 // or in the database's own order when it is empty. `table` names the table in the log line.
 template <typename R>
-std::vector<R> fetchRowsSkippingDecodeFailures(std::string_view table, DatabaseConnection& db, std::string_view orderBy) {
+std::vector<R> fetchRowsSkippingDecodeFailures(std::string_view table, DatabaseConnection& db,
+                                               std::string_view orderBy = {}) {
   const std::string sql = orderBy.empty() ? selectAllSQL<R>() : selectAllSQL<R>() + " " + std::string(orderBy);
   return fetchRowsSkippingUndecodable<R>(table, db, sql, [](const Statement& row) { return decodeRecord<R>(row); });
 }
