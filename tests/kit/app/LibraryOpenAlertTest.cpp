@@ -7,20 +7,15 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
+#include "tests/kit/app/ViewWindowsFixture.h"
 
 namespace quillmere {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LibraryOpenAlertTest : public ::testing::Test {
+class LibraryOpenAlertTest : public ::testing::Test, protected testing::ViewWindowsFixture {
  protected:
-  LibraryOpenAlertTest() {
-    desktop.addDisplay({1440, 900});
-    previousBridge = platform::ui::Window::defaultBridge();
-    platform::ui::Window::setDefaultBridge(&bridge);
-  }
-  ~LibraryOpenAlertTest() override { platform::ui::Window::setDefaultBridge(previousBridge); }
 
   // The simulated user answers with the button at `index`.
   LibraryOpenAlert::Environment scripted(std::size_t index) {
@@ -41,13 +36,6 @@ class LibraryOpenAlertTest : public ::testing::Test {
     EXPECT_TRUE(handle.done());
   }
 
-  platform::TemporaryDirectory home;
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  platform::ScopedPlatform installed{sim.record()};
-  platform::ui::SimWindowBridge bridge{desktop, &sim.notifications()};
-  platform::ui::WindowBridge* previousBridge{nullptr};
   int activations{0};
   std::vector<LibraryOpenAlert::AlertRequest> shown;
   std::vector<fs::path> revealed;

@@ -24,6 +24,7 @@
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "tests/kit/app/SettingsWindowFixture.h"
 #include "tests/kit/app/TestAnalytics.h"
 
 namespace quillmere {
@@ -31,13 +32,9 @@ namespace {
 
 namespace ui = platform::ui;
 
-class SettingsWindowControllerTest : public ::testing::Test {
+class SettingsWindowControllerTest : public ::testing::Test, protected testing::SettingsWindowFixture {
  protected:
   SettingsWindowControllerTest() {
-    desktop.addDisplay({1440, 900});
-    previousBridge = ui::Window::defaultBridge();
-    ui::Window::setDefaultBridge(&bridge);
-    ui::setMainMenu(nullptr);
     sim.ownApplication().setActivationPolicy(platform::ActivationPolicy::accessory);
 
     analytics = testing::makeTestAnalytics(
@@ -49,9 +46,7 @@ class SettingsWindowControllerTest : public ::testing::Test {
         },
         true);
 
-    auto env = SettingsWindowController::Environment::live();
-    env.analytics = [this] { return analytics.get(); };
-    env.editMenu = [this] { return &menus; };
+    auto env = environment();
     env.makeSidebar = [] { return ui::View(ui::Text("Sidebar")); };
     env.makeDetail = [] { return ui::View(ui::Text("Detail")); };
     env.releaseFreeMemory = [this] { ++memoryReleases; };
@@ -61,10 +56,9 @@ class SettingsWindowControllerTest : public ::testing::Test {
       tokens.push_back(sim.notifications().addObserver(name, [this](const platform::Notification& n) { posted.push_back(n.name); }));
   }
   ~SettingsWindowControllerTest() override {
+    // The controller's last reports reach the lists below, which go before the fixture does.
     controller.reset();
     loop.runUntilIdle();
-    ui::setMainMenu(nullptr);
-    ui::Window::setDefaultBridge(previousBridge);
   }
 
   platform::ActivationPolicy policy() { return sim.ownApplication().activationPolicy(); }
@@ -74,16 +68,6 @@ class SettingsWindowControllerTest : public ::testing::Test {
     return false;
   }
 
-  platform::TemporaryDirectory home;
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  platform::ScopedPlatform installed{sim.record()};
-  ui::SimWindowBridge bridge{desktop, &sim.notifications()};
-  ui::WindowBridge* previousBridge{nullptr};
-  AppEditMenu menus;
-  std::unique_ptr<ProductAnalytics> analytics;
-  std::unique_ptr<SettingsWindowController> controller;
   std::vector<platform::ObserverToken> tokens;
   std::vector<std::string> posted;
   std::vector<std::string> viewed;

@@ -20,6 +20,7 @@
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "tests/kit/app/SettingsWindowFixture.h"
 #include "tests/kit/app/TestAnalytics.h"
 
 namespace quillmere {
@@ -27,27 +28,15 @@ namespace {
 
 namespace ui = platform::ui;
 
-class SettingsWindowDragTest : public ::testing::Test {
+class SettingsWindowDragTest : public ::testing::Test, protected testing::SettingsWindowFixture {
  protected:
   SettingsWindowDragTest() {
-    desktop.addDisplay({1440, 900});
-    previousBridge = ui::Window::defaultBridge();
-    ui::Window::setDefaultBridge(&bridge);
-    ui::setMainMenu(nullptr);
     analytics = testing::makeTestAnalytics([](const ProductAnalytics::Event&) {}, false);
-    auto env = SettingsWindowController::Environment::live();
-    env.analytics = [this] { return analytics.get(); };
-    env.editMenu = [this] { return &menus; };
+    auto env = environment();
     env.makeSidebar = [] { return ui::View(SettingsSidebarView{}); };
     env.makeDetail = [] { return ui::View(ui::Text("Detail")); };
     env.releaseFreeMemory = [] {};
     controller = std::make_unique<SettingsWindowController>(std::move(env));
-  }
-  ~SettingsWindowDragTest() override {
-    controller.reset();
-    loop.runUntilIdle();
-    ui::setMainMenu(nullptr);
-    ui::Window::setDefaultBridge(previousBridge);
   }
 
   // A left press at `from` (window coordinates at the press), dragged by `by` and released.
@@ -68,16 +57,6 @@ class SettingsWindowDragTest : public ::testing::Test {
     w.sendMouse(e);
   }
 
-  platform::TemporaryDirectory home;
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  platform::ScopedPlatform installed{sim.record()};
-  ui::SimWindowBridge bridge{desktop, &sim.notifications()};
-  ui::WindowBridge* previousBridge{nullptr};
-  AppEditMenu menus;
-  std::unique_ptr<ProductAnalytics> analytics;
-  std::unique_ptr<SettingsWindowController> controller;
 };
 
 TEST_F(SettingsWindowDragTest, TheSidebarsTopStripDragsTheWindowAndARowDoesNot) {

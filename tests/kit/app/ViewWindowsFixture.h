@@ -1,0 +1,32 @@
+// A simulated desktop with one 1440x900 display on which the view layer's windows appear; the view
+// layer's earlier window bridge is put back when the fixture ends.
+#pragma once
+
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/ui/Window.h"
+
+namespace quillmere::testing {
+
+struct ViewWindowsFixture {
+  ViewWindowsFixture() {
+    desktop.addDisplay({1440, 900});
+    previousBridge = platform::ui::Window::defaultBridge();
+    platform::ui::Window::setDefaultBridge(&bridge);
+  }
+  ~ViewWindowsFixture() { platform::ui::Window::setDefaultBridge(previousBridge); }
+  ViewWindowsFixture(const ViewWindowsFixture&) = delete;
+  ViewWindowsFixture& operator=(const ViewWindowsFixture&) = delete;
+
+  platform::TemporaryDirectory home;
+  platform::VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  platform::ScopedPlatform installed{sim.record()};
+  platform::ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  platform::ui::WindowBridge* previousBridge{nullptr};
+};
+
+}  // namespace quillmere::testing
