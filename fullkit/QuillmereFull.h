@@ -19,12 +19,6 @@
 
 namespace quillmere {
 
-namespace platform {
-class NotificationCenter;
-class PrivateLoader;
-class UserDefaults;
-}  // namespace platform
-
 struct QuillmereFull {
   static constexpr const char* bundleName = "Quillmere_QuillmereFullKit";
 

@@ -26,12 +26,6 @@ using platform::Rect;
 using Reducer = GestureSessionReducer::Input;
 namespace GSR = GestureSessionReducer;
 
-namespace {
-
-std::string describe(double v) { return gestureLogNumber(v); }
-
-}  // namespace
-
 std::string gestureLogNumber(double v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
@@ -44,10 +38,10 @@ std::string gestureLogNumber(double v) {
 
 namespace {
 
-std::string describe(const std::optional<Rect>& r) {
+std::string describeFrame(const std::optional<Rect>& r) {
   if (!r) return "nil";
-  return "(" + describe(r->x()) + ", " + describe(r->y()) + ", " + describe(r->width()) + ", " +
-         describe(r->height()) + ")";
+  return "(" + gestureLogNumber(r->x()) + ", " + gestureLogNumber(r->y()) + ", " + gestureLogNumber(r->width()) + ", " +
+         gestureLogNumber(r->height()) + ")";
 }
 
 std::string describeWindowID(const Window& w) {
@@ -357,8 +351,8 @@ void GestureStateMachine::beginTrackingIfNeeded(const Event& event) {
   }
   Logger::info("[GestureStateMachine] beginTrackingIfNeeded eventType=" + std::to_string(typeNumber(event)) +
                " triggerSource=" + std::string(source.rawValue()) + " windowID=" + describeWindowID(window) +
-               " windowFrame=" + describe(std::optional<Rect>(frame)) + " safeScreenFrame=" + describe(safe) +
-               " visibleScreenFrame=" + describe(visible));
+               " windowFrame=" + describeFrame(std::optional<Rect>(frame)) + " safeScreenFrame=" + describeFrame(safe) +
+               " visibleScreenFrame=" + describeFrame(visible));
 
   currentSessionLevel_ = GestureLevel{0};
   if (!candidate->explicitTarget &&

@@ -21,8 +21,6 @@ namespace GSR = GestureSessionReducer;
 
 namespace {
 
-std::string describe(double v) { return gestureLogNumber(v); }
-
 bool isMagnifyGesture(GestureType g) {
   return g == GestureType::magnifyOut || g == GestureType::magnifyIn || g == GestureType::magnifyOutSecondStage ||
          g == GestureType::magnifyInSecondStage;
@@ -99,7 +97,7 @@ void GestureStateMachine::shouldBlockMagnifyTransition(GestureType gesture, doub
   const auto* tracking = std::get_if<GSR::Tracking>(&sessionState_.value);
   if (!tracking) return;
   Logger::info("[GestureStateMachine] Allowing magnify transition gesture=" + std::string(gesture.rawValue()) +
-               " magnification=" + describe(magnification));
+               " magnification=" + gestureLogNumber(magnification));
   emit(GestureStateMachineIntent::preview(tracking->context.selectedAction, tracking->context.window,
                                           tracking->context.source));
 }
@@ -127,7 +125,7 @@ void GestureStateMachine::processZoomEvent(const ZoomSessionEvent& event) {
   const std::string modality(rawValue(event.modality));
   Logger::info("[GestureStateMachine] processing zoom event modality=" + modality + " direction=" +
                std::string(directionName(event.direction)) + " rawStage=" + std::string(stageName(event.stage)) +
-               " effectiveStage=" + std::string(stageName(effective)) + " accumulatedValue=" + describe(event.accumulatedValue));
+               " effectiveStage=" + std::string(stageName(effective)) + " accumulatedValue=" + gestureLogNumber(event.accumulatedValue));
   if (auto reason = magnifyGuardBypassReason(gesture, action.has_value(), sessionState_)) {
     Logger::info("[GestureStateMachine] Bypassing pre-reducer magnify guards for zoom modality=" + modality +
                  " gesture=" + std::string(gesture.rawValue()) + " reason=" + *reason);
@@ -338,8 +336,8 @@ void GestureStateMachine::handlePinchPretracking(const Event& event, std::uint32
     if (trackpadOn) gesture = core.magnify(event.magnification, phase, eventSeconds(event));
     Logger::info("[GestureStateMachine] magnify pretracking changed gesture=" +
                  (gesture ? std::string(gesture->rawValue()) : std::string("nil")) +
-                 " accumulativeMagnification=" + describe(core.accumulativeMagnification) +
-                 " threshold=" + describe(pinchPretrackingThreshold));
+                 " accumulativeMagnification=" + gestureLogNumber(core.accumulativeMagnification) +
+                 " threshold=" + gestureLogNumber(pinchPretrackingThreshold));
     if (std::abs(core.accumulativeMagnification) > pinchPretrackingThreshold) {
       Logger::info("[GestureStateMachine] magnify pretracking threshold-crossed -> beginTrackingIfNeeded");
       beginTrackingIfNeeded(event);
@@ -391,9 +389,9 @@ void GestureStateMachine::handleHotkeyMouseScroll(const Event& event) {
     values.push_back(tracker.accumulatedMouseScrollMagnitude);
   }
   std::string list = "[";
-  for (std::size_t i = 0; i < values.size(); ++i) list += (i ? ", " : "") + describe(values[i]);
+  for (std::size_t i = 0; i < values.size(); ++i) list += (i ? ", " : "") + gestureLogNumber(values[i]);
   list += "]";
-  Logger::info("[GestureStateMachine] hotkey mouse scroll stepDirection=" + describe(stepDirection) +
+  Logger::info("[GestureStateMachine] hotkey mouse scroll stepDirection=" + gestureLogNumber(stepDirection) +
                " stepCount=" + std::to_string(count) + " cumulativeMagnifications=" + list);
   const ZoomDirection direction = positive ? ZoomDirection::zoomIn : ZoomDirection::zoomOut;
   for (double v : values) {

@@ -20,6 +20,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimApplicationHost.h"
 #include "platform/sim/SimPlatform.h"
+#include "tests/kit/app/SimDesktopFixture.h"
 
 namespace quillmere {
 namespace {
@@ -57,9 +58,9 @@ class OlderCopy final : public platform::RunningApplication {
   mutable int looks_{0};
 };
 
-class AppDelegateTest : public ::testing::Test {
+class AppDelegateTest : public ::testing::Test, protected testing::SimDesktopFixture {
  protected:
-  AppDelegateTest() {
+  AppDelegateTest() : SimDesktopFixture(true) {
     desktop.addDisplay({1440, 900});
     database = DatabaseQueue::openInMemory();
     LibraryDatabase::migrator().migrate(*database);
@@ -94,12 +95,6 @@ class AppDelegateTest : public ::testing::Test {
     delegate = std::make_unique<AppDelegate>(std::move(deps), std::move(env));
   }
 
-  platform::TemporaryDirectory home;
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, true}};
-  platform::ScopedPlatform installed{sim.record()};
-  sim::SimApplicationHost app{sim};
   std::shared_ptr<DatabaseQueue> database;
   SnapshotBox box;
   std::unique_ptr<LibraryGraph> graph;

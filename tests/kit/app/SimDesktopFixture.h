@@ -11,10 +11,14 @@
 namespace quillmere::testing {
 
 struct SimDesktopFixture {
+  // `launchedAtLogin`: the desktop starts the program as a login item.
+  explicit SimDesktopFixture(bool launchedAtLogin = false)
+      : sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, launchedAtLogin}} {}
+
   platform::TemporaryDirectory home;
   platform::VirtualMainLoop loop;
   sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  sim::SimPlatform sim;
   platform::ScopedPlatform installed{sim.record()};
   sim::SimApplicationHost app{sim};
 };
