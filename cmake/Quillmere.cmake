@@ -19,9 +19,12 @@ target_compile_options(quillmere_options INTERFACE -Wall -Wextra -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(quillmere_options INTERFACE -Wno-restrict -Wno-maybe-uninitialized)
 endif()
-target_compile_definitions(quillmere_options INTERFACE
-  QUILLMERE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-  QUILLMERE_VERSION="${PROJECT_VERSION}")
+# The checkout's path reaches only the files that include this generated header, so that two clones of the
+# same sources share the compiler cache for everything else.
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/generated/quillmere_source_dir.h"
+  CONTENT "// Generated: the source checkout, for finding resources from a build tree.\n#pragma once\n#define QUILLMERE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\"\n")
+target_include_directories(quillmere_options INTERFACE "${PROJECT_BINARY_DIR}/generated")
+target_compile_definitions(quillmere_options INTERFACE QUILLMERE_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quillmere_options INTERFACE
   Threads::Threads nlohmann_json::nlohmann_json OpenSSL::Crypto SQLite::SQLite3 CURL::libcurl
   PkgConfig::CAIRO PkgConfig::PANGO)

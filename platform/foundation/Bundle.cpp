@@ -1,4 +1,5 @@
 #include "platform/foundation/Bundle.h"
+#include "quillmere_source_dir.h"
 
 #include <unistd.h>
 
@@ -58,10 +59,8 @@ DefaultsValue::Dictionary Bundle::ownInfo() {
 fs::path Bundle::locateResources() {
   if (const char* env = std::getenv("QUILLMERE_RESOURCES"); env && *env) return fs::path(env);
   std::error_code ec;
-#ifdef QUILLMERE_SOURCE_DIR
   fs::path source = fs::path(QUILLMERE_SOURCE_DIR) / "resources";
   if (fs::is_directory(source, ec)) return source;
-#endif
   if (auto folder = executableFolder()) {
     fs::path beside = *folder / "resources";
     if (fs::is_directory(beside, ec)) return beside;

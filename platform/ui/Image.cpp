@@ -4,6 +4,7 @@
 // "fill" (a filled enclosure with the glyph cut out of it), and a glyph ("info", "xmark", "chevron" with
 // a direction, "arrow" with directions, ...). Names the set does not know draw a dashed square.
 #include <cmath>
+#include "quillmere_source_dir.h"
 #include <filesystem>
 #include <map>
 #include <numbers>

@@ -2,6 +2,7 @@
 // the files beside it: NAME.out (standard output, exact), NAME.err (standard error, exact; none: empty) and
 // NAME.code (the exit code; none: 0).
 #include <gtest/gtest.h>
+#include "quillmere_source_dir.h"
 
 #include <algorithm>
 #include <filesystem>

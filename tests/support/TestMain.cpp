@@ -2,6 +2,7 @@
 // font configuration, a private home for the program's files) before any test runs, and carries the
 // sanitizer defaults.
 #include <gmock/gmock.h>
+#include "quillmere_source_dir.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // and correction), the operations, installation, and the whole road through the channel to the simulated
 // desktop's stand-in helper.
 #include "core/backends/SystemEventsWindowBridge.h"
+#include "quillmere_source_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

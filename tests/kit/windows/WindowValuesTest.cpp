@@ -1,6 +1,7 @@
 // The small values of the window subsystem: presentation policy, failure texts and the application
 // identifier's stored JSON form.
 #include <gtest/gtest.h>
+#include "quillmere_source_dir.h"
 
 #include <unordered_set>
 

@@ -1,4 +1,5 @@
 #include "platform/foundation/Bundle.h"
+#include "quillmere_source_dir.h"
 
 #include <gtest/gtest.h>
 
