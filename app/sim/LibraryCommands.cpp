@@ -34,7 +34,9 @@ LibraryGraph& SimLibrary::graph() {
   if (!graphInstalled_) {
     // Opened first: the issue is known only after the open.
     auto database = databaseHandle();
-    LibraryGraph::installShared(LibraryGraph::make(std::move(database), issue()));
+    std::shared_ptr<LibrarySync> sync;
+    if (LibraryGraph::wantsSync(issue())) sync = LibraryGraph::makeLibrarySync(database, kICloudContainerIdentifier);
+    LibraryGraph::installShared(LibraryGraph::make(std::move(database), issue(), nullptr, nullptr, std::move(sync)));
     graphInstalled_ = true;
     LibraryGraph::shared().bootstrap();
   }

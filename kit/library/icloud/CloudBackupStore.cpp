@@ -185,8 +185,10 @@ Task<std::vector<CloudBackupSummary>> CloudKitBackupStore::listBackups(std::opti
 
 Task<std::string> CloudKitBackupStore::payload(std::string id) {
   std::optional<CloudRecord> record;
+  // Named: g++ 12 destroys a temporary aggregate inside a co_await expression twice.
+  platform::CloudRecordID recordID{id};
   try {
-    record = co_await container_->privateDatabase().fetch(platform::CloudRecordID{id});
+    record = co_await container_->privateDatabase().fetch(recordID);
     if (!record) throw CloudError(CloudError::internalError);
   } catch (...) {
     fail(storeError(std::current_exception()));
@@ -206,7 +208,9 @@ Task<void> CloudKitBackupStore::deleteBackups(std::vector<std::string> ids) {
   std::vector<platform::CloudRecordID> recordIDs;
   for (auto& id : ids) recordIDs.push_back(platform::CloudRecordID{std::move(id)});
   try {
-    co_await container_->privateDatabase().modify({}, std::move(recordIDs), platform::CloudSavePolicy::ifServerRecordUnchanged);
+    std::vector<CloudRecord> nothingToSave;
+    co_await container_->privateDatabase().modify(std::move(nothingToSave), std::move(recordIDs),
+                                                  platform::CloudSavePolicy::ifServerRecordUnchanged);
   } catch (...) {
     fail(storeError(std::current_exception()));
   }
