@@ -11,6 +11,7 @@
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
 #include "core/services/AppEnvironment.h"
+#include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
@@ -33,10 +34,8 @@ SimLibrary::~SimLibrary() {
 LibraryGraph& SimLibrary::graph() {
   if (!graphInstalled_) {
     // Opened first: the issue is known only after the open.
-    auto database = databaseHandle();
-    std::shared_ptr<LibrarySync> sync;
-    if (LibraryGraph::wantsSync(issue())) sync = LibraryGraph::makeLibrarySync(database, kICloudContainerIdentifier);
-    LibraryGraph::installShared(LibraryGraph::make(std::move(database), issue(), nullptr, nullptr, std::move(sync)));
+    // The program's graph, as the composition root makes it (with its iCloud sync).
+    LibraryGraph::installShared(AppDependencyContainer::makeLibraryGraph(databaseHandle(), issue()));
     graphInstalled_ = true;
     LibraryGraph::shared().bootstrap();
   }

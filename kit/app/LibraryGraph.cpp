@@ -11,6 +11,7 @@
 #include "core/services/FeatureGate.h"
 #include "core/services/Logger.h"
 #include "kit/actions/ShortcutManager.h"
+#include "kit/app/AppDependencyContainer.h"
 #include "kit/analytics/AnalyticsLibraryGraph.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/library/LibraryDatabase.h"
@@ -126,9 +127,7 @@ std::unique_ptr<LibraryGraph> LibraryGraph::open() {
     return make(std::move(database), std::nullopt);
   }
   auto result = LibraryDatabase::openOnDisk(std::nullopt, 3.0, std::chrono::system_clock::now());
-  std::shared_ptr<LibrarySync> sync;
-  if (wantsSync(result.issue)) sync = makeLibrarySync(result.database, kICloudContainerIdentifier);
-  return make(std::move(result.database), std::move(result.issue), nullptr, nullptr, std::move(sync));
+  return AppDependencyContainer::makeLibraryGraph(std::move(result.database), std::move(result.issue));
 }
 
 LibraryGraph& LibraryGraph::shared() {

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "core/services/Logger.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 #include "platform/foundation/AtomicFile.h"
 
 namespace quillmere {
