@@ -33,9 +33,9 @@ SimLibrary::~SimLibrary() {
 
 LibraryGraph& SimLibrary::graph() {
   if (!graphInstalled_) {
-    // Opened first: the issue is known only after the open.
-    // The program's graph, as the composition root makes it (with its iCloud sync).
-    LibraryGraph::installShared(AppDependencyContainer::makeLibraryGraph(databaseHandle(), issue()));
+    // Opened first: the issue is known only after the open. The graph is the composition root's.
+    auto database = databaseHandle();
+    LibraryGraph::installShared(AppDependencyContainer::makeLibraryGraph(std::move(database), issue()));
     graphInstalled_ = true;
     LibraryGraph::shared().bootstrap();
   }
