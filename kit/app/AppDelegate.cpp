@@ -166,6 +166,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   }
 
   if (env_.startsLoginItems) LoginItemService::shared()->start();
+  LaunchSignposts::measure("Permissions", [&] { startPermissions(); });
   startLaunchPrompts();
 
   if (auto* center = platform::Platform::installed() ? platform::Platform::current().notifications : nullptr) {
@@ -187,6 +188,12 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::bootstrapLibrary() {
   if (!dependencies_.makeLibrary) return;
   dependencies_.makeLibrary().bootstrap();
+}
+
+void AppDelegate::startPermissions() {
+  // Its first reading is what the shortcut and gesture managers start from; a change of the switch or a
+  // permission later is announced to them.
+  ExecutionAvailabilityController::shared().start();
 }
 
 void AppDelegate::startTriggers() {
@@ -290,6 +297,8 @@ void AppDelegate::applicationWillTerminate() {
   settingsShowObserver_.reset();
   settingsHideObserver_.reset();
   if (env_.host) env_.host->removeGetURLHandler();
+  // The window helper's child process ends with the program, not after it.
+  SystemEventsWindowBridge::shutDown();
 }
 
 // ---- Usage observers, heartbeat and the screen-recording probe ----------------------------------------
