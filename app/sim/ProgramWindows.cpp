@@ -28,18 +28,23 @@ void ProgramWindows::movePointer(platform::Point point) {
   host_.desktop().movePointer(point);
   ui::Window* now = windowAt(point);
   const std::uint32_t number = now ? now->windowNumber() : 0;
-  auto send = [&](ui::Window& window, ui::MouseEvent::Type type) {
+  auto send = [](ui::Window& window, ui::MouseEvent::Type type, platform::Point location) {
     ui::MouseEvent event;
     event.type = type;
-    event.location = local(window, point);
+    event.location = location;
     window.sendMouse(event);
   };
   if (hovered_ != number) {
-    if (ui::Window* left = hovered_ ? ui::Window::withNumber(hovered_) : nullptr) send(*left, ui::MouseEvent::Type::exited);
-    if (now) send(*now, ui::MouseEvent::Type::entered);
+    // The exit is told where the pointer last was inside, so the views it was over hear of it.
+    if (ui::Window* left = hovered_ ? ui::Window::withNumber(hovered_) : nullptr)
+      send(*left, ui::MouseEvent::Type::exited, lastInside_);
+    if (now) send(*now, ui::MouseEvent::Type::entered, local(*now, point));
     hovered_ = number;
   }
-  if (now) send(*now, ui::MouseEvent::Type::moved);
+  if (now) {
+    lastInside_ = local(*now, point);
+    send(*now, ui::MouseEvent::Type::moved, lastInside_);
+  }
   host_.loop().runUntilIdle();
 }
 
@@ -47,18 +52,22 @@ bool ProgramWindows::click(bool left) {
   const platform::Point point = host_.desktop().pointer();
   ui::Window* window = windowAt(point);
   if (!window) return false;
+  press(*window, local(*window, point), left);
+  host_.loop().runUntilIdle();
+  return true;
+}
+
+void ProgramWindows::press(ui::Window& window, platform::Point location, bool left) {
   ui::MouseEvent down;
   down.type = ui::MouseEvent::Type::down;
   down.button = left ? ui::MouseButton::left : ui::MouseButton::right;
-  down.location = local(*window, point);
+  down.location = location;
   ui::MouseEvent up = down;
   up.type = ui::MouseEvent::Type::up;
-  const std::uint32_t number = window->windowNumber();
-  window->sendMouse(down);
+  const std::uint32_t number = window.windowNumber();
+  window.sendMouse(down);
   // The press may close the window: the release goes only to one that is still there.
   if (ui::Window* still = ui::Window::withNumber(number)) still->sendMouse(up);
-  host_.loop().runUntilIdle();
-  return true;
 }
 
 bool ProgramWindows::key(uint16_t keyCode, uint64_t modifiers) {

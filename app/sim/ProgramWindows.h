@@ -27,6 +27,8 @@ class ProgramWindows {
   // A press and release of the left or right button at the pointer in the program's window there; false
   // (nothing sent) when none of the program's windows is under it.
   bool click(bool left);
+  // A press and release of the left (or right) button at `location` (window coordinates) in `window`.
+  static void press(platform::ui::Window& window, platform::Point location, bool left = true);
   // A key down and up to the program's key window while the program is the front application; false
   // when the key is not the program's.
   bool key(uint16_t keyCode, uint64_t modifiers);
@@ -40,6 +42,7 @@ class ProgramWindows {
 
   ScriptHost& host_;
   std::uint32_t hovered_{0};  // the number of the program's window under the pointer, 0: none
+  platform::Point lastInside_;  // where the pointer last was in that window (window coordinates)
 };
 
 }  // namespace quillmere::simhost

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "FullKitFixture.h"
@@ -58,16 +59,11 @@ class SwitcherCrashRestoreTest : public FullKitTest {
   // Forks a child that takes command-tab over, says so through a pipe, then either blocks its main
   // thread or keeps running its main loop; answers the child's pid once it has taken over.
   pid_t startChild(bool mainThreadAnswers) {
-    int ready[2];
-    if (::pipe(ready) != 0) return -1;
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::close(ready[0]);
+    return forkTakenOver([&](const std::function<void()>& ready) {
       auto takeover = std::make_shared<SymbolicHotKeySwitcherTakeover>(
           fileFunctions(std::this_thread::get_id()), defaults(), TerminationSignalHooks::live());
       takeover->setTakenOver({SystemSwitcherShortcut::commandTab});
-      char byte = 'r';
-      (void)!::write(ready[1], &byte, 1);
+      ready();
       for (int i = 0; i < 1000; ++i) {  // ten seconds at most, then give up
         if (mainThreadAnswers) {
           loop.runUntilIdle();
@@ -76,12 +72,27 @@ class SwitcherCrashRestoreTest : public FullKitTest {
           ::sleep(10);  // a main thread that hangs
         }
       }
+    });
+  }
+
+  // Forks a child that runs `body`, which calls `ready` once it has taken the keys over; answers the
+  // child's pid once it has (-1 when it never did). A child whose body returns ends with status 3.
+  static pid_t forkTakenOver(const std::function<void(const std::function<void()>& ready)>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::close(fds[0]);
+      body([&] {
+        char byte = 'r';
+        (void)!::write(fds[1], &byte, 1);
+      });
       ::_exit(3);
     }
-    ::close(ready[1]);
+    ::close(fds[1]);
     char byte = 0;
-    bool ok = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
+    bool ok = ::read(fds[0], &byte, 1) == 1;
+    ::close(fds[0]);
     return ok ? child : -1;
   }
 
@@ -136,11 +147,7 @@ class SignalOwnerTest : public SwitcherCrashRestoreTest {
   // Forks a child that installs the signal owner, takes command-tab over (releasing it again first when
   // `releaseOnce`), and says so through a pipe; the owner's lines go to the file "owner".
   pid_t startOwnedChild(MainThread mode, bool releaseOnce = false) {
-    int ready[2];
-    if (::pipe(ready) != 0) return -1;
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::close(ready[0]);
+    return forkTakenOver([&](const std::function<void()>& ready) {
       bool terminating = false;
       TerminationSignalOwner::Options options;
       options.mainLoop = &loop;
@@ -157,8 +164,7 @@ class SignalOwnerTest : public SwitcherCrashRestoreTest {
         std::filesystem::remove(root / "calls");
       }
       takeover->setTakenOver({SystemSwitcherShortcut::commandTab});
-      char byte = 'r';
-      (void)!::write(ready[1], &byte, 1);
+      ready();
       // A main thread that hangs stays hung: a signal interrupts pause() and it waits again.
       auto hang = [] {
         for (int i = 0; i < 100; ++i) ::pause();
@@ -175,13 +181,7 @@ class SignalOwnerTest : public SwitcherCrashRestoreTest {
         }
         ::usleep(10'000);
       }
-      ::_exit(3);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    bool ok = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    return ok ? child : -1;
+    });
   }
   std::vector<std::string> ownerLines() const {
     std::ifstream in(home.path() / "owner");
