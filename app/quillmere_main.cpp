@@ -153,8 +153,6 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
   // The services the delegate starts live in this scope, so that they end before the platform they use.
   // The library opens on first use, in the delegate's library bootstrap.
   application.dependencies = [] { return AppDependencyContainer::make(); };
-  // Moves of the windows the program looked at empty its cached window list.
-  AXWindowChangeObserver::installShared();
   int status = QuillmereApp::main(std::move(application));
   // Events still in flight (the clean-exit record among them) get a bounded time to arrive.
   analytics.waitForRequestsInFlight(std::chrono::seconds(2));

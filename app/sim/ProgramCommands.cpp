@@ -4,6 +4,7 @@
 // or the end of the host runs the delegate's termination.
 //
 //   open-url URL         another program sends a get-URL event with URL as its direct object
+//   services             prints the services the program was assembled with ("services: window drags, ...")
 //   click status-item    the program's menu-bar item is pressed: its status menu opens
 //   menu                 prints the status menu (opening it first, as a click would, when it is closed)
 //   menu choose ID       chooses an item of the status menu, which closes
@@ -23,10 +24,8 @@
 #include "fullkit/QuillmereFull.h"
 #include "fullkit/SkyLightCursorControllers.h"
 #include "fullkit/UpdaterMenuExtension.h"
-#include "kit/actions/PreviewPresenters.h"
-#include "kit/actions/ShortcutManager.h"
-#include "kit/actions/ShortcutPreviewCoordinator.h"
 #include "kit/app/AppDelegate.h"
+#include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LaunchPhases.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
@@ -35,7 +34,6 @@
 #include "kit/app/SettingsWindowController.h"
 #include "kit/app/StatusMenu.h"
 #include "kit/execution/AXWindowChangeObserver.h"
-#include "kit/gestures/GestureManager.h"
 #include "kit/permissions/PermissionGrantState.h"
 #include "kit/settings/Acknowledgements.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
@@ -73,24 +71,17 @@ struct ProgramRuntime {
           },
           [] { AppUpdater::start(UpdaterMenuExtension::liveEnvironment()); });
     }
-    AppDependencyContainer deps;
-    // Window drags stay with the drag commands, which start and stop their own manager.
-    deps.shortcutManager = std::make_shared<ShortcutManager>(
-        ShortcutManager::Providers::live(), nullptr,
-        std::make_unique<ShortcutPreviewCoordinator>(std::make_unique<ShortcutPreviewControllerPresenter>()));
-    deps.gestureManager = GestureManager::make();
-    deps.makeLibrary = [h = &host]() -> LibraryGraph& {
+    // The program's own services; the simulator gives only its library.
+    AppDependencyContainer deps = AppDependencyContainer::make([h = &host]() -> LibraryGraph& {
       auto library = SimLibrary::of(*h);
       if (!library) throw ScriptError("the library commands are not registered");
       return library->graph();
-    };
+    });
     auto env = AppDelegate::Environment::live(app.host());
     // The launch line goes to the process's standard output, not into the script's transcript.
     env.printLine = nullptr;
     env.startsLoginItems = false;
     env.presentLibraryOpenAlert = [h = &host](LibraryOpenIssue issue) { return presentAlert(*h, std::move(issue)); };
-    // Moves of the windows the program looked at empty its cached window list.
-    AXWindowChangeObserver::installShared();
     scene = std::make_unique<QuillmereApp>(std::move(deps), std::move(env),
                                            QuillmereApp::statusMenu(QuillmereApp::liveMenuInputs));
     app.launch(scene->delegate());
@@ -202,6 +193,12 @@ void addProgramCommands(ScriptHost& host) {
                   [runtime](const Args& a) {
                     if (a.size() != 1) throw ScriptError("open-url takes one URL");
                     runtime->app.openURL(a[0].text);
+                  });
+  host.addCommand("services", "services  (prints the services the program was assembled with: services: NAME, ...)",
+                  [runtime, h = &host](const Args& a) {
+                    if (!a.empty()) throw ScriptError("services takes no arguments");
+                    if (!runtime->scene) throw ScriptError("the program is not running");
+                    h->out() << "services: " << runtime->scene->delegate().dependencies().serviceList() << '\n';
                   });
   host.programWindows().statusMenuKey = [runtime](uint16_t keyCode, uint64_t modifiers) {
     return runtime->statusMenuKey(keyCode, modifiers);

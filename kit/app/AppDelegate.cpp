@@ -20,6 +20,7 @@
 #include "kit/app/LibraryOpenAlert.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/SettingsWindowController.h"
+#include "kit/execution/AXWindowChangeObserver.h"
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/overlays/OverlayServices.h"
@@ -136,6 +137,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   closeOtherInstances();
   if (env_.printLine) env_.printLine("[Quillmere] applicationDidFinishLaunching");
   AXTimeoutPolicy::applySystemWideTimeout();
+  // Moves of the windows the program looked at empty its cached window list.
+  AXWindowChangeObserver::installShared();
   if (env_.setAccessoryPolicy) env_.setAccessoryPolicy();
   setApplicationIcon();
   AppPreferences::registerDefaults();

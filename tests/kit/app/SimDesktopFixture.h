@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/services/ExecutionAvailability.h"
+#include "kit/execution/AXWindowChangeObserver.h"
 
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
@@ -16,8 +17,12 @@ struct SimDesktopFixture {
   // `launchedAtLogin`: the desktop starts the program as a login item.
   explicit SimDesktopFixture(bool launchedAtLogin = false)
       : sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, launchedAtLogin}} {}
-  // A launched delegate started the process's availability controller on this platform's defaults.
-  ~SimDesktopFixture() { ExecutionAvailabilityController::resetSharedForTesting(); }
+  // A launched delegate started the process's availability controller and window change observer on
+  // this platform.
+  ~SimDesktopFixture() {
+    ExecutionAvailabilityController::resetSharedForTesting();
+    AXWindowChangeObserver::uninstallShared();
+  }
 
   platform::TemporaryDirectory home;
   platform::VirtualMainLoop loop;
