@@ -1,10 +1,10 @@
 // quillmere: the program. On Linux it runs on the simulated desktop in real time: the probe switch answers
 // first, before any other start-up step, and creates no window, log file or service; otherwise the launch
 // phases run ("Full activation", then "Updater start") and the application main takes over until the
-// program quits or is told to end by SIGTERM or SIGINT, which it turns into the ordinary termination.
+// program quits or is told to end by SIGTERM, SIGINT or SIGHUP, which it turns into the ordinary termination.
 //
 //   quillmere [--home DIR]     the program's files under DIR (else QUILLMERE_HOME, else the XDG folders)
-#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <exception>
 #include <iostream>
@@ -14,17 +14,20 @@
 #include <vector>
 
 #include "core/backends/WindowControlBackend.h"
+#include "core/services/ExecutionAvailability.h"
 #include "core/services/Logger.h"
 #include "core/services/ScreenRecordingPermission.h"
 #include "fullkit/AppUpdater.h"
 #include "fullkit/QuillmereFull.h"
 #include "fullkit/TerminationSignalSources.h"
 #include "fullkit/UpdaterMenuExtension.h"
+#include "kit/analytics/AnalyticsHTTPSession.h"
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LaunchPhases.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
+#include "kit/execution/AXWindowChangeObserver.h"
 #include "kit/permissions/PermissionGrantState.h"
 #include "platform/Platform.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -67,15 +70,26 @@ int answerScreenRecordingProbe(const std::vector<std::string>& arguments) {
   return 0;
 }
 
+constexpr const char* kUsage =
+    "usage: quillmere [--home DIR]\n"
+    "Runs the window-arrangement program on its simulated desktop until it quits or is told to end\n"
+    "(SIGTERM, SIGINT or SIGHUP run its ordinary termination).\n"
+    "\n"
+    "  --home DIR   keep the program's files under DIR (else QUILLMERE_HOME, else the XDG folders)\n"
+    "  --help, -h   print this text and exit\n";
+
 struct CommandLine {
   std::optional<std::string> home;
+  bool help{false};
   std::string error;
 };
 
 CommandLine parse(const std::vector<std::string>& arguments) {
   CommandLine line;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == "--home" && i + 1 < arguments.size()) {
+    if (arguments[i] == "--help" || arguments[i] == "-h") {
+      line.help = true;
+    } else if (arguments[i] == "--home" && i + 1 < arguments.size()) {
       line.home = arguments[++i];
     } else if (arguments[i] == "--home") {
       line.error = "--home takes a folder";
@@ -94,8 +108,25 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
   sim::SimPlatform::Options options;
   if (line.home) options.root = *line.home;
   options.arguments = arguments;
+  // Other copies on the same home see this one, and the newest asks the older ones to quit.
+  options.registersProcess = true;
   sim::SimPlatform platform(loop, desktop, std::move(options));
   platform::ScopedPlatform installed(platform.record());
+  // Usage events go to the analytics service of the settings, over libcurl.
+  AnalyticsHTTPSession analytics(loop);
+  AnalyticsHTTPSession::ScopedShared analyticsInstalled(analytics);
+
+  // The one owner of SIGTERM, SIGINT and SIGHUP, from before the launch phases (the switcher takeover of
+  // the full flavour registers its emergency restore with it): a signal runs the ordinary termination, as
+  // the menu's Quit does, on the main loop.
+  TerminationSignalOwner::Options signalOptions;
+  signalOptions.mainLoop = &real;
+  auto removeSignalOwner = TerminationSignalOwner::install(
+      [&platform] { platform.ownApplication().terminate(); }, std::move(signalOptions));
+  struct RemoveOnExit {
+    std::function<void()> remove;
+    ~RemoveOnExit() { remove(); }
+  } signalOwner{std::move(removeSignalOwner)};
 
   // The simulated system's private functions and update feed stand in for the real ones.
   ScopedWindowControlBackend backend(WindowControlBackend::current());
@@ -105,22 +136,11 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
                     [] { AppUpdater::start(UpdaterMenuExtension::liveEnvironment()); });
 
   sim::SimApplicationHost app(platform);
-  // The application's terminate() (the menu's Quit, a newer copy's request) ends the program on the next
-  // turn through the host's shut-down: the delegate's termination, then the will-terminate observers.
+  // The application's terminate() (the menu's Quit, a newer copy's request, a signal) ends the program on
+  // the next turn through the host's shut-down: the delegate's termination, then the will-terminate
+  // observers.
   platform.ownApplication().setTerminationHandler([&app] { app.terminate(); });
   sim::SimRealTimeDriver driver(real, loop);
-  // A termination signal only raises a flag (the signal queue's thread); the main thread quits on its next
-  // tick through the application's terminate(), so the delegate's termination runs as for the menu's Quit.
-  auto endRequested = std::make_shared<std::atomic<bool>>(false);
-  TerminationSignalOptions signalOptions;
-  signalOptions.signals = {SIGTERM, SIGINT};
-  signalOptions.mainLoop = &real;
-  signalOptions.end = [](int) {};
-  signalOptions.log = [](const std::string& text) { Logger::info("[Launch] " + text); };
-  auto removeSignalSources = makeSignalSources([endRequested] { endRequested->store(true); }, signalOptions);
-  driver.setAfterTick([&] {
-    if (endRequested->exchange(false)) platform.ownApplication().terminate();
-  });
 
   QuillmereApp::Application application;
   application.host = &app.host();
@@ -131,11 +151,15 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
     driver.stop();
   };
   // The services the delegate starts live in this scope, so that they end before the platform they use.
-  LibraryGraph::installShared(LibraryGraph::open());
+  // The library opens on first use, in the delegate's library bootstrap.
   application.dependencies = [] { return AppDependencyContainer::make(); };
   int status = QuillmereApp::main(std::move(application));
-  removeSignalSources();
+  // Events still in flight (the clean-exit record among them) get a bounded time to arrive.
+  analytics.waitForRequestsInFlight(std::chrono::seconds(2));
+  loop.runUntilIdle();
   PermissionGrantState::resetShared();
+  ExecutionAvailabilityController::resetSharedForTesting();
+  AXWindowChangeObserver::uninstallShared();
   LibraryGraph::installShared(nullptr);
   AppUpdater::resetSharedForTesting();
   MenuBarExtensions::removeAll();
@@ -158,6 +182,10 @@ int main(int argc, char** argv) {
     }
   }
   CommandLine line = parse(arguments);
+  if (line.help) {
+    std::cout << kUsage;
+    return 0;
+  }
   if (!line.error.empty()) {
     std::cerr << "quillmere: " << line.error << '\n';
     return 2;

@@ -42,6 +42,9 @@ std::set<std::int32_t> DisabledHotKeySnapshot::take() {
 
 TerminationSignalHooks TerminationSignalHooks::live() {
   return {[](std::function<void()> restore) {
+    // In the program the signals have one owner: it terminates as usual and keeps the restore for when
+    // the termination cannot run.
+    if (auto remove = TerminationSignalOwner::addEmergencyRestore(restore)) return std::move(*remove);
     TerminationSignalOptions options;
     if (platform::Platform::installed()) options.mainLoop = platform::Platform::current().mainLoop;
     return makeSignalSources(std::move(restore), std::move(options));

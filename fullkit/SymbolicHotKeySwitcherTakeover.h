@@ -40,7 +40,9 @@ struct SymbolicHotKeyFunctions {
 // How the termination-signal handlers are installed: given the restore, answers the uninstall function.
 struct TerminationSignalHooks {
   std::function<std::function<void()>(std::function<void()> restore)> install;
-  // makeSignalSources for SIGTERM, SIGINT and SIGHUP, asking the installed platform's main loop first.
+  // With the program's signal owner installed: the restore is registered with it, for when the ordinary
+  // termination cannot run. Otherwise makeSignalSources for SIGTERM, SIGINT and SIGHUP, asking the
+  // installed platform's main loop first.
   static TerminationSignalHooks live();
 };
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/services/Logger.h"
 #include "platform/runloop/MainLoop.h"
@@ -37,22 +39,19 @@ extern "C" void onTerminationSignal(int signal) {
   errno = saved;
 }
 
-// Answered by whichever side runs the restore first: the main thread's block tells the signal queue.
+// The main loop's answer to the signal queue: the work posted to it has run.
 struct Answer {
   std::mutex mutex;
   std::condition_variable changed;
   bool done{false};
 };
 
+// The handlers of a set of signals and the serial thread that reads the pipe they write to; what a signal
+// does is `onSignal`, run on that thread.
 class Sources {
  public:
-  Sources(std::function<void()> restore, TerminationSignalOptions options)
-      : restore_(std::move(restore)), options_(std::move(options)) {
-    if (!options_.end) options_.end = endProcessWithSignal;
-    if (!options_.log) {
-      options_.log = [](const std::string& line) { Logger::info("[SwitcherTakeover] " + line); };
-    }
-  }
+  Sources(std::vector<int> signals, std::function<void(int)> onSignal)
+      : signals_(std::move(signals)), onSignal_(std::move(onSignal)) {}
 
   bool start() {
     int fds[2];
@@ -61,7 +60,7 @@ class Sources {
     writeFd_ = fds[1];
     ::fcntl(writeFd_, F_SETFL, O_NONBLOCK);
     thread_ = std::thread([this] { run(); });
-    for (int signal : options_.signals) {
+    for (int signal : signals_) {
       if (signal <= 0 || signal >= kSignalLimit) continue;
       gSignalPipes[signal].store(writeFd_ + 1);
       struct sigaction action {};
@@ -74,11 +73,11 @@ class Sources {
   }
 
   void stop() {
-    for (int signal : options_.signals) {
+    for (int signal : signals_) {
       if (signal <= 0 || signal >= kSignalLimit) continue;
-      ::signal(signal, SIG_DFL);
       int expected = writeFd_ + 1;
-      gSignalPipes[signal].compare_exchange_strong(expected, 0);
+      // Only the handlers still writing to this pipe are this set's to take back.
+      if (gSignalPipes[signal].compare_exchange_strong(expected, 0)) ::signal(signal, SIG_DFL);
     }
     if (writeFd_ >= 0) ::close(writeFd_);  // the queue reads the end of the pipe and stops
     writeFd_ = -1;
@@ -91,32 +90,52 @@ class Sources {
 
  private:
   void run() {
-    pthread_setname_np(pthread_self(), "switcher.signals");
+    pthread_setname_np(pthread_self(), "termination.sig");
     unsigned char byte = 0;
     while (true) {
       ssize_t n = ::read(readFd_, &byte, 1);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;
-      handle(byte);
+      onSignal_(byte);
+    }
+  }
+
+  std::vector<int> signals_;
+  std::function<void(int)> onSignal_;
+  int readFd_{-1};
+  int writeFd_{-1};
+  std::thread thread_;
+};
+
+// Posts `work` to `loop` and waits at most `limit` for it to have run; true when it ran in time.
+bool runOnMainLoopWithin(platform::MainLoop& loop, std::function<void()> work, std::chrono::milliseconds limit) {
+  auto answer = std::make_shared<Answer>();
+  loop.postFromAnyThread([work = std::move(work), answer] {
+    work();
+    std::lock_guard lock(answer->mutex);
+    answer->done = true;
+    answer->changed.notify_all();
+  });
+  std::unique_lock lock(answer->mutex);
+  return answer->changed.wait_for(lock, limit, [&] { return answer->done; });
+}
+
+// What the switcher takeover's own sources do with a signal: restore (on the main thread when it answers),
+// then end the process.
+class TakeoverSignalPath {
+ public:
+  TakeoverSignalPath(std::function<void()> restore, TerminationSignalOptions options)
+      : restore_(std::move(restore)), options_(std::move(options)) {
+    if (!options_.end) options_.end = endProcessWithSignal;
+    if (!options_.log) {
+      options_.log = [](const std::string& line) { Logger::info("[SwitcherTakeover] " + line); };
     }
   }
 
   void handle(int signal) {
     const std::string name = "signal " + std::to_string(signal);
     options_.log(name + ": restoring the system hot keys on the main thread");
-    bool answered = false;
-    if (options_.mainLoop) {
-      auto answer = std::make_shared<Answer>();
-      auto restore = restore_;
-      options_.mainLoop->postFromAnyThread([restore, answer] {
-        restore();
-        std::lock_guard lock(answer->mutex);
-        answer->done = true;
-        answer->changed.notify_all();
-      });
-      std::unique_lock lock(answer->mutex);
-      answered = answer->changed.wait_for(lock, options_.mainThreadWait, [&] { return answer->done; });
-    }
+    const bool answered = options_.mainLoop && runOnMainLoopWithin(*options_.mainLoop, restore_, options_.mainThreadWait);
     if (!answered) {
       options_.log(name + ": the main thread did not answer; restoring on the signal queue");
       restore_();
@@ -125,12 +144,73 @@ class Sources {
     options_.end(signal);
   }
 
+ private:
   std::function<void()> restore_;
   TerminationSignalOptions options_;
-  int readFd_{-1};
-  int writeFd_{-1};
-  std::thread thread_;
 };
+
+// The program's one owner of the termination signals (see TerminationSignalOwner).
+class Owner {
+ public:
+  Owner(std::function<void()> terminate, TerminationSignalOwner::Options options)
+      : terminate_(std::move(terminate)), options_(std::move(options)) {
+    if (!options_.end) options_.end = endProcessWithSignal;
+    if (!options_.log) options_.log = [](const std::string& line) { Logger::info("[Termination] " + line); };
+  }
+
+  void handle(int signal) {
+    const std::string name = "signal " + std::to_string(signal);
+    if (terminating_) {
+      options_.log(name + " during the termination: " + endingWithoutIt());
+      endNow(signal);
+      return;
+    }
+    terminating_ = true;
+    options_.log(name + ": starting the program's termination");
+    if (options_.mainLoop && runOnMainLoopWithin(*options_.mainLoop, terminate_, options_.mainLoopWait)) return;
+    options_.log(name + ": the main loop did not answer within " + std::to_string(options_.mainLoopWait.count()) +
+                 " ms; " + endingWithoutIt());
+    endNow(signal);
+  }
+
+  std::function<void()> addEmergencyRestore(std::function<void()> restore) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t id = ++lastRestoreID_;
+    restores_.emplace_back(id, std::move(restore));
+    return [this, id] {
+      std::lock_guard lock(mutex_);
+      std::erase_if(restores_, [id](const auto& entry) { return entry.first == id; });
+    };
+  }
+
+ private:
+  std::string endingWithoutIt() {
+    std::lock_guard lock(mutex_);
+    return restores_.empty() ? "ending the process without it"
+                             : "restoring the system hot keys on the signal queue and ending the process without it";
+  }
+
+  void endNow(int signal) {
+    std::vector<std::function<void()>> restores;
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& entry : restores_) restores.push_back(entry.second);
+    }
+    for (const auto& restore : restores) restore();
+    options_.log("signal " + std::to_string(signal) + ": ending the process");
+    options_.end(signal);
+  }
+
+  std::function<void()> terminate_;
+  TerminationSignalOwner::Options options_;
+  bool terminating_{false};  // the signal queue's own
+  std::mutex mutex_;
+  std::uint64_t lastRestoreID_{0};
+  std::vector<std::pair<std::uint64_t, std::function<void()>>> restores_;
+};
+
+std::mutex gOwnerMutex;
+std::shared_ptr<Owner> gOwner;
 
 }  // namespace
 
@@ -140,12 +220,50 @@ void endProcessWithSignal(int signal) {
 }
 
 std::function<void()> makeSignalSources(std::function<void()> restore, TerminationSignalOptions options) {
-  auto sources = std::make_shared<Sources>(std::move(restore), std::move(options));
+  auto signals = options.signals;
+  auto path = std::make_shared<TakeoverSignalPath>(std::move(restore), std::move(options));
+  auto sources = std::make_shared<Sources>(std::move(signals), [path](int signal) { path->handle(signal); });
   if (!sources->start()) {
     Logger::warning("[SwitcherTakeover] could not watch the termination signals");
     return [] {};
   }
   return [sources] { sources->stop(); };
+}
+
+std::function<void()> TerminationSignalOwner::install(std::function<void()> terminate, Options options) {
+  auto signals = options.signals;
+  auto owner = std::make_shared<Owner>(std::move(terminate), std::move(options));
+  auto sources = std::make_shared<Sources>(std::move(signals), [owner](int signal) { owner->handle(signal); });
+  if (!sources->start()) {
+    Logger::warning("[Termination] could not watch the termination signals");
+    return [] {};
+  }
+  {
+    std::lock_guard lock(gOwnerMutex);
+    gOwner = owner;
+  }
+  return [sources, owner] {
+    sources->stop();
+    std::lock_guard lock(gOwnerMutex);
+    if (gOwner == owner) gOwner.reset();
+  };
+}
+
+bool TerminationSignalOwner::isInstalled() {
+  std::lock_guard lock(gOwnerMutex);
+  return static_cast<bool>(gOwner);
+}
+
+std::optional<std::function<void()>> TerminationSignalOwner::addEmergencyRestore(std::function<void()> restore) {
+  std::shared_ptr<Owner> owner;
+  {
+    std::lock_guard lock(gOwnerMutex);
+    owner = gOwner;
+  }
+  if (!owner) return std::nullopt;
+  auto remove = owner->addEmergencyRestore(std::move(restore));
+  // The owner lives while a registration does, so the removal never outlives it.
+  return [owner, remove] { remove(); };
 }
 
 }  // namespace quillmere

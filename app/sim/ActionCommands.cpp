@@ -1,12 +1,13 @@
-// quillmere-sim and the action engine: runs one action as a keyboard shortcut would, before shortcuts
-// exist, and prints how it ended.
+// quillmere-sim and the action engine: runs one action as a keyboard shortcut would (through the
+// registry of the library and the dispatch service, which writes its "[ActionApply]" line), and prints
+// how it ended.
 //
 //   action ACTION_ID [window WINDOW]
 //
 // Without `window` the request names no window and the shortcut targeting picks one (the window under
 // the pointer, else the front window); with it the request names that window. Prints one line:
 //   action ID: OUTCOME [X,Y,W,H] [failure REASON] [(ANALYTICS[: REASON])] [toast shown]
-// or "action ID: actionNotFound" for an id nothing names, "action ID: error KIND" for an action that
+// or "action ID: actionNotFound" for an id the registry does not hold, "action ID: error KIND" for an action that
 // could not run at all. The full flavour writes windows through Accessibility, the sandboxed one through
 // the helper script.
 #include <memory>
@@ -17,12 +18,10 @@
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AXAccess.h"
 #include "core/services/OwnWindowProtection.h"
+#include "kit/actions/ActionDispatchService.h"
 #include "kit/execution/ActionExecutor.h"
-#include "kit/execution/ActionLookup.h"
 #include "kit/execution/ActionWindowHistory.h"
-#include "kit/execution/AXWindowChangeObserver.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
-#include "kit/windows/WindowChangeObservation.h"
 #include "kit/windows/Window.h"
 #include "kit/windows/WindowUtil.h"
 #include "platform/runloop/Promise.h"
@@ -40,18 +39,9 @@ class ActionSession {
   explicit ActionSession(ScriptHost& host) {
     if (host.options().flavour == "full") backend_.emplace(WindowControlBackend::accessibility);
     reset();
-    // As at start-up: moves of the windows the program looked at empty the cached window list.
-    WindowChangeObservation::setObserver([this](pid_t pid) { changeObserver_.observe(pid); });
   }
   ~ActionSession() {
-    WindowChangeObservation::setObserver({});
-    executor_.reset();
     reset();
-  }
-
-  ActionExecutor& executor() {
-    if (!executor_) executor_ = std::make_unique<ActionExecutor>(ActionExecutor::defaultDependencies());
-    return *executor_;
   }
 
  private:
@@ -63,8 +53,6 @@ class ActionSession {
   }
 
   std::optional<ScopedWindowControlBackend> backend_;
-  AXWindowChangeObserver changeObserver_;
-  std::unique_ptr<ActionExecutor> executor_;
 };
 
 std::string_view errorName(ActionError::Kind kind) {
@@ -93,9 +81,9 @@ std::string describe(const ActionResult& r) {
   return out;
 }
 
-platform::Task<ActionResult> run(ActionExecutor* executor, ResolvedActionExecutionRequest request) {
-  auto execution = executor->execute(std::move(request));
-  co_return co_await std::move(execution);
+platform::Task<ActionResult> dispatch(ActionExecutionRequest request) {
+  auto applying = ActionDispatchService::shared().apply(std::move(request));
+  co_return co_await std::move(applying);
 }
 
 }  // namespace
@@ -106,6 +94,7 @@ void addActionCommands(ScriptHost& host) {
   host.addCommand(
       "action", "action ACTION_ID [window WINDOW]  (runs the action as a keyboard shortcut would and prints its result)",
       [h, session](const Args& a) {
+        (void)session;  // the engine's run lasts as long as the command
         if (a.empty()) throw ScriptError("missing action id");
         if (a.size() != 1 && !(a.size() == 3 && a[1].text == "window")) {
           throw ScriptError("expected ACTION_ID [window WINDOW]");
@@ -116,18 +105,13 @@ void addActionCommands(ScriptHost& host) {
 
         std::ostream& out = h->out();
         out << "action " << id.rawValue() << ": ";
-        auto action = ActionLookup::action(id);
-        if (!action) {
-          out << "actionNotFound\n";
-          return;
-        }
         ActionExecutionRequest request;
         request.actionID = id;
         request.source = TriggerSource::keyboard;
         request.window = window;
         platform::Promise<ActionResult> promise;
         auto future = promise.future();
-        auto task = run(&session->executor(), ResolvedActionExecutionRequest::resolving(request, *action));
+        auto task = dispatch(std::move(request));
         platform::TaskHandle handle = platform::spawn(h->loop(), std::move(task), promise);
         h->loop().advanceUntil([&] { return future.ready(); }, platform::seconds(60));
         if (!future.ready()) {
@@ -139,6 +123,9 @@ void addActionCommands(ScriptHost& host) {
           out << describe(result) << '\n';
           // A failure reports as a keyboard shortcut's would.
           RuntimeToastPresenter::shared().presentFeedback(result, TriggerSource::keyboard);
+        } catch (const ActionDispatchError&) {
+          out << "actionNotFound\n";
+          return;
         } catch (const ActionError& e) {
           out << "error " << errorName(e.kind()) << '\n';
         } catch (const ActionExecutionFailure& e) {

@@ -1,6 +1,7 @@
 // The built-in commands of quillmere-sim: displays, the pointer, time and quitting.
 #include <ostream>
 
+#include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
 
 namespace quillmere::simhost {
@@ -39,10 +40,11 @@ void addDesktopCommands(ScriptHost& host) {
            << formatNumber(d.scale) << (d.main ? " main" : "") << '\n';
     }
   });
-  host.addCommand("pointer move", "pointer move X,Y", [h](const Args& a) {
-    if (a.size() != 1) throw ScriptError("expected a point");
-    h->desktop().movePointer(parsePoint(a[0].text));
-  });
+  host.addCommand("pointer move", "pointer move X,Y  (the program's windows it leaves, enters and moves over are told)",
+                  [h](const Args& a) {
+                    if (a.size() != 1) throw ScriptError("expected a point");
+                    h->programWindows().movePointer(parsePoint(a[0].text));
+                  });
   host.addCommand("wait", "wait SECONDS", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected seconds");
     double s = parseNumber(a[0].text, "seconds");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
 #include "platform/cg/Event.h"
 #include "platform/sim/SimGestures.h"
@@ -149,13 +150,16 @@ void addGestureCommands(ScriptHost& host) {
     report(*h, "scroll " + a[0].text, passed);
   });
 
-  host.addCommand("click", "click left|right|middle at X,Y", [h](const Args& a) {
+  host.addCommand("click", "click left|right|middle at X,Y  (in the program's own window there, that window is clicked)",
+                  [h](const Args& a) {
     if (a.size() != 3) throw ScriptError("expected a button and \"at X,Y\"");
     const std::string& button = a[0].text;
     if (button != "left" && button != "right" && button != "middle") throw ScriptError("bad button \"" + button + "\"");
     moveTo(*h, a, 1);
     bool passed;
-    if (button == "middle") {
+    if (button != "middle" && h->programWindows().click(button == "left")) {
+      passed = false;  // the program's own window took it
+    } else if (button == "middle") {
       passed = script(*h).middleClick();
     } else {
       auto& events = h->platform().events();

@@ -1,23 +1,18 @@
 // quillmere-sim commands for the simulated user's keyboard: `key COMBO` types a key with its modifiers.
-// The key goes through the event taps to the focused application, as a real keyboard's would.
+// The key goes where a real keyboard's would: an open status menu, a global shortcut, the program's key
+// window while the program is in front, else through the event taps to the focused application.
 #include <algorithm>
 #include <cctype>
 
+#include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
 #include "platform/cg/Event.h"
 #include "platform/cg/KeyCodes.h"
 
 namespace quillmere::simhost {
 
-namespace {
-
-struct KeyCombo {
-  uint16_t keyCode{0};
-  uint64_t modifiers{0};
-};
-
 // "ctrl+opt+shift+cmd+fn+KEY": modifiers (any order, each once) joined by "+", the key last.
-KeyCombo parseCombo(const std::string& text) {
+KeyCombo parseKeyCombo(const std::string& text) {
   using platform::EventFlags;
   static constexpr std::pair<std::string_view, uint64_t> kModifiers[] = {
       {"ctrl", EventFlags::control}, {"opt", EventFlags::option},     {"shift", EventFlags::shift},
@@ -55,19 +50,24 @@ KeyCombo parseCombo(const std::string& text) {
   return combo;
 }
 
-}  // namespace
-
 void addInputCommands(ScriptHost& host) {
   ScriptHost* h = &host;  // the host outlives its command table
-  host.addCommand("key", "key [ctrl+][opt+][shift+][cmd+][fn+]KEY", [h](const Args& a) {
+  host.addCommand("key",
+                  "key [ctrl+][opt+][shift+][cmd+][fn+]KEY  (to the open status menu, else a global shortcut, else "
+                  "the program's key window while the program is in front, else the focused application)",
+                  [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one key combination");
-    KeyCombo combo = parseCombo(a[0].text);
+    KeyCombo combo = parseKeyCombo(a[0].text);
     // Modifiers held by `hold` join the combination until `release`.
     using platform::EventFlags;
     combo.modifiers |= h->platform().events().modifierFlags() &
                        (EventFlags::control | EventFlags::option | EventFlags::shift | EventFlags::command | EventFlags::function);
-    // A registered global shortcut is taken by the registrar; anything else reaches the focused app.
+    // An open menu has the keyboard; then a registered global shortcut is taken by the registrar; then
+    // the program's key window, when the program is in front; anything else reaches the focused app.
+    ProgramWindows& program = h->programWindows();
+    if (program.statusMenuKey && program.statusMenuKey(combo.keyCode, combo.modifiers)) return;
     if (!h->platform().hotKeys().press(combo.keyCode, combo.modifiers).empty()) return;
+    if (program.key(combo.keyCode, combo.modifiers)) return;
     h->platform().events().pressKey(combo.keyCode, combo.modifiers);
   });
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <ostream>
 
+#include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
 #include "app/sim/WindowObject.h"
 #include "core/backends/WindowControlBackend.h"
@@ -134,13 +135,7 @@ void addOverlayCommands(ScriptHost& host) {
     }
     // A press and release at the capsule's centre, through the window as the pointer's click would go.
     const platform::Rect f = toast->window().frame();
-    platform::ui::MouseEvent down;
-    down.type = platform::ui::MouseEvent::Type::down;
-    down.location = platform::Point{f.width() / 2, f.height() / 2};
-    platform::ui::MouseEvent up = down;
-    up.type = platform::ui::MouseEvent::Type::up;
-    toast->window().sendMouse(down);
-    toast->window().sendMouse(up);
+    ProgramWindows::press(toast->window(), platform::Point{f.width() / 2, f.height() / 2});
     h->loop().runUntilIdle();
     h->out() << "toast click: " << targetName(target->kind()) << '\n';
   });

@@ -3,18 +3,23 @@
 // on the next turn; its scene: the menu-bar item and its status menu), and `quit`, the end of the script
 // or the end of the host runs the delegate's termination.
 //
-//   open-url URL    another program sends a get-URL event with URL as its direct object
-//   services        prints the services the program was assembled with ("services: window drags, ...")
+//   open-url URL         another program sends a get-URL event with URL as its direct object
+//   services             prints the services the program was assembled with ("services: window drags, ...")
+//   click status-item    the program's menu-bar item is pressed: its status menu opens
+//   menu                 prints the status menu (opening it first, as a click would, when it is closed)
+//   menu choose ID       chooses an item of the status menu, which closes
 #include <memory>
 #include <optional>
 #include <ostream>
 
+#include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AppEnvironment.h"
 #include "core/services/AppPreferences.h"
 #include "core/services/CursorHooks.h"
+#include "core/services/ExecutionAvailability.h"
 #include "fullkit/AppUpdater.h"
 #include "fullkit/QuillmereFull.h"
 #include "fullkit/SkyLightCursorControllers.h"
@@ -28,6 +33,7 @@
 #include "kit/app/QuillmereApp.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/app/StatusMenu.h"
+#include "kit/execution/AXWindowChangeObserver.h"
 #include "kit/permissions/PermissionGrantState.h"
 #include "kit/settings/Acknowledgements.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
@@ -35,6 +41,7 @@
 #include "kit/windows/Window.h"
 #include "kit/workspaces/WorkspaceSpacesService.h"
 #include "platform/appkit/MenuTracking.h"
+#include "platform/cg/KeyCodes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/private/PrivateLoader.h"
 #include "platform/sim/SimApplicationHost.h"
@@ -76,7 +83,7 @@ struct ProgramRuntime {
     env.startsLoginItems = false;
     env.presentLibraryOpenAlert = [h = &host](LibraryOpenIssue issue) { return presentAlert(*h, std::move(issue)); };
     scene = std::make_unique<QuillmereApp>(std::move(deps), std::move(env),
-                                           QuillmereApp::statusMenu([this] { return menuInputs(); }));
+                                           QuillmereApp::statusMenu(QuillmereApp::liveMenuInputs));
     app.launch(scene->delegate());
   }
 
@@ -86,8 +93,11 @@ struct ProgramRuntime {
     // The program's services end with it, while the windows and overlays they hold still have their hosts.
     scene.reset();
     putBackFullFlavourHooks();
-    // The grant state observes this run's notification centre; the next run in this process makes its own.
+    // The grant state and the availability controller observe this run's platform; the next run in this
+    // process starts them afresh.
     PermissionGrantState::resetShared();
+    ExecutionAvailabilityController::resetSharedForTesting();
+    AXWindowChangeObserver::uninstallShared();
   }
 
   // The process-wide hooks the activation wrote go back to their defaults, so that the next run in this
@@ -121,28 +131,49 @@ struct ProgramRuntime {
     return LibraryOpenAlert::present(std::move(issue), std::move(e));
   }
 
-  StatusMenu::Inputs menuInputs() {
-    StatusMenu::Inputs in;
-    in.isEnabled = [] { return AppPreferences::isEnabled(); };
-    in.setEnabled = [](bool value) { AppPreferences::setEnabled(value); };
-    in.showSettings = [] { SettingsWindowController::shared().show(); };
-    in.quit = [h = &host] { h->platform().ownApplication().terminate(); };
-    in.appName = AppDisplayName::current();
-    return in;
-  }
-
-  // The status item's menu opens: the application tells that a menu began tracking from the status bar.
+  // The status item is pressed: its menu opens, and the application tells that a menu began tracking
+  // from the status bar.
   void openStatusMenu() {
+    if (scene) scene->menuBarExtra().setMenuOpen(true);
     platform::Notification opened(platform::MenuTracking::didBeginTrackingNotification);
     opened.userInfo.emplace(platform::MenuTracking::currentEventWindowClassKey,
                             std::string(platform::MenuTracking::statusBarWindowClass));
     host.platform().notifications().post(opened);
   }
+  bool isStatusMenuOpen() const { return scene && scene->menuBarExtra().isMenuOpen(); }
+  void closeStatusMenu() {
+    if (scene) scene->menuBarExtra().setMenuOpen(false);
+  }
+
+  // The open menu's keys: escape closes it; an enabled item's key equivalent chooses that item.
+  bool statusMenuKey(uint16_t keyCode, uint64_t modifiers) {
+    if (!isStatusMenuOpen()) return false;
+    if (keyCode == platform::keyCodeForName("escape")) {
+      closeStatusMenu();
+      return true;
+    }
+    const StatusBarMenuView menu = statusMenu();
+    for (const auto& item : menu.items()) {
+      if (item.isSeparator() || item.keyEquivalent.empty() || !item.enabled) continue;
+      KeyCombo combo;
+      try {
+        combo = parseKeyCombo(item.keyEquivalent);
+      } catch (const ScriptError&) {
+        continue;  // an equivalent the simulated keyboard cannot type
+      }
+      if (combo.keyCode != keyCode || combo.modifiers != modifiers) continue;
+      closeStatusMenu();
+      menu.choose(item.identifier);
+      host.loop().runUntilIdle();
+      return true;
+    }
+    return true;  // a menu that is tracking swallows other keys
+  }
 
   // The scene's status menu; before the program started, one over the same inputs.
   StatusBarMenuView statusMenu() {
     if (scene) return scene->statusMenu();
-    return QuillmereApp::statusMenu([this] { return menuInputs(); });
+    return QuillmereApp::statusMenu(QuillmereApp::liveMenuInputs);
   }
 
   ScriptHost& host;
@@ -169,10 +200,20 @@ void addProgramCommands(ScriptHost& host) {
                     if (!runtime->scene) throw ScriptError("the program is not running");
                     h->out() << "services: " << runtime->scene->delegate().dependencies().serviceList() << '\n';
                   });
-  host.addCommand("menu", "menu  (prints the status menu: IDENTIFIER \"TITLE\" enabled|disabled [checked], separators as ---)",
+  host.programWindows().statusMenuKey = [runtime](uint16_t keyCode, uint64_t modifiers) {
+    return runtime->statusMenuKey(keyCode, modifiers);
+  };
+  host.addCommand("click status-item", "click status-item  (presses the program's item in the menu bar: its menu opens)",
+                  [runtime](const Args& a) {
+                    if (!a.empty()) throw ScriptError("click status-item takes no arguments");
+                    runtime->openStatusMenu();
+                  });
+  host.addCommand("menu",
+                  "menu  (prints the status menu, opening it first as a click would: IDENTIFIER \"TITLE\" "
+                  "enabled|disabled [checked], separators as ---)",
                   [runtime, h = &host](const Args& a) {
                     if (!a.empty()) throw ScriptError("menu takes no arguments (or: menu choose IDENTIFIER)");
-                    runtime->openStatusMenu();
+                    if (!runtime->isStatusMenuOpen()) runtime->openStatusMenu();
                     for (const auto& item : runtime->statusMenu().items()) {
                       if (item.isSeparator()) {
                         h->out() << "---\n";
@@ -185,11 +226,13 @@ void addProgramCommands(ScriptHost& host) {
   host.addCommand("menu choose", "menu choose IDENTIFIER  (chooses a status-menu item, as a click would)",
                   [runtime](const Args& a) {
                     if (a.size() != 1) throw ScriptError("menu choose takes one item identifier");
-                    runtime->openStatusMenu();
+                    if (!runtime->isStatusMenuOpen()) runtime->openStatusMenu();
                     const StatusBarMenuView menu = runtime->statusMenu();
                     bool known = false;
                     for (const auto& item : menu.items()) known = known || (!item.isSeparator() && item.identifier == a[0].text);
                     if (!known) throw ScriptError("no menu item \"" + a[0].text + "\"");
+                    // Choosing an item closes the menu, as a click on it would.
+                    runtime->closeStatusMenu();
                     if (!menu.choose(a[0].text)) throw ScriptError("menu item \"" + a[0].text + "\" is disabled");
                   });
 }

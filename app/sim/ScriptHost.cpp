@@ -1,5 +1,7 @@
 #include "app/sim/ScriptHost.h"
 
+#include "app/sim/ProgramWindows.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,7 @@ ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions optio
     analyticsSession_ = std::make_unique<AnalyticsHTTPSession>(loop_);
     analyticsInstalled_ = std::make_unique<AnalyticsHTTPSession::ScopedShared>(*analyticsSession_);
   }
+  programWindows_ = std::make_unique<ProgramWindows>(*this);
   registerAllCommands(*this);
 }
 

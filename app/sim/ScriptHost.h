@@ -19,6 +19,8 @@
 
 namespace quillmere::simhost {
 
+class ProgramWindows;
+
 // A command's arguments: the words after the command's own words, quotes removed from quoted words.
 struct Word {
   std::string text;
@@ -72,6 +74,8 @@ class ScriptHost {
   sim::SimPlatform& platform() { return *platform_; }
   std::ostream& out() { return out_; }
   const ScriptOptions& options() const { return options_; }
+  // The program's own windows as the pointer and the keyboard reach them.
+  ProgramWindows& programWindows() { return *programWindows_; }
 
   // Splits a line into words; double quotes group a word (backslash escapes a quote). Throws ScriptError.
   static std::vector<Word> tokenize(const std::string& line);
@@ -95,6 +99,7 @@ class ScriptHost {
   // Analytics requests of the run, when --analytics-url named a service.
   std::unique_ptr<AnalyticsHTTPSession> analyticsSession_;
   std::unique_ptr<AnalyticsHTTPSession::ScopedShared> analyticsInstalled_;
+  std::unique_ptr<ProgramWindows> programWindows_;
   std::map<std::string, Command> commands_;
   bool quit_{false};
   std::function<void()> startProgram_;
@@ -118,5 +123,11 @@ platform::Rect parseRect(const std::string& text);    // X,Y,W,H
 const sim::AppWindow& windowArg(ScriptHost& host, const Word& word);
 std::string formatNumber(double value);               // integers without a fraction, else up to 3 places
 std::string formatRect(const platform::Rect& r);      // X,Y,W,H
+// A key with its modifiers: "ctrl+opt+shift+cmd+fn+KEY", modifiers in any order, each once.
+struct KeyCombo {
+  uint16_t keyCode{0};
+  uint64_t modifiers{0};
+};
+KeyCombo parseKeyCombo(const std::string& text);
 
 }  // namespace quillmere::simhost

@@ -67,6 +67,12 @@ void ExecutionAvailabilityController::start() {
   refresh();
 }
 
+void ExecutionAvailabilityController::resetSharedForTesting() {
+  auto& controller = shared();
+  controller.defaultsObserver_ = {};
+  controller.observedInputs_.reset();
+}
+
 void ExecutionAvailabilityController::refresh() {
   bool trusted = isAccessibilityTrustedProvider_();
   bool enabled = isUserEnabledProvider_();

@@ -67,6 +67,9 @@ class ExecutionAvailabilityController {
   // Observes user-defaults changes of the preferences' store (once; a second call does nothing) and
   // refreshes. The observation lasts as long as the controller.
   void start();
+  // The shared controller as before start(): no observer, no reading (a host whose platform ends before
+  // the process does, and the next run of a host that starts the program again).
+  static void resetSharedForTesting();
   // Reads the inputs; the first reading is stored silently, a later change is logged and announced.
   void refresh();
   // While observing and once read, the stored switch; otherwise the provider's answer now.

@@ -20,6 +20,7 @@
 #include "kit/app/LibraryOpenAlert.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/SettingsWindowController.h"
+#include "kit/execution/AXWindowChangeObserver.h"
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/overlays/OverlayServices.h"
@@ -136,6 +137,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   closeOtherInstances();
   if (env_.printLine) env_.printLine("[Quillmere] applicationDidFinishLaunching");
   AXTimeoutPolicy::applySystemWideTimeout();
+  // Moves of the windows the program looked at empty its cached window list.
+  AXWindowChangeObserver::installShared();
   if (env_.setAccessoryPolicy) env_.setAccessoryPolicy();
   setApplicationIcon();
   AppPreferences::registerDefaults();
@@ -166,6 +169,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   }
 
   if (env_.startsLoginItems) LoginItemService::shared()->start();
+  LaunchSignposts::measure("Permissions", [&] { startPermissions(); });
   startLaunchPrompts();
 
   if (auto* center = platform::Platform::installed() ? platform::Platform::current().notifications : nullptr) {
@@ -187,6 +191,12 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::bootstrapLibrary() {
   if (!dependencies_.makeLibrary) return;
   dependencies_.makeLibrary().bootstrap();
+}
+
+void AppDelegate::startPermissions() {
+  // Its first reading is what the shortcut and gesture managers start from; a change of the switch or a
+  // permission later is announced to them.
+  ExecutionAvailabilityController::shared().start();
 }
 
 void AppDelegate::startTriggers() {
@@ -290,6 +300,8 @@ void AppDelegate::applicationWillTerminate() {
   settingsShowObserver_.reset();
   settingsHideObserver_.reset();
   if (env_.host) env_.host->removeGetURLHandler();
+  // The window helper's child process ends with the program, not after it.
+  SystemEventsWindowBridge::shutDown();
 }
 
 // ---- Usage observers, heartbeat and the screen-recording probe ----------------------------------------

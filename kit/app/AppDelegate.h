@@ -128,6 +128,8 @@ class AppDelegate final : public platform::ApplicationDelegate {
 
  private:
   void bootstrapLibrary();
+  // The "Permissions" phase: execution availability starts watching its inputs.
+  void startPermissions();
   void startTriggers();
   void scheduleDeferredLaunch();
   void runDeferredLaunch();

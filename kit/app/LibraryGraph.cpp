@@ -9,6 +9,7 @@
 #include "core/services/AppEnvironment.h"
 #include "core/services/AppPreferences.h"
 #include "core/services/FeatureGate.h"
+#include "core/services/LaunchSignposts.h"
 #include "core/services/Logger.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/app/AppDependencyContainer.h"
@@ -126,7 +127,13 @@ std::unique_ptr<LibraryGraph> LibraryGraph::open() {
     LibraryDatabase::migrator().migrate(*database);
     return make(std::move(database), std::nullopt);
   }
-  auto result = LibraryDatabase::openOnDisk(std::nullopt, 3.0, std::chrono::system_clock::now());
+  return openOnDisk(std::nullopt);
+}
+
+std::unique_ptr<LibraryGraph> LibraryGraph::openOnDisk(const std::optional<std::filesystem::path>& appSupportDirectory) {
+  auto result = LaunchSignposts::measure(openIntervalName, [&] {
+    return LibraryDatabase::openOnDisk(appSupportDirectory, 3.0, std::chrono::system_clock::now());
+  });
   return AppDependencyContainer::makeLibraryGraph(std::move(result.database), std::move(result.issue));
 }
 

@@ -9,6 +9,7 @@
 // (LibraryEnvironment::current()). A test binds its own with ScopedOverride. Main thread.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,6 +37,11 @@ class LibraryGraph final : public LibraryEnvironment {
   // A new graph over the on-disk library (in memory in a test process), feeding the shared snapshot box;
   // not started.
   static std::unique_ptr<LibraryGraph> open();
+  // The on-disk branch of open(), in the launch interval "Library open": the library file under
+  // `appSupportDirectory` (none: the program's own folder), a damaged or unreadable one reported as the
+  // library's open issue.
+  static std::unique_ptr<LibraryGraph> openOnDisk(const std::optional<std::filesystem::path>& appSupportDirectory);
+  static constexpr const char* openIntervalName = "Library open";
   // Over a given database, feeding `box` (none: the shared box).
   static std::unique_ptr<LibraryGraph> make(std::shared_ptr<DatabaseQueue> database, std::optional<LibraryOpenIssue> issue,
                                             SnapshotBox* box = nullptr, std::unique_ptr<ShortcutStoring> shortcutStore = nullptr,

@@ -2,6 +2,7 @@
 
 #include "core/services/AppEnvironment.h"
 #include "core/services/AppPreferences.h"
+#include "kit/app/SettingsWindowController.h"
 #include "kit/permissions/PermissionGrantState.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
@@ -27,6 +28,7 @@ StatusMenu::Inputs QuillmereApp::liveMenuInputs() {
   StatusMenu::Inputs in;
   in.isEnabled = [] { return AppPreferences::isEnabled(); };
   in.setEnabled = [](bool value) { AppPreferences::setEnabled(value); };
+  in.showSettings = [] { SettingsWindowController::shared().show(); };
   in.quit = [] {
     if (platform::Platform::installed() && platform::Platform::current().ownApplication)
       platform::Platform::current().ownApplication->terminate();

@@ -34,7 +34,7 @@ class QuillmereApp {
     // The delegate's environment and the composition root for this application.
     std::function<AppDependencyContainer()> dependencies;
     std::function<AppDelegate::Environment(platform::ApplicationHost&)> environment;
-    // The status menu's inputs; none: the live ones (the "enabled" default, the application's terminate).
+    // The status menu's inputs; none: the live ones (see liveMenuInputs()).
     std::function<StatusMenu::Inputs()> menuInputs;
   };
 
@@ -49,7 +49,7 @@ class QuillmereApp {
   const StatusBarMenuView& statusMenu() const { return menu_; }
   platform::ui::MenuBarExtra& menuBarExtra() { return *extra_; }
 
-  // The status menu's live inputs: the "enabled" default and the application's terminate.
+  // The status menu's live inputs: the "enabled" default, the settings window and the application's terminate.
   static StatusMenu::Inputs liveMenuInputs();
   // The status menu over `inputs` and the shared grant state.
   static StatusBarMenuView statusMenu(std::function<StatusMenu::Inputs()> inputs);

@@ -1,5 +1,6 @@
 #include "kit/execution/AXWindowChangeObserver.h"
 
+#include <memory>
 #include <string>
 
 #include "kit/windows/WindowChangeObservation.h"
@@ -29,13 +30,28 @@ AXWindowChangeObserver::~AXWindowChangeObserver() {
   }
 }
 
-AXWindowChangeObserver& AXWindowChangeObserver::shared() {
-  static AXWindowChangeObserver observer;
+namespace {
+
+std::unique_ptr<AXWindowChangeObserver>& sharedObserver() {
+  static std::unique_ptr<AXWindowChangeObserver> observer;
   return observer;
+}
+
+}  // namespace
+
+AXWindowChangeObserver& AXWindowChangeObserver::shared() {
+  auto& observer = sharedObserver();
+  if (!observer) observer = std::make_unique<AXWindowChangeObserver>();
+  return *observer;
 }
 
 void AXWindowChangeObserver::installShared() {
   WindowChangeObservation::setObserver([](pid_t pid) { shared().observe(pid); });
+}
+
+void AXWindowChangeObserver::uninstallShared() {
+  WindowChangeObservation::setObserver({});
+  sharedObserver().reset();
 }
 
 void AXWindowChangeObserver::observe(pid_t pid) {

@@ -41,6 +41,9 @@ class AXWindowChangeObserver {
   static AXWindowChangeObserver& shared();
   // Installs the shared observer as the window object's change observation (start-up).
   static void installShared();
+  // Takes it away again and ends the shared observer, with its registrations (a host whose platform ends
+  // before the process does; the next use makes a new one over the platform installed then).
+  static void uninstallShared();
 
   // Starts observing `pid`; does nothing when it is observed already; a failed registration is retried
   // on the next call.

@@ -140,6 +140,11 @@ GestureManager::GestureManager(Parts parts, std::shared_ptr<std::weak_ptr<Gestur
       };
     }
   }
+  auto& resolver = parts.machine.trackingWindowResolver;
+  if (!resolver.titleRowFramesProvider && !resolver.titleBarHitTestProvider) {
+    // A window's title row from its controls, and the Accessibility veto of content under the pointer.
+    resolver = TrackingWindowResolver::live(resolver.titleBarHeight);
+  }
   machine_ = std::make_unique<GestureStateMachine>(std::move(parts.machine));
   executor_ = GestureActionExecutor::make(std::move(parts.executor));
 }

@@ -42,7 +42,7 @@ constexpr std::array<std::pair<std::string_view, uint16_t>, 60> kNames{{
     {"up", KeyCode::upArrow}, {"down", KeyCode::downArrow},
 }};
 
-constexpr std::array<std::pair<std::string_view, uint16_t>, 8> kSpecialNames{{
+constexpr std::array<std::pair<std::string_view, uint16_t>, 17> kSpecialNames{{
     {"return", KeyCode::returnKey},
     {"tab", KeyCode::tab},
     {"space", KeyCode::space},
@@ -51,6 +51,15 @@ constexpr std::array<std::pair<std::string_view, uint16_t>, 8> kSpecialNames{{
     {"forwarddelete", KeyCode::forwardDelete},
     {"=", KeyCode::equal},
     {"-", KeyCode::minus},
+    {",", KeyCode::comma},
+    {".", KeyCode::period},
+    {"/", KeyCode::slash},
+    {";", KeyCode::semicolon},
+    {"'", KeyCode::quote},
+    {"[", KeyCode::leftBracket},
+    {"]", KeyCode::rightBracket},
+    {"\\", KeyCode::backslash},
+    {"`", KeyCode::grave},
 }};
 
 }  // namespace

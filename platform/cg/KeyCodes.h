@@ -21,10 +21,12 @@ struct KeyCode {
                             f10 = 109, f11 = 103, f12 = 111, f13 = 105, f14 = 107, f15 = 113, f16 = 106, f17 = 64,
                             f18 = 79, f19 = 80, f20 = 90;
   static constexpr uint16_t forwardDelete = 117, leftArrow = 123, rightArrow = 124, downArrow = 125, upArrow = 126;
+  static constexpr uint16_t rightBracket = 30, leftBracket = 33, quote = 39, semicolon = 41, backslash = 42, comma = 43,
+                            slash = 44, period = 47, grave = 50;
 };
 
 // The code of a key name: a-z, 0-9, f1-f20, left, right, up, down, return, tab, space, escape, delete,
-// forwarddelete, "=" and "-". Names are lower case.
+// forwarddelete and the punctuation keys = - , . / ; ' [ ] \ `. Names are lower case.
 std::optional<uint16_t> keyCodeForName(std::string_view name);
 // The name of a code from the list above; empty for other codes.
 std::string keyNameForCode(uint16_t code);

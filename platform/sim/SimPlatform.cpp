@@ -34,6 +34,10 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   windowServer_ = std::make_unique<SimWindowServer>(desktop_);
   events_ = std::make_unique<SimEvents>(desktop_);
   workspace_ = std::make_unique<SimWorkspace>(desktop_);
+  if (options.registersProcess) {
+    processes_ = std::make_unique<SimProcessRegistry>(files_->root() / "Processes", bundle_->identifier());
+    workspace_->setOtherProcesses(processes_.get());
+  }
   screens_ = std::make_unique<SimScreens>(desktop_, notifications_.get());
   ownApplication_ = std::make_unique<SimOwnApplication>(
       desktop_, *bundle_, std::move(options.arguments),

@@ -36,6 +36,7 @@
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimOwnApplication.h"
 #include "platform/sim/SimPrivate.h"
+#include "platform/sim/SimProcessRegistry.h"
 #include "platform/update/SoftwareUpdater.h"
 #include "platform/sim/SimScreens.h"
 #include "platform/sim/SimWindowServer.h"
@@ -54,6 +55,9 @@ class SimPlatform {
     std::optional<std::map<std::string, std::string>> environment;
     // The desktop starts the program as a login item (its launch event carries the login marker).
     bool launchedAtLogin{false};
+    // This process is a running copy of the program: it registers under ROOT/Processes, so that other
+    // copies on the same ROOT list it among their running applications (and it lists them).
+    bool registersProcess{false};
   };
 
   // Throws std::runtime_error when no root is given and the environment names none.
@@ -111,6 +115,7 @@ class SimPlatform {
   std::unique_ptr<SimAccessibility> accessibility_;
   std::unique_ptr<SimWindowServer> windowServer_;
   std::unique_ptr<SimEvents> events_;
+  std::unique_ptr<SimProcessRegistry> processes_;  // before the workspace, which reads it
   std::unique_ptr<SimWorkspace> workspace_;
   std::unique_ptr<SimScreens> screens_;
   std::unique_ptr<SimOwnApplication> ownApplication_;

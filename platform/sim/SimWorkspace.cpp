@@ -1,5 +1,7 @@
 #include "platform/sim/SimWorkspace.h"
 
+#include "platform/sim/SimProcessRegistry.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -117,6 +119,8 @@ std::vector<RunningApplicationRef> SimWorkspace::runningApplications(std::string
   std::vector<RunningApplicationRef> out;
   for (const Application* app : desktop_.runningApplications())
     if (app->bundleIdentifier == bundleIdentifier) out.push_back(object(app->pid));
+  if (otherProcesses_)
+    for (auto& other : otherProcesses_->others(bundleIdentifier)) out.push_back(std::move(other));
   return out;
 }
 

@@ -14,6 +14,8 @@
 
 namespace quillmere::sim {
 
+class SimProcessRegistry;
+
 class SimWorkspace final : public platform::Workspace {
  public:
   explicit SimWorkspace(Desktop& desktop);
@@ -37,6 +39,9 @@ class SimWorkspace final : public platform::Workspace {
   void simulateScreensSleep();
   void simulateScreensWake();
   void simulateActiveSpaceChange();
+  // Other copies of the program on the same home, listed after the desktop's own applications (none: only
+  // those). Not owned; outlives this workspace.
+  void setOtherProcesses(const SimProcessRegistry* registry) { otherProcesses_ = registry; }
 
  private:
   class App;
@@ -55,6 +60,7 @@ class SimWorkspace final : public platform::Workspace {
   std::map<pid_t, std::shared_ptr<App>> objects_;
   std::vector<PendingOpen> pendingOpens_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
+  const SimProcessRegistry* otherProcesses_{nullptr};
 };
 
 }  // namespace quillmere::sim

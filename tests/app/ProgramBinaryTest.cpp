@@ -1,6 +1,8 @@
 // The built program end to end: `quillmere --home DIR` starts on the simulated desktop, launches, and on
-// SIGTERM or SIGINT ends through its ordinary termination with status 0, leaving a library that the next
-// run opens without an issue. Waits are bounded and poll the child's output; the test never sleeps.
+// SIGTERM, SIGINT or SIGHUP ends through its ordinary termination with status 0, leaving a library that
+// the next run opens without an issue; a second copy on the same home makes the first one quit; usage
+// events reach the analytics service of the settings. Every home points that service at a loopback
+// server of the test. Waits are bounded and poll the child's output; the test never sleeps.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +16,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,8 @@
 
 #include "app/sim/ScriptHost.h"
 #include "kit/library/LibraryDatabase.h"
+#include "platform/foundation/AtomicFile.h"
+#include "tests/kit/analytics/LoopbackHTTPServer.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 extern char** environ;
@@ -76,6 +82,7 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Reads standard output until it holds `line` or `limit` passes.
   bool waitForLine(const std::string& line, std::chrono::seconds limit) {
     const auto deadline = Clock::now() + limit;
@@ -113,17 +120,43 @@ class Child {
   std::string output_;
 };
 
-TEST(ProgramBinary, SigtermAndSigintEndTheProgramThroughItsTerminationAndTheLibraryOpensAgainCleanly) {
+constexpr const char* kLaunched = "[Quillmere] applicationDidFinishLaunching";
+
+// A home whose settings send the program's usage events to `server`.
+struct ProgramHome {
+  analytics_testing::LoopbackHTTPServer server;
+  platform::TemporaryDirectory home{"quillmere-program"};
+  ProgramHome() {
+    fs::create_directories(home.path() / "Preferences");
+    const std::string settings =
+        "{\"productAnalyticsServiceURL\": \"http://127.0.0.1:" + std::to_string(server.port()) + "\"}\n";
+    EXPECT_TRUE(platform::writeFileAtomically(home.path() / "Preferences" / "com.brindlow.quillmere.json", settings));
+  }
+  std::vector<std::string> arguments() const { return {"--home", home.path().string()}; }
+  // The program's diagnostic log, where its info lines go.
+  std::string log() const {
+    std::ifstream in(home.path() / "Application Support" / "Quillmere" / "Logs" / "Quillix.log");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+TEST(ProgramBinary, TerminationSignalsEndTheProgramThroughItsTerminationAndTheLibraryOpensAgainCleanly) {
   const fs::path program = programPath();
   ASSERT_TRUE(fs::exists(program)) << "build the quillmere target first: " << program;
-  platform::TemporaryDirectory home{"quillmere-program"};
-  for (int run = 1; run <= 2; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    Child child(program, {"--home", home.path().string()});
+  ProgramHome setting;
+  const auto& home = setting.home;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    Child child(program, setting.arguments());
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.waitForLine("[Quillmere] applicationDidFinishLaunching", std::chrono::seconds(20))) << child.output();
-    child.signal(run == 1 ? SIGTERM : SIGINT);
+    ASSERT_TRUE(child.waitForLine(kLaunched, std::chrono::seconds(20))) << child.output();
+    child.signal(signal);
     EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+    EXPECT_NE(setting.log().find("[Termination] signal " + std::to_string(signal) + ": starting the program's termination"),
+              std::string::npos)
+        << setting.log();
   }
   const fs::path folder = home.path() / "Application Support" / "Quillmere";
   ASSERT_TRUE(fs::exists(folder / "library.sqlite"));
@@ -131,14 +164,68 @@ TEST(ProgramBinary, SigtermAndSigintEndTheProgramThroughItsTerminationAndTheLibr
   EXPECT_FALSE(opened.issue.has_value());
 }
 
+TEST(ProgramBinary, ANewerCopyOnTheSameHomeMakesTheOlderOneQuitThroughItsTermination) {
+  const fs::path program = programPath();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  ProgramHome setting;
+  Child older(program, setting.arguments());
+  ASSERT_TRUE(older.started());
+  ASSERT_TRUE(older.waitForLine(kLaunched, std::chrono::seconds(20))) << older.output();
+  Child newer(program, setting.arguments());
+  ASSERT_TRUE(newer.started());
+  ASSERT_TRUE(newer.waitForLine(kLaunched, std::chrono::seconds(20))) << newer.output();
+  const pid_t olderPid = older.pid();
+  EXPECT_EQ(older.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+  // Both copies write the one log of the home: the newer asked, the older ran its termination.
+  const std::string log = setting.log();
+  const auto asked = log.find("[AppDelegate] Closing duplicate instance pid=" + std::to_string(olderPid));
+  const auto ended = log.find("[Termination] signal 15: starting the program's termination");
+  EXPECT_NE(asked, std::string::npos) << log;
+  EXPECT_NE(ended, std::string::npos) << log;
+  EXPECT_LT(asked, ended) << log;
+  EXPECT_EQ(newer.waitForExit(std::chrono::seconds(1)), std::nullopt) << "the newer copy runs on";
+  newer.signal(SIGTERM);
+  EXPECT_EQ(newer.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+}
+
+TEST(ProgramBinary, UsageEventsReachTheAnalyticsServiceOfTheSettings) {
+  const fs::path program = programPath();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  ProgramHome setting;
+  Child child(program, setting.arguments());
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitForLine(kLaunched, std::chrono::seconds(20))) << child.output();
+  child.signal(SIGTERM);
+  ASSERT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+  const auto requests = setting.server.requests();
+  ASSERT_FALSE(requests.empty()) << "no event reached the service";
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/track?ip=0&verbose=1");
+  }
+}
+
+TEST(ProgramBinary, HelpPrintsTheUsageAndStartsNothing) {
+  const fs::path program = programPath();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  platform::TemporaryDirectory home{"quillmere-program"};
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    Child help(program, {"--home", home.path().string(), option});
+    EXPECT_EQ(help.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+    EXPECT_EQ(help.output().rfind("usage: quillmere [--home DIR]\n", 0), 0u) << help.output();
+  }
+  EXPECT_FALSE(fs::exists(home.path() / "Application Support")) << "nothing started";
+}
+
 // The program and the simulator are put together by the one composition root: the same services.
 TEST(ProgramBinary, TheProgramAndTheSimulatorAreAssembledWithTheSameServices) {
   const fs::path program = programPath();
   ASSERT_TRUE(fs::exists(program)) << program;
-  platform::TemporaryDirectory home{"quillmere-program"};
+  ProgramHome setting;
   std::string programServices;
   {
-    Child child(program, {"--home", home.path().string()});
+    Child child(program, setting.arguments());
     ASSERT_TRUE(child.started());
     const std::string prefix = "[Quillmere] services: ";
     ASSERT_TRUE(child.waitForLine(prefix, std::chrono::seconds(20))) << child.output();

@@ -10,6 +10,7 @@
 
 #include "app/sim/ScriptHost.h"
 #include "fullkit/SymbolicHotKeySwitcherTakeover.h"
+#include "kit/execution/AXWindowChangeObserver.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -55,6 +56,24 @@ TEST_F(ProgramCommandsTest, ALibraryWrittenByOneRunOpensCleanlyInTheNext) {
   ASSERT_TRUE(fs::exists(folder() / "library.sqlite"));
   std::string second = runScript(pressAndQuit, &code);
   EXPECT_EQ(second, first) << "no library issue in the second run";
+}
+
+TEST_F(ProgramCommandsTest, TheProgramWatchesTheWindowsOfTheApplicationsItActsOn) {
+  std::ostringstream out, err;
+  ScriptOptions o;
+  o.home = home.path().string();
+  ScriptHost host(out, err, o);
+  int number = 0;
+  for (const char* line : {"display add 1440x900", "app launch com.example.editor",
+                           "window open com.example.editor \"Doc\" 200,150,600,400",
+                           "action layout.place.preset.leftHalf"})
+    ASSERT_TRUE(host.runLine(line, ++number)) << err.str();
+  pid_t editor = 0;
+  for (const auto* app : host.desktop().runningApplications())
+    if (app->bundleIdentifier == "com.example.editor") editor = app->pid;
+  ASSERT_NE(editor, 0);
+  // The program's own observer: a move of that application's windows empties the cached window list.
+  EXPECT_TRUE(AXWindowChangeObserver::shared().isObserving(editor));
 }
 
 TEST_F(ProgramCommandsTest, ADamagedLibraryIsKeptReplacedAndToldInTheAlert) {

@@ -9,11 +9,14 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "FullKitFixture.h"
 #include "fullkit/QuillmereFull.h"
 #include "fullkit/SymbolicHotKeySwitcherTakeover.h"
+#include "fullkit/TerminationSignalSources.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace quillmere::testing {
@@ -56,16 +59,11 @@ class SwitcherCrashRestoreTest : public FullKitTest {
   // Forks a child that takes command-tab over, says so through a pipe, then either blocks its main
   // thread or keeps running its main loop; answers the child's pid once it has taken over.
   pid_t startChild(bool mainThreadAnswers) {
-    int ready[2];
-    if (::pipe(ready) != 0) return -1;
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::close(ready[0]);
+    return forkTakenOver([&](const std::function<void()>& ready) {
       auto takeover = std::make_shared<SymbolicHotKeySwitcherTakeover>(
           fileFunctions(std::this_thread::get_id()), defaults(), TerminationSignalHooks::live());
       takeover->setTakenOver({SystemSwitcherShortcut::commandTab});
-      char byte = 'r';
-      (void)!::write(ready[1], &byte, 1);
+      ready();
       for (int i = 0; i < 1000; ++i) {  // ten seconds at most, then give up
         if (mainThreadAnswers) {
           loop.runUntilIdle();
@@ -74,12 +72,27 @@ class SwitcherCrashRestoreTest : public FullKitTest {
           ::sleep(10);  // a main thread that hangs
         }
       }
+    });
+  }
+
+  // Forks a child that runs `body`, which calls `ready` once it has taken the keys over; answers the
+  // child's pid once it has (-1 when it never did). A child whose body returns ends with status 3.
+  static pid_t forkTakenOver(const std::function<void(const std::function<void()>& ready)>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::close(fds[0]);
+      body([&] {
+        char byte = 'r';
+        (void)!::write(fds[1], &byte, 1);
+      });
       ::_exit(3);
     }
-    ::close(ready[1]);
+    ::close(fds[1]);
     char byte = 0;
-    bool ok = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
+    bool ok = ::read(fds[0], &byte, 1) == 1;
+    ::close(fds[0]);
     return ok ? child : -1;
   }
 
@@ -119,6 +132,118 @@ TEST_F(SwitcherCrashRestoreTest, ATerminationSignalRestoresTheKeysThenEndsThePro
     std::string on = std::string(" 1 ") + c.restoredOn;
     EXPECT_EQ(calls(), (std::vector<std::string>{"1 0 main", "2 0 main", "1" + on, "2" + on}));
     EXPECT_FALSE(recordOnDisk());
+  }
+}
+
+// How the main thread of a child under the program's signal owner behaves after the first signal.
+enum class MainThread {
+  terminates,          // runs the ordinary termination (the will-terminate observers), then exits 0
+  hangsInTermination,  // answers, then never finishes the termination
+  blocked,             // never answers
+};
+
+class SignalOwnerTest : public SwitcherCrashRestoreTest {
+ protected:
+  // Forks a child that installs the signal owner, takes command-tab over (releasing it again first when
+  // `releaseOnce`), and says so through a pipe; the owner's lines go to the file "owner".
+  pid_t startOwnedChild(MainThread mode, bool releaseOnce = false) {
+    return forkTakenOver([&](const std::function<void()>& ready) {
+      bool terminating = false;
+      TerminationSignalOwner::Options options;
+      options.mainLoop = &loop;
+      options.mainLoopWait = std::chrono::milliseconds(300);
+      auto root = home.path();
+      options.log = [root](const std::string& line) { std::ofstream(root / "owner", std::ios::app) << line << '\n'; };
+      auto remove = TerminationSignalOwner::install([&terminating] { terminating = true; }, options);
+      auto takeover = std::make_shared<SymbolicHotKeySwitcherTakeover>(
+          fileFunctions(std::this_thread::get_id()), defaults(), TerminationSignalHooks::live());
+      takeover->installTerminationObserver(sim.notifications());
+      if (releaseOnce) {
+        takeover->setTakenOver({SystemSwitcherShortcut::commandTab});
+        takeover->setTakenOver({});
+        std::filesystem::remove(root / "calls");
+      }
+      takeover->setTakenOver({SystemSwitcherShortcut::commandTab});
+      ready();
+      // A main thread that hangs stays hung: a signal interrupts pause() and it waits again.
+      auto hang = [] {
+        for (int i = 0; i < 100; ++i) ::pause();
+        ::_exit(4);
+      };
+      for (int i = 0; i < 1000; ++i) {  // ten seconds at most, then give up
+        if (mode == MainThread::blocked) hang();
+        loop.runUntilIdle();
+        if (terminating && mode == MainThread::hangsInTermination) hang();
+        if (terminating) {
+          sim.notifications().post(SymbolicHotKeySwitcherTakeover::willTerminateNotification);
+          remove();
+          ::_exit(0);
+        }
+        ::usleep(10'000);
+      }
+    });
+  }
+  std::vector<std::string> ownerLines() const {
+    std::ifstream in(home.path() / "owner");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+TEST_F(SignalOwnerTest, ASignalRunsTheOrdinaryTerminationWhichRestoresTheKeys) {
+  for (bool releasedBefore : {false, true}) {
+    SCOPED_TRACE(releasedBefore ? "after an earlier take-over and release" : "first take-over");
+    std::filesystem::remove(home.path() / "calls");
+    std::filesystem::remove(home.path() / "owner");
+    pid_t child = startOwnedChild(MainThread::terminates, releasedBefore);
+    ASSERT_GT(child, 0);
+    EXPECT_FALSE(keyState(home.path(), 1));
+    int status = endOf(child, SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " without its termination";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"1 0 main", "2 0 main", "1 1 main", "2 1 main"}));
+    EXPECT_FALSE(recordOnDisk());
+    EXPECT_EQ(ownerLines(), std::vector<std::string>{"signal 15: starting the program's termination"});
+  }
+}
+
+TEST_F(SignalOwnerTest, WhenTheTerminationCannotRunTheKeysAreRestoredAndTheSignalEndsTheProcess) {
+  struct Case {
+    const char* name;
+    MainThread mode;
+    int signals;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a second signal during the termination", MainThread::hangsInTermination, 2,
+       {"signal 15: starting the program's termination",
+        "signal 15 during the termination: restoring the system hot keys on the signal queue and ending the "
+        "process without it",
+        "signal 15: ending the process"}},
+      {"a main loop that does not answer", MainThread::blocked, 1,
+       {"signal 15: starting the program's termination",
+        "signal 15: the main loop did not answer within 300 ms; restoring the system hot keys on the signal queue "
+        "and ending the process without it",
+        "signal 15: ending the process"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(home.path() / "calls");
+    std::filesystem::remove(home.path() / "owner");
+    pid_t child = startOwnedChild(c.mode);
+    ASSERT_GT(child, 0);
+    if (c.signals == 2) {
+      ::kill(child, SIGTERM);
+      // The second signal only once the first has reached the main loop.
+      for (int i = 0; i < 500 && ownerLines().empty(); ++i) ::usleep(10'000);
+    }
+    int status = endOf(child, SIGTERM);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"1 0 main", "2 0 main", "1 1 queue", "2 1 queue"}));
+    EXPECT_FALSE(recordOnDisk());
+    EXPECT_EQ(ownerLines(), c.lines);
   }
 }
 

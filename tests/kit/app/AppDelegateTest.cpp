@@ -1,4 +1,12 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <map>
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +23,9 @@
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
+#include "core/backends/WindowHelperProcess.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/ScriptTask.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
@@ -227,6 +238,91 @@ TEST_F(AppDelegateTest, TheSystemEventsFlavourWarmsTheWindowHelperUpInTheDeferre
   loop.runUntilIdle();
   EXPECT_TRUE(delegate->deferredLaunchHasRun());
   EXPECT_GT(lookups.count, 0);
+}
+
+// Whether process `pid` has ended within `limit` (a real child: its end is waited for, not simulated).
+bool processEnds(pid_t pid, std::chrono::milliseconds limit) {
+  int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (handle < 0) return errno == ESRCH;  // already gone and reaped
+  pollfd p{handle, POLLIN, 0};
+  const int ready = ::poll(&p, 1, static_cast<int>(limit.count()));
+  ::close(handle);
+  return ready > 0;
+}
+
+TEST_F(AppDelegateTest, TheLibraryOpensOnFirstUseInsideTheLibraryBootstrapInterval) {
+  makeDelegate();
+  // As the program's root gives it: the factory opens the on-disk library the first time it is asked.
+  std::unique_ptr<LibraryGraph> opened;
+  delegate = std::make_unique<AppDelegate>(
+      [&] {
+        AppDependencyContainer deps;
+        deps.makeLibrary = [&]() -> LibraryGraph& {
+          if (!opened) opened = LibraryGraph::openOnDisk(home.path() / "Library");
+          return *opened;
+        };
+        return deps;
+      }(),
+      [&] {
+        auto env = AppDelegate::Environment::live(app.host());
+        env.printLine = nullptr;
+        env.startsLoginItems = false;
+        env.recordsAnalytics = false;
+        return env;
+      }());
+  EXPECT_EQ(opened, nullptr) << "not before the launch";
+  app.launch(*delegate);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(LibraryDatabase::libraryFileURL(home.path() / "Library")));
+  std::map<std::string, platform::SignpostInterval> byName;
+  for (const auto& interval : sim.systemLog().intervals("Launch")) byName.emplace(interval.name, interval);
+  ASSERT_EQ(byName.count(LibraryGraph::openIntervalName), 1u);
+  ASSERT_EQ(byName.count("Library bootstrap"), 1u);
+  const auto& open = byName.at(LibraryGraph::openIntervalName);
+  const auto& bootstrap = byName.at("Library bootstrap");
+  ASSERT_TRUE(open.end && bootstrap.end);
+  EXPECT_GE(open.begin, bootstrap.begin);
+  EXPECT_LE(*open.end, *bootstrap.end);
+  app.terminate();
+  delegate.reset();
+}
+
+TEST_F(AppDelegateTest, TerminationEndsTheWindowHelpersChildProcess) {
+  ScopedWindowControlBackend backend(WindowControlBackend::systemEvents);
+  // A helper that tells its pid, then answers every request until its input ends.
+  const auto script = home.path() / "helper";
+  const auto pidFile = home.path() / "helper.pid";
+  const std::string answers = R"(
+while IFS= read -r line; do
+  [[ $line =~ \"id\":([0-9]+) ]] || continue
+  printf '{"id":%s,"ok":true,"value":1}\n' "${BASH_REMATCH[1]}"
+done
+)";
+  ASSERT_TRUE(platform::writeFileAtomically(script, "#!/bin/bash\necho $$ > '" + pidFile.string() + "'" + answers));
+  ::chmod(script.c_str(), 0700);
+  platform::ProcessScriptTaskLauncher processes{loop};
+  SystemEventsWindowBridge::hooks().channelLauncher =
+      [&](const std::filesystem::path& url,
+          WindowHelperProcessEvents events) -> platform::Expected<std::shared_ptr<WindowHelperProcess>, DomainError> {
+    auto process = UserUnixTaskHelperProcess::start(url, std::move(events), loop, processes);
+    if (!process) return platform::unexpected(process.error());
+    return std::shared_ptr<WindowHelperProcess>(process.value());
+  };
+  makeDelegate();
+  app.launch(*delegate);
+  std::optional<std::int64_t> answer;
+  ASSERT_TRUE(SystemEventsWindowBridge::channel(script)->sendForValue({.op = "ping"}, [&](auto v, auto) { answer = v; }));
+  loop.runUntilSettled();
+  ASSERT_EQ(answer, std::optional<std::int64_t>(1)) << "the helper runs";
+  pid_t pid = 0;
+  std::ifstream(pidFile) >> pid;
+  ASSERT_GT(pid, 0);
+
+  app.terminate();
+  loop.runUntilSettled();
+  EXPECT_EQ(SystemEventsWindowBridge::currentChannel(), nullptr);
+  EXPECT_TRUE(processEnds(pid, std::chrono::seconds(10))) << "the helper outlived the program's termination";
+  SystemEventsWindowBridge::reset();
 }
 
 TEST_F(AppDelegateTest, TheAccessibilityFlavourDoesNotWarmTheWindowHelperUp) {

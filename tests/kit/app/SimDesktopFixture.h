@@ -2,6 +2,9 @@
 // life (bases are made before, and destroyed after, the test's own members).
 #pragma once
 
+#include "core/services/ExecutionAvailability.h"
+#include "kit/execution/AXWindowChangeObserver.h"
+
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
@@ -14,6 +17,12 @@ struct SimDesktopFixture {
   // `launchedAtLogin`: the desktop starts the program as a login item.
   explicit SimDesktopFixture(bool launchedAtLogin = false)
       : sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, launchedAtLogin}} {}
+  // A launched delegate started the process's availability controller and window change observer on
+  // this platform.
+  ~SimDesktopFixture() {
+    ExecutionAvailabilityController::resetSharedForTesting();
+    AXWindowChangeObserver::uninstallShared();
+  }
 
   platform::TemporaryDirectory home;
   platform::VirtualMainLoop loop;
