@@ -16,6 +16,7 @@
 #include "kit/actions/ShortcutManager.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/app/LaunchPromptSequence.h"
+#include "kit/execution/ActionExecutor.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
 #include "kit/app/SettingsWindowController.h"
@@ -148,6 +149,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   registerForPushIfEntitled();
   if (auto* recorder = analytics()) recorder->recordAppStarted(launchedAtLogin_);
   installAnalyticsObservers();
+  // The executor names a cycle member's configuration through product analytics, which sits above it.
+  if (auto* recorder = analytics()) {
+    ActionExecutor::Analytics::installConfigurationReference(
+        [recorder](const std::string& id) { return recorder->configurationReference(id); });
+  }
 
   HapticFeedback::setPerformer(std::make_shared<SystemHapticFeedbackPerformer>([](HapticPlace place) {
     auto snapshot = LibraryRuntimeSnapshot::current();
@@ -276,6 +282,7 @@ void AppDelegate::applicationWillTerminate() {
   terminated_ = true;
   if (analyticsIsActive()) analytics()->recordProcessSummary(true);
   removeAnalyticsObservers();
+  ActionExecutor::Analytics::installConfigurationReference({});
   deferredLaunchTask_.cancel();
   duplicateWait_ = {};
   if (auto& drags = dependencies_.windowDragManager) {

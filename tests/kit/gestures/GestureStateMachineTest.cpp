@@ -332,7 +332,7 @@ TEST_F(GestureStateMachineTest, MiddleClickWithHotKeyCommitsTheForceClickAction)
   EXPECT_TRUE(machine->hotkeyStateTracker().anchorPosition.has_value());
 }
 
-TEST_F(GestureStateMachineTest, HotKeyPointerMovesSwipeAndTheCursorLockEchoIsIgnoredOnce) {
+TEST_F(GestureStateMachineTest, HotKeyPointerMovesSwipeAndEveryMoveAfterACursorLockWarpCounts) {
   pointer = body;
   flags(EventFlags::option);
   auto move = [&](double dx, double dy) {
@@ -347,10 +347,10 @@ TEST_F(GestureStateMachineTest, HotKeyPointerMovesSwipeAndTheCursorLockEchoIsIgn
   EXPECT_EQ(intents[1].source, TriggerSource::hotkeyMouseDrag);
   ASSERT_EQ(warps.size(), 1u);
   EXPECT_EQ(warps.back(), body);
-  EXPECT_TRUE(machine->hotkeyStateTracker().shouldIgnoreNextMouseMove);
-  move(-30, 0);  // the echo of the warp
-  EXPECT_FALSE(machine->hotkeyStateTracker().shouldIgnoreNextMouseMove);
-  for (int i = 0; i < 3; ++i) move(-30, 0);
+  // The warp posts no move of its own: the next moves are the mouse's and each one drives the swipe.
+  move(-30, 0);
+  move(-30, 0);
+  EXPECT_EQ(warps.size(), 3u);
   EXPECT_EQ(idOf(lastOf(Intent::Kind::preview)), "layout.place.preset.leftHalf");
 }
 
