@@ -43,6 +43,11 @@ void addDesktopCommands(ScriptHost& host) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
     h->out() << h->platform().sound().beepCount() << '\n';
   });
+  host.addCommand("pointer", "pointer  (where the pointer is: pointer X,Y)", [h](const Args& a) {
+    if (!a.empty()) throw ScriptError("unexpected arguments");
+    const platform::Point p = h->desktop().pointer();
+    h->out() << "pointer " << formatNumber(p.x) << ',' << formatNumber(p.y) << '\n';
+  });
   host.addCommand("pointer move", "pointer move X,Y", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected a point");
     h->desktop().movePointer(parsePoint(a[0].text));

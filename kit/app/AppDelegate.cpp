@@ -71,6 +71,7 @@ AppDelegate::AppDelegate(AppDependencyContainer dependencies, Environment enviro
 
 AppDelegate::~AppDelegate() {
   *self_ = nullptr;
+  if (launched_) ActionExecutor::Analytics::installConfigurationReference({});
   deferredLaunchTask_.cancel();
   analyticsPermissionTask_.cancel();
 }
@@ -151,6 +152,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   installAnalyticsObservers();
   // The executor names a cycle member's configuration through product analytics, which sits above it.
   if (auto* recorder = analytics()) {
+    launched_ = true;
     ActionExecutor::Analytics::installConfigurationReference(
         [recorder](const std::string& id) { return recorder->configurationReference(id); });
   }

@@ -227,7 +227,9 @@ TEST_F(ActionDispatchServiceTest, EdgeCases) {
     EXPECT_EQ(property("binding_config_id").has_value(), row.bindingConfigured);
     EXPECT_EQ(property("trigger_source").has_value(), true);
     // A resolved run always hands the executor a context, whether or not it records.
-    if (row.resolves) EXPECT_TRUE(seenContext);
+    if (row.resolves) {
+      EXPECT_TRUE(seenContext);
+    }
   }
 }
 

@@ -234,6 +234,13 @@ TEST_F(AppDelegateAnalyticsTest, QuittingDuringAProbeCancelsIt) {
 // cycle's member is recorded with its own configuration), and quitting takes it back.
 TEST_F(AppDelegateAnalyticsTest, TheExecutorNamesConfigurationsThroughTheRecorderWhileTheProgramRuns) {
   const std::string key = "shortcut:layout.place.preset.leftHalf";
+  ProductAnalytics::Dependencies d;
+  d.sendEvent = [](const ProductAnalytics::Event&) {};
+  d.isEnabled = [] { return true; };
+  d.configurations = [key] {
+    return std::vector<AnalyticsConfiguration>{AnalyticsConfiguration(key, "shortcut", AnalyticsConfigurationRole::binding, {})};
+  };
+  analytics = std::make_unique<ProductAnalytics>(std::move(d));
   const auto lookup = ActionExecutor::Analytics::live().configurationReference;
   EXPECT_FALSE(lookup(key));
   launch();

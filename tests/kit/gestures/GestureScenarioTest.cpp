@@ -154,9 +154,11 @@ TEST_F(GestureScenarioTest, TrackpadSwipesInEveryDirectionWithAndWithoutMomentum
 }
 
 // The taps hand the pinch to the gesture state machine, as the gesture manager does: the first stage
-// starts the session over the window under the pointer, which measures the pinch afresh; once the
+// starts the session on the title bar's window, which measures the pinch afresh; once the
 // direction is recognised again, a rest and further travel reach the second stage, which commits.
 TEST_F(GestureScenarioTest, PinchIntoItsSecondStageCommitsThroughTheStateMachine) {
+  source->start();
+  sim.events().warpPointer({400, 112});  // on the window's title bar
   registry.rebuild();
   GestureBindingTable mappings{{std::string(G(G::magnifyIn).rawValue()), {{0, ActionID("core.fullscreen.entireScreen")}}},
                                {std::string(G(G::magnifyInSecondStage).rawValue()), {{0, ActionID("layout.place.preset.leftHalf")}}}};

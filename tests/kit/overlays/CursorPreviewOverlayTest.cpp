@@ -142,7 +142,7 @@ TEST_F(CursorPreviewOverlayTest, AnInterruptedFadeLogsTheAlphaItWasAt) {
   options.debuggerAttached = true;
   options.clock = &loop;
   options.echoToStandardOutput = false;
-  Logger logger(options);
+  Logger logger(std::move(options));
   Logger::ScopedShared shared(logger);
   overlay->show(leftHalf, false, Point{700, 400});
   overlay->dismiss(false, false, 0);
