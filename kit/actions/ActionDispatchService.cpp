@@ -8,10 +8,10 @@
 #include "core/services/Logger.h"
 #include "core/services/ScreenUtility.h"
 #include "kit/actions/ActionRegistry.h"
-#include "kit/analytics/AnalyticsActionNames.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/execution/ActionExecutor.h"
 #include "kit/execution/WindowScreen.h"
+#include "kit/vocabulary/AnalyticsActionNames.h"
 
 namespace quillmere {
 
