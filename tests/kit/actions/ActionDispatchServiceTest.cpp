@@ -11,7 +11,7 @@
 
 #include "kit/actions/ActionDispatchService.h"
 #include "kit/analytics/ProductAnalytics.h"
-#include "kit/execution/PresetLayout.h"
+#include "kit/vocabulary/PresetLayout.h"
 #include "platform/runloop/Cancellation.h"
 #include "tests/kit/windows/WindowsFixture.h"
 
