@@ -7,6 +7,7 @@ find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(CURL REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo)
 
@@ -27,7 +28,7 @@ target_include_directories(quillmere_options INTERFACE "${PROJECT_BINARY_DIR}/ge
 target_compile_definitions(quillmere_options INTERFACE QUILLMERE_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quillmere_options INTERFACE
   Threads::Threads nlohmann_json::nlohmann_json OpenSSL::Crypto SQLite::SQLite3 CURL::libcurl
-  PkgConfig::CAIRO PkgConfig::PANGO)
+  ICU::uc ICU::i18n PkgConfig::CAIRO PkgConfig::PANGO)
 
 # quillmere_add_layer(<target> [DEPENDS <targets>...] [EXCLUDE <folders>...] [ONLY <folders>...])
 # Called from a layer's folder (platform/, core/, kit/, fullkit/): each immediate sub-folder holding

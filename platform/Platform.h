@@ -27,6 +27,7 @@ class Workspace;
 class Screens;
 class OwnApplication;
 class Cursor;
+class Sound;
 class HotKeys;
 // platform/services
 class LoginItems;
@@ -54,6 +55,7 @@ struct Platform {
   Screens* screens{nullptr};
   OwnApplication* ownApplication{nullptr};
   Cursor* cursor{nullptr};
+  Sound* sound{nullptr};
   HotKeys* hotKeys{nullptr};
   LoginItems* loginItems{nullptr};
   IORegistry* ioRegistry{nullptr};

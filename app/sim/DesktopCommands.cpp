@@ -1,4 +1,4 @@
-// The built-in commands of quillmere-sim: displays, the pointer, time and quitting.
+// The built-in commands of quillmere-sim: displays, the pointer, the alert sound, time and quitting.
 #include <ostream>
 
 #include "app/sim/ProgramWindows.h"
@@ -39,6 +39,15 @@ void addDesktopCommands(ScriptHost& host) {
       h->out() << d.id << ' ' << formatRect(d.frame) << " visible " << formatRect(h->desktop().visibleFrame(d)) << " scale "
            << formatNumber(d.scale) << (d.main ? " main" : "") << '\n';
     }
+  });
+  host.addCommand("beeps", "beeps  (how many times the system alert sound has played)", [h](const Args& a) {
+    if (!a.empty()) throw ScriptError("unexpected arguments");
+    h->out() << h->platform().sound().beepCount() << '\n';
+  });
+  host.addCommand("pointer", "pointer  (where the pointer is: pointer X,Y)", [h](const Args& a) {
+    if (!a.empty()) throw ScriptError("unexpected arguments");
+    const platform::Point p = h->desktop().pointer();
+    h->out() << "pointer " << formatNumber(p.x) << ',' << formatNumber(p.y) << '\n';
   });
   host.addCommand("pointer move", "pointer move X,Y  (the program's windows it leaves, enters and moves over are told)",
                   [h](const Args& a) {

@@ -106,6 +106,10 @@ void addGestureCommands(ScriptHost& host) {
     passed &= s.magnifySample(0.05 * sign, EventPhase::changed);
     passed &= s.magnifySample(0.05 * sign, EventPhase::changed);
     if (secondStage) {
+      // The session that the first stage started measures the pinch afresh: the fingers go on until the
+      // direction is recognised again, rest, then move on past the second stage's distance.
+      passed &= s.magnifySample(0.05 * sign, EventPhase::changed);
+      passed &= s.magnifySample(0.05 * sign, EventPhase::changed);
       s.pause(std::chrono::milliseconds(150));
       passed &= s.magnifySample(0.1 * sign, EventPhase::changed);
       passed &= s.magnifySample(0.1 * sign, EventPhase::changed);
@@ -113,6 +117,25 @@ void addGestureCommands(ScriptHost& host) {
     passed &= s.magnifySample(0, EventPhase::ended);
     report(*h, "pinch " + a[0].text, passed);
   });
+
+  host.addCommand("mouse move",
+                  "mouse move DX,DY [steps N]  (the simulated user moves the mouse by DX,DY in N equal moves, 10 ms "
+                  "apart; with the gesture hot key held this is a hot-key mouse swipe, slow with many steps)",
+                  [h](const Args& a) {
+                    if (a.size() != 1 && a.size() != 3) throw ScriptError("expected DX,DY [steps N]");
+                    const platform::Point by = parsePoint(a[0].text);
+                    int steps = 1;
+                    if (a.size() == 3) {
+                      if (a[1].text != "steps") throw ScriptError("expected \"steps N\"");
+                      const double n = parseNumber(a[2].text, "steps");
+                      if (n < 1 || n > 1000 || n != static_cast<int>(n)) throw ScriptError("steps must be a whole number from 1 to 1000");
+                      steps = static_cast<int>(n);
+                    }
+                    auto s = script(*h);
+                    bool passed = true;
+                    for (int i = 0; i < steps; ++i) passed &= s.moveBy(by.x / steps, by.y / steps);
+                    report(*h, "mouse move", passed);
+                  });
 
   host.addCommand("rotate", "rotate cw|ccw at X,Y", [h](const Args& a) {
     if (a.size() != 3 || (a[0].text != "cw" && a[0].text != "ccw")) throw ScriptError("expected cw|ccw and \"at X,Y\"");

@@ -32,6 +32,13 @@ struct State {
   bool hooksInitialised{false};
 };
 
+// The names of the operations whose log lines these are, as the diagnostic log gives them (a line
+// written inside a callback still names the operation it belongs to).
+constexpr const char* kPump = "pump()";
+constexpr const char* kFinish = "finish(op:value:error:startedAt:)";
+constexpr const char* kVerifyScriptVersion = "verifyScriptVersion(at:)";
+constexpr const char* kLogVerifiedWrite = "logVerifiedWrite(label:want:ms:targetPID:isLoggingEnabled:frameProvider:)";
+
 State& state() {
   static State s;
   if (!s.hooksInitialised) {
@@ -100,7 +107,8 @@ std::optional<std::filesystem::path> scriptGate() {
   }
   if (!isScriptFileSafe(*url)) {
     Logger::warning("[SE] window helper at " + url->string() +
-                    " is not a regular file of this user that only the user can write; not running it");
+                    " is not a regular file of this user that only the user can write; not running it",
+                    __FILE__, kPump);
     s.verifiedScriptURL.reset();
     failAllAndReport(WindowWriteResult::scriptMissing, s.hooks.onScriptOutdated);
     return std::nullopt;
@@ -120,7 +128,8 @@ DomainError bridgeError(std::int64_t code, std::string message) {
 // callback, and the next operation.
 void refuse(PendingOp op, DomainError error, double startedAt) {
   Logger::warning("[SE] " + op.label + " ERR=" + error.description() + " in " +
-                  std::to_string(elapsedMilliseconds(startedAt)) + "ms");
+                      std::to_string(elapsedMilliseconds(startedAt)) + "ms",
+                  __FILE__, kFinish);
   deliver(op, writeResult(error));
   state().isBusy = false;
   pump();
@@ -175,7 +184,8 @@ void verificationStep(PendingOp op, std::filesystem::path url, std::optional<std
                            });
   if (!sent) {
     Logger::warning("[SE] " + corrected.label + " ERR=" + sent.error().description() + " in " +
-                    std::to_string(elapsedMilliseconds(startedAt)) + "ms");
+                        std::to_string(elapsedMilliseconds(startedAt)) + "ms",
+                    __FILE__, kFinish);
     if (op.completion) op.completion(writeResult(sent.error()), std::nullopt);
     s.isBusy = false;
     pump();
@@ -397,7 +407,7 @@ void pump() {
                                });
   }
   if (!sent) {
-    Logger::warning("[SE] " + label + " helper start failed: " + sent.error().description());
+    Logger::warning("[SE] " + label + " helper start failed: " + sent.error().description(), __FILE__, kPump);
     if (completion) completion(WindowWriteResult::failed, std::nullopt);
     if (inventoryCompletion) inventoryCompletion(WindowWriteResult::failed, std::nullopt);
     if (frameCompletion) frameCompletion(WindowWriteResult::failed, std::nullopt);
@@ -411,11 +421,12 @@ void finish(PendingOp op, std::optional<std::int64_t> value, std::optional<Domai
   State& s = state();
   std::int64_t ms = elapsedMilliseconds(startedAt);
   if (error) {
-    Logger::warning("[SE] " + op.label + " ERR=" + error->description() + " in " + std::to_string(ms) + "ms");
+    Logger::warning("[SE] " + op.label + " ERR=" + error->description() + " in " + std::to_string(ms) + "ms", __FILE__,
+                    kFinish);
   } else if (op.isBackground) {
-    Logger::info("[SE] window helper " + op.label + " done in " + std::to_string(ms) + "ms");
+    Logger::info("[SE] window helper " + op.label + " done in " + std::to_string(ms) + "ms", __FILE__, kFinish);
   } else if (!op.verify) {
-    Logger::info("[SE] " + op.label + " ok in " + std::to_string(ms) + "ms");
+    Logger::info("[SE] " + op.label + " ok in " + std::to_string(ms) + "ms", __FILE__, kFinish);
   } else {
     std::optional<WindowID> windowID = op.arguments.windowID;
     logVerifiedWrite(op.label, *op.verify, ms, op.targetPID, Logger::isDebuggerAttached(),
@@ -468,7 +479,8 @@ void logVerifiedWrite(std::string_view label, const Rect& want, std::int64_t ms,
     readback += "nil";
   }
   readback += matches ? " \u2713" : " \u2260target";
-  Logger::info("[SE] " + std::string(label) + " ok in " + std::to_string(ms) + "ms \u2014 " + readback);
+  Logger::info("[SE] " + std::string(label) + " ok in " + std::to_string(ms) + "ms \u2014 " + readback, __FILE__,
+               kLogVerifiedWrite);
 }
 
 std::shared_ptr<WindowHelperChannel> channel(const std::filesystem::path& url) {
@@ -531,7 +543,8 @@ void verifyScriptVersion(const std::filesystem::path& url) {
                              switch (outcome.kind()) {
                                case HandshakeOutcome::Kind::compatible:
                                  Logger::info("[SE] window helper version " + std::to_string(*version) + " checked in " +
-                                              std::to_string(ms) + "ms");
+                                                  std::to_string(ms) + "ms",
+                                              __FILE__, kVerifyScriptVersion);
                                  st.verifiedScriptURL = url;
                                  pump();
                                  break;
@@ -539,18 +552,20 @@ void verifyScriptVersion(const std::filesystem::path& url) {
                                  Logger::warning("[SE] window helper version " +
                                                  (version ? std::to_string(*version) : std::string("nil")) + " below " +
                                                  std::to_string(requiredScriptVersion) + ": " +
-                                                 (error ? error->description() : std::string("no error")));
+                                                     (error ? error->description() : std::string("no error")),
+                                                 __FILE__, kVerifyScriptVersion);
                                  failAllAndReport(WindowWriteResult::scriptMissing, st.hooks.onScriptOutdated);
                                  break;
                                case HandshakeOutcome::Kind::failed:
                                  Logger::warning("[SE] window helper version check failed: " +
-                                                 (error ? error->description() : std::string("no error")));
+                                                     (error ? error->description() : std::string("no error")),
+                                                 __FILE__, kVerifyScriptVersion);
                                  failAll(outcome.result());
                                  break;
                              }
                            });
   if (!sent) {
-    Logger::warning("[SE] window helper start failed: " + sent.error().description());
+    Logger::warning("[SE] window helper start failed: " + sent.error().description(), __FILE__, kVerifyScriptVersion);
     s.isBusy = false;
     failAll(WindowWriteResult::failed);
   }

@@ -90,15 +90,15 @@ bool installScript() {
 
   platform::SavePanelResult answer = platform::SavePanel::shared().runModal(options);
   if (answer.response != platform::ModalResponse::ok || !answer.url) {
-    Logger::info("[SE] install cancelled by user");
+    Logger::info("[SE] install cancelled by user", __FILE__, "installScript()");
     return false;
   }
   auto written = writeScript(WindowControlScriptAsset::data(), *answer.url);
   if (!written) {
-    Logger::warning("[SE] install write failed: " + written.error().description());
+    Logger::warning("[SE] install write failed: " + written.error().description(), __FILE__, "installScript()");
     return false;
   }
-  Logger::info("[SE] installed window helper at " + answer.url->string());
+  Logger::info("[SE] installed window helper at " + answer.url->string(), __FILE__, "installScript()");
   shutDown();  // the next operation starts the new file, after a new version check
   internal::forgetVerifiedScript();
   return scriptInstallState() == ScriptInstallState::installed;

@@ -71,11 +71,11 @@ bool spansToBottom(const Rect& f, const Rect& d) {
 std::optional<pid_t> frontmostTargetPID() {
   auto app = platform::Platform::current().workspace->frontmostApplication();
   if (!app) {
-    Logger::warning("[SE] skipped \u2014 no frontmost application");
+    Logger::warning("[SE] skipped \u2014 no frontmost application", __FILE__, "frontmostTargetPID()");
     return std::nullopt;
   }
   if (app->processIdentifier() == ownPID()) {
-    Logger::warning("[SE] skipped \u2014 Quillmere itself is frontmost");
+    Logger::warning("[SE] skipped \u2014 Quillmere itself is frontmost", __FILE__, "frontmostTargetPID()");
     return std::nullopt;
   }
   return app->processIdentifier();

@@ -24,6 +24,10 @@ double PixelGrid::mainScreenBackingScale() {
   return main ? atLeastOne(main->backingScaleFactor) : 1;
 }
 
+double PixelGrid::backingScale(const platform::Screen* screen) {
+  return screen ? atLeastOne(screen->backingScaleFactor) : mainScreenBackingScale();
+}
+
 double PixelGrid::backingScale(const std::optional<platform::OwnWindowInfo>& window) {
   if (!window || !platform::Platform::installed() || !platform::Platform::current().screens) {
     return mainScreenBackingScale();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/appkit/OwnApplication.h"
+#include "platform/appkit/Screens.h"
 #include "platform/foundation/Geometry.h"
 
 namespace quillmere {
@@ -53,6 +54,9 @@ struct PixelGrid {
   // The backing scale of the screen a window is on (the screen holding its frame), else the main
   // screen's, else 1; raised to 1 when below it.
   static double backingScale(const std::optional<platform::OwnWindowInfo>& window);
+  // A screen's own backing scale; without one (nullptr), the main screen's, else 1; raised to 1 when
+  // below it.
+  static double backingScale(const platform::Screen* screen);
   // The main screen's backing scale, else 1.
   static double mainScreenBackingScale();
 

@@ -8,6 +8,7 @@
 #include "kit/actions/BuiltinActions.h"
 #include "kit/vocabulary/BuiltinCycle.h"
 #include "kit/vocabulary/DefaultPaletteActions.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
 
@@ -19,14 +20,7 @@ double systemNow() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-// White space and line breaks, as the platform's character set counts them for these ids.
-bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && isSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && isSpace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return std::string(text);
-}
+std::string trimmed(std::string_view text) { return platform::UnicodeText::trimmingWhitespaceAndNewlines(text); }
 
 std::string_view rest(const ActionID& id, std::string_view prefix) { return std::string_view(id.rawValue()).substr(prefix.size()); }
 }  // namespace

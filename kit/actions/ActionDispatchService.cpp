@@ -6,12 +6,12 @@
 
 #include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
+#include "core/services/ScreenUtility.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/execution/ActionExecutor.h"
 #include "kit/execution/WindowScreen.h"
 #include "kit/vocabulary/AnalyticsActionNames.h"
-#include "platform/runloop/Cancellation.h"
 
 namespace quillmere {
 
@@ -24,16 +24,6 @@ double systemNow() {
 AnalyticsAction analyticsAction(const Action& action) {
   const PlacementSpec* p = action.placement();
   return AnalyticsAction(action.actionID(), p && p->gridRect() ? std::optional(*p->gridRect()) : std::nullopt);
-}
-
-bool isCancellation(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const platform::CancellationError&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
 }
 
 }  // namespace
@@ -67,14 +57,14 @@ std::string ActionDispatchService::logPrefix(const ActionExecutionRequest& reque
   std::string windowID = "nil", displayID = "nil";
   if (request.window)
     if (auto id = request.window->windowId()) windowID = std::to_string(*id);
-  // A display id of 0 is one the screen does not know.
-  if (request.screen && request.screen->displayID != 0) {
-    displayID = std::to_string(request.screen->displayID);
-  } else if (request.window) {
+  // A display id of 0 is one the screen does not know, on the request's screen and the fallback alike.
+  std::optional<std::uint32_t> display = request.screen ? ScreenGeometry::displayID(*request.screen) : std::nullopt;
+  if (!display && request.window) {
     auto screen = WindowScreen::screen(request.window, std::nullopt);
     if (!screen) screen = WindowScreen::mainScreen();
-    if (screen) displayID = std::to_string(screen->displayID);
+    if (screen) display = ScreenGeometry::displayID(*screen);
   }
+  if (display) displayID = std::to_string(*display);
   return "[ActionApply] actionID=" + request.actionID.rawValue() + " resolvedActionID=" + resolved.action.actionID().rawValue() +
          " source=" + std::string(request.source.rawValue()) + " windowID=" + windowID + " displayID=" + displayID;
 }
@@ -127,17 +117,10 @@ platform::Task<ActionResult> ActionDispatchService::apply(ActionExecutionRequest
 
   Logger::error(line + " result=error(" + describeError(error) + ")");
   if (!request.recordsAnalytics) std::rethrow_exception(error);
-  std::exception_ptr underlying = error;
-  AnalyticsExecutionContext context = *resolvedContext;
-  try {
-    std::rethrow_exception(error);
-  } catch (const ActionExecutionFailure& failure) {
-    underlying = failure.underlyingError();
-    context = failure.analyticsContext();
-  } catch (...) {
-  }
-  if (productAnalytics) productAnalytics->recordActionExecuted(isCancellation(underlying) ? "cancelled" : "failed", context);
-  std::rethrow_exception(underlying);
+  const ActionExecutionFailure::Unwrapped unwrapped = ActionExecutionFailure::unwrap(error);
+  const AnalyticsExecutionContext& context = unwrapped.analyticsContext ? *unwrapped.analyticsContext : *resolvedContext;
+  if (productAnalytics) productAnalytics->recordActionExecuted(unwrapped.isCancellation() ? "cancelled" : "failed", context);
+  std::rethrow_exception(unwrapped.error);
 }
 
 }  // namespace quillmere

@@ -11,13 +11,16 @@ struct PresetRow {
   PresetLayout preset;
   const char* key;  // null: "layout." + the case name
   const char* english;
+  // The first four rows take their names from the string table alone: without the key there, the key
+  // itself is shown.
+  bool fromTableOnly{false};
 };
 
 const PresetRow kPresetRows[] = {
-    {PresetLayout::leftHalf, nullptr, "Left Half"},
-    {PresetLayout::rightHalf, nullptr, "Right Half"},
-    {PresetLayout::fill, nullptr, "Fill"},
-    {PresetLayout::center, nullptr, "Center"},
+    {PresetLayout::leftHalf, nullptr, "Left Half", true},
+    {PresetLayout::rightHalf, nullptr, "Right Half", true},
+    {PresetLayout::fill, nullptr, "Fill", true},
+    {PresetLayout::center, nullptr, "Center", true},
     {PresetLayout::centerSixtyPercent, nullptr, "Center 60%"},
     {PresetLayout::centerSeventyPercent, nullptr, "Center 70%"},
     {PresetLayout::centerEightyPercent, nullptr, "Center 80%"},
@@ -93,7 +96,8 @@ std::vector<CatalogAction> BuiltinActions::builtinActions(double now) {
   for (const auto& row : kPresetRows) {
     const std::string raw(row.preset.rawValue());
     const std::string key = row.key ? std::string(row.key) : "layout." + raw;
-    actions.push_back(CatalogAction{ActionID(std::string(ActionID::presetPrefix) + raw), standardLocalize(key, row.english),
+    actions.push_back(CatalogAction{ActionID(std::string(ActionID::presetPrefix) + raw),
+                                    standardLocalize(key, row.fromTableOnly ? std::string_view(key) : row.english),
                                     CatalogActionContent::builtinAction(), now, now});
   }
   for (const auto& row : kMoveRows) {

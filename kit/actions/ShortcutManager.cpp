@@ -18,6 +18,7 @@
 #include "kit/overlays/RuntimeToastPresenter.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
+#include "platform/appkit/Sound.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/Cancellation.h"
 #include "platform/runloop/MainLoop.h"
@@ -93,7 +94,9 @@ ShortcutManager::Providers ShortcutManager::Providers::live() {
   };
   p.isFeatureAvailable = [](Feature feature) { return FeatureGate::isAvailable(feature); };
   p.registry = [] { return ActionRegistry::current(); };
-  p.beep = [] {};
+  p.beep = [] {
+    if (platform::Platform::installed() && platform::Platform::current().sound) platform::Platform::current().sound->beep();
+  };
   p.presentFeedback = [](const ActionResult& result, TriggerSource source) {
     return RuntimeToastPresenter::shared().presentFeedback(result, source);
   };

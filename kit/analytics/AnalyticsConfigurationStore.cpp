@@ -78,7 +78,7 @@ void AnalyticsConfigurationStore::save() {
   try {
     text = json.dump();
   } catch (const nlohmann::json::exception&) {
-    Logger::warning("[ProductAnalytics] Could not encode configuration versions");
+    Logger::warning("[ProductAnalytics] Could not encode configuration versions", __FILE__, "save()");
     return;
   }
   defaults_->set(defaultsKey, platform::DefaultsValue::Data(text.begin(), text.end()));

@@ -140,7 +140,7 @@ void ProductAnalytics::saveObservation() {
     try {
       text = observation_.toJSON().dump();
     } catch (const nlohmann::json::exception&) {
-      Logger::warning("[ProductAnalytics] Could not encode observation");
+      Logger::warning("[ProductAnalytics] Could not encode observation", __FILE__, "saveObservation()");
       return;
     }
     defaults_->set(observationDefaultsKey, platform::DefaultsValue::Data(text.begin(), text.end()));

@@ -16,6 +16,7 @@
 #include "kit/actions/ShortcutManager.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/app/LaunchPromptSequence.h"
+#include "kit/execution/ActionExecutor.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
 #include "kit/app/MenuBarExtensions.h"
@@ -71,6 +72,7 @@ AppDelegate::AppDelegate(AppDependencyContainer dependencies, Environment enviro
 
 AppDelegate::~AppDelegate() {
   *self_ = nullptr;
+  if (launched_) ActionExecutor::Analytics::installConfigurationReference({});
   deferredLaunchTask_.cancel();
   analyticsPermissionTask_.cancel();
 }
@@ -151,6 +153,12 @@ void AppDelegate::applicationDidFinishLaunching() {
   registerForPushIfEntitled();
   if (auto* recorder = analytics()) recorder->recordAppStarted(launchedAtLogin_);
   installAnalyticsObservers();
+  // The executor names a cycle member's configuration through product analytics, which sits above it.
+  if (auto* recorder = analytics()) {
+    launched_ = true;
+    ActionExecutor::Analytics::installConfigurationReference(
+        [recorder](const std::string& id) { return recorder->configurationReference(id); });
+  }
 
   HapticFeedback::setPerformer(std::make_shared<SystemHapticFeedbackPerformer>([](HapticPlace place) {
     auto snapshot = LibraryRuntimeSnapshot::current();
@@ -286,6 +294,7 @@ void AppDelegate::applicationWillTerminate() {
   terminated_ = true;
   if (analyticsIsActive()) analytics()->recordProcessSummary(true);
   removeAnalyticsObservers();
+  ActionExecutor::Analytics::installConfigurationReference({});
   deferredLaunchTask_.cancel();
   duplicateWait_ = {};
   if (auto& drags = dependencies_.windowDragManager) {

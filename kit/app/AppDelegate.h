@@ -164,6 +164,7 @@ class AppDelegate final : public platform::ApplicationDelegate {
   bool launchedAtLogin_{false};
   bool deferredLaunchRan_{false};
   bool terminated_{false};
+  bool launched_{false};  // the executor holds this launch's configuration lookup
   std::shared_ptr<AppDelegate*> self_{std::make_shared<AppDelegate*>(this)};
 };
 

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/appkit/Workspace.h"
+#include "platform/foundation/FileURL.h"
 #include "platform/foundation/Localizer.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
@@ -74,7 +75,7 @@ LibraryOpenAlert::Environment LibraryOpenAlert::Environment::live() {
   e.revealInFinder = [](const std::filesystem::path& file) {
     // The Finder shows the folder with the file selected.
     if (platform::Platform::installed() && platform::Platform::current().workspace) {
-      platform::Platform::current().workspace->openURL("file://" + file.parent_path().string() + "/");
+      platform::Platform::current().workspace->openURL(platform::fileURL(file.parent_path(), true));
     }
   };
   return e;

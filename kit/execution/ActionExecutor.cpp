@@ -13,8 +13,29 @@
 #include "platform/Platform.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/cg/EventSystem.h"
+#include "platform/runloop/Cancellation.h"
 
 namespace quillmere {
+
+ActionExecutionFailure::Unwrapped ActionExecutionFailure::unwrap(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ActionExecutionFailure& failure) {
+    return {failure.underlyingError(), failure.analyticsContext()};
+  } catch (...) {
+    return {error, std::nullopt};
+  }
+}
+
+bool ActionExecutionFailure::Unwrapped::isCancellation() const {
+  try {
+    std::rethrow_exception(error);
+  } catch (const platform::CancellationError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 const char* ActionError::what() const noexcept {
   switch (kind_) {
@@ -82,6 +103,13 @@ platform::Task<WindowWriteResult> performWindowOpLive(std::string op, pid_t pid,
 
 // ---- Defaults ------------------------------------------------------------------------------------------
 
+namespace {
+std::function<std::optional<AnalyticsConfigurationReference>(const std::string&)>& installedConfigurationReference() {
+  static std::function<std::optional<AnalyticsConfigurationReference>(const std::string&)> lookup;
+  return lookup;
+}
+}  // namespace
+
 ActionExecutor::Bridge ActionExecutor::Bridge::live() {
   Bridge bridge;
   bridge.performWindowOp = [](std::string op, pid_t pid, std::string token, std::vector<std::int64_t> values,
@@ -105,11 +133,16 @@ ActionExecutor::Analytics ActionExecutor::Analytics::live() {
     return described(action).analyticsName().value_or("unknown");
   };
   analytics.analyticsProperties = [described](const Action& action) { return described(action).analyticsProperties(); };
-  // The configuration store comes with product analytics; until then no action has a configuration.
-  analytics.configurationReference = [](const std::string&) -> std::optional<AnalyticsConfigurationReference> {
-    return std::nullopt;
+  analytics.configurationReference = [](const std::string& id) -> std::optional<AnalyticsConfigurationReference> {
+    const auto& lookup = installedConfigurationReference();
+    return lookup ? lookup(id) : std::nullopt;
   };
   return analytics;
+}
+
+void ActionExecutor::Analytics::installConfigurationReference(
+    std::function<std::optional<AnalyticsConfigurationReference>(const std::string& actionID)> lookup) {
+  installedConfigurationReference() = std::move(lookup);
 }
 
 Window::TargetResolution ActionExecutor::defaultTargetProvider() {

@@ -70,7 +70,12 @@ class ActionExecutor {
     std::function<std::string(const Action&)> analyticsName;
     std::function<AnalyticsProperties(const Action&)> analyticsProperties;
     std::function<std::optional<AnalyticsConfigurationReference>(const std::string& actionID)> configurationReference;
+    // Names, properties and the installed configuration lookup, read at each call.
     static Analytics live();
+    // Product analytics sits above the executor: the composition root installs its configuration lookup
+    // here for every live executor; none installed answers none.
+    static void installConfigurationReference(
+        std::function<std::optional<AnalyticsConfigurationReference>(const std::string& actionID)> lookup);
   };
 
   // The six presentation flags of a run (see TriggerPresentationPolicy), as the handlers receive them.

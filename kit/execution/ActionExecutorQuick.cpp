@@ -89,10 +89,11 @@ platform::Task<ActionResult> ActionExecutor::handleQuick(QuickAction action, Win
     }
     case QuickAction::quitApp: {
       if (!window) co_return plainFailed();
-      const std::optional<pid_t> pid = window->pid();
+      // Unlike hide, quit never falls back to the frontmost application: that could quit the wrong one.
+      const auto* se = window->systemEventsTarget();
+      const std::optional<pid_t> pid = se ? se->pid : window->pid();
       if (!pid) co_return plainFailed();
       std::optional<QuitAppTarget> target;
-      const auto* se = window->systemEventsTarget();
       if (window->systemEventsIdentity() || (se && se->pid && !se->windowID)) {
         auto app = runningApplication(*pid);
         if (!app) co_return plainFailed();

@@ -66,6 +66,16 @@ class ActionExecutionFailure : public std::exception {
   const AnalyticsExecutionContext& analyticsContext() const { return analyticsContext_; }
   const char* what() const noexcept override { return "the action failed"; }
 
+  // An error as its readers take it: seen through an ActionExecutionFailure, the underlying error with
+  // the failure's context; any other error as it is, with no context.
+  struct Unwrapped {
+    std::exception_ptr error;
+    std::optional<AnalyticsExecutionContext> analyticsContext;
+    // Whether the error is a task cancellation.
+    bool isCancellation() const;
+  };
+  static Unwrapped unwrap(const std::exception_ptr& error);
+
  private:
   std::exception_ptr underlyingError_;
   AnalyticsExecutionContext analyticsContext_;

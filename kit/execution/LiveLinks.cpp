@@ -16,9 +16,12 @@ platform::Task<std::optional<LinkedResizeCoordinator::Outcome>> LinkedResizeCoor
   const std::optional<WindowID> id = leader->windowId();
   if (!id) co_return std::nullopt;
   const EdgeSet edges = G::draggableEdges(leaderBefore, leaderCurrent, frameTolerance);
-  if (edges.empty()) co_return std::nullopt;
-  Linking linking = findLinking(*id, edges, screen, leaderBefore, 0);
-  if (linking.empty()) co_return std::nullopt;
+  Linking linking = edges.empty() ? Linking{} : findLinking(*id, edges, screen, leaderBefore, 0);
+  if (linking.empty()) {
+    // No neighbour follows, but the window's newest record still takes the frame the gesture left it at.
+    history.updateLatestRecord(*id, leaderCurrent, {}, screen.safeFrame);
+    co_return std::nullopt;
+  }
   Logger::debug([&] {
     return "[LinkedResize] live: leader " + std::to_string(*id) + " links " + describeIDs(linking.windowIDs());
   });

@@ -1,8 +1,10 @@
 #include "kit/gestures/GestureActionExecutor.h"
 
+#include "core/appearance/AppearanceSettings.h"
 #include "core/services/Geometry.h"
 #include "core/services/HapticFeedback.h"
 #include "core/services/Logger.h"
+#include "core/services/ScreenUtility.h"
 #include "kit/analytics/ActionAnalytics.h"
 #include "kit/execution/CycleResolution.h"
 #include "kit/execution/FramePlanner.h"
@@ -84,6 +86,7 @@ void GestureActionExecutor::Dependencies::fillDefaults() {
     };
   }
   if (!haptic) haptic = [] { HapticFeedback::performer().perform(HapticPlace::windowGesture); };
+  if (!previewCloseDelay) previewCloseDelay = [] { return Appearance::current().motion.previewCloseDelay; };
   if (!activateWindow) activateWindow = [](const WindowRef& w) {
     if (w) WindowActivator::shared().activate(*w, false);
   };
@@ -154,7 +157,7 @@ void GestureActionExecutor::schedulePreviewClose() {
   pendingClose_.cancel();
   if (!deps_.loop) return;
   std::weak_ptr<GestureActionExecutor> weak = weak_from_this();
-  pendingClose_ = deps_.loop->after(platform::seconds(deps_.previewCloseDelay), [weak] {
+  pendingClose_ = deps_.loop->after(platform::seconds(deps_.previewCloseDelay()), [weak] {
     auto self = weak.lock();
     if (!self) return;
     if (self->deps_.previewController) self->deps_.previewController->close();
@@ -258,8 +261,10 @@ void GestureActionExecutor::commit(const Action& layout, const WindowRef& window
 
   const auto screen = deps_.screenProvider(window);
   if (isHotkeyCursorHidden_ && screen) {
+    // The warp takes global top-left coordinates; the visible frame is AppKit's (y up from the bottom).
     const Rect v = screen->visibleFrame;
-    deps_.warpCursor(Point{v.x() + v.width() / 2, v.y() + v.height() / 2});
+    const double top = ScreenGeometry::globalFrame(*screen).minY() + ScreenGeometry::topInset(*screen);
+    deps_.warpCursor(Point{v.midX(), top + v.height() / 2});
   }
   const auto flags = policy(source);
   if (!deps_.discreteCommitOnlyProvider() && flags.appliesLive && hasAppliedLiveDuringCurrentSession_) {
@@ -486,15 +491,9 @@ platform::Task<void> runGestureDispatch(std::weak_ptr<GestureActionExecutor> exe
   }
   if (d.number == op.sequence) {
     op.result.reset();
-    bool cancelled = false;
-    try {
-      std::rethrow_exception(error);
-    } catch (const platform::CancellationError&) {
-      cancelled = true;
-    } catch (...) {
-    }
-    op.failureCancelled = cancelled;
-    op.context = d.context;
+    const ActionExecutionFailure::Unwrapped unwrapped = ActionExecutionFailure::unwrap(error);
+    op.failureCancelled = unwrapped.isCancellation();
+    op.context = unwrapped.analyticsContext ? *unwrapped.analyticsContext : d.context;
   }
 }
 

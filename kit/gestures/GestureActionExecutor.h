@@ -89,7 +89,8 @@ class GestureActionExecutor : public std::enable_shared_from_this<GestureActionE
     std::function<void(const ActionResult&, TriggerSource)> resultPresenter;
     ProductAnalytics* productAnalytics{nullptr};
     platform::MainLoop* loop{nullptr};
-    double previewCloseDelay{0.08};
+    // Seconds a cleared preview stays before it closes; by default the current appearance's motion setting.
+    std::function<double()> previewCloseDelay;
 
     void fillDefaults();
   };

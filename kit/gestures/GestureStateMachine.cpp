@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/services/DecimalText.h"
 #include "core/services/Logger.h"
 #include "core/services/OwnWindowProtection.h"
 #include "kit/actions/ActionRegistry.h"
@@ -26,15 +27,7 @@ using platform::Rect;
 using Reducer = GestureSessionReducer::Input;
 namespace GSR = GestureSessionReducer;
 
-std::string gestureLogNumber(double v) {
-  if (std::isnan(v)) return "nan";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-  std::string s(buffer, ec == std::errc() ? end : buffer);
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
-  return s;
-}
+std::string gestureLogNumber(double v) { return decimalText(v); }
 
 namespace {
 

@@ -245,8 +245,6 @@ void GestureStateMachine::handleTrackpadScroll(const Event& event) {
 }
 
 void GestureStateMachine::handleHotkeyMouseMove(const Event& event) {
-  auto& tracker = deps_.hotkeyStateTracker;
-  if (!tracker.acceptMouseMove()) return;
   if (event.pointerDeltaX() == 0 && event.pointerDeltaY() == 0) return;
   beginTrackingIfNeeded(event);
   if (!isRunning()) {

@@ -80,7 +80,6 @@ void HotkeyStateTracker::press(ActivationPath path, Point anchor) {
   isHotkeyHeld = true;
   activationPath = path;
   anchorPosition = anchor;
-  shouldIgnoreNextMouseMove = false;
   accumulatedMouseScrollMagnitude = 0;
 }
 
@@ -88,7 +87,6 @@ void HotkeyStateTracker::release() {
   isHotkeyHeld = false;
   activationPath.reset();
   anchorPosition.reset();
-  shouldIgnoreNextMouseMove = false;
   accumulatedMouseScrollMagnitude = 0;
 }
 
@@ -100,14 +98,7 @@ void HotkeyStateTracker::reset() {
 std::optional<Point> HotkeyStateTracker::cursorLockTarget(Point current) {
   if (!anchorPosition) return std::nullopt;
   if (std::hypot(current.x - anchorPosition->x, current.y - anchorPosition->y) <= cursorLockTolerance) return std::nullopt;
-  shouldIgnoreNextMouseMove = true;
   return anchorPosition;
-}
-
-bool HotkeyStateTracker::acceptMouseMove() {
-  if (!shouldIgnoreNextMouseMove) return true;
-  shouldIgnoreNextMouseMove = false;
-  return false;
 }
 
 }  // namespace quillmere

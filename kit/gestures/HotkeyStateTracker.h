@@ -43,22 +43,20 @@ class HotkeyStateTracker {
                                                    const std::function<bool(platform::Point)>& isInSafeZone);
 
   // -- State changes the state machine makes
-  // Newly held: anchored at the pointer, no ignored move, no wheel travel.
+  // Newly held: anchored at the pointer, no wheel travel.
   void press(ActivationPath path, platform::Point anchor);
   // Released: nothing held, no anchor.
   void release();
   // The whole reset of a cancel, the safe-zone memo included.
   void reset();
-  // The point to warp the pointer back to when it drifted more than half a point from the anchor; marks
-  // the next pointer move as the warp's echo.
+  // The point to warp the pointer back to when it drifted more than half a point from the anchor. The
+  // warp posts no pointer move (EventSystem::warpPointer), so there is no echo to ignore: every move that
+  // follows is the mouse's own and drives the gesture.
   std::optional<platform::Point> cursorLockTarget(platform::Point current);
-  // A pointer move while held: false (and the mark cleared) when it is the echo of a warp.
-  bool acceptMouseMove();
 
   bool isHotkeyHeld{false};
   std::optional<ActivationPath> activationPath;
   std::optional<platform::Point> anchorPosition;
-  bool shouldIgnoreNextMouseMove{false};
   double accumulatedMouseScrollMagnitude{0};
 
   std::function<bool()> triggerHotkeyEnabledProvider;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/services/DecimalText.h"
 #include "core/appearance/AppearanceSettings.h"
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/appearance/MotionPreference.h"
@@ -264,11 +265,7 @@ void CursorPreviewOverlay::performHide() {
     panel_->orderOut();
     return;
   }
-  Logger::info([alpha] {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", alpha);
-    return std::string("[CursorPreview] Hide aborted: Alpha restored to ") + text;
-  });
+  Logger::info([alpha] { return "[CursorPreview] Hide aborted: Alpha restored to " + decimalText(alpha); });
 }
 
 void CursorPreviewOverlay::handleWindowBackingChanged() {

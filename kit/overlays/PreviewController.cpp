@@ -128,7 +128,7 @@ void PreviewController::open(const platform::Screen& requested, const WindowRef&
   }
   screen_ = target;
   window_ = window;
-  surfaceScale_ = std::max(target.backingScaleFactor, 1.0);
+  surfaceScale_ = PixelGrid::backingScale(&target);
   if (displayLink_.preferredScreen() != std::optional<platform::Screen>(target)) displayLink_.setPreferredScreen(target);
 
   if (!panel_) {
@@ -297,7 +297,7 @@ void PreviewController::handleScreenParametersChange() {
   for (const auto& s : OverlayPlatform::screens()) {
     if (s.displayID == screen_->displayID) {
       screen_ = s;
-      surfaceScale_ = std::max(s.backingScaleFactor, 1.0);
+      surfaceScale_ = PixelGrid::backingScale(&s);
       displayLink_.setPreferredScreen(s);
       return;
     }

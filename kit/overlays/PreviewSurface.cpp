@@ -47,7 +47,7 @@ ui::View PreviewSurfaceView::body(ui::BodyContext& ctx) const {
                       .clipShape(shape);
   std::vector<ui::View> layers{fill};
   if (m.innerBorderWidth > 0) {
-    layers.push_back(ui::StrokeBorder(shape, ui::Color::quaternary().opacity(0.5), ui::StrokeStyle(m.innerBorderWidth)));
+    layers.push_back(ui::StrokeBorder(shape, ui::Color::quinary(), ui::StrokeStyle(m.innerBorderWidth)));
   }
   if (m.outlineWidth > 0) layers.push_back(ui::StrokeBorder(shape, outline, ui::StrokeStyle(m.outlineWidth)));
   return ui::ZStack(std::move(layers)).padding(m.padding);

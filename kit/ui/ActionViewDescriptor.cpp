@@ -3,20 +3,13 @@
 #include <unordered_set>
 
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
 
 namespace {
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-// UTF-8 characters: a lead byte starts each one.
-std::vector<std::size_t> characterStarts(const std::string& text) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-  return starts;
-}
 
 ActionViewDescriptor described(const Action& action, ActionViewContent content, std::string title,
                                std::optional<std::string> subtitle = std::nullopt) {
@@ -96,7 +89,7 @@ ActionViewDescriptor ActionViewDescriptor::placeholder() { return ActionViewDesc
 
 std::string ActionViewDescriptor::truncatedTitle(int maximumLength) const {
   const std::size_t limit = static_cast<std::size_t>(std::max(maximumLength, 1));
-  const auto starts = characterStarts(title);
+  const auto starts = platform::UnicodeText::characterStarts(title);
   if (starts.size() <= limit) return title;
   if (maximumLength < 2) return "\u2026";
   return title.substr(0, starts[limit - 1]) + "\u2026";

@@ -22,6 +22,7 @@
 #include "platform/appkit/Screens.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/cg/WindowServer.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/runloop/MainLoop.h"
 
 namespace quillmere {
@@ -96,18 +97,8 @@ Window::WindowIDLookup& lookupHook() {
   return hook;
 }
 
-std::string trimmed(std::string_view text) {
-  auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
-  size_t begin = 0, end = text.size();
-  while (begin < end && isSpace(static_cast<unsigned char>(text[begin]))) ++begin;
-  while (end > begin && isSpace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return std::string(text.substr(begin, end - begin));
-}
-
-std::string lowercased(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+std::string trimmed(std::string_view text) { return platform::UnicodeText::trimmingWhitespaceAndNewlines(text); }
+std::string lowercased(const std::string& text) { return platform::UnicodeText::lowercased(text); }
 
 // The title or subrole term of a match score: `equal` when both trimmed texts are non-empty and equal
 // ignoring case, `different` when both are non-empty and differ, 0 otherwise.

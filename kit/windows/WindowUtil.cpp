@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/cg/WindowServer.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/runloop/MainLoop.h"
 
 namespace quillmere {
@@ -124,13 +125,12 @@ const std::set<std::string>& WindowIdentity::ignoredFrontmostBundleIdentifiers()
 }
 
 std::string WindowIdentity::normalizedOwnerName(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
+  std::string spaceless;
+  spaceless.reserve(name.size());
   for (char c : name) {
-    if (c == ' ') continue;
-    out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    if (c != ' ') spaceless.push_back(c);
   }
-  return out;
+  return platform::UnicodeText::lowercased(spaceless);
 }
 
 bool WindowIdentity::isIgnoredOwner(std::string_view ownerName) {

@@ -43,6 +43,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
       desktop_, *bundle_, std::move(options.arguments),
       options.environment ? std::move(*options.environment) : SimOwnApplication::currentEnvironment());
   cursor_ = std::make_unique<platform::SimCursor>();
+  sound_ = std::make_unique<platform::SimSound>();
   loginItems_ = std::make_unique<platform::SimLoginItems>();
   ioRegistry_ = std::make_unique<platform::SimIORegistry>();
   ioRegistry_->addEntry(platform::SimIORegistry::forceTouchTrackpad());
@@ -69,6 +70,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   record_.screens = screens_.get();
   record_.ownApplication = ownApplication_.get();
   record_.cursor = cursor_.get();
+  record_.sound = sound_.get();
   record_.loginItems = loginItems_.get();
   record_.ioRegistry = ioRegistry_.get();
   record_.haptics = haptics_.get();

@@ -25,6 +25,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/appkit/AppleEvents.h"
 #include "platform/appkit/Cursor.h"
+#include "platform/appkit/Sound.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/IORegistry.h"
 #include "platform/services/LoginItems.h"
@@ -86,6 +87,7 @@ class SimPlatform {
   SimScreens& screens() { return *screens_; }
   SimOwnApplication& ownApplication() { return *ownApplication_; }
   platform::SimCursor& cursor() { return *cursor_; }
+  platform::SimSound& sound() { return *sound_; }
   SimHotKeys& hotKeys() { return *hotKeys_; }
   // The private window-server and application-services functions; not in the record: the full flavour
   // installs it as the process's PrivateLoader.
@@ -120,6 +122,7 @@ class SimPlatform {
   std::unique_ptr<SimScreens> screens_;
   std::unique_ptr<SimOwnApplication> ownApplication_;
   std::unique_ptr<platform::SimCursor> cursor_;
+  std::unique_ptr<platform::SimSound> sound_;
   std::unique_ptr<platform::SimLoginItems> loginItems_;
   std::unique_ptr<platform::SimIORegistry> ioRegistry_;
   std::unique_ptr<platform::SimHaptics> haptics_;

@@ -184,27 +184,46 @@ void SimWindowHelper::handleLine(const std::string& line, const Answer& answer) 
       session.event();
       bool readback = request.value("readback", false);
       Desktop* desktop = &desktop_;
-      auto write = [desktop, number, op, v, readback] {
-        if (op == "setWindowPosition") {
+      // As System Events does, each attribute is written in turn and one the application does not let
+      // change stops the write with an error (the attributes written before it stay written).
+      auto write = [desktop, number, op, v, readback]() -> const char* {
+        auto position = [&]() -> const char* {
+          const AppWindow* w = desktop->window(number);
+          if (w && !w->rules.positionSettable && w->frame.origin == platform::Point{v[0], v[1]}) return nullptr;  // nothing to write
+          if (!w || !w->rules.positionSettable) return "position";
           desktop->requestWindowPosition(number, {v[0], v[1]});
-        } else if (op == "setWindowSize") {
-          desktop->requestWindowSize(number, {v[0], v[1]});
-        } else if (readback) {
-          desktop->requestWindowPosition(number, {v[0], v[1]});
-          desktop->requestWindowSize(number, {v[2], v[3]});
-        } else {
-          desktop->requestWindowSize(number, {v[2], v[3]});
-          desktop->requestWindowPosition(number, {v[0], v[1]});
-          desktop->requestWindowSize(number, {v[2], v[3]});
+          return nullptr;
+        };
+        auto size = [&](std::size_t at) -> const char* {
+          const AppWindow* w = desktop->window(number);
+          if (w && !w->rules.sizeSettable && w->frame.size == platform::Size{v[at], v[at + 1]}) return nullptr;
+          if (!w || !w->rules.sizeSettable) return "size";
+          desktop->requestWindowSize(number, {v[at], v[at + 1]});
+          return nullptr;
+        };
+        if (op == "setWindowPosition") return position();
+        if (op == "setWindowSize") return size(0);
+        if (readback) {
+          if (const char* refused = position()) return refused;
+          return size(2);
         }
+        if (const char* refused = size(2)) return refused;
+        if (const char* refused = position()) return refused;
+        return size(2);
+      };
+      auto refusal = [](const char* attribute) {
+        fail(-2700, std::string("System Events got an error: Can’t set ") + attribute + " of window.");
       };
       if (left) {
-        // The write lands once the window is out of full screen, just before the answer leaves.
-        desktop_.loop().after(delay, write);
+        // The write lands once the window is out of full screen, just before the answer leaves; what it
+        // would refuse is refused now.
+        if (op != "setWindowSize" && !w.rules.positionSettable) refusal("position");
+        if (op != "setWindowPosition" && !w.rules.sizeSettable) refusal("size");
+        desktop_.loop().after(delay, [write] { write(); });
         if (hasToken && op == "setWindowFrame")
           reply["frame"] = frameJSON(desktop_.constrainedFrame(w, Rect{v[0], v[1], v[2], v[3]}));
       } else {
-        write();
+        if (const char* refused = write()) refusal(refused);
         if (hasToken && op == "setWindowFrame") reply["frame"] = frameJSON(desktop_.window(number)->frame);
       }
     } else if (op == "validateWindow") {

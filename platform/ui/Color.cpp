@@ -27,6 +27,7 @@ constexpr Entry kTable[] = {
     {SystemColor::secondaryLabel, "secondaryLabelColor", wht(0, 0.498), wht(1, 0.549), 1.4},
     {SystemColor::tertiaryLabel, "tertiaryLabelColor", wht(0, 0.259), wht(1, 0.247), 1.6},
     {SystemColor::quaternaryLabel, "quaternaryLabelColor", wht(0, 0.098), wht(1, 0.098), 2.0},
+    {SystemColor::quinaryLabel, "quinaryLabelColor", wht(0, 0.047), wht(1, 0.051), 2.0},
     {SystemColor::placeholderText, "placeholderTextColor", wht(0, 0.247), wht(1, 0.247), 1.6},
     {SystemColor::text, "textColor", wht(0, 1), wht(1, 1), 1.0},
     {SystemColor::selectedText, "selectedTextColor", wht(0, 1), wht(1, 1), 1.0},

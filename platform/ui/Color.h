@@ -64,6 +64,7 @@ enum class SystemColor : uint8_t {
   secondaryLabel,
   tertiaryLabel,
   quaternaryLabel,
+  quinaryLabel,
   placeholderText,
   text,
   selectedText,
@@ -148,6 +149,7 @@ class Color {
   static Color secondary() { return system(SystemColor::secondaryLabel); }
   static Color tertiary() { return system(SystemColor::tertiaryLabel); }
   static Color quaternary() { return system(SystemColor::quaternaryLabel); }
+  static Color quinary() { return system(SystemColor::quinaryLabel); }
   static Color accent() { return system(SystemColor::controlAccent); }
   static Color separator() { return system(SystemColor::separator); }
 

@@ -154,7 +154,7 @@ void Path::addRoundedRect(const Rect& rect, const RectangleCornerRadii& radii, R
     // control points placed so the curve passes through the circular arc's midpoint.
     const double extent = std::min(radius * 1.528665, limit);
     const double mid = radius * (1 - std::numbers::sqrt2 / 2);
-    const double control = std::max(0.0, (8 * mid - extent * 2) / 6);
+    const double control = std::max(0.0, (8 * mid - extent) / 3);
     return {extent, control};
   };
   const Corner tl = corner(radii.topLeading), tr = corner(radii.topTrailing), br = corner(radii.bottomTrailing),

@@ -5,6 +5,7 @@
 // (isUserContentActionID, which tells the ids of user-made content, is in LibraryActionIDs.h.)
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@ namespace quillmere {
 
 // Every row of `sql` that `decode` reads, in the statement's order: records, or rows of a reader's own
 // shape. `decode(const Statement&)` answers the row's value, or throws RecordDecodingError for a row
-// that does not decode; the row's first column is its id in the log line, and `table` names the table.
+// that does not decode (any error it throws drops the row); the row's first column is its id in the log
+// line, and `table` names the table.
 template <typename Row, typename Decode>
 std::vector<Row> fetchRowsSkippingUndecodable(std::string_view table, DatabaseConnection& db, const std::string& sql,
                                               Decode&& decode) {
@@ -36,13 +38,19 @@ std::vector<Row> fetchRowsSkippingUndecodable(std::string_view table, DatabaseCo
   }
   Statement select = db.prepare(sql);
   while (select.step()) {
+    // Whatever a row's decoding throws drops that row alone; only the statement's own steps fail the read.
+    std::string why;
     try {
       rows.push_back(decode(static_cast<const Statement&>(select)));
-    } catch (const RecordDecodingError& error) {
-      std::string id = select.isNull(0) ? "nil" : select.text(0);
-      Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable row from " + std::string(table) + " (id=" +
-                    id + "): " + error.what());
+      continue;
+    } catch (const std::exception& error) {
+      why = error.what();
+    } catch (...) {
+      why = "unknown error";
     }
+    std::string id = select.isNull(0) ? "nil" : select.text(0);
+    Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable row from " + std::string(table) + " (id=" +
+                  id + "): " + why);
   }
   return rows;
 }

@@ -479,6 +479,40 @@ TEST_F(SystemEventsRoadTest, HelperRefusalsReachTheCallerAsResults) {
   EXPECT_EQ(await(bridge::checkSessionAvailable()), WindowWriteResult::sessionUnavailable);
 }
 
+// The helper writes what the application lets it: a window whose position cannot change refuses a move,
+// whose size cannot change refuses a resize, and a write of only what may change goes through.
+TEST_F(SystemEventsRoadTest, AttributesTheApplicationDoesNotLetChangeAreRefused) {
+  installCarriedScript();
+  struct Row {
+    const char* name;
+    bool positionSettable, sizeSettable;
+    Rect target;
+    WindowWriteResult result;
+    Rect after;
+  };
+  const Rect start{100, 100, 800, 600};
+  const Row rows[] = {
+      // The bridge reads the frame back, so the helper writes the position first, then the size.
+      {"fixed position, moved", false, true, Rect{0, 24, 720, 812}, WindowWriteResult::failed, start},
+      {"fixed size, resized", true, false, Rect{0, 24, 720, 812}, WindowWriteResult::failed, Rect{0, 24, 800, 600}},
+      {"fixed both", false, false, Rect{0, 24, 720, 812}, WindowWriteResult::failed, start},
+      {"fixed position, resized in place", false, true, Rect{100, 100, 500, 400}, WindowWriteResult::success,
+       Rect{100, 100, 500, 400}},
+      {"fixed size, moved", true, false, Rect{10, 30, 800, 600}, WindowWriteResult::success, Rect{10, 30, 800, 600}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    desktop.moveWindow(window, start.origin);
+    desktop.resizeWindow(window, start.size);
+    sim::WindowRules rules;
+    rules.positionSettable = row.positionSettable;
+    rules.sizeSettable = row.sizeSettable;
+    desktop.setWindowRules(window, rules);
+    EXPECT_EQ(await(bridge::setWindowFrameConfirmed(row.target, pid, window)), row.result);
+    EXPECT_EQ(desktop.window(window)->frame, row.after);
+  }
+}
+
 TEST_F(SystemEventsRoadTest, AScriptThatPredatesTheVersionOpIsOutdated) {
   std::filesystem::create_directories(scriptsFolder());
   ASSERT_TRUE(bridge::writeScript("#!/bin/bash\n# an early helper\n", scriptPath()));

@@ -163,5 +163,16 @@ TEST_F(ScreensTest, BackingScaleOfAWindowsScreen) {
   EXPECT_EQ(PixelGrid::backingScale(std::nullopt), 2);  // the main screen's
 }
 
+TEST_F(ScreensTest, BackingScaleOfAScreenOrTheMainOne) {
+  EXPECT_EQ(PixelGrid::backingScale(static_cast<const platform::Screen*>(nullptr)), 1);  // no screen at all
+  desktop.addDisplay({1920, 1080}, std::nullopt, 2.0);
+  platform::Screen screen;
+  screen.backingScaleFactor = 3;
+  EXPECT_EQ(PixelGrid::backingScale(&screen), 3);
+  screen.backingScaleFactor = 0.5;
+  EXPECT_EQ(PixelGrid::backingScale(&screen), 1);  // never below one pixel per point
+  EXPECT_EQ(PixelGrid::backingScale(static_cast<const platform::Screen*>(nullptr)), 2);  // the main screen's
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -6,6 +6,9 @@
 #include "core/appearance/DecodingError.h"
 #include "kit/actions/ActionCatalog.h"
 #include "kit/actions/ActionRegistry.h"
+#include "platform/Platform.h"
+#include "platform/foundation/Localizer.h"
+#include "quillmere_source_dir.h"
 
 namespace quillmere {
 namespace {
@@ -30,11 +33,40 @@ TEST(ActionCatalogTest, ANewCatalogueHoldsTheSixtyEightBuiltinsAndAnEmptyLibrary
   EXPECT_TRUE(catalog->customPlacementActions().empty());
 }
 
+// The first four names come from the string table alone; every other one falls back to its English text.
+TEST(ActionCatalogTest, TheFirstFourBuiltinNamesComeFromTheStringTable) {
+  struct Row {
+    const char* name;
+    platform::Localizer localizer;
+    std::vector<std::string> firstFive;
+  };
+  auto shipped = platform::Localizer::fromFile(std::string(QUILLMERE_SOURCE_DIR) + "/resources/strings/en.json");
+  ASSERT_TRUE(shipped) << shipped.error();
+  const Row rows[] = {
+      {"an empty table", platform::Localizer(),
+       {"layout.leftHalf", "layout.rightHalf", "layout.fill", "layout.center", "Center 60%"}},
+      {"the shipped English table", *shipped, {"Left Half", "Right Half", "Fill", "Center", "Center 60%"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform::Localizer localizer = row.localizer;
+    platform::Platform record;
+    record.localizer = &localizer;
+    platform::ScopedPlatform installed(record);
+    auto catalog = makeCatalog();
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 5; ++i) names.push_back(catalog->actions()[i].name);
+    EXPECT_EQ(names, row.firstFive);
+  }
+}
+
 TEST(ActionCatalogTest, CustomLayoutsAreNormalisedValidatedAndOrdered) {
   auto catalog = makeCatalog();
   LibraryRuntimeSnapshot s;
   s.customLayouts.emplace(ActionID("layout.place.custom. abc "), layout("A", GridRect{0, 0, 12, 12}, 5));
   s.customLayouts.emplace(ActionID("layout.place.custom.   "), layout("Empty", GridRect{0, 0, 6, 6}, 1));
+  // Unicode white space (no-break and ideographic spaces) is trimmed like the ASCII kind.
+  s.customLayouts.emplace(ActionID("layout.place.custom.\u00A0\u3000"), layout("Wide spaces", GridRect{0, 0, 6, 6}, 1));
   s.customLayouts.emplace(ActionID("layout.place.custom.wide"), layout("Wide", GridRect{11, 0, 2, 1}, 1));
   s.customLayouts.emplace(ActionID("xxxxxxxxxxxxxxxxxxxx-X"), layout("Short", GridRect{0, 0, 1, 1}, 5));
   s.customLayouts.emplace(ActionID("layout.place.custom.b"), layout("B", GridRect{6, 0, 6, 12}, 2));

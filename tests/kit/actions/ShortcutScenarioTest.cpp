@@ -118,5 +118,12 @@ TEST_F(ShortcutScenarioTest, HotKeysOffWhileKeyboardTriggerIsOffAndAnUnboundComb
   EXPECT_EQ(frameOf(number), before);
 }
 
+// With no window to act on, the run fails; no toast is up to say so, so the system beeps once.
+TEST_F(ShortcutScenarioTest, AShortcutThatFailsWithoutAToastSoundsTheSystemBeep) {
+  ASSERT_EQ(sim.sound().beepCount(), 0);
+  press(ActionRegistry::defaultShortcuts().at(ActionID("layout.place.preset.leftHalf")));
+  EXPECT_EQ(sim.sound().beepCount(), 1);
+}
+
 }  // namespace
 }  // namespace quillmere::testing

@@ -14,6 +14,7 @@
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/app/AppDelegate.h"
 #include "kit/app/LibraryGraph.h"
+#include "kit/execution/ActionExecutor.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
@@ -228,6 +229,28 @@ TEST_F(AppDelegateAnalyticsTest, QuittingDuringAProbeCancelsIt) {
   probe.answer(true);
   loop.runUntilIdle();
   EXPECT_EQ(analytics->screenRecordingObservationRevision, revision);
+}
+
+// The executor sits below product analytics: the launch gives it the recorder's configuration lookup (a
+// cycle's member is recorded with its own configuration), and quitting takes it back.
+TEST_F(AppDelegateAnalyticsTest, TheExecutorNamesConfigurationsThroughTheRecorderWhileTheProgramRuns) {
+  const std::string key = "shortcut:layout.place.preset.leftHalf";
+  ProductAnalytics::Dependencies d;
+  d.sendEvent = [](const ProductAnalytics::Event&) {};
+  d.isEnabled = [] { return true; };
+  d.configurations = [key] {
+    return std::vector<AnalyticsConfiguration>{AnalyticsConfiguration(key, "shortcut", AnalyticsConfigurationRole::binding, {})};
+  };
+  analytics = std::make_unique<ProductAnalytics>(std::move(d));
+  const auto lookup = ActionExecutor::Analytics::live().configurationReference;
+  EXPECT_FALSE(lookup(key));
+  launch();
+  const auto expected = analytics->configurationReference(key);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(lookup(key), expected);
+  app.terminate();
+  loop.runUntilIdle();
+  EXPECT_FALSE(lookup(key));
 }
 
 }  // namespace

@@ -88,7 +88,9 @@ TEST_F(LibraryOpenAlertTest, ShowInFinderRevealsTheFileConcerned) {
 }
 
 TEST_F(LibraryOpenAlertTest, TheViewLayersAlertIsAnsweredByTheUser) {
-  auto handle = platform::spawn(loop, LibraryOpenAlert::present(LibraryOpenIssue::unavailable(fs::path("/d/library.sqlite"))));
+  // The folder's URL escapes what a URL may not hold as it is, such as the space in "Application Support".
+  auto handle = platform::spawn(
+      loop, LibraryOpenAlert::present(LibraryOpenIssue::unavailable(fs::path("/d/Application Support/Q\u00E9/library.sqlite"))));
   loop.runUntilIdle();
   EXPECT_FALSE(handle.done());
   platform::ui::Presentation* alert = nullptr;
@@ -104,7 +106,7 @@ TEST_F(LibraryOpenAlertTest, TheViewLayersAlertIsAnsweredByTheUser) {
   ASSERT_TRUE(alert->choose("Show in Finder"));
   loop.runUntilIdle();
   EXPECT_TRUE(handle.done());
-  EXPECT_EQ(desktop.openedURLs(), (std::vector<std::string>{"file:///d/"}));
+  EXPECT_EQ(desktop.openedURLs(), (std::vector<std::string>{"file:///d/Application%20Support/Q%C3%A9/"}));
   EXPECT_TRUE(platform::ui::Window::allWindows().empty());
 }
 

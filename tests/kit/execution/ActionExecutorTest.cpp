@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kit/windows/SystemEventsWindowOperations.h"
 #include "tests/kit/execution/ExecutionFixture.h"
 
 namespace quillmere::testing {
@@ -96,6 +97,16 @@ TEST_F(ExecutorTest, CycleStepsOnRepeatedTriggers) {
 
 TEST_F(ExecutorTest, CycleRewritesTheAnalyticsContextAndUnknownCycleFails) {
   const std::uint32_t w = openWindow(Rect{100, 100, 800, 600});
+  // The member's own configuration, through the lookup the composition root installs.
+  const AnalyticsConfigurationReference member{AnalyticsConfigurationRole::action, "v-left", "existing"};
+  ActionExecutor::Analytics::installConfigurationReference(
+      [member](const std::string& id) -> std::optional<AnalyticsConfigurationReference> {
+        if (id == "layout.place.preset.leftHalf") return member;
+        return std::nullopt;
+      });
+  struct Uninstall {
+    ~Uninstall() { ActionExecutor::Analytics::installConfigurationReference({}); }
+  } uninstall;
   AnalyticsExecutionContext context;
   context.featureKey = "cycle";
   context.gesture = "swipe_left";
@@ -104,6 +115,7 @@ TEST_F(ExecutorTest, CycleRewritesTheAnalyticsContextAndUnknownCycleFails) {
   auto result = run(executor.execute(request));
   ASSERT_TRUE(result && result->analyticsContext);
   EXPECT_EQ(result->analyticsContext->resolvedFeatureKey, "left_half");
+  EXPECT_EQ(result->analyticsContext->actionConfiguration, member);
   EXPECT_EQ(result->analyticsContext->featureKey, "cycle");
   EXPECT_EQ(result->analyticsContext->gesture, "swipe_left");
   EXPECT_EQ(perform(Action(CycleAction{"gone", "Gone"}), w), ActionResult::of(Outcome::failed));
@@ -364,6 +376,39 @@ TEST_F(ExecutorTest, WindowControlAndHide) {
   desktop.unminimizeWindow(w);
   EXPECT_EQ(perform(QuickAction::hide, w).outcome, Outcome::success);
   EXPECT_TRUE(desktop.application(desktop.window(w)->pid)->hidden);
+}
+
+platform::Task<WindowWriteResult> sentQuit() { co_return WindowWriteResult::success; }
+
+// A System Events window without a process id: hide may address the frontmost application, quit never.
+TEST_F(ExecutorTest, QuitOfASystemEventsWindowWithoutAProcessNeverQuitsTheFrontmostApplication) {
+  const std::uint32_t w = openWindow(Rect{100, 100, 400, 300});
+  const pid_t front = desktop.window(w)->pid;
+  std::vector<pid_t> quitRequests;
+  auto ops = SystemEventsWindowOperations::unavailable();
+  ops.targetPID = [front] { return std::optional<pid_t>(front); };
+  ops.quitApplication = [&quitRequests](pid_t p, std::string, SystemEventsWindowOperations::ShouldExecute) {
+    quitRequests.push_back(p);
+    return sentQuit();
+  };
+  ScopedSystemEventsWindowOperations installedOps(std::move(ops));
+  ScopedWindowControlBackend systemEvents(WindowControlBackend::systemEvents);
+  ActionExecutor::Dependencies d = makeDependencies();
+  int resolved = 0;
+  d.quitAppTargetResolver = [&resolved](pid_t) {
+    ++resolved;
+    return std::optional<QuitAppTarget>();
+  };
+  ActionExecutor quitting(std::move(d));
+  Action quit(QuickAction::quitApp);
+  auto r = run(quitting.execute(ResolvedActionExecutionRequest{quit.actionID(), quit, TriggerSource::keyboard,
+                                                              Window::make(std::nullopt, w), std::nullopt,
+                                                              std::nullopt, std::nullopt}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, ActionResult::of(Outcome::failed));
+  EXPECT_EQ(resolved, 0);
+  EXPECT_TRUE(quitRequests.empty());
+  EXPECT_FALSE(desktop.application(front)->terminated);
 }
 
 }  // namespace

@@ -43,11 +43,13 @@ TEST_F(CycleHistoryTest, FrameTestRestartsAMovedWindow) {
   };
   // Still where the last layout put it: wrap to the first member.
   EXPECT_EQ(member(right), preset("leftHalf"));
-  // 1.9 pt of drift still counts; 5 pt does not, so the cycle starts again (at leftHalf as well).
-  EXPECT_EQ(member(right.offsetBy(1.9, 0)), preset("leftHalf"));
-  recordLayout("leftHalf", Rect{0, 24, 720, 812});
-  EXPECT_EQ(member(Rect{0, 24, 720, 812}), preset("rightHalf"));
-  EXPECT_EQ(member(Rect{5, 24, 720, 812}), preset("leftHalf"));
+  const Rect left{0, 24, 720, 812};
+  recordLayout("leftHalf", left);
+  EXPECT_EQ(member(left), preset("rightHalf"));
+  // 1.9 pt of drift still counts as where the layout put it, so the cycle goes on; 5 pt does not, so it
+  // starts again.
+  EXPECT_EQ(member(left.offsetBy(1.9, 0)), preset("rightHalf"));
+  EXPECT_EQ(member(left.offsetBy(5, 0)), preset("leftHalf"));
   // Without a frame (a System Events window) the history alone decides.
   EXPECT_EQ(member(std::nullopt), preset("rightHalf"));
 }

@@ -320,6 +320,22 @@ TEST_F(LinkedResizeTest, ALiveGestureLinksTheEdgesThatMovedAndFoldsItsHistory) {
   EXPECT_EQ(noStart.lastLayoutRecord(ids[1])->linkedChanges.size(), 1u);
 }
 
+// Alone on the screen, the window has nobody to link; its newest record still takes the frame the gesture
+// left it at, so undo and cycles start from there.
+TEST_F(LinkedResizeTest, ALiveGestureWithoutNeighboursStillUpdatesTheNewestRecord) {
+  auto ids = open({{0, 24, 720, 812}});
+  history.record(Action(LayoutAction(PlacementSpec(PresetLayout::leftHalf))), ids[0], frameOf(ids[0]), std::nullopt,
+                 kSafe, {});
+  const Rect start = frameOf(ids[0]);
+  userMoves(ids[0], Rect{0, 24, 480, 812});
+  auto outcome = run(coordinator.applyLive(window(ids[0]), start, frameOf(ids[0]), screen(), history, std::nullopt));
+  ASSERT_TRUE(outcome);
+  EXPECT_FALSE(*outcome);
+  ASSERT_EQ(history.history(ids[0]).size(), 1u);
+  EXPECT_EQ(history.lastLayoutRecord(ids[0])->frame, (Rect{0, 24, 480, 812}));
+  EXPECT_TRUE(history.lastLayoutRecord(ids[0])->linkedChanges.empty());
+}
+
 TEST_F(LinkedResizeTest, ALiveGestureLinksNothingWithoutAMovedEdgeOrAnAccessibilityLeader) {
   auto ids = open({{0, 24, 720, 812}, {720, 24, 720, 812}});
   const Rect start = frameOf(ids[0]);

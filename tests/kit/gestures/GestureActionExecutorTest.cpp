@@ -5,6 +5,7 @@
 
 #include "GestureTestFixture.h"
 
+#include "core/appearance/AppearanceSettings.h"
 #include "kit/execution/ScreenSafeFrame.h"
 #include "kit/gestures/GestureActionExecutor.h"
 #include "kit/vocabulary/PresetLayout.h"
@@ -52,7 +53,10 @@ class GestureActionExecutorTest : public SimDesktopTest {
     a.isEnabled = [] { return true; };
     a.configurations = [] { return std::vector<AnalyticsConfiguration>{}; };
     analytics = std::make_unique<ProductAnalytics>(a);
+    executor = GestureActionExecutor::make(dependencies());
+  }
 
+  GestureActionExecutor::Dependencies dependencies() {
     GestureActionExecutor::Dependencies d;
     d.previewController = preview;
     d.executionSettingsProvider = [this] { return settings; };
@@ -73,7 +77,7 @@ class GestureActionExecutorTest : public SimDesktopTest {
     d.resultPresenter = [this](const ActionResult& r, TriggerSource) { presented.push_back(r); };
     d.productAnalytics = analytics.get();
     d.loop = &loop;
-    executor = GestureActionExecutor::make(std::move(d));
+    return d;
   }
 
   static Action preset(PresetLayout p) { return Action(LayoutAction(PlacementSpec(p))); }
@@ -141,6 +145,65 @@ TEST_F(GestureActionExecutorTest, SupersedingSessionFinishesTheOpenRecordAsCance
   EXPECT_EQ(outcome(0), "cancelled");
 }
 
+platform::Task<ActionResult> failWith(std::exception_ptr error) {
+  std::rethrow_exception(error);
+  co_return ActionResult::of(ActionResult::Outcome::failed);
+}
+
+// A dispatch that fails records by the error the executor wrapped: a cancellation is "cancelled", and
+// the context is the one the failure carries, not the dispatch's own.
+TEST_F(GestureActionExecutorTest, AFailedCommitRecordsByTheUnwrappedErrorWithItsContext) {
+  struct Row {
+    const char* name;
+    std::exception_ptr underlying;
+    bool wrapped;
+    const char* outcome;
+  };
+  const Row rows[] = {
+      {"wrapped cancellation", std::make_exception_ptr(platform::CancellationError()), true, "cancelled"},
+      {"wrapped error", std::make_exception_ptr(ActionError(ActionError::noTargetWindow)), true, "failed"},
+      {"bare cancellation", std::make_exception_ptr(platform::CancellationError()), false, "cancelled"},
+      {"bare error", std::make_exception_ptr(ActionError(ActionError::noTargetWindow)), false, "failed"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AnalyticsExecutionContext carried;
+    carried.featureKey = "carried_by_the_failure";
+    carried.triggerSource = source;
+    std::exception_ptr error =
+        row.wrapped ? std::make_exception_ptr(ActionExecutionFailure(row.underlying, carried)) : row.underlying;
+    GestureActionExecutor::Dependencies d = dependencies();
+    d.actionApplyHandler = [error](ActionExecutionRequest) { return failWith(error); };
+    auto failing = GestureActionExecutor::make(std::move(d));
+    records.clear();
+    const Action left = preset(PresetLayout::leftHalf);
+    failing->sessionStarted(window, source);
+    failing->commit(left, window, source);
+    loop.runUntilIdle();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(outcome(0), row.outcome);
+    EXPECT_EQ(records[0].properties.at("feature_key") == AnalyticsPropertyValue("carried_by_the_failure"), row.wrapped);
+    failing->endSession(false);
+    loop.runUntilIdle();
+  }
+}
+
+// The warp takes global top-left coordinates: with the menu bar on top and a 64-point Dock below, the
+// centre of the visible frame is 24 + 812 / 2 points from the top, not 64 + 812 / 2.
+TEST_F(GestureActionExecutorTest, TheCommitWarpLandsInTheCentreOfTheVisibleFrame) {
+  std::vector<platform::Point> warps;
+  GestureActionExecutor::Dependencies d = dependencies();
+  d.warpCursor = [&warps](platform::Point p) { warps.push_back(p); };
+  auto warping = GestureActionExecutor::make(std::move(d));
+  screen = platform::Screen{1, Rect{0, 0, 1440, 900}, Rect{0, 64, 1440, 812}, 2.0, 60, "Main"};
+  warping->hotkeyTriggerChanged(true, true);
+  warping->sessionStarted(window, source);
+  warping->commit(preset(PresetLayout::leftHalf), window, source);
+  loop.runUntilIdle();
+  ASSERT_EQ(warps.size(), 1u);
+  EXPECT_EQ(warps[0], (platform::Point{720, 430}));
+}
+
 TEST_F(GestureActionExecutorTest, RepeatedPreviewOfTheSameTargetIsFree) {
   executor->sessionStarted(window, source);
   executor->preview(preset(PresetLayout::leftHalf), window, source);
@@ -156,6 +219,26 @@ TEST_F(GestureActionExecutorTest, RepeatedPreviewOfTheSameTargetIsFree) {
   executor->preview(preset(PresetLayout::leftHalf), window, source);
   loop.advance(std::chrono::milliseconds(200));
   EXPECT_EQ(preview->closes, closes);
+}
+
+// The close waits as long as the appearance's motion setting says, read when the preview is cleared.
+TEST_F(GestureActionExecutorTest, AClearedPreviewClosesAfterTheAppearancesDelay) {
+  const AppearanceSettings before = Appearance::current();
+  AppearanceSettings slow = before;
+  slow.motion.previewCloseDelay = 0.5;
+  Appearance::setCurrent(slow);
+  GestureActionExecutor::Dependencies d = dependencies();
+  d.previewCloseDelay = nullptr;  // the default: the appearance's
+  auto reading = GestureActionExecutor::make(std::move(d));
+  reading->sessionStarted(window, source);
+  reading->preview(preset(PresetLayout::leftHalf), window, source);
+  const int closes = preview->closes;
+  reading->preview(std::nullopt, window, source);
+  loop.advance(std::chrono::milliseconds(400));
+  EXPECT_EQ(preview->closes, closes) << "0.08 s is not the setting";
+  loop.advance(std::chrono::milliseconds(150));
+  EXPECT_EQ(preview->closes, closes + 1);
+  Appearance::setCurrent(before);
 }
 
 TEST_F(GestureActionExecutorTest, LiveApplyFollowsTheNewestSelectionAndCommitAddsNothing) {

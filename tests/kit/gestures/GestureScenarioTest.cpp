@@ -15,6 +15,8 @@
 #include "kit/gestures/GestureEventSource.h"
 #include "kit/gestures/GestureRecognitionCore.h"
 #include "kit/gestures/GestureSessionReducer.h"
+#include "kit/gestures/GestureStateMachine.h"
+#include "kit/analytics/ProductAnalytics.h"
 #include "kit/gestures/TrackingWindowResolver.h"
 #include "platform/Platform.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -109,6 +111,7 @@ class GestureScenarioTest : public SimDesktopTest {
   std::optional<ExecutionAvailabilityController> availability;
   std::shared_ptr<LibraryRuntimeSnapshot> settings = std::make_shared<LibraryRuntimeSnapshot>();
   ActionRegistry registry{std::make_shared<ActionCatalog>()};
+  ProductAnalytics analytics{ProductAnalytics::Dependencies{}};
   std::shared_ptr<GestureEventSource> source;
   GestureRecognizer recognizer{[this] { return settings->triggerSettings.triggerTrackpadGestureEnabled; },
                                [this] { return settings->triggerSettings.triggerMouseGestureEnabled; }};
@@ -150,37 +153,44 @@ TEST_F(GestureScenarioTest, TrackpadSwipesInEveryDirectionWithAndWithoutMomentum
   }
 }
 
-TEST_F(GestureScenarioTest, PinchIntoItsSecondStageCommitsThroughTheReducer) {
+// The taps hand the pinch to the gesture state machine, as the gesture manager does: the first stage
+// starts the session on the title bar's window, which measures the pinch afresh; once the
+// direction is recognised again, a rest and further travel reach the second stage, which commits.
+TEST_F(GestureScenarioTest, PinchIntoItsSecondStageCommitsThroughTheStateMachine) {
   source->start();
-  namespace R = GestureSessionReducer;
-  R::Resolver resolve = [](GestureType g) -> std::optional<Action> {
-    if (g == G::magnifyIn) return Action(WindowControlAction::fullScreen);
-    if (g == G::magnifyInSecondStage) return Action(PresetLayout::leftHalf);
-    return std::nullopt;
-  };
-  WindowRef window = Window::make(std::optional<pid_t>(appPid), std::nullopt);
-  R::SessionState state = R::reduce(R::SessionState::idle(), R::Input::beginSession({window, TriggerSource::trackpadGesture, {}, {}}), resolve).nextState;
+  sim.events().warpPointer({400, 112});  // on the window's title bar
+  registry.rebuild();
+  GestureBindingTable mappings{{std::string(G(G::magnifyIn).rawValue()), {{0, ActionID("core.fullscreen.entireScreen")}}},
+                               {std::string(G(G::magnifyInSecondStage).rawValue()), {{0, ActionID("layout.place.preset.leftHalf")}}}};
+  GestureStateMachine::Dependencies d;
+  d.recognizer = std::make_unique<GestureRecognizer>([] { return true; }, [] { return true; });
+  d.gestureMappingsProvider = [&mappings] { return mappings; };
+  d.registryProvider = [this]() -> const ActionRegistry* { return &registry; };
+  d.windowEligibilityChecker = [](const Window&) { return true; };
+  d.isOwnWindowProvider = [](const Window&) { return false; };
+  d.productAnalytics = &analytics;
+  GestureStateMachine machine(std::move(d));
+  std::vector<GestureStateMachineIntent> intents;
+  machine.onIntent = [&intents](const GestureStateMachineIntent& i) { intents.push_back(i); };
+  source->onEvent = [&machine](const Event& e) { machine.handle(e); };
 
   script.magnifySample(0, EventPhase::began);
   script.magnifySample(0.05, EventPhase::changed);
-  EXPECT_TRUE(gestures.empty());  // below the start threshold
+  script.magnifySample(0.05, EventPhase::changed);  // past the start threshold: the session starts
+  ASSERT_FALSE(intents.empty());
+  EXPECT_EQ(intents.front().kind, GestureStateMachineIntent::Kind::sessionStarted);
   script.magnifySample(0.05, EventPhase::changed);
-  ASSERT_EQ(gestures, std::vector<GestureType>{G::magnifyIn});
+  script.magnifySample(0.05, EventPhase::changed);  // the direction again, in the session
   script.pause(std::chrono::milliseconds(150));
   script.magnifySample(0.1, EventPhase::changed);
-  script.magnifySample(0.1, EventPhase::changed);
+  script.magnifySample(0.1, EventPhase::changed);  // 0.2 beyond the rest: the second stage
   script.magnifySample(0, EventPhase::ended);
-  EXPECT_EQ(gestures, (std::vector<GestureType>{G::magnifyIn, G::magnifyIn, G::magnifyInSecondStage, G::magnifyInSecondStage}));
-  for (GestureType g : gestures) {
-    auto zoom = ZoomSessionEvent::fromPinch(g, recognizer.core.accumulativeMagnification);
-    ASSERT_TRUE(zoom);
-    state = R::reduce(state, R::Input::zoom(*zoom), resolve).nextState;
-  }
-  auto finish = R::reduce(state, R::Input::finish(false), resolve);
-  ASSERT_EQ(finish.effects.size(), 1u);
-  EXPECT_EQ(finish.effects[0].kind, R::Effect::Kind::commit);
-  EXPECT_EQ(finish.effects[0].layout, Action(PresetLayout::leftHalf));
-  EXPECT_EQ(logged("[GestureRecognizer] Magnify recognized direction=magnifyIn magnitude=0.1"), 1);
+  std::vector<std::string> commits;
+  for (const auto& i : intents)
+    if (i.kind == GestureStateMachineIntent::Kind::commit && i.layout) commits.push_back(i.layout->actionID().rawValue());
+  EXPECT_EQ(commits, std::vector<std::string>{"layout.place.preset.leftHalf"});
+  EXPECT_GE(logged("[GestureRecognizer] Magnify recognized direction=magnifyIn magnitude=0.1"), 1);
+  source->onEvent = nullptr;
 }
 
 TEST_F(GestureScenarioTest, RotationAndForceClick) {

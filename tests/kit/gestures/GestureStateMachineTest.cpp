@@ -6,6 +6,7 @@
 // linked resize after a gesture on real simulated windows, and the cursor label's self-dismissal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <set>
@@ -332,7 +333,7 @@ TEST_F(GestureStateMachineTest, MiddleClickWithHotKeyCommitsTheForceClickAction)
   EXPECT_TRUE(machine->hotkeyStateTracker().anchorPosition.has_value());
 }
 
-TEST_F(GestureStateMachineTest, HotKeyPointerMovesSwipeAndTheCursorLockEchoIsIgnoredOnce) {
+TEST_F(GestureStateMachineTest, HotKeyPointerMovesSwipeAndEveryMoveAfterACursorLockWarpCounts) {
   pointer = body;
   flags(EventFlags::option);
   auto move = [&](double dx, double dy) {
@@ -347,10 +348,10 @@ TEST_F(GestureStateMachineTest, HotKeyPointerMovesSwipeAndTheCursorLockEchoIsIgn
   EXPECT_EQ(intents[1].source, TriggerSource::hotkeyMouseDrag);
   ASSERT_EQ(warps.size(), 1u);
   EXPECT_EQ(warps.back(), body);
-  EXPECT_TRUE(machine->hotkeyStateTracker().shouldIgnoreNextMouseMove);
-  move(-30, 0);  // the echo of the warp
-  EXPECT_FALSE(machine->hotkeyStateTracker().shouldIgnoreNextMouseMove);
-  for (int i = 0; i < 3; ++i) move(-30, 0);
+  // The warp posts no move of its own: the next moves are the mouse's and each one drives the swipe.
+  move(-30, 0);
+  move(-30, 0);
+  EXPECT_EQ(warps.size(), 3u);
   EXPECT_EQ(idOf(lastOf(Intent::Kind::preview)), "layout.place.preset.leftHalf");
 }
 
@@ -512,6 +513,78 @@ TEST_F(GestureManagerTest, RoutesASwipeOnATitleBarToOneRequestAndOneRecord) {
   EXPECT_EQ(records.size(), 2u);
   manager->stopMonitoring();
   EXPECT_FALSE(manager->isMonitoring());
+}
+
+// A surface that shows one card over the title bar and takes swipes left; it records what it is told.
+class CardSurface final : public ExplicitGestureTargetProviding {
+ public:
+  explicit CardSurface(Rect card, WindowRef window) : card_(card), window_(std::move(window)) {}
+  std::optional<ExplicitGestureTarget> explicitTarget(Point p) override {
+    if (!card_.contains(p)) return std::nullopt;
+    return ExplicitGestureTarget{window_, card_, card_};
+  }
+  std::vector<Rect> explicitTargetRects() const override { return {card_}; }
+  std::optional<Rect> explicitSurfaceFrame() const override { return card_; }
+  bool hasAssignedAction(const ExplicitGesture& g) const override {
+    return g == ExplicitGesture::gesture(GestureType::swipeLeft);
+  }
+  void explicitGestureSessionDidStart(const ExplicitGestureTarget&) override { calls.push_back("start"); }
+  void explicitGestureSelectionDidChange(const std::optional<ExplicitGesture>& g, const ExplicitGestureTarget&) override {
+    calls.push_back(g ? "select" : "clear");
+  }
+  void commitExplicitGesture(const ExplicitGesture& g, const ExplicitGestureTarget& t) override {
+    calls.push_back("commit");
+    committed = g;
+    committedWindow = t.window;
+  }
+  void explicitGestureSessionDidEnd(const ExplicitGestureTarget&) override { calls.push_back("end"); }
+
+  std::vector<std::string> calls;
+  std::optional<ExplicitGesture> committed;
+  WindowRef committedWindow;
+
+ private:
+  Rect card_;
+  WindowRef window_;
+};
+
+// A session that begins over an explicit surface's card is the surface's: it hears the start, the
+// selection and the commit, with the card's window, and the executor dispatches nothing.
+TEST_F(GestureManagerTest, ASessionOnAnExplicitSurfaceIsRoutedToTheSurface) {
+  auto manager = GestureManager::make(managerParts());
+  WindowRef cardWindow = Window::make(5151, 88u);
+  auto surface = std::make_shared<CardSurface>(Rect{300, 100, 200, 40}, cardWindow);
+  manager->stateMachine().explicitTargetProvider = surface;
+  manager->startMonitoring();
+  auto deliver = [&](double dx, uint32_t phase) { scrollOnTitleBar(*manager, dx, phase); };
+  deliver(0, EventPhase::began);
+  for (int i = 0; i < 6; ++i) deliver(-20, EventPhase::changed);
+  deliver(0, EventPhase::ended);
+  loop.runUntilIdle();
+  ASSERT_FALSE(surface->calls.empty());
+  EXPECT_EQ(surface->calls.front(), "start");
+  EXPECT_NE(std::find(surface->calls.begin(), surface->calls.end(), "select"), surface->calls.end());
+  EXPECT_EQ(surface->calls.back(), "commit");
+  EXPECT_EQ(surface->committed, ExplicitGesture::gesture(GestureType::swipeLeft));
+  EXPECT_EQ(surface->committedWindow, cardWindow);
+  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(records.empty());
+  manager->stopMonitoring();
+}
+
+// Stopping monitoring in the middle of an explicit session tells the surface that the session ended.
+TEST_F(GestureManagerTest, StoppingDuringAnExplicitSessionEndsItOnTheSurface) {
+  auto manager = GestureManager::make(managerParts());
+  auto surface = std::make_shared<CardSurface>(Rect{300, 100, 200, 40}, Window::make(5151, 88u));
+  manager->stateMachine().explicitTargetProvider = surface;
+  manager->startMonitoring();
+  scrollOnTitleBar(*manager, 0, EventPhase::began);
+  scrollOnTitleBar(*manager, -40, EventPhase::changed);
+  ASSERT_FALSE(surface->calls.empty());
+  EXPECT_EQ(surface->calls.front(), "start");
+  manager->stopMonitoring();
+  EXPECT_EQ(surface->calls.back(), "end");
+  EXPECT_TRUE(requests.empty());
 }
 
 // A change of availability makes the manager re-check the taps. When they had to be replaced, the session

@@ -75,12 +75,10 @@ TEST_F(HotkeyStateTrackerTest, AuxOnlyLevelStaysArmedOutsideTheTitleBar) {
   EXPECT_TRUE(tracker.isTriggerArmed(e, {10, 10}));
 }
 
-TEST_F(HotkeyStateTrackerTest, CursorLockWarpsBackAndIgnoresTheEcho) {
+TEST_F(HotkeyStateTrackerTest, CursorLockWarpsBackOnlyPastHalfAPoint) {
   tracker.press(Path::primaryTrigger(), {100, 100});
   EXPECT_EQ(tracker.cursorLockTarget({100.3, 100.3}), std::nullopt);
   EXPECT_EQ(tracker.cursorLockTarget({104, 100}), pt(100, 100));
-  EXPECT_FALSE(tracker.acceptMouseMove());
-  EXPECT_TRUE(tracker.acceptMouseMove());
   tracker.reset();
   EXPECT_FALSE(tracker.isHotkeyHeld);
   EXPECT_FALSE(tracker.lastAuxSafeZoneEvaluation());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/services/CursorHooks.h"
+#include "core/services/DecimalText.h"
+#include "core/services/Logger.h"
 #include "kit/overlays/CursorPreviewOverlay.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
 
@@ -132,6 +134,31 @@ TEST_F(CursorPreviewOverlayTest, AShowDuringTheFadeBringsTheCardBack) {
   advance(1);
   EXPECT_TRUE(overlay->panel().isVisible());
   EXPECT_EQ(overlay->panel().alphaValue(), 1);
+}
+
+// The fade that a new show interrupts ends without hiding; the log gives the alpha as decimal text.
+TEST_F(CursorPreviewOverlayTest, AnInterruptedFadeLogsTheAlphaItWasAt) {
+  Logger::Options options;
+  options.debuggerAttached = true;
+  options.clock = &loop;
+  options.echoToStandardOutput = false;
+  Logger logger(std::move(options));
+  Logger::ScopedShared shared(logger);
+  overlay->show(leftHalf, false, Point{700, 400});
+  overlay->dismiss(false, false, 0);
+  advance(0.05);
+  const double alpha = overlay->panel().alphaValue();
+  ASSERT_GT(alpha, 0.001);
+  ASSERT_LT(alpha, 1);
+  overlay->show(Action(PresetLayout::rightHalf), false, Point{700, 400});
+  std::vector<std::string> lines;
+  for (const auto& entry : logger.history()) {
+    if (entry.message.rfind("[CursorPreview] Hide aborted", 0) == 0) lines.push_back(entry.message);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "[CursorPreview] Hide aborted: Alpha restored to " + decimalText(alpha));
+  EXPECT_EQ(decimalText(1), "1.0");
+  EXPECT_EQ(decimalText(0.35), "0.35");
 }
 
 TEST_F(CursorPreviewOverlayTest, NothingShowsWhileSurfacesAreSuppressed) {

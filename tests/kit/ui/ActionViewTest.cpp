@@ -151,6 +151,8 @@ TEST(ActionViewDescriptorTest, EqualityHashingAndTruncation) {
       {"Left", 0, "\u2026"},
       {"L", 0, "L"},
       {"\u00C9cran \u00E0 gauche", 6, "\u00C9cran\u2026"},  // characters, not bytes
+      {"E\u0301cran \u00E0 gauche", 6, "E\u0301cran\u2026"},  // a combining accent is part of its letter
+      {"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7 flags", 3, "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\u2026"},
   };
   for (const auto& k : cases) {
     ActionViewDescriptor d;

@@ -185,6 +185,7 @@ TEST(WindowIdentityNamesTest, OwnerNamesAreComparedWithoutSpacesOrCase) {
   EXPECT_EQ(WindowIdentity::normalizedIgnoredOwnerNames(),
             (std::set<std::string>{"dock", "windowserver", "controlcenter", "windowengine"}));
   EXPECT_EQ(WindowIdentity::normalizedOwnerName("Window Server"), "windowserver");
+  EXPECT_EQ(WindowIdentity::normalizedOwnerName("\u00C9CRAN DE VEILLE"), "\u00E9crandeveille");
   EXPECT_TRUE(WindowIdentity::isIgnoredOwner("D o c k"));
   EXPECT_FALSE(WindowIdentity::isIgnoredOwner("Docker"));
   EXPECT_EQ(WindowIdentity::ignoredFrontmostBundleIdentifiers(), std::set<std::string>{"com.apple.controlcenter"});

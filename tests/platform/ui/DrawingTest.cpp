@@ -2,7 +2,10 @@
 // gradients, clips, shadows, transparency layers), text through pango, and views drawn to PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <numbers>
 
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/GraphicsContext.h"
@@ -50,6 +53,31 @@ TEST(PathTest, ShapesContainmentTrimAndFillRules) {
   Path arc;
   arc.addArc({0, 0}, 10, Angle::degrees(0), Angle::degrees(90), false);
   EXPECT_NEAR(arc.currentPoint().y, 10, 1e-9);
+}
+
+// Each continuous corner passes through the midpoint of the circular arc of its radius: for capsules
+// (the corner takes the whole short side) and for small radii alike.
+TEST(PathTest, ContinuousCornersPassThroughTheCircularArcsMidpoint) {
+  struct Row {
+    Rect rect;
+    double radius;
+  };
+  const Row rows[] = {{{0, 0, 200, 40}, 20}, {{0, 0, 36, 120}, 18}, {{0, 0, 100, 50}, 10}, {{0, 0, 100, 50}, 3},
+                      {{0, 0, 100, 50}, 0.5}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.radius);
+    const Path p = Path::roundedRect(row.rect, row.radius, RoundedCornerStyle::continuous);
+    // The top-trailing corner: the first cubic, from the top edge down the trailing one.
+    const auto cubic = std::find_if(p.elements().begin(), p.elements().end(),
+                                    [](const Path::Element& e) { return e.kind == Path::Element::Kind::cubic; });
+    ASSERT_NE(cubic, p.elements().end());
+    const Point start = std::prev(cubic)->points[0];
+    const auto& [c1, c2, end] = cubic->points;
+    const Point mid{(start.x + 3 * c1.x + 3 * c2.x + end.x) / 8, (start.y + 3 * c1.y + 3 * c2.y + end.y) / 8};
+    const double r = row.radius, inward = r * (1 - std::numbers::sqrt2 / 2);
+    EXPECT_NEAR(mid.x, row.rect.maxX() - inward, 0.01);
+    EXPECT_NEAR(mid.y, row.rect.minY() + inward, 0.01);
+  }
 }
 
 TEST(GraphicsContextTest, FillsGradientsClipsShadowsAndLayers) {

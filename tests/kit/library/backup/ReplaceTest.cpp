@@ -95,10 +95,25 @@ TEST_F(ReplaceTest, RetiredSwitchesAreFoldedAndUnknownNamesFallBack) {
 TEST_F(ReplaceTest, CyclesInsideCyclesAreNotStoredAndBuiltinIdsBecomeUserCycles) {
   auto doc = minimalBackup();
   doc["cycles"] = {{{"actionID", "layout.cycle.user-1"}, {"name", "One"}, {"sortOrder", 30},
-                    {"members", {"layout.cycle.other", "layout.place.preset.fill", "layout.place.preset.center"}}}};
+                    {"members", {"layout.cycle.other", "layout.place.preset.fill", "layout.place.preset.center"}}},
+                   {{"actionID", "layout.cycle.left"}, {"name", "Mine Now"}, {"sortOrder", 31},
+                    {"members", {"layout.place.preset.rightHalf", "layout.place.preset.leftHalf"}}}};
+  ASSERT_TRUE(published().cycles.at(ActionID("layout.cycle.left")).isBuiltin) << "seeded as built-in";
   replace(doc);
-  EXPECT_EQ(published().cycles.at(ActionID("layout.cycle.user-1")).memberIDs,
+  const auto snapshot = published();
+  const auto& user = snapshot.cycles.at(ActionID("layout.cycle.user-1"));
+  EXPECT_EQ(user.memberIDs,
             (std::vector<ActionID>{ActionID("layout.place.preset.fill"), ActionID("layout.place.preset.center")}));
+  EXPECT_FALSE(user.isBuiltin);
+  // A built-in id in the backup is written as the user's cycle, with the backup's name and members.
+  const auto& taken = snapshot.cycles.at(ActionID("layout.cycle.left"));
+  EXPECT_FALSE(taken.isBuiltin);
+  EXPECT_EQ(taken.name, "Mine Now");
+  EXPECT_EQ(taken.memberIDs,
+            (std::vector<ActionID>{ActionID("layout.place.preset.rightHalf"), ActionID("layout.place.preset.leftHalf")}));
+  EXPECT_EQ(taken.sortOrder, 31);
+  // The other built-in cycles stay as they were.
+  EXPECT_TRUE(snapshot.cycles.at(ActionID("layout.cycle.right")).isBuiltin);
 }
 
 TEST_F(ReplaceTest, AFailureRollsTheWholeReplaceBack) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "StoreTestSupport.h"
 #include "kit/library/LibraryInvariants.h"
 #include "kit/library/store/SnapshotDecodeCache.h"
@@ -203,6 +205,25 @@ TEST_F(RepositorySnapshotTest, UndecodableRowsAreDroppedOneLineEach) {
   auto errors = log.errors();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("dropped an undecodable row from shortcutBindingRecord (id=not-a-uuid)"), std::string::npos);
+}
+
+// A row whose decoding fails in any way, not only with a decoding error, is dropped on its own.
+TEST_F(RepositorySnapshotTest, ARowThatFailsToDecodeWithAnyErrorIsDropped) {
+  for (int i = 0; i < 3; ++i)
+    exec("INSERT INTO shortcutBindingRecord (id, actionID, keyCode, modifierFlags) VALUES (?, ?, 1, 0)",
+         {uuid(), "a" + std::to_string(i)});
+  auto rows = db->read([](DatabaseConnection& c) {
+    return fetchRowsSkippingUndecodable<std::string>("shortcutBindingRecord", c, selectAllSQL<ShortcutBindingRecord>(),
+                                                     [](const Statement& row) {
+                                                       auto record = decodeRecord<ShortcutBindingRecord>(row);
+                                                       if (record.actionID == "a1") throw std::out_of_range("a value out of range");
+                                                       return record.actionID;
+                                                     });
+  });
+  EXPECT_EQ(rows, (std::vector<std::string>{"a0", "a2"}));
+  auto errors = log.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("): a value out of range"), std::string::npos) << errors[0];
 }
 
 TEST_F(RepositorySnapshotTest, AMissingTableFailsTheWholeRead) {

@@ -1,0 +1,97 @@
+#include "platform/foundation/UnicodeText.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace quillmere::platform {
+
+namespace {
+
+// One decoded code point of UTF-8 text: its value (negative when the bytes are not valid UTF-8) and its
+// byte range.
+struct CodePoint {
+  UChar32 value;
+  std::size_t begin, end;
+};
+
+std::vector<CodePoint> decode(std::string_view text) {
+  std::vector<CodePoint> points;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    const int32_t begin = i;
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    points.push_back({c, static_cast<std::size_t>(begin), static_cast<std::size_t>(i)});
+  }
+  return points;
+}
+
+}  // namespace
+
+std::vector<std::size_t> UnicodeText::characterStarts(std::string_view text) {
+  std::vector<std::size_t> starts;
+  if (text.empty()) return starts;
+  // Break on UTF-16, then map each boundary back to the byte that starts its code point.
+  const std::vector<CodePoint> points = decode(text);
+  icu::UnicodeString utf16;
+  std::vector<std::size_t> byteAt;  // UTF-16 index -> byte offset of the code point there
+  for (const CodePoint& p : points) {
+    const UChar32 c = p.value < 0 ? 0xFFFD : p.value;
+    const int32_t before = utf16.length();
+    utf16.append(c);
+    for (int32_t k = before; k < utf16.length(); ++k) byteAt.push_back(p.begin);
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status) || !it) {
+    for (const CodePoint& p : points) starts.push_back(p.begin);
+    return starts;
+  }
+  it->setText(utf16);
+  for (int32_t b = it->first(); b != icu::BreakIterator::DONE && b < utf16.length(); b = it->next()) {
+    starts.push_back(byteAt[static_cast<std::size_t>(b)]);
+  }
+  return starts;
+}
+
+std::string UnicodeText::trimmingWhitespaceAndNewlines(std::string_view text) {
+  const std::vector<CodePoint> points = decode(text);
+  auto space = [](const CodePoint& p) { return p.value >= 0 && u_isUWhiteSpace(p.value); };
+  std::size_t first = 0, last = points.size();
+  while (first < last && space(points[first])) ++first;
+  while (last > first && space(points[last - 1])) --last;
+  if (first == last) return {};
+  return std::string(text.substr(points[first].begin, points[last - 1].end - points[first].begin));
+}
+
+std::string UnicodeText::lowercased(std::string_view text) {
+  // Valid runs are lower-cased; an invalid byte is kept as it is.
+  std::string out;
+  out.reserve(text.size());
+  const std::vector<CodePoint> points = decode(text);
+  std::size_t i = 0;
+  while (i < points.size()) {
+    if (points[i].value < 0) {
+      out.append(text.substr(points[i].begin, points[i].end - points[i].begin));
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < points.size() && points[j].value >= 0) ++j;
+    const std::string_view run = text.substr(points[i].begin, points[j - 1].end - points[i].begin);
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<int32_t>(run.size())));
+    s.toLower(icu::Locale::getRoot());
+    s.toUTF8String(out);
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace quillmere::platform

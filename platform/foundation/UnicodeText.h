@@ -1,0 +1,26 @@
+// UnicodeText: the string operations the program needs beyond bytes, on UTF-8 text through ICU: the
+// user-perceived characters (extended grapheme clusters), trimming of white space and new lines, and
+// lower-casing that does not depend on the user's locale. A byte that is not valid UTF-8 counts as one
+// character of its own, is never white space and is kept as it is. Any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere::platform {
+
+struct UnicodeText {
+  // Byte offsets at which the text's extended grapheme clusters start; empty for empty text.
+  static std::vector<std::size_t> characterStarts(std::string_view text);
+  // The number of extended grapheme clusters.
+  static std::size_t characterCount(std::string_view text) { return characterStarts(text).size(); }
+  // Without the leading and trailing characters of Unicode's White_Space property (spaces, tabs, line
+  // and paragraph separators, no-break spaces, ...).
+  static std::string trimmingWhitespaceAndNewlines(std::string_view text);
+  // Lower-cased by Unicode's full case mapping in the root locale ("ÄBC" gives "äbc", "İ" gives "i̇").
+  static std::string lowercased(std::string_view text);
+};
+
+}  // namespace quillmere::platform

@@ -1,0 +1,46 @@
+// Unicode text: user-perceived characters, trimming of Unicode white space, root-locale lower-casing,
+// and bytes that are not UTF-8 kept as they are.
+#include <gtest/gtest.h>
+
+#include "platform/foundation/UnicodeText.h"
+
+namespace quillmere::platform {
+namespace {
+
+TEST(UnicodeText, CharactersAreExtendedGraphemeClusters) {
+  struct Row {
+    const char* text;
+    std::vector<std::size_t> starts;
+  };
+  const Row rows[] = {
+      {"", {}},
+      {"abc", {0, 1, 2}},
+      {"e\u0301x", {0, 3}},                       // e with a combining acute, then x
+      {"\U0001F1E9\U0001F1EA!", {0, 8}},          // a flag of two regional indicators
+      {"\U0001F469\u200D\U0001F4BB", {0}},        // a joined emoji sequence
+      {"\r\nz", {0, 2}},                          // CR LF is one character
+      {"a\xFF" "b", {0, 1, 2}},                   // an invalid byte counts on its own
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(UnicodeText::characterStarts(row.text), row.starts) << row.text;
+  }
+  EXPECT_EQ(UnicodeText::characterCount("Cafe\u0301"), 4u);
+}
+
+TEST(UnicodeText, TrimmingTakesUnicodeWhiteSpaceFromBothEnds) {
+  EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines(" \t\n id \r\n"), "id");
+  EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines("\u00A0\u2003id\u2028\u3000"), "id");
+  EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines("a b"), "a b");
+  EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines("\u2003 \n"), "");
+  EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines("\xFF "), "\xFF");
+}
+
+TEST(UnicodeText, LowerCasingIsUnicodesAndKeepsInvalidBytes) {
+  EXPECT_EQ(UnicodeText::lowercased("WindowServer"), "windowserver");
+  EXPECT_EQ(UnicodeText::lowercased("ÄRGER ÉTÉ ΣΟΦΙΑ"), "ärger été σοφια");
+  EXPECT_EQ(UnicodeText::lowercased("I"), "i");  // the root locale, not Turkish
+  EXPECT_EQ(UnicodeText::lowercased("A\xFF" "B"), "a\xFF" "b");
+}
+
+}  // namespace
+}  // namespace quillmere::platform
