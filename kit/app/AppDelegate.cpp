@@ -19,6 +19,7 @@
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
 #include "kit/app/SettingsWindowController.h"
+#include "kit/app/StaleTemporaryFiles.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
@@ -247,6 +248,8 @@ void AppDelegate::runDeferredLaunch() {
     });
   }
   deferredLaunchRan_ = true;
+  // After older copies have ended, so that only the leftovers of processes that are gone are swept.
+  StaleTemporaryFiles::removeAll();
   LaunchSignposts::measure("Deferred triggers", [&] { startDeferredTriggers(); });
   if (WindowControlBackend::isSystemEvents()) {
     SystemEventsWindowBridge::warmUp();
