@@ -1,5 +1,6 @@
-// Launch on the simulated desktop with a library of 2,000 layout rows. Goal: from process start to the end
-// of the deferred start under 150 ms.
+// Launch on the simulated desktop with a library of N layout rows (the argument). Goals: from process start
+// to the end of the deferred start under 150 ms at 2,000 layouts; start-up at 20,000 layouts under ten
+// times the figure at 1,000 (nothing in the start may grow faster than the library).
 //
 // BM_ProcessStartToDeferredStart is the goal's measure, from above: quillmere-sim (built beside this
 // program) is started on a script that waits one turn (the deferred start runs) and quits; the time is
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,10 +40,10 @@ namespace {
 
 const auto kNow = std::chrono::system_clock::from_time_t(1804237623);
 
-void writeLayouts(const std::filesystem::path& folder) {
+void writeLayouts(const std::filesystem::path& folder, std::int64_t count) {
   auto result = LibraryDatabase::openOnDisk(folder, 3.0, kNow);
-  result.database->write([](DatabaseConnection& db) {
-    for (int i = 0; i < 2000; ++i) {
+  result.database->write([count](DatabaseConnection& db) {
+    for (std::int64_t i = 0; i < count; ++i) {
       std::string name = "Layout ";
       name += std::to_string(i);
       upsertRecord(db, LayoutRecord(UUID::random(), {.actionID = "layout.place.custom." + UUID::random().uppercaseText(),
@@ -85,7 +87,7 @@ void BM_ProcessStartToDeferredStart(benchmark::State& state) {
   platform::TemporaryDirectory home{"quillmere-bench-process"};
   auto folder = home.path() / "Application Support" / "Quillmere";
   std::filesystem::create_directories(folder);
-  writeLayouts(folder);
+  writeLayouts(folder, state.range(0));
   const auto script = home.path() / "launch.qms";
   std::ofstream(script) << "wait 0\nquit\n";
   const auto simulator = simulatorPath();
@@ -100,13 +102,13 @@ void BM_ProcessStartToDeferredStart(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ProcessStartToDeferredStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProcessStartToDeferredStart)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LaunchCallToDeferredStart(benchmark::State& state) {
   platform::TemporaryDirectory home{"quillmere-bench-launch"};
   auto folder = home.path() / "Application Support" / "Quillmere";
   std::filesystem::create_directories(folder);
-  writeLayouts(folder);
+  writeLayouts(folder, state.range(0));
   for (auto _ : state) {
     platform::VirtualMainLoop loop;
     sim::Desktop desktop(loop);
@@ -133,6 +135,6 @@ void BM_LaunchCallToDeferredStart(benchmark::State& state) {
     app.terminate();
   }
 }
-BENCHMARK(BM_LaunchCallToDeferredStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchCallToDeferredStart)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

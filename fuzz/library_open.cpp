@@ -1,7 +1,8 @@
 // Fuzzes opening the library file: any bytes in place of library.sqlite either open (and migrate), or
 // are kept aside under the damaged name with a new library in their place, or stay where they are while
-// the program runs in memory. Anything else (a crash, a file gone) is a finding. The kept copy is the
-// file as SQLite left it: schema steps that committed before the damage showed stay in it.
+// the program runs in memory, unchanged. Anything else (a crash, a file gone or changed, a file that opens
+// as sound but fails its first full read as damaged) is a finding. The kept copy is the file as SQLite
+// left it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,12 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result.database->path() != (folder / "library.sqlite").string()) std::abort();
   } else if (result.issue) {
     if (!std::filesystem::is_regular_file(folder / "library.sqlite")) std::abort();
-    if (!bytes.empty() && readFile(folder / "library.sqlite").empty()) std::abort();
+    // A file the program refused is left as it was, byte for byte.
+    if (!bytes.empty() && readFile(folder / "library.sqlite") != bytes) std::abort();
   }
-  // Whatever opened must serve the program's first reads and repairs without crashing.
+  // Whatever opened must serve the program's first reads and repairs without crashing; a file that opened
+  // as sound must not turn out damaged at its first full read.
   try {
     result.database->read([](DatabaseConnection& db) { LibraryContentRows::fetch(db); });
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    if (!result.issue && LibraryDatabase::isDamagedDatabaseError(error)) std::abort();
   }
   LibraryNormalizer::run(*result.database, "Library open", now);
   return 0;

@@ -1,6 +1,7 @@
 // quillmere-sim commands for applications and their windows: launch, quit, faults, open, close, focus,
 // minimise, move, resize, full screen, and the window listing.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 
@@ -17,20 +18,9 @@ const sim::Application& runningApp(ScriptHost& h, const std::string& bundleIdent
 }
 
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
 double secondsArg(const Args& a, size_t& i, const char* what) {
   if (i + 1 >= a.size()) throw ScriptError(std::string("missing ") + what);
-  double s = parseNumber(a[++i].text, what);
-  if (s < 0) throw ScriptError(std::string(what) + " must not be negative");
-  return s;
+  return parseSeconds(a[++i].text, what);
 }
 
 // One fault word (with its value) of the window rules; false when the word is not one of them.
@@ -64,8 +54,10 @@ bool ruleWord(const Args& a, size_t& i, sim::WindowRules& rules, ScriptHost& h, 
   } else if (word == "fullscreen-delay") {
     rules.fullScreenDelay = platform::seconds(secondsArg(a, i, "full-screen delay"));
   } else if (word == "refuse-writes" || word == "refuse-actions") {
-    double code = parseNumber(value("error code"), "error code");
-    if (code > 0 || code < INT32_MIN || code != static_cast<double>(static_cast<int32_t>(code)))
+    const std::string& text = value("error code");
+    const double code = parseNumber(text, "error code");
+    // Compared as doubles first: the cast of 1e300 or 1.5 would be undefined or lossy.
+    if (code > 0 || code < INT32_MIN || code != std::floor(code))
       throw ScriptError("error code must be a negative whole number");
     (word == "refuse-writes" ? rules.refuseWrites : rules.refuseActions) = static_cast<int32_t>(code);
   } else if (word == "accept") {
@@ -74,6 +66,11 @@ bool ruleWord(const Args& a, size_t& i, sim::WindowRules& rules, ScriptHost& h, 
   } else {
     return false;
   }
+  if ((word == "min" || word == "max") && rules.maximumSize &&
+      (rules.minimumSize.width > rules.maximumSize->width || rules.minimumSize.height > rules.maximumSize->height))
+    throw ScriptError("min " + formatNumber(rules.minimumSize.width) + "x" + formatNumber(rules.minimumSize.height) +
+                      " is above max " + formatNumber(rules.maximumSize->width) + "x" +
+                      formatNumber(rules.maximumSize->height));
   return true;
 }
 
@@ -166,6 +163,9 @@ void addAppCommands(ScriptHost& host) {
                     for (size_t i = 3; i < a.size(); ++i) {
                       if (a[i].text == "min" && i + 1 < a.size()) {
                         rules.minimumSize = parseSize(a[++i].text);
+                        if (rules.maximumSize && (rules.minimumSize.width > rules.maximumSize->width ||
+                                                  rules.minimumSize.height > rules.maximumSize->height))
+                          throw ScriptError("min " + a[i].text + " is above the application's max");
                       } else {
                         throw ScriptError("unexpected \"" + a[i].text + "\"");
                       }

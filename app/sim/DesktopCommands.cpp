@@ -19,18 +19,26 @@ void addDesktopCommands(ScriptHost& host) {
         at = parsePoint(a[++i].text);
       } else if (a[i].text == "scale" && i + 1 < a.size()) {
         scale = parseNumber(a[++i].text, "scale");
-        if (scale <= 0) throw ScriptError("scale must be positive");
+        if (scale <= 0 || scale > 16) throw ScriptError("scale must be above 0 and at most 16");
       } else if (a[i].text == "main") {
         makeMain = true;
       } else {
         throw ScriptError("unexpected \"" + a[i].text + "\"");
       }
     }
+    // The menu bar and the Dock take their share: a display must keep some visible frame beside them.
+    const auto& dock = h->desktop().dock();
+    const double dockThickness = dock.autoHide ? 0.0 : dock.thickness;
+    const double needWidth = 1 + (dock.side == sim::DockSide::bottom ? 0.0 : dockThickness);
+    const double needHeight = 1 + sim::Desktop::kMenuBarHeight + (dock.side == sim::DockSide::bottom ? dockThickness : 0.0);
+    if (displaySize.width < needWidth || displaySize.height < needHeight)
+      throw ScriptError("display " + a[0].text + " is too small to hold a visible frame (at least " +
+                        formatNumber(needWidth) + "x" + formatNumber(needHeight) + ")");
     h->desktop().addDisplay(displaySize, at, scale, makeMain);
   });
   host.addCommand("display remove", "display remove N", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one display number");
-    double n = parseNumber(a[0].text, "display number");
+    const auto n = parseWholeNumber(a[0].text, "display number", 1, UINT32_MAX);
     if (!h->desktop().removeDisplay(static_cast<uint32_t>(n))) throw ScriptError("no display " + a[0].text);
   });
   host.addCommand("displays", "displays", [h](const Args& a) {
@@ -56,16 +64,12 @@ void addDesktopCommands(ScriptHost& host) {
                   });
   host.addCommand("wait", "wait SECONDS", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected seconds");
-    double s = parseNumber(a[0].text, "seconds");
-    if (s < 0) throw ScriptError("seconds must not be negative");
-    h->loop().advance(platform::seconds(s));
+    h->loop().advance(platform::seconds(parseSeconds(a[0].text, "seconds")));
   });
   host.addCommand("machine sleep", "machine sleep SECONDS  (the machine sleeps, then wakes: uptime and timers stand still)",
                   [h](const Args& a) {
                     if (a.size() != 1) throw ScriptError("expected seconds");
-                    double s = parseNumber(a[0].text, "seconds");
-                    if (s < 0) throw ScriptError("seconds must not be negative");
-                    h->platform().workspace().simulateSleep(platform::seconds(s));
+                    h->platform().workspace().simulateSleep(platform::seconds(parseSeconds(a[0].text, "seconds")));
                     h->loop().runUntilIdle();
                   });
   host.addCommand("quit", "quit", [h](const Args&) { h->requestQuit(); });

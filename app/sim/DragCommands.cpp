@@ -21,7 +21,8 @@ using platform::Point;
 using platform::Rect;
 
 constexpr double kFrame = 1.0 / 60.0;  // seconds between two drag events
-constexpr double kStepLength = 20;     // points the pointer moves per event, at most
+constexpr double kStepLength = 20;     // points the pointer moves per event, unless the drag is very long
+constexpr double kMostSteps = 1000;    // events of one drag, at most
 
 void expectTo(const Args& a, std::size_t at) {
   if (a.size() <= at || a[at].text != "to" || a[at].quoted) throw ScriptError("expected \"to\"");
@@ -47,7 +48,8 @@ void pressDragRelease(ScriptHost& h, Point from, Point to) {
   events.pressButton(MouseButton::left);
   h.loop().runUntilIdle();
   const double distance = std::hypot(to.x - from.x, to.y - from.y);
-  const int steps = std::max(2, static_cast<int>(std::ceil(distance / kStepLength)));
+  // Bounded whatever the distance: a drag across the whole coordinate range still ends in a moment.
+  const int steps = static_cast<int>(std::clamp(std::ceil(distance / kStepLength), 2.0, kMostSteps));
   for (int i = 1; i <= steps; ++i) {
     const double t = static_cast<double>(i) / steps;
     events.moveMouse({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
@@ -78,7 +80,7 @@ void addDragCommands(ScriptHost& host) {
     const sim::AppWindow& w = windowArg(*h, a[0]);
     const std::string& edge = a[1].text;
     expectTo(a, 2);
-    const double to = parseNumber(a[3].text, "coordinate");
+    const double to = parseCoordinate(a[3].text, "coordinate");
     const Rect f = w.frame;
     Point press, end;
     if (edge == "left") {

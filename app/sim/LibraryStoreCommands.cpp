@@ -10,6 +10,7 @@
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
 #include "kit/library/backup/LibraryBackup.h"
+#include "kit/library/backup/LibraryBackupImporter.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
@@ -43,6 +44,8 @@ std::string describe(const LibraryBackupError& e) {
     case LibraryBackupError::Kind::danglingReference: return "reference to an undefined action " + e.text();
     case LibraryBackupError::Kind::duplicate: return "duplicate identifier " + e.text();
     case LibraryBackupError::Kind::malformed: return "not a library backup";
+    case LibraryBackupError::Kind::emptyIdentifier: return "empty identifier " + e.text();
+    case LibraryBackupError::Kind::layoutOutsideGrid: return "layout " + e.text() + " lies outside the 12 x 12 grid";
   }
   return "not a library backup";
 }
@@ -53,6 +56,8 @@ void addLibraryStoreCommands(ScriptHost& host) {
   host.addCommand("library export", "library export FILE", [h = &host](const Args& a) {
     const std::string file = oneFileArgument(a);
     LibraryGraph& graph = runLibrary(*h);
+    if (!graph.library().snapshotReflectsDatabase())
+      throw ScriptError("library export: the library could not be read; nothing was written");
     std::string bytes;
     try {
       bytes = LibraryBackup(*graph.library().snapshotStore().sharedSnapshot()).encoded();
@@ -66,8 +71,16 @@ void addLibraryStoreCommands(ScriptHost& host) {
   host.addCommand("library import", "library import FILE", [h = &host](const Args& a) {
     const std::string file = oneFileArgument(a);
     runLibrary(*h);
-    auto bytes = platform::readWholeFile(file);
+    // A device or a FIFO in place of the file would never end or never answer: only a regular file is read,
+    // and no more of it than the importer accepts.
+    constexpr std::size_t cap = LibraryBackupImporter::maximumFileSize;
+    auto bytes = platform::readRegularFile(file, cap);
+    if (!bytes && bytes.error().code == std::errc::invalid_argument)
+      throw ScriptError("library import: " + file + ": not a regular file; the library is unchanged");
     if (!bytes) throw ScriptError("library import: " + file + ": " + bytes.error().description());
+    if (bytes->size() > cap)
+      throw ScriptError("library import: " + file + ": larger than " + std::to_string(cap / (1024 * 1024)) +
+                        " MiB; the library is unchanged");
     try {
       // Through the replacing import, which pauses the iCloud sync around it.
       platform::Promise<LibraryImportOutcome> done;

@@ -11,6 +11,7 @@
 
 #include "kit/analytics/AnalyticsServiceSettings.h"
 #include "kit/library/icloud/CloudBackupAvailability.h"
+#include "kit/windows/SaneGeometry.h"
 
 namespace quillmere::simhost {
 
@@ -195,13 +196,11 @@ const sim::AppWindow& windowArg(ScriptHost& h, const Word& w) {
         found = candidate;
         ++matches;
       }
-    if (matches == 0) throw ScriptError("no window \"" + w.text + "\"");
-    if (matches > 1) throw ScriptError("title \"" + w.text + "\" matches " + std::to_string(matches) + " windows");
+    if (matches == 0) throw ScriptError("no window " + quoted(w.text));
+    if (matches > 1) throw ScriptError("title " + quoted(w.text) + " matches " + std::to_string(matches) + " windows");
     return *found;
   }
-  double n = parseNumber(w.text, "window");
-  if (n < 1 || n > UINT32_MAX || n != static_cast<double>(static_cast<uint32_t>(n)))
-    throw ScriptError("bad window \"" + w.text + "\"");
+  const auto n = parseWholeNumber(w.text, "window", 1, UINT32_MAX);
   const sim::AppWindow* found = h.desktop().window(static_cast<uint32_t>(n));
   if (!found) throw ScriptError("no window " + w.text);
   return *found;
@@ -227,16 +226,39 @@ std::vector<std::string> split(const std::string& text, char sep) {
 }
 }  // namespace
 
+double parseCoordinate(const std::string& text, const char* what) {
+  const double v = parseNumber(text, what);
+  if (std::fabs(v) > kMaximumWindowCoordinate)
+    throw ScriptError(std::string(what) + " \"" + text + "\" is beyond 1e9 either way");
+  return v;
+}
+
+double parseSeconds(const std::string& text, const char* what) {
+  const double v = parseNumber(text, what);
+  if (v < 0) throw ScriptError(std::string(what) + " must not be negative");
+  if (v > kMaximumScriptSeconds) throw ScriptError(std::string(what) + " \"" + text + "\" is above 1e9 seconds");
+  return v;
+}
+
+std::int64_t parseWholeNumber(const std::string& text, const char* what, std::int64_t least, std::int64_t most) {
+  const double v = parseNumber(text, what);
+  // Compared as doubles before any conversion: 1e300 or 1.5 never reach the cast.
+  if (v != std::floor(v) || v < static_cast<double>(least) || v > static_cast<double>(most))
+    throw ScriptError(std::string("bad ") + what + " \"" + text + "\" (a whole number from " + std::to_string(least) +
+                      " to " + std::to_string(most) + ")");
+  return static_cast<std::int64_t>(v);
+}
+
 Point parsePoint(const std::string& text) {
   auto p = split(text, ',');
   if (p.size() != 2) throw ScriptError("bad point \"" + text + "\", expected X,Y");
-  return {parseNumber(p[0], "x"), parseNumber(p[1], "y")};
+  return {parseCoordinate(p[0], "x"), parseCoordinate(p[1], "y")};
 }
 
 Size parseSize(const std::string& text) {
   auto p = split(text, 'x');
   if (p.size() != 2) throw ScriptError("bad size \"" + text + "\", expected WxH");
-  Size s{parseNumber(p[0], "width"), parseNumber(p[1], "height")};
+  Size s{parseCoordinate(p[0], "width"), parseCoordinate(p[1], "height")};
   if (s.width <= 0 || s.height <= 0) throw ScriptError("size \"" + text + "\" must be positive");
   return s;
 }
@@ -244,18 +266,41 @@ Size parseSize(const std::string& text) {
 Rect parseRect(const std::string& text) {
   auto p = split(text, ',');
   if (p.size() != 4) throw ScriptError("bad frame \"" + text + "\", expected X,Y,W,H");
-  return Rect{parseNumber(p[0], "x"), parseNumber(p[1], "y"), parseNumber(p[2], "width"),
-              parseNumber(p[3], "height")};
+  return Rect{parseCoordinate(p[0], "x"), parseCoordinate(p[1], "y"), parseCoordinate(p[2], "width"),
+              parseCoordinate(p[3], "height")};
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      // A title is outside data: a newline or an escape sequence must not forge output lines.
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
 }
 
 std::string formatNumber(double value) {
   if (value == 0) value = 0;  // no "-0"
+  char buf[64];
+  // Beyond 1e15 a double has no fraction digits worth printing, and "%.0f" of 1e300 would need 302 bytes.
+  if (!std::isfinite(value) || std::fabs(value) >= 1e15) {
+    std::snprintf(buf, sizeof buf, "%.17g", value);
+    return buf;
+  }
   if (std::fabs(value - std::round(value)) < 1e-9) {
-    char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", std::round(value));
     return buf;
   }
-  char buf[32];
   std::snprintf(buf, sizeof buf, "%.3f", value);
   std::string s = buf;
   while (!s.empty() && s.back() == '0') s.pop_back();

@@ -2,6 +2,7 @@
 // clock. Commands live in a table so each feature can add its own (see addCommand).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -115,10 +116,20 @@ void addAppCommands(ScriptHost& host);  // applications and their windows
 void addInputCommands(ScriptHost& host);  // keys typed by the simulated user
 
 // Argument parsing helpers shared by the command files; each throws ScriptError with a clear message.
-double parseNumber(const std::string& text, const char* what);
+// Numbers from a script are bounded where they are read, so that no later conversion or loop can overflow
+// or run away: coordinates and sizes within +-1e9 (the windows' own bound), durations from 0 to 1e9 s,
+// counts and indexes whole numbers.
+inline constexpr double kMaximumScriptSeconds = 1e9;
+double parseNumber(const std::string& text, const char* what);  // any finite number
+double parseCoordinate(const std::string& text, const char* what);  // within +-1e9
+double parseSeconds(const std::string& text, const char* what);  // 0 ... 1e9
+// A whole number from `least` to `most` ("display remove 1.5" is refused).
+std::int64_t parseWholeNumber(const std::string& text, const char* what, std::int64_t least, std::int64_t most);
 platform::Point parsePoint(const std::string& text);  // X,Y
 platform::Size parseSize(const std::string& text);    // WxH
 platform::Rect parseRect(const std::string& text);    // X,Y,W,H
+// Text in double quotes for echoing: quotes and backslashes escaped, control bytes as \xNN.
+std::string quoted(const std::string& text);
 // A WINDOW argument: a window number, or a title in double quotes that names exactly one window.
 const sim::AppWindow& windowArg(ScriptHost& host, const Word& word);
 std::string formatNumber(double value);               // integers without a fraction, else up to 3 places

@@ -32,9 +32,7 @@ void addSnapshotCommands(ScriptHost& host) {
     platform::ui::DesktopRenderOptions options;
     for (size_t i = 1; i < a.size(); ++i) {
       if (a[i].text == "display" && i + 1 < a.size()) {
-        const double n = parseNumber(a[++i].text, "display number");
-        if (n < 1 || n != static_cast<double>(static_cast<uint32_t>(n))) throw ScriptError("bad display number");
-        options.display = static_cast<uint32_t>(n);
+        options.display = static_cast<uint32_t>(parseWholeNumber(a[++i].text, "display number", 1, UINT32_MAX));
       } else if (a[i].text == "scale" && i + 1 < a.size()) {
         options.scale = parseNumber(a[++i].text, "scale");
         if (options.scale <= 0 || options.scale > 4) throw ScriptError("scale must be above 0 and at most 4");

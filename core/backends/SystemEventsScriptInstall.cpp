@@ -37,7 +37,12 @@ bool isScriptFileSafe(const std::filesystem::path& url) {
   if (::lstat(url.c_str(), &info) != 0) return false;
   if (!S_ISREG(info.st_mode)) return false;
   if (info.st_uid != ::geteuid()) return false;
-  return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+  // Whoever may write the folder may put another file in the script's place between this check and the run.
+  struct stat folder {};
+  const std::filesystem::path parent = url.has_parent_path() ? url.parent_path() : std::filesystem::path(".");
+  if (::stat(parent.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return false;
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool isScriptCurrent(const std::filesystem::path& url, std::string_view expected) {

@@ -216,8 +216,9 @@ ScriptInstallState scriptInstallState(const std::optional<std::filesystem::path>
 std::optional<std::filesystem::path> installedScriptURL(const std::optional<std::filesystem::path>& folder);
 // The file holds exactly `expected`, the user may execute it, and it is safe to run.
 bool isScriptCurrent(const std::filesystem::path& url, std::string_view expected);
-// A regular file (not a link) owned by this user that neither its group nor others may write: anything
-// else could have been changed by someone else, so the program does not run it.
+// A regular file (not a link) owned by this user that neither its group nor others may write, in a folder
+// that neither its group nor others may write: anything else could have been changed or replaced by
+// someone else, so the program does not run it.
 bool isScriptFileSafe(const std::filesystem::path& url);
 // Writes `bytes` atomically, then sets the permissions to 0755 (the file stays written if that fails).
 platform::Expected<void, platform::FileError> writeScript(std::string_view bytes, const std::filesystem::path& url);

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/JSONNesting.h"
+
 namespace quillmere::WindowHelperProtocol {
 
 namespace {
@@ -32,6 +34,9 @@ std::optional<std::int64_t> integerValue(const json& value) {
 }  // namespace
 
 std::optional<Response> decodeResponse(std::string_view line) {
+  // An answer nests a few levels; a deeper line is dropped unparsed (parsing "[[[[..." costs memory and
+  // stack in proportion to its depth).
+  if (platform::jsonNestingDepth(line, maximumNestingDepth) > maximumNestingDepth) return std::nullopt;
   json root = json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
   if (!root.is_object()) return std::nullopt;  // also a line that does not parse (discarded)
 

@@ -9,6 +9,7 @@
 // permitted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,7 +69,11 @@ struct Response {
   friend bool operator==(const Response&, const Response&) = default;
 };
 
-// One answer line (without its line feed), or none when the line is not an acceptable answer.
+// The deepest nesting of arrays and objects an answer line may have; a real answer has at most four.
+inline constexpr std::size_t maximumNestingDepth = 16;
+
+// One answer line (without its line feed), or none when the line is not an acceptable answer (a line
+// nested deeper than maximumNestingDepth included).
 std::optional<Response> decodeResponse(std::string_view line);
 
 // The error of a helper error number: status-code domain, the code, and the message as both the

@@ -12,6 +12,7 @@
 #include "core/services/AppEnvironment.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/DefaultsValue.h"
+#include "platform/foundation/FileLocations.h"
 
 namespace quillmere {
 
@@ -94,6 +95,15 @@ DiagnosticLogFile& DiagnosticLogFile::operator=(DiagnosticLogFile&& other) noexc
 
 void DiagnosticLogFile::append(std::string_view line) {
   if (maximumFileSize_ < 2) return;
+  std::string cut;
+  if (line.size() > maximumLineLength) {
+    std::size_t keep = maximumLineLength;
+    while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80) --keep;
+    cut.reserve(keep + 32);
+    cut.append(line.substr(0, keep));
+    cut += " [... " + std::to_string(line.size() - keep) + " bytes cut]";
+    line = cut;
+  }
   // A line that alone would fill the file keeps its tail, starting at a character boundary.
   if (static_cast<std::int64_t>(line.size()) >= maximumFileSize_) {
     line = line.substr(line.size() - static_cast<std::size_t>(maximumFileSize_ - 1));
@@ -116,9 +126,7 @@ void DiagnosticLogFile::append(std::string_view line) {
 bool DiagnosticLogFile::openHandle() {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (fd_ >= 0) return true;
-    std::error_code error;
-    fs::create_directories(directory_, error);
-    if (error) return false;
+    if (!platform::FileLocations::createDirectories(directory_)) return false;
     int fd = ::open(fileURL().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     off_t end = ::lseek(fd, 0, SEEK_END);
@@ -177,9 +185,8 @@ Expected<void, FileError> DiagnosticLogFile::clear(std::chrono::system_clock::ti
       return platform::unexpected(fileError(path, error, "remove"));
     }
   }
-  std::error_code error;
-  fs::create_directories(directory_, error);
-  if (error) return platform::unexpected(fileError(directory_, error, "create directory"));
+  auto folder = platform::FileLocations::createDirectories(directory_);
+  if (!folder) return platform::unexpected(folder.error());
   return platform::writeFileAtomically(clearMarkerURL(), markerText(time));
 }
 

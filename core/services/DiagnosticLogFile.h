@@ -19,6 +19,9 @@ namespace quillmere {
 class DiagnosticLogFile {
  public:
   static constexpr std::int64_t defaultMaximumFileSize = 524'288;
+  // The longest line kept whole: a longer one keeps its first bytes (to a character boundary) and ends in
+  // " [... N bytes cut]", so no single line can push the rest of the log out.
+  static constexpr std::size_t maximumLineLength = 16'384;
   static constexpr const char* fileName = "Quillix.log";
   static constexpr const char* previousFileName = "Quillix.previous.log";
   static constexpr const char* clearMarkerFileName = "Quillix.cleared";
@@ -45,8 +48,9 @@ class DiagnosticLogFile {
   std::filesystem::path previousFileURL() const { return directory_ / previousFileName; }
   std::filesystem::path clearMarkerURL() const { return directory_ / clearMarkerFileName; }
 
-  // One line without its line end. A line of maximumFileSize bytes or more keeps only its tail (from a
-  // character boundary). Failures drop the line; nothing is reported.
+  // One line without its line end. A line over maximumLineLength is cut as above; one that would still fill
+  // the file (a tiny maximumFileSize) keeps only its tail (from a character boundary). Failures drop the
+  // line; nothing is reported.
   void append(std::string_view line);
   // The previous file's text, then the current file's; unreadable or non-UTF-8 files are left out.
   std::string read();

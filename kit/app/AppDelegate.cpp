@@ -19,6 +19,7 @@
 #include "kit/execution/ActionExecutor.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
+#include "kit/app/StaleTemporaryFiles.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/execution/AXWindowChangeObserver.h"
@@ -265,6 +266,8 @@ void AppDelegate::runDeferredLaunch() {
     });
   }
   deferredLaunchRan_ = true;
+  // After older copies have ended, so that only the leftovers of processes that are gone are swept.
+  StaleTemporaryFiles::removeAll();
   LaunchSignposts::measure("Deferred triggers", [&] { startDeferredTriggers(); });
   if (WindowControlBackend::isSystemEvents()) {
     SystemEventsWindowBridge::warmUp();

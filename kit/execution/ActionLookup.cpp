@@ -62,7 +62,8 @@ std::optional<Action> ActionLookup::fixedAction(const ActionID& id) {
 std::optional<Action> ActionLookup::libraryAction(const ActionID& id, const LibraryRuntimeSnapshot& snapshot) {
   if (id.hasPrefix(ActionID::customLayoutPrefix)) {
     auto it = snapshot.customLayouts.find(id);
-    if (it == snapshot.customLayouts.end()) return std::nullopt;
+    // A stored rectangle comes from a file or a synced row: one outside the grid places nothing sane.
+    if (it == snapshot.customLayouts.end() || !it->second.gridRect.isWithinGrid()) return std::nullopt;
     return Action(PlacementSpec(CustomPlacement{id.rawValue().substr(ActionID::customLayoutPrefix.size()),
                                                 it->second.name, it->second.gridRect}));
   }

@@ -1,5 +1,7 @@
 #include "kit/library/LibraryDatabase.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,18 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
+// A file whose header opens but whose pages are damaged fails only when those pages are read, so every
+// read of the library would fail silently: SQLite's quick check reads every page once, at open, and a
+// finding counts as corruption.
+void requireIntactFile(DatabaseQueue& queue) {
+  queue.read([](DatabaseConnection& db) {
+    Statement check = db.prepare("PRAGMA quick_check(1)");
+    if (!check.step()) throw DatabaseError(SQLITE_CORRUPT, "database disk image is malformed: the quick check answered nothing");
+    std::string finding = check.text(0);
+    if (finding != "ok") throw DatabaseError(SQLITE_CORRUPT, "database disk image is malformed: " + finding);
+  });
+}
+
 }  // namespace
 
 std::filesystem::path LibraryDatabase::libraryFileURL(const std::optional<std::filesystem::path>& appSupportDirectory) {
@@ -40,9 +54,15 @@ std::shared_ptr<DatabaseQueue> LibraryDatabase::open(const std::optional<std::fi
   // Until the file has proved usable, closing it must not delete its "-wal": a damaged library keeps its
   // log beside it when it is moved aside.
   configuration.keepLogFilesOnClose = true;
+  // The journal mode is part of the file: it is switched only once the file has proved to be a library.
+  configuration.writeAheadLog = false;
   std::shared_ptr<DatabaseQueue> queue = DatabaseQueue::open(file, configuration);
+  requireIntactFile(*queue);
   migrator().migrate(*queue);
-  queue->writeWithoutTransaction([](DatabaseConnection& db) { db.setPersistentWriteAheadLog(false); });
+  queue->writeWithoutTransaction([](DatabaseConnection& db) {
+    db.switchToWriteAheadLog();
+    db.setPersistentWriteAheadLog(false);
+  });
   return queue;
 }
 

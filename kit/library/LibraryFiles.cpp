@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/foundation/FileLocations.h"
+
 namespace quillmere {
 namespace {
 
@@ -49,13 +51,8 @@ std::vector<std::filesystem::path> directoryEntries(const std::filesystem::path&
 }
 
 void createDirectories(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) throw FileOperationError(platform::FileError{folder, error, "create directory"});
-  // create_directories answers success for an existing non-folder on some paths; check.
-  if (!std::filesystem::is_directory(folder, error))
-    throw FileOperationError(platform::FileError{folder, std::make_error_code(std::errc::not_a_directory),
-                                                 "create directory"});
+  auto made = platform::FileLocations::createDirectories(folder);
+  if (!made) throw FileOperationError(made.error());
 }
 
 bool removeFileIfPresent(const std::filesystem::path& file) noexcept {

@@ -36,7 +36,7 @@ void HotKeyStorage::setShortcut(const std::optional<HotKeyShortcut>& shortcut, c
   if (shortcut) {
     if (auto current = this->shortcut(name); current && *current == *shortcut) return;
     defaults_.set(key, shortcut->storedValue());
-  } else if (defaults_.persistedValues().count(key)) {
+  } else if (defaults_.hasPersistedValue(key)) {
     defaults_.remove(key);
   }
 }

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/foundation/FileLocations.h"
+
 namespace quillmere::platform {
 
 namespace {
@@ -37,8 +39,7 @@ SavePanelResult SimSavePanel::runModal(const SavePanelOptions& options) {
       chosen = answer.path;
       break;
   }
-  std::error_code ignored;
-  if (chosen.has_parent_path()) std::filesystem::create_directories(chosen.parent_path(), ignored);
+  if (chosen.has_parent_path()) (void)FileLocations::createDirectories(chosen.parent_path());
   return {ModalResponse::ok, chosen};
 }
 

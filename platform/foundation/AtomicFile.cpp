@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <limits>
+#include <string>
 
 namespace quillmere::platform {
 
@@ -80,13 +84,15 @@ Expected<void, FileError> writeFileAtomically(const std::filesystem::path& path,
   return {};
 }
 
-Expected<std::string, FileError> readWholeFile(const std::filesystem::path& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return unexpected(errorFor(path, "open"));
+namespace {
+
+// Reads from `fd` until its end or until more than `limit` bytes are held.
+Expected<std::string, FileError> readToEnd(int fd, const std::filesystem::path& path, std::size_t limit) {
   std::string contents;
   char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+  while (contents.size() <= limit) {
+    const std::size_t want = std::min(sizeof buffer, limit - contents.size() + 1);
+    ssize_t n = ::read(fd, buffer, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       return unexpected(errorFor(path, "read"));
@@ -95,6 +101,54 @@ Expected<std::string, FileError> readWholeFile(const std::filesystem::path& path
     contents.append(buffer, static_cast<std::size_t>(n));
   }
   return contents;
+}
+
+}  // namespace
+
+Expected<std::string, FileError> readWholeFile(const std::filesystem::path& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return unexpected(errorFor(path, "open"));
+  return readToEnd(fd.get(), path, std::string().max_size() - 1);
+}
+
+Expected<std::string, FileError> readRegularFile(const std::filesystem::path& path, std::size_t limit) {
+  // Non-blocking, so that opening a FIFO with no writer returns at once; the check below refuses it.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return unexpected(errorFor(path, "open"));
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return unexpected(errorFor(path, "open"));
+  if (!S_ISREG(status.st_mode)) return unexpected(errorFor(path, "open", EINVAL));
+  return readToEnd(fd.get(), path, limit);
+}
+
+std::optional<pid_t> temporaryOwner(std::string_view name) {
+  // "." + a name of at least one byte + ".tmp-" + digits + "-" + digits.
+  const std::size_t marker = name.rfind(".tmp-");
+  if (name.size() < 2 || name.front() != '.' || marker == std::string_view::npos || marker < 2) return std::nullopt;
+  std::string_view rest = name.substr(marker + 5);
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::string_view pid = rest.substr(0, dash), counter = rest.substr(dash + 1);
+  auto digits = [](std::string_view t) { return !t.empty() && t.size() <= 10 && t.find_first_not_of("0123456789") == std::string_view::npos; };
+  if (!digits(pid) || !digits(counter)) return std::nullopt;
+  const unsigned long long value = std::stoull(std::string(pid));
+  if (value == 0 || value > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max())) return std::nullopt;
+  return static_cast<pid_t>(value);
+}
+
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder) {
+  std::size_t removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const auto owner = temporaryOwner(name);
+    if (!owner || *owner == ::getpid()) continue;
+    // A process that is gone (ESRCH) writes no more; one that exists, even another user's, is left be.
+    if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    if (it->is_regular_file(ignored) && std::filesystem::remove(it->path(), ignored)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace quillmere::platform

@@ -3,7 +3,11 @@
 // either the old contents or the new, never a mixture, and a failed write leaves no temporary behind.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +19,15 @@ namespace quillmere::platform {
 // The target's folder must exist. Permissions of a new file: 0644 less the umask.
 Expected<void, FileError> writeFileAtomically(const std::filesystem::path& path, std::string_view contents);
 Expected<std::string, FileError> readWholeFile(const std::filesystem::path& path);
+// Removes the temporaries that writes of processes no longer running left in `folder` (".NAME.tmp-PID-N",
+// as writeFileAtomically names them; a kill during a write leaves one). Temporaries of this process and of
+// live processes stay; nothing else is touched, and no failure is reported. Answers how many went.
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
+// The process id in a temporary's name, or none when `name` is not one.
+std::optional<pid_t> temporaryOwner(std::string_view name);
+// A file chosen from outside: only a regular file is read (a FIFO or a device fails at once, without
+// blocking: EINVAL), and at most `limit` + 1 bytes of it, so a caller that caps the size sees the excess
+// without holding an unbounded file.
+Expected<std::string, FileError> readRegularFile(const std::filesystem::path& path, std::size_t limit);
 
 }  // namespace quillmere::platform

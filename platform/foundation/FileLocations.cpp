@@ -1,8 +1,10 @@
 #include "platform/foundation/FileLocations.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -74,10 +76,22 @@ Expected<fs::path, FileError> FileLocations::applicationScriptsDirectory() const
 Expected<fs::path, FileError> FileLocations::preferencesDirectory() const { return createDirectories(preferencesPath()); }
 
 Expected<fs::path, FileError> FileLocations::createDirectories(const fs::path& path) {
+  // Each missing folder, parents included, is made private (0700) whatever the umask: the folders hold the
+  // library, the preferences and the helper script that the program runs by path.
+  fs::path prefix;
+  for (const auto& part : path) {
+    prefix /= part;
+    std::error_code ec;
+    if (fs::is_directory(prefix, ec)) continue;
+    if (::mkdir(prefix.c_str(), 0700) != 0) {
+      const int error = errno;
+      if (error == EEXIST && fs::is_directory(prefix, ec)) continue;  // made meanwhile by someone else
+      return unexpected(FileError{path, std::error_code(error == EEXIST ? ENOTDIR : error, std::generic_category()),
+                                  "create directory"});
+    }
+    ::chmod(prefix.c_str(), 0700);
+  }
   std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec) return unexpected(FileError{path, ec, "create directory"});
-  // create_directories reports success for an existing non-folder on some paths; check what is there.
   if (!fs::is_directory(path, ec)) {
     return unexpected(FileError{path, ec ? ec : std::make_error_code(std::errc::not_a_directory), "create directory"});
   }

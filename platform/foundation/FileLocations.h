@@ -33,7 +33,8 @@ class FileLocations {
   Expected<std::filesystem::path, FileError> applicationScriptsDirectory() const;
   Expected<std::filesystem::path, FileError> preferencesDirectory() const;
 
-  // Creates `path` with any missing parents; an existing folder is success, an existing file an error.
+  // Creates `path` with any missing parents, each new folder with mode 0700 whatever the umask; an existing
+  // folder is success (its mode unchanged), an existing file an error.
   static Expected<std::filesystem::path, FileError> createDirectories(const std::filesystem::path& path);
 
   static constexpr const char* kApplicationSupportFolder = "Application Support";

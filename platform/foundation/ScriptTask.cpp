@@ -190,7 +190,10 @@ class ProcessScriptTask final : public ScriptTask {
 
   void readAvailable() {
     char buffer[65536];
-    for (;;) {
+    // A script that writes without pause keeps the pipe readable forever: one wake-up reads a bounded
+    // amount and returns, so that the loop's timers (a request's time-out among them) still run; the rest
+    // is read on the next turns.
+    for (int reads = 0; reads < kReadsPerWakeUp; ++reads) {
       ssize_t n = ::read(outputFd_, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
@@ -211,6 +214,8 @@ class ProcessScriptTask final : public ScriptTask {
       if (!shared->alive || sourceId_ == 0) return;
     }
   }
+
+  static constexpr int kReadsPerWakeUp = 16;
 
   std::shared_ptr<TaskShared> shared_;
   int outputFd_;

@@ -1,5 +1,6 @@
 // ScriptTask: a user script run as a child process (the platform's user Unix task), with pipes on its
-// standard input and output. Output is read on the main loop and delivered there; writes and the closing
+// standard input and output. Output is read on the main loop, at most 1 MiB per wake-up (so a script that
+// floods its output cannot starve the loop's timers), and delivered there; writes and the closing
 // of standard input go through one serial write queue (a thread of the task), so the main thread never
 // blocks on a full pipe; a write to a script that has gone fails with EPIPE and never raises SIGPIPE in
 // the program.

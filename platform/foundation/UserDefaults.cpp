@@ -285,6 +285,11 @@ DefaultsValue::Dictionary UserDefaults::dictionaryRepresentation() const {
   return merged;
 }
 
+bool UserDefaults::hasPersistedValue(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  return persisted_.find(key) != persisted_.end();
+}
+
 DefaultsValue::Dictionary UserDefaults::persistedValues() const {
   std::lock_guard lock(mutex_);
   return persisted_;

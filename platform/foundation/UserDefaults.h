@@ -86,6 +86,8 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   DefaultsValue::Dictionary dictionaryRepresentation() const;
   // Persisted values only.
   DefaultsValue::Dictionary persistedValues() const;
+  // Whether `key` has a persisted value: a look-up, never a copy of the suite.
+  bool hasPersistedValue(std::string_view key) const;
 
   // The simulated desktop's setter for system suites (also works on ordinary suites). Observers are told.
   void setSystemValue(std::string_view key, DefaultsValue value);

@@ -30,15 +30,18 @@ std::vector<std::string> SimHotKeys::storedNames() const { return storage_.store
 
 platform::Subscription SimHotKeys::observe(const std::string& name, std::function<void(platform::HotKeyEventKind)> handler) {
   auto listener = std::make_shared<Listener>(Listener{name, std::move(handler), true});
-  listeners_.push_back(listener);
-  return platform::Subscription([this, weakAlive = std::weak_ptr<bool>(alive_), weak = std::weak_ptr<Listener>(listener)] {
-    auto l = weak.lock();
-    if (!l) return;
-    l->active = false;
-    auto alive = weakAlive.lock();
-    if (!alive || !*alive) return;
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
-  });
+  // Keyed by name and removed through its own position: a library of many actions observes and forgets
+  // each name once, without a scan of all the others.
+  auto position = listeners_.emplace(name, listener);
+  return platform::Subscription(
+      [this, position, weakAlive = std::weak_ptr<bool>(alive_), weak = std::weak_ptr<Listener>(listener)] {
+        auto l = weak.lock();
+        if (!l) return;
+        l->active = false;
+        auto alive = weakAlive.lock();
+        if (!alive || !*alive) return;
+        listeners_.erase(position);
+      });
 }
 
 std::optional<bool> SimHotKeys::isSymbolicHotKeyEnabled(int hotKey) const {
@@ -93,8 +96,9 @@ std::vector<std::string> SimHotKeys::press(std::uint16_t keyCode, std::uint64_t 
 
 void SimHotKeys::deliver(const std::vector<std::string>& names, platform::HotKeyEventKind kind) {
   for (const auto& name : names) {
-    for (const auto& listener : listeners_) {
-      if (listener->name != name) continue;
+    const auto [first, last] = listeners_.equal_range(name);
+    for (auto it = first; it != last; ++it) {
+      const auto& listener = it->second;
       loop_.post([weak = std::weak_ptr<Listener>(listener), kind] {
         if (auto l = weak.lock(); l && l->active) l->handler(kind);
       });

@@ -62,7 +62,8 @@ class SimHotKeys final : public platform::HotKeys {
   std::set<std::string> declared_;
   // Names pressed and not yet released, with the key that pressed them.
   std::map<std::string, std::uint16_t> held_;
-  std::vector<std::shared_ptr<Listener>> listeners_;
+  // By name; listeners of one name in the order they came.
+  std::multimap<std::string, std::shared_ptr<Listener>> listeners_;
   std::map<int, bool> symbolicHotKeys_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };

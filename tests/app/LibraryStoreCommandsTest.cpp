@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -57,6 +60,33 @@ TEST_F(LibraryStoreCommandsTest, ABadFileIsRefusedAndTheLibraryStays) {
   ASSERT_TRUE(platform::writeFileAtomically(file("bad.json"), "{\"version\": 7}"));
   EXPECT_FALSE(run("library import \"" + file("bad.json") + "\""));
   EXPECT_NE(err.str().find("unsupported version 7 (expected 1)"), std::string::npos) << err.str();
+  ASSERT_TRUE(run("library summary"));
+  EXPECT_EQ(take(), before);
+}
+
+// What is not a regular file, or is larger than a backup may be, is refused before it is read whole: a
+// device would exhaust memory and a FIFO with no writer would never answer.
+TEST_F(LibraryStoreCommandsTest, OnlyARegularFileOfABackupsSizeIsRead) {
+  ASSERT_TRUE(run("library summary"));
+  const std::string before = take();
+  ASSERT_EQ(::mkfifo(file("fifo").c_str(), 0600), 0);
+  {
+    std::ofstream big(file("big.json"), std::ios::binary);
+    big.seekp(64 * 1024 * 1024);
+    big << ' ';
+  }
+  const struct {
+    std::string file;
+    const char* message;
+  } cases[] = {{"/dev/zero", "not a regular file"},
+               {file("fifo"), "not a regular file"},
+               {home.path().string(), "not a regular file"},
+               {file("big.json"), "larger than 64 MiB"}};
+  for (const auto& c : cases) {
+    err.str("");
+    EXPECT_FALSE(run("library import \"" + c.file + "\"")) << c.file;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << c.file << ": " << err.str();
+  }
   ASSERT_TRUE(run("library summary"));
   EXPECT_EQ(take(), before);
 }

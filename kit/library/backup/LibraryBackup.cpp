@@ -16,6 +16,8 @@ LibraryBackupError::LibraryBackupError(Kind kind, std::string text, std::int64_t
           case Kind::danglingReference: return std::string("danglingReference");
           case Kind::duplicate: return std::string("duplicate");
           case Kind::malformed: return std::string("malformed");
+          case Kind::emptyIdentifier: return std::string("emptyIdentifier");
+          case Kind::layoutOutsideGrid: return std::string("layoutOutsideGrid");
         }
         return std::string();
       }()),

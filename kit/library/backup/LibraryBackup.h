@@ -29,7 +29,7 @@ struct LibraryRuntimeSnapshot;
 // Why a backup could not be read. Carries no message text of its own; callers present it.
 class LibraryBackupError : public std::runtime_error {
  public:
-  enum class Kind { unsupportedVersion, danglingReference, duplicate, malformed };
+  enum class Kind { unsupportedVersion, danglingReference, duplicate, malformed, emptyIdentifier, layoutOutsideGrid };
 
   static LibraryBackupError unsupportedVersion(std::int64_t found, std::int64_t expected) {
     return LibraryBackupError(Kind::unsupportedVersion, {}, found, expected);
@@ -41,9 +41,17 @@ class LibraryBackupError : public std::runtime_error {
     return LibraryBackupError(Kind::duplicate, std::move(identifier), 0, 0);
   }
   static LibraryBackupError malformed() { return LibraryBackupError(Kind::malformed, {}, 0, 0); }
+  // An action id that is its prefix alone ("layout.place.custom.", ...): the id itself.
+  static LibraryBackupError emptyIdentifier(std::string actionID) {
+    return LibraryBackupError(Kind::emptyIdentifier, std::move(actionID), 0, 0);
+  }
+  // A custom layout whose rectangle is not whole cells of the grid: the layout's action id.
+  static LibraryBackupError layoutOutsideGrid(std::string actionID) {
+    return LibraryBackupError(Kind::layoutOutsideGrid, std::move(actionID), 0, 0);
+  }
 
   Kind kind() const { return kind_; }
-  const std::string& text() const { return text_; }  // the reference or the repeated identifier
+  const std::string& text() const { return text_; }  // the reference, the repeated or refused identifier
   std::int64_t found() const { return found_; }
   std::int64_t expected() const { return expected_; }
 

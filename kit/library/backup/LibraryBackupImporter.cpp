@@ -5,6 +5,7 @@
 #include "kit/vocabulary/ActionID.h"
 #include "kit/vocabulary/BuiltinCycle.h"
 #include "kit/vocabulary/UUID.h"
+#include "platform/foundation/JSONNesting.h"
 
 namespace quillmere {
 
@@ -12,36 +13,9 @@ namespace {
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// The deepest nesting of arrays and objects in `bytes`, counted outside strings, stopping early once
-// past `limit`. Parsing and freeing a document recurse through it, so depth is bounded before either.
-std::size_t nestingDepth(std::string_view bytes, std::size_t limit) {
-  std::size_t depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : bytes) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > limit) return deepest;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 nlohmann::json parseDocument(std::string_view bytes) {
   if (bytes.size() > LibraryBackupImporter::maximumFileSize ||
-      nestingDepth(bytes, LibraryBackupImporter::maximumNestingDepth) > LibraryBackupImporter::maximumNestingDepth)
+      platform::jsonNestingDepth(bytes, LibraryBackupImporter::maximumNestingDepth) > LibraryBackupImporter::maximumNestingDepth)
     throw LibraryBackupError::malformed();
   try {
     // Numbers that overflow a double (1e999) fail to parse.
@@ -182,6 +156,13 @@ void LibraryBackupImporter::validate(const PrunedBackup& pruned, const KnownActi
     throw LibraryBackupError::malformed();
   for (const auto& id : cycleIDs)
     if (!startsWith(id, ActionID::cyclePrefix) || isBuiltinCycleID(id)) throw LibraryBackupError::malformed();
+  for (const auto* ids : {&layoutIDs, &workspaceIDs, &cycleIDs})
+    for (const auto& id : *ids)
+      if (id == ActionID::customLayoutPrefix || id == ActionID::workspacePrefix || id == ActionID::cyclePrefix)
+        throw LibraryBackupError::emptyIdentifier(id);
+  // Outside data: a rectangle off the grid would place a window at no size, off every screen.
+  for (const auto& l : b.layouts)
+    if (!l.gridRect.isWithinGrid()) throw LibraryBackupError::layoutOutsideGrid(l.actionID);
 
   std::unordered_set<std::string> defined(layoutIDs.begin(), layoutIDs.end());
   defined.insert(workspaceIDs.begin(), workspaceIDs.end());

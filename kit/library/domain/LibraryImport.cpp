@@ -44,6 +44,9 @@ LibraryImportOutcome LibraryServices::importLibrary(std::string_view bytes) {
   const auto copyURL = importSafetyCopyURL();
   if (copyURL) {
     try {
+      // A snapshot that was never read from the file (or whose last read failed) would make an empty copy
+      // that passes for the library.
+      if (!library.snapshotReflectsDatabase()) throw std::runtime_error("the library could not be read");
       createDirectories(copyURL->parent_path());
       const std::string bytesOut = LibraryBackup(*library.snapshotStore().sharedSnapshot()).encoded();
       auto written = platform::writeFileAtomically(*copyURL, bytesOut);

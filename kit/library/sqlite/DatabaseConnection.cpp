@@ -227,6 +227,13 @@ void DatabaseConnection::setPersistentWriteAheadLog(bool persistent) {
   if (rc != SQLITE_OK) throw DatabaseError::fromConnection(db_, rc);
 }
 
+void DatabaseConnection::switchToWriteAheadLog() {
+  auto mode = fetchValue("PRAGMA journal_mode = WAL");
+  if (!mode || !mode->text() || *mode->text() != "wal")
+    throw DatabaseError(SQLITE_CANTOPEN, "the database could not be put in write-ahead-log mode");
+  execute("PRAGMA synchronous = NORMAL");
+}
+
 bool DatabaseConnection::isInsideTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 bool DatabaseConnection::isInWriteTransaction() const { return sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE; }

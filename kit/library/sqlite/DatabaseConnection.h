@@ -76,6 +76,9 @@ class DatabaseConnection {
   // Keeps the "-wal" and "-shm" files when the last connection closes (SQLITE_FCNTL_PERSIST_WAL), so
   // that a failed open never deletes the log of a file it could not read.
   void setPersistentWriteAheadLog(bool persistent);
+  // Puts the file in write-ahead-log mode with synchronous=NORMAL (a change of the file's header, so an
+  // opener makes it only once the file is known to be its own). Throws DatabaseError when SQLite refuses.
+  void switchToWriteAheadLog();
 
   bool isInsideTransaction() const;
   // A transaction is open and has written (or taken the write lock), in any schema.

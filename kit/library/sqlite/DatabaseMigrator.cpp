@@ -74,7 +74,8 @@ void DatabaseMigrator::recordApplied(DatabaseConnection& connection, const std::
 }
 
 void DatabaseMigrator::run(DatabaseConnection& connection, const std::string* lastIdentifier) const {
-  createBookkeeping(connection);
+  // The bookkeeping table is made inside the first step's transaction: a file whose first step fails
+  // (a foreign database) keeps its bytes.
   std::vector<std::string> appliedList = appliedIdentifiers(connection);
   std::set<std::string> applied(appliedList.begin(), appliedList.end());
   std::vector<std::string> unknown;
@@ -94,6 +95,7 @@ void DatabaseMigrator::runStep(DatabaseConnection& connection, const Step& step)
   if (enforced) connection.setForeignKeysEnforced(false);
   try {
     Transaction transaction(connection, TransactionKind::immediate);
+    createBookkeeping(connection);
     step.body(connection);
     connection.execute(std::string("INSERT INTO ") + kBookkeepingTable + " (identifier) VALUES (?)", {step.identifier});
     checkForeignKeys(connection);

@@ -18,12 +18,7 @@ void configure(DatabaseConnection& connection, const DatabaseConfiguration& conf
   if (isFile && configuration.keepLogFilesOnClose) connection.setPersistentWriteAheadLog(true);
   // Reading the schema is the first touch of the file: a file that is not a database fails here.
   connection.execute("SELECT count(*) FROM sqlite_schema");
-  if (isFile && configuration.writeAheadLog) {
-    auto mode = connection.fetchValue("PRAGMA journal_mode = WAL");
-    if (!mode || !mode->text() || *mode->text() != "wal")
-      throw DatabaseError(SQLITE_CANTOPEN, "the database could not be put in write-ahead-log mode");
-    connection.execute("PRAGMA synchronous = NORMAL");
-  }
+  if (isFile && configuration.writeAheadLog) connection.switchToWriteAheadLog();
   connection.setForeignKeysEnforced(configuration.foreignKeysEnforced);
 }
 

@@ -64,8 +64,10 @@ bool SQLiteLibrary::rebuildAndPublish() {
     snapshot = std::make_shared<const LibraryRuntimeSnapshot>(readSnapshot());
   } catch (const std::exception& error) {
     Logger::error(std::string("SQLiteLibrary.rebuildAndPublish failed: ") + error.what());
+    snapshotReflectsDatabase_ = false;
     return false;
   }
+  snapshotReflectsDatabase_ = true;
   publishedChangeCount_ = count;
   if (!snapshotStore_->publish(snapshot)) return false;
   if (onPublish) onPublish(*snapshot);

@@ -50,6 +50,10 @@ class SQLiteLibrary {
   // Re-reads the library and publishes it; true when the published snapshot changed. A failed read is
   // logged and leaves the store as it was.
   bool rebuildAndPublish();
+  // Whether the published snapshot is what the database held at the last rebuild: false until a rebuild
+  // has read the database and after one whose read failed. A copy of the library (an export, the import's
+  // safety copy) is made only when this holds, so a failing file never yields an empty "backup".
+  bool snapshotReflectsDatabase() const { return snapshotReflectsDatabase_; }
 
   // Inside a read: no trigger settings row and no shortcut binding yet. Throws the database error.
   static bool isLibraryEmpty(DatabaseConnection& db);
@@ -67,6 +71,7 @@ class SQLiteLibrary {
   std::int64_t snapshotRebuildCount_{0};
   std::shared_ptr<CommitCounter> committed_{std::make_shared<CommitCounter>()};
   std::int64_t publishedChangeCount_{0};
+  bool snapshotReflectsDatabase_{false};
   std::optional<std::uint64_t> observerToken_;
   // What the last rebuild decoded; a rebuild decodes only the JSON texts that changed since.
   std::unique_ptr<SnapshotDecodeCache> decodeCache_;

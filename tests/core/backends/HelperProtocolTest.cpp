@@ -120,6 +120,19 @@ TEST(WindowHelperProtocolTest, RejectedAnswers) {
   for (const char* line : lines) EXPECT_FALSE(decodeResponse(line)) << line;
 }
 
+// Depth is bounded before parsing: a line nested past the limit is dropped whatever it holds, one within
+// it is read as usual; a megabyte of "[" costs no more than its scan.
+TEST(WindowHelperProtocolTest, DeeplyNestedAnswersAreDroppedUnparsed) {
+  auto nested = [](std::size_t depth) {
+    return R"({"id":7,"ok":true,"extra":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+  };
+  EXPECT_TRUE(decodeResponse(nested(WindowHelperProtocol::maximumNestingDepth)));
+  EXPECT_FALSE(decodeResponse(nested(WindowHelperProtocol::maximumNestingDepth + 1)));
+  EXPECT_FALSE(decodeResponse(nested(100'000)));
+  EXPECT_FALSE(decodeResponse(std::string(8 * 1024 * 1024, '[')));
+  EXPECT_TRUE(decodeResponse(R"({"id":7,"ok":true,"message":"[[[[[[[[[[[[[[[[[[[[[[[[[["})")) << "brackets in strings do not count";
+}
+
 TEST(WindowHelperLineFramerTest, CutsLinesAcrossChunks) {
   WindowHelperLineFramer framer;
   EXPECT_TRUE(framer.append("{\"id\":1").empty());

@@ -261,6 +261,18 @@ TEST_F(SystemEventsBridgeTest, AScriptOthersCouldHaveChangedIsNotRun) {
   EXPECT_FALSE(bridge::isScriptFileSafe(scriptPath()));
 }
 
+TEST_F(SystemEventsBridgeTest, AScriptInAFolderOthersMayWriteIsNotRun) {
+  installCarriedScript();
+  ASSERT_TRUE(bridge::isScriptFileSafe(scriptPath()));
+  for (mode_t mode : {0775, 0757, 0777}) {
+    ::chmod(scriptsFolder().c_str(), mode);
+    EXPECT_FALSE(bridge::isScriptFileSafe(scriptPath())) << std::oct << mode;
+    EXPECT_EQ(bridge::scriptInstallState(), bridge::ScriptInstallState::outdated) << std::oct << mode;
+  }
+  ::chmod(scriptsFolder().c_str(), 0700);
+  EXPECT_TRUE(bridge::isScriptFileSafe(scriptPath()));
+}
+
 TEST_F(SystemEventsBridgeTest, AWindowMissingFromTheWindowListFailsInsteadOfMovingTheFirstWindow) {
   verified();
   bridge::setWindowFrame(Rect{0, 25, 640, 480}, pid, 4242);

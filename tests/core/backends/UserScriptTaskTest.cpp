@@ -12,6 +12,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/ScriptTask.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/runloop/RealMainLoop.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "tests/core/backends/HelperTestSupport.h"
 
@@ -144,6 +145,36 @@ TEST_F(UserScriptTaskTest, TheEndIsReportedOnceAndAfterTheLastAnswer) {
   loop.advance(platform::seconds(0.3));  // the completion's delayed report finds the end reported already
   EXPECT_EQ(events, (std::vector<std::string>{"output {\"id\":1,\"ok\":true}\n", "exit"}));
   EXPECT_TRUE(process.value()->hasExited());
+}
+
+// On the real loop, a helper that floods its output with answers to nothing cannot hold a request past its
+// time-out: each wake-up reads a bounded amount, and the timers run between.
+TEST(UserScriptTaskFlood, AFloodingHelperStillLetsTheRequestTimeOut) {
+  CapturedLog log;
+  platform::TemporaryDirectory dir{"quillmere-script-flood"};
+  const auto path = dir / "flood";
+  ASSERT_TRUE(platform::writeFileAtomically(path, "#!/bin/sh\nexec yes '{\"id\":999,\"ok\":true}'\n"));
+  ::chmod(path.c_str(), 0700);
+  platform::RealMainLoop loop;
+  platform::ProcessScriptTaskLauncher launcher{loop};
+  WindowHelperChannel::Launcher launch = [&](const std::filesystem::path& url, WindowHelperProcessEvents events)
+      -> platform::Expected<std::shared_ptr<WindowHelperProcess>, DomainError> {
+    auto process = UserUnixTaskHelperProcess::start(url, std::move(events), loop, launcher);
+    if (!process) return platform::unexpected(process.error());
+    return std::shared_ptr<WindowHelperProcess>(process.value());
+  };
+  auto helper = WindowHelperChannel::make(path, launch, [](std::string_view) { return platform::seconds(0.2); }, &loop);
+  std::optional<DomainError> error;
+  bool done = false;
+  ASSERT_TRUE(helper->send({.op = "ping"}, [&](auto, std::optional<DomainError> e) {
+    error = e;
+    done = true;
+  }));
+  EXPECT_TRUE(loop.runUntil([&] { return done; }, platform::seconds(20)));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, -1712);
+  helper->shutDown();
+  helper.reset();
 }
 
 }  // namespace

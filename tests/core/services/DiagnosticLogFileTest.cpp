@@ -55,15 +55,42 @@ TEST_F(DiagnosticLogFileTest, OverlongLinesKeepTheirTailFromACharacterBoundary) 
   }
 }
 
-TEST_F(DiagnosticLogFileTest, SixHundredThousandBytesAtTheDefaultLimit) {
+TEST_F(DiagnosticLogFileTest, AnOverlongLineIsCutWithAMarkerAtACharacterBoundary) {
+  const std::size_t cap = DiagnosticLogFile::maximumLineLength;
+  const std::string euro = "\xE2\x82\xAC";
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a line of the cap stays whole", std::string(cap, 'a'), std::string(cap, 'a') + "\n"},
+      {"one byte more is cut", std::string(cap + 1, 'a'), std::string(cap, 'a') + " [... 1 bytes cut]\n"},
+      {"a character across the cut goes whole", std::string(cap - 1, 'a') + euro + "b",
+       std::string(cap - 1, 'a') + " [... 4 bytes cut]\n"},
+      {"six hundred thousand bytes", std::string(600'000, 'z'),
+       std::string(cap, 'z') + " [... " + std::to_string(600'000 - cap) + " bytes cut]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::TemporaryDirectory dir;
+    DiagnosticLogFile file(dir.path());
+    file.append(c.line);
+    EXPECT_EQ(read(file.fileURL()), c.expected);
+  }
+}
+
+// Long lines (a pasted link, a huge title) take at most a small share of the file: two of them leave the
+// lines before them in the log.
+TEST_F(DiagnosticLogFileTest, TwoHugeLinesLeaveTheEarlierLinesInTheLog) {
   DiagnosticLogFile file(logs());
-  std::string line(600'000, 'z');
-  line.replace(600'000 - 524'287, 1, "A");
-  file.append(line);
-  std::string written = read(file.fileURL());
-  ASSERT_EQ(written.size(), 524'288u);
-  EXPECT_EQ(written.front(), 'A');
-  EXPECT_EQ(written.back(), '\n');
+  for (int i = 0; i < 100; ++i) file.append("line " + std::to_string(i));
+  file.append(std::string(10'000'000, 'x'));
+  file.append(std::string(10'000'000, 'y'));
+  EXPECT_FALSE(fs::exists(file.previousFileURL()));
+  const std::string text = read(file.fileURL());
+  EXPECT_EQ(text.rfind("line 0\nline 1\n", 0), 0u);
+  EXPECT_LT(text.size(), 3 * DiagnosticLogFile::maximumLineLength);
 }
 
 TEST_F(DiagnosticLogFileTest, RollsOverWhenTheNextLineWouldPassTheLimit) {

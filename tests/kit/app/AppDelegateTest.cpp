@@ -8,7 +8,11 @@
 #include <fstream>
 #include <map>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -134,6 +138,32 @@ TEST_F(AppDelegateTest, LaunchBootstrapsTheLibraryStartsShortcutsAndDefersGestur
 
   app.terminate();
   EXPECT_FALSE(gestures->isMonitoring());
+}
+
+// A kill during an atomic write leaves ".NAME.tmp-PID-N" behind: the deferred start removes those of
+// processes that are gone from the program's own folders, and leaves a folder the user chose alone.
+TEST_F(AppDelegateTest, TheDeferredStartRemovesStaleTemporariesFromTheProgramsOwnFolders) {
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string stale = ".x.json.tmp-" + std::to_string(gone) + "-0";
+  const auto support = home.path() / "Application Support" / "Quillmere";
+  const std::filesystem::path owned[] = {home.path() / "Preferences", support, support / "Backups",
+                                         sim.files().applicationScriptsPath()};
+  const auto chosen = home.path() / "Exports";
+  for (const auto& folder : owned) std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(chosen);
+  for (const auto& folder : owned) std::ofstream(folder / stale) << "partial";
+  std::ofstream(chosen / stale) << "partial";
+
+  makeDelegate();
+  app.launch(*delegate);
+  for (const auto& folder : owned) EXPECT_TRUE(std::filesystem::exists(folder / stale)) << "not before the deferred start";
+  loop.runUntilIdle();
+  ASSERT_TRUE(delegate->deferredLaunchHasRun());
+  for (const auto& folder : owned) EXPECT_FALSE(std::filesystem::exists(folder / stale)) << folder;
+  EXPECT_TRUE(std::filesystem::exists(chosen / stale));
 }
 
 TEST_F(AppDelegateTest, QuittingBeforeTheDeferredTurnCancelsItButStillStops) {

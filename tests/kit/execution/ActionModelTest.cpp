@@ -9,6 +9,7 @@
 #include "kit/execution/ActionLookup.h"
 #include "kit/vocabulary/BuiltinCycle.h"
 #include "kit/vocabulary/PresetLayout.h"
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
 
 namespace quillmere {
 namespace {
@@ -55,6 +56,17 @@ TEST(ActionID, FixedIdsAreThe108AndEachLooksUpToItsAction) {
   }
   EXPECT_FALSE(ActionLookup::fixedAction(ActionID("layout.place.inline.0.0.6.12")));
   EXPECT_FALSE(ActionLookup::fixedAction(ActionID("layout.place.preset.LeftHalf")));
+}
+
+TEST(ActionID, AStoredLayoutLooksUpOnlyWhenItLiesOnTheGrid) {
+  LibraryRuntimeSnapshot snapshot;
+  const GridRect rects[] = {{0, 0, 6, 12}, {0, 0, 0, 0}, {6, 0, 7, 12}, {-1, 0, 6, 12}, {0, 0, 12, 13}};
+  for (std::size_t i = 0; i < std::size(rects); ++i)
+    snapshot.customLayouts.emplace(ActionID("layout.place.custom.L" + std::to_string(i)),
+                                   LibraryRuntimeSnapshot::CustomLayout{"L", rects[i], 1, 1});
+  EXPECT_TRUE(ActionLookup::libraryAction(ActionID("layout.place.custom.L0"), snapshot));
+  for (std::size_t i = 1; i < std::size(rects); ++i)
+    EXPECT_FALSE(ActionLookup::libraryAction(ActionID("layout.place.custom.L" + std::to_string(i)), snapshot)) << i;
 }
 
 TEST(ActionID, RequiredFeatureByFamilyThenBasicSet) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -113,6 +118,33 @@ TEST(FileLocationsTest, AFileInTheWayIsAnErrorValue) {
   EXPECT_FALSE(FileLocations::createDirectories(temp / "blocker" / "below"));
 }
 
+// Under any umask the folders the program makes, parents included, are its own alone; a folder that was
+// there keeps its mode.
+TEST(FileLocationsTest, NewFoldersArePrivateWhateverTheUmask) {
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    TemporaryDirectory temp;
+    ::chmod(temp.path().c_str(), 0755);
+    const mode_t previous = ::umask(mask);
+    FileLocations files(temp / "root");
+    auto support = files.applicationSupportDirectory();
+    auto scripts = files.applicationScriptsDirectory();
+    auto preferences = files.preferencesDirectory();
+    auto deep = FileLocations::createDirectories(temp / "root" / "Application Support" / "Quillmere" / "Backups");
+    ::umask(previous);
+    ASSERT_TRUE(support && scripts && preferences && deep);
+    for (const fs::path& folder : {temp / "root", *support, temp / "root" / "Application Scripts", *scripts, *preferences,
+                                   temp / "root" / "Application Support" / "Quillmere", *deep}) {
+      struct stat info {};
+      ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+      EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+    }
+    struct stat outer {};
+    ::stat(temp.path().c_str(), &outer);
+    EXPECT_EQ(outer.st_mode & 07777, 0755u) << "an existing folder is left as it is";
+  }
+}
+
 TEST(TemporaryDirectoryTest, IsRemovedWithItsContentsAndMovesOwnership) {
   fs::path kept;
   {
@@ -157,6 +189,60 @@ TEST(AtomicFileTest, FailuresAreValuesAndLeaveNothingBehind) {
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(temp.path())) ++count;
   EXPECT_EQ(count, 1);
   EXPECT_FALSE(readWholeFile(temp / "nothing"));
+}
+
+TEST(AtomicFileTest, TemporaryNamesAreRecognised) {
+  const struct {
+    const char* name;
+    std::optional<pid_t> owner;
+  } cases[] = {{".library.json.tmp-1234-0", 1234},
+               {".a.tmp-7-12", 7},
+               {".a.tmp-b.tmp-9-1", 9},
+               {"a.tmp-7-12", std::nullopt},
+               {"..tmp-7-12", std::nullopt},
+               {".a.tmp-7-", std::nullopt},
+               {".a.tmp--1", std::nullopt},
+               {".a.tmp-0-1", std::nullopt},
+               {".a.tmp-99999999999-1", std::nullopt},
+               {".a.tmp-7x-1", std::nullopt},
+               {".a.json", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(temporaryOwner(c.name), c.owner) << c.name;
+}
+
+// A kill during a write leaves its temporary: the next start removes those of processes that are gone and
+// nothing else.
+TEST(AtomicFileTest, StaleTemporariesOfEndedProcessesAreRemoved) {
+  TemporaryDirectory temp;
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string stale = ".f.json.tmp-" + std::to_string(gone) + "-3";
+  const std::string mine = ".f.json.tmp-" + std::to_string(::getpid()) + "-1";
+  const std::string live = ".f.json.tmp-" + std::to_string(::getppid()) + "-2";
+  for (const std::string& name : {stale, mine, live, std::string("f.json"), std::string("notes.tmp-1-1")})
+    std::ofstream(temp / name) << "x";
+  fs::create_directories(temp / (".d.tmp-" + std::to_string(gone) + "-4"));
+  EXPECT_EQ(removeStaleTemporaries(temp.path()), 1u);
+  EXPECT_FALSE(fs::exists(temp / stale));
+  for (const std::string& name : {mine, live, std::string("f.json"), std::string("notes.tmp-1-1")})
+    EXPECT_TRUE(fs::exists(temp / name)) << name;
+  EXPECT_TRUE(fs::is_directory(temp / (".d.tmp-" + std::to_string(gone) + "-4"))) << "only files are removed";
+  EXPECT_EQ(removeStaleTemporaries(temp / "missing"), 0u);
+}
+
+TEST(AtomicFileTest, AReadOfOutsideFilesTakesOnlyRegularFilesAndStopsPastTheLimit) {
+  TemporaryDirectory temp;
+  ASSERT_TRUE(writeFileAtomically(temp / "f", "0123456789"));
+  EXPECT_EQ(*readRegularFile(temp / "f", 10), "0123456789");
+  EXPECT_EQ(*readRegularFile(temp / "f", 4), "01234") << "the limit and one byte more";
+  ASSERT_EQ(::mkfifo((temp / "fifo").c_str(), 0600), 0);
+  for (const fs::path& path : {temp / "fifo", fs::path("/dev/zero"), temp.path()}) {
+    auto read = readRegularFile(path, 10);
+    ASSERT_FALSE(read) << path;
+    EXPECT_EQ(read.error().code, std::errc::invalid_argument) << path;
+  }
+  EXPECT_EQ(readRegularFile(temp / "missing", 10).error().code, std::errc::no_such_file_or_directory);
 }
 
 }  // namespace

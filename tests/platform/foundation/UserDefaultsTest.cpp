@@ -98,7 +98,9 @@ TEST_F(UserDefaultsTest, RegisteredDefaultsAreALayerThatIsNeverPersisted) {
     EXPECT_TRUE(defaults.boolForKey("enabled"));  // removal uncovers the registered default
     EXPECT_EQ(defaults.dictionaryRepresentation().size(), 2u);
     EXPECT_TRUE(defaults.persistedValues().empty());
+    EXPECT_FALSE(defaults.hasPersistedValue("selectedSettingsPrimaryTab")) << "registered only";
     defaults.set("other", 1);
+    EXPECT_TRUE(defaults.hasPersistedValue("other"));
   }
   auto system = makeSystem();
   EXPECT_FALSE(system->standard().objectForKey("enabled"));

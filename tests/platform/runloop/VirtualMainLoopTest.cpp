@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,6 +333,26 @@ TEST_F(VirtualLoopTest, RemovingTheSourceReleasesWhatItWasOwed) {
   const auto start = std::chrono::steady_clock::now();
   loop.advance(seconds(1));
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(500));
+}
+
+// Seconds from outside (a script, a file) become durations without overflow: beyond about 73 years they
+// stop there, so that a clock reading plus them still fits, and a timer that far off never fires early.
+TEST(ClockSeconds, OutOfRangeSecondsSaturate) {
+  EXPECT_EQ(seconds(1.5), milliseconds(1500));
+  EXPECT_EQ(seconds(-2), -std::chrono::seconds(2));
+  EXPECT_EQ(seconds(1e10), kLongestDuration);
+  EXPECT_EQ(seconds(1e300), kLongestDuration);
+  EXPECT_EQ(seconds(std::numeric_limits<double>::infinity()), kLongestDuration);
+  EXPECT_EQ(seconds(-1e300), -kLongestDuration);
+  EXPECT_EQ(seconds(std::numeric_limits<double>::quiet_NaN()), Duration{0});
+  EXPECT_GT(kLongestDuration, std::chrono::hours(24 * 365 * 70));
+
+  VirtualMainLoop loop;
+  loop.advance(std::chrono::hours(1));
+  bool fired = false;
+  auto timer = loop.after(seconds(1e300), [&] { fired = true; });
+  loop.advance(seconds(1e9));
+  EXPECT_FALSE(fired);
 }
 
 }  // namespace

@@ -99,6 +99,29 @@ TEST(ImporterValidateTest, TheValidationTable) {
        LibraryBackupError::malformed()},
       {"level key within the levels", [](json& d) { d["gestures"]["bindings"]["swipeUp"] = {{"1", "layout.place.preset.fill"}}; },
        std::nullopt},
+      {"layout of no cells", [](json& d) {
+         d["layouts"] = json::array({layoutJSON("layout.place.custom.Z")});
+         d["layouts"][0]["gridRect"] = {{"x", 0}, {"y", 0}, {"width", 0}, {"height", 0}};
+       }, LibraryBackupError::layoutOutsideGrid("layout.place.custom.Z")},
+      {"layout past the grid's edge", [](json& d) {
+         d["layouts"] = json::array({layoutJSON("layout.place.custom.Z")});
+         d["layouts"][0]["gridRect"] = {{"x", 6}, {"y", 0}, {"width", 7}, {"height", 12}};
+       }, LibraryBackupError::layoutOutsideGrid("layout.place.custom.Z")},
+      {"layout far off the grid", [](json& d) {
+         d["layouts"] = json::array({layoutJSON("layout.place.custom.Z")});
+         d["layouts"][0]["gridRect"] = {{"x", -9000000000000000000}, {"y", 0}, {"width", 6}, {"height", 12}};
+       }, LibraryBackupError::layoutOutsideGrid("layout.place.custom.Z")},
+      {"layout of the whole grid", [](json& d) {
+         d["layouts"] = json::array({layoutJSON("layout.place.custom.Z")});
+         d["layouts"][0]["gridRect"] = {{"x", 0}, {"y", 0}, {"width", 12}, {"height", 12}};
+       }, std::nullopt},
+      {"empty layout id", [](json& d) { d["layouts"] = json::array({layoutJSON("layout.place.custom.")}); },
+       LibraryBackupError::emptyIdentifier("layout.place.custom.")},
+      {"empty workspace id", [](json& d) { d["workspaces"] = json::array({workspaceJSON("workspace.place.")}); },
+       LibraryBackupError::emptyIdentifier("workspace.place.")},
+      {"empty cycle id", [](json& d) {
+         d["cycles"] = json::array({cycle("layout.cycle.", {"layout.place.preset.fill", "layout.place.preset.leftHalf"})});
+       }, LibraryBackupError::emptyIdentifier("layout.cycle.")},
   };
   for (const auto& c : cases) {
     auto doc = minimalBackup();

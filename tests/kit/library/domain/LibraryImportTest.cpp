@@ -41,6 +41,19 @@ TEST_F(LibraryImportTest, ExportThenImportThenExportGivesTheSameFile) {
   EXPECT_EQ(*platform::readWholeFile(copyPath()), first) << "the safety copy holds the library as it was";
 }
 
+// A library whose last read failed publishes what it had before (here the seeded library): a safety copy
+// of that would pass for the file's contents, so the import refuses and changes nothing.
+TEST_F(LibraryImportTest, NoSafetyCopyAndNoImportWhenTheLibraryCouldNotBeRead) {
+  ASSERT_TRUE(library().snapshotReflectsDatabase());
+  repository().saveCustomLayout(std::nullopt, "Left", GridRect(0, 0, 6, 12));
+  write([](DatabaseConnection& db) { db.execute("DROP TABLE \"cycleStepRecord\""); });
+  EXPECT_FALSE(library().rebuildAndPublish());
+  EXPECT_FALSE(library().snapshotReflectsDatabase());
+  EXPECT_THROW(LibraryServices::importLibrary(minimalBackup().dump()), LibraryImportError);
+  EXPECT_FALSE(std::filesystem::exists(copyPath()));
+  EXPECT_EQ(count("layoutRecord"), 1) << "the library is as it was";
+}
+
 TEST_F(LibraryImportTest, SkippedReferencesAreCountedAndLogged) {
   auto doc = minimalBackup();
   doc["palette"]["actions"] = {"layout.place.preset.fill", "layout.place.preset.fromTheFuture"};
