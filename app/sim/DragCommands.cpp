@@ -1,18 +1,31 @@
 // quillmere-sim and window drags: the simulated user drags a window by its title bar or by one of its
 // edges, press, moves a display frame apart and release, every event through the event taps, so that the
-// window drag watcher and linked resizing see the drag as on a real desktop. Until the app shell exists
-// the host starts the watcher itself after the library's first publish, and re-evaluates what it wants
+// window drag watcher, the layout palette and linked resizing see the drag as on a real desktop. Until
+// the composition root runs the program's own watcher here, the host starts a watcher itself after the
+// library's first publish, with the palette coordinator as its delegate, and re-evaluates what it wants
 // after every later publish, as the gesture manager does.
 //
-//   drag title WINDOW to X,Y                      moves the window's top-left corner to X,Y
+//   drag title WINDOW to X,Y                      moves the window's top-left corner to X,Y (the palette
+//                                                 shows on the way and hides at the release)
+//   drag title WINDOW to X,Y held                 the same, keeping the button down
+//   drag title WINDOW to card N                   press, travel just past the 8-point threshold, move to
+//                                                 the centre of palette card N, release
+//   drag to X,Y                                   moves the held drag (the window's top-left to X,Y)
+//   drag to card N                                moves the held drag's pointer to the centre of card N
+//   drag drop                                     releases the held drag
 //   drag edge WINDOW left|right|top|bottom to C   moves that edge to the coordinate C (x or y)
+//   palette                                       "no palette", or "palette X,Y,W,H" and one line per card,
+//                                                 "card N ACTION_ID X,Y,W,H" (" hovered" on the hovered
+//                                                 one), N from 1, global coordinates
 //
-// Both print nothing; `windows` shows the frames afterwards.
+// Only `palette` prints; `windows` shows the frames afterwards.
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "app/sim/DragRuntime.h"
 #include "app/sim/ScriptHost.h"
+#include "kit/palette/PaletteCoordinator.h"
 #include "core/services/FeatureGate.h"
 #include "kit/execution/LinkedDragResizeTracker.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
@@ -34,13 +47,21 @@ constexpr double kStepLength = 20;     // points the pointer moves per event, at
 struct DragRuntime {
   std::shared_ptr<WindowDragManager> manager;
   std::shared_ptr<LinkedDragTracking> tracker;
+  std::shared_ptr<PaletteCoordinator> palette;
   platform::ObserverToken publishObserver;
+  // A drag whose button is held: the window and where the pointer took it, from its top-left corner.
+  struct Held {
+    std::uint32_t window{0};
+    Point grip;
+  };
+  std::optional<Held> held;
 
   void update() {
     if (manager) manager->updateObservers(FeatureGate::isAvailable(Feature::dragToPalette));
   }
   ~DragRuntime() {
     publishObserver.reset();
+    if (palette && palette->loadedPalette()) palette->loadedPalette()->hide();
     if (!manager) return;
     manager->setNeeds({});
     tracker->stop();
@@ -64,14 +85,11 @@ void checkGrab(ScriptHost& h, const sim::AppWindow& w, Point press, bool resizes
   }
 }
 
-// Press at `from`, move to `to` in steps one display frame apart, release; the events go through the taps
-// and the main loop runs between them.
-void pressDragRelease(ScriptHost& h, Point from, Point to) {
+// Moves the pointer to `to` in steps one display frame apart, the button held; the main loop runs
+// between the events.
+void moveHeld(ScriptHost& h, Point to) {
   auto& events = h.platform().events();
-  events.moveMouse(from);
-  h.loop().runUntilIdle();
-  events.pressButton(MouseButton::left);
-  h.loop().runUntilIdle();
+  const Point from = h.desktop().pointer();
   const double distance = std::hypot(to.x - from.x, to.y - from.y);
   const int steps = std::max(2, static_cast<int>(std::ceil(distance / kStepLength)));
   for (int i = 1; i <= steps; ++i) {
@@ -79,8 +97,53 @@ void pressDragRelease(ScriptHost& h, Point from, Point to) {
     events.moveMouse({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     h.loop().advance(platform::seconds(kFrame));
   }
-  events.releaseButton(MouseButton::left);
+}
+
+void press(ScriptHost& h, Point at) {
+  auto& events = h.platform().events();
+  events.moveMouse(at);
+  h.loop().runUntilIdle();
+  events.pressButton(MouseButton::left);
+  h.loop().runUntilIdle();
+}
+
+void release(ScriptHost& h) {
+  h.platform().events().releaseButton(MouseButton::left);
   h.loop().advance(platform::seconds(kFrame));
+}
+
+// Press at `from`, move to `to` in steps one display frame apart, release; the events go through the taps
+// and the main loop runs between them.
+void pressDragRelease(ScriptHost& h, Point from, Point to) {
+  press(h, from);
+  moveHeld(h, to);
+  release(h);
+}
+
+PalettePanel* visiblePalette(const DragRuntime& rt) {
+  if (!rt.palette || !rt.palette->loadedPalette() || !rt.palette->loadedPalette()->isVisible()) return nullptr;
+  return rt.palette->loadedPalette().get();
+}
+
+// The centre of card N (from 1) of the palette on screen, global coordinates.
+Point cardCentre(const DragRuntime& rt, const Word& number) {
+  PalettePanel* panel = visiblePalette(rt);
+  if (!panel) throw ScriptError("no palette is shown");
+  const double n = parseNumber(number.text, "card number");
+  const auto frames = panel->cardGlobalFrames();
+  if (n < 1 || n != std::floor(n) || n > static_cast<double>(frames.size())) {
+    throw ScriptError("the palette has " + std::to_string(frames.size()) + " cards, not card " + number.text);
+  }
+  return frames[static_cast<std::size_t>(n) - 1].center();
+}
+
+// The title-bar press of a window, checked against the window server's grab.
+Point titlePress(ScriptHost& h, const sim::AppWindow& w) {
+  const Rect f = w.frame;
+  // The middle of the title bar, clear of the top edge's resize band.
+  const Point at{f.midX(), f.minY() + sim::SimDrag::kTitleBarHeight / 2};
+  checkGrab(h, w, at, false);
+  return at;
 }
 
 }  // namespace
@@ -95,6 +158,9 @@ void addDragCommands(ScriptHost& host) {
     auto tracker = LinkedDragResizeTracker::make({});
     rt->tracker = tracker;
     rt->manager = WindowDragManager::make(WindowDragManager::Environment::live(), tracker);
+    rt->palette = PaletteCoordinator::make();
+    rt->manager->setDelegate(rt->palette);
+    setCurrentPaletteCoordinator(rt->palette);
     if (auto* center = platform::Platform::current().notifications) {
       rt->publishObserver = center->addObserver(kLibrarySnapshotDidChangeNotification, [weak](const platform::Notification&) {
         if (auto r = weak.lock()) r->update();
@@ -103,16 +169,78 @@ void addDragCommands(ScriptHost& host) {
     rt->update();
   });
 
-  host.addCommand("drag title", "drag title WINDOW to X,Y", [h, runtime](const Args& a) {
-    if (a.size() != 3) throw ScriptError("expected a window, \"to\" and a point");
+  host.addCommand("drag title", "drag title WINDOW to X,Y [held] | drag title WINDOW to card N", [h, runtime](const Args& a) {
+    if (a.size() < 3) throw ScriptError("expected a window, \"to\" and a point or a card");
     const sim::AppWindow& w = windowArg(*h, a[0]);
     expectTo(a, 1);
+    if (runtime->held) throw ScriptError("a drag is held (\"drag drop\" releases it)");
+    if (a[2].text == "card" && !a[2].quoted) {
+      if (a.size() != 4) throw ScriptError("expected \"card\" and a card number");
+      const Point at = titlePress(*h, w);
+      press(*h, at);
+      // Just past the watcher's threshold, where the drag becomes a palette drag.
+      moveHeld(*h, {at.x + WindowDragManager::travelThreshold + 1, at.y});
+      Point target;
+      try {
+        target = cardCentre(*runtime, a[3]);
+      } catch (const ScriptError&) {
+        release(*h);
+        throw;
+      }
+      moveHeld(*h, target);
+      release(*h);
+      return;
+    }
+    const bool held = a.size() == 4 && a[3].text == "held" && !a[3].quoted;
+    if (a.size() != 3 && !held) throw ScriptError("expected a point, optionally followed by \"held\"");
     const Point origin = parsePoint(a[2].text);
     const Rect f = w.frame;
-    // The middle of the title bar, clear of the top edge's resize band.
-    const Point press{f.midX(), f.minY() + sim::SimDrag::kTitleBarHeight / 2};
-    checkGrab(*h, w, press, false);
-    pressDragRelease(*h, press, {press.x + origin.x - f.minX(), press.y + origin.y - f.minY()});
+    const Point at = titlePress(*h, w);
+    const Point to{at.x + origin.x - f.minX(), at.y + origin.y - f.minY()};
+    if (!held) {
+      pressDragRelease(*h, at, to);
+      return;
+    }
+    press(*h, at);
+    moveHeld(*h, to);
+    runtime->held = DragRuntime::Held{w.number, {at.x - f.minX(), at.y - f.minY()}};
+  });
+
+  host.addCommand("drag to", "drag to X,Y | drag to card N  (moves the held drag)", [h, runtime](const Args& a) {
+    if (!runtime->held) throw ScriptError("no drag is held (\"drag title WINDOW to X,Y held\" starts one)");
+    if (a.size() == 2 && a[0].text == "card" && !a[0].quoted) {
+      moveHeld(*h, cardCentre(*runtime, a[1]));
+      return;
+    }
+    if (a.size() != 1) throw ScriptError("expected a point or \"card N\"");
+    const Point origin = parsePoint(a[0].text);
+    moveHeld(*h, {origin.x + runtime->held->grip.x, origin.y + runtime->held->grip.y});
+  });
+
+  host.addCommand("drag drop", "drag drop  (releases the held drag)", [h, runtime](const Args& a) {
+    if (!a.empty()) throw ScriptError("expected no arguments");
+    if (!runtime->held) throw ScriptError("no drag is held");
+    runtime->held.reset();
+    release(*h);
+  });
+
+  host.addCommand("palette", "palette  (the palette on screen and its cards, or \"no palette\")", [h, runtime](const Args& a) {
+    if (!a.empty()) throw ScriptError("expected no arguments");
+    h->loop().runUntilIdle();
+    PalettePanel* panel = visiblePalette(*runtime);
+    if (!panel || panel->window().alphaValue() <= 0) {
+      h->out() << "no palette\n";
+      return;
+    }
+    h->out() << "palette " << formatRect(panel->window().globalFrame()) << '\n';
+    const auto frames = panel->cardGlobalFrames();
+    const auto& hovered = panel->paletteState() ? panel->paletteState()->hoveredAction() : std::nullopt;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const Action& action = panel->activeActions()[i];
+      h->out() << "card " << (i + 1) << ' ' << action.actionID().rawValue() << ' ' << formatRect(frames[i]);
+      if (hovered && hovered->actionID() == action.actionID()) h->out() << " hovered";
+      h->out() << '\n';
+    }
   });
 
   host.addCommand("drag edge", "drag edge WINDOW left|right|top|bottom to COORD", [h, runtime](const Args& a) {
@@ -142,5 +270,18 @@ void addDragCommands(ScriptHost& host) {
     pressDragRelease(*h, press, end);
   });
 }
+
+namespace {
+std::weak_ptr<PaletteCoordinator>& currentCoordinator() {
+  static std::weak_ptr<PaletteCoordinator> coordinator;
+  return coordinator;
+}
+}  // namespace
+
+void setCurrentPaletteCoordinator(std::weak_ptr<PaletteCoordinator> coordinator) {
+  currentCoordinator() = std::move(coordinator);
+}
+
+std::shared_ptr<PaletteCoordinator> currentPaletteCoordinator() { return currentCoordinator().lock(); }
 
 }  // namespace quillmere::simhost
