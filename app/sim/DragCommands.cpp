@@ -107,22 +107,24 @@ void press(ScriptHost& h, Point at) {
   h.loop().runUntilIdle();
 }
 
-void release(ScriptHost& h) {
+PalettePanel* visiblePalette(const DragRuntime& rt) {
+  if (!rt.palette || !rt.palette->loadedPalette() || !rt.palette->loadedPalette()->isVisible()) return nullptr;
+  return rt.palette->loadedPalette().get();
+}
+
+// Releases the button; a palette that shows fades out before the next line.
+void release(ScriptHost& h, const DragRuntime& rt) {
   h.platform().events().releaseButton(MouseButton::left);
   h.loop().advance(platform::seconds(kFrame));
+  if (visiblePalette(rt)) h.loop().advanceUntil([&] { return !visiblePalette(rt); }, platform::seconds(1));
 }
 
 // Press at `from`, move to `to` in steps one display frame apart, release; the events go through the taps
 // and the main loop runs between them.
-void pressDragRelease(ScriptHost& h, Point from, Point to) {
+void pressDragRelease(ScriptHost& h, const DragRuntime& rt, Point from, Point to) {
   press(h, from);
   moveHeld(h, to);
-  release(h);
-}
-
-PalettePanel* visiblePalette(const DragRuntime& rt) {
-  if (!rt.palette || !rt.palette->loadedPalette() || !rt.palette->loadedPalette()->isVisible()) return nullptr;
-  return rt.palette->loadedPalette().get();
+  release(h, rt);
 }
 
 // The centre of card N (from 1) of the palette on screen, global coordinates.
@@ -184,11 +186,11 @@ void addDragCommands(ScriptHost& host) {
       try {
         target = cardCentre(*runtime, a[3]);
       } catch (const ScriptError&) {
-        release(*h);
+        release(*h, *runtime);
         throw;
       }
       moveHeld(*h, target);
-      release(*h);
+      release(*h, *runtime);
       return;
     }
     const bool held = a.size() == 4 && a[3].text == "held" && !a[3].quoted;
@@ -198,7 +200,7 @@ void addDragCommands(ScriptHost& host) {
     const Point at = titlePress(*h, w);
     const Point to{at.x + origin.x - f.minX(), at.y + origin.y - f.minY()};
     if (!held) {
-      pressDragRelease(*h, at, to);
+      pressDragRelease(*h, *runtime, at, to);
       return;
     }
     press(*h, at);
@@ -221,7 +223,7 @@ void addDragCommands(ScriptHost& host) {
     if (!a.empty()) throw ScriptError("expected no arguments");
     if (!runtime->held) throw ScriptError("no drag is held");
     runtime->held.reset();
-    release(*h);
+    release(*h, *runtime);
   });
 
   host.addCommand("palette", "palette  (the palette on screen and its cards, or \"no palette\")", [h, runtime](const Args& a) {
@@ -267,7 +269,7 @@ void addDragCommands(ScriptHost& host) {
       throw ScriptError("expected left, right, top or bottom, not \"" + edge + "\"");
     }
     checkGrab(*h, w, press, true);
-    pressDragRelease(*h, press, end);
+    pressDragRelease(*h, *runtime, press, end);
   });
 }
 
