@@ -61,7 +61,6 @@ struct DragRuntime {
   }
   ~DragRuntime() {
     publishObserver.reset();
-    if (palette && palette->loadedPalette()) palette->loadedPalette()->hide();
     if (!manager) return;
     manager->setNeeds({});
     tracker->stop();
