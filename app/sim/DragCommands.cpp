@@ -28,8 +28,8 @@
 #include "kit/palette/PaletteCoordinator.h"
 #include "core/services/FeatureGate.h"
 #include "kit/execution/LinkedDragResizeTracker.h"
+#include "kit/gestures/WindowDragWatcher.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
-#include "kit/windows/WindowDragWatcher.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/SimDrag.h"
 

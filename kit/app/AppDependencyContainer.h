@@ -6,31 +6,13 @@
 #include <functional>
 #include <memory>
 
+#include "kit/gestures/GestureManaging.h"
+
 namespace quillmere {
 
 class LibraryGraph;
 class ShortcutManager;
 class WindowDragManager;
-
-// Gesture monitoring as the delegate starts and stops it.
-class GestureManaging {
- public:
-  virtual ~GestureManaging() = default;
-  virtual void startMonitoring() = 0;
-  virtual void stopMonitoring() = 0;
-  virtual bool isMonitoring() const = 0;
-};
-
-// Stands in until gesture recognition is wired in: monitoring does nothing but keep its flag.
-class InertGestureManager final : public GestureManaging {
- public:
-  void startMonitoring() override { monitoring_ = true; }
-  void stopMonitoring() override { monitoring_ = false; }
-  bool isMonitoring() const override { return monitoring_; }
-
- private:
-  bool monitoring_{false};
-};
 
 struct AppDependencyContainer {
   // None when a host drives window drags itself.
@@ -40,6 +22,8 @@ struct AppDependencyContainer {
   // The process-wide library graph, opened on the first call.
   std::function<LibraryGraph&()> makeLibrary;
 
+  // The program's services over the shared drag watcher and library graph, made fresh on each call.
+  static AppDependencyContainer make();
   // Built once per process, on first access (thread-safe), over the shared services.
   static const AppDependencyContainer& live();
 };
