@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "kit/palette/PalettePanel.h"
-#include "kit/windows/WindowDragWatcher.h"
+#include "kit/gestures/WindowDragWatcher.h"
 
 namespace quillmere {
 

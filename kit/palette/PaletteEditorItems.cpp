@@ -10,7 +10,7 @@
 #include "core/services/Logger.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/palette/PaletteGridState.h"
-#include "kit/ui/LayoutEditorSession.h"
+#include "kit/actions/LayoutEditorSession.h"
 
 namespace quillmere {
 

@@ -113,7 +113,9 @@ View PaletteEditorItemView::body(BodyContext& ctx) const {
   const ActionViewConfiguration configuration =
       PaletteItemCardView::cardConfiguration(LayoutViewStyle::glass, true, 1.0, std::nullopt);
   View card = PaletteItemCardView::content(layout, isHovered, configuration, std::nullopt);
-  card = ZStack({card}).contentShape(TopLeadingExpandedRect{std::max(b, 20.0) / 2}.shape());
+  card = ZStack({card})
+             .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity))
+             .contentShape(TopLeadingExpandedRect{std::max(b, 20.0) / 2}.shape());
 
   const bool badgeVisible = (isHovered || badgeHovered.get()) && !isDragging;
   if (badgeVisible) {

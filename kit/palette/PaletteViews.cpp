@@ -152,7 +152,9 @@ View PaletteItemCardView::body(BodyContext& ctx) const {
                       appearance.accentColor.color());
   auto hover = onHover;
   auto select = onSelect;
-  return ZStack({card}).contentShape(Shape::rectangle())
+  return ZStack({card})
+      .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity))
+      .contentShape(Shape::rectangle())
       .onHover([hover](bool inside) {
         if (hover) hover(inside);
       })

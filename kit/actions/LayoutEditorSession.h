@@ -8,7 +8,7 @@
 
 #include "kit/actions/CatalogAction.h"
 #include "kit/execution/Action.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "kit/ui/LayoutEditorSession.h"
+#include "kit/actions/LayoutEditorSession.h"
 
 #include "platform/ui/Node.h"
 
