@@ -1,9 +1,6 @@
 // quillmere-sim and window drags: the simulated user drags a window by its title bar or by one of its
 // edges, press, moves a display frame apart and release, every event through the event taps, so that the
-// window drag watcher, the layout palette and linked resizing see the drag as on a real desktop. Until
-// the composition root runs the program's own watcher here, the host starts a watcher itself after the
-// library's first publish, with the palette coordinator as its delegate, and re-evaluates what it wants
-// after every later publish, as the gesture manager does.
+// program's window drag watcher, its layout palette and linked resizing see the drag as on a real desktop.
 //
 //   drag title WINDOW to X,Y                      moves the window's top-left corner to X,Y (the palette
 //                                                 shows on the way and hides at the release)
@@ -23,14 +20,10 @@
 #include <cmath>
 #include <memory>
 
-#include "app/sim/DragRuntime.h"
+#include "app/sim/ProgramPalette.h"
 #include "app/sim/ScriptHost.h"
-#include "kit/palette/PaletteCoordinator.h"
-#include "core/services/FeatureGate.h"
-#include "kit/execution/LinkedDragResizeTracker.h"
 #include "kit/gestures/WindowDragWatcher.h"
-#include "kit/library/store/LibrarySnapshotStore.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "kit/palette/PaletteCoordinator.h"
 #include "platform/sim/SimDrag.h"
 
 namespace quillmere::simhost {
@@ -43,31 +36,21 @@ using platform::Rect;
 constexpr double kFrame = 1.0 / 60.0;  // seconds between two drag events
 constexpr double kStepLength = 20;     // points the pointer moves per event, at most
 
-// The window drag watcher of one run, with its tracker; stopped as the program's stop sequence does.
+// A drag whose button is held: the window and where the pointer took it, from its top-left corner.
+struct HeldDrag {
+  std::uint32_t window{0};
+  Point grip;
+};
 struct DragRuntime {
-  std::shared_ptr<WindowDragManager> manager;
-  std::shared_ptr<LinkedDragTracking> tracker;
-  std::shared_ptr<PaletteCoordinator> palette;
-  platform::ObserverToken publishObserver;
-  // A drag whose button is held: the window and where the pointer took it, from its top-left corner.
-  struct Held {
-    std::uint32_t window{0};
-    Point grip;
-  };
-  std::optional<Held> held;
-
-  void update() {
-    if (manager) manager->updateObservers(FeatureGate::isAvailable(Feature::dragToPalette));
-  }
-  ~DragRuntime() {
-    publishObserver.reset();
-    if (!manager) return;
-    manager->setNeeds({});
-    tracker->stop();
-    manager->removeTaps();
-  }
+  std::optional<HeldDrag> held;
 };
 
+// The running program's palette while it shows.
+PalettePanel* visiblePalette() {
+  auto coordinator = programPalette();
+  if (!coordinator || !coordinator->loadedPalette() || !coordinator->loadedPalette()->isVisible()) return nullptr;
+  return coordinator->loadedPalette().get();
+}
 
 void expectTo(const Args& a, std::size_t at) {
   if (a.size() <= at || a[at].text != "to" || a[at].quoted) throw ScriptError("expected \"to\"");
@@ -106,29 +89,24 @@ void press(ScriptHost& h, Point at) {
   h.loop().runUntilIdle();
 }
 
-PalettePanel* visiblePalette(const DragRuntime& rt) {
-  if (!rt.palette || !rt.palette->loadedPalette() || !rt.palette->loadedPalette()->isVisible()) return nullptr;
-  return rt.palette->loadedPalette().get();
-}
-
 // Releases the button; a palette that shows fades out before the next line.
-void release(ScriptHost& h, const DragRuntime& rt) {
+void release(ScriptHost& h) {
   h.platform().events().releaseButton(MouseButton::left);
   h.loop().advance(platform::seconds(kFrame));
-  if (visiblePalette(rt)) h.loop().advanceUntil([&] { return !visiblePalette(rt); }, platform::seconds(1));
+  if (visiblePalette()) h.loop().advanceUntil([] { return !visiblePalette(); }, platform::seconds(1));
 }
 
 // Press at `from`, move to `to` in steps one display frame apart, release; the events go through the taps
 // and the main loop runs between them.
-void pressDragRelease(ScriptHost& h, const DragRuntime& rt, Point from, Point to) {
+void pressDragRelease(ScriptHost& h, Point from, Point to) {
   press(h, from);
   moveHeld(h, to);
-  release(h, rt);
+  release(h);
 }
 
 // The centre of card N (from 1) of the palette on screen, global coordinates.
-Point cardCentre(const DragRuntime& rt, const Word& number) {
-  PalettePanel* panel = visiblePalette(rt);
+Point cardCentre(const Word& number) {
+  PalettePanel* panel = visiblePalette();
   if (!panel) throw ScriptError("no palette is shown");
   const double n = parseNumber(number.text, "card number");
   const auto frames = panel->cardGlobalFrames();
@@ -152,24 +130,6 @@ Point titlePress(ScriptHost& h, const sim::AppWindow& w) {
 void addDragCommands(ScriptHost& host) {
   ScriptHost* h = &host;  // the host outlives its command table
   auto runtime = std::make_shared<DragRuntime>();
-  // After the library's first turn (the shortcut runtime starts the library graph before this runs).
-  host.loop().post([weak = std::weak_ptr<DragRuntime>(runtime)] {
-    auto rt = weak.lock();
-    if (!rt) return;
-    auto tracker = LinkedDragResizeTracker::make({});
-    rt->tracker = tracker;
-    rt->manager = WindowDragManager::make(WindowDragManager::Environment::live(), tracker);
-    rt->palette = PaletteCoordinator::make();
-    rt->manager->setDelegate(rt->palette);
-    setCurrentPaletteCoordinator(rt->palette);
-    if (auto* center = platform::Platform::current().notifications) {
-      rt->publishObserver = center->addObserver(kLibrarySnapshotDidChangeNotification, [weak](const platform::Notification&) {
-        if (auto r = weak.lock()) r->update();
-      });
-    }
-    rt->update();
-  });
-
   host.addCommand("drag title", "drag title WINDOW to X,Y [held] | drag title WINDOW to card N", [h, runtime](const Args& a) {
     if (a.size() < 3) throw ScriptError("expected a window, \"to\" and a point or a card");
     const sim::AppWindow& w = windowArg(*h, a[0]);
@@ -183,13 +143,13 @@ void addDragCommands(ScriptHost& host) {
       moveHeld(*h, {at.x + WindowDragManager::travelThreshold + 1, at.y});
       Point target;
       try {
-        target = cardCentre(*runtime, a[3]);
+        target = cardCentre(a[3]);
       } catch (const ScriptError&) {
-        release(*h, *runtime);
+        release(*h);
         throw;
       }
       moveHeld(*h, target);
-      release(*h, *runtime);
+      release(*h);
       return;
     }
     const bool held = a.size() == 4 && a[3].text == "held" && !a[3].quoted;
@@ -199,18 +159,18 @@ void addDragCommands(ScriptHost& host) {
     const Point at = titlePress(*h, w);
     const Point to{at.x + origin.x - f.minX(), at.y + origin.y - f.minY()};
     if (!held) {
-      pressDragRelease(*h, *runtime, at, to);
+      pressDragRelease(*h, at, to);
       return;
     }
     press(*h, at);
     moveHeld(*h, to);
-    runtime->held = DragRuntime::Held{w.number, {at.x - f.minX(), at.y - f.minY()}};
+    runtime->held = HeldDrag{w.number, {at.x - f.minX(), at.y - f.minY()}};
   });
 
   host.addCommand("drag to", "drag to X,Y | drag to card N  (moves the held drag)", [h, runtime](const Args& a) {
     if (!runtime->held) throw ScriptError("no drag is held (\"drag title WINDOW to X,Y held\" starts one)");
     if (a.size() == 2 && a[0].text == "card" && !a[0].quoted) {
-      moveHeld(*h, cardCentre(*runtime, a[1]));
+      moveHeld(*h, cardCentre(a[1]));
       return;
     }
     if (a.size() != 1) throw ScriptError("expected a point or \"card N\"");
@@ -222,13 +182,13 @@ void addDragCommands(ScriptHost& host) {
     if (!a.empty()) throw ScriptError("expected no arguments");
     if (!runtime->held) throw ScriptError("no drag is held");
     runtime->held.reset();
-    release(*h, *runtime);
+    release(*h);
   });
 
   host.addCommand("palette", "palette  (the palette on screen and its cards, or \"no palette\")", [h, runtime](const Args& a) {
     if (!a.empty()) throw ScriptError("expected no arguments");
     h->loop().runUntilIdle();
-    PalettePanel* panel = visiblePalette(*runtime);
+    PalettePanel* panel = visiblePalette();
     if (!panel || panel->window().alphaValue() <= 0) {
       h->out() << "no palette\n";
       return;
@@ -244,7 +204,7 @@ void addDragCommands(ScriptHost& host) {
     }
   });
 
-  host.addCommand("drag edge", "drag edge WINDOW left|right|top|bottom to COORD", [h, runtime](const Args& a) {
+  host.addCommand("drag edge", "drag edge WINDOW left|right|top|bottom to COORD", [h](const Args& a) {
     if (a.size() != 4) throw ScriptError("expected a window, an edge, \"to\" and a coordinate");
     const sim::AppWindow& w = windowArg(*h, a[0]);
     const std::string& edge = a[1].text;
@@ -268,21 +228,8 @@ void addDragCommands(ScriptHost& host) {
       throw ScriptError("expected left, right, top or bottom, not \"" + edge + "\"");
     }
     checkGrab(*h, w, press, true);
-    pressDragRelease(*h, *runtime, press, end);
+    pressDragRelease(*h, press, end);
   });
 }
-
-namespace {
-std::weak_ptr<PaletteCoordinator>& currentCoordinator() {
-  static std::weak_ptr<PaletteCoordinator> coordinator;
-  return coordinator;
-}
-}  // namespace
-
-void setCurrentPaletteCoordinator(std::weak_ptr<PaletteCoordinator> coordinator) {
-  currentCoordinator() = std::move(coordinator);
-}
-
-std::shared_ptr<PaletteCoordinator> currentPaletteCoordinator() { return currentCoordinator().lock(); }
 
 }  // namespace quillmere::simhost

@@ -21,7 +21,7 @@
 #include <memory>
 #include <ostream>
 
-#include "app/sim/DragRuntime.h"
+#include "app/sim/ProgramPalette.h"
 #include "app/sim/ScriptHost.h"
 #include "kit/palette/PaletteCoordinator.h"
 #include "app/sim/WindowObject.h"
@@ -183,7 +183,7 @@ void addOverlayCommands(ScriptHost& host) {
       return p && p->surface() && p->surface()->alphaValue() > 0 && p->screen();
     };
     if (!shown(preview)) {
-      auto palette = currentPaletteCoordinator();
+      auto palette = programPalette();
       if (palette && palette->loadedPalette()) preview = palette->loadedPalette()->previewController();
     }
     auto* surface = shown(preview) ? preview->surface() : nullptr;

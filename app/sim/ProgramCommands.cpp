@@ -4,10 +4,12 @@
 // or the end of the host runs the delegate's termination.
 //
 //   open-url URL    another program sends a get-URL event with URL as its direct object
+//   services        prints the services the program was assembled with ("services: window drags, ...")
 #include <memory>
 #include <optional>
 #include <ostream>
 
+#include "app/sim/ProgramPalette.h"
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
 #include "core/backends/WindowControlBackend.h"
@@ -18,10 +20,9 @@
 #include "fullkit/QuillmereFull.h"
 #include "fullkit/SkyLightCursorControllers.h"
 #include "fullkit/UpdaterMenuExtension.h"
-#include "kit/actions/PreviewPresenters.h"
-#include "kit/actions/ShortcutManager.h"
-#include "kit/actions/ShortcutPreviewCoordinator.h"
 #include "kit/app/AppDelegate.h"
+#include "kit/palette/PaletteCoordinator.h"
+#include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LaunchPhases.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
@@ -29,7 +30,6 @@
 #include "kit/app/QuillmereApp.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/app/StatusMenu.h"
-#include "kit/gestures/GestureManager.h"
 #include "kit/permissions/PermissionGrantState.h"
 #include "kit/settings/Acknowledgements.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
@@ -46,6 +46,12 @@
 namespace quillmere::simhost {
 
 namespace {
+
+// The delegate's palette coordinator of the run in progress.
+std::weak_ptr<PaletteCoordinator>& runningPalette() {
+  static std::weak_ptr<PaletteCoordinator> palette;
+  return palette;
+}
 
 // The program of one host run.
 struct ProgramRuntime {
@@ -66,17 +72,12 @@ struct ProgramRuntime {
           },
           [] { AppUpdater::start(UpdaterMenuExtension::liveEnvironment()); });
     }
-    AppDependencyContainer deps;
-    // Window drags stay with the drag commands, which start and stop their own manager.
-    deps.shortcutManager = std::make_shared<ShortcutManager>(
-        ShortcutManager::Providers::live(), nullptr,
-        std::make_unique<ShortcutPreviewCoordinator>(std::make_unique<ShortcutPreviewControllerPresenter>()));
-    deps.gestureManager = GestureManager::make();
-    deps.makeLibrary = [h = &host]() -> LibraryGraph& {
+    // The program's own services; the simulator gives only its library.
+    AppDependencyContainer deps = AppDependencyContainer::make([h = &host]() -> LibraryGraph& {
       auto library = SimLibrary::of(*h);
       if (!library) throw ScriptError("the library commands are not registered");
       return library->graph();
-    };
+    });
     auto env = AppDelegate::Environment::live(app.host());
     // The launch line goes to the process's standard output, not into the script's transcript.
     env.printLine = nullptr;
@@ -85,6 +86,7 @@ struct ProgramRuntime {
     scene = std::make_unique<QuillmereApp>(std::move(deps), std::move(env),
                                            QuillmereApp::statusMenu([this] { return menuInputs(); }));
     app.launch(scene->delegate());
+    runningPalette() = scene->delegate().paletteCoordinator();
   }
 
   void stop() {
@@ -92,6 +94,7 @@ struct ProgramRuntime {
     if (scene) app.terminate();
     // The program's services end with it, while the windows and overlays they hold still have their hosts.
     scene.reset();
+    runningPalette().reset();
     putBackFullFlavourHooks();
     // The grant state observes this run's notification centre; the next run in this process makes its own.
     PermissionGrantState::resetShared();
@@ -162,6 +165,8 @@ struct ProgramRuntime {
 
 }  // namespace
 
+std::shared_ptr<PaletteCoordinator> programPalette() { return runningPalette().lock(); }
+
 void addProgramCommands(ScriptHost& host) {
   auto runtime = std::make_shared<ProgramRuntime>(host);
   host.setProgram([runtime] { runtime->start(); }, [runtime] { runtime->stop(); });
@@ -169,6 +174,12 @@ void addProgramCommands(ScriptHost& host) {
                   [runtime](const Args& a) {
                     if (a.size() != 1) throw ScriptError("open-url takes one URL");
                     runtime->app.openURL(a[0].text);
+                  });
+  host.addCommand("services", "services  (prints the services the program was assembled with: services: NAME, ...)",
+                  [runtime, h = &host](const Args& a) {
+                    if (!a.empty()) throw ScriptError("services takes no arguments");
+                    if (!runtime->scene) throw ScriptError("the program is not running");
+                    h->out() << "services: " << runtime->scene->delegate().dependencies().serviceList() << '\n';
                   });
   host.addCommand("menu", "menu  (prints the status menu: IDENTIFIER \"TITLE\" enabled|disabled [checked], separators as ---)",
                   [runtime, h = &host](const Args& a) {
