@@ -52,3 +52,37 @@ static void BM_PaletteTwelveCardsLayoutAndDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaletteTwelveCardsLayoutAndDraw)->Unit(benchmark::kMillisecond);
+
+static void BM_PalettePlateOnly(benchmark::State& state) {
+  platform::VirtualMainLoop loop;
+  platform::ui::ViewHostOptions options;
+  options.loop = &loop;
+  auto grid = std::make_shared<PaletteGridState>(std::vector<Action>{}, 12, false);
+  const PaletteGridMetrics metrics = PaletteGridMetrics::standard(PixelGrid(2));
+  for (auto _ : state) {
+    platform::ui::ViewHost host(
+        PaletteContainerView{grid, metrics, false, LayoutViewStyle::glass, true, std::nullopt, true, nullptr, nullptr},
+        options);
+    benchmark::DoNotOptimize(host.fittingSize());
+    platform::ui::Bitmap image = host.render(2);
+    benchmark::DoNotOptimize(image);
+  }
+}
+BENCHMARK(BM_PalettePlateOnly)->Unit(benchmark::kMillisecond);
+
+static void BM_PaletteOneCard(benchmark::State& state) {
+  platform::VirtualMainLoop loop;
+  platform::ui::ViewHostOptions options;
+  options.loop = &loop;
+  const Action action = twelveCards().front();
+  for (auto _ : state) {
+    platform::ui::ViewHost host(platform::ui::View(PaletteItemCardView{action, false, false, LayoutViewStyle::glass, true,
+                                                                       std::nullopt, std::nullopt, nullptr, nullptr})
+                                    .frame(88, 55),
+                                options);
+    benchmark::DoNotOptimize(host.fittingSize());
+    platform::ui::Bitmap image = host.render(2);
+    benchmark::DoNotOptimize(image);
+  }
+}
+BENCHMARK(BM_PaletteOneCard)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
 
 namespace quillmere {
 namespace {
@@ -113,6 +114,33 @@ TEST_F(PaletteEditorGridViewTest, AccessibilityMovesAndRemoval) {
   h.settle();
   EXPECT_EQ(deleted, (std::vector<Action>{cards[2]}));
   EXPECT_EQ(state->layouts(), (std::vector<Action>{cards[1], cards[0]}));
+}
+
+}  // namespace
+}  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+TEST(PaletteDragPayloadTransferTest, ThePayloadTravelsAsJSONUnderItsContentType) {
+  platform::VirtualMainLoop loop;
+  const PaletteDragPayload payload{ActionID("layout.place.preset.leftHalf"), 2, 0,
+                                   PaletteDragPayload::DragOperation::reorder};
+  std::optional<PaletteDragPayload> dropped;
+  ui::ViewHarness h(loop,
+                    ui::HStack({ui::Text("card").frame(50, 50).draggable(PaletteDragPayload::contentType,
+                                                                         [payload] { return payload.encode(); })
+                                    .accessibilityIdentifier("s"),
+                                ui::ColorView(ui::Color::black()).frame(50, 50)
+                                    .dropDestination(PaletteDragPayload::contentType,
+                                                     [&](const std::string& data, Point) {
+                                                       dropped = PaletteDragPayload::decode(data);
+                                                       return dropped.has_value();
+                                                     })
+                                    .accessibilityIdentifier("d")}),
+                    ui::HarnessOptions(std::nullopt));
+  h.drag(h.find("s").frame().center(), h.find("d").frame().center(), 5);
+  EXPECT_EQ(dropped, payload);
 }
 
 }  // namespace
