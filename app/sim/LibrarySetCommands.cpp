@@ -2,6 +2,10 @@
 // program's library as its switch in the settings would, and the program sees it on the next publish.
 //
 //   library set behavior.linkedResizeEnabled true|false    linked resizing (off in a new library)
+//   library set triggerSettings.triggerPaletteEnabled true|false
+//                                                         the palette during title-bar drags (on)
+//   library set triggerSettings.palettePresentation instant|animated|previewFirst
+//                                                         how a palette card is presented (previewFirst)
 //
 // Prints nothing on success.
 #include <functional>
@@ -11,6 +15,7 @@
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
 #include "kit/app/LibraryGraph.h"
+#include "kit/library/domain/LibraryServices.h"
 #include "kit/library/store/SQLiteLibrary.h"
 
 namespace quillmere::simhost {
@@ -32,11 +37,42 @@ const std::map<std::string, BehaviorEdit>& behaviorKeys() {
   return keys;
 }
 
+using TriggerEdit = std::function<void(LibraryRuntimeSnapshot::TriggerSettings&, const Word&)>;
+
+const std::map<std::string, TriggerEdit>& triggerKeys() {
+  static const std::map<std::string, TriggerEdit> keys{
+      {"triggerSettings.triggerPaletteEnabled",
+       [](LibraryRuntimeSnapshot::TriggerSettings& t, const Word& v) { t.triggerPaletteEnabled = booleanArg(v); }},
+      {"triggerSettings.palettePresentation",
+       [](LibraryRuntimeSnapshot::TriggerSettings& t, const Word& v) {
+         auto presentation = TriggerPresentation::fromRawValue(v.text);
+         if (!presentation) throw ScriptError("expected instant, animated or previewFirst, not \"" + v.text + "\"");
+         t.palettePresentation = *presentation;
+       }},
+  };
+  return keys;
+}
+
 }  // namespace
 
 void addLibrarySetCommands(ScriptHost& host) {
-  host.addCommand("library set", "library set behavior.linkedResizeEnabled true|false", [h = &host](const Args& a) {
+  host.addCommand("library set",
+                  "library set behavior.linkedResizeEnabled true|false | triggerSettings.triggerPaletteEnabled "
+                  "true|false | triggerSettings.palettePresentation instant|animated|previewFirst",
+                  [h = &host](const Args& a) {
     if (a.size() != 2) throw ScriptError("expected a setting and a value");
+    if (auto trigger = triggerKeys().find(a[0].text); trigger != triggerKeys().end()) {
+      if (!SimLibrary::of(*h)) throw ScriptError("the library is not available");
+      // Checked before the write, so that a bad value changes nothing.
+      LibraryRuntimeSnapshot::TriggerSettings probe;
+      trigger->second(probe, a[1]);
+      try {
+        LibraryServices::updateTriggerSettings([&](LibraryRuntimeSnapshot::TriggerSettings& t) { trigger->second(t, a[1]); });
+      } catch (const std::exception& e) {
+        throw ScriptError(std::string("the library refused the change: ") + e.what());
+      }
+      return;
+    }
     auto key = behaviorKeys().find(a[0].text);
     if (key == behaviorKeys().end()) throw ScriptError("unknown setting \"" + a[0].text + "\"");
     auto sim = SimLibrary::of(*h);

@@ -15,13 +15,16 @@
 //                                               with "preview first" does); without a window, the
 //                                               action's place in the main screen's usable area
 //   preview close                               fades the preview out
-//   previews                                    "preview X,Y,W,H" (global, the rectangle drawn now) or
+//   previews                                    "preview X,Y,W,H" (global, the rectangle drawn now: this
+//                                               command's preview, else the palette's hover preview) or
 //                                               "no preview"
 #include <memory>
 #include <ostream>
 
+#include "app/sim/ProgramPalette.h"
 #include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
+#include "kit/palette/PaletteCoordinator.h"
 #include "app/sim/WindowObject.h"
 #include "core/backends/WindowControlBackend.h"
 #include "kit/execution/ActionLookup.h"
@@ -169,9 +172,17 @@ void addOverlayCommands(ScriptHost& host) {
   host.addCommand("previews", "previews  (the frame preview drawn now, or \"no preview\")", [h, session](const Args& a) {
     if (!a.empty()) throw ScriptError("expected no arguments");
     h->loop().runUntilIdle();
-    const auto& preview = session->previewIfAny();
-    auto* surface = preview ? preview->surface() : nullptr;
-    if (!surface || surface->alphaValue() <= 0 || !preview->screen()) {
+    // The command's own preview, else the palette's hover preview.
+    std::shared_ptr<PreviewController> preview = session->previewIfAny();
+    auto shown = [](const std::shared_ptr<PreviewController>& p) {
+      return p && p->surface() && p->surface()->alphaValue() > 0 && p->screen();
+    };
+    if (!shown(preview)) {
+      auto palette = programPalette();
+      if (palette && palette->loadedPalette()) preview = palette->loadedPalette()->previewController();
+    }
+    auto* surface = shown(preview) ? preview->surface() : nullptr;
+    if (!surface) {
       h->out() << "no preview\n";
       return;
     }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/sim/ProgramPalette.h"
 #include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
@@ -25,6 +26,7 @@
 #include "fullkit/SkyLightCursorControllers.h"
 #include "fullkit/UpdaterMenuExtension.h"
 #include "kit/app/AppDelegate.h"
+#include "kit/palette/PaletteCoordinator.h"
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LaunchPhases.h"
 #include "kit/app/LibraryGraph.h"
@@ -51,6 +53,12 @@
 namespace quillmere::simhost {
 
 namespace {
+
+// The delegate's palette coordinator of the run in progress.
+std::weak_ptr<PaletteCoordinator>& runningPalette() {
+  static std::weak_ptr<PaletteCoordinator> palette;
+  return palette;
+}
 
 // The program of one host run.
 struct ProgramRuntime {
@@ -85,6 +93,7 @@ struct ProgramRuntime {
     scene = std::make_unique<QuillmereApp>(std::move(deps), std::move(env),
                                            QuillmereApp::statusMenu(QuillmereApp::liveMenuInputs));
     app.launch(scene->delegate());
+    runningPalette() = scene->delegate().paletteCoordinator();
   }
 
   void stop() {
@@ -92,6 +101,7 @@ struct ProgramRuntime {
     if (scene) app.terminate();
     // The program's services end with it, while the windows and overlays they hold still have their hosts.
     scene.reset();
+    runningPalette().reset();
     putBackFullFlavourHooks();
     // The grant state and the availability controller observe this run's platform; the next run in this
     // process starts them afresh.
@@ -185,6 +195,8 @@ struct ProgramRuntime {
 };
 
 }  // namespace
+
+std::shared_ptr<PaletteCoordinator> programPalette() { return runningPalette().lock(); }
 
 void addProgramCommands(ScriptHost& host) {
   auto runtime = std::make_shared<ProgramRuntime>(host);

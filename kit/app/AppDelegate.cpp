@@ -27,6 +27,7 @@
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastFeedback.h"
+#include "kit/palette/PaletteCoordinator.h"
 #include "kit/ui/AppIconAssetName.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
@@ -69,7 +70,8 @@ AppDelegate::AppDelegate(AppDependencyContainer dependencies, Environment enviro
                          std::unique_ptr<LoginLaunchDetecting> loginLaunchDetector)
     : dependencies_(std::move(dependencies)),
       env_(std::move(environment)),
-      loginLaunchDetector_(std::move(loginLaunchDetector)) {}
+      loginLaunchDetector_(std::move(loginLaunchDetector)),
+      paletteCoordinator_(PaletteCoordinator::make()) {}
 
 AppDelegate::~AppDelegate() {
   *self_ = nullptr;
@@ -191,6 +193,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
   }
 
+  // Title-bar drags reach the palette from here on.
+  if (dependencies_.windowDragManager) dependencies_.windowDragManager->setDelegate(paletteCoordinator_);
+
   LaunchSignposts::measure("Triggers", [&] { startTriggers(); });
   scheduleDeferredLaunch();
 
@@ -284,6 +289,7 @@ void AppDelegate::startDeferredTriggers() {
 }
 
 void AppDelegate::settingsWindowVisibilityChanged(bool isShown) {
+  if (isShown && paletteCoordinator_ && paletteCoordinator_->loadedPalette()) paletteCoordinator_->loadedPalette()->hide();
   if (dependencies_.shortcutManager) {
     dependencies_.shortcutManager->isSettingsOpen = isShown;
     dependencies_.shortcutManager->updateHotkeyRegistration();

@@ -35,6 +35,7 @@ namespace quillmere {
 
 struct LibraryOpenIssue;
 class LaunchPromptSequence;
+class PaletteCoordinator;
 class ProductAnalytics;
 
 class AppDelegate final : public platform::ApplicationDelegate {
@@ -115,6 +116,8 @@ class AppDelegate final : public platform::ApplicationDelegate {
   Hooks& hooks() { return hooks_; }
 
   const AppDependencyContainer& dependencies() const { return dependencies_; }
+  // The layout palette's side of window drags; the drag watcher's delegate from launch on.
+  const std::shared_ptr<PaletteCoordinator>& paletteCoordinator() const { return paletteCoordinator_; }
   bool launchedAtLogin() const { return launchedAtLogin_; }
   bool deferredLaunchHasRun() const { return deferredLaunchRan_; }
   // Older copies asked to quit that had not ended when last looked at.
@@ -146,6 +149,7 @@ class AppDelegate final : public platform::ApplicationDelegate {
   Environment env_;
   std::unique_ptr<LoginLaunchDetecting> loginLaunchDetector_;
   Hooks hooks_;
+  std::shared_ptr<PaletteCoordinator> paletteCoordinator_;
   platform::ObserverToken settingsShowObserver_;
   platform::ObserverToken settingsHideObserver_;
   platform::DeferredWork deferredLaunchTask_;

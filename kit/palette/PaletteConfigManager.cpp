@@ -49,13 +49,22 @@ bool PaletteConfigManager::update(const LibraryRuntimeSnapshot& snapshot) {
 }
 
 std::vector<Action> PaletteConfigManager::resolvedActions() const {
-  std::vector<Action> actions;
-  actions.reserve(activeConfig_.actionIDs.size());
-  for (const auto& id : activeConfig_.actionIDs) {
+  return resolve(activeConfig_.actionIDs, [this](const ActionID& id) -> std::optional<Action> {
     const RegisteredAction* entry = registry_.find(id);
-    if (!entry) continue;
+    if (!entry) return std::nullopt;
+    return entry->action;
+  });
+}
+
+std::vector<Action> PaletteConfigManager::resolve(const std::vector<ActionID>& ids,
+                                                  const std::function<std::optional<Action>(const ActionID&)>& lookup) {
+  std::vector<Action> actions;
+  actions.reserve(ids.size());
+  for (const auto& id : ids) {
+    std::optional<Action> action = lookup(id);
+    if (!action) continue;
     if (auto feature = id.requiredFeature(); feature && !FeatureGate::isAvailable(*feature)) continue;
-    actions.push_back(entry->action);
+    actions.push_back(std::move(*action));
   }
   return actions;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ class PaletteConfigManager {
   bool update(const LibraryRuntimeSnapshot& snapshot);
   // The registered, available actions of the active ids, in order; unknown ids are skipped.
   std::vector<Action> resolvedActions() const;
+  // The available actions of `ids` as `lookup` finds them, in order; ids it does not find are skipped.
+  static std::vector<Action> resolve(const std::vector<ActionID>& ids,
+                                     const std::function<std::optional<Action>(const ActionID&)>& lookup);
 
   const PaletteConfig& activeConfig() const { return activeConfig_; }
 

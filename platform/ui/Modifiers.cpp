@@ -888,6 +888,23 @@ View View::dropDestinationAny(std::string type, std::function<bool(const std::an
                               std::function<void(bool)> isTargeted) const {
   return modify<DropNode>(*this, {std::move(type), std::move(action), std::move(isTargeted)});
 }
+namespace {
+// Named content types live apart from the C++ type names of typed payloads.
+std::string namedContentType(const std::string& contentType) { return "content-type:" + contentType; }
+struct TransferredData {
+  std::string data;
+};
+}  // namespace
+View View::draggable(std::string contentType, std::function<std::string()> data) const {
+  return draggableAny(namedContentType(contentType), [data] { return std::any(TransferredData{data()}); });
+}
+View View::dropDestination(std::string contentType, std::function<bool(const std::string&, Point)> action,
+                           std::function<void(bool)> isTargeted) const {
+  return dropDestinationAny(
+      namedContentType(contentType),
+      [action](const std::any& v, Point p) { return action(std::any_cast<const TransferredData&>(v).data, p); },
+      std::move(isTargeted));
+}
 View View::contextMenu(std::vector<View> items) const { return modify<ContextMenuNode>(*this, {std::move(items)}); }
 
 namespace {

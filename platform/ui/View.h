@@ -314,6 +314,11 @@ class View {
         typeid(T).name(), [action](const std::any& v, Point p) { return action(std::any_cast<const T&>(v), p); },
         std::move(isTargeted));
   }
+  // Drag and drop of data under a named content type ("com.example.item"): the source offers the data
+  // (its encoded form), and only destinations of the same content type take it.
+  View draggable(std::string contentType, std::function<std::string()> data) const;
+  View dropDestination(std::string contentType, std::function<bool(const std::string&, Point)> action,
+                       std::function<void(bool)> isTargeted = nullptr) const;
   View contextMenu(std::vector<View> items) const;
 
   // ---- Presentation

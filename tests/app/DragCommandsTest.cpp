@@ -67,6 +67,10 @@ TEST_F(DragCommandsTest, BadLinesAreRefused) {
       {"drag title 1 to 5", "bad point"},
       {"library set behavior.linkedResizeEnabled maybe", "expected true or false, not \"maybe\""},
       {"library set behavior.unknown true", "unknown setting \"behavior.unknown\""},
+      {"library set triggerSettings.palettePresentation slow", "expected instant, animated or previewFirst, not \"slow\""},
+      {"drag to 5,5", "no drag is held"},
+      {"drag drop", "no drag is held"},
+      {"drag title 2 to 5,5 kept", "expected a point, optionally followed by \"held\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -77,6 +81,23 @@ TEST_F(DragCommandsTest, BadLinesAreRefused) {
   EXPECT_EQ(frame(1), (platform::Rect{0, 24, 720, 812}));
   EXPECT_TRUE(run("window focus 1"));
   EXPECT_TRUE(run("drag edge 1 right to 800")) << err.str();
+}
+
+TEST_F(DragCommandsTest, AHeldDragShowsThePaletteAndItsCardsAreReachable) {
+  ASSERT_TRUE(run("window focus 2"));
+  ASSERT_TRUE(run("drag title 2 to 700,100 held")) << err.str();
+  out.str("");
+  ASSERT_TRUE(run("palette"));
+  EXPECT_EQ(out.str().rfind("palette ", 0), 0u) << out.str();
+  err.str("");
+  EXPECT_FALSE(run("drag to card 99"));
+  EXPECT_NE(err.str().find("not card 99"), std::string::npos) << err.str();
+  EXPECT_FALSE(run("drag title 1 to 5,5")) << "one drag at a time";
+  ASSERT_TRUE(run("drag drop"));
+  out.str("");
+  ASSERT_TRUE(run("palette"));
+  EXPECT_EQ(out.str(), "no palette\n");
+  EXPECT_EQ(frame(2), (platform::Rect{700, 100, 720, 812})) << "dropped away from the cards";
 }
 
 }  // namespace

@@ -230,6 +230,25 @@ TEST_F(InteractionTest, DragAndDropCarriesATypedPayload) {
   EXPECT_FALSE(targeted);
 }
 
+TEST_F(InteractionTest, DragAndDropOfNamedContentReachesOnlyThatContentType) {
+  std::optional<std::string> dropped;
+  bool otherTypeCalled = false;
+  ViewHarness h(loop,
+                HStack({Text("source").frame(50, 50).draggable("com.example.card", [] { return std::string("{\"n\":1}"); })
+                            .accessibilityIdentifier("s"),
+                        ColorView(Color::black()).frame(50, 50).dropDestination(
+                            "com.example.card", [&](const std::string& data, Point) { dropped = data; return true; })
+                            .accessibilityIdentifier("d"),
+                        ColorView(Color::white()).frame(50, 50).dropDestination(
+                            "com.example.other", [&](const std::string&, Point) { otherTypeCalled = true; return true; })
+                            .accessibilityIdentifier("o")}),
+                HarnessOptions(std::nullopt));
+  h.drag(h.find("s").frame().center(), h.find("o").frame().center(), 5);
+  EXPECT_FALSE(otherTypeCalled);
+  h.drag(h.find("s").frame().center(), h.find("d").frame().center(), 5);
+  EXPECT_EQ(dropped, std::optional<std::string>("{\"n\":1}"));
+}
+
 TEST_F(InteractionTest, TogglePickerAndSlider) {
   State<bool> on(false);
   State<Identity> mode(Identity("a"));

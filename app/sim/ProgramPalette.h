@@ -1,0 +1,15 @@
+// The layout palette of the running program (its delegate's palette coordinator), for the commands that
+// drag onto it and read what it shows. None while the program does not run.
+#pragma once
+
+#include <memory>
+
+namespace quillmere {
+class PaletteCoordinator;
+}
+
+namespace quillmere::simhost {
+
+std::shared_ptr<PaletteCoordinator> programPalette();
+
+}  // namespace quillmere::simhost

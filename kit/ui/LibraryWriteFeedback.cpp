@@ -1,0 +1,33 @@
+#include "kit/ui/LibraryWriteFeedback.h"
+
+#include <exception>
+
+#include "core/services/ErrorDescription.h"
+#include "core/services/Logger.h"
+#include "kit/execution/Action.h"
+
+namespace quillmere {
+
+LibraryWriteFeedback& LibraryWriteFeedback::shared() {
+  static LibraryWriteFeedback* feedback = new LibraryWriteFeedback();  // kept for the life of the process
+  return *feedback;
+}
+
+void LibraryWriteFeedback::showFailure() {
+  setMessage(InlineToastMessage(InlineToastMessage::Kind::failure,
+                                standardLocalize("settings.libraryWrite.failed", "Couldn’t save the change"),
+                                standardLocalize("settings.workspaces.slot.writeFailed.retry", "Please try again.")));
+}
+
+void LibraryWrite::perform(const std::string& context, LibraryWriteFeedback& feedback,
+                           const std::function<void()>& revert, const std::function<void()>& write) {
+  try {
+    write();
+  } catch (...) {
+    Logger::error(context + ": " + describeError(std::current_exception()));
+    feedback.showFailure();
+    if (revert) revert();
+  }
+}
+
+}  // namespace quillmere
