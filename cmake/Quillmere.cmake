@@ -9,6 +9,7 @@ find_package(CURL REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 
 # Warnings and third-party libraries every folder of ours builds with.
 add_library(quillmere_options INTERFACE)
@@ -27,7 +28,7 @@ target_include_directories(quillmere_options INTERFACE "${PROJECT_BINARY_DIR}/ge
 target_compile_definitions(quillmere_options INTERFACE QUILLMERE_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quillmere_options INTERFACE
   Threads::Threads nlohmann_json::nlohmann_json OpenSSL::Crypto SQLite::SQLite3 CURL::libcurl
-  PkgConfig::CAIRO PkgConfig::PANGO)
+  PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::ICU)
 
 # quillmere_add_layer(<target> [DEPENDS <targets>...] [EXCLUDE <folders>...] [ONLY <folders>...])
 # Called from a layer's folder (platform/, core/, kit/, fullkit/): each immediate sub-folder holding
