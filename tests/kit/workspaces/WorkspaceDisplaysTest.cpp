@@ -78,8 +78,8 @@ TEST(DisplaySignatureTest, EntriesSortedIntegralAndBlindToNames) {
   aSecondary.isPrimary = false;
   bPrimary.isPrimary = true;
   EXPECT_NE(WorkspaceDisplaySignature({aSecondary, bPrimary}), ab);
-  EXPECT_EQ(WorkspaceDisplaySignature({}).description(), "");
-  EXPECT_TRUE(WorkspaceDisplaySignature({}).entries.empty());
+  EXPECT_EQ(WorkspaceDisplaySignature(std::vector<Info>{}).description(), "");
+  EXPECT_TRUE(WorkspaceDisplaySignature(std::vector<Info>{}).entries.empty());
   EXPECT_NO_THROW(WorkspaceDisplaySignature::entry(saved(Rect(std::nan(""), 1e300, 1, 1), false)));
   EXPECT_EQ(restoreOnDisplaysTriggers(),
             (std::set<WorkspaceTrigger>{WorkspaceTrigger::displayConfiguration, WorkspaceTrigger::wake, WorkspaceTrigger::unlock}));
