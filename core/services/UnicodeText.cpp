@@ -5,52 +5,67 @@
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 namespace quillmere::unicode {
 
+namespace {
+bool isPlainASCII(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
 std::vector<std::string> graphemeClusters(std::string_view text) {
   std::vector<std::string> out;
   if (text.empty()) return out;
-  // ASCII without carriage returns splits one byte per character; skip ICU for it (the common title).
-  bool simple = true;
-  for (unsigned char c : text)
-    if (c >= 0x80 || c == '\r') {
-      simple = false;
-      break;
-    }
-  if (simple) {
+  // ASCII without carriage returns (CR LF is one character) splits one byte per character, the common title.
+  if (isPlainASCII(text) && text.find('\r') == std::string_view::npos) {
     out.reserve(text.size());
     for (char c : text) out.emplace_back(1, c);
     return out;
   }
   thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
     UErrorCode status = U_ZERO_ERROR;
-    return std::unique_ptr<icu::BreakIterator>(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? std::move(made) : nullptr;
   }();
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  if (!iterator) {
-    // No break rules: one code point per character.
-    for (int32_t i = 0; i < u.length();) {
-      int32_t next = u.moveIndex32(i, 1);
-      std::string piece;
-      u.tempSubStringBetween(i, next).toUTF8String(piece);
-      out.push_back(std::move(piece));
-      i = next;
+  // Break the UTF-8 bytes in place; the boundaries are byte offsets.
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (iterator && U_SUCCESS(status)) {
+    iterator->setText(utext, status);
+    if (U_SUCCESS(status)) {
+      int32_t start = iterator->first();
+      for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next())
+        out.emplace_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+      // The iterator's shallow copy of the text is replaced, never read, by the next call.
+      utext_close(utext);
+      return out;
     }
-    return out;
   }
-  iterator->setText(u);
-  int32_t start = iterator->first();
-  for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
-    std::string piece;
-    u.tempSubStringBetween(start, end).toUTF8String(piece);
-    out.push_back(std::move(piece));
+  utext_close(utext);
+  // No break rules: one code point per character.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    int32_t start = i;
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    out.emplace_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
   }
   return out;
 }
 
 std::string lowercased(std::string_view text) {
+  if (isPlainASCII(text)) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   u.toLower(icu::Locale::getRoot());
   std::string out;

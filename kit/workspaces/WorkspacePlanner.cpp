@@ -86,23 +86,22 @@ double score(const Title& a, const Title& b) {
 
 std::string normalize(const std::optional<std::string>& title, const std::optional<std::string>& appName) {
   std::string t = unicode::trimmed(title.value_or(""));
-  if (appName && !appName->empty()) {
+  if (!appName || appName->empty()) return unicode::lowercased(t);
+  std::string lower = unicode::lowercased(t);
+  const std::string lowerName = unicode::lowercased(*appName);
+  for (const char* separator : {" - ", " \u2013 ", " \u2014 "}) {
+    // The cheap test first: does the lower-cased title end with the lower-cased suffix?
+    const std::string lowerSuffix = separator + lowerName;
+    if (lower.size() < lowerSuffix.size() || lower.compare(lower.size() - lowerSuffix.size(), lowerSuffix.size(), lowerSuffix) != 0)
+      continue;
     const auto characters = unicode::graphemeClusters(t);
-    const std::string lower = unicode::lowercased(t);
-    for (const char* separator : {" - ", " \u2013 ", " \u2014 "}) {
-      const std::string suffix = separator + *appName;
-      const auto suffixCharacters = unicode::graphemeClusters(suffix).size();
-      if (suffixCharacters >= characters.size()) continue;
-      const std::string lowerSuffix = unicode::lowercased(suffix);
-      if (lower.size() < lowerSuffix.size() || lower.compare(lower.size() - lowerSuffix.size(), lowerSuffix.size(), lowerSuffix) != 0)
-        continue;
-      std::string kept;
-      for (std::size_t i = 0; i < characters.size() - suffixCharacters; ++i) kept += characters[i];
-      t = std::move(kept);
-      break;
-    }
+    const auto suffixCharacters = unicode::graphemeClusters(separator + *appName).size();
+    if (suffixCharacters >= characters.size()) continue;
+    std::string kept;
+    for (std::size_t i = 0; i < characters.size() - suffixCharacters; ++i) kept += characters[i];
+    return unicode::lowercased(kept);
   }
-  return unicode::lowercased(t);
+  return lower;
 }
 
 // The title filter's pattern of a `contains` selector, trimmed and lower-cased, as characters; none for
@@ -285,13 +284,20 @@ std::vector<WorkspaceSlotPlan> WorkspacePlanner::plan(const WorkspacePlannerInpu
   const Planning planning(input);
   Interner interner;
   // Per window: its normalised title, and its lower-cased title for the title filter.
+  std::vector<std::optional<std::vector<std::string>>> patterns(slots.size());
+  bool anyPattern = false;
+  for (std::size_t s = 0; s < slots.size(); ++s) {
+    patterns[s] = filterPattern(slots[s].windowSelector);
+    anyPattern = anyPattern || patterns[s].has_value();
+  }
+  // Per window: its normalised title, and (only when some slot filters) its lower-cased title.
   std::vector<Title> windowTitles;
-  std::vector<std::vector<std::string>> lowerTitles;
+  std::vector<std::vector<std::string>> lowerTitles(input.windows.size());
   windowTitles.reserve(input.windows.size());
-  lowerTitles.reserve(input.windows.size());
-  for (const auto& w : input.windows) {
+  for (std::size_t i = 0; i < input.windows.size(); ++i) {
+    const auto& w = input.windows[i];
     windowTitles.push_back(makeTitle(normalize(w.title, w.appName), interner));
-    lowerTitles.push_back(unicode::graphemeClusters(unicode::lowercased(w.title.value_or(""))));
+    if (anyPattern) lowerTitles[i] = unicode::graphemeClusters(unicode::lowercased(w.title.value_or("")));
   }
 
   struct Candidate {
@@ -299,12 +305,10 @@ std::vector<WorkspaceSlotPlan> WorkspacePlanner::plan(const WorkspacePlannerInpu
     AssignmentKey key;
   };
   std::vector<std::vector<std::size_t>> belonging(slots.size());
-  std::vector<std::optional<std::vector<std::string>>> patterns(slots.size());
   std::vector<std::vector<Candidate>> candidates(slots.size());
   for (std::size_t s = 0; s < slots.size(); ++s) {
     const auto& slot = slots[s];
     belonging[s] = planning.belonging(slot);
-    patterns[s] = filterPattern(slot.windowSelector);
     const bool contains = slot.windowSelector.titleMatch == WindowSelector::TitleMatch::contains;
     std::optional<Title> snapshot;
     if (!contains) snapshot = makeTitle(normalize(slot.windowSelector.titleSnapshot, slot.app.fallbackName), interner);
