@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 #include "kit/workspaces/WorkspaceDisplayMapper.h"
 #include "platform/Platform.h"
 #include "platform/foundation/Localizer.h"

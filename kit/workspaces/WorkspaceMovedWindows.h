@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 #include "kit/workspaces/WorkspaceContent.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 

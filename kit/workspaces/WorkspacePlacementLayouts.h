@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "core/appearance/GridRect.h"
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
 
 namespace quillmere {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/actions/KeyboardShortcut.h"
+#include "kit/vocabulary/KeyboardShortcut.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 
 namespace quillmere {
