@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/services/HashCombiner.h"
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 
 namespace quillmere {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/backends/WindowWriteResult.h"
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 
 namespace quillmere {

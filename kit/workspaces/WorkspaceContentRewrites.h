@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/workspaces/WorkspaceUndoModel.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 

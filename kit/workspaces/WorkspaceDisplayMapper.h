@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "kit/workspaces/DisplayTopology.h"
+#include "kit/vocabulary/DisplayTopology.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 
 namespace quillmere {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/workspaces/DisplayTopology.h"
-#include "kit/workspaces/WorkspaceBehavior.h"
+#include "kit/vocabulary/DisplayTopology.h"
+#include "kit/vocabulary/WorkspaceBehavior.h"
 
 namespace quillmere {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "kit/vocabulary/UUID.h"
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 
 namespace quillmere {

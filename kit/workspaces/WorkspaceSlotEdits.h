@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/workspaces/WorkspaceSpacesLayout.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/workspaces/WorkspaceSpacesLayout.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 

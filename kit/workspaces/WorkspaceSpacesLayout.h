@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/workspaces/WorkspaceSpacesService.h"
 
 namespace quillmere {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/services/TriggerVocabulary.h"
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 #include "platform/foundation/Geometry.h"
 
 namespace quillmere {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 
 namespace quillmere::workspace_test {

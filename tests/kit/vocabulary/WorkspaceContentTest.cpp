@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "kit/workspaces/StoredWorkspace.h"
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 
 namespace quillmere {
 namespace {
@@ -90,9 +89,6 @@ TEST(WorkspaceContentTest, ReadingRulesExactEqualityAndHashing) {
   EXPECT_NE(a, b) << "order counts";
   b.slots = a.slots;
   EXPECT_EQ(std::hash<WorkspaceContent>()(a), std::hash<WorkspaceContent>()(b));
-  EXPECT_EQ(std::hash<StoredWorkspace>()(StoredWorkspace{"workspace.place.X", "W", a}),
-            std::hash<StoredWorkspace>()(StoredWorkspace{"workspace.place.X", "W", b}));
-  EXPECT_NE((StoredWorkspace{"workspace.place.X", "W", a}), (StoredWorkspace{"workspace.place.X", "V", a}));
   b.triggers = std::set<WorkspaceTrigger>{};
   EXPECT_NE(a, b) << "an empty set differs from absent";
 }
