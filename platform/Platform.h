@@ -33,6 +33,8 @@ class LoginItems;
 class IORegistry;
 class Haptics;
 class ProcessLauncher;
+// platform/cloud
+class CloudKit;
 
 struct Platform {
   // Non-owning: whoever installs the record keeps these alive for as long as it is installed.
@@ -57,6 +59,7 @@ struct Platform {
   IORegistry* ioRegistry{nullptr};
   Haptics* haptics{nullptr};
   ProcessLauncher* processLauncher{nullptr};
+  CloudKit* cloud{nullptr};
 
   // The installed record. Calling it before install() is a programming error (asserts).
   static Platform& current();

@@ -11,6 +11,7 @@
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
 #include "core/services/AppEnvironment.h"
+#include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
@@ -32,9 +33,9 @@ SimLibrary::~SimLibrary() {
 
 LibraryGraph& SimLibrary::graph() {
   if (!graphInstalled_) {
-    // Opened first: the issue is known only after the open.
+    // Opened first: the issue is known only after the open. The graph is the composition root's.
     auto database = databaseHandle();
-    LibraryGraph::installShared(LibraryGraph::make(std::move(database), issue()));
+    LibraryGraph::installShared(AppDependencyContainer::makeLibraryGraph(std::move(database), issue()));
     graphInstalled_ = true;
     LibraryGraph::shared().bootstrap();
   }

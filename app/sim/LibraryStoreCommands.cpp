@@ -69,7 +69,13 @@ void addLibraryStoreCommands(ScriptHost& host) {
     auto bytes = platform::readWholeFile(file);
     if (!bytes) throw ScriptError("library import: " + file + ": " + bytes.error().description());
     try {
-      const auto outcome = LibraryServices::importLibrary(*bytes);
+      // Through the replacing import, which pauses the iCloud sync around it.
+      platform::Promise<LibraryImportOutcome> done;
+      platform::Future<LibraryImportOutcome> future = done.future();
+      platform::spawn(h->loop(), LibraryServices::importLibraryFile(std::move(bytes.value())), done);
+      h->loop().advanceUntil([&] { return future.ready(); }, platform::seconds(60));
+      if (!future.ready()) throw std::runtime_error("the import did not finish");
+      const auto outcome = future.get();
       h->out() << "library imported, " << outcome.skippedReferenceCount << " skipped "
                << (outcome.skippedReferenceCount == 1 ? "reference" : "references") << ", safety copy "
                << (outcome.backupURL ? outcome.backupURL->string() : std::string("none")) << '\n';

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "kit/analytics/AnalyticsServiceSettings.h"
+#include "kit/library/icloud/CloudBackupAvailability.h"
 
 namespace quillmere::simhost {
 
@@ -30,6 +31,14 @@ ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions optio
   }
   platform_ = std::make_unique<sim::SimPlatform>(loop_, desktop_, std::move(platformOptions));
   platform_->ownApplication().setTerminationHandler([this] { requestQuit(); });
+  if (!options_.icloud.empty()) platform_->cloud().setRoot(options_.icloud);
+  if (options_.flavour == "full") {
+    // The full flavour is signed for the program's iCloud container.
+    platform_->ownApplication().setEntitlement("com.apple.developer.icloud-container-identifiers",
+                                               platform::DefaultsValue(std::vector<std::string>{kICloudContainerIdentifier}));
+    platform_->ownApplication().setEntitlement("com.apple.developer.icloud-services",
+                                               platform::DefaultsValue(std::vector<std::string>{"CloudKit"}));
+  }
   installed_ = std::make_unique<platform::ScopedPlatform>(platform_->record());
   if (!options_.analyticsURL.empty()) {
     AnalyticsServiceSettings::setServiceURLOverride(options_.analyticsURL);

@@ -36,6 +36,9 @@ struct ScriptOptions {
   std::string flavour{"full"};  // "full" or "sandboxed"
   // The analytics service's base address (scheme, host, port); empty: the run sends no analytics.
   std::string analyticsURL;
+  // The folder of the iCloud stand-in's containers; empty: ROOT/CloudKit. Two runs on one folder are two
+  // computers on one account.
+  std::string icloud;
 };
 
 class ScriptHost {

@@ -23,6 +23,13 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   return c;
 }
 
+std::unique_ptr<LibraryGraph> AppDependencyContainer::makeLibraryGraph(std::shared_ptr<DatabaseQueue> database,
+                                                                      std::optional<LibraryOpenIssue> issue) {
+  std::shared_ptr<LibrarySync> sync;
+  if (LibraryGraph::wantsSync(issue)) sync = LibraryGraph::makeLibrarySync(database, kICloudContainerIdentifier);
+  return LibraryGraph::make(std::move(database), std::move(issue), nullptr, nullptr, std::move(sync));
+}
+
 std::vector<std::string> AppDependencyContainer::serviceNames() const {
   std::vector<std::string> names;
   if (windowDragManager) names.emplace_back("window drags");

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "kit/gestures/GestureManaging.h"
+#include "kit/library/LibraryDatabase.h"
 
 namespace quillmere {
 
+class DatabaseQueue;
 class LibraryGraph;
 class ShortcutManager;
 class WindowDragManager;
@@ -32,6 +34,10 @@ struct AppDependencyContainer {
   std::vector<std::string> serviceNames() const;
   // The same, comma-separated: what both executables report of the program they assembled.
   std::string serviceList() const;
+  // The program's library graph over an opened library, not started: with its iCloud sync for the full
+  // flavour and a library on disk (also when a host runs the program inside a test process).
+  static std::unique_ptr<LibraryGraph> makeLibraryGraph(std::shared_ptr<DatabaseQueue> database,
+                                                        std::optional<LibraryOpenIssue> issue);
   // Built once per process, on first access (thread-safe), over the shared services.
   static const AppDependencyContainer& live();
 };

@@ -5,10 +5,13 @@
 #include <set>
 #include <string>
 
+#include "core/backends/WindowControlBackend.h"
 #include "core/services/AppEnvironment.h"
+#include "core/services/AppPreferences.h"
 #include "core/services/FeatureGate.h"
 #include "core/services/Logger.h"
 #include "kit/actions/ShortcutManager.h"
+#include "kit/app/AppDependencyContainer.h"
 #include "kit/analytics/AnalyticsLibraryGraph.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/library/LibraryDatabase.h"
@@ -19,6 +22,8 @@
 #include "kit/library/store/SQLiteLibrarySeed.h"
 #include "kit/library/store/SnapshotSenders.h"
 #include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
+#include "platform/cloud/CloudKit.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace quillmere {
@@ -63,9 +68,10 @@ platform::NotificationCenter* notifications() {
 }  // namespace
 
 LibraryGraph::LibraryGraph(std::shared_ptr<DatabaseQueue> database, std::unique_ptr<SQLiteLibrary> library,
-                           std::unique_ptr<ShortcutStoring> shortcutStore)
+                           std::unique_ptr<ShortcutStoring> shortcutStore, std::shared_ptr<LibrarySync> sync)
     : database_(std::move(database)),
       library_(std::move(library)),
+      sync_(std::move(sync)),
       shortcutStore_(shortcutStore ? std::move(shortcutStore) : std::make_unique<RegistrarShortcutStore>()),
       catalog_(std::make_shared<ActionCatalog>()),
       registry_(std::make_unique<ActionRegistry>(catalog_)),
@@ -79,14 +85,39 @@ LibraryGraph::LibraryGraph(std::shared_ptr<DatabaseQueue> database, std::unique_
 
 LibraryGraph::~LibraryGraph() {
   library_->onPublish = nullptr;
+  observerTokens_.clear();
   if (LibraryEnvironment::sharedEnvironment() == this) LibraryEnvironment::installShared(nullptr);
   liveGraphs().erase(this);
 }
 
 std::unique_ptr<LibraryGraph> LibraryGraph::make(std::shared_ptr<DatabaseQueue> database, std::optional<LibraryOpenIssue> issue,
-                                                 SnapshotBox* box, std::unique_ptr<ShortcutStoring> shortcutStore) {
+                                                 SnapshotBox* box, std::unique_ptr<ShortcutStoring> shortcutStore,
+                                                 std::shared_ptr<LibrarySync> sync) {
   auto library = std::make_unique<SQLiteLibrary>(database, std::move(issue), box ? *box : SnapshotBox::shared());
-  return std::make_unique<LibraryGraph>(std::move(database), std::move(library), std::move(shortcutStore));
+  return std::make_unique<LibraryGraph>(std::move(database), std::move(library), std::move(shortcutStore), std::move(sync));
+}
+
+bool LibraryGraph::wantsSync(const std::optional<LibraryOpenIssue>& issue) {
+  return WindowControlBackend::current() == WindowControlBackend::accessibility &&
+         !(issue && issue->kind == LibraryOpenIssue::Kind::unavailable);
+}
+
+std::shared_ptr<LibrarySync> LibraryGraph::makeLibrarySync(std::shared_ptr<DatabaseQueue> database, const std::string& containerIdentifier) {
+  const bool allowed = processHasICloudEntitlement(containerIdentifier);
+  auto sync = LibrarySync::make(
+      database, AppPreferences::defaults(),
+      [allowed, containerIdentifier] { return LibrarySync::Account::current(allowed, containerIdentifier); },
+      [database, containerIdentifier](std::shared_ptr<LibrarySyncAccountDelegate> delegate) -> std::unique_ptr<LibrarySyncEngine> {
+        return std::make_unique<CloudLibrarySyncEngine>(database, containerIdentifier, std::move(delegate));
+      });
+  if (!allowed) return sync;
+  try {
+    sync->setEngine(std::make_unique<CloudLibrarySyncEngine>(database, containerIdentifier,
+                                                             std::make_shared<LibrarySyncAccountDelegate>(sync)));
+  } catch (const std::exception& e) {
+    sync->setLastError(std::string(e.what()));
+  }
+  return sync;
 }
 
 std::unique_ptr<LibraryGraph> LibraryGraph::open() {
@@ -96,7 +127,7 @@ std::unique_ptr<LibraryGraph> LibraryGraph::open() {
     return make(std::move(database), std::nullopt);
   }
   auto result = LibraryDatabase::openOnDisk(std::nullopt, 3.0, std::chrono::system_clock::now());
-  return make(std::move(result.database), std::move(result.issue));
+  return AppDependencyContainer::makeLibraryGraph(std::move(result.database), std::move(result.issue));
 }
 
 LibraryGraph& LibraryGraph::shared() {
@@ -159,7 +190,46 @@ void LibraryGraph::handlePublish(const LibraryRuntimeSnapshot& snapshot) {
 void LibraryGraph::bootstrap() {
   if (isStarted_) return;
   isStarted_ = true;
-  seedAndPublish();
+  if (!sync_) {
+    seedAndPublish();
+    return;
+  }
+  bool empty = false;
+  if (sync_->isEnabled()) {
+    try {
+      empty = database_->read([](DatabaseConnection& db) { return SQLiteLibrary::isLibraryEmpty(db); });
+    } catch (const std::exception&) {
+      empty = false;
+    }
+  }
+  if (empty) {
+    // Defaults wait for what iCloud holds; the derived services still follow the empty snapshot.
+    if (!library_->rebuildAndPublish()) postChanges(refresh(library_->snapshotStore().snapshot()));
+    sync_->start([this] {
+      if (liveGraphs().count(this)) seedAndPublish();
+    });
+  } else {
+    seedAndPublish();
+    sync_->start();
+  }
+  if (auto* center = notifications()) {
+    for (const char* name : {platform::kCloudAccountChangedNotification, platform::OwnApplication::didBecomeActiveNotification}) {
+      std::string key = name;
+      observerTokens_.push_back(center->addObserver(key, [this, key](const platform::Notification&) { handleCloudNotification(key); }));
+    }
+  }
+}
+
+void LibraryGraph::handleCloudNotification(const std::string& name) {
+  if (!sync_) return;
+  if (name == platform::kCloudAccountChangedNotification) sync_->resetForAccountChange();
+  else sync_->start();
+}
+
+platform::Task<LibraryImportOutcome> LibraryGraph::importReplacingLibrary(std::string bytes) {
+  if (!sync_) co_return LibraryServices::importLibrary(bytes);
+  std::shared_ptr<LibrarySync> sync = sync_;
+  co_return co_await sync->importReplacingLibrary(std::move(bytes));
 }
 
 void LibraryGraph::seedAndPublish() {

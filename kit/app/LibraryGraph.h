@@ -1,6 +1,7 @@
 // LibraryGraph: opens the layout library and wires everything that lives on it: the published snapshot,
-// the action catalogue and registry, the palette configuration, and the projection of the library's
-// shortcut bindings into the hot-key registrar. It seeds a new library, publishes the first snapshot,
+// the action catalogue and registry, the palette configuration, the projection of the library's
+// shortcut bindings into the hot-key registrar, and the iCloud sync (full flavour, a library opened from
+// its file). It seeds a new library (after the first iCloud fetch when sync is on), publishes the first snapshot,
 // and keeps the derived services in step with every later one, posting "librarySnapshotDidChange",
 // "actionCatalogDidChange" and "paletteConfigDidChange" with itself as the object.
 //
@@ -15,9 +16,11 @@
 #include "kit/actions/ActionCatalog.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/library/domain/LibraryEnvironment.h"
+#include "kit/library/icloud/LibrarySync.h"
 #include "kit/library/store/LibraryShortcutProjection.h"
 #include "kit/library/store/SQLiteLibrary.h"
 #include "kit/palette/PaletteConfigManager.h"
+#include "platform/foundation/ObserverToken.h"
 
 namespace quillmere {
 
@@ -25,7 +28,7 @@ class LibraryGraph final : public LibraryEnvironment {
  public:
   // Over an opened library and the projection's shortcut store (none: the installed registrar's).
   LibraryGraph(std::shared_ptr<DatabaseQueue> database, std::unique_ptr<SQLiteLibrary> library,
-               std::unique_ptr<ShortcutStoring> shortcutStore = nullptr);
+               std::unique_ptr<ShortcutStoring> shortcutStore = nullptr, std::shared_ptr<LibrarySync> sync = nullptr);
   ~LibraryGraph() override;
   LibraryGraph(const LibraryGraph&) = delete;
   LibraryGraph& operator=(const LibraryGraph&) = delete;
@@ -35,7 +38,13 @@ class LibraryGraph final : public LibraryEnvironment {
   static std::unique_ptr<LibraryGraph> open();
   // Over a given database, feeding `box` (none: the shared box).
   static std::unique_ptr<LibraryGraph> make(std::shared_ptr<DatabaseQueue> database, std::optional<LibraryOpenIssue> issue,
-                                            SnapshotBox* box = nullptr, std::unique_ptr<ShortcutStoring> shortcutStore = nullptr);
+                                            SnapshotBox* box = nullptr, std::unique_ptr<ShortcutStoring> shortcutStore = nullptr,
+                                            std::shared_ptr<LibrarySync> sync = nullptr);
+  // The sync of a library opened from its file (full flavour): with the process's iCloud entitlements
+  // its engine is made at once; without them its account reports a build without iCloud.
+  static std::shared_ptr<LibrarySync> makeLibrarySync(std::shared_ptr<DatabaseQueue> database, const std::string& containerIdentifier);
+  // Whether a graph over a library opened with `issue` gets a sync (full flavour, library on disk).
+  static bool wantsSync(const std::optional<LibraryOpenIssue>& issue);
 
   // The process-wide graph: the installed one, else open()ed on first use.
   static LibraryGraph& shared();
@@ -62,8 +71,13 @@ class LibraryGraph final : public LibraryEnvironment {
     LibraryEnvironment::ScopedBinding environment_;
   };
 
-  // First snapshot and the shortcut projection; a second call does nothing.
+  // First snapshot (deferred for a new library while sync waits for iCloud), the shortcut projection, the
+  // sync's start and its two observers; a second call does nothing.
   void bootstrap();
+  // The account-changed notification resets the sync; every other name (did-become-active) starts it.
+  void handleCloudNotification(const std::string& name);
+  platform::Task<LibraryImportOutcome> importReplacingLibrary(std::string bytes) override;
+  LibrarySync* sync() const { return sync_.get(); }
   // Seeds the library's defaults and publishes.
   void seedAndPublish();
 
@@ -88,6 +102,8 @@ class LibraryGraph final : public LibraryEnvironment {
 
   std::shared_ptr<DatabaseQueue> database_;
   std::unique_ptr<SQLiteLibrary> library_;
+  std::shared_ptr<LibrarySync> sync_;
+  std::vector<platform::ObserverToken> observerTokens_;
   std::unique_ptr<ShortcutStoring> shortcutStore_;
   std::shared_ptr<ActionCatalog> catalog_;
   std::unique_ptr<ActionRegistry> registry_;

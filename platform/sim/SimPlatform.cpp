@@ -44,6 +44,8 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   ioRegistry_->addEntry(platform::SimIORegistry::forceTouchTrackpad());
   haptics_ = std::make_unique<platform::SimHaptics>();
   processLauncher_ = std::make_unique<platform::SimProcessLauncher>(loop_);
+  cloud_ = std::make_unique<SimCloudKit>(files_->root() / "CloudKit", loop_,
+                                         notifications_.get());
   hotKeys_ = std::make_unique<SimHotKeys>(defaults_->standard(), loop_);
   private_ = std::make_unique<SimPrivate>(desktop_, *hotKeys_, *cursor_, *accessibility_);
 
@@ -67,6 +69,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   record_.ioRegistry = ioRegistry_.get();
   record_.haptics = haptics_.get();
   record_.processLauncher = processLauncher_.get();
+  record_.cloud = cloud_.get();
   record_.hotKeys = hotKeys_.get();
 
   ownActivation_ = desktop_.subscribe([this](const DesktopChange& change) {

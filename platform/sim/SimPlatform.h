@@ -31,6 +31,7 @@
 #include "platform/services/ProcessLauncher.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimCloudKit.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimOwnApplication.h"
@@ -93,6 +94,8 @@ class SimPlatform {
   platform::SimIORegistry& ioRegistry() { return *ioRegistry_; }
   platform::SimHaptics& haptics() { return *haptics_; }
   platform::SimProcessLauncher& processLauncher() { return *processLauncher_; }
+  // The cloud service; its containers live under ROOT/CloudKit unless moved (SimCloudKit::setRoot).
+  SimCloudKit& cloud() { return *cloud_; }
 
  private:
   platform::VirtualMainLoop& loop_;
@@ -116,6 +119,7 @@ class SimPlatform {
   std::unique_ptr<platform::SimIORegistry> ioRegistry_;
   std::unique_ptr<platform::SimHaptics> haptics_;
   std::unique_ptr<platform::SimProcessLauncher> processLauncher_;
+  std::unique_ptr<SimCloudKit> cloud_;
   std::unique_ptr<SimHotKeys> hotKeys_;
   std::unique_ptr<SimPrivate> private_;
   std::unique_ptr<platform::SimUpdateFeed> updateFeed_{std::make_unique<platform::SimUpdateFeed>()};

@@ -5,6 +5,9 @@
 // one the application installed.
 #pragma once
 
+#include <string>
+
+#include "kit/library/domain/LibraryServices.h"
 #include "kit/library/store/LibraryActionRegistry.h"
 #include "kit/library/store/LibraryShortcutProjection.h"
 #include "kit/library/store/SQLiteLibrary.h"
@@ -20,6 +23,9 @@ class LibraryEnvironment {
   virtual const LibraryActionRegistry& registry() = 0;
   virtual ShortcutStoring& shortcutStore() = 0;
   virtual SnapshotBox& hotPathBox() = 0;
+  // Replaces the library with an export file's contents: the direct import, unless the environment
+  // routes imports through something that must pause around them (the iCloud sync).
+  virtual platform::Task<LibraryImportOutcome> importReplacingLibrary(std::string bytes);
 
   // The bound environment, else the process-wide one. Throws std::logic_error when there is neither
   // (no library has been opened in this process).

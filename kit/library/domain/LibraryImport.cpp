@@ -70,4 +70,12 @@ LibraryImportOutcome LibraryServices::importLibrary(std::string_view bytes) {
   return outcome;
 }
 
+platform::Task<LibraryImportOutcome> LibraryServices::importLibraryFile(std::string bytes) {
+  co_return co_await LibraryEnvironment::current().importReplacingLibrary(std::move(bytes));
+}
+
+platform::Task<LibraryImportOutcome> LibraryEnvironment::importReplacingLibrary(std::string bytes) {
+  co_return LibraryServices::importLibrary(bytes);
+}
+
 }  // namespace quillmere

@@ -22,6 +22,7 @@
 #include "kit/library/LibraryDeletion.h"
 #include "kit/library/domain/LibraryChangeReporter.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "platform/runloop/Task.h"
 
 namespace quillmere {
 
@@ -130,6 +131,9 @@ struct LibraryServices {
   // replaces the library in one write. Throws LibraryBackupError, LibraryImportError or the write's error;
   // on any failure the library is as it was.
   static LibraryImportOutcome importLibrary(std::string_view bytes);
+  // The import every file import goes through: the current library environment's replacing import,
+  // which pauses the iCloud sync around importLibrary when there is one.
+  static platform::Task<LibraryImportOutcome> importLibraryFile(std::string bytes);
 };
 
 }  // namespace quillmere

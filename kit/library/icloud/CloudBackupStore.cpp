@@ -1,0 +1,219 @@
+#include "kit/library/icloud/CloudBackupStore.h"
+
+#include <system_error>
+
+#include "core/services/Logger.h"
+#include "kit/vocabulary/UUID.h"
+#include "platform/foundation/AtomicFile.h"
+
+namespace quillmere {
+
+using platform::CloudError;
+using platform::CloudRecord;
+using platform::Task;
+
+namespace {
+constexpr const char* kSource = "QuillmereKit/CloudBackupStore";
+
+std::string userInfoText(const CloudError& error, const char* key) {
+  auto it = error.userInfo().find(key);
+  if (it == error.userInfo().end()) return "";
+  const std::string* text = it->second.getString();
+  return text ? *text : "";
+}
+
+[[noreturn]] void fail(CloudBackupStoreError error) { throw CloudBackupStoreFailure(error); }
+}  // namespace
+
+CloudBackupStoreError storeError(const std::exception& error) {
+  if (const auto* classified = dynamic_cast<const CloudBackupStoreFailure*>(&error)) return classified->error();
+  const auto* cloud = dynamic_cast<const CloudError*>(&error);
+  if (!cloud) {
+    Logger::error(std::string("iCloud backup request failed: ") + error.what(), kSource, "storeError(_:)");
+    return CloudBackupStoreError::other;
+  }
+  Logger::error("iCloud backup request failed: CKError " + std::to_string(cloud->code()) + " " + cloud->localizedDescription() + " " +
+                    userInfoText(*cloud, "NSDebugDescription") + " request " + userInfoText(*cloud, "RequestUUID"),
+                kSource, "storeError(_:)");
+  switch (cloud->code()) {
+    case CloudError::networkUnavailable:
+    case CloudError::networkFailure: return CloudBackupStoreError::network;
+    case CloudError::serviceUnavailable:
+    case CloudError::requestRateLimited:
+    case CloudError::zoneBusy: return CloudBackupStoreError::serviceUnavailable;
+    case CloudError::notAuthenticated: return CloudBackupStoreError::notSignedIn;
+    case CloudError::unknownItem: return CloudBackupStoreError::backupMissing;
+    case CloudError::quotaExceeded: return CloudBackupStoreError::quotaExceeded;
+    case CloudError::accountTemporarilyUnavailable: return CloudBackupStoreError::accountNeedsAttention;
+    default: return CloudBackupStoreError::other;
+  }
+}
+
+CloudBackupStoreError storeError(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return storeError(e);
+  } catch (...) {
+    Logger::error("iCloud backup request failed: unknown error", kSource, "storeError(_:)");
+    return CloudBackupStoreError::other;
+  }
+}
+
+std::optional<CloudBackupSummary> CloudBackupSummary::fromRecord(const CloudRecord& record) {
+  auto created = record.date("createdAt");
+  if (!created) return std::nullopt;
+  CloudBackupSummary summary;
+  summary.id = record.recordID().recordName;
+  summary.metadata.createdAt = *created;
+  summary.metadata.deviceName = record.string("deviceName").value_or("");
+  summary.metadata.productName = record.string("productName").value_or("");
+  summary.metadata.appVersion = record.string("appVersion").value_or("");
+  summary.metadata.backupFormatVersion = record.int64("backupFormatVersion").value_or(0);
+  return summary;
+}
+
+CloudKitBackupStore::CloudKitBackupStore(std::shared_ptr<platform::CloudContainer> container,
+                                         std::optional<std::filesystem::path> temporaryDirectory)
+    : container_(std::move(container)),
+      temporaryDirectory_(temporaryDirectory ? *temporaryDirectory : std::filesystem::temp_directory_path()) {}
+
+std::optional<std::chrono::milliseconds> CloudKitBackupStore::retryDelay(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const CloudError& cloud) {
+    if (cloud.code() != CloudError::requestRateLimited && cloud.code() != CloudError::zoneBusy &&
+        cloud.code() != CloudError::serviceUnavailable)
+      return std::nullopt;
+    auto after = cloud.retryAfterSeconds();
+    if (!after || *after < 0) return std::nullopt;
+    auto ms = std::chrono::milliseconds(static_cast<std::int64_t>(*after * 1000));
+    return std::min(ms, std::chrono::milliseconds(5000));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+Task<platform::CloudAccountStatus> CloudKitBackupStore::accountStatus() {
+  try {
+    auto status = co_await container_->accountStatus();
+    int raw = static_cast<int>(status);
+    co_return raw >= 0 && raw <= 4 ? status : platform::CloudAccountStatus::couldNotDetermine;
+  } catch (...) {
+    fail(storeError(std::current_exception()));
+  }
+}
+
+Task<std::optional<CloudRecord>> CloudKitBackupStore::saveOnce(CloudRecord record) {
+  auto saved = co_await container_->privateDatabase().save(std::move(record));
+  // A reply with neither a record nor an error.
+  if (!saved) throw CloudError(CloudError::internalError);
+  co_return saved;
+}
+
+Task<CloudBackupSummary> CloudKitBackupStore::save(std::string payload, CloudBackupMetadata metadata) {
+  const std::filesystem::path staged =
+      temporaryDirectory_ / ("Quillix-iCloud-" + UUID::random().uppercaseText() + ".quillmere-library.json");
+  struct RemoveStaged {
+    std::filesystem::path path;
+    ~RemoveStaged() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  } removeStaged{staged};
+  if (auto written = platform::writeFileAtomically(staged, payload); !written) {
+    Logger::error("iCloud backup could not stage its payload: " + written.error().description(), kSource,
+                  "save(payload:metadata:)");
+    fail(CloudBackupStoreError::other);
+  }
+  CloudRecord record(kRecordType, platform::CloudRecordID{UUID::random().uppercaseText()});
+  record.set("payload", platform::CloudAsset{staged});
+  record.set("createdAt", metadata.createdAt);
+  record.set("deviceName", metadata.deviceName);
+  record.set("productName", metadata.productName);
+  record.set("appVersion", metadata.appVersion);
+  record.set("backupFormatVersion", metadata.backupFormatVersion);
+  std::optional<CloudRecord> saved;
+  std::exception_ptr firstError;
+  try {
+    CloudRecord attempt = record;
+    saved = co_await saveOnce(std::move(attempt));
+  } catch (...) {
+    firstError = std::current_exception();
+  }
+  if (firstError) {
+    auto wait = retryDelay(firstError);
+    if (!wait) fail(storeError(firstError));
+    if (!co_await platform::sleep(*wait)) fail(storeError(std::make_exception_ptr(platform::CancellationError{})));
+    try {
+      CloudRecord attempt = record;
+      saved = co_await saveOnce(std::move(attempt));
+    } catch (...) {
+      fail(storeError(std::current_exception()));
+    }
+  }
+  auto summary = CloudBackupSummary::fromRecord(*saved);
+  co_return summary ? *summary : CloudBackupSummary{saved->recordID().recordName, metadata};
+}
+
+Task<std::vector<CloudBackupSummary>> CloudKitBackupStore::listBackups(std::optional<std::size_t> limit) {
+  const std::vector<std::string> keys{"createdAt", "deviceName", "productName", "appVersion", "backupFormatVersion"};
+  std::vector<CloudBackupSummary> summaries;
+  auto gather = [&summaries](const platform::CloudQueryPage& page) {
+    for (const auto& result : page.results) {
+      if (!result.record) continue;
+      if (auto summary = CloudBackupSummary::fromRecord(*result.record)) summaries.push_back(std::move(*summary));
+    }
+  };
+  try {
+    platform::CloudQuery query;
+    query.recordType = kRecordType;
+    query.desiredKeys = keys;
+    query.resultsLimit = limit ? *limit : platform::kCloudQueryMaximumResults;
+    platform::CloudQueryPage page = co_await container_->privateDatabase().query(std::move(query));
+    gather(page);
+    while (!limit && page.cursor) {
+      platform::CloudQueryCursor cursor = *page.cursor;
+      page = co_await container_->privateDatabase().query(cursor, keys, platform::kCloudQueryMaximumResults);
+      gather(page);
+    }
+  } catch (...) {
+    fail(storeError(std::current_exception()));
+  }
+  co_return summaries;
+}
+
+Task<std::string> CloudKitBackupStore::payload(std::string id) {
+  std::optional<CloudRecord> record;
+  // Named: g++ 12 destroys a temporary aggregate inside a co_await expression twice.
+  platform::CloudRecordID recordID{id};
+  try {
+    record = co_await container_->privateDatabase().fetch(recordID);
+    if (!record) throw CloudError(CloudError::internalError);
+  } catch (...) {
+    fail(storeError(std::current_exception()));
+  }
+  auto asset = record->asset("payload");
+  if (!asset || asset->fileURL.empty()) fail(CloudBackupStoreError::backupMissing);
+  auto bytes = platform::readWholeFile(asset->fileURL);
+  if (!bytes) {
+    Logger::error("iCloud backup payload could not be read: " + bytes.error().description(), kSource, "payload(for:)");
+    fail(CloudBackupStoreError::other);
+  }
+  co_return bytes.value();
+}
+
+Task<void> CloudKitBackupStore::deleteBackups(std::vector<std::string> ids) {
+  if (ids.empty()) co_return;
+  std::vector<platform::CloudRecordID> recordIDs;
+  for (auto& id : ids) recordIDs.push_back(platform::CloudRecordID{std::move(id)});
+  try {
+    std::vector<CloudRecord> nothingToSave;
+    co_await container_->privateDatabase().modify(std::move(nothingToSave), std::move(recordIDs),
+                                                  platform::CloudSavePolicy::ifServerRecordUnchanged);
+  } catch (...) {
+    fail(storeError(std::current_exception()));
+  }
+}
+
+}  // namespace quillmere

@@ -1,0 +1,484 @@
+#include "platform/cloud/SQLiteSyncEngine.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "platform/Platform.h"
+#include "platform/cloud/CloudSQLite.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/Clock.h"
+
+namespace quillmere::platform {
+
+namespace sql = cloudsql;
+
+namespace {
+
+constexpr const char* kApplyingTable = "temp.quillmere_sync_applying";
+constexpr const char* kNowFunction = "quillmere_sync_now";
+
+std::string metadataFileFor(const std::string& databasePath) {
+  if (databasePath.empty() || databasePath == ":memory:") return ":memory:";
+  std::filesystem::path path(databasePath);
+  return (path.parent_path() / ("." + path.stem().string() + ".metadata.sqlite")).string();
+}
+
+std::int64_t nowMillis() {
+  const Clock* clock = Platform::installed() ? Platform::current().clock : nullptr;
+  auto now = clock ? clock->now() : std::chrono::system_clock::now();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+}
+
+void nowFunction(sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_int64(context, nowMillis()); }
+
+std::string meta() { return std::string(SQLiteSyncEngine::kMetadataSchema) + "." + SQLiteSyncEngine::kRecordTable; }
+
+std::vector<std::string> columnsOf(sqlite3* db, const std::string& table) {
+  sql::Statement s(db, "SELECT name FROM pragma_table_info(?, 'main')");
+  s.bind(1, table);
+  std::vector<std::string> names;
+  while (s.step()) names.push_back(s.text(0));
+  return names;
+}
+
+CloudValue toCloud(const sql::Value& value) {
+  switch (value.v.index()) {
+    case 1: return std::get<1>(value.v);
+    case 2: return std::get<2>(value.v);
+    case 3: return std::get<3>(value.v);
+    default: return std::get<4>(value.v);
+  }
+}
+
+sql::Value fromCloud(const CloudValue* value) {
+  if (!value) return {};
+  switch (value->index()) {
+    case 0: return sql::Value{std::get<std::string>(*value)};
+    case 1: return sql::Value{std::get<std::int64_t>(*value)};
+    case 2: return sql::Value{std::get<double>(*value)};
+    case 3:
+      return sql::Value{static_cast<std::int64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::get<CloudDate>(*value).time_since_epoch()).count())};
+    case 4: return sql::Value{std::get<CloudBytes>(*value)};
+    default: return {};
+  }
+}
+
+// Marks that the rows written by this access come from the server, for as long as it lives.
+struct ApplyingScope {
+  sqlite3* db;
+  explicit ApplyingScope(sqlite3* d) : db(d) { sql::execute(db, std::string("INSERT INTO ") + kApplyingTable + " VALUES (1)"); }
+  ~ApplyingScope() { sqlite3_exec(db, (std::string("DELETE FROM ") + kApplyingTable).c_str(), nullptr, nullptr, nullptr); }
+};
+
+}  // namespace
+
+struct SQLiteSyncEngine::Pending {
+  std::string type;
+  std::string key;
+  std::optional<std::string> changeTag;
+  bool isDeleted{false};
+  std::optional<std::int64_t> modifiedAt;
+};
+
+SQLiteSyncEngine::SQLiteSyncEngine(Configuration configuration)
+    : configuration_(std::move(configuration)), metadataPath_(metadataFileFor(configuration_.database->path())) {
+  if (!Platform::installed() || !Platform::current().cloud) throw std::runtime_error("no cloud service is available");
+  container_ = Platform::current().cloud->container(configuration_.containerIdentifier);
+  configuration_.database->withoutTransaction([this](sqlite3* db) {
+    sql::Statement attached(db, "SELECT EXISTS (SELECT 1 FROM pragma_database_list WHERE name = ?)");
+    attached.bind(1, kMetadataSchema);
+    attached.step();
+    if (attached.int64(0) == 0) {
+      sql::Statement attach(db, std::string("ATTACH DATABASE ? AS ") + kMetadataSchema);
+      attach.bind(1, metadataPath_);
+      attach.run();
+    }
+    installCapture(db);
+  });
+  knownUser_ = container_->currentUserRecordName();
+  if (auto* center = Platform::current().notifications)
+    accountObserver_ = center->addObserver(kCloudAccountChangedNotification, [this](const Notification&) { handleAccountNotification(); });
+}
+
+SQLiteSyncEngine::~SQLiteSyncEngine() {
+  accountObserver_.reset();
+  try {
+    configuration_.database->withoutTransaction([this](sqlite3* db) {
+      removeCapture(db);
+      sqlite3_exec(db, (std::string("DETACH DATABASE ") + kMetadataSchema).c_str(), nullptr, nullptr, nullptr);
+    });
+  } catch (...) {
+    // The database is busy with another access: its connection keeps the capture until it closes.
+  }
+}
+
+void SQLiteSyncEngine::installCapture(sqlite3* db) {
+  const std::string m = meta();
+  sql::Statement existing(db, std::string("SELECT EXISTS (SELECT 1 FROM ") + kMetadataSchema + ".sqlite_master WHERE name = ?)");
+  existing.bind(1, kRecordTable);
+  existing.step();
+  const bool fresh = existing.int64(0) == 0;
+  sql::execute(db, "CREATE TABLE IF NOT EXISTS " + m +
+                       " (recordType TEXT NOT NULL, recordPrimaryKey TEXT NOT NULL, zoneName TEXT NOT NULL,"
+                       " userModificationTime INTEGER, changeTag TEXT, isPending INTEGER NOT NULL DEFAULT 0,"
+                       " isDeleted INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (recordType, recordPrimaryKey));"
+                       "CREATE TABLE IF NOT EXISTS " + std::string(kMetadataSchema) +
+                       ".engineState (key TEXT PRIMARY KEY, value TEXT);"
+                       "CREATE TEMP TABLE IF NOT EXISTS quillmere_sync_applying (flag INTEGER)");
+  if (sqlite3_create_function(db, kNowFunction, 0, SQLITE_UTF8, nullptr, nowFunction, nullptr, nullptr) != SQLITE_OK)
+    throw std::runtime_error(std::string("cannot register the sync clock: ") + sqlite3_errmsg(db));
+  const std::string zone = configuration_.zoneName;
+  // Trigger bodies take no schema names; the record table is found in the attached metadata.
+  const std::string m2 = kRecordTable;
+  for (const auto& table : configuration_.tables) {
+    const std::string t = sql::quoteIdentifier(table.name);
+    const std::string key = sql::quoteIdentifier(table.primaryKey);
+    // Table names are our own identifiers, spliced as quoted identifiers and quoted literals.
+    std::string literal = "'" + table.name + "'";
+    std::string zoneLiteral = "'" + zone + "'";
+    std::string guard = std::string(" WHEN NOT EXISTS (SELECT 1 FROM ") + kApplyingTable + ")";
+    std::string upsert = " ON CONFLICT(recordType, recordPrimaryKey) DO UPDATE SET isPending = 1, isDeleted = excluded.isDeleted,"
+                         " userModificationTime = excluded.userModificationTime;";
+    std::string base = "quillmere_sync_" + table.name;
+    sql::execute(db, "CREATE TEMP TRIGGER IF NOT EXISTS " + sql::quoteIdentifier(base + "_insert") + " AFTER INSERT ON main." + t +
+                         guard + " BEGIN INSERT INTO " + m2 + " VALUES (" + literal + ", NEW." + key + ", " + zoneLiteral + ", " +
+                         kNowFunction + "(), NULL, 1, 0)" + upsert + " END");
+    sql::execute(db, "CREATE TEMP TRIGGER IF NOT EXISTS " + sql::quoteIdentifier(base + "_update") + " AFTER UPDATE ON main." + t +
+                         guard + " BEGIN INSERT INTO " + m2 + " SELECT " + literal + ", OLD." + key + ", " + zoneLiteral + ", " +
+                         kNowFunction + "(), NULL, 1, 1 WHERE OLD." + key + " IS NOT NEW." + key + upsert + " INSERT INTO " + m2 +
+                         " VALUES (" + literal + ", NEW." + key + ", " + zoneLiteral + ", " + kNowFunction + "(), NULL, 1, 0)" +
+                         upsert + " END");
+    sql::execute(db, "CREATE TEMP TRIGGER IF NOT EXISTS " + sql::quoteIdentifier(base + "_delete") + " AFTER DELETE ON main." + t +
+                         guard + " BEGIN INSERT INTO " + m2 + " VALUES (" + literal + ", OLD." + key + ", " + zoneLiteral + ", " +
+                         kNowFunction + "(), NULL, 1, 1)" + upsert + " END");
+  }
+  // Rows that predate the capture are local changes too: a new metadata file records them all.
+  if (fresh)
+    for (const auto& table : configuration_.tables) {
+      sql::Statement insert(db, "INSERT OR IGNORE INTO " + m + " SELECT ?1, " + sql::quoteIdentifier(table.primaryKey) + ", ?2, " +
+                                    kNowFunction + "(), NULL, 1, 0 FROM main." + sql::quoteIdentifier(table.name));
+      insert.bind(1, table.name).bind(2, zone).run();
+    }
+}
+
+void SQLiteSyncEngine::removeCapture(sqlite3* db) noexcept {
+  for (const auto& table : configuration_.tables)
+    for (const char* kind : {"_insert", "_update", "_delete"})
+      sqlite3_exec(db, ("DROP TRIGGER IF EXISTS temp." + sql::quoteIdentifier("quillmere_sync_" + table.name + kind)).c_str(), nullptr,
+                   nullptr, nullptr);
+}
+
+std::optional<std::size_t> SQLiteSyncEngine::tableIndex(const std::string& name) const {
+  for (std::size_t i = 0; i < configuration_.tables.size(); ++i)
+    if (configuration_.tables[i].name == name) return i;
+  return std::nullopt;
+}
+
+std::optional<std::string> SQLiteSyncEngine::state(sqlite3* db, const std::string& key) {
+  sql::Statement s(db, std::string("SELECT value FROM ") + kMetadataSchema + ".engineState WHERE key = ?");
+  s.bind(1, key);
+  if (!s.step()) return std::nullopt;
+  return s.optionalText(0);
+}
+
+void SQLiteSyncEngine::setState(sqlite3* db, const std::string& key, const std::optional<std::string>& value) {
+  if (!value) {
+    sql::Statement(db, std::string("DELETE FROM ") + kMetadataSchema + ".engineState WHERE key = ?").bind(1, key).run();
+    return;
+  }
+  sql::Statement(db, std::string("INSERT OR REPLACE INTO ") + kMetadataSchema + ".engineState (key, value) VALUES (?, ?)")
+      .bind(1, key)
+      .bind(2, *value)
+      .run();
+}
+
+bool SQLiteSyncEngine::hasPendingChanges() const {
+  try {
+    configuration_.database->read([this](sqlite3* db) {
+      sql::Statement s(db, "SELECT EXISTS (SELECT 1 FROM " + meta() + " WHERE isPending = 1)");
+      s.step();
+      lastPending_ = s.int64(0) != 0;
+    });
+  } catch (...) {
+    // Asked from inside another access of the database: the last answer stands.
+  }
+  return lastPending_;
+}
+
+void SQLiteSyncEngine::log(LogType type, const std::string& message) const {
+  if (Platform::installed() && Platform::current().systemLog)
+    Platform::current().systemLog->log(configuration_.logSubsystem, configuration_.logCategory, type, message, true);
+}
+
+Task<void> SQLiteSyncEngine::start() {
+  if (running_) co_return;
+  running_ = true;
+  ++generation_;
+  log(LogType::info, "Sync engine started");
+}
+
+TaskHandle SQLiteSyncEngine::stop() {
+  if (running_) log(LogType::info, "Sync engine stopped");
+  running_ = false;
+  ++generation_;
+  struct Done {
+    Task<void> operator()() const { co_return; }
+  };
+  return spawn(*Platform::current().mainLoop, Done{}());
+}
+
+Task<void> SQLiteSyncEngine::enqueueLocalChanges() {
+  if (!running_) co_return;
+  configuration_.database->write([this](sqlite3* db) {
+    const std::string m = meta();
+    for (const auto& table : configuration_.tables) {
+      const std::string t = sql::quoteIdentifier(table.name);
+      const std::string key = sql::quoteIdentifier(table.primaryKey);
+      sql::Statement insert(db, "INSERT INTO " + m + " SELECT ?1, " + key + ", ?2, " + kNowFunction + "(), NULL, 1, 0 FROM main." + t +
+                                    " WHERE " + key + " NOT IN (SELECT recordPrimaryKey FROM " + m + " WHERE recordType = ?1)");
+      insert.bind(1, table.name).bind(2, configuration_.zoneName).run();
+      // Rows the server has, deleted before the capture existed.
+      sql::Statement gone(db, "UPDATE " + m + " SET isPending = 1, isDeleted = 1 WHERE recordType = ?1 AND isDeleted = 0 AND changeTag IS NOT NULL"
+                                  " AND recordPrimaryKey NOT IN (SELECT " + key + " FROM main." + t + ")");
+      gone.bind(1, table.name).run();
+    }
+    sql::execute(db, "UPDATE " + m + " SET isPending = 1 WHERE changeTag IS NULL AND isDeleted = 0");
+  });
+  co_return;
+}
+
+Task<void> SQLiteSyncEngine::fetchChanges() {
+  if (!running_) co_return;
+  co_await fetch(generation_);
+}
+
+Task<void> SQLiteSyncEngine::syncChanges() {
+  if (!running_) co_return;
+  std::uint64_t generation = generation_;
+  co_await sendChanges(generation);
+  if (!current(generation)) co_return;
+  co_await fetch(generation);
+}
+
+namespace {
+struct SynchronizingScope {
+  int& counter;
+  explicit SynchronizingScope(int& c) : counter(c) { ++counter; }
+  ~SynchronizingScope() { --counter; }
+};
+}  // namespace
+
+Task<void> SQLiteSyncEngine::sendChanges(std::uint64_t generation) {
+  SynchronizingScope synchronizing(synchronizing_);
+  std::vector<Pending> pending;
+  std::vector<CloudRecord> saves;
+  std::vector<CloudRecordID> deletes;
+  bool zoneReady = false;
+  configuration_.database->read([&](sqlite3* db) {
+    zoneReady = state(db, "zone").has_value();
+    sql::Statement s(db, "SELECT recordType, recordPrimaryKey, changeTag, isDeleted, userModificationTime FROM " + meta() +
+                             " WHERE isPending = 1");
+    while (s.step())
+      pending.push_back(Pending{s.text(0), s.text(1), s.optionalText(2), s.int64(3) != 0,
+                                s.isNull(4) ? std::nullopt : std::optional<std::int64_t>(s.int64(4))});
+    std::stable_sort(pending.begin(), pending.end(),
+                     [this](const Pending& a, const Pending& b) { return tableIndex(a.type) < tableIndex(b.type); });
+    for (const auto& change : pending) {
+      auto index = tableIndex(change.type);
+      if (!index) continue;
+      CloudRecordID id{change.key, configuration_.zoneName};
+      if (change.isDeleted) {
+        deletes.push_back(id);
+        continue;
+      }
+      const SyncTable& table = configuration_.tables[*index];
+      sql::Statement row(db, "SELECT * FROM main." + sql::quoteIdentifier(table.name) + " WHERE " +
+                                 sql::quoteIdentifier(table.primaryKey) + " = ?");
+      row.bind(1, change.key);
+      if (!row.step()) {
+        deletes.push_back(id);
+        continue;
+      }
+      CloudRecord record(table.name, id);
+      for (int c = 0; c < row.columnCount(); ++c) {
+        sql::Value value = row.value(c);
+        if (!value.isNull()) record.set(row.columnName(c), toCloud(value));
+      }
+      if (change.modifiedAt) record.set(kModificationField, *change.modifiedAt);
+      record.setSystemFields(std::nullopt, std::nullopt, change.changeTag);
+      saves.push_back(std::move(record));
+    }
+  });
+  if (saves.empty() && deletes.empty()) co_return;
+  if (!zoneReady) {
+    co_await container_->privateDatabase().saveZone(configuration_.zoneName);
+    if (!current(generation)) co_return;
+    configuration_.database->write([this](sqlite3* db) { setState(db, "zone", configuration_.zoneName); });
+  }
+  log(LogType::info, "Sending " + std::to_string(saves.size()) + " records and " + std::to_string(deletes.size()) + " deletions");
+  CloudModifyResult result =
+      co_await container_->privateDatabase().modify(std::move(saves), std::move(deletes), CloudSavePolicy::ifServerRecordUnchanged);
+  if (!current(generation)) co_return;
+  std::map<std::string, std::optional<std::int64_t>> sentTimes;
+  for (const auto& change : pending) sentTimes[change.type + "\n" + change.key] = change.modifiedAt;
+  std::optional<CloudError> failure;
+  configuration_.database->write([&](sqlite3* db) {
+    ApplyingScope applying(db);
+    sql::execute(db, "PRAGMA defer_foreign_keys = ON");
+    for (const auto& saved : result.saved) {
+      if (saved.record) {
+        const auto& record = *saved.record;
+        sql::Statement s(db, "UPDATE " + meta() + " SET changeTag = ?, isPending = CASE WHEN userModificationTime IS ? THEN 0 ELSE 1 END"
+                                                   " WHERE recordType = ? AND recordPrimaryKey = ?");
+        s.bind(1, record.changeTag().value_or(""));
+        auto sent = sentTimes[record.recordType() + "\n" + saved.id.recordName];
+        if (sent) s.bind(2, *sent);
+        else s.bindNull(2);
+        s.bind(3, record.recordType()).bind(4, saved.id.recordName).run();
+      } else if (saved.error && saved.error->code() == CloudError::serverRecordChanged && saved.error->serverRecord()) {
+        applyRecord(db, *saved.error->serverRecord());
+      } else if (saved.error && saved.error->code() == CloudError::unknownItem) {
+        applyDeletion(db, saved.id);
+      } else if (saved.error) {
+        if (saved.error->code() == CloudError::zoneNotFound) setState(db, "zone", std::nullopt);
+        if (!failure) failure = *saved.error;
+      }
+    }
+    for (const auto& deleted : result.deleted) {
+      if (deleted.error && deleted.error->code() != CloudError::unknownItem) {
+        if (!failure) failure = *deleted.error;
+        continue;
+      }
+      sql::Statement(db, "DELETE FROM " + meta() + " WHERE recordPrimaryKey = ? AND isDeleted = 1").bind(1, deleted.id.recordName).run();
+    }
+  });
+  if (failure) throw *failure;
+}
+
+void SQLiteSyncEngine::applyRecord(sqlite3* db, const CloudRecord& record) {
+  auto index = tableIndex(record.recordType());
+  if (!index) return;
+  const SyncTable& table = configuration_.tables[*index];
+  std::vector<std::string> columns = columnsOf(db, table.name);
+  std::string names, placeholders, updates;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::string q = sql::quoteIdentifier(columns[i]);
+    names += (i ? ", " : "") + q;
+    placeholders += (i ? ", ?" : "?");
+    if (columns[i] != table.primaryKey) updates += (updates.empty() ? "" : ", ") + q + " = excluded." + q;
+  }
+  // An upsert, not a replace: a replace deletes the row first and would cascade into its children.
+  std::string statement = "INSERT INTO main." + sql::quoteIdentifier(table.name) + " (" + names + ") VALUES (" + placeholders + ")" +
+                          " ON CONFLICT(" + sql::quoteIdentifier(table.primaryKey) + ") DO " +
+                          (updates.empty() ? std::string("NOTHING") : "UPDATE SET " + updates);
+  sql::Statement upsert(db, statement);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i] == table.primaryKey) upsert.bind(static_cast<int>(i + 1), record.recordID().recordName);
+    else upsert.bind(static_cast<int>(i + 1), fromCloud(record.field(columns[i])));
+  }
+  upsert.run();
+  sql::Statement s(db, "INSERT INTO " + meta() + " VALUES (?, ?, ?, ?, ?, 0, 0) ON CONFLICT(recordType, recordPrimaryKey) DO UPDATE SET"
+                                                 " changeTag = excluded.changeTag, isPending = 0, isDeleted = 0,"
+                                                 " userModificationTime = excluded.userModificationTime");
+  s.bind(1, table.name).bind(2, record.recordID().recordName).bind(3, configuration_.zoneName);
+  if (auto modified = record.int64(kModificationField)) s.bind(4, *modified);
+  else s.bindNull(4);
+  s.bind(5, record.changeTag().value_or("")).run();
+}
+
+void SQLiteSyncEngine::applyDeletion(sqlite3* db, const CloudRecordID& id) {
+  std::vector<std::string> types;
+  {
+    sql::Statement s(db, "SELECT recordType FROM " + meta() + " WHERE recordPrimaryKey = ?");
+    s.bind(1, id.recordName);
+    while (s.step()) types.push_back(s.text(0));
+  }
+  for (const auto& type : types) {
+    auto index = tableIndex(type);
+    if (index) {
+      const SyncTable& table = configuration_.tables[*index];
+      sql::Statement(db, "DELETE FROM main." + sql::quoteIdentifier(table.name) + " WHERE " + sql::quoteIdentifier(table.primaryKey) + " = ?")
+          .bind(1, id.recordName)
+          .run();
+    }
+    sql::Statement(db, "DELETE FROM " + meta() + " WHERE recordType = ? AND recordPrimaryKey = ?").bind(1, type).bind(2, id.recordName).run();
+  }
+}
+
+Task<void> SQLiteSyncEngine::fetch(std::uint64_t generation) {
+  SynchronizingScope synchronizing(synchronizing_);
+  std::optional<std::string> databaseToken, zoneToken;
+  configuration_.database->read([&](sqlite3* db) {
+    databaseToken = state(db, "databaseToken");
+    zoneToken = state(db, "zoneToken");
+  });
+  CloudDatabase& database = container_->privateDatabase();
+  CloudDatabaseChanges changes;
+  try {
+    changes = co_await database.databaseChanges(databaseToken);
+  } catch (const CloudError& error) {
+    if (error.code() != CloudError::changeTokenExpired) throw;
+    databaseToken.reset();
+    zoneToken.reset();
+  }
+  if (!current(generation)) co_return;
+  if (!databaseToken) {
+    CloudDatabaseChanges all = co_await database.databaseChanges(std::nullopt);
+    if (!current(generation)) co_return;
+    changes = std::move(all);
+  }
+  bool zoneChanged = std::find(changes.changedZones.begin(), changes.changedZones.end(), configuration_.zoneName) != changes.changedZones.end();
+  std::optional<CloudZoneChanges> zone;
+  if (zoneChanged) {
+    try {
+      zone = co_await database.zoneChanges(configuration_.zoneName, zoneToken);
+    } catch (const CloudError& error) {
+      if (error.code() != CloudError::changeTokenExpired) throw;
+    }
+    if (!current(generation)) co_return;
+    if (!zone) {
+      zone = co_await database.zoneChanges(configuration_.zoneName, std::nullopt);
+      if (!current(generation)) co_return;
+    }
+  }
+  std::string newDatabaseToken = changes.token;
+  configuration_.database->write([&](sqlite3* db) {
+    ApplyingScope applying(db);
+    sql::execute(db, "PRAGMA defer_foreign_keys = ON");
+    if (zone) {
+      std::vector<const CloudRecord*> records;
+      for (const auto& record : zone->changed) records.push_back(&record);
+      std::stable_sort(records.begin(), records.end(), [this](const CloudRecord* a, const CloudRecord* b) {
+        return tableIndex(a->recordType()) < tableIndex(b->recordType());
+      });
+      for (const CloudRecord* record : records) {
+        sql::Statement known(db, "SELECT changeTag FROM " + meta() + " WHERE recordType = ? AND recordPrimaryKey = ?");
+        known.bind(1, record->recordType()).bind(2, record->recordID().recordName);
+        // Our own save coming back: the row already holds it.
+        if (known.step() && known.optionalText(0) == record->changeTag()) continue;
+        applyRecord(db, *record);
+      }
+      for (const auto& id : zone->deleted) applyDeletion(db, id);
+      setState(db, "zoneToken", zone->token);
+      if (!zone->changed.empty() || !zone->deleted.empty())
+        log(LogType::info, "Applied " + std::to_string(zone->changed.size()) + " records and " + std::to_string(zone->deleted.size()) +
+                               " deletions from the server");
+    }
+    setState(db, "databaseToken", newDatabaseToken);
+  });
+}
+
+void SQLiteSyncEngine::handleAccountNotification() {
+  std::optional<std::string> user = container_->currentUserRecordName();
+  if (user == knownUser_) return;
+  SyncAccountChange change = !knownUser_ ? SyncAccountChange::signIn : !user ? SyncAccountChange::signOut : SyncAccountChange::switchAccounts;
+  knownUser_ = user;
+  if (configuration_.delegate) configuration_.delegate->accountChanged(change);
+}
+
+}  // namespace quillmere::platform

@@ -1,0 +1,128 @@
+// SQLiteSyncEngine: keeps chosen tables of an SQLite database in step with one record zone of a cloud
+// container's private database. Each row is one record (type: the table's name, record name: the row's
+// primary key, fields: its non-NULL columns). The engine's metadata lives in a database file beside the
+// synchronised one ("." + base + ".metadata.sqlite"), attached to the same connection as "syncMetadata":
+// per row, its table, key, the time of the user's last change, the server's change tag and whether a
+// change waits to be sent. Temporary triggers on the connection record every local change, also while
+// the engine is stopped; rows the engine applies from the server are not recorded. Fetched changes are
+// applied in one write of the database; on a conflict the server's record wins.
+//
+// Main loop; every operation is a Task that throws CloudError or the database's errors.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cloud/CloudKit.h"
+#include "platform/foundation/ObserverToken.h"
+#include "platform/log/SystemLog.h"
+#include "platform/runloop/Task.h"
+
+struct sqlite3;
+
+namespace quillmere::platform {
+
+// The database the engine synchronises: accesses on its one connection, in its own serial order.
+class SyncEngineDatabase {
+ public:
+  virtual ~SyncEngineDatabase() = default;
+  // The database file's path; ":memory:" for a database in memory.
+  virtual std::string path() const = 0;
+  // One write transaction (committed when `body` returns, rolled back when it throws).
+  virtual void write(const std::function<void(sqlite3*)>& body) = 0;
+  // One read-only transaction.
+  virtual void read(const std::function<void(sqlite3*)>& body) = 0;
+  // Exclusive access outside any transaction (attaching and detaching).
+  virtual void withoutTransaction(const std::function<void(sqlite3*)>& body) = 0;
+};
+
+struct SyncTable {
+  std::string name;
+  std::string primaryKey;
+};
+
+enum class SyncAccountChange { signIn, signOut, switchAccounts };
+
+class SyncEngineDelegate {
+ public:
+  virtual ~SyncEngineDelegate() = default;
+  virtual void accountChanged(SyncAccountChange change) = 0;
+};
+
+class SQLiteSyncEngine {
+ public:
+  // The attached metadata database's schema name and its record table.
+  static constexpr const char* kMetadataSchema = "syncMetadata";
+  static constexpr const char* kRecordTable = "recordMetadata";
+  // The record field that carries the time of the user's last change of the row (milliseconds since 1970).
+  static constexpr const char* kModificationField = "userModificationTime";
+
+  struct Configuration {
+    std::shared_ptr<SyncEngineDatabase> database;
+    std::vector<SyncTable> tables;  // in the order they are registered (parents before children)
+    std::string containerIdentifier;
+    std::string zoneName;
+    std::shared_ptr<SyncEngineDelegate> delegate;
+    std::string logSubsystem;
+    std::string logCategory;
+  };
+
+  // Attaches the metadata and installs the capture; throws when the database refuses either or no cloud
+  // service is installed.
+  explicit SQLiteSyncEngine(Configuration configuration);
+  ~SQLiteSyncEngine();
+  SQLiteSyncEngine(const SQLiteSyncEngine&) = delete;
+  SQLiteSyncEngine& operator=(const SQLiteSyncEngine&) = delete;
+
+  const std::vector<SyncTable>& tables() const { return configuration_.tables; }
+  const std::string& zoneName() const { return configuration_.zoneName; }
+  // The metadata file beside the database (":memory:" for a database in memory).
+  const std::string& metadataPath() const { return metadataPath_; }
+
+  bool isRunning() const { return running_; }
+  bool isSynchronizing() const { return synchronizing_ > 0; }
+  // Changes recorded and not yet sent.
+  bool hasPendingChanges() const;
+
+  Task<void> start();
+  // Records every row that is not yet on the server as a change to send; nothing while stopped.
+  Task<void> enqueueLocalChanges();
+  // Fetches the zone's changes and applies them before it returns.
+  Task<void> fetchChanges();
+  // Sends the recorded changes, then fetches.
+  Task<void> syncChanges();
+  // Stops; operations under way end at their next step without writing. The handle finishes once stopped.
+  TaskHandle stop();
+
+ private:
+  struct Pending;
+  Task<void> sendChanges(std::uint64_t generation);
+  Task<void> fetch(std::uint64_t generation);
+  bool current(std::uint64_t generation) const { return running_ && generation == generation_; }
+  void installCapture(sqlite3* db);
+  void removeCapture(sqlite3* db) noexcept;
+  std::optional<std::string> state(sqlite3* db, const std::string& key);
+  void setState(sqlite3* db, const std::string& key, const std::optional<std::string>& value);
+  // Applies a server record to its row (no capture) and records it as in step with the server.
+  void applyRecord(sqlite3* db, const CloudRecord& record);
+  void applyDeletion(sqlite3* db, const CloudRecordID& id);
+  std::optional<std::size_t> tableIndex(const std::string& name) const;
+  void handleAccountNotification();
+  void log(LogType type, const std::string& message) const;
+
+  Configuration configuration_;
+  std::shared_ptr<CloudContainer> container_;
+  std::string metadataPath_;
+  bool running_{false};
+  int synchronizing_{0};
+  std::uint64_t generation_{0};
+  std::optional<std::string> knownUser_;
+  ObserverToken accountObserver_;
+  mutable bool lastPending_{false};
+};
+
+}  // namespace quillmere::platform

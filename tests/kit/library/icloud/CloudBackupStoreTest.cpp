@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ICloudTestSupport.h"
+#include "kit/library/icloud/CloudBackupStore.h"
+
+namespace quillmere {
+namespace {
+
+using platform::CloudError;
+using sim::SimCloudContainer;
+using testing_support::ICloudTest;
+
+class CloudBackupStoreTest : public ICloudTest {
+ protected:
+  template <class T>
+  T await(platform::Task<T> task) {
+    platform::Promise<T> promise;
+    platform::Future<T> future = promise.future();
+    platform::spawn(loop, std::move(task), promise);
+    loop.advanceUntil([&] { return future.ready(); }, platform::seconds(600));
+    EXPECT_TRUE(future.ready());
+    if constexpr (std::is_void_v<T>) future.get();
+    else return future.get();
+  }
+  static CloudBackupStoreError errorOf(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const CloudBackupStoreFailure& failure) {
+      return failure.error();
+    }
+    ADD_FAILURE() << "nothing was thrown";
+    return CloudBackupStoreError::other;
+  }
+  CloudBackupMetadata metadata() {
+    // The service keeps dates to the millisecond.
+    return CloudBackupMetadata{std::chrono::time_point_cast<std::chrono::milliseconds>(loop.now()), "Studio", "Quillix", "2.1", 1};
+  }
+  bool stagedFilesLeft() const {
+    for (const auto& entry : std::filesystem::directory_iterator(staging.path()))
+      if (entry.path().filename().string().rfind("Quillix-iCloud-", 0) == 0) return true;
+    return false;
+  }
+
+  platform::TemporaryDirectory staging{"quillmere-backup-staging"};
+  CloudKitBackupStore store{cloud, staging.path()};
+};
+
+TEST_F(CloudBackupStoreTest, SavedBackupsAreListedNewestFirstAndTheirPayloadsComeBack) {
+  const CloudBackupMetadata made = metadata();
+  CloudBackupSummary first = await(store.save("{\"one\":1}", made));
+  loop.advance(platform::seconds(1));
+  CloudBackupSummary second = await(store.save("{\"two\":2}", metadata()));
+  EXPECT_NE(first.id, second.id);
+  EXPECT_EQ(first.id.size(), 36u);
+  EXPECT_EQ(first.metadata, made);
+  EXPECT_FALSE(stagedFilesLeft());
+  auto all = await(store.listBackups(std::nullopt));
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].id, second.id);
+  EXPECT_EQ(await(store.payload(first.id)), "{\"one\":1}");
+  await(store.deleteBackups({first.id}));
+  EXPECT_EQ(await(store.listBackups(std::nullopt)).size(), 1u);
+}
+
+TEST_F(CloudBackupStoreTest, ListWithALimitAsksForOnePageAndWithoutOneGathersEveryPage) {
+  cloud->setQueryPageSize(2);
+  for (int i = 0; i < 5; ++i) await(store.save("{}", metadata()));
+  int before = cloud->callCount(SimCloudContainer::kQuery);
+  EXPECT_EQ(await(store.listBackups(1)).size(), 1u);
+  EXPECT_EQ(cloud->callCount(SimCloudContainer::kQuery), before + 1);
+  EXPECT_EQ(await(store.listBackups(std::nullopt)).size(), 5u);
+  EXPECT_EQ(cloud->callCount(SimCloudContainer::kQuery), before + 4);
+}
+
+TEST_F(CloudBackupStoreTest, RecordsWithoutCreationDateAreSkippedAndMissingFieldsDefault) {
+  platform::CloudRecord bare("LibraryBackup", platform::CloudRecordID{"bare"});
+  bare.set("createdAt", loop.now());
+  platform::CloudRecord undated("LibraryBackup", platform::CloudRecordID{"undated"});
+  await(cloud->privateDatabase().save(bare));
+  await(cloud->privateDatabase().save(undated));
+  auto all = await(store.listBackups(std::nullopt));
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].id, "bare");
+  EXPECT_EQ(all[0].metadata.appVersion, "");
+  EXPECT_EQ(all[0].metadata.backupFormatVersion, 0);
+  EXPECT_EQ(errorOf([&] { await(store.payload("bare")); }), CloudBackupStoreError::backupMissing);
+  EXPECT_EQ(errorOf([&] { await(store.payload("nothing")); }), CloudBackupStoreError::backupMissing);
+}
+
+TEST_F(CloudBackupStoreTest, SaveRetriesOnceAfterTheAskedWaitCappedAtFiveSeconds) {
+  struct Case {
+    int code;
+    std::optional<double> retryAfter;
+    std::optional<std::chrono::milliseconds> wait;
+  };
+  for (const Case& c : {Case{CloudError::requestRateLimited, 30.0, std::chrono::milliseconds(5000)},
+                        Case{CloudError::zoneBusy, 0.2, std::chrono::milliseconds(200)},
+                        Case{CloudError::serviceUnavailable, 0.0, std::chrono::milliseconds(0)},
+                        Case{CloudError::requestRateLimited, std::nullopt, std::nullopt},
+                        Case{CloudError::requestRateLimited, -1.0, std::nullopt},
+                        Case{CloudError::networkFailure, 1.0, std::nullopt}}) {
+    platform::DefaultsValue::Dictionary info;
+    if (c.retryAfter) info["retryAfterSeconds"] = *c.retryAfter;
+    EXPECT_EQ(CloudKitBackupStore::retryDelay(std::make_exception_ptr(CloudError(c.code, info))), c.wait) << c.code;
+  }
+  cloud->failNext(SimCloudContainer::kSave, CloudError(CloudError::requestRateLimited, {{"retryAfterSeconds", 30.0}}));
+  auto start = loop.now();
+  await(store.save("{}", metadata()));
+  EXPECT_EQ(loop.now() - start, std::chrono::seconds(5));
+  cloud->failNext(SimCloudContainer::kSave, CloudError(CloudError::networkFailure));
+  EXPECT_EQ(errorOf([&] { await(store.save("{}", metadata())); }), CloudBackupStoreError::network);
+  cloud->replyEmptyNext(SimCloudContainer::kSave);
+  EXPECT_EQ(errorOf([&] { await(store.save("{}", metadata())); }), CloudBackupStoreError::other);
+  EXPECT_FALSE(stagedFilesLeft());
+}
+
+TEST_F(CloudBackupStoreTest, DeletingNothingSendsNothing) {
+  int before = cloud->callCount(SimCloudContainer::kModify);
+  await(store.deleteBackups({}));
+  EXPECT_EQ(cloud->callCount(SimCloudContainer::kModify), before);
+}
+
+TEST(StoreError, ClassifiesEveryCloudCodeAndLogsOnce) {
+  testing_support::CapturedLog log;
+  struct Case {
+    int code;
+    CloudBackupStoreError expected;
+  };
+  for (const Case& c : {Case{3, CloudBackupStoreError::network}, Case{4, CloudBackupStoreError::network},
+                        Case{6, CloudBackupStoreError::serviceUnavailable}, Case{7, CloudBackupStoreError::serviceUnavailable},
+                        Case{23, CloudBackupStoreError::serviceUnavailable}, Case{9, CloudBackupStoreError::notSignedIn},
+                        Case{11, CloudBackupStoreError::backupMissing}, Case{25, CloudBackupStoreError::quotaExceeded},
+                        Case{36, CloudBackupStoreError::accountNeedsAttention}, Case{1, CloudBackupStoreError::other},
+                        Case{21, CloudBackupStoreError::other}})
+    EXPECT_EQ(storeError(CloudError(c.code)), c.expected) << c.code;
+  EXPECT_EQ(log.errors().size(), 11u);
+  CloudError detailed(25, {{"NSDebugDescription", std::string("full")}, {"RequestUUID", std::string("R-1")}});
+  storeError(detailed);
+  EXPECT_EQ(log.errors().back(), "iCloud backup request failed: CKError 25 The iCloud storage is full. full request R-1");
+  EXPECT_EQ(storeError(CloudBackupStoreFailure(CloudBackupStoreError::quotaExceeded)), CloudBackupStoreError::quotaExceeded);
+  EXPECT_EQ(storeError(std::runtime_error("disk full")), CloudBackupStoreError::other);
+  EXPECT_EQ(log.errors().size(), 13u);
+  EXPECT_EQ(log.errors().back(), "iCloud backup request failed: disk full");
+}
+
+TEST(CloudBackupAvailabilityRules, EntitlementTest) {
+  using V = platform::DefaultsValue;
+  const std::string id = "iCloud.com.brindlow.quillmere";
+  struct Case {
+    std::optional<V> containers;
+    std::optional<V> services;
+    bool expected;
+  };
+  const V containers(std::vector<std::string>{"other", id});
+  for (const Case& c : {Case{containers, V(std::vector<std::string>{"CloudKit"}), true}, Case{containers, V("*"), true},
+                        Case{containers, V("CloudKit"), true}, Case{containers, V(std::vector<std::string>{"*"}), true},
+                        Case{containers, V(std::vector<std::string>{"CloudKit-Anonymous"}), false},
+                        Case{containers, V(std::vector<std::string>{"CloudDocuments"}), false}, Case{containers, std::nullopt, false},
+                        Case{V(id), V("CloudKit"), false}, Case{std::nullopt, V("CloudKit"), false},
+                        Case{V(std::vector<std::string>{"iCloud.com.brindlow"}), V("CloudKit"), false},
+                        Case{containers, V(std::int64_t{1}), false}})
+    EXPECT_EQ(hasEntitlement(c.containers, c.services, id), c.expected);
+}
+
+TEST(CloudBackupAvailabilityRules, AccountStatusesEqualityAndOrigin) {
+  using K = CloudBackupUnavailableReason::Kind;
+  EXPECT_EQ(availabilityForAccountStatus(1), CloudBackupAvailability::available());
+  EXPECT_EQ(availabilityForAccountStatus(2), CloudBackupAvailability::unavailable(K::restricted));
+  EXPECT_EQ(availabilityForAccountStatus(3), CloudBackupAvailability::unavailable(K::notSignedIn));
+  EXPECT_EQ(availabilityForAccountStatus(4), CloudBackupAvailability::unavailable(K::temporarilyUnavailable));
+  EXPECT_EQ(availabilityForAccountStatus(0), CloudBackupAvailability::unavailable(K::couldNotDetermine));
+  EXPECT_EQ(availabilityForAccountStatus(9), CloudBackupAvailability::unavailable(K::couldNotDetermine));
+  auto network = CloudBackupAvailability::unavailable(CloudBackupUnavailableReason::failed(CloudBackupStoreError::network));
+  EXPECT_NE(network, CloudBackupAvailability::unavailable(CloudBackupUnavailableReason::failed(CloudBackupStoreError::other)));
+  EXPECT_NE(network, CloudBackupAvailability::unavailable(K::couldNotDetermine));
+  EXPECT_EQ(network.description(), "unavailable(failed(network))");
+
+  EXPECT_EQ(CloudBackupOrigin::make(std::string(""), true, std::nullopt), (CloudBackupOrigin{"Mac", "Quillix", ""}));
+  EXPECT_EQ(CloudBackupOrigin::make(std::string("Studio"), false, platform::DefaultsValue("3.2")),
+            (CloudBackupOrigin{"Studio", "Quillix Lite", "3.2"}));
+  EXPECT_EQ(CloudBackupOrigin::make(std::nullopt, true, platform::DefaultsValue(std::int64_t{3})).appVersion, "");
+}
+
+}  // namespace
+}  // namespace quillmere

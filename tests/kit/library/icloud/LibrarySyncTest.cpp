@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include "ICloudTestSupport.h"
+#include "core/services/AppPreferences.h"
+#include "kit/library/LibraryInvariants.h"
+#include "platform/cloud/SQLiteSyncEngine.h"
+
+namespace quillmere {
+namespace {
+
+using testing_support::ICloudTest;
+using Status = LibrarySync::Status;
+
+class LibrarySyncTest : public ICloudTest {};
+
+TEST_F(LibrarySyncTest, TwoLibrariesOnOneAccountConvergeOnEditsAndDeletes) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  runSync(*a);
+  runSync(*b);
+  ASSERT_EQ(a->sync->status(), Status::current);
+
+  execute(*a, "INSERT INTO paletteRecord (id, name) VALUES ('p1', 'Work')");
+  execute(*a, "INSERT INTO paletteItemRecord (id, paletteID, actionID) VALUES ('i1', 'p1', 'left-half')");
+  runSync(*a);
+  runSync(*b);
+  EXPECT_EQ(text(*b, "SELECT name FROM paletteRecord WHERE id = 'p1'"), "Work");
+  EXPECT_EQ(text(*b, "SELECT actionID FROM paletteItemRecord WHERE id = 'i1'"), "left-half");
+
+  execute(*b, "UPDATE paletteRecord SET name = 'Home' WHERE id = 'p1'");
+  runSync(*b);
+  runSync(*a);
+  EXPECT_EQ(text(*a, "SELECT name FROM paletteRecord WHERE id = 'p1'"), "Home");
+  // The applied row is not sent back as a local change.
+  EXPECT_FALSE(a->sync->engine()->hasPendingChanges());
+
+  execute(*a, "DELETE FROM paletteRecord WHERE id = 'p1'");  // cascades to its item
+  runSync(*a);
+  runSync(*b);
+  EXPECT_EQ(count(*b, "paletteRecord"), 0);
+  EXPECT_EQ(count(*b, "paletteItemRecord"), 0);
+  EXPECT_TRUE(cloud->allRecords("QuillmereData").empty());
+  EXPECT_EQ(a->sync->status(), Status::current);
+  EXPECT_EQ(b->sync->status(), Status::current);
+}
+
+TEST_F(LibrarySyncTest, ServerRecordWinsAConflict) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('l1', 'Original')");
+  runSync(*a);
+  runSync(*b);
+  execute(*a, "UPDATE layoutRecord SET name = 'From A' WHERE id = 'l1'");
+  execute(*b, "UPDATE layoutRecord SET name = 'From B' WHERE id = 'l1'");
+  runSync(*a);
+  runSync(*b);  // its save meets A's newer record on the server
+  runSync(*a);
+  EXPECT_EQ(text(*a, "SELECT name FROM layoutRecord WHERE id = 'l1'"), "From A");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'l1'"), "From A");
+}
+
+TEST_F(LibrarySyncTest, NormalizerMergeOfSyncedDuplicatesKeepsTheNewestRowAndReachesTheOtherLibrary) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  runSync(*a);
+  runSync(*b);
+  execute(*a, "INSERT INTO gestureLevelRecord (id, levelIndex, aux) VALUES ('from-a', 1, 'older')");
+  runSync(*a);  // A files its row under the canonical id
+  loop.advance(platform::seconds(5));
+  execute(*b, "INSERT INTO gestureLevelRecord (id, levelIndex, aux) VALUES ('from-b', 1, 'newer')");
+  runSync(*b);  // B now holds two rows of level 1 and merges them, sending the merge
+  runSync(*a);
+  const std::string canonical = LibraryInvariants::canonicalID("gestureLevel:1").lowercaseText();
+  for (auto* mac : {a.get(), b.get()}) {
+    EXPECT_EQ(count(*mac, "gestureLevelRecord"), 1);
+    EXPECT_EQ(text(*mac, "SELECT id FROM gestureLevelRecord"), canonical);
+    EXPECT_EQ(text(*mac, "SELECT aux FROM gestureLevelRecord"), "newer");
+  }
+  EXPECT_EQ(b->sync->status(), Status::current);
+}
+
+TEST_F(LibrarySyncTest, OfflineChangeIsSentByALaterRun) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  runSync(*a);
+  cloud->setOffline(true);
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('l1', 'Offline')");
+  runSync(*a);
+  EXPECT_EQ(a->sync->status(), Status::failed);
+  EXPECT_EQ(a->sync->lastError(), std::optional<std::string>("The network is unavailable."));
+  cloud->setOffline(false);
+  loop.advance(platform::seconds(60));  // the retry timer of a failed run
+  loop.runUntilIdle();
+  EXPECT_EQ(a->sync->status(), Status::current);
+  EXPECT_EQ(a->sync->lastError(), std::nullopt);
+  runSync(*b);
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'l1'"), "Offline");
+}
+
+TEST_F(LibrarySyncTest, ChangesWrittenWhileSyncWasOffAreQueuedWhenItComesBack) {
+  auto a = makeMac("A");
+  runSync(*a);
+  a->sync->setEnabled(false);
+  loop.runUntilIdle();
+  EXPECT_EQ(a->sync->status(), Status::off);
+  EXPECT_FALSE(defaults()->boolForKey(AppPreferences::Key::iCloudSyncEnabled));
+  execute(*a, "INSERT INTO cycleRecord (id, name) VALUES ('c1', 'Cycle')");
+  a->sync->setEnabled(true);
+  loop.runUntilIdle();
+  EXPECT_EQ(a->sync->status(), Status::current);
+  auto records = cloud->allRecords("QuillmereData");
+  EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const auto& r) { return r.recordID().recordName == "c1"; }));
+}
+
+TEST_F(LibrarySyncTest, SignOutAndSwitchRestartSyncAfterOneSecondAndSignInDoesNothing) {
+  auto a = makeMac("A");
+  runSync(*a);
+  ASSERT_TRUE(a->sync->lastSyncDate());
+
+  cloud->setAccount(3, std::nullopt);  // sign-out
+  loop.runUntilIdle();
+  EXPECT_EQ(a->sync->lastSyncDate(), std::nullopt);
+  EXPECT_EQ(a->sync->availability(), CloudBackupAvailability::checking());
+  loop.advance(platform::seconds(0.9));
+  EXPECT_FALSE(a->sync->isAttempting());
+  loop.advance(platform::seconds(0.1));
+  loop.runUntilIdle();
+  EXPECT_EQ(a->sync->availability(), CloudBackupAvailability::unavailable(CloudBackupUnavailableReason::Kind::notSignedIn));
+  EXPECT_EQ(a->sync->status(), Status::waiting);
+
+  std::uint64_t generation = a->sync->generation();
+  cloud->setAccount(1, std::string("_alice"));  // sign-in: no reset
+  loop.runUntilIdle();
+  EXPECT_EQ(a->sync->generation(), generation);
+
+  cloud->setAccount(1, std::string("_bob"));  // switch
+  loop.runUntilIdle();
+  EXPECT_EQ(a->sync->availability(), CloudBackupAvailability::checking());
+  loop.advance(platform::seconds(1));
+  loop.runUntilIdle();
+  // The library stays with the account it was bound to.
+  EXPECT_EQ(a->sync->lastError(), std::optional<std::string>(LibrarySync::kBoundElsewhereMessage));
+  EXPECT_EQ(a->sync->availability(),
+            CloudBackupAvailability::unavailable(CloudBackupUnavailableReason::failed(CloudBackupStoreError::accountNeedsAttention)));
+}
+
+TEST_F(LibrarySyncTest, LibraryBoundToAnotherAccountIsRefusedAndSendsNothing) {
+  auto a = makeMac("A");
+  execute(*a, "INSERT INTO metadata (key, value) VALUES ('icloud_account', '_bob')");
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('l1', 'Mine')");
+  runSync(*a);
+  EXPECT_EQ(a->sync->status(), Status::waiting);
+  EXPECT_EQ(a->sync->lastError(), std::optional<std::string>("The library is bound to another iCloud account"));
+  EXPECT_EQ(log.errors(), std::vector<std::string>{"iCloud sync blocked: the library is bound to another iCloud account"});
+  EXPECT_EQ(cloud->callCount(sim::SimCloudContainer::kModify), 0);
+  EXPECT_EQ(text(*a, "SELECT value FROM metadata WHERE key = 'icloud_account'"), "_bob");
+}
+
+TEST_F(LibrarySyncTest, FirstRunBindsTheLibraryToTheAccount) {
+  auto a = makeMac("A");
+  runSync(*a);
+  EXPECT_EQ(text(*a, "SELECT value FROM metadata WHERE key = 'icloud_account'"), "_alice");
+}
+
+struct UnseededCase {
+  const char* name;
+  int status;
+  bool entitled;
+  CloudBackupUnavailableReason::Kind reason;
+};
+
+class NewLibraryWithoutUsableICloudTest : public ICloudTest, public ::testing::WithParamInterface<UnseededCase> {};
+
+TEST_P(NewLibraryWithoutUsableICloudTest, IsSeededLocally) {
+  cloud->setAccount(GetParam().status, std::nullopt);
+  auto a = makeMac("A", GetParam().entitled);
+  runSync(*a, a->seeding());
+  EXPECT_EQ(a->seedings, 1);
+  EXPECT_FALSE(a->sync->holdsSeeding());
+  EXPECT_EQ(count(*a, "layoutRecord"), 1);
+  EXPECT_EQ(a->sync->availability(), CloudBackupAvailability::unavailable(GetParam().reason));
+  EXPECT_EQ(a->sync->status(), Status::waiting);
+  EXPECT_EQ(text(*a, "SELECT value FROM metadata WHERE key = 'icloud_account'"), "<none>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Availabilities, NewLibraryWithoutUsableICloudTest,
+    ::testing::Values(UnseededCase{"notSignedIn", 3, true, CloudBackupUnavailableReason::Kind::notSignedIn},
+                      UnseededCase{"restricted", 2, true, CloudBackupUnavailableReason::Kind::restricted},
+                      UnseededCase{"temporarilyUnavailable", 4, true, CloudBackupUnavailableReason::Kind::temporarilyUnavailable},
+                      UnseededCase{"couldNotDetermine", 0, true, CloudBackupUnavailableReason::Kind::couldNotDetermine},
+                      UnseededCase{"unlistedStatus", 17, true, CloudBackupUnavailableReason::Kind::couldNotDetermine},
+                      UnseededCase{"buildWithoutICloud", 1, false, CloudBackupUnavailableReason::Kind::buildWithoutICloud}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LibrarySyncTest, NewLibraryTakesTheICloudDataAndNoDefaults) {
+  auto a = makeMac("A");
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('from-icloud', 'Synced')");
+  runSync(*a);
+  auto b = makeMac("B");
+  runSync(*b, b->seeding());
+  EXPECT_EQ(b->seedings, 1);  // it ran after the fetch and found the library filled
+  EXPECT_EQ(count(*b, "layoutRecord"), 1);
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord"), "Synced");
+}
+
+TEST_F(LibrarySyncTest, NewLibraryOnAnEmptyAccountIsSeededAfterTheFirstFetchAndUploadsTheDefaults) {
+  auto a = makeMac("A");
+  a->sync->start(a->seeding());
+  EXPECT_EQ(a->seedings, 0);  // held until iCloud has answered
+  loop.runUntilIdle();
+  EXPECT_EQ(a->seedings, 1);
+  EXPECT_EQ(cloud->allRecords("QuillmereData").size(), 1u);
+}
+
+TEST_F(LibrarySyncTest, FailedAccountLookupIsAFailedRunAndKeepsTheSeedingHeld) {
+  cloud->failNext(sim::SimCloudContainer::kAccountStatus, platform::CloudError(platform::CloudError::networkFailure));
+  auto a = makeMac("A");
+  runSync(*a, a->seeding());
+  EXPECT_EQ(a->seedings, 0);
+  EXPECT_TRUE(a->sync->holdsSeeding());
+  EXPECT_EQ(a->sync->lastError(), std::optional<std::string>("The network connection failed."));
+  ASSERT_EQ(log.errors().size(), 1u);
+  EXPECT_EQ(log.errors()[0].rfind("iCloud sync failed: ", 0), 0u);
+}
+
+TEST_F(LibrarySyncTest, StatusIsCheckingDuringTheFirstRunAndTheNextRunFollowsAfterFiveMinutes) {
+  cloud->setLatency(platform::seconds(1));
+  auto a = makeMac("A");
+  auto task = a->sync->start();
+  ASSERT_TRUE(task);
+  std::uint64_t generation = a->sync->generation();
+  EXPECT_TRUE(a->sync->start().has_value());  // the same run: no new generation
+  EXPECT_EQ(a->sync->generation(), generation);
+  EXPECT_EQ(a->sync->status(), Status::checking);
+  loop.advanceUntil([&] { return a->sync->status() == Status::current; }, platform::seconds(60));
+  ASSERT_EQ(a->sync->status(), Status::current);
+  auto first = a->sync->lastSyncDate();
+  loop.advance(platform::seconds(299));
+  EXPECT_EQ(a->sync->lastSyncDate(), first);
+  loop.advance(platform::seconds(60));
+  EXPECT_GT(a->sync->lastSyncDate(), first);
+}
+
+TEST_F(LibrarySyncTest, SwitchingOffDuringARunWritesNothingAndLeavesNoTimer) {
+  cloud->setLatency(platform::seconds(1));
+  auto a = makeMac("A");
+  a->sync->start();
+  loop.advance(platform::seconds(1.5));
+  a->sync->setEnabled(false);
+  EXPECT_EQ(a->sync->status(), Status::off);
+  loop.advance(platform::seconds(600));
+  EXPECT_EQ(a->sync->lastError(), std::nullopt);
+  EXPECT_EQ(a->sync->lastSyncDate(), std::nullopt);
+  EXPECT_FALSE(a->sync->isAttempting());
+}
+
+TEST_F(LibrarySyncTest, SwitchingOffReleasesAHeldSeedingUnlessSwitchedOnAgain) {
+  cloud->setLatency(platform::seconds(1));
+  auto a = makeMac("A");
+  a->sync->start(a->seeding());
+  a->sync->setEnabled(false);
+  a->sync->setEnabled(true);
+  loop.runUntilIdle();
+  EXPECT_EQ(a->seedings, 0);  // the stop task did not run it; the new run holds it
+  EXPECT_TRUE(a->sync->holdsSeeding());
+  a->sync->setEnabled(false);
+  loop.advance(platform::seconds(10));
+  EXPECT_EQ(a->seedings, 1);
+}
+
+TEST_F(LibrarySyncTest, StoredSwitchThatIsNotABoolReadsAsOn) {
+  defaults()->set(AppPreferences::Key::iCloudSyncEnabled, platform::DefaultsValue("no"));
+  EXPECT_TRUE(makeMac("A")->sync->isEnabled());
+  defaults()->set(AppPreferences::Key::iCloudSyncEnabled, false);
+  auto off = makeMac("B");
+  EXPECT_FALSE(off->sync->isEnabled());
+  EXPECT_TRUE(off->sync->needsLocalReconciliation());
+  EXPECT_FALSE(off->sync->start().has_value());
+}
+
+TEST_F(LibrarySyncTest, ReplacingImportRefusesASecondImportAndRestartsSync) {
+  auto a = makeMac("A");
+  runSync(*a);
+  int imports = 0;
+  a->sync->setImportFunction([&](std::string_view) {
+    ++imports;
+    return LibraryImportOutcome{};
+  });
+  platform::Promise<LibraryImportOutcome> first;
+  platform::Promise<LibraryImportOutcome> second;
+  struct Run {
+    platform::Task<LibraryImportOutcome> operator()(std::shared_ptr<LibrarySync> sync) const {
+      co_return co_await sync->importReplacingLibrary("{}");
+    }
+  };
+  platform::spawn(loop, Run{}(a->sync), first);
+  platform::spawn(loop, Run{}(a->sync), second);
+  loop.runUntilIdle();
+  EXPECT_TRUE(first.future().ready());
+  EXPECT_THROW(second.future().get(), platform::CancellationError);
+  EXPECT_EQ(imports, 1);
+  EXPECT_FALSE(a->sync->isReplacing());
+  EXPECT_EQ(a->sync->status(), Status::current);  // restarted, and the run completed
+}
+
+TEST_F(LibrarySyncTest, EngineCapturesTheThirteenTablesInOrderButNeverMetadata) {
+  auto tables = CloudLibrarySyncEngine::tables();
+  ASSERT_EQ(tables.size(), 13u);
+  EXPECT_EQ(tables.front().name, "triggerSettingsRecord");
+  EXPECT_EQ(tables.back().name, "workspaceSlotRecord");
+  for (const auto& table : tables) {
+    EXPECT_NE(table.name, "metadata");
+    EXPECT_EQ(table.primaryKey, "id");
+  }
+  auto a = makeMac("A");
+  runSync(*a);
+  EXPECT_TRUE(std::filesystem::exists(home / "A" / ".library.metadata.sqlite"));
+  // Captured while stopped, sent by the next run.
+  a->sync->engine()->stop();
+  execute(*a, "UPDATE metadata SET value = '2' WHERE key = 'schema_version'");
+  execute(*a, "INSERT INTO workspaceRecord (id, name) VALUES ('w1', 'Desk')");
+  EXPECT_TRUE(a->sync->engine()->hasPendingChanges());
+  runSync(*a);
+  auto records = cloud->allRecords("QuillmereData");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].recordType(), "workspaceRecord");
+}
+
+TEST_F(LibrarySyncTest, AccountChangeAfterTheControllerIsGoneDoesNothing) {
+  auto a = makeMac("A");
+  LibrarySyncAccountDelegate delegate{std::weak_ptr<LibrarySync>(a->sync)};
+  a->sync.reset();
+  delegate.accountChanged(platform::SyncAccountChange::signOut);
+  loop.advance(platform::seconds(2));
+  EXPECT_TRUE(delegate.owner.expired());
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/SimCloudKit.h"
+
+namespace quillmere::platform {
+namespace {
+
+using sim::SimCloudContainer;
+
+class SimCloudKitTest : public ::testing::Test {
+ protected:
+  SimCloudKitTest() { container->setAccount(1, std::string("_alice")); }
+
+  // Runs an operation to its end on the loop and answers its value (or rethrows its failure).
+  template <class T>
+  T await(Task<T> task) {
+    Promise<T> promise;
+    Future<T> future = promise.future();
+    spawn(loop, std::move(task), promise);
+    loop.advanceUntil([&] { return future.ready(); }, seconds(600));
+    EXPECT_TRUE(future.ready());
+    if constexpr (std::is_void_v<T>) future.get();
+    else return future.get();
+  }
+
+  CloudRecord backup(const std::string& name) {
+    CloudRecord record("LibraryBackup", CloudRecordID{name});
+    record.set("deviceName", std::string("Mac of ") + name);
+    record.set("count", std::int64_t{3});
+    return record;
+  }
+
+  TemporaryDirectory folder{"quillmere-cloudkit"};
+  VirtualMainLoop loop;
+  NotificationCenter notifications{&loop};
+  sim::SimCloudKit cloud{folder.path(), loop, &notifications};
+  std::shared_ptr<SimCloudContainer> container = cloud.simContainer("iCloud.test");
+  CloudDatabase& database = container->privateDatabase();
+};
+
+int codeOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const CloudError& error) {
+    return error.code();
+  }
+  return 0;
+}
+
+TEST_F(SimCloudKitTest, QueriesSortNewestFirstPageByCursorAndReturnOnlyTheDesiredKeys) {
+  for (const char* name : {"first", "second", "third"}) {
+    await(database.save(backup(name)));
+    loop.advance(seconds(1));
+  }
+  container->setQueryPageSize(2);
+  CloudQuery query;
+  query.recordType = "LibraryBackup";
+  query.desiredKeys = std::vector<std::string>{"deviceName"};
+  CloudQueryPage page = await(database.query(query));
+  ASSERT_EQ(page.results.size(), 2u);
+  EXPECT_EQ(page.results[0].id.recordName, "third");
+  EXPECT_EQ(page.results[1].id.recordName, "second");
+  EXPECT_EQ(page.results[0].record->string("deviceName"), "Mac of third");
+  EXPECT_FALSE(page.results[0].record->int64("count"));
+  EXPECT_TRUE(page.results[0].record->creationDate());
+  ASSERT_TRUE(page.cursor);
+  CloudQueryPage rest = await(database.query(*page.cursor, std::nullopt, kCloudQueryMaximumResults));
+  ASSERT_EQ(rest.results.size(), 1u);
+  EXPECT_EQ(rest.results[0].id.recordName, "first");
+  EXPECT_FALSE(rest.cursor);
+
+  query.resultsLimit = 1;
+  container->failQueryMatch("third", CloudError(CloudError::unknownItem));
+  CloudQueryPage limited = await(database.query(query));
+  ASSERT_EQ(limited.results.size(), 1u);
+  EXPECT_EQ(limited.results[0].error->code(), CloudError::unknownItem);
+  EXPECT_TRUE(limited.cursor);
+}
+
+TEST_F(SimCloudKitTest, FetchOfAMissingRecordAndSavesThatLostARaceFail) {
+  EXPECT_EQ(codeOf([&] { await(database.fetch(CloudRecordID{"nothing"})); }), CloudError::unknownItem);
+  CloudRecord saved = *await(database.save(backup("one")));
+  CloudRecord stale = saved;
+  saved.set("count", std::int64_t{4});
+  CloudModifyResult first = await(database.modify({saved}, {}, CloudSavePolicy::ifServerRecordUnchanged));
+  ASSERT_TRUE(first.saved[0].record);
+  CloudModifyResult second = await(database.modify({stale}, {CloudRecordID{"missing"}}, CloudSavePolicy::ifServerRecordUnchanged));
+  ASSERT_TRUE(second.saved[0].error);
+  EXPECT_EQ(second.saved[0].error->code(), CloudError::serverRecordChanged);
+  EXPECT_EQ(second.saved[0].error->serverRecord()->int64("count"), 4);
+  EXPECT_EQ(second.deleted[0].error->code(), CloudError::unknownItem);
+}
+
+TEST_F(SimCloudKitTest, ZoneChangesSinceATokenAndTokenExpiry) {
+  EXPECT_EQ(codeOf([&] { await(database.zoneChanges("Data", std::nullopt)); }), CloudError::zoneNotFound);
+  await(database.saveZone("Data"));
+  CloudRecord row("table", CloudRecordID{"r1", "Data"});
+  await(database.modify({row}, {}, CloudSavePolicy::allKeys));
+  CloudZoneChanges all = await(database.zoneChanges("Data", std::nullopt));
+  ASSERT_EQ(all.changed.size(), 1u);
+  await(database.modify({}, {CloudRecordID{"r1", "Data"}}, CloudSavePolicy::allKeys));
+  CloudZoneChanges since = await(database.zoneChanges("Data", all.token));
+  EXPECT_TRUE(since.changed.empty());
+  ASSERT_EQ(since.deleted.size(), 1u);
+  CloudDatabaseChanges zones = await(database.databaseChanges(std::nullopt));
+  EXPECT_EQ(zones.changedZones, std::vector<std::string>{"Data"});
+  container->expireChangeTokens();
+  EXPECT_EQ(codeOf([&] { await(database.zoneChanges("Data", since.token)); }), CloudError::changeTokenExpired);
+  EXPECT_EQ(codeOf([&] { await(database.databaseChanges(zones.token)); }), CloudError::changeTokenExpired);
+}
+
+TEST_F(SimCloudKitTest, AssetsAreCopiedAtSaveAndAMissingCopyShows) {
+  std::filesystem::path source = folder / "payload.json";
+  std::ofstream(source) << "{}";
+  CloudRecord record = backup("with-asset");
+  record.set("payload", CloudAsset{source});
+  await(database.save(record));
+  std::filesystem::remove(source);
+  CloudRecord fetched = *await(database.fetch(CloudRecordID{"with-asset"}));
+  auto asset = fetched.asset("payload");
+  ASSERT_TRUE(asset);
+  EXPECT_TRUE(std::filesystem::exists(asset->fileURL));
+  std::filesystem::remove(asset->fileURL);  // the service lost the file
+  EXPECT_FALSE(std::filesystem::exists(fetched.asset("payload")->fileURL));
+}
+
+TEST_F(SimCloudKitTest, InjectedFailuresEmptyRepliesLatencyAndSuspension) {
+  DefaultsValue::Dictionary info{{"retryAfterSeconds", 2.5}};
+  container->failNext(SimCloudContainer::kSave, CloudError(CloudError::requestRateLimited, info));
+  try {
+    await(database.save(backup("a")));
+    ADD_FAILURE() << "the save succeeded";
+  } catch (const CloudError& error) {
+    EXPECT_EQ(error.code(), CloudError::requestRateLimited);
+    EXPECT_EQ(error.retryAfterSeconds(), 2.5);
+  }
+  container->replyEmptyNext(SimCloudContainer::kSave);
+  EXPECT_EQ(await(database.save(backup("a"))), std::nullopt);
+
+  container->setOffline(true);
+  EXPECT_EQ(codeOf([&] { await(container->accountStatus()); }), CloudError::networkUnavailable);
+  container->setOffline(false);
+
+  container->setLatency(seconds(2));
+  container->suspend();
+  Promise<CloudAccountStatus> promise;
+  Future<CloudAccountStatus> status = promise.future();
+  spawn(loop, container->accountStatus(), promise);
+  loop.advance(seconds(10));
+  EXPECT_FALSE(status.ready());
+  container->resume();
+  loop.runUntilIdle();
+  ASSERT_TRUE(status.ready());
+  EXPECT_EQ(status.get(), CloudAccountStatus::available);
+}
+
+TEST_F(SimCloudKitTest, TheAccountLivesInTheContainerFolderAndItsChangesArePosted) {
+  loop.runUntilIdle();  // the fixture's sign-in
+  int posted = 0;
+  auto token = notifications.addObserver(kCloudAccountChangedNotification, [&](const Notification&) { ++posted; });
+  // A second process on the same folder.
+  NotificationCenter otherNotifications{&loop};
+  sim::SimCloudKit other{folder.path(), loop, &otherNotifications};
+  auto seen = other.simContainer("iCloud.test");
+  EXPECT_EQ(seen->currentUserRecordName(), "_alice");
+  seen->setAccount(3, std::nullopt);
+  EXPECT_EQ(codeOf([&] { await(container->userRecordName()); }), CloudError::notAuthenticated);
+  EXPECT_EQ(await(container->accountStatus()), CloudAccountStatus::noAccount);
+  EXPECT_EQ(container->currentUserRecordName(), std::nullopt);
+  loop.runUntilIdle();
+  EXPECT_EQ(posted, 1);
+  seen->setAccount(42, std::nullopt);
+  EXPECT_EQ(static_cast<int>(await(container->accountStatus())), 42);
+}
+
+}  // namespace
+}  // namespace quillmere::platform
