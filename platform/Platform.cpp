@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cassert>
 
+#include "platform/foundation/Localizer.h"
+
 namespace quillmere::platform {
 
 namespace {
@@ -18,6 +20,12 @@ Platform& Platform::current() {
 bool Platform::installed() { return installedPlatform.load(std::memory_order_acquire) != nullptr; }
 
 void Platform::install(Platform* platform) { installedPlatform.store(platform, std::memory_order_release); }
+
+const Localizer& Platform::currentLocalizer() {
+  static const Localizer fallback;
+  Platform* p = installedPlatform.load(std::memory_order_acquire);
+  return p && p->localizer ? *p->localizer : fallback;
+}
 
 ScopedPlatform::ScopedPlatform(Platform& platform) : previous_(installedPlatform.load()) { Platform::install(&platform); }
 ScopedPlatform::~ScopedPlatform() { Platform::install(previous_); }

@@ -68,6 +68,8 @@ struct Platform {
   static bool installed();
   // Installs `platform` for the process; pass nullptr to uninstall. Main thread, at start-up or in tests.
   static void install(Platform* platform);
+  // The installed record's string table; one without a table (English defaults) when none is installed.
+  static const Localizer& currentLocalizer();
 };
 
 // Installs a record for the life of a scope and puts the previous one back (tests).

@@ -16,6 +16,8 @@
 
 namespace quillmere {
 
+struct WorkspaceScreenSnapshot;
+
 struct DisplayTopology {
   struct DisplayInfo {
     platform::Rect frame;
@@ -27,6 +29,9 @@ struct DisplayTopology {
   };
 
   std::vector<DisplayInfo> displays;
+
+  // One display per screen, in screen order, copying frame, primary mark, uuid, name and visible frame.
+  static DisplayTopology fromScreens(const std::vector<WorkspaceScreenSnapshot>& screens);
 
   // Throws DecodingError when a rectangle holds a number that is not finite (JSON cannot hold it).
   nlohmann::json encode() const;

@@ -4,6 +4,7 @@
 
 #include "core/appearance/DecodingError.h"
 #include "core/appearance/JSONReading.h"
+#include "core/services/HashCombiner.h"
 
 namespace quillmere {
 
@@ -29,6 +30,37 @@ std::optional<bool> optionalBool(const nlohmann::json& object, const char* key) 
 }
 
 }  // namespace
+
+std::size_t WorkspaceDesktop::hash() const {
+  HashCombiner h;
+  h.add(uuid).add(ordinal);
+  return h.value();
+}
+
+std::size_t WorkspaceSlot::hash() const {
+  HashCombiner h;
+  h.add(id).add(app).add(frameFraction).add(displayIndex);
+  h.add(static_cast<int>(windowSelector.titleMatch)).add(windowSelector.titleSnapshot).add(windowSelector.titlePattern);
+  h.add(recordedFrame).add(placementLayoutID).add(desktop).add(isFullScreen);
+  return h.value();
+}
+
+std::size_t WorkspaceContent::hash() const {
+  HashCombiner h;
+  h.add(slots.size());
+  for (const auto& s : slots) h.add(s);
+  h.add(displayTopology.has_value());
+  if (displayTopology) {
+    h.add(displayTopology->displays.size());
+    for (const auto& d : displayTopology->displays) h.add(d.frame).add(d.isPrimary).add(d.uuid).add(d.name).add(d.visibleFrame);
+  }
+  h.add(autoApplyOnTopologyMatch).add(launchMissingApps);
+  h.add(triggers.has_value());
+  if (triggers)
+    for (auto t : *triggers) h.add(static_cast<int>(t));
+  h.add(nonMemberPolicy ? static_cast<int>(*nonMemberPolicy) : -1).add(automaticName);
+  return h.value();
+}
 
 nlohmann::json WorkspaceSlot::encode() const {
   const auto& f = frameFraction;

@@ -26,6 +26,7 @@ namespace quillmere {
 struct WorkspaceDesktop {
   std::string uuid;
   std::int64_t ordinal{0};  // 1-based among the display's ordinary desktops
+  std::size_t hash() const;
   friend bool operator==(const WorkspaceDesktop&, const WorkspaceDesktop&) = default;
 };
 
@@ -45,6 +46,8 @@ struct WorkspaceSlot {
   nlohmann::json encode() const;
   static WorkspaceSlot decode(const nlohmann::json& json);
 
+  // Over the same fields as equality, in field order.
+  std::size_t hash() const;
   friend bool operator==(const WorkspaceSlot&, const WorkspaceSlot&) = default;
 };
 
@@ -72,7 +75,22 @@ struct WorkspaceContent {
   nlohmann::json encode() const;
   static WorkspaceContent decode(const nlohmann::json& json);
 
+  // Over the same fields as equality, in field order.
+  std::size_t hash() const;
   friend bool operator==(const WorkspaceContent&, const WorkspaceContent&) = default;
 };
 
 }  // namespace quillmere
+
+template <>
+struct std::hash<quillmere::WorkspaceDesktop> {
+  std::size_t operator()(const quillmere::WorkspaceDesktop& d) const noexcept { return d.hash(); }
+};
+template <>
+struct std::hash<quillmere::WorkspaceSlot> {
+  std::size_t operator()(const quillmere::WorkspaceSlot& s) const noexcept { return s.hash(); }
+};
+template <>
+struct std::hash<quillmere::WorkspaceContent> {
+  std::size_t operator()(const quillmere::WorkspaceContent& c) const noexcept { return c.hash(); }
+};

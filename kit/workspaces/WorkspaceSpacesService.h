@@ -21,7 +21,7 @@ namespace quillmere {
 
 struct WorkspaceSpaceInfo {
   std::uint64_t id{0};
-  std::optional<std::string> uuid;
+  std::optional<std::string> uuid;  // the model reads none as ""
   bool isFullScreen{false};
   friend bool operator==(const WorkspaceSpaceInfo&, const WorkspaceSpaceInfo&) = default;
 };
@@ -49,10 +49,19 @@ class WorkspaceSpacesService {
   virtual bool activateWindow(std::uint32_t windowID, pid_t pid) = 0;
 };
 
+struct WorkspaceSpacesLayout;
+struct WorkspaceScreenSnapshot;
+
 struct WorkspaceSpaces {
   // None by default.
   static WorkspaceSpacesService* service();
   static void setService(std::shared_ptr<WorkspaceSpacesService> service);
+
+  // The desktops of every display now; none when they cannot be read (no service, "Displays have
+  // separate Spaces" off, an empty list), which is logged once per reason in a row.
+  static std::optional<WorkspaceSpacesLayout> currentLayout(const std::vector<WorkspaceScreenSnapshot>& screens);
+  // Logs `reason` unless it was the last one logged; always none.
+  static std::optional<WorkspaceSpacesLayout> unavailable(const std::string& reason);
 };
 
 }  // namespace quillmere

@@ -61,6 +61,17 @@ class HotKeyShortcut {
 
 enum class HotKeyEventKind { keyDown, keyUp };
 
+// One entry of the system's copy of its symbolic hot keys, as its dictionary holds it: the values of
+// "kHISymbolicHotKeyCode", "kHISymbolicHotKeyModifiers" (Carbon modifiers: command 256, shift 512,
+// option 2048, control 4096) and "kHISymbolicHotKeyEnabled", each none when missing or of another type.
+struct SymbolicHotKey {
+  int number{0};
+  std::optional<std::int64_t> keyCode;
+  std::optional<std::int64_t> carbonModifiers;
+  std::optional<bool> enabled;
+  friend bool operator==(const SymbolicHotKey&, const SymbolicHotKey&) = default;
+};
+
 class HotKeys {
  public:
   static constexpr std::string_view defaultsKeyPrefix = "KeyboardShortcuts_";
@@ -90,6 +101,8 @@ class HotKeys {
   // and turning one off or on (false when refused).
   virtual std::optional<bool> isSymbolicHotKeyEnabled(int hotKey) const = 0;
   virtual bool setSymbolicHotKeyEnabled(int hotKey, bool enabled) = 0;
+  // A copy of every symbolic hot key the system knows, in its order; none when the system call fails.
+  virtual std::optional<std::vector<SymbolicHotKey>> copySymbolicHotKeys() const = 0;
 };
 
 // The registrar's storage, shared by every implementation: the user-defaults entries of the names.

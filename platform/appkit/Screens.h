@@ -56,6 +56,8 @@ class Screens {
   virtual std::optional<Screen> screen(uint32_t displayID) = 0;
   virtual std::unique_ptr<DisplayLink> makeDisplayLink(uint32_t displayID,
                                                        std::function<void(const DisplayLinkFrame&)> callback) = 0;
+  // NSScreen.screensHaveSeparateSpaces: the user's "Displays have separate Spaces" setting.
+  virtual bool screensHaveSeparateSpaces() = 0;
 
   static constexpr const char* kDidChangeScreenParametersNotification =
       "NSApplicationDidChangeScreenParametersNotification";

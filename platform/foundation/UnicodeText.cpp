@@ -94,4 +94,15 @@ std::string UnicodeText::lowercased(std::string_view text) {
   return out;
 }
 
+std::vector<std::string> UnicodeText::graphemeClusters(std::string_view text) {
+  const auto starts = characterStarts(text);
+  std::vector<std::string> clusters;
+  clusters.reserve(starts.size());
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+    clusters.emplace_back(text.substr(starts[i], end - starts[i]));
+  }
+  return clusters;
+}
+
 }  // namespace quillmere::platform

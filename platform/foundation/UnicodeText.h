@@ -14,6 +14,8 @@ namespace quillmere::platform {
 struct UnicodeText {
   // Byte offsets at which the text's extended grapheme clusters start; empty for empty text.
   static std::vector<std::size_t> characterStarts(std::string_view text);
+  // The text's extended grapheme clusters, each as its own UTF-8 string.
+  static std::vector<std::string> graphemeClusters(std::string_view text);
   // The number of extended grapheme clusters.
   static std::size_t characterCount(std::string_view text) { return characterStarts(text).size(); }
   // Without the leading and trailing characters of Unicode's White_Space property (spaces, tabs, line

@@ -323,6 +323,9 @@ class Desktop {
   // The display's frame less the menu bar and the Dock.
   Rect visibleFrame(const Display& display) const;
   Rect menuBarFrame(const Display& display) const;
+  // The user's "Displays have separate Spaces" setting; on unless turned off.
+  bool screensHaveSeparateSpaces() const { return separateSpaces_; }
+  void setScreensHaveSeparateSpaces(bool on) { separateSpaces_ = on; }
 
   // -- The Dock (an application "com.apple.dock" with pid kDockPid)
   const DockConfig& dock() const { return dock_; }
@@ -524,6 +527,7 @@ class Desktop {
   bool accessibilityTrusted_{true};
   bool screenCaptureGranted_{false};
   bool postEventGranted_{true};
+  bool separateSpaces_{true};
   int accessibilityPrompts_{0};
   // The window server's list, built on demand and kept until the generation moves on.
   uint64_t serverGeneration_{1};

@@ -7,13 +7,20 @@
 namespace quillmere::sim {
 
 namespace {
-// The system's own switching keys: the application switcher forward (1) and backward (2), and the
-// cycling through an application's windows (27). The simulated system knows no others.
-constexpr int kKnownSymbolicHotKeys[] = {1, 2, 27};
+// The system's own switching keys, all on: the application switcher forward (1, Command-Tab) and
+// backward (2, Command-Shift-Tab), and the cycling through an application's windows (27,
+// Command-grave accent). The simulated system knows no others until a test defines them.
+struct KnownSymbolicHotKey {
+  int number;
+  std::uint16_t keyCode;
+  std::uint32_t carbonModifiers;
+};
+constexpr KnownSymbolicHotKey kKnownSymbolicHotKeys[] = {{1, 48, 256}, {2, 48, 256 | 512}, {27, 50, 256}};
 }  // namespace
 
 SimHotKeys::SimHotKeys(platform::UserDefaults& defaults, platform::MainLoop& loop) : storage_(defaults), loop_(loop) {
-  for (int key : kKnownSymbolicHotKeys) symbolicHotKeys_.emplace(key, true);
+  for (const auto& key : kKnownSymbolicHotKeys)
+    symbolicHotKeys_.emplace(key.number, SymbolicKey{key.keyCode, key.carbonModifiers, true});
 }
 
 SimHotKeys::~SimHotKeys() { *alive_ = false; }
@@ -47,14 +54,25 @@ platform::Subscription SimHotKeys::observe(const std::string& name, std::functio
 std::optional<bool> SimHotKeys::isSymbolicHotKeyEnabled(int hotKey) const {
   auto it = symbolicHotKeys_.find(hotKey);
   if (it == symbolicHotKeys_.end()) return std::nullopt;
-  return it->second;
+  return it->second.enabled;
 }
 
 bool SimHotKeys::setSymbolicHotKeyEnabled(int hotKey, bool enabled) {
   auto it = symbolicHotKeys_.find(hotKey);
   if (it == symbolicHotKeys_.end()) return false;
-  it->second = enabled;
+  it->second.enabled = enabled;
   return true;
+}
+
+std::optional<std::vector<platform::SymbolicHotKey>> SimHotKeys::copySymbolicHotKeys() const {
+  std::vector<platform::SymbolicHotKey> out;
+  for (const auto& [number, key] : symbolicHotKeys_)
+    out.push_back(platform::SymbolicHotKey{number, key.keyCode, key.carbonModifiers, key.enabled});
+  return out;
+}
+
+void SimHotKeys::defineSymbolicHotKey(int hotKey, std::uint16_t keyCode, std::uint32_t carbonModifiers, bool enabled) {
+  symbolicHotKeys_[hotKey] = SymbolicKey{keyCode, carbonModifiers, enabled};
 }
 
 void SimHotKeys::setEnabled(bool enabled) {

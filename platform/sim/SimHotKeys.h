@@ -36,6 +36,10 @@ class SimHotKeys final : public platform::HotKeys {
   platform::Subscription observe(const std::string& name, std::function<void(platform::HotKeyEventKind)> handler) override;
   std::optional<bool> isSymbolicHotKeyEnabled(int hotKey) const override;
   bool setSymbolicHotKeyEnabled(int hotKey, bool enabled) override;
+  std::optional<std::vector<platform::SymbolicHotKey>> copySymbolicHotKeys() const override;
+
+  // The simulated system learns (or redefines) a symbolic hot key with its key and Carbon modifiers.
+  void defineSymbolicHotKey(int hotKey, std::uint16_t keyCode, std::uint32_t carbonModifiers, bool enabled);
 
   // The simulated user presses and releases a key with modifiers. Answers the names whose stored shortcut
   // it is (the registrar then takes the key); empty when the switch is off or nothing matches.
@@ -64,7 +68,12 @@ class SimHotKeys final : public platform::HotKeys {
   std::map<std::string, std::uint16_t> held_;
   // By name; listeners of one name in the order they came.
   std::multimap<std::string, std::shared_ptr<Listener>> listeners_;
-  std::map<int, bool> symbolicHotKeys_;
+  struct SymbolicKey {
+    std::uint16_t keyCode{0};
+    std::uint32_t carbonModifiers{0};
+    bool enabled{true};
+  };
+  std::map<int, SymbolicKey> symbolicHotKeys_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };
 

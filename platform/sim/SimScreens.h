@@ -26,6 +26,7 @@ class SimScreens final : public platform::Screens {
   std::optional<platform::Screen> screen(uint32_t displayID) override;
   std::unique_ptr<platform::DisplayLink> makeDisplayLink(
       uint32_t displayID, std::function<void(const platform::DisplayLinkFrame&)> callback) override;
+  bool screensHaveSeparateSpaces() override { return desktop_.screensHaveSeparateSpaces(); }
 
  private:
   class Link;

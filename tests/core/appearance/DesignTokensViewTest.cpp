@@ -125,6 +125,7 @@ class FixedScreens : public platform::Screens {
     return s;
   }
   std::optional<platform::Screen> screen(uint32_t id) override { return id == 1 ? mainScreen() : std::nullopt; }
+  bool screensHaveSeparateSpaces() override { return true; }
   std::unique_ptr<platform::DisplayLink> makeDisplayLink(uint32_t,
                                                          std::function<void(const platform::DisplayLinkFrame&)>) override {
     return nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kit/vocabulary/WorkspaceContent.h"
 
 namespace quillmere {
@@ -52,6 +54,43 @@ TEST(WorkspaceContentTest, JSONFormAndTriggerEdits) {
   slot.frameFraction.x = std::nan("");
   d.slots = {slot};
   EXPECT_THROW(d.encode(), DecodingError);
+}
+
+TEST(WorkspaceContentTest, ReadingRulesExactEqualityAndHashing) {
+  auto c = WorkspaceContent::decode(json::parse(
+      R"({"slots": [], "autoApplyOnTopologyMatch": true, "triggers": ["login", "teleport"], "nonMemberPolicy": "vanish"})"));
+  EXPECT_EQ(c.triggers, (std::set<WorkspaceTrigger>{WorkspaceTrigger::login}));
+  EXPECT_FALSE(c.nonMemberPolicy);
+  EXPECT_EQ(c.effectiveNonMemberPolicy(), WorkspaceNonMemberPolicy::leave);
+
+  const auto slotJSON = json::parse(R"({"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "app": {"bundleID": "com.a"},
+      "frameFraction": {"x": 0, "y": 0, "width": 0.5, "height": 1}, "displayIndex": 0, "windowSelector": {},
+      "isFullScreen": null, "colour": "teal"})");
+  const auto slot = WorkspaceSlot::decode(slotJSON);
+  EXPECT_FALSE(slot.isFullScreen);
+  EXPECT_FALSE(slot.encode().contains("isFullScreen"));
+  EXPECT_FALSE(slot.encode().contains("colour"));
+  auto withoutKeys = slotJSON;
+  withoutKeys.erase("isFullScreen");
+  withoutKeys.erase("colour");
+  EXPECT_EQ(WorkspaceSlot::decode(withoutKeys), slot) << "an unknown key reads as if it were not there";
+  auto badType = slotJSON;
+  badType["displayIndex"] = "0";
+  EXPECT_THROW(WorkspaceSlot::decode(badType), DecodingError);
+
+  auto nudged = slot;
+  nudged.frameFraction.width = std::nextafter(0.5, 1.0);
+  EXPECT_NE(nudged, slot);
+  WorkspaceContent a, b;
+  a.slots = {slot, nudged};
+  b.slots = {slot, slot};
+  EXPECT_NE(a, b);
+  b.slots = {nudged, slot};
+  EXPECT_NE(a, b) << "order counts";
+  b.slots = a.slots;
+  EXPECT_EQ(std::hash<WorkspaceContent>()(a), std::hash<WorkspaceContent>()(b));
+  b.triggers = std::set<WorkspaceTrigger>{};
+  EXPECT_NE(a, b) << "an empty set differs from absent";
 }
 
 }  // namespace
