@@ -25,6 +25,7 @@ void registerAllCommands(ScriptHost& host) {
   void addProgramCommands(ScriptHost&); addProgramCommands(host);  // start, end, open-url (ProgramCommands.cpp)
   void addGestureCommands(ScriptHost&); addGestureCommands(host);  // trackpad and mouse gestures (GestureCommands.cpp)
   void addSettingsCommands(ScriptHost&); addSettingsCommands(host);  // the settings window (SettingsCommands.cpp)
+  void addPermissionCommands(ScriptHost&); addPermissionCommands(host);  // grants and onboarding (PermissionCommands.cpp)
 }
 
 }  // namespace quillmere::simhost
