@@ -115,8 +115,8 @@ void SettingsGuidePanel::cancelFlight() {
 void SettingsGuidePanel::advanceFlight() {
   if (!flight_) return;
   const double t = std::max(0.0, (now() - flight_->startTime) / flightDuration);
-  // A tick due exactly at the end lands, whatever the rounding of the clock's seconds.
-  if (t >= 1 - 1e-9) {
+  // A tick due at the end lands, though whole nanoseconds of 1/60 s fall a little short of it.
+  if (t >= 1 - 1e-6) {
     const Rect end = flight_->end;
     cancelFlight();
     setFrame(end);
