@@ -44,6 +44,14 @@ OnboardingWindow* onboardingWindow() {
   return PermissionOnboardingWindow::hasShared() ? PermissionOnboardingWindow::shared().loadedWindow() : nullptr;
 }
 
+// The permission window on screen: the onboarding window, else the screen-recording window.
+OnboardingWindow* visiblePermissionWindow() {
+  if (OnboardingWindow* w = onboardingWindow(); w && w->isVisible()) return w;
+  if (!PermissionOnboardingWindow::hasShared()) return nullptr;
+  OnboardingWindow* w = ScreenRecordingPermissionWindow::shared().loadedWindow();
+  return w && w->isVisible() ? w : nullptr;
+}
+
 // Presses the element with `identifier` in a window's views, as a click would.
 void press(ui::Window& window, const std::string& identifier) {
   const ui::AXElement tree = ui::accessibilityTree(window);
@@ -162,11 +170,11 @@ void addPermissionCommands(ScriptHost& host) {
                     if (!a.empty()) throw ScriptError("onboarding takes no arguments (or: onboarding press BUTTON)");
                     printOnboarding(*h);
                   });
-  host.addCommand("onboarding press", "onboarding press allow|quit|close|install-script  (a click on the window's button)",
+  host.addCommand("onboarding press", "onboarding press allow|quit|close|install-script  (a click on the permission window's button)",
                   [h](const Args& a) {
                     if (a.size() != 1) throw ScriptError("expected one button");
-                    OnboardingWindow* window = onboardingWindow();
-                    if (!window || !window->isVisible()) throw ScriptError("the permission window is not on screen");
+                    OnboardingWindow* window = visiblePermissionWindow();
+                    if (!window) throw ScriptError("the permission window is not on screen");
                     const std::string& name = a[0].text;
                     if (name != "allow" && name != "quit" && name != "close" && name != "install-script")
                       throw ScriptError("expected allow, quit, close or install-script");
@@ -207,12 +215,25 @@ void addPermissionCommands(ScriptHost& host) {
                         h->out() << (pane == sim::PrivacyPane::accessibility ? "accessibility " : "screen-recording ")
                                  << '"' << entry.application << "\" " << (entry.on ? "on" : "off") << '\n';
                   });
+  host.addCommand("permissions", "permissions  (each permission as the running program sees it: NAME granted|missing)",
+                  [h](const Args& a) {
+                    if (!a.empty()) throw ScriptError("permissions takes no arguments (or: permissions request ...)");
+                    for (PermissionCapability capability : PermissionCapability::allCases)
+                      h->out() << (capability == PermissionCapability::accessibility ? "accessibility" : "screen-recording")
+                               << (capability.isGranted() ? " granted" : " missing") << '\n';
+                  });
   host.addCommand("permissions request", "permissions request screen-recording  (the settings' allow button)",
                   [h](const Args& a) {
                     if (a.size() != 1 || a[0].text != "screen-recording") throw ScriptError("expected screen-recording");
                     ScreenRecordingPermissionWindow::shared().show(ScreenRecordingRequestOrigin::allowButton);
                     h->loop().runUntilIdle();
                   });
+  host.addCommand("frontmost", "frontmost  (the bundle identifier of the frontmost application, or none)", [h](const Args& a) {
+    if (!a.empty()) throw ScriptError("frontmost takes no arguments");
+    const auto pid = h->desktop().frontmostPid();
+    const sim::Application* app = pid ? h->desktop().application(*pid) : nullptr;
+    h->out() << (app ? app->bundleIdentifier : std::string("none")) << '\n';
+  });
   host.addCommand("voiceover", "voiceover on|off  (VoiceOver runs or stops)", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected on or off");
     h->desktop().setVoiceOverEnabled(onOff(a[0].text));

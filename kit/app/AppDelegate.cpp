@@ -23,6 +23,9 @@
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/overlays/RuntimeToastFeedback.h"
+#include "kit/permissions/OnboardingWindow.h"
+#include "kit/permissions/PermissionCoordinator.h"
+#include "kit/permissions/PermissionOnboardingWindow.h"
 #include "kit/ui/AppIconAssetName.h"
 #include "kit/windows/WindowDragWatcher.h"
 #include "platform/Platform.h"
@@ -59,6 +62,12 @@ AppDelegate::Environment AppDelegate::Environment::live(platform::ApplicationHos
   e.runProbe = [](ScreenRecordingHelperProcess helper) { return helper.check(); };
   e.isScreenCaptureGranted = [] { return ScreenRecordingPermission::isGranted(); };
   e.refreshLoginItems = [] { return LoginItemService::shared()->refreshStatus(); };
+  e.isPermissionOnboardingVisible = [] {
+    return PermissionOnboardingWindow::hasShared() && PermissionOnboardingWindow::shared().isPresenting();
+  };
+  e.isPermissionOnboardingSetAside = [] {
+    return PermissionOnboardingWindow::hasShared() && PermissionOnboardingWindow::shared().isSetAsideForGuide();
+  };
   return e;
 }
 
@@ -157,6 +166,12 @@ void AppDelegate::applicationDidFinishLaunching() {
   RuntimeToastFeedback::install();
   // A toast's open target shows the settings window through the one controller.
   OverlayHooks::shared().showSettingsWindow = [] { SettingsWindowController::shared().show(); };
+  // The permission windows centre themselves on the settings window while it is on screen.
+  OnboardingWindow::setSettingsWindowFrameProvider([]() -> std::optional<platform::Rect> {
+    const platform::ui::Window* window = SettingsWindowController::shared().window();
+    if (!window || !window->isVisible()) return std::nullopt;
+    return window->frame();
+  });
 
   // An issue opening the library is told after launch; every other service starts as usual.
   if (dependencies_.makeLibrary) {
@@ -166,6 +181,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   }
 
   if (env_.startsLoginItems) LoginItemService::shared()->start();
+  // "Permissions": the coordinator shows the onboarding window while the setup is incomplete, and polls.
+  if (dependencies_.permissionCoordinator) dependencies_.permissionCoordinator().start();
   startLaunchPrompts();
 
   if (auto* center = platform::Platform::installed() ? platform::Platform::current().notifications : nullptr) {

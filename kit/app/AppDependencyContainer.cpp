@@ -2,6 +2,7 @@
 
 #include "kit/actions/ShortcutManager.h"
 #include "kit/app/LibraryGraph.h"
+#include "kit/permissions/PermissionCoordinator.h"
 #include "kit/windows/WindowDragWatcher.h"
 
 namespace quillmere {
@@ -14,6 +15,7 @@ const AppDependencyContainer& AppDependencyContainer::live() {
     c.shortcutManager = std::make_shared<ShortcutManager>(ShortcutManager::Providers::live());
     c.gestureManager = std::make_shared<InertGestureManager>();
     c.makeLibrary = []() -> LibraryGraph& { return LibraryGraph::shared(); };
+    c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
     return c;
   }();
   return container;

@@ -9,6 +9,7 @@
 namespace quillmere {
 
 class LibraryGraph;
+class PermissionCoordinating;
 class ShortcutManager;
 class WindowDragManager;
 
@@ -39,6 +40,8 @@ struct AppDependencyContainer {
   std::shared_ptr<GestureManaging> gestureManager;
   // The process-wide library graph, opened on the first call.
   std::function<LibraryGraph&()> makeLibrary;
+  // The permission coordinator, made on the first call; none: the delegate starts no permission onboarding.
+  std::function<PermissionCoordinating&()> permissionCoordinator;
 
   // Built once per process, on first access (thread-safe), over the shared services.
   static const AppDependencyContainer& live();

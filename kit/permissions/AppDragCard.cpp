@@ -128,6 +128,8 @@ platform::Size AppDragSourceView::intrinsicContentSize() const {
   return {-1, std::max(host_->fittingSize().height, minimumHeight)};
 }
 
+void AppDragSourceView::layout() { host_->setFrame(bounds()); }
+
 ui::PlatformView* AppDragSourceView::hitTest(Point pointInSuperview) {
   const Point local = superview() ? Point{pointInSuperview.x - frame().minX(), pointInSuperview.y - frame().minY()}
                                   : pointInSuperview;

@@ -77,6 +77,7 @@ class AppDragSourceView final : public platform::ui::PlatformView, public platfo
   std::function<void(bool)> onDragActiveChanged;
 
   platform::Size intrinsicContentSize() const override;
+  void layout() override;
   platform::ui::PlatformView* hitTest(platform::Point pointInSuperview) override;
   void mouseDown(const platform::ui::MouseEvent& e) override;
   void mouseDragged(const platform::ui::MouseEvent& e) override;

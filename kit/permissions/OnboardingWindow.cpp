@@ -10,7 +10,9 @@
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Node.h"
 #include "platform/ui/ViewHost.h"
+#include "platform/ui/Views.h"
 
 namespace quillmere {
 
@@ -64,10 +66,9 @@ void OnboardingWindow::installContent() {
                                   if (auto self = weak.lock(); self && *self) (*self)->adaptHeight(height);
                                 },
                                 &PermissionGrantState::shared()};
-  // The glass fills the window behind the hosted view; both follow the window's size.
-  auto glass = std::make_unique<PromptWindowGlassView>();
-  auto& host = setContentRootView(ui::View(view));
-  host.addSubview(std::move(glass));
+  // The glass fills the window behind the view and follows its size.
+  ui::View glass = ui::PlatformViewRepresentable([] { return std::make_unique<PromptWindowGlassView>(); });
+  auto& host = setContentRootView(ui::View(view).background(glass));
   setContentSize({width, host.fittingSize().height});
 }
 
