@@ -20,16 +20,12 @@
 #include "fullkit/QuillmereFull.h"
 #include "fullkit/TerminationSignalSources.h"
 #include "fullkit/UpdaterMenuExtension.h"
-#include "kit/actions/ShortcutManager.h"
-#include "kit/actions/ShortcutPreviewCoordinator.h"
+#include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LaunchPhases.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
-#include "kit/gestures/GestureManager.h"
-#include "kit/overlays/PreviewPresenters.h"
 #include "kit/permissions/PermissionGrantState.h"
-#include "kit/windows/WindowDragWatcher.h"
 #include "platform/Platform.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/private/PrivateLoader.h"
@@ -136,18 +132,7 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
   };
   // The services the delegate starts live in this scope, so that they end before the platform they use.
   LibraryGraph::installShared(LibraryGraph::open());
-  application.dependencies = [] {
-    AppDependencyContainer dependencies;
-    dependencies.windowDragManager =
-        std::shared_ptr<WindowDragManager>(&WindowDragManager::shared(), [](WindowDragManager*) {});
-    dependencies.shortcutManager = std::make_shared<ShortcutManager>(
-        ShortcutManager::Providers::live(), nullptr,
-        std::make_unique<ShortcutPreviewCoordinator>(std::make_unique<ShortcutPreviewControllerPresenter>()));
-    // The gesture manager drives the same drag watcher the delegate stops at the end.
-    dependencies.gestureManager = GestureManager::make(dependencies.windowDragManager);
-    dependencies.makeLibrary = []() -> LibraryGraph& { return LibraryGraph::shared(); };
-    return dependencies;
-  };
+  application.dependencies = [] { return AppDependencyContainer::make(); };
   int status = QuillmereApp::main(std::move(application));
   removeSignalSources();
   PermissionGrantState::resetShared();

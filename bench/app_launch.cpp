@@ -30,6 +30,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimApplicationHost.h"
 #include "platform/sim/SimPlatform.h"
+#include "tests/support/InertGestureManager.h"
 
 using namespace quillmere;
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/app/MenuBarIconNotifications.h"
 #include "fullkit/UpdateAnalyticsEvent.h"
+#include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "platform/foundation/DefaultsValue.h"
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/ObserverToken.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/analytics/AnalyticsVocabulary.h"
+#include "kit/vocabulary/AnalyticsVocabulary.h"
 #include "platform/update/SoftwareUpdater.h"
 
 namespace quillmere {

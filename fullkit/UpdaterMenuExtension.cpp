@@ -1,7 +1,7 @@
 #include "fullkit/UpdaterMenuExtension.h"
 
-#include "kit/app/Localized.h"
 #include "kit/app/MenuBarExtensions.h"
+#include "kit/vocabulary/Localized.h"
 #include "platform/ui/Node.h"
 
 namespace quillmere {

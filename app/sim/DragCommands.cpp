@@ -1,8 +1,6 @@
 // quillmere-sim and window drags: the simulated user drags a window by its title bar or by one of its
 // edges, press, moves a display frame apart and release, every event through the event taps, so that the
-// window drag watcher and linked resizing see the drag as on a real desktop. Until the app shell exists
-// the host starts the watcher itself after the library's first publish, and re-evaluates what it wants
-// after every later publish, as the gesture manager does.
+// program's window drag watcher and linked resizing see the drag as on a real desktop.
 //
 //   drag title WINDOW to X,Y                      moves the window's top-left corner to X,Y
 //   drag edge WINDOW left|right|top|bottom to C   moves that edge to the coordinate C (x or y)
@@ -13,11 +11,6 @@
 #include <memory>
 
 #include "app/sim/ScriptHost.h"
-#include "core/services/FeatureGate.h"
-#include "kit/execution/LinkedDragResizeTracker.h"
-#include "kit/library/store/LibrarySnapshotStore.h"
-#include "kit/windows/WindowDragWatcher.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/SimDrag.h"
 
 namespace quillmere::simhost {
@@ -29,25 +22,6 @@ using platform::Rect;
 
 constexpr double kFrame = 1.0 / 60.0;  // seconds between two drag events
 constexpr double kStepLength = 20;     // points the pointer moves per event, at most
-
-// The window drag watcher of one run, with its tracker; stopped as the program's stop sequence does.
-struct DragRuntime {
-  std::shared_ptr<WindowDragManager> manager;
-  std::shared_ptr<LinkedDragTracking> tracker;
-  platform::ObserverToken publishObserver;
-
-  void update() {
-    if (manager) manager->updateObservers(FeatureGate::isAvailable(Feature::dragToPalette));
-  }
-  ~DragRuntime() {
-    publishObserver.reset();
-    if (!manager) return;
-    manager->setNeeds({});
-    tracker->stop();
-    manager->removeTaps();
-  }
-};
-
 
 void expectTo(const Args& a, std::size_t at) {
   if (a.size() <= at || a[at].text != "to" || a[at].quoted) throw ScriptError("expected \"to\"");
@@ -87,23 +61,7 @@ void pressDragRelease(ScriptHost& h, Point from, Point to) {
 
 void addDragCommands(ScriptHost& host) {
   ScriptHost* h = &host;  // the host outlives its command table
-  auto runtime = std::make_shared<DragRuntime>();
-  // After the library's first turn (the shortcut runtime starts the library graph before this runs).
-  host.loop().post([weak = std::weak_ptr<DragRuntime>(runtime)] {
-    auto rt = weak.lock();
-    if (!rt) return;
-    auto tracker = LinkedDragResizeTracker::make({});
-    rt->tracker = tracker;
-    rt->manager = WindowDragManager::make(WindowDragManager::Environment::live(), tracker);
-    if (auto* center = platform::Platform::current().notifications) {
-      rt->publishObserver = center->addObserver(kLibrarySnapshotDidChangeNotification, [weak](const platform::Notification&) {
-        if (auto r = weak.lock()) r->update();
-      });
-    }
-    rt->update();
-  });
-
-  host.addCommand("drag title", "drag title WINDOW to X,Y", [h, runtime](const Args& a) {
+  host.addCommand("drag title", "drag title WINDOW to X,Y", [h](const Args& a) {
     if (a.size() != 3) throw ScriptError("expected a window, \"to\" and a point");
     const sim::AppWindow& w = windowArg(*h, a[0]);
     expectTo(a, 1);
@@ -115,7 +73,7 @@ void addDragCommands(ScriptHost& host) {
     pressDragRelease(*h, press, {press.x + origin.x - f.minX(), press.y + origin.y - f.minY()});
   });
 
-  host.addCommand("drag edge", "drag edge WINDOW left|right|top|bottom to COORD", [h, runtime](const Args& a) {
+  host.addCommand("drag edge", "drag edge WINDOW left|right|top|bottom to COORD", [h](const Args& a) {
     if (a.size() != 4) throw ScriptError("expected a window, an edge, \"to\" and a coordinate");
     const sim::AppWindow& w = windowArg(*h, a[0]);
     const std::string& edge = a[1].text;

@@ -4,6 +4,7 @@
 // or the end of the host runs the delegate's termination.
 //
 //   open-url URL    another program sends a get-URL event with URL as its direct object
+//   services        prints the services the program was assembled with ("services: window drags, ...")
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,42 +14,39 @@
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
 #include "core/backends/WindowControlBackend.h"
-#include "core/services/CursorHooks.h"
-#include "fullkit/AppUpdater.h"
-#include "platform/ui/Node.h"
-#include "fullkit/QuillmereFull.h"
-#include "fullkit/UpdaterMenuExtension.h"
-#include "fullkit/SkyLightCursorControllers.h"
-#include "kit/app/LaunchPhases.h"
-#include "kit/app/Localized.h"
-#include "kit/app/MenuBarExtensions.h"
-#include "kit/app/SettingsWindowController.h"
-#include "kit/app/StatusMenu.h"
 #include "core/services/AppEnvironment.h"
 #include "core/services/AppPreferences.h"
-#include "kit/settings/Acknowledgements.h"
-#include "kit/switcher/SystemSwitcherTakeover.h"
-#include "kit/windows/Window.h"
-#include "kit/workspaces/WorkspaceSpacesService.h"
-#include "platform/private/PrivateLoader.h"
-#include "platform/update/SoftwareUpdater.h"
-#include "kit/actions/ShortcutManager.h"
-#include "kit/actions/ShortcutPreviewCoordinator.h"
-#include "kit/gestures/GestureManager.h"
-#include "kit/overlays/PreviewPresenters.h"
+#include "core/services/CursorHooks.h"
+#include "fullkit/AppUpdater.h"
+#include "fullkit/QuillmereFull.h"
+#include "fullkit/SkyLightCursorControllers.h"
+#include "fullkit/UpdaterMenuExtension.h"
 #include "kit/app/AppDelegate.h"
+#include "kit/app/AppDependencyContainer.h"
+#include "kit/app/LaunchPhases.h"
+#include "kit/app/LibraryGraph.h"
+#include "kit/app/LibraryOpenAlert.h"
+#include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
+#include "kit/app/SettingsWindowController.h"
+#include "kit/app/StatusMenu.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/permissions/PermissionGrantState.h"
 #include "kit/permissions/PermissionOnboardingWindow.h"
-#include "kit/app/LibraryGraph.h"
-#include "kit/app/LibraryOpenAlert.h"
+#include "kit/settings/Acknowledgements.h"
+#include "kit/switcher/SystemSwitcherTakeover.h"
+#include "kit/vocabulary/Localized.h"
+#include "kit/windows/Window.h"
+#include "kit/workspaces/WorkspaceSpacesService.h"
 #include "platform/appkit/MenuTracking.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/FileLocations.h"
+#include "platform/private/PrivateLoader.h"
 #include "platform/services/ProcessLauncher.h"
 #include "platform/sim/SimApplicationHost.h"
+#include "platform/ui/Node.h"
+#include "platform/update/SoftwareUpdater.h"
 
 namespace quillmere::simhost {
 
@@ -123,18 +121,12 @@ struct ProgramRuntime {
           },
           [] { AppUpdater::start(UpdaterMenuExtension::liveEnvironment()); });
     }
-    AppDependencyContainer deps;
-    // Window drags stay with the drag commands, which start and stop their own manager.
-    deps.shortcutManager = std::make_shared<ShortcutManager>(
-        ShortcutManager::Providers::live(), nullptr,
-        std::make_unique<ShortcutPreviewCoordinator>(std::make_unique<ShortcutPreviewControllerPresenter>()));
-    deps.gestureManager = GestureManager::make();
-    deps.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
-    deps.makeLibrary = [h = &host]() -> LibraryGraph& {
+    // The program's own services; the simulator gives only its library.
+    AppDependencyContainer deps = AppDependencyContainer::make([h = &host]() -> LibraryGraph& {
       auto library = SimLibrary::of(*h);
       if (!library) throw ScriptError("the library commands are not registered");
       return library->graph();
-    };
+    });
     auto env = AppDelegate::Environment::live(app->host());
     // The launch line goes to the process's standard output, not into the script's transcript.
     env.printLine = nullptr;
@@ -248,6 +240,12 @@ void addProgramCommands(ScriptHost& host) {
                   [runtime](const Args& a) {
                     if (a.size() != 1) throw ScriptError("open-url takes one URL");
                     runtime->app->openURL(a[0].text);
+                  });
+  host.addCommand("services", "services  (prints the services the program was assembled with: services: NAME, ...)",
+                  [runtime, h = &host](const Args& a) {
+                    if (!a.empty()) throw ScriptError("services takes no arguments");
+                    if (!runtime->scene) throw ScriptError("the program is not running");
+                    h->out() << "services: " << runtime->scene->delegate().dependencies().serviceList() << '\n';
                   });
   host.addCommand("menu", "menu  (prints the status menu: IDENTIFIER \"TITLE\" enabled|disabled [checked], separators as ---)",
                   [runtime, h = &host](const Args& a) {

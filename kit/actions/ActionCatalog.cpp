@@ -6,8 +6,8 @@
 
 #include "core/services/Logger.h"
 #include "kit/actions/BuiltinActions.h"
-#include "kit/actions/DefaultPaletteActions.h"
-#include "kit/execution/BuiltinCycle.h"
+#include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/DefaultPaletteActions.h"
 
 namespace quillmere {
 

@@ -7,10 +7,10 @@
 #include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
 #include "kit/actions/ActionRegistry.h"
-#include "kit/analytics/AnalyticsActionNames.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/execution/ActionExecutor.h"
 #include "kit/execution/WindowScreen.h"
+#include "kit/vocabulary/AnalyticsActionNames.h"
 #include "platform/runloop/Cancellation.h"
 
 namespace quillmere {

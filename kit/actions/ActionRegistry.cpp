@@ -1,6 +1,6 @@
 #include "kit/actions/ActionRegistry.h"
 
-#include "kit/actions/DefaultShortcuts.h"
+#include "kit/vocabulary/DefaultShortcuts.h"
 
 namespace quillmere {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "kit/actions/ActionCatalog.h"
-#include "kit/actions/KeyboardShortcut.h"
 #include "kit/execution/Action.h"
 #include "kit/library/store/LibraryActionRegistry.h"
+#include "kit/vocabulary/KeyboardShortcut.h"
 #include "platform/appkit/HotKeys.h"
 
 namespace quillmere {

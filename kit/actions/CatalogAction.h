@@ -14,7 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/appearance/GridRect.h"
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
 #include "kit/workspaces/WorkspaceContent.h"
 
 namespace quillmere {

@@ -13,6 +13,7 @@
 #include "kit/actions/ShortcutInputs.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
+#include "kit/library/store/SnapshotSenders.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
 #include "kit/workspaces/WorkspaceShortcutPause.h"
 #include "platform/Platform.h"
@@ -30,16 +31,6 @@ platform::HotKeys* registrar() {
 
 platform::NotificationCenter* notifications() {
   return platform::Platform::installed() ? platform::Platform::current().notifications : nullptr;
-}
-
-std::function<bool(const void*)>& foreignSenderTest() {
-  static std::function<bool(const void*)> test;
-  return test;
-}
-
-bool isForeign(const void* sender) {
-  const auto& test = foreignSenderTest();
-  return test && test(sender);
 }
 
 std::string quotedList(const std::vector<ActionID>& ids) {
@@ -129,7 +120,6 @@ ShortcutManager::~ShortcutManager() {
   streamTasks_.clear();
 }
 
-void ShortcutManager::setForeignSenderTest(std::function<bool(const void*)> test) { foreignSenderTest() = std::move(test); }
 
 const std::vector<std::string>& ShortcutManager::registrationInputs() {
   static const std::vector<std::string> names{"NSApplicationDidBecomeActiveNotification", "NSApplicationDidResignActiveNotification",
@@ -212,12 +202,12 @@ void ShortcutManager::updateRecordingState() {
 }
 
 void ShortcutManager::registrationInputDidChange(const void* sender) {
-  if (isForeign(sender)) return;
+  if (SnapshotSenders::isForeign(sender)) return;
   updateHotkeyRegistration();
 }
 
 void ShortcutManager::actionCatalogDidChange(const void* sender) {
-  if (isForeign(sender)) return;
+  if (SnapshotSenders::isForeign(sender)) return;
   syncShortcutNames();
   reconcileSubscriptions();
 }

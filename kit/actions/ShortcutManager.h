@@ -116,8 +116,6 @@ class ShortcutManager {
 
   bool isSettingsOpen{false};
   std::optional<std::function<void(const ActionID&)>> actionRunnerOverride;
-  // Whether a notification comes from a library graph other than the live one (the graph installs it).
-  static void setForeignSenderTest(std::function<bool(const void*)> test);
 
   std::vector<ActionID> subscribedIDs() const;
   bool isRecording() const { return isRecording_; }

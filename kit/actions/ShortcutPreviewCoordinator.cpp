@@ -1,7 +1,7 @@
 #include "kit/actions/ShortcutPreviewCoordinator.h"
 
-#include "kit/actions/ShortcutTargeting.h"
 #include "kit/execution/ActionExecutor.h"
+#include "kit/execution/ShortcutTargeting.h"
 #include "kit/execution/WindowScreen.h"
 
 namespace quillmere {

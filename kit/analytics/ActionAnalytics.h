@@ -4,8 +4,8 @@
 //   auto context = analytics.executionContext(analyticsAction(action), TriggerSource::palette);
 #pragma once
 
-#include "kit/analytics/AnalyticsActionNames.h"
 #include "kit/execution/Action.h"
+#include "kit/vocabulary/AnalyticsActionNames.h"
 
 namespace quillmere {
 

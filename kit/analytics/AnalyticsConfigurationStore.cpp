@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/services/Logger.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace quillmere {

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "kit/analytics/AnalyticsConfiguration.h"
+#include "kit/vocabulary/AnalyticsConfiguration.h"
 
 namespace quillmere {
 

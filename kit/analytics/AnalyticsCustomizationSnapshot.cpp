@@ -7,14 +7,14 @@
 #include <set>
 
 #include "core/backends/WindowControlBackend.h"
-#include "kit/actions/DefaultPaletteActions.h"
-#include "kit/actions/DefaultShortcuts.h"
-#include "kit/analytics/AnalyticsActionNames.h"
 #include "kit/analytics/AnalyticsLibraryGraph.h"
-#include "kit/execution/BuiltinCycle.h"
-#include "kit/gestures/GestureVocabulary.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
-#include "kit/switcher/SwitcherShortcut.h"
+#include "kit/vocabulary/AnalyticsActionNames.h"
+#include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/DefaultPaletteActions.h"
+#include "kit/vocabulary/DefaultShortcuts.h"
+#include "kit/vocabulary/GestureVocabulary.h"
+#include "kit/vocabulary/SwitcherShortcut.h"
 #include "kit/workspaces/WorkspaceContent.h"
 
 namespace quillmere {

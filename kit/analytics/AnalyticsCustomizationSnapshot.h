@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kit/analytics/AnalyticsConfiguration.h"
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
+#include "kit/vocabulary/AnalyticsConfiguration.h"
 
 namespace quillmere {
 

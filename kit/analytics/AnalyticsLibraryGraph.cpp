@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "kit/execution/PresetLayout.h"
+#include "kit/vocabulary/PresetLayout.h"
 
 namespace quillmere {
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
 
 namespace quillmere {
 

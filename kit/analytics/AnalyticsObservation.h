@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kit/analytics/AnalyticsVocabulary.h"
+#include "kit/vocabulary/AnalyticsVocabulary.h"
 
 namespace quillmere {
 

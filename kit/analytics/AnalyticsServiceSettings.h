@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/analytics/AnalyticsVocabulary.h"
+#include "kit/vocabulary/AnalyticsVocabulary.h"
 #include "platform/foundation/Expected.h"
 
 namespace quillmere {

@@ -7,7 +7,7 @@
 #include "core/services/AppPreferences.h"
 #include "core/services/Logger.h"
 #include "kit/analytics/AnalyticsPlatformReads.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace quillmere {

@@ -17,7 +17,7 @@
 
 #include "kit/analytics/AnalyticsHTTPSession.h"
 #include "kit/analytics/AnalyticsServiceSettings.h"
-#include "kit/analytics/AnalyticsVocabulary.h"
+#include "kit/vocabulary/AnalyticsVocabulary.h"
 #include "platform/runloop/Clock.h"
 
 namespace quillmere {

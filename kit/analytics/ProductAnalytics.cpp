@@ -11,9 +11,9 @@
 #include "kit/analytics/AnalyticsLibraryGraph.h"
 #include "kit/analytics/AnalyticsPlatformReads.h"
 #include "kit/analytics/MixpanelEventClient.h"
-#include "kit/library/UUID.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/library/store/SnapshotBox.h"
+#include "kit/vocabulary/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace quillmere {

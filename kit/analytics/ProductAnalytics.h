@@ -31,12 +31,13 @@
 #include <vector>
 
 #include "core/services/TriggerVocabulary.h"
-#include "kit/analytics/AnalyticsActionNames.h"
-#include "kit/analytics/AnalyticsConfiguration.h"
 #include "kit/analytics/AnalyticsConfigurationStore.h"
-#include "kit/analytics/AnalyticsExecutionContext.h"
 #include "kit/analytics/AnalyticsObservation.h"
-#include "kit/analytics/AnalyticsVocabulary.h"
+#include "kit/library/domain/LibraryChangeReporter.h"
+#include "kit/vocabulary/AnalyticsActionNames.h"
+#include "kit/vocabulary/AnalyticsConfiguration.h"
+#include "kit/vocabulary/AnalyticsExecutionContext.h"
+#include "kit/vocabulary/AnalyticsVocabulary.h"
 #include "platform/runloop/Clock.h"
 
 namespace quillmere {
@@ -47,7 +48,7 @@ namespace platform {
 class UserDefaults;
 }
 
-class ProductAnalytics {
+class ProductAnalytics : public LibraryChangeReporter {
  public:
   using EventName = AnalyticsEventName;
   using PropertyValue = AnalyticsPropertyValue;
@@ -178,6 +179,9 @@ class ProductAnalytics {
                                           const std::optional<std::string>& operation, const std::string& source);
   // Takes `configurations` as the known state without sending anything.
   virtual void adoptExistingConfigurations(const std::vector<Configuration>& configurations);
+  // The report of one library change: the configuration changes, then the gesture levels that changed,
+  // then the state after the change adopted.
+  Report beginReport(const LibraryRuntimeSnapshot& before) override;
   // The role, version id and origin of the current configuration with `key`; none when analytics is off
   // or no configuration has it.
   std::optional<ConfigurationReference> configurationReference(const std::string& key);

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/app/MenuBarIconNotifications.h"
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/permissions/ScreenRecordingHelperProcess.h"
+#include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "kit/workspaces/LoginLaunchDetector.h"
 #include "platform/appkit/ApplicationHost.h"
 #include "platform/appkit/RunningApplication.h"

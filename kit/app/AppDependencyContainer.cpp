@@ -1,24 +1,50 @@
 #include "kit/app/AppDependencyContainer.h"
 
+#include "kit/actions/PreviewPresenters.h"
 #include "kit/actions/ShortcutManager.h"
+#include "kit/actions/ShortcutPreviewCoordinator.h"
 #include "kit/app/LibraryGraph.h"
+#include "kit/execution/LinkedDragResizeTracker.h"
+#include "kit/gestures/GestureManager.h"
+#include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
-#include "kit/windows/WindowDragWatcher.h"
 
 namespace quillmere {
 
+AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&()> library) {
+  AppDependencyContainer c;
+  // A watcher of this program's own: it observes the platform installed now, and ends with the program.
+  c.windowDragManager = WindowDragManager::make(WindowDragManager::Environment::live(), LinkedDragResizeTracker::make({}));
+  c.shortcutManager = std::make_shared<ShortcutManager>(
+      ShortcutManager::Providers::live(), nullptr,
+      std::make_unique<ShortcutPreviewCoordinator>(std::make_unique<ShortcutPreviewControllerPresenter>()));
+  // The gesture manager drives the same drag watcher the delegate stops at the end.
+  c.gestureManager = GestureManager::make(c.windowDragManager);
+  c.makeLibrary = library ? std::move(library) : []() -> LibraryGraph& { return LibraryGraph::shared(); };
+  // The coordinator is process-wide (its poll runs for the life of the process); the root names it.
+  c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
+  return c;
+}
+
+std::vector<std::string> AppDependencyContainer::serviceNames() const {
+  std::vector<std::string> names;
+  if (windowDragManager) names.emplace_back("window drags");
+  if (shortcutManager) names.emplace_back("shortcuts");
+  if (gestureManager) names.emplace_back("gestures");
+  if (makeLibrary) names.emplace_back("library");
+  if (permissionCoordinator) names.emplace_back("permissions");
+  return names;
+}
+
 const AppDependencyContainer& AppDependencyContainer::live() {
-  static const AppDependencyContainer container = [] {
-    AppDependencyContainer c;
-    // The shared drag manager lives for the process; the container only points at it.
-    c.windowDragManager = std::shared_ptr<WindowDragManager>(&WindowDragManager::shared(), [](WindowDragManager*) {});
-    c.shortcutManager = std::make_shared<ShortcutManager>(ShortcutManager::Providers::live());
-    c.gestureManager = std::make_shared<InertGestureManager>();
-    c.makeLibrary = []() -> LibraryGraph& { return LibraryGraph::shared(); };
-    c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
-    return c;
-  }();
+  static const AppDependencyContainer container = make();
   return container;
+}
+
+std::string AppDependencyContainer::serviceList() const {
+  std::string list;
+  for (const auto& name : serviceNames()) list += (list.empty() ? "" : ", ") + name;
+  return list;
 }
 
 }  // namespace quillmere

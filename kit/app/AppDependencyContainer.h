@@ -1,10 +1,15 @@
 // AppDependencyContainer: the composition root. It names the long-lived services that the application
-// delegate starts and stops (window drags, shortcuts, gestures) and how to reach the library; building
-// it creates those services but starts nothing and does not open the library. Copies share the services.
+// delegate starts and stops (window drags, shortcuts, gestures) and how to reach the library; make()
+// builds them for both executables over the installed platform, and the host gives only its library.
+// Building creates the services but starts nothing and does not open the library. Copies share them.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/gestures/GestureManaging.h"
 
 namespace quillmere {
 
@@ -12,26 +17,6 @@ class LibraryGraph;
 class PermissionCoordinating;
 class ShortcutManager;
 class WindowDragManager;
-
-// Gesture monitoring as the delegate starts and stops it.
-class GestureManaging {
- public:
-  virtual ~GestureManaging() = default;
-  virtual void startMonitoring() = 0;
-  virtual void stopMonitoring() = 0;
-  virtual bool isMonitoring() const = 0;
-};
-
-// Stands in until gesture recognition is wired in: monitoring does nothing but keep its flag.
-class InertGestureManager final : public GestureManaging {
- public:
-  void startMonitoring() override { monitoring_ = true; }
-  void stopMonitoring() override { monitoring_ = false; }
-  bool isMonitoring() const override { return monitoring_; }
-
- private:
-  bool monitoring_{false};
-};
 
 struct AppDependencyContainer {
   // None when a host drives window drags itself.
@@ -43,6 +28,13 @@ struct AppDependencyContainer {
   // The permission coordinator, made on the first call; none: the delegate starts no permission onboarding.
   std::function<PermissionCoordinating&()> permissionCoordinator;
 
+  // The program's services, made fresh on each call; `library` opens the
+  // host's library graph (none: the process-wide shared one).
+  static AppDependencyContainer make(std::function<LibraryGraph&()> library = {});
+  // The services present, in start order: "window drags", "shortcuts", "gestures", "library", "permissions".
+  std::vector<std::string> serviceNames() const;
+  // The same, comma-separated: what both executables report of the program they assembled.
+  std::string serviceList() const;
   // Built once per process, on first access (thread-safe), over the shared services.
   static const AppDependencyContainer& live();
 };

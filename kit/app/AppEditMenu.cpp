@@ -1,6 +1,6 @@
 #include "kit/app/AppEditMenu.h"
 
-#include "kit/app/Localized.h"
+#include "kit/vocabulary/Localized.h"
 
 namespace quillmere {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/app/MenuBarIconNotifications.h"
+#include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "platform/foundation/ObserverToken.h"
 
 namespace quillmere {

@@ -10,11 +10,14 @@
 #include "core/services/Logger.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/analytics/AnalyticsLibraryGraph.h"
+#include "kit/analytics/ProductAnalytics.h"
 #include "kit/library/LibraryDatabase.h"
+#include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
 #include "kit/library/store/SQLiteLibrarySeed.h"
+#include "kit/library/store/SnapshotSenders.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -41,7 +44,8 @@ void installProcessHooks() {
       LibraryGraph* graph = LibraryGraph::currentIfAny();
       return graph ? &graph->registry() : nullptr;
     });
-    ShortcutManager::setForeignSenderTest([](const void* object) { return LibraryGraph::isForeignNotification(object); });
+    LibraryServices::setProgramReporter([]() -> LibraryChangeReporter* { return &ProductAnalytics::shared(); });
+    SnapshotSenders::setForeignTest([](const void* object) { return LibraryGraph::isForeignNotification(object); });
     AnalyticsLibraryGraph::setLivePredicate([] {
       LibraryGraph* graph = LibraryGraph::currentIfAny();
       return graph && graph->isStarted() && &graph->hotPathBox() == &SnapshotBox::shared();

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "kit/app/Localized.h"
 #include "core/services/AppEnvironment.h"
+#include "kit/vocabulary/Localized.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/appkit/Workspace.h"

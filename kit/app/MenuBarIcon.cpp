@@ -2,13 +2,13 @@
 
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AppEnvironment.h"
-#include "kit/app/Localized.h"
 #include "kit/permissions/PermissionGrantState.h"
+#include "kit/vocabulary/Localized.h"
 #include "platform/Platform.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Path.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/Path.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/services/ExecutionAvailability.h"
-#include "kit/app/MenuBarIconNotifications.h"
+#include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/View.h"
 

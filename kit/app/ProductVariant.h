@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/analytics/AnalyticsVocabulary.h"
+#include "kit/vocabulary/AnalyticsVocabulary.h"
 #include "platform/foundation/Bundle.h"
 
 namespace quillmere {

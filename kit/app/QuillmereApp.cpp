@@ -49,8 +49,12 @@ int QuillmereApp::main(Application application) {
   auto environment = application.environment ? application.environment(*application.host)
                                              : AppDelegate::Environment::live(*application.host);
   auto inputs = application.menuInputs ? application.menuInputs : std::function<StatusMenu::Inputs()>(liveMenuInputs);
+  const auto printLine = environment.printLine;
+  const std::string services = dependencies.serviceList();
   QuillmereApp app(std::move(dependencies), std::move(environment), statusMenu(std::move(inputs)));
   application.launch(app.delegate());
+  // What the program was assembled with, after the launch line; quillmere-sim's `services` prints the same.
+  if (printLine) printLine("[Quillmere] services: " + services);
   platform::ApplicationHost* host = application.host;
   application.run([host] { return host->phase() == platform::ApplicationHost::Phase::terminated; });
   return 0;

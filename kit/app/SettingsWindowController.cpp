@@ -45,6 +45,12 @@ SettingsWindowController::Environment SettingsWindowController::Environment::liv
 
 SettingsWindowController& SettingsWindowController::shared() {
   static SettingsWindowController controller(Environment::live());
+  // The detail column reports the pane it shows to the shared controller.
+  static const bool reporting = [] {
+    SettingsDetailView::setPaneReporter([](const SettingsPane& pane) { controller.selectedPaneDidChange(pane); });
+    return true;
+  }();
+  (void)reporting;
   return controller;
 }
 

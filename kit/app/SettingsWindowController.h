@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "kit/app/MenuBarIconNotifications.h"
 #include "kit/settings/SettingsPane.h"
+#include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "platform/appkit/Screens.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/View.h"

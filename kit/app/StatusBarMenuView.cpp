@@ -1,7 +1,7 @@
 #include "kit/app/StatusBarMenuView.h"
 
-#include "kit/app/Localized.h"
 #include "kit/permissions/PermissionGrantState.h"
+#include "kit/vocabulary/Localized.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"

@@ -1,6 +1,6 @@
 #include "kit/app/StatusMenu.h"
 
-#include "kit/app/Localized.h"
+#include "kit/vocabulary/Localized.h"
 #include "platform/foundation/Localizer.h"
 
 namespace quillmere {

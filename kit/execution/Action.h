@@ -21,8 +21,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/appearance/GridRect.h"
-#include "kit/execution/ActionID.h"
-#include "kit/execution/PresetLayout.h"
+#include "kit/vocabulary/ActionID.h"
+#include "kit/vocabulary/PresetLayout.h"
 #include "kit/windows/WindowFocusNavigator.h"
 #include "kit/workspaces/WorkspaceContent.h"
 

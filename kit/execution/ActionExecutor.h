@@ -27,8 +27,6 @@
 
 #include "core/backends/WindowHelperWindowList.h"
 #include "core/backends/WindowWriteResult.h"
-#include "kit/actions/ShortcutTargeting.h"
-#include "kit/analytics/AnalyticsConfiguration.h"
 #include "kit/execution/Action.h"
 #include "kit/execution/ActionRequest.h"
 #include "kit/execution/ActionResult.h"
@@ -36,7 +34,9 @@
 #include "kit/execution/FrameExecutor.h"
 #include "kit/execution/FramePlanner.h"
 #include "kit/execution/LinkedResizeCoordinator.h"
+#include "kit/execution/ShortcutTargeting.h"
 #include "kit/execution/WorkspaceActionApplier.h"
+#include "kit/vocabulary/AnalyticsConfiguration.h"
 #include "kit/windows/QuitAppTarget.h"
 #include "kit/windows/TriggerExecutionSettings.h"
 #include "kit/windows/Window.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kit/execution/Action.h"
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
 
 namespace quillmere {
 

@@ -10,8 +10,8 @@
 
 #include "core/services/TriggerVocabulary.h"
 #include "kit/execution/Action.h"
-#include "kit/execution/ActionID.h"
-#include "kit/analytics/AnalyticsExecutionContext.h"
+#include "kit/vocabulary/ActionID.h"
+#include "kit/vocabulary/AnalyticsExecutionContext.h"
 #include "kit/windows/Window.h"
 #include "platform/appkit/Screens.h"
 #include "platform/foundation/Geometry.h"

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "core/backends/WindowWriteResult.h"
-#include "kit/analytics/AnalyticsExecutionContext.h"
 #include "kit/execution/FrameExecutor.h"
+#include "kit/vocabulary/AnalyticsExecutionContext.h"
 #include "kit/windows/QuitAppTarget.h"
 #include "kit/windows/WindowFailure.h"
 #include "kit/workspaces/WorkspaceApplyReport.h"

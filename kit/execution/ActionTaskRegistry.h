@@ -14,7 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/runloop/Task.h"
 

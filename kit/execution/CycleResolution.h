@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/execution/Action.h"
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
 #include "kit/windows/Window.h"
 #include "platform/foundation/Geometry.h"
 

@@ -8,7 +8,7 @@
 #include "core/services/Logger.h"
 #include "core/services/ScreenUtility.h"
 #include "kit/execution/ScreenSafeFrame.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 #include "kit/windows/WindowFrameTransition.h"
 #include "platform/Platform.h"
 #include "platform/appkit/Workspace.h"

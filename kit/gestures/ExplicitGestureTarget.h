@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/services/TriggerVocabulary.h"
-#include "kit/gestures/GestureVocabulary.h"
+#include "kit/vocabulary/GestureVocabulary.h"
 #include "kit/windows/Window.h"
 #include "platform/foundation/Geometry.h"
 

@@ -6,14 +6,14 @@
 #include "core/services/OwnWindowProtection.h"
 #include "core/services/ScreenUtility.h"
 #include "kit/actions/ActionDispatchService.h"
-#include "kit/app/LibraryGraph.h"
 #include "kit/execution/ScreenSafeFrame.h"
 #include "kit/execution/WindowScreen.h"
+#include "kit/gestures/WindowDragWatcher.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
+#include "kit/library/store/SnapshotSenders.h"
 #include "kit/overlays/RuntimeToastContent.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
-#include "kit/windows/WindowDragWatcher.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -166,7 +166,7 @@ void GestureManager::observeAvailability() {
                                                        [weak](const platform::Notification& n) {
                                                          // A graph that feeds another snapshot box (a test's or
                                                          // a preview's) says nothing about our settings.
-                                                         if (LibraryGraph::isForeignNotification(n.object)) return;
+                                                         if (SnapshotSenders::isForeign(n.object)) return;
                                                          if (auto self = weak.lock()) self->refreshAvailability();
                                                        }));
   availabilityObservers_.push_back(center->addObserver(ExecutionAvailabilityController::didChangeNotification,

@@ -16,11 +16,11 @@
 #include <optional>
 #include <vector>
 
-#include "kit/app/AppDependencyContainer.h"
 #include "kit/execution/ActionWindowHistory.h"
 #include "kit/execution/LinkedResizeCoordinator.h"
 #include "kit/gestures/GestureActionExecutor.h"
 #include "kit/gestures/GestureEventSource.h"
+#include "kit/gestures/GestureManaging.h"
 #include "kit/gestures/GestureStateMachine.h"
 #include "platform/foundation/ObserverToken.h"
 #include "platform/runloop/Clock.h"

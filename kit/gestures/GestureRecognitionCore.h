@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "kit/gestures/GestureConfiguration.h"
-#include "kit/gestures/GestureVocabulary.h"
+#include "kit/vocabulary/GestureVocabulary.h"
 #include "platform/cg/Event.h"
 
 namespace quillmere {

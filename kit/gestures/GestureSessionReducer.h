@@ -17,7 +17,7 @@
 #include "core/services/TriggerVocabulary.h"
 #include "kit/execution/Action.h"
 #include "kit/gestures/GestureRecognitionCore.h"
-#include "kit/gestures/GestureVocabulary.h"
+#include "kit/vocabulary/GestureVocabulary.h"
 #include "kit/windows/Window.h"
 
 namespace quillmere {

@@ -7,10 +7,10 @@
 #include "core/services/OwnWindowProtection.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/dock/DockLayout.h"
-#include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/execution/ScreenSafeFrame.h"
 #include "kit/execution/WindowScreen.h"
-#include "kit/windows/WindowDragWatcher.h"
+#include "kit/gestures/WindowDragWatcher.h"
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/windows/WindowUtil.h"
 #include "platform/Platform.h"
 #include "platform/cg/EventSystem.h"
@@ -111,6 +111,8 @@ GestureStateMachineIntent GestureStateMachineIntent::end() {
 // --- Construction -----------------------------------------------------------------------------------------
 
 void GestureStateMachine::Dependencies::fillDefaults() {
+  if (!draggingWindowProvider) draggingWindowProvider = [] { return WindowDragManager::shared().draggingWindow(); };
+  if (!windowDraggingStateProvider) windowDraggingStateProvider = [] { return WindowDragManager::shared().press().isDragging; };
   if (!recognizer) {
     auto snapshotFlag = [](bool LibraryRuntimeSnapshot::TriggerSettings::*field) {
       return [field] {
@@ -122,7 +124,8 @@ void GestureStateMachine::Dependencies::fillDefaults() {
         snapshotFlag(&LibraryRuntimeSnapshot::TriggerSettings::triggerTrackpadGestureEnabled),
         snapshotFlag(&LibraryRuntimeSnapshot::TriggerSettings::triggerMouseGestureEnabled),
         GestureRecognitionCore(configuration),
-        [] { return WindowDragManager::shared().press().isDragging; });
+        // The same watcher the state machine asks about window drags.
+        windowDraggingStateProvider);
   }
   if (!idleTimeoutController) idleTimeoutController = std::make_unique<GestureIdleTimeoutController>(1.0);
   if (!windowUnderCursorProvider) {
@@ -144,8 +147,6 @@ void GestureStateMachine::Dependencies::fillDefaults() {
       return list;
     };
   }
-  if (!draggingWindowProvider) draggingWindowProvider = [] { return WindowDragManager::shared().draggingWindow(); };
-  if (!windowDraggingStateProvider) windowDraggingStateProvider = [] { return WindowDragManager::shared().press().isDragging; };
   if (!primaryMouseButtonPressedProvider) {
     primaryMouseButtonPressedProvider = [] {
       auto* events = platform::Platform::current().events;

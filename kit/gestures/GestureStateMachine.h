@@ -29,9 +29,9 @@
 #include "kit/gestures/GestureIdleTimeoutController.h"
 #include "kit/gestures/GestureRecognitionCore.h"
 #include "kit/gestures/GestureSessionReducer.h"
-#include "kit/gestures/GestureVocabulary.h"
 #include "kit/gestures/HotkeyStateTracker.h"
 #include "kit/gestures/TrackingWindowResolver.h"
+#include "kit/vocabulary/GestureVocabulary.h"
 #include "kit/windows/Window.h"
 #include "platform/cg/Event.h"
 

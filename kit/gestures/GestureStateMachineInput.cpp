@@ -7,8 +7,8 @@
 #include "core/services/Logger.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/analytics/ActionAnalytics.h"
-#include "kit/analytics/AnalyticsActionNames.h"
 #include "kit/gestures/GestureStateMachine.h"
+#include "kit/vocabulary/AnalyticsActionNames.h"
 
 namespace quillmere {
 

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "core/services/OwnWindowProtection.h"
-#include "kit/gestures/GestureVocabulary.h"
 #include "kit/gestures/InputTap.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/vocabulary/GestureVocabulary.h"
 #include "platform/cg/Event.h"
 #include "platform/foundation/Geometry.h"
 

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "core/services/TriggerVocabulary.h"
-#include "kit/gestures/GestureVocabulary.h"
+#include "kit/vocabulary/GestureVocabulary.h"
 #include "platform/cg/Event.h"
 #include "platform/foundation/Geometry.h"
 

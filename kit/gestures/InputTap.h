@@ -22,7 +22,7 @@
 #include <string>
 
 #include "kit/gestures/EventTapThread.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 #include "platform/cg/Event.h"
 #include "platform/cg/EventTap.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere {
 

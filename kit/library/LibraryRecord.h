@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "kit/library/UUID.h"
 #include "kit/library/sqlite/DatabaseConnection.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 #include "platform/appkit/Screens.h"
 #include "platform/foundation/Localizer.h"
 #include "platform/runloop/MainLoop.h"

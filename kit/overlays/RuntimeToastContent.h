@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "kit/execution/ActionResult.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere {
 

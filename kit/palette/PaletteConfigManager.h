@@ -11,8 +11,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "kit/execution/Action.h"
-#include "kit/execution/ActionID.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/vocabulary/ActionID.h"
 
 namespace quillmere {
 

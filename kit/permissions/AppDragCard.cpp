@@ -5,7 +5,7 @@
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/appearance/DesignTokensTypography.h"
 #include "core/appearance/TypeStyleModifier.h"
-#include "kit/app/Localized.h"
+#include "kit/vocabulary/Localized.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/DefaultsValueJSON.h"
 #include "platform/ui/BodyContext.h"

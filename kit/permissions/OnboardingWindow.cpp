@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kit/analytics/ProductAnalytics.h"
-#include "kit/app/Localized.h"
+#include "kit/vocabulary/Localized.h"
 #include "kit/permissions/PermissionGrantState.h"
 #include "kit/permissions/PermissionOnboardingView.h"
 #include "kit/ui/PromptWindowGlassView.h"

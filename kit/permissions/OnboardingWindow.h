@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kit/permissions/PermissionWindowContent.h"
+#include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere {
@@ -21,8 +22,8 @@ class ProductAnalytics;
 class OnboardingWindow final : public platform::ui::Window {
  public:
   static constexpr double width = 340;
-  static constexpr const char* didShowNotification = "QuillmerePermissionOnboardingDidShow";
-  static constexpr const char* didHideNotification = "QuillmerePermissionOnboardingDidHide";
+  static constexpr const char* didShowNotification = MenuBarIconNotifications::permissionOnboardingDidShow;
+  static constexpr const char* didHideNotification = MenuBarIconNotifications::permissionOnboardingDidHide;
 
   // The visible settings window's frame (AppKit coordinates), if any.
   using SettingsWindowFrame = std::function<std::optional<platform::Rect>()>;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kit/permissions/PermissionLaunchState.h"
+#include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "kit/permissions/PermissionWindowPresenting.h"
 #include "platform/foundation/ObserverToken.h"
 #include "platform/runloop/Clock.h"
@@ -45,7 +46,7 @@ class PermissionCoordinator final : public PermissionCoordinating {
   using LaunchStateProvider = std::function<PermissionLaunchState(const std::vector<PermissionCapability>&)>;
 
   static constexpr const char* accessibilityChangeNotification = "com.apple.accessibility.api";
-  static constexpr const char* guidePanelDidCloseNotification = "QuillmerePermissionGuidePanelDidClose";
+  static constexpr const char* guidePanelDidCloseNotification = MenuBarIconNotifications::permissionGuidePanelDidClose;
   static constexpr platform::Duration pollInterval = platform::seconds(1);
   static constexpr platform::Duration revocationPollInterval = platform::seconds(5);
   static constexpr platform::Duration accessibilityRefreshDelay = std::chrono::milliseconds(250);

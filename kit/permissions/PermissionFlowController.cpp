@@ -6,7 +6,7 @@
 #include "core/services/Logger.h"
 #include "core/services/ScreenRecordingPermission.h"
 #include "kit/analytics/ProductAnalytics.h"
-#include "kit/app/Localized.h"
+#include "kit/vocabulary/Localized.h"
 #include "kit/overlays/RuntimeToastContent.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
 #include "kit/permissions/PermissionFlowPanelView.h"

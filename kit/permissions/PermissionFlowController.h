@@ -24,6 +24,7 @@
 #include "kit/permissions/ScreenRecordingGrantMonitor.h"
 #include "kit/permissions/SettingsGuidePanel.h"
 #include "kit/permissions/SettingsWindowTracker.h"
+#include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "platform/appkit/Screens.h"
 #include "platform/foundation/ObserverToken.h"
 #include "platform/runloop/MainLoop.h"
@@ -40,7 +41,7 @@ class PermissionFlowController {
   using Screen = std::optional<platform::Screen>;
 
   static constexpr const char* settingsBundleIdentifier = SettingsWindowTracker::settingsBundleIdentifier;
-  static constexpr const char* guidePanelDidCloseNotification = "QuillmerePermissionGuidePanelDidClose";
+  static constexpr const char* guidePanelDidCloseNotification = MenuBarIconNotifications::permissionGuidePanelDidClose;
   static constexpr double grantCheckInterval = 0.5;
 
   // Every field left empty takes its default (see the initialiser's notes in the .cpp).

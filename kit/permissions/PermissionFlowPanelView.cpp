@@ -6,7 +6,7 @@
 #include "core/appearance/TypeStyleModifier.h"
 #include "core/services/AppEnvironment.h"
 #include "kit/analytics/ProductAnalytics.h"
-#include "kit/app/Localized.h"
+#include "kit/vocabulary/Localized.h"
 #include "kit/permissions/AppDragCard.h"
 #include "kit/permissions/PermissionFlowController.h"
 #include "kit/permissions/PermissionGlassBackground.h"

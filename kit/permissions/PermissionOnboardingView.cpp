@@ -11,7 +11,7 @@
 #include "core/backends/SystemEventsWindowBridge.h"
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AppEnvironment.h"
-#include "kit/app/Localized.h"
+#include "kit/vocabulary/Localized.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/permissions/PermissionFlowController.h"
 #include "kit/permissions/PermissionGlassBackground.h"

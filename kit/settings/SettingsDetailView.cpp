@@ -5,7 +5,6 @@
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/TypeStyleModifier.h"
 #include "core/services/AppPreferences.h"
-#include "kit/app/SettingsWindowController.h"
 #include "kit/settings/SettingsWindowChrome.h"
 #include "kit/ui/SettingsPaneKeys.h"
 #include "platform/foundation/UserDefaults.h"
@@ -96,9 +95,8 @@ View SettingsPaneHeader::body(BodyContext&) const {
 namespace {
 
 SettingsDetailView::PaneReporter& reporter() {
-  static SettingsDetailView::PaneReporter r = [](const SettingsPane& pane) {
-    SettingsWindowController::shared().selectedPaneDidChange(pane);
-  };
+  // The settings window controller installs itself when it is made.
+  static SettingsDetailView::PaneReporter r;
   return r;
 }
 

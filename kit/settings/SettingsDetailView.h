@@ -54,8 +54,8 @@ struct SettingsPaneHeader {
 struct SettingsDetailView {
   static constexpr const char* coordinateSpaceName = "settingsPane";
 
-  // Who hears of the shown pane: by default the shared settings window controller. Replacing it returns
-  // the previous one (tests put it back).
+  // Who hears of the shown pane: the shared settings window controller, which installs itself when it is
+  // made. Replacing it returns the previous one (tests put it back).
   using PaneReporter = std::function<void(const SettingsPane&)>;
   static PaneReporter setPaneReporter(PaneReporter reporter);
 

@@ -3,7 +3,7 @@
 #include "core/appearance/DesignTokensColor.h"
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/FeatureGate.h"
-#include "kit/app/Localized.h"
+#include "kit/vocabulary/Localized.h"
 #include "platform/Platform.h"
 #include "platform/foundation/Bundle.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "kit/app/MenuBarIconNotifications.h"
+#include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/View.h"

@@ -15,7 +15,7 @@
 
 #include "core/appearance/GridRect.h"
 #include "kit/execution/Action.h"
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
 
 namespace quillmere {
 

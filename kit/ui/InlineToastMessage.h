@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere {
 

@@ -1,6 +1,6 @@
 #include "kit/ui/WindowCloseButton.h"
 
-#include "kit/app/Localized.h"
+#include "kit/vocabulary/Localized.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"

@@ -32,7 +32,7 @@
 
 #include "core/services/Geometry.h"
 #include "core/services/Logger.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 #include "platform/Platform.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/runloop/Clock.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/backends/WindowWriteResult.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 #include "kit/workspaces/WorkspaceBehavior.h"
 
 namespace quillmere {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "core/services/TriggerVocabulary.h"
-#include "kit/analytics/AnalyticsExecutionContext.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/AnalyticsExecutionContext.h"
+#include "kit/vocabulary/UUID.h"
 #include "kit/workspaces/WorkspaceContent.h"
 
 namespace quillmere {

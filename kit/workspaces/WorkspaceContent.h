@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/appearance/GridRect.h"
-#include "kit/execution/ActionID.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/ActionID.h"
+#include "kit/vocabulary/UUID.h"
 #include "kit/windows/AppIdentifier.h"
 #include "kit/workspaces/DisplayTopology.h"
 #include "kit/workspaces/WorkspaceBehavior.h"

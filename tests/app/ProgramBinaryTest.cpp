@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include "app/sim/ScriptHost.h"
 #include "kit/library/LibraryDatabase.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
@@ -126,6 +129,35 @@ TEST(ProgramBinary, SigtermAndSigintEndTheProgramThroughItsTerminationAndTheLibr
   ASSERT_TRUE(fs::exists(folder / "library.sqlite"));
   auto opened = LibraryDatabase::openOnDisk(folder, 3.0, std::chrono::system_clock::now());
   EXPECT_FALSE(opened.issue.has_value());
+}
+
+// The program and the simulator are put together by the one composition root: the same services.
+TEST(ProgramBinary, TheProgramAndTheSimulatorAreAssembledWithTheSameServices) {
+  const fs::path program = programPath();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  platform::TemporaryDirectory home{"quillmere-program"};
+  std::string programServices;
+  {
+    Child child(program, {"--home", home.path().string()});
+    ASSERT_TRUE(child.started());
+    const std::string prefix = "[Quillmere] services: ";
+    ASSERT_TRUE(child.waitForLine(prefix, std::chrono::seconds(20))) << child.output();
+    ASSERT_TRUE(child.waitForLine("permissions\n", std::chrono::seconds(20))) << child.output();
+    const std::string& out = child.output();
+    const auto at = out.find(prefix) + prefix.size();
+    programServices = out.substr(at, out.find('\n', at) - at);
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+  }
+  EXPECT_EQ(programServices, "window drags, shortcuts, gestures, library, permissions");
+
+  platform::TemporaryDirectory simHome{"quillmere-program-sim"};
+  std::ostringstream out, err;
+  simhost::ScriptOptions options;
+  options.home = simHome.path().string();
+  simhost::ScriptHost host{out, err, options};
+  ASSERT_TRUE(host.runLine("services", 1)) << err.str();
+  EXPECT_EQ(out.str(), "services: " + programServices + "\n");
 }
 
 TEST(ProgramBinary, TheProbeSwitchAnswersAloneAndUnknownArgumentsAreRefused) {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "kit/execution/ActionID.h"
-#include "kit/execution/BuiltinCycle.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/ActionID.h"
+#include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere {
 

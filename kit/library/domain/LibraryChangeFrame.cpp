@@ -1,6 +1,5 @@
-// The change frame round library writes, and its report to product analytics.
+// The change frame round library writes, and its report to whoever hears of the changes.
 #include "core/services/AppEnvironment.h"
-#include "kit/analytics/AnalyticsCustomizationSnapshot.h"
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
@@ -8,62 +7,11 @@
 namespace quillmere {
 
 namespace {
-thread_local ProductAnalytics* boundAnalytics = nullptr;
+thread_local LibraryChangeReporter* boundReporter = nullptr;
 
-using Configurations = std::vector<ProductAnalytics::Configuration>;
-
-void reportGestureLevels(ProductAnalytics& sink, const GestureLevels& before, const GestureLevels& after,
-                         const std::optional<std::string>& operation, const std::string& source,
-                         const std::optional<std::string>& cascadeSource) {
-  const auto& b = before.levels;
-  const auto& a = after.levels;
-  const std::size_t count = std::max(b.size(), a.size());
-  auto auxName = [](const GestureLevelConfig& c) { return c.aux ? std::string(c.aux->rawValue()) : std::string("none"); };
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string computed;
-    if (i >= b.size())
-      computed = "create";
-    else if (i >= a.size())
-      computed = "delete";
-    else if (b[i] == a[i])
-      continue;
-    else
-      computed = "update";
-    if (!sink.isConfigured || !sink.isEnabled || !sink.isEnabled()) continue;
-    const std::string sent = operation.value_or(computed);
-    ProductAnalytics::Properties p;
-    p["customization_type"] = std::string("gesture_level");
-    p["operation"] = sent;
-    p["level"] = static_cast<std::int64_t>(i);
-    p["before_level_count"] = static_cast<std::int64_t>(b.size());
-    p["after_level_count"] = static_cast<std::int64_t>(a.size());
-    p["change_source"] = cascadeSource.value_or(source);
-    if (sent != "create" && i < b.size()) p["before_aux_modifier"] = auxName(b[i]);
-    if (sent != "delete" && i < a.size()) p["after_aux_modifier"] = auxName(a[i]);
-    sink.record(ProductAnalytics::EventName::customizationChanged, p);
-  }
-}
-
-void finish(SQLiteLibrary& library, ProductAnalytics* sink, const std::optional<Configurations>& beforeConfigurations,
-            const std::optional<LibraryRuntimeSnapshot>& beforeSnapshot, const LibraryServices::AffectedKeys& affectedKeys,
-            const std::optional<std::string>& operation, const std::string& source,
-            const std::optional<std::string>& cascadeSource) {
-  library.rebuildAndPublish();
-  if (!sink || !beforeConfigurations || !beforeSnapshot) return;
-  const LibraryRuntimeSnapshot after = library.snapshotStore().snapshot();
-  const Configurations afterConfigurations = AnalyticsCustomizationSnapshot::configurations(after);
-  auto keys = affectedKeys ? affectedKeys() : std::nullopt;
-  if (!keys) {
-    sink->recordCustomizationChanges(*beforeConfigurations, afterConfigurations, operation, source);
-  } else {
-    Configurations beforeIn, beforeOut, afterIn, afterOut;
-    for (const auto& c : *beforeConfigurations) (keys->count(c.key) ? beforeIn : beforeOut).push_back(c);
-    for (const auto& c : afterConfigurations) (keys->count(c.key) ? afterIn : afterOut).push_back(c);
-    sink->recordCustomizationChanges(beforeIn, afterIn, operation, source);
-    sink->recordCustomizationChanges(beforeOut, afterOut, std::nullopt, "cascade");
-  }
-  reportGestureLevels(*sink, beforeSnapshot->gestureLevels, after.gestureLevels, operation, source, cascadeSource);
-  sink->adoptExistingConfigurations(afterConfigurations);
+std::function<LibraryChangeReporter*()>& programReporter() {
+  static std::function<LibraryChangeReporter*()> provider;
+  return provider;
 }
 }  // namespace
 
@@ -75,45 +23,39 @@ LibraryServicesError::LibraryServicesError(Kind kind, std::string actionID, std:
       actionID_(std::move(actionID)),
       minimum_(minimum) {}
 
-LibraryServices::ScopedAnalytics::ScopedAnalytics(ProductAnalytics& sink) : previous_(boundAnalytics) { boundAnalytics = &sink; }
-LibraryServices::ScopedAnalytics::~ScopedAnalytics() { boundAnalytics = previous_; }
-ProductAnalytics* LibraryServices::taskLocalAnalytics() { return boundAnalytics; }
+LibraryServices::ScopedAnalytics::ScopedAnalytics(LibraryChangeReporter& sink) : previous_(boundReporter) { boundReporter = &sink; }
+LibraryServices::ScopedAnalytics::~ScopedAnalytics() { boundReporter = previous_; }
+LibraryChangeReporter* LibraryServices::taskLocalAnalytics() { return boundReporter; }
+
+void LibraryServices::setProgramReporter(std::function<LibraryChangeReporter*()> provider) {
+  programReporter() = std::move(provider);
+}
 
 LibraryServices::Finisher LibraryServices::beginCustomizationChange(const std::string& source, std::optional<std::string> operation,
                                                                     AffectedKeys affectedKeys,
                                                                     std::optional<std::string> cascadeSource) {
   LibraryEnvironment& environment = LibraryEnvironment::current();
   SQLiteLibrary& library = environment.library();
-  ProductAnalytics* sink = boundAnalytics;
-  if (!sink && &environment.hotPathBox() == &SnapshotBox::shared() && !TestProcess::isActive()) sink = &ProductAnalytics::shared();
+  LibraryChangeReporter* sink = boundReporter;
+  if (!sink && &environment.hotPathBox() == &SnapshotBox::shared() && !TestProcess::isActive() && programReporter())
+    sink = programReporter()();
 
-  std::optional<LibraryRuntimeSnapshot> beforeSnapshot;
-  std::optional<Configurations> beforeConfigurations;
+  LibraryChangeReporter::Report report;
   if (sink) {
     try {
-      beforeSnapshot = library.readSnapshot();
-      beforeConfigurations = AnalyticsCustomizationSnapshot::configurations(*beforeSnapshot);
+      report = sink->beginReport(library.readSnapshot());
     } catch (const std::exception&) {
-      beforeSnapshot.reset();
-      beforeConfigurations.reset();
+      report = nullptr;
     }
   }
   auto done = std::make_shared<bool>(false);
-  return [&library, sink, beforeConfigurations = std::move(beforeConfigurations), beforeSnapshot = std::move(beforeSnapshot),
-          affectedKeys = std::move(affectedKeys), operation = std::move(operation), source,
-          cascadeSource = std::move(cascadeSource), done] {
+  LibraryChangeReporter::Change change{std::move(affectedKeys), std::move(operation), source, std::move(cascadeSource)};
+  return [&library, report = std::move(report), change = std::move(change), done] {
     if (*done) return;  // exactly once, even if called again
     *done = true;
-    finish(library, sink, beforeConfigurations, beforeSnapshot, affectedKeys, operation, source, cascadeSource);
+    library.rebuildAndPublish();
+    if (report) report(library.snapshotStore().snapshot(), change);
   };
-}
-
-void LibraryServices::commitCustomizationChange(SQLiteLibrary& library, ProductAnalytics* analytics,
-                                                const std::optional<Configurations>& beforeConfigurations,
-                                                const std::optional<LibraryRuntimeSnapshot>& beforeSnapshot,
-                                                const std::optional<std::string>& operation, const std::string& source,
-                                                const std::optional<std::string>& cascadeSource) {
-  finish(library, analytics, beforeConfigurations, beforeSnapshot, {}, operation, source, cascadeSource);
 }
 
 }  // namespace quillmere

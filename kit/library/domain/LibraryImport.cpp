@@ -1,14 +1,14 @@
 // Importing a backup file: decode, prune, validate, write the safety copy, then replace the library's
 // contents in one write inside the change frame.
 #include "core/services/Logger.h"
-#include "kit/execution/BuiltinCycle.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/LibraryFiles.h"
 #include "kit/library/backup/LibraryBackupImporter.h"
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
-#include "kit/switcher/SwitcherShortcut.h"
+#include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/SwitcherShortcut.h"
 #include "platform/foundation/AtomicFile.h"
 
 namespace quillmere {

@@ -1,11 +1,11 @@
 // The domain operations on workspaces, shortcuts, gestures, the palette and the trigger settings.
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/Logger.h"
-#include "kit/actions/DefaultPaletteActions.h"
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/library/store/SQLiteLibraryRepository.h"
+#include "kit/vocabulary/DefaultPaletteActions.h"
 
 namespace quillmere {
 

@@ -19,8 +19,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "kit/analytics/ProductAnalytics.h"
 #include "kit/library/LibraryDeletion.h"
+#include "kit/library/domain/LibraryChangeReporter.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 
 namespace quillmere {
@@ -70,24 +70,22 @@ struct LibraryServices {
   // Directs the frame's analytics to `sink` for the life of the scope, on this thread.
   class ScopedAnalytics {
    public:
-    explicit ScopedAnalytics(ProductAnalytics& sink);
+    explicit ScopedAnalytics(LibraryChangeReporter& sink);
     ~ScopedAnalytics();
     ScopedAnalytics(const ScopedAnalytics&) = delete;
     ScopedAnalytics& operator=(const ScopedAnalytics&) = delete;
 
    private:
-    ProductAnalytics* previous_;
+    LibraryChangeReporter* previous_;
   };
-  static ProductAnalytics* taskLocalAnalytics();
+  static LibraryChangeReporter* taskLocalAnalytics();
+  // The program's reporter, asked for on each change of the live library outside tests; the composition
+  // root installs it.
+  static void setProgramReporter(std::function<LibraryChangeReporter*()> provider);
 
   // The change frame. Call the finisher exactly once, after the writes, whether they succeeded or not.
   static Finisher beginCustomizationChange(const std::string& source, std::optional<std::string> operation = std::nullopt,
                                            AffectedKeys affectedKeys = {}, std::optional<std::string> cascadeSource = std::nullopt);
-  static void commitCustomizationChange(SQLiteLibrary& library, ProductAnalytics* analytics,
-                                        const std::optional<std::vector<ProductAnalytics::Configuration>>& beforeConfigurations,
-                                        const std::optional<LibraryRuntimeSnapshot>& beforeSnapshot,
-                                        const std::optional<std::string>& operation, const std::string& source,
-                                        const std::optional<std::string>& cascadeSource);
 
   // Workspaces.
   static void updateWorkspace(const ActionID& actionID, const std::optional<std::string>& name, const WorkspaceContent& content);

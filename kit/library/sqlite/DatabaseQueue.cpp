@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "kit/library/UUID.h"
 #include "kit/library/sqlite/DatabaseError.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere {
 namespace {

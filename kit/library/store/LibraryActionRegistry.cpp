@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "kit/execution/BuiltinCycle.h"
-#include "kit/execution/PresetLayout.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/PresetLayout.h"
 
 namespace quillmere {
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
 
 namespace quillmere {
 

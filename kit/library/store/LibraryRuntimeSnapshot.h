@@ -17,9 +17,9 @@
 #include "core/appearance/GridRect.h"
 #include "core/services/HapticFeedback.h"
 #include "core/services/TriggerVocabulary.h"
-#include "kit/actions/KeyboardShortcut.h"
-#include "kit/execution/ActionID.h"
-#include "kit/gestures/GestureVocabulary.h"
+#include "kit/vocabulary/ActionID.h"
+#include "kit/vocabulary/GestureVocabulary.h"
+#include "kit/vocabulary/KeyboardShortcut.h"
 #include "kit/workspaces/WorkspaceContent.h"
 
 namespace quillmere {

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "core/services/Logger.h"
-#include "kit/switcher/SwitcherShortcut.h"
+#include "kit/vocabulary/SwitcherShortcut.h"
 #include "platform/Platform.h"
 
 namespace quillmere {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/services/FeatureGate.h"
-#include "kit/actions/KeyboardShortcut.h"
-#include "kit/execution/ActionID.h"
 #include "kit/library/store/LibraryActionRegistry.h"
+#include "kit/vocabulary/ActionID.h"
+#include "kit/vocabulary/KeyboardShortcut.h"
 #include "platform/appkit/HotKeys.h"
 
 namespace quillmere {

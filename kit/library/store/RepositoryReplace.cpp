@@ -13,7 +13,7 @@
 #include "kit/library/WorkspaceSlotPlacementPayload.h"
 #include "kit/library/backup/LibraryBackup.h"
 #include "kit/library/store/SQLiteLibraryRepository.h"
-#include "kit/switcher/SwitcherShortcut.h"
+#include "kit/vocabulary/SwitcherShortcut.h"
 
 namespace quillmere {
 

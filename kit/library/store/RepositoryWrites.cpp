@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "core/appearance/DecodingError.h"
-#include "kit/actions/DefaultShortcuts.h"
 #include "kit/library/LibraryBindingRecords.h"
 #include "kit/library/LibraryInvariants.h"
 #include "kit/library/LibraryLayoutRecords.h"
@@ -17,7 +16,8 @@
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/library/store/SQLiteLibraryRepository.h"
 #include "kit/library/store/TolerantFetch.h"
-#include "kit/switcher/SwitcherShortcut.h"
+#include "kit/vocabulary/DefaultShortcuts.h"
+#include "kit/vocabulary/SwitcherShortcut.h"
 #include "platform/Platform.h"
 #include "platform/runloop/Clock.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/Logger.h"
-#include "kit/actions/DefaultPaletteActions.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/library/store/SnapshotDecodeCache.h"
+#include "kit/vocabulary/DefaultPaletteActions.h"
 #include "platform/Platform.h"
 #include "platform/runloop/MainLoop.h"
 

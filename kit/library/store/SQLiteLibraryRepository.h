@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "kit/library/LibraryDeletion.h"
-#include "kit/library/UUID.h"
 #include "kit/library/store/LibraryRepository.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere {
 

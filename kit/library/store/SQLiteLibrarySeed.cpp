@@ -7,11 +7,11 @@
 
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/Logger.h"
-#include "kit/actions/DefaultPaletteActions.h"
-#include "kit/execution/BuiltinCycle.h"
 #include "kit/library/LibraryLayoutRecords.h"
 #include "kit/library/LibraryNormalizer.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/DefaultPaletteActions.h"
 
 namespace quillmere {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "kit/actions/DefaultPaletteActions.h"
-#include "kit/actions/DefaultShortcuts.h"
-#include "kit/switcher/SwitcherShortcut.h"
+#include "kit/vocabulary/DefaultPaletteActions.h"
+#include "kit/vocabulary/DefaultShortcuts.h"
+#include "kit/vocabulary/SwitcherShortcut.h"
 
 namespace quillmere {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "AnalyticsTestSupport.h"
 #include "core/backends/WindowControlBackend.h"
-#include "kit/actions/DefaultShortcuts.h"
 #include "kit/analytics/AnalyticsCustomizationSnapshot.h"
-#include "kit/execution/BuiltinCycle.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/DefaultShortcuts.h"
 
 namespace quillmere {
 namespace {

@@ -6,18 +6,18 @@
 
 #include "AnalyticsTestSupport.h"
 #include "core/backends/WindowControlBackend.h"
-#include "kit/actions/DefaultPaletteActions.h"
-#include "kit/actions/DefaultShortcuts.h"
 #include "kit/analytics/AnalyticsCustomizationSnapshot.h"
 #include "kit/analytics/AnalyticsLibraryGraph.h"
-#include "kit/execution/BuiltinCycle.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/library/store/SQLiteLibraryRepository.h"
 #include "kit/library/store/SQLiteLibrarySeed.h"
-#include "kit/switcher/SwitcherShortcut.h"
+#include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/DefaultPaletteActions.h"
+#include "kit/vocabulary/DefaultShortcuts.h"
+#include "kit/vocabulary/SwitcherShortcut.h"
 
 namespace quillmere {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "AnalyticsTestSupport.h"
 #include "core/backends/WindowControlBackend.h"
-#include "kit/actions/DefaultShortcuts.h"
 #include "kit/analytics/AnalyticsCustomizationSnapshot.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/vocabulary/DefaultShortcuts.h"
 
 namespace quillmere {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "core/services/ExecutionAvailability.h"
 #include "kit/analytics/ActionAnalytics.h"
-#include "kit/analytics/AnalyticsActionNames.h"
-#include "kit/analytics/AnalyticsVocabulary.h"
-#include "kit/execution/BuiltinCycle.h"
-#include "kit/execution/PresetLayout.h"
+#include "kit/vocabulary/AnalyticsActionNames.h"
+#include "kit/vocabulary/AnalyticsVocabulary.h"
+#include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/PresetLayout.h"
 
 namespace quillmere {
 namespace {

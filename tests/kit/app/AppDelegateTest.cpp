@@ -21,6 +21,7 @@
 #include "platform/sim/SimApplicationHost.h"
 #include "platform/sim/SimPlatform.h"
 #include "tests/kit/app/SimDesktopFixture.h"
+#include "tests/support/InertGestureManager.h"
 
 namespace quillmere {
 namespace {

@@ -29,6 +29,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/Node.h"
 #include "tests/kit/app/SimDesktopFixture.h"
+#include "tests/support/InertGestureManager.h"
 
 namespace quillmere {
 namespace {

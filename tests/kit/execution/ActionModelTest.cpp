@@ -7,8 +7,8 @@
 #include "core/appearance/DecodingError.h"
 #include "kit/execution/Action.h"
 #include "kit/execution/ActionLookup.h"
-#include "kit/execution/BuiltinCycle.h"
-#include "kit/execution/PresetLayout.h"
+#include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/PresetLayout.h"
 
 namespace quillmere {
 namespace {

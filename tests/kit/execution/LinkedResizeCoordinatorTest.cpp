@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkedResizeFixture.h"
-#include "kit/execution/PresetLayout.h"
+#include "kit/vocabulary/PresetLayout.h"
 
 namespace quillmere::testing {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "GestureTestFixture.h"
 
-#include "kit/execution/PresetLayout.h"
 #include "kit/execution/ScreenSafeFrame.h"
 #include "kit/gestures/GestureActionExecutor.h"
+#include "kit/vocabulary/PresetLayout.h"
 #include "platform/runloop/Task.h"
 
 namespace quillmere {

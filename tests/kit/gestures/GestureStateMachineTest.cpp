@@ -13,16 +13,16 @@
 #include "GestureTestFixture.h"
 
 #include "core/backends/WindowControlBackend.h"
+#include "core/services/OwnWindowProtection.h"
 #include "kit/actions/ActionCatalog.h"
 #include "kit/actions/ActionRegistry.h"
-#include "kit/execution/PresetLayout.h"
 #include "kit/gestures/GestureManager.h"
 #include "kit/gestures/GestureStateMachine.h"
-#include "kit/windows/WindowDragWatcher.h"
-#include "kit/windows/WindowUtil.h"
-#include "core/services/OwnWindowProtection.h"
+#include "kit/gestures/WindowDragWatcher.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
+#include "kit/vocabulary/PresetLayout.h"
+#include "kit/windows/WindowUtil.h"
 #include "platform/sim/SimGestures.h"
 
 namespace quillmere {

@@ -2,7 +2,7 @@
 
 #include "core/appearance/DecodingError.h"
 #include "core/backends/WindowControlBackend.h"
-#include "kit/gestures/GestureVocabulary.h"
+#include "kit/vocabulary/GestureVocabulary.h"
 
 namespace quillmere {
 namespace {

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "LibraryTestSupport.h"
-#include "kit/library/UUID.h"
 #include "kit/library/sqlite/DatabaseError.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere {
 namespace {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "kit/library/LibraryInvariants.h"
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere {
 namespace {

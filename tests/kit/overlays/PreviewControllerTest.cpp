@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/appearance/MotionPreference.h"
+#include "kit/actions/PreviewPresenters.h"
 #include "kit/execution/ScreenSafeFrame.h"
 #include "kit/overlays/PreviewController.h"
-#include "kit/overlays/PreviewPresenters.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
 
 namespace quillmere {

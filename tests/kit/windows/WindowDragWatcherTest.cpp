@@ -1,6 +1,6 @@
 // The window drag watcher on the simulated desktop: its taps, its press machine from the press through
 // 8 points of travel to the release, the palette's calls, and what it passes to linked resizing.
-#include "kit/windows/WindowDragWatcher.h"
+#include "kit/gestures/WindowDragWatcher.h"
 
 #include <gtest/gtest.h>
 

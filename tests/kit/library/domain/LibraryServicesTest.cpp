@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "../store/StoreTestSupport.h"
+#include "kit/analytics/ProductAnalytics.h"
 
 namespace quillmere::testing_support {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "StoreTestSupport.h"
 #include "core/backends/WindowControlBackend.h"
-#include "kit/execution/BuiltinCycle.h"
 #include "kit/library/store/SQLiteLibrarySeed.h"
+#include "kit/vocabulary/BuiltinCycle.h"
 
 namespace quillmere::testing_support {
 namespace {

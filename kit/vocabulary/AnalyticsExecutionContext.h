@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/services/TriggerVocabulary.h"
-#include "kit/analytics/AnalyticsConfiguration.h"
-#include "kit/analytics/AnalyticsVocabulary.h"
+#include "kit/vocabulary/AnalyticsConfiguration.h"
+#include "kit/vocabulary/AnalyticsVocabulary.h"
 
 namespace quillmere {
 

@@ -13,9 +13,9 @@
 #include <unordered_set>
 
 #include "core/appearance/GridRect.h"
-#include "kit/analytics/AnalyticsVocabulary.h"
-#include "kit/execution/ActionID.h"
-#include "kit/gestures/GestureVocabulary.h"
+#include "kit/vocabulary/ActionID.h"
+#include "kit/vocabulary/AnalyticsVocabulary.h"
+#include "kit/vocabulary/GestureVocabulary.h"
 
 namespace quillmere {
 

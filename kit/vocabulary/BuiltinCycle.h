@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
 
 namespace quillmere {
 

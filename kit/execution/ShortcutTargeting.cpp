@@ -1,4 +1,4 @@
-#include "kit/actions/ShortcutTargeting.h"
+#include "kit/execution/ShortcutTargeting.h"
 
 #include "platform/Platform.h"
 #include "platform/appkit/Workspace.h"

@@ -1,4 +1,4 @@
-#include "kit/gestures/GestureVocabulary.h"
+#include "kit/vocabulary/GestureVocabulary.h"
 
 #include <algorithm>
 

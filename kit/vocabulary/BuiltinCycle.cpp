@@ -1,4 +1,4 @@
-#include "kit/execution/BuiltinCycle.h"
+#include "kit/vocabulary/BuiltinCycle.h"
 
 #include <unordered_set>
 

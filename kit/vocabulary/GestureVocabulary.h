@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/services/TriggerVocabulary.h"
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
 
 namespace quillmere {
 

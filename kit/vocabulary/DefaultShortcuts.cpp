@@ -1,4 +1,4 @@
-#include "kit/actions/DefaultShortcuts.h"
+#include "kit/vocabulary/DefaultShortcuts.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "kit/analytics/AnalyticsVocabulary.h"
+#include "kit/vocabulary/AnalyticsVocabulary.h"
 
 #include <iterator>
 #include <limits>

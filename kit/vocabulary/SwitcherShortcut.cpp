@@ -1,4 +1,4 @@
-#include "kit/switcher/SwitcherShortcut.h"
+#include "kit/vocabulary/SwitcherShortcut.h"
 
 #include "platform/Platform.h"
 #include "platform/foundation/Localizer.h"

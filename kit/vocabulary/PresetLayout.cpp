@@ -1,4 +1,4 @@
-#include "kit/execution/PresetLayout.h"
+#include "kit/vocabulary/PresetLayout.h"
 
 #include <cctype>
 #include <unordered_map>

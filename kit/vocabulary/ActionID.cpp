@@ -1,10 +1,10 @@
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
 
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "kit/execution/PresetLayout.h"
+#include "kit/vocabulary/PresetLayout.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "kit/actions/KeyboardShortcut.h"
+#include "kit/vocabulary/KeyboardShortcut.h"
 
 namespace quillmere {
 

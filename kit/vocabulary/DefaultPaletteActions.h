@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "kit/windows/WindowDragWatcher.h"
+#include "kit/gestures/WindowDragWatcher.h"
 
 #include <cmath>
 #include <string>

@@ -1,12 +1,12 @@
-#include "kit/analytics/AnalyticsActionNames.h"
+#include "kit/vocabulary/AnalyticsActionNames.h"
 
 #include <charconv>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
 
-#include "kit/execution/BuiltinCycle.h"
-#include "kit/execution/PresetLayout.h"
+#include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/PresetLayout.h"
 
 namespace quillmere {
 

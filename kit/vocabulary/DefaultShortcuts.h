@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "kit/actions/KeyboardShortcut.h"
-#include "kit/execution/ActionID.h"
+#include "kit/vocabulary/ActionID.h"
+#include "kit/vocabulary/KeyboardShortcut.h"
 #include "platform/appkit/HotKeys.h"
 
 namespace quillmere {

@@ -1,4 +1,4 @@
-#include "kit/library/UUID.h"
+#include "kit/vocabulary/UUID.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -1,4 +1,4 @@
-#include "kit/analytics/AnalyticsConfiguration.h"
+#include "kit/vocabulary/AnalyticsConfiguration.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>

@@ -1,4 +1,4 @@
-#include "kit/actions/DefaultPaletteActions.h"
+#include "kit/vocabulary/DefaultPaletteActions.h"
 
 namespace quillmere {
 

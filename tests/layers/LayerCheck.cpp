@@ -1,0 +1,115 @@
+#include "tests/layers/LayerCheck.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <tuple>
+
+namespace quillmere::layers {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kLayers = {"platform", "core", "kit", "fullkit", "app"};
+const char* const kOrderFile = "kit/layers.txt";
+
+std::optional<std::size_t> layerRank(const std::string& name) {
+  auto it = std::find(kLayers.begin(), kLayers.end(), name);
+  if (it == kLayers.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - kLayers.begin());
+}
+
+// The first two components of a relative path ("kit", "library"); the second is empty for a file
+// directly in the layer.
+std::pair<std::string, std::string> headOf(const std::string& path) {
+  const auto first = path.find('/');
+  if (first == std::string::npos) return {path, {}};
+  const auto second = path.find('/', first + 1);
+  if (second == std::string::npos) return {path.substr(0, first), {}};
+  return {path.substr(0, first), path.substr(first + 1, second - first - 1)};
+}
+
+// The kit folders, bottom first; blank lines and '#' comments are skipped.
+std::map<std::string, std::size_t> readOrder(const fs::path& file) {
+  std::map<std::string, std::size_t> order;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    line.erase(0, line.find_first_not_of(" \t"));
+    line.erase(line.find_last_not_of(" \t\r") + 1);
+    if (line.empty() || line.front() == '#') continue;
+    order.emplace(line, order.size());
+  }
+  return order;
+}
+
+bool isSource(const fs::path& path) {
+  static const std::set<std::string> extensions = {".h", ".hpp", ".cpp", ".cc", ".inl"};
+  return extensions.count(path.extension().string()) > 0;
+}
+
+std::string notPlaced(const std::string& folder) {
+  return "kit/" + folder + " has no place in " + kOrderFile;
+}
+
+}  // namespace
+
+std::vector<Violation> check(const fs::path& root) {
+  std::vector<Violation> out;
+  const auto order = readOrder(root / kOrderFile);
+  if (order.empty()) out.push_back({kOrderFile, 0, {}, "the kit's folder order is missing or empty"});
+
+  if (fs::is_directory(root / "kit")) {
+    for (const auto& entry : fs::directory_iterator(root / "kit")) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_directory() && !order.count(name)) out.push_back({"kit/" + name, 0, {}, notPlaced(name)});
+    }
+  }
+
+  static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
+  for (const auto& layer : kLayers) {
+    if (!fs::is_directory(root / layer)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / layer)) {
+      if (!entry.is_regular_file() || !isSource(entry.path())) continue;
+      const std::string file = fs::relative(entry.path(), root).generic_string();
+      const auto [fileLayer, fileFolder] = headOf(file);
+      std::ifstream in(entry.path());
+      std::string text;
+      int number = 0;
+      while (std::getline(in, text)) {
+        ++number;
+        std::smatch match;
+        if (!std::regex_search(text, match, include)) continue;
+        const std::string included = match[1];
+        const auto [targetLayer, targetFolder] = headOf(included);
+        const auto targetRank = layerRank(targetLayer);
+        if (!targetRank) continue;  // the system's and third-party headers, generated headers
+        if (*targetRank > *layerRank(fileLayer)) {
+          out.push_back({file, number, included, targetLayer + " is above " + fileLayer});
+          continue;
+        }
+        if (fileLayer != "kit" || targetLayer != "kit" || fileFolder.empty() || targetFolder.empty()) continue;
+        const auto from = order.find(fileFolder);
+        const auto to = order.find(targetFolder);
+        if (from == order.end() || to == order.end()) continue;  // reported once, as a folder
+        if (to->second > from->second) out.push_back({file, number, included, targetFolder + " is above " + fileFolder});
+      }
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const Violation& a, const Violation& b) {
+    return std::tie(a.file, a.line, a.included) < std::tie(b.file, b.line, b.included);
+  });
+  return out;
+}
+
+std::string describe(const Violation& violation) {
+  if (violation.included.empty()) return violation.file + ": " + violation.reason;
+  return violation.file + ":" + std::to_string(violation.line) + ": includes " + violation.included + " (" +
+         violation.reason + ")";
+}
+
+}  // namespace quillmere::layers
