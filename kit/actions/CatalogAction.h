@@ -15,7 +15,7 @@
 
 #include "core/appearance/GridRect.h"
 #include "kit/vocabulary/ActionID.h"
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 
 namespace quillmere {
 

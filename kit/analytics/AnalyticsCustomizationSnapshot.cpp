@@ -15,7 +15,7 @@
 #include "kit/vocabulary/DefaultShortcuts.h"
 #include "kit/vocabulary/GestureVocabulary.h"
 #include "kit/vocabulary/SwitcherShortcut.h"
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 
 namespace quillmere {
 

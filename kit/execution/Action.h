@@ -23,8 +23,8 @@
 #include "core/appearance/GridRect.h"
 #include "kit/vocabulary/ActionID.h"
 #include "kit/vocabulary/PresetLayout.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/windows/WindowFocusNavigator.h"
-#include "kit/workspaces/WorkspaceContent.h"
 
 namespace quillmere {
 

@@ -15,9 +15,9 @@
 #include "core/backends/WindowWriteResult.h"
 #include "kit/execution/FrameExecutor.h"
 #include "kit/vocabulary/AnalyticsExecutionContext.h"
+#include "kit/vocabulary/WorkspaceApplyReport.h"
 #include "kit/windows/QuitAppTarget.h"
 #include "kit/windows/WindowFailure.h"
-#include "kit/workspaces/WorkspaceApplyReport.h"
 #include "platform/foundation/Geometry.h"
 
 namespace quillmere {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/services/TriggerVocabulary.h"
-#include "kit/workspaces/WorkspaceApplyReport.h"
-#include "kit/workspaces/WorkspaceApplyRequest.h"
+#include "kit/vocabulary/WorkspaceApplyReport.h"
+#include "kit/vocabulary/WorkspaceApplyRequest.h"
 #include "platform/runloop/Clock.h"
 #include "platform/runloop/Task.h"
 

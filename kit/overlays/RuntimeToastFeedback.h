@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kit/workspaces/WorkspaceApplyRequest.h"
+#include "kit/vocabulary/WorkspaceApplyRequest.h"
 
 namespace quillmere {
 

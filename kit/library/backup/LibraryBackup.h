@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/appearance/GridRect.h"
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 
 namespace quillmere {
 

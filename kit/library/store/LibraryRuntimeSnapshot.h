@@ -20,7 +20,7 @@
 #include "kit/vocabulary/ActionID.h"
 #include "kit/vocabulary/GestureVocabulary.h"
 #include "kit/vocabulary/KeyboardShortcut.h"
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 
 namespace quillmere {
 

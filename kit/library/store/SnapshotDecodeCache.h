@@ -16,9 +16,9 @@
 
 #include "core/appearance/GridRect.h"
 #include "kit/library/WorkspaceSlotPlacementPayload.h"
-#include "kit/windows/AppIdentifier.h"
-#include "kit/workspaces/DisplayTopology.h"
-#include "kit/workspaces/WorkspaceBehavior.h"
+#include "kit/vocabulary/AppIdentifier.h"
+#include "kit/vocabulary/DisplayTopology.h"
+#include "kit/vocabulary/WorkspaceBehavior.h"
 
 namespace quillmere {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kit/windows/AppIdentifier.h"
+#include "kit/vocabulary/AppIdentifier.h"
 #include "kit/windows/TriggerExecutionSettings.h"
 #include "kit/windows/WindowFailure.h"
 #include "platform/Platform.h"

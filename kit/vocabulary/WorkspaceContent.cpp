@@ -1,4 +1,4 @@
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "kit/workspaces/DisplayTopology.h"
+#include "kit/vocabulary/DisplayTopology.h"
 
 #include <cmath>
 

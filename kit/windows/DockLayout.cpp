@@ -1,4 +1,4 @@
-#include "kit/dock/DockLayout.h"
+#include "kit/windows/DockLayout.h"
 
 #include <algorithm>
 #include <mutex>

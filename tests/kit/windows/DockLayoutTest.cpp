@@ -2,7 +2,7 @@
 // screens, the 5-second cache and its reset by a change of screens, and the Dock element test.
 #include <gtest/gtest.h>
 
-#include "kit/dock/DockLayout.h"
+#include "kit/windows/DockLayout.h"
 #include "platform/Platform.h"
 #include "platform/appkit/Screens.h"
 #include "platform/foundation/TemporaryDirectory.h"

@@ -2,8 +2,8 @@
 // status raw values, and the apply gate's order.
 #include <gtest/gtest.h>
 
-#include "kit/workspaces/WorkspaceApplyReport.h"
-#include "kit/workspaces/WorkspaceApplyRequest.h"
+#include "kit/vocabulary/WorkspaceApplyReport.h"
+#include "kit/vocabulary/WorkspaceApplyRequest.h"
 
 namespace quillmere {
 namespace {

@@ -1,4 +1,4 @@
-#include "kit/windows/AppIdentifier.h"
+#include "kit/vocabulary/AppIdentifier.h"
 
 #include <nlohmann/json.hpp>
 

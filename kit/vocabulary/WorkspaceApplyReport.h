@@ -16,7 +16,7 @@
 
 #include "core/backends/WindowWriteResult.h"
 #include "kit/vocabulary/UUID.h"
-#include "kit/workspaces/WorkspaceBehavior.h"
+#include "kit/vocabulary/WorkspaceBehavior.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "kit/workspaces/WorkspaceApplyRequest.h"
+#include "kit/vocabulary/WorkspaceApplyRequest.h"
 
 #include "core/services/AppPreferences.h"
 #include "platform/Platform.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 
 namespace quillmere {
 namespace {

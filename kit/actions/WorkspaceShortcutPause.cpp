@@ -1,4 +1,4 @@
-#include "kit/workspaces/WorkspaceShortcutPause.h"
+#include "kit/actions/WorkspaceShortcutPause.h"
 
 namespace quillmere {
 

@@ -15,10 +15,10 @@
 
 #include "core/appearance/GridRect.h"
 #include "kit/vocabulary/ActionID.h"
+#include "kit/vocabulary/AppIdentifier.h"
+#include "kit/vocabulary/DisplayTopology.h"
 #include "kit/vocabulary/UUID.h"
-#include "kit/windows/AppIdentifier.h"
-#include "kit/workspaces/DisplayTopology.h"
-#include "kit/workspaces/WorkspaceBehavior.h"
+#include "kit/vocabulary/WorkspaceBehavior.h"
 #include "platform/foundation/Geometry.h"
 
 namespace quillmere {

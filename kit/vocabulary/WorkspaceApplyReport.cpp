@@ -1,4 +1,4 @@
-#include "kit/workspaces/WorkspaceApplyReport.h"
+#include "kit/vocabulary/WorkspaceApplyReport.h"
 
 #include <algorithm>
 #include <limits>

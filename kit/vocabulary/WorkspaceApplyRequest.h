@@ -13,7 +13,7 @@
 #include "core/services/TriggerVocabulary.h"
 #include "kit/vocabulary/AnalyticsExecutionContext.h"
 #include "kit/vocabulary/UUID.h"
-#include "kit/workspaces/WorkspaceContent.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "kit/workspaces/WorkspaceBehavior.h"
+#include "kit/vocabulary/WorkspaceBehavior.h"
 
 #include <algorithm>
 #include <vector>
