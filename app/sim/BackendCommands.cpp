@@ -5,6 +5,8 @@
 #include <memory>
 #include <ostream>
 
+#include <filesystem>
+
 #include "app/sim/ScriptHost.h"
 #include "core/backends/SystemEventsWindowBridge.h"
 #include "core/backends/WindowControlBackend.h"
@@ -77,8 +79,18 @@ void addBackendCommands(ScriptHost& host) {
                              << (session->panel.shown().size() == shown ? " (no panel)" : "") << '\n';
                   });
 
-  host.addCommand("bridge script", "bridge script  (prints the helper script's install state)", [h](const Args& a) {
-    if (!a.empty()) throw ScriptError("bridge script takes no arguments");
+  host.addCommand("bridge script", "bridge script [remove|outdate]  (prints the helper script's install state; the user "
+                                   "removes the installed script, or an older version replaces it)",
+                  [h](const Args& a) {
+    if (a.size() > 1 || (a.size() == 1 && a[0].text != "remove" && a[0].text != "outdate"))
+      throw ScriptError("expected nothing, remove or outdate");
+    if (a.size() == 1) {
+      const auto url = bridge::installedScriptURL(bridge::applicationScriptsFolder());
+      if (!url) throw ScriptError("no helper script is installed");
+      std::error_code ignored;
+      if (a[0].text == "remove") std::filesystem::remove(*url, ignored);
+      else if (!bridge::writeScript("#!/bin/sh\n# an older helper\n", *url)) throw ScriptError("could not write the script");
+    }
     h->out() << "bridge script: " << stateName(bridge::scriptInstallState()) << '\n';
   });
 

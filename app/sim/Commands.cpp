@@ -26,6 +26,7 @@ void registerAllCommands(ScriptHost& host) {
   void addGestureCommands(ScriptHost&); addGestureCommands(host);  // trackpad and mouse gestures (GestureCommands.cpp)
   void addSettingsCommands(ScriptHost&); addSettingsCommands(host);  // the settings window (SettingsCommands.cpp)
   void addICloudCommands(ScriptHost&); addICloudCommands(host);  // the library's iCloud sync (ICloudCommands.cpp)
+  void addPermissionCommands(ScriptHost&); addPermissionCommands(host);  // grants and onboarding (PermissionCommands.cpp)
 }
 
 }  // namespace quillmere::simhost

@@ -8,6 +8,8 @@
 //   click status-item    the program's menu-bar item is pressed: its status menu opens
 //   menu                 prints the status menu (opening it first, as a click would, when it is closed)
 //   menu choose ID       chooses an item of the status menu, which closes
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -36,7 +38,9 @@
 #include "kit/app/SettingsWindowController.h"
 #include "kit/app/StatusMenu.h"
 #include "kit/execution/AXWindowChangeObserver.h"
+#include "kit/permissions/PermissionCoordinator.h"
 #include "kit/permissions/PermissionGrantState.h"
+#include "kit/permissions/PermissionOnboardingWindow.h"
 #include "kit/settings/Acknowledgements.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/vocabulary/Localized.h"
@@ -44,8 +48,11 @@
 #include "kit/workspaces/WorkspaceSpacesService.h"
 #include "platform/appkit/MenuTracking.h"
 #include "platform/cg/KeyCodes.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/FileLocations.h"
 #include "platform/private/PrivateLoader.h"
+#include "platform/services/ProcessLauncher.h"
 #include "platform/sim/SimApplicationHost.h"
 #include "platform/ui/Node.h"
 #include "platform/update/SoftwareUpdater.h"
@@ -60,11 +67,61 @@ std::weak_ptr<PaletteCoordinator>& runningPalette() {
   return palette;
 }
 
+// The real program beside this executable (build/app/quillmere for quillmere-sim and for build/tests).
+namespace fs = std::filesystem;
+
+std::optional<fs::path> programExecutable() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  for (const fs::path& candidate : {self.parent_path() / "quillmere", self.parent_path().parent_path() / "app" / "quillmere"})
+    if (fs::is_regular_file(candidate, error)) return candidate;
+  return std::nullopt;
+}
+
 // The program of one host run.
 struct ProgramRuntime {
-  explicit ProgramRuntime(ScriptHost& h) : host(h), app(h.platform()) {}
+  explicit ProgramRuntime(ScriptHost& h) : host(h), app(std::make_unique<sim::SimApplicationHost>(h.platform())) {
+    installBundle();
+  }
 
-  ~ProgramRuntime() { putBackFullFlavourHooks(); }
+  ~ProgramRuntime() {
+    putBackFullFlavourHooks();
+    if (previousHome) restoreHome();
+  }
+
+  // "Quillmere.app" under ROOT around the real executable, so that the screen-recording probe can start a
+  // fresh copy of the program; the copy finds ROOT (and the permission store in it) through QUILLMERE_HOME.
+  void installBundle() {
+    const auto executable = programExecutable();
+    if (!executable) return;
+    const fs::path bundle = host.platform().files().root() / "Quillmere.app";
+    std::string name = platform::Bundle::kName;
+    if (auto value = host.platform().bundle().infoValue("CFBundleExecutable"); value && value->getString())
+      name = *value->getString();
+    const fs::path link = bundle / "Contents" / "MacOS" / name;
+    std::error_code error;
+    fs::create_directories(link.parent_path(), error);
+    fs::remove(link, error);
+    fs::create_symlink(*executable, link, error);
+    if (error) return;
+    host.platform().processLauncher().setMainBundlePath(bundle);
+    const char* home = std::getenv("QUILLMERE_HOME");
+    previousHome = home ? std::optional<std::string>(home) : std::optional<std::string>(std::string());
+    ::setenv("QUILLMERE_HOME", host.platform().files().root().c_str(), 1);
+  }
+  void restoreHome() {
+    if (previousHome->empty()) ::unsetenv("QUILLMERE_HOME");
+    else ::setenv("QUILLMERE_HOME", previousHome->c_str(), 1);
+  }
+
+  void relaunch() {
+    stop();
+    app = std::make_unique<sim::SimApplicationHost>(host.platform());
+    host.platform().windowServer().programDidStart();
+    host.out() << "program relaunched\n";
+    start();
+  }
 
   void start() {
     if (host.options().flavour == "full") {
@@ -85,26 +142,29 @@ struct ProgramRuntime {
       if (!library) throw ScriptError("the library commands are not registered");
       return library->graph();
     });
-    auto env = AppDelegate::Environment::live(app.host());
+    auto env = AppDelegate::Environment::live(app->host());
     // The launch line goes to the process's standard output, not into the script's transcript.
     env.printLine = nullptr;
     env.startsLoginItems = false;
     env.presentLibraryOpenAlert = [h = &host](LibraryOpenIssue issue) { return presentAlert(*h, std::move(issue)); };
     scene = std::make_unique<QuillmereApp>(std::move(deps), std::move(env),
                                            QuillmereApp::statusMenu(QuillmereApp::liveMenuInputs));
-    app.launch(scene->delegate());
+    app->launch(scene->delegate());
     runningPalette() = scene->delegate().paletteCoordinator();
   }
 
   void stop() {
     // The switcher-key takeover restores the system's keys on the will-terminate notification.
-    if (scene) app.terminate();
+    if (scene && app->host().phase() != platform::ApplicationHost::Phase::terminated) app->terminate();
     // The program's services end with it, while the windows and overlays they hold still have their hosts.
     scene.reset();
     runningPalette().reset();
     putBackFullFlavourHooks();
     // The grant state and the availability controller observe this run's platform; the next run in this
-    // process starts them afresh.
+    // process starts them afresh. The coordinator's poll runs for the life of a process, so it and the
+    // windows it drives go too.
+    PermissionCoordinator::resetShared();
+    PermissionOnboardingWindow::resetShared();
     PermissionGrantState::resetShared();
     ExecutionAvailabilityController::resetSharedForTesting();
     AXWindowChangeObserver::uninstallShared();
@@ -190,7 +250,9 @@ struct ProgramRuntime {
   std::optional<ScopedWindowControlBackend> backend;
   std::optional<platform::ScopedPrivateLoader> loader;
   bool fullFlavour{false};
-  sim::SimApplicationHost app;
+  std::unique_ptr<sim::SimApplicationHost> app;
+  std::optional<std::string> previousHome;
+  bool relaunchRequested{false};
   std::unique_ptr<QuillmereApp> scene;
 };
 
@@ -200,11 +262,27 @@ std::shared_ptr<PaletteCoordinator> programPalette() { return runningPalette().l
 
 void addProgramCommands(ScriptHost& host) {
   auto runtime = std::make_shared<ProgramRuntime>(host);
+  // A relaunch asked for by the program itself: once this run has ended, the program starts again on the
+  // same desktop, as a new process would. Otherwise the program's end ends the script.
+  std::weak_ptr<ProgramRuntime> weak = runtime;
+  host.platform().processLauncher().setLaunchObserver([weak](const platform::SimProcessLauncher::Launch& launch) {
+    auto r = weak.lock();
+    if (r && r->scene && launch.bundle == r->host.platform().processLauncher().mainBundlePath()) r->relaunchRequested = true;
+  });
+  host.platform().ownApplication().setTerminationHandler([weak, h = &host] {
+    auto r = weak.lock();
+    if (!r || !std::exchange(r->relaunchRequested, false)) {
+      h->requestQuit();
+      return;
+    }
+    h->platform().ownApplication().resetTermination();
+    r->relaunch();
+  });
   host.setProgram([runtime] { runtime->start(); }, [runtime] { runtime->stop(); });
   host.addCommand("open-url", "open-url URL  (another program opens URL: a get-URL event reaches the program)",
                   [runtime](const Args& a) {
                     if (a.size() != 1) throw ScriptError("open-url takes one URL");
-                    runtime->app.openURL(a[0].text);
+                    runtime->app->openURL(a[0].text);
                   });
   host.addCommand("services", "services  (prints the services the program was assembled with: services: NAME, ...)",
                   [runtime, h = &host](const Args& a) {

@@ -28,6 +28,9 @@
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastFeedback.h"
 #include "kit/palette/PaletteCoordinator.h"
+#include "kit/permissions/OnboardingWindow.h"
+#include "kit/permissions/PermissionCoordinator.h"
+#include "kit/permissions/PermissionOnboardingWindow.h"
 #include "kit/ui/AppIconAssetName.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
@@ -63,6 +66,12 @@ AppDelegate::Environment AppDelegate::Environment::live(platform::ApplicationHos
   e.runProbe = [](ScreenRecordingHelperProcess helper) { return helper.check(); };
   e.isScreenCaptureGranted = [] { return ScreenRecordingPermission::isGranted(); };
   e.refreshLoginItems = [] { return LoginItemService::shared()->refreshStatus(); };
+  e.isPermissionOnboardingVisible = [] {
+    return PermissionOnboardingWindow::hasShared() && PermissionOnboardingWindow::shared().isPresenting();
+  };
+  e.isPermissionOnboardingSetAside = [] {
+    return PermissionOnboardingWindow::hasShared() && PermissionOnboardingWindow::shared().isSetAsideForGuide();
+  };
   return e;
 }
 
@@ -171,6 +180,12 @@ void AppDelegate::applicationDidFinishLaunching() {
   RuntimeToastFeedback::install();
   // A toast's open target shows the settings window through the one controller.
   OverlayHooks::shared().showSettingsWindow = [] { SettingsWindowController::shared().show(); };
+  // The permission windows centre themselves on the settings window while it is on screen.
+  OnboardingWindow::setSettingsWindowFrameProvider([]() -> std::optional<platform::Rect> {
+    const platform::ui::Window* window = SettingsWindowController::shared().window();
+    if (!window || !window->isVisible()) return std::nullopt;
+    return window->frame();
+  });
 
   // An issue opening the library is told after launch; every other service starts as usual.
   if (dependencies_.makeLibrary) {
@@ -211,6 +226,8 @@ void AppDelegate::startPermissions() {
   // Its first reading is what the shortcut and gesture managers start from; a change of the switch or a
   // permission later is announced to them.
   ExecutionAvailabilityController::shared().start();
+  // The coordinator shows the onboarding window while the setup is incomplete, and polls.
+  if (dependencies_.permissionCoordinator) dependencies_.permissionCoordinator().start();
 }
 
 void AppDelegate::startTriggers() {

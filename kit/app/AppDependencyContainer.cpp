@@ -7,6 +7,7 @@
 #include "kit/execution/LinkedDragResizeTracker.h"
 #include "kit/gestures/GestureManager.h"
 #include "kit/gestures/WindowDragWatcher.h"
+#include "kit/permissions/PermissionCoordinator.h"
 
 namespace quillmere {
 
@@ -20,6 +21,8 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   // The gesture manager drives the same drag watcher the delegate stops at the end.
   c.gestureManager = GestureManager::make(c.windowDragManager);
   c.makeLibrary = library ? std::move(library) : []() -> LibraryGraph& { return LibraryGraph::shared(); };
+  // The coordinator is process-wide (its poll runs for the life of the process); the root names it.
+  c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
   return c;
 }
 
@@ -36,6 +39,7 @@ std::vector<std::string> AppDependencyContainer::serviceNames() const {
   if (shortcutManager) names.emplace_back("shortcuts");
   if (gestureManager) names.emplace_back("gestures");
   if (makeLibrary) names.emplace_back("library");
+  if (permissionCoordinator) names.emplace_back("permissions");
   return names;
 }
 

@@ -16,6 +16,7 @@ namespace quillmere {
 
 class DatabaseQueue;
 class LibraryGraph;
+class PermissionCoordinating;
 class ShortcutManager;
 class WindowDragManager;
 
@@ -26,11 +27,13 @@ struct AppDependencyContainer {
   std::shared_ptr<GestureManaging> gestureManager;
   // The process-wide library graph, opened on the first call.
   std::function<LibraryGraph&()> makeLibrary;
+  // The permission coordinator, made on the first call; none: the delegate starts no permission onboarding.
+  std::function<PermissionCoordinating&()> permissionCoordinator;
 
   // The program's services, made fresh on each call; `library` opens the
   // host's library graph (none: the process-wide shared one).
   static AppDependencyContainer make(std::function<LibraryGraph&()> library = {});
-  // The services present, in start order: "window drags", "shortcuts", "gestures", "library".
+  // The services present, in start order: "window drags", "shortcuts", "gestures", "library", "permissions".
   std::vector<std::string> serviceNames() const;
   // The same, comma-separated: what both executables report of the program they assembled.
   std::string serviceList() const;

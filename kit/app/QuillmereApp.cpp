@@ -4,6 +4,7 @@
 #include "core/services/AppPreferences.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/permissions/PermissionGrantState.h"
+#include "kit/permissions/PermissionOnboardingWindow.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/UserDefaults.h"
@@ -41,6 +42,7 @@ StatusBarMenuView QuillmereApp::statusMenu(std::function<StatusMenu::Inputs()> i
   StatusBarMenuView menu;
   menu.inputs = std::move(inputs);
   menu.grants = &PermissionGrantState::shared();
+  menu.showPermissionOnboarding = [] { PermissionOnboardingWindow::shared().show(); };
   return menu;
 }
 

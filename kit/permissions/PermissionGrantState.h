@@ -42,6 +42,8 @@ class PermissionGrantState {
   // An equal list (same elements, same order) is stored without notifying anybody.
   void setMissingRequired(std::vector<PermissionCapability> missing) { missingRequired_.set(std::move(missing)); }
   void refresh();
+  // The provider's answer now, not observed (capabilities outside the required list).
+  bool isGrantedNow(PermissionCapability capability) const { return grantProvider_(capability); }
 
  private:
   std::vector<PermissionCapability> compute() const;

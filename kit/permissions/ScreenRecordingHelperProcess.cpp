@@ -160,16 +160,22 @@ std::optional<bool> ScreenRecordingHelperProcess::run(const std::filesystem::pat
   return ScreenRecordingGrantProbe::parse(output);
 }
 
-platform::Task<std::optional<bool>> ScreenRecordingHelperProcess::check() const {
+namespace {
+// The probe's fields are copied into the task: callers check a temporary value, which is gone before the
+// lazy task first runs.
+platform::Task<std::optional<bool>> checkProbe(std::optional<std::filesystem::path> executableURL, double timeout) {
   if (!executableURL) co_return std::nullopt;
   auto& loop = *platform::Platform::current().mainLoop;
   platform::Promise<std::optional<bool>> answer;
   auto owed = std::make_shared<platform::PendingWork>(loop.expectWork());
-  std::thread([executable = *executableURL, timeout = timeout, answer, owed]() mutable {
-    answer.set(run(executable, timeout));
+  std::thread([executable = *executableURL, timeout, answer, owed]() mutable {
+    answer.set(ScreenRecordingHelperProcess::run(executable, timeout));
     owed->finish();
   }).detach();
   co_return co_await answer.future();
 }
+}  // namespace
+
+platform::Task<std::optional<bool>> ScreenRecordingHelperProcess::check() const { return checkProbe(executableURL, timeout); }
 
 }  // namespace quillmere

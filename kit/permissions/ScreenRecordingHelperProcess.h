@@ -34,7 +34,8 @@ struct ScreenRecordingHelperProcess {
   static std::optional<std::filesystem::path> executableOfBundle(const std::filesystem::path& bundle,
                                                                  const std::string& executableName);
 
-  // Without an executable: none at once, nothing started. Loop thread; the answer arrives on the loop.
+  // Without an executable: none at once, nothing started. Loop thread; the answer arrives on the loop. The
+  // task keeps its own copy of the fields, so it may outlive this value.
   platform::Task<std::optional<bool>> check() const;
   // Starts `executable` with exactly the probe switch, standard output to a pipe, standard error to the null
   // device, and waits up to `timeout` seconds for it to end: "1" (trimmed) is true, "0" false, anything

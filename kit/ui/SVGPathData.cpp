@@ -226,4 +226,12 @@ class Parser {
 
 ui::Path path(std::string_view text) { return Parser(text).run(); }
 
+platform::ui::Path pathOrEmpty(std::string_view text) {
+  try {
+    return path(text);
+  } catch (const ParseError&) {
+    return platform::ui::Path();
+  }
+}
+
 }  // namespace quillmere::SVGPathData

@@ -41,5 +41,7 @@ class ParseError : public std::exception {
 
 // The path of `text`; throws ParseError at the first error (no partial path).
 platform::ui::Path path(std::string_view text);
+// The path of `text`, or the empty path when it does not parse (glyph layers that then draw nothing).
+platform::ui::Path pathOrEmpty(std::string_view text);
 
 }  // namespace quillmere::SVGPathData

@@ -43,13 +43,7 @@ std::string_view SidebarGlyph::name() const {
 namespace {
 
 // A layer whose path data does not parse is kept with an empty path, so the glyph draws without it.
-Path svg(std::string_view data) {
-  try {
-    return SVGPathData::path(data);
-  } catch (const SVGPathData::ParseError&) {
-    return Path();
-  }
-}
+Path svg(std::string_view data) { return SVGPathData::pathOrEmpty(data); }
 
 Path roundedRect(double x, double y, double w, double h, double r) {
   Path p;

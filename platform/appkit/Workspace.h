@@ -56,6 +56,9 @@ class Workspace {
 
   virtual NotificationCenter& notificationCenter() = 0;
 
+  // VoiceOver is running.
+  virtual bool isVoiceOverEnabled() const { return false; }
+
   static constexpr const char* kApplicationKey = "NSWorkspaceApplicationKey";
   static constexpr const char* kWillLaunchApplication = "NSWorkspaceWillLaunchApplicationNotification";
   static constexpr const char* kDidLaunchApplication = "NSWorkspaceDidLaunchApplicationNotification";

@@ -10,6 +10,7 @@ void SimProcessLauncher::openApplication(const std::filesystem::path& bundle, co
   loop_.post([completion = std::move(completion), error = error_] {
     if (completion) completion(error);
   });
+  if (!error_ && observer_) loop_.post([observer = observer_, launch = launches_.back()] { observer(launch); });
 }
 
 }  // namespace quillmere::platform

@@ -46,6 +46,8 @@ class SimProcessLauncher final : public ProcessLauncher {
   // The next launches fail with this description; none: they succeed.
   void setLaunchError(std::optional<std::string> error) { error_ = std::move(error); }
   void setMainBundlePath(std::filesystem::path path) { mainBundlePath_ = std::move(path); }
+  // Told of every launch that succeeds, on the turn after its completion (a relaunch of the program).
+  void setLaunchObserver(std::function<void(const Launch&)> observer) { observer_ = std::move(observer); }
   // Every launch asked for, in order (a failed one included).
   const std::vector<Launch>& launches() const { return launches_; }
 
@@ -53,6 +55,7 @@ class SimProcessLauncher final : public ProcessLauncher {
   MainLoop& loop_;
   std::optional<std::string> error_;
   std::vector<Launch> launches_;
+  std::function<void(const Launch&)> observer_;
   std::filesystem::path mainBundlePath_{"/Applications/Quillmere.app"};
 };
 

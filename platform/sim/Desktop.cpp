@@ -1,5 +1,9 @@
 #include "platform/sim/Desktop.h"
 
+#include <sstream>
+
+#include "platform/foundation/AtomicFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -1197,19 +1201,61 @@ void Desktop::setModifierFlags(uint64_t flags) {
 void Desktop::setAccessibilityTrusted(bool trusted) {
   if (accessibilityTrusted_ == trusted) return;
   accessibilityTrusted_ = trusted;
+  savePermissionStore();
   notify({DesktopEvent::grantsChanged});
 }
 
 void Desktop::setScreenCaptureGranted(bool granted) {
   if (screenCaptureGranted_ == granted) return;
   screenCaptureGranted_ = granted;
+  savePermissionStore();
   notify({DesktopEvent::grantsChanged});
 }
 
 void Desktop::setPostEventGranted(bool granted) {
   if (postEventGranted_ == granted) return;
   postEventGranted_ = granted;
+  savePermissionStore();
   notify({DesktopEvent::grantsChanged});
+}
+
+void Desktop::openURL(std::string url) {
+  openedURLs_.push_back(url);
+  systemSettings_->open(url);
+}
+
+// ---- The permission store: one "key 0|1" line per grant and listing -----------------------------------
+
+void Desktop::attachPermissionStore(std::filesystem::path file) {
+  permissionStore_ = std::move(file);
+  auto contents = platform::readWholeFile(*permissionStore_);
+  if (!contents) {
+    savePermissionStore();
+    return;
+  }
+  std::istringstream lines(contents.value());
+  std::string key;
+  int value = 0;
+  while (lines >> key >> value) {
+    const bool on = value != 0;
+    if (key == "accessibility") accessibilityTrusted_ = on;
+    else if (key == "screenRecording") screenCaptureGranted_ = on;
+    else if (key == "postEvent") postEventGranted_ = on;
+    else if (key == "listed.accessibility") systemSettings_->setOwnListed(PrivacyPane::accessibility, on);
+    else if (key == "listed.screenRecording") systemSettings_->setOwnListed(PrivacyPane::screenRecording, on);
+  }
+}
+
+void Desktop::savePermissionStore() const {
+  if (!permissionStore_) return;
+  std::ostringstream out;
+  out << "accessibility " << accessibilityTrusted_ << "\nscreenRecording " << screenCaptureGranted_ << "\npostEvent "
+      << postEventGranted_ << "\nlisted.accessibility " << systemSettings_->isOwnListed(PrivacyPane::accessibility)
+      << "\nlisted.screenRecording " << systemSettings_->isOwnListed(PrivacyPane::screenRecording) << '\n';
+  std::error_code ignored;
+  std::filesystem::create_directories(permissionStore_->parent_path(), ignored);
+  // A store that cannot be written leaves the grants of this desktop as they are.
+  (void)platform::writeFileAtomically(*permissionStore_, out.str());
 }
 
 // ---- For the simulated platform (SimOwnApplication, SimWorkspace) ----------------------------------------

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/SystemSettings.h"
 
 namespace quillmere::sim {
 
@@ -366,8 +368,8 @@ class Desktop {
   std::optional<pid_t> frontmostPid() const { return frontmost_; }
   pid_t dockPid() const { return kDockPid; }
   pid_t ownPid() const { return kOwnPid; }
-  // URLs opened through the workspace, in order.
-  void openURL(std::string url) { openedURLs_.push_back(std::move(url)); }
+  // URLs opened through the workspace, in order; System Settings' own URLs open it on their pane.
+  void openURL(std::string url);
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 
   // -- Windows of applications
@@ -454,6 +456,20 @@ class Desktop {
   // Times the program asked the user to grant Accessibility (isProcessTrusted with a prompt, untrusted).
   int accessibilityPrompts() const { return accessibilityPrompts_; }
   void noteAccessibilityPrompt() { ++accessibilityPrompts_; }
+  // VoiceOver, the system's screen reader, is running.
+  bool voiceOverEnabled() const { return voiceOverEnabled_; }
+  void setVoiceOverEnabled(bool on) { voiceOverEnabled_ = on; }
+
+  // -- System Settings and the permission store
+  SystemSettings& systemSettings() { return *systemSettings_; }
+  const SystemSettings& systemSettings() const { return *systemSettings_; }
+  // Keeps the grants (and whether the program is listed in each privacy pane) in `file`, so that other
+  // processes of the program on this machine (the screen-recording probe) see them: an existing file is
+  // read now, and every later change is written to it.
+  void attachPermissionStore(std::filesystem::path file);
+  const std::optional<std::filesystem::path>& permissionStore() const { return permissionStore_; }
+  // For SystemSettings: a privacy list changed.
+  void notePermissionListChanged() { savePermissionStore(); }
 
  private:
   struct PendingWindow {
@@ -467,6 +483,7 @@ class Desktop {
   };
 
   void notify(DesktopChange change);
+  void savePermissionStore() const;
   Application* findApp(pid_t pid);
   AppWindow* findWindow(uint32_t number);
   pid_t makeApplication(const AppSpec& spec, pid_t pid);
@@ -529,6 +546,9 @@ class Desktop {
   bool postEventGranted_{true};
   bool separateSpaces_{true};
   int accessibilityPrompts_{0};
+  bool voiceOverEnabled_{false};
+  std::unique_ptr<SystemSettings> systemSettings_{std::make_unique<SystemSettings>(*this)};
+  std::optional<std::filesystem::path> permissionStore_;
   // The window server's list, built on demand and kept until the generation moves on.
   uint64_t serverGeneration_{1};
   mutable std::shared_ptr<const std::vector<ServerWindow>> serverList_;

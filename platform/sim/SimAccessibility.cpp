@@ -666,7 +666,11 @@ AXError SimAccessibility::setMessagingTimeout(const AXElement& element, float se
 
 bool SimAccessibility::isProcessTrusted(bool prompt) {
   bool trusted = desktop_.accessibilityTrusted();
-  if (!trusted && prompt) desktop_.noteAccessibilityPrompt();
+  if (!trusted && prompt) {
+    desktop_.noteAccessibilityPrompt();
+    // The system lists the program in the Accessibility pane, switched off, for the user to switch on.
+    desktop_.systemSettings().list(PrivacyPane::accessibility, SystemSettings::ownApplicationName);
+  }
   return trusted;
 }
 

@@ -46,6 +46,8 @@ class SimOwnApplication final : public platform::OwnApplication {
   void setEntitlement(const std::string& key, std::optional<platform::DefaultsValue> value);
   // Runs on the main-loop turn after terminate() (quillmere-sim ends its script there).
   void setTerminationHandler(std::function<void()> handler) { terminationHandler_ = std::move(handler); }
+  // A new run of the program on this desktop (a relaunch) may terminate again.
+  void resetTermination() { terminating_ = false; }
   // The process environment of this process, as a map (the default for `environment`).
   static std::map<std::string, std::string> currentEnvironment();
 

@@ -22,6 +22,9 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   systemLog_ = std::make_unique<platform::SystemLog>(&loop_);
   launchEvent_ = platform::AppleEvent::openApplication(options.launchedAtLogin);
   files_ = std::make_unique<platform::FileLocations>(resolveRoot(options.root));
+  // The privacy grants live with the machine, not the process: every process of the program under this
+  // ROOT (the screen-recording probe, a relaunch) reads the same store.
+  if (!desktop_.permissionStore()) desktop_.attachPermissionStore(files_->root() / permissionStoreName);
   platform::UserDefaultsSystem::Options defaultsOptions;
   defaultsOptions.preferencesDirectory = files_->preferencesPath();
   defaultsOptions.mainLoop = &loop_;

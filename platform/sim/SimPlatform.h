@@ -47,6 +47,9 @@ namespace quillmere::sim {
 
 class SimPlatform {
  public:
+  // The permission store's file under ROOT.
+  static constexpr const char* permissionStoreName = "System Permissions";
+
   struct Options {
     // ROOT of the program's files. Empty: from the environment (QUILLMERE_HOME, XDG_DATA_HOME, HOME).
     std::filesystem::path root;

@@ -198,6 +198,10 @@ bool SimWindowServer::requestPostEvent() {
   return desktop_.postEventGranted();
 }
 
+void SimWindowServer::programDidStart() { screenCaptureAtLaunch_ = desktop_.screenCaptureGranted(); }
+
+void SimWindowServer::grantReachesRunningProgram() { screenCaptureAtLaunch_ = true; }
+
 bool SimWindowServer::preflightScreenCapture() {
   // A revoked grant counts at once; a new one only from the next launch.
   return screenCaptureAtLaunch_ && desktop_.screenCaptureGranted();
@@ -205,6 +209,7 @@ bool SimWindowServer::preflightScreenCapture() {
 
 bool SimWindowServer::requestScreenCapture() {
   if (preflightScreenCapture()) return true;
+  desktop_.systemSettings().list(PrivacyPane::screenRecording, SystemSettings::ownApplicationName);
   if (!desktop_.screenCaptureGranted() && prompts(Permission::screenCapture) == 0) {
     ++prompts_[Permission::screenCapture];
     if (answers_[Permission::screenCapture]) desktop_.setScreenCaptureGranted(true);

@@ -33,6 +33,10 @@ class SimWindowServer final : public platform::WindowServer {
   bool requestScreenCapture() override;
 
   // -- The simulated user and faults
+  // The program (re)started on this desktop: it sees the screen-capture grant as it is now.
+  void programDidStart();
+  // A later screen-capture grant reaches the running program at once (as some systems let it).
+  void grantReachesRunningProgram();
   // How the simulated user answers a permission prompt (default: does not grant).
   void setUserAnswer(Permission permission, bool grants);
   // Prompts shown so far. The system shows each prompt once per run of the program.

@@ -236,6 +236,8 @@ bool SimWorkspace::openURL(std::string_view url) {
   return true;
 }
 
+bool SimWorkspace::isVoiceOverEnabled() const { return desktop_.voiceOverEnabled(); }
+
 void SimWorkspace::post(const char* name, pid_t pid) {
   platform::Notification n;
   n.name = name;

@@ -30,6 +30,7 @@ class SimWorkspace final : public platform::Workspace {
   void openApplication(std::string_view bundleIdentifier, platform::OpenConfiguration configuration,
                        platform::OpenApplicationCompletion completion) override;
   bool openURL(std::string_view url) override;
+  bool isVoiceOverEnabled() const override;
   platform::NotificationCenter& notificationCenter() override { return center_; }
 
   // -- The simulated user

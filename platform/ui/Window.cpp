@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -472,12 +474,44 @@ void Window::updateTracking(const MouseEvent& m) {
   }
 }
 
+namespace {
+std::optional<uint32_t>& currentEventTypeSlot() {
+  static std::optional<uint32_t> type;
+  return type;
+}
+// The event being handled, for the length of its dispatch.
+class CurrentEvent {
+ public:
+  explicit CurrentEvent(uint32_t type) : previous_(std::exchange(currentEventTypeSlot(), type)) {}
+  ~CurrentEvent() { currentEventTypeSlot() = previous_; }
+  CurrentEvent(const CurrentEvent&) = delete;
+  CurrentEvent& operator=(const CurrentEvent&) = delete;
+
+ private:
+  std::optional<uint32_t> previous_;
+};
+uint32_t eventTypeNumber(const MouseEvent& e) {
+  const bool right = e.button == MouseButton::right;
+  switch (e.type) {
+    case MouseEvent::Type::down: return right ? 3 : 1;
+    case MouseEvent::Type::up: return right ? 4 : 2;
+    case MouseEvent::Type::dragged: return right ? 7 : 6;
+    default: return 5;
+  }
+}
+}  // namespace
+
+std::optional<uint32_t> Window::currentEventType() { return currentEventTypeSlot(); }
+
 bool Window::sendMouse(const MouseEvent& event) {
   if (!content_ || ignoresMouse_ || !visible_) return false;
+  CurrentEvent current(eventTypeNumber(event));
   // The program's local monitors see (and may change or swallow) the event first.
   const std::optional<MouseEvent> passed = LocalEventMonitors::shared().dispatchMouse(event, number_);
   if (!passed) return true;
   const MouseEvent& e = *passed;
+  if (e.type == MouseEvent::Type::down && (e.button == MouseButton::left || e.button == MouseButton::right))
+    mouseDownWillBeHandled(e);
   switch (e.type) {
     case MouseEvent::Type::moved:
     case MouseEvent::Type::entered:
@@ -573,12 +607,15 @@ bool Window::sendScroll(const ScrollEvent& e) {
 }
 
 bool Window::sendKey(const KeyEvent& event) {
+  CurrentEvent current(event.isDown ? 10 : 11);
   const std::optional<KeyEvent> passed = LocalEventMonitors::shared().dispatchKey(event);
   if (!passed) return true;
   const KeyEvent& e = *passed;
   // Command keys go to the main menu's key equivalents first, as AppKit sends them.
   if (e.isDown && (e.modifierFlags & modifiers::command) && performKeyEquivalent(e)) return true;
   PlatformView* target = firstResponder_ ? firstResponder_ : content_.get();
+  // Windows that answer Escape themselves (cancelOperation:) take it before the views.
+  if (e.isDown && e.charactersIgnoringModifiers == "\x1b" && cancelOperation()) return true;
   if (!target) return false;
   e.isDown ? target->keyDown(e) : target->keyUp(e);
   return true;

@@ -255,15 +255,17 @@ class Window {
   // ---- Ordering
   void orderFront();
   void orderFrontRegardless();
-  void makeKeyAndOrderFront();
+  virtual void makeKeyAndOrderFront();
   void makeKey();
   void resignKey();
   // Directly behind the window numbered `relativeTo`; to the front when the bridge cannot place it.
   void orderBelow(uint32_t relativeTo);
-  void orderOut();
+  virtual void orderOut();
   // Tells the delegate and posts the will-close notification, then hides; the window object stays until
   // destroyed.
-  void close();
+  virtual void close();
+  // The Escape key reached the window unhandled (cancelOperation:); true when the window acted on it.
+  virtual bool cancelOperation() { return false; }
   // The close button or Command-W: refused (false) without an enabled close button or when the delegate
   // says no.
   bool performClose();
@@ -292,6 +294,8 @@ class Window {
   // ---- Input (window coordinates: points, y down from the content's top-left). The application-local
   // event monitors see every event first.
   bool sendMouse(const MouseEvent& event);
+  // A left or right mouse-down is about to be handled (sendEvent: of panels that report clicks).
+  virtual void mouseDownWillBeHandled(const MouseEvent& /*event*/) {}
   bool sendScroll(const ScrollEvent& event);
   bool sendKey(const KeyEvent& event);
   std::optional<Cursor> cursor() const { return cursor_; }
@@ -304,6 +308,9 @@ class Window {
   // The window handling a mouse-down at this moment: how a view outside a window's view tree (a platform
   // view represented in declarative views) finds the window its press landed in.
   static Window* handlingMouseDown();
+  // The type number of the event a window is handling now (NSApp.currentEvent.type: 1 left down, 10 key
+  // down, ...); none between events.
+  static std::optional<uint32_t> currentEventType();
   void invalidateCursorRectsForView(PlatformView& view);
 
   // ---- Drawing

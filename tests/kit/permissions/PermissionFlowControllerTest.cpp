@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/analytics/ProductAnalytics.h"
+#include "kit/permissions/PermissionFlowController.h"
+#include "platform/appkit/Workspace.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "tests/kit/permissions/PermissionsFixture.h"
+
+namespace quillmere {
+namespace {
+
+using platform::Rect;
+
+struct FakeMonitor final : RelaunchGrantMonitoring {
+  void start(std::function<void()> granted) override { onGranted = std::move(granted); }
+  void stop() override { onGranted = nullptr; }
+  std::function<void()> onGranted;
+};
+
+class PermissionFlowControllerTest : public ::testing::Test, protected testing_permissions::DesktopFixture {
+ protected:
+  PermissionFlowControllerTest() {
+    sim::AppSpec notes;
+    notes.bundleIdentifier = "com.example.notes";
+    notes.windows.push_back(sim::WindowSpec{"Notes", Rect{100, 100, 600, 400}});
+    notesPid = desktop.launchApplication(notes);
+    loop.runUntilIdle();
+    closed = sim.notifications().addObserver(PermissionFlowController::guidePanelDidCloseNotification,
+                                              [this](const platform::Notification&) { ++panelClosings; });
+  }
+
+  std::unique_ptr<PermissionFlowController> make() {
+    PermissionFlowController::Dependencies d;
+    d.makeRelaunchGrantMonitor = [this](PermissionCapability c) -> std::unique_ptr<RelaunchGrantMonitoring> {
+      if (c != PermissionCapability::screenRecording) return nullptr;
+      auto m = std::make_unique<FakeMonitor>();
+      monitor = m.get();
+      return m;
+    };
+    d.grantedPendingRelaunch = [this](PermissionCapability) { ++pendingRelaunch; };
+    d.showGrantedToast = [this](std::optional<platform::Screen>) { toasts.push_back("granted"); };
+    d.showRelaunchRequiredToast = [this](std::optional<platform::Screen>) { toasts.push_back("relaunch"); };
+    d.productAnalytics = &analytics;
+    d.requestAccess = [this](PermissionCapability) { ++requests; };
+    d.isGranted = [this](PermissionCapability) { return granted; };
+    d.shouldListBeforeOpeningPane = [this] { return listFirst; };
+    return std::make_unique<PermissionFlowController>(std::move(d));
+  }
+  std::optional<pid_t> frontmost() const { return desktop.frontmostPid(); }
+
+  pid_t notesPid{0};
+  ProductAnalytics analytics;
+  FakeMonitor* monitor{nullptr};
+  bool granted{false};
+  bool listFirst{false};
+  int requests{0};
+  int pendingRelaunch{0};
+  int panelClosings{0};
+  std::vector<std::string> toasts;
+  platform::ObserverToken closed;
+};
+
+TEST_F(PermissionFlowControllerTest, TheGuideFollowsSystemSettingsAndTheGrantRestoresThePreviousApplication) {
+  auto flow = make();
+  flow->begin(PermissionCapability::accessibility, "permission_window", std::nullopt);
+  EXPECT_EQ(flow->previousApp()->pid, notesPid);
+  EXPECT_EQ(PermissionFlowController::activeFlow(), flow.get());
+  ASSERT_TRUE(flow->isPanelVisible());
+  EXPECT_EQ(desktop.openedURLs().back(), std::string(SystemSettingsPane::accessibility));
+  advance(1);  // System Settings has launched and opened its window
+  ASSERT_TRUE(flow->tracker().lastKnownFrame());
+  EXPECT_EQ(flow->panel()->frame(), flow->panel()->guideFrame(*flow->tracker().lastKnownFrame()));
+  EXPECT_TRUE(flow->isSystemSettingsFrontmost().get());
+
+  granted = true;
+  advance(0.5);
+  EXPECT_FALSE(flow->panel());
+  EXPECT_EQ(panelClosings, 1);
+  EXPECT_EQ(toasts, std::vector<std::string>{"granted"});
+  EXPECT_EQ(frontmost(), notesPid);
+  EXPECT_EQ(PermissionFlowController::activeFlow(), nullptr);
+  EXPECT_FALSE(flow->hasGrantTimer());
+}
+
+TEST_F(PermissionFlowControllerTest, ANewBeginReplacesTheRunningFlowSilently) {
+  auto flow = make();
+  flow->begin(PermissionCapability::accessibility, "settings", std::nullopt);
+  const SettingsGuidePanel* first = flow->panel();
+  flow->begin(PermissionCapability::accessibility, "settings", std::nullopt);
+  EXPECT_EQ(panelClosings, 0);
+  EXPECT_NE(flow->panel(), nullptr);
+  (void)first;
+  EXPECT_TRUE(flow->isPanelVisible());
+}
+
+TEST_F(PermissionFlowControllerTest, ScreenRecordingEndsOnlyThroughTheRelaunchMonitor) {
+  auto flow = make();
+  flow->begin(PermissionCapability::screenRecording, "settings", std::nullopt);
+  ASSERT_NE(monitor, nullptr);
+  granted = true;
+  flow->checkForGrant();
+  advance(2);
+  EXPECT_TRUE(flow->isPanelVisible());
+
+  monitor->onGranted();
+  EXPECT_FALSE(flow->isPanelVisible());
+  EXPECT_EQ(pendingRelaunch, 1);
+  EXPECT_EQ(toasts, std::vector<std::string>{"relaunch"});
+  EXPECT_FALSE(flow->hasRelaunchMonitor());
+}
+
+TEST_F(PermissionFlowControllerTest, SystemSettingsQuittingEndsTheFlowWithoutRestoring) {
+  auto flow = make();
+  flow->begin(PermissionCapability::accessibility, "settings", std::nullopt);
+  advance(1);
+  ASSERT_TRUE(desktop.systemSettings().quit());
+  advance(0.5 + 10.0 / 30);  // the slow poll notices first, then ten fast ones
+  EXPECT_FALSE(flow->panel());
+  EXPECT_EQ(panelClosings, 1);
+  EXPECT_TRUE(flow->previousApp().has_value());
+}
+
+TEST_F(PermissionFlowControllerTest, TheBackButtonRestoresAndKeyboardOrVoiceOverListsFirst) {
+  auto flow = make();
+  listFirst = true;
+  flow->begin(PermissionCapability::accessibility, "settings", std::nullopt);
+  EXPECT_EQ(requests, 1);
+  advance(1);
+  flow->end("closed", true, false);
+  EXPECT_EQ(panelClosings, 1);
+  EXPECT_EQ(frontmost(), notesPid);
+  EXPECT_FALSE(flow->previousApp());
+}
+
+TEST_F(PermissionFlowControllerTest, ReopeningBeforeAnyFlowDoesNothing) {
+  auto flow = make();
+  const size_t opened = desktop.openedURLs().size();
+  flow->reopenSystemSettings();
+  EXPECT_EQ(desktop.openedURLs().size(), opened);
+}
+
+TEST_F(PermissionFlowControllerTest, ThePaneOpensAndActivatesSystemSettings) {
+  PermissionFlowController::openSystemSettingsPane("not a url");
+  EXPECT_FALSE(desktop.systemSettings().pid());
+  PermissionFlowController::openSystemSettingsPane(SystemSettingsPane::screenRecording);
+  advance(1);
+  ASSERT_TRUE(desktop.systemSettings().pid());
+  EXPECT_EQ(desktop.systemSettings().privacyPane(), sim::PrivacyPane::screenRecording);
+  EXPECT_NE(desktop.systemSettings().window(), 0u);
+}
+
+}  // namespace
+}  // namespace quillmere
