@@ -1,6 +1,7 @@
 #include "kit/library/icloud/LibrarySync.h"
 
 #include "core/services/AppPreferences.h"
+#include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
 #include "kit/library/LibraryNormalizer.h"
 #include "kit/library/icloud/CloudBackupStore.h"
@@ -42,15 +43,6 @@ std::string localizedDescription(const std::exception_ptr& error) {
   }
 }
 
-std::string textDescription(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 }  // namespace
 
 // The bodies of the start, stop and timer tasks; they hold the controller weakly.
@@ -298,7 +290,7 @@ Task<void> LibrarySync::failRun(std::uint64_t generation, std::exception_ptr err
     if (!stillCurrent(generation, token.isCancelled())) co_return;
   }
   lastError_.set(localizedDescription(error));
-  Logger::error("iCloud sync failed: " + textDescription(error), kSource, kRunFunction);
+  Logger::error("iCloud sync failed: " + describeError(error), kSource, kRunFunction);
 }
 
 Task<void> LibrarySync::performSync(std::uint64_t generation) {
