@@ -37,7 +37,7 @@ WorkspacePlannerInput plannerInput() {
   input.screens = {screen(Rect(0, 0, 1728, 1117), true, "A"), screen(Rect(1728, 0, 2560, 1440), false, "B")};
   input.windows = windows(100);
   for (int app = 0; app < 10; ++app) input.runningApps.push_back({100 + app, "com.example.app" + std::to_string(app), "App " + std::to_string(app), false});
-  input.content.displayTopology = DisplayTopology::fromScreens(input.screens);
+  input.content.displayTopology = displayTopologyOf(input.screens);
   for (int i = 0; i < 100; ++i) {
     WorkspaceSlot s;
     s.id = UUID::random();

@@ -3,16 +3,8 @@
 #include <cmath>
 
 #include "core/appearance/DecodingError.h"
-#include "kit/workspaces/WorkspaceWindowInventory.h"
 
 namespace quillmere {
-
-DisplayTopology DisplayTopology::fromScreens(const std::vector<WorkspaceScreenSnapshot>& screens) {
-  DisplayTopology t;
-  t.displays.reserve(screens.size());
-  for (const auto& s : screens) t.displays.push_back(DisplayInfo{s.frame, s.isPrimary, s.uuid, s.name, s.visibleFrame});
-  return t;
-}
 
 nlohmann::json encodeRect(const platform::Rect& r, const char* path) {
   for (double v : {r.origin.x, r.origin.y, r.size.width, r.size.height})

@@ -16,7 +16,6 @@
 
 namespace quillmere {
 
-struct WorkspaceScreenSnapshot;
 
 struct DisplayTopology {
   struct DisplayInfo {
@@ -29,9 +28,6 @@ struct DisplayTopology {
   };
 
   std::vector<DisplayInfo> displays;
-
-  // One display per screen, in screen order, copying frame, primary mark, uuid, name and visible frame.
-  static DisplayTopology fromScreens(const std::vector<WorkspaceScreenSnapshot>& screens);
 
   // Throws DecodingError when a rectangle holds a number that is not finite (JSON cannot hold it).
   nlohmann::json encode() const;

@@ -70,7 +70,7 @@ WorkspaceCapture::WorkspaceCapture(const WorkspaceWindowInventory& inventory, co
                    [&](const WorkspaceWindowSnapshot* a, const WorkspaceWindowSnapshot* b) { return order(a) < order(b); });
   content.launchMissingApps = true;
   if (inventory.screens.empty()) return;
-  content.displayTopology = DisplayTopology::fromScreens(inventory.screens);
+  content.displayTopology = displayTopologyOf(inventory.screens);
   content.slots.reserve(kept.size());
   for (const auto* w : kept) {
     const std::size_t index = *screenIndex(w->frame, inventory.screens);

@@ -56,7 +56,7 @@ std::map<std::size_t, std::int64_t> resolveDisplayIndices(WorkspaceContent& cont
   std::map<std::size_t, std::int64_t> map;
   if (screens.empty()) return map;
   if (!content.displayTopology || content.displayTopology->displays.empty()) {
-    content.displayTopology = DisplayTopology::fromScreens(screens);
+    content.displayTopology = displayTopologyOf(screens);
     for (std::size_t k = 0; k < screens.size(); ++k) map[k] = static_cast<std::int64_t>(k);
     return map;
   }

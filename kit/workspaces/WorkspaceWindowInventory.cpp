@@ -2,6 +2,14 @@
 
 namespace quillmere {
 
+DisplayTopology displayTopologyOf(const std::vector<WorkspaceScreenSnapshot>& screens) {
+  DisplayTopology t;
+  t.displays.reserve(screens.size());
+  for (const auto& s : screens)
+    t.displays.push_back(DisplayTopology::DisplayInfo{s.frame, s.isPrimary, s.uuid, s.name, s.visibleFrame});
+  return t;
+}
+
 std::vector<WorkspaceWindowSnapshot> WorkspaceWindowInventory::visibleWindows() const {
   std::vector<WorkspaceWindowSnapshot> out;
   for (const auto& w : windows)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/backends/WindowWriteResult.h"
+#include "kit/vocabulary/DisplayTopology.h"
 #include "kit/workspaces/WorkspacePlacementLayouts.h"
 #include "kit/workspaces/WorkspaceSpacesLayout.h"
 #include "platform/foundation/Geometry.h"
@@ -36,6 +37,10 @@ struct WorkspaceScreenSnapshot {
   bool isPrimary{false};
   friend bool operator==(const WorkspaceScreenSnapshot&, const WorkspaceScreenSnapshot&) = default;
 };
+
+// The topology of these screens: one display per screen, in screen order, copying frame, primary mark, uuid,
+// name and visible frame.
+DisplayTopology displayTopologyOf(const std::vector<WorkspaceScreenSnapshot>& screens);
 
 struct WorkspaceWindowSnapshot {
   std::int64_t snapshotID{0};  // unique within one inventory

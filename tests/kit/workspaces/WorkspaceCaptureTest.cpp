@@ -66,7 +66,7 @@ TEST_F(CaptureTest, SlotsGoFrontMostFirstWithTheirScreenAndDesktop) {
   EXPECT_FALSE(slots[2].desktop);
   EXPECT_EQ(slots[4].displayIndex, 0) << "touching no screen";
   EXPECT_EQ(slots[1].windowSelector, (WindowSelector{WindowSelector::TitleMatch::similar, std::string("z2"), std::nullopt}));
-  EXPECT_EQ(c.content.displayTopology, DisplayTopology::fromScreens(inventory.screens));
+  EXPECT_EQ(c.content.displayTopology, displayTopologyOf(inventory.screens));
   EXPECT_EQ(c.content.launchMissingApps, true);
   EXPECT_FALSE(c.content.autoApplyOnTopologyMatch);
   EXPECT_FALSE(c.content.triggers || c.content.nonMemberPolicy || c.content.automaticName);

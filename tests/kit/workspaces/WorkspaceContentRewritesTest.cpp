@@ -21,7 +21,7 @@ class RewritesTest : public ::testing::Test {
     inventory.runningApps = {app(1, "A", "Alpha"), app(2, "B", "Beta")};
     saved = content({slot("A", "doc")});
     saved.slots[0].recordedFrame = Rect(0, 25, 500, 800);
-    saved.displayTopology = DisplayTopology::fromScreens(inventory.screens);
+    saved.displayTopology = displayTopologyOf(inventory.screens);
   }
   static WorkspaceWindowSnapshot at(std::int64_t id, const char* bundle, Rect frame, const char* title = "doc") {
     return window(id, bundle, std::string(title), frame, id);
@@ -71,7 +71,7 @@ TEST_F(RewritesTest, UpdatePositionsWithoutATopologyStoresTheScreens) {
   inventory.windows = {at(1, "A", Rect(0, 25, 500, 800))};
   auto [out, result] = updatingPositions(saved, inventory);
   EXPECT_EQ(result.updatedSlotCount, 0);
-  EXPECT_EQ(out.displayTopology, DisplayTopology::fromScreens(inventory.screens));
+  EXPECT_EQ(out.displayTopology, displayTopologyOf(inventory.screens));
   EXPECT_EQ(out.slots, saved.slots);
 }
 

@@ -88,9 +88,9 @@ TEST(DisplaySignatureTest, EntriesSortedIntegralAndBlindToNames) {
 TEST(DisplayTopologyTest, FromScreensCopiesEveryField) {
   auto s = screen(Rect(1, 2, 3, 4), false, "U");
   s.name = "Side";
-  EXPECT_EQ(DisplayTopology::fromScreens({s}).displays,
+  EXPECT_EQ(displayTopologyOf({s}).displays,
             (std::vector<Info>{Info{Rect(1, 2, 3, 4), false, std::string("U"), std::string("Side"), s.visibleFrame}}));
-  EXPECT_TRUE(DisplayTopology::fromScreens({}).displays.empty());
+  EXPECT_TRUE(displayTopologyOf({}).displays.empty());
 }
 
 }  // namespace
