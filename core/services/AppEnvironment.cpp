@@ -19,10 +19,14 @@ std::optional<std::string> nonEmptyText(const platform::DefaultsValue::Dictionar
 }
 }  // namespace
 
+std::optional<std::string> AppDisplayName::declared(const platform::DefaultsValue::Dictionary& infoDictionary) {
+  if (auto name = nonEmptyText(infoDictionary, "CFBundleDisplayName")) return name;
+  return nonEmptyText(infoDictionary, "CFBundleName");
+}
+
 std::string AppDisplayName::resolve(const platform::DefaultsValue::Dictionary* infoDictionary) {
   if (!infoDictionary) return fallbackName;
-  if (auto name = nonEmptyText(*infoDictionary, "CFBundleDisplayName")) return *name;
-  if (auto name = nonEmptyText(*infoDictionary, "CFBundleName")) return *name;
+  if (auto name = declared(*infoDictionary)) return *name;
   return fallbackName;
 }
 

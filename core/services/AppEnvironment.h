@@ -20,7 +20,9 @@ namespace quillmere {
 struct AppDisplayName {
   static constexpr const char* fallbackName = "Quillix";
 
-  // "CFBundleDisplayName" when a non-empty text, else "CFBundleName" when a non-empty text, else "Quillix".
+  // A bundle's own name: "CFBundleDisplayName" when a non-empty text, else "CFBundleName" when one.
+  static std::optional<std::string> declared(const platform::DefaultsValue::Dictionary& infoDictionary);
+  // declared() of the dictionary, else "Quillix".
   static std::string resolve(const platform::DefaultsValue::Dictionary* infoDictionary);
   // resolve() of the installed platform's bundle, read at each call ("Quillix" without a platform).
   static std::string current();

@@ -5,6 +5,7 @@
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/appearance/DesignTokensTypography.h"
 #include "core/appearance/TypeStyleModifier.h"
+#include "core/services/AppEnvironment.h"
 #include "kit/vocabulary/Localized.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/DefaultsValueJSON.h"
@@ -19,14 +20,6 @@ namespace ui = platform::ui;
 using platform::Point;
 
 namespace {
-
-std::optional<std::string> nonEmptyText(const platform::DefaultsValue::Dictionary& info, const char* key) {
-  auto it = info.find(key);
-  if (it == info.end()) return std::nullopt;
-  const std::string* text = it->second.getString();
-  if (!text || text->empty()) return std::nullopt;
-  return *text;
-}
 
 // The bundle's information dictionary: "Contents/Info.json" of the bundle folder.
 std::optional<platform::DefaultsValue::Dictionary> infoDictionary(const std::filesystem::path& bundle) {
@@ -50,8 +43,7 @@ Point globalPoint(const ui::PlatformView& view, Point windowPoint) {
 
 std::string bundleDisplayName(const std::filesystem::path& bundleURL) {
   if (auto info = infoDictionary(bundleURL)) {
-    if (auto name = nonEmptyText(*info, "CFBundleDisplayName")) return *name;
-    if (auto name = nonEmptyText(*info, "CFBundleName")) return *name;
+    if (auto name = AppDisplayName::declared(*info)) return *name;
   }
   std::filesystem::path path = bundleURL;
   if (path.filename().empty()) path = path.parent_path();
