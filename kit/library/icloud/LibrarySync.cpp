@@ -293,6 +293,15 @@ Task<void> LibrarySync::failRun(std::uint64_t generation, std::exception_ptr err
   Logger::error("iCloud sync failed: " + describeError(error), kSource, kRunFunction);
 }
 
+Task<std::exception_ptr> LibrarySync::engineStep(Task<void> (LibrarySyncEngine::*step)()) {
+  try {
+    co_await (engine_.get()->*step)();
+  } catch (...) {
+    co_return std::current_exception();
+  }
+  co_return nullptr;
+}
+
 Task<void> LibrarySync::performSync(std::uint64_t generation) {
   platform::CancellationToken token = co_await platform::currentCancellation();
   auto current = [this, generation, &token] { return stillCurrent(generation, token.isCancelled()); };
@@ -353,32 +362,20 @@ Task<void> LibrarySync::performSync(std::uint64_t generation) {
     }
     if (failure) co_return co_await failRun(generation, failure);
   }
-  try {
-    co_await engine_->start();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  failure = co_await engineStep(&LibrarySyncEngine::start);
   if (failure) co_return co_await failRun(generation, failure);
   if (!current() || !running()) co_return;
 
   // 11: rows written while sync was off.
   if (needsLocalReconciliation_) {
-    try {
-      co_await engine_->enqueueLocalChanges();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    failure = co_await engineStep(&LibrarySyncEngine::enqueueLocalChanges);
     if (failure) co_return co_await failRun(generation, failure);
     if (!current() || !running()) co_return;
   }
 
   // 12: a new library is seeded only after iCloud has been consulted.
   if (beforeSeeding_) {
-    try {
-      co_await engine_->fetchChanges();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    failure = co_await engineStep(&LibrarySyncEngine::fetchChanges);
     if (failure) co_return co_await failRun(generation, failure);
     if (!current() || !running()) co_return;
     if (beforeSeeding_) {
@@ -389,19 +386,11 @@ Task<void> LibrarySync::performSync(std::uint64_t generation) {
   }
 
   // 13-14: synchronise, repair the merge's duplicates, and send the repair.
-  try {
-    co_await engine_->syncChanges();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  failure = co_await engineStep(&LibrarySyncEngine::syncChanges);
   if (failure) co_return co_await failRun(generation, failure);
   if (!current() || !running()) co_return;
   if (LibraryNormalizer::run(*database_, "Library sync")) {
-    try {
-      co_await engine_->syncChanges();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    failure = co_await engineStep(&LibrarySyncEngine::syncChanges);
     if (failure) co_return co_await failRun(generation, failure);
     if (!current() || !running()) co_return;
   }

@@ -105,6 +105,8 @@ class LibrarySync : public std::enable_shared_from_this<LibrarySync> {
   }
   platform::Task<void> stopEngine();
   platform::Task<void> failRun(std::uint64_t generation, std::exception_ptr error);
+  // Runs one step of the engine; what it threw, or none.
+  platform::Task<std::exception_ptr> engineStep(platform::Task<void> (LibrarySyncEngine::*step)());
   Date now() const;
 
   friend struct LibrarySyncTasks;
