@@ -928,6 +928,133 @@ uint32_t Desktop::addWindowElement(uint32_t number, UIElement element) {
   return w->elements.back().id;
 }
 
+const UIElement* Desktop::windowElement(uint32_t number, uint32_t id) const {
+  const AppWindow* w = window(number);
+  if (!w || !id) return nullptr;
+  auto it = std::find_if(w->elements.begin(), w->elements.end(), [&](const UIElement& e) { return e.id == id; });
+  return it == w->elements.end() ? nullptr : &*it;
+}
+
+bool Desktop::removeWindowElement(uint32_t number, uint32_t id) {
+  AppWindow* w = findWindow(number);
+  const UIElement* found = windowElement(number, id);
+  if (!w || !found) return false;
+  const UIElement closed = *found;
+  // The element and everything inside it.
+  std::vector<uint32_t> gone{id};
+  for (std::size_t i = 0; i < gone.size(); ++i)
+    for (const auto& e : w->elements)
+      if (e.parent == gone[i]) gone.push_back(e.id);
+  auto isGone = [&](uint32_t x) { return std::find(gone.begin(), gone.end(), x) != gone.end(); };
+  std::erase_if(w->elements, [&](const UIElement& e) { return isGone(e.id); });
+  for (auto& e : w->elements) {
+    if (isGone(e.closeButton)) e.closeButton = 0;
+  }
+  const UIElement* group = windowElement(number, closed.parent);
+  if (group && group->role == "AXTabGroup") {
+    // The tabs after it move into its place, with what is inside them.
+    const double shift = closed.frame.width();
+    std::vector<uint32_t> moved;
+    for (const auto& e : w->elements)
+      if (e.parent == closed.parent && e.frame.x() > closed.frame.x()) moved.push_back(e.id);
+    for (std::size_t i = 0; i < moved.size(); ++i)
+      for (const auto& e : w->elements)
+        if (e.parent == moved[i]) moved.push_back(e.id);
+    for (auto& e : w->elements)
+      if (std::find(moved.begin(), moved.end(), e.id) != moved.end()) e.frame.origin.x -= shift;
+    if (closed.selected) {
+      UIElement* next = nullptr;
+      UIElement* before = nullptr;
+      for (auto& e : w->elements) {
+        if (e.parent != closed.parent) continue;
+        if (e.frame.x() == closed.frame.x()) next = &e;
+        if (e.frame.x() < closed.frame.x() && (!before || e.frame.x() > before->frame.x())) before = &e;
+      }
+      if (UIElement* chosen = next ? next : before) chosen->selected = true;
+    }
+  }
+  notify({DesktopEvent::windowElementsChanged, w->pid, number});
+  return true;
+}
+
+bool Desktop::pressWindowElement(uint32_t number, uint32_t id) {
+  const UIElement* e = windowElement(number, id);
+  if (!e || e->role != "AXButton" || (e->enabled && !*e->enabled)) return false;
+  if (e->closes) return removeWindowElement(number, e->closes);
+  return true;
+}
+
+uint32_t Desktop::addTabGroup(uint32_t number, const std::vector<std::string>& titles) {
+  const AppWindow* w = window(number);
+  if (!w) return 0;
+  const Rect f = w->frame;
+  UIElement group;
+  group.role = "AXTabGroup";
+  group.frame = Rect{f.x(), f.y() + kTitleBarHeight, f.width(), kTabStripHeight};
+  const uint32_t groupId = addWindowElement(number, group);
+  const double count = static_cast<double>(std::max<std::size_t>(titles.size(), 1));
+  const double width = std::floor(std::min(180.0, f.width() / count));
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    UIElement tab;
+    tab.parent = groupId;
+    tab.role = "AXRadioButton";
+    tab.subrole = "AXTabButton";
+    tab.title = titles[i];
+    tab.frame = Rect{f.x() + width * static_cast<double>(i), group.frame.y(), width, kTabStripHeight};
+    tab.selected = i == 0;
+    const uint32_t tabId = addWindowElement(number, tab);
+    UIElement close;
+    close.parent = tabId;
+    close.role = "AXButton";
+    close.title = "\u00d7";
+    close.description = "close tab";
+    close.enabled = true;
+    close.frame = Rect{tab.frame.x() + 6, tab.frame.y() + 7, 14, 14};
+    close.closes = tabId;
+    addWindowElement(number, close);
+  }
+  notify({DesktopEvent::windowElementsChanged, w->pid, number});
+  return groupId;
+}
+
+std::vector<const UIElement*> Desktop::tabs(uint32_t number) const {
+  std::vector<const UIElement*> out;
+  const AppWindow* w = window(number);
+  if (!w) return out;
+  auto group = std::find_if(w->elements.begin(), w->elements.end(), [](const UIElement& e) { return e.role == "AXTabGroup"; });
+  if (group == w->elements.end()) return out;
+  for (const auto& e : w->elements)
+    if (e.parent == group->id) out.push_back(&e);
+  std::stable_sort(out.begin(), out.end(), [](const UIElement* a, const UIElement* b) { return a->frame.x() < b->frame.x(); });
+  return out;
+}
+
+uint32_t Desktop::addSheet(uint32_t number, std::string title) {
+  const AppWindow* w = window(number);
+  if (!w) return 0;
+  const Rect f = w->frame;
+  const double width = std::min(400.0, std::max(f.width() - 40, 120.0));
+  const double height = std::min(240.0, std::max(f.height() - kTitleBarHeight - 20, 80.0));
+  UIElement sheet;
+  sheet.role = "AXSheet";
+  sheet.title = std::move(title);
+  sheet.frame = Rect{f.x() + std::floor((f.width() - width) / 2), f.y() + kTitleBarHeight, width, height};
+  const uint32_t sheetId = addWindowElement(number, sheet);
+  UIElement close;
+  close.parent = sheetId;
+  close.role = "AXButton";
+  close.title = "Close";
+  close.enabled = true;
+  close.frame = Rect{sheet.frame.maxX() - 80, sheet.frame.maxY() - 36, 64, 24};
+  close.closes = sheetId;
+  const uint32_t closeId = addWindowElement(number, close);
+  if (AppWindow* own = findWindow(number))
+    for (auto& e : own->elements)
+      if (e.id == sheetId) e.closeButton = closeId;
+  notify({DesktopEvent::windowElementsChanged, w->pid, number});
+  return sheetId;
+}
+
 const AppWindow* Desktop::window(uint32_t number) const {
   auto it = windows_.find(number);
   return it == windows_.end() ? nullptr : &it->second;

@@ -97,18 +97,23 @@ enum WindowButton : uint32_t {
   kStandardButtons = 15,
 };
 
-// An element inside a window other than its title-bar buttons (toolbars, groups, tabs, web areas...).
+// An element inside a window other than its title-bar buttons (toolbars, groups, tabs, web areas,
+// sheets...). Later siblings lie on top of earlier ones.
 struct UIElement {
   uint32_t id{0};      // unique within the desktop; assigned by addWindowElement
   uint32_t parent{0};  // 0: the window itself, else another element of the same window
   std::string role{"AXGroup"};
   std::string subrole;
-  std::string title;
-  std::string description;
+  std::string title;        // empty: no "AXTitle"
+  std::string description;  // empty: no "AXDescription"
   std::string identifier;
   Rect frame;  // global
-  std::optional<bool> enabled;
-  bool modal{false};
+  std::optional<bool> enabled;      // none: no "AXEnabled"
+  std::optional<bool> modal{false};  // none: no "AXModal"
+  uint32_t closeButton{0};  // "AXCloseButton": another element of the window; 0: none
+  uint32_t closes{0};       // a button that closes this element of the window (with all inside it) when pressed
+  bool selected{false};     // a tab: the one its group shows
+  Duration latency{0};      // charged on top of the application's latency for every exchange with it
 };
 
 struct WindowSpec {
@@ -239,6 +244,7 @@ enum class DesktopEvent {
   windowFullScreenEntered,  // at the end of the transition
   windowFullScreenExited,
   windowTitleChanged,
+  windowElementsChanged,    // an element inside the window was added or closed
   windowOrderChanged,       // z-order
   mainWindowChanged,        // pid's main window; window is the new one (0: none)
   focusedWindowChanged,     // pid's focused window; window is the new one (0: none)
@@ -403,6 +409,23 @@ class Desktop {
   bool setWindowRules(uint32_t number, WindowRules rules);
   // Adds an element inside a window (parent 0: the window); answers its id, 0 when the window is unknown.
   uint32_t addWindowElement(uint32_t number, UIElement element);
+  const UIElement* windowElement(uint32_t number, uint32_t id) const;
+  // The application closes an element of the window with everything inside it; their handles go stale.
+  // A closed tab's later siblings move into its place, and a closed selected tab passes the selection to
+  // the tab that took its place (else the one before it).
+  bool removeWindowElement(uint32_t number, uint32_t id);
+  // The application presses a button element: one that closes a part closes it. False when the element
+  // is unknown, not a button or disabled.
+  bool pressWindowElement(uint32_t number, uint32_t id);
+  // A browser-style tab strip right below the title bar: an "AXTabGroup" of "AXRadioButton" tabs, each with
+  // a close button titled "×" and described "close tab"; the first is selected. Answers the group's id.
+  static constexpr double kTitleBarHeight = 28;
+  static constexpr double kTabStripHeight = 28;
+  uint32_t addTabGroup(uint32_t number, const std::vector<std::string>& titles);
+  // The tabs of the window's first tab group, in order.
+  std::vector<const UIElement*> tabs(uint32_t number) const;
+  // A sheet below the title bar, centred, with a "Close" button that is its "AXCloseButton". Answers its id.
+  uint32_t addSheet(uint32_t number, std::string title);
 
   const AppWindow* window(uint32_t number) const;
   // Every application window, front to back (z-order within layers, higher layers first).
