@@ -4,6 +4,7 @@
 
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/services/PixelGrid.h"
+#include "kit/dock/DockGestureBubbleController.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/pinch/PinchCloseIndicatorView.h"
 #include "platform/Platform.h"
@@ -79,14 +80,10 @@ void PinchCloseIndicator::update(std::optional<Point> point) {
     return;
   }
   if (!window_) {
-    window_ = std::make_unique<ui::Window>(platform::Rect{0, 0, side, side}, ui::kBorderless | ui::kNonactivatingPanel,
-                                           true, OverlayPlatform::windowBridge());
+    // Takes no mouse events, key focus or main status: the pinch and clicks go on to the application.
+    window_ = std::make_unique<DockGestureOverlayPanel>();
     window_->setTitle(identifier);
     window_->setHasShadow(false);
-    window_->setOpaque(false);
-    window_->setIgnoresMouseEvents(true);
-    window_->setLevel(ui::kStatusWindowLevel);
-    window_->setRuntimeSurface(true);
     window_->setContentView(std::make_unique<ui::HostingView>(PinchCloseIndicatorView{}.body()));
   }
   const Point origin = PixelGrid(screen->backingScaleFactor)
