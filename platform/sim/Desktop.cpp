@@ -984,6 +984,17 @@ bool Desktop::pressWindowElement(uint32_t number, uint32_t id) {
   return true;
 }
 
+bool Desktop::setWindowElementLatency(uint32_t number, uint32_t id, Duration latency) {
+  AppWindow* w = findWindow(number);
+  if (!w) return false;
+  for (auto& e : w->elements)
+    if (e.id == id) {
+      e.latency = latency;
+      return true;
+    }
+  return false;
+}
+
 uint32_t Desktop::addTabGroup(uint32_t number, const std::vector<std::string>& titles) {
   const AppWindow* w = window(number);
   if (!w) return 0;

@@ -417,6 +417,8 @@ class Desktop {
   // The application presses a button element: one that closes a part closes it. False when the element
   // is unknown, not a button or disabled.
   bool pressWindowElement(uint32_t number, uint32_t id);
+  // A slow element: every exchange with it takes this much longer than with the rest of its application.
+  bool setWindowElementLatency(uint32_t number, uint32_t id, Duration latency);
   // A browser-style tab strip right below the title bar: an "AXTabGroup" of "AXRadioButton" tabs, each with
   // a close button titled "×" and described "close tab"; the first is selected. Answers the group's id.
   static constexpr double kTitleBarHeight = 28;
