@@ -940,26 +940,26 @@ bool Desktop::removeWindowElement(uint32_t number, uint32_t id) {
   const UIElement* found = windowElement(number, id);
   if (!w || !found) return false;
   const UIElement closed = *found;
-  // The element and everything inside it.
-  std::vector<uint32_t> gone{id};
-  for (std::size_t i = 0; i < gone.size(); ++i)
-    for (const auto& e : w->elements)
-      if (e.parent == gone[i]) gone.push_back(e.id);
+  // The ids given and everything inside them.
+  auto withInsides = [w](std::vector<uint32_t> ids) {
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      for (const auto& e : w->elements)
+        if (e.parent == ids[i]) ids.push_back(e.id);
+    return ids;
+  };
+  const std::vector<uint32_t> gone = withInsides({id});
   auto isGone = [&](uint32_t x) { return std::find(gone.begin(), gone.end(), x) != gone.end(); };
   std::erase_if(w->elements, [&](const UIElement& e) { return isGone(e.id); });
-  for (auto& e : w->elements) {
+  for (auto& e : w->elements)
     if (isGone(e.closeButton)) e.closeButton = 0;
-  }
   const UIElement* group = windowElement(number, closed.parent);
   if (group && group->role == "AXTabGroup") {
     // The tabs after it move into its place, with what is inside them.
     const double shift = closed.frame.width();
-    std::vector<uint32_t> moved;
+    std::vector<uint32_t> later;
     for (const auto& e : w->elements)
-      if (e.parent == closed.parent && e.frame.x() > closed.frame.x()) moved.push_back(e.id);
-    for (std::size_t i = 0; i < moved.size(); ++i)
-      for (const auto& e : w->elements)
-        if (e.parent == moved[i]) moved.push_back(e.id);
+      if (e.parent == closed.parent && e.frame.x() > closed.frame.x()) later.push_back(e.id);
+    const std::vector<uint32_t> moved = withInsides(later);
     for (auto& e : w->elements)
       if (std::find(moved.begin(), moved.end(), e.id) != moved.end()) e.frame.origin.x -= shift;
     if (closed.selected) {

@@ -6,7 +6,12 @@
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AXAccess.h"
 #include "core/services/OwnWindowProtection.h"
+#include "core/services/ExecutionAvailability.h"
+#include "kit/actions/ActionCatalog.h"
+#include "kit/actions/ActionRegistry.h"
+#include "kit/gestures/GestureEventSource.h"
 #include "kit/gestures/GestureManager.h"
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/pinch/AXPinchCloseTargetResolver.h"
 #include "kit/pinch/PinchCloseIndicator.h"
@@ -144,6 +149,102 @@ TEST_F(PinchDesktopTest, TheManagerWithholdsAClaimedPinchButShowsEveryBegan) {
   EXPECT_GT(logged("magnify pretracking changed"), changedWhileOwned + 2);
   send(Point{500, 500}, EventPhase::ended, 0);
   EXPECT_EQ(logged("magnify pretracking began"), beganBefore + 2);
+}
+
+// The manager ends pinch to close's sequence where it must, with the pinch arriving through the taps: a
+// refresh that finds pinch to close no longer allowed, and input over one of the program's own windows,
+// hide the badge and keep swallowing the claimed pinch but close nothing; stopping monitoring forgets it.
+TEST_F(PinchDesktopTest, TheManagerEndsAClaimedPinchWithoutClosingAnything) {
+  auto settings = std::make_shared<LibraryRuntimeSnapshot>();
+  settings->behavior.pinchToCloseEnabled = true;
+  ExecutionAvailabilityController::Dependencies d;
+  d.isUserEnabledProvider = [] { return true; };
+  d.isAccessibilityTrustedProvider = [] { return true; };
+  d.isPostEventGrantedProvider = [] { return true; };
+  d.backendProvider = [] { return WindowControlBackend::accessibility; };
+  ExecutionAvailabilityController availability(d);
+  ActionRegistry registry{std::make_shared<ActionCatalog>()};
+  bool allowed = true;
+  bool badgeShown = false;
+
+  GestureManager::Parts parts;
+  parts.makeEventSource = [&] {
+    GestureEventSource::Dependencies deps;
+    deps.availability = &availability;
+    deps.snapshot = [settings] { return std::shared_ptr<const LibraryRuntimeSnapshot>(settings); };
+    deps.registry = [&registry]() -> const ActionRegistry* { return &registry; };
+    return GestureEventSource::make(OwnWindowProtection::isOverOwnWindow, GestureTapDecider::Environment::live(), deps);
+  };
+  parts.makePinchToClose = [&](const GestureConfiguration& configuration) {
+    PinchToCloseController::Environment e = PinchToCloseController::Environment::live();
+    e.isActive = [&] { return allowed; };
+    e.isExecutionAvailable = [] { return true; };
+    e.feedback = [&](std::optional<Point> at) { badgeShown = at.has_value(); };
+    return std::unique_ptr<PinchToCloseHandling>(
+        std::make_unique<PinchToCloseController>(AXPinchCloseTargetResolver(), std::move(e), configuration));
+  };
+  parts.pinchToCloseAllowed = [&] { return allowed; };
+  auto manager = GestureManager::make(std::move(parts));
+  manager->startMonitoring();
+  auto* controller = dynamic_cast<PinchToCloseController*>(manager->pinchToClose());
+  ASSERT_NE(controller, nullptr);
+  using State = PinchToCloseController::State;
+
+  enum class Ending { notAllowed, protectedInput, stopped };
+  struct Case {
+    Ending ending;
+    const char* name;
+    State afterEnding;
+    State afterLift;  // the protected window also takes the rest of the pinch
+  };
+  const Case cases[] = {{Ending::notAllowed, "not allowed", State::consumed, State::idle},
+                        {Ending::protectedInput, "protected input", State::consumed, State::consumed},
+                        {Ending::stopped, "stopped", State::idle, State::idle}};
+  sim::GestureScript script(sim.events(), loop);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.events().moveMouse(tabCentre(1));
+    script.magnifySample(0, EventPhase::began);
+    for (int i = 0; i < 3; ++i) script.magnifySample(-0.05, EventPhase::changed);
+    ASSERT_EQ(controller->state(), State::claimed);
+    ASSERT_TRUE(badgeShown);
+    ASSERT_TRUE(manager->pinchOwnsSequence());
+
+    std::optional<uint32_t> own;
+    switch (c.ending) {
+      case Ending::notAllowed:
+        allowed = false;
+        manager->refreshAvailability();
+        break;
+      case Ending::protectedInput: {
+        sim::OwnWindow w;
+        w.frame = Rect{100, 100, 800, 300};
+        own = desktop.addOwnWindow(w);
+        OwnWindowProtection::resetWindowListCache();
+        script.magnifySample(-0.05, EventPhase::changed);
+        break;
+      }
+      case Ending::stopped: manager->stopMonitoring(); break;
+    }
+    EXPECT_EQ(controller->state(), c.afterEnding);
+    EXPECT_FALSE(badgeShown);
+    EXPECT_EQ(manager->pinchOwnsSequence(), c.ending != Ending::stopped);
+
+    script.magnifySample(-0.05, EventPhase::changed);
+    script.magnifySample(0, EventPhase::ended);
+    EXPECT_EQ(controller->state(), c.afterLift);
+    EXPECT_EQ(desktop.tabs(window).size(), 2u);
+    EXPECT_EQ(desktop.windows().size(), 1u);
+
+    allowed = true;
+    if (own) {
+      desktop.removeOwnWindow(*own);
+      OwnWindowProtection::resetWindowListCache();
+    }
+    if (c.ending == Ending::stopped) manager->startMonitoring();
+    script.pause(std::chrono::milliseconds(300));
+  }
+  manager->stopMonitoring();
 }
 
 TEST_F(PinchDesktopTest, TheIndicatorHidesTheCursorOnceAndSitsOnThePointersScreen) {

@@ -146,6 +146,26 @@ TEST_F(PinchControllerTest, PinchOutAndWholeWindowsAreLetGo) {
   EXPECT_TRUE(feedback.empty() || !feedback.back());
 }
 
+TEST_F(PinchControllerTest, NothingUnderThePointerKeepsTrackingAndTheNextSampleResolvesAgain) {
+  over(tab, {100, 40});
+  tree.hit = std::nullopt;
+  EXPECT_EQ(closingPinch(), (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(controller->state(), State::tracking);
+  tree.hit = tab;
+  EXPECT_TRUE(send(EventPhase::changed, -0.05));
+  EXPECT_EQ(controller->state(), State::claimed);
+  // Cancelled while claimed: swallowed, nothing pressed.
+  EXPECT_TRUE(send(EventPhase::cancelled));
+  EXPECT_EQ(controller->state(), State::idle);
+  // Cancelled while tracking: let go.
+  tree.hit = std::nullopt;
+  closingPinch();
+  ASSERT_EQ(controller->state(), State::tracking);
+  EXPECT_FALSE(send(EventPhase::cancelled));
+  EXPECT_EQ(controller->state(), State::idle);
+  EXPECT_TRUE(tree.pressed.empty());
+}
+
 TEST_F(PinchControllerTest, ABlockedStripIsSwallowedAndClosesNothing) {
   over(bareTab, {300, 40});
   EXPECT_EQ(closingPinch(), (std::vector<bool>{false, false, true, true}));
