@@ -1,6 +1,6 @@
 // Pinch to close on the simulated desktop: the live Accessibility access (the time-out it leaves behind,
 // trust, own windows, stale elements after a press, slow elements), the gesture manager's ownership of a
-// claimed pinch, and the close indicator's cursor and placement.
+// claimed pinch and the ways it ends one, and the close indicator's cursor and placement.
 #include <gtest/gtest.h>
 
 #include "core/backends/WindowControlBackend.h"
