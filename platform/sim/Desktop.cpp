@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/sim/SimPrivate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,9 +129,11 @@ bool Desktop::changesServerList(DesktopEvent event) const {
 
 // ---- Displays -------------------------------------------------------------------------------------------
 
-uint32_t Desktop::addDisplay(Size size, std::optional<Point> at, double scale, bool makeMain) {
+uint32_t Desktop::addDisplay(Size size, std::optional<Point> at, double scale, bool makeMain,
+                             std::optional<std::string> uuid) {
   Display d;
   d.id = nextDisplayId_++;
+  d.uuid = std::move(uuid);
   Point origin{0, 0};
   if (at) {
     origin = *at;
@@ -211,6 +214,18 @@ bool Desktop::setRefreshRate(uint32_t id, double hertz) {
 const Display* Desktop::display(uint32_t id) const {
   for (const auto& d : displays_)
     if (d.id == id) return &d;
+  return nullptr;
+}
+
+std::optional<std::string> Desktop::displayUUID(uint32_t id) const {
+  const Display* d = display(id);
+  if (!d) return std::nullopt;
+  return d->uuid ? *d->uuid : SimPrivate::displayIdentifier(id);
+}
+
+const Display* Desktop::displayWithUUID(std::string_view uuid) const {
+  for (const auto& d : displays_)
+    if (displayUUID(d.id) == uuid) return &d;
   return nullptr;
 }
 

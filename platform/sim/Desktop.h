@@ -38,6 +38,8 @@ struct Display {
   double scale{2.0};
   double refreshRate{60.0};
   bool main{false};
+  // The UUID the display was given when it was attached; none: one made from its id (displayUUID).
+  std::optional<std::string> uuid;
 };
 
 // ---- The Dock -----------------------------------------------------------------------------------------
@@ -309,7 +311,9 @@ class Desktop {
   // -- Displays
   // Adds a display; the first one added is the primary display and the main one unless another asks.
   // Without `at`, it goes to the right of the rightmost display, top-aligned with the primary.
-  uint32_t addDisplay(Size size, std::optional<Point> at = std::nullopt, double scale = 2.0, bool makeMain = false);
+  // A display given a `uuid` keeps it when it is removed and attached again (the system's persistent id).
+  uint32_t addDisplay(Size size, std::optional<Point> at = std::nullopt, double scale = 2.0, bool makeMain = false,
+                      std::optional<std::string> uuid = std::nullopt);
   // Windows left on no display move to the main display.
   bool removeDisplay(uint32_t id);
   bool moveDisplay(uint32_t id, Point origin);
@@ -317,6 +321,11 @@ class Desktop {
   bool setRefreshRate(uint32_t id, double hertz);
   const std::vector<Display>& displays() const { return displays_; }
   const Display* display(uint32_t id) const;
+  // The display's persistent UUID (upper case): its own when it was given one, else one made from its id;
+  // none for a display that is not attached.
+  std::optional<std::string> displayUUID(uint32_t id) const;
+  // The attached display that has this UUID.
+  const Display* displayWithUUID(std::string_view uuid) const;
   const Display* primaryDisplay() const;  // the first: its top-left is the origin of global coordinates
   const Display* mainDisplay() const;
   const Display* displayAt(Point p) const;
