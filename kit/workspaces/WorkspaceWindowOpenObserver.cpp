@@ -6,6 +6,7 @@
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AXAccess.h"
 #include "kit/windows/Window.h"
+#include "kit/workspaces/WorkspaceWindowEnvironment.h"
 #include "kit/workspaces/WorkspaceTriggerLog.h"
 #include "platform/Platform.h"
 #include "platform/appkit/Workspace.h"
@@ -29,7 +30,7 @@ std::optional<std::string> stringAttribute(const AXUIElement& element, const cha
 
 WorkspaceWindowOpenObserver::WorkspaceWindowOpenObserver(Handler handler, std::function<void(pid_t)> windowsChanged)
     : handler_(std::move(handler)),
-      windowsChanged_(std::move(windowsChanged)),
+      windowsChanged_(windowsChanged ? std::move(windowsChanged) : removeUnreachableOtherDesktopWindows),
       loop_(*platform::Platform::current().mainLoop) {}
 
 std::optional<int> WorkspaceWindowOpenObserver::retryAttempts(pid_t pid) const {
@@ -136,7 +137,7 @@ void WorkspaceWindowOpenObserver::windowCreated(const platform::AXElement& eleme
   auto pid = window.pid();
   if (!pid) return;
   // The process's windows changed: what was known of its windows on other desktops is stale.
-  if (windowsChanged_) windowsChanged_(*pid);
+  windowsChanged_(*pid);
   std::optional<std::uint32_t> windowID;
   if (const auto& lookup = Window::windowIDLookup()) {
     if (auto id = lookup(window); id && *id != 0) windowID = id;

@@ -34,9 +34,9 @@ class WorkspaceWindowOpenObserver {
   static constexpr double kFirstRetryDelay = 0.5;  // doubled for each further retry
   static constexpr double kPollInterval = 0.5;
 
-  // `windowsChanged` hears the process of every reported window (the other-desktop window cache drops
-  // its entry). Over the installed platform's main loop.
-  explicit WorkspaceWindowOpenObserver(Handler handler, std::function<void(pid_t)> windowsChanged = nullptr);
+  // `windowsChanged` hears the process of every reported window; by default the process-wide record of
+  // unreachable other-desktop windows forgets the process. Over the installed platform's main loop.
+  explicit WorkspaceWindowOpenObserver(Handler handler, std::function<void(pid_t)> windowsChanged = {});
   ~WorkspaceWindowOpenObserver() { stop(); }
   WorkspaceWindowOpenObserver(const WorkspaceWindowOpenObserver&) = delete;
   WorkspaceWindowOpenObserver& operator=(const WorkspaceWindowOpenObserver&) = delete;

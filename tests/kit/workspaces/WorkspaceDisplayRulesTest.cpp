@@ -68,8 +68,7 @@ TEST(DisplayTopologyTest, SameDisplaysByUUIDsElseByGeometryWithinEightPoints) {
     d.uuid = std::move(uuid);
     return d;
   };
-  Info aAsSecondary = a;
-  aAsSecondary.isPrimary = false;
+  Info aAsSecondary = display(a.frame, false);
   Info renamed = a;
   renamed.name = "Built-in";
   renamed.visibleFrame = Rect(0, 25, 1728, 1092);
@@ -77,7 +76,8 @@ TEST(DisplayTopologyTest, SameDisplaysByUUIDsElseByGeometryWithinEightPoints) {
       {"same uuids in another order", topology({a, b, c}), topology({a, c, b}), true},
       {"other uuids, frames within 8 points", topology({a, b}), topology({moved(a, 8, "X"), moved(b, -8, "Y")}), true},
       {"other uuids, 8.5 points off", topology({a, b}), topology({moved(a, 8.5, "X"), b}), false},
-      {"primary flag differs", topology({a}), topology({aAsSecondary}), false},
+      {"primary flag differs", topology({display(a.frame, true)}), topology({aAsSecondary}), false},
+      {"equal uuids win over a primary flag", topology({a}), topology({display(a.frame, false, "A")}), true},
       {"different counts", topology({a, b}), topology({a}), false},
       {"names and visible frames do not count", topology({renamed}), topology({a}), true},
       {"no uuid on one side pairs by geometry", topology({display(a.frame, true), b}), topology({a, b}), true},
