@@ -28,6 +28,12 @@ class TriggerWatchersTest : public ::testing::Test {
   TriggerWatchersTest() { desktop.addDisplay({1440, 900}); }
   void settle() { loop.runUntilIdle(); }
   void advance(double s) { loop.advance(platform::seconds(s)); }
+  // Every Accessibility call of the application answers "cannot complete".
+  static sim::AppFaults unresponsive() {
+    sim::AppFaults faults;
+    faults.answersAccessibility = false;
+    return faults;
+  }
   pid_t launch(const std::string& bundleID, sim::ActivationPolicy policy = sim::ActivationPolicy::regular) {
     sim::AppSpec spec;
     spec.bundleIdentifier = bundleID;
@@ -158,7 +164,7 @@ TEST_F(TriggerWatchersTest, ANewWindowMakesTheProcessUnreachableWindowsForgotten
 
 TEST_F(WindowOpenObserverTest, FailedRegistrationsRetryAfterHalfOneTwoAndFourSecondsThenGiveUp) {
   const pid_t editor = launch("com.example.editor");
-  desktop.setApplicationFaults(editor, sim::AppFaults{platform::Duration{0}, false, 0});
+  desktop.setApplicationFaults(editor, unresponsive());
   observer->update({"com.example.editor"});
   EXPECT_FALSE(observer->isObserving(editor));
   EXPECT_EQ(observer->retryAttempts(editor), 1);
@@ -184,14 +190,14 @@ TEST_F(WindowOpenObserverTest, FailedRegistrationsRetryAfterHalfOneTwoAndFourSec
 
 TEST_F(WindowOpenObserverTest, ARetryRecoversAndOneThatOutlivesStopDoesNothing) {
   const pid_t editor = launch("com.example.editor");
-  desktop.setApplicationFaults(editor, sim::AppFaults{platform::Duration{0}, false, 0});
+  desktop.setApplicationFaults(editor, unresponsive());
   observer->update({"com.example.editor"});
   desktop.setApplicationFaults(editor, sim::AppFaults{});
   advance(0.5);
   EXPECT_TRUE(observer->isObserving(editor));
   EXPECT_EQ(observer->retryAttempts(editor), std::nullopt);
 
-  desktop.setApplicationFaults(editor, sim::AppFaults{platform::Duration{0}, false, 0});
+  desktop.setApplicationFaults(editor, unresponsive());
   observer->update({});
   observer->update({"com.example.editor"});
   observer->stop();
