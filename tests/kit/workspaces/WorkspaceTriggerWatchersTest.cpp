@@ -188,6 +188,21 @@ TEST_F(WindowOpenObserverTest, FailedRegistrationsRetryAfterHalfOneTwoAndFourSec
   EXPECT_TRUE(observer->isObserving(editor));
 }
 
+TEST_F(WindowOpenObserverTest, AnObserverThatCannotBeCreatedIsLoggedOnceAndNotRetried) {
+  const pid_t editor = launch("com.example.editor");
+  desktop.setApplicationFaults(editor, unresponsive());
+  observer->update({"com.example.editor"});
+  // The application quits while its registration waits for a retry: there is no process to observe.
+  ASSERT_TRUE(desktop.quitApplication(editor));
+  advance(0.5);
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "AXObserverCreate failed pid=" + std::to_string(editor));
+  EXPECT_FALSE(observer->isObserving(editor));
+  advance(30);
+  EXPECT_EQ(log.lines().size(), 2u) << "no retry after a failed creation";
+}
+
 TEST_F(WindowOpenObserverTest, ARetryRecoversAndOneThatOutlivesStopDoesNothing) {
   const pid_t editor = launch("com.example.editor");
   desktop.setApplicationFaults(editor, unresponsive());
