@@ -265,6 +265,32 @@ TEST_F(TriggerCoordinatorTest, ALateBusyRefusalOfAnOlderPassDoesNothing) {
   EXPECT_EQ(coordinator->inFlightCount(), 0u);
 }
 
+TEST_F(TriggerCoordinatorTest, ABusyRefusalOfALoginAndWakePassRetriesItAsALoginPassWithItsWakeTriggers) {
+  environment->actions = {workspace(kDeskID, "Desk", {kLaptop}, false, {T::login, T::wake})};
+  environment->applyAnswers = {WorkspaceApplyRefusal::busy};
+  makeCoordinator();
+  coordinator->start(true);
+  coordinator->handle(Event::didWake);  // during the login wait: only state
+  advance(1);
+  ASSERT_EQ(environment->applies.size(), 1u);
+  EXPECT_TRUE(environment->applies[0].waitsForAppWindows);
+  EXPECT_FALSE(coordinator->isWakeCycleConsumed()) << "the refused restore gives the wake cycle back";
+  EXPECT_TRUE(coordinator->isLoginPassPending());
+  EXPECT_EQ(coordinator->pendingWakeTriggers(), (std::set<T>{T::wake}));
+
+  // The debounce, then one stability check (the wake deadline is now): a second later each.
+  advance(1.99);
+  EXPECT_EQ(environment->applies.size(), 1u);
+  advance(0.01);
+  ASSERT_EQ(environment->applies.size(), 2u);
+  EXPECT_TRUE(environment->applies[1].waitsForAppWindows);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"login launch, login+wake (" + kLaptopText + "); applying 'Desk'",
+                                                   "'Desk' not applied: another apply was running; retrying",
+                                                   "login launch, login+wake (" + kLaptopText + "); applying 'Desk'"}));
+  EXPECT_TRUE(coordinator->isWakeCycleConsumed());
+  EXPECT_FALSE(coordinator->isLoginPassPending());
+}
+
 // ---- Wake, unlock and sleep -----------------------------------------------------------------------------------
 
 TEST_F(TriggerCoordinatorTest, WakeThenUnlockIsOnePassAfterTheDebounceAndAStableCheck) {
