@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,8 @@ struct Display {
   double scale{2.0};
   double refreshRate{60.0};
   bool main{false};
+  // The UUID the display was given when it was attached; none: one made from its id (displayUUID).
+  std::optional<std::string> uuid;
 };
 
 // ---- The Dock -----------------------------------------------------------------------------------------
@@ -86,6 +89,7 @@ struct WindowRules {
   int32_t refuseWrites{0};   // non-zero: every attribute write answers this code and changes nothing
   int32_t refuseActions{0};  // non-zero: every action answers this code and does nothing
   Duration fullScreenDelay{platform::seconds(0.7)};  // enter and exit; reads show the old state meanwhile
+  Duration minimizeDelay{0};  // minimise and restore asked of the application; reads show the old state meanwhile
 };
 
 // Title-bar buttons, a bit each.
@@ -155,6 +159,10 @@ struct AppFaults {
   Duration latency{0};               // charged to the virtual clock per Accessibility call
   bool answersAccessibility{true};   // false: every call answers -25204 at once
   int32_t refuseWrites{0};           // non-zero: writes to the application and its windows answer this
+  // How long the application takes to carry out a request to hide, show itself or quit (0: at once).
+  Duration hideDelay{0};
+  Duration unhideDelay{0};
+  Duration quitDelay{0};
 };
 
 struct AppSpec {
@@ -248,6 +256,7 @@ enum class DesktopEvent {
   windowOrderChanged,       // z-order
   mainWindowChanged,        // pid's main window; window is the new one (0: none)
   focusedWindowChanged,     // pid's focused window; window is the new one (0: none)
+  windowDesktopChanged,     // it left or came back to its display's current desktop
   ownWindowsChanged,
   pointerMoved,
   modifiersChanged,
@@ -315,7 +324,9 @@ class Desktop {
   // -- Displays
   // Adds a display; the first one added is the primary display and the main one unless another asks.
   // Without `at`, it goes to the right of the rightmost display, top-aligned with the primary.
-  uint32_t addDisplay(Size size, std::optional<Point> at = std::nullopt, double scale = 2.0, bool makeMain = false);
+  // A display given a `uuid` keeps it when it is removed and attached again (the system's persistent id).
+  uint32_t addDisplay(Size size, std::optional<Point> at = std::nullopt, double scale = 2.0, bool makeMain = false,
+                      std::optional<std::string> uuid = std::nullopt);
   // Windows left on no display move to the main display.
   bool removeDisplay(uint32_t id);
   bool moveDisplay(uint32_t id, Point origin);
@@ -323,6 +334,11 @@ class Desktop {
   bool setRefreshRate(uint32_t id, double hertz);
   const std::vector<Display>& displays() const { return displays_; }
   const Display* display(uint32_t id) const;
+  // The display's persistent UUID (upper case): its own when it was given one, else one made from its id;
+  // none for a display that is not attached.
+  std::optional<std::string> displayUUID(uint32_t id) const;
+  // The attached display that has this UUID.
+  const Display* displayWithUUID(std::string_view uuid) const;
   const Display* primaryDisplay() const;  // the first: its top-left is the origin of global coordinates
   const Display* mainDisplay() const;
   const Display* displayAt(Point p) const;
@@ -358,6 +374,11 @@ class Desktop {
   // Makes it frontmost and brings its main window (else its front window) to the front.
   bool activateApplication(pid_t pid);
   bool setApplicationHidden(pid_t pid, bool hidden);
+  // What another program asks of an application: carried out after the application's delay (at once for
+  // none); false when the application cannot take the request now.
+  bool requestApplicationHidden(pid_t pid, bool hidden);
+  bool requestQuit(pid_t pid);
+  bool requestMinimized(uint32_t number, bool minimized);
   bool setApplicationFaults(pid_t pid, AppFaults faults);
   bool setDefaultWindowRules(pid_t pid, WindowRules rules);
   bool setEnhancedUserInterface(pid_t pid, bool on);
@@ -436,8 +457,15 @@ class Desktop {
   std::vector<const AppWindow*> windowsOf(pid_t pid) const;
   // The key window: the frontmost application's focused window.
   std::optional<uint32_t> keyWindow() const;
-  // Whether the window server shows it now (not minimised, application not hidden, not pending open).
+  // Whether the window server shows it now (not minimised, application not hidden, not pending open, on
+  // its display's current desktop).
   bool isOnScreen(const AppWindow& window) const;
+  // -- For the simulated desktops (SimPrivate) --
+  // The windows on a desktop their display does not show: they leave the application's "AXWindows" and
+  // the on-screen list, and only the desktop service reaches them.
+  void setWindowsOffCurrentDesktop(std::set<uint32_t> numbers);
+  bool isOnCurrentDesktop(const AppWindow& window) const { return !offCurrentDesktop_.count(window.number); }
+  // -- end --
 
   // -- The window server
   // Every window the server knows, front to back: higher layers first, z-order within a layer. A copy of
@@ -508,6 +536,8 @@ class Desktop {
   };
 
   void notify(DesktopChange change);
+  // Runs `work` after `delay` on the loop (at once for none), unless the desktop is gone.
+  void afterDelay(Duration delay, std::function<void()> work);
   void savePermissionStore() const;
   Application* findApp(pid_t pid);
   AppWindow* findWindow(uint32_t number);
@@ -553,6 +583,8 @@ class Desktop {
   pid_t nextPid_{1001};
   std::map<uint32_t, AppWindow> windows_;
   std::map<uint32_t, platform::TimerHandle> fullScreenTimers_;
+  std::vector<platform::TimerHandle> requestTimers_;
+  std::set<uint32_t> offCurrentDesktop_;
   std::map<uint32_t, Rect> zoomRestore_;  // frames to go back to after a zoom
   std::map<pid_t, bool> activateOnLaunch_;
   std::vector<uint32_t> zOrder_;  // app and own windows, front to back

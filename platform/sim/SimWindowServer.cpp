@@ -113,6 +113,10 @@ std::optional<double> SimWindowServer::refreshRate(uint32_t display) {
   return d->refreshRate;
 }
 
+std::optional<std::string> SimWindowServer::displayUUID(uint32_t display) {
+  return desktop_.displayUUID(display);
+}
+
 platform::ObserverToken SimWindowServer::onDisplayReconfiguration(platform::DisplayReconfigurationCallback callback) {
   uint64_t id = callbacks_->nextId++;
   callbacks_->byId[id] = std::make_shared<platform::DisplayReconfigurationCallback>(std::move(callback));
