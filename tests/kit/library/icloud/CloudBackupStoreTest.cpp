@@ -4,6 +4,7 @@
 
 #include "ICloudTestSupport.h"
 #include "kit/library/icloud/CloudBackupStore.h"
+#include "platform/foundation/AtomicFile.h"
 
 namespace quillmere {
 namespace {
@@ -120,6 +121,47 @@ TEST_F(CloudBackupStoreTest, DeletingNothingSendsNothing) {
   int before = cloud->callCount(SimCloudContainer::kModify);
   await(store.deleteBackups({}));
   EXPECT_EQ(cloud->callCount(SimCloudContainer::kModify), before);
+}
+
+// Each record is deleted or refused on its own: the answer names what is gone, a record that was already
+// missing included, and a refusal is classified (and logged) without failing the others.
+TEST_F(CloudBackupStoreTest, DeletingAnswersWhatIsGoneAndLogsWhatTheServerRefused) {
+  CloudBackupSummary kept = await(store.save("{}", metadata()));
+  CloudBackupSummary gone = await(store.save("{}", metadata()));
+  cloud->failDeleteOf(kept.id, CloudError(CloudError::serverRecordChanged));
+  const std::size_t lines = log.errors().size();
+  EXPECT_EQ(await(store.deleteBackups({kept.id, gone.id, "NEVER-SAVED"})), (std::vector<std::string>{gone.id, "NEVER-SAVED"}));
+  auto left = await(store.listBackups(std::nullopt));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].id, kept.id);
+  ASSERT_EQ(log.errors().size(), lines + 1);
+  EXPECT_EQ(log.errors().back().rfind("iCloud backup request failed: CKError 14 ", 0), 0u) << log.errors().back();
+
+  // A request that fails as a whole throws.
+  cloud->failNext(SimCloudContainer::kModify, CloudError(CloudError::networkUnavailable));
+  EXPECT_EQ(errorOf([&] { await(store.deleteBackups({kept.id})); }), CloudBackupStoreError::network);
+}
+
+// Without a folder of its own the store stages in the user's temporary folder under the program's root,
+// which is private (0700), never a shared /tmp; nothing stays there after a save, whether it went through
+// or not, and a folder that cannot be made fails the save before anything is sent.
+TEST_F(CloudBackupStoreTest, PayloadsAreStagedInThePrivateTemporaryFolderAndRemoved) {
+  CloudKitBackupStore own{cloud};
+  const std::filesystem::path folder = home.path() / "Temporary";
+  await(own.save("{}", metadata()));
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  cloud->failNext(SimCloudContainer::kSave, CloudError(CloudError::quotaExceeded));
+  EXPECT_EQ(errorOf([&] { await(own.save("{}", metadata())); }), CloudBackupStoreError::quotaExceeded);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+  std::filesystem::remove(folder);
+  platform::writeFileAtomically(folder, "in the way");
+  const int saves = cloud->callCount(SimCloudContainer::kSave);
+  EXPECT_EQ(errorOf([&] { await(own.save("{}", metadata())); }), CloudBackupStoreError::other);
+  EXPECT_EQ(cloud->callCount(SimCloudContainer::kSave), saves);
+  EXPECT_EQ(log.errors().back().rfind("iCloud backup could not stage its payload: ", 0), 0u) << log.errors().back();
 }
 
 TEST(StoreError, ClassifiesEveryCloudCodeAndLogsOnce) {
