@@ -2,6 +2,8 @@
 # Runs a quillmere-sim script in a fresh home, as the program itself (not a test process), and compares its
 # standard output with EXPECTED. iCloud record names are random: each shows as UUID-1, UUID-2, ... by first
 # appearance, so the expectations still say which lines name the same backup.
+cmake_policy(SET CMP0012 NEW)
+cmake_policy(SET CMP0130 NEW)
 file(REMOVE_RECURSE "${HOME}")
 file(MAKE_DIRECTORY "${HOME}")
 execute_process(COMMAND "${SIM}" --home "${HOME}" "${SCRIPT}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
