@@ -14,44 +14,46 @@ using platform::Task;
 namespace {
 constexpr const char* kSource = "QuillmereKit/CloudBackupAutomation";
 
+// Throws CancellationError when the task is cancelled. (g++ 12 miscompiles `if (!co_await ...) throw`
+// here into an invalid resumption, so the sleep throws by itself.)
 Task<void> sleepOnClock(double seconds) {
   co_await platform::sleep(platform::seconds(seconds), platform::OnCancel::Throw);
 }
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-}  // namespace
 
 // The schedule task's body: holds the automation weakly, runs a pass, sleeps what it answered. Each step
-// is a coroutine of its own: g++ 12 mishandles a co_await inside a try block or a scope within a loop.
-struct CloudBackupSchedule {
-  Task<void> run(std::weak_ptr<CloudBackupAutomation> weak, std::int64_t generation,
-                 CloudBackupAutomation::SleepFunction sleep) const {
-    for (;;) {
-      if (co_await platform::isCancelled()) co_return;
-      std::optional<double> wait = co_await pass(weak, generation);
-      if (!wait) co_return;
-      if (!co_await slept(sleep, *wait)) co_return;
-    }
-  }
+// is a coroutine of its own, so that no co_await sits inside a try block within the loop. Free functions:
+// clang 14 with UBSan cannot compile static-member coroutines, and a member of a temporary would leave the
+// task holding a dangling object.
 
-  // The pass's wait; none when the automation is gone or was stopped.
-  Task<std::optional<double>> pass(std::weak_ptr<CloudBackupAutomation> weak, std::int64_t generation) const {
-    std::shared_ptr<CloudBackupAutomation> self = weak.lock();
-    if (!self || self->generation_ != generation) co_return std::nullopt;
-    co_return co_await self->performRun();
-  }
+// The pass's wait; none when the automation is gone or was stopped.
+Task<std::optional<double>> schedulePass(std::weak_ptr<CloudBackupAutomation> weak, std::int64_t generation) {
+  std::shared_ptr<CloudBackupAutomation> self = weak.lock();
+  if (!self || self->generation() != generation) co_return std::nullopt;
+  co_return co_await self->performRun();
+}
 
-  // False when the sleep was interrupted.
-  Task<bool> slept(const CloudBackupAutomation::SleepFunction& sleep, double seconds) const {
-    try {
-      Task<void> waiting = sleep(seconds);
-      co_await std::move(waiting);
-    } catch (...) {
-      co_return false;
-    }
-    co_return true;
+// False when the sleep was interrupted.
+Task<bool> scheduleSleep(const CloudBackupAutomation::SleepFunction& sleep, double seconds) {
+  try {
+    Task<void> waiting = sleep(seconds);
+    co_await std::move(waiting);
+  } catch (...) {
+    co_return false;
   }
-};
+  co_return true;
+}
+
+Task<void> runSchedule(std::weak_ptr<CloudBackupAutomation> weak, std::int64_t generation, CloudBackupAutomation::SleepFunction sleep) {
+  for (;;) {
+    if (co_await platform::isCancelled()) co_return;
+    std::optional<double> wait = co_await schedulePass(weak, generation);
+    if (!wait) co_return;
+    if (!co_await scheduleSleep(sleep, *wait)) co_return;
+  }
+}
+}  // namespace
 
 std::shared_ptr<CloudBackupAutomation> CloudBackupAutomation::make(ExportFunction exportLibrary, EnabledFunction isEnabled) {
   std::shared_ptr<CloudBackupAutomation> automation(new CloudBackupAutomation());
@@ -71,7 +73,7 @@ CloudBackupAutomation::~CloudBackupAutomation() {
 
 void CloudBackupAutomation::start() {
   if (schedule_) return;
-  schedule_ = platform::spawn(*platform::Platform::current().mainLoop, CloudBackupSchedule{}.run(weak_from_this(), generation_, sleep));
+  schedule_ = platform::spawn(*platform::Platform::current().mainLoop, runSchedule(weak_from_this(), generation_, sleep));
 }
 
 void CloudBackupAutomation::stop() {

@@ -73,7 +73,6 @@ class CloudBackupAutomation : public std::enable_shared_from_this<CloudBackupAut
 
  private:
   CloudBackupAutomation() = default;
-  friend struct CloudBackupSchedule;
   // Still the same generation, not cancelled, and still enabled.
   bool stillWanted(std::int64_t generation, bool cancelled) const { return generation == generation_ && !cancelled && isEnabled(); }
   double waitAfterFailure(std::int64_t generation, bool cancelled, const std::exception_ptr& error) const;

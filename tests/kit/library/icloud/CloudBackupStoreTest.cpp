@@ -3,7 +3,10 @@
 #include <filesystem>
 
 #include "ICloudTestSupport.h"
+#include "core/backends/WindowControlBackend.h"
 #include "kit/library/icloud/CloudBackupStore.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/services/SystemConfiguration.h"
 #include "platform/foundation/AtomicFile.h"
 
 namespace quillmere {
@@ -223,6 +226,29 @@ TEST(CloudBackupAvailabilityRules, AccountStatusesEqualityAndOrigin) {
   EXPECT_EQ(CloudBackupOrigin::make(std::string("Studio"), false, platform::DefaultsValue("3.2")),
             (CloudBackupOrigin{"Studio", "Quillix Lite", "3.2"}));
   EXPECT_EQ(CloudBackupOrigin::make(std::nullopt, true, platform::DefaultsValue(std::int64_t{3})).appVersion, "");
+}
+
+// Who is backing up is read afresh for every backup: the computer's name as the system answers it (none or
+// empty: "Mac"), the flavour of the process, and the program's own version.
+TEST_F(CloudBackupStoreTest, TheOriginIsReadFromTheSystemEachTime) {
+  platform::SimSystemConfiguration computer;
+  platform::ScopedSystemConfiguration installedComputer{computer};
+  ScopedWindowControlBackend full{WindowControlBackend::accessibility};
+  struct Case {
+    std::optional<std::string> name;
+    const char* device;
+  };
+  for (const Case& c : {Case{std::string("Studio"), "Studio"}, Case{std::string(""), "Mac"}, Case{std::nullopt, "Mac"},
+                        Case{std::string("Ada's Laptop"), "Ada's Laptop"}}) {
+    computer.setComputerName(c.name);
+    EXPECT_EQ(CloudBackupOrigin::current().deviceName, c.device);
+  }
+  EXPECT_EQ(CloudBackupOrigin::current().productName, "Quillix");
+  auto version = platform::Platform::current().bundle->infoValue("CFBundleShortVersionString");
+  ASSERT_TRUE(version && version->getString());
+  EXPECT_EQ(CloudBackupOrigin::current().appVersion, *version->getString());
+  ScopedWindowControlBackend sandboxed{WindowControlBackend::systemEvents};
+  EXPECT_EQ(CloudBackupOrigin::current().productName, "Quillix Lite");
 }
 
 }  // namespace
