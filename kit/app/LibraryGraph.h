@@ -1,8 +1,9 @@
 // LibraryGraph: opens the layout library and wires everything that lives on it: the published snapshot,
 // the action catalogue and registry, the palette configuration, the projection of the library's
 // shortcut bindings into the hot-key registrar, the iCloud sync (full flavour, a library opened from its
-// file) and, with the sync, the automatic iCloud backups, which run while the sync reports ready. It seeds a new library (after the first iCloud fetch when sync is on), publishes the first snapshot,
-// and keeps the derived services in step with every later one, posting "librarySnapshotDidChange",
+// file) and, with the sync, the automatic iCloud backups, which run while the sync reports ready. It seeds
+// a new library (after the first iCloud fetch when sync is on), publishes the first snapshot, and keeps
+// the derived services in step with every later one, posting "librarySnapshotDidChange",
 // "actionCatalogDidChange" and "paletteConfigDidChange" with itself as the object.
 //
 // One graph serves the process (shared()); it is also the environment of the library's domain operations
