@@ -1,12 +1,16 @@
 // Runs every script under tests/app/scenarios through the script host and compares what it printed with
 // the files beside it: NAME.out (standard output, exact), NAME.err (standard error, exact; none: empty) and
-// NAME.code (the exit code; none: 0).
+// NAME.code (the exit code; none: 0). Random ids the program writes in upper case (iCloud record names)
+// differ on every run: standard output shows them as UUID-1, UUID-2, ... by first appearance, so a script's
+// expectations still say which lines name the same record.
 #include <gtest/gtest.h>
 #include "quillmere_source_dir.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +28,21 @@ std::string slurp(const fs::path& path) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
+}
+
+std::string numberRandomIDs(const std::string& text) {
+  static const std::regex id("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+  std::map<std::string, std::string> names;
+  std::string out;
+  auto last = text.cbegin();
+  for (std::sregex_iterator it(text.begin(), text.end(), id), end; it != end; ++it) {
+    out.append(last, (*it)[0].first);
+    auto [name, added] = names.try_emplace(it->str(), "UUID-" + std::to_string(names.size() + 1));
+    out += name->second;
+    last = (*it)[0].second;
+  }
+  out.append(last, text.cend());
+  return out;
 }
 
 TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
@@ -51,7 +70,7 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
       ScriptHost host(stdoutText, stderrText, std::move(options));
       exitCode = host.run(in);
     }
-    EXPECT_EQ(stdoutText.str(), slurp(out));
+    EXPECT_EQ(numberRandomIDs(stdoutText.str()), slurp(out));
     EXPECT_EQ(stderrText.str(), fs::exists(err) ? slurp(err) : std::string());
     EXPECT_EQ(exitCode, fs::exists(code) ? std::stoi(slurp(code)) : 0);
   }
