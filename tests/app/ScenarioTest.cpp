@@ -1,6 +1,7 @@
 // Runs every script under tests/app/scenarios through the script host and compares what it printed with
 // the files beside it: NAME.out (standard output, exact), NAME.err (standard error, exact; none: empty) and
-// NAME.code (the exit code; none: 0).
+// NAME.code (the exit code; none: 0). NAME.flavour names the flavour the script runs in (none: "full"),
+// as quillmere-sim's --flavour does.
 #include <gtest/gtest.h>
 #include "quillmere_source_dir.h"
 
@@ -35,10 +36,11 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
   ASSERT_FALSE(scripts.empty());
   for (const auto& script : scripts) {
     SCOPED_TRACE(script.filename().string());
-    fs::path out = script, err = script, code = script;
+    fs::path out = script, err = script, code = script, flavour = script;
     out.replace_extension(".out");
     err.replace_extension(".err");
     code.replace_extension(".code");
+    flavour.replace_extension(".flavour");
     ASSERT_TRUE(fs::exists(out)) << "missing " << out;
     std::ostringstream stdoutText, stderrText;
     std::ifstream in(script);
@@ -48,6 +50,10 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
       platform::TemporaryDirectory home("quillmere-scenario");
       ScriptOptions options;
       options.home = home.path().string();
+      if (fs::exists(flavour)) {
+        std::istringstream words(slurp(flavour));
+        words >> options.flavour;
+      }
       ScriptHost host(stdoutText, stderrText, std::move(options));
       exitCode = host.run(in);
     }
