@@ -181,7 +181,10 @@ bool SimEvents::warpPointer(Point global) {
   return true;
 }
 
-Event SimEvents::makeEvent(EventType type) { return Event(type, desktop_.pointer(), desktop_.modifierFlags(), now()); }
+std::optional<Event> SimEvents::makeEvent(EventType type) {
+  if (eventCreationFails_) return std::nullopt;
+  return Event(type, desktop_.pointer(), desktop_.modifierFlags(), now());
+}
 
 // ---- Input ----------------------------------------------------------------------------------------------
 

@@ -45,7 +45,7 @@ class SimEvents final : public platform::EventSystem {
   uint32_t pressedMouseButtons() override;
   bool warpPointer(Point global) override;
   void postEvent(TapLocation location, const Event& event) override;
-  Event makeEvent(EventType type) override;
+  std::optional<Event> makeEvent(EventType type) override;
   platform::ObserverToken addLocalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
   platform::ObserverToken addGlobalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
 
@@ -76,6 +76,8 @@ class SimEvents final : public platform::EventSystem {
 
   // -- Window-server behaviour and faults
   void setTapTimeout(Duration timeout) { tapTimeout_ = timeout; }
+  // Events can no longer be made (CGEventCreate answers none); the pointer is still read the AppKit way.
+  void setEventCreationFails(bool fail) { eventCreationFails_ = fail; }
   // Taps made from now on give no run-loop source (CFMachPortCreateRunLoopSource fails).
   void setRunLoopSourcesFail(bool fail) { runLoopSourcesFail_ = fail; }
   // Secure input: every enabled tap is switched off and told so (tapDisabledByUserInput).
@@ -107,6 +109,7 @@ class SimEvents final : public platform::EventSystem {
   std::map<TapLocation, std::vector<std::weak_ptr<platform::EventTapPort>>> chains_;
   Duration tapTimeout_{kDefaultTapTimeout};
   bool runLoopSourcesFail_{false};
+  bool eventCreationFails_{false};
   std::deque<Delivered> delivered_;
   SimDrag drag_{desktop_};
   std::shared_ptr<Listeners> listeners_;

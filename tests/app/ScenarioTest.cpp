@@ -1,6 +1,7 @@
 // Runs every script under tests/app/scenarios through the script host and compares what it printed with
-// the files beside it: NAME.out (standard output, exact), NAME.err (standard error, exact; none: empty) and
-// NAME.code (the exit code; none: 0). Random ids the program writes in upper case (iCloud record names)
+// the files beside it: NAME.out (standard output, exact), NAME.err (standard error, exact; none: empty),
+// NAME.code (the exit code; none: 0) and NAME.flavour (the flavour the script runs in; none: "full", as
+// quillmere-sim's --flavour does). Random ids the program writes in upper case (iCloud record names)
 // differ on every run: standard output shows them as UUID-1, UUID-2, ... by first appearance, so a script's
 // expectations still say which lines name the same record.
 #include <gtest/gtest.h>
@@ -54,10 +55,11 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
   ASSERT_FALSE(scripts.empty());
   for (const auto& script : scripts) {
     SCOPED_TRACE(script.filename().string());
-    fs::path out = script, err = script, code = script;
+    fs::path out = script, err = script, code = script, flavour = script;
     out.replace_extension(".out");
     err.replace_extension(".err");
     code.replace_extension(".code");
+    flavour.replace_extension(".flavour");
     ASSERT_TRUE(fs::exists(out)) << "missing " << out;
     std::ostringstream stdoutText, stderrText;
     std::ifstream in(script);
@@ -67,6 +69,10 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
       platform::TemporaryDirectory home("quillmere-scenario");
       ScriptOptions options;
       options.home = home.path().string();
+      if (fs::exists(flavour)) {
+        std::istringstream words(slurp(flavour));
+        words >> options.flavour;
+      }
       ScriptHost host(stdoutText, stderrText, std::move(options));
       exitCode = host.run(in);
     }
