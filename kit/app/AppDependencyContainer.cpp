@@ -8,6 +8,7 @@
 #include "kit/gestures/GestureManager.h"
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
+#include "kit/workspaces/WorkspaceApplyEngine.h"
 
 namespace quillmere {
 
@@ -23,6 +24,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.makeLibrary = library ? std::move(library) : []() -> LibraryGraph& { return LibraryGraph::shared(); };
   // The coordinator is process-wide (its poll runs for the life of the process); the root names it.
   c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
+  c.workspaceEngine = []() -> WorkspaceApplyEngine& { return WorkspaceApplyEngine::shared(); };
   return c;
 }
 
@@ -40,6 +42,7 @@ std::vector<std::string> AppDependencyContainer::serviceNames() const {
   if (gestureManager) names.emplace_back("gestures");
   if (makeLibrary) names.emplace_back("library");
   if (permissionCoordinator) names.emplace_back("permissions");
+  if (workspaceEngine) names.emplace_back("workspaces");
   return names;
 }
 
