@@ -90,7 +90,7 @@ std::shared_ptr<WorkspaceWindowActuating> ApplyRun::makeActuator(std::shared_ptr
 
 platform::Task<WindowWriteResult> ApplyRun::checkWindowControlSession() {
   if (!WindowControlBackend::isSystemEvents()) co_return WindowWriteResult::success;
-  co_return co_await checkSessionAvailable();
+  co_return co_await SystemEventsWindowBridge::checkSessionAvailable();
 }
 
 std::int64_t ApplyRun::windowCount(const std::string& bundleID, const WorkspaceWindowInventory& inventory) {

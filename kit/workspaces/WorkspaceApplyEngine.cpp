@@ -72,7 +72,6 @@ WorkspaceApplyEngine::Dependencies WorkspaceApplyEngine::liveDependencies() {
     return platform::WallTime(std::chrono::system_clock::now());
   };
   d.productAnalytics = &ProductAnalytics::shared();
-  d.applicationDisplayName = [](const std::string& bundleID) { return AppMetadataCache::shared().displayName(bundleID); };
   return d;
 }
 

@@ -1,0 +1,384 @@
+// The workspace apply engine on the simulated desktop: restores of running applications, launches,
+// the policy for other applications, cancellation and refusals, and what finish records and announces.
+#include "kit/workspaces/WorkspaceApplyEngine.h"
+
+#include <gtest/gtest.h>
+
+#include "WorkspaceTestSupport.h"
+#include "kit/workspaces/ApplyRun.h"
+#include "core/backends/SystemEventsWindowBridge.h"
+#include "core/backends/WindowControlScriptAsset.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/sim/SimScriptTask.h"
+#include "tests/kit/execution/ExecutionFixture.h"
+
+namespace quillmere {
+namespace {
+
+using platform::Rect;
+using Reason = WorkspaceApplyOutcome::Reason;
+using Kind = Reason::Kind;
+using Status = WorkspaceApplyReport::Status;
+
+constexpr Rect kLeft{0, 24, 720, 812};
+constexpr Rect kRight{720, 24, 720, 812};
+
+class ApplyEngineTest : public testing::ExecutionTest {
+ protected:
+  ApplyEngineTest() {
+    finished = sim.record().notifications->addObserver(WorkspaceApplyReport::didFinishNotification,
+                                                        [this](const platform::Notification& n) { notices.push_back(n); });
+  }
+  ~ApplyEngineTest() override { WorkspaceSpaces::setService(nullptr); }
+
+  WorkspaceApplyEngine::Dependencies dependencies() {
+    auto d = WorkspaceApplyEngine::liveDependencies();
+    d.session = &session;
+    d.productAnalytics = &analytics;
+    d.progressDidStart = [this](WorkspaceApplyProgress& p) {
+      ++started;
+      if (cancelAtStart) p.cancel();
+    };
+    return d;
+  }
+  WorkspaceApplyEngine& engine() {
+    if (!engine_) engine_ = std::make_unique<WorkspaceApplyEngine>(dependencies());
+    return *engine_;
+  }
+
+  static WorkspaceSlot slot(std::string bundle, std::string title, NormalizedRect fraction,
+                            std::optional<std::string> name = std::nullopt) {
+    WorkspaceSlot s = workspace_test::slot(std::move(bundle), std::move(title), std::move(name));
+    s.frameFraction = fraction;
+    return s;
+  }
+  WorkspaceApplyRequest request(std::vector<WorkspaceSlot> slots, TriggerSource source = TriggerSource::menuBar) {
+    WorkspaceApplyRequest r;
+    r.workspaceID = "workspace.place.W";
+    r.workspaceName = "Desk";
+    r.content = workspace_test::content(std::move(slots));
+    r.source = source;
+    r.recordsAnalytics = true;
+    return r;
+  }
+  WorkspaceApplyEngine::Result apply(WorkspaceApplyRequest r, platform::Duration limit = platform::seconds(90)) {
+    auto result = run(engine().apply(std::move(r)), limit);
+    if (!result) throw std::runtime_error("the apply did not finish");
+    EXPECT_FALSE(engine().active()) << "back to idle";
+    EXPECT_FALSE(session.isApplying().peek());
+    return *result;
+  }
+  pid_t app(std::string bundle, std::vector<std::pair<std::string, Rect>> windows, std::string name = {}) {
+    sim::AppSpec spec;
+    spec.bundleIdentifier = std::move(bundle);
+    spec.name = std::move(name);
+    for (auto& [title, frame] : windows) spec.windows.push_back(ExecutionTest::spec(title, frame));
+    pid_t pid = desktop.launchApplication(std::move(spec));
+    loop.runUntilIdle();
+    WindowUtil::invalidateCache();
+    return pid;
+  }
+  Rect frameOf(pid_t pid, std::size_t index = 0) const { return desktop.windowsOf(pid).at(index)->frame; }
+  std::vector<std::string> outcomes() const {
+    std::vector<std::string> out;
+    for (const auto& e : events) {
+      if (auto it = e.properties.find("outcome"); it != e.properties.end() && it->second.string()) {
+        std::string word = *it->second.string();
+        if (auto r = e.properties.find("refusal_reason"); r != e.properties.end() && r->second.string())
+          word += ":" + *r->second.string();
+        out.push_back(word);
+      }
+    }
+    return out;
+  }
+  static std::vector<Status> statuses(const WorkspaceApplyReport& report) {
+    std::vector<Status> out;
+    for (const auto& s : report.slots) out.push_back(s.status);
+    return out;
+  }
+
+  WorkspaceSession session;
+  std::vector<AnalyticsEvent> events;
+  ProductAnalytics::Dependencies recording() {
+    ProductAnalytics::Dependencies d;
+    d.sendEvent = [this](const AnalyticsEvent& e) { events.push_back(e); };
+    d.configurations = [] { return std::vector<AnalyticsConfiguration>{}; };
+    d.isEnabled = [] { return true; };
+    return d;
+  }
+  ProductAnalytics analytics{recording()};
+  std::unique_ptr<WorkspaceApplyEngine> engine_;
+  platform::ObserverToken finished;
+  std::vector<platform::Notification> notices;
+  int started{0};
+  bool cancelAtStart{false};
+};
+
+TEST_F(ApplyEngineTest, RestoresRunningApplicationsAndRecordsTheRestore) {
+  const pid_t mail = app("com.example.mail", {{"Inbox", Rect(300, 300, 400, 300)}}, "Mail");
+  const pid_t notes = app("com.example.notes", {{"Notes", Rect(100, 500, 300, 200)}}, "Notes");
+  auto r = request({slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 0.5, 1), "Mail"),
+                    slot("com.example.notes", "Notes", NormalizedRect(0.5, 0, 0.5, 1), "Notes")});
+  const auto result = apply(r);
+  EXPECT_EQ(statuses(result.report), (std::vector<Status>{Status::placed, Status::placed}));
+  EXPECT_EQ(frameOf(mail), kLeft);
+  EXPECT_EQ(frameOf(notes), kRight);
+  EXPECT_EQ(result.report.workspaceName, "Desk");
+  EXPECT_EQ(result.feedback, WorkspaceApplyFeedbackSurface::none());
+  EXPECT_EQ(desktop.frontmostPid(), mail) << "the first slot's window is raised last";
+
+  EXPECT_EQ(session.currentWorkspaceID().peek(), "workspace.place.W");
+  ASSERT_EQ(session.recentRestores().peek().size(), 1u);
+  EXPECT_EQ(session.recentRestores().peek()[0].pids, (std::set<pid_t>{mail, notes}));
+  ASSERT_TRUE(session.lastUndoable().peek());
+  EXPECT_EQ(session.lastUndoable().peek()->restoreBatch()->windows.size(), 2u);
+  EXPECT_EQ(session.lastReports().peek().at("workspace.place.W"), result.report);
+  EXPECT_EQ(outcomes(), (std::vector<std::string>{"success"}));
+
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(*notices[0].info<std::string>("source"), "menuBar");
+  EXPECT_EQ(*notices[0].info<std::string>("feedbackSurface"), "none");
+  EXPECT_EQ(*notices[0].info<WorkspaceApplyReport>("report"), result.report);
+  EXPECT_EQ(*notices[0].info<WorkspaceApplyOutcome>("outcome"), result.report.outcome());
+
+  // Everything in place already: placed again, nothing to undo this time.
+  session.setLastUndoable(std::nullopt);
+  apply(r);
+  EXPECT_FALSE(session.lastUndoable().peek());
+}
+
+TEST_F(ApplyEngineTest, EmptyAndUnmatchedScopes) {
+  auto empty = apply(request({}));
+  EXPECT_TRUE(empty.report.isEmptyWorkspace);
+  EXPECT_TRUE(empty.report.slots.empty());
+  EXPECT_FALSE(session.currentWorkspaceID().peek());
+  EXPECT_TRUE(session.lastReports().peek().count("workspace.place.W"));
+
+  auto r = request({slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 1, 1))});
+  r.slotIDs = std::set<UUID>{UUID::random()};
+  auto unmatched = apply(r);
+  EXPECT_FALSE(unmatched.report.isEmptyWorkspace) << "a partial apply is never an empty workspace";
+  EXPECT_EQ(started, 2);
+}
+
+TEST_F(ApplyEngineTest, CancelledBeforeTheFirstReadFailsEverySlotAsCancelled) {
+  app("com.example.mail", {{"Inbox", Rect(300, 300, 400, 300)}});
+  cancelAtStart = true;
+  const auto result = apply(request({slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 1, 1)),
+                                     slot("com.example.notes", "Notes", NormalizedRect(0, 0, 1, 1))}));
+  EXPECT_TRUE(result.report.wasCancelled);
+  ASSERT_EQ(result.report.slots.size(), 2u);
+  for (const auto& s : result.report.slots) EXPECT_EQ(s.reason, Reason(Kind::cancelled));
+  EXPECT_TRUE(logged("[Workspace] Apply of 'Desk' cancelled: 0 placed, 2 not restored"));
+  EXPECT_EQ(outcomes(), (std::vector<std::string>{"cancelled"}));
+  EXPECT_FALSE(session.currentWorkspaceID().peek());
+}
+
+TEST_F(ApplyEngineTest, LaunchesMissingApplicationsAndWaitsWithinTheirLimits) {
+  struct Case {
+    const char* name;
+    bool installed;
+    platform::Duration delay;
+    bool opensWindow;
+    std::optional<Kind> reason;  // none: placed
+  };
+  const Case cases[] = {
+      {"launched in 2 s", true, platform::seconds(2), true, std::nullopt},
+      {"not installed", false, {}, true, Kind::appNotInstalled},
+      {"never finishes in 6 s", true, platform::seconds(8), true, Kind::launchTimedOut},
+      {"no window", true, platform::seconds(1), false, Kind::noWindowAfterLaunch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = std::to_string(&c - cases);
+    const std::string bundle = "com.example." + number;
+    const std::string name = "App " + number;
+    if (c.installed) {
+      sim::AppSpec spec;
+      spec.bundleIdentifier = bundle;
+      spec.name = name;
+      spec.launchDelay = c.delay;
+      if (c.opensWindow) spec.windows.push_back(ExecutionTest::spec("Doc", Rect(50, 50, 300, 300)));
+      desktop.installApplication(spec);
+    }
+    auto r = request({slot(bundle, "Doc", NormalizedRect(0, 0, 0.5, 1), name)});
+    r.content.launchMissingApps = true;
+    const auto result = apply(r);
+    ASSERT_EQ(result.report.slots.size(), 1u);
+    if (c.reason) {
+      EXPECT_EQ(result.report.slots[0].reason, Reason(*c.reason));
+    } else {
+      EXPECT_EQ(result.report.slots[0].status, Status::placed);
+      EXPECT_EQ(frameOf(desktop.runningApplication(bundle)->pid), kLeft);
+    }
+    EXPECT_EQ(result.report.launchedAppNames, c.installed ? std::vector<std::string>{name} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(ApplyEngineTest, OtherApplicationsFollowThePolicy) {
+  struct Case {
+    WorkspaceNonMemberPolicy policy;
+    TriggerSource source;
+    bool hasHandler;
+    bool answer;
+    bool otherHidden, otherMinimized, otherQuit, declined;
+  };
+  using P = WorkspaceNonMemberPolicy;
+  const Case cases[] = {
+      {P::hide, TriggerSource::menuBar, false, false, true, false, false, false},
+      {P::minimize, TriggerSource::menuBar, false, false, false, true, false, false},
+      {P::quit, TriggerSource::menuBar, false, false, false, false, true, false},  // asks nobody
+      {P::quit, TriggerSource::externalURL, true, true, false, false, true, false},
+      {P::quit, TriggerSource::displayTopologyChange, true, false, false, false, false, true},
+      {P::quit, TriggerSource::externalURL, false, false, false, false, false, true},  // no handler: no
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(&c - cases));
+    const pid_t mail = app("com.example.mail", {{"Inbox", Rect(300, 300, 400, 300)}});
+    const pid_t other = app("com.example.other", {{"Other", Rect(10, 400, 300, 200)}}, "Other");
+    const pid_t finder = app("com.apple.finder", {{"Home", Rect(20, 420, 300, 200)}});
+    std::vector<WorkspaceQuitConfirmationRequest> asked;
+    session.quitConfirmationHandler = nullptr;
+    if (c.hasHandler) {
+      session.quitConfirmationHandler = [&asked, answer = c.answer](WorkspaceQuitConfirmationRequest q) {
+        asked.push_back(q);
+        return [](bool a) -> platform::Task<bool> { co_return a; }(answer);
+      };
+    }
+    auto r = request({slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 1, 1))}, c.source);
+    r.content.nonMemberPolicy = c.policy;
+    const auto result = apply(r);
+    ASSERT_TRUE(result.report.nonMembers);
+    EXPECT_EQ(result.report.nonMembers->appNames, (std::vector<std::string>{"Other"}));
+    EXPECT_EQ(result.report.nonMembers->wasDeclined, c.declined);
+    EXPECT_EQ(desktop.application(other)->hidden, c.otherHidden);
+    EXPECT_EQ(desktop.application(other)->terminated, c.otherQuit);
+    if (!c.otherQuit) {
+      EXPECT_EQ(desktop.windowsOf(other).front()->minimized, c.otherMinimized);
+    }
+    EXPECT_FALSE(desktop.application(finder)->hidden || desktop.application(finder)->terminated);
+    EXPECT_FALSE(desktop.application(mail)->hidden);
+    if (c.hasHandler) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0].appNames, (std::vector<std::string>{"Other"}));
+    }
+    if (c.otherHidden) {
+      EXPECT_EQ(session.lastUndoable().peek()->restoreBatch()->hiddenAppPIDs, (std::vector<pid_t>{other}));
+    }
+    for (pid_t pid : {mail, other, finder}) desktop.quitApplication(pid);
+    loop.runUntilIdle();
+  }
+}
+
+TEST_F(ApplyEngineTest, OnlySessionWideRefusalsStopTheRun) {
+  const pid_t mail = app("com.example.mail", {{"Inbox", Rect(300, 300, 400, 300)}});
+  const pid_t notes = app("com.example.notes", {{"Notes", Rect(100, 500, 300, 200)}});
+  auto r = request({slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 0.5, 1)),
+                    slot("com.example.notes", "Notes", NormalizedRect(0.5, 0, 0.5, 1))});
+
+  // One application refusing its writes fails its own slot; the next slot is still placed.
+  desktop.setApplicationFaults(mail, sim::AppFaults{{}, true, -25200});
+  auto one = apply(r);
+  EXPECT_EQ(statuses(one.report), (std::vector<Status>{Status::failed, Status::placed}));
+  EXPECT_EQ(one.report.windowWriteResult, WindowWriteResult::success);
+  EXPECT_EQ(frameOf(notes), kRight);
+
+}
+
+// The sandboxed flavour: the windows are written through the window helper script.
+class SandboxedApplyEngineTest : public ApplyEngineTest {
+ protected:
+  SandboxedApplyEngineTest() : launcher(loop, desktop), scopedLauncher(launcher) {
+    SystemEventsWindowBridge::reset();
+    const auto folder = sim.files().applicationScriptsPath();
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(SystemEventsWindowBridge::writeScript(WindowControlScriptAsset::data(),
+                                                      folder / SystemEventsWindowBridge::scriptFileName));
+  }
+  ~SandboxedApplyEngineTest() override { SystemEventsWindowBridge::reset(); }
+  ScopedWindowControlBackend systemEvents{WindowControlBackend::systemEvents};
+  sim::SimScriptTaskLauncher launcher;
+  platform::ScopedScriptTaskLauncher scopedLauncher;
+};
+
+TEST_F(SandboxedApplyEngineTest, RestoresThroughTheHelperAndStopsWhenAutomationIsRefused) {
+  const pid_t mail = app("com.example.mail", {{"Inbox", Rect(300, 300, 400, 300)}});
+  const pid_t notes = app("com.example.notes", {{"Notes", Rect(100, 500, 300, 200)}});
+  auto r = request({slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 0.5, 1)),
+                    slot("com.example.notes", "Notes", NormalizedRect(0.5, 0, 0.5, 1))});
+  const auto placed = apply(r);
+  EXPECT_EQ(statuses(placed.report), (std::vector<Status>{Status::placed, Status::placed}));
+  EXPECT_EQ(frameOf(mail), kLeft);
+  EXPECT_EQ(frameOf(notes), kRight);
+
+  desktop.setWindowFrame(desktop.windowsOf(mail).front()->number, Rect(300, 300, 400, 300));
+  desktop.setWindowFrame(desktop.windowsOf(notes).front()->number, Rect(100, 500, 300, 200));
+  launcher.settings().automationPermitted = false;
+  SystemEventsWindowBridge::reset();
+  const auto refused = apply(r);
+  EXPECT_EQ(refused.report.windowWriteResult, WindowWriteResult::automationNotPermitted);
+  EXPECT_FALSE(refused.report.wasCancelled);
+  for (const auto& s : refused.report.slots) EXPECT_EQ(s.reason, Reason(Kind::automationNotPermitted));
+  EXPECT_EQ(frameOf(notes), Rect(100, 500, 300, 200)) << "nothing is written after the refusal";
+  EXPECT_FALSE(session.lastUndoable().peek() && session.lastReports().peek().empty());
+}
+
+TEST_F(ApplyEngineTest, PartialAppliesMergeTheirReportsAndUndo) {
+  app("com.example.mail", {{"Inbox", Rect(300, 300, 400, 300)}});
+  app("com.example.notes", {{"Notes", Rect(100, 500, 300, 200)}});
+  auto r = request({slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 0.5, 1)),
+                    slot("com.example.notes", "Notes", NormalizedRect(0.5, 0, 0.5, 1))});
+  auto first = r;
+  first.slotIDs = std::set<UUID>{r.content.slots[0].id};
+  auto second = r;
+  second.slotIDs = std::set<UUID>{r.content.slots[1].id};
+  apply(first);
+  apply(second);
+  EXPECT_EQ(session.lastReports().peek().at("workspace.place.W").slots.size(), 2u);
+  EXPECT_EQ(session.lastUndoable().peek()->restoreBatch()->windows.size(), 2u) << "one undo reverts both";
+  EXPECT_FALSE(session.currentWorkspaceID().peek()) << "slot subsets never become the workspace in use";
+}
+
+TEST_F(ApplyEngineTest, RefusalsAreRecordedWithTheirWords) {
+  WorkspaceApplyRequest r = request({});
+  r.source = TriggerSource::keyboard;
+  for (auto refusal : WorkspaceApplyRefusal::allCases) engine().recordRefusal(refusal, r);
+  EXPECT_EQ(outcomes(), (std::vector<std::string>{"refused:feature_unavailable", "refused:execution_disabled",
+                                                 "refused:accessibility_not_granted", "refused:workspace_busy",
+                                                 "refused:workspace_not_found"}));
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(*events[0].properties.at("feature_key").string(), "workspace_restore");
+  WorkspaceApplyEngine::Dependencies silent = dependencies();
+  silent.productAnalytics = nullptr;
+  WorkspaceApplyEngine(silent).recordRefusal(WorkspaceApplyRefusal::busy, r);
+  EXPECT_EQ(events.size(), 5u);
+}
+
+TEST_F(ApplyEngineTest, StopReasonsFollowTheRefusal) {
+  struct Case {
+    WindowWriteResult refusal;
+    Kind reason;
+    bool cancelled;
+  };
+  const Case cases[] = {
+      {WindowWriteResult::success, Kind::cancelled, true},
+      {WindowWriteResult::superseded, Kind::cancelled, true},
+      {WindowWriteResult::automationNotPermitted, Kind::automationNotPermitted, false},
+      {WindowWriteResult::accessibilityNotPermitted, Kind::accessibilityNotPermitted, false},
+      {WindowWriteResult::scriptMissing, Kind::frameNotReached, false},
+      {WindowWriteResult::sessionUnavailable, Kind::frameNotReached, false},
+  };
+  for (const Case& c : cases) {
+    auto r = request({slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 1, 1))});
+    auto run = std::make_shared<ApplyRun>(r, dependencies(), std::make_shared<WorkspaceApplyProgress>("Desk", true));
+    run->recordRefusal(c.refusal);
+    run->recordRefusal(WindowWriteResult::failed);  // never replaces the first, never latches itself
+    auto report = run->stoppedReport(run->slots);
+    EXPECT_EQ(report.wasCancelled, c.cancelled);
+    EXPECT_EQ(report.slots.at(0).reason, Reason(c.reason));
+    EXPECT_EQ(run->writeRefusal, c.refusal);
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
