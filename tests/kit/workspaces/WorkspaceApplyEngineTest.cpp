@@ -215,6 +215,95 @@ TEST_F(ApplyEngineTest, LaunchesMissingApplicationsAndWaitsWithinTheirLimits) {
   }
 }
 
+// Applications that started just before the run: 30 s for a first window, 10 s for the rest; each wait
+// ends as soon as the windows are there.
+TEST_F(ApplyEngineTest, JustLaunchedApplicationsAreGivenTimeForTheirWindows) {
+  struct Case {
+    const char* name;
+    int windowsAtStart;
+    std::optional<double> secondWindowAfter;  // none: never opens
+    double lastsAtLeast, lastsAtMost;         // seconds of the whole run
+    std::vector<Status> statuses;
+  };
+  const Case cases[] = {
+      {"first window after 20 s", 0, 20.0, 20.0, 21.0, {Status::placed}},
+      {"first window never", 0, std::nullopt, 30.0, 31.0, {Status::failed}},
+      {"second window after 4 s", 1, 4.0, 4.0, 5.0, {Status::placed, Status::placed}},
+      {"second window never", 1, std::nullopt, 10.0, 11.0, {Status::placed, Status::failed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bundle = "com.example.fresh" + std::to_string(&c - cases);
+    std::vector<std::pair<std::string, Rect>> windows;
+    if (c.windowsAtStart > 0) windows.push_back({"One", Rect(300, 300, 400, 300)});
+    const pid_t pid = app(bundle, windows);
+    std::vector<WorkspaceSlot> slots{slot(bundle, c.windowsAtStart > 0 ? "One" : "Two", NormalizedRect(0, 0, 0.5, 1))};
+    if (c.windowsAtStart > 0) slots.push_back(slot(bundle, "Two", NormalizedRect(0.5, 0, 0.5, 1)));
+    platform::TimerHandle opening;
+    if (c.secondWindowAfter) {
+      opening = loop.after(platform::seconds(*c.secondWindowAfter), [this, pid] {
+        desktop.openWindow(pid, ExecutionTest::spec("Two", Rect(200, 200, 300, 300)));
+      });
+    }
+    auto r = request(std::move(slots));
+    r.waitsForAppWindows = true;
+    const platform::Duration started = loop.uptime();
+    const auto result = apply(r);
+    const double lasted = std::chrono::duration<double>(loop.uptime() - started).count();
+    EXPECT_GE(lasted, c.lastsAtLeast);
+    EXPECT_LE(lasted, c.lastsAtMost);
+    EXPECT_EQ(statuses(result.report), c.statuses);
+    EXPECT_TRUE(result.report.launchedAppNames.empty()) << "nothing was launched by the run";
+    desktop.quitApplication(pid);
+    loop.runUntilIdle();
+  }
+}
+
+// A window is brought back from wherever it was: a hidden application, the Dock, native full screen; a
+// full-screen slot puts its window into full screen after the frame is written.
+TEST_F(ApplyEngineTest, HiddenMinimisedAndFullScreenWindowsAreRestored) {
+  struct Case {
+    const char* name;
+    bool hidden, minimized, fullScreen;
+    std::optional<bool> slotFullScreen;
+    bool endsFullScreen;
+    Status status;  // the planner's unhide and un-minimise notes stay with the slot
+  };
+  const Case cases[] = {
+      {"hidden application", true, false, false, std::nullopt, false, Status::placedWithNote},
+      {"minimised window", false, true, false, std::nullopt, false, Status::placedWithNote},
+      {"full-screen window", false, false, true, false, false, Status::placed},
+      {"full-screen slot", false, false, false, true, true, Status::placed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t pid = app("com.example.mail", {{"Inbox", Rect(300, 300, 400, 300)}});
+    const std::uint32_t number = desktop.windowsOf(pid).front()->number;
+    if (c.hidden) desktop.setApplicationHidden(pid, true);
+    if (c.minimized) desktop.minimizeWindow(number);
+    if (c.fullScreen) desktop.setFullScreen(number, true);
+    loop.advance(platform::seconds(2));
+    WindowUtil::invalidateCache();
+
+    auto s = slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 0.5, 1));
+    s.isFullScreen = c.slotFullScreen;
+    const auto result = apply(request({s}));
+    loop.advance(platform::seconds(2));  // a full-screen transition ends
+    EXPECT_EQ(statuses(result.report), (std::vector<Status>{c.status}));
+    EXPECT_FALSE(result.report.slots.at(0).reason);
+    const sim::AppWindow& window = *desktop.windowsOf(pid).front();
+    EXPECT_FALSE(desktop.application(pid)->hidden);
+    EXPECT_FALSE(window.minimized);
+    EXPECT_EQ(window.fullScreen, c.endsFullScreen);
+    if (!c.endsFullScreen) {
+      EXPECT_EQ(window.frame, kLeft);
+    }
+    ASSERT_TRUE(session.lastUndoable().peek()) << "the restore can be undone";
+    desktop.quitApplication(pid);
+    loop.runUntilIdle();
+  }
+}
+
 TEST_F(ApplyEngineTest, OtherApplicationsFollowThePolicy) {
   struct Case {
     WorkspaceNonMemberPolicy policy;
