@@ -260,7 +260,8 @@ void addAppCommands(ScriptHost& host) {
                       const sim::Application* app = h->desktop().application(w->pid);
                       h->out() << w->number << ' ' << app->bundleIdentifier << ' ' << quoted(w->title) << ' '
                                << formatRect(w->frame) << (w->minimized ? " minimized" : "")
-                               << (w->fullScreen ? " fullscreen" : "") << (key == w->number ? " focused" : "") << '\n';
+                               << (w->fullScreen ? " fullscreen" : "") << (app->hidden ? " hidden" : "")
+                               << (key == w->number ? " focused" : "") << '\n';
                     }
                   });
 }
