@@ -174,6 +174,44 @@ TEST_F(ApplyEngineTest, CancelledBeforeTheFirstReadFailsEverySlotAsCancelled) {
   EXPECT_FALSE(session.currentWorkspaceID().peek());
 }
 
+// A restore the user starts stops an automatic one that is waiting for a launch: the automatic run ends
+// cancelled at its next check, well inside the two seconds the wait allows, and the engine is idle again.
+TEST_F(ApplyEngineTest, AnExplicitRestoreCancelsAnAutomaticOneFirst) {
+  sim::AppSpec slow;
+  slow.bundleIdentifier = "com.example.slow";
+  slow.name = "Slow";
+  slow.launchDelay = platform::seconds(5);
+  slow.windows.push_back(ExecutionTest::spec("Doc", Rect(50, 50, 300, 300)));
+  desktop.installApplication(slow);
+  app("com.example.mail", {{"Inbox", Rect(300, 300, 400, 300)}});
+  auto r = request({slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 0.5, 1)),
+                    slot("com.example.slow", "Doc", NormalizedRect(0.5, 0, 0.5, 1), "Slow")},
+                   TriggerSource::displayTopologyChange);
+  r.content.launchMissingApps = true;
+
+  platform::Promise<WorkspaceApplyEngine::Result> promise;
+  auto automatic = promise.future();
+  platform::spawn(loop, engine().apply(r), promise);
+  loop.advance(platform::seconds(1));
+  ASSERT_TRUE(engine().active());
+  EXPECT_TRUE(session.isApplying().peek());
+
+  const platform::Duration asked = loop.uptime();
+  ASSERT_TRUE(run(yieldAutomaticApply(engine().automaticApplyProbe()), platform::seconds(5)));
+  EXPECT_LT(loop.uptime() - asked, platform::seconds(1));
+  ASSERT_TRUE(automatic.ready());
+  const auto result = automatic.get();
+  EXPECT_TRUE(result.report.wasCancelled);
+  EXPECT_EQ(statuses(result.report), (std::vector<Status>{Status::placed, Status::failed}));
+  EXPECT_EQ(result.report.slots[1].reason, Reason(Kind::cancelled));
+  EXPECT_FALSE(engine().active());
+  EXPECT_FALSE(session.isApplying().peek());
+  EXPECT_EQ(outcomes(), (std::vector<std::string>{"cancelled"}));
+
+  // Nothing automatic is running: the wait returns at once and cancels nothing.
+  ASSERT_TRUE(run(yieldAutomaticApply(engine().automaticApplyProbe())));
+}
+
 TEST_F(ApplyEngineTest, LaunchesMissingApplicationsAndWaitsWithinTheirLimits) {
   struct Case {
     const char* name;
