@@ -507,5 +507,33 @@ TEST_F(ApplyEngineTest, StopReasonsFollowTheRefusal) {
   }
 }
 
+// A frame write's outcome as a slot's failure: a matched write never fails, whatever failure it carries.
+TEST(WorkspaceFailureReason, FollowsTheClassificationThenTheFailure) {
+  using C = FrameExecutor::Classification;
+  using F = WindowFailureReason;
+  struct Case {
+    C classification;
+    std::optional<F> failure;
+    std::optional<Kind> reason;
+  };
+  const Case cases[] = {
+      {C::matched, std::nullopt, std::nullopt},       {C::matched, F::fullScreen, std::nullopt},
+      {C::partial, std::nullopt, Kind::frameNotReached}, {C::unchanged, std::nullopt, Kind::frameNotReached},
+      {C::partial, F::accessibilityOff, Kind::frameNotReached}, {C::partial, F::fullScreen, Kind::fullScreen},
+      {C::unchanged, F::notMovable, Kind::windowNotMovable},   {C::partial, F::notResizable, Kind::windowNotResizable},
+      {C::partial, F::sizeLimit, Kind::windowSizeLimit},       {C::partial, F::severalInstances, Kind::frameNotReached},
+  };
+  for (const Case& c : cases) {
+    FrameExecutor::ApplyOutcome outcome;
+    outcome.classification = c.classification;
+    if (c.failure) outcome.failure = WindowFailure{*c.failure, "Mail"};
+    const auto reason = workspaceFailureReason(outcome);
+    EXPECT_EQ(reason.has_value(), c.reason.has_value()) << (&c - cases);
+    if (reason && c.reason) {
+      EXPECT_EQ(reason->kind(), *c.reason) << (&c - cases);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmere
