@@ -24,7 +24,7 @@ constexpr Rect kLeft{0, 24, 720, 812};
 constexpr Rect kRight{720, 24, 720, 812};
 
 class ApplyEngineTest : public testing::ExecutionTest {
- protected:
+ public:  // the shared checks below drive the fixtures of both flavours
   ApplyEngineTest() {
     finished = sim.record().notifications->addObserver(WorkspaceApplyReport::didFinishNotification,
                                                         [this](const platform::Notification& n) { notices.push_back(n); });
@@ -449,6 +449,21 @@ TEST_F(SandboxedApplyEngineTest, RestoresThroughTheHelperAndStopsWhenAutomationI
   EXPECT_EQ(frameOf(notes), Rect(100, 500, 300, 200)) << "nothing is written after the refusal";
   EXPECT_FALSE(session.lastUndoable().peek() && session.lastReports().peek().empty());
 }
+
+// No window is ever sent an absurd frame: that slot ends not reached and the run goes on.
+void expectAbsurdFrameFailsOnlyItsSlot(ApplyEngineTest& t) {
+  const pid_t mail = t.app("com.example.mail", {{"Inbox", Rect(300, 300, 400, 300)}});
+  const pid_t notes = t.app("com.example.notes", {{"Notes", Rect(100, 500, 300, 200)}});
+  const auto result = t.apply(t.request({ApplyEngineTest::slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 1e9, 1e9)),
+                                         ApplyEngineTest::slot("com.example.notes", "Notes", NormalizedRect(0.5, 0, 0.5, 1))}));
+  EXPECT_EQ(ApplyEngineTest::statuses(result.report), (std::vector<Status>{Status::failed, Status::placed}));
+  EXPECT_EQ(result.report.slots[0].reason, Reason(Kind::frameNotReached));
+  EXPECT_EQ(result.report.windowWriteResult, WindowWriteResult::success);
+  EXPECT_EQ(t.frameOf(mail), Rect(300, 300, 400, 300));
+  EXPECT_EQ(t.frameOf(notes), kRight);
+}
+TEST_F(ApplyEngineTest, AnAbsurdFrameFailsOnlyItsSlot) { expectAbsurdFrameFailsOnlyItsSlot(*this); }
+TEST_F(SandboxedApplyEngineTest, AnAbsurdFrameFailsOnlyItsSlot) { expectAbsurdFrameFailsOnlyItsSlot(*this); }
 
 TEST_F(ApplyEngineTest, PartialAppliesMergeTheirReportsAndUndo) {
   app("com.example.mail", {{"Inbox", Rect(300, 300, 400, 300)}});
