@@ -1,6 +1,5 @@
 #include "kit/workspaces/WorkspaceWindowActuator.h"
 
-
 #include <cmath>
 #include <sstream>
 
