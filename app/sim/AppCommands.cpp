@@ -290,7 +290,8 @@ void addAppCommands(ScriptHost& host) {
                       const sim::Application* app = h->desktop().application(w->pid);
                       h->out() << w->number << ' ' << app->bundleIdentifier << ' ' << quoted(w->title) << ' '
                                << formatRect(w->frame) << (w->minimized ? " minimized" : "")
-                               << (w->fullScreen ? " fullscreen" : "") << (key == w->number ? " focused" : "");
+                               << (w->fullScreen ? " fullscreen" : "") << (app->hidden ? " hidden" : "")
+                               << (key == w->number ? " focused" : "");
                       for (const sim::UIElement& e : w->elements)
                         if (e.role == "AXSheet") h->out() << " sheet " << quoted(e.title);
                       h->out() << '\n';

@@ -32,9 +32,10 @@
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LaunchPhases.h"
 #include "kit/app/LibraryGraph.h"
-#include "kit/app/LibraryOpenAlert.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
+#include "kit/workspaces/WorkspaceApplyEngine.h"
+#include "kit/workspaces/WorkspaceSession.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/app/StatusMenu.h"
 #include "kit/execution/AXWindowChangeObserver.h"
@@ -146,7 +147,6 @@ struct ProgramRuntime {
     // The launch line goes to the process's standard output, not into the script's transcript.
     env.printLine = nullptr;
     env.startsLoginItems = false;
-    env.presentLibraryOpenAlert = [h = &host](LibraryOpenIssue issue) { return presentAlert(*h, std::move(issue)); };
     scene = std::make_unique<QuillmereApp>(std::move(deps), std::move(env),
                                            QuillmereApp::statusMenu(QuillmereApp::liveMenuInputs));
     app->launch(scene->delegate());
@@ -168,6 +168,10 @@ struct ProgramRuntime {
     PermissionGrantState::resetShared();
     ExecutionAvailabilityController::resetSharedForTesting();
     AXWindowChangeObserver::uninstallShared();
+    // The workspace engine and its session are the process's; the next run starts with fresh ones that
+    // read back what this one stored.
+    WorkspaceApplyEngine::resetSharedForTesting();
+    WorkspaceSession::resetSharedForTesting();
   }
 
   // The process-wide hooks the activation wrote go back to their defaults, so that the next run in this
@@ -181,24 +185,6 @@ struct ProgramRuntime {
     platform::UpdateFeed::install(nullptr);
     loader.reset();
     backend.reset();
-  }
-
-  // The library open alert as the simulated user sees it: the texts and buttons in one line; the user
-  // answers with the default button.
-  static platform::Task<void> presentAlert(ScriptHost& h, LibraryOpenIssue issue) {
-    LibraryOpenAlert::Environment e;
-    e.runAlert = [&h](LibraryOpenAlert::AlertRequest request) {
-      std::ostream& out = h.out();
-      std::string informative = request.informativeText;
-      for (std::size_t at; (at = informative.find('\n')) != std::string::npos;) informative.replace(at, 1, " / ");
-      out << "alert: " << request.messageText << " | " << informative;
-      for (const auto& button : request.buttons) out << " [" << button << ']';
-      out << " -> " << (request.buttons.empty() ? std::string("OK") : request.buttons.front()) << '\n';
-      platform::Promise<std::size_t> answer;
-      answer.set(std::size_t{0});
-      return answer.future();
-    };
-    return LibraryOpenAlert::present(std::move(issue), std::move(e));
   }
 
   // The status item is pressed: its menu opens, and the application tells that a menu began tracking

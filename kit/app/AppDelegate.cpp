@@ -19,6 +19,7 @@
 #include "kit/execution/ActionExecutor.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
+#include "kit/workspaces/WorkspaceEngineHooks.h"
 #include "kit/app/StaleTemporaryFiles.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/SettingsWindowController.h"
@@ -178,6 +179,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   }));
   // A missing or outdated window-control script is told in a toast, not only in the log.
   RuntimeToastFeedback::install();
+  // Workspace actions restore through the engine from here on.
+  if (dependencies_.workspaceEngine) WorkspaceEngineHooks::install(dependencies_.workspaceEngine());
   // A toast's open target shows the settings window through the one controller.
   OverlayHooks::shared().showSettingsWindow = [] { SettingsWindowController::shared().show(); };
   // The permission windows centre themselves on the settings window while it is on screen.
@@ -332,6 +335,7 @@ void AppDelegate::applicationWillTerminate() {
   if (dependencies_.gestureManager) dependencies_.gestureManager->stopMonitoring();
   if (hooks_.terminating) hooks_.terminating();
   OverlayHooks::shared().showSettingsWindow = nullptr;
+  if (dependencies_.workspaceEngine) WorkspaceEngineHooks::uninstall();
   settingsShowObserver_.reset();
   settingsHideObserver_.reset();
   if (env_.host) env_.host->removeGetURLHandler();

@@ -9,6 +9,7 @@
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
+#include "kit/workspaces/WorkspaceApplyEngine.h"
 
 namespace quillmere {
 
@@ -27,6 +28,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.makeLibrary = library ? std::move(library) : []() -> LibraryGraph& { return LibraryGraph::shared(); };
   // The coordinator is process-wide (its poll runs for the life of the process); the root names it.
   c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
+  c.workspaceEngine = []() -> WorkspaceApplyEngine& { return WorkspaceApplyEngine::shared(); };
   return c;
 }
 
@@ -44,6 +46,7 @@ std::vector<std::string> AppDependencyContainer::serviceNames() const {
   if (gestureManager) names.emplace_back("gestures");
   if (makeLibrary) names.emplace_back("library");
   if (permissionCoordinator) names.emplace_back("permissions");
+  if (workspaceEngine) names.emplace_back("workspaces");
   return names;
 }
 

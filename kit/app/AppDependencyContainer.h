@@ -19,6 +19,7 @@ class LibraryGraph;
 class PermissionCoordinating;
 class ShortcutManager;
 class WindowDragManager;
+class WorkspaceApplyEngine;
 
 struct AppDependencyContainer {
   // None when a host drives window drags itself.
@@ -29,6 +30,8 @@ struct AppDependencyContainer {
   std::function<LibraryGraph&()> makeLibrary;
   // The permission coordinator, made on the first call; none: the delegate starts no permission onboarding.
   std::function<PermissionCoordinating&()> permissionCoordinator;
+  // The workspace apply engine, made on the first call; none: workspace actions restore nothing.
+  std::function<WorkspaceApplyEngine&()> workspaceEngine;
 
   // The program's services, made fresh on each call; `library` opens the
   // host's library graph (none: the process-wide shared one).

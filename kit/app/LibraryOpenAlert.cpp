@@ -1,18 +1,11 @@
 #include "kit/app/LibraryOpenAlert.h"
 
-#include <memory>
-
 #include "core/services/AppEnvironment.h"
 #include "kit/vocabulary/Localized.h"
 #include "platform/Platform.h"
-#include "platform/appkit/OwnApplication.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/FileURL.h"
 #include "platform/foundation/Localizer.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Node.h"
-#include "platform/ui/Views.h"
-#include "platform/ui/Window.h"
 
 namespace quillmere {
 
@@ -39,38 +32,10 @@ LibraryOpenAlert::Content::Content(const LibraryOpenIssue& issue) {
 
 LibraryOpenAlert::Environment LibraryOpenAlert::Environment::live() {
   Environment e;
-  e.activateApplication = [] {
-    if (platform::Platform::installed() && platform::Platform::current().ownApplication) {
-      platform::Platform::current().ownApplication->activate(true);
-    }
-  };
-  e.runAlert = [](AlertRequest request) {
-    namespace ui = platform::ui;
-    platform::Promise<std::size_t> answer;
-    // The window lives until the alert is answered.
-    auto keep = std::make_shared<std::unique_ptr<ui::Window>>(
-        std::make_unique<ui::Window>(platform::Rect{0, 0, 420, 10}, ui::kTitled));
-    ui::Window* window = keep->get();
-    std::vector<ui::View> buttons;
-    for (std::size_t i = 0; i < request.buttons.size(); ++i) {
-      buttons.push_back(ui::Button(request.buttons[i], [answer, keep, i] {
-        answer.set(i);
-        platform::Platform::current().mainLoop->post([keep] { keep->reset(); });
-      }));
-    }
-    // Dismissing (Escape, or a button, which dismisses before its action runs) answers the default
-    // button on the next turn, unless a button's answer came first.
-    auto dismissed = ui::Binding<bool>([] { return true; }, [answer, keep](bool presented) {
-      if (presented) return;
-      platform::Platform::current().mainLoop->post([answer, keep] {
-        answer.set(std::size_t{0});
-        keep->reset();
-      });
-    });
-    window->setContentRootView(ui::EmptyView().alert(request.messageText, dismissed, std::move(buttons),
-                                                     ui::Text(request.informativeText)));
-    window->makeKeyAndOrderFront();
-    return answer.future();
+  e.activateApplication = [] { ModalAlert::activateApplication(); };
+  e.runAlert = [](ModalAlert::Request request) {
+    const ModalAlert::Runner& runner = ModalAlert::runner();
+    return runner ? runner(std::move(request)) : ModalAlert::live()(std::move(request));
   };
   e.revealInFinder = [](const std::filesystem::path& file) {
     // The Finder shows the folder with the file selected.
@@ -85,7 +50,10 @@ platform::Task<void> LibraryOpenAlert::present(LibraryOpenIssue issue) { return 
 
 platform::Task<void> LibraryOpenAlert::present(LibraryOpenIssue issue, Environment environment) {
   Content content(issue);
-  AlertRequest request{content.title, content.message, {localized("editor.alert.ok", "OK")}};
+  ModalAlert::Request request;
+  request.messageText = content.title;
+  request.informativeText = content.message;
+  request.buttons = {localized("editor.alert.ok", "OK")};
   if (content.file) request.buttons.push_back(localized("library.open.showInFinder", "Show in Finder"));
   if (environment.activateApplication) environment.activateApplication();
   platform::Future<std::size_t> answer = environment.runAlert(std::move(request));

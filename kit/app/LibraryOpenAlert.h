@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/library/LibraryDatabase.h"
+#include "kit/ui/ModalAlert.h"
 #include "platform/runloop/Promise.h"
 #include "platform/runloop/Task.h"
 
@@ -29,20 +30,13 @@ struct LibraryOpenAlert {
     friend bool operator==(const Content&, const Content&) = default;
   };
 
-  // A warning alert with its buttons, the first the default one.
-  struct AlertRequest {
-    std::string messageText;
-    std::string informativeText;
-    std::vector<std::string> buttons;
-  };
-
   struct Environment {
     std::function<void()> activateApplication;
     // Shows the alert and answers the index of the chosen button (0 also for Escape).
-    std::function<platform::Future<std::size_t>(AlertRequest)> runAlert;
+    ModalAlert::Runner runAlert;
     // A Finder window that selects the file.
     std::function<void(const std::filesystem::path&)> revealInFinder;
-    // The installed platform's application and workspace; the alert in a window of the view layer.
+    // The installed platform's application and workspace; the program's modal alert.
     static Environment live();
   };
 

@@ -5,6 +5,8 @@
 #include "kit/app/SettingsWindowController.h"
 #include "kit/permissions/PermissionGrantState.h"
 #include "kit/permissions/PermissionOnboardingWindow.h"
+#include "kit/workspaces-ui/WorkspaceQuitConfirmation.h"
+#include "kit/workspaces/WorkspaceSession.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/UserDefaults.h"
@@ -17,6 +19,10 @@ QuillmereApp::QuillmereApp(AppDependencyContainer dependencies, AppDelegate::Env
     : delegate_(std::make_unique<AppDelegate>(std::move(dependencies), std::move(environment))), menu_(std::move(menu)) {
   if (platform::Platform::installed() && platform::Platform::current().defaults)
     platform::Platform::current().defaults->standard().set(displayCycleAssertKey, platform::DefaultsValue(false));
+  // A restore asks here before it quits the applications outside its workspace.
+  WorkspaceSession::shared().quitConfirmationHandler = [](WorkspaceQuitConfirmationRequest request) {
+    return confirmQuit(std::move(request));
+  };
   label_.enabled = [] { return AppPreferences::isEnabled(); };
   label_.grants = menu_.grants;
   // The label reads the switch and the grants at every draw, so the icon follows both at once.

@@ -242,7 +242,7 @@ platform::Task<ActionResult> ActionExecutor::execute(ResolvedActionExecutionRequ
   // 1. Workspaces need no window.
   if (const WorkspaceAction* workspaceAction = action.workspace()) {
     const WorkspaceActionApplier& applier = deps_.workspaceApplier;
-    if (applier.isFeatureAvailable && !applier.isFeatureAvailable()) {
+    if (applier.gate.isFeatureAvailable && !applier.gate.isFeatureAvailable()) {
       Logger::info("[ActionExecutor] Action suppressed: .workspace requires .workspaces feature");
       co_return ActionResult::refused(ActionResult::Outcome::noOp, "feature_unavailable");
     }

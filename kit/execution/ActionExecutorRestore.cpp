@@ -11,20 +11,6 @@
 
 namespace quillmere {
 
-namespace {
-
-std::string_view refusalReason(WorkspaceApplyRefusal refusal) {
-  switch (refusal) {
-    case WorkspaceApplyRefusal::disabled: return "execution_disabled";
-    case WorkspaceApplyRefusal::noAccessibility: return "accessibility_not_granted";
-    case WorkspaceApplyRefusal::busy: return "workspace_busy";
-    case WorkspaceApplyRefusal::notFound: return "workspace_not_found";
-  }
-  return "workspace_not_found";
-}
-
-}  // namespace
-
 platform::Task<ActionResult> ActionExecutor::performFocus(FocusAction action, WindowRef window) {
   auto focus = deps_.focusNavigator->focus(action, window);
   WindowWriteResult result = co_await std::move(focus);
@@ -140,11 +126,6 @@ platform::Task<ActionResult> ActionExecutor::handleWorkspace(WorkspaceAction act
     auto yield = applier.yieldAutomaticApply();
     co_await std::move(yield);
   }
-  if (applier.isFeatureAvailable && !applier.isFeatureAvailable()) {
-    // The gate's first refusal; the refusal toast names only the refusals of the workspace session.
-    Logger::info("[ActionExecutor] Workspace apply refused: featureUnavailable");
-    co_return ActionResult::refused(ActionResult::Outcome::noOp, "feature_unavailable");
-  }
   if (auto refusal = applier.refusal()) {
     Logger::info([&] { return WorkspaceActionApplier::refusalLogMessage(*refusal); });
     bool shown = false;
@@ -152,7 +133,7 @@ platform::Task<ActionResult> ActionExecutor::handleWorkspace(WorkspaceAction act
       applier.showRefusal(*refusal);
       shown = true;
     }
-    ActionResult refused = ActionResult::refused(ActionResult::Outcome::noOp, std::string(refusalReason(*refusal)));
+    ActionResult refused = ActionResult::refused(ActionResult::Outcome::noOp, std::string(refusal->analyticsReason()));
     refused.toastAlreadyShown = shown;
     co_return refused;
   }

@@ -1,6 +1,5 @@
 #include "kit/execution/WorkspaceActionApplier.h"
 
-#include "core/services/FeatureGate.h"
 #include "core/services/Logger.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 
@@ -39,18 +38,31 @@ std::function<void(WorkspaceApplyRefusal)>& WorkspaceActionApplier::refusalPrese
   return presenter;
 }
 
+WorkspaceActionApplier::EngineHooks& WorkspaceActionApplier::engineHooks() {
+  static EngineHooks hooks;
+  return hooks;
+}
+
 WorkspaceActionApplier WorkspaceActionApplier::makeDefault() {
   WorkspaceActionApplier applier;
-  applier.isFeatureAvailable = [] { return FeatureGate::isAvailable(Feature::workspaces); };
   applier.gate = WorkspaceApplyGate::live();
-  applier.isSessionApplying = [] { return false; };
+  applier.isSessionApplying = [] {
+    const auto& hook = engineHooks().isSessionApplying;
+    return hook ? hook() : false;
+  };
   applier.workspaceName = [](const std::string& id) { return defaultWorkspaceName(id); };
-  applier.apply = [](WorkspaceApplyRequest request) { return applyWithoutEngine(std::move(request)); };
+  applier.apply = [](WorkspaceApplyRequest request) {
+    const auto& hook = engineHooks().apply;
+    return hook ? hook(std::move(request)) : applyWithoutEngine(std::move(request));
+  };
   applier.showRefusal = [](WorkspaceApplyRefusal refusal) {
     if (const auto& show = refusalPresenter()) show(refusal);
   };
   applier.explicitRestoreDidRun = [] {};
-  applier.yieldAutomaticApply = [] { return nothingToYield(); };
+  applier.yieldAutomaticApply = [] {
+    const auto& hook = engineHooks().yieldAutomaticApply;
+    return hook ? hook() : nothingToYield();
+  };
   return applier;
 }
 

@@ -1,9 +1,9 @@
 // WorkspaceActionApplier: everything the action executor needs to restore a workspace, as replaceable
-// members: the feature check, the apply gate and whether the workspace session is applying, the name of a
+// members: the apply gate (with the feature check) and whether the workspace session is applying, the name of a
 // workspace, the apply itself, the refusal toast, the trigger coordinator's note that an explicit restore
-// ran, and the wait that stops a running automatic restore first. The defaults are what exists today:
-// until the workspace engine, the toasts and the trigger coordinator are built they apply nothing, show
-// nothing and note nothing (each says so in one log line where it matters).
+// ran, and the wait that stops a running automatic restore first. The defaults reach the workspace engine
+// and the toasts through hooks the program installs at start-up; without them they apply nothing and
+// show nothing (the apply says so in one log line).
 //
 // A value copied into the executor; main thread.
 #pragma once
@@ -21,7 +21,6 @@
 namespace quillmere {
 
 struct WorkspaceActionApplier {
-  std::function<bool()> isFeatureAvailable;
   WorkspaceApplyGate gate;
   std::function<bool()> isSessionApplying;
   std::function<std::string(const std::string& actionID)> workspaceName;
@@ -44,6 +43,15 @@ struct WorkspaceActionApplier {
   // Where the default showRefusal sends a refusal: the runtime toast presenter installs itself here at
   // start-up; empty, nothing is shown.
   static std::function<void(WorkspaceApplyRefusal)>& refusalPresenter();
+
+  // Where the defaults of apply, isSessionApplying and yieldAutomaticApply go: the composition root
+  // installs the workspace engine here at start-up; an empty member keeps its default.
+  struct EngineHooks {
+    std::function<platform::Task<WorkspaceApplyReport>(WorkspaceApplyRequest)> apply;
+    std::function<bool()> isSessionApplying;
+    std::function<platform::Task<void>()> yieldAutomaticApply;
+  };
+  static EngineHooks& engineHooks();
 };
 
 // What the wait for an automatic restore reads of the workspace engine.

@@ -9,6 +9,7 @@
 
 #include "kit/execution/ActionResult.h"
 #include "kit/vocabulary/UUID.h"
+#include "kit/vocabulary/WorkspaceApplyReport.h"
 
 namespace quillmere {
 
@@ -77,6 +78,17 @@ struct RuntimeToastContent {
   // The permission toasts first (Automation before Accessibility), else the outcome's line with the
   // failure's sentence as the second line.
   static std::optional<RuntimeToastContent> fromWindowActionResult(const ActionResult& result);
+
+  // ---- Workspace restores
+  // "Restored 3 of 4 windows".
+  static std::string restoredSummary(const WorkspaceApplyOutcome& outcome);
+  // The first two distinct failure lines joined by the separator; none without failures.
+  static std::optional<std::string> failureDetails(const WorkspaceApplyOutcome& outcome);
+  // A finished restore; none for a clean restore without notes.
+  static std::optional<RuntimeToastContent> workspaceApplyOutcome(const WorkspaceApplyOutcome& outcome);
+  // workspaceApplyOutcome() with the permission toasts first, opening the workspace (and its first failed
+  // slot) when clicked.
+  static std::optional<RuntimeToastContent> workspaceApplyReport(const WorkspaceApplyReport& report);
 
   // The separator of the parts of a second line.
   static constexpr std::string_view listSeparator = " \u00B7 ";

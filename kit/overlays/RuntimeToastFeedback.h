@@ -3,19 +3,12 @@
 // shell installs it once at start-up; the simulator for each run. Main thread.
 #pragma once
 
-#include <string>
-
-#include "kit/vocabulary/WorkspaceApplyRequest.h"
-
 namespace quillmere {
 
 struct RuntimeToastFeedback {
   static void install();
   // Back to the engines' silent defaults.
   static void uninstall();
-
-  // The text of a refused workspace restore ("%@ is off; turn it on in General", ...).
-  static std::string refusalMessage(WorkspaceApplyRefusal refusal);
 };
 
 }  // namespace quillmere

@@ -48,6 +48,8 @@ struct WorkspaceApplyOutcome {
     Kind kind() const { return kind_; }
     std::int64_t openWindows() const { return openWindows_; }
     std::int64_t entries() const { return entries_; }
+    // One line for the user about a slot of `appName` ("Safari took too long to launch").
+    std::string localizedDescription(const std::string& appName) const;
     friend bool operator==(const Reason&, const Reason&) = default;
 
    private:
@@ -67,6 +69,8 @@ struct WorkspaceApplyOutcome {
     std::optional<std::string> mappedDisplayName;
     std::int64_t movedOffDesktopCount{0};
     std::optional<std::int64_t> movedToDesktopOrdinal;
+    // The note lines for the user: windows sent to another display, then windows sent to other desktops.
+    std::vector<std::string> messages() const;
     friend bool operator==(const SuccessNotes&, const SuccessNotes&) = default;
   };
 
@@ -82,11 +86,18 @@ struct WorkspaceApplyOutcome {
 
   // Anything the user should hear about beyond a plain success.
   bool isNoteworthy() const;
+  // "“NAME” has no windows; add some in Settings".
+  std::string emptyWorkspaceMessage() const;
 
   friend bool operator==(const WorkspaceApplyOutcome&, const WorkspaceApplyOutcome&) = default;
 };
 
 struct WorkspaceApplyReport {
+  // Posted on the default centre after every apply, user info "outcome" (WorkspaceApplyOutcome), "report"
+  // (WorkspaceApplyReport), "source" (the trigger's raw value) and "feedbackSurface" ("runtime", "none",
+  // "inline").
+  static constexpr const char* didFinishNotification = "QuillmereWorkspaceApplyDidFinish";
+
   enum class Status : std::uint8_t { placed, placedWithNote, failed };
 
   struct SlotResult {
@@ -139,6 +150,9 @@ struct WorkspaceApplyReport {
 
   friend bool operator==(const WorkspaceApplyReport&, const WorkspaceApplyReport&) = default;
 };
+
+// That the applications a restore opened stay open, naming them; none for no applications.
+std::optional<std::string> launchedAppsStayOpenNote(const std::vector<std::string>& appNames);
 
 // Sums of counts that cannot wrap: a report read from anywhere never overflows.
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b);

@@ -37,25 +37,30 @@ struct WorkspaceApplyRequest {
 // Why an apply does not run at all. An error type: commands throw it.
 class WorkspaceApplyRefusal {
  public:
-  enum Value : std::uint8_t { disabled, noAccessibility, busy, notFound };
-  static constexpr Value allCases[] = {disabled, noAccessibility, busy, notFound};
+  enum Value : std::uint8_t { featureUnavailable, disabled, noAccessibility, busy, notFound };
+  static constexpr Value allCases[] = {featureUnavailable, disabled, noAccessibility, busy, notFound};
   constexpr WorkspaceApplyRefusal(Value value) : value_(value) {}  // NOLINT: used like an enumeration
   constexpr operator Value() const { return value_; }              // NOLINT
   // The case name ("busy").
   std::string_view name() const;
+  // The word analytics records for the refused apply ("workspace_busy").
+  std::string_view analyticsReason() const;
+  // The text shown to the user, looked up at each call.
+  std::string localizedMessage() const;
 
  private:
   Value value_;
 };
 
 struct WorkspaceApplyGate {
+  std::function<bool()> isFeatureAvailable;
   std::function<bool()> isGloballyEnabled;
   std::function<bool()> isAccessibilityTrusted;
 
-  // disabled, then noAccessibility, then busy while the session applies; none otherwise. A missing
-  // predicate counts as true.
+  // featureUnavailable, then disabled, then noAccessibility, then busy while the session applies; none
+  // otherwise. A missing predicate counts as true.
   std::optional<WorkspaceApplyRefusal> refusal(bool sessionIsApplying) const;
-  // The user's "enabled" switch and the process's Accessibility trust.
+  // The workspaces feature, the user's "enabled" switch and the process's Accessibility trust.
   static WorkspaceApplyGate live();
 };
 

@@ -8,21 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/vocabulary/WorkspaceApplyReport.h"
 #include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/workspaces/WorkspaceSpacesLayout.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 
 namespace quillmere {
 
-enum class WorkspacePlacementNote : std::uint8_t {
-  mapped,
-  assignedByWindowOrder,
-  unminimize,
-  moveOnly,
-  unhide,
-  desktopNotFound,
-  desktopMoveFailed,
-};
 std::string_view rawValue(WorkspacePlacementNote note);
 std::optional<WorkspacePlacementNote> workspacePlacementNoteFromRawValue(std::string_view text);
 

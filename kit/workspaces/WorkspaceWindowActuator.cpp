@@ -9,6 +9,7 @@
 #include "core/services/Logger.h"
 #include "kit/execution/ScreenSafeFrame.h"
 #include "kit/execution/WindowScreen.h"
+#include "kit/windows/SaneGeometry.h"
 #include "kit/workspaces/WorkspaceLibrary.h"
 #include "platform/Platform.h"
 #include "platform/appkit/Workspace.h"
@@ -123,6 +124,15 @@ Action LiveWorkspaceWindowActuator::frameWriteAction(std::int64_t windowOrSnapsh
 
 platform::Task<WorkspaceFrameWriteResult> LiveWorkspaceWindowActuator::setFrame(Rect frame, WorkspaceWindowSnapshot window,
                                                                                 std::optional<WorkspaceScreenSnapshot> screen) {
+  // The window writes' own bound, checked before either way is taken: the helper way hands frames to the
+  // bridge directly, and the other would move the window before refusing the size. The window is left
+  // alone and its slot ends not reached.
+  if (!isSaneFrame(frame)) {
+    Logger::info("[Workspace] Frame not written: unusable frame for window " +
+                 std::to_string(window.windowID.value_or(0)));
+    co_return WorkspaceFrameWriteResult::applied(
+        {window.frame, FrameExecutor::Classification::unchanged, std::nullopt, WindowWriteResult::failed});
+  }
   if (WindowControlBackend::isSystemEvents()) co_return co_await setFrameThroughHelper(frame, std::move(window), std::move(screen));
   co_return co_await setFrameThroughAccessibility(frame, std::move(window), std::move(screen));
 }

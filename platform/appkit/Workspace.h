@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/appkit/RunningApplication.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Expected.h"
 
 namespace quillmere::platform {
@@ -51,6 +52,9 @@ class Workspace {
   // on a later main-loop turn.
   virtual void openApplication(std::string_view bundleIdentifier, OpenConfiguration configuration,
                                OpenApplicationCompletion completion) = 0;
+  // The application bundle at a URL urlForApplication gave (NSBundle(URL:)): its info values; none when no
+  // bundle opens there.
+  virtual std::optional<Bundle> bundle(std::string_view url) = 0;
   // Hands a URL to the application that opens it; false when it is not a URL.
   virtual bool openURL(std::string_view url) = 0;
 

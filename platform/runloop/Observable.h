@@ -190,6 +190,14 @@ class Observable {
     return set(std::move(copy));
   }
 
+  // Changes the value in place with `mutate(T&)` and notifies even when nothing changed: an edit of a
+  // collection's elements, which observers hear of whatever it did.
+  template <class Mutate>
+  void edit(Mutate&& mutate) {
+    std::invoke(mutate, value_);
+    registrar_->notify();
+  }
+
   // Calls `onChange(newValue)` after every change until the token is dropped. Safe to drop the token after
   // the Observable is gone.
   Subscription observe(std::function<void(const T&)> onChange) const {

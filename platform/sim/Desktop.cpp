@@ -437,12 +437,19 @@ const AppSpec* Desktop::installedApplication(std::string_view bundleIdentifier) 
   return nullptr;
 }
 
+std::vector<const AppSpec*> Desktop::installedApplications() const {
+  std::vector<const AppSpec*> out;
+  for (const auto& installed : installed_) out.push_back(&installed);
+  return out;
+}
+
 pid_t Desktop::makeApplication(const AppSpec& spec, pid_t pid) {
   Application app;
   app.pid = pid;
   app.bundleIdentifier = spec.bundleIdentifier;
   app.name = spec.name.empty() ? defaultName(spec.bundleIdentifier) : spec.name;
   app.bundleURL = applicationURL(app.name);
+  app.displayName = spec.displayName;
   app.policy = spec.policy;
   app.launchDate = loop_.now();
   app.faults = spec.faults;

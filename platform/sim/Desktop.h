@@ -168,6 +168,7 @@ struct AppFaults {
 struct AppSpec {
   std::string bundleIdentifier;
   std::string name;  // localised name; empty: the last part of the bundle identifier
+  std::optional<std::string> displayName;  // the bundle's "CFBundleDisplayName"; none: it declares none
   ActivationPolicy policy{ActivationPolicy::regular};
   Duration launchDelay{0};
   AppFaults faults;
@@ -181,6 +182,7 @@ struct Application {
   std::string bundleIdentifier;
   std::string name;
   std::string bundleURL;  // "file:///Applications/<name>.app/"
+  std::optional<std::string> displayName;  // the bundle's "CFBundleDisplayName"
   ActivationPolicy policy{ActivationPolicy::regular};
   platform::WallTime launchDate{};
   bool finishedLaunching{false};
@@ -364,6 +366,7 @@ class Desktop {
   // Makes an application known for launching by identifier.
   void installApplication(AppSpec spec);
   const AppSpec* installedApplication(std::string_view bundleIdentifier) const;
+  std::vector<const AppSpec*> installedApplications() const;
   // The pid exists at once; after its launch delay the launch finishes, the queued windows open and, when
   // asked, the application becomes frontmost. The application also becomes known for later launches.
   pid_t launchApplication(AppSpec spec);

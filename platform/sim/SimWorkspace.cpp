@@ -151,6 +151,29 @@ std::optional<std::string> SimWorkspace::urlForApplication(std::string_view bund
   return "file:///Applications/" + name + ".app/";
 }
 
+namespace {
+
+platform::Bundle bundleOf(const std::string& identifier, const std::string& name,
+                          const std::optional<std::string>& displayName) {
+  platform::DefaultsValue::Dictionary info{{"CFBundleIdentifier", identifier}, {"CFBundleName", name}};
+  if (displayName) info.emplace("CFBundleDisplayName", *displayName);
+  return platform::Bundle(std::move(info), {});
+}
+
+}  // namespace
+
+std::optional<platform::Bundle> SimWorkspace::bundle(std::string_view url) {
+  for (const Application* app : desktop_.runningApplications())
+    if (app->bundleURL == url) return bundleOf(app->bundleIdentifier, app->name, app->displayName);
+  for (const AppSpec* spec : desktop_.installedApplications()) {
+    if (urlForApplication(spec->bundleIdentifier) != url) continue;
+    // The bundle's name is the one its folder carries: "file:///Applications/<name>.app/".
+    std::string name(url.substr(0, url.size() - std::string_view(".app/").size()));
+    return bundleOf(spec->bundleIdentifier, name.substr(name.rfind('/') + 1), spec->displayName);
+  }
+  return std::nullopt;
+}
+
 void SimWorkspace::openApplication(std::string_view bundleIdentifier, platform::OpenConfiguration configuration,
                                    platform::OpenApplicationCompletion completion) {
   std::weak_ptr<bool> alive = alive_;

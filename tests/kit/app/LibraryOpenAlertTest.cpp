@@ -21,7 +21,7 @@ class LibraryOpenAlertTest : public ::testing::Test, protected testing::ViewWind
   LibraryOpenAlert::Environment scripted(std::size_t index) {
     LibraryOpenAlert::Environment e;
     e.activateApplication = [this] { ++activations; };
-    e.runAlert = [this, index](LibraryOpenAlert::AlertRequest request) {
+    e.runAlert = [this, index](ModalAlert::Request request) {
       shown.push_back(request);
       platform::Promise<std::size_t> answer;
       answer.set(std::size_t{index});
@@ -37,7 +37,7 @@ class LibraryOpenAlertTest : public ::testing::Test, protected testing::ViewWind
   }
 
   int activations{0};
-  std::vector<LibraryOpenAlert::AlertRequest> shown;
+  std::vector<ModalAlert::Request> shown;
   std::vector<fs::path> revealed;
 };
 

@@ -270,7 +270,7 @@ class WorkspaceExecutorTest : public ExecutorTest {
   ActionExecutor::Dependencies dependencies() {
     ActionExecutor::Dependencies d = makeDependencies();
     WorkspaceActionApplier& a = d.workspaceApplier;
-    a.isFeatureAvailable = [this] { return featureOn; };
+    a.gate.isFeatureAvailable = [this] { return featureOn; };
     a.gate.isGloballyEnabled = [this] { return enabled; };
     a.gate.isAccessibilityTrusted = [] { return true; };
     a.isSessionApplying = [] { return false; };

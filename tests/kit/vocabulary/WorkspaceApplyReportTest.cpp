@@ -95,8 +95,10 @@ TEST(WorkspaceApplyReport, StatusRawValues) {
 }
 
 TEST(WorkspaceApplyGate, RefusesInOrder) {
-  bool enabled = false, trusted = false;
-  WorkspaceApplyGate gate{[&] { return enabled; }, [&] { return trusted; }};
+  bool available = false, enabled = false, trusted = false;
+  WorkspaceApplyGate gate{[&] { return available; }, [&] { return enabled; }, [&] { return trusted; }};
+  EXPECT_EQ(gate.refusal(true), WorkspaceApplyRefusal(WorkspaceApplyRefusal::featureUnavailable));
+  available = true;
   EXPECT_EQ(gate.refusal(true), WorkspaceApplyRefusal(WorkspaceApplyRefusal::disabled));
   enabled = true;
   EXPECT_EQ(gate.refusal(true), WorkspaceApplyRefusal(WorkspaceApplyRefusal::noAccessibility));

@@ -1,0 +1,13 @@
+# cmake -DSIM=<quillmere-sim> -DSCRIPT=<x.qms> -DEXPECTED=<x.out> -DHOME=<dir> -DFLAVOUR=<f> -P RunScenarioScript.cmake
+# Runs a quillmere-sim script in a fresh home, from the script's own folder (so it names its files
+# relative to itself), and compares its standard output, with the home folder written as $HOME, with EXPECTED.
+file(REMOVE_RECURSE "${HOME}")
+file(MAKE_DIRECTORY "${HOME}")
+get_filename_component(folder "${SCRIPT}" DIRECTORY)
+execute_process(COMMAND "${SIM}" --home "${HOME}" --flavour "${FLAVOUR}" "${SCRIPT}"
+                WORKING_DIRECTORY "${folder}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+string(REPLACE "${HOME}" "$HOME" out "${out}")
+file(READ "${EXPECTED}" expected)
+if(NOT code EQUAL 0 OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "quillmere-sim ${SCRIPT} (${FLAVOUR}, exit ${code})\n--- printed\n${out}--- expected\n${expected}--- errors\n${err}")
+endif()
