@@ -141,7 +141,9 @@ View PaletteItemCardView::content(const Action& layout, bool isHovered, const Ac
                                   const std::optional<Color>& accent) {
   auto descriptor = ActionViewDescriptor::make(layout);
   if (!descriptor) return EmptyView();
+  // A card draws the same for the same action, state and environment: the next show composes it again.
   View card = View(ActionView(*descriptor, isHovered, false, configuration, true))
+                  .reusingDrawing()
                   .aspectRatio(DesignTokens::Layout::previewAspectRatio, ContentMode::fit);
   return hoverShadow(card, isHovered, accent);
 }

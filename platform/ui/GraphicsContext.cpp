@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace quillmere::platform::ui {
 
@@ -109,6 +111,51 @@ void blurSurface(cairo_surface_t* surface, double sigma) {
 }
 
 namespace {
+
+// The memory of the unblurred shadow masks, kept from one shadow to the next: a fresh surface for each
+// costs page faults on memory the last one just gave back. A nested use gets a surface of its own.
+class MaskScratch {
+ public:
+  MaskScratch(int w, int h) {
+    thread_local std::vector<uint8_t> buffer;
+    thread_local bool busy = false;
+    if (busy) {
+      surface_ = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+      return;
+    }
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+    if (buffer.size() < bytes) buffer.resize(bytes);
+    std::memset(buffer.data(), 0, bytes);
+    surface_ = cairo_image_surface_create_for_data(buffer.data(), CAIRO_FORMAT_A8, w, h, stride);
+    busy_ = &busy;
+    busy = true;
+  }
+  ~MaskScratch() {
+    cairo_surface_finish(surface_);
+    cairo_surface_destroy(surface_);
+    if (busy_) *busy_ = false;
+  }
+  MaskScratch(const MaskScratch&) = delete;
+  MaskScratch& operator=(const MaskScratch&) = delete;
+  cairo_surface_t* get() const { return surface_; }
+  // A surface of its own with the same pixels, for keeping beyond this scratch's life.
+  cairo_surface_t* copy() const {
+    cairo_surface_flush(surface_);
+    const int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    const int from = cairo_image_surface_get_stride(surface_), to = cairo_image_surface_get_stride(out);
+    const uint8_t* src = cairo_image_surface_get_data(surface_);
+    uint8_t* dst = cairo_image_surface_get_data(out);
+    for (int y = 0; y < h; ++y) std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * to, src + static_cast<std::ptrdiff_t>(y) * from, w);
+    cairo_surface_mark_dirty(out);
+    return out;
+  }
+
+ private:
+  cairo_surface_t* surface_{nullptr};
+  bool* busy_{nullptr};
+};
 
 // The A8 surface `small` scaled up by `factor` to w x h with bilinear sampling at pixel centres. Each
 // source row is widened once (kept in 8.8 fixed point) and every output row blends two widened rows.
@@ -343,7 +390,8 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw) {
     const int factor = sigma >= 6 ? 2 : 1;
     const int w = static_cast<int>(std::ceil((x1 - x0) / factor)), h = static_cast<int>(std::ceil((y1 - y0) / factor));
     if (w > 0 && h > 0 && w < 16384 && h < 16384) {
-      cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+      const MaskScratch scratch(w, h);
+      cairo_surface_t* mask = scratch.get();
       cairo_t* m = cairo_create(mask);
       cairo_matrix_t ctm;
       cairo_get_matrix(cr_, &ctm);
@@ -360,9 +408,8 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw) {
       const std::shared_ptr<cairo_surface_t> shadow = ShadowMaskCache::current().mask(
           {mask, sigma / factor, factor, fullWidth, fullHeight}, [&](cairo_surface_t* source) {
             blurSurface(source, sigma / factor);
-            return factor > 1 ? upsampled(source, factor, fullWidth, fullHeight) : cairo_surface_reference(source);
+            return factor > 1 ? upsampled(source, factor, fullWidth, fullHeight) : scratch.copy();
           });
-      cairo_surface_destroy(mask);
       double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
       cairo_user_to_device_distance(cr_, &dx, &dy);
       cairo_save(cr_);
@@ -538,7 +585,7 @@ void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, double op
 }
 
 void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
-  layers_.push_back({gs_, bounds});
+  layers_.push_back({gs_, bounds, nullptr});
   saveGState();
   if (bounds) {
     cairo_rectangle(cr_, bounds->minX(), bounds->minY(), bounds->width(), bounds->height());
@@ -552,9 +599,142 @@ void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
   setCompositingOperation(CompositingOperation::sourceOver);
 }
 
+namespace internal {
+
+// Where a reusable layer lies on the pixel grid of its group surface, with the key of its content.
+struct LayerPlacement {
+  GraphicsContext::LayerKey key;
+  Appearance appearance{Appearance::aqua};
+  Rect bounds;
+  double origin[2]{};  // the user-space origin in the group's pixels
+  double axes[4]{};    // the user-space unit vectors in pixels
+  int width{0}, height{0};
+
+  bool matches(const LayerPlacement& o) const {
+    return appearance == o.appearance && bounds == o.bounds && origin[0] == o.origin[0] &&
+           origin[1] == o.origin[1] && std::equal(axes, axes + 4, o.axes) && width == o.width &&
+           height == o.height && key.equal == o.key.equal && key.equal(key.value.get(), o.key.value.get());
+  }
+};
+
+}  // namespace internal
+
+namespace {
+
+// Finished reusable layers of this thread, the least recently used leaving first beyond the budget.
+class KeptLayers {
+ public:
+  static KeptLayers& current() {
+    thread_local KeptLayers kept;
+    return kept;
+  }
+  cairo_surface_t* find(const internal::LayerPlacement& placement) {
+    for (Entry& e : entries_)
+      if (e.placement.matches(placement)) {
+        e.lastUse = ++clock_;
+        return e.pixels.get();
+      }
+    return nullptr;
+  }
+  void keep(internal::LayerPlacement placement, cairo_surface_t* pixels) {
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(pixels)) *
+                              static_cast<std::size_t>(cairo_image_surface_get_height(pixels));
+    if (bytes > kByteLimit) return;
+    while (bytes_ + bytes > kByteLimit && !entries_.empty()) {
+      auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                     [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+      bytes_ -= oldest->bytes;
+      entries_.erase(oldest);
+    }
+    bytes_ += bytes;
+    entries_.push_back({std::move(placement), {cairo_surface_reference(pixels), SurfaceRelease{}}, bytes, ++clock_});
+  }
+
+ private:
+  struct SurfaceRelease {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  };
+  struct Entry {
+    internal::LayerPlacement placement;
+    std::unique_ptr<cairo_surface_t, SurfaceRelease> pixels;
+    std::size_t bytes{0};
+    std::uint64_t lastUse{0};
+  };
+  static constexpr std::size_t kByteLimit = 16u << 20;
+  std::vector<Entry> entries_;
+  std::size_t bytes_{0};
+  std::uint64_t clock_{0};
+};
+
+// Whether one rectangle of the clip holds all of `r`, so the clip cuts nothing of what is drawn inside it.
+bool clipHolds(cairo_t* cr, const Rect& r) {
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool holds = false;
+  if (list->status == CAIRO_STATUS_SUCCESS)
+    for (int i = 0; i < list->num_rectangles && !holds; ++i) {
+      const cairo_rectangle_t& c = list->rectangles[i];
+      holds = c.x <= r.minX() && c.y <= r.minY() && c.x + c.width >= r.maxX() && c.y + c.height >= r.maxY();
+    }
+  cairo_rectangle_list_destroy(list);
+  return holds;
+}
+
+}  // namespace
+
+std::optional<GraphicsContext::LayerKey> GraphicsContext::setLayerKey(std::optional<LayerKey> key) {
+  std::swap(key, layerKey_);
+  return key;
+}
+
+bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
+  std::optional<LayerKey> key;
+  std::swap(key, layerKey_);
+  const bool reusable = key && key->equal && clipHolds(cr_, bounds);
+  beginTransparencyLayer(bounds);
+  if (!reusable) return true;
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return true;
+  auto placement = std::make_shared<internal::LayerPlacement>();
+  placement->key = std::move(*key);
+  placement->appearance = appearance_;
+  placement->bounds = bounds;
+  double ox = 0, oy = 0, ux = 1, uy = 0, vx = 0, vy = 1;
+  cairo_user_to_device(cr_, &ox, &oy);
+  cairo_user_to_device_distance(cr_, &ux, &uy);
+  cairo_user_to_device_distance(cr_, &vx, &vy);
+  placement->origin[0] = ox, placement->origin[1] = oy;
+  placement->axes[0] = ux, placement->axes[1] = uy, placement->axes[2] = vx, placement->axes[3] = vy;
+  placement->width = cairo_image_surface_get_width(target);
+  placement->height = cairo_image_surface_get_height(target);
+  if (cairo_surface_t* kept = KeptLayers::current().find(*placement)) {
+    // The same content at the same place on the grid: its pixels, byte for byte.
+    cairo_surface_flush(target);
+    cairo_surface_flush(kept);
+    const int from = cairo_image_surface_get_stride(kept), to = cairo_image_surface_get_stride(target);
+    const std::size_t row = static_cast<std::size_t>(placement->width) * 4;
+    const uint8_t* src = cairo_image_surface_get_data(kept);
+    uint8_t* dst = cairo_image_surface_get_data(target);
+    for (int y = 0; y < placement->height; ++y)
+      std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * to, src + static_cast<std::ptrdiff_t>(y) * from, row);
+    cairo_surface_mark_dirty(target);
+    return false;
+  }
+  layers_.back().keep = std::move(placement);
+  return true;
+}
+
 void GraphicsContext::endTransparencyLayer() {
   if (layers_.empty()) return;
   cairo_pattern_t* group = cairo_pop_group(cr_);
+  if (const auto& keep = layers_.back().keep) {
+    cairo_surface_t* pixels = nullptr;
+    if (cairo_pattern_get_surface(group, &pixels) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(pixels) == CAIRO_SURFACE_TYPE_IMAGE && cairo_image_surface_get_width(pixels) == keep->width &&
+        cairo_image_surface_get_height(pixels) == keep->height)
+      KeptLayers::current().keep(*keep, pixels);
+  }
   restoreGState();
   const Layer layer = layers_.back();
   layers_.pop_back();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,9 @@ typedef struct _cairo cairo_t;
 namespace quillmere::platform::ui {
 
 class Bitmap;
+namespace internal {
+struct LayerPlacement;
+}
 
 // Options of gradient drawing: extend the end colours before the start and after the end.
 enum GradientDrawingOptions : unsigned { kDrawsBeforeStart = 1, kDrawsAfterEnd = 2 };
@@ -136,6 +140,20 @@ class GraphicsContext {
   void beginTransparencyLayer(std::optional<Rect> bounds = std::nullopt);
   void endTransparencyLayer();
 
+  // ---- Reused layers
+  // Says what fully determines the content of the next layer begun with beginReusableTransparencyLayer,
+  // together with that layer's bounds, the transform and where the layer falls on the pixel grid. Answers
+  // the key it replaces; the layer takes the key, so layers nested in it are drawn as usual.
+  struct LayerKey {
+    std::shared_ptr<const void> value;
+    bool (*equal)(const void*, const void*){nullptr};
+  };
+  std::optional<LayerKey> setLayerKey(std::optional<LayerKey> key);
+  // Begins a layer as beginTransparencyLayer(bounds) does. False when the layer's content is already in
+  // place, copied from one drawn before with an equal key in the same place on the pixel grid: draw
+  // nothing into it, and end it as usual.
+  bool beginReusableTransparencyLayer(const Rect& bounds);
+
  private:
   struct GState {
     RGBA fill{0, 0, 0, 1};
@@ -150,6 +168,7 @@ class GraphicsContext {
   struct Layer {
     GState stateAtBegin;
     std::optional<Rect> bounds;
+    std::shared_ptr<internal::LayerPlacement> keep;  // a reusable layer drawn anew, kept when it ends
   };
   // `bounds()` gives the user-space extent of the drawing; asked only when a shadow needs it.
   template <class Bounds, class Draw>
@@ -167,6 +186,7 @@ class GraphicsContext {
   std::vector<GState> stack_;
   std::vector<Layer> layers_;
   Path path_;
+  std::optional<LayerKey> layerKey_;
 };
 
 // Blurs an A8 or ARGB32 cairo image surface in place (three box passes ≈ a Gaussian of `sigma` pixels).

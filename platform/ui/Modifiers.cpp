@@ -360,8 +360,8 @@ class OpacityNode final : public ModifierNode<OpacityNode, OpacityParams> {
     if (o >= 1) return Node::renderContent(ctx, size);
     ctx.saveGState();
     ctx.setAlpha(ctx.alpha() * o);
-    ctx.beginTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-kLayerSlack, -kLayerSlack));
-    Node::renderContent(ctx, size);
+    if (ctx.beginReusableTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-kLayerSlack, -kLayerSlack)))
+      Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
     ctx.restoreGState();
   }
@@ -393,8 +393,8 @@ class ShadowNode final : public ModifierNode<ShadowNode, ShadowParams> {
     ctx.setShadow({s.x, s.y}, s.radius, c);
     // The layer holds the content whole, shadows of nested views included, so none of it is cut off.
     const double slack = 2 + s.radius + Node::drawingOverflow();
-    ctx.beginTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-slack, -slack));
-    Node::renderContent(ctx, size);
+    if (ctx.beginReusableTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-slack, -slack)))
+      Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
     ctx.restoreGState();
   }
@@ -498,9 +498,34 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
 
  protected:
   void renderContent(GraphicsContext& ctx, Size size) override {
-    ctx.beginTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-kLayerSlack, -kLayerSlack));
-    Node::renderContent(ctx, size);
+    if (ctx.beginReusableTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-kLayerSlack, -kLayerSlack)))
+      Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
+  }
+};
+
+struct ReuseParams {};
+class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams> {
+ public:
+  static constexpr const char* kName = "ReusingDrawing";
+
+ protected:
+  void renderContent(GraphicsContext& ctx, Size size) override {
+    if (!host() || host()->isAnimating()) return Node::renderContent(ctx, size);
+    struct Key {
+      View content;
+      EnvironmentValues environment;
+    };
+    GraphicsContext::LayerKey key{std::make_shared<const Key>(Key{content(), environment()}),
+                                  [](const void* a, const void* b) {
+                                    const auto& x = *static_cast<const Key*>(a);
+                                    const auto& y = *static_cast<const Key*>(b);
+                                    return x.content.impl().isEqual(y.content.impl()) &&
+                                           x.environment.equalTo(y.environment);
+                                  }};
+    const auto previous = ctx.setLayerKey(std::move(key));
+    Node::renderContent(ctx, size);
+    ctx.setLayerKey(previous);
   }
 };
 
@@ -823,6 +848,7 @@ View View::hidden(bool hidden) const { return modify<HiddenNode>(*this, {hidden}
 View View::help(std::string tooltip) const { return modify<HelpNode>(*this, {std::move(tooltip)}); }
 View View::glassEffect(GlassStyle glass, Shape shape) const { return modify<GlassNode>(*this, {std::move(glass), std::move(shape)}); }
 View View::compositingGroup() const { return modify<CompositingNode>(*this, {}); }
+View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); }
 
 View View::onAppear(std::function<void()> action) const { return modify<AppearNode>(*this, {std::move(action), nullptr}); }
 View View::onDisappear(std::function<void()> action) const { return modify<AppearNode>(*this, {nullptr, std::move(action)}); }

@@ -34,25 +34,43 @@ std::vector<std::uint8_t> ShadowMaskCache::packedPixels(cairo_surface_t* mask) {
   return pixels;
 }
 
-std::uint64_t ShadowMaskCache::hashOf(const std::vector<std::uint8_t>& pixels) {
-  // FNV-1a over 8-byte words: the hash only narrows the search, a hit compares the pixels whole.
-  std::uint64_t h = 14695981039346656037ull;
-  std::size_t i = 0;
-  for (; i + 8 <= pixels.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, pixels.data() + i, 8);
-    h = (h ^ word) * 1099511628211ull;
+std::uint64_t ShadowMaskCache::hashOf(cairo_surface_t* mask) {
+  // FNV-1a over 8-byte words of each row: the hash only narrows the search, a hit compares the pixels whole.
+  cairo_surface_flush(mask);
+  const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  const std::uint8_t* data = cairo_image_surface_get_data(mask);
+  std::uint64_t hash = 14695981039346656037ull;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, row + x, 8);
+      hash = (hash ^ word) * 1099511628211ull;
+    }
+    for (; x < w; ++x) hash = (hash ^ row[x]) * 1099511628211ull;
   }
-  for (; i < pixels.size(); ++i) h = (h ^ pixels[i]) * 1099511628211ull;
-  return h ^ pixels.size();
+  return hash ^ (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h));
 }
 
-std::shared_ptr<cairo_surface_t> ShadowMaskCache::find(const Source& source, std::uint64_t hash,
-                                                        const std::vector<std::uint8_t>& pixels) {
+bool ShadowMaskCache::samePixels(cairo_surface_t* mask, const std::vector<std::uint8_t>& pixels) {
+  const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+  if (pixels.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return false;
+  const int stride = cairo_image_surface_get_stride(mask);
+  const std::uint8_t* data = cairo_image_surface_get_data(mask);
+  for (int y = 0; y < h; ++y)
+    if (std::memcmp(pixels.data() + static_cast<std::size_t>(y) * w, data + static_cast<std::ptrdiff_t>(y) * stride, w) != 0)
+      return false;
+  return true;
+}
+
+std::shared_ptr<cairo_surface_t> ShadowMaskCache::find(const Source& source, std::uint64_t hash) {
   const int sw = cairo_image_surface_get_width(source.mask), sh = cairo_image_surface_get_height(source.mask);
   for (Entry& e : entries_) {
     if (e.hash != hash || e.sourceWidth != sw || e.sourceHeight != sh || e.sigma != source.sigma ||
-        e.factor != source.factor || e.width != source.width || e.height != source.height || e.pixels != pixels)
+        e.factor != source.factor || e.width != source.width || e.height != source.height ||
+        !samePixels(source.mask, e.pixels))
       continue;
     e.lastUse = ++clock_;
     return e.finished;

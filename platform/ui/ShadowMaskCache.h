@@ -33,9 +33,10 @@ class ShadowMaskCache {
   // receives the source mask (it may change it) and answers the finished surface it hands over.
   template <class Finish>
   std::shared_ptr<cairo_surface_t> mask(const Source& source, Finish&& finish) {
+    // The mask is hashed and compared where it lies; it is copied out only when it is kept.
+    const std::uint64_t hash = hashOf(source.mask);
+    if (auto found = find(source, hash)) return found;
     std::vector<std::uint8_t> pixels = packedPixels(source.mask);
-    const std::uint64_t hash = hashOf(pixels);
-    if (auto found = find(source, hash, pixels)) return found;
     return insert(source, hash, std::move(pixels), finish(source.mask));
   }
 
@@ -59,8 +60,9 @@ class ShadowMaskCache {
   };
 
   static std::vector<std::uint8_t> packedPixels(cairo_surface_t* mask);
-  static std::uint64_t hashOf(const std::vector<std::uint8_t>& pixels);
-  std::shared_ptr<cairo_surface_t> find(const Source& source, std::uint64_t hash, const std::vector<std::uint8_t>& pixels);
+  static std::uint64_t hashOf(cairo_surface_t* mask);
+  static bool samePixels(cairo_surface_t* mask, const std::vector<std::uint8_t>& pixels);
+  std::shared_ptr<cairo_surface_t> find(const Source& source, std::uint64_t hash);
   std::shared_ptr<cairo_surface_t> insert(const Source& source, std::uint64_t hash, std::vector<std::uint8_t> pixels,
                                           cairo_surface_t* finished);
 

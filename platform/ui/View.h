@@ -199,6 +199,11 @@ class View {
   // Draws the content into one layer first (opacity and shadows then apply to the whole).
   View compositingGroup() const;
   View drawingGroup() const { return compositingGroup(); }
+  // For an equatable view whose drawing follows from its value and environment alone (no state of its
+  // own below it): the first layer it draws (a shadow, group or opacity) is kept, and an equal view in an
+  // equal environment at the same place on the pixel grid composes that layer again without drawing it.
+  // Nothing is kept or reused while the host animates.
+  View reusingDrawing() const;
 
   // ---- Text and environment
   View font(Font font) const;

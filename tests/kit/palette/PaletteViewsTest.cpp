@@ -2,11 +2,17 @@
 // picture keeping its cell, and the hover moving from card to card.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstring>
+#include <thread>
+
 #include "kit/execution/ActionLookup.h"
 #include "kit/palette/PaletteViews.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHarness.h"
+#include "platform/ui/ViewHost.h"
 
 namespace quillmere {
 namespace {
@@ -27,6 +33,35 @@ int labelledCards(const ui::AXElement& e) {
   int n = e.label.empty() ? 0 : 1;
   for (const auto& c : e.children) n += labelledCards(c);
   return n;
+}
+
+// The panel's pixels at scale 2, byte for byte, drawn by a host of its own once the hover has settled.
+std::vector<unsigned char> panelPixels(platform::VirtualMainLoop& loop, const std::shared_ptr<PaletteGridState>& state) {
+  ui::ViewHostOptions options;
+  options.loop = &loop;
+  ui::ViewHost host(PaletteContainerView{state, PaletteGridMetrics::standard(PixelGrid(2)), false, LayoutViewStyle::glass,
+                                         true, std::nullopt, true, nullptr, nullptr},
+                    options);
+  host.fittingSize();
+  loop.advance(platform::seconds(2));
+  const ui::Bitmap image = host.render(2);
+  cairo_surface_t* s = image.surface();
+  cairo_surface_flush(s);
+  const int stride = cairo_image_surface_get_stride(s), h = cairo_image_surface_get_height(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(stride) * h);
+}
+
+// The same panel drawn on a thread of its own, where nothing drawn before is kept.
+std::vector<unsigned char> freshPanelPixels(const std::vector<Action>& cards, std::optional<Action> hovered) {
+  std::vector<unsigned char> pixels;
+  std::thread([&] {
+    platform::VirtualMainLoop loop;
+    auto state = std::make_shared<PaletteGridState>(cards, 12, false);
+    state->setHoveredAction(hovered);
+    pixels = panelPixels(loop, state);
+  }).join();
+  return pixels;
 }
 
 class PaletteViewsTest : public ::testing::Test {
@@ -69,6 +104,42 @@ TEST_F(PaletteViewsTest, HoverFollowsThePointerFromCardToCardAndACardClickSelect
   h.click(g.itemFrame(1).center());
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_EQ(selected[0], cards[1]) << "an empty cell still takes its click";
+}
+
+// Cards drawn before are composed again on the next show: the pixels must be those of a first drawing,
+// also after the cards change, move, or take the hover.
+TEST(PaletteCardReuse, ComposesTheSamePixelsAsAFreshDrawing) {
+  const std::vector<Action> first = presets(12);
+  ASSERT_EQ(first.size(), 12u);
+  std::vector<Action> changed = first;
+  std::rotate(changed.begin(), changed.begin() + 3, changed.end());
+  changed.erase(changed.begin() + 5);
+  std::vector<Action> more = presets(13);
+  changed.push_back(more.back());
+  struct Case {
+    const char* name;
+    std::vector<Action> cards;
+    std::optional<Action> hovered;
+  };
+  const Case cases[] = {
+      {"first show", first, std::nullopt},
+      {"same again", first, std::nullopt},
+      {"moved, removed and added cards", changed, std::nullopt},
+      {"a hovered card", changed, changed[2]},
+      {"the hover gone", changed, std::nullopt},
+      {"fewer cards", std::vector<Action>(first.begin(), first.begin() + 4), first[1]},
+  };
+  platform::VirtualMainLoop loop;
+  auto state = std::make_shared<PaletteGridState>(first, 12, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state->setLayouts(c.cards);
+    state->setHoveredAction(c.hovered);
+    const std::vector<unsigned char> reused = panelPixels(loop, state);
+    const std::vector<unsigned char> fresh = freshPanelPixels(c.cards, c.hovered);
+    ASSERT_EQ(reused.size(), fresh.size());
+    EXPECT_TRUE(std::memcmp(reused.data(), fresh.data(), fresh.size()) == 0);
+  }
 }
 
 }  // namespace
