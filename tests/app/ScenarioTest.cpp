@@ -1,10 +1,12 @@
 // Runs every script under tests/app/scenarios through the script host and compares what it printed with
 // the files beside it: NAME.out (standard output, exact), NAME.err (standard error, exact; none: empty),
 // NAME.code (the exit code; none: 0) and NAME.flavour (the flavour the script runs in; none: "full", as
-// quillmere-sim's --flavour does). Random ids the program writes in upper case (iCloud record names)
-// differ on every run: standard output shows them as UUID-1, UUID-2, ... by first appearance, so a script's
-// expectations still say which lines name the same record. Ids that NAME.out spells out (display UUIDs the
-// simulated desktop or the script gives) are fixed and stay as printed.
+// quillmere-sim's --flavour does). As CTest's quillmere-sim runs do, a script runs from its own folder, so
+// it names the files beside it by their names, and its home folder is written as $HOME. Random ids the
+// program writes in upper case (iCloud record names) differ on every run: standard output shows them as
+// UUID-1, UUID-2, ... by first appearance, so a script's expectations still say which lines name the same
+// record. Ids that NAME.out spells out (display UUIDs the simulated desktop or the script gives) are fixed
+// and stay as printed.
 #include <gtest/gtest.h>
 #include "quillmere_source_dir.h"
 
@@ -51,6 +53,25 @@ std::string numberRandomIDs(const std::string& text, const std::string& expected
   return out;
 }
 
+std::string writeHomeAsVariable(std::string text, const std::string& home) {
+  const std::string variable = "$HOME";
+  for (size_t at = text.find(home); at != std::string::npos; at = text.find(home, at + variable.size()))
+    text.replace(at, home.size(), variable);
+  return text;
+}
+
+// The working folder for one script's run, given back however the run ends.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  ~WorkingFolder() { fs::current_path(previous_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
 TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
   const fs::path folder = fs::path(QUILLMERE_SOURCE_DIR) / "tests/app/scenarios";
   std::vector<fs::path> scripts;
@@ -69,6 +90,7 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
     std::ostringstream stdoutText, stderrText;
     std::ifstream in(script);
     int exitCode = 0;
+    std::string printed, complained;
     {
       // Each script starts on a fresh machine: its own library and preferences.
       platform::TemporaryDirectory home("quillmere-scenario");
@@ -78,12 +100,17 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
         std::istringstream words(slurp(flavour));
         words >> options.flavour;
       }
-      ScriptHost host(stdoutText, stderrText, std::move(options));
-      exitCode = host.run(in);
+      {
+        WorkingFolder here(folder);
+        ScriptHost host(stdoutText, stderrText, std::move(options));
+        exitCode = host.run(in);
+      }
+      printed = writeHomeAsVariable(stdoutText.str(), home.path().string());
+      complained = writeHomeAsVariable(stderrText.str(), home.path().string());
     }
     const std::string expected = slurp(out);
-    EXPECT_EQ(numberRandomIDs(stdoutText.str(), expected), expected);
-    EXPECT_EQ(stderrText.str(), fs::exists(err) ? slurp(err) : std::string());
+    EXPECT_EQ(numberRandomIDs(printed, expected), expected);
+    EXPECT_EQ(complained, fs::exists(err) ? slurp(err) : std::string());
     EXPECT_EQ(exitCode, fs::exists(code) ? std::stoi(slurp(code)) : 0);
   }
 }
