@@ -47,6 +47,10 @@ class EventSystem {
   // the program's own handling, for every event of `mask` that reaches this process, with the program's
   // own window it targets filled in (ownWindowNumber). Removed with the token.
   virtual ObserverToken addLocalMonitor(EventMask mask, std::function<void(const Event&)> handler) = 0;
+  // A global event monitor (NSEvent.addGlobalMonitorForEvents): `handler` runs on the main thread for
+  // every event of `mask` that reaches another application, after it was delivered there; it can neither
+  // change nor swallow it. Events aimed at this process never reach it. Removed with the token.
+  virtual ObserverToken addGlobalMonitor(EventMask mask, std::function<void(const Event&)> handler) = 0;
 };
 
 }  // namespace quillmere::platform

@@ -47,6 +47,7 @@ class SimEvents final : public platform::EventSystem {
   void postEvent(TapLocation location, const Event& event) override;
   Event makeEvent(EventType type) override;
   platform::ObserverToken addLocalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
+  platform::ObserverToken addGlobalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
 
   // -- The simulated user's input (from the HID level). Each call returns once the chain has decided and
   // the event has reached the desktop; true when no tap dropped it. The pointer, the held modifiers and
@@ -91,6 +92,10 @@ class SimEvents final : public platform::EventSystem {
   struct LocalMonitors;
   bool runChain(Event& event, TapLocation from);
   void reachApplication(const Event& event);
+  // Local monitors see the program's own events, global ones other applications' events.
+  static void runMonitors(LocalMonitors& monitors, const Event& event);
+  static platform::ObserverToken addMonitor(const std::shared_ptr<LocalMonitors>& monitors, platform::EventMask mask,
+                                            std::function<void(const Event&)> handler);
   void deliverWithDrag(const Event& event);
   Point clampToDisplays(Point p) const;
   uint64_t now() const;
@@ -106,6 +111,7 @@ class SimEvents final : public platform::EventSystem {
   SimDrag drag_{desktop_};
   std::shared_ptr<Listeners> listeners_;
   std::shared_ptr<LocalMonitors> localMonitors_;
+  std::shared_ptr<LocalMonitors> globalMonitors_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };
 
