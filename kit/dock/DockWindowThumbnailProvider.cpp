@@ -55,7 +55,9 @@ struct CaptureRace {
 };
 
 platform::Task<void> raceTimer(std::shared_ptr<CaptureRace> race, platform::Duration timeout) {
-  if (co_await platform::sleep(timeout, platform::OnCancel::Return)) race->finish(std::nullopt);
+  const bool elapsed = co_await platform::sleep(timeout, platform::OnCancel::Return);
+  if (elapsed) race->finish(std::nullopt);
+  co_return;
 }
 
 platform::Task<void> raceCapture(std::shared_ptr<CaptureRace> race, std::shared_ptr<DockWindowCapturePass> pass,
