@@ -1,5 +1,6 @@
 #include "kit/switcher/SwitcherHotkeys.h"
 
+#include <memory>
 #include <set>
 #include <string>
 

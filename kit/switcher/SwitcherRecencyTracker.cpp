@@ -1,5 +1,7 @@
 #include "kit/switcher/SwitcherRecencyTracker.h"
 
+#include <unistd.h>
+
 #include <string>
 
 #include "core/services/AXAccess.h"

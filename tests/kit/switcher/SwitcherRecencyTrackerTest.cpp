@@ -98,6 +98,7 @@ TEST_F(SwitcherRecencyTrackerTest, FocusChangesMoveTheWindowAndReportTheProcess)
   std::vector<std::int32_t> focused;
   tracker.onWindowFocused = [&](std::int32_t pid) { focused.push_back(pid); };
   tracker.start();
+  tracker.start();  // started already: no second set of registrations
   ASSERT_EQ(tracker.order().windows, (std::vector<std::uint32_t>{c, b, a}));
 
   // A background application's focus change: ahead of its own windows only.
@@ -105,8 +106,7 @@ TEST_F(SwitcherRecencyTrackerTest, FocusChangesMoveTheWindowAndReportTheProcess)
   settle();
   EXPECT_EQ(tracker.order().windows, (std::vector<std::uint32_t>{c, a, b}));
   EXPECT_EQ(tracker.order().apps, (std::vector<std::int32_t>{two, one}));
-  ASSERT_FALSE(focused.empty());
-  EXPECT_EQ(focused.back(), one);
+  EXPECT_EQ(focused, (std::vector<std::int32_t>{one}));
 
   // In the front application the window goes first.
   ASSERT_TRUE(desktop.activateApplication(one));
