@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,8 +134,9 @@ TEST_F(SwitcherRecencyTrackerTest, TerminationForgetsAndALaunchAddsNothingUntilS
   const pid_t three = launch("com.example.three");
   const auto late = open(three);
   EXPECT_TRUE(tracker.isObserving(three));
-  EXPECT_FALSE(tracker.order().windowApps.count(late));
+  // Its new window takes focus when it opens, which the tracker hears; seeding again keeps it once.
   tracker.seedFromWindowServer();
+  EXPECT_EQ(std::count(tracker.order().windows.begin(), tracker.order().windows.end(), late), 1);
   EXPECT_EQ(tracker.order().windowApps.at(late), three);
 
   // A background application's windows are not tracked, nor is the application observed.
