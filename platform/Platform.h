@@ -36,6 +36,8 @@ class Haptics;
 class ProcessLauncher;
 // platform/cloud
 class CloudKit;
+// platform/capture
+class ScreenCapture;
 
 struct Platform {
   // Non-owning: whoever installs the record keeps these alive for as long as it is installed.
@@ -62,6 +64,7 @@ struct Platform {
   Haptics* haptics{nullptr};
   ProcessLauncher* processLauncher{nullptr};
   CloudKit* cloud{nullptr};
+  ScreenCapture* screenCapture{nullptr};
 
   // The installed record. Calling it before install() is a programming error (asserts).
   static Platform& current();

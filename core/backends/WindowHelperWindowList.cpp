@@ -40,6 +40,13 @@ std::optional<platform::Rect> decodeHelperFrame(const json& value) {
   return platform::Rect{c[0], c[1], c[2], c[3]};
 }
 
+bool WindowHelperWindowFacts::isRegularWindow() const {
+  if (role != "AXWindow" || !subrole) return false;
+  if (*subrole == "AXStandardWindow") return true;
+  return isMinimized && hasMinimizeButton && *subrole == "AXDialog" && frame.width() > 100 && frame.height() > 50 &&
+         isMovable;
+}
+
 std::optional<WindowHelperWindowFacts> WindowHelperWindowFacts::decode(const json& object) {
   if (!object.is_object()) return std::nullopt;
   WindowHelperWindowFacts facts;

@@ -32,6 +32,9 @@ struct WindowHelperWindowFacts {
 
   // A record without a token, or without a window id (or with id 0), cannot serve as a window's identity.
   bool isUsableIdentity() const { return !token.empty() && windowID && *windowID != 0; }
+  // A window that can stand for its application: role "AXWindow" and either subrole "AXStandardWindow", or
+  // a minimised, movable "AXDialog" with a minimize button, wider than 100 and taller than 50 points.
+  bool isRegularWindow() const;
 
   // Strict decoding by key: required keys present with their types, optional ones of their type or null,
   // unknown keys ignored; none on any violation.

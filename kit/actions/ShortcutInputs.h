@@ -17,6 +17,10 @@ class ShortcutRecordingSource {
   virtual bool isRecording() const = 0;
   // Calls `onChange` after each change of isRecording(), until the subscription is dropped.
   virtual platform::Subscription observeRecording(std::function<void()> onChange) = 0;
+  // True while the recorder records one of the window switcher's shortcuts. Each change posts
+  // kSwitcherRecordingDidChange on the default notification centre.
+  virtual bool isRecordingSwitcherShortcut() const = 0;
+  static constexpr const char* kSwitcherRecordingDidChange = "ShortcutRecordingCoordinator.switcherRecordingDidChange";
 
   // The installed source (non-owning), or null. Installing replaces the earlier one; null uninstalls.
   static ShortcutRecordingSource* installed();

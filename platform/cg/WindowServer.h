@@ -51,6 +51,10 @@ class WindowServer {
   // system's surfaces (menu bar, Dock, desktop pictures) and the program's own windows included.
   // `relativeTo` matters for the above/below/including options. nullopt when the list cannot be read.
   virtual std::optional<std::vector<WindowDict>> copyWindowList(uint32_t options, uint32_t relativeTo) = 0;
+  // CGWindowListCreateDescriptionFromArray: the entries of the given window numbers, whatever their state,
+  // in the order asked and read in one request; numbers the server does not know are left out, a number
+  // asked twice is answered twice. nullopt when the list cannot be read.
+  virtual std::optional<std::vector<WindowDict>> copyWindowDescriptions(const std::vector<uint32_t>& windowIDs);
   // The layer of ordinary windows (CGWindowLevelForKey(kCGNormalWindowLevelKey)): 0.
   virtual int normalWindowLevel() = 0;
 

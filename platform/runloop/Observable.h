@@ -182,6 +182,8 @@ class Observable {
     registrar_->notify();
     return true;
   }
+  // Notifies the observers without a change (a write that must be seen even when the value is equal).
+  void notifyObservers() const { registrar_->notify(); }
   // Changes a copy with `mutate(T&)`, then set()s it: for fields of a struct or elements of a container.
   template <class Mutate>
   bool update(Mutate&& mutate) {

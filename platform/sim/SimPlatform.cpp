@@ -54,6 +54,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   processLauncher_ = std::make_unique<platform::SimProcessLauncher>(loop_);
   cloud_ = std::make_unique<SimCloudKit>(files_->root() / "CloudKit", loop_,
                                          notifications_.get());
+  screenCapture_ = std::make_unique<SimScreenCapture>(desktop_, *windowServer_);
   hotKeys_ = std::make_unique<SimHotKeys>(defaults_->standard(), loop_);
   private_ = std::make_unique<SimPrivate>(desktop_, *hotKeys_, *cursor_, *accessibility_);
 
@@ -79,6 +80,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   record_.haptics = haptics_.get();
   record_.processLauncher = processLauncher_.get();
   record_.cloud = cloud_.get();
+  record_.screenCapture = screenCapture_.get();
   record_.hotKeys = hotKeys_.get();
 
   ownActivation_ = desktop_.subscribe([this](const DesktopChange& change) {

@@ -39,6 +39,7 @@
 #include "platform/sim/SimPrivate.h"
 #include "platform/sim/SimProcessRegistry.h"
 #include "platform/update/SoftwareUpdater.h"
+#include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimScreens.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
@@ -105,6 +106,8 @@ class SimPlatform {
   platform::SimProcessLauncher& processLauncher() { return *processLauncher_; }
   // The cloud service; its containers live under ROOT/CloudKit unless moved (SimCloudKit::setRoot).
   SimCloudKit& cloud() { return *cloud_; }
+  // Screenshots of the desktop's windows, gated by the window server's screen-capture preflight.
+  SimScreenCapture& screenCapture() { return *screenCapture_; }
 
   // The user locks and unlocks the screen: the system posts "com.apple.screenIsLocked" and
   // "com.apple.screenIsUnlocked" on the distributed centre. False when the screen already is in that state.
@@ -137,6 +140,7 @@ class SimPlatform {
   std::unique_ptr<platform::SimHaptics> haptics_;
   std::unique_ptr<platform::SimProcessLauncher> processLauncher_;
   std::unique_ptr<SimCloudKit> cloud_;
+  std::unique_ptr<SimScreenCapture> screenCapture_;
   std::unique_ptr<SimHotKeys> hotKeys_;
   std::unique_ptr<SimPrivate> private_;
   std::unique_ptr<platform::SimUpdateFeed> updateFeed_{std::make_unique<platform::SimUpdateFeed>()};

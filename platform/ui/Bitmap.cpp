@@ -1,5 +1,7 @@
 #include "platform/ui/Bitmap.h"
 
+#include <cstring>
+
 #include <cairo.h>
 
 #include <cmath>
@@ -19,6 +21,23 @@ Bitmap Bitmap::withPixels(int width, int height, double scale) {
   Bitmap b;
   b.scale_ = scale > 0 ? scale : 1;
   b.surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width), std::max(1, height)), Deleter{});
+  return b;
+}
+
+Bitmap Bitmap::fromPremultipliedARGB(int width, int height, const std::vector<std::uint32_t>& pixels, double scale) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return Bitmap();
+  }
+  Bitmap b = withPixels(width, height, scale);
+  cairo_surface_t* s = b.surface_.get();
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride, pixels.data() + static_cast<std::size_t>(y) * width,
+                static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+  }
+  cairo_surface_mark_dirty(s);
   return b;
 }
 

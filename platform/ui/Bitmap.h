@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/UIGeometry.h"
@@ -19,6 +20,9 @@ class Bitmap {
   // `size` in points; the pixel size is size × scale, rounded up. Starts fully transparent.
   Bitmap(Size size, double scale);
   static Bitmap withPixels(int width, int height, double scale);
+  // A copy of `width` x `height` premultiplied ARGB values, row by row (a captured picture); an empty
+  // bitmap when the counts do not match.
+  static Bitmap fromPremultipliedARGB(int width, int height, const std::vector<std::uint32_t>& pixels, double scale);
   // Reads a PNG; an empty bitmap when the file cannot be read.
   static Bitmap readPNG(const std::string& path, double scale = 1);
 

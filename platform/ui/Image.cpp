@@ -10,6 +10,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "platform/sim/ApplicationColour.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ViewHost.h"
@@ -246,16 +247,10 @@ std::map<std::string, Bitmap>& assets() {
   return a;
 }
 
-// A stable colour for a text (application icons).
+// A stable colour for a text (application icons), the one the simulated desktop gives the application.
 RGBA hashColor(const std::string& s) {
-  uint32_t h = 2166136261u;
-  for (unsigned char ch : s) h = (h ^ ch) * 16777619u;
-  const double hue = (h % 360) / 360.0;
-  auto f = [&](double n) {
-    const double k = std::fmod(n + hue * 12, 12.0);
-    return 0.55 - 0.4 * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
-  };
-  return {f(0), f(8), f(4), 1};
+  const sim::ApplicationColour c = sim::applicationColour(s);
+  return {c.red, c.green, c.blue, 1};
 }
 
 Bitmap loadAsset(const std::string& name) {

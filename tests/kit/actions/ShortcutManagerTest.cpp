@@ -61,6 +61,7 @@ class RecordingPreview final : public ShortcutPreviewCoordinating {
 class FakeRecording final : public ShortcutRecordingSource {
  public:
   bool isRecording() const override { return recording; }
+  bool isRecordingSwitcherShortcut() const override { return false; }
   platform::Subscription observeRecording(std::function<void()> onChange) override {
     ++observers;
     callback = std::move(onChange);

@@ -1,0 +1,373 @@
+#include "kit/dock/DockPreviewView.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "core/appearance/AppearanceEnvironment.h"
+#include "core/appearance/AppearanceSettings.h"
+#include "core/appearance/DesignTokensColor.h"
+#include "core/appearance/DesignTokensMetrics.h"
+#include "core/appearance/DesignTokensTypography.h"
+#include "core/appearance/SmoothRoundedRectangle.h"
+#include "kit/dock/DockPreviewPanel.h"
+#include "kit/ui/GlassEffectBackground.h"
+#include "kit/ui/VisualEffectBackground.h"
+#include "kit/vocabulary/Localized.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/BodyContext.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/Transaction.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere {
+
+namespace ui = platform::ui;
+using platform::Rect;
+using platform::Size;
+using ui::View;
+
+namespace {
+
+constexpr double kTitleIconSide = 14;
+constexpr double kThumbnailRadius = 4;
+constexpr double kBadgeInset = 6;
+constexpr double kStripWidth = 38;
+constexpr double kButtonWidth = 14;
+constexpr double kDotSide = 10;
+constexpr double kControlCircleSide = 18;
+constexpr double kCoveredIconDuration = 0.15;
+
+const ui::Color& placeholderFill() {
+  static const ui::Color c = ui::Color::dynamic(ui::Color::gray(0, 0.03), ui::Color::gray(1, 0.05));
+  return c;
+}
+const ui::Color& unlitDotColor() {
+  static const ui::Color c = ui::Color::dynamic(ui::Color::gray(0.867), ui::Color::gray(1, 0.2));
+  return c;
+}
+const ui::Color& controlCircleForeground() {
+  static const ui::Color c = ui::Color::dynamic(ui::Color::gray(1), ui::Color::gray(0));
+  return c;
+}
+const ui::Color& controlCircleBackground() {
+  static const ui::Color c = ui::Color::dynamic(ui::Color::rgb8(29, 29, 31, 0.75), ui::Color::gray(0.961, 0.75));
+  return c;
+}
+
+ui::Shape rounded(double radius) { return ui::Shape::roundedRectangle(radius, ui::RoundedCornerStyle::continuous); }
+
+View pictureOf(const DockPreviewImage& image) {
+  if (!image.bundleIdentifier.empty()) return ui::Image::applicationIcon(image.bundleIdentifier);
+  const auto& bitmap = image.bitmap;
+  if (bitmap.isEmpty()) return ui::EmptyView();
+  const double scale = image.size.width > 0 ? bitmap.width() / image.size.width : 1;
+  return ui::Image::bitmap(ui::Bitmap::fromPremultipliedARGB(bitmap.width(), bitmap.height(), bitmap.pixels(),
+                                                            scale > 0 ? scale : 1));
+}
+
+std::string rectText(const Rect& r) {
+  std::ostringstream s;
+  s << r.minX() << ',' << r.minY() << ',' << r.width() << ',' << r.height();
+  return s.str();
+}
+
+// A circle with a symbol: the minimised / hidden badge.
+View controlCircle(const std::string& symbol) {
+  return ui::ZStack({ui::Fill(ui::Shape::circle(), ui::ShapeStyle(controlCircleBackground())),
+                     ui::Image::system(symbol)
+                         .font(ui::Font::system(10, ui::FontWeight::semibold))
+                         .foregroundStyle(controlCircleForeground())})
+      .frame(kControlCircleSide, kControlCircleSide);
+}
+
+}  // namespace
+
+// ---- Background ---------------------------------------------------------------------------------------
+
+View DockPreviewBackground::body(ui::BodyContext& ctx) const {
+  const AppearanceSettings appearance = ctx.environment(env::appearanceSettings);
+  const double length = ui::pixelLengthOf(ctx.environmentValues());
+  const ui::Shape shape = DesignTokens::SmoothRoundedRectangle::snapped(cornerRadius, length).shape();
+  const bool glass = ctx.environment(ui::env::systemVersion).atLeast(26);
+  View material = glass ? View(GlassEffectBackground{cornerRadius, appearance.glassTintNSColor()})
+                        : View(VisualEffectBackground{ui::Material::menu, VisualEffectBlendingMode::behindWindow});
+  const DockPreviewAppearance& p = appearance.dockPreview;
+  const AppearanceShadow& s = p.shadow;
+  return material.clipShape(shape)
+      .overlay(ui::Stroke(shape, p.border.color.color(), ui::StrokeStyle(appearance.scaled(p.border.width))))
+      .shadow(s.color.color(), appearance.scaled(s.radius), appearance.scaled(s.offsetX), appearance.scaled(s.offsetY));
+}
+
+// ---- Window buttons -----------------------------------------------------------------------------------
+
+const char* DockPreviewTrafficLights::key(DockPreviewTrafficLight light) {
+  switch (light) {
+    case DockPreviewTrafficLight::close: return "dock.preview.close";
+    case DockPreviewTrafficLight::minimize: return "dock.preview.minimize";
+    case DockPreviewTrafficLight::fullScreen:
+    default: return "dock.preview.fullScreen";
+  }
+}
+
+ui::Color DockPreviewTrafficLights::litColor(DockPreviewTrafficLight light) {
+  switch (light) {
+    case DockPreviewTrafficLight::close: return ui::Color::rgb8(255, 95, 87);
+    case DockPreviewTrafficLight::minimize: return ui::Color::rgb8(254, 188, 46);
+    case DockPreviewTrafficLight::fullScreen:
+    default: return ui::Color::rgb8(40, 200, 64);
+  }
+}
+
+const char* DockPreviewTrafficLights::glyph(DockPreviewTrafficLight light) {
+  switch (light) {
+    case DockPreviewTrafficLight::close: return "xmark";
+    case DockPreviewTrafficLight::minimize: return "minus";
+    case DockPreviewTrafficLight::fullScreen:
+    default: return "arrow.up.left.and.arrow.down.right";
+  }
+}
+
+DockPreviewCardAction DockPreviewTrafficLights::action(DockPreviewTrafficLight light) {
+  switch (light) {
+    case DockPreviewTrafficLight::close: return DockPreviewCardAction::close;
+    case DockPreviewTrafficLight::minimize: return DockPreviewCardAction::minimize;
+    case DockPreviewTrafficLight::fullScreen:
+    default: return DockPreviewCardAction::fullScreen;
+  }
+}
+
+View DockPreviewTrafficLights::body(ui::BodyContext& ctx) const {
+  auto isPointerOver = ctx.state(false);
+  const double rowHeight = DockPreviewStyle::titleRowHeight();
+  std::vector<View> buttons;
+  for (DockPreviewTrafficLight light : kDockPreviewTrafficLights) {
+    const bool enabled = isEnabled(light, window);
+    const bool lit = isCardHighlighted && enabled;
+    const bool showsGlyph = lit && isPointerOver.get();
+    View dot = ui::Fill(ui::Shape::circle(), ui::ShapeStyle(lit ? litColor(light) : unlitDotColor())).frame(kDotSide, kDotSide);
+    if (lit) {
+      dot = dot.overlay(ui::StrokeBorder(ui::Shape::circle(), ui::Color::gray(0, 0.12),
+                                         ui::StrokeStyle(DesignTokens::Border::hairlineWidth)));
+    }
+    if (showsGlyph) {
+      dot = ui::ZStack({dot, ui::Image::system(glyph(light))
+                                 .font(ui::Font::system(6.5, ui::FontWeight::bold))
+                                 .minimumScaleFactor(0.5)
+                                 .foregroundStyle(ui::Color::gray(0, 0.5))});
+    }
+    const std::string label = appshell::localized(key(light), key(light));
+    auto send = onAction;
+    const DockPreviewCardAction sent = action(light);
+    buttons.push_back(ui::Button(dot.frame(kButtonWidth, rowHeight).contentShape(ui::Shape::rectangle()),
+                                 [send, sent, enabled] {
+                                   if (enabled && send) send(sent);
+                                 })
+                          .buttonStyle(ui::plainButtonStyle())
+                          .disabled(!enabled)
+                          .help(label)
+                          .accessibilityLabel(label));
+  }
+  return ui::HStack(std::move(buttons), ui::VerticalAlignment::center(), 0)
+      .padding(ui::Edges::horizontal, -2)
+      .frame(kStripWidth, rowHeight)
+      .contentShape(ui::Shape::rectangle())
+      .onTapGesture([] {})  // clicks beside the dots never select the card
+      .onHover([isPointerOver](bool over) mutable { isPointerOver.set(over); });
+}
+
+// ---- Card ---------------------------------------------------------------------------------------------
+
+std::string DockPreviewCardView::displayTitle() const {
+  static const std::string untitled = appshell::localized("dock.preview.untitled", "Untitled Window",
+                                                          "Dock window preview: title of a window that has none");
+  return card.window.title.empty() ? untitled : card.window.title;
+}
+
+std::optional<std::string> DockPreviewCardView::statusText() const {
+  if (card.window.isMinimized) {
+    return appshell::localized("dock.preview.minimized", "Minimized", "Dock window preview: badge on a minimized window");
+  }
+  if (card.window.isAppHidden) {
+    return appshell::localized("dock.preview.hidden", "Hidden", "Dock window preview: badge on a window of a hidden app");
+  }
+  return std::nullopt;
+}
+
+std::string DockPreviewCardView::accessibilityText() const {
+  std::string text;
+  for (const std::optional<std::string>& part : {appName, std::optional<std::string>(displayTitle()), statusText()}) {
+    if (!part || part->empty()) continue;
+    if (!text.empty()) text += ", ";
+    text += *part;
+  }
+  return text;
+}
+
+double DockPreviewCardView::placeholderIconSide(Size size) {
+  return std::max(0.0, std::min({40.0, size.width, size.height}));
+}
+
+Size DockPreviewCardView::outerSize(Size slot) {
+  return Size{slot.width + 2 * DockPreviewStyle::cardPadding,
+              slot.height + DockPreviewStyle::titleRowHeight() + DockPreviewStyle::cardSpacing + 2 * DockPreviewStyle::cardPadding};
+}
+
+View DockPreviewCardView::statusBadge() const {
+  if (card.window.isMinimized) return controlCircle("minus").help(*statusText()).accessibilityHidden();
+  if (card.window.isAppHidden) return controlCircle("eye.slash").help(*statusText()).accessibilityHidden();
+  return ui::EmptyView();
+}
+
+View DockPreviewCardView::placeholderView(Size size) const {
+  std::vector<View> layers{ui::Fill(ui::Shape::rectangle(), ui::ShapeStyle(placeholderFill())).frame(size.width, size.height)};
+  if (appIcon) {
+    const double side = placeholderIconSide(size);
+    layers.push_back(pictureOf(*appIcon).frame(side, side).opacity(isIconCovered ? 0 : 1));
+  }
+  return ui::ZStack(std::move(layers));
+}
+
+View DockPreviewCardView::decorated(View picture) const {
+  const AppearanceSettings appearance = Appearance::current();
+  auto send = onAction;
+  return picture.opacity(appearance.dockPreview.thumbnailOpacity(isInactive()))
+      .accessibilityElement()
+      .accessibilityLabel(accessibilityText())
+      .accessibilityAddTraits(ui::kTraitButton)
+      .accessibilityAction([send] {
+        if (send) send(DockPreviewCardAction::select);
+      })
+      .overlay(statusBadge().padding(kBadgeInset), ui::Alignment::bottomTrailing());
+}
+
+View DockPreviewCardView::thumbnailView(bool isMiniature, Size size) const {
+  View content = image ? pictureOf(*image)
+                             .aspectRatio(std::nullopt, isMiniature ? ui::ContentMode::fill : ui::ContentMode::fit)
+                       : placeholderView(size);
+  View framed = content.frame(size.width, size.height)
+                    .clipShape(rounded(kThumbnailRadius))
+                    .overlay(ui::StrokeBorder(rounded(kThumbnailRadius), DesignTokens::Color::thumbnailStroke(),
+                                              ui::StrokeStyle(DesignTokens::Border::hairlineWidth)));
+  return decorated(std::move(framed));
+}
+
+View DockPreviewCardView::previewArea(ui::BodyContext& ctx) const {
+  if (card.miniature) {
+    const DockCardMiniature& miniature = *card.miniature;
+    auto shownTarget = ctx.state<std::optional<Rect>>(gesturePreview ? std::optional<Rect>(gesturePreview->target) : std::nullopt);
+    auto lastPreview = ctx.state<std::optional<DockCardGesturePreview>>(gesturePreview);
+    if (lastPreview.get() != gesturePreview) {
+      const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
+      const double duration = Appearance::current().dockBubble.appearDuration;
+      const auto animation = reduceMotion ? ui::Animation::easeInOut(0.12) : ui::Animation::easeOut(duration);
+      lastPreview.set(gesturePreview);
+      auto target = gesturePreview ? std::optional<Rect>(gesturePreview->target) : std::nullopt;
+      ui::withAnimation(animation, [&] { shownTarget.set(target); });
+    }
+    const Rect shown = shownTarget.get().value_or(miniature.window);
+    const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
+    View display = ui::Fill(rounded(kThumbnailRadius),
+                            ui::ShapeStyle(ui::LinearGradient{ui::Gradient{DockPreviewPanel::miniatureTopColor(),
+                                                                           DockPreviewPanel::miniatureBottomColor()}}))
+                       .overlay(ui::StrokeBorder(rounded(kThumbnailRadius), DesignTokens::Color::thumbnailStroke(),
+                                                 ui::StrokeStyle(DesignTokens::Border::hairlineWidth)))
+                       .frame(miniature.display.width(), miniature.display.height())
+                       .offset(miniature.display.minX(), miniature.display.minY());
+    View window = thumbnailView(true, shown.size)
+                      .shadow(DockPreviewPanel::miniatureShadowColor(), 3, 0, 1)
+                      .offset(shown.minX(), shown.minY())
+                      .id(reduceMotion ? ui::Identity(rectText(shown)) : ui::Identity(std::string("window")));
+    return ui::ZStack({display, window}, ui::Alignment::topLeading())
+        .frame(slot.width, slot.height, ui::Alignment::topLeading())
+        .clipped();
+  }
+  if (!image && bareIconSize) {
+    View icon = appIcon ? pictureOf(*appIcon).frame(*bareIconSize, *bareIconSize).opacity(isIconCovered ? 0 : 1)
+                        : ui::EmptyView();
+    return decorated(icon.frame(slot.width, slot.height).contentShape(ui::Shape::rectangle()));
+  }
+  return thumbnailView(false, card.thumbnailSize).frame(slot.width, slot.height);
+}
+
+View DockPreviewCardView::titleRow() const {
+  const auto& style = DesignTokens::Typography::captionRegular;
+  View leading = titleIcon ? pictureOf(*titleIcon).frame(kTitleIconSide, kTitleIconSide).accessibilityHidden()
+                           : View(DockPreviewTrafficLights{card.window, isHighlighted, onAction});
+  View title = ui::Text(displayTitle(), DesignTokens::Typography::font(style.size, style.weight))
+                   .lineLimit(1)
+                   .truncationMode(ui::TruncationMode::middle)
+                   .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).alignment(ui::Alignment::leading()))
+                   .accessibilityHidden();
+  return ui::HStack({leading, title}, ui::VerticalAlignment::center(), DockPreviewStyle::cardSpacing);
+}
+
+View DockPreviewCardView::body(ui::BodyContext& ctx) const {
+  const AppearanceSettings appearance = ctx.environment(env::appearanceSettings);
+  const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
+  const double hoverDuration = reduceMotion ? DesignTokens::Animation::reducedMotionDuration : appearance.dockPreview.hoverDuration;
+  const double rowHeight = DockPreviewStyle::titleRowHeight();
+  auto hover = onHover;
+  auto send = onAction;
+  View stack = ui::VStack({titleRow().frame(slot.width, rowHeight), previewArea(ctx).frame(slot.width, slot.height)},
+                          ui::HorizontalAlignment::center(), DockPreviewStyle::cardSpacing);
+  return stack.padding(DockPreviewStyle::cardPadding)
+      .background(ui::Fill(rounded(DockPreviewStyle::cardCornerRadius),
+                           ui::ShapeStyle(isHighlighted ? DesignTokens::Color::accentTintHover() : ui::Color::clear())))
+      .contentShape(rounded(DockPreviewStyle::cardCornerRadius))
+      .onTapGesture([send] {
+        if (send) send(DockPreviewCardAction::select);
+      })
+      .onHover([hover, hoverDuration](bool inside) {
+        if (!hover) return;
+        ui::withAnimation(ui::Animation::easeOut(hoverDuration), [&] { hover(inside); });
+      })
+      .help(displayTitle())
+      .animation(ui::Animation::easeOut(kCoveredIconDuration), isIconCovered);
+}
+
+// ---- Panel content ------------------------------------------------------------------------------------
+
+View DockPreviewView::body(ui::BodyContext&) const {
+  const DockPreviewGrid grid = model->grid.get();
+  const auto images = model->images.get();
+  const auto appIcon = model->appIcon.get();
+  const auto previews = model->gesturePreviews.get();
+  const auto highlighted = DockPreviewModel::highlightedCardID(model->hoveredCardID.get(), model->cards.get());
+  const double scale = model->scale.get();
+  std::vector<View> rows;
+  std::weak_ptr<DockPreviewModel> weak = model;
+  for (const auto& row : model->cardRows()) {
+    std::vector<View> cells;
+    for (const DockPreviewCard& card : row) {
+      const std::int64_t id = card.id();
+      DockPreviewCardView view;
+      view.card = card;
+      if (auto it = images.find(id); it != images.end()) view.image = it->second;
+      view.appIcon = appIcon;
+      view.slot = grid.thumbnailSlot;
+      view.isHighlighted = highlighted == id;
+      if (previews.cardID == id) view.gesturePreview = previews.preview;
+      view.isIconCovered = previews.coveredID == id;
+      view.onHover = [weak, id](bool inside) {
+        if (auto m = weak.lock()) m->setHovered(inside, id);
+      };
+      const DockPreviewWindow window = card.window;
+      view.onAction = [weak, window](DockPreviewCardAction action) {
+        if (auto m = weak.lock()) m->onAction(action, window);
+      };
+      cells.push_back(View(std::move(view)).id(ui::Identity(id)));
+    }
+    rows.push_back(ui::HStack(std::move(cells), ui::VerticalAlignment::top(), 0));
+  }
+  const Size content = grid.contentSize();
+  return ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), 0)
+      .padding(DockPreviewStyle::contentInset)
+      .frame(content.width, content.height, ui::Alignment::topLeading())
+      .background(View(DockPreviewBackground{DockPreviewStyle::panelCornerRadius}))
+      .scaleEffect(scale)
+      .padding(DockPreviewStyle::shadowMargin);
+}
+
+}  // namespace quillmere

@@ -1,0 +1,113 @@
+#include "kit/dock/DockWindowAccess.h"
+
+#include <map>
+
+#include "kit/windows/WindowActivator.h"
+#include "platform/Platform.h"
+#include "platform/appkit/RunningApplication.h"
+#include "platform/appkit/Workspace.h"
+#include "platform/ax/Accessibility.h"
+
+namespace quillmere {
+
+using platform::Platform;
+
+namespace {
+
+platform::RunningApplicationRef runningApplication(pid_t pid) {
+  if (!Platform::installed() || !Platform::current().workspace) return nullptr;
+  return Platform::current().workspace->runningApplication(pid);
+}
+
+template <typename T>
+std::optional<T> valueOf(const std::map<std::string, AXValue, std::less<>>& values, const char* name) {
+  auto found = values.find(name);
+  if (found == values.end()) return std::nullopt;
+  return AXBridge<T>::from(found->second);
+}
+
+}  // namespace
+
+const std::set<std::string, std::less<>>& listedWindowSubroles() {
+  static const std::set<std::string, std::less<>> subroles{"AXStandardWindow", "AXDialog"};
+  return subroles;
+}
+
+const std::vector<std::string>& dockWindowAttributeNames() {
+  static const std::vector<std::string> names{"AXRole", "AXSubrole", "AXTitle", "AXSize", "AXMinimized"};
+  return names;
+}
+
+bool DockWindowAttributes::isStandardWindow() const { return role == "AXWindow" && subrole == "AXStandardWindow"; }
+
+bool isRunningApplicationHidden(pid_t pid) {
+  auto app = runningApplication(pid);
+  return app && app->isHidden();
+}
+
+platform::Expected<std::vector<AXUIElement>, WindowWriteResult> LiveDockWindowAccess::windowElements(pid_t pid) {
+  auto* ax = Platform::installed() ? Platform::current().accessibility : nullptr;
+  if (!ax || !ax->isProcessTrusted(false))
+    return platform::unexpected(WindowWriteResult(WindowWriteResult::accessibilityNotPermitted));
+  const AXUIElement app(platform::AXElement::application(pid));
+  AXTimeoutPolicy::setTimeout(AXTimeoutPolicy::mediumTimeout, app);
+  auto windows = app.attribute<std::vector<AXUIElement>>("AXWindows");
+  // An unresponsive application (a time-out) fails like an absent list.
+  if (!windows || !*windows) return platform::unexpected(WindowWriteResult(WindowWriteResult::failed));
+  return std::move(**windows);
+}
+
+std::optional<AXUIElement> LiveDockWindowAccess::focusedWindow(pid_t pid) {
+  const AXUIElement app(platform::AXElement::application(pid));
+  AXTimeoutPolicy::setTimeout(AXTimeoutPolicy::mediumTimeout, app);
+  auto focused = app.attribute<AXUIElement>("AXFocusedWindow");
+  if (!focused) return std::nullopt;
+  return *focused;
+}
+
+DockWindowAttributes LiveDockWindowAccess::attributes(const AXUIElement& window) {
+  AXTimeoutPolicy::setTimeout(AXTimeoutPolicy::shortTimeout, window);
+  DockWindowAttributes out;
+  auto values = window.attributeValues(dockWindowAttributeNames());
+  if (!values) return out;
+  out.role = valueOf<std::string>(*values, "AXRole");
+  out.subrole = valueOf<std::string>(*values, "AXSubrole");
+  out.title = valueOf<std::string>(*values, "AXTitle");
+  out.size = valueOf<platform::Size>(*values, "AXSize");
+  if (auto minimized = values->find("AXMinimized"); minimized != values->end())
+    if (const bool* b = minimized->second.get<bool>()) out.isMinimized = *b;
+  return out;
+}
+
+std::optional<std::uint32_t> LiveDockWindowAccess::windowNumber(const AXUIElement& window) {
+  AXTimeoutPolicy::setTimeout(AXTimeoutPolicy::shortTimeout, window);
+  auto object = Window::make(window);
+  return object ? object->windowId() : std::nullopt;
+}
+
+WindowRef LiveDockWindowAccess::makeWindow(const AXUIElement& window) { return Window::make(window); }
+
+bool LiveDockWindowAccess::isApplicationHidden(pid_t pid) { return isRunningApplicationHidden(pid); }
+
+void LiveDockWindowAccess::unhideApplication(pid_t pid) {
+  if (auto app = runningApplication(pid)) app->unhide();
+}
+
+void LiveDockWindowAccess::activateApplication(pid_t pid) {
+  auto app = runningApplication(pid);
+  if (app && !app->activate(0)) app->activate(0);
+}
+
+void LiveDockWindowAccess::unminimize(const AXUIElement& window) {
+  AXTimeoutPolicy::setTimeout(AXTimeoutPolicy::shortTimeout, window);
+  (void)window.setAttribute("AXMinimized", AXValue(false));
+}
+
+void LiveDockWindowAccess::raise(const AXUIElement& window) {
+  (void)window.performAction("AXRaise");
+  (void)window.setAttribute("AXMain", AXValue(true));
+}
+
+void LiveDockWindowAccess::activateWindow(const Window& window) { WindowActivator::shared().activate(window, true); }
+
+}  // namespace quillmere

@@ -1,0 +1,159 @@
+#include "kit/switcher/SwitcherRecencyTracker.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "core/services/AXAccess.h"
+#include "kit/windows/Window.h"
+#include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
+#include "platform/appkit/RunningApplication.h"
+#include "platform/appkit/Workspace.h"
+#include "platform/ax/Accessibility.h"
+#include "platform/cg/WindowList.h"
+#include "platform/cg/WindowServer.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace quillmere {
+
+namespace {
+
+platform::Accessibility& accessibility() { return *platform::Platform::current().accessibility; }
+platform::Workspace& workspace() { return *platform::Platform::current().workspace; }
+
+pid_t ownProcess() {
+  if (auto* own = platform::Platform::current().ownApplication) return own->processIdentifier();
+  return ::getpid();
+}
+
+std::optional<pid_t> frontmostPID() {
+  auto front = workspace().frontmostApplication();
+  if (!front) return std::nullopt;
+  return front->processIdentifier();
+}
+
+platform::RunningApplicationRef applicationOf(const platform::Notification& notification) {
+  const auto* app = notification.info<platform::RunningApplicationRef>(platform::Workspace::kApplicationKey);
+  return app ? *app : nullptr;
+}
+
+// (window, process) of the layer-0 entries of one window list that are not excluded.
+std::vector<std::pair<std::uint32_t, std::int32_t>> parsedEntries(std::uint32_t options, pid_t excluding) {
+  std::vector<std::pair<std::uint32_t, std::int32_t>> entries;
+  auto list = platform::Platform::current().windowServer->copyWindowList(options, platform::kNullWindowID);
+  if (!list) return entries;
+  for (const auto& entry : *list) {
+    auto number = [&](const char* key) -> std::optional<std::int64_t> {
+      auto it = entry.find(key);
+      return it == entry.end() ? std::nullopt : it->second.integer();
+    };
+    auto window = number(platform::WindowKey::number);
+    auto owner = number(platform::WindowKey::ownerPID);
+    auto layer = number(platform::WindowKey::layer);
+    if (!window || !owner || !layer || *layer != 0 || *owner == excluding) continue;
+    entries.emplace_back(static_cast<std::uint32_t>(*window), static_cast<std::int32_t>(*owner));
+  }
+  return entries;
+}
+
+}  // namespace
+
+SwitcherRecencyTracker::SwitcherRecencyTracker() : ownPID_(ownProcess()) {}
+
+std::vector<std::pair<std::uint32_t, std::int32_t>> SwitcherRecencyTracker::seedList(pid_t excluding) {
+  using platform::WindowListOption;
+  auto entries = parsedEntries(WindowListOption::onScreenOnly | WindowListOption::excludeDesktopElements, excluding);
+  std::set<std::uint32_t> onScreen;
+  for (const auto& entry : entries) onScreen.insert(entry.first);
+  for (const auto& entry : parsedEntries(WindowListOption::excludeDesktopElements, excluding)) {
+    if (!onScreen.contains(entry.first)) entries.push_back(entry);
+  }
+  return entries;
+}
+
+void SwitcherRecencyTracker::start() {
+  if (!workspaceObservers_.empty()) return;
+  auto& center = workspace().notificationCenter();
+  std::weak_ptr<bool> alive = alive_;
+  workspaceObservers_.push_back(center.addObserver(
+      platform::Workspace::kDidActivateApplication, [this, alive](const platform::Notification& notification) {
+        auto app = applicationOf(notification);
+        if (alive.expired() || !app) return;
+        const pid_t pid = app->processIdentifier();
+        if (pid == ownPID_) return;
+        order_.noteAppActivated(pid);
+        observe(pid);
+      }));
+  workspaceObservers_.push_back(center.addObserver(
+      platform::Workspace::kDidLaunchApplication, [this, alive](const platform::Notification& notification) {
+        auto app = applicationOf(notification);
+        if (alive.expired() || !app) return;
+        if (app->activationPolicy() == platform::ActivationPolicy::regular) observe(app->processIdentifier());
+      }));
+  workspaceObservers_.push_back(center.addObserver(
+      platform::Workspace::kDidTerminateApplication, [this, alive](const platform::Notification& notification) {
+        auto app = applicationOf(notification);
+        if (alive.expired() || !app) return;
+        stopObserving(app->processIdentifier());
+        order_.removeApp(app->processIdentifier());
+      }));
+
+  order_.seed(seedList(ownPID_));
+  if (auto front = frontmostPID()) order_.noteAppActivated(*front);
+  for (const auto& app : workspace().runningApplications()) {
+    if (app && !app->isTerminated() && app->activationPolicy() == platform::ActivationPolicy::regular)
+      observe(app->processIdentifier());
+  }
+}
+
+void SwitcherRecencyTracker::stop() {
+  workspaceObservers_.clear();  // each token removes its observer
+  while (!registrations_.empty()) stopObserving(registrations_.begin()->first);
+  order_ = SwitcherRecencyOrder{};
+}
+
+void SwitcherRecencyTracker::seedFromWindowServer() { order_.seed(seedList(ownPID_)); }
+
+void SwitcherRecencyTracker::observe(pid_t pid) {
+  if (pid == ownPID_ || registrations_.count(pid)) return;
+  std::weak_ptr<bool> alive = alive_;
+  auto created = accessibility().createObserver(
+      pid, [alive](platform::AXObserver&, const platform::AXElement& element, const std::string&, void* context) {
+        if (!context || alive.expired()) return;
+        static_cast<SwitcherRecencyTracker*>(context)->windowChanged(element);
+      });
+  if (!created || !created->valid()) return;
+  platform::AXObserver observer = std::move(*created);
+  platform::AXElement application = accessibility().application(pid);
+  AXTimeoutPolicy::setTimeout(kMessagingTimeout, AXUIElement(application));
+  auto registered = [](AXError status) {
+    return status == AXError::success || status == AXError::notificationAlreadyRegistered;
+  };
+  const bool focused = registered(accessibility().addNotification(observer, application, kFocusedWindowChanged, this));
+  const bool main = registered(accessibility().addNotification(observer, application, kMainWindowChanged, this));
+  // Neither registration took: a later activation tries again.
+  if (!focused && !main) return;
+  registrations_[pid] = Registration{std::move(observer), std::move(application)};
+}
+
+void SwitcherRecencyTracker::stopObserving(pid_t pid) {
+  auto node = registrations_.extract(pid);
+  if (node.empty()) return;
+  auto& registration = node.mapped();
+  accessibility().removeNotification(registration.observer, registration.application, kFocusedWindowChanged);
+  accessibility().removeNotification(registration.observer, registration.application, kMainWindowChanged);
+}
+
+void SwitcherRecencyTracker::windowChanged(const platform::AXElement& element) {
+  const AXUIElement window(element);
+  auto pid = window.pid();
+  if (!pid) return;
+  AXTimeoutPolicy::setTimeout(kMessagingTimeout, window);
+  auto windowID = Window::make(window)->windowId();
+  if (!windowID) return;
+  order_.noteWindowFocused(*windowID, *pid, frontmostPID() == *pid);
+  if (onWindowFocused) onWindowFocused(*pid);
+}
+
+}  // namespace quillmere
