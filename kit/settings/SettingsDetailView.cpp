@@ -6,7 +6,11 @@
 #include "core/appearance/TypeStyleModifier.h"
 #include "core/services/AppPreferences.h"
 #include "kit/settings/SettingsWindowChrome.h"
+#include "kit/ui/AppMetadataCache.h"
 #include "kit/ui/SettingsPaneKeys.h"
+#include "kit/vocabulary/MenuBarIconNotifications.h"
+#include "platform/Platform.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
@@ -144,11 +148,15 @@ View SettingsDetailView::body(BodyContext& ctx) const {
                     .ignoresSafeArea()
                     .environment(settingsPaneHeight, paneHeight.get());
 
-  return settingsModalScrim(std::move(column))
-      .onAppear([pane] { report(pane); })
-      .onChange<std::string>(pane.id(), [](const std::string&, const std::string& now) {
-        if (auto tab = SettingsPrimaryTab::fromRawValue(now)) report(SettingsPane::builtIn(*tab));
-      });
+  View shown = settingsModalScrim(std::move(column))
+                   .onAppear([pane] { report(pane); })
+                   .onChange<std::string>(pane.id(), [](const std::string&, const std::string& now) {
+                     if (auto tab = SettingsPrimaryTab::fromRawValue(now)) report(SettingsPane::builtIn(*tab));
+                   });
+  if (!platform::Platform::installed() || !platform::Platform::current().notifications) return shown;
+  // Each showing looks applications up afresh, so ones installed, removed or renamed meanwhile are seen.
+  return shown.onReceive(*platform::Platform::current().notifications, MenuBarIconNotifications::settingsWindowDidShow,
+                         [](const platform::Notification&) { AppMetadataCache::shared().removeAll(); });
 }
 
 }  // namespace quillmere

@@ -2,7 +2,8 @@
 // resolved over the visible panes, so a hidden or unknown pane shows General) under its header. The
 // column measures its height for the panes (settingsPaneHeight), lets the panes' scroll containers decide
 // whether the header paints its surface (SettingsHeaderBackdropKey, painted until one reports), and tells
-// the window controller of the shown pane when it appears and on each change of the resolved pane.
+// the window controller of the shown pane when it appears and on each change of the resolved pane. Each
+// "QuillmereSettingsWindowDidShow" empties the application metadata cache.
 //
 // The panes' views, the header's trailing title-bar commands and the title's help badge come from
 // SettingsPaneViews, which their own subsystems fill; a tab with nothing registered shows only its header

@@ -3,6 +3,7 @@
 #include "core/services/Logger.h"
 #include "kit/analytics/ActionAnalytics.h"
 #include "kit/execution/ActionResult.h"
+#include "kit/ui/AppMetadataCache.h"
 #include "kit/vocabulary/ActionID.h"
 #include "kit/workspaces/ApplyRun.h"
 #include "platform/Platform.h"
@@ -10,6 +11,7 @@
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
+#include "platform/ui/Node.h"  // the cache's icons are views
 
 namespace quillmere {
 
@@ -72,6 +74,7 @@ WorkspaceApplyEngine::Dependencies WorkspaceApplyEngine::liveDependencies() {
     return platform::WallTime(std::chrono::system_clock::now());
   };
   d.productAnalytics = &ProductAnalytics::shared();
+  d.applicationDisplayName = [](const std::string& bundleID) { return AppMetadataCache::shared().displayName(bundleID); };
   return d;
 }
 

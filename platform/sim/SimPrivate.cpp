@@ -486,10 +486,10 @@ bool SimPrivate::placeWindowOnSpace(std::uint32_t window, std::uint64_t space) {
 
 void SimPrivate::refreshOffCurrentDesktop() {
   std::set<std::uint32_t> off;
-  for (const auto& [window, space] : windowSpaces_) {
-    const std::uint64_t id = space;  // clang 14 cannot capture a structured binding
+  for (const auto& [window, windowSpace] : windowSpaces_) {
+    const auto space = windowSpace;  // clang 14 captures no structured binding
     for (const auto& [display, list] : spaces_) {
-      const bool here = std::any_of(list.begin(), list.end(), [id](const SimSpace& s) { return s.id == id; });
+      const bool here = std::any_of(list.begin(), list.end(), [space](const SimSpace& s) { return s.id == space; });
       if (here && currentSpaces_[display] != space) off.insert(window);
     }
   }

@@ -15,6 +15,7 @@
 #include "kit/app/SettingsSplitView.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/settings/SettingsDetailView.h"
+#include "kit/ui/AppMetadataCache.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
@@ -173,6 +174,34 @@ TEST_F(SettingsWindowControllerTest, ALaterShowBringsTheSameWindowForward) {
   EXPECT_EQ(desktop.ownWindowsFrontToBack().front()->number, first->windowNumber());
   EXPECT_EQ(posted, (std::vector<std::string>{kShow, kShow}));
   EXPECT_EQ(viewed, std::vector<std::string>{"general"}) << "still visible: the same pane is not reported again";
+}
+
+TEST_F(SettingsWindowControllerTest, EveryShowMakesTheApplicationMetadataCacheAskAgain) {
+  auto env = environment();  // the real columns
+  env.releaseFreeMemory = [] {};
+  controller = std::make_unique<SettingsWindowController>(std::move(env));
+  AppMetadataCache& cache = AppMetadataCache::shared();
+  cache.removeAll();
+  const auto installLater = [this](const char* id, const char* name) {
+    sim::AppSpec spec;
+    spec.bundleIdentifier = id;
+    spec.name = name;
+    desktop.installApplication(spec);
+  };
+
+  EXPECT_FALSE(cache.displayName("com.example.first"));
+  installLater("com.example.first", "First");
+  controller->show();
+  loop.runUntilIdle();
+  EXPECT_EQ(cache.displayName("com.example.first"), "First") << "the first show";
+
+  EXPECT_FALSE(cache.displayName("com.example.second"));
+  installLater("com.example.second", "Second");
+  EXPECT_FALSE(cache.displayName("com.example.second")) << "kept until the window shows again";
+  controller->show();
+  loop.runUntilIdle();
+  EXPECT_EQ(cache.displayName("com.example.second"), "Second") << "a later show of the same window";
+  cache.removeAll();
 }
 
 TEST_F(SettingsWindowControllerTest, ClosingDropsTheWindowAndTheNextShowBuildsOneForTheStoredTab) {

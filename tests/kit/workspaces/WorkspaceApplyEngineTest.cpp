@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "WorkspaceTestSupport.h"
+#include "kit/ui/AppMetadataCache.h"
 #include "kit/workspaces/ApplyRun.h"
 #include "core/backends/SystemEventsWindowBridge.h"
 #include "core/backends/WindowControlScriptAsset.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/SimScriptTask.h"
+#include "platform/ui/Node.h"  // the cache's icons are views
 #include "tests/kit/execution/ExecutionFixture.h"
 
 namespace quillmere {
@@ -145,6 +147,34 @@ TEST_F(ApplyEngineTest, RestoresRunningApplicationsAndRecordsTheRestore) {
   session.setLastUndoable(std::nullopt);
   apply(r);
   EXPECT_FALSE(session.lastUndoable().peek());
+}
+
+// A slot saved without a name shows its application under the name its bundle declares, looked up
+// through the shared metadata cache.
+TEST_F(ApplyEngineTest, ProgressNamesAnUnnamedSlotByItsBundle) {
+  sim::AppSpec viewer;
+  viewer.bundleIdentifier = "com.example.viewer";
+  viewer.name = "viewer";
+  viewer.displayName = "Viewer Pro";
+  viewer.launchDelay = platform::seconds(3);
+  desktop.installApplication(viewer);
+  AppMetadataCache::shared().removeAll();
+  WorkspaceApplyProgress* shown = nullptr;
+  auto d = dependencies();
+  d.progressDidStart = [&shown](WorkspaceApplyProgress& p) { shown = &p; };
+  WorkspaceApplyEngine named(std::move(d));
+  auto r = request({slot("com.example.viewer", "Photo", NormalizedRect(0, 0, 1, 1))});
+  r.content.launchMissingApps = true;
+  platform::Promise<WorkspaceApplyEngine::Result> promise;
+  auto done = promise.future();
+  platform::spawn(loop, named.apply(r), promise);
+  loop.advance(platform::seconds(1));  // waiting for the launch
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->applications.peek(),
+            (std::vector<WorkspaceApplyProgress::Application>{{"com.example.viewer", "Viewer Pro"}}));
+  loop.advanceUntil([&] { return done.ready(); }, platform::seconds(30));
+  EXPECT_TRUE(done.ready());
+  AppMetadataCache::shared().removeAll();
 }
 
 TEST_F(ApplyEngineTest, EmptyAndUnmatchedScopes) {
