@@ -24,13 +24,17 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::ostringstream sink;
       ScriptHost host(sink, std::cerr, options);
-      std::cout << "usage: quillmere-sim [--home DIR] [--flavour full|sandboxed] [--analytics-url URL] [--icloud DIR] [SCRIPT]\n"
+      std::cout << "usage: quillmere-sim [--home DIR] [--flavour full|sandboxed] [--analytics-url URL] [--icloud DIR]\n"
+                   "                     [--launched-at-login] [SCRIPT]\n"
+                   "  --launched-at-login  the desktop starts the program as a login item\n"
                    "  --icloud DIR         keep the iCloud stand-in's containers in DIR (default ROOT/CloudKit);\n"
                    "                       two runs on one DIR are two computers on one iCloud account\n"
                    "  --analytics-url URL  send the run's analytics events to the service at URL (scheme, host\n"
                    "                       and port; plain http only to this machine)\n\n"
                 << host.help();
       return 0;
+    } else if (arg == "--launched-at-login") {
+      options.launchedAtLogin = true;
     } else if (arg == "--icloud" && i + 1 < argc) {
       options.icloud = argv[++i];
     } else if (arg == "--home" && i + 1 < argc) {

@@ -40,6 +40,7 @@ namespace {
 
 const auto kNow = std::chrono::system_clock::from_time_t(1804237623);
 
+// `folder` stands for Application Support: the library is made in its "Quillmere" folder.
 void writeLayouts(const std::filesystem::path& folder, std::int64_t count) {
   auto result = LibraryDatabase::openOnDisk(folder, 3.0, kNow);
   result.database->write([count](DatabaseConnection& db) {
@@ -85,7 +86,9 @@ int runToExit(const std::vector<std::string>& arguments) {
 
 void BM_ProcessStartToDeferredStart(benchmark::State& state) {
   platform::TemporaryDirectory home{"quillmere-bench-process"};
-  auto folder = home.path() / "Application Support" / "Quillmere";
+  // The program's Application Support folder under ROOT: the library goes in its "Quillmere" folder,
+  // where the started program looks for it.
+  auto folder = home.path() / "Application Support";
   std::filesystem::create_directories(folder);
   writeLayouts(folder, state.range(0));
   const auto script = home.path() / "launch.qms";
@@ -106,7 +109,7 @@ BENCHMARK(BM_ProcessStartToDeferredStart)->Arg(1000)->Arg(2000)->Arg(20000)->Uni
 
 void BM_LaunchCallToDeferredStart(benchmark::State& state) {
   platform::TemporaryDirectory home{"quillmere-bench-launch"};
-  auto folder = home.path() / "Application Support" / "Quillmere";
+  auto folder = home.path() / "Application Support";
   std::filesystem::create_directories(folder);
   writeLayouts(folder, state.range(0));
   for (auto _ : state) {

@@ -32,8 +32,9 @@ namespace quillmere::simhost {
 
 namespace {
 
-// The engine of one host run. The window history and caches are process-wide, so a run starts and ends
-// with them empty (window numbers start again with every desktop).
+// The engine of one host run. The window history, the caches and the last keyboard shortcut's target are
+// process-wide, so a run starts and ends with them empty (window numbers start again with every desktop,
+// and a target remembered from an earlier run would be a window of that run's desktop and flavour).
 class ActionSession {
  public:
   explicit ActionSession(ScriptHost& host) {
@@ -50,6 +51,7 @@ class ActionSession {
     WindowUtil::invalidateCache();
     OwnWindowProtection::resetWindowListCache();
     OwnWindowProtection::resetEventSnapshotCache();
+    if (auto* targeting = ActionExecutor::shared().shortcutTargeting()) targeting->record.reset();
   }
 
   std::optional<ScopedWindowControlBackend> backend_;

@@ -173,7 +173,9 @@ void addAppCommands(ScriptHost& host) {
                     }
                   });
 
-  host.addCommand("window open", "window open BUNDLE_ID \"TITLE\" X,Y,W,H [min WxH]",
+  host.addCommand("window open",
+                  "window open BUNDLE_ID \"TITLE\" X,Y,W,H [min WxH] [tabs N]  (tabs: a strip of N tabs \"TITLE 1\" to "
+                  "\"TITLE N\" right below the title bar, each with a close button)",
                   [h](const Args& a) {
                     if (a.size() < 3) throw ScriptError("expected a bundle identifier, a title and a frame");
                     const sim::Application& app = runningApp(*h, a[0].text);
@@ -182,20 +184,48 @@ void addAppCommands(ScriptHost& host) {
                     spec.frame = parseRect(a[2].text);
                     if (spec.frame.isEmpty()) throw ScriptError("frame \"" + a[2].text + "\" must have a positive size");
                     sim::WindowRules rules = app.defaultRules;
+                    int tabs = 0;
                     for (size_t i = 3; i < a.size(); ++i) {
                       if (a[i].text == "min" && i + 1 < a.size()) {
                         rules.minimumSize = parseSize(a[++i].text);
                         if (rules.maximumSize && (rules.minimumSize.width > rules.maximumSize->width ||
                                                   rules.minimumSize.height > rules.maximumSize->height))
                           throw ScriptError("min " + a[i].text + " is above the application's max");
+                      } else if (a[i].text == "tabs" && i + 1 < a.size()) {
+                        const double n = parseNumber(a[++i].text, "tabs");
+                        if (n < 1 || n > 50 || n != static_cast<int>(n)) throw ScriptError("tabs must be a whole number from 1 to 50");
+                        tabs = static_cast<int>(n);
                       } else {
                         throw ScriptError("unexpected \"" + a[i].text + "\"");
                       }
                     }
                     spec.rules = rules;
+                    const std::string title = spec.title;
                     uint32_t number = h->desktop().openWindow(app.pid, std::move(spec));
                     if (!number) throw ScriptError(a[0].text + " cannot open a window");
+                    if (tabs > 0) {
+                      std::vector<std::string> titles;
+                      for (int t = 1; t <= tabs; ++t) titles.push_back(title + " " + std::to_string(t));
+                      h->desktop().addTabGroup(number, titles);
+                    }
                     h->out() << number << '\n';
+                  });
+
+  host.addCommand("window tabs", "window tabs WINDOW  (prints each tab as N \"TITLE\" X,Y,W,H [selected], in global coordinates)",
+                  [h](const Args& a) {
+                    if (a.size() != 1) throw ScriptError("expected one window");
+                    const sim::AppWindow& w = windowArg(*h, a[0]);
+                    int n = 0;
+                    for (const sim::UIElement* tab : h->desktop().tabs(w.number))
+                      h->out() << ++n << ' ' << quoted(tab->title) << ' ' << formatRect(tab->frame)
+                               << (tab->selected ? " selected" : "") << '\n';
+                  });
+
+  host.addCommand("window sheet", "window sheet WINDOW \"TITLE\"  (the application shows a sheet with a Close button)",
+                  [h](const Args& a) {
+                    if (a.size() != 2) throw ScriptError("expected a window and a title");
+                    const sim::AppWindow& w = windowArg(*h, a[0]);
+                    if (!h->desktop().addSheet(w.number, a[1].text)) throw ScriptError("the window cannot show a sheet");
                   });
 
   host.addCommand("window close", "window close WINDOW", [h](const Args& a) {
@@ -261,7 +291,10 @@ void addAppCommands(ScriptHost& host) {
                       h->out() << w->number << ' ' << app->bundleIdentifier << ' ' << quoted(w->title) << ' '
                                << formatRect(w->frame) << (w->minimized ? " minimized" : "")
                                << (w->fullScreen ? " fullscreen" : "") << (app->hidden ? " hidden" : "")
-                               << (key == w->number ? " focused" : "") << '\n';
+                               << (key == w->number ? " focused" : "");
+                      for (const sim::UIElement& e : w->elements)
+                        if (e.role == "AXSheet") h->out() << " sheet " << quoted(e.title);
+                      h->out() << '\n';
                     }
                   });
 }

@@ -3,6 +3,7 @@
 // uses the System Events backend, and the carried helper is installed at start as a user answering the
 // install panel would.
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include <filesystem>
@@ -32,6 +33,8 @@ struct BackendSession {
   platform::ScopedScriptTaskLauncher scopedLauncher;
   platform::SimSavePanel panel;
   platform::ScopedSavePanel scopedPanel;
+  // The sandboxed flavour's backend, for this run only: the next run in the process starts from its own.
+  std::optional<ScopedWindowControlBackend> backend;
 };
 
 const char* stateName(bridge::ScriptInstallState state) {
@@ -57,7 +60,7 @@ void addBackendCommands(ScriptHost& host) {
   ScriptHost* h = &host;
 
   if (host.options().flavour == "sandboxed") {
-    WindowControlBackend::setCurrent(WindowControlBackend::systemEvents);
+    session->backend.emplace(WindowControlBackend::systemEvents);
     session->panel.answerNext(platform::SimSavePanel::Answer::confirm());
     bridge::installScript();
   }

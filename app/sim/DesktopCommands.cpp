@@ -3,20 +3,28 @@
 
 #include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
-#include "platform/sim/SimPrivate.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere::simhost {
 
 void addDesktopCommands(ScriptHost& host) {
   ScriptHost* h = &host;  // the host outlives its command table
-  host.addCommand("display add", "display add WxH [at X,Y] [scale S] [main]", [h](const Args& a) {
+  host.addCommand("display add",
+                  "display add WxH [at X,Y] [scale S] [main] [uuid UUID]",
+                  [h](const Args& a) {
     if (a.empty()) throw ScriptError("missing size");
     platform::Size displaySize = parseSize(a[0].text);
     std::optional<platform::Point> at;
     double scale = 2.0;
     bool makeMain = false;
+    std::optional<std::string> uuid;
     for (size_t i = 1; i < a.size(); ++i) {
-      if (a[i].text == "at" && i + 1 < a.size()) {
+      if (a[i].text == "uuid" && i + 1 < a.size()) {
+        auto parsed = UUID::parse(a[++i].text);
+        if (!parsed) throw ScriptError("\"" + a[i].text + "\" is not a UUID (XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX)");
+        uuid = parsed->uppercaseText();
+        if (h->desktop().displayWithUUID(*uuid)) throw ScriptError("a display with UUID " + *uuid + " is attached already");
+      } else if (a[i].text == "at" && i + 1 < a.size()) {
         at = parsePoint(a[++i].text);
       } else if (a[i].text == "scale" && i + 1 < a.size()) {
         scale = parseNumber(a[++i].text, "scale");
@@ -35,7 +43,7 @@ void addDesktopCommands(ScriptHost& host) {
     if (displaySize.width < needWidth || displaySize.height < needHeight)
       throw ScriptError("display " + a[0].text + " is too small to hold a visible frame (at least " +
                         formatNumber(needWidth) + "x" + formatNumber(needHeight) + ")");
-    h->desktop().addDisplay(displaySize, at, scale, makeMain);
+    h->desktop().addDisplay(displaySize, at, scale, makeMain, std::move(uuid));
   });
   host.addCommand("display remove", "display remove N", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one display number");
@@ -46,7 +54,7 @@ void addDesktopCommands(ScriptHost& host) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
     for (const auto& d : h->desktop().displays()) {
       h->out() << d.id << ' ' << formatRect(d.frame) << " visible " << formatRect(h->desktop().visibleFrame(d)) << " scale "
-           << formatNumber(d.scale) << (d.main ? " main" : "") << " uuid " << sim::SimPrivate::displayIdentifier(d.id)
+           << formatNumber(d.scale) << (d.main ? " main" : "") << " uuid " << h->desktop().displayUUID(d.id).value_or("-")
            << '\n';
     }
   });
@@ -74,6 +82,16 @@ void addDesktopCommands(ScriptHost& host) {
                     h->platform().workspace().simulateSleep(platform::seconds(parseSeconds(a[0].text, "seconds")));
                     h->loop().runUntilIdle();
                   });
+  host.addCommand("machine lock", "machine lock  (the user locks the screen)", [h](const Args& a) {
+    if (!a.empty()) throw ScriptError("unexpected arguments");
+    if (!h->platform().lockScreen()) throw ScriptError("the screen is locked already");
+    h->loop().runUntilIdle();
+  });
+  host.addCommand("machine unlock", "machine unlock  (the user unlocks the screen)", [h](const Args& a) {
+    if (!a.empty()) throw ScriptError("unexpected arguments");
+    if (!h->platform().unlockScreen()) throw ScriptError("the screen is not locked");
+    h->loop().runUntilIdle();
+  });
   host.addCommand("quit", "quit", [h](const Args&) { h->requestQuit(); });
 }
 

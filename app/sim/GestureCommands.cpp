@@ -94,14 +94,25 @@ void addGestureCommands(ScriptHost& host) {
                     report(*h, "swipe " + a[0].text, passed);
                   });
 
-  host.addCommand("pinch", "pinch open|close at X,Y [second-stage]", [h](const Args& a) {
-    if (a.size() != 3 && a.size() != 4) throw ScriptError("expected open|close and \"at X,Y\"");
+  host.addCommand("pinch",
+                  "pinch open|close at X,Y [second-stage] [with MODIFIERS]  (a two-finger trackpad pinch; closing "
+                  "over a tab or a sheet closes it while pinch to close is on)",
+                  [h](const Args& a) {
+    if (a.size() < 3) throw ScriptError("expected open|close and \"at X,Y\"");
     if (a[0].text != "open" && a[0].text != "close") throw ScriptError("bad pinch \"" + a[0].text + "\"");
-    const bool secondStage = a.size() == 4;
-    if (secondStage && a[3].text != "second-stage") throw ScriptError("expected \"second-stage\"");
+    std::size_t next = 3;
+    const bool secondStage = a.size() > next && a[next].text == "second-stage";
+    if (secondStage) ++next;
+    uint64_t with = 0;
+    if (a.size() > next) {
+      if (a[next].text != "with" || a.size() != next + 2) throw ScriptError("expected \"second-stage\" or \"with MODIFIERS\"");
+      with = parseModifiers(a[next + 1].text);
+    }
     moveTo(*h, a, 1);
     const double sign = a[0].text == "open" ? 1 : -1;
     auto s = script(*h);
+    const uint64_t before = h->platform().events().modifierFlags() & kModifierMask;
+    if (with & ~before) s.setModifiers(before | with);
     bool passed = s.magnifySample(0, EventPhase::began);
     passed &= s.magnifySample(0.05 * sign, EventPhase::changed);
     passed &= s.magnifySample(0.05 * sign, EventPhase::changed);
@@ -115,6 +126,7 @@ void addGestureCommands(ScriptHost& host) {
       passed &= s.magnifySample(0.1 * sign, EventPhase::changed);
     }
     passed &= s.magnifySample(0, EventPhase::ended);
+    if (with & ~before) s.setModifiers(before);
     report(*h, "pinch " + a[0].text, passed);
   });
 

@@ -32,6 +32,7 @@ ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions optio
     err_ << "quillmere-sim: " << root.error().description() << "; the program's files go to "
          << scratchHome_->path().string() << " for this run\n";
   }
+  platformOptions.launchedAtLogin = options_.launchedAtLogin;
   platform_ = std::make_unique<sim::SimPlatform>(loop_, desktop_, std::move(platformOptions));
   platform_->ownApplication().setTerminationHandler([this] { requestQuit(); });
   if (!options_.icloud.empty()) platform_->cloud().setRoot(options_.icloud);

@@ -43,6 +43,8 @@ struct ScriptOptions {
   // The folder of the iCloud stand-in's containers; empty: ROOT/CloudKit. Two runs on one folder are two
   // computers on one account.
   std::string icloud;
+  // The desktop starts the program as a login item.
+  bool launchedAtLogin{false};
 };
 
 class ScriptHost {

@@ -105,6 +105,28 @@ platform::Expected<std::map<std::string, AXValue, std::less<>>, AXError> AXUIEle
   return values;
 }
 
+platform::Expected<std::int64_t, AXError> AXUIElement::attributeValueCount(std::string_view name) const {
+  if (auto checked = requireElementType(); !checked) return platform::unexpected(checked.error());
+  auto* ax = accessibility();
+  if (!ax) return platform::unexpected(kNoAccessibility);
+  std::int64_t count = 0;
+  AXError error = ax->attributeValueCount(element(), name, count);
+  if (error != AXError::success) return platform::unexpected(error);
+  return count;
+}
+
+platform::Expected<std::vector<AXValue>, AXError> AXUIElement::attributeValues(std::string_view name,
+                                                                               std::int64_t index,
+                                                                               std::int64_t maxValues) const {
+  if (auto checked = requireElementType(); !checked) return platform::unexpected(checked.error());
+  auto* ax = accessibility();
+  if (!ax) return platform::unexpected(kNoAccessibility);
+  std::vector<AXValue> values;
+  AXError error = ax->copyAttributeValues(element(), name, index, maxValues, values);
+  if (error != AXError::success) return platform::unexpected(error);
+  return values;
+}
+
 platform::Expected<void, AXError> AXUIElement::setAttribute(std::string_view name, const AXValue& value) const {
   auto* ax = accessibility();
   if (!ax) return platform::unexpected(kNoAccessibility);
@@ -139,6 +161,15 @@ platform::Expected<pid_t, AXError> AXUIElement::pid() const {
   AXError error = ax->pid(element(), out);
   if (error != AXError::success) return failure<pid_t>(error);
   return out;
+}
+
+platform::Expected<std::vector<std::string>, AXError> AXUIElement::actionNames() const {
+  auto* ax = accessibility();
+  if (!ax) return failure<std::vector<std::string>>(kNoAccessibility);
+  std::vector<std::string> names;
+  AXError error = ax->copyActionNames(element(), names);
+  if (error != AXError::success) return failure<std::vector<std::string>>(error);
+  return names;
 }
 
 platform::Expected<void, AXError> AXUIElement::performAction(std::string_view action) const {

@@ -106,11 +106,17 @@ class AXUIElement {
   platform::Expected<std::map<std::string, AXValue, std::less<>>, AXError> attributeValues(
       std::span<const std::string> names, const AXCopyMultipleAttributesFunction& copy) const;
 
+  // The number of values of a list attribute, and up to `maxValues` of them from `index`, each one exchange.
+  platform::Expected<std::int64_t, AXError> attributeValueCount(std::string_view name) const;
+  platform::Expected<std::vector<AXValue>, AXError> attributeValues(std::string_view name, std::int64_t index,
+                                                                    std::int64_t maxValues) const;
+
   platform::Expected<void, AXError> setAttribute(std::string_view name, const AXValue& value) const;
   platform::Expected<bool, AXError> isAttributeSettable(std::string_view name) const;
   // The element at a global point (coordinates passed as 32-bit floats).
   platform::Expected<std::optional<AXUIElement>, AXError> element(platform::Point at) const;
   platform::Expected<pid_t, AXError> pid() const;
+  platform::Expected<std::vector<std::string>, AXError> actionNames() const;
   platform::Expected<void, AXError> performAction(std::string_view action) const;
   // Never fails: the empty list on any error or a value that is not a list of elements.
   std::vector<AXUIElement> children() const;

@@ -8,6 +8,7 @@
 #include "kit/gestures/GestureManager.h"
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
+#include "kit/pinch/PinchToCloseController.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 
@@ -20,8 +21,11 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.shortcutManager = std::make_shared<ShortcutManager>(
       ShortcutManager::Providers::live(), nullptr,
       std::make_unique<ShortcutPreviewCoordinator>(std::make_unique<ShortcutPreviewControllerPresenter>()));
-  // The gesture manager drives the same drag watcher the delegate stops at the end.
-  c.gestureManager = GestureManager::make(c.windowDragManager);
+  // The gesture manager drives the same drag watcher the delegate stops at the end, and owns pinch to
+  // close with its indicator.
+  c.gestureManager = GestureManager::make(c.windowDragManager, [](const GestureConfiguration& configuration) {
+    return std::unique_ptr<PinchToCloseHandling>(PinchToCloseController::makeLive(configuration));
+  });
   c.makeLibrary = library ? std::move(library) : []() -> LibraryGraph& { return LibraryGraph::shared(); };
   // The coordinator is process-wide (its poll runs for the life of the process); the root names it.
   c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };

@@ -17,6 +17,7 @@
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/domain/LibraryServices.h"
+#include "kit/library/icloud/CloudBackupLibrary.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
@@ -82,9 +83,23 @@ LibraryGraph::LibraryGraph(std::shared_ptr<DatabaseQueue> database, std::unique_
   liveGraphs().insert(this);
   library_->onPublish = [this](const LibraryRuntimeSnapshot& snapshot) { handlePublish(snapshot); };
   installProcessHooks();
+  if (sync_) {
+    // A pass under way keeps the automation alive past the graph: its hooks find the graph gone.
+    backupAutomation_ = CloudBackupAutomation::make(
+        [this] {
+          if (!liveGraphs().count(this)) throw std::runtime_error("the library is closed");
+          return exportLibraryData();
+        },
+        [this] { return liveGraphs().count(this) && isBackupAutomationEnabled(); });
+    sync_->setOnReadyChange([this](bool ready) {
+      if (liveGraphs().count(this)) backupReadinessChanged(ready);
+    });
+  }
 }
 
 LibraryGraph::~LibraryGraph() {
+  if (backupAutomation_) backupAutomation_->stop();
+  if (sync_) sync_->setOnReadyChange(nullptr);
   library_->onPublish = nullptr;
   observerTokens_.clear();
   if (LibraryEnvironment::sharedEnvironment() == this) LibraryEnvironment::installShared(nullptr);
@@ -233,10 +248,16 @@ void LibraryGraph::handleCloudNotification(const std::string& name) {
   else sync_->start();
 }
 
-platform::Task<LibraryImportOutcome> LibraryGraph::importReplacingLibrary(std::string bytes) {
-  if (!sync_) co_return LibraryServices::importLibrary(bytes);
-  std::shared_ptr<LibrarySync> sync = sync_;
-  co_return co_await sync->importReplacingLibrary(std::move(bytes));
+std::string LibraryGraph::exportLibraryData() { return CloudBackupLibrary::exportFile(*library_); }
+
+bool LibraryGraph::isBackupAutomationEnabled() const {
+  return isStarted_ && hasPublishedBootstrap_ && sync_ && sync_->status() == LibrarySync::Status::current;
+}
+
+void LibraryGraph::backupReadinessChanged(bool ready) {
+  if (!backupAutomation_) return;
+  if (ready) backupAutomation_->start();
+  else backupAutomation_->stop();
 }
 
 void LibraryGraph::seedAndPublish() {

@@ -1,8 +1,9 @@
 // LibraryGraph: opens the layout library and wires everything that lives on it: the published snapshot,
 // the action catalogue and registry, the palette configuration, the projection of the library's
-// shortcut bindings into the hot-key registrar, and the iCloud sync (full flavour, a library opened from
-// its file). It seeds a new library (after the first iCloud fetch when sync is on), publishes the first snapshot,
-// and keeps the derived services in step with every later one, posting "librarySnapshotDidChange",
+// shortcut bindings into the hot-key registrar, the iCloud sync (full flavour, a library opened from its
+// file) and, with the sync, the automatic iCloud backups, which run while the sync reports ready. It seeds
+// a new library (after the first iCloud fetch when sync is on), publishes the first snapshot, and keeps
+// the derived services in step with every later one, posting "librarySnapshotDidChange",
 // "actionCatalogDidChange" and "paletteConfigDidChange" with itself as the object.
 //
 // One graph serves the process (shared()); it is also the environment of the library's domain operations
@@ -17,6 +18,7 @@
 #include "kit/actions/ActionCatalog.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/library/domain/LibraryEnvironment.h"
+#include "kit/library/icloud/CloudBackupAutomation.h"
 #include "kit/library/icloud/LibrarySync.h"
 #include "kit/library/store/LibraryShortcutProjection.h"
 #include "kit/library/store/SQLiteLibrary.h"
@@ -82,8 +84,15 @@ class LibraryGraph final : public LibraryEnvironment {
   void bootstrap();
   // The account-changed notification resets the sync; every other name (did-become-active) starts it.
   void handleCloudNotification(const std::string& name);
-  platform::Task<LibraryImportOutcome> importReplacingLibrary(std::string bytes) override;
-  LibrarySync* sync() const { return sync_.get(); }
+  LibrarySync* sync() const override { return sync_.get(); }
+  // Present exactly when the sync is.
+  CloudBackupAutomation* backupAutomation() const { return backupAutomation_.get(); }
+  // The automatic backups' export: the library file of the published snapshot.
+  std::string exportLibraryData();
+  // Backing up is allowed while the graph has started, published its first snapshot and the sync is current.
+  bool isBackupAutomationEnabled() const;
+  // The sync's readiness: the automatic backups start when it is ready and stop when it is not.
+  void backupReadinessChanged(bool ready);
   // Seeds the library's defaults and publishes.
   void seedAndPublish();
 
@@ -94,7 +103,7 @@ class LibraryGraph final : public LibraryEnvironment {
   PaletteConfigManager& palette() { return *palette_; }
   LibraryShortcutProjection& projection() { return *projection_; }
   SnapshotBox& hotPathBox() override { return hotPathBox_; }
-  bool isStarted() const { return isStarted_; }
+  bool isStarted() const override { return isStarted_; }
   bool hasPublishedBootstrap() const { return hasPublishedBootstrap_; }
 
  private:
@@ -109,6 +118,7 @@ class LibraryGraph final : public LibraryEnvironment {
   std::shared_ptr<DatabaseQueue> database_;
   std::unique_ptr<SQLiteLibrary> library_;
   std::shared_ptr<LibrarySync> sync_;
+  std::shared_ptr<CloudBackupAutomation> backupAutomation_;
   std::vector<platform::ObserverToken> observerTokens_;
   std::unique_ptr<ShortcutStoring> shortcutStore_;
   std::shared_ptr<ActionCatalog> catalog_;

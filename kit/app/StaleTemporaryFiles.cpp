@@ -16,6 +16,7 @@ std::vector<std::filesystem::path> StaleTemporaryFiles::ownFolders() {
   const auto& files = *platform::Platform::current().files;
   folders.push_back(files.preferencesPath());
   folders.push_back(files.applicationScriptsPath());
+  folders.push_back(files.temporaryPath());
   if (auto support = AppSupportDirectory::url()) {
     folders.push_back(*support);
     folders.push_back(*support / LibraryDatabase::kBackupsFolderName);

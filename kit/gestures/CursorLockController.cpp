@@ -21,7 +21,8 @@ Point CursorLockController::resolveMouseLocation(std::optional<Point> eventLocat
 Point CursorLockController::defaultMouseLocation() {
   if (!Platform::installed()) return {};
   auto& p = Platform::current();
-  if (p.events) return p.events->makeEvent(platform::EventType::null).location;
+  if (!p.events) return {};
+  if (auto event = p.events->makeEvent(platform::EventType::null)) return event->location;
   std::optional<double> firstMaxY;
   if (p.screens) {
     auto screens = p.screens->screens();
@@ -29,7 +30,7 @@ Point CursorLockController::defaultMouseLocation() {
   }
   double height = 0;
   if (p.windowServer) height = p.windowServer->displayBounds(p.windowServer->mainDisplay()).height();
-  return resolveMouseLocation(std::nullopt, Point{}, firstMaxY, height);
+  return resolveMouseLocation(std::nullopt, p.events->pointerLocationAppKit(), firstMaxY, height);
 }
 
 }  // namespace quillmere

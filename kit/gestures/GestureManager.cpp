@@ -1,5 +1,7 @@
 #include "kit/gestures/GestureManager.h"
 
+#include <cmath>
+
 #include "core/services/ExecutionAvailability.h"
 #include "core/services/FeatureGate.h"
 #include "core/services/Logger.h"
@@ -15,6 +17,7 @@
 #include "kit/overlays/RuntimeToastContent.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
 #include "platform/Platform.h"
+#include "platform/cg/EventSystem.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace quillmere {
@@ -35,6 +38,12 @@ void presentGestureResult(const ActionResult& result, TriggerSource source) {
   if (result.updatedFrame) screen = ScreenUtility::screen(*result.updatedFrame);
   RuntimeToastPresenter::shared().presentActionResult(RuntimeToastContent::fromWindowActionResult(result), screen,
                                                       source);
+}
+
+bool snapshotPinchToCloseAllowed() {
+  auto snapshot = LibraryRuntimeSnapshot::current();
+  return FeatureGate::isAvailable(Feature::pinchToClose) && snapshot && snapshot->behavior.pinchToCloseEnabled &&
+         ExecutionAvailabilityController::shared().isExecutionEnabled();
 }
 
 bool snapshotLinkedResizeActive() {
@@ -74,9 +83,11 @@ platform::Task<std::optional<Outcome>> linkLiveAppliedWindow(LinkedResizeCoordin
 
 // --- Construction -----------------------------------------------------------------------------------------
 
-std::shared_ptr<GestureManager> GestureManager::make(std::shared_ptr<WindowDragManager> windowDrags) {
+std::shared_ptr<GestureManager> GestureManager::make(std::shared_ptr<WindowDragManager> windowDrags,
+                                                     PinchToCloseFactory makePinchToClose) {
   Parts parts;
   parts.windowDragManager = std::move(windowDrags);
+  parts.makePinchToClose = std::move(makePinchToClose);
   parts.executor.actionApplyHandler = [](ActionExecutionRequest r) { return dispatchThroughService(std::move(r)); };
   parts.executor.previewController = PreviewController::make();
   parts.executor.cursorPreviewWindowProvider = [] { return CursorPreviewOverlay::make(); };
@@ -101,7 +112,8 @@ GestureManager::GestureManager(Parts parts, std::shared_ptr<std::weak_ptr<Gestur
                                   : [] { return FeatureGate::isAvailable(Feature::dragToPalette); }),
       windowDragManager_(std::move(parts.windowDragManager)),
       coordinator_(parts.linkedResizeCoordinator ? parts.linkedResizeCoordinator : &LinkedResizeCoordinator::shared()),
-      history_(parts.windowHistory ? parts.windowHistory : &WindowHistory::shared()) {
+      history_(parts.windowHistory ? parts.windowHistory : &WindowHistory::shared()),
+      pinchToCloseAllowed_(parts.pinchToCloseAllowed ? std::move(parts.pinchToCloseAllowed) : snapshotPinchToCloseAllowed) {
   auto& e = parts.executor;
   if (!e.executionSettingsProvider) e.executionSettingsProvider = snapshotExecutionSettings;
   if (!e.discreteCommitOnlyProvider) e.discreteCommitOnlyProvider = [] { return !FeatureGate::isAvailable(Feature::realtimeDrag); };
@@ -145,6 +157,8 @@ GestureManager::GestureManager(Parts parts, std::shared_ptr<std::weak_ptr<Gestur
     // A window's title row from its controls, and the Accessibility veto of content under the pointer.
     resolver = TrackingWindowResolver::live(resolver.titleBarHeight);
   }
+  // One configuration for the state machine's recogniser and pinch to close's own recognition.
+  if (parts.makePinchToClose) pinchToClose_ = parts.makePinchToClose(parts.machine.configuration);
   machine_ = std::make_unique<GestureStateMachine>(std::move(parts.machine));
   executor_ = GestureActionExecutor::make(std::move(parts.executor));
 }
@@ -193,7 +207,10 @@ void GestureManager::startMonitoring() {
         if (auto self = weak.lock()) self->handle(e);
       };
       source_->onProtectedInput = [weak] {
-        if (auto self = weak.lock()) self->machine_->cancelActiveInput();
+        auto self = weak.lock();
+        if (!self) return;
+        if (self->pinchToClose_) self->pinchToClose_->endSequence();
+        self->machine_->cancelActiveInput();
       };
       source_->gestureSessionTrackingProvider = [weak] {
         auto self = weak.lock();
@@ -229,6 +246,8 @@ void GestureManager::startMonitoring() {
 }
 
 void GestureManager::stopMonitoring() {
+  if (pinchToClose_) pinchToClose_->reset();
+  pinchOwnsSequence_ = false;
   if (source_) source_->stop();
   monitoring_ = false;
   if (windowDragManager_) {
@@ -244,8 +263,12 @@ void GestureManager::stopMonitoring() {
 
 void GestureManager::refreshAvailability() {
   if (!monitoring_) return;
+  if (pinchToClose_ && !pinchToCloseAllowed_()) pinchToClose_->endSequence();
   // The taps were reinstalled: input of a session in progress may never finish, so every session ends.
-  if (source_ && source_->refresh()) endEverySession();
+  if (source_ && source_->refresh()) {
+    if (pinchToClose_) pinchToClose_->reset();
+    endEverySession();
+  }
   if (monitoring_ && windowDragManager_) windowDragManager_->updateObservers(dragToPaletteAvailable_());
 }
 
@@ -269,7 +292,42 @@ void GestureManager::cursorPreviewDidDismiss() {
 
 // --- Events and intents -----------------------------------------------------------------------------------
 
-void GestureManager::handle(const platform::Event& event) { machine_->handle(event); }
+void GestureManager::handle(const platform::Event& event) {
+  if (event.type == platform::EventType::magnify && pinchToClose_) {
+    handleMagnify(event);
+    return;
+  }
+  machine_->handle(event);
+}
+
+void GestureManager::handleMagnify(const platform::Event& event) {
+  using platform::EventPhase;
+  if (event.phase & EventPhase::began) pinchOwnsSequence_ = false;
+  // Over a surface that takes gestures itself the pinch is the surface's.
+  platform::Point location = event.location;
+  if (!std::isfinite(location.x) || !std::isfinite(location.y)) {
+    auto* events = platform::Platform::installed() ? platform::Platform::current().events : nullptr;
+    if (events) location = events->pointerLocation();
+  }
+  bool surfaceFree = true;
+  if (std::isfinite(location.x) && std::isfinite(location.y)) {
+    auto surface = machine_->explicitTargetProvider.lock();
+    surfaceFree = !ExplicitGestureTargets::containsExplicitSurface(surface.get(), location);
+  }
+  const bool mayTrack = machine_->sessionState().isIdle() && surfaceFree;
+  if (pinchToClose_->handleMagnify(event, mayTrack)) {
+    // The state machine lets go of the pinch it may have started.
+    if (!pinchOwnsSequence_) machine_->cancelActiveInput();
+  } else if (!pinchOwnsSequence_) {
+    machine_->handle(event);
+    return;
+  }
+  if (event.phase & EventPhase::ended) {
+    pinchOwnsSequence_ = false;
+  } else {
+    pinchOwnsSequence_ = !(event.phase & EventPhase::cancelled);
+  }
+}
 
 void GestureManager::route(const GestureStateMachineIntent& intent) {
   using K = GestureStateMachineIntent::Kind;

@@ -2,13 +2,15 @@
 // source's taps hand each event to the state machine; its intents go to the action executor, or to the
 // explicit surface whose card the session runs on; the executor commits through the dispatch service and,
 // after a gesture applied a layout live, links the window's neighbours through the linked-resize
-// coordinator. Monitoring also decides whether the window-drag watcher keeps its taps.
+// coordinator. Monitoring also decides whether the window-drag watcher keeps its taps. Pinch to close,
+// when the composition root gives it, sees every magnify event first; a pinch it claims is withheld from
+// the state machine until that pinch ends.
 //
 //   auto manager = GestureManager::make();
 //   manager->startMonitoring();   // the deferred-triggers launch phase
 //   manager->stopMonitoring();    // at termination
 //
-// Main thread. Pinch to close has no controller here yet: every pinch goes to the state machine.
+// Main thread.
 #pragma once
 
 #include <functional>
@@ -21,6 +23,7 @@
 #include "kit/gestures/GestureActionExecutor.h"
 #include "kit/gestures/GestureEventSource.h"
 #include "kit/gestures/GestureManaging.h"
+#include "kit/gestures/PinchToCloseHandling.h"
 #include "kit/gestures/GestureStateMachine.h"
 #include "platform/foundation/ObserverToken.h"
 #include "platform/runloop/Clock.h"
@@ -31,6 +34,8 @@ class WindowDragManager;
 
 class GestureManager final : public GestureManaging, public std::enable_shared_from_this<GestureManager> {
  public:
+  using PinchToCloseFactory = std::function<std::unique_ptr<PinchToCloseHandling>(const GestureConfiguration&)>;
+
   struct Parts {
     GestureStateMachine::Dependencies machine;
     // Fields left empty get the manager's bindings: the presentation settings of the library snapshot,
@@ -49,11 +54,19 @@ class GestureManager final : public GestureManaging, public std::enable_shared_f
     // Where the live linked resize runs and records; none: the shared ones (both live for the process).
     LinkedResizeCoordinator* linkedResizeCoordinator{nullptr};
     WindowHistory* windowHistory{nullptr};
+    // Pinch to close, made with the state machine's gesture configuration; none: every pinch goes to the
+    // state machine.
+    PinchToCloseFactory makePinchToClose;
+    // Pinch to close may keep following its pinch; none: the pinchToClose feature, the library's switch
+    // and execution enabled.
+    std::function<bool()> pinchToCloseAllowed;
   };
 
   // The live parts: the dispatch service, the target-frame preview, the cursor label and the toasts,
-  // with the window-drag watcher given (the composition root passes the shared one; none: no watcher).
-  static std::shared_ptr<GestureManager> make(std::shared_ptr<WindowDragManager> windowDrags = nullptr);
+  // with the window-drag watcher given (the composition root passes the shared one; none: no watcher) and
+  // pinch to close when given.
+  static std::shared_ptr<GestureManager> make(std::shared_ptr<WindowDragManager> windowDrags = nullptr,
+                                              PinchToCloseFactory makePinchToClose = nullptr);
   static std::shared_ptr<GestureManager> make(Parts parts);
   ~GestureManager() override;
 
@@ -83,6 +96,9 @@ class GestureManager final : public GestureManaging, public std::enable_shared_f
                                                                                 platform::WallTime startedAt) const;
 
   GestureStateMachine& stateMachine() { return *machine_; }
+  PinchToCloseHandling* pinchToClose() const { return pinchToClose_.get(); }
+  // The current magnify sequence belongs to pinch to close: its events no longer reach the state machine.
+  bool pinchOwnsSequence() const { return pinchOwnsSequence_; }
   GestureActionExecutor& executor() { return *executor_; }
   const std::shared_ptr<GestureEventSource>& eventSource() const { return source_; }
 
@@ -92,6 +108,7 @@ class GestureManager final : public GestureManaging, public std::enable_shared_f
   void observeAvailability();
   void endEverySession();
   void endExplicitSession(const std::optional<ExplicitGestureTarget>& target);
+  void handleMagnify(const platform::Event& event);
 
   std::unique_ptr<GestureStateMachine> machine_;
   std::shared_ptr<GestureActionExecutor> executor_;
@@ -102,6 +119,9 @@ class GestureManager final : public GestureManaging, public std::enable_shared_f
   LinkedResizeCoordinator* coordinator_;
   WindowHistory* history_;
   std::shared_ptr<GestureEventSource> source_;
+  std::unique_ptr<PinchToCloseHandling> pinchToClose_;
+  std::function<bool()> pinchToCloseAllowed_;
+  bool pinchOwnsSequence_{false};
   bool monitoring_{false};
   std::vector<platform::ObserverToken> availabilityObservers_;
 };

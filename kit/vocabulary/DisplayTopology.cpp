@@ -1,8 +1,11 @@
 #include "kit/vocabulary/DisplayTopology.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "core/appearance/DecodingError.h"
+#include "core/services/HashCombiner.h"
 
 namespace quillmere {
 
@@ -65,6 +68,64 @@ DisplayTopology DisplayTopology::decode(const nlohmann::json& json) {
     t.displays.push_back(std::move(d));
   }
   return t;
+}
+
+bool DisplayTopology::hasSameDisplays(const DisplayTopology& saved) const {
+  if (displays.size() != saved.displays.size()) return false;
+  auto hasUUID = [](const DisplayInfo& d) { return d.uuid.has_value(); };
+  if (std::all_of(displays.begin(), displays.end(), hasUUID) &&
+      std::all_of(saved.displays.begin(), saved.displays.end(), hasUUID)) {
+    auto sortedUUIDs = [](const std::vector<DisplayInfo>& list) {
+      std::vector<std::string> out;
+      for (const auto& d : list) out.push_back(*d.uuid);
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    // Different uuids alone never answer false: the same displays may report new ones.
+    if (sortedUUIDs(displays) == sortedUUIDs(saved.displays)) return true;
+  }
+  auto near = [](const DisplayInfo& a, const DisplayInfo& b) {
+    const auto& f = a.frame;
+    const auto& g = b.frame;
+    return std::abs(f.x() - g.x()) <= kSameDisplayTolerance && std::abs(f.y() - g.y()) <= kSameDisplayTolerance &&
+           std::abs(f.width() - g.width()) <= kSameDisplayTolerance &&
+           std::abs(f.height() - g.height()) <= kSameDisplayTolerance && a.isPrimary == b.isPrimary;
+  };
+  std::vector<const DisplayInfo*> unpaired;
+  for (const auto& d : displays) unpaired.push_back(&d);
+  for (const auto& b : saved.displays) {
+    auto match = std::find_if(unpaired.begin(), unpaired.end(), [&](const DisplayInfo* a) { return near(*a, b); });
+    if (match == unpaired.end()) return false;
+    unpaired.erase(match);
+  }
+  return true;
+}
+
+bool operator<(const DisplayTopology::ConfigurationSignature::Entry& a,
+               const DisplayTopology::ConfigurationSignature::Entry& b) {
+  if (a.isPrimary != b.isPrimary) return a.isPrimary;
+  const std::string noUUID;
+  return std::tie(a.uuid ? *a.uuid : noUUID, a.x, a.y, a.width, a.height) <
+         std::tie(b.uuid ? *b.uuid : noUUID, b.x, b.y, b.width, b.height);
+}
+
+std::size_t DisplayTopology::ConfigurationSignature::hash() const {
+  HashCombiner h;
+  h.add(entries.size());
+  for (const auto& e : entries) {
+    h.add(e.uuid);
+    for (double v : {e.x, e.y, e.width, e.height}) h.add(v);
+    h.add(e.isPrimary);
+  }
+  return h.value();
+}
+
+DisplayTopology::ConfigurationSignature DisplayTopology::configurationSignature() const {
+  ConfigurationSignature signature;
+  for (const auto& d : displays)
+    signature.entries.push_back({d.uuid, d.frame.minX(), d.frame.minY(), d.frame.width(), d.frame.height(), d.isPrimary});
+  std::sort(signature.entries.begin(), signature.entries.end());
+  return signature;
 }
 
 }  // namespace quillmere

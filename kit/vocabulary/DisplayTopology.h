@@ -2,10 +2,12 @@
 // menu-bar screen first), with their bounds in global top-left coordinates. Its JSON form is shared by
 // the library's "displayTopologyJSON" column and the workspace content of a backup: {"displays": [...]},
 // each display with "frame" and "isPrimary" required and "uuid", "name", "visibleFrame" optional; a
-// rectangle is [[x, y], [width, height]]. Reading the connected displays and comparing topologies belong
-// to the workspace triggers.
+// rectangle is [[x, y], [width, height]]. Whether two topologies are the same displays, and the
+// configuration signature by which the on-screen editor notices display changes, are pure functions here;
+// reading the connected displays belongs to the workspace inventory.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +29,31 @@ struct DisplayTopology {
     friend bool operator==(const DisplayInfo&, const DisplayInfo&) = default;
   };
 
+  // The displays' uuids, frames (exactly) and primary marks, sorted: a primary entry first, then by uuid
+  // (absent before every present one), x, y, width and height.
+  struct ConfigurationSignature {
+    struct Entry {
+      std::optional<std::string> uuid;
+      double x{0}, y{0}, width{0}, height{0};
+      bool isPrimary{false};
+      friend bool operator==(const Entry&, const Entry&) = default;
+      friend bool operator<(const Entry& a, const Entry& b);
+    };
+    std::vector<Entry> entries;
+    std::size_t hash() const;
+    friend bool operator==(const ConfigurationSignature&, const ConfigurationSignature&) = default;
+  };
+
+  // Geometry pairs displays when their frames differ by at most this much in each value.
+  static constexpr double kSameDisplayTolerance = 8.0;
+
   std::vector<DisplayInfo> displays;
+
+  // Same count, and the same uuids when every display on both sides has one; otherwise (or when the uuids
+  // differ) each display of `saved`, in order, pairs with the first unpaired display here within the
+  // tolerance and with the same primary mark. Names and visible frames never count.
+  bool hasSameDisplays(const DisplayTopology& saved) const;
+  ConfigurationSignature configurationSignature() const;
 
   // Throws DecodingError when a rectangle holds a number that is not finite (JSON cannot hold it).
   nlohmann::json encode() const;

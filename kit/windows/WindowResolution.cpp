@@ -64,11 +64,12 @@ bool isPreferredContainer(const Window& a, const Rect& aFrame, const Rect& bFram
 
 WindowRef Window::getWindowUnderCursor(bool fallsBackToFrontWindow) {
   auto* events = Platform::current().events;
-  if (!events) {
+  const auto event = events ? events->makeEvent(platform::EventType::null) : std::nullopt;
+  if (!event) {
     Logger::debug("No mouse event available");
     return nullptr;
   }
-  const Point p = events->makeEvent(platform::EventType::null).location;
+  const Point p = event->location;
   return OwnWindowProtection::withSnapshot(nullptr, [&] { return resolveWindow(p, fallsBackToFrontWindow); });
 }
 

@@ -35,6 +35,12 @@ class Accessibility {
   virtual AXError copyAttributes(const AXElement& element, std::span<const std::string> names,
                                  std::vector<AXValue>& out) = 0;
   virtual AXError copyAttributeNames(const AXElement& element, std::vector<std::string>& out) = 0;
+  // The number of values of a list attribute ("AXChildren"), and a range of them read in one exchange
+  // (at most `maxValues` from `index`). By default both read the whole list once through copyAttribute;
+  // a value that is not a list answers illegalArgument.
+  virtual AXError attributeValueCount(const AXElement& element, std::string_view name, std::int64_t& out);
+  virtual AXError copyAttributeValues(const AXElement& element, std::string_view name, std::int64_t index,
+                                      std::int64_t maxValues, std::vector<AXValue>& out);
   virtual AXError setAttribute(const AXElement& element, std::string_view name, const AXValue& value) = 0;
   virtual AXError isSettable(const AXElement& element, std::string_view name, bool& out) = 0;
   // The element at a global point (top-left origin, y down); `element` is the system-wide element or an

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/cg/Event.h"
 #include "platform/cg/EventTap.h"
@@ -40,13 +41,18 @@ class EventSystem {
   // reaches the application it is for. Asynchronous: it arrives on a later turn of the main loop, after
   // the events posted before it. The event's source process is this one.
   virtual void postEvent(TapLocation location, const Event& event) = 0;
-  // A fresh event with the current time stamp, pointer location and modifier flags (CGEventCreate).
-  virtual Event makeEvent(EventType type) = 0;
+  // A fresh event with the current time stamp, pointer location and modifier flags (CGEventCreate); none
+  // when the system cannot make one.
+  virtual std::optional<Event> makeEvent(EventType type) = 0;
 
   // A local event monitor (NSEvent.addLocalMonitorForEvents): `handler` runs on the main thread, before
   // the program's own handling, for every event of `mask` that reaches this process, with the program's
   // own window it targets filled in (ownWindowNumber). Removed with the token.
   virtual ObserverToken addLocalMonitor(EventMask mask, std::function<void(const Event&)> handler) = 0;
+  // A global event monitor (NSEvent.addGlobalMonitorForEvents): `handler` runs on the main thread for
+  // every event of `mask` that reaches another application, after it was delivered there; it can neither
+  // change nor swallow it. Events aimed at this process never reach it. Removed with the token.
+  virtual ObserverToken addGlobalMonitor(EventMask mask, std::function<void(const Event&)> handler) = 0;
 };
 
 }  // namespace quillmere::platform

@@ -66,6 +66,7 @@ Expected<FileLocations, FileError> FileLocations::fromEnvironment() {
 fs::path FileLocations::applicationSupportPath() const { return root_ / kApplicationSupportFolder; }
 fs::path FileLocations::applicationScriptsPath() const { return root_ / kApplicationScriptsFolder / Bundle::kIdentifier; }
 fs::path FileLocations::preferencesPath() const { return root_ / kPreferencesFolder; }
+fs::path FileLocations::temporaryPath() const { return root_ / kTemporaryFolder; }
 
 Expected<fs::path, FileError> FileLocations::applicationSupportDirectory() const {
   return createDirectories(applicationSupportPath());
@@ -74,6 +75,7 @@ Expected<fs::path, FileError> FileLocations::applicationScriptsDirectory() const
   return createDirectories(applicationScriptsPath());
 }
 Expected<fs::path, FileError> FileLocations::preferencesDirectory() const { return createDirectories(preferencesPath()); }
+Expected<fs::path, FileError> FileLocations::temporaryDirectory() const { return createDirectories(temporaryPath()); }
 
 Expected<fs::path, FileError> FileLocations::createDirectories(const fs::path& path) {
   // Each missing folder, parents included, is made private (0700) whatever the umask: the folders hold the

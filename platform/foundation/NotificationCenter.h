@@ -105,6 +105,10 @@ class DistributedNotificationCenter {
 
   std::size_t observerCount() const;
 
+  // The login window's screen lock and unlock.
+  static constexpr const char* kScreenIsLocked = "com.apple.screenIsLocked";
+  static constexpr const char* kScreenIsUnlocked = "com.apple.screenIsUnlocked";
+
  private:
   struct Observer;
   struct Shared;

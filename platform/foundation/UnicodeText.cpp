@@ -62,6 +62,10 @@ std::vector<std::size_t> UnicodeText::characterStarts(std::string_view text) {
 }
 
 std::string UnicodeText::trimmingWhitespaceAndNewlines(std::string_view text) {
+  // Most names begin and end with a visible ASCII character, which is never white space and is a whole
+  // code point on its own: nothing to trim, and no need to decode the name (start-up trims every name).
+  auto visibleASCII = [](char c) { return c > 0x20 && c < 0x7F; };
+  if (!text.empty() && visibleASCII(text.front()) && visibleASCII(text.back())) return std::string(text);
   const std::vector<CodePoint> points = decode(text);
   auto space = [](const CodePoint& p) { return p.value >= 0 && u_isUWhiteSpace(p.value); };
   std::size_t first = 0, last = points.size();

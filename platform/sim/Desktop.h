@@ -39,6 +39,8 @@ struct Display {
   double scale{2.0};
   double refreshRate{60.0};
   bool main{false};
+  // The UUID the display was given when it was attached; none: one made from its id (displayUUID).
+  std::optional<std::string> uuid;
 };
 
 // ---- The Dock -----------------------------------------------------------------------------------------
@@ -99,18 +101,23 @@ enum WindowButton : uint32_t {
   kStandardButtons = 15,
 };
 
-// An element inside a window other than its title-bar buttons (toolbars, groups, tabs, web areas...).
+// An element inside a window other than its title-bar buttons (toolbars, groups, tabs, web areas,
+// sheets...). Later siblings lie on top of earlier ones.
 struct UIElement {
   uint32_t id{0};      // unique within the desktop; assigned by addWindowElement
   uint32_t parent{0};  // 0: the window itself, else another element of the same window
   std::string role{"AXGroup"};
   std::string subrole;
-  std::string title;
-  std::string description;
+  std::string title;        // empty: no "AXTitle"
+  std::string description;  // empty: no "AXDescription"
   std::string identifier;
   Rect frame;  // global
-  std::optional<bool> enabled;
-  bool modal{false};
+  std::optional<bool> enabled;      // none: no "AXEnabled"
+  std::optional<bool> modal{false};  // none: no "AXModal"
+  uint32_t closeButton{0};  // "AXCloseButton": another element of the window; 0: none
+  uint32_t closes{0};       // a button that closes this element of the window (with all inside it) when pressed
+  bool selected{false};     // a tab: the one its group shows
+  Duration latency{0};      // charged on top of the application's latency for every exchange with it
 };
 
 struct WindowSpec {
@@ -247,6 +254,7 @@ enum class DesktopEvent {
   windowFullScreenEntered,  // at the end of the transition
   windowFullScreenExited,
   windowTitleChanged,
+  windowElementsChanged,    // an element inside the window was added or closed
   windowOrderChanged,       // z-order
   mainWindowChanged,        // pid's main window; window is the new one (0: none)
   focusedWindowChanged,     // pid's focused window; window is the new one (0: none)
@@ -318,7 +326,9 @@ class Desktop {
   // -- Displays
   // Adds a display; the first one added is the primary display and the main one unless another asks.
   // Without `at`, it goes to the right of the rightmost display, top-aligned with the primary.
-  uint32_t addDisplay(Size size, std::optional<Point> at = std::nullopt, double scale = 2.0, bool makeMain = false);
+  // A display given a `uuid` keeps it when it is removed and attached again (the system's persistent id).
+  uint32_t addDisplay(Size size, std::optional<Point> at = std::nullopt, double scale = 2.0, bool makeMain = false,
+                      std::optional<std::string> uuid = std::nullopt);
   // Windows left on no display move to the main display.
   bool removeDisplay(uint32_t id);
   bool moveDisplay(uint32_t id, Point origin);
@@ -326,6 +336,11 @@ class Desktop {
   bool setRefreshRate(uint32_t id, double hertz);
   const std::vector<Display>& displays() const { return displays_; }
   const Display* display(uint32_t id) const;
+  // The display's persistent UUID (upper case): its own when it was given one, else one made from its id;
+  // none for a display that is not attached.
+  std::optional<std::string> displayUUID(uint32_t id) const;
+  // The attached display that has this UUID.
+  const Display* displayWithUUID(std::string_view uuid) const;
   const Display* primaryDisplay() const;  // the first: its top-left is the origin of global coordinates
   const Display* mainDisplay() const;
   const Display* displayAt(Point p) const;
@@ -418,6 +433,25 @@ class Desktop {
   bool setWindowRules(uint32_t number, WindowRules rules);
   // Adds an element inside a window (parent 0: the window); answers its id, 0 when the window is unknown.
   uint32_t addWindowElement(uint32_t number, UIElement element);
+  const UIElement* windowElement(uint32_t number, uint32_t id) const;
+  // The application closes an element of the window with everything inside it; their handles go stale.
+  // A closed tab's later siblings move into its place, and a closed selected tab passes the selection to
+  // the tab that took its place (else the one before it).
+  bool removeWindowElement(uint32_t number, uint32_t id);
+  // The application presses a button element: one that closes a part closes it. False when the element
+  // is unknown, not a button or disabled.
+  bool pressWindowElement(uint32_t number, uint32_t id);
+  // A slow element: every exchange with it takes this much longer than with the rest of its application.
+  bool setWindowElementLatency(uint32_t number, uint32_t id, Duration latency);
+  // A browser-style tab strip right below the title bar: an "AXTabGroup" of "AXRadioButton" tabs, each with
+  // a close button titled "×" and described "close tab"; the first is selected. Answers the group's id.
+  static constexpr double kTitleBarHeight = 28;
+  static constexpr double kTabStripHeight = 28;
+  uint32_t addTabGroup(uint32_t number, const std::vector<std::string>& titles);
+  // The tabs of the window's first tab group, in order.
+  std::vector<const UIElement*> tabs(uint32_t number) const;
+  // A sheet below the title bar, centred, with a "Close" button that is its "AXCloseButton". Answers its id.
+  uint32_t addSheet(uint32_t number, std::string title);
 
   const AppWindow* window(uint32_t number) const;
   // Every application window, front to back (z-order within layers, higher layers first).

@@ -134,11 +134,16 @@ AXError SimAccessibility::exchange(const AXElement& element, pid_t pid) {
   if (!app || app->terminated) return AXError::invalidUIElement;
   if (!app->faults.answersAccessibility) return AXError::cannotComplete;
   Duration timeout = platform::seconds(messagingTimeout(element));
-  if (app->faults.latency > timeout) {
+  Duration latency = app->faults.latency;
+  // A slow element (a busy web area, say) takes longer than the rest of its application.
+  if (element.kind() == Kind::other && element.id() != 0 && element.id() <= UINT32_MAX)
+    if (const UIElement* e = desktop_.windowElement(static_cast<uint32_t>(element.id()), static_cast<uint32_t>(element.part())))
+      latency += e->latency;
+  if (latency > timeout) {
     desktop_.loop().charge(timeout);
     return AXError::cannotComplete;
   }
-  desktop_.loop().charge(app->faults.latency);
+  desktop_.loop().charge(latency);
   return AXError::success;
 }
 
@@ -224,9 +229,11 @@ std::vector<std::string> SimAccessibility::attributeNames(const Target& t) const
       if (t.dockList) return {"AXRole", "AXRoleDescription", "AXParent", "AXChildren", "AXSelectedChildren", "AXPosition", "AXSize"};
       if (t.menuBarDisplay) return {"AXRole", "AXRoleDescription", "AXParent", "AXChildren", "AXPosition", "AXSize"};
       std::vector<std::string> names{"AXRole",  "AXSubrole", "AXTitle",  "AXDescription", "AXIdentifier",
-                                     "AXPosition", "AXSize", "AXModal", "AXParent",      "AXWindow",
+                                     "AXPosition", "AXSize", "AXParent",      "AXWindow",
                                      "AXTopLevelUIElement", "AXChildren"};
+      if (t.uiElement->modal) names.push_back("AXModal");
       if (t.uiElement->enabled) names.push_back("AXEnabled");
+      if (t.uiElement->closeButton) names.push_back("AXCloseButton");
       return names;
     }
     default: return {};
@@ -366,8 +373,12 @@ AXError SimAccessibility::read(const Target& t, std::string_view name, AXValue& 
       if (name == "AXIdentifier") return text(e.identifier);
       if (name == "AXPosition") return value(e.frame.origin);
       if (name == "AXSize") return value(e.frame.size);
-      if (name == "AXModal") return value(e.modal);
+      if (name == "AXModal") return value(*e.modal);
       if (name == "AXEnabled") return value(*e.enabled);
+      if (name == "AXCloseButton") {
+        const UIElement* button = desktop_.windowElement(w.number, e.closeButton);
+        return button ? value(AXElement(Kind::other, w.pid, w.number, button->id)) : AXError::noValue;
+      }
       if (name == "AXWindow" || name == "AXTopLevelUIElement") return value(windowElement(w));
       if (name == "AXParent")
         return value(e.parent ? AXElement(Kind::other, w.pid, w.number, e.parent) : windowElement(w));
@@ -534,6 +545,9 @@ AXError SimAccessibility::copyActionNames(const AXElement& element, std::vector<
     case Kind::window: out = {"AXRaise"}; break;
     case Kind::button:
     case Kind::dockItem: out = {"AXPress"}; break;
+    case Kind::other:
+      if (t.uiElement && t.uiElement->role == "AXButton") out = {"AXPress"};
+      break;
     default: break;
   }
   return AXError::success;
@@ -572,6 +586,11 @@ AXError SimAccessibility::performAction(const AXElement& element, std::string_vi
         return desktop_.activateApplication(app->pid) ? AXError::success : AXError::cannotComplete;
       return desktop_.launchApplication(item.bundleIdentifier) ? AXError::success : AXError::cannotComplete;
     }
+    case Kind::other:
+      // The application's own buttons inside the window; a close control closes its part.
+      if (!t.uiElement || t.uiElement->role != "AXButton" || action != "AXPress") return AXError::actionUnsupported;
+      return desktop_.pressWindowElement(t.window->number, t.uiElement->id) ? AXError::success
+                                                                              : AXError::cannotComplete;
     default: return AXError::actionUnsupported;
   }
 }
@@ -613,20 +632,16 @@ AXElement SimAccessibility::hitTest(const Target& within, Point p, AXError& erro
   if (!w->fullScreen)
     for (WindowButton b : {kCloseButton, kMinimizeButton, kZoomButton, kFullScreenButton})
       if ((w->buttons & b) && buttonFrame(*w, b).contains(p)) return answer(w->pid, buttonElement(*w, b));
-  // The deepest element under the point; among equals the later one, which is drawn on top.
+  // The deepest element under the point: from the window down, at each level the topmost child (the
+  // later sibling) that holds the point.
   const UIElement* best = nullptr;
-  int bestDepth = -1;
-  for (const auto& e : w->elements) {
-    if (!e.frame.contains(p)) continue;
-    int depth = 0;
-    for (uint32_t parent = e.parent; parent && depth < 64; ++depth) {
-      auto it = std::find_if(w->elements.begin(), w->elements.end(), [&](const UIElement& x) { return x.id == parent; });
-      parent = it == w->elements.end() ? 0 : it->parent;
-    }
-    if (depth >= bestDepth) {
-      best = &e;
-      bestDepth = depth;
-    }
+  for (uint32_t level = 0;;) {
+    const UIElement* top = nullptr;
+    for (const auto& e : w->elements)
+      if (e.parent == level && e.frame.contains(p)) top = &e;
+    if (!top) break;
+    best = top;
+    level = top->id;
   }
   if (best) return answer(w->pid, AXElement(Kind::other, w->pid, w->number, best->id));
   return answer(w->pid, windowElement(*w));

@@ -8,6 +8,11 @@
 // invalidUIElement; an untrusted process gets apiDisabled. Observer callbacks are posted to the desktop's
 // loop, one turn per notification, and dropped when the registration is gone by then.
 //
+// Elements inside windows: the element at a point is the deepest one along the topmost children that
+// hold it; "AXModal", "AXEnabled" and "AXCloseButton" are there only where the element has them; a slow
+// element adds its own latency; "AXPress" on a button element presses it, and a close control removes
+// the part it closes, whose elements then answer invalidUIElement.
+//
 // Writes as the application takes them: "AXPosition" and "AXSize" are clamped by the window's rules;
 // unsettable ones, and attributes that are read-only, answer attributeUnsupported; a refusing window or
 // application answers its fault code.

@@ -263,6 +263,10 @@ void SimCloudContainer::resume() {
   suspended_.reset();
 }
 
+void SimCloudContainer::failDeleteOf(const std::string& recordName, CloudError error) {
+  deleteFailures_.insert_or_assign(recordName, std::move(error));
+}
+
 void SimCloudContainer::failQueryMatch(const std::string& recordName, CloudError error) {
   matchFailures_.insert_or_assign(recordName, std::move(error));
 }
@@ -398,7 +402,9 @@ Task<platform::CloudModifyResult> SimCloudContainer::modify(std::vector<CloudRec
     result.saved.push_back({id, server_->write(user, record, nowMillis()), std::nullopt});
   }
   for (const auto& id : deletes) {
-    if (server_->remove(user, id)) result.deleted.push_back({id, std::nullopt, std::nullopt});
+    if (auto refused = deleteFailures_.find(id.recordName); refused != deleteFailures_.end())
+      result.deleted.push_back({id, std::nullopt, refused->second});
+    else if (server_->remove(user, id)) result.deleted.push_back({id, std::nullopt, std::nullopt});
     else result.deleted.push_back({id, std::nullopt, withRequest(CloudError::unknownItem, "record not found")});
   }
   transaction.commit();

@@ -101,6 +101,8 @@ class SimCloudContainer final : public platform::CloudContainer, public platform
   void resume();
   // Query results for this record name come back as a per-record failure.
   void failQueryMatch(const std::string& recordName, platform::CloudError error);
+  // A delete of this record comes back as a per-record failure (the record stays).
+  void failDeleteOf(const std::string& recordName, platform::CloudError error);
   void setQueryPageSize(std::size_t size) { pageSize_ = size; }
   // Every change token issued so far expires (changeTokenExpired on its next use).
   void expireChangeTokens();
@@ -134,6 +136,7 @@ class SimCloudContainer final : public platform::CloudContainer, public platform
   std::set<std::string> emptyReplies_;
   std::optional<platform::Promise<void>> suspended_;
   std::map<std::string, platform::CloudError> matchFailures_;
+  std::map<std::string, platform::CloudError> deleteFailures_;
   std::size_t pageSize_{100};
   std::map<std::string, int> calls_;
 };

@@ -71,7 +71,8 @@ struct SimEvents::LocalMonitors {
 };
 
 SimEvents::SimEvents(Desktop& desktop)
-    : desktop_(desktop), listeners_(std::make_shared<Listeners>()), localMonitors_(std::make_shared<LocalMonitors>()) {}
+    : desktop_(desktop), listeners_(std::make_shared<Listeners>()), localMonitors_(std::make_shared<LocalMonitors>()),
+      globalMonitors_(std::make_shared<LocalMonitors>()) {}
 
 SimEvents::~SimEvents() = default;
 
@@ -180,7 +181,10 @@ bool SimEvents::warpPointer(Point global) {
   return true;
 }
 
-Event SimEvents::makeEvent(EventType type) { return Event(type, desktop_.pointer(), desktop_.modifierFlags(), now()); }
+std::optional<Event> SimEvents::makeEvent(EventType type) {
+  if (eventCreationFails_) return std::nullopt;
+  return Event(type, desktop_.pointer(), desktop_.modifierFlags(), now());
+}
 
 // ---- Input ----------------------------------------------------------------------------------------------
 
@@ -323,14 +327,7 @@ void SimEvents::reachApplication(const Event& event) {
     Event own = event;
     if (auto under = desktop_.windowAt(event.location); under && under->pid == desktop_.ownPid() && !event.isKeyEvent())
       own.ownWindowNumber = under->number;
-    std::vector<uint64_t> monitorIds;
-    for (const auto& [id, m] : localMonitors_->byId) monitorIds.push_back(id);
-    for (uint64_t id : monitorIds) {
-      auto it = localMonitors_->byId.find(id);
-      if (it == localMonitors_->byId.end() || !(it->second.mask & platform::eventMaskBit(own.type))) continue;
-      auto handler = it->second.handler;
-      handler(own);
-    }
+    runMonitors(*localMonitors_, own);
   }
   Delivered d{*target, event};
   delivered_.push_back(d);
@@ -343,15 +340,38 @@ void SimEvents::reachApplication(const Event& event) {
     auto listener = it->second;
     listener(d);
   }
+  // Another application's event: the program's global monitors see it once it arrived there.
+  if (*target != desktop_.ownPid()) runMonitors(*globalMonitors_, event);
 }
 
-platform::ObserverToken SimEvents::addLocalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) {
-  uint64_t id = localMonitors_->nextId++;
-  localMonitors_->byId[id] = LocalMonitors::Monitor{mask, std::move(handler)};
-  std::weak_ptr<LocalMonitors> weak = localMonitors_;
+void SimEvents::runMonitors(LocalMonitors& monitors, const Event& event) {
+  if (monitors.byId.empty()) return;
+  std::vector<uint64_t> monitorIds;
+  for (const auto& [id, m] : monitors.byId) monitorIds.push_back(id);
+  for (uint64_t id : monitorIds) {
+    auto it = monitors.byId.find(id);
+    if (it == monitors.byId.end() || !(it->second.mask & platform::eventMaskBit(event.type))) continue;
+    auto handler = it->second.handler;
+    handler(event);
+  }
+}
+
+platform::ObserverToken SimEvents::addMonitor(const std::shared_ptr<LocalMonitors>& monitors, platform::EventMask mask,
+                                             std::function<void(const Event&)> handler) {
+  uint64_t id = monitors->nextId++;
+  monitors->byId[id] = LocalMonitors::Monitor{mask, std::move(handler)};
+  std::weak_ptr<LocalMonitors> weak = monitors;
   return platform::ObserverToken([weak, id] {
     if (auto m = weak.lock()) m->byId.erase(id);
   });
+}
+
+platform::ObserverToken SimEvents::addLocalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) {
+  return addMonitor(localMonitors_, mask, std::move(handler));
+}
+
+platform::ObserverToken SimEvents::addGlobalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) {
+  return addMonitor(globalMonitors_, mask, std::move(handler));
 }
 
 platform::ObserverToken SimEvents::onDelivered(std::function<void(const Delivered&)> listener) {

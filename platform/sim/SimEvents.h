@@ -45,8 +45,9 @@ class SimEvents final : public platform::EventSystem {
   uint32_t pressedMouseButtons() override;
   bool warpPointer(Point global) override;
   void postEvent(TapLocation location, const Event& event) override;
-  Event makeEvent(EventType type) override;
+  std::optional<Event> makeEvent(EventType type) override;
   platform::ObserverToken addLocalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
+  platform::ObserverToken addGlobalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
 
   // -- The simulated user's input (from the HID level). Each call returns once the chain has decided and
   // the event has reached the desktop; true when no tap dropped it. The pointer, the held modifiers and
@@ -75,6 +76,8 @@ class SimEvents final : public platform::EventSystem {
 
   // -- Window-server behaviour and faults
   void setTapTimeout(Duration timeout) { tapTimeout_ = timeout; }
+  // Events can no longer be made (CGEventCreate answers none); the pointer is still read the AppKit way.
+  void setEventCreationFails(bool fail) { eventCreationFails_ = fail; }
   // Taps made from now on give no run-loop source (CFMachPortCreateRunLoopSource fails).
   void setRunLoopSourcesFail(bool fail) { runLoopSourcesFail_ = fail; }
   // Secure input: every enabled tap is switched off and told so (tapDisabledByUserInput).
@@ -91,6 +94,10 @@ class SimEvents final : public platform::EventSystem {
   struct LocalMonitors;
   bool runChain(Event& event, TapLocation from);
   void reachApplication(const Event& event);
+  // Local monitors see the program's own events, global ones other applications' events.
+  static void runMonitors(LocalMonitors& monitors, const Event& event);
+  static platform::ObserverToken addMonitor(const std::shared_ptr<LocalMonitors>& monitors, platform::EventMask mask,
+                                            std::function<void(const Event&)> handler);
   void deliverWithDrag(const Event& event);
   Point clampToDisplays(Point p) const;
   uint64_t now() const;
@@ -102,10 +109,12 @@ class SimEvents final : public platform::EventSystem {
   std::map<TapLocation, std::vector<std::weak_ptr<platform::EventTapPort>>> chains_;
   Duration tapTimeout_{kDefaultTapTimeout};
   bool runLoopSourcesFail_{false};
+  bool eventCreationFails_{false};
   std::deque<Delivered> delivered_;
   SimDrag drag_{desktop_};
   std::shared_ptr<Listeners> listeners_;
   std::shared_ptr<LocalMonitors> localMonitors_;
+  std::shared_ptr<LocalMonitors> globalMonitors_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };
 

@@ -90,6 +90,20 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   });
 }
 
+bool SimPlatform::lockScreen() {
+  if (screenLocked_) return false;
+  screenLocked_ = true;
+  distributedNotifications_->post(platform::DistributedNotificationCenter::kScreenIsLocked);
+  return true;
+}
+
+bool SimPlatform::unlockScreen() {
+  if (!screenLocked_) return false;
+  screenLocked_ = false;
+  distributedNotifications_->post(platform::DistributedNotificationCenter::kScreenIsUnlocked);
+  return true;
+}
+
 SimPlatform::~SimPlatform() {
   // Uninstall a record that is about to dangle.
   if (platform::Platform::installed() && &platform::Platform::current() == &record_) platform::Platform::install(nullptr);

@@ -106,6 +106,12 @@ class SimPlatform {
   // The cloud service; its containers live under ROOT/CloudKit unless moved (SimCloudKit::setRoot).
   SimCloudKit& cloud() { return *cloud_; }
 
+  // The user locks and unlocks the screen: the system posts "com.apple.screenIsLocked" and
+  // "com.apple.screenIsUnlocked" on the distributed centre. False when the screen already is in that state.
+  bool lockScreen();
+  bool unlockScreen();
+  bool isScreenLocked() const { return screenLocked_; }
+
  private:
   platform::VirtualMainLoop& loop_;
   Desktop& desktop_;
@@ -135,6 +141,7 @@ class SimPlatform {
   std::unique_ptr<SimPrivate> private_;
   std::unique_ptr<platform::SimUpdateFeed> updateFeed_{std::make_unique<platform::SimUpdateFeed>()};
   platform::AppleEvent launchEvent_;
+  bool screenLocked_{false};
   platform::Platform record_;
   // Turns the program's own activation on the desktop into the application's did-become-active and
   // did-resign-active notifications (on the next turn, as the system delivers them).

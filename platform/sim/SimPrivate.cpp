@@ -514,7 +514,7 @@ DefaultsValue SimPrivate::managedDisplaySpaces() {
     std::uint64_t current = currentSpace(d.id);
     DefaultsValue::Dictionary currentSpace{{"id64", static_cast<std::int64_t>(current)},
                                            {"ManagedSpaceID", static_cast<std::int64_t>(current)}};
-    DefaultsValue::Dictionary entry{{"Display Identifier", displayIdentifier(d.id)},
+    DefaultsValue::Dictionary entry{{"Display Identifier", desktop_.displayUUID(d.id).value_or(displayIdentifier(d.id))},
                                     {"Current Space", std::move(currentSpace)},
                                     {"Spaces", std::move(list)}};
     displays.emplace_back(std::move(entry));

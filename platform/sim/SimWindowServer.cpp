@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sim/SimPrivate.h"
-
 namespace quillmere::sim {
 
 using platform::DisplayChange;
@@ -116,8 +114,7 @@ std::optional<double> SimWindowServer::refreshRate(uint32_t display) {
 }
 
 std::optional<std::string> SimWindowServer::displayUUID(uint32_t display) {
-  if (!desktop_.display(display)) return std::nullopt;
-  return SimPrivate::displayIdentifier(display);
+  return desktop_.displayUUID(display);
 }
 
 platform::ObserverToken SimWindowServer::onDisplayReconfiguration(platform::DisplayReconfigurationCallback callback) {

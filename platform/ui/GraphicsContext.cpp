@@ -1,5 +1,7 @@
 #include "platform/ui/GraphicsContext.h"
 
+#include "platform/ui/ShadowMaskCache.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -352,21 +354,25 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw) {
       draw();
       std::swap(cr_, m);
       cairo_destroy(m);
-      blurSurface(mask, sigma / factor);
+      // Like drawings (a grid of cards, the next show of a panel) cast like shadows: the finished mask
+      // is looked up by the drawing's own pixels before it is blurred.
+      const int fullWidth = static_cast<int>(x1 - x0), fullHeight = static_cast<int>(y1 - y0);
+      const std::shared_ptr<cairo_surface_t> shadow = ShadowMaskCache::current().mask(
+          {mask, sigma / factor, factor, fullWidth, fullHeight}, [&](cairo_surface_t* source) {
+            blurSurface(source, sigma / factor);
+            return factor > 1 ? upsampled(source, factor, fullWidth, fullHeight) : cairo_surface_reference(source);
+          });
+      cairo_surface_destroy(mask);
       double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
       cairo_user_to_device_distance(cr_, &dx, &dy);
       cairo_save(cr_);
       cairo_identity_matrix(cr_);
       const RGBA c = *gs_.shadowColor;
       cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
-      if (factor > 1) {
-        cairo_surface_t* full = upsampled(mask, factor, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
-        cairo_surface_destroy(mask);
-        mask = full;
-      }
-      cairo_mask_surface(cr_, mask, x0 + dx, y0 + dy);
+      // Whole device pixels: a blurred mask moved by less than half a pixel looks the same, and an
+      // aligned mask is composed without resampling.
+      cairo_mask_surface(cr_, shadow.get(), x0 + std::round(dx), y0 + std::round(dy));
       cairo_restore(cr_);
-      cairo_surface_destroy(mask);
     }
   }
   if (fade) {

@@ -379,8 +379,8 @@ class ShadowNode final : public ModifierNode<ShadowNode, ShadowParams> {
   static constexpr const char* kName = "Shadow";
   double drawingOverflow() const override {
     const Shadow& s = params().shadow;
-    // A blur reaches about three sigma (sigma is the radius) beyond the offset shape.
-    return Node::drawingOverflow() + 2 + 3 * s.radius + std::max(std::abs(s.x), std::abs(s.y));
+    // A blur reaches about three sigma (half the radius) beyond the offset shape.
+    return Node::drawingOverflow() + 2 + 1.5 * s.radius + std::max(std::abs(s.x), std::abs(s.y));
   }
 
  protected:
@@ -389,7 +389,8 @@ class ShadowNode final : public ModifierNode<ShadowNode, ShadowParams> {
     const RGBA c = s.color.resolve(appearanceOf(environment()));
     if (c.alpha <= 0) return Node::renderContent(ctx, size);
     ctx.saveGState();
-    ctx.setShadow({s.x, s.y}, s.radius * 2, c);
+    // The view's radius is the context's blur radius: both are twice the Gaussian's deviation.
+    ctx.setShadow({s.x, s.y}, s.radius, c);
     // The layer holds the content whole, shadows of nested views included, so none of it is cut off.
     const double slack = 2 + s.radius + Node::drawingOverflow();
     ctx.beginTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-slack, -slack));

@@ -1,5 +1,6 @@
-// The diagnostic log after a sandboxed run names the operation each System Events line belongs to, as
-// the log's readers look it up, also for lines written inside callbacks.
+// The diagnostic log after a sandboxed run names the operation each line belongs to, as the log's readers
+// look it up, also for lines written inside callbacks: the System Events bridge's lines, the analytics
+// recorder's and its configuration store's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include "core/backends/SystemEventsWindowBridge.h"
 #include "core/services/DiagnosticLogFile.h"
 #include "core/services/Logger.h"
+#include "kit/analytics/AnalyticsConfigurationStore.h"
+#include "kit/analytics/ProductAnalytics.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 namespace quillmere::simhost {
@@ -47,10 +51,31 @@ TEST(BridgeLogNames, EachLineNamesItsOperation) {
                              "bridge frame \"Notes\" 0,24,720,812"}) {
       ASSERT_TRUE(host.runLine(line, 1)) << line << ": " << err.str();
     }
+    // A helper script that others may change is not run: the queue's pump refuses it.
+    const auto script = SystemEventsWindowBridge::installedScriptURL(SystemEventsWindowBridge::applicationScriptsFolder());
+    ASSERT_TRUE(script);
+    fs::permissions(*script, fs::perms::group_write, fs::perm_options::add);
+    ASSERT_TRUE(host.runLine("bridge frame \"Notes\" 10,30,500,400", 2)) << err.str();
     // The program itself in front: the target lookup skips it.
     host.platform().ownApplication().activate(true);
     host.loop().runUntilIdle();
     EXPECT_FALSE(SystemEventsWindowBridge::targetPID());
+
+    // What the analytics recorder and its configuration store cannot encode is logged, not written.
+    platform::UserDefaultsSystem::Options defaultsOptions;
+    defaultsOptions.preferencesDirectory = home.path() / "Preferences";
+    auto system = std::make_shared<platform::UserDefaultsSystem>(defaultsOptions);
+    std::shared_ptr<platform::UserDefaults> defaults(system, &system->standard());
+    AnalyticsConfigurationStore store(defaults);
+    store.recordNewVersion("bad\xff", "f", "existing");
+    store.save();
+    ProductAnalytics::Dependencies d;
+    d.defaults = defaults;
+    d.launchID = "bad\xff";
+    d.elapsedSeconds = [] { return std::int64_t{1}; };
+    d.now = [] { return platform::WallTime{}; };
+    ProductAnalytics recorder(std::move(d));
+    recorder.recordProcessSummary(false);
   }
   const fs::path file = logs.path() / DiagnosticLogFile::fileName;
   ASSERT_TRUE(fs::exists(file));
@@ -63,6 +88,9 @@ TEST(BridgeLogNames, EachLineNamesItsOperation) {
       {"[SE] window helper version ", "verifyScriptVersion(at:)"},
       {" ok in ", "finish(op:value:error:startedAt:)"},
       {"[SE] skipped \u2014 Quillmere itself is frontmost", "frontmostTargetPID()"},
+      {"only the user can write; not running it", "pump()"},
+      {"[ProductAnalytics] Could not encode observation", "saveObservation()"},
+      {"[ProductAnalytics] Could not encode configuration versions", "save()"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/sim/ScriptHost.h"
+#include "core/services/Logger.h"
 #include "fullkit/SymbolicHotKeySwitcherTakeover.h"
 #include "kit/execution/AXWindowChangeObserver.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -47,6 +48,28 @@ class ProgramCommandsTest : public testing::Test {
       "quit\n"
       "windows\n";
 };
+
+TEST_F(ProgramCommandsTest, TheLoginOptionStartsTheProgramAsALoginItem) {
+  for (bool atLogin : {false, true}) {
+    Logger::Options lo;
+    lo.debuggerAttached = true;  // keeps the in-memory history
+    lo.echoToStandardOutput = false;
+    Logger logger(std::move(lo));
+    Logger::ScopedShared shared(logger);
+    std::ostringstream out, err;
+    ScriptOptions o;
+    o.home = home.path().string();
+    o.launchedAtLogin = atLogin;
+    {
+      ScriptHost host(out, err, o);
+      ASSERT_TRUE(host.runLine("display add 1440x900", 1)) << err.str();
+    }
+    const std::string expected = std::string("[AppDelegate] Launched at login: ") + (atLogin ? "true" : "false");
+    bool found = false;
+    for (const auto& entry : logger.history()) found = found || entry.message == expected;
+    EXPECT_TRUE(found) << expected;
+  }
+}
 
 TEST_F(ProgramCommandsTest, ALibraryWrittenByOneRunOpensCleanlyInTheNext) {
   int code = -1;

@@ -1,12 +1,17 @@
 // Runs every script under tests/app/scenarios through the script host and compares what it printed with
-// the files beside it: NAME.out (standard output, exact), NAME.err (standard error, exact; none: empty) and
-// NAME.code (the exit code; none: 0).
+// the files beside it: NAME.out (standard output, exact), NAME.err (standard error, exact; none: empty),
+// NAME.code (the exit code; none: 0) and NAME.flavour (the flavour the script runs in; none: "full", as
+// quillmere-sim's --flavour does). Random ids the program writes in upper case (iCloud record names)
+// differ on every run: standard output shows them as UUID-1, UUID-2, ... by first appearance, so a script's
+// expectations still say which lines name the same record.
 #include <gtest/gtest.h>
 #include "quillmere_source_dir.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +31,21 @@ std::string slurp(const fs::path& path) {
   return all.str();
 }
 
+std::string numberRandomIDs(const std::string& text) {
+  static const std::regex id("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+  std::map<std::string, std::string> names;
+  std::string out;
+  auto last = text.cbegin();
+  for (std::sregex_iterator it(text.begin(), text.end(), id), end; it != end; ++it) {
+    out.append(last, (*it)[0].first);
+    auto [name, added] = names.try_emplace(it->str(), "UUID-" + std::to_string(names.size() + 1));
+    out += name->second;
+    last = (*it)[0].second;
+  }
+  out.append(last, text.cend());
+  return out;
+}
+
 TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
   const fs::path folder = fs::path(QUILLMERE_SOURCE_DIR) / "tests/app/scenarios";
   std::vector<fs::path> scripts;
@@ -35,10 +55,11 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
   ASSERT_FALSE(scripts.empty());
   for (const auto& script : scripts) {
     SCOPED_TRACE(script.filename().string());
-    fs::path out = script, err = script, code = script;
+    fs::path out = script, err = script, code = script, flavour = script;
     out.replace_extension(".out");
     err.replace_extension(".err");
     code.replace_extension(".code");
+    flavour.replace_extension(".flavour");
     ASSERT_TRUE(fs::exists(out)) << "missing " << out;
     std::ostringstream stdoutText, stderrText;
     std::ifstream in(script);
@@ -48,10 +69,14 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
       platform::TemporaryDirectory home("quillmere-scenario");
       ScriptOptions options;
       options.home = home.path().string();
+      if (fs::exists(flavour)) {
+        std::istringstream words(slurp(flavour));
+        words >> options.flavour;
+      }
       ScriptHost host(stdoutText, stderrText, std::move(options));
       exitCode = host.run(in);
     }
-    EXPECT_EQ(stdoutText.str(), slurp(out));
+    EXPECT_EQ(numberRandomIDs(stdoutText.str()), slurp(out));
     EXPECT_EQ(stderrText.str(), fs::exists(err) ? slurp(err) : std::string());
     EXPECT_EQ(exitCode, fs::exists(code) ? std::stoi(slurp(code)) : 0);
   }

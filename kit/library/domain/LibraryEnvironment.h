@@ -1,5 +1,6 @@
 // LibraryEnvironment: what the library's domain operations need of the running library graph: the
-// library, the action registry, the registrar's shortcut store and the hot-path box it publishes into.
+// library, the action registry, the registrar's shortcut store, the hot-path box it publishes into, whether
+// it has started, and its iCloud sync when it has one.
 // The domain operations find it through current(): the environment bound to the current thread's work
 // (ScopedBinding, which also binds its hot-path box, as a task-local value would), else the process-wide
 // one the application installed.
@@ -15,6 +16,8 @@
 
 namespace quillmere {
 
+class LibrarySync;
+
 class LibraryEnvironment {
  public:
   virtual ~LibraryEnvironment() = default;
@@ -23,9 +26,13 @@ class LibraryEnvironment {
   virtual const LibraryActionRegistry& registry() = 0;
   virtual ShortcutStoring& shortcutStore() = 0;
   virtual SnapshotBox& hotPathBox() = 0;
-  // Replaces the library with an export file's contents: the direct import, unless the environment
-  // routes imports through something that must pause around them (the iCloud sync).
-  virtual platform::Task<LibraryImportOutcome> importReplacingLibrary(std::string bytes);
+  // True once the environment's start (seeding, first publication, projection) has run.
+  virtual bool isStarted() const = 0;
+  // The library's iCloud sync; none without one.
+  virtual LibrarySync* sync() const { return nullptr; }
+  // Replaces the library with an export file's contents: through the sync's replacing import, which
+  // pauses it around the replacement, when there is a sync; else the direct import.
+  platform::Task<LibraryImportOutcome> importReplacingLibrary(std::string bytes);
 
   // The bound environment, else the process-wide one. Throws std::logic_error when there is neither
   // (no library has been opened in this process).

@@ -15,7 +15,8 @@ LibraryHost::LibraryHost(std::shared_ptr<DatabaseQueue> database, std::optional<
       library_(std::make_unique<SQLiteLibrary>(std::move(database), std::move(issue), hotPathBox, options.mainLoop)),
       registry_(StaticActionRegistry::forSnapshot(LibraryRuntimeSnapshot::empty())),
       store_(options.shortcutStore),
-      notifications_(options.notifications) {
+      notifications_(options.notifications),
+      sync_(std::move(options.sync)) {
   if (!store_) {
     ownStore_ = std::make_unique<RegistrarShortcutStore>();
     store_ = ownStore_.get();

@@ -24,6 +24,7 @@ class LibraryHost final : public LibraryEnvironment {
     platform::MainLoop* mainLoop{nullptr};                  // none: the installed platform's
     platform::NotificationCenter* notifications{nullptr};   // none: the installed platform's
     ShortcutStoring* shortcutStore{nullptr};                // none: the installed registrar
+    std::shared_ptr<LibrarySync> sync{};                    // the library's iCloud sync, if any
   };
 
   LibraryHost(std::shared_ptr<DatabaseQueue> database, std::optional<LibraryOpenIssue> issue, SnapshotBox& hotPathBox,
@@ -42,6 +43,8 @@ class LibraryHost final : public LibraryEnvironment {
   const LibraryActionRegistry& registry() override { return registry_; }
   ShortcutStoring& shortcutStore() override { return *store_; }
   SnapshotBox& hotPathBox() override { return box_; }
+  bool isStarted() const override { return started_; }
+  LibrarySync* sync() const override { return sync_.get(); }
   LibraryShortcutProjection& projection() { return *projection_; }
 
  private:
@@ -54,6 +57,7 @@ class LibraryHost final : public LibraryEnvironment {
   ShortcutStoring* store_;
   std::unique_ptr<LibraryShortcutProjection> projection_;
   platform::NotificationCenter* notifications_;
+  std::shared_ptr<LibrarySync> sync_;
   bool started_{false};
 };
 

@@ -6,6 +6,7 @@
 #include "kit/library/backup/LibraryBackupImporter.h"
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/domain/LibraryServices.h"
+#include "kit/library/icloud/LibrarySync.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/vocabulary/BuiltinCycle.h"
 #include "kit/vocabulary/SwitcherShortcut.h"
@@ -78,7 +79,11 @@ platform::Task<LibraryImportOutcome> LibraryServices::importLibraryFile(std::str
 }
 
 platform::Task<LibraryImportOutcome> LibraryEnvironment::importReplacingLibrary(std::string bytes) {
-  co_return LibraryServices::importLibrary(bytes);
+  LibrarySync* running = sync();
+  if (!running) co_return LibraryServices::importLibrary(bytes);
+  // The sync outlives this import even if its owner lets it go meanwhile.
+  std::shared_ptr<LibrarySync> keep = running->shared_from_this();
+  co_return co_await keep->importReplacingLibrary(std::move(bytes));
 }
 
 }  // namespace quillmere

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "core/backends/WindowControlBackend.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/runloop/Clock.h"
+#include "platform/services/SystemConfiguration.h"
 
 namespace quillmere {
 
@@ -79,11 +83,18 @@ bool hasEntitlement(const std::optional<platform::DefaultsValue>& containerIdent
   return allStrings(*services) && stringArrayContains(*services, {"CloudKit", "*"});
 }
 
+std::optional<platform::DefaultsValue> readProcessEntitlement(const std::string& key) {
+  if (!platform::Platform::installed() || !platform::Platform::current().ownApplication) return std::nullopt;
+  return platform::Platform::current().ownApplication->entitlementValue(key);
+}
+
+bool hasICloudEntitlement(const CloudBackupEntitlementReader& read, const std::string& containerIdentifier) {
+  return hasEntitlement(read("com.apple.developer.icloud-container-identifiers"), read("com.apple.developer.icloud-services"),
+                        containerIdentifier);
+}
+
 bool processHasICloudEntitlement(const std::string& containerIdentifier) {
-  if (!platform::Platform::installed() || !platform::Platform::current().ownApplication) return false;
-  const auto& app = *platform::Platform::current().ownApplication;
-  return hasEntitlement(app.entitlementValue("com.apple.developer.icloud-container-identifiers"),
-                        app.entitlementValue("com.apple.developer.icloud-services"), containerIdentifier);
+  return hasICloudEntitlement(readProcessEntitlement, containerIdentifier);
 }
 
 CloudBackupOrigin CloudBackupOrigin::make(const std::optional<std::string>& computerName, bool fullFlavour,
@@ -94,6 +105,21 @@ CloudBackupOrigin CloudBackupOrigin::make(const std::optional<std::string>& comp
   const std::string* version = shortVersion ? shortVersion->getString() : nullptr;
   origin.appVersion = version ? *version : "";
   return origin;
+}
+
+CloudBackupOrigin CloudBackupOrigin::of(const platform::Bundle& bundle) {
+  return make(platform::SystemConfiguration::current().computerName(), WindowControlBackend::current() == WindowControlBackend::accessibility,
+              bundle.infoValue("CFBundleShortVersionString"));
+}
+
+std::chrono::system_clock::time_point backupClockNow() {
+  const platform::Clock* clock = platform::Platform::installed() ? platform::Platform::current().clock : nullptr;
+  return clock ? clock->now() : std::chrono::system_clock::now();
+}
+
+CloudBackupOrigin CloudBackupOrigin::current() {
+  if (platform::Platform::installed() && platform::Platform::current().bundle) return of(*platform::Platform::current().bundle);
+  return of(platform::Bundle());
 }
 
 }  // namespace quillmere

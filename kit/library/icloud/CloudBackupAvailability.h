@@ -3,12 +3,18 @@
 // origin (computer, product, version) copied into every backup.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "platform/cloud/CloudKit.h"
 #include "platform/foundation/DefaultsValue.h"
+
+namespace quillmere::platform {
+class Bundle;
+}
 
 namespace quillmere {
 
@@ -79,8 +85,17 @@ CloudBackupAvailability availabilityForAccountStatus(int status);
 // The iCloud entitlement test over the two entitlement values as read from the process.
 bool hasEntitlement(const std::optional<platform::DefaultsValue>& containerIdentifiers,
                     const std::optional<platform::DefaultsValue>& services, const std::string& containerIdentifier);
+// Reads one entitlement of a signature by name (none: absent).
+using CloudBackupEntitlementReader = std::function<std::optional<platform::DefaultsValue>(const std::string& key)>;
+// The running process's own entitlements (none without an installed platform).
+std::optional<platform::DefaultsValue> readProcessEntitlement(const std::string& key);
+// The test over the two iCloud entitlements as `read` answers them.
+bool hasICloudEntitlement(const CloudBackupEntitlementReader& read, const std::string& containerIdentifier);
 // The test over the running process's own entitlements.
 bool processHasICloudEntitlement(const std::string& containerIdentifier);
+
+// The wall date of the installed platform's clock (the simulator's virtual one), else the system's.
+std::chrono::system_clock::time_point backupClockNow();
 
 struct CloudBackupOrigin {
   std::string deviceName;
@@ -92,6 +107,11 @@ struct CloudBackupOrigin {
   // string gives "".
   static CloudBackupOrigin make(const std::optional<std::string>& computerName, bool fullFlavour,
                                 const std::optional<platform::DefaultsValue>& shortVersion);
+  // Who is backing up now: the platform's computer name, the process-wide window-control backend (the
+  // full flavour is accessibility) and the bundle's "CFBundleShortVersionString". Read afresh each call.
+  static CloudBackupOrigin of(const platform::Bundle& bundle);
+  // of() with the installed platform's bundle (the program's own).
+  static CloudBackupOrigin current();
 };
 
 }  // namespace quillmere

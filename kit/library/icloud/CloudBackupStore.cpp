@@ -2,9 +2,12 @@
 
 #include <system_error>
 
+#include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
 #include "kit/vocabulary/UUID.h"
+#include "platform/Platform.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileLocations.h"
 
 namespace quillmere {
 
@@ -23,6 +26,15 @@ std::string userInfoText(const CloudError& error, const char* key) {
 }
 
 [[noreturn]] void fail(CloudBackupStoreError error) { throw CloudBackupStoreFailure(error); }
+
+// The folder payloads are staged in, made when missing.
+platform::Expected<std::filesystem::path, platform::FileError> stagingFolder(const std::optional<std::filesystem::path>& given) {
+  if (given) return platform::FileLocations::createDirectories(*given);
+  if (!platform::Platform::installed() || !platform::Platform::current().files)
+    return platform::unexpected(platform::FileError{{}, std::make_error_code(std::errc::no_such_file_or_directory),
+                                                    "find the temporary folder"});
+  return platform::Platform::current().files->temporaryDirectory();
+}
 }  // namespace
 
 CloudBackupStoreError storeError(const std::exception& error) {
@@ -60,6 +72,16 @@ CloudBackupStoreError storeError(std::exception_ptr error) {
   }
 }
 
+std::string describeBackupError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const CloudBackupStoreFailure& failure) {
+    return describe(failure.error());
+  } catch (...) {
+    return describeError(error);
+  }
+}
+
 std::optional<CloudBackupSummary> CloudBackupSummary::fromRecord(const CloudRecord& record) {
   auto created = record.date("createdAt");
   if (!created) return std::nullopt;
@@ -75,8 +97,13 @@ std::optional<CloudBackupSummary> CloudBackupSummary::fromRecord(const CloudReco
 
 CloudKitBackupStore::CloudKitBackupStore(std::shared_ptr<platform::CloudContainer> container,
                                          std::optional<std::filesystem::path> temporaryDirectory)
-    : container_(std::move(container)),
-      temporaryDirectory_(temporaryDirectory ? *temporaryDirectory : std::filesystem::temp_directory_path()) {}
+    : container_(std::move(container)), temporaryDirectory_(std::move(temporaryDirectory)) {}
+
+std::shared_ptr<CloudBackupStore> CloudKitBackupStore::forContainer(const std::string& identifier) {
+  auto* cloud = platform::Platform::installed() ? platform::Platform::current().cloud : nullptr;
+  if (!cloud) return nullptr;
+  return std::make_shared<CloudKitBackupStore>(cloud->container(identifier));
+}
 
 std::optional<std::chrono::milliseconds> CloudKitBackupStore::retryDelay(const std::exception_ptr& error) {
   try {
@@ -112,8 +139,14 @@ Task<std::optional<CloudRecord>> CloudKitBackupStore::saveOnce(CloudRecord recor
 }
 
 Task<CloudBackupSummary> CloudKitBackupStore::save(std::string payload, CloudBackupMetadata metadata) {
+  auto folder = stagingFolder(temporaryDirectory_);
+  if (!folder) {
+    Logger::error("iCloud backup could not stage its payload: " + folder.error().description(), kSource, "save(payload:metadata:)");
+    fail(CloudBackupStoreError::other);
+  }
   const std::filesystem::path staged =
-      temporaryDirectory_ / ("Quillix-iCloud-" + UUID::random().uppercaseText() + ".quillmere-library.json");
+      *folder / ("Quillix-iCloud-" + UUID::random().uppercaseText() + ".quillmere-library.json");
+  // Removed when the save ends, whatever its outcome.
   struct RemoveStaged {
     std::filesystem::path path;
     ~RemoveStaged() {
@@ -203,17 +236,24 @@ Task<std::string> CloudKitBackupStore::payload(std::string id) {
   co_return bytes.value();
 }
 
-Task<void> CloudKitBackupStore::deleteBackups(std::vector<std::string> ids) {
-  if (ids.empty()) co_return;
+Task<std::vector<std::string>> CloudKitBackupStore::deleteBackups(std::vector<std::string> ids) {
+  std::vector<std::string> deleted;
+  if (ids.empty()) co_return deleted;
   std::vector<platform::CloudRecordID> recordIDs;
   for (auto& id : ids) recordIDs.push_back(platform::CloudRecordID{std::move(id)});
+  platform::CloudModifyResult result;
   try {
     std::vector<CloudRecord> nothingToSave;
-    co_await container_->privateDatabase().modify(std::move(nothingToSave), std::move(recordIDs),
-                                                  platform::CloudSavePolicy::ifServerRecordUnchanged);
+    result = co_await container_->privateDatabase().modify(std::move(nothingToSave), std::move(recordIDs),
+                                                           platform::CloudSavePolicy::ifServerRecordUnchanged);
   } catch (...) {
     fail(storeError(std::current_exception()));
   }
+  for (const auto& outcome : result.deleted) {
+    if (!outcome.error || outcome.error->code() == CloudError::unknownItem) deleted.push_back(outcome.id.recordName);
+    else storeError(*outcome.error);
+  }
+  co_return deleted;
 }
 
 }  // namespace quillmere

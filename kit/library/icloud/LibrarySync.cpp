@@ -147,10 +147,7 @@ LibrarySync::Status LibrarySync::status() const {
   return lastSyncDate_.get() ? Status::current : Status::waiting;
 }
 
-LibrarySync::Date LibrarySync::now() const {
-  const auto* clock = platform::Platform::installed() ? platform::Platform::current().clock : nullptr;
-  return clock ? clock->now() : std::chrono::system_clock::now();
-}
+LibrarySync::Date LibrarySync::now() const { return backupClockNow(); }
 
 void LibrarySync::setEnabled(bool enabled) {
   bool old = isEnabled_.get();

@@ -7,7 +7,9 @@
 #include "kit/gestures/GestureIdleTimeoutController.h"
 #include "kit/gestures/HotkeyStateTracker.h"
 #include "kit/gestures/TrackingWindowResolver.h"
+#include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/SimPlatform.h"
 
 namespace quillmere {
 namespace {
@@ -236,6 +238,27 @@ TEST(CursorLockControllerTest, LocationFallbacks) {
   EXPECT_EQ(CursorLockController::resolveMouseLocation(std::nullopt, {1, 2}, std::nullopt, 0), pt(1, 2));
   CursorLockController lock([] { return pt(3, 4); });
   EXPECT_EQ(lock.mouseLocation(), pt(3, 4));
+}
+
+// When no event can be made, the default provider reads the pointer the AppKit way and flips it back,
+// also on a display left of and above the primary one.
+TEST(CursorLockControllerTest, WithoutEventsTheAppKitPointerIsFlipped) {
+  platform::TemporaryDirectory home("quillmere-cursor-lock");
+  platform::VirtualMainLoop loop;
+  sim::Desktop desktop(loop);
+  desktop.addDisplay({1440, 900});
+  desktop.addDisplay({1920, 1080}, Point{-1920, -300});
+  sim::SimPlatform::Options options;
+  options.root = home.path();
+  sim::SimPlatform sim(loop, desktop, options);
+  platform::ScopedPlatform installed(sim.record());
+  for (const Point at : {pt(700, 450), pt(-1000, -200)}) {
+    sim.events().warpPointer(at);
+    sim.events().setEventCreationFails(false);
+    EXPECT_EQ(CursorLockController::defaultMouseLocation(), at);
+    sim.events().setEventCreationFails(true);
+    EXPECT_EQ(CursorLockController::defaultMouseLocation(), at);
+  }
 }
 
 }  // namespace

@@ -331,6 +331,65 @@ TEST_F(SimAccessibilityTest, ElementsInsideAWindowAreHitDeepestFirstAndKnowTheir
   EXPECT_EQ(hit, *parent.get<AXElement>());
 }
 
+// Tabs and sheets as applications show them: the topmost part under the point is hit, children are
+// counted and read by range, and pressing a close control closes its part, whose handles go stale.
+TEST_F(SimAccessibilityTest, ClosablePartsAreCountedHitAndClosedByTheirButtons) {
+  const uint32_t group = desktop.addTabGroup(frontWindow, {"A", "B", "C"});
+  const AXElement groupElement(AXElement::Kind::other, pid, frontWindow, group);
+  std::int64_t count = 0;
+  ASSERT_EQ(ax.attributeValueCount(groupElement, "AXChildren", count), AXError::success);
+  EXPECT_EQ(count, 3);
+  std::vector<AXValue> range;
+  ASSERT_EQ(ax.copyAttributeValues(groupElement, "AXChildren", 1, 5, range), AXError::success);
+  ASSERT_EQ(range.size(), 2u);
+  EXPECT_EQ(ax.copyAttributeValues(groupElement, "AXChildren", 4, 1, range), AXError::illegalArgument);
+  EXPECT_EQ(ax.attributeValueCount(groupElement, "AXRole", count), AXError::illegalArgument);
+
+  auto tabs = desktop.tabs(frontWindow);
+  ASSERT_EQ(tabs.size(), 3u);
+  const AXElement second(AXElement::Kind::other, pid, frontWindow, tabs[1]->id);
+  const Rect f = tabs[1]->frame;
+  AXElement hit;
+  ASSERT_EQ(ax.elementAtPosition(ax.systemWide(), static_cast<float>(f.x() + 100), static_cast<float>(f.y() + 10), hit),
+            AXError::success);
+  EXPECT_EQ(hit, second);
+  read(hit, "AXModal");  // present, false, by default
+  read(hit, "AXCloseButton", AXError::attributeUnsupported);
+  AXValue children = read(second, "AXChildren");
+  const AXElement close = children.elements().front();
+  EXPECT_EQ(read(close, "AXTitle"), AXValue("\u00d7"));
+  EXPECT_EQ(read(close, "AXDescription"), AXValue("close tab"));
+  std::vector<std::string> actions;
+  ASSERT_EQ(ax.copyActionNames(close, actions), AXError::success);
+  EXPECT_EQ(actions, std::vector<std::string>{"AXPress"});
+  EXPECT_EQ(ax.performAction(second, "AXPress"), AXError::actionUnsupported);
+  ASSERT_EQ(ax.performAction(close, "AXPress"), AXError::success);
+  tabs = desktop.tabs(frontWindow);
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(tabs[1]->title, "C");
+  EXPECT_EQ(tabs[1]->frame.x(), f.x());  // moved into the closed tab's place
+  EXPECT_EQ(ax.copyAttribute(close, "AXRole", children), AXError::invalidUIElement);
+
+  // A sheet lies over the strip: the sheet is hit, and its close button is its "AXCloseButton".
+  const uint32_t sheet = desktop.addSheet(frontWindow, "Save");
+  const AXElement sheetElement(AXElement::Kind::other, pid, frontWindow, sheet);
+  const Rect sf = desktop.windowElement(frontWindow, sheet)->frame;
+  ASSERT_EQ(ax.elementAtPosition(ax.systemWide(), static_cast<float>(sf.x() + 20), static_cast<float>(sf.y() + 5), hit),
+            AXError::success);
+  EXPECT_EQ(hit, sheetElement);
+  AXValue button = read(sheetElement, "AXCloseButton");
+  ASSERT_EQ(ax.performAction(*button.get<AXElement>(), "AXPress"), AXError::success);
+  EXPECT_EQ(desktop.windowElement(frontWindow, sheet), nullptr);
+
+  // A slow element is charged to the clock, up to its time-out.
+  desktop.setWindowElementLatency(frontWindow, tabs[0]->id, platform::seconds(0.3));
+  const AXElement first(AXElement::Kind::other, pid, frontWindow, tabs[0]->id);
+  ASSERT_EQ(ax.setMessagingTimeout(first, 0.1f), AXError::success);
+  const auto before = loop.uptime();
+  EXPECT_EQ(ax.copyAttribute(first, "AXRole", children), AXError::cannotComplete);
+  EXPECT_EQ(loop.uptime() - before, platform::seconds(0.1f));
+}
+
 TEST_F(SimAccessibilityTest, ApplicationFlagsAndAMaxFrameClampWrites) {
   AXElement app = ax.application(pid);
   EXPECT_EQ(read(app, "AXEnhancedUserInterface"), AXValue(false));

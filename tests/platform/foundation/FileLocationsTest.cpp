@@ -94,6 +94,7 @@ TEST(FileLocationsTest, FoldersAreNamedUnderTheRootAndCreatedOnDemand) {
   EXPECT_EQ(files.applicationSupportPath(), temp / "root" / "Application Support");
   EXPECT_EQ(files.applicationScriptsPath(), temp / "root" / "Application Scripts" / "com.brindlow.quillmere");
   EXPECT_EQ(files.preferencesPath(), temp / "root" / "Preferences");
+  EXPECT_EQ(files.temporaryPath(), temp / "root" / "Temporary");
   EXPECT_FALSE(fs::exists(temp / "root"));  // naming touches nothing
 
   auto support = files.applicationSupportDirectory();
@@ -130,10 +131,11 @@ TEST(FileLocationsTest, NewFoldersArePrivateWhateverTheUmask) {
     auto support = files.applicationSupportDirectory();
     auto scripts = files.applicationScriptsDirectory();
     auto preferences = files.preferencesDirectory();
+    auto temporary = files.temporaryDirectory();
     auto deep = FileLocations::createDirectories(temp / "root" / "Application Support" / "Quillmere" / "Backups");
     ::umask(previous);
-    ASSERT_TRUE(support && scripts && preferences && deep);
-    for (const fs::path& folder : {temp / "root", *support, temp / "root" / "Application Scripts", *scripts, *preferences,
+    ASSERT_TRUE(support && scripts && preferences && temporary && deep);
+    for (const fs::path& folder : {temp / "root", *support, temp / "root" / "Application Scripts", *scripts, *preferences, *temporary,
                                    temp / "root" / "Application Support" / "Quillmere", *deep}) {
       struct stat info {};
       ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;

@@ -33,6 +33,11 @@ TEST(UnicodeText, TrimmingTakesUnicodeWhiteSpaceFromBothEnds) {
   EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines("a b"), "a b");
   EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines("\u2003 \n"), "");
   EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines("\xFF "), "\xFF");
+  // Visible ASCII at both ends leaves the text whole; white space at either end alone is still trimmed.
+  EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines("a\u2003 b"), "a\u2003 b");
+  EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines("x\u00A0"), "x");
+  EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines("\u3000x"), "x");
+  EXPECT_EQ(UnicodeText::trimmingWhitespaceAndNewlines("\x7Fx"), "\x7Fx");
 }
 
 TEST(UnicodeText, LowerCasingIsUnicodesAndKeepsInvalidBytes) {

@@ -131,6 +131,26 @@ TEST_F(SimGesturesTest, LocalMonitorsSeeTheProgramsOwnEventsWithTheirWindow) {
   EXPECT_EQ(seen.size(), 9u);
 }
 
+TEST_F(SimGesturesTest, GlobalMonitorsSeeOtherApplicationsEventsOnly) {
+  std::vector<Event> seen;
+  auto token = sim.events().addGlobalMonitor(platform::eventMask({EventType::leftMouseDown, EventType::keyDown}),
+                                             [&](const Event& e) { seen.push_back(e); });
+  sim.events().click({1000, 200});  // the program's own window
+  EXPECT_TRUE(seen.empty());
+  script.swipe(10, 0);  // over the editor, outside the mask
+  EXPECT_TRUE(seen.empty());
+  sim.events().warpPointer({100, 200});
+  sim.events().click({100, 200});
+  sim.events().pressKey(53, 0);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].type, EventType::leftMouseDown);
+  EXPECT_EQ(seen[1].type, EventType::keyDown);
+  EXPECT_FALSE(sim.events().delivered().empty()) << "the events still reach the application";
+  token.reset();
+  sim.events().click({100, 200});
+  EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST_F(SimGesturesTest, RefusedRunLoopSourcesLeaveThePortUnattached) {
   sim.events().setRunLoopSourcesFail(true);
   auto port = sim.events().createTap(TapLocation::session, TapPlacement::tailAppend, TapOptions::listenOnly,

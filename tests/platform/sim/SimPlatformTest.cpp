@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "SimPlatformFixture.h"
 #include "platform/Platform.h"
 
@@ -34,6 +37,36 @@ TEST_F(SimPlatformTest, DefaultsLiveUnderTheGivenRoot) {
   EXPECT_TRUE(standard.set("enabled", platform::DefaultsValue(true)));
   EXPECT_TRUE(standard.synchronize());
   EXPECT_TRUE(std::filesystem::exists(home.path() / "Preferences"));
+}
+
+TEST_F(SimPlatformTest, ScreenLockAndUnlockArePostedOnTheDistributedCentreOnce) {
+  std::vector<std::string> heard;
+  auto token = sim.distributedNotifications().addObserver(
+      "", [&](const platform::DistributedNotification& n) { heard.push_back(n.name); });
+  EXPECT_TRUE(sim.lockScreen());
+  EXPECT_FALSE(sim.lockScreen()) << "a locked screen does not lock again";
+  EXPECT_TRUE(heard.empty()) << "delivered on a later turn";
+  loop.runUntilIdle();
+  EXPECT_TRUE(sim.unlockScreen());
+  EXPECT_FALSE(sim.unlockScreen());
+  loop.runUntilIdle();
+  EXPECT_EQ(heard, (std::vector<std::string>{"com.apple.screenIsLocked", "com.apple.screenIsUnlocked"}));
+  EXPECT_FALSE(sim.isScreenLocked());
+}
+
+TEST_F(SimPlatformTest, ADisplayGivenAUUIDKeepsItWhenItComesBackUnderANewNumber) {
+  const std::string uuid = "5A1D2C3B-0000-4000-8000-00000000BEEF";
+  uint32_t first = desktop.addDisplay({1920, 1080}, std::nullopt, 2.0, false, uuid);
+  uint32_t plain = desktop.addDisplay({1440, 900});
+  EXPECT_EQ(desktop.displayUUID(first), uuid);
+  EXPECT_EQ(desktop.displayUUID(plain), SimPrivate::displayIdentifier(plain)) << "others follow their numbers";
+  ASSERT_TRUE(desktop.removeDisplay(first));
+  EXPECT_EQ(desktop.displayUUID(first), std::nullopt);
+  EXPECT_EQ(desktop.displayWithUUID(uuid), nullptr);
+  uint32_t back = desktop.addDisplay({1920, 1080}, platform::Point{-1920, 0}, 2.0, false, uuid);
+  EXPECT_NE(back, first);
+  EXPECT_EQ(desktop.displayUUID(back), uuid);
+  EXPECT_EQ(desktop.displayWithUUID(uuid)->id, back);
 }
 
 TEST(SimPlatformLifetime, DestroyingAnInstalledPlatformUninstallsIt) {

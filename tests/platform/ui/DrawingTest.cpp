@@ -169,10 +169,11 @@ TEST(RenderTest, AViewDrawsToPNGAtScaleOneAndTwo) {
     const std::string path = (dir / ("toast@" + std::to_string(static_cast<int>(scale)) + "x.png")).string();
     ASSERT_TRUE(b.writePNG(path));
     EXPECT_TRUE(std::filesystem::file_size(path) > 100);
-    // The capsule's middle is white; its shadow darkens below it.
+    // The capsule's middle is white; its shadow darkens below it: about half the shadow's alpha at the
+    // moved edge, 6 points below the capsule.
     const Size s = h.size();
     EXPECT_GT(b.colorAt({s.width / 2, 30}).red, 0.95);
-    EXPECT_GT(b.colorAt({s.width / 2, s.height - 12}).alpha, 0.02);
+    EXPECT_NEAR(b.colorAt({s.width / 2, s.height - 18}).alpha, 0.5 * 36 / 255.0, 0.02);
   }
 }
 

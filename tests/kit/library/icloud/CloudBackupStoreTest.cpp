@@ -3,7 +3,11 @@
 #include <filesystem>
 
 #include "ICloudTestSupport.h"
+#include "core/backends/WindowControlBackend.h"
 #include "kit/library/icloud/CloudBackupStore.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/services/SystemConfiguration.h"
+#include "platform/foundation/AtomicFile.h"
 
 namespace quillmere {
 namespace {
@@ -122,6 +126,47 @@ TEST_F(CloudBackupStoreTest, DeletingNothingSendsNothing) {
   EXPECT_EQ(cloud->callCount(SimCloudContainer::kModify), before);
 }
 
+// Each record is deleted or refused on its own: the answer names what is gone, a record that was already
+// missing included, and a refusal is classified (and logged) without failing the others.
+TEST_F(CloudBackupStoreTest, DeletingAnswersWhatIsGoneAndLogsWhatTheServerRefused) {
+  CloudBackupSummary kept = await(store.save("{}", metadata()));
+  CloudBackupSummary gone = await(store.save("{}", metadata()));
+  cloud->failDeleteOf(kept.id, CloudError(CloudError::serverRecordChanged));
+  const std::size_t lines = log.errors().size();
+  EXPECT_EQ(await(store.deleteBackups({kept.id, gone.id, "NEVER-SAVED"})), (std::vector<std::string>{gone.id, "NEVER-SAVED"}));
+  auto left = await(store.listBackups(std::nullopt));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].id, kept.id);
+  ASSERT_EQ(log.errors().size(), lines + 1);
+  EXPECT_EQ(log.errors().back().rfind("iCloud backup request failed: CKError 14 ", 0), 0u) << log.errors().back();
+
+  // A request that fails as a whole throws.
+  cloud->failNext(SimCloudContainer::kModify, CloudError(CloudError::networkUnavailable));
+  EXPECT_EQ(errorOf([&] { await(store.deleteBackups({kept.id})); }), CloudBackupStoreError::network);
+}
+
+// Without a folder of its own the store stages in the user's temporary folder under the program's root,
+// which is private (0700), never a shared /tmp; nothing stays there after a save, whether it went through
+// or not, and a folder that cannot be made fails the save before anything is sent.
+TEST_F(CloudBackupStoreTest, PayloadsAreStagedInThePrivateTemporaryFolderAndRemoved) {
+  CloudKitBackupStore own{cloud};
+  const std::filesystem::path folder = home.path() / "Temporary";
+  await(own.save("{}", metadata()));
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  cloud->failNext(SimCloudContainer::kSave, CloudError(CloudError::quotaExceeded));
+  EXPECT_EQ(errorOf([&] { await(own.save("{}", metadata())); }), CloudBackupStoreError::quotaExceeded);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+  std::filesystem::remove(folder);
+  platform::writeFileAtomically(folder, "in the way");
+  const int saves = cloud->callCount(SimCloudContainer::kSave);
+  EXPECT_EQ(errorOf([&] { await(own.save("{}", metadata())); }), CloudBackupStoreError::other);
+  EXPECT_EQ(cloud->callCount(SimCloudContainer::kSave), saves);
+  EXPECT_EQ(log.errors().back().rfind("iCloud backup could not stage its payload: ", 0), 0u) << log.errors().back();
+}
+
 TEST(StoreError, ClassifiesEveryCloudCodeAndLogsOnce) {
   testing_support::CapturedLog log;
   struct Case {
@@ -181,6 +226,29 @@ TEST(CloudBackupAvailabilityRules, AccountStatusesEqualityAndOrigin) {
   EXPECT_EQ(CloudBackupOrigin::make(std::string("Studio"), false, platform::DefaultsValue("3.2")),
             (CloudBackupOrigin{"Studio", "Quillix Lite", "3.2"}));
   EXPECT_EQ(CloudBackupOrigin::make(std::nullopt, true, platform::DefaultsValue(std::int64_t{3})).appVersion, "");
+}
+
+// Who is backing up is read afresh for every backup: the computer's name as the system answers it (none or
+// empty: "Mac"), the flavour of the process, and the program's own version.
+TEST_F(CloudBackupStoreTest, TheOriginIsReadFromTheSystemEachTime) {
+  platform::SimSystemConfiguration computer;
+  platform::ScopedSystemConfiguration installedComputer{computer};
+  ScopedWindowControlBackend full{WindowControlBackend::accessibility};
+  struct Case {
+    std::optional<std::string> name;
+    const char* device;
+  };
+  for (const Case& c : {Case{std::string("Studio"), "Studio"}, Case{std::string(""), "Mac"}, Case{std::nullopt, "Mac"},
+                        Case{std::string("Ada's Laptop"), "Ada's Laptop"}}) {
+    computer.setComputerName(c.name);
+    EXPECT_EQ(CloudBackupOrigin::current().deviceName, c.device);
+  }
+  EXPECT_EQ(CloudBackupOrigin::current().productName, "Quillix");
+  auto version = platform::Platform::current().bundle->infoValue("CFBundleShortVersionString");
+  ASSERT_TRUE(version && version->getString());
+  EXPECT_EQ(CloudBackupOrigin::current().appVersion, *version->getString());
+  ScopedWindowControlBackend sandboxed{WindowControlBackend::systemEvents};
+  EXPECT_EQ(CloudBackupOrigin::current().productName, "Quillix Lite");
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "platform/ui/ShadowMaskCache.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quillmere::platform::ui {
+
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+
+}  // namespace
+
+ShadowMaskCache& ShadowMaskCache::current() {
+  thread_local ShadowMaskCache cache;
+  return cache;
+}
+
+std::size_t ShadowMaskCache::Entry::bytes() const {
+  return pixels.size() + static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+std::vector<std::uint8_t> ShadowMaskCache::packedPixels(cairo_surface_t* mask) {
+  cairo_surface_flush(mask);
+  const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  const std::uint8_t* data = cairo_image_surface_get_data(mask);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) std::memcpy(pixels.data() + static_cast<std::size_t>(y) * w, data + y * stride, w);
+  return pixels;
+}
+
+std::uint64_t ShadowMaskCache::hashOf(const std::vector<std::uint8_t>& pixels) {
+  // FNV-1a over 8-byte words: the hash only narrows the search, a hit compares the pixels whole.
+  std::uint64_t h = 14695981039346656037ull;
+  std::size_t i = 0;
+  for (; i + 8 <= pixels.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, pixels.data() + i, 8);
+    h = (h ^ word) * 1099511628211ull;
+  }
+  for (; i < pixels.size(); ++i) h = (h ^ pixels[i]) * 1099511628211ull;
+  return h ^ pixels.size();
+}
+
+std::shared_ptr<cairo_surface_t> ShadowMaskCache::find(const Source& source, std::uint64_t hash,
+                                                        const std::vector<std::uint8_t>& pixels) {
+  const int sw = cairo_image_surface_get_width(source.mask), sh = cairo_image_surface_get_height(source.mask);
+  for (Entry& e : entries_) {
+    if (e.hash != hash || e.sourceWidth != sw || e.sourceHeight != sh || e.sigma != source.sigma ||
+        e.factor != source.factor || e.width != source.width || e.height != source.height || e.pixels != pixels)
+      continue;
+    e.lastUse = ++clock_;
+    return e.finished;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<cairo_surface_t> ShadowMaskCache::insert(const Source& source, std::uint64_t hash,
+                                                          std::vector<std::uint8_t> pixels, cairo_surface_t* finished) {
+  std::shared_ptr<cairo_surface_t> kept(finished, SurfaceDeleter{});
+  Entry e;
+  e.hash = hash;
+  e.sourceWidth = cairo_image_surface_get_width(source.mask);
+  e.sourceHeight = cairo_image_surface_get_height(source.mask);
+  e.sigma = source.sigma;
+  e.factor = source.factor;
+  e.width = source.width;
+  e.height = source.height;
+  e.pixels = std::move(pixels);
+  e.finished = kept;
+  e.lastUse = ++clock_;
+  // A mask larger than the whole budget is used once and not kept.
+  if (e.bytes() > byteLimit_) return kept;
+  while (bytes_ + e.bytes() > byteLimit_ && !entries_.empty()) {
+    auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                   [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+    bytes_ -= oldest->bytes();
+    entries_.erase(oldest);
+  }
+  bytes_ += e.bytes();
+  entries_.push_back(std::move(e));
+  return kept;
+}
+
+void ShadowMaskCache::removeAll() {
+  entries_.clear();
+  bytes_ = 0;
+}
+
+}  // namespace quillmere::platform::ui

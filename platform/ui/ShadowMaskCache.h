@@ -1,0 +1,73 @@
+// ShadowMaskCache: finished shadow masks (blurred and at device size) of the drawings that cast them, so
+// that a shape drawn again with the same shadow, such as a grid of like cards or the next show of a panel,
+// skips the blur. A mask is found by its unblurred pixels, compared whole, and the blur's parameters.
+// Per thread; bounded by bytes, the least recently used mask leaves first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace quillmere::platform::ui {
+
+class ShadowMaskCache {
+ public:
+  // The unblurred A8 mask and how it becomes the finished one.
+  struct Source {
+    cairo_surface_t* mask{nullptr};
+    double sigma{0};   // in the mask's pixels
+    int factor{1};     // the finished mask is `factor` times the size of the source
+    int width{0};      // size of the finished mask
+    int height{0};
+  };
+
+  explicit ShadowMaskCache(std::size_t byteLimit = kDefaultByteLimit) : byteLimit_(byteLimit) {}
+
+  // The calling thread's cache.
+  static ShadowMaskCache& current();
+
+  // The finished mask of `source` (kept alive by the answer): from the cache, or made by `finish`, which
+  // receives the source mask (it may change it) and answers the finished surface it hands over.
+  template <class Finish>
+  std::shared_ptr<cairo_surface_t> mask(const Source& source, Finish&& finish) {
+    std::vector<std::uint8_t> pixels = packedPixels(source.mask);
+    const std::uint64_t hash = hashOf(pixels);
+    if (auto found = find(source, hash, pixels)) return found;
+    return insert(source, hash, std::move(pixels), finish(source.mask));
+  }
+
+  std::size_t count() const { return entries_.size(); }
+  std::size_t bytes() const { return bytes_; }
+  void removeAll();
+
+  static constexpr std::size_t kDefaultByteLimit = 16u << 20;
+
+ private:
+  struct Entry {
+    std::uint64_t hash{0};
+    int sourceWidth{0}, sourceHeight{0};
+    double sigma{0};
+    int factor{1};
+    int width{0}, height{0};
+    std::vector<std::uint8_t> pixels;
+    std::shared_ptr<cairo_surface_t> finished;
+    std::uint64_t lastUse{0};
+    std::size_t bytes() const;
+  };
+
+  static std::vector<std::uint8_t> packedPixels(cairo_surface_t* mask);
+  static std::uint64_t hashOf(const std::vector<std::uint8_t>& pixels);
+  std::shared_ptr<cairo_surface_t> find(const Source& source, std::uint64_t hash, const std::vector<std::uint8_t>& pixels);
+  std::shared_ptr<cairo_surface_t> insert(const Source& source, std::uint64_t hash, std::vector<std::uint8_t> pixels,
+                                          cairo_surface_t* finished);
+
+  std::size_t byteLimit_;
+  std::size_t bytes_{0};
+  std::uint64_t clock_{0};
+  std::vector<Entry> entries_;
+};
+
+}  // namespace quillmere::platform::ui
