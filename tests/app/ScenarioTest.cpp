@@ -3,7 +3,8 @@
 // NAME.code (the exit code; none: 0) and NAME.flavour (the flavour the script runs in; none: "full", as
 // quillmere-sim's --flavour does). Random ids the program writes in upper case (iCloud record names)
 // differ on every run: standard output shows them as UUID-1, UUID-2, ... by first appearance, so a script's
-// expectations still say which lines name the same record.
+// expectations still say which lines name the same record. Ids that NAME.out spells out (display UUIDs the
+// simulated desktop or the script gives) are fixed and stay as printed.
 #include <gtest/gtest.h>
 #include "quillmere_source_dir.h"
 
@@ -31,16 +32,20 @@ std::string slurp(const fs::path& path) {
   return all.str();
 }
 
-std::string numberRandomIDs(const std::string& text) {
+std::string numberRandomIDs(const std::string& text, const std::string& expected) {
   static const std::regex id("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
   std::map<std::string, std::string> names;
   std::string out;
   auto last = text.cbegin();
   for (std::sregex_iterator it(text.begin(), text.end(), id), end; it != end; ++it) {
     out.append(last, (*it)[0].first);
+    last = (*it)[0].second;
+    if (expected.find(it->str()) != std::string::npos) {
+      out += it->str();
+      continue;
+    }
     auto [name, added] = names.try_emplace(it->str(), "UUID-" + std::to_string(names.size() + 1));
     out += name->second;
-    last = (*it)[0].second;
   }
   out.append(last, text.cend());
   return out;
@@ -76,7 +81,8 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
       ScriptHost host(stdoutText, stderrText, std::move(options));
       exitCode = host.run(in);
     }
-    EXPECT_EQ(numberRandomIDs(stdoutText.str()), slurp(out));
+    const std::string expected = slurp(out);
+    EXPECT_EQ(numberRandomIDs(stdoutText.str(), expected), expected);
     EXPECT_EQ(stderrText.str(), fs::exists(err) ? slurp(err) : std::string());
     EXPECT_EQ(exitCode, fs::exists(code) ? std::stoi(slurp(code)) : 0);
   }
