@@ -35,6 +35,7 @@
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
+#include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/app/StatusMenu.h"
@@ -66,6 +67,12 @@ namespace {
 std::weak_ptr<PaletteCoordinator>& runningPalette() {
   static std::weak_ptr<PaletteCoordinator> palette;
   return palette;
+}
+
+// The workspace commands of the run in progress.
+WorkspaceCommandRunner*& runningWorkspaceCommands() {
+  static WorkspaceCommandRunner* runner = nullptr;
+  return runner;
 }
 
 // The real program beside this executable (build/app/quillmere for quillmere-sim and for build/tests).
@@ -151,6 +158,7 @@ struct ProgramRuntime {
                                            QuillmereApp::statusMenu(QuillmereApp::liveMenuInputs));
     app->launch(scene->delegate());
     runningPalette() = scene->delegate().paletteCoordinator();
+    if (const auto& commands = scene->delegate().dependencies().workspaceCommands) runningWorkspaceCommands() = &commands();
   }
 
   void stop() {
@@ -159,6 +167,7 @@ struct ProgramRuntime {
     // The program's services end with it, while the windows and overlays they hold still have their hosts.
     scene.reset();
     runningPalette().reset();
+    runningWorkspaceCommands() = nullptr;
     putBackFullFlavourHooks();
     // The grant state and the availability controller observe this run's platform; the next run in this
     // process starts them afresh. The coordinator's poll runs for the life of a process, so it and the
@@ -170,6 +179,7 @@ struct ProgramRuntime {
     AXWindowChangeObserver::uninstallShared();
     // The workspace engine and its session are the process's; the next run starts with fresh ones that
     // read back what this one stored.
+    WorkspaceCommandRunner::resetSharedForTesting();
     WorkspaceApplyEngine::resetSharedForTesting();
     WorkspaceSession::resetSharedForTesting();
   }
@@ -245,6 +255,7 @@ struct ProgramRuntime {
 }  // namespace
 
 std::shared_ptr<PaletteCoordinator> programPalette() { return runningPalette().lock(); }
+WorkspaceCommandRunner* programWorkspaceCommands() { return runningWorkspaceCommands(); }
 
 void addProgramCommands(ScriptHost& host) {
   auto runtime = std::make_shared<ProgramRuntime>(host);

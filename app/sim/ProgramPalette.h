@@ -6,10 +6,13 @@
 
 namespace quillmere {
 class PaletteCoordinator;
+class WorkspaceCommandRunner;
 }
 
 namespace quillmere::simhost {
 
 std::shared_ptr<PaletteCoordinator> programPalette();
+// The running program's workspace commands (its composition root's runner); none while it does not run.
+WorkspaceCommandRunner* programWorkspaceCommands();
 
 }  // namespace quillmere::simhost

@@ -13,6 +13,7 @@
 
 #include "kit/analytics/AnalyticsHTTPSession.h"
 #include "platform/Platform.h"
+#include "platform/appkit/HotKeys.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
@@ -142,5 +143,7 @@ struct KeyCombo {
   uint64_t modifiers{0};
 };
 KeyCombo parseKeyCombo(const std::string& text);
+// A shortcut in the form parseKeyCombo reads ("ctrl+opt+cmd+1").
+std::string keyComboText(const platform::HotKeyShortcut& shortcut);
 
 }  // namespace quillmere::simhost

@@ -10,8 +10,7 @@
 
 namespace quillmere::simhost {
 
-namespace {
-std::string comboText(const platform::HotKeyShortcut& s) {
+std::string keyComboText(const platform::HotKeyShortcut& s) {
   using H = platform::HotKeyShortcut;
   std::string text;
   if (s.modifierFlags() & H::controlFlag) text += "ctrl+";
@@ -22,8 +21,6 @@ std::string comboText(const platform::HotKeyShortcut& s) {
   return text + platform::keyNameForCode(s.keyCode());
 }
 
-}  // namespace
-
 void addShortcutCommands(ScriptHost& host) {
   host.addCommand("shortcuts", "shortcuts", [h = &host](const Args& a) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
@@ -31,7 +28,7 @@ void addShortcutCommands(ScriptHost& host) {
     auto names = registrar.storedNames();
     std::sort(names.begin(), names.end());
     for (const auto& name : names)
-      if (auto shortcut = registrar.shortcut(name)) h->out() << comboText(*shortcut) << ' ' << name << '\n';
+      if (auto shortcut = registrar.shortcut(name)) h->out() << keyComboText(*shortcut) << ' ' << name << '\n';
   });
 }
 

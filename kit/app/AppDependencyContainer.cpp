@@ -10,6 +10,7 @@
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
+#include "kit/workspaces/WorkspaceCommandRunner.h"
 
 namespace quillmere {
 
@@ -29,6 +30,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   // The coordinator is process-wide (its poll runs for the life of the process); the root names it.
   c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
   c.workspaceEngine = []() -> WorkspaceApplyEngine& { return WorkspaceApplyEngine::shared(); };
+  c.workspaceCommands = []() -> WorkspaceCommandRunner& { return WorkspaceCommandRunner::shared(); };
   return c;
 }
 

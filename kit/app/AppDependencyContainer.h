@@ -20,6 +20,7 @@ class PermissionCoordinating;
 class ShortcutManager;
 class WindowDragManager;
 class WorkspaceApplyEngine;
+class WorkspaceCommandRunner;
 
 struct AppDependencyContainer {
   // None when a host drives window drags itself.
@@ -32,6 +33,9 @@ struct AppDependencyContainer {
   std::function<PermissionCoordinating&()> permissionCoordinator;
   // The workspace apply engine, made on the first call; none: workspace actions restore nothing.
   std::function<WorkspaceApplyEngine&()> workspaceEngine;
+  // The one entry of the workspace commands (save, restore, update, undo, edits), over that engine; made
+  // on the first call.
+  std::function<WorkspaceCommandRunner&()> workspaceCommands;
 
   // The program's services, made fresh on each call; `library` opens the
   // host's library graph (none: the process-wide shared one).

@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "kit/execution/ActionResult.h"
 #include "kit/vocabulary/UUID.h"
 #include "kit/vocabulary/WorkspaceApplyReport.h"
+#include "kit/vocabulary/WorkspaceCommandResults.h"
 
 namespace quillmere {
 
@@ -89,6 +91,17 @@ struct RuntimeToastContent {
   // workspaceApplyOutcome() with the permission toasts first, opening the workspace (and its first failed
   // slot) when clicked.
   static std::optional<RuntimeToastContent> workspaceApplyReport(const WorkspaceApplyReport& report);
+
+  // ---- Workspace commands
+  // Update Positions of a whole workspace; none: the update failed.
+  static RuntimeToastContent updatePositionsResult(const std::optional<WorkspaceUpdateResult>& result,
+                                                   const std::string& workspaceName);
+  // The update of one window's saved position.
+  static RuntimeToastContent updateOnePositionResult(const WorkspacePositionUpdate& update, const std::string& workspaceName);
+  // Undoing the last workspace operation: nothing, a refusal, or an undo run's result; none when there is
+  // nothing worth saying (a clean undo, a missing script, a superseded run).
+  static std::optional<RuntimeToastContent> workspaceUndoResult(
+      const std::optional<std::variant<WorkspaceUndoRefusal, WorkspaceUndoResult>>& undo);
 
   // The separator of the parts of a second line.
   static constexpr std::string_view listSeparator = " \u00B7 ";

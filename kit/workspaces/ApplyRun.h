@@ -22,7 +22,7 @@
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceNonMemberHandler.h"
 #include "kit/workspaces/WorkspaceSlotPlan.h"
-#include "kit/workspaces/WorkspaceUndoModel.h"
+#include "kit/vocabulary/WorkspaceUndoModel.h"
 #include "platform/runloop/Cancellation.h"
 
 namespace quillmere {

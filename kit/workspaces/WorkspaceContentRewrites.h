@@ -12,23 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "kit/vocabulary/WorkspaceCommandResults.h"
 #include "kit/vocabulary/WorkspaceContent.h"
-#include "kit/workspaces/WorkspaceUndoModel.h"
+#include "kit/vocabulary/WorkspaceUndoModel.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 
 namespace quillmere {
-
-// What a content command did.
-struct WorkspaceUpdateResult {
-  std::int64_t updatedSlotCount{0};
-  std::int64_t addedSlotCount{0};
-  std::int64_t removedSlotCount{0};
-  std::int64_t unmatchedSlotCount{0};
-  std::int64_t unaddedWindowCount{0};
-  std::int64_t replacedPlacementCount{0};
-  std::optional<WorkspacePositionsChange> change;
-  friend bool operator==(const WorkspaceUpdateResult&, const WorkspaceUpdateResult&) = default;
-};
 
 // The window the planner gives each slot that gets one, and their snapshot ids.
 struct WorkspaceWindowAssignments {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kit/vocabulary/WorkspaceApplyReport.h"
-#include "kit/workspaces/WorkspaceUndoModel.h"
+#include "kit/vocabulary/WorkspaceUndoModel.h"
 #include "kit/workspaces/WorkspaceWindowActuator.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 #include "platform/runloop/Task.h"

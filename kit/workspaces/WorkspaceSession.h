@@ -19,7 +19,7 @@
 #include "core/services/TriggerVocabulary.h"
 #include "kit/vocabulary/WorkspaceApplyReport.h"
 #include "kit/workspaces/WorkspaceDisplaySignature.h"
-#include "kit/workspaces/WorkspaceUndoModel.h"
+#include "kit/vocabulary/WorkspaceUndoModel.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/runloop/Observable.h"
 #include "platform/runloop/Task.h"

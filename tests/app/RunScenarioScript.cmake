@@ -1,12 +1,17 @@
 # cmake -DSIM=<quillmere-sim> -DSCRIPT=<x.qms> -DEXPECTED=<x.out> -DHOME=<dir> -DFLAVOUR=<f> -P RunScenarioScript.cmake
 # Runs a quillmere-sim script in a fresh home, from the script's own folder (so it names its files
 # relative to itself), and compares its standard output, with the home folder written as $HOME, with EXPECTED.
+# With -DMASK_NEW_WORKSPACE_IDS=ON the ids of workspaces the script creates (random UUIDs) print as
+# workspace.place.$NEW.
 file(REMOVE_RECURSE "${HOME}")
 file(MAKE_DIRECTORY "${HOME}")
 get_filename_component(folder "${SCRIPT}" DIRECTORY)
 execute_process(COMMAND "${SIM}" --home "${HOME}" --flavour "${FLAVOUR}" "${SCRIPT}"
                 WORKING_DIRECTORY "${folder}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
 string(REPLACE "${HOME}" "$HOME" out "${out}")
+if(MASK_NEW_WORKSPACE_IDS)
+  string(REGEX REPLACE "workspace\\.place\\.[0-9A-F]+-[0-9A-F]+-4[0-9A-F]+-[0-9A-F]+-[0-9A-F]+" "workspace.place.$NEW" out "${out}")
+endif()
 file(READ "${EXPECTED}" expected)
 if(NOT code EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "quillmere-sim ${SCRIPT} (${FLAVOUR}, exit ${code})\n--- printed\n${out}--- expected\n${expected}--- errors\n${err}")

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kit/workspaces/WorkspaceUndoModel.h"
+#include "kit/vocabulary/WorkspaceUndoModel.h"
 
 namespace quillmere {
 namespace {

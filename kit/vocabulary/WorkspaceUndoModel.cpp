@@ -1,4 +1,4 @@
-#include "kit/workspaces/WorkspaceUndoModel.h"
+#include "kit/vocabulary/WorkspaceUndoModel.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,0 +1,168 @@
+// quillmere-sim and the workspace commands, as the status menu runs them; each waits on the virtual clock
+// until its command returns. NAME is a stored workspace's name and must name exactly one.
+//
+//   workspace save "NAME" [app BUNDLE_ID]   saved ID "NAME" N [shortcut COMBO] | empty REASON... | failed
+//   workspace apply "NAME"                  refused CASE | applied PLACED/TOTAL [cancelled], then
+//                                           "slot APP STATUS [REASON]" per slot
+//   workspace update "NAME"                 updated U added A removed R unmatched M | failed
+//   workspace undo                          undone restore R skipped S | undone positions ID | refused CASE
+//   workspace list                          ID "NAME" SLOTS per workspace, in catalogue order
+#include <ostream>
+
+#include "app/sim/ProgramPalette.h"
+#include "app/sim/ScriptHost.h"
+#include "kit/library/domain/LibraryEnvironment.h"
+#include "kit/workspaces/WorkspaceCommandRunner.h"
+
+namespace quillmere::simhost {
+
+namespace {
+
+const LibraryRuntimeSnapshot::Workspaces& storedWorkspaces() {
+  if (!LibraryEnvironment::hasCurrent()) throw ScriptError("the library is not open");
+  return LibraryEnvironment::current().library().snapshotStore().workspaces().get();
+}
+
+WorkspaceCommandRunner& runner() {
+  WorkspaceCommandRunner* commands = programWorkspaceCommands();
+  if (!commands) throw ScriptError("the program is not running");
+  return *commands;
+}
+
+// The id of the one workspace with that name.
+std::string workspaceNamed(const Word& word) {
+  std::optional<std::string> found;
+  for (const auto& w : storedWorkspaces()) {
+    if (w.name != word.text) continue;
+    if (found) throw ScriptError("two workspaces are named " + quoted(word.text));
+    found = w.actionID.rawValue();
+  }
+  if (!found) throw ScriptError("no workspace is named " + quoted(word.text));
+  return *found;
+}
+
+// Runs a command to its end on the virtual clock.
+template <class T>
+T await(ScriptHost& host, platform::Task<T> task) {
+  platform::Promise<T> promise;
+  auto future = promise.future();
+  platform::TaskHandle handle = platform::spawn(host.loop(), std::move(task), promise);
+  host.loop().advanceUntil([&] { return future.ready(); }, platform::seconds(600));
+  if (!future.ready()) {
+    handle.cancel();
+    throw ScriptError("the workspace command did not finish");
+  }
+  T value = future.get();
+  host.loop().runUntilIdle();
+  return value;
+}
+
+std::string reasonName(const WorkspaceApplyOutcome::Reason& reason) {
+  using K = WorkspaceApplyOutcome::Reason::Kind;
+  switch (reason.kind()) {
+    case K::appNotRunning: return "appNotRunning";
+    case K::appNotInstalled: return "appNotInstalled";
+    case K::launchTimedOut: return "launchTimedOut";
+    case K::noWindowAfterLaunch: return "noWindowAfterLaunch";
+    case K::noMatchingWindow: return "noMatchingWindow";
+    case K::fewerWindowsThanEntries: return "fewerWindowsThanEntries";
+    case K::displayMissing: return "displayMissing";
+    case K::fullScreen: return "fullScreen";
+    case K::windowNotMovable: return "windowNotMovable";
+    case K::windowNotResizable: return "windowNotResizable";
+    case K::windowSizeLimit: return "windowSizeLimit";
+    case K::frameNotReached: return "frameNotReached";
+    case K::automationNotPermitted: return "automationNotPermitted";
+    case K::accessibilityNotPermitted: return "accessibilityNotPermitted";
+    case K::cancelled: return "cancelled";
+  }
+  return "frameNotReached";
+}
+
+void save(ScriptHost& h, const Args& a) {
+  if (a.size() != 1 && !(a.size() == 3 && a[1].text == "app")) throw ScriptError("expected \"NAME\" [app BUNDLE_ID]");
+  const auto scope = a.size() == 3 ? WorkspaceCaptureScope::application(a[2].text) : WorkspaceCaptureScope::allApps();
+  const WorkspaceSaveResult result = await(h, runner().save(scope, a[0].text));
+  std::ostream& out = h.out();
+  switch (result.kind) {
+    case WorkspaceSaveResult::Kind::created: {
+      std::string name;
+      for (const auto& w : storedWorkspaces())
+        if (w.actionID.rawValue() == result.workspaceID) name = w.name;
+      out << "saved " << result.workspaceID << ' ' << quoted(name) << ' ' << result.capture.includedCount;
+      if (const auto& s = result.capture.shortcut) out << " shortcut " << keyComboText(platform::HotKeyShortcut(s->keyCode, s->modifierFlags));
+      out << '\n';
+      return;
+    }
+    case WorkspaceSaveResult::Kind::empty:
+      out << "empty";
+      for (auto reason : result.excluded) out << ' ' << rawValue(reason);
+      out << '\n';
+      return;
+    case WorkspaceSaveResult::Kind::failed: out << "failed\n"; return;
+  }
+}
+
+void apply(ScriptHost& h, const Args& a) {
+  if (a.size() != 1) throw ScriptError("expected \"NAME\"");
+  const std::string id = workspaceNamed(a[0]);
+  const auto result = await(h, runner().apply(id, std::nullopt, std::nullopt, TriggerSource::menuBar, false));
+  std::ostream& out = h.out();
+  if (const auto* refusal = std::get_if<WorkspaceApplyRefusal>(&result)) {
+    out << "refused " << refusal->name() << '\n';
+    return;
+  }
+  const auto& report = std::get<WorkspaceApplyReport>(result);
+  out << "applied " << report.placedWindowCount() << '/' << report.totalWindowCount() << (report.wasCancelled ? " cancelled" : "") << '\n';
+  for (const auto& slot : report.slots) {
+    out << "slot " << slot.appName << ' ' << WorkspaceApplyReport::rawValue(slot.status);
+    if (slot.reason) out << ' ' << reasonName(*slot.reason);
+    out << '\n';
+  }
+}
+
+void update(ScriptHost& h, const Args& a) {
+  if (a.size() != 1) throw ScriptError("expected \"NAME\"");
+  const std::string id = workspaceNamed(a[0]);
+  const auto result = await(h, runner().updateWorkspace(id, WorkspaceContentEditKind::updatePositions()));
+  if (!result) {
+    h.out() << "failed\n";
+    return;
+  }
+  h.out() << "updated " << result->updatedSlotCount << " added " << result->addedSlotCount << " removed " << result->removedSlotCount
+          << " unmatched " << result->unmatchedSlotCount << '\n';
+}
+
+void undo(ScriptHost& h, const Args& a) {
+  if (!a.empty()) throw ScriptError("unexpected arguments");
+  const auto result = await(h, runner().undoLastOperation());
+  if (const auto* refusal = std::get_if<WorkspaceUndoRefusal>(&result)) {
+    h.out() << "refused " << refusal->name() << '\n';
+    return;
+  }
+  const auto& outcome = std::get<WorkspaceUndoOutcome>(result);
+  if (outcome.kind == WorkspaceUndoOutcome::Kind::positions) {
+    h.out() << "undone positions " << outcome.workspaceID << '\n';
+    return;
+  }
+  h.out() << "undone restore " << outcome.result.restoredCount << " skipped " << outcome.result.skipped.size() << '\n';
+}
+
+void list(ScriptHost& h, const Args& a) {
+  if (!a.empty()) throw ScriptError("unexpected arguments");
+  for (const auto& w : storedWorkspaces())
+    h.out() << w.actionID.rawValue() << ' ' << quoted(w.name) << ' ' << w.content.slots.size() << '\n';
+}
+
+}  // namespace
+
+void addWorkspaceCommands(ScriptHost& host) {
+  ScriptHost* h = &host;
+  host.addCommand("workspace save", "workspace save \"NAME\" [app BUNDLE_ID]", [h](const Args& a) { save(*h, a); });
+  host.addCommand("workspace apply", "workspace apply \"NAME\"", [h](const Args& a) { apply(*h, a); });
+  host.addCommand("workspace update", "workspace update \"NAME\"", [h](const Args& a) { update(*h, a); });
+  host.addCommand("workspace undo", "workspace undo", [h](const Args& a) { undo(*h, a); });
+  host.addCommand("workspace list", "workspace list", [h](const Args& a) { list(*h, a); });
+}
+
+}  // namespace quillmere::simhost
