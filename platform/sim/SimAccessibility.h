@@ -58,8 +58,8 @@ class SimAccessibility final : public platform::Accessibility {
   // The elements the simulation hands out, for tests.
   static platform::AXElement windowElement(const AppWindow& window);
   static platform::AXElement buttonElement(const AppWindow& window, WindowButton button);
-  static platform::AXElement dockListElement();
-  static platform::AXElement dockItemElement(const DockItem& item);
+  platform::AXElement dockListElement() const;
+  platform::AXElement dockItemElement(const DockItem& item) const;
   // The time-out an exchange on the element may take now, in seconds.
   float messagingTimeout(const platform::AXElement& element) const;
 
