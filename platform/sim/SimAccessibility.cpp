@@ -602,7 +602,8 @@ AXElement SimAccessibility::hitTest(const Target& within, Point p, AXError& erro
   std::optional<ServerWindow> hit;
   if (onlyApp) {
     for (auto& s : desktop_.windowServerList())
-      if (s.onScreen && s.alpha > 0 && s.pid == within.app->pid && s.bounds.contains(p) && desktop_.window(s.number)) {
+      if (s.onScreen && s.alpha > 0 && s.pid == within.app->pid && s.bounds.contains(p) &&
+          (desktop_.window(s.number) || (s.pid == desktop_.dockPid() && !s.desktopElement))) {
         hit = s;
         break;
       }
@@ -707,6 +708,8 @@ platform::Expected<AXObserver, AXError> SimAccessibility::createObserver(pid_t p
   const Application* app = desktop_.application(pid);
   if (!app) return platform::unexpected(AXError::illegalArgument);
   if (app->terminated) return platform::unexpected(AXError::invalidUIElement);
+  if (auto f = observerFaults_.find(pid); f != observerFaults_.end() && f->second.create != AXError::success)
+    return platform::unexpected(f->second.create);
   auto state = std::make_shared<Observer>();
   state->pid = pid;
   state->callback = std::move(callback);
@@ -727,6 +730,8 @@ AXError SimAccessibility::addNotification(AXObserver& observer, const AXElement&
   Target t;
   if (AXError e = resolve(element, t); e != AXError::success) return e;
   if (!contains(supportedNotifications(), notification)) return AXError::notificationUnsupported;
+  if (auto f = observerFaults_.find(state->pid); f != observerFaults_.end() && f->second.add != AXError::success)
+    return f->second.add;
   if (state->find(element, notification)) return AXError::notificationAlreadyRegistered;
   state->registrations.push_back({element, std::string(notification), refcon});
   return AXError::success;
