@@ -23,6 +23,31 @@ double secondsArg(const Args& a, size_t& i, const char* what) {
   return parseSeconds(a[++i].text, what);
 }
 
+// BUNDLE_ID [name "NAME"] [delay SECONDS], and with `windows` any number of [window "TITLE" X,Y,W,H].
+sim::AppSpec appSpec(const Args& a, bool windows) {
+  if (a.empty()) throw ScriptError("missing bundle identifier");
+  sim::AppSpec spec;
+  spec.bundleIdentifier = a[0].text;
+  if (spec.bundleIdentifier.empty()) throw ScriptError("empty bundle identifier");
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (a[i].text == "name" && i + 1 < a.size()) {
+      spec.name = a[++i].text;
+    } else if (a[i].text == "delay") {
+      spec.launchDelay = platform::seconds(secondsArg(a, i, "delay"));
+    } else if (windows && a[i].text == "window") {
+      if (i + 2 >= a.size()) throw ScriptError("window needs a title and a frame");
+      sim::WindowSpec window;
+      window.title = a[++i].text;
+      window.frame = parseRect(a[++i].text);
+      if (window.frame.isEmpty()) throw ScriptError("frame \"" + a[i].text + "\" must have a positive size");
+      spec.windows.push_back(std::move(window));
+    } else {
+      throw ScriptError("unexpected \"" + a[i].text + "\"");
+    }
+  }
+  return spec;
+}
+
 // One fault word (with its value) of the window rules; false when the word is not one of them.
 bool ruleWord(const Args& a, size_t& i, sim::WindowRules& rules, ScriptHost& h, const sim::AppWindow* window) {
   const std::string& word = a[i].text;
@@ -84,23 +109,20 @@ void addAppCommands(ScriptHost& host) {
   ScriptHost* h = &host;  // the host outlives its command table
 
   host.addCommand("app launch", "app launch BUNDLE_ID [name \"NAME\"] [delay SECONDS]", [h](const Args& a) {
-    if (a.empty()) throw ScriptError("missing bundle identifier");
-    sim::AppSpec spec;
-    spec.bundleIdentifier = a[0].text;
-    if (spec.bundleIdentifier.empty()) throw ScriptError("empty bundle identifier");
-    for (size_t i = 1; i < a.size(); ++i) {
-      if (a[i].text == "name" && i + 1 < a.size()) {
-        spec.name = a[++i].text;
-      } else if (a[i].text == "delay") {
-        spec.launchDelay = platform::seconds(secondsArg(a, i, "delay"));
-      } else {
-        throw ScriptError("unexpected \"" + a[i].text + "\"");
-      }
-    }
+    sim::AppSpec spec = appSpec(a, false);
     if (h->desktop().runningApplication(spec.bundleIdentifier))
       throw ScriptError(spec.bundleIdentifier + " is already running");
     h->desktop().launchApplication(std::move(spec));
   });
+
+  host.addCommand("app install",
+                  "app install BUNDLE_ID [name \"NAME\"] [delay SECONDS] [window \"TITLE\" X,Y,W,H]...  (an "
+                  "application the program can launch; its windows open when its launch finishes)",
+                  [h](const Args& a) {
+                    sim::AppSpec spec = appSpec(a, true);
+                    spec.activateOnLaunch = false;
+                    h->desktop().installApplication(std::move(spec));
+                  });
 
   host.addCommand("app quit", "app quit BUNDLE_ID", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one bundle identifier");

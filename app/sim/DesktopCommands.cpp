@@ -3,6 +3,7 @@
 
 #include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
+#include "platform/sim/SimPrivate.h"
 
 namespace quillmere::simhost {
 
@@ -41,11 +42,12 @@ void addDesktopCommands(ScriptHost& host) {
     const auto n = parseWholeNumber(a[0].text, "display number", 1, UINT32_MAX);
     if (!h->desktop().removeDisplay(static_cast<uint32_t>(n))) throw ScriptError("no display " + a[0].text);
   });
-  host.addCommand("displays", "displays", [h](const Args& a) {
+  host.addCommand("displays", "displays  (one line each: N FRAME visible FRAME scale S [main] uuid UUID)", [h](const Args& a) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
     for (const auto& d : h->desktop().displays()) {
       h->out() << d.id << ' ' << formatRect(d.frame) << " visible " << formatRect(h->desktop().visibleFrame(d)) << " scale "
-           << formatNumber(d.scale) << (d.main ? " main" : "") << '\n';
+           << formatNumber(d.scale) << (d.main ? " main" : "") << " uuid " << sim::SimPrivate::displayIdentifier(d.id)
+           << '\n';
     }
   });
   host.addCommand("beeps", "beeps  (how many times the system alert sound has played)", [h](const Args& a) {

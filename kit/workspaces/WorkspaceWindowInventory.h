@@ -17,6 +17,7 @@
 #include "kit/vocabulary/DisplayTopology.h"
 #include "kit/workspaces/WorkspacePlacementLayouts.h"
 #include "kit/workspaces/WorkspaceSpacesLayout.h"
+#include "platform/appkit/Screens.h"
 #include "platform/foundation/Geometry.h"
 
 namespace quillmere {
@@ -26,6 +27,10 @@ struct WorkspaceRunningApp {
   std::string bundleID;
   std::optional<std::string> name;
   bool isHidden{false};
+
+  // The regular applications running now, in the system's order, without this program, applications
+  // without a bundle identifier and the system's own (workspaceSystemBundleIdentifiers). Main thread.
+  static std::vector<WorkspaceRunningApp> currentApps();
   friend bool operator==(const WorkspaceRunningApp&, const WorkspaceRunningApp&) = default;
 };
 
@@ -35,8 +40,16 @@ struct WorkspaceScreenSnapshot {
   platform::Rect frame;
   platform::Rect visibleFrame;
   bool isPrimary{false};
+
+  // The connected screens now, primary first. Main thread.
+  static std::vector<WorkspaceScreenSnapshot> currentScreens();
+  // The connected screen with this frame exactly, the one with this uuid first; none when none has it.
+  std::optional<platform::Screen> matchingScreen() const;
   friend bool operator==(const WorkspaceScreenSnapshot&, const WorkspaceScreenSnapshot&) = default;
 };
+
+// The display's UUID as a string; none for an unknown display or one without a UUID.
+std::optional<std::string> displayUUIDString(std::uint32_t displayID);
 
 // The topology of these screens: one display per screen, in screen order, copying frame, primary mark, uuid,
 // name and visible frame.

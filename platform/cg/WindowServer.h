@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/ObserverToken.h"
@@ -61,6 +62,9 @@ class WindowServer {
   virtual uint32_t mainDisplay() = 0;
   // The refresh rate of the display's current mode in Hz; nullopt for an unknown display.
   virtual std::optional<double> refreshRate(uint32_t display) = 0;
+  // CGDisplayCreateUUIDFromDisplayID as a string (CFUUIDCreateString): the display's stable UUID text;
+  // nullopt for an unknown display.
+  virtual std::optional<std::string> displayUUID(uint32_t display) = 0;
   // CGDisplayRegisterReconfigurationCallback; the registration lasts as long as the token.
   virtual ObserverToken onDisplayReconfiguration(DisplayReconfigurationCallback callback) = 0;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <iterator>
 
 namespace quillmere::sim {
 
@@ -104,6 +105,7 @@ Desktop::Desktop(platform::VirtualMainLoop& loop)
 Desktop::~Desktop() {
   for (auto& [pid, timer] : launchTimers_) timer.cancel();
   for (auto& [number, timer] : fullScreenTimers_) timer.cancel();
+  for (auto& timer : requestTimers_) timer.cancel();
 }
 
 DesktopSubscription Desktop::subscribe(std::function<void(const DesktopChange&)> listener) {
@@ -582,6 +584,53 @@ bool Desktop::setApplicationHidden(pid_t pid, bool hidden) {
   return true;
 }
 
+void Desktop::afterDelay(Duration delay, std::function<void()> work) {
+  if (delay <= Duration{0}) {
+    work();
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  requestTimers_.push_back(loop_.after(delay, [alive, work = std::move(work)] {
+    if (!alive.expired()) work();
+  }));
+}
+
+bool Desktop::requestApplicationHidden(pid_t pid, bool hidden) {
+  const Application* app = application(pid);
+  if (!app || app->terminated) return false;
+  afterDelay(hidden ? app->faults.hideDelay : app->faults.unhideDelay,
+             [this, pid, hidden] { setApplicationHidden(pid, hidden); });
+  return true;
+}
+
+bool Desktop::requestQuit(pid_t pid) {
+  const Application* app = application(pid);
+  if (!app || app->terminated || pid == kDockPid || pid == kOwnPid) return false;
+  afterDelay(app->faults.quitDelay, [this, pid] { quitApplication(pid); });
+  return true;
+}
+
+bool Desktop::requestMinimized(uint32_t number, bool minimized) {
+  const AppWindow* w = window(number);
+  if (!w) return false;
+  if (minimized && (w->fullScreen || w->fullScreenPending)) return false;
+  afterDelay(w->rules.minimizeDelay, [this, number, minimized] {
+    if (minimized) minimizeWindow(number);
+    else unminimizeWindow(number);
+  });
+  return true;
+}
+
+void Desktop::setWindowsOffCurrentDesktop(std::set<uint32_t> numbers) {
+  if (numbers == offCurrentDesktop_) return;
+  std::set<uint32_t> changed;
+  std::set_symmetric_difference(numbers.begin(), numbers.end(), offCurrentDesktop_.begin(), offCurrentDesktop_.end(),
+                                std::inserter(changed, changed.end()));
+  offCurrentDesktop_ = std::move(numbers);
+  for (uint32_t number : changed)
+    if (const AppWindow* w = window(number)) notify({DesktopEvent::windowDesktopChanged, w->pid, number});
+}
+
 bool Desktop::setApplicationFaults(pid_t pid, AppFaults faults) {
   Application* app = findApp(pid);
   if (!app) return false;
@@ -1024,7 +1073,7 @@ std::optional<uint32_t> Desktop::keyWindow() const {
 
 bool Desktop::isOnScreen(const AppWindow& w) const {
   const Application* app = application(w.pid);
-  return !w.minimized && app && !app->hidden && !app->terminated;
+  return !w.minimized && app && !app->hidden && !app->terminated && isOnCurrentDesktop(w);
 }
 
 // ---- The window server ----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -95,6 +96,7 @@ struct WindowRules {
   int32_t refuseWrites{0};   // non-zero: every attribute write answers this code and changes nothing
   int32_t refuseActions{0};  // non-zero: every action answers this code and does nothing
   Duration fullScreenDelay{platform::seconds(0.7)};  // enter and exit; reads show the old state meanwhile
+  Duration minimizeDelay{0};  // minimise and restore asked of the application; reads show the old state meanwhile
 };
 
 // Title-bar buttons, a bit each.
@@ -159,6 +161,10 @@ struct AppFaults {
   Duration latency{0};               // charged to the virtual clock per Accessibility call
   bool answersAccessibility{true};   // false: every call answers -25204 at once
   int32_t refuseWrites{0};           // non-zero: writes to the application and its windows answer this
+  // How long the application takes to carry out a request to hide, show itself or quit (0: at once).
+  Duration hideDelay{0};
+  Duration unhideDelay{0};
+  Duration quitDelay{0};
 };
 
 struct AppSpec {
@@ -254,6 +260,7 @@ enum class DesktopEvent {
   windowOrderChanged,       // z-order
   mainWindowChanged,        // pid's main window; window is the new one (0: none)
   focusedWindowChanged,     // pid's focused window; window is the new one (0: none)
+  windowDesktopChanged,     // it left or came back to its display's current desktop
   ownWindowsChanged,
   pointerMoved,
   modifiersChanged,
@@ -377,6 +384,11 @@ class Desktop {
   // Makes it frontmost and brings its main window (else its front window) to the front.
   bool activateApplication(pid_t pid);
   bool setApplicationHidden(pid_t pid, bool hidden);
+  // What another program asks of an application: carried out after the application's delay (at once for
+  // none); false when the application cannot take the request now.
+  bool requestApplicationHidden(pid_t pid, bool hidden);
+  bool requestQuit(pid_t pid);
+  bool requestMinimized(uint32_t number, bool minimized);
   bool setApplicationFaults(pid_t pid, AppFaults faults);
   bool setDefaultWindowRules(pid_t pid, WindowRules rules);
   bool setEnhancedUserInterface(pid_t pid, bool on);
@@ -436,8 +448,15 @@ class Desktop {
   std::vector<const AppWindow*> windowsOf(pid_t pid) const;
   // The key window: the frontmost application's focused window.
   std::optional<uint32_t> keyWindow() const;
-  // Whether the window server shows it now (not minimised, application not hidden, not pending open).
+  // Whether the window server shows it now (not minimised, application not hidden, not pending open, on
+  // its display's current desktop).
   bool isOnScreen(const AppWindow& window) const;
+  // -- For the simulated desktops (SimPrivate) --
+  // The windows on a desktop their display does not show: they leave the application's "AXWindows" and
+  // the on-screen list, and only the desktop service reaches them.
+  void setWindowsOffCurrentDesktop(std::set<uint32_t> numbers);
+  bool isOnCurrentDesktop(const AppWindow& window) const { return !offCurrentDesktop_.count(window.number); }
+  // -- end --
 
   // -- The window server
   // Every window the server knows, front to back: higher layers first, z-order within a layer. A copy of
@@ -508,6 +527,8 @@ class Desktop {
   };
 
   void notify(DesktopChange change);
+  // Runs `work` after `delay` on the loop (at once for none), unless the desktop is gone.
+  void afterDelay(Duration delay, std::function<void()> work);
   void savePermissionStore() const;
   Application* findApp(pid_t pid);
   AppWindow* findWindow(uint32_t number);
@@ -556,6 +577,8 @@ class Desktop {
   pid_t nextPid_{1001};
   std::map<uint32_t, AppWindow> windows_;
   std::map<uint32_t, platform::TimerHandle> fullScreenTimers_;
+  std::vector<platform::TimerHandle> requestTimers_;
+  std::set<uint32_t> offCurrentDesktop_;
   std::map<uint32_t, Rect> zoomRestore_;  // frames to go back to after a zoom
   std::map<pid_t, bool> activateOnLaunch_;
   std::vector<uint32_t> zOrder_;  // app and own windows, front to back

@@ -278,7 +278,9 @@ AXError SimAccessibility::read(const Target& t, std::string_view name, AXValue& 
       if (name == "AXWindows" || name == "AXChildren") {
         if (name == "AXChildren" && app.pid == desktop_.dockPid()) return value(elementList({dockListElement()}));
         std::vector<AXElement> list;
-        for (const AppWindow* w : desktop_.windowsOf(app.pid)) list.push_back(windowElement(*w));
+        // Windows on a desktop their display does not show are not listed.
+        for (const AppWindow* w : desktop_.windowsOf(app.pid))
+          if (desktop_.isOnCurrentDesktop(*w)) list.push_back(windowElement(*w));
         return value(elementList(list));
       }
       if (name == "AXMainWindow") return windowOf(app.mainWindow);
@@ -496,8 +498,7 @@ AXError SimAccessibility::write(const Target& t, std::string_view name, const AX
     }
     if (!flag) return AXError::illegalArgument;
     if (name == "AXMinimized")
-      return (*flag ? desktop_.minimizeWindow(number) : desktop_.unminimizeWindow(number)) ? AXError::success
-                                                                                            : AXError::cannotComplete;
+      return desktop_.requestMinimized(number, *flag) ? AXError::success : AXError::cannotComplete;
     if (name == "AXFullScreen")
       return desktop_.setFullScreen(number, *flag) ? AXError::success : AXError::cannotComplete;
     if (name == "AXMain") {
@@ -572,7 +573,7 @@ AXError SimAccessibility::performAction(const AXElement& element, std::string_vi
       bool done = false;
       switch (t.button) {
         case kCloseButton: done = desktop_.closeWindow(number); break;
-        case kMinimizeButton: done = desktop_.minimizeWindow(number); break;
+        case kMinimizeButton: done = desktop_.requestMinimized(number, true); break;
         case kZoomButton:
           // The green button: full screen where the window has it, else zoom.
           done = t.window->rules.fullScreenCapable ? desktop_.setFullScreen(number, !t.window->fullScreen)

@@ -124,7 +124,17 @@ SimPrivate::SimPrivate(Desktop& desktop, SimHotKeys& hotKeys, platform::SimCurso
         auto* op = static_cast<MoveOperation*>(self.get());
         if (!op) return;
         ++moveRequests_;
-        for (auto w : op->windows) placeWindowOnSpace(w, op->space);
+        // The window server carries the move out later; the request returns at once.
+        std::vector<std::uint32_t> windows = op->windows;
+        const std::uint64_t space = op->space;
+        if (moveDelay_ <= platform::Duration{0}) {
+          for (auto w : windows) placeWindowOnSpace(w, space);
+          return;
+        }
+        desktop_.loop().after(moveDelay_, [this, alive, windows, space] {
+          if (alive.expired()) return;
+          for (auto w : windows) placeWindowOnSpace(w, space);
+        });
       }));
   classes_.emplace(priv::kMoveOperationClassName, std::move(move));
 
@@ -332,6 +342,8 @@ std::optional<PrivateSymbol> SimPrivate::makeSymbol(std::string_view, std::strin
           std::memcpy(&code, token.data() + 8, 4);
           std::memcpy(&element, token.data() + 12, 8);
           remoteTokenRequests_.push_back(element);
+          // Asking for elements one by one is slow; the desktop service's time limit is spent here.
+          desktop_.loop().charge(remoteTokenCost_);
           if (code != 0x636f636f || element > UINT32_MAX) return std::nullopt;
           const AppWindow* w = desktop_.window(static_cast<std::uint32_t>(element));
           if (!w || w->pid != pid) return std::nullopt;
@@ -433,6 +445,7 @@ bool SimPrivate::setCurrentSpace(std::uint32_t display, std::uint64_t space) {
   const auto& list = spaces_[display];
   if (std::none_of(list.begin(), list.end(), [&](const SimSpace& s) { return s.id == space; })) return false;
   currentSpaces_[display] = space;
+  refreshOffCurrentDesktop();
   return true;
 }
 
@@ -463,11 +476,23 @@ bool SimPrivate::placeWindowOnSpace(std::uint32_t window, std::uint64_t space) {
     for (const auto& s : list) {
       if (s.id == space) {
         windowSpaces_[window] = space;
+        refreshOffCurrentDesktop();
         return true;
       }
     }
   }
   return false;
+}
+
+void SimPrivate::refreshOffCurrentDesktop() {
+  std::set<std::uint32_t> off;
+  for (const auto& [window, space] : windowSpaces_) {
+    for (const auto& [display, list] : spaces_) {
+      const bool here = std::any_of(list.begin(), list.end(), [&](const SimSpace& s) { return s.id == space; });
+      if (here && currentSpaces_[display] != space) off.insert(window);
+    }
+  }
+  desktop_.setWindowsOffCurrentDesktop(std::move(off));
 }
 
 void SimPrivate::overrideManagedDisplaySpaces(std::optional<DefaultsValue> answer) {

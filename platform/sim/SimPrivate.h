@@ -21,6 +21,7 @@
 
 #include "platform/private/PrivateFunctions.h"
 #include "platform/private/PrivateLoader.h"
+#include "platform/runloop/Clock.h"
 
 namespace quillmere::platform {
 class Accessibility;
@@ -79,6 +80,10 @@ class SimPrivate final : public platform::PrivateLoader {
   // Replaces the answer of CGSCopyManagedDisplaySpaces (malformed answers); none: the desktops above.
   void overrideManagedDisplaySpaces(std::optional<platform::DefaultsValue> answer);
   int moveRequests() const { return moveRequests_; }
+  // How long the window server takes to carry out a move request (at once by default).
+  void setMoveDelay(platform::Duration delay) { moveDelay_ = delay; }
+  // The virtual time each element made from a remote token costs.
+  void setRemoteTokenCost(platform::Duration cost) { remoteTokenCost_ = cost; }
 
   // -- Accessibility by remote token
   // The element number of a window in its application's remote-token space (its window number).
@@ -130,6 +135,8 @@ class SimPrivate final : public platform::PrivateLoader {
   std::uint64_t appendSpace(std::uint32_t display, int type);
   std::optional<std::uint32_t> displayOfWindow(std::uint32_t window) const;
   platform::DefaultsValue managedDisplaySpaces();
+  // Tells the desktop which windows sit on a desktop their display does not show.
+  void refreshOffCurrentDesktop();
 
   Desktop& desktop_;
   SimHotKeys& hotKeys_;
@@ -145,6 +152,8 @@ class SimPrivate final : public platform::PrivateLoader {
   std::uint64_t nextSpaceId_{1};
   std::optional<platform::DefaultsValue> displaySpacesOverride_;
   int moveRequests_{0};
+  platform::Duration moveDelay_{0};
+  platform::Duration remoteTokenCost_{std::chrono::microseconds(50)};
 
   std::vector<std::uint64_t> remoteTokenRequests_;
   std::set<std::uint32_t> zeroWindowIds_;

@@ -262,13 +262,13 @@ void SimWindowHelper::handleLine(const std::string& line, const Answer& answer) 
       if (desktop_.frontmostPid() != w.pid) fail(-2700, "The application did not become frontmost.");
     } else if (op == "hideApplication") {
       session.process(pid());
-      desktop_.setApplicationHidden(static_cast<pid_t>(pid()), true);
+      desktop_.requestApplicationHidden(static_cast<pid_t>(pid()), true);
     } else if (op == "setProcessVisible") {
       if (!values.is_array() || values.size() != 1 || !(values[0] == 0 || values[0] == 1) ||
           !pidValue.is_number_integer() || pidValue.get<std::int64_t>() <= 0)
         fail(-50, "Invalid visibility request.");
       session.process(pid());
-      desktop_.setApplicationHidden(static_cast<pid_t>(pid()), values[0] == 0);
+      desktop_.requestApplicationHidden(static_cast<pid_t>(pid()), values[0] == 0);
     } else if (op == "quitApplication") {
       std::string bundleID = request.contains("bundleID") && request["bundleID"].is_string()
                                  ? request["bundleID"].get<std::string>()
@@ -281,7 +281,7 @@ void SimWindowHelper::handleLine(const std::string& line, const Answer& answer) 
         const Application* owner = desktop_.application(w.pid);
         if (!owner || owner->bundleIdentifier != bundleID) fail(-50, "The quit target does not own this window.");
       }
-      if (const Application* app = desktop_.runningApplication(bundleID)) desktop_.quitApplication(app->pid);
+      if (const Application* app = desktop_.runningApplication(bundleID)) desktop_.requestQuit(app->pid);
     } else {
       fail(-1708, "Unknown op " + op + ".");
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sim/SimPrivate.h"
+
 namespace quillmere::sim {
 
 using platform::DisplayChange;
@@ -111,6 +113,11 @@ std::optional<double> SimWindowServer::refreshRate(uint32_t display) {
   const Display* d = desktop_.display(display);
   if (!d) return std::nullopt;
   return d->refreshRate;
+}
+
+std::optional<std::string> SimWindowServer::displayUUID(uint32_t display) {
+  if (!desktop_.display(display)) return std::nullopt;
+  return SimPrivate::displayIdentifier(display);
 }
 
 platform::ObserverToken SimWindowServer::onDisplayReconfiguration(platform::DisplayReconfigurationCallback callback) {

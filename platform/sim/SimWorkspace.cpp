@@ -68,10 +68,11 @@ class SimWorkspace::App final : public platform::RunningApplication {
     }
     return desktop_.activateApplication(pid_);
   }
-  bool hide() override { return live() && desktop_.setApplicationHidden(pid_, true); }
-  bool unhide() override { return live() && desktop_.setApplicationHidden(pid_, false); }
-  bool terminate() override { return live() && desktop_.quitApplication(pid_); }
-  bool forceTerminate() override { return terminate(); }
+  // The application carries these out after its own delays.
+  bool hide() override { return live() && desktop_.requestApplicationHidden(pid_, true); }
+  bool unhide() override { return live() && desktop_.requestApplicationHidden(pid_, false); }
+  bool terminate() override { return live() && desktop_.requestQuit(pid_); }
+  bool forceTerminate() override { return live() && desktop_.quitApplication(pid_); }
 
  private:
   const Application* live() const {

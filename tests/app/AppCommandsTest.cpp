@@ -53,9 +53,33 @@ TEST_F(AppCommandsTest, PointerMovesAndUserMovesAreNotClamped) {
   EXPECT_FALSE(run("window open com.example.a \"Flat\" 0,0,0,100"));
 }
 
+TEST_F(AppCommandsTest, InstalledApplicationsWaitForTheProgramToLaunchThem) {
+  ASSERT_TRUE(run("display add 1000x800"));
+  ASSERT_TRUE(run("app install com.example.mail name \"Mail\" delay 2 window \"Inbox\" 10,40,500,400 window \"Draft\" 20,60,300,200"));
+  EXPECT_EQ(host.desktop().runningApplication("com.example.mail"), nullptr);
+  const sim::AppSpec* spec = host.desktop().installedApplication("com.example.mail");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->name, "Mail");
+  EXPECT_EQ(spec->launchDelay, platform::seconds(2));
+  ASSERT_EQ(spec->windows.size(), 2u);
+  EXPECT_EQ(spec->windows[1].title, "Draft");
+  EXPECT_EQ(spec->windows[1].frame, (platform::Rect{20, 60, 300, 200}));
+  EXPECT_FALSE(spec->activateOnLaunch);
+  EXPECT_FALSE(run("app install com.example.b window \"Flat\" 0,0,0,10"));
+  EXPECT_FALSE(run("app install com.example.b window \"No frame\""));
+  EXPECT_FALSE(run("app install"));
+}
+
+TEST_F(AppCommandsTest, DisplaysEndWithTheirUUIDs) {
+  ASSERT_TRUE(run("display add 1000x800"));
+  ASSERT_TRUE(run("displays"));
+  EXPECT_NE(out.str().find(" uuid 00000000-0000-4000-8000-000000000001\n"), std::string::npos) << out.str();
+}
+
 TEST_F(AppCommandsTest, HelpListsTheCommands) {
   std::string help = host.help();
   for (const char* usage : {"app launch BUNDLE_ID [name \"NAME\"] [delay SECONDS]", "app quit BUNDLE_ID",
+                            "app install BUNDLE_ID [name \"NAME\"] [delay SECONDS] [window \"TITLE\" X,Y,W,H]...",
                             "window open BUNDLE_ID \"TITLE\" X,Y,W,H [min WxH]", "window close WINDOW",
                             "window focus WINDOW", "window minimize WINDOW", "pointer move X,Y", "windows"})
     EXPECT_NE(help.find(usage), std::string::npos) << usage;

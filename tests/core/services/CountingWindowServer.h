@@ -18,6 +18,7 @@ class CountingWindowServer final : public platform::WindowServer {
   platform::Rect displayBounds(uint32_t display) override { return inner_.displayBounds(display); }
   uint32_t mainDisplay() override { return inner_.mainDisplay(); }
   std::optional<double> refreshRate(uint32_t display) override { return inner_.refreshRate(display); }
+  std::optional<std::string> displayUUID(uint32_t display) override { return inner_.displayUUID(display); }
   platform::ObserverToken onDisplayReconfiguration(platform::DisplayReconfigurationCallback callback) override {
     return inner_.onDisplayReconfiguration(std::move(callback));
   }

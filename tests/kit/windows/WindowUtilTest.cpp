@@ -30,6 +30,7 @@ class FakeWindowServer final : public platform::WindowServer {
   Rect displayBounds(uint32_t) override { return {}; }
   uint32_t mainDisplay() override { return 0; }
   std::optional<double> refreshRate(uint32_t) override { return std::nullopt; }
+  std::optional<std::string> displayUUID(uint32_t) override { return std::nullopt; }
   platform::ObserverToken onDisplayReconfiguration(platform::DisplayReconfigurationCallback) override { return {}; }
   bool preflightPostEvent() override { return true; }
   bool requestPostEvent() override { return true; }
