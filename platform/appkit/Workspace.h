@@ -28,6 +28,8 @@ struct WorkspaceError {
 struct OpenConfiguration {
   bool activates{true};
   bool hides{false};
+  // Start another process even when a copy of the application (from any location) runs.
+  bool createsNewApplicationInstance{false};
   std::vector<std::string> arguments;
 };
 
@@ -61,6 +63,9 @@ class Workspace {
   // on a later main-loop turn.
   virtual void openApplication(std::string_view bundleIdentifier, OpenConfiguration configuration,
                                OpenApplicationCompletion completion) = 0;
+  // Opens the application bundle at a URL (NSWorkspace.openApplication(at:configuration:)): the copy that
+  // runs from that bundle comes forward; otherwise that bundle is launched. No completion: not awaited.
+  virtual void openApplicationAt(std::string_view /*bundleURL*/, OpenConfiguration /*configuration*/) {}
   // Hands a URL to the application that opens it; false when it is not a URL.
   virtual bool openURL(std::string_view url) = 0;
 

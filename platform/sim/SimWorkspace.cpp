@@ -164,6 +164,23 @@ std::optional<std::string> SimWorkspace::urlForApplication(std::string_view bund
   return Desktop::bundleURL(*spec);
 }
 
+void SimWorkspace::openApplicationAt(std::string_view bundleURL, platform::OpenConfiguration configuration) {
+  if (!configuration.createsNewApplicationInstance) {
+    for (const Application* app : desktop_.runningApplications()) {
+      if (app->bundleURL != bundleURL) continue;
+      if (configuration.activates) desktop_.activateApplication(app->pid);
+      return;
+    }
+  }
+  for (const AppSpec& installed : desktop_.installedApplications()) {
+    if (Desktop::bundleURL(installed) != bundleURL) continue;
+    AppSpec spec = installed;
+    spec.activateOnLaunch = configuration.activates && !configuration.hides;
+    desktop_.launchApplication(std::move(spec));
+    return;
+  }
+}
+
 void SimWorkspace::openApplication(std::string_view bundleIdentifier, platform::OpenConfiguration configuration,
                                    platform::OpenApplicationCompletion completion) {
   std::weak_ptr<bool> alive = alive_;
