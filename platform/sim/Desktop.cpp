@@ -177,6 +177,17 @@ bool Desktop::removeDisplay(uint32_t id) {
   return true;
 }
 
+bool Desktop::setDisplayDetails(uint32_t id, std::string name, std::optional<uint32_t> mirrors, bool hasUUID) {
+  for (auto& d : displays_) {
+    if (d.id != id) continue;
+    d.name = std::move(name);
+    d.mirrors = mirrors;
+    d.hasUUID = hasUUID;
+    return true;
+  }
+  return false;
+}
+
 bool Desktop::moveDisplay(uint32_t id, Point origin) {
   // The primary display's top-left is the origin of the global space; it cannot move.
   if (displays_.empty() || displays_.front().id == id) return false;

@@ -40,6 +40,9 @@ struct Display {
   double scale{2.0};
   double refreshRate{60.0};
   bool main{false};
+  std::optional<uint32_t> mirrors;  // the display this one mirrors
+  std::string name;                 // the screen's localized name; empty: "Display N"
+  bool hasUUID{true};               // false: the system has no UUID for it
 };
 
 // ---- The Dock -----------------------------------------------------------------------------------------
@@ -334,6 +337,9 @@ class Desktop {
   bool moveDisplay(uint32_t id, Point origin);
   bool setMainDisplay(uint32_t id);
   bool setRefreshRate(uint32_t id, double hertz);
+  // Name, mirror source and whether the system gives the display a UUID (no change notification: set
+  // them as a display is added).
+  bool setDisplayDetails(uint32_t id, std::string name, std::optional<uint32_t> mirrors, bool hasUUID);
   const std::vector<Display>& displays() const { return displays_; }
   const Display* display(uint32_t id) const;
   const Display* primaryDisplay() const;  // the first: its top-left is the origin of global coordinates

@@ -44,6 +44,8 @@ class SimEvents final : public platform::EventSystem {
   uint64_t modifierFlags() override;
   uint32_t pressedMouseButtons() override;
   bool warpPointer(Point global) override;
+  void associateMouseAndCursorPosition(bool connected) override { mouseAndCursorAssociated_ = connected; }
+  bool isMouseAndCursorAssociated() const { return mouseAndCursorAssociated_; }
   void postEvent(TapLocation location, const Event& event) override;
   Event makeEvent(EventType type) override;
   platform::ObserverToken addLocalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
@@ -88,6 +90,7 @@ class SimEvents final : public platform::EventSystem {
   const SimDrag& drag() const { return drag_; }
 
  private:
+  bool mouseAndCursorAssociated_{true};
   struct Listeners;
   struct LocalMonitors;
   bool runChain(Event& event, TapLocation from);

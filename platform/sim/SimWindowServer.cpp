@@ -116,8 +116,14 @@ std::optional<double> SimWindowServer::refreshRate(uint32_t display) {
 }
 
 std::optional<std::string> SimWindowServer::displayUUID(uint32_t display) {
-  if (!desktop_.display(display)) return std::nullopt;
+  const Display* d = desktop_.display(display);
+  if (!d || !d->hasUUID) return std::nullopt;
   return SimPrivate::displayIdentifier(display);
+}
+
+std::optional<uint32_t> SimWindowServer::mirrorSource(uint32_t display) {
+  const Display* d = desktop_.display(display);
+  return d ? d->mirrors : std::nullopt;
 }
 
 platform::ObserverToken SimWindowServer::onDisplayReconfiguration(platform::DisplayReconfigurationCallback callback) {
