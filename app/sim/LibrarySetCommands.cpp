@@ -33,6 +33,8 @@ const std::map<std::string, BehaviorEdit>& behaviorKeys() {
   static const std::map<std::string, BehaviorEdit> keys{
       {"behavior.linkedResizeEnabled",
        [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.linkedResizeEnabled = booleanArg(v); }},
+      {"behavior.dockGesturesEnabled",
+       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.dockGesturesEnabled = booleanArg(v); }},
   };
   return keys;
 }
@@ -57,7 +59,7 @@ const std::map<std::string, TriggerEdit>& triggerKeys() {
 
 void addLibrarySetCommands(ScriptHost& host) {
   host.addCommand("library set",
-                  "library set behavior.linkedResizeEnabled true|false | triggerSettings.triggerPaletteEnabled "
+                  "library set behavior.linkedResizeEnabled|behavior.dockGesturesEnabled true|false | triggerSettings.triggerPaletteEnabled "
                   "true|false | triggerSettings.palettePresentation instant|animated|previewFirst",
                   [h = &host](const Args& a) {
     if (a.size() != 2) throw ScriptError("expected a setting and a value");

@@ -20,6 +20,8 @@
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
 #include "kit/app/StaleTemporaryFiles.h"
+#include "kit/dock/DockGestureService.h"
+#include "kit/dock/DockLockController.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/execution/AXWindowChangeObserver.h"
@@ -302,6 +304,8 @@ void AppDelegate::runDeferredLaunch() {
 
 void AppDelegate::startDeferredTriggers() {
   if (dependencies_.gestureManager) dependencies_.gestureManager->startMonitoring();
+  if (dependencies_.dockLock) dependencies_.dockLock().start();
+  if (dependencies_.dockGestures) dependencies_.dockGestures().start();
   if (hooks_.deferredTriggers) hooks_.deferredTriggers();
 }
 
@@ -329,6 +333,11 @@ void AppDelegate::applicationWillTerminate() {
     drags->removeTaps();
   }
   if (dependencies_.shortcutManager) dependencies_.shortcutManager->stop();
+  // Only what was started: a run that never reached its deferred launch makes nothing here.
+  if (deferredLaunchRan_) {
+    if (dependencies_.dockLock) dependencies_.dockLock().stop();
+    if (dependencies_.dockGestures) dependencies_.dockGestures().stop();
+  }
   if (dependencies_.gestureManager) dependencies_.gestureManager->stopMonitoring();
   if (hooks_.terminating) hooks_.terminating();
   OverlayHooks::shared().showSettingsWindow = nullptr;

@@ -358,6 +358,7 @@ class Desktop {
   const DockConfig& dock() const { return dock_; }
   void setDock(DockConfig config);
   void setDockPinned(std::vector<std::string> bundleIdentifiers);
+  const std::vector<std::string>& dockPinned() const { return dockPinned_; }
   // Items after the applications; their bundleIdentifier is empty, their id is assigned here.
   void setDockExtraItems(std::vector<DockItem> items);
   // How the application's item answers "AXURL".
