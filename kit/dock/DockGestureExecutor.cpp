@@ -62,10 +62,13 @@ std::vector<AXUIElement> standardWindows(pid_t pid) {
   return out;
 }
 
-bool isTrueValue(const platform::BundleInformation::Value& value) {
-  if (const bool* b = std::get_if<bool>(&value)) return *b;
-  if (const double* d = std::get_if<double>(&value)) return *d != 0;
-  if (const std::string* s = std::get_if<std::string>(&value)) {
+// A Boolean, a number other than 0, or the text "1", "yes" or "true" (any letter case).
+bool isTrueValue(const std::optional<platform::DefaultsValue>& value) {
+  if (!value) return false;
+  if (auto b = value->getBool()) return *b;
+  if (auto i = value->getInteger()) return *i != 0;
+  if (auto d = value->getDouble()) return *d != 0;
+  if (auto s = value->getString()) {
     std::string lower = *s;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     return *s == "1" || lower == "yes" || lower == "true";
@@ -130,11 +133,9 @@ std::string DockGestureOutcome::description() const {
 bool isBackgroundOnlyBundle(const std::string& bundleURL) {
   platform::Workspace* ws = workspace();
   if (!ws) return false;
-  auto bundle = ws->bundleInformation(bundleURL);
+  auto bundle = ws->bundle(bundleURL);
   if (!bundle) return false;
-  if (auto it = bundle->info.find("LSUIElement"); it != bundle->info.end() && isTrueValue(it->second)) return true;
-  if (auto it = bundle->info.find("LSBackgroundOnly"); it != bundle->info.end() && isTrueValue(it->second)) return true;
-  return false;
+  return isTrueValue(bundle->infoValue("LSUIElement")) || isTrueValue(bundle->infoValue("LSBackgroundOnly"));
 }
 
 // ---- Environment -----------------------------------------------------------------------------------------------

@@ -66,9 +66,11 @@ DockItemAttributes LiveDockItemSystemLookup::attributes(const AXUIElement& eleme
 std::optional<std::string> LiveDockItemSystemLookup::bundleIdentifier(const std::string& bundleURL) const {
   platform::Workspace* ws = workspace();
   if (!ws) return std::nullopt;
-  auto bundle = ws->bundleInformation(bundleURL);
+  auto bundle = ws->bundle(bundleURL);
   if (!bundle) return std::nullopt;
-  return bundle->identifier;
+  std::string identifier = bundle->identifier();
+  if (identifier.empty()) return std::nullopt;
+  return identifier;
 }
 
 std::vector<DockRunningAppInfo> LiveDockItemSystemLookup::runningApplications(const std::string& bundleIdentifier) const {

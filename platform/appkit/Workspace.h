@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/appkit/RunningApplication.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Expected.h"
 
 namespace quillmere::platform {
@@ -37,14 +38,6 @@ struct OpenConfiguration {
 // the error.
 using OpenApplicationCompletion = std::function<void(Expected<RunningApplicationRef, WorkspaceError>)>;
 
-// What a bundle declares about itself: its identifier and the values of its information property list
-// (Booleans, numbers and strings; other kinds are left out).
-struct BundleInformation {
-  using Value = std::variant<bool, double, std::string>;
-  std::optional<std::string> identifier;
-  std::map<std::string, Value, std::less<>> info;
-};
-
 class Workspace {
  public:
   virtual ~Workspace() = default;
@@ -66,6 +59,9 @@ class Workspace {
   // Opens the application bundle at a URL (NSWorkspace.openApplication(at:configuration:)): the copy that
   // runs from that bundle comes forward; otherwise that bundle is launched. No completion: not awaited.
   virtual void openApplicationAt(std::string_view /*bundleURL*/, OpenConfiguration /*configuration*/) {}
+  // The application bundle at a URL urlForApplication gave (NSBundle(URL:)): its info values; none when no
+  // bundle opens there.
+  virtual std::optional<Bundle> bundle(std::string_view url) = 0;
   // Hands a URL to the application that opens it; false when it is not a URL.
   virtual bool openURL(std::string_view url) = 0;
 
@@ -74,9 +70,6 @@ class Workspace {
   // VoiceOver is running.
   virtual bool isVoiceOverEnabled() const { return false; }
 
-  // The bundle at a URL (NSBundle(url:)): its identifier and its information property list; none when no
-  // bundle can be opened there.
-  virtual std::optional<BundleInformation> bundleInformation(std::string_view /*bundleURL*/) { return std::nullopt; }
 
   static constexpr const char* kApplicationKey = "NSWorkspaceApplicationKey";
   static constexpr const char* kWillLaunchApplication = "NSWorkspaceWillLaunchApplicationNotification";

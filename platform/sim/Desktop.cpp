@@ -492,12 +492,19 @@ std::string Desktop::bundleURL(const AppSpec& spec) {
   return applicationURL(spec.name.empty() ? defaultName(spec.bundleIdentifier) : spec.name);
 }
 
+std::vector<const AppSpec*> Desktop::installedApplications() const {
+  std::vector<const AppSpec*> out;
+  for (const auto& installed : installed_) out.push_back(&installed);
+  return out;
+}
+
 pid_t Desktop::makeApplication(const AppSpec& spec, pid_t pid) {
   Application app;
   app.pid = pid;
   app.bundleIdentifier = spec.bundleIdentifier;
   app.name = spec.name.empty() ? defaultName(spec.bundleIdentifier) : spec.name;
   app.bundleURL = bundleURL(spec);
+  app.displayName = spec.displayName;
   app.policy = spec.policy;
   app.launchDate = loop_.now();
   app.faults = spec.faults;

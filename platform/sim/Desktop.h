@@ -173,6 +173,7 @@ struct AppFaults {
 struct AppSpec {
   std::string bundleIdentifier;
   std::string name;  // localised name; empty: the last part of the bundle identifier
+  std::optional<std::string> displayName;  // the bundle's "CFBundleDisplayName"; none: it declares none
   ActivationPolicy policy{ActivationPolicy::regular};
   Duration launchDelay{0};
   AppFaults faults;
@@ -189,6 +190,7 @@ struct Application {
   std::string bundleIdentifier;
   std::string name;
   std::string bundleURL;  // "file:///Applications/<name>.app/"
+  std::optional<std::string> displayName;  // the bundle's "CFBundleDisplayName"
   ActivationPolicy policy{ActivationPolicy::regular};
   platform::WallTime launchDate{};
   bool finishedLaunching{false};
@@ -377,8 +379,7 @@ class Desktop {
   // Makes an application known for launching by identifier.
   void installApplication(AppSpec spec);
   const AppSpec* installedApplication(std::string_view bundleIdentifier) const;
-  // Every installed application, in install order.
-  const std::vector<AppSpec>& installedApplications() const { return installed_; }
+  std::vector<const AppSpec*> installedApplications() const;
   // Where an application's bundle lives: its own URL, else "file:///Applications/<name>.app/".
   static std::string bundleURL(const AppSpec& spec);
   // The pid exists at once; after its launch delay the launch finishes, the queued windows open and, when

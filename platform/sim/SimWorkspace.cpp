@@ -137,25 +137,6 @@ RunningApplicationRef SimWorkspace::menuBarOwningApplication() {
   return nullptr;
 }
 
-// An installed or running application's bundle at that URL (a running copy may come from a bundle that is
-// no longer installed there).
-std::optional<platform::BundleInformation> SimWorkspace::bundleInformation(std::string_view bundleURL) {
-  for (const AppSpec& spec : desktop_.installedApplications()) {
-    if (Desktop::bundleURL(spec) != bundleURL) continue;
-    platform::BundleInformation info;
-    if (!spec.bundleIdentifier.empty()) info.identifier = spec.bundleIdentifier;
-    for (const auto& [key, value] : spec.info) info.info.emplace(key, value);
-    return info;
-  }
-  for (const Application* app : desktop_.runningApplications()) {
-    if (app->bundleURL != bundleURL) continue;
-    platform::BundleInformation info;
-    if (!app->bundleIdentifier.empty()) info.identifier = app->bundleIdentifier;
-    return info;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> SimWorkspace::urlForApplication(std::string_view bundleIdentifier) {
   if (bundleIdentifier.empty()) return std::nullopt;
   if (const Application* app = desktop_.runningApplication(bundleIdentifier)) return app->bundleURL;
@@ -172,13 +153,47 @@ void SimWorkspace::openApplicationAt(std::string_view bundleURL, platform::OpenC
       return;
     }
   }
-  for (const AppSpec& installed : desktop_.installedApplications()) {
-    if (Desktop::bundleURL(installed) != bundleURL) continue;
-    AppSpec spec = installed;
+  for (const AppSpec* installed : desktop_.installedApplications()) {
+    if (Desktop::bundleURL(*installed) != bundleURL) continue;
+    AppSpec spec = *installed;
     spec.activateOnLaunch = configuration.activates && !configuration.hides;
     desktop_.launchApplication(std::move(spec));
     return;
   }
+}
+
+namespace {
+
+// The info values a bundle declares: its identifier, names and the spec's own (LSUIElement ...).
+platform::Bundle bundleOf(const std::string& identifier, const std::string& name,
+                          const std::optional<std::string>& displayName, const AppSpec* spec) {
+  platform::DefaultsValue::Dictionary info{{"CFBundleIdentifier", identifier}, {"CFBundleName", name}};
+  if (displayName) info.emplace("CFBundleDisplayName", *displayName);
+  if (spec)
+    for (const auto& [key, value] : spec->info)
+      std::visit([&, &key = key](const auto& v) { info.insert_or_assign(key, platform::DefaultsValue(v)); }, value);
+  return platform::Bundle(std::move(info), {});
+}
+
+}  // namespace
+
+std::optional<platform::Bundle> SimWorkspace::bundle(std::string_view url) {
+  // Two copies of one application live at two URLs: the bundle is the one installed there.
+  const AppSpec* installed = nullptr;
+  for (const AppSpec* spec : desktop_.installedApplications())
+    if (Desktop::bundleURL(*spec) == url) {
+      installed = spec;
+      break;
+    }
+  for (const Application* app : desktop_.runningApplications())
+    if (app->bundleURL == url) return bundleOf(app->bundleIdentifier, app->name, app->displayName, installed);
+  if (installed) {
+    // The bundle's name is the one its folder carries: "file:///Applications/<name>.app/".
+    std::string name(url);
+    if (name.size() > 5 && name.ends_with(".app/")) name.resize(name.size() - 5);
+    return bundleOf(installed->bundleIdentifier, name.substr(name.rfind('/') + 1), installed->displayName, installed);
+  }
+  return std::nullopt;
 }
 
 void SimWorkspace::openApplication(std::string_view bundleIdentifier, platform::OpenConfiguration configuration,

@@ -27,8 +27,9 @@ class SimWorkspace final : public platform::Workspace {
   platform::RunningApplicationRef frontmostApplication() override;
   platform::RunningApplicationRef menuBarOwningApplication() override;
   std::optional<std::string> urlForApplication(std::string_view bundleIdentifier) override;
-  std::optional<platform::BundleInformation> bundleInformation(std::string_view bundleURL) override;
   void openApplicationAt(std::string_view bundleURL, platform::OpenConfiguration configuration) override;
+  // The installed (or running) application whose URL it is: its identifier, name and declared display name.
+  std::optional<platform::Bundle> bundle(std::string_view url) override;
   void openApplication(std::string_view bundleIdentifier, platform::OpenConfiguration configuration,
                        platform::OpenApplicationCompletion completion) override;
   bool openURL(std::string_view url) override;

@@ -137,6 +137,37 @@ TEST_F(SimWorkspaceTest, RunningApplicationsIncludeTheDockAndTheProgramItself) {
   EXPECT_EQ(workspace().urlForApplication("com.example.mail"), "file:///Applications/Mail.app/");
 }
 
+TEST_F(SimWorkspaceTest, TheBundleAtAnApplicationsURLCarriesItsIdentifierNamesAndDeclaredDisplayName) {
+  AppSpec notes;
+  notes.bundleIdentifier = "com.example.notes";
+  notes.displayName = "Notes & Sketches";
+  desktop.installApplication(notes);
+
+  auto mail = workspace().bundle("file:///Applications/Mail.app/");
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(mail->identifier(), "com.example.mail");
+  EXPECT_FALSE(mail->infoValue("CFBundleDisplayName"));
+  EXPECT_EQ(mail->displayName(), "Mail");
+
+  auto url = workspace().urlForApplication("com.example.notes");
+  ASSERT_TRUE(url);
+  auto installed = workspace().bundle(*url);
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(installed->displayName(), "Notes & Sketches");
+  ASSERT_TRUE(installed->infoValue("CFBundleName"));
+  EXPECT_EQ(*installed->infoValue("CFBundleName")->getString(), "Notes");
+
+  // A running copy answers for the same URL with the same values.
+  desktop.launchApplication(notes);
+  loop.runUntilIdle();
+  auto running = workspace().bundle(*url);
+  ASSERT_TRUE(running);
+  EXPECT_EQ(running->displayName(), "Notes & Sketches");
+
+  EXPECT_FALSE(workspace().bundle("file:///Applications/Missing.app/"));
+  EXPECT_FALSE(workspace().bundle(""));
+}
+
 TEST_F(SimWorkspaceTest, SleepWakeAndSpaceChangesComeInOrderAndSleepMovesOnlyTheWallClock) {
   const auto uptime = loop.uptime();
   const auto date = loop.now();
