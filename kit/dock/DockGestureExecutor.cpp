@@ -206,7 +206,8 @@ Task<WindowRef> LiveDockAppEnvironment::chooseWindow(pid_t pid, ShouldExecute sh
 Task<WindowRef> LiveDockAppEnvironment::chooseHelperWindow(pid_t pid, ShouldExecute shouldExecute) {
   auto list = co_await helperWindows(pid);
   if (!list) throw DockRunFailure(list.error());
-  if (!shouldExecute() || co_await platform::isCancelled()) throw platform::CancellationError{};
+  const bool cancelled = co_await platform::isCancelled();
+  if (!shouldExecute() || cancelled) throw platform::CancellationError{};
   if (list->isPartial) throw DockRunFailure(WindowWriteResult::failed);
   if (list->windows.empty()) co_return nullptr;
   const WindowHelperWindowFacts* chosen = nullptr;
@@ -231,11 +232,13 @@ Task<WindowRef> LiveDockAppEnvironment::chooseHelperWindow(pid_t pid, ShouldExec
   const WindowHelperWindowFacts entry = *chosen;
   if (entry.isMinimized) {
     const WindowWriteResult r = co_await helperCommand("unminimizeWindow", pid, entry.token, shouldExecute);
-    if (!shouldExecute() || co_await platform::isCancelled()) throw platform::CancellationError{};
+    const bool cancelledAfterUnminimize = co_await platform::isCancelled();
+    if (!shouldExecute() || cancelledAfterUnminimize) throw platform::CancellationError{};
     if (r != WindowWriteResult::success) throw DockRunFailure(r);
   }
   const WindowWriteResult valid = co_await helperCommand("validateWindow", pid, entry.token, shouldExecute);
-  if (!shouldExecute() || co_await platform::isCancelled()) throw platform::CancellationError{};
+  const bool cancelledAfterValidate = co_await platform::isCancelled();
+  if (!shouldExecute() || cancelledAfterValidate) throw platform::CancellationError{};
   if (valid != WindowWriteResult::success) throw DockRunFailure(valid);
   co_return Window::make(entry, pid, shouldExecute);
 }
@@ -385,7 +388,8 @@ DockAppEnvironment::ShouldExecute DockGestureExecutor::stillCurrent(std::uint64_
 }
 
 Task<void> DockGestureExecutor::check(std::uint64_t generation) {
-  if (generation_ != generation || co_await platform::isCancelled()) throw platform::CancellationError{};
+  const bool cancelled = co_await platform::isCancelled();
+  if (generation_ != generation || cancelled) throw platform::CancellationError{};
   if (isMonitoringAvailable_ && !isMonitoringAvailable_()) throw DockRunFailure(WindowWriteResult::superseded);
 }
 
@@ -410,7 +414,8 @@ Task<DockGestureOutcome> DockGestureExecutor::run(std::optional<ActionID> action
   } catch (...) {
     failure = WindowWriteResult::failed;
   }
-  if (cancelled || generation_ != g || co_await platform::isCancelled()) co_return finish({Kind::cancelled, std::nullopt});
+  const bool taskCancelled = co_await platform::isCancelled();
+  if (cancelled || generation_ != g || taskCancelled) co_return finish({Kind::cancelled, std::nullopt});
   if (isMonitoringAvailable_ && !isMonitoringAvailable_()) co_return finish({Kind::refused, std::nullopt});
   RuntimeToastPresenter::shared().presentFeedback(ActionResult::fromWriteResult(*failure, false),
                                                   TriggerSource::dockGesture);
@@ -478,7 +483,8 @@ Task<DockGestureOutcome> DockGestureExecutor::runProper(ActionID actionID, DockA
   if (!windows && (id == "core.window.minimize" || id == "core.window.closeWindow" || id == "core.quick.minimizeOthers"))
     co_return DockGestureOutcome{Kind::noWindow, std::nullopt};
   if (facts->isHidden) {
-    if (!isCurrent(g, target) || co_await platform::isCancelled()) throw platform::CancellationError{};
+    const bool taskCancelled = co_await platform::isCancelled();
+    if (!isCurrent(g, target) || taskCancelled) throw platform::CancellationError{};
     if (environment_->backend() == WindowControlBackend::accessibility) {
       if (auto* ws = workspace())
         if (auto app = ws->runningApplication(pid)) app->unhide();

@@ -91,6 +91,8 @@ class SimEvents final : public platform::EventSystem {
 
  private:
   bool mouseAndCursorAssociated_{true};
+  static bool isPointerMotion(platform::EventType type);
+  void migrateDock(Point before, const Event& event);
   struct Listeners;
   struct LocalMonitors;
   bool runChain(Event& event, TapLocation from);
