@@ -33,15 +33,15 @@ DockGestureTapEffect tapEffect(Kind kind) {
 DockHoverState::Resolution DockHoverState::resolveTarget(Point at) const {
   if (isObserving) {
     if (!target) return {};
-    if (!target->iconFrame) return {target, false};
+    if (!target->iconFrame) return {&*target, false};
     const Rect& f = *target->iconFrame;
     const Rect grown{f.minX() - kIconSlop, f.minY() - kIconSlop, f.width() + 2 * kIconSlop, f.height() + 2 * kIconSlop};
-    if (grown.contains(at)) return {target, false};
+    if (grown.contains(at)) return {&*target, false};
     return {};
   }
   if (fallbackLookupPoint && std::hypot(fallbackLookupPoint->x - at.x, fallbackLookupPoint->y - at.y) <= kLookupDistance)
-    return {target, false};
-  return {std::nullopt, true};
+    return {target ? &*target : nullptr, false};
+  return {nullptr, true};
 }
 
 std::vector<DockGestureTapEffect> DockGestureTapBatch::effectsFor(std::uint64_t currentGeneration) const {
@@ -98,20 +98,20 @@ bool DockGestureTapDecider::decide(const platform::Event& event) {
     std::lock_guard lock(mutex_);
     State& s = state_;
     if (!admits(s, type, location, flags)) return false;
-    std::optional<DockAppTarget> target;
+    const DockAppTarget* target = nullptr;  // into s.hover: no copy per event
     bool queuedLookup = false;
     const bool nearDock = inAny(s.inputs.layout.nearDockBands, location);
     if (nearDock && !(s.inputs.explicitTargetRegion && s.inputs.explicitTargetRegion->contains(location))) {
       auto resolution = s.hover.resolveTarget(location);
-      target = std::move(resolution.target);
+      target = resolution.target;
       if (resolution.needsLookup && !s.isHoverLookupPending) {
         s.isHoverLookupPending = true;
         queuedLookup = true;
       }
     }
-    if (target) s.lastHoveredTarget = target;
+    if (target && s.lastHoveredTarget != *target) s.lastHoveredTarget = *target;
     DockGestureContext context;
-    context.hasTarget = target.has_value();
+    context.hasTarget = target != nullptr;
     context.level = level(s, flags);
     context.isTrackpadGestureEnabled = s.inputs.triggers.isTrackpadGestureEnabled;
     context.isMouseGestureEnabled = s.inputs.triggers.isMouseGestureEnabled;
@@ -133,13 +133,13 @@ bool DockGestureTapDecider::decide(const platform::Event& event) {
   return swallow;
 }
 
-void DockGestureTapDecider::map(State& s, const std::optional<DockAppTarget>& target,
+void DockGestureTapDecider::map(State& s, const DockAppTarget* target,
                                 std::vector<DockGestureTapEffect>& out, std::vector<Point>* warps) {
   for (std::size_t i = 0; i < s.sessionEffects.size(); ++i) {
     const DockGestureSession::Effect e = s.sessionEffects[i];
     switch (e.kind) {
       case DockGestureSession::Effect::Kind::began: {
-        std::optional<DockAppTarget> gestureTarget = target ? target : s.lastHoveredTarget;
+        std::optional<DockAppTarget> gestureTarget = target ? std::optional<DockAppTarget>(*target) : s.lastHoveredTarget;
         DockGestureTapEffect began = tapEffect(Kind::began);
         if (gestureTarget) {
           s.lockedTarget = gestureTarget;
@@ -206,7 +206,7 @@ void DockGestureTapDecider::reset() {
 
 void DockGestureTapDecider::sendEnding(State& s) {
   std::vector<DockGestureTapEffect> out;
-  map(s, std::nullopt, out, nullptr);
+  map(s, nullptr, out, nullptr);
   if (!out.empty() && environment_.send) environment_.send(DockGestureTapBatch{std::move(out), s.generation});
 }
 

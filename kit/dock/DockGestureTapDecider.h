@@ -37,7 +37,7 @@ struct DockHoverState {
   static constexpr double kIconSlop = 16;       // an observed icon frame grown by this much
   static constexpr double kLookupDistance = 16;  // a looked-up target serves this far from its point
   struct Resolution {
-    std::optional<DockAppTarget> target;
+    const DockAppTarget* target{nullptr};  // this state's own target
     bool needsLookup{false};
   };
   // The target at a point by what the monitor knows, and whether a position lookup is needed.
@@ -125,7 +125,7 @@ class DockGestureTapDecider {
   static std::optional<std::int64_t> level(const State& s, std::uint64_t flags);
   static std::optional<std::int64_t> auxLevel(const State& s, std::uint64_t flags);
   // Maps session effects into tap effects; cursor warps go to `warps` (none when null).
-  static void map(State& s, const std::optional<DockAppTarget>& target, std::vector<DockGestureTapEffect>& out,
+  static void map(State& s, const DockAppTarget* target, std::vector<DockGestureTapEffect>& out,
                   std::vector<platform::Point>* warps);
   void sendEnding(State& s);
 
