@@ -487,8 +487,9 @@ bool SimPrivate::placeWindowOnSpace(std::uint32_t window, std::uint64_t space) {
 void SimPrivate::refreshOffCurrentDesktop() {
   std::set<std::uint32_t> off;
   for (const auto& [window, space] : windowSpaces_) {
+    const auto spaceID = space;  // clang 14 lambdas cannot capture a structured binding
     for (const auto& [display, list] : spaces_) {
-      const bool here = std::any_of(list.begin(), list.end(), [&](const SimSpace& s) { return s.id == space; });
+      const bool here = std::any_of(list.begin(), list.end(), [&](const SimSpace& s) { return s.id == spaceID; });
       if (here && currentSpaces_[display] != space) off.insert(window);
     }
   }
