@@ -28,6 +28,7 @@ void registerAllCommands(ScriptHost& host) {
   void addSettingsCommands(ScriptHost&); addSettingsCommands(host);  // the settings window (SettingsCommands.cpp)
   void addICloudCommands(ScriptHost&); addICloudCommands(host);  // the library's iCloud sync (ICloudCommands.cpp)
   void addPermissionCommands(ScriptHost&); addPermissionCommands(host);  // grants and onboarding (PermissionCommands.cpp)
+  void addDockCommands(ScriptHost&); addDockCommands(host);  // the Dock, its bubble and lock, defaults (DockCommands.cpp)
 }
 
 }  // namespace quillmere::simhost
