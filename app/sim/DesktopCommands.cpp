@@ -10,7 +10,7 @@ namespace quillmere::simhost {
 void addDesktopCommands(ScriptHost& host) {
   ScriptHost* h = &host;  // the host outlives its command table
   host.addCommand("display add",
-                  "display add WxH [at X,Y] [scale S] [main] [uuid UUID]",
+                  "display add WxH [at X,Y] [scale S] [main] [uuid UUID] [name \"NAME\"] [mirrors N] [no-uuid]",
                   [h](const Args& a) {
     if (a.empty()) throw ScriptError("missing size");
     platform::Size displaySize = parseSize(a[0].text);
@@ -18,12 +18,23 @@ void addDesktopCommands(ScriptHost& host) {
     double scale = 2.0;
     bool makeMain = false;
     std::optional<std::string> uuid;
+    std::string name;
+    std::optional<uint32_t> mirrors;
+    bool hasUUID = true;
     for (size_t i = 1; i < a.size(); ++i) {
       if (a[i].text == "uuid" && i + 1 < a.size()) {
         auto parsed = UUID::parse(a[++i].text);
         if (!parsed) throw ScriptError("\"" + a[i].text + "\" is not a UUID (XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX)");
         uuid = parsed->uppercaseText();
         if (h->desktop().displayWithUUID(*uuid)) throw ScriptError("a display with UUID " + *uuid + " is attached already");
+      } else if (a[i].text == "name" && i + 1 < a.size() && a[i + 1].quoted) {
+        name = a[++i].text;
+      } else if (a[i].text == "mirrors" && i + 1 < a.size()) {
+        const auto n = parseWholeNumber(a[++i].text, "display number", 1, static_cast<std::int64_t>(h->desktop().displays().size()));
+        if (h->desktop().displays().empty()) throw ScriptError("there is no display to mirror");
+        mirrors = h->desktop().displays()[static_cast<size_t>(n - 1)].id;
+      } else if (a[i].text == "no-uuid") {
+        hasUUID = false;
       } else if (a[i].text == "at" && i + 1 < a.size()) {
         at = parsePoint(a[++i].text);
       } else if (a[i].text == "scale" && i + 1 < a.size()) {
@@ -43,7 +54,9 @@ void addDesktopCommands(ScriptHost& host) {
     if (displaySize.width < needWidth || displaySize.height < needHeight)
       throw ScriptError("display " + a[0].text + " is too small to hold a visible frame (at least " +
                         formatNumber(needWidth) + "x" + formatNumber(needHeight) + ")");
-    h->desktop().addDisplay(displaySize, at, scale, makeMain, std::move(uuid));
+    if (uuid && !hasUUID) throw ScriptError("uuid and no-uuid exclude each other");
+    const uint32_t id = h->desktop().addDisplay(displaySize, at, scale, makeMain, std::move(uuid));
+    if (!name.empty() || mirrors || !hasUUID) h->desktop().setDisplayDetails(id, name, mirrors, hasUUID);
   });
   host.addCommand("display remove", "display remove N", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one display number");

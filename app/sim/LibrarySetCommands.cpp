@@ -36,6 +36,8 @@ const std::map<std::string, BehaviorEdit>& behaviorKeys() {
        [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.linkedResizeEnabled = booleanArg(v); }},
       {"behavior.pinchToCloseEnabled",
        [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.pinchToCloseEnabled = booleanArg(v); }},
+      {"behavior.dockGesturesEnabled",
+       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.dockGesturesEnabled = booleanArg(v); }},
   };
   return keys;
 }
@@ -61,7 +63,7 @@ const std::map<std::string, TriggerEdit>& triggerKeys() {
 void addLibrarySetCommands(ScriptHost& host) {
   host.addCommand("library set",
                   "library set behavior.linkedResizeEnabled true|false | behavior.pinchToCloseEnabled true|false | "
-                  "triggerSettings.triggerPaletteEnabled "
+                  "behavior.dockGesturesEnabled true|false | triggerSettings.triggerPaletteEnabled "
                   "true|false | triggerSettings.palettePresentation instant|animated|previewFirst",
                   [h = &host](const Args& a) {
     if (a.size() != 2) throw ScriptError("expected a setting and a value");

@@ -39,6 +39,9 @@
 #include "kit/workspaces/WorkspaceSession.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/app/StatusMenu.h"
+#include "kit/dock/DockGestureService.h"
+#include "kit/dock/DockHoverMonitor.h"
+#include "kit/dock/DockLockController.h"
 #include "kit/execution/AXWindowChangeObserver.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/permissions/PermissionGrantState.h"
@@ -175,6 +178,10 @@ struct ProgramRuntime {
     PermissionCoordinator::resetShared();
     PermissionOnboardingWindow::resetShared();
     PermissionGrantState::resetShared();
+    // The Dock services hold this run's taps, timers and Dock observer.
+    DockGestureService::resetShared();
+    DockLockController::resetShared();
+    DockHoverMonitor::resetShared();
     ExecutionAvailabilityController::resetSharedForTesting();
     AXWindowChangeObserver::uninstallShared();
     // The workspace engine and its session are the process's; the next run starts with fresh ones that

@@ -133,6 +133,22 @@ void ScriptHost::stopProgram() {
   loop_.runUntilIdle();
 }
 
+// "at dock ID" (a bundle identifier, or an item's title in double quotes) stands for "at X,Y", the
+// centre of that Dock icon, wherever a command takes a position.
+void ScriptHost::resolveDockPositions(Args& args) const {
+  for (size_t i = 0; i + 2 < args.size(); ++i) {
+    if (args[i].quoted || args[i].text != "at" || args[i + 1].quoted || args[i + 1].text != "dock") continue;
+    const Word& id = args[i + 2];
+    std::optional<Point> centre;
+    for (const auto& item : desktop_.dockItems())
+      if ((!id.quoted && item.bundleIdentifier == id.text) || (item.bundleIdentifier.empty() && item.title == id.text))
+        centre = item.frame.center();
+    if (!centre) throw ScriptError("the Dock has no item \"" + id.text + "\"");
+    args[i + 1] = Word{formatNumber(centre->x) + "," + formatNumber(centre->y), false};
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i + 2));
+  }
+}
+
 bool ScriptHost::runLine(const std::string& line, int lineNumber) {
   try {
     startProgram();
@@ -148,6 +164,7 @@ bool ScriptHost::runLine(const std::string& line, int lineNumber) {
     }
     if (!best) throw ScriptError("unknown command \"" + words[0].text + "\" (see --help)");
     Args args(words.begin() + static_cast<std::ptrdiff_t>(best->words.size()), words.end());
+    resolveDockPositions(args);
     try {
       best->handler(args);
     } catch (const ScriptError& e) {

@@ -85,6 +85,7 @@ class ScriptHost {
   static std::vector<Word> tokenize(const std::string& line);
 
  private:
+  void resolveDockPositions(Args& args) const;
   struct Command {
     std::vector<std::string> words;
     std::string usage;

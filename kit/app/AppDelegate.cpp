@@ -21,6 +21,8 @@
 #include "kit/app/LibraryOpenAlert.h"
 #include "kit/workspaces/WorkspaceEngineHooks.h"
 #include "kit/app/StaleTemporaryFiles.h"
+#include "kit/dock/DockGestureService.h"
+#include "kit/dock/DockLockController.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/execution/AXWindowChangeObserver.h"
@@ -305,6 +307,8 @@ void AppDelegate::runDeferredLaunch() {
 
 void AppDelegate::startDeferredTriggers() {
   if (dependencies_.gestureManager) dependencies_.gestureManager->startMonitoring();
+  if (dependencies_.dockLock) dependencies_.dockLock().start();
+  if (dependencies_.dockGestures) dependencies_.dockGestures().start();
   if (hooks_.deferredTriggers) hooks_.deferredTriggers();
 }
 
@@ -332,6 +336,11 @@ void AppDelegate::applicationWillTerminate() {
     drags->removeTaps();
   }
   if (dependencies_.shortcutManager) dependencies_.shortcutManager->stop();
+  // Only what was started: a run that never reached its deferred launch makes nothing here.
+  if (deferredLaunchRan_) {
+    if (dependencies_.dockLock) dependencies_.dockLock().stop();
+    if (dependencies_.dockGestures) dependencies_.dockGestures().stop();
+  }
   if (dependencies_.gestureManager) dependencies_.gestureManager->stopMonitoring();
   if (hooks_.terminating) hooks_.terminating();
   OverlayHooks::shared().showSettingsWindow = nullptr;

@@ -4,6 +4,8 @@
 #include "kit/actions/ShortcutManager.h"
 #include "kit/actions/ShortcutPreviewCoordinator.h"
 #include "kit/app/LibraryGraph.h"
+#include "kit/dock/DockGestureService.h"
+#include "kit/dock/DockLockController.h"
 #include "kit/execution/LinkedDragResizeTracker.h"
 #include "kit/gestures/GestureManager.h"
 #include "kit/gestures/WindowDragWatcher.h"
@@ -26,6 +28,8 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.gestureManager = GestureManager::make(c.windowDragManager, [](const GestureConfiguration& configuration) {
     return std::unique_ptr<PinchToCloseHandling>(PinchToCloseController::makeLive(configuration));
   });
+  c.dockLock = []() -> DockLockController& { return DockLockController::shared(); };
+  c.dockGestures = []() -> DockGestureService& { return DockGestureService::shared(); };
   c.makeLibrary = library ? std::move(library) : []() -> LibraryGraph& { return LibraryGraph::shared(); };
   // The coordinator is process-wide (its poll runs for the life of the process); the root names it.
   c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
@@ -46,6 +50,8 @@ std::vector<std::string> AppDependencyContainer::serviceNames() const {
   if (windowDragManager) names.emplace_back("window drags");
   if (shortcutManager) names.emplace_back("shortcuts");
   if (gestureManager) names.emplace_back("gestures");
+  if (dockLock) names.emplace_back("dock lock");
+  if (dockGestures) names.emplace_back("dock gestures");
   if (makeLibrary) names.emplace_back("library");
   if (permissionCoordinator) names.emplace_back("permissions");
   if (workspaceEngine) names.emplace_back("workspaces");

@@ -15,6 +15,8 @@
 namespace quillmere {
 
 class DatabaseQueue;
+class DockGestureService;
+class DockLockController;
 class LibraryGraph;
 class PermissionCoordinating;
 class ShortcutManager;
@@ -29,6 +31,10 @@ struct AppDependencyContainer {
   std::shared_ptr<GestureManaging> gestureManager;
   // The process-wide library graph, opened on the first call.
   std::function<LibraryGraph&()> makeLibrary;
+  // The Dock lock and the Dock gesture service, process-wide, made on the first call; none: the delegate
+  // starts neither.
+  std::function<DockLockController&()> dockLock;
+  std::function<DockGestureService&()> dockGestures;
   // The permission coordinator, made on the first call; none: the delegate starts no permission onboarding.
   std::function<PermissionCoordinating&()> permissionCoordinator;
   // The workspace apply engine, made on the first call; none: workspace actions restore nothing.
@@ -40,7 +46,8 @@ struct AppDependencyContainer {
   // The program's services, made fresh on each call; `library` opens the
   // host's library graph (none: the process-wide shared one).
   static AppDependencyContainer make(std::function<LibraryGraph&()> library = {});
-  // The services present, in start order: "window drags", "shortcuts", "gestures", "library", "permissions".
+  // The services present, in start order: "window drags", "shortcuts", "gestures", "dock lock",
+  // "dock gestures", "library", "permissions".
   std::vector<std::string> serviceNames() const;
   // The same, comma-separated: what both executables report of the program they assembled.
   std::string serviceList() const;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <variant>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,8 @@ struct WorkspaceError {
 struct OpenConfiguration {
   bool activates{true};
   bool hides{false};
+  // Start another process even when a copy of the application (from any location) runs.
+  bool createsNewApplicationInstance{false};
   std::vector<std::string> arguments;
 };
 
@@ -52,6 +56,9 @@ class Workspace {
   // on a later main-loop turn.
   virtual void openApplication(std::string_view bundleIdentifier, OpenConfiguration configuration,
                                OpenApplicationCompletion completion) = 0;
+  // Opens the application bundle at a URL (NSWorkspace.openApplication(at:configuration:)): the copy that
+  // runs from that bundle comes forward; otherwise that bundle is launched. No completion: not awaited.
+  virtual void openApplicationAt(std::string_view /*bundleURL*/, OpenConfiguration /*configuration*/) {}
   // The application bundle at a URL urlForApplication gave (NSBundle(URL:)): its info values; none when no
   // bundle opens there.
   virtual std::optional<Bundle> bundle(std::string_view url) = 0;
@@ -62,6 +69,7 @@ class Workspace {
 
   // VoiceOver is running.
   virtual bool isVoiceOverEnabled() const { return false; }
+
 
   static constexpr const char* kApplicationKey = "NSWorkspaceApplicationKey";
   static constexpr const char* kWillLaunchApplication = "NSWorkspaceWillLaunchApplicationNotification";

@@ -36,6 +36,8 @@ class EventSystem {
   virtual uint32_t pressedMouseButtons() = 0;
   // Moves the pointer without posting an event (CGWarpMouseCursorPosition); false when it failed.
   virtual bool warpPointer(Point global) = 0;
+  // CGAssociateMouseAndMouseCursorPosition: whether mouse motion moves the cursor again after a warp.
+  virtual void associateMouseAndCursorPosition(bool /*connected*/) {}
 
   // CGEventPost: the event enters the stream at `location` (it passes the taps there and after) and then
   // reaches the application it is for. Asynchronous: it arrives on a later turn of the main loop, after

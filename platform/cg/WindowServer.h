@@ -69,6 +69,8 @@ class WindowServer {
   // CGDisplayCreateUUIDFromDisplayID as a string (CFUUIDCreateString): the display's stable UUID text;
   // nullopt for an unknown display.
   virtual std::optional<std::string> displayUUID(uint32_t display) = 0;
+  // CGDisplayMirrorsDisplay: the display this one mirrors; nullopt when it mirrors none.
+  virtual std::optional<uint32_t> mirrorSource(uint32_t /*display*/) { return std::nullopt; }
   // CGDisplayRegisterReconfigurationCallback; the registration lasts as long as the token.
   virtual ObserverToken onDisplayReconfiguration(DisplayReconfigurationCallback callback) = 0;
 

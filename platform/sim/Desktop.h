@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/foundation/Geometry.h"
@@ -41,6 +42,9 @@ struct Display {
   bool main{false};
   // The UUID the display was given when it was attached; none: one made from its id (displayUUID).
   std::optional<std::string> uuid;
+  std::optional<uint32_t> mirrors;  // the display this one mirrors
+  std::string name;                 // the screen's localized name; empty: "Display N"
+  bool hasUUID{true};               // false: the system has no UUID for it
 };
 
 // ---- The Dock -----------------------------------------------------------------------------------------
@@ -54,12 +58,20 @@ struct DockConfig {
   uint32_t displayId{0};  // 0: the main display
 };
 
-// One icon of the Dock: the pinned applications first, then running regular applications not pinned.
+// What a Dock icon stands for; each has its own subrole ("AXApplicationDockItem", "AXFolderDockItem"...).
+enum class DockItemKind { application, folder, trash, separator, minimizedWindow };
+// How an item answers "AXURL": as a URL object, as a string, or not at all.
+enum class DockItemURLForm { url, string, absent };
+
+// One icon of the Dock: the pinned applications first, then running regular applications not pinned,
+// then the other items (folders, minimised windows, the trash).
 struct DockItem {
-  uint32_t id{0};  // stable for a bundle identifier for the life of the desktop
+  uint32_t id{0};  // stable for a bundle identifier (or an extra item's title) for the life of the desktop
+  DockItemKind kind{DockItemKind::application};
   std::string bundleIdentifier;
   std::string title;
-  std::string url;  // "file:///Applications/<title>.app/"
+  std::string url;  // the application's bundle URL ("file:///Applications/<title>.app/" by default)
+  DockItemURLForm urlForm{DockItemURLForm::url};
   Rect frame;       // global; empty when the Dock has no display
   bool running{false};
 };
@@ -175,6 +187,9 @@ struct AppSpec {
   WindowRules defaultRules;          // for windows opened without rules of their own
   std::vector<WindowSpec> windows;   // opened, in order, when the launch finishes
   bool activateOnLaunch{true};
+  std::string bundleURL;  // empty: "file:///Applications/<name>.app/"
+  // The bundle's information property list ("LSUIElement", "LSBackgroundOnly", ...).
+  std::map<std::string, std::variant<bool, double, std::string>, std::less<>> info;
 };
 
 struct Application {
@@ -334,10 +349,13 @@ class Desktop {
   bool moveDisplay(uint32_t id, Point origin);
   bool setMainDisplay(uint32_t id);
   bool setRefreshRate(uint32_t id, double hertz);
+  // Name, mirror source and whether the system gives the display a UUID (no change notification: set
+  // them as a display is added).
+  bool setDisplayDetails(uint32_t id, std::string name, std::optional<uint32_t> mirrors, bool hasUUID);
   const std::vector<Display>& displays() const { return displays_; }
   const Display* display(uint32_t id) const;
   // The display's persistent UUID (upper case): its own when it was given one, else one made from its id;
-  // none for a display that is not attached.
+  // none for a display that is not attached or that the system gives no UUID.
   std::optional<std::string> displayUUID(uint32_t id) const;
   // The attached display that has this UUID.
   const Display* displayWithUUID(std::string_view uuid) const;
@@ -357,6 +375,16 @@ class Desktop {
   const DockConfig& dock() const { return dock_; }
   void setDock(DockConfig config);
   void setDockPinned(std::vector<std::string> bundleIdentifiers);
+  const std::vector<std::string>& dockPinned() const { return dockPinned_; }
+  // Items after the applications; their bundleIdentifier is empty, their id is assigned here.
+  void setDockExtraItems(std::vector<DockItem> items);
+  // How the application's item answers "AXURL".
+  void setDockItemURLForm(const std::string& bundleIdentifier, DockItemURLForm form);
+  // The Dock quits (its process ends) or starts again with a new pid; without a Dock process there are no
+  // Dock items, no strip and no Dock answers.
+  void quitDock();
+  pid_t restartDock();
+  bool dockRunning() const;
   const Display* dockDisplay() const;
   // Where the Dock's strip is now: none without a display, or while auto-hidden and not under the pointer.
   std::optional<Rect> dockStripFrame() const;
@@ -367,6 +395,8 @@ class Desktop {
   void installApplication(AppSpec spec);
   const AppSpec* installedApplication(std::string_view bundleIdentifier) const;
   std::vector<const AppSpec*> installedApplications() const;
+  // Where an application's bundle lives: its own URL, else "file:///Applications/<name>.app/".
+  static std::string bundleURL(const AppSpec& spec);
   // The pid exists at once; after its launch delay the launch finishes, the queued windows open and, when
   // asked, the application becomes frontmost. The application also becomes known for later launches.
   pid_t launchApplication(AppSpec spec);
@@ -396,7 +426,7 @@ class Desktop {
   // Not terminated, in launch order (the Dock and the program itself first).
   std::vector<const Application*> runningApplications() const;
   std::optional<pid_t> frontmostPid() const { return frontmost_; }
-  pid_t dockPid() const { return kDockPid; }
+  pid_t dockPid() const { return dockPid_; }
   pid_t ownPid() const { return kOwnPid; }
   // URLs opened through the workspace, in order; System Settings' own URLs open it on their pane.
   void openURL(std::string url);
@@ -576,6 +606,9 @@ class Desktop {
   std::vector<SystemWindows> systemWindows_;
   DockConfig dock_;
   std::vector<std::string> dockPinned_;
+  std::vector<DockItem> dockExtras_;
+  std::map<std::string, DockItemURLForm> dockURLForms_;
+  pid_t dockPid_{kDockPid};
   uint32_t dockStripNumber_{0};
   mutable std::map<std::string, uint32_t> dockItemIds_;
   std::vector<AppSpec> installed_;

@@ -191,6 +191,7 @@ std::optional<Event> SimEvents::makeEvent(EventType type) {
 bool SimEvents::inject(Event event) {
   if (event.timestamp == 0) event.timestamp = now();
   event.setIntegerField(EventField::eventSourceStateID, platform::EventSourceState::hidSystemState);
+  const Point before = desktop_.pointer();
   // The hardware's state changes first: a tap that drops the event does not undo the move or the press.
   if (event.isMouseEvent()) {
     event.location = clampToDisplays(event.location);
@@ -202,9 +203,38 @@ bool SimEvents::inject(Event event) {
     event.location = desktop_.pointer();
   }
   if (event.type == EventType::flagsChanged) desktop_.setModifierFlags(event.flags & kModifierBits);
+  const Point tapped = event.location;
   if (!runChain(event, TapLocation::hid)) return false;
+  if (isPointerMotion(event.type)) {
+    // A tap that moves a motion event moves the cursor with it.
+    if (event.location != tapped) desktop_.movePointer(clampToDisplays(event.location));
+    migrateDock(before, event);
+  }
   deliverWithDrag(event);
   return true;
+}
+
+bool SimEvents::isPointerMotion(EventType type) {
+  return type == EventType::mouseMoved || type == EventType::leftMouseDragged || type == EventType::rightMouseDragged ||
+         type == EventType::otherMouseDragged;
+}
+
+// The Dock moves to a display whose bottom edge the pointer is pushed against (already at the edge, moving
+// down), judged where the pointer ends up after the taps and their warps.
+void SimEvents::migrateDock(Point before, const Event& event) {
+  const DockConfig& dock = desktop_.dock();
+  if (dock.side != DockSide::bottom || !desktop_.dockRunning()) return;
+  if (!(event.pointerDeltaY() > 0)) return;
+  const Point now = desktop_.pointer();
+  const Display* target = desktop_.displayAt(now);
+  if (!target) return;
+  const double edge = target->frame.maxY() - 1;
+  if (before.y < edge || now.y < edge || before.x < target->frame.minX() || before.x >= target->frame.maxX()) return;
+  const Display* current = desktop_.dockDisplay();
+  if (current && current->id == target->id) return;
+  DockConfig moved = dock;
+  moved.displayId = target->id;
+  desktop_.setDock(moved);
 }
 
 bool SimEvents::moveMouse(Point to) {
@@ -220,8 +250,9 @@ bool SimEvents::moveMouse(Point to) {
   Point from = desktop_.pointer();
   Point target = clampToDisplays(to);
   Event e(type, target, desktop_.modifierFlags());
-  e.setIntegerField(EventField::mouseEventDeltaX, static_cast<int64_t>(std::lround(target.x - from.x)));
-  e.setIntegerField(EventField::mouseEventDeltaY, static_cast<int64_t>(std::lround(target.y - from.y)));
+  // The device's motion: a pointer held at a display's edge still reports the push beyond it.
+  e.setIntegerField(EventField::mouseEventDeltaX, static_cast<int64_t>(std::lround(to.x - from.x)));
+  e.setIntegerField(EventField::mouseEventDeltaY, static_cast<int64_t>(std::lround(to.y - from.y)));
   if (type == EventType::leftMouseDragged) e.setIntegerField(EventField::mouseEventButtonNumber, 0);
   if (type == EventType::rightMouseDragged) e.setIntegerField(EventField::mouseEventButtonNumber, 1);
   return inject(std::move(e));

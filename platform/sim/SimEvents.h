@@ -44,6 +44,8 @@ class SimEvents final : public platform::EventSystem {
   uint64_t modifierFlags() override;
   uint32_t pressedMouseButtons() override;
   bool warpPointer(Point global) override;
+  void associateMouseAndCursorPosition(bool connected) override { mouseAndCursorAssociated_ = connected; }
+  bool isMouseAndCursorAssociated() const { return mouseAndCursorAssociated_; }
   void postEvent(TapLocation location, const Event& event) override;
   std::optional<Event> makeEvent(EventType type) override;
   platform::ObserverToken addLocalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
@@ -90,6 +92,9 @@ class SimEvents final : public platform::EventSystem {
   const SimDrag& drag() const { return drag_; }
 
  private:
+  bool mouseAndCursorAssociated_{true};
+  static bool isPointerMotion(platform::EventType type);
+  void migrateDock(Point before, const Event& event);
   struct Listeners;
   struct LocalMonitors;
   bool runChain(Event& event, TapLocation from);

@@ -75,7 +75,7 @@ Screen SimScreens::makeScreen(const Display& display, double primaryHeight) cons
   s.visibleFrame = platform::flipRect(desktop_.visibleFrame(display), primaryHeight);
   s.backingScaleFactor = display.scale;
   s.maximumFramesPerSecond = static_cast<int>(std::lround(display.refreshRate));
-  s.localizedName = "Display " + std::to_string(display.id);
+  s.localizedName = display.name.empty() ? "Display " + std::to_string(display.id) : display.name;
   return s;
 }
 

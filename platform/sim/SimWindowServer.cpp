@@ -117,6 +117,11 @@ std::optional<std::string> SimWindowServer::displayUUID(uint32_t display) {
   return desktop_.displayUUID(display);
 }
 
+std::optional<uint32_t> SimWindowServer::mirrorSource(uint32_t display) {
+  const Display* d = desktop_.display(display);
+  return d ? d->mirrors : std::nullopt;
+}
+
 platform::ObserverToken SimWindowServer::onDisplayReconfiguration(platform::DisplayReconfigurationCallback callback) {
   uint64_t id = callbacks_->nextId++;
   callbacks_->byId[id] = std::make_shared<platform::DisplayReconfigurationCallback>(std::move(callback));

@@ -28,6 +28,7 @@ class SimWindowServer final : public platform::WindowServer {
   std::optional<double> refreshRate(uint32_t display) override;
   // The desktop service's "Display Identifier" of the display, so both name a display alike.
   std::optional<std::string> displayUUID(uint32_t display) override;
+  std::optional<uint32_t> mirrorSource(uint32_t display) override;
   [[nodiscard]] platform::ObserverToken onDisplayReconfiguration(platform::DisplayReconfigurationCallback callback) override;
   bool preflightPostEvent() override;
   bool requestPostEvent() override;

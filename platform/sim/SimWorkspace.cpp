@@ -142,34 +142,56 @@ std::optional<std::string> SimWorkspace::urlForApplication(std::string_view bund
   if (const Application* app = desktop_.runningApplication(bundleIdentifier)) return app->bundleURL;
   const AppSpec* spec = desktop_.installedApplication(bundleIdentifier);
   if (!spec) return std::nullopt;
-  std::string name = spec->name;
-  if (name.empty()) {
-    auto dot = spec->bundleIdentifier.rfind('.');
-    name = dot == std::string::npos ? spec->bundleIdentifier : spec->bundleIdentifier.substr(dot + 1);
-    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return Desktop::bundleURL(*spec);
+}
+
+void SimWorkspace::openApplicationAt(std::string_view bundleURL, platform::OpenConfiguration configuration) {
+  if (!configuration.createsNewApplicationInstance) {
+    for (const Application* app : desktop_.runningApplications()) {
+      if (app->bundleURL != bundleURL) continue;
+      if (configuration.activates) desktop_.activateApplication(app->pid);
+      return;
+    }
   }
-  return "file:///Applications/" + name + ".app/";
+  for (const AppSpec* installed : desktop_.installedApplications()) {
+    if (Desktop::bundleURL(*installed) != bundleURL) continue;
+    AppSpec spec = *installed;
+    spec.activateOnLaunch = configuration.activates && !configuration.hides;
+    desktop_.launchApplication(std::move(spec));
+    return;
+  }
 }
 
 namespace {
 
+// The info values a bundle declares: its identifier, names and the spec's own (LSUIElement ...).
 platform::Bundle bundleOf(const std::string& identifier, const std::string& name,
-                          const std::optional<std::string>& displayName) {
+                          const std::optional<std::string>& displayName, const AppSpec* spec) {
   platform::DefaultsValue::Dictionary info{{"CFBundleIdentifier", identifier}, {"CFBundleName", name}};
   if (displayName) info.emplace("CFBundleDisplayName", *displayName);
+  if (spec)
+    for (const auto& [key, value] : spec->info)
+      std::visit([&, &key = key](const auto& v) { info.insert_or_assign(key, platform::DefaultsValue(v)); }, value);
   return platform::Bundle(std::move(info), {});
 }
 
 }  // namespace
 
 std::optional<platform::Bundle> SimWorkspace::bundle(std::string_view url) {
+  // Two copies of one application live at two URLs: the bundle is the one installed there.
+  const AppSpec* installed = nullptr;
+  for (const AppSpec* spec : desktop_.installedApplications())
+    if (Desktop::bundleURL(*spec) == url) {
+      installed = spec;
+      break;
+    }
   for (const Application* app : desktop_.runningApplications())
-    if (app->bundleURL == url) return bundleOf(app->bundleIdentifier, app->name, app->displayName);
-  for (const AppSpec* spec : desktop_.installedApplications()) {
-    if (urlForApplication(spec->bundleIdentifier) != url) continue;
+    if (app->bundleURL == url) return bundleOf(app->bundleIdentifier, app->name, app->displayName, installed);
+  if (installed) {
     // The bundle's name is the one its folder carries: "file:///Applications/<name>.app/".
-    std::string name(url.substr(0, url.size() - std::string_view(".app/").size()));
-    return bundleOf(spec->bundleIdentifier, name.substr(name.rfind('/') + 1), spec->displayName);
+    std::string name(url);
+    if (name.size() > 5 && name.ends_with(".app/")) name.resize(name.size() - 5);
+    return bundleOf(installed->bundleIdentifier, name.substr(name.rfind('/') + 1), installed->displayName, installed);
   }
   return std::nullopt;
 }

@@ -27,6 +27,7 @@ class SimWorkspace final : public platform::Workspace {
   platform::RunningApplicationRef frontmostApplication() override;
   platform::RunningApplicationRef menuBarOwningApplication() override;
   std::optional<std::string> urlForApplication(std::string_view bundleIdentifier) override;
+  void openApplicationAt(std::string_view bundleURL, platform::OpenConfiguration configuration) override;
   // The installed (or running) application whose URL it is: its identifier, name and declared display name.
   std::optional<platform::Bundle> bundle(std::string_view url) override;
   void openApplication(std::string_view bundleIdentifier, platform::OpenConfiguration configuration,
