@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <variant>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,14 @@ struct OpenConfiguration {
 // the error.
 using OpenApplicationCompletion = std::function<void(Expected<RunningApplicationRef, WorkspaceError>)>;
 
+// What a bundle declares about itself: its identifier and the values of its information property list
+// (Booleans, numbers and strings; other kinds are left out).
+struct BundleInformation {
+  using Value = std::variant<bool, double, std::string>;
+  std::optional<std::string> identifier;
+  std::map<std::string, Value, std::less<>> info;
+};
+
 class Workspace {
  public:
   virtual ~Workspace() = default;
@@ -58,6 +68,10 @@ class Workspace {
 
   // VoiceOver is running.
   virtual bool isVoiceOverEnabled() const { return false; }
+
+  // The bundle at a URL (NSBundle(url:)): its identifier and its information property list; none when no
+  // bundle can be opened there.
+  virtual std::optional<BundleInformation> bundleInformation(std::string_view /*bundleURL*/) { return std::nullopt; }
 
   static constexpr const char* kApplicationKey = "NSWorkspaceApplicationKey";
   static constexpr const char* kWillLaunchApplication = "NSWorkspaceWillLaunchApplicationNotification";

@@ -27,6 +27,9 @@ struct AXOpaque {
   friend bool operator==(const AXOpaque&, const AXOpaque&) = default;
 };
 
+// The type id of a URL object (CFURL); its description is the URL's absolute string.
+inline constexpr uint64_t kAXURLTypeID = 29;
+
 struct AXValue {
   using Variant = std::variant<std::monostate, bool, int64_t, double, std::string, Point, Size, Rect, AXRange,
                                AXError, AXElement, std::vector<AXValue>, AXOpaque>;

@@ -296,6 +296,45 @@ void Desktop::setDockPinned(std::vector<std::string> bundleIdentifiers) {
   notify({DesktopEvent::dockChanged});
 }
 
+void Desktop::setDockExtraItems(std::vector<DockItem> items) {
+  dockExtras_ = std::move(items);
+  notify({DesktopEvent::dockChanged});
+}
+
+void Desktop::setDockItemURLForm(const std::string& bundleIdentifier, DockItemURLForm form) {
+  dockURLForms_[bundleIdentifier] = form;
+  notify({DesktopEvent::dockChanged});
+}
+
+bool Desktop::dockRunning() const {
+  auto it = apps_.find(dockPid_);
+  return it != apps_.end() && !it->second.terminated;
+}
+
+void Desktop::quitDock() {
+  if (!dockRunning()) return;
+  apps_[dockPid_].terminated = true;
+  notify({DesktopEvent::applicationTerminated, dockPid_});
+  notify({DesktopEvent::dockChanged});
+}
+
+pid_t Desktop::restartDock() {
+  if (dockRunning()) {
+    apps_[dockPid_].terminated = true;
+    notify({DesktopEvent::applicationTerminated, dockPid_});
+  }
+  AppSpec dockSpec;
+  dockSpec.bundleIdentifier = kDockBundleIdentifier;
+  dockSpec.name = "Dock";
+  dockSpec.policy = ActivationPolicy::accessory;
+  dockPid_ = makeApplication(dockSpec, nextPid_++);
+  apps_[dockPid_].finishedLaunching = true;
+  notify({DesktopEvent::applicationLaunched, dockPid_});
+  notify({DesktopEvent::applicationFinishedLaunching, dockPid_});
+  notify({DesktopEvent::dockChanged});
+  return dockPid_;
+}
+
 const Display* Desktop::dockDisplay() const {
   if (dock_.displayId)
     if (const Display* d = display(dock_.displayId)) return d;
@@ -364,7 +403,21 @@ std::vector<DockItem> Desktop::dockItems() const {
     item.running = true;
     items.push_back(item);
   }
-  for (auto& item : items) item.url = applicationURL(item.title);
+  for (auto& item : items) {
+    if (const Application* app = runningApplication(item.bundleIdentifier)) {
+      item.url = app->bundleURL;
+    } else if (const AppSpec* spec = installedApplication(item.bundleIdentifier)) {
+      item.url = bundleURL(*spec);
+    } else {
+      item.url = applicationURL(item.title);
+    }
+    if (auto form = dockURLForms_.find(item.bundleIdentifier); form != dockURLForms_.end()) item.urlForm = form->second;
+  }
+  for (DockItem extra : dockExtras_) {
+    extra.id = dockItemId("\x01" + extra.title);
+    items.push_back(extra);
+  }
+  if (!dockRunning()) return {};
   const Display* d = dockDisplay();
   if (!d) return items;
   Rect strip = dockStrip(*d, dock_, items.size());
@@ -395,6 +448,7 @@ size_t Desktop::dockItemCount() const {
 }
 
 std::optional<Rect> Desktop::dockStripFrame() const {
+  if (!dockRunning()) return std::nullopt;
   const Display* d = dockDisplay();
   if (!d) return std::nullopt;
   Rect strip = dockStrip(*d, dock_, dockItemCount());
@@ -420,12 +474,17 @@ const AppSpec* Desktop::installedApplication(std::string_view bundleIdentifier) 
   return nullptr;
 }
 
+std::string Desktop::bundleURL(const AppSpec& spec) {
+  if (!spec.bundleURL.empty()) return spec.bundleURL;
+  return applicationURL(spec.name.empty() ? defaultName(spec.bundleIdentifier) : spec.name);
+}
+
 pid_t Desktop::makeApplication(const AppSpec& spec, pid_t pid) {
   Application app;
   app.pid = pid;
   app.bundleIdentifier = spec.bundleIdentifier;
   app.name = spec.name.empty() ? defaultName(spec.bundleIdentifier) : spec.name;
-  app.bundleURL = applicationURL(app.name);
+  app.bundleURL = bundleURL(spec);
   app.policy = spec.policy;
   app.launchDate = loop_.now();
   app.faults = spec.faults;
@@ -476,7 +535,7 @@ void Desktop::finishLaunch(pid_t pid) {
 
 bool Desktop::quitApplication(pid_t pid) {
   Application* app = findApp(pid);
-  if (!app || app->terminated || pid == kDockPid || pid == kOwnPid) return false;
+  if (!app || app->terminated || pid == dockPid_ || pid == kOwnPid) return false;
   if (auto t = launchTimers_.find(pid); t != launchTimers_.end()) {
     t->second.cancel();
     launchTimers_.erase(t);
@@ -1010,7 +1069,7 @@ ServerWindow Desktop::menuBarEntry(const SystemWindows& sys, const Display& d) c
 ServerWindow Desktop::desktopPictureEntry(const SystemWindows& sys, const Display& d) const {
   ServerWindow picture;
   picture.number = sys.desktopPicture;
-  picture.pid = kDockPid;
+  picture.pid = dockPid_;
   picture.ownerName = "Dock";
   picture.title = "Desktop Picture";
   picture.bounds = d.frame;
@@ -1022,7 +1081,7 @@ ServerWindow Desktop::desktopPictureEntry(const SystemWindows& sys, const Displa
 ServerWindow Desktop::dockStripEntry() const {
   ServerWindow strip;
   strip.number = dockStripNumber_;
-  strip.pid = kDockPid;
+  strip.pid = dockPid_;
   strip.ownerName = "Dock";
   strip.title = "Dock";
   auto stripFrame = dockStripFrame();

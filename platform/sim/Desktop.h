@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/foundation/Geometry.h"
@@ -51,12 +52,20 @@ struct DockConfig {
   uint32_t displayId{0};  // 0: the main display
 };
 
-// One icon of the Dock: the pinned applications first, then running regular applications not pinned.
+// What a Dock icon stands for; each has its own subrole ("AXApplicationDockItem", "AXFolderDockItem"...).
+enum class DockItemKind { application, folder, trash, separator, minimizedWindow };
+// How an item answers "AXURL": as a URL object, as a string, or not at all.
+enum class DockItemURLForm { url, string, absent };
+
+// One icon of the Dock: the pinned applications first, then running regular applications not pinned,
+// then the other items (folders, minimised windows, the trash).
 struct DockItem {
-  uint32_t id{0};  // stable for a bundle identifier for the life of the desktop
+  uint32_t id{0};  // stable for a bundle identifier (or an extra item's title) for the life of the desktop
+  DockItemKind kind{DockItemKind::application};
   std::string bundleIdentifier;
   std::string title;
-  std::string url;  // "file:///Applications/<title>.app/"
+  std::string url;  // the application's bundle URL ("file:///Applications/<title>.app/" by default)
+  DockItemURLForm urlForm{DockItemURLForm::url};
   Rect frame;       // global; empty when the Dock has no display
   bool running{false};
 };
@@ -161,6 +170,9 @@ struct AppSpec {
   WindowRules defaultRules;          // for windows opened without rules of their own
   std::vector<WindowSpec> windows;   // opened, in order, when the launch finishes
   bool activateOnLaunch{true};
+  std::string bundleURL;  // empty: "file:///Applications/<name>.app/"
+  // The bundle's information property list ("LSUIElement", "LSBackgroundOnly", ...).
+  std::map<std::string, std::variant<bool, double, std::string>, std::less<>> info;
 };
 
 struct Application {
@@ -333,6 +345,15 @@ class Desktop {
   const DockConfig& dock() const { return dock_; }
   void setDock(DockConfig config);
   void setDockPinned(std::vector<std::string> bundleIdentifiers);
+  // Items after the applications; their bundleIdentifier is empty, their id is assigned here.
+  void setDockExtraItems(std::vector<DockItem> items);
+  // How the application's item answers "AXURL".
+  void setDockItemURLForm(const std::string& bundleIdentifier, DockItemURLForm form);
+  // The Dock quits (its process ends) or starts again with a new pid; without a Dock process there are no
+  // Dock items, no strip and no Dock answers.
+  void quitDock();
+  pid_t restartDock();
+  bool dockRunning() const;
   const Display* dockDisplay() const;
   // Where the Dock's strip is now: none without a display, or while auto-hidden and not under the pointer.
   std::optional<Rect> dockStripFrame() const;
@@ -342,6 +363,10 @@ class Desktop {
   // Makes an application known for launching by identifier.
   void installApplication(AppSpec spec);
   const AppSpec* installedApplication(std::string_view bundleIdentifier) const;
+  // Every installed application, in install order.
+  const std::vector<AppSpec>& installedApplications() const { return installed_; }
+  // Where an application's bundle lives: its own URL, else "file:///Applications/<name>.app/".
+  static std::string bundleURL(const AppSpec& spec);
   // The pid exists at once; after its launch delay the launch finishes, the queued windows open and, when
   // asked, the application becomes frontmost. The application also becomes known for later launches.
   pid_t launchApplication(AppSpec spec);
@@ -366,7 +391,7 @@ class Desktop {
   // Not terminated, in launch order (the Dock and the program itself first).
   std::vector<const Application*> runningApplications() const;
   std::optional<pid_t> frontmostPid() const { return frontmost_; }
-  pid_t dockPid() const { return kDockPid; }
+  pid_t dockPid() const { return dockPid_; }
   pid_t ownPid() const { return kOwnPid; }
   // URLs opened through the workspace, in order; System Settings' own URLs open it on their pane.
   void openURL(std::string url);
@@ -518,6 +543,9 @@ class Desktop {
   std::vector<SystemWindows> systemWindows_;
   DockConfig dock_;
   std::vector<std::string> dockPinned_;
+  std::vector<DockItem> dockExtras_;
+  std::map<std::string, DockItemURLForm> dockURLForms_;
+  pid_t dockPid_{kDockPid};
   uint32_t dockStripNumber_{0};
   mutable std::map<std::string, uint32_t> dockItemIds_;
   std::vector<AppSpec> installed_;

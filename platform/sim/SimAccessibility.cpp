@@ -104,10 +104,25 @@ AXElement SimAccessibility::buttonElement(const AppWindow& window, WindowButton 
   return AXElement(Kind::button, window.pid, window.number, button);
 }
 
-AXElement SimAccessibility::dockListElement() { return AXElement(Kind::other, Desktop::kDockPid, 0, kDockListPart); }
+namespace {
 
-AXElement SimAccessibility::dockItemElement(const DockItem& item) {
-  return AXElement(Kind::dockItem, Desktop::kDockPid, item.id);
+const char* dockItemSubrole(DockItemKind kind) {
+  switch (kind) {
+    case DockItemKind::folder: return "AXFolderDockItem";
+    case DockItemKind::trash: return "AXTrashDockItem";
+    case DockItemKind::separator: return "AXSeparatorDockItem";
+    case DockItemKind::minimizedWindow: return "AXMinimizedWindowDockItem";
+    case DockItemKind::application:
+    default: return "AXApplicationDockItem";
+  }
+}
+
+}  // namespace
+
+AXElement SimAccessibility::dockListElement() const { return AXElement(Kind::other, desktop_.dockPid(), 0, kDockListPart); }
+
+AXElement SimAccessibility::dockItemElement(const DockItem& item) const {
+  return AXElement(Kind::dockItem, desktop_.dockPid(), item.id);
 }
 
 SimAccessibility::SimAccessibility(Desktop& desktop) : desktop_(desktop) {
@@ -166,7 +181,7 @@ AXError SimAccessibility::resolve(const AXElement& element, Target& t) const {
       t.button = static_cast<WindowButton>(element.part());
       return AXError::success;
     case Kind::dockItem:
-      if (element.pid() != Desktop::kDockPid) return AXError::invalidUIElement;
+      if (element.pid() != desktop_.dockPid()) return AXError::invalidUIElement;
       for (auto& item : desktop_.dockItems())
         if (item.id == element.id()) {
           t.dockItem = item;
@@ -175,7 +190,7 @@ AXError SimAccessibility::resolve(const AXElement& element, Target& t) const {
       return AXError::invalidUIElement;
     case Kind::other:
       if (element.id() == 0) {
-        if (element.pid() == Desktop::kDockPid && element.part() == kDockListPart) {
+        if (element.pid() == desktop_.dockPid() && element.part() == kDockListPart) {
           t.dockList = true;
           return AXError::success;
         }
@@ -261,7 +276,7 @@ AXError SimAccessibility::read(const Target& t, std::string_view name, AXValue& 
       if (name == "AXRoleDescription") return value("application");
       if (name == "AXTitle") return value(app.name);
       if (name == "AXWindows" || name == "AXChildren") {
-        if (name == "AXChildren" && app.pid == Desktop::kDockPid) return value(elementList({dockListElement()}));
+        if (name == "AXChildren" && app.pid == desktop_.dockPid()) return value(elementList({dockListElement()}));
         std::vector<AXElement> list;
         for (const AppWindow* w : desktop_.windowsOf(app.pid)) list.push_back(windowElement(*w));
         return value(elementList(list));
@@ -320,12 +335,16 @@ AXError SimAccessibility::read(const Target& t, std::string_view name, AXValue& 
     case Kind::dockItem: {
       const DockItem& item = *t.dockItem;
       if (name == "AXRole") return value("AXDockItem");
-      if (name == "AXSubrole") return value("AXApplicationDockItem");
-      if (name == "AXRoleDescription") return value("application dock item");
-      if (name == "AXTitle") return value(item.title);
+      if (name == "AXSubrole") return value(dockItemSubrole(item.kind));
+      if (name == "AXRoleDescription") return value("dock item");
+      if (name == "AXTitle") return item.title.empty() ? AXError::noValue : value(item.title);
       if (name == "AXPosition") return value(item.frame.origin);
       if (name == "AXSize") return value(item.frame.size);
-      if (name == "AXURL") return value(item.url);
+      if (name == "AXURL") {
+        if (item.url.empty() || item.urlForm == DockItemURLForm::absent) return AXError::noValue;
+        if (item.urlForm == DockItemURLForm::string) return value(item.url);
+        return value(AXValue(platform::AXOpaque{platform::kAXURLTypeID, item.url}));
+      }
       if (name == "AXParent") return value(dockListElement());
       if (name == "AXChildren") return value(elementList({}));
       if (name == "AXIsApplicationRunning") return value(item.running);
@@ -335,7 +354,7 @@ AXError SimAccessibility::read(const Target& t, std::string_view name, AXValue& 
       if (t.dockList) {
         if (name == "AXRole") return value("AXList");
         if (name == "AXRoleDescription") return value("list");
-        if (name == "AXParent") return value(AXElement::application(Desktop::kDockPid));
+        if (name == "AXParent") return value(AXElement::application(desktop_.dockPid()));
         if (name == "AXChildren" || name == "AXSelectedChildren") {
           std::vector<AXElement> list;
           auto selected = dockItemAtPointer();
@@ -583,7 +602,8 @@ AXElement SimAccessibility::hitTest(const Target& within, Point p, AXError& erro
   std::optional<ServerWindow> hit;
   if (onlyApp) {
     for (auto& s : desktop_.windowServerList())
-      if (s.onScreen && s.alpha > 0 && s.pid == within.app->pid && s.bounds.contains(p) && desktop_.window(s.number)) {
+      if (s.onScreen && s.alpha > 0 && s.pid == within.app->pid && s.bounds.contains(p) &&
+          (desktop_.window(s.number) || (s.pid == desktop_.dockPid() && !s.desktopElement))) {
         hit = s;
         break;
       }
@@ -596,10 +616,10 @@ AXElement SimAccessibility::hitTest(const Target& within, Point p, AXError& erro
     error = exchange(within.element, pid);
     return error == AXError::success ? e : AXElement{};
   };
-  if (hit->pid == Desktop::kDockPid) {
+  if (hit->pid == desktop_.dockPid()) {
     for (const auto& item : desktop_.dockItems())
-      if (item.frame.contains(p)) return answer(Desktop::kDockPid, dockItemElement(item));
-    return answer(Desktop::kDockPid, dockListElement());
+      if (item.frame.contains(p)) return answer(desktop_.dockPid(), dockItemElement(item));
+    return answer(desktop_.dockPid(), dockListElement());
   }
   if (hit->pid == Desktop::kWindowServerPid) {
     auto front = desktop_.frontmostPid();
@@ -688,6 +708,8 @@ platform::Expected<AXObserver, AXError> SimAccessibility::createObserver(pid_t p
   const Application* app = desktop_.application(pid);
   if (!app) return platform::unexpected(AXError::illegalArgument);
   if (app->terminated) return platform::unexpected(AXError::invalidUIElement);
+  if (auto f = observerFaults_.find(pid); f != observerFaults_.end() && f->second.create != AXError::success)
+    return platform::unexpected(f->second.create);
   auto state = std::make_shared<Observer>();
   state->pid = pid;
   state->callback = std::move(callback);
@@ -708,6 +730,8 @@ AXError SimAccessibility::addNotification(AXObserver& observer, const AXElement&
   Target t;
   if (AXError e = resolve(element, t); e != AXError::success) return e;
   if (!contains(supportedNotifications(), notification)) return AXError::notificationUnsupported;
+  if (auto f = observerFaults_.find(state->pid); f != observerFaults_.end() && f->second.add != AXError::success)
+    return f->second.add;
   if (state->find(element, notification)) return AXError::notificationAlreadyRegistered;
   state->registrations.push_back({element, std::string(notification), refcon});
   return AXError::success;
@@ -802,7 +826,7 @@ void SimAccessibility::onChange(const DesktopChange& c) {
       std::optional<uint32_t> selected = item ? std::optional<uint32_t>(item->id) : std::nullopt;
       if (selected != selectedDockItem_) {
         selectedDockItem_ = selected;
-        deliver(Desktop::kDockPid, dockListElement(), "AXSelectedChildrenChanged");
+        deliver(desktop_.dockPid(), dockListElement(), "AXSelectedChildrenChanged");
       }
       break;
     }

@@ -58,8 +58,15 @@ class SimAccessibility final : public platform::Accessibility {
   // The elements the simulation hands out, for tests.
   static platform::AXElement windowElement(const AppWindow& window);
   static platform::AXElement buttonElement(const AppWindow& window, WindowButton button);
-  static platform::AXElement dockListElement();
-  static platform::AXElement dockItemElement(const DockItem& item);
+  platform::AXElement dockListElement() const;
+  platform::AXElement dockItemElement(const DockItem& item) const;
+  // Faults of observers on one application: creation fails with `create`, registrations answer `add`
+  // (success: none). Cleared with an empty fault.
+  struct ObserverFaults {
+    platform::AXError create{platform::AXError::success};
+    platform::AXError add{platform::AXError::success};
+  };
+  void setObserverFaults(pid_t pid, ObserverFaults faults) { observerFaults_[pid] = faults; }
   // The time-out an exchange on the element may take now, in seconds.
   float messagingTimeout(const platform::AXElement& element) const;
 
@@ -83,6 +90,7 @@ class SimAccessibility final : public platform::Accessibility {
   float defaultTimeout_{kDefaultMessagingTimeout};
   std::unordered_map<platform::AXElement, float> timeouts_;
   std::vector<std::weak_ptr<Observer>> observers_;
+  std::unordered_map<pid_t, ObserverFaults> observerFaults_;
   std::optional<uint32_t> selectedDockItem_;
   DesktopSubscription subscription_;
 };

@@ -136,18 +136,31 @@ RunningApplicationRef SimWorkspace::menuBarOwningApplication() {
   return nullptr;
 }
 
+// An installed or running application's bundle at that URL (a running copy may come from a bundle that is
+// no longer installed there).
+std::optional<platform::BundleInformation> SimWorkspace::bundleInformation(std::string_view bundleURL) {
+  for (const AppSpec& spec : desktop_.installedApplications()) {
+    if (Desktop::bundleURL(spec) != bundleURL) continue;
+    platform::BundleInformation info;
+    if (!spec.bundleIdentifier.empty()) info.identifier = spec.bundleIdentifier;
+    for (const auto& [key, value] : spec.info) info.info.emplace(key, value);
+    return info;
+  }
+  for (const Application* app : desktop_.runningApplications()) {
+    if (app->bundleURL != bundleURL) continue;
+    platform::BundleInformation info;
+    if (!app->bundleIdentifier.empty()) info.identifier = app->bundleIdentifier;
+    return info;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> SimWorkspace::urlForApplication(std::string_view bundleIdentifier) {
   if (bundleIdentifier.empty()) return std::nullopt;
   if (const Application* app = desktop_.runningApplication(bundleIdentifier)) return app->bundleURL;
   const AppSpec* spec = desktop_.installedApplication(bundleIdentifier);
   if (!spec) return std::nullopt;
-  std::string name = spec->name;
-  if (name.empty()) {
-    auto dot = spec->bundleIdentifier.rfind('.');
-    name = dot == std::string::npos ? spec->bundleIdentifier : spec->bundleIdentifier.substr(dot + 1);
-    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-  }
-  return "file:///Applications/" + name + ".app/";
+  return Desktop::bundleURL(*spec);
 }
 
 void SimWorkspace::openApplication(std::string_view bundleIdentifier, platform::OpenConfiguration configuration,

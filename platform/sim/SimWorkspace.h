@@ -27,6 +27,7 @@ class SimWorkspace final : public platform::Workspace {
   platform::RunningApplicationRef frontmostApplication() override;
   platform::RunningApplicationRef menuBarOwningApplication() override;
   std::optional<std::string> urlForApplication(std::string_view bundleIdentifier) override;
+  std::optional<platform::BundleInformation> bundleInformation(std::string_view bundleURL) override;
   void openApplication(std::string_view bundleIdentifier, platform::OpenConfiguration configuration,
                        platform::OpenApplicationCompletion completion) override;
   bool openURL(std::string_view url) override;
