@@ -2,6 +2,7 @@
 // program's library as its switch in the settings would, and the program sees it on the next publish.
 //
 //   library set behavior.linkedResizeEnabled true|false    linked resizing (off in a new library)
+//   library set behavior.dockPreviewsEnabled true|false    the Dock window previews (on)
 //   library set triggerSettings.triggerPaletteEnabled true|false
 //                                                         the palette during title-bar drags (on)
 //   library set triggerSettings.palettePresentation instant|animated|previewFirst
@@ -33,6 +34,8 @@ const std::map<std::string, BehaviorEdit>& behaviorKeys() {
   static const std::map<std::string, BehaviorEdit> keys{
       {"behavior.linkedResizeEnabled",
        [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.linkedResizeEnabled = booleanArg(v); }},
+      {"behavior.dockPreviewsEnabled",
+       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.dockPreviewsEnabled = booleanArg(v); }},
   };
   return keys;
 }
@@ -57,7 +60,7 @@ const std::map<std::string, TriggerEdit>& triggerKeys() {
 
 void addLibrarySetCommands(ScriptHost& host) {
   host.addCommand("library set",
-                  "library set behavior.linkedResizeEnabled true|false | triggerSettings.triggerPaletteEnabled "
+                  "library set behavior.linkedResizeEnabled|behavior.dockPreviewsEnabled true|false | triggerSettings.triggerPaletteEnabled "
                   "true|false | triggerSettings.palettePresentation instant|animated|previewFirst",
                   [h = &host](const Args& a) {
     if (a.size() != 2) throw ScriptError("expected a setting and a value");

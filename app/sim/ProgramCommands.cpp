@@ -28,6 +28,8 @@
 #include "fullkit/SkyLightCursorControllers.h"
 #include "fullkit/UpdaterMenuExtension.h"
 #include "kit/app/AppDelegate.h"
+#include "kit/dock/DockHoverMonitor.h"
+#include "kit/dock/DockPreviewService.h"
 #include "kit/palette/PaletteCoordinator.h"
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LaunchPhases.h"
@@ -65,6 +67,11 @@ namespace {
 std::weak_ptr<PaletteCoordinator>& runningPalette() {
   static std::weak_ptr<PaletteCoordinator> palette;
   return palette;
+}
+
+std::weak_ptr<DockPreviewService>& runningDockPreviews() {
+  static std::weak_ptr<DockPreviewService> previews;
+  return previews;
 }
 
 // The real program beside this executable (build/app/quillmere for quillmere-sim and for build/tests).
@@ -151,6 +158,7 @@ struct ProgramRuntime {
                                            QuillmereApp::statusMenu(QuillmereApp::liveMenuInputs));
     app->launch(scene->delegate());
     runningPalette() = scene->delegate().paletteCoordinator();
+    runningDockPreviews() = scene->delegate().dependencies().dockPreviews;
   }
 
   void stop() {
@@ -159,6 +167,9 @@ struct ProgramRuntime {
     // The program's services end with it, while the windows and overlays they hold still have their hosts.
     scene.reset();
     runningPalette().reset();
+    runningDockPreviews().reset();
+    // The hover monitor watches this run's Dock; the next run starts with a fresh one.
+    DockHoverMonitor::resetShared();
     putBackFullFlavourHooks();
     // The grant state and the availability controller observe this run's platform; the next run in this
     // process starts them afresh. The coordinator's poll runs for the life of a process, so it and the
@@ -259,6 +270,7 @@ struct ProgramRuntime {
 }  // namespace
 
 std::shared_ptr<PaletteCoordinator> programPalette() { return runningPalette().lock(); }
+std::shared_ptr<DockPreviewService> programDockPreviews() { return runningDockPreviews().lock(); }
 
 void addProgramCommands(ScriptHost& host) {
   auto runtime = std::make_shared<ProgramRuntime>(host);

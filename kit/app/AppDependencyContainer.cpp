@@ -4,6 +4,8 @@
 #include "kit/actions/ShortcutManager.h"
 #include "kit/actions/ShortcutPreviewCoordinator.h"
 #include "kit/app/LibraryGraph.h"
+#include "kit/dock/DockPreviewService.h"
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/execution/LinkedDragResizeTracker.h"
 #include "kit/gestures/GestureManager.h"
 #include "kit/gestures/WindowDragWatcher.h"
@@ -19,7 +21,25 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
       ShortcutManager::Providers::live(), nullptr,
       std::make_unique<ShortcutPreviewCoordinator>(std::make_unique<ShortcutPreviewControllerPresenter>()));
   // The gesture manager drives the same drag watcher the delegate stops at the end.
-  c.gestureManager = GestureManager::make(c.windowDragManager);
+  auto gestures = GestureManager::make(c.windowDragManager);
+  c.gestureManager = gestures;
+  // The previews become the explicit-target provider of this program's gesture engine.
+  std::weak_ptr<GestureManager> weakGestures = gestures;
+  auto behavior = [] {
+    auto snapshot = LibraryRuntimeSnapshot::current();
+    return snapshot ? snapshot->behavior : LibraryRuntimeSnapshot::Behavior{};
+  };
+  c.dockPreviews = DockPreviewService::make(DockPreviewService::Dependencies::live(
+      [weakGestures]() -> GestureStateMachine* {
+        auto manager = weakGestures.lock();
+        return manager ? &manager->stateMachine() : nullptr;
+      },
+      [] {
+        auto snapshot = LibraryRuntimeSnapshot::current();
+        return snapshot ? snapshot->gestureMappings : GestureBindingTable{};
+      },
+      [behavior] { return behavior().dockPreviewsEnabled; }, [behavior] { return behavior().dockPreviewShowDelay; },
+      [behavior] { return behavior().dockGesturesEnabled; }));
   c.makeLibrary = library ? std::move(library) : []() -> LibraryGraph& { return LibraryGraph::shared(); };
   // The coordinator is process-wide (its poll runs for the life of the process); the root names it.
   c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
@@ -38,6 +58,7 @@ std::vector<std::string> AppDependencyContainer::serviceNames() const {
   if (windowDragManager) names.emplace_back("window drags");
   if (shortcutManager) names.emplace_back("shortcuts");
   if (gestureManager) names.emplace_back("gestures");
+  if (dockPreviews) names.emplace_back("dock previews");
   if (makeLibrary) names.emplace_back("library");
   if (permissionCoordinator) names.emplace_back("permissions");
   return names;

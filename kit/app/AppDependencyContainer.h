@@ -15,6 +15,7 @@
 namespace quillmere {
 
 class DatabaseQueue;
+class DockPreviewService;
 class LibraryGraph;
 class PermissionCoordinating;
 class ShortcutManager;
@@ -25,6 +26,8 @@ struct AppDependencyContainer {
   std::shared_ptr<WindowDragManager> windowDragManager;
   std::shared_ptr<ShortcutManager> shortcutManager;
   std::shared_ptr<GestureManaging> gestureManager;
+  // The panel of window cards above a hovered Dock icon; the gesture manager's explicit-target provider.
+  std::shared_ptr<DockPreviewService> dockPreviews;
   // The process-wide library graph, opened on the first call.
   std::function<LibraryGraph&()> makeLibrary;
   // The permission coordinator, made on the first call; none: the delegate starts no permission onboarding.
@@ -33,7 +36,8 @@ struct AppDependencyContainer {
   // The program's services, made fresh on each call; `library` opens the
   // host's library graph (none: the process-wide shared one).
   static AppDependencyContainer make(std::function<LibraryGraph&()> library = {});
-  // The services present, in start order: "window drags", "shortcuts", "gestures", "library", "permissions".
+  // The services present, in start order: "window drags", "shortcuts", "gestures", "dock previews",
+  // "library", "permissions".
   std::vector<std::string> serviceNames() const;
   // The same, comma-separated: what both executables report of the program they assembled.
   std::string serviceList() const;

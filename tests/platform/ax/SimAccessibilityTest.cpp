@@ -457,7 +457,7 @@ TEST_F(SimObserverTest, TheDockListTellsWhenTheItemUnderThePointerChanges) {
     heard.push_back(n);
   });
   ASSERT_TRUE(observer.hasValue());
-  AXElement list = SimAccessibility::dockListElement();
+  AXElement list = ax.dockListElement();
   ASSERT_EQ(ax.addNotification(observer.value(), list, "AXSelectedChildrenChanged", nullptr), AXError::success);
   EXPECT_TRUE(read(list, "AXSelectedChildren").elements().empty());
   desktop.movePointer(desktop.dockItems()[0].frame.center());
