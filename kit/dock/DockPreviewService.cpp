@@ -43,7 +43,6 @@ namespace {
 
 constexpr double kHealthInterval = 5;
 constexpr double kPrefetchLifetime = 1;
-constexpr double kCacheCountFreshness = 30;
 constexpr double kCloseRecheckWaits[] = {0.1, 0.2, 0.3, 0.4};
 constexpr const char* kCloseWindowAction = "core.window.closeWindow";
 constexpr platform::EventMask kPointerMask = 0x60;        // mouse moved, left mouse dragged
@@ -554,7 +553,6 @@ platform::Task<void> DockPreviewService::runListing(std::weak_ptr<DockPreviewSer
   std::optional<DockWindowListingResult> result;
   const bool usesPrefetch = prefetch && prefetch->pid == pid && self->deps_.clock() - prefetch->readAt < kPrefetchLifetime;
   auto catalog = self->deps_.catalog;
-  auto loop = self->deps_.loop;
   self.reset();
   if (usesPrefetch) {
     // The prefetch runs as its own task: wait for its result, cancelling it with this task.
@@ -570,7 +568,6 @@ platform::Task<void> DockPreviewService::runListing(std::weak_ptr<DockPreviewSer
     if (prefetch) prefetch->task.cancel();
   }
   if (!result) result = co_await catalog->windows(pid);
-  (void)loop;
   self = weak.lock();
   if (!self || co_await platform::isCancelled() || !self->isRunning_ || WindowControlBackend::current() != backend ||
       self->listingGeneration_ != generation) {
@@ -626,16 +623,8 @@ void DockPreviewService::show(const std::vector<DockPreviewWindow>& windows, con
   std::vector<DockWindowThumbnailProvider::Request> requests;
   if (captures) requests = thumbnailRequests(windows, *display, orientation);
   int cached = 0;
-  const auto& cache = deps_.thumbnails->cache();
   for (const auto& r : requests) {
-    auto it = cache.find(r.windowID);
-    if (it == cache.end()) continue;
-    const auto& e = it->second;
-    // The provider's clock is the same uptime.
-    if (now - e.capturedAt < kCacheCountFreshness && e.pixelSize.width >= r.pixelSize.width &&
-        e.pixelSize.height >= r.pixelSize.height) {
-      ++cached;
-    }
+    if (deps_.thumbnails->cachedImage(r)) ++cached;
   }
   const long long sinceHover = hoverStartedAt_ ? wholeMilliseconds(now - *hoverStartedAt_) : 0;
   hoverStartedAt_.reset();
