@@ -25,6 +25,7 @@ void registerAllCommands(ScriptHost& host) {
   void addAlertCommands(ScriptHost&); addAlertCommands(host);  // the program's modal alerts (AlertCommands.cpp)
   void addProgramCommands(ScriptHost&); addProgramCommands(host);  // start, end, open-url (ProgramCommands.cpp)
   void addGestureCommands(ScriptHost&); addGestureCommands(host);  // trackpad and mouse gestures (GestureCommands.cpp)
+  void addDockPreviewCommands(ScriptHost&); addDockPreviewCommands(host);  // the Dock window previews (DockPreviewCommands.cpp)
   void addSettingsCommands(ScriptHost&); addSettingsCommands(host);  // the settings window (SettingsCommands.cpp)
   void addICloudCommands(ScriptHost&); addICloudCommands(host);  // the library's iCloud sync (ICloudCommands.cpp)
   void addPermissionCommands(ScriptHost&); addPermissionCommands(host);  // grants and onboarding (PermissionCommands.cpp)

@@ -28,6 +28,8 @@
 #include "fullkit/SkyLightCursorControllers.h"
 #include "fullkit/UpdaterMenuExtension.h"
 #include "kit/app/AppDelegate.h"
+#include "kit/dock/DockHoverMonitor.h"
+#include "kit/dock/DockPreviewService.h"
 #include "kit/palette/PaletteCoordinator.h"
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LaunchPhases.h"
@@ -76,6 +78,9 @@ std::weak_ptr<PaletteCoordinator>& runningPalette() {
 WorkspaceCommandRunner*& runningWorkspaceCommands() {
   static WorkspaceCommandRunner* runner = nullptr;
   return runner;
+std::weak_ptr<DockPreviewService>& runningDockPreviews() {
+  static std::weak_ptr<DockPreviewService> previews;
+  return previews;
 }
 
 // The real program beside this executable (build/app/quillmere for quillmere-sim and for build/tests).
@@ -162,6 +167,7 @@ struct ProgramRuntime {
     app->launch(scene->delegate());
     runningPalette() = scene->delegate().paletteCoordinator();
     if (const auto& commands = scene->delegate().dependencies().workspaceCommands) runningWorkspaceCommands() = &commands();
+    runningDockPreviews() = scene->delegate().dependencies().dockPreviews;
   }
 
   void stop() {
@@ -171,6 +177,9 @@ struct ProgramRuntime {
     scene.reset();
     runningPalette().reset();
     runningWorkspaceCommands() = nullptr;
+    runningDockPreviews().reset();
+    // The hover monitor watches this run's Dock; the next run starts with a fresh one.
+    DockHoverMonitor::resetShared();
     putBackFullFlavourHooks();
     // The grant state and the availability controller observe this run's platform; the next run in this
     // process starts them afresh. The coordinator's poll runs for the life of a process, so it and the
@@ -263,6 +272,7 @@ struct ProgramRuntime {
 
 std::shared_ptr<PaletteCoordinator> programPalette() { return runningPalette().lock(); }
 WorkspaceCommandRunner* programWorkspaceCommands() { return runningWorkspaceCommands(); }
+std::shared_ptr<DockPreviewService> programDockPreviews() { return runningDockPreviews().lock(); }
 
 void addProgramCommands(ScriptHost& host) {
   auto runtime = std::make_shared<ProgramRuntime>(host);

@@ -1,10 +1,12 @@
-// The layout palette of the running program (its delegate's palette coordinator), for the commands that
-// drag onto it and read what it shows. None while the program does not run.
+// The layout palette and the Dock previews of the running program (its delegate's palette coordinator and
+// preview service), for the commands that drive them and read what they show. None while the program does
+// not run.
 #pragma once
 
 #include <memory>
 
 namespace quillmere {
+class DockPreviewService;
 class PaletteCoordinator;
 class WorkspaceCommandRunner;
 }
@@ -14,5 +16,7 @@ namespace quillmere::simhost {
 std::shared_ptr<PaletteCoordinator> programPalette();
 // The running program's workspace commands (its composition root's runner); none while it does not run.
 WorkspaceCommandRunner* programWorkspaceCommands();
+// The running program's Dock preview service; none while the program does not run.
+std::shared_ptr<DockPreviewService> programDockPreviews();
 
 }  // namespace quillmere::simhost

@@ -148,12 +148,24 @@ void ScriptHost::resolveDockPositions(Args& args) const {
     args.erase(args.begin() + static_cast<std::ptrdiff_t>(i + 2));
   }
 }
+void ScriptHost::addPosition(std::string name, PositionResolver resolve) { positions_[std::move(name)] = std::move(resolve); }
 
 bool ScriptHost::runLine(const std::string& line, int lineNumber) {
   try {
     startProgram();
     auto words = tokenize(line);
     if (words.empty()) return true;
+    // "at NAME ARG": a named position, resolved now.
+    for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+      if (words[i].quoted || words[i].text != "at" || words[i + 1].quoted) continue;
+      auto position = positions_.find(words[i + 1].text);
+      if (position == positions_.end()) continue;
+      const Point p = position->second(words[i + 2].text);
+      std::ostringstream point;
+      point << p.x << ',' << p.y;
+      words[i + 1] = Word{point.str(), false};
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    }
     const Command* best = nullptr;
     for (const auto& [key, command] : commands_) {
       if (command.words.size() > words.size()) continue;

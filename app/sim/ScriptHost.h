@@ -57,6 +57,11 @@ class ScriptHost {
   // Registers a command of one or more words ("display add"); the longest matching prefix wins.
   void addCommand(std::string words, std::string usage, Handler handler);
 
+  // Registers a named position: in any line, "at NAME ARG" becomes "at X,Y" with the point `resolve`
+  // answers for ARG when the line runs ("at dock-card 2").
+  using PositionResolver = std::function<platform::Point(const std::string& argument)>;
+  void addPosition(std::string name, PositionResolver resolve);
+
   // Runs every line; answers the exit code: 0 when every line ran, 2 when any line failed.
   int run(std::istream& script);
   // Runs one line; false (and a message on the error stream) when it failed.
@@ -106,6 +111,7 @@ class ScriptHost {
   std::unique_ptr<AnalyticsHTTPSession::ScopedShared> analyticsInstalled_;
   std::unique_ptr<ProgramWindows> programWindows_;
   std::map<std::string, Command> commands_;
+  std::map<std::string, PositionResolver> positions_;
   bool quit_{false};
   std::function<void()> startProgram_;
   std::function<void()> stopProgram_;

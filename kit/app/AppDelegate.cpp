@@ -16,6 +16,7 @@
 #include "kit/actions/ShortcutManager.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/app/LaunchPromptSequence.h"
+#include "kit/dock/DockPreviewService.h"
 #include "kit/execution/ActionExecutor.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
@@ -309,6 +310,7 @@ void AppDelegate::startDeferredTriggers() {
   if (dependencies_.gestureManager) dependencies_.gestureManager->startMonitoring();
   if (dependencies_.dockLock) dependencies_.dockLock().start();
   if (dependencies_.dockGestures) dependencies_.dockGestures().start();
+  if (dependencies_.dockPreviews) dependencies_.dockPreviews->start();
   if (hooks_.deferredTriggers) hooks_.deferredTriggers();
 }
 
@@ -342,6 +344,7 @@ void AppDelegate::applicationWillTerminate() {
     if (dependencies_.dockGestures) dependencies_.dockGestures().stop();
   }
   if (dependencies_.gestureManager) dependencies_.gestureManager->stopMonitoring();
+  if (dependencies_.dockPreviews) dependencies_.dockPreviews->stop();
   if (hooks_.terminating) hooks_.terminating();
   OverlayHooks::shared().showSettingsWindow = nullptr;
   if (dependencies_.workspaceEngine) WorkspaceEngineHooks::uninstall();

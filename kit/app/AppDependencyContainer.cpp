@@ -6,6 +6,8 @@
 #include "kit/app/LibraryGraph.h"
 #include "kit/dock/DockGestureService.h"
 #include "kit/dock/DockLockController.h"
+#include "kit/dock/DockPreviewService.h"
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/execution/LinkedDragResizeTracker.h"
 #include "kit/gestures/GestureManager.h"
 #include "kit/gestures/WindowDragWatcher.h"
@@ -25,11 +27,29 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
       std::make_unique<ShortcutPreviewCoordinator>(std::make_unique<ShortcutPreviewControllerPresenter>()));
   // The gesture manager drives the same drag watcher the delegate stops at the end, and owns pinch to
   // close with its indicator.
-  c.gestureManager = GestureManager::make(c.windowDragManager, [](const GestureConfiguration& configuration) {
+  auto gestures = GestureManager::make(c.windowDragManager, [](const GestureConfiguration& configuration) {
     return std::unique_ptr<PinchToCloseHandling>(PinchToCloseController::makeLive(configuration));
   });
+  c.gestureManager = gestures;
   c.dockLock = []() -> DockLockController& { return DockLockController::shared(); };
   c.dockGestures = []() -> DockGestureService& { return DockGestureService::shared(); };
+  // The previews become the explicit-target provider of this program's gesture engine.
+  std::weak_ptr<GestureManager> weakGestures = gestures;
+  auto behavior = [] {
+    auto snapshot = LibraryRuntimeSnapshot::current();
+    return snapshot ? snapshot->behavior : LibraryRuntimeSnapshot::Behavior{};
+  };
+  c.dockPreviews = DockPreviewService::make(DockPreviewService::Dependencies::live(
+      [weakGestures]() -> GestureStateMachine* {
+        auto manager = weakGestures.lock();
+        return manager ? &manager->stateMachine() : nullptr;
+      },
+      [] {
+        auto snapshot = LibraryRuntimeSnapshot::current();
+        return snapshot ? snapshot->gestureMappings : GestureBindingTable{};
+      },
+      [behavior] { return behavior().dockPreviewsEnabled; }, [behavior] { return behavior().dockPreviewShowDelay; },
+      [behavior] { return behavior().dockGesturesEnabled; }));
   c.makeLibrary = library ? std::move(library) : []() -> LibraryGraph& { return LibraryGraph::shared(); };
   // The coordinator is process-wide (its poll runs for the life of the process); the root names it.
   c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
@@ -52,6 +72,7 @@ std::vector<std::string> AppDependencyContainer::serviceNames() const {
   if (gestureManager) names.emplace_back("gestures");
   if (dockLock) names.emplace_back("dock lock");
   if (dockGestures) names.emplace_back("dock gestures");
+  if (dockPreviews) names.emplace_back("dock previews");
   if (makeLibrary) names.emplace_back("library");
   if (permissionCoordinator) names.emplace_back("permissions");
   if (workspaceEngine) names.emplace_back("workspaces");

@@ -17,6 +17,7 @@ namespace quillmere {
 class DatabaseQueue;
 class DockGestureService;
 class DockLockController;
+class DockPreviewService;
 class LibraryGraph;
 class PermissionCoordinating;
 class ShortcutManager;
@@ -29,6 +30,8 @@ struct AppDependencyContainer {
   std::shared_ptr<WindowDragManager> windowDragManager;
   std::shared_ptr<ShortcutManager> shortcutManager;
   std::shared_ptr<GestureManaging> gestureManager;
+  // The panel of window cards above a hovered Dock icon; the gesture manager's explicit-target provider.
+  std::shared_ptr<DockPreviewService> dockPreviews;
   // The process-wide library graph, opened on the first call.
   std::function<LibraryGraph&()> makeLibrary;
   // The Dock lock and the Dock gesture service, process-wide, made on the first call; none: the delegate
@@ -47,7 +50,7 @@ struct AppDependencyContainer {
   // host's library graph (none: the process-wide shared one).
   static AppDependencyContainer make(std::function<LibraryGraph&()> library = {});
   // The services present, in start order: "window drags", "shortcuts", "gestures", "dock lock",
-  // "dock gestures", "library", "permissions".
+  // "dock gestures", "dock previews", "library", "permissions", "workspaces".
   std::vector<std::string> serviceNames() const;
   // The same, comma-separated: what both executables report of the program they assembled.
   std::string serviceList() const;

@@ -8,6 +8,9 @@
 #include "kit/dock/DockCardGesturePreview.h"
 #include "kit/dock/DockPreviewModel.h"
 #include "kit/dock/DockPreviewPanel.h"
+#include "kit/dock/DockPreviewView.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/ui/ViewHost.h"
 #include "platform/cg/WindowList.h"
 
 namespace quillmere {
@@ -287,6 +290,29 @@ TEST(DockCardGestureFeedbackTest, CoversWithoutAPlanAndUncoversWithoutAnAction) 
   EXPECT_EQ(covered, true);
   EXPECT_FALSE(feedback.showAction(std::nullopt));
   EXPECT_EQ(covered, false);
+}
+
+}  // namespace
+}  // namespace quillmere
+
+// ---- The panel view ----
+
+namespace quillmere {
+namespace {
+
+TEST(DockPreviewViewTest, ThePanelContentIsTheGridsSizePlusTheShadowMargin) {
+  platform::VirtualMainLoop loop;
+  auto model = std::make_shared<DockPreviewModel>();
+  std::vector<DockPreviewWindow> windows;
+  for (int i = 1; i <= 5; ++i) windows.push_back(window(i));
+  model->update(windows, DockPreviewGrid{3, 2, {144, 90}}, {});
+  platform::ui::ViewHostOptions options;
+  options.loop = &loop;
+  platform::ui::ViewHost host(DockPreviewView{model}, options);
+  EXPECT_EQ(host.fittingSize(), (Size{488 + 48, 264 + 48}));
+  EXPECT_EQ(DockPreviewCardView::outerSize({144, 90}), (Size{156, 122}));
+  EXPECT_EQ(DockPreviewCardView::placeholderIconSide({30, 20}), 20);
+  EXPECT_EQ(DockPreviewCardView::placeholderIconSide({-4, 20}), 0);
 }
 
 }  // namespace
