@@ -12,7 +12,6 @@
 
 #include "app/sim/ProgramPalette.h"
 #include "app/sim/ScriptHost.h"
-#include "core/services/AppPreferences.h"
 #include "kit/dock/DockPreviewService.h"
 #include "kit/dock/DockPreviewView.h"
 

@@ -306,8 +306,38 @@ void AppDelegate::runDeferredLaunch() {
     LaunchSignposts::measure("Workspace triggers", [&] { hooks_.workspaceTriggers(launchedAtLogin_); });
 }
 
+namespace {
+
+// A free coroutine, so that it outlives no capture: the panel pinned for an icon gesture, or none.
+platform::Task<std::optional<DockGestureBubbleAnchor>> previewAnchorFor(std::weak_ptr<DockPreviewService> previews,
+                                                                        DockAppTarget target) {
+  auto service = previews.lock();
+  if (!service) co_return std::nullopt;
+  auto anchor = co_await service->prepareIconGesture(std::move(target));
+  co_return anchor;
+}
+
+// The Dock gestures and the Dock previews hand over to each other: the shown panel's region is the
+// gesture service's explicit target region, and an icon gesture pins the panel until it ends.
+void joinDockServices(const std::function<DockGestureService&()>& dockGestures,
+                      const std::shared_ptr<DockPreviewService>& dockPreviews) {
+  std::weak_ptr<DockPreviewService> previews = dockPreviews;
+  dockPreviews->explicitTargetRegionDidChange = [dockGestures](std::optional<platform::Rect> region) {
+    dockGestures().setExplicitTargetRegion(region);
+  };
+  DockGestureService& gestures = dockGestures();
+  gestures.previewAnchor = [previews](DockAppTarget target) { return previewAnchorFor(previews, std::move(target)); };
+  gestures.previewGestureEnded = [previews](bool applied, std::optional<ActionID> action) {
+    if (auto service = previews.lock()) service->iconGestureDidEnd(applied, std::move(action));
+  };
+}
+
+}  // namespace
+
 void AppDelegate::startDeferredTriggers() {
   if (dependencies_.gestureManager) dependencies_.gestureManager->startMonitoring();
+  if (dependencies_.dockGestures && dependencies_.dockPreviews)
+    joinDockServices(dependencies_.dockGestures, dependencies_.dockPreviews);
   if (dependencies_.dockLock) dependencies_.dockLock().start();
   if (dependencies_.dockGestures) dependencies_.dockGestures().start();
   if (dependencies_.dockPreviews) dependencies_.dockPreviews->start();
