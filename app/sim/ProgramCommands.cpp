@@ -78,6 +78,9 @@ std::weak_ptr<PaletteCoordinator>& runningPalette() {
 WorkspaceCommandRunner*& runningWorkspaceCommands() {
   static WorkspaceCommandRunner* runner = nullptr;
   return runner;
+}
+
+// The Dock preview service of the run in progress.
 std::weak_ptr<DockPreviewService>& runningDockPreviews() {
   static std::weak_ptr<DockPreviewService> previews;
   return previews;
@@ -178,8 +181,6 @@ struct ProgramRuntime {
     runningPalette().reset();
     runningWorkspaceCommands() = nullptr;
     runningDockPreviews().reset();
-    // The hover monitor watches this run's Dock; the next run starts with a fresh one.
-    DockHoverMonitor::resetShared();
     putBackFullFlavourHooks();
     // The grant state and the availability controller observe this run's platform; the next run in this
     // process starts them afresh. The coordinator's poll runs for the life of a process, so it and the

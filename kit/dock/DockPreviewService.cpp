@@ -1315,7 +1315,7 @@ void DockPreviewService::pointerDidMove(Point point) {
       if (resolution.needsLookup) {
         deps_.hoverMonitor->lookUpHover(point);
       } else if (resolution.target) {
-        hoverDidChange(resolution.target);
+        hoverDidChange(*resolution.target);
       }
     } else {
       hoverDidChange(std::nullopt);

@@ -164,7 +164,7 @@ void SimWorkspace::openApplicationAt(std::string_view bundleURL, platform::OpenC
 
 namespace {
 
-// The info values a bundle declares: its identifier, names and the spec's own (LSUIElement ...).
+// The info values a bundle declares: its identifier, names and the ones its AppSpec adds (LSUIElement ...).
 platform::Bundle bundleOf(const std::string& identifier, const std::string& name,
                           const std::optional<std::string>& displayName, const AppSpec* spec) {
   platform::DefaultsValue::Dictionary info{{"CFBundleIdentifier", identifier}, {"CFBundleName", name}};
