@@ -6,6 +6,7 @@
 #include "core/appearance/AppearanceSettings.h"
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/services/ScreenUtility.h"
+#include "kit/dock/DockIconPlacement.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeSurfacePanel.h"
 #include "kit/windows/WindowUtil.h"
@@ -196,32 +197,10 @@ Size DockGestureBubbleController::contentSize(const ActionID& action) {
 
 Rect DockGestureBubbleController::bubbleRect(Size size, const Placement& placement, const std::optional<Rect>& label) {
   const Rect& icon = placement.iconFrame;
-  const double w = size.width, h = size.height;
-  double x = 0, y = 0;
-  if (placement.centresOnCard) {
-    x = icon.midX() - w / 2;
-    y = icon.midY() - h / 2;
-  } else {
-    switch (placement.orientation) {
-      case DockOrientation::left:
-        x = label ? label->maxX() + kLabelGap : icon.maxX() + kIconGap;
-        y = icon.midY() - h / 2;
-        break;
-      case DockOrientation::right:
-        x = (label ? label->minX() - kLabelGap : icon.minX() - kIconGap) - w;
-        y = icon.midY() - h / 2;
-        break;
-      case DockOrientation::bottom:
-      default:
-        x = icon.midX() - w / 2;
-        y = (label ? label->minY() - kLabelGap : icon.minY() - kIconGap) - h;
-        break;
-    }
-  }
-  const Rect& d = placement.displayBounds;
-  x = std::max(d.minX() + kDisplayMargin, std::min(x, d.maxX() - kDisplayMargin - w));
-  y = std::max(d.minY() + kDisplayMargin, std::min(y, d.maxY() - kDisplayMargin - h));
-  return Rect{x, y, w, h};
+  const Point origin = placement.centresOnCard
+                           ? Point{icon.midX() - size.width / 2, icon.midY() - size.height / 2}
+                           : DockIconPlacement::besideIcon(size, placement.orientation, icon, label);
+  return DockIconPlacement::insideDisplay(origin, size, placement.displayBounds);
 }
 
 std::optional<Rect> DockGestureBubbleController::bubbleFrame(const ActionID& action) {

@@ -47,9 +47,6 @@ class DockGestureBubbleController : public std::enable_shared_from_this<DockGest
     platform::Rect displayBounds;
   };
 
-  static constexpr double kIconGap = 44;      // from the icon without a label
-  static constexpr double kLabelGap = 8;      // from the Dock's label
-  static constexpr double kDisplayMargin = 8;
   static constexpr double kPanelMargin = 24;  // the view's padding around the bubble
 
   static std::shared_ptr<DockGestureBubbleController> make();

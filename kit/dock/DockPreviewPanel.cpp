@@ -7,6 +7,7 @@
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/appearance/DesignTokensTypography.h"
 #include "core/services/ScreenUtility.h"
+#include "kit/dock/DockIconPlacement.h"
 #include "kit/dock/DockPreviewView.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeSurfacePanel.h"
@@ -178,30 +179,9 @@ bool DockPreviewPanelController::isVisible() {
 }
 
 Rect DockPreviewPanelController::containerFrame(Size content, const Placement& placement) {
-  const Rect& icon = placement.iconFrame;
-  const auto& label = placement.tooltipFrame;
-  const double w = content.width, h = content.height;
-  double x = 0, y = 0;
-  switch (placement.orientation) {
-    case DockOrientation::left:
-      x = label ? label->maxX() + kLabelGap : icon.maxX() + kIconGap;
-      y = icon.midY() - h / 2;
-      break;
-    case DockOrientation::right:
-      x = (label ? label->minX() - kLabelGap : icon.minX() - kIconGap) - w;
-      y = icon.midY() - h / 2;
-      break;
-    case DockOrientation::bottom:
-    default:
-      y = (label ? label->minY() - kLabelGap : icon.minY() - kIconGap) - h;
-      x = icon.midX() - w / 2;
-      break;
-  }
-  const Rect& d = placement.displayBounds;
-  auto clampAxis = [](double v, double low, double high) { return std::max(std::min(v, high), low); };
-  x = clampAxis(x, d.minX() + kDisplayMargin, d.maxX() - kDisplayMargin - w);
-  y = clampAxis(y, d.minY() + kDisplayMargin, d.maxY() - kDisplayMargin - h);
-  return Rect{x, y, w, h};
+  const Point origin =
+      DockIconPlacement::besideIcon(content, placement.orientation, placement.iconFrame, placement.tooltipFrame);
+  return DockIconPlacement::insideDisplay(origin, content, placement.displayBounds);
 }
 
 Rect DockPreviewPanelController::panelFrame(const Rect& container, double maxY) {

@@ -98,9 +98,6 @@ class DockPreviewPanelController : public std::enable_shared_from_this<DockPrevi
   using MakeSurface = std::function<std::unique_ptr<DockPreviewPanelSurface>(DockPreviewPanel&,
                                                                              std::shared_ptr<DockPreviewModel>)>;
 
-  static constexpr double kIconGap = 44;
-  static constexpr double kLabelGap = 8;
-  static constexpr double kDisplayMargin = 8;
 
   static std::shared_ptr<DockPreviewPanelController> make(std::shared_ptr<DockPreviewModel> model, bool rendersWindows);
   ~DockPreviewPanelController();

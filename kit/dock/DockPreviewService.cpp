@@ -18,6 +18,7 @@
 #include "kit/actions/ActionRegistry.h"
 #include "kit/execution/ActionRequest.h"
 #include "kit/execution/ActionResult.h"
+#include "kit/dock/DockGestureExecutor.h"
 #include "kit/dock/DockGestureBubbleController.h"
 #include "kit/gestures/EventTapThread.h"
 #include "kit/gestures/GestureStateMachine.h"
@@ -110,6 +111,9 @@ DockPreviewService::Dependencies DockPreviewService::Dependencies::live(
   };
   d.gestureSessions = std::make_shared<LiveDockPreviewGestureSessions>(gestureStateMachine);
   d.hasWindows = [catalog = d.catalog](pid_t pid) { return hasListedWindows(catalog, pid); };
+  // The same action sets the Dock-icon gestures use.
+  d.isWindowDismissingAction = [](const std::string& id) { return windowDismissingActionIDs().count(id) > 0; };
+  d.isAppWindowAction = [](const std::string& id) { return appWindowActionIDs().count(id) > 0; };
   d.gestureStateMachine = std::move(gestureStateMachine);
   d.cardAction = [gestureMappings](const ExplicitGesture& g) {
     return cardActionID(g, gestureMappings ? gestureMappings() : GestureBindingTable{}, ActionRegistry::current());
