@@ -153,6 +153,15 @@ void printLock(ScriptHost& host) {
 
 void addDockCommands(ScriptHost& host) {
   ScriptHost* h = &host;  // the host outlives its command table
+  // "at dock ID" (a bundle identifier, or an item's title in double quotes): the centre of that Dock icon.
+  host.addPosition("dock", [h](const Word& id) {
+    std::optional<platform::Point> centre;
+    for (const auto& item : h->desktop().dockItems())
+      if ((!id.quoted && item.bundleIdentifier == id.text) || (item.bundleIdentifier.empty() && item.title == id.text))
+        centre = item.frame.center();
+    if (!centre) throw ScriptError("the Dock has no item \"" + id.text + "\"");
+    return *centre;
+  });
   host.addCommand("dock", "dock  (prints the Dock: dock none, or dock SIDE display N thickness T [autohide] pid P, "
                           "then I KIND ID X,Y,W,H [running] per item)",
                   [h](const Args& a) {

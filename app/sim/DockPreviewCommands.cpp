@@ -90,9 +90,9 @@ void addDockPreviewCommands(ScriptHost& host) {
                     }
                     service->model()->onAction(action, card.window);
                   });
-  host.addPosition("dock-card", [](const std::string& argument) {
+  host.addPosition("dock-card", [](const Word& argument) {
     auto service = previews();
-    const auto [card, rect] = shownCard(*service, argument);
+    const auto [card, rect] = shownCard(*service, argument.text);
     return DockPreviewService::thumbnailRect(rect, service->model()->grid.peek()).center();
   });
 }

@@ -133,21 +133,6 @@ void ScriptHost::stopProgram() {
   loop_.runUntilIdle();
 }
 
-// "at dock ID" (a bundle identifier, or an item's title in double quotes) stands for "at X,Y", the
-// centre of that Dock icon, wherever a command takes a position.
-void ScriptHost::resolveDockPositions(Args& args) const {
-  for (size_t i = 0; i + 2 < args.size(); ++i) {
-    if (args[i].quoted || args[i].text != "at" || args[i + 1].quoted || args[i + 1].text != "dock") continue;
-    const Word& id = args[i + 2];
-    std::optional<Point> centre;
-    for (const auto& item : desktop_.dockItems())
-      if ((!id.quoted && item.bundleIdentifier == id.text) || (item.bundleIdentifier.empty() && item.title == id.text))
-        centre = item.frame.center();
-    if (!centre) throw ScriptError("the Dock has no item \"" + id.text + "\"");
-    args[i + 1] = Word{formatNumber(centre->x) + "," + formatNumber(centre->y), false};
-    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i + 2));
-  }
-}
 void ScriptHost::addPosition(std::string name, PositionResolver resolve) { positions_[std::move(name)] = std::move(resolve); }
 
 bool ScriptHost::runLine(const std::string& line, int lineNumber) {
@@ -160,10 +145,8 @@ bool ScriptHost::runLine(const std::string& line, int lineNumber) {
       if (words[i].quoted || words[i].text != "at" || words[i + 1].quoted) continue;
       auto position = positions_.find(words[i + 1].text);
       if (position == positions_.end()) continue;
-      const Point p = position->second(words[i + 2].text);
-      std::ostringstream point;
-      point << p.x << ',' << p.y;
-      words[i + 1] = Word{point.str(), false};
+      const Point p = position->second(words[i + 2]);
+      words[i + 1] = Word{formatNumber(p.x) + "," + formatNumber(p.y), false};
       words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
     }
     const Command* best = nullptr;
@@ -176,7 +159,6 @@ bool ScriptHost::runLine(const std::string& line, int lineNumber) {
     }
     if (!best) throw ScriptError("unknown command \"" + words[0].text + "\" (see --help)");
     Args args(words.begin() + static_cast<std::ptrdiff_t>(best->words.size()), words.end());
-    resolveDockPositions(args);
     try {
       best->handler(args);
     } catch (const ScriptError& e) {

@@ -58,8 +58,8 @@ class ScriptHost {
   void addCommand(std::string words, std::string usage, Handler handler);
 
   // Registers a named position: in any line, "at NAME ARG" becomes "at X,Y" with the point `resolve`
-  // answers for ARG when the line runs ("at dock-card 2").
-  using PositionResolver = std::function<platform::Point(const std::string& argument)>;
+  // answers for ARG when the line runs ("at dock-card 2", "at dock com.example.editor").
+  using PositionResolver = std::function<platform::Point(const Word& argument)>;
   void addPosition(std::string name, PositionResolver resolve);
 
   // Runs every line; answers the exit code: 0 when every line ran, 2 when any line failed.
@@ -90,7 +90,6 @@ class ScriptHost {
   static std::vector<Word> tokenize(const std::string& line);
 
  private:
-  void resolveDockPositions(Args& args) const;
   struct Command {
     std::vector<std::string> words;
     std::string usage;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DockActionTestSupport.h"
 #include "DockTestFixture.h"
 #include "core/services/ExecutionAvailability.h"
 #include "kit/dock/DockGestureExecutor.h"
@@ -9,25 +10,7 @@
 namespace quillmere {
 namespace {
 
-std::string titleOf(const WindowRef& w) {
-  const AXUIElement* e = w ? w->element() : nullptr;
-  if (!e) return {};
-  auto t = e->attribute<std::string>("AXTitle");
-  return t && *t ? **t : std::string();
-}
-
 using Kind = DockGestureOutcome::Kind;
-
-// Records what the executor hands on; the action itself is the dispatch service's business.
-class RecordingApplier final : public DockActionApplying {
- public:
-  platform::Task<bool> apply(ActionID actionID, WindowRef window) override {
-    applied.emplace_back(actionID.rawValue(), window);
-    co_return succeeds;
-  }
-  std::vector<std::pair<std::string, WindowRef>> applied;
-  bool succeeds{true};
-};
 
 class DockExecutorTest : public DockTest {
  protected:

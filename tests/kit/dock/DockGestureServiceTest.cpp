@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DockActionTestSupport.h"
 #include "DockTestFixture.h"
 #include "core/services/AppPreferences.h"
 #include "core/services/ExecutionAvailability.h"
@@ -12,23 +13,7 @@
 namespace quillmere {
 namespace {
 
-std::string titleOf(const WindowRef& w) {
-  const AXUIElement* e = w ? w->element() : nullptr;
-  if (!e) return {};
-  auto t = e->attribute<std::string>("AXTitle");
-  return t && *t ? **t : std::string();
-}
-
 using Kind = DockGestureOutcome::Kind;
-
-class RecordingApplier final : public DockActionApplying {
- public:
-  platform::Task<bool> apply(ActionID actionID, WindowRef window) override {
-    applied.emplace_back(actionID.rawValue(), window);
-    co_return true;
-  }
-  std::vector<std::pair<std::string, WindowRef>> applied;
-};
 
 class DockServiceTest : public DockTest {
  protected:
