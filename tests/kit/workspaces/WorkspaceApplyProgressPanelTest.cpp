@@ -5,6 +5,8 @@
 
 #include "kit/workspaces/WorkspaceApplyFeedbackPresenter.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
+#include "kit/workspaces/WorkspaceWindowInventory.h"
+#include "core/services/ScreenUtility.h"
 #include "platform/cg/KeyCodes.h"
 #include "platform/ui/EventMonitor.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
@@ -344,6 +346,27 @@ TEST_F(FeedbackPresenterTest, ASummaryYieldsToAToastOfAnotherRun) {
   presenter->routeWorkspaceApplyFeedback(report({failed()}), TriggerSource::keyboard, false);
   EXPECT_EQ(kind(), Kind::hidden);
   EXPECT_TRUE(toast());
+}
+
+TEST_F(FeedbackPresenterTest, TheToastGoesToTheDisplayTheReportNames) {
+  const std::uint32_t second = desktop.addDisplay(platform::Size{1920, 1080}, platform::Point{1440, 0});
+  loop.runUntilIdle();
+  const auto uuid = displayUUIDString(second);
+  ASSERT_TRUE(uuid);
+  const auto screens = OverlayPlatform::screens();
+  ASSERT_EQ(screens.size(), 2u);
+  auto id = [](const std::optional<platform::Screen>& s) { return s ? ScreenGeometry::displayID(*s) : std::nullopt; };
+  EXPECT_EQ(id(WorkspaceApplyFeedbackPresenter::screen(uuid)), std::optional<std::uint32_t>(second));
+  EXPECT_EQ(id(WorkspaceApplyFeedbackPresenter::screen(std::string("00000000-0000-0000-0000-000000000000"))),
+            ScreenGeometry::displayID(screens.front()));
+  EXPECT_EQ(id(WorkspaceApplyFeedbackPresenter::screen(std::nullopt)), ScreenGeometry::displayID(screens.front()));
+  // A failed slot on the second display: the toast shows there.
+  Slot onSecond = failed();
+  onSecond.targetDisplayUUID = uuid;
+  presenter->routeWorkspaceApplyFeedback(report({onSecond}), TriggerSource::keyboard, false);
+  ASSERT_TRUE(toast());
+  const platform::Rect frame = RuntimeToastPresenter::shared().window()->window().frame();
+  EXPECT_GE(frame.midX(), 1440);
 }
 
 }  // namespace
