@@ -694,8 +694,13 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   cairo_user_to_device(cr_, &ox, &oy);
   cairo_user_to_device_distance(cr_, &ux, &uy);
   cairo_user_to_device_distance(cr_, &vx, &vy);
-  placement->origin[0] = ox, placement->origin[1] = oy;
-  placement->axes[0] = ux, placement->axes[1] = uy, placement->axes[2] = vx, placement->axes[3] = vy;
+  // The group's pixels are the device's under its device scale and offset, which also say where the clip
+  // cut the group.
+  double gx = 0, gy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &gx, &gy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  placement->origin[0] = ox * sx + gx, placement->origin[1] = oy * sy + gy;
+  placement->axes[0] = ux * sx, placement->axes[1] = uy * sy, placement->axes[2] = vx * sx, placement->axes[3] = vy * sy;
   placement->width = cairo_image_surface_get_width(target);
   placement->height = cairo_image_surface_get_height(target);
   if (auto found = KeptLayerCache::current().find(*placement)) {

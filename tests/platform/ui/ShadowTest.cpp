@@ -152,6 +152,56 @@ TEST(ShadowTest, AReusedLayerCastsTheShadowOfAFreshDrawing) {
   EXPECT_GT(KeptLayerCache::current().count(), 0u);
 }
 
+// A two-coloured layer with a shadow drawn straight on a context, under a clip on whole pixels.
+std::vector<unsigned char> clippedLayerPixels(const Rect& clip) {
+  Bitmap b(Size{120, 90}, 2);
+  {
+    GraphicsContext ctx(b);
+    ctx.saveGState();
+    ctx.clipToRect(clip);
+    ctx.translateBy(20, 20);
+    ctx.setShadow({0, 4}, 12, RGBA{0, 0, 0, 0.5});
+    ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(7), [](const void* a, const void* b) {
+                                                return *static_cast<const int*>(a) == *static_cast<const int*>(b);
+                                              }});
+    if (ctx.beginReusableTransparencyLayer(Rect{-20, -20, 80, 70})) {
+      ctx.fill(Rect{0, 0, 20, 30}, RGBA{1, 0, 0, 1});
+      ctx.fill(Rect{20, 0, 20, 30}, RGBA{0, 0, 1, 1});
+    }
+    ctx.endTransparencyLayer();
+    ctx.restoreGState();
+  }
+  cairo_surface_t* s = b.surface();
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) *
+                                                    cairo_image_surface_get_height(s));
+}
+
+TEST(ShadowTest, AKeptLayerIsNeverComposedUnderAnotherCut) {
+  // The layer spans 0...80 points across. Cutting 10 points off its left or off its right leaves groups of
+  // one size at one transform: only where the cut fell tells them apart.
+  struct Case {
+    const char* name;
+    Rect clip;
+  };
+  const Case cases[] = {
+      {"whole", {0, 0, 120, 90}},
+      {"cut on the left", {10, 0, 110, 90}},
+      {"cut on the right", {0, 0, 70, 90}},
+      {"cut on the left again", {10, 0, 110, 90}},
+      {"whole again", {0, 0, 120, 90}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> fresh;
+    std::thread([&] { fresh = clippedLayerPixels(c.clip); }).join();
+    const std::vector<unsigned char> drawn = clippedLayerPixels(c.clip);
+    ASSERT_EQ(drawn.size(), fresh.size());
+    EXPECT_TRUE(std::memcmp(drawn.data(), fresh.data(), fresh.size()) == 0);
+  }
+}
+
 TEST(ShadowTest, AKeptLayerCountsItsShadowsWithinTheCachesBound) {
   auto surface = [](int w, int h) {
     return std::shared_ptr<cairo_surface_t>(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
