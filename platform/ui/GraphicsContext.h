@@ -149,9 +149,9 @@ class GraphicsContext {
     bool (*equal)(const void*, const void*){nullptr};
   };
   std::optional<LayerKey> setLayerKey(std::optional<LayerKey> key);
-  // Begins a layer as beginTransparencyLayer(bounds) does. False when the layer's content is already in
-  // place, copied from one drawn before with an equal key in the same place on the pixel grid: draw
-  // nothing into it, and end it as usual.
+  // Begins a layer as beginTransparencyLayer(bounds) does. False when a layer drawn before with an equal
+  // key in the same place on the pixel grid is kept: draw nothing into it, and end it as usual; the end
+  // composes the kept pixels, and the shadow they cast before, in its place.
   bool beginReusableTransparencyLayer(const Rect& bounds);
 
  private:
