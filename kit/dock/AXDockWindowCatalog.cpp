@@ -125,7 +125,8 @@ platform::Task<DockWindowListingResult> AXDockWindowCatalog::list(pid_t pid, Sho
 platform::Task<WindowWriteResult> AXDockWindowCatalog::perform(std::optional<DockPreviewCardAction> action,
                                                                DockPreviewWindow window, pid_t pid,
                                                                ShouldExecute shouldExecute) {
-  if (co_await platform::isCancelled() || (shouldExecute && !shouldExecute())) co_return WindowWriteResult::superseded;
+  const bool cancelled = co_await platform::isCancelled();
+  if (cancelled || (shouldExecute && !shouldExecute())) co_return WindowWriteResult::superseded;
   auto app = elements_.find(pid);
   if (app == elements_.end()) co_return WindowWriteResult::superseded;
   auto found = app->second.find(window.id);

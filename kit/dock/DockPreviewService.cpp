@@ -529,7 +529,8 @@ platform::Task<void> DockPreviewService::runPrefetch(std::weak_ptr<DockPreviewSe
                                                      WindowControlBackend backend, DockAppTarget target,
                                                      std::shared_ptr<std::optional<DockWindowListingResult>> out) {
   auto self = weak.lock();
-  if (!self || co_await platform::isCancelled()) {
+  bool cancelled = co_await platform::isCancelled();
+  if (!self || cancelled) {
     *out = platform::unexpected(WindowWriteResult(WindowWriteResult::superseded));
     co_return;
   }
@@ -537,7 +538,8 @@ platform::Task<void> DockPreviewService::runPrefetch(std::weak_ptr<DockPreviewSe
   self.reset();
   DockWindowListingResult listing = co_await catalog->windows(pid);
   self = weak.lock();
-  if (!self || co_await platform::isCancelled() || !self->isRunning_ || WindowControlBackend::current() != backend) {
+  cancelled = co_await platform::isCancelled();
+  if (!self || cancelled || !self->isRunning_ || WindowControlBackend::current() != backend) {
     *out = platform::unexpected(WindowWriteResult(WindowWriteResult::superseded));
     co_return;
   }
@@ -573,7 +575,8 @@ platform::Task<void> DockPreviewService::runListing(std::weak_ptr<DockPreviewSer
   }
   if (!result) result = co_await catalog->windows(pid);
   self = weak.lock();
-  if (!self || co_await platform::isCancelled() || !self->isRunning_ || WindowControlBackend::current() != backend ||
+  const bool cancelled = co_await platform::isCancelled();
+  if (!self || cancelled || !self->isRunning_ || WindowControlBackend::current() != backend ||
       self->listingGeneration_ != generation) {
     co_return;
   }
@@ -887,7 +890,8 @@ platform::Task<void> DockPreviewService::removeClosedCards(std::weak_ptr<DockPre
       co_await platform::sleep(platform::seconds(wait), platform::OnCancel::Return);
     }
     auto s = weak.lock();
-    if (!s || co_await platform::isCancelled() || s->listingGeneration_ != listingGeneration) co_return;
+    const bool cancelled = co_await platform::isCancelled();
+    if (!s || cancelled || s->listingGeneration_ != listingGeneration) co_return;
     if (co_await s->takeClosedCards(cards, pid)) co_return;
   }
   info("[DockPreviews] window pid=" + pidText(pid) + " still open after close; cards kept", "removeClosedCards(among:pid:)");
@@ -910,7 +914,8 @@ platform::Task<bool> DockPreviewService::takeClosedCards(std::vector<DockPreview
   auto catalog = deps_.catalog;
   DockWindowListingResult listing = co_await catalog->windows(*pid);
   auto self = weak.lock();
-  if (!self || co_await platform::isCancelled() || !isRunning_) co_return true;
+  const bool cancelled = co_await platform::isCancelled();
+  if (!self || cancelled || !isRunning_) co_return true;
   if (!stillShown()) co_return true;
   if (!listing) {
     lastWindowReadFailure_ = listing.error();
@@ -1158,7 +1163,8 @@ platform::Task<void> DockPreviewService::runCardGestureAction(std::weak_ptr<Dock
   }
   if (activates) {
     const WindowWriteResult r = co_await catalog->perform(std::nullopt, g.card, g.pid, current);
-    if ((co_await platform::isCancelled()) || !current()) {
+    const bool cancelledNow = co_await platform::isCancelled();
+    if (cancelledNow || !current()) {
       finish();
       co_return;
     }
@@ -1171,12 +1177,14 @@ platform::Task<void> DockPreviewService::runCardGestureAction(std::weak_ptr<Dock
       co_return;
     }
   }
-  if ((co_await platform::isCancelled()) || !current() || !applier) {
+  bool cancelledNow = co_await platform::isCancelled();
+  if (cancelledNow || !current() || !applier) {
     finish();
     co_return;
   }
   const bool applied = co_await applier(action, window);
-  if ((co_await platform::isCancelled()) || !current()) {
+  cancelledNow = co_await platform::isCancelled();
+  if (cancelledNow || !current()) {
     finish();
     co_return;
   }
@@ -1200,7 +1208,8 @@ platform::Task<void> DockPreviewService::runCardGestureAction(std::weak_ptr<Dock
     } else if (activate) {
       result = co_await activate(window);
     }
-    if (auto s = weak.lock(); s && !(co_await platform::isCancelled()) && current() && result != WindowWriteResult::success) {
+    const bool cancelled = co_await platform::isCancelled();
+    if (auto s = weak.lock(); s && !cancelled && current() && result != WindowWriteResult::success) {
       s->lastActionResult_ = result;
     }
   } else if (closes) {

@@ -35,7 +35,8 @@ platform::Task<DockWindowListingResult> LiveDockWindowCatalog::list(pid_t pid, S
                                                                    : catalog.windows(pid);
   result = co_await std::move(listing);
   // An answer that belongs to the other backend, or to a caller that went away, is no answer.
-  if (co_await platform::isCancelled() || WindowControlBackend::current() != backend)
+  const bool cancelled = co_await platform::isCancelled();
+  if (cancelled || WindowControlBackend::current() != backend)
     co_return platform::unexpected(WindowWriteResult(WindowWriteResult::superseded));
   co_return result;
 }

@@ -385,7 +385,8 @@ platform::Task<std::optional<DockWindowThumbnailProvider::GotPass>> DockWindowTh
     std::optional<std::uint64_t> newerThan) {
   // Answers are built in named locals: g++ 12 mishandles temporaries of aggregates in co_return and co_await.
   std::optional<GotPass> answer;
-  if (co_await platform::isCancelled() || !isPermissionGranted_()) co_return answer;
+  const bool cancelledNow = co_await platform::isCancelled();
+  if (cancelledNow || !isPermissionGranted_()) co_return answer;
   const std::uint64_t floor = newerThan.value_or(0);
   if (sharedPass_ && sharedPass_->generation > floor && now_() - sharedPass_->madeAt < passReuse) {
     answer.emplace();
@@ -413,9 +414,11 @@ platform::Task<std::optional<DockWindowThumbnailProvider::GotPass>> DockWindowTh
 platform::Task<void> DockWindowThumbnailProvider::makeSharedPass(std::uint64_t requestGeneration,
                                                                  platform::Promise<std::optional<SharedPass>> result, Self) {
   std::optional<SharedPass> published;
-  if (!co_await platform::isCancelled() && isPermissionGranted_()) {
+  bool cancelledNow = co_await platform::isCancelled();
+  if (!cancelledNow && isPermissionGranted_()) {
     std::shared_ptr<DockWindowCapturePass> pass = co_await capturer_->makePass();
-    if (!co_await platform::isCancelled() && isPermissionGranted_() && requestGeneration == passRequestGeneration_ && pass) {
+    cancelledNow = co_await platform::isCancelled();
+    if (!cancelledNow && isPermissionGranted_() && requestGeneration == passRequestGeneration_ && pass) {
       sharedPass_ = SharedPass{std::move(pass), ++passGeneration_, now_()};
       published = sharedPass_;
     }

@@ -128,7 +128,8 @@ platform::Task<ActionResult> ActionExecutor::minimizeWindows(std::optional<std::
   if (window && window->isSystemEventsBacked() && window->systemEventsShouldExecute()) {
     check = window->systemEventsShouldExecute();
   }
-  if (!check() || co_await platform::isCancelled()) {
+  const bool cancelledNow = co_await platform::isCancelled();
+  if (!check() || cancelledNow) {
     ActionResult stopped = ActionResult::of(ActionResult::Outcome::noOp);
     stopped.analyticsOutcome = "cancelled";
     co_return stopped;
@@ -172,7 +173,8 @@ platform::Task<WindowWriteResult> ActionExecutor::defaultMinimizeWindows(std::op
   }
 
   for (const WindowInfo& info : kept) {
-    if (!shouldExecute() || co_await platform::isCancelled()) co_return WindowWriteResult::superseded;
+    const bool cancelledNow = co_await platform::isCancelled();
+    if (!shouldExecute() || cancelledNow) co_return WindowWriteResult::superseded;
     WindowRef found = Window::find(info.id);
     if (!found) continue;
     const std::optional<pid_t> pid = found->pid();
@@ -186,7 +188,8 @@ platform::Task<WindowWriteResult> ActionExecutor::defaultMinimizeWindows(std::op
 platform::Task<WindowWriteResult> ActionExecutor::minimizeSystemEventsWindow(std::uint32_t windowID, pid_t pid,
                                                                              ShouldExecute shouldExecute,
                                                                              WindowListCache& windowLists) {
-  if (!shouldExecute() || co_await platform::isCancelled()) co_return WindowWriteResult::superseded;
+  bool cancelledNow = co_await platform::isCancelled();
+  if (!shouldExecute() || cancelledNow) co_return WindowWriteResult::superseded;
   auto cached = windowLists.find(pid);
   if (cached == windowLists.end()) {
     platform::Expected<WindowHelperWindowList, WindowWriteResult> listing =
@@ -197,7 +200,8 @@ platform::Task<WindowWriteResult> ActionExecutor::minimizeSystemEventsWindow(std
     }
     cached = windowLists.emplace(pid, std::move(listing)).first;
   }
-  if (!shouldExecute() || co_await platform::isCancelled()) co_return WindowWriteResult::superseded;
+  cancelledNow = co_await platform::isCancelled();
+  if (!shouldExecute() || cancelledNow) co_return WindowWriteResult::superseded;
   if (!cached->second) co_return cached->second.error();
   for (const WindowHelperWindowFacts& facts : cached->second->windows) {
     if (facts.windowID && *facts.windowID == windowID) {

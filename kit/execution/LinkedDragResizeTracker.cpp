@@ -66,15 +66,18 @@ struct FinalResize {
       return self;
     };
     auto self = stillWanted();
-    if (!self || co_await platform::isCancelled() || !self->isActive_()) co_return;
+    bool cancelled = co_await platform::isCancelled();
+    if (!self || cancelled || !self->isActive_()) co_return;
     LinkedResizeCoordinator& coordinator = self->coordinator_;
     auto authorized = [&] { return !coordinator.authorization || coordinator.authorization(); };
     self.reset();
 
-    if (co_await platform::isCancelled() || !authorized()) co_return;
+    cancelled = co_await platform::isCancelled();
+    if (cancelled || !authorized()) co_return;
     LinkedResizeCoordinator::WindowResult found = co_await coordinator.resolveLinkableWindow(detection.id);
     if (found.result != WindowWriteResult::success || !found.window) co_return;
-    if (co_await platform::isCancelled() || !authorized()) co_return;
+    cancelled = co_await platform::isCancelled();
+    if (cancelled || !authorized()) co_return;
     auto linking = coordinator.resolveLinking(detection.id, draggableEdges, detection.start, detection.current, screen, 0);
     LinkedResizeCoordinator::LinkingResult linked = co_await std::move(linking);
     if (linked.result != WindowWriteResult::success) co_return;

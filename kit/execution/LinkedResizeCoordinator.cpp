@@ -229,7 +229,8 @@ platform::Task<LinkedResizeCoordinator::WindowResult> LinkedResizeCoordinator::r
   if (!listed || !OwnWindowProtection::isExternal(listed->pid, listed->id)) co_return WindowResult{};
   if (!environment.windowFactsReader) co_return WindowResult{};
   LinkedResizeEnvironment::WindowFacts facts = co_await environment.windowFactsReader(listed->pid, id);
-  if (co_await platform::isCancelled() || !WindowControlBackend::isSystemEvents())
+  bool cancelled = co_await platform::isCancelled();
+  if (cancelled || !WindowControlBackend::isSystemEvents())
     co_return WindowResult{nullptr, WindowWriteResult::superseded};
   if (!facts) co_return WindowResult{nullptr, facts.error()};
   if (!*facts) co_return WindowResult{};
@@ -280,7 +281,8 @@ platform::Task<LinkedResizeCoordinator::FrameResult> LinkedResizeCoordinator::wr
   }
   const std::optional<pid_t> pid = window->pid();
   const std::optional<std::uint32_t> windowID = window->windowId();
-  if (co_await platform::isCancelled() || !pid || !windowID || !OwnWindowProtection::isExternal(pid, windowID) ||
+  bool cancelled = co_await platform::isCancelled();
+  if (cancelled || !pid || !windowID || !OwnWindowProtection::isExternal(pid, windowID) ||
       !environment.windowFactsReader || !environment.confirmedFrameWriter) {
     co_return FrameResult{std::nullopt, WindowWriteResult::superseded};
   }
@@ -290,7 +292,8 @@ platform::Task<LinkedResizeCoordinator::FrameResult> LinkedResizeCoordinator::wr
   const WindowHelperWindowFacts f = **facts;
   if (f.token.empty() || f.windowID != windowID || !isMovableStandardWindow(f))
     co_return FrameResult{f.frame, WindowWriteResult::failed};
-  if (co_await platform::isCancelled() || !WindowControlBackend::isSystemEvents() ||
+  cancelled = co_await platform::isCancelled();
+  if (cancelled || !WindowControlBackend::isSystemEvents() ||
       !FeatureGate::isAvailable(Feature::linkedResize)) {
     co_return FrameResult{f.frame, WindowWriteResult::superseded};
   }
@@ -303,7 +306,7 @@ platform::Task<LinkedResizeCoordinator::FrameResult> LinkedResizeCoordinator::wr
     const Rect now = window->frame();
     co_return FrameResult{now == Rect{} ? f.frame : now, confirmed.error()};
   }
-  const bool cancelled = co_await platform::isCancelled();
+  cancelled = co_await platform::isCancelled();
   co_return FrameResult{*confirmed, cancelled ? WindowWriteResult::superseded : WindowWriteResult::success};
 }
 

@@ -387,7 +387,8 @@ platform::Task<void> runGestureFinalLink(platform::TaskHandle lastResize,
     co_return;
   }
   // A new gesture may have started while the neighbours were being moved: its record is not ours to touch.
-  if (!outcome || co_await platform::isCancelled()) co_return;
+  const bool cancelled = co_await platform::isCancelled();
+  if (!outcome || cancelled) co_return;
   if (outcome->writeResult == WindowWriteResult::success) {
     ActionResult& result = *operation->result;
     result.updatedFrame = outcome->leaderFrame;
