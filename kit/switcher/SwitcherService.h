@@ -116,6 +116,8 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
     std::function<std::optional<DockPreviewImage>(std::int32_t)> appIcon;
     std::function<std::optional<std::string>(std::int32_t)> appName;
     std::function<bool()> reduceMotion;
+    // A library notification of a graph that is not the live one (ignored).
+    std::function<bool(const void*)> isForeignLibraryNotification;
     platform::NotificationCenter* notifications{nullptr};
     platform::NotificationCenter* workspaceNotifications{nullptr};
     platform::DistributedNotificationCenter* distributedNotifications{nullptr};
