@@ -58,7 +58,9 @@ const ui::Color& controlCircleBackground() {
 
 ui::Shape rounded(double radius) { return ui::Shape::roundedRectangle(radius, ui::RoundedCornerStyle::continuous); }
 
-View pictureOf(const DockPreviewImage& image) {
+}  // namespace
+
+View dockPreviewPicture(const DockPreviewImage& image) {
   if (!image.bundleIdentifier.empty()) return ui::Image::applicationIcon(image.bundleIdentifier);
   const auto& bitmap = image.bitmap;
   if (bitmap.isEmpty()) return ui::EmptyView();
@@ -67,20 +69,29 @@ View pictureOf(const DockPreviewImage& image) {
                                                             scale > 0 ? scale : 1));
 }
 
+namespace {
+
+View pictureOf(const DockPreviewImage& image) { return dockPreviewPicture(image); }
+
 std::string rectText(const Rect& r) {
   std::ostringstream s;
   s << r.minX() << ',' << r.minY() << ',' << r.width() << ',' << r.height();
   return s.str();
 }
 
-// A circle with a symbol: the minimised / hidden badge.
-View controlCircle(const std::string& symbol) {
+}  // namespace
+
+View dockPreviewControlCircle(const std::string& symbol) {
   return ui::ZStack({ui::Fill(ui::Shape::circle(), ui::ShapeStyle(controlCircleBackground())),
                      ui::Image::system(symbol)
                          .font(ui::Font::system(10, ui::FontWeight::semibold))
                          .foregroundStyle(controlCircleForeground())})
       .frame(kControlCircleSide, kControlCircleSide);
 }
+
+namespace {
+
+View controlCircle(const std::string& symbol) { return dockPreviewControlCircle(symbol); }
 
 }  // namespace
 
