@@ -267,15 +267,17 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   std::vector<std::pair<SwitcherItem, platform::Rect>> targetCells() const;
   void finishKeptOpenAction(std::uint64_t generation);
 
-  static platform::Task<void> runRead(std::weak_ptr<SwitcherService> weak, std::optional<std::vector<std::int32_t>> pids,
+  // Members (not static: clang's sanitizers refuse static member coroutines) that touch the service only
+  // through `weak`, after every suspension.
+  platform::Task<void> runRead(std::weak_ptr<SwitcherService> weak, std::optional<std::vector<std::int32_t>> pids,
                                       double delay, bool immediately);
-  static platform::Task<void> runOpeningTimeout(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
-  static platform::Task<void> runReveal(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
-  static platform::Task<void> runPassThroughRecheck(std::weak_ptr<SwitcherService> weak);
-  static platform::Task<void> runSwitch(std::weak_ptr<SwitcherService> weak, SwitcherItem item);
-  static platform::Task<void> runClose(std::weak_ptr<SwitcherService> weak, SwitcherItem item, std::uint64_t generation);
-  static platform::Task<void> runMinimize(std::weak_ptr<SwitcherService> weak, SwitcherItem item, std::uint64_t generation);
-  static platform::Task<void> runHideCheck(std::weak_ptr<SwitcherService> weak, std::int32_t pid, std::uint64_t generation);
+  platform::Task<void> runOpeningTimeout(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
+  platform::Task<void> runReveal(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
+  platform::Task<void> runPassThroughRecheck(std::weak_ptr<SwitcherService> weak);
+  platform::Task<void> runSwitch(std::weak_ptr<SwitcherService> weak, SwitcherItem item);
+  platform::Task<void> runClose(std::weak_ptr<SwitcherService> weak, SwitcherItem item, std::uint64_t generation);
+  platform::Task<void> runMinimize(std::weak_ptr<SwitcherService> weak, SwitcherItem item, std::uint64_t generation);
+  platform::Task<void> runHideCheck(std::weak_ptr<SwitcherService> weak, std::int32_t pid, std::uint64_t generation);
   static platform::Task<void> runCardCommit(std::weak_ptr<SwitcherService> weak, CardGesture gesture, ActionID action,
                                             bool needsPreparation, bool keepsOpen, std::uint64_t generation);
   static platform::Task<void> runGestureEndTimeout(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
