@@ -3,6 +3,7 @@
 //   switcher      what the switcher lists: "closed", or one line per item in panel order,
 //                 N ID BUNDLE_ID "TITLE" [minimized] [hidden] [other-desktop] [selected]
 //                 and for an application without windows N app BUNDLE_ID "NAME" [selected]
+//   ... at switcher-card N   a gesture position: the centre of item N's cell (SwitcherPositions.cpp)
 //
 // The switcher is driven as the user does it: `hold cmd`, `key tab`, `key shift+tab`, arrows, letters,
 // `key return`, `key escape`, and `release`.
@@ -10,6 +11,7 @@
 
 #include "app/sim/ProgramPalette.h"
 #include "app/sim/ScriptHost.h"
+#include "app/sim/SwitcherPositions.h"
 #include "kit/switcher/SwitcherService.h"
 #include "platform/sim/Desktop.h"
 
@@ -52,6 +54,7 @@ void addSwitcherCommands(ScriptHost& host) {
     if (!a.empty()) throw ScriptError("expected nothing after switcher");
     printSwitcher(*h);
   });
+  addSwitcherPositions(host, [] { return programSwitcher(); });
 }
 
 }  // namespace quillmere::simhost

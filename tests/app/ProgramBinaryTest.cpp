@@ -25,7 +25,7 @@
 
 #include "app/sim/ScriptHost.h"
 #include "kit/library/LibraryDatabase.h"
-#include "kit/library/sqlite/DatabaseQueue.h"
+#include <sqlite3.h>
 #include "platform/foundation/AtomicFile.h"
 #include "tests/kit/analytics/LoopbackHTTPServer.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -186,9 +186,12 @@ TEST(ProgramBinary, ASignalWhileTheSwitcherHoldsTheSystemKeysRunsTheTerminationA
     ASSERT_EQ(first.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
   }
   {
-    auto opened = LibraryDatabase::openOnDisk(folder, 3.0, std::chrono::system_clock::now());
-    ASSERT_FALSE(opened.issue.has_value());
-    opened.database->write([](DatabaseConnection& db) { db.execute("UPDATE behaviorRecord SET switcherEnabled = 1"); });
+    // The library's switcher setting on, as the settings' switch writes it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "library.sqlite").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE behaviorRecord SET switcherEnabled = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
   }
   Child child(program, setting.arguments());
   ASSERT_TRUE(child.waitForLine(kLaunched, std::chrono::seconds(20))) << child.output();
