@@ -152,8 +152,8 @@ SwitcherService::Dependencies SwitcherService::Dependencies::live(std::function<
   d.gestureSessions = std::make_shared<LiveDockPreviewGestureSessions>(gestureStateMachine);
   d.gestureStateMachine = std::move(gestureStateMachine);
   d.lender = std::move(lender);
-  // The running program always shows its panel; tests that want none say so.
-  d.rendersWindows = true;
+  // The program's own surfaces: shown by the program and the simulator, not in a test host.
+  d.rendersWindows = !RuntimeSurfaces::suppressed();
   d.reduceMotion = [] { return MotionPreference::reduceMotion(); };
   d.gestureFeedback = LiveDockGestureFeedbackPresenter::make(d.rendersWindows, d.reduceMotion);
   d.applyAction = [](ActionID id, WindowRef window) -> platform::Task<bool> {
