@@ -27,6 +27,7 @@ void registerAllCommands(ScriptHost& host) {
   void addProgramCommands(ScriptHost&); addProgramCommands(host);  // start, end, open-url (ProgramCommands.cpp)
   void addGestureCommands(ScriptHost&); addGestureCommands(host);  // trackpad and mouse gestures (GestureCommands.cpp)
   void addDockPreviewCommands(ScriptHost&); addDockPreviewCommands(host);  // the Dock window previews (DockPreviewCommands.cpp)
+  void addSwitcherCommands(ScriptHost&); addSwitcherCommands(host);  // the window switcher (SwitcherCommands.cpp)
   void addSettingsCommands(ScriptHost&); addSettingsCommands(host);  // the settings window (SettingsCommands.cpp)
   void addICloudCommands(ScriptHost&); addICloudCommands(host);  // the library's iCloud sync (ICloudCommands.cpp)
   void addPermissionCommands(ScriptHost&); addPermissionCommands(host);  // grants and onboarding (PermissionCommands.cpp)

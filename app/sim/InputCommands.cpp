@@ -66,7 +66,13 @@ void addInputCommands(ScriptHost& host) {
     // the program's key window, when the program is in front; anything else reaches the focused app.
     ProgramWindows& program = h->programWindows();
     if (program.statusMenuKey && program.statusMenuKey(combo.keyCode, combo.modifiers)) return;
-    if (!h->platform().hotKeys().press(combo.keyCode, combo.modifiers).empty()) return;
+    // The system's own switching keys come first while they are on (the switcher's takeover turns them off).
+    auto& hotKeys = h->platform().hotKeys();
+    if (hotKeys.systemHotKey(combo.keyCode, combo.modifiers)) {
+      hotKeys.press(combo.keyCode, combo.modifiers);
+      return;
+    }
+    if (!hotKeys.press(combo.keyCode, combo.modifiers).empty()) return;
     if (program.key(combo.keyCode, combo.modifiers)) return;
     h->platform().events().pressKey(combo.keyCode, combo.modifiers);
   });

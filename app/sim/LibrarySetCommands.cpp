@@ -4,6 +4,7 @@
 //   library set behavior.linkedResizeEnabled true|false    linked resizing (off in a new library)
 //   library set behavior.pinchToCloseEnabled true|false    pinch to close (off in a new library)
 //   library set behavior.dockPreviewsEnabled true|false    the Dock window previews (on)
+//   library set behavior.switcherEnabled true|false        the window switcher (off in a new library)
 //   library set triggerSettings.triggerPaletteEnabled true|false
 //                                                         the palette during title-bar drags (on)
 //   library set triggerSettings.palettePresentation instant|animated|previewFirst
@@ -41,6 +42,8 @@ const std::map<std::string, BehaviorEdit>& behaviorKeys() {
        [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.dockGesturesEnabled = booleanArg(v); }},
       {"behavior.dockPreviewsEnabled",
        [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.dockPreviewsEnabled = booleanArg(v); }},
+      {"behavior.switcherEnabled",
+       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.switcherEnabled = booleanArg(v); }},
   };
   return keys;
 }
@@ -66,7 +69,8 @@ const std::map<std::string, TriggerEdit>& triggerKeys() {
 void addLibrarySetCommands(ScriptHost& host) {
   host.addCommand("library set",
                   "library set behavior.linkedResizeEnabled true|false | behavior.pinchToCloseEnabled true|false | "
-                  "behavior.dockGesturesEnabled true|false | behavior.dockPreviewsEnabled true|false | triggerSettings.triggerPaletteEnabled "
+                  "behavior.dockGesturesEnabled true|false | behavior.dockPreviewsEnabled true|false | behavior.switcherEnabled true|false | "
+                  "triggerSettings.triggerPaletteEnabled "
                   "true|false | triggerSettings.palettePresentation instant|animated|previewFirst",
                   [h = &host](const Args& a) {
     if (a.size() != 2) throw ScriptError("expected a setting and a value");

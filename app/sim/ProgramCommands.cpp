@@ -30,6 +30,7 @@
 #include "kit/app/AppDelegate.h"
 #include "kit/dock/DockHoverMonitor.h"
 #include "kit/dock/DockPreviewService.h"
+#include "kit/switcher/SwitcherService.h"
 #include "kit/palette/PaletteCoordinator.h"
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LaunchPhases.h"
@@ -86,6 +87,12 @@ WorkspaceCommandRunner*& runningWorkspaceCommands() {
 std::weak_ptr<DockPreviewService>& runningDockPreviews() {
   static std::weak_ptr<DockPreviewService> previews;
   return previews;
+}
+
+// The window switcher of the run in progress.
+std::weak_ptr<SwitcherService>& runningSwitcher() {
+  static std::weak_ptr<SwitcherService> switcher;
+  return switcher;
 }
 
 // The real program beside this executable (build/app/quillmere for quillmere-sim and for build/tests).
@@ -173,6 +180,7 @@ struct ProgramRuntime {
     runningPalette() = scene->delegate().paletteCoordinator();
     if (const auto& commands = scene->delegate().dependencies().workspaceCommands) runningWorkspaceCommands() = &commands();
     runningDockPreviews() = scene->delegate().dependencies().dockPreviews;
+    runningSwitcher() = scene->delegate().dependencies().switcher;
   }
 
   void stop() {
@@ -183,6 +191,7 @@ struct ProgramRuntime {
     runningPalette().reset();
     runningWorkspaceCommands() = nullptr;
     runningDockPreviews().reset();
+    runningSwitcher().reset();
     putBackFullFlavourHooks();
     // The grant state and the availability controller observe this run's platform; the next run in this
     // process starts them afresh. The coordinator's poll runs for the life of a process, so it and the
@@ -279,6 +288,7 @@ struct ProgramRuntime {
 std::shared_ptr<PaletteCoordinator> programPalette() { return runningPalette().lock(); }
 WorkspaceCommandRunner* programWorkspaceCommands() { return runningWorkspaceCommands(); }
 std::shared_ptr<DockPreviewService> programDockPreviews() { return runningDockPreviews().lock(); }
+std::shared_ptr<SwitcherService> programSwitcher() { return runningSwitcher().lock(); }
 
 void addProgramCommands(ScriptHost& host) {
   auto runtime = std::make_shared<ProgramRuntime>(host);

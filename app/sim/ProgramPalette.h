@@ -1,4 +1,4 @@
-// The layout palette and the Dock previews of the running program (its delegate's palette coordinator and
+// The layout palette, the Dock previews and the window switcher of the running program (its delegate's palette coordinator and
 // preview service), for the commands that drive them and read what they show. None while the program does
 // not run.
 #pragma once
@@ -8,6 +8,7 @@
 namespace quillmere {
 class DockPreviewService;
 class PaletteCoordinator;
+class SwitcherService;
 class WorkspaceCommandRunner;
 }
 
@@ -18,5 +19,7 @@ std::shared_ptr<PaletteCoordinator> programPalette();
 WorkspaceCommandRunner* programWorkspaceCommands();
 // The running program's Dock preview service; none while the program does not run.
 std::shared_ptr<DockPreviewService> programDockPreviews();
+// The running program's window switcher; none while the program does not run.
+std::shared_ptr<SwitcherService> programSwitcher();
 
 }  // namespace quillmere::simhost

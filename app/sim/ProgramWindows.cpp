@@ -72,9 +72,8 @@ void ProgramWindows::press(ui::Window& window, platform::Point location, bool le
 
 bool ProgramWindows::key(uint16_t keyCode, uint64_t modifiers) {
   auto front = host_.desktop().frontmostPid();
-  if (!front || *front != host_.desktop().ownPid()) return false;
-  ui::Window* window = ui::Window::keyWindow();
-  if (!window || !window->isVisible()) return false;
+  ui::Window* window = ui::Window::keyEventTarget(front && *front == host_.desktop().ownPid());
+  if (!window) return false;
   const std::uint32_t number = window->windowNumber();
   ui::KeyEvent down = ui::KeyEvent::named(platform::keyNameForCode(keyCode), modifiers);
   down.keyCode = keyCode;

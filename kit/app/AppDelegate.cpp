@@ -17,6 +17,7 @@
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/app/LaunchPromptSequence.h"
 #include "kit/dock/DockPreviewService.h"
+#include "kit/switcher/SwitcherService.h"
 #include "kit/execution/ActionExecutor.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
@@ -361,6 +362,7 @@ void AppDelegate::startDeferredTriggers() {
   if (dependencies_.dockLock) dependencies_.dockLock().start();
   if (dependencies_.dockGestures) dependencies_.dockGestures().start();
   if (dependencies_.dockPreviews) dependencies_.dockPreviews->start();
+  if (dependencies_.switcher) dependencies_.switcher->start();
   if (hooks_.deferredTriggers) hooks_.deferredTriggers();
 }
 
@@ -395,6 +397,8 @@ void AppDelegate::applicationWillTerminate() {
   }
   if (dependencies_.gestureManager) dependencies_.gestureManager->stopMonitoring();
   if (dependencies_.dockPreviews) dependencies_.dockPreviews->stop();
+  // Gives the system's switching keys back.
+  if (deferredLaunchRan_ && dependencies_.switcher) dependencies_.switcher->stop();
   if (hooks_.terminating) hooks_.terminating();
   OverlayHooks::shared().showSettingsWindow = nullptr;
   if (dependencies_.workspaceEngine) WorkspaceEngineHooks::uninstall();

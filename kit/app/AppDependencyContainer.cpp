@@ -13,6 +13,7 @@
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
+#include "kit/switcher/SwitcherService.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
@@ -52,6 +53,21 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
       },
       [behavior] { return behavior().dockPreviewsEnabled; }, [behavior] { return behavior().dockPreviewShowDelay; },
       [behavior] { return behavior().dockGesturesEnabled; }));
+  // The switcher works the same gesture engine and borrows the previews' role while it is open.
+  std::weak_ptr<DockPreviewService> weakPreviews = c.dockPreviews;
+  auto switcherDependencies = SwitcherService::Dependencies::live(
+      [weakGestures]() -> GestureStateMachine* {
+        auto manager = weakGestures.lock();
+        return manager ? &manager->stateMachine() : nullptr;
+      },
+      [weakPreviews]() -> SwitcherExplicitTargetLending* { return weakPreviews.lock().get(); },
+      [] {
+        auto snapshot = LibraryRuntimeSnapshot::current();
+        return snapshot ? snapshot->gestureMappings : GestureBindingTable{};
+      },
+      [behavior] { return behavior().switcherEnabled; });
+  switcherDependencies.isForeignLibraryNotification = [](const void* object) { return LibraryGraph::isForeignNotification(object); };
+  c.switcher = SwitcherService::make(std::move(switcherDependencies));
   c.makeLibrary = library ? std::move(library) : []() -> LibraryGraph& { return LibraryGraph::shared(); };
   // The coordinator is process-wide (its poll runs for the life of the process); the root names it.
   c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
@@ -77,6 +93,7 @@ std::vector<std::string> AppDependencyContainer::serviceNames() const {
   if (dockLock) names.emplace_back("dock lock");
   if (dockGestures) names.emplace_back("dock gestures");
   if (dockPreviews) names.emplace_back("dock previews");
+  if (switcher) names.emplace_back("switcher");
   if (makeLibrary) names.emplace_back("library");
   if (permissionCoordinator) names.emplace_back("permissions");
   if (workspaceEngine) names.emplace_back("workspaces");

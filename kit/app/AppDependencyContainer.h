@@ -21,6 +21,7 @@ class DockPreviewService;
 class LibraryGraph;
 class PermissionCoordinating;
 class ShortcutManager;
+class SwitcherService;
 class WindowDragManager;
 class WorkspaceApplyEngine;
 class WorkspaceApplyProgressPanel;
@@ -34,6 +35,8 @@ struct AppDependencyContainer {
   std::shared_ptr<GestureManaging> gestureManager;
   // The panel of window cards above a hovered Dock icon; the gesture manager's explicit-target provider.
   std::shared_ptr<DockPreviewService> dockPreviews;
+  // The window switcher; it borrows the previews' explicit-target role while it is open.
+  std::shared_ptr<SwitcherService> switcher;
   // The process-wide library graph, opened on the first call.
   std::function<LibraryGraph&()> makeLibrary;
   // The Dock lock and the Dock gesture service, process-wide, made on the first call; none: the delegate
@@ -58,7 +61,7 @@ struct AppDependencyContainer {
   // host's library graph (none: the process-wide shared one).
   static AppDependencyContainer make(std::function<LibraryGraph&()> library = {});
   // The services present, in start order: "window drags", "shortcuts", "gestures", "dock lock",
-  // "dock gestures", "dock previews", "library", "permissions", "workspaces".
+  // "dock gestures", "dock previews", "switcher", "library", "permissions", "workspaces".
   std::vector<std::string> serviceNames() const;
   // The same, comma-separated: what both executables report of the program they assembled.
   std::string serviceList() const;

@@ -58,14 +58,21 @@ const ui::Color& controlCircleBackground() {
 
 ui::Shape rounded(double radius) { return ui::Shape::roundedRectangle(radius, ui::RoundedCornerStyle::continuous); }
 
-View pictureOf(const DockPreviewImage& image) {
+}  // namespace
+
+View dockPreviewPicture(const DockPreviewImage& image) {
   if (!image.bundleIdentifier.empty()) return ui::Image::applicationIcon(image.bundleIdentifier);
   const auto& bitmap = image.bitmap;
-  if (bitmap.isEmpty()) return ui::EmptyView();
+  // An empty image still takes the room it is framed to, as an image view does.
+  if (bitmap.isEmpty()) return ui::ColorView(ui::Color::clear());
   const double scale = image.size.width > 0 ? bitmap.width() / image.size.width : 1;
   return ui::Image::bitmap(ui::Bitmap::fromPremultipliedARGB(bitmap.width(), bitmap.height(), bitmap.pixels(),
                                                             scale > 0 ? scale : 1));
 }
+
+namespace {
+
+View pictureOf(const DockPreviewImage& image) { return dockPreviewPicture(image); }
 
 std::string rectText(const Rect& r) {
   std::ostringstream s;
@@ -73,14 +80,19 @@ std::string rectText(const Rect& r) {
   return s.str();
 }
 
-// A circle with a symbol: the minimised / hidden badge.
-View controlCircle(const std::string& symbol) {
+}  // namespace
+
+View dockPreviewControlCircle(const std::string& symbol) {
   return ui::ZStack({ui::Fill(ui::Shape::circle(), ui::ShapeStyle(controlCircleBackground())),
                      ui::Image::system(symbol)
                          .font(ui::Font::system(10, ui::FontWeight::semibold))
                          .foregroundStyle(controlCircleForeground())})
       .frame(kControlCircleSide, kControlCircleSide);
 }
+
+namespace {
+
+View controlCircle(const std::string& symbol) { return dockPreviewControlCircle(symbol); }
 
 }  // namespace
 
@@ -284,8 +296,9 @@ View DockPreviewCardView::previewArea(ui::BodyContext& ctx) const {
         .clipped();
   }
   if (!image && bareIconSize) {
+    // Without an icon the slot stays, empty, so the card keeps its size and its hit shape.
     View icon = appIcon ? pictureOf(*appIcon).frame(*bareIconSize, *bareIconSize).opacity(isIconCovered ? 0 : 1)
-                        : ui::EmptyView();
+                        : ui::ColorView(ui::Color::clear()).frame(*bareIconSize, *bareIconSize);
     return decorated(icon.frame(slot.width, slot.height).contentShape(ui::Shape::rectangle()));
   }
   return thumbnailView(false, card.thumbnailSize).frame(slot.width, slot.height);

@@ -17,6 +17,11 @@
 
 namespace quillmere {
 
+// An icon or a thumbnail as an image view (empty for an empty image).
+platform::ui::View dockPreviewPicture(const DockPreviewImage& image);
+// A symbol in a filled 18-point circle: the minimised / hidden badge.
+platform::ui::View dockPreviewControlCircle(const std::string& symbol);
+
 struct DockPreviewBackground {
   double cornerRadius{0};
   platform::ui::View body(platform::ui::BodyContext& ctx) const;

@@ -42,7 +42,7 @@ constexpr std::array<std::pair<std::string_view, uint16_t>, 60> kNames{{
     {"up", KeyCode::upArrow}, {"down", KeyCode::downArrow},
 }};
 
-constexpr std::array<std::pair<std::string_view, uint16_t>, 17> kSpecialNames{{
+constexpr std::array<std::pair<std::string_view, uint16_t>, 18> kSpecialNames{{
     {"return", KeyCode::returnKey},
     {"tab", KeyCode::tab},
     {"space", KeyCode::space},
@@ -60,6 +60,7 @@ constexpr std::array<std::pair<std::string_view, uint16_t>, 17> kSpecialNames{{
     {"]", KeyCode::rightBracket},
     {"\\", KeyCode::backslash},
     {"`", KeyCode::grave},
+    {"grave", KeyCode::grave},
 }};
 
 }  // namespace

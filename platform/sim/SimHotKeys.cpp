@@ -80,8 +80,25 @@ void SimHotKeys::setEnabled(bool enabled) {
   if (!enabled) held_.clear();
 }
 
+std::optional<int> SimHotKeys::systemHotKey(std::uint16_t keyCode, std::uint64_t modifierFlags) const {
+  // Carbon's modifier bits of the event flags: command 256, shift 512, option 2048, control 4096.
+  std::uint32_t carbon = 0;
+  if (modifierFlags & platform::HotKeyShortcut::commandFlag) carbon |= 256;
+  if (modifierFlags & platform::HotKeyShortcut::shiftFlag) carbon |= 512;
+  if (modifierFlags & platform::HotKeyShortcut::optionFlag) carbon |= 2048;
+  if (modifierFlags & platform::HotKeyShortcut::controlFlag) carbon |= 4096;
+  for (const auto& [number, key] : symbolicHotKeys_) {
+    if (key.enabled && key.keyCode == keyCode && key.carbonModifiers == carbon) return number;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> SimHotKeys::keyDown(std::uint16_t keyCode, std::uint64_t modifierFlags) {
   std::vector<std::string> names;
+  if (auto system = systemHotKey(keyCode, modifierFlags)) {
+    if (systemHotKeyAction) systemHotKeyAction(*system);
+    return names;
+  }
   if (!enabled_) return names;
   for (const auto& name : storage_.storedNames()) {
     auto stored = storage_.shortcut(name);

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,9 +43,15 @@ class SimHotKeys final : public platform::HotKeys {
   // The simulated system learns (or redefines) a symbolic hot key with its key and Carbon modifiers.
   void defineSymbolicHotKey(int hotKey, std::uint16_t keyCode, std::uint32_t carbonModifiers, bool enabled);
 
+  // The system's own use of its enabled symbolic hot keys, which take their keys before the registrar
+  // does: set by the simulated platform (the system's application and window switching).
+  std::function<void(int hotKey)> systemHotKeyAction;
+  // The number of the enabled symbolic hot key that a key with these modifiers is, or none.
+  std::optional<int> systemHotKey(std::uint16_t keyCode, std::uint64_t modifierFlags) const;
   // The simulated user presses and releases a key with modifiers. Answers the names whose stored shortcut
   // it is (the registrar then takes the key); empty when the switch is off or nothing matches.
   std::vector<std::string> press(std::uint16_t keyCode, std::uint64_t modifierFlags);
+  // An enabled symbolic hot key takes the key first: the system acts on it and no name is pressed.
   // The key goes down (again, when held: a repeat) with these modifiers; answers the names it pressed.
   std::vector<std::string> keyDown(std::uint16_t keyCode, std::uint64_t modifierFlags);
   // The key comes up; answers the names whose key-up it delivered (those it held down).

@@ -1,8 +1,43 @@
 #include "platform/sim/SimPlatform.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <stdexcept>
 
 namespace quillmere::sim {
+
+namespace {
+
+// The system's own switching keys: 1 (Command-Tab) brings forward the application used last before the
+// front one, 2 (Command-Shift-Tab) the one used longest ago, both judged by their windows' stacking;
+// 27 (Command-grave) brings the front application's back-most window forward.
+void systemSwitch(Desktop& desktop, int hotKey) {
+  const std::optional<pid_t> front = desktop.frontmostPid();
+  if (hotKey == 27) {
+    if (!front) return;
+    auto windows = desktop.windowsOf(*front);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+      if (!(*it)->minimized && it != std::prev(windows.rend())) {
+        desktop.focusWindow((*it)->number);
+        return;
+      }
+    }
+    return;
+  }
+  std::vector<pid_t> order;
+  auto consider = [&](pid_t pid) {
+    const Application* app = desktop.application(pid);
+    if (!app || app->terminated || app->policy != ActivationPolicy::regular || (front && pid == *front)) return;
+    if (std::find(order.begin(), order.end(), pid) == order.end()) order.push_back(pid);
+  };
+  for (const AppWindow* window : desktop.windows()) consider(window->pid);
+  for (const Application* app : desktop.runningApplications()) consider(app->pid);
+  if (order.empty()) return;
+  desktop.activateApplication(hotKey == 2 ? order.back() : order.front());
+}
+
+}  // namespace
 
 namespace {
 
@@ -57,6 +92,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   screenCapture_ = std::make_unique<SimScreenCapture>(desktop_, *windowServer_);
   hotKeys_ = std::make_unique<SimHotKeys>(defaults_->standard(), loop_);
   private_ = std::make_unique<SimPrivate>(desktop_, *hotKeys_, *cursor_, *accessibility_);
+  hotKeys_->systemHotKeyAction = [&desktop = desktop_](int hotKey) { systemSwitch(desktop, hotKey); };
 
   record_.mainLoop = &loop_;
   record_.clock = &loop_;

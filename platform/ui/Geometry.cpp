@@ -25,6 +25,12 @@ class GeometryImpl final : public ViewImpl {
 };
 
 class GeometryNode final : public Node {
+ public:
+  void enclosingScrollDidMove() override {
+    markDirty();
+    Node::enclosingScrollDidMove();
+  }
+
  protected:
   void update(UpdatePass& pass) override { rebuild(pass, lastSize_); }
   void rebuild(UpdatePass& pass, Size size) {

@@ -145,6 +145,10 @@ class Node {
 
   // ---- Accessibility
   virtual void describeAccessibility(AXNodeInfo& /*info*/) {}
+  // An enclosing scroll view moved its content: geometry readers below measure their frames again.
+  virtual void enclosingScrollDidMove() {
+    for (auto& c : children_) c->enclosingScrollDidMove();
+  }
   // The local-to-parent transform (model values).
   AffineTransform localToParent() const;
 

@@ -49,6 +49,7 @@ class ScrollNode final : public Node, public ScrollTarget {
     const Rect target{clamped.x, clamped.y, 0, 0};
     if (target == offset_.target) return;
     offset_.set(target, anim, now(), lerpRect);
+    if (Node* c = child()) c->enclosingScrollDidMove();
     if (anim && host()) host()->noteAnimation(now() + seconds(anim->totalDuration()));
     if (host()) host()->requestDisplay();
   }

@@ -319,6 +319,13 @@ void Window::makeKey() {
   post(bridge_, kDidBecomeKeyNotification, this);
 }
 
+Window* Window::keyEventTarget(bool programIsActive) {
+  Window* window = keyWindow();
+  if (!window || !window->isVisible()) return nullptr;
+  if (!programIsActive && !window->receivesKeysWhileInactive()) return nullptr;
+  return window;
+}
+
 void Window::makeKeyAndOrderFront() {
   orderFront();
   makeKey();
@@ -329,6 +336,7 @@ void Window::resignKey() {
   key_ = false;
   push();
   post(bridge_, kDidResignKeyNotification, this);
+  didResignKey();
 }
 
 void Window::orderBelow(uint32_t relativeTo) {
@@ -611,15 +619,30 @@ bool Window::sendKey(const KeyEvent& event) {
   const std::optional<KeyEvent> passed = LocalEventMonitors::shared().dispatchKey(event);
   if (!passed) return true;
   const KeyEvent& e = *passed;
-  // Command keys go to the main menu's key equivalents first, as AppKit sends them.
-  if (e.isDown && (e.modifierFlags & modifiers::command) && performKeyEquivalent(e)) return true;
+  // Command keys go to the key window's key equivalents, then the main menu's, as AppKit sends them.
+  if (e.isDown && (e.modifierFlags & modifiers::command)) {
+    if (performKeyEquivalent(e)) return true;
+    if (::quillmere::platform::ui::performKeyEquivalent(e)) return true;
+  }
   PlatformView* target = firstResponder_ ? firstResponder_ : content_.get();
   // Windows that answer Escape themselves (cancelOperation:) take it before the views.
   if (e.isDown && e.charactersIgnoringModifiers == "\x1b" && cancelOperation()) return true;
+  if (!e.isDown) {
+    if (!target) return false;
+    target->keyUp(e);
+    return true;
+  }
+  return keyDown(e);
+}
+
+bool Window::keyDown(const KeyEvent& event) {
+  PlatformView* target = firstResponder_ ? firstResponder_ : content_.get();
   if (!target) return false;
-  e.isDown ? target->keyDown(e) : target->keyUp(e);
+  target->keyDown(event);
   return true;
 }
+
+void Window::sendFlagsChanged(uint64_t modifierFlags) { flagsChanged(modifierFlags); }
 
 Bitmap Window::render(double scale) {
   Bitmap b(frame_.size, scale);

@@ -251,6 +251,11 @@ class Window {
   bool isMovableByWindowBackground() const { return movableByBackground_; }
   void setMovableByWindowBackground(bool on) { movableByBackground_ = on; }
   virtual bool canBecomeKeyWindow() const;
+  // A key non-activating panel gets the keys also while another application is frontmost.
+  bool receivesKeysWhileInactive() const { return panel_ && (style_ & kNonactivatingPanel) && key_ && visible_; }
+  // The window that a key typed now reaches: the key window while the program is active; while another
+  // application is frontmost, only a key non-activating panel; else none.
+  static Window* keyEventTarget(bool programIsActive);
 
   // ---- Ordering
   void orderFront();
@@ -298,6 +303,15 @@ class Window {
   virtual void mouseDownWillBeHandled(const MouseEvent& /*event*/) {}
   bool sendScroll(const ScrollEvent& event);
   bool sendKey(const KeyEvent& event);
+  // The combined modifier state changed while the window is key (flagsChanged:).
+  void sendFlagsChanged(uint64_t modifierFlags);
+  // Overridable steps of key handling, as a window subclass overrides them: a Command key down is offered
+  // first here (true: handled, nobody else sees it); a key event no view took; a modifier change; the
+  // window just resigned key status. keyDown answers whether anything took the key.
+  virtual bool performKeyEquivalent(const KeyEvent& /*event*/) { return false; }
+  virtual bool keyDown(const KeyEvent& event);
+  virtual void flagsChanged(uint64_t /*modifierFlags*/) {}
+  virtual void didResignKey() {}
   std::optional<Cursor> cursor() const { return cursor_; }
   // Starts a drag of the window by the left mouse-down being handled now (as performWindowDrag with
   // the current event): the window follows the pointer until the button goes up, and the views get

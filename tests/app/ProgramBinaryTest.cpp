@@ -25,6 +25,7 @@
 
 #include "app/sim/ScriptHost.h"
 #include "kit/library/LibraryDatabase.h"
+#include <sqlite3.h>
 #include "platform/foundation/AtomicFile.h"
 #include "tests/kit/analytics/LoopbackHTTPServer.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -164,6 +165,51 @@ TEST(ProgramBinary, TerminationSignalsEndTheProgramThroughItsTerminationAndTheLi
   EXPECT_FALSE(opened.issue.has_value());
 }
 
+// With the switcher on, the program takes the system's switching keys and records them in its defaults; a
+// SIGTERM then runs the program's own termination, which gives them back: the record is gone at the end.
+TEST(ProgramBinary, ASignalWhileTheSwitcherHoldsTheSystemKeysRunsTheTerminationAndGivesThemBack) {
+  const fs::path program = programPath();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  ProgramHome setting;
+  const fs::path folder = setting.home.path() / "Application Support" / "Quillmere";
+  const fs::path preferences = setting.home.path() / "Preferences" / "com.brindlow.quillmere.json";
+  auto preferencesText = [&] {
+    std::ifstream in(preferences);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  {
+    Child first(program, setting.arguments());  // makes the library
+    ASSERT_TRUE(first.waitForLine(kLaunched, std::chrono::seconds(20))) << first.output();
+    first.signal(SIGTERM);
+    ASSERT_EQ(first.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+  }
+  {
+    // The library's switcher setting on, as the settings' switch writes it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "library.sqlite").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE behaviorRecord SET switcherEnabled = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+  }
+  Child child(program, setting.arguments());
+  ASSERT_TRUE(child.waitForLine(kLaunched, std::chrono::seconds(20))) << child.output();
+  // The record of the taken keys appears once the deferred launch started the switcher.
+  bool taken = false;
+  for (int i = 0; i < 20 && !taken; ++i) {
+    taken = preferencesText().find("systemSwitcherDisabledHotKeys") != std::string::npos;
+    if (!taken) child.waitForLine("\x01never printed", std::chrono::seconds(1));
+  }
+  EXPECT_TRUE(taken) << preferencesText();
+  child.signal(SIGTERM);
+  EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+  const std::string log = setting.log();
+  EXPECT_NE(log.find("[Switcher] running"), std::string::npos) << log;
+  EXPECT_NE(log.find("[Termination] signal 15: starting the program's termination"), std::string::npos) << log;
+  EXPECT_EQ(preferencesText().find("systemSwitcherDisabledHotKeys"), std::string::npos) << preferencesText();
+}
+
 TEST(ProgramBinary, ANewerCopyOnTheSameHomeMakesTheOlderOneQuitThroughItsTermination) {
   const fs::path program = programPath();
   ASSERT_TRUE(fs::exists(program)) << program;
@@ -236,7 +282,7 @@ TEST(ProgramBinary, TheProgramAndTheSimulatorAreAssembledWithTheSameServices) {
     child.signal(SIGTERM);
     EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
   }
-  EXPECT_EQ(programServices, "window drags, shortcuts, gestures, dock lock, dock gestures, dock previews, library, permissions, workspaces");
+  EXPECT_EQ(programServices, "window drags, shortcuts, gestures, dock lock, dock gestures, dock previews, switcher, library, permissions, workspaces");
 
   platform::TemporaryDirectory simHome{"quillmere-program-sim"};
   std::ostringstream out, err;

@@ -26,6 +26,8 @@ class SwitcherHotkeysTest : public ::testing::Test {
     desktop.addDisplay({1440, 900});
     sim.hotKeys().setShortcut(HotKeyShortcut(kTab, HotKeyShortcut::commandFlag), "switcher.allWindows");
     sim.hotKeys().setShortcut(HotKeyShortcut(kGrave, HotKeyShortcut::commandFlag), "switcher.appWindows");
+    // The system's own switching keys off, as a takeover leaves them: else the system takes these keys.
+    for (int number : {1, 2, 27}) sim.hotKeys().setSymbolicHotKeyEnabled(number, false);
   }
   void settle() { loop.runUntilIdle(); }
   SwitcherHotkeySource::Deliver recorder() {

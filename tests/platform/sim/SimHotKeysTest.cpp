@@ -22,6 +22,7 @@ TEST_F(SimHotKeysTest, ShortcutsLiveInTheUserDefaultsByName) {
 TEST_F(SimHotKeysTest, APressReachesTheNamesListenersOnTheLoopWhileEnabled) {
   auto& keys = sim.hotKeys();
   keys.setShortcut(platform::HotKeyShortcut(48, 0x100000), "switcher.allWindows");
+  keys.setSymbolicHotKeyEnabled(1, false);  // the system's own Command-Tab off, as a takeover leaves it
   std::vector<platform::HotKeyEventKind> seen;
   auto subscription = keys.observe("switcher.allWindows", [&](platform::HotKeyEventKind k) { seen.push_back(k); });
   EXPECT_EQ(keys.press(48, 0x100000), (std::vector<std::string>{"switcher.allWindows"}));
@@ -64,6 +65,45 @@ TEST_F(SimHotKeysTest, SymbolicHotKeys) {
   EXPECT_EQ(keys.isSymbolicHotKeyEnabled(1), false);
   EXPECT_FALSE(keys.isSymbolicHotKeyEnabled(9999));
   EXPECT_FALSE(keys.setSymbolicHotKeyEnabled(9999, false));
+}
+
+// While the system's switching keys are on they take Command-Tab, Command-Shift-Tab and Command-grave
+// before the registrar: the system brings another application (or window) forward.
+TEST_F(SimHotKeysTest, TheSystemsSwitchingKeysComeFirstWhileTheyAreOn) {
+  auto launch = [&](const std::string& id, platform::Rect frame) {
+    AppSpec spec;
+    spec.bundleIdentifier = id;
+    WindowSpec window;
+    window.title = id;
+    window.frame = frame;
+    spec.windows = {window};
+    pid_t pid = desktop.launchApplication(spec);
+    loop.runUntilIdle();
+    return pid;
+  };
+  const pid_t one = launch("com.example.one", {100, 100, 400, 300});
+  const pid_t two = launch("com.example.two", {200, 200, 400, 300});
+  const pid_t three = launch("com.example.three", {300, 300, 400, 300});
+  auto& keys = sim.hotKeys();
+  keys.setShortcut(platform::HotKeyShortcut(48, 0x100000), "switcher.allWindows");
+  EXPECT_EQ(keys.systemHotKey(48, 0x100000), std::optional<int>(1));
+  EXPECT_EQ(keys.systemHotKey(48, 0x100000 | 0x20000), std::optional<int>(2));
+  EXPECT_EQ(keys.systemHotKey(50, 0x100000), std::optional<int>(27));
+  EXPECT_FALSE(keys.systemHotKey(48, 0x80000));
+
+  EXPECT_TRUE(keys.press(48, 0x100000).empty()) << "the system took Command-Tab";
+  loop.runUntilIdle();
+  EXPECT_EQ(desktop.frontmostPid(), two);  // the application used last before the front one
+  keys.press(48, 0x100000 | 0x20000);
+  loop.runUntilIdle();
+  EXPECT_EQ(desktop.frontmostPid(), one);  // the one used longest ago
+
+  keys.setSymbolicHotKeyEnabled(1, false);
+  EXPECT_FALSE(keys.systemHotKey(48, 0x100000));
+  EXPECT_EQ(keys.press(48, 0x100000), (std::vector<std::string>{"switcher.allWindows"}));
+  loop.runUntilIdle();
+  EXPECT_EQ(desktop.frontmostPid(), one);
+  (void)three;
 }
 
 }  // namespace

@@ -1,0 +1,293 @@
+#include "kit/switcher/SwitcherView.h"
+
+#include <algorithm>
+
+#include "core/appearance/AppearanceEnvironment.h"
+#include "core/appearance/AppearanceSettings.h"
+#include "core/appearance/DesignTokensColor.h"
+#include "core/appearance/DesignTokensMetrics.h"
+#include "core/appearance/DesignTokensTypography.h"
+#include "kit/dock/DockGestureBubbleView.h"
+#include "kit/dock/DockPreviewPanel.h"
+#include "kit/dock/DockPreviewView.h"
+#include "kit/ui/ActionMedallion.h"
+#include "kit/ui/ActionView.h"
+#include "kit/vocabulary/Localized.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/BodyContext.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/Transaction.h"
+#include "platform/ui/Transition.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere {
+
+namespace ui = platform::ui;
+using platform::Rect;
+using platform::Size;
+using ui::View;
+using Kind = ActionViewContent::Kind;
+
+namespace {
+
+constexpr double kMedallionDiameter = 28;
+constexpr double kMedallionScale = 1.2727272727272727;
+constexpr double kFeedbackWidth = 45;
+constexpr double kFeedbackHeight = 28;
+constexpr double kGestureScale = 0.8;
+constexpr double kGestureDuration = 0.15;
+constexpr double kCellStackSpacing = 8;
+
+ui::Shape rounded(double radius) { return ui::Shape::roundedRectangle(radius, ui::RoundedCornerStyle::continuous); }
+
+bool drawsMedallion(Kind kind) {
+  switch (kind) {
+    case Kind::nudge:
+    case Kind::resize:
+    case Kind::windowControl:
+    case Kind::screen:
+    case Kind::restore:
+    case Kind::focus:
+    case Kind::quick:
+    case Kind::openApplication: return true;
+    default: return false;
+  }
+}
+
+std::string untitledTitle() {
+  static const std::string untitled = appshell::localized("dock.preview.untitled", "Untitled Window",
+                                                          "Dock window preview: title of a window that has none");
+  return untitled;
+}
+
+std::optional<std::string> badgeText(const DockPreviewWindow& window) {
+  if (window.isMinimized) {
+    return appshell::localized("dock.preview.minimized", "Minimized", "Dock window preview: badge on a minimized window");
+  }
+  if (window.isAppHidden) {
+    return appshell::localized("dock.preview.hidden", "Hidden", "Dock window preview: badge on a window of a hidden app");
+  }
+  return std::nullopt;
+}
+
+double captionLineHeight() { return DesignTokens::Typography::captionRegular.lineHeight.value_or(14); }
+
+}  // namespace
+
+const ui::PreferenceKey<double>& switcherScrollOffsetKey() {
+  static const ui::PreferenceKey<double> key{0.0, [](double& value, const double& next) { value = next; }};
+  return key;
+}
+
+// ---- Icon cell feedback -------------------------------------------------------------------------------
+
+View SwitcherIconCellFeedback::body(ui::BodyContext&) const {
+  auto descriptor = actionViewDescriptor(actionID);
+  if (!descriptor) return ui::EmptyView();
+  if (drawsMedallion(descriptor->content.kind())) {
+    return View(ActionMedallion{*descriptor, ActionViewConfiguration::MedallionMetrics{kMedallionDiameter, kMedallionScale}});
+  }
+  auto configuration = ActionViewConfiguration::cursorOverlay(false, descriptor->content, kFeedbackWidth, kFeedbackHeight);
+  configuration.baseShadow = ActionShadowConfiguration::none();
+  return View(ActionView(*descriptor, false, false, configuration, true)).frame(kFeedbackWidth, kFeedbackHeight);
+}
+
+// ---- Icon cell ----------------------------------------------------------------------------------------
+
+std::string SwitcherIconCell::displayTitle() const {
+  return item.window.title.empty() ? untitledTitle() : item.window.title;
+}
+
+std::string SwitcherIconCell::accessibilityText() const {
+  std::optional<std::string> actionLabel;
+  if (gestureAction) {
+    if (auto descriptor = actionViewDescriptor(*gestureAction)) actionLabel = descriptor->accessibilityLabel;
+  }
+  std::string text;
+  for (const std::optional<std::string>& part :
+       {appName, std::optional<std::string>(displayTitle()), badgeText(item.window), actionLabel}) {
+    if (!part || part->empty()) continue;
+    if (!text.empty()) text += ", ";
+    text += *part;
+  }
+  return text;
+}
+
+View SwitcherIconCell::body(ui::BodyContext& ctx) const {
+  const AppearanceSettings appearance = ctx.environment(env::appearanceSettings);
+  const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
+  const bool gesture = gestureAction.has_value();
+
+  std::vector<View> layers;
+  if (icon) {
+    const double opacity = item.window.isAppHidden ? appearance.dockPreview.inactiveThumbnailOpacity : 1.0;
+    layers.push_back(dockPreviewPicture(*icon)
+                         .frame(kIconSide, kIconSide)
+                         .opacity(opacity)
+                         .opacity(gesture ? 0 : 1)
+                         .scaleEffect(gesture && !reduceMotion ? kGestureScale : 1));
+  }
+  if (gestureAction) {
+    ui::Transition transition = ui::Transition::opacity();
+    if (!reduceMotion) transition = transition.combined(ui::Transition::scale(kGestureScale));
+    layers.push_back(View(SwitcherIconCellFeedback{*gestureAction})
+                         .id(ui::Identity(gestureAction->rawValue()))
+                         .transition(transition));
+  }
+  View iconStack = ui::ZStack(std::move(layers))
+                       .frame(kIconSide, kIconSide)
+                       .animation(ui::Animation::easeOut(kGestureDuration), gestureAction);
+  if (item.window.isMinimized) {
+    iconStack = iconStack.overlay(dockPreviewControlCircle("minus"), ui::Alignment::bottomTrailing());
+  }
+  const auto& style = DesignTokens::Typography::captionRegular;
+  View title = ui::Text(displayTitle(), DesignTokens::Typography::font(style.size, style.weight))
+                   .lineLimit(1)
+                   .truncationMode(ui::TruncationMode::middle)
+                   .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity))
+                   .frame(std::nullopt, captionLineHeight());
+
+  const double hoverDuration = reduceMotion ? DesignTokens::Animation::reducedMotionDuration : appearance.dockPreview.hoverDuration;
+  auto hover = onHover;
+  auto choose = onChoose;
+  return ui::VStack({iconStack, title}, ui::HorizontalAlignment::center(), kCellStackSpacing)
+      .padding(ui::EdgeInsets{10, 8, 8, 8})
+      .frame(kWidth, std::nullopt)
+      .background(ui::Fill(rounded(kCornerRadius),
+                           ui::ShapeStyle(isSelected ? DesignTokens::Color::accentTintHover() : ui::Color::clear())))
+      .contentShape(rounded(kCornerRadius))
+      .onTapGesture([choose] {
+        if (choose) choose();
+      })
+      .onHover([hover, hoverDuration](bool inside) {
+        if (!hover) return;
+        ui::withAnimation(ui::Animation::easeOut(hoverDuration), [&] { hover(inside); });
+      })
+      .help(displayTitle())
+      .accessibilityElement()
+      .accessibilityAddTraits(ui::kTraitButton)
+      .accessibilityAction([choose] {
+        if (choose) choose();
+      })
+      .accessibilityLabel(accessibilityText());
+}
+
+// ---- The switcher view --------------------------------------------------------------------------------
+
+ui::Identity SwitcherView::cellIdentity(const SwitcherItem::ID& id) {
+  return ui::Identity("switcher.cell." + std::to_string(id.pid) + "." + std::to_string(id.windowKey));
+}
+
+View SwitcherView::cell(const SwitcherItem& item, const SwitcherGeometry& geometry,
+                        const std::optional<SwitcherItem::ID>& selected) const {
+  const SwitcherItem::ID id = item.id();
+  const auto& icons = model->icons.get();
+  const auto& names = model->appNames.get();
+  std::optional<DockPreviewImage> icon;
+  if (auto it = icons.find(item.pid); it != icons.end()) icon = it->second;
+  std::optional<std::string> appName;
+  if (!item.isAppEntry) {
+    if (auto it = names.find(item.pid); it != names.end()) appName = it->second;
+  }
+  const bool isSelected = selected && *selected == id;
+  std::weak_ptr<SwitcherModel> weak = model;
+  auto hover = [weak, id](bool inside) {
+    if (!inside) return;
+    if (auto m = weak.lock()) m->onHoverItem(id);
+  };
+  auto choose = [weak, id] {
+    if (auto m = weak.lock()) m->onChooseItem(id);
+  };
+
+  View content;
+  if (geometry.presentation == SwitcherPresentation::windowCards) {
+    const Size slot = geometry.grid.thumbnailSlot;
+    const auto previews = model->gesturePreviews.get();
+    DockPreviewCardView card;
+    card.card = DockPreviewCard(item.window, model->places.get(), slot);
+    card.image = model->image(item);
+    card.appIcon = icon;
+    card.slot = slot;
+    card.isHighlighted = isSelected;
+    card.titleIcon = icon ? *icon : DockPreviewImage{};
+    card.appName = appName;
+    card.bareIconSize = SwitcherIconCell::kIconSide;
+    if (previews.cardID == id) card.gesturePreview = previews.preview;
+    card.isIconCovered = previews.coveredID == id;
+    card.onHover = hover;
+    card.onAction = [choose](DockPreviewCardAction) { choose(); };
+    content = View(std::move(card));
+  } else {
+    SwitcherIconCell iconCell;
+    iconCell.item = item;
+    iconCell.icon = icon;
+    iconCell.appName = appName;
+    iconCell.isSelected = isSelected;
+    iconCell.gestureAction = model->iconCellGestureAction(id);
+    iconCell.onHover = hover;
+    iconCell.onChoose = choose;
+    content = View(std::move(iconCell));
+  }
+  const Size size = geometry.cells.cellSize;
+  return content.frame(size.width, size.height).id(cellIdentity(id));
+}
+
+View SwitcherView::grid(const SwitcherGeometry& geometry) const {
+  const auto& session = model->session.get();
+  const auto selected = model->selectedItemID();
+  std::vector<View> rows;
+  if (session) {
+    const std::size_t columns = static_cast<std::size_t>(std::max(geometry.cells.columns, 1));
+    const auto& items = session->items;
+    for (std::size_t start = 0; start < items.size(); start += columns) {
+      std::vector<View> cells;
+      for (std::size_t i = start; i < std::min(items.size(), start + columns); ++i) {
+        cells.push_back(cell(items[i], geometry, selected));
+      }
+      rows.push_back(ui::HStack(std::move(cells), ui::VerticalAlignment::center(), geometry.cells.gap)
+                         .id(ui::Identity(static_cast<std::int64_t>(start / columns))));
+    }
+  }
+  return ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), geometry.cells.gap)
+      .padding(SwitcherGeometry::kContentPadding);
+}
+
+View SwitcherView::body(ui::BodyContext&) const {
+  const SwitcherGeometry geometry = model->geometry.get();
+  const double scale = model->scale.get();
+  const Rect& frame = geometry.windowFrame;
+  const Rect box{geometry.container.minX() - frame.minX(), geometry.container.minY() - frame.minY(),
+                 geometry.container.width(), geometry.container.height()};
+
+  View content = grid(geometry);
+  if (geometry.contentHeight > box.height()) {
+    const auto selected = model->selectedItemID();
+    std::weak_ptr<SwitcherModel> weak = model;
+    content = ui::ScrollViewReader([content, selected, weak](const ui::ScrollViewProxy& proxy) {
+      View reporter = ui::GeometryReader([](const ui::GeometryProxy& p) {
+        const double offset = -p.frame(ui::CoordinateSpace::named(kScrollSpace)).minY();
+        return ui::ColorView(ui::Color::clear()).preference(switcherScrollOffsetKey(), offset);
+      });
+      return ui::ScrollView(content.background(reporter), ui::kScrollVertical, true)
+          .coordinateSpace(kScrollSpace)
+          .onPreferenceChange<double>(switcherScrollOffsetKey(),
+                                      [weak](const double& offset) {
+                                        if (auto m = weak.lock()) m->scrollOffset.set(offset);
+                                      })
+          .onChange<std::optional<SwitcherItem::ID>>(
+              selected, [proxy](const std::optional<SwitcherItem::ID>&, const std::optional<SwitcherItem::ID>& now) {
+                if (!now) return;
+                ui::withTransaction(ui::Transaction::none(), [&] { proxy.scrollTo(cellIdentity(*now)); });
+              });
+    });
+  }
+  const double radius = DockPreviewStyle::panelCornerRadius;
+  return content.frame(box.width(), box.height(), ui::Alignment::topLeading())
+      .clipShape(rounded(radius))
+      .background(View(DockPreviewBackground{radius}))
+      .scaleEffect(scale)
+      .offset(box.minX(), box.minY())
+      .frame(frame.width(), frame.height(), ui::Alignment::topLeading());
+}
+
+}  // namespace quillmere

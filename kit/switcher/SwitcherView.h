@@ -1,0 +1,65 @@
+// The switcher panel's content: the session's items in a rounded box, as window cards with thumbnails
+// (the Dock preview card view) or as application icon cells with the window title; content taller than
+// the box scrolls and keeps the selected item in view. The view reads the switcher model and reports the
+// pointer entering an item, the choice of an item and the scroll offset back into it. Main thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/dock/DockPreviewModel.h"
+#include "kit/switcher/SwitcherModel.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/View.h"
+
+namespace quillmere {
+
+// The grid's scroll offset (0 at the top, growing as the content moves up); the later report wins.
+const platform::ui::PreferenceKey<double>& switcherScrollOffsetKey();
+
+// The action a card gesture in progress would run, drawn over an icon cell: a medallion for the
+// window-control kinds of content, a small action card for layout-like ones; nothing for an unknown action.
+struct SwitcherIconCellFeedback {
+  ActionID actionID;
+  platform::ui::View body(platform::ui::BodyContext& ctx) const;
+};
+
+// One item as the application icon with the window title under it.
+struct SwitcherIconCell {
+  static constexpr double kWidth = 104;
+  static constexpr double kIconSide = 56;
+  static constexpr double kCornerRadius = 12;
+
+  SwitcherItem item;
+  std::optional<DockPreviewImage> icon;
+  std::optional<std::string> appName;
+  bool isSelected{false};
+  std::optional<ActionID> gestureAction;
+  std::function<void(bool)> onHover;
+  std::function<void()> onChoose;
+
+  // The title, "Untitled Window" for none.
+  std::string displayTitle() const;
+  // The application's name, the title, the badge ("Minimized" wins over "Hidden") and the gesture
+  // action's label, the empty ones left out, joined with ", ".
+  std::string accessibilityText() const;
+  platform::ui::View body(platform::ui::BodyContext& ctx) const;
+};
+
+struct SwitcherView {
+  static constexpr const char* kScrollSpace = "switcher.scroll";
+
+  std::shared_ptr<SwitcherModel> model;
+
+  // The identity of an item's cell, which the selection scrolls to.
+  static platform::ui::Identity cellIdentity(const SwitcherItem::ID& id);
+  platform::ui::View body(platform::ui::BodyContext& ctx) const;
+
+ private:
+  platform::ui::View grid(const SwitcherGeometry& geometry) const;
+  platform::ui::View cell(const SwitcherItem& item, const SwitcherGeometry& geometry,
+                          const std::optional<SwitcherItem::ID>& selected) const;
+};
+
+}  // namespace quillmere

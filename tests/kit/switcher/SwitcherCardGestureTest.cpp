@@ -1,0 +1,259 @@
+// Card gestures in the open switcher on the simulated desktop: the visible cells as explicit targets (not
+// application entries, not with the setting off), a gesture begun on a card selecting it, a layout
+// committed closing the switcher and applying it, closing a window from a card keeping the switcher open,
+// a commit without an action, Escape during a gesture, and releasing the modifiers during a gesture.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/services/AppPreferences.h"
+#include "kit/switcher/SwitcherModel.h"
+#include "kit/switcher/SwitcherPanel.h"
+#include "kit/switcher/SwitcherService.h"
+#include "platform/appkit/HotKeys.h"
+#include "tests/kit/dock/DockCatalogFixture.h"
+
+namespace quillmere::testing {
+namespace {
+
+using platform::HotKeyShortcut;
+
+class RecordingPresenter final : public DockGestureFeedbackPresenting {
+ public:
+  std::int64_t begin(const Rect& frame, std::shared_ptr<DockGestureCardFeedback> c) override {
+    frames.push_back(frame);
+    card = std::move(c);
+    return ++sessions;
+  }
+  std::int64_t begin(std::optional<Rect>, DockGestureBubblePlacement) override { return ++sessions; }
+  void update(const std::optional<ActionID>& id) override {
+    updates.push_back(id);
+    if (card) card->showAction(id);
+  }
+  void markLaunching() override {}
+  void hide(std::int64_t s) override { hidden.push_back(s); }
+  void dismiss(std::int64_t s) override { dismissed.push_back(s); }
+  std::int64_t sessions{0};
+  std::vector<Rect> frames;
+  std::shared_ptr<DockGestureCardFeedback> card;
+  std::vector<std::optional<ActionID>> updates;
+  std::vector<std::int64_t> hidden, dismissed;
+};
+
+const ActionID kLeftHalf{"layout.place.preset.leftHalf"};
+const ActionID kCloseWindow{"core.window.closeWindow"};
+const ActionID kMinimize{"core.window.minimize"};
+
+class SwitcherCardGestureTest : public DockCatalogTest {
+ protected:
+  SwitcherCardGestureTest() {
+    AppPreferences::defaults()->remove(AppPreferences::Key::switcherCardGestures);
+    platform::Platform::current().hotKeys->setShortcut(HotKeyShortcut(48, HotKeyShortcut::commandFlag),
+                                                       SwitcherShortcut(SwitcherShortcut::allWindows).name());
+    editor = launch("com.example.editor", {spec("Notes", {100, 100, 800, 500}), spec("Draft", {200, 150, 600, 400})});
+    mail = launch("com.example.mail", {spec("Inbox", {300, 200, 700, 500})});
+    auto d = SwitcherService::Dependencies::live([] { return nullptr; }, [] { return nullptr; }, {}, [] { return true; });
+    d.gestureFeedback = presenter;
+    d.isRunAllowed = [] { return true; };
+    d.cardAction = [](const ExplicitGesture& g) -> std::optional<ActionID> {
+      switch (g.gestureType().value_or(GestureType::forceClick)) {
+        case GestureType::swipeLeft: return kLeftHalf;
+        case GestureType::swipeDown: return kCloseWindow;
+        case GestureType::swipeUp: return kMinimize;
+        default: return std::nullopt;
+      }
+    };
+    d.applyAction = [this](ActionID id, WindowRef w) { return recordApply(std::move(id), std::move(w)); };
+    d.loop = &loop;
+    service = SwitcherService::make(std::move(d));
+    service->start();
+  }
+  ~SwitcherCardGestureTest() override {
+    if (service) service->stop();
+    AppPreferences::defaults()->remove(AppPreferences::Key::switcherCardGestures);
+  }
+
+  platform::Task<bool> recordApply(ActionID id, WindowRef window) {
+    applied.emplace_back(id.rawValue(), window ? window->windowId().value_or(0) : 0);
+    if (id == kCloseWindow && window && window->windowId()) desktop.closeWindow(*window->windowId());
+    co_return applies;
+  }
+  void wait(double seconds) {
+    loop.advance(platform::seconds(seconds));
+    loop.runUntilIdle();
+  }
+  // Holds Command, presses the shortcut and waits for the panel to be revealed.
+  void openRevealed() {
+    desktop.setModifierFlags(HotKeyShortcut::commandFlag);
+    service->hotkeyPressed(SwitcherShortcut::allWindows);
+    wait(0.5);
+    ASSERT_EQ(service->phase().kind, SwitcherService::PhaseKind::open);
+    ASSERT_TRUE(service->panel().isRevealed());
+  }
+  std::vector<std::pair<SwitcherItem, Rect>> cells() {
+    return service->model()->geometry.peek().visibleCells(service->session()->items, 0);
+  }
+  ExplicitGestureTarget targetOf(std::size_t index) {
+    auto target = service->explicitTarget(cells().at(index).second.center());
+    EXPECT_TRUE(target);
+    return target.value_or(ExplicitGestureTarget{});
+  }
+  void release() {
+    desktop.setModifierFlags(0);
+    service->modifiersChanged(0);
+  }
+
+  std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
+  std::shared_ptr<SwitcherService> service;
+  std::vector<std::pair<std::string, std::uint32_t>> applied;
+  bool applies{true};
+  pid_t editor{0}, mail{0};
+};
+
+TEST_F(SwitcherCardGestureTest, VisibleCellsAreTargetsOnlyWhileShownAndEnabled) {
+  EXPECT_TRUE(service->explicitTargetRects().empty()) << "closed";
+  EXPECT_FALSE(service->explicitSurfaceFrame());
+  EXPECT_FALSE(service->explicitTargetsExclusive());
+  openRevealed();
+  const auto shown = cells();
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(service->explicitTargetRects().size(), shown.size());
+  EXPECT_EQ(service->explicitSurfaceFrame(), service->model()->geometry.peek().container);
+  EXPECT_EQ(service->explicitHeldModifiers(), HotKeyShortcut::commandFlag);
+  EXPECT_TRUE(service->explicitTargetsExclusive());
+
+  // The feedback frame is the card's thumbnail area, or the icon of an icon cell.
+  const Rect cell = shown[0].second;
+  const auto target = service->explicitTarget(cell.center());
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->anchorFrame, cell);
+  const SwitcherGeometry& g = service->model()->geometry.peek();
+  const Rect expected = g.presentation == SwitcherPresentation::windowCards
+                            ? Rect{cell.minX() + 6, cell.minY() + 26, g.grid.thumbnailSlot.width, g.grid.thumbnailSlot.height}
+                            : Rect{cell.midX() - 28, cell.minY() + 10, 56, 56};
+  EXPECT_EQ(target->feedbackFrame, expected);
+  EXPECT_FALSE(service->explicitTarget(Point{g.container.minX() + 2, g.container.minY() + 2})) << "the padding";
+
+  AppPreferences::defaults()->set(AppPreferences::Key::switcherCardGestures, platform::DefaultsValue(false));
+  EXPECT_TRUE(service->explicitTargetRects().empty()) << "switched off";
+  EXPECT_FALSE(service->explicitTarget(cell.center()));
+  EXPECT_TRUE(service->explicitSurfaceFrame()) << "the surface still answers";
+  EXPECT_EQ(service->explicitHeldModifiers(), HotKeyShortcut::commandFlag);
+  EXPECT_TRUE(service->explicitTargetsExclusive());
+}
+
+TEST_F(SwitcherCardGestureTest, AGestureSelectsItsCardAndALayoutClosesTheSwitcherAndIsApplied) {
+  openRevealed();
+  const auto target = targetOf(2);
+  const SwitcherItem item = cells()[2].first;
+  service->explicitGestureSessionDidStart(target);
+  ASSERT_TRUE(service->cardGesture());
+  EXPECT_EQ(service->session()->selectedIndex, 2) << "the card is selected";
+  EXPECT_EQ(presenter->frames, std::vector<Rect>{target.feedbackFrame});
+
+  service->explicitGestureSelectionDidChange(ExplicitGesture::gesture(GestureType::swipeLeft), target);
+  EXPECT_EQ(presenter->updates.back(), kLeftHalf);
+  service->commitExplicitGesture(ExplicitGesture::gesture(GestureType::swipeLeft), target);
+  EXPECT_EQ(service->phase().kind, SwitcherService::PhaseKind::idle) << "closed at once";
+  EXPECT_FALSE(service->holdsExplicitTargets());
+  wait(0.5);
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0], (std::pair<std::string, std::uint32_t>{kLeftHalf.rawValue(), *item.window.windowID}));
+  EXPECT_EQ(presenter->hidden, std::vector<std::int64_t>{1}) << "the feedback ends with the hide effect";
+}
+
+TEST_F(SwitcherCardGestureTest, ClosingAWindowFromACardKeepsTheSwitcherOpen) {
+  openRevealed();
+  const std::size_t before = service->session()->items.size();
+  const auto target = targetOf(1);
+  const SwitcherItem::ID closed = cells()[1].first.id();
+  service->explicitGestureSessionDidStart(target);
+  service->commitExplicitGesture(ExplicitGesture::gesture(GestureType::swipeDown), target);
+  EXPECT_EQ(service->phase().kind, SwitcherService::PhaseKind::open);
+  EXPECT_EQ(service->pendingActions(), 1) << "a release meanwhile is held back";
+  wait(0.5);
+  EXPECT_EQ(service->pendingActions(), 0);
+  ASSERT_EQ(service->phase().kind, SwitcherService::PhaseKind::open);
+  EXPECT_EQ(service->session()->items.size(), before - 1);
+  for (const auto& i : service->session()->items) EXPECT_FALSE(i.id() == closed) << "the card is gone";
+  wait(1);
+  for (const auto& i : service->session()->items) EXPECT_FALSE(i.id() == closed) << "and stays away on re-reads";
+}
+
+TEST_F(SwitcherCardGestureTest, ACommitWithoutActionOrABeginOffTheCellsEndsQuietly) {
+  openRevealed();
+  auto target = targetOf(0);
+  service->explicitGestureSessionDidStart(target);
+  service->commitExplicitGesture(ExplicitGesture::gesture(GestureType::forceClick), target);
+  EXPECT_EQ(presenter->dismissed, std::vector<std::int64_t>{1});
+  EXPECT_EQ(service->phase().kind, SwitcherService::PhaseKind::open);
+  wait(0.5);
+  EXPECT_TRUE(applied.empty());
+
+  target.anchorFrame = target.anchorFrame.offsetBy(3, 0);  // no longer one of the cells
+  service->explicitGestureSessionDidStart(target);
+  EXPECT_FALSE(service->cardGesture());
+  EXPECT_EQ(presenter->sessions, 1) << "nothing shown";
+}
+
+TEST_F(SwitcherCardGestureTest, AnActionThatIsNotAppliedDismissesTheFeedback) {
+  applies = false;
+  openRevealed();
+  const auto target = targetOf(0);
+  service->explicitGestureSessionDidStart(target);
+  service->commitExplicitGesture(ExplicitGesture::gesture(GestureType::swipeUp), target);
+  wait(0.5);
+  EXPECT_EQ(applied.size(), 1u);
+  EXPECT_EQ(presenter->dismissed, std::vector<std::int64_t>{1});
+  EXPECT_TRUE(presenter->hidden.empty());
+}
+
+TEST_F(SwitcherCardGestureTest, EscapeCancelsOnlyTheGestureThenCloses) {
+  openRevealed();
+  const auto target = targetOf(0);
+  service->explicitGestureSessionDidStart(target);
+  service->cancel();
+  EXPECT_FALSE(service->cardGesture());
+  EXPECT_EQ(presenter->dismissed, std::vector<std::int64_t>{1});
+  EXPECT_EQ(service->phase().kind, SwitcherService::PhaseKind::open);
+  service->cancel();
+  EXPECT_EQ(service->phase().kind, SwitcherService::PhaseKind::idle);
+}
+
+TEST_F(SwitcherCardGestureTest, AReleaseDuringAGestureWaitsForItsEnd) {
+  struct Case {
+    const char* name;
+    bool ends;  // the engine ends the gesture within the second
+  };
+  for (const Case c : {Case{"ended in time", true}, Case{"never ended", false}}) {
+    openRevealed();
+    const auto target = targetOf(1);
+    service->explicitGestureSessionDidStart(target);
+    release();
+    EXPECT_EQ(service->phase().kind, SwitcherService::PhaseKind::open) << c.name << ": held back";
+    wait(0.5);
+    EXPECT_EQ(service->phase().kind, SwitcherService::PhaseKind::open) << c.name;
+    if (c.ends) service->explicitGestureSessionDidEnd(target);
+    else wait(0.6);
+    EXPECT_EQ(service->phase().kind, SwitcherService::PhaseKind::idle) << c.name << ": the release chose";
+    EXPECT_EQ(logged("[Switcher] card gesture never ended after the release; switching"), !c.ends) << c.name;
+    wait(0.5);
+  }
+}
+
+TEST_F(SwitcherCardGestureTest, ALateCallAfterCloseFindsNothing) {
+  openRevealed();
+  const auto target = targetOf(0);
+  service->explicitGestureSessionDidStart(target);
+  service->close();
+  EXPECT_FALSE(service->cardGesture());
+  EXPECT_EQ(presenter->dismissed, std::vector<std::int64_t>{1});
+  service->commitExplicitGesture(ExplicitGesture::gesture(GestureType::swipeLeft), target);
+  service->explicitGestureSessionDidEnd(target);
+  wait(0.5);
+  EXPECT_TRUE(applied.empty());
+  EXPECT_TRUE(service->explicitTargetRects().empty());
+}
+
+}  // namespace
+}  // namespace quillmere::testing
