@@ -14,6 +14,7 @@
 #include "kit/workspaces/WorkspaceDisplayPickerView.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/EventMonitor.h"
+#include "platform/ui/Menu.h"
 
 namespace quillmere {
 namespace {
@@ -148,6 +149,28 @@ TEST_F(PickerPanelTest, PressesThroughTheWindowReachTheCallbacks) {
   ASSERT_TRUE(press("workspace.picker.display.dismiss"));
   EXPECT_EQ(ignores, 1);
   EXPECT_EQ(panel->window()->window().title(), "Restore a workspace for these displays");
+
+  // Several workspaces: Restore opens their menu, right under the button.
+  show({kDesk, kSofa});
+  ASSERT_TRUE(press("workspace.picker.display.menu"));
+  auto* canvas = dynamic_cast<RuntimeSurfaceCanvasView*>(panel->window()->window().contentView());
+  ASSERT_TRUE(canvas);
+  auto& host = dynamic_cast<ui::HostingView&>(canvas->hostedView()).host();
+  ASSERT_EQ(host.presentations().size(), 1u);
+  auto* menu = dynamic_cast<ui::MenuPresentation*>(host.presentations().front().get());
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->items.size(), 2u);
+  EXPECT_EQ(menu->items[0].title, "Desk, 1 window");
+  EXPECT_TRUE(menu->choose("Sofa, 2 windows"));
+  EXPECT_EQ(chosen, (std::vector<std::string>{"workspace.place.1", "workspace.place.2"}));
+
+  // The capsule's width sizes the window; a zero width is ignored.
+  const double before = panel->window()->window().frame().width();
+  panel->contentWidthChanged(*panel->presentationID(), 0);
+  EXPECT_EQ(panel->window()->window().frame().width(), before);
+  const double e = runtimeSurfaceShadowExtent(Appearance::current());
+  panel->contentWidthChanged(*panel->presentationID(), before - 2 * e + 10);
+  EXPECT_EQ(panel->window()->window().frame().width(), before + 10) << "growth is at once";
 }
 
 TEST_F(PickerPanelTest, EscapeAndTheCloseRequestByPhase) {
