@@ -73,6 +73,8 @@ class WorkspaceDisplayPickerPanel : public platform::ui::WindowDelegate,
   void makeWindow();
   void present(const UUID& presentation, const platform::Screen& screen);
   void installKeyMonitor(const UUID& presentation);
+  // An open workspaces menu closes with the showing.
+  void closeWorkspacesMenu();
 
   std::shared_ptr<RuntimeFloatingPanel> window_;
   std::optional<UUID> presentationID_;

@@ -163,6 +163,10 @@ TEST_F(PickerPanelTest, PressesThroughTheWindowReachTheCallbacks) {
   EXPECT_EQ(menu->items[0].title, "Desk, 1 window");
   EXPECT_TRUE(menu->choose("Sofa, 2 windows"));
   EXPECT_EQ(chosen, (std::vector<std::string>{"workspace.place.1", "workspace.place.2"}));
+  ASSERT_TRUE(press("workspace.picker.display.menu"));
+  panel->hide();
+  EXPECT_TRUE(host.presentations().empty()) << "an open menu closes with the showing";
+  show({kDesk, kSofa});
 
   // The capsule's width sizes the window; a zero width is ignored.
   const double before = panel->window()->window().frame().width();
@@ -212,6 +216,51 @@ TEST_F(PickerPanelTest, EscapeAndTheCloseRequestByPhase) {
   panel->state().onActivateResult()();
   EXPECT_EQ(activated, 1) << "a click during the fade-out does nothing";
   EXPECT_FALSE(panel->hasResultEscapeMonitor());
+}
+
+TEST_F(PickerPanelTest, EscapeKeysReachThePanelAsItsFocusAllows) {
+  const auto escape = [](std::uint64_t flags) {
+    ui::KeyEvent e = ui::KeyEvent::named("escape", flags);
+    e.keyCode = RuntimeEscapeKeyMonitor::kEscapeKeyCode;
+    return e;
+  };
+  show({kDesk});
+  EXPECT_TRUE(ui::LocalEventMonitors::shared().dispatchKey(escape(0))) << "not key yet: passed on";
+  EXPECT_EQ(laters, 0);
+  // The first click into the panel makes it key (never the application active).
+  ui::Window& w = panel->window()->window();
+  ui::MouseEvent down;
+  down.type = ui::MouseEvent::Type::down;
+  down.location = platform::Point{w.frame().width() / 2, 10};
+  w.sendMouse(down);
+  ASSERT_TRUE(w.isKeyWindow());
+  struct Case {
+    std::uint64_t flags;
+    bool handled;
+  };
+  for (const Case c : {Case{ui::modifiers::command, false}, Case{ui::modifiers::option, false},
+                       Case{ui::modifiers::control, false}, Case{ui::modifiers::shift, true}}) {
+    SCOPED_TRACE(c.flags);
+    const bool passed = ui::LocalEventMonitors::shared().dispatchKey(escape(c.flags)).has_value();
+    EXPECT_EQ(passed, !c.handled);
+  }
+  EXPECT_EQ(laters, 1) << "Shift-Escape hid the offer once";
+  EXPECT_FALSE(panel->presentationID());
+
+  // A shown result hears Escape typed in another application too.
+  sim::AppSpec notes;
+  notes.bundleIdentifier = "com.example.notes";
+  const pid_t other = desktop.launchApplication(notes);
+  advance(5);
+  ASSERT_TRUE(desktop.activateApplication(other));
+  ASSERT_EQ(desktop.frontmostPid(), other);
+  show({kDesk});
+  panel->setRestoringID(kDesk.id);
+  int dismissed = 0;
+  panel->showResult(RuntimeToastContent(RuntimeToastContent::Kind::failed, "x"), [&] { ++dismissed; }, [] {});
+  sim.events().pressKey(RuntimeEscapeKeyMonitor::kEscapeKeyCode, 0);
+  loop.runUntilIdle();
+  EXPECT_EQ(dismissed, 1);
 }
 
 TEST_F(PickerPanelTest, TheFirstHoverReportLeavesOutTheShadowMargin) {
