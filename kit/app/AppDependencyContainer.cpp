@@ -15,7 +15,6 @@
 #include "kit/pinch/PinchToCloseController.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
-#include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
 
 namespace quillmere {
@@ -58,10 +57,6 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.workspaceEngine = []() -> WorkspaceApplyEngine& { return WorkspaceApplyEngine::shared(); };
   c.workspaceCommands = []() -> WorkspaceCommandRunner& { return WorkspaceCommandRunner::shared(); };
   c.displayPicker = []() -> WorkspaceDisplayPickerController& { return WorkspaceDisplayPickerController::shared(); };
-  // The progress capsule hands a restore chosen in the picker to the picker's own capsule.
-  WorkspaceApplyProgressPanel::shared().behaviours().picker = []() -> WorkspaceDisplayPickerHandoff* {
-    return &WorkspaceDisplayPickerController::shared();
-  };
   return c;
 }
 

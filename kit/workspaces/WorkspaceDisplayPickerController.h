@@ -29,9 +29,9 @@
 #include "kit/vocabulary/DisplayTopology.h"
 #include "kit/vocabulary/UUID.h"
 #include "kit/workspaces/WorkspaceApplyProgress.h"
-#include "kit/workspaces/WorkspaceDisplayPickerHandoff.h"
 #include "kit/workspaces/WorkspaceDisplaySignature.h"
-#include "kit/workspaces/WorkspaceRestoreStatus.h"
+#include "kit/workspaces/WorkspaceDisplayPickerEntry.h"
+#include "kit/workspaces/WorkspaceRestoredSummary.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/runloop/Observable.h"
 #include "platform/runloop/Task.h"
@@ -40,8 +40,7 @@ namespace quillmere {
 
 class WorkspaceDisplayPickerPanel;
 
-class WorkspaceDisplayPickerController final : public WorkspaceDisplayPickerHandoff,
-                                                public std::enable_shared_from_this<WorkspaceDisplayPickerController> {
+class WorkspaceDisplayPickerController : public std::enable_shared_from_this<WorkspaceDisplayPickerController> {
  public:
   // Restores the chosen workspace; answers whether the restore was carried out.
   using OnChoose = std::function<platform::Task<bool>(WorkspaceDisplayPickerEntry)>;
@@ -72,7 +71,7 @@ class WorkspaceDisplayPickerController final : public WorkspaceDisplayPickerHand
   // Ends any offer and forgets the shared controller (tests and the simulator, between runs).
   static void resetSharedForTesting();
 
-  ~WorkspaceDisplayPickerController() override;
+  ~WorkspaceDisplayPickerController();
   WorkspaceDisplayPickerController(const WorkspaceDisplayPickerController&) = delete;
   WorkspaceDisplayPickerController& operator=(const WorkspaceDisplayPickerController&) = delete;
 
@@ -88,11 +87,11 @@ class WorkspaceDisplayPickerController final : public WorkspaceDisplayPickerHand
   // Presents the pending offer; false when there is nothing to show.
   bool show();
   // Takes the picker off screen but keeps the offer (not while restoring).
-  void hidePresentation() override;
+  void hidePresentation();
   // Checks the offer against the current displays, availability and workspaces.
   void refreshCandidates();
   // Ends the offer (a no-op without one): logs the reason and calls onClose once.
-  void dismiss(const std::string& reason) override;
+  void dismiss(const std::string& reason);
   void setHovered(bool hovered);
   void scheduleDismissal();
   void cancelDismissal();
@@ -103,12 +102,12 @@ class WorkspaceDisplayPickerController final : public WorkspaceDisplayPickerHand
   // Restores the offered entry through the offer's callback; false when nothing was carried out.
   platform::Task<bool> choose(std::string entryID);
   // The picker takes the progress of the restore chosen in it (true), else the caller shows it.
-  bool trackProgress(const std::shared_ptr<WorkspaceApplyProgress>& progress) override;
-  bool presentRestoredSummary(const WorkspaceRestoredSummary& summary, const WorkspaceApplyProgress& progress) override;
-  bool presentResult(const RuntimeToastContent& content, const WorkspaceApplyProgress& progress) override;
+  bool trackProgress(const std::shared_ptr<WorkspaceApplyProgress>& progress);
+  bool presentRestoredSummary(const WorkspaceRestoredSummary& summary, const WorkspaceApplyProgress& progress);
+  bool presentResult(const RuntimeToastContent& content, const WorkspaceApplyProgress& progress);
   void activateResult(const RuntimeToastContent& content);
   // Another surface is about to show feedback: a shown summary or result ends the offer.
-  void yieldToOrdinaryFeedback() override;
+  void yieldToOrdinaryFeedback();
 
   // ---- Read by the capsule, the simulator and tests
   const std::optional<UUID>& offerID() const { return offerID_; }
@@ -117,7 +116,7 @@ class WorkspaceDisplayPickerController final : public WorkspaceDisplayPickerHand
   bool isHovered() const { return isHovered_; }
   bool hasDismissalTimer() const { return dismissalTask_.valid() && !dismissalTask_.done(); }
   bool hasOutcomeTimer() const { return restoredTask_.valid() && !restoredTask_.done(); }
-  const WorkspaceApplyProgress* trackedProgress() const override { return trackedProgress_.get(); }
+  const std::shared_ptr<WorkspaceApplyProgress>& trackedProgress() const { return trackedProgress_; }
   const std::optional<WorkspaceRestoredSummary>& restoredSummary() const { return restoredSummary_; }
   const std::optional<RuntimeToastContent>& resultContent() const { return resultContent_; }
   const std::optional<WorkspaceDisplaySignature>& signature() const { return signature_; }

@@ -10,7 +10,7 @@
 
 #include "kit/overlays/RuntimeToastContent.h"
 #include "kit/workspaces/WorkspaceApplyProgress.h"
-#include "kit/workspaces/WorkspaceRestoreStatus.h"
+#include "kit/workspaces/WorkspaceRestoredSummary.h"
 #include "platform/runloop/Observable.h"
 
 namespace quillmere {

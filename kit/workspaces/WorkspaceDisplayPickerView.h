@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/workspaces/WorkspaceRestoreStatus.h"
+#include "kit/workspaces/WorkspaceDisplayPickerEntry.h"
 #include "kit/workspaces/WorkspaceDisplayPickerPanelState.h"
 #include "platform/ui/View.h"
 

@@ -304,7 +304,7 @@ TEST_F(PickerControllerTest, FeedbackOnlyForTheRestoreChosenHere) {
   offerBoth();
   EXPECT_FALSE(picker->trackProgress(other)) << "not restoring";
   auto progress = restoring();
-  EXPECT_EQ(picker->trackedProgress(), progress.get());
+  EXPECT_EQ(picker->trackedProgress(), progress);
   const WorkspaceRestoredSummary summary("Desk", 1, {});
   EXPECT_FALSE(picker->presentRestoredSummary(summary, *other));
   EXPECT_FALSE(picker->presentResult(RuntimeToastContent(RuntimeToastContent::Kind::failed, "x"), *other));

@@ -57,9 +57,9 @@ class PickerHandoffTest : public OverlaysTest {
     d.dismissRuntimeToast = [] {};
     d.loop = &loop;
     picker = WorkspaceDisplayPickerController::make(std::move(d));
-    auto behaviours = WorkspaceApplyProgressPanel::Behaviours::live();
-    behaviours.picker = [this]() -> WorkspaceDisplayPickerHandoff* { return picker.get(); };
-    capsule = WorkspaceApplyProgressPanel::make(std::move(behaviours));
+    // The capsule reaches the shared picker as the program's does.
+    WorkspaceDisplayPickerController::installShared(picker);
+    capsule = WorkspaceApplyProgressPanel::make(WorkspaceApplyProgressPanel::Behaviours::live());
 
     WorkspaceContent content;
     content.slots.push_back(workspace_test::slot("com.example.mail"));
@@ -67,6 +67,8 @@ class PickerHandoffTest : public OverlaysTest {
     actions = {CatalogAction{ActionID("workspace.place.1"), "Desk", CatalogActionContent(content), 0, 0},
                CatalogAction{ActionID("workspace.place.2"), "Sofa", CatalogActionContent(content), 0, 0}};
   }
+
+  ~PickerHandoffTest() override { WorkspaceDisplayPickerController::resetSharedForTesting(); }
 
   static Logger::Options logOptions() {
     Logger::Options o;
@@ -120,7 +122,7 @@ class PickerHandoffTest : public OverlaysTest {
 TEST_F(PickerHandoffTest, ACleanRestoreChosenInThePickerShowsItsSummaryThere) {
   offer();
   auto progress = chooseDesk();
-  EXPECT_EQ(picker->trackedProgress(), progress.get());
+  EXPECT_EQ(picker->trackedProgress(), progress);
   EXPECT_EQ(pickerPanel().state().progress(), progress) << "the picker's capsule shows the progress";
   EXPECT_EQ(capsule->phase().kind, WorkspaceApplyProgressPanel::Phase::Kind::hidden);
   EXPECT_EQ(capsule->progress(), progress) << "the capsule keeps the run while hidden";
