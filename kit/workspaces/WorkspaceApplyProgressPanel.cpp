@@ -3,6 +3,7 @@
 #include "core/appearance/AppearanceSettings.h"
 #include "core/services/ScreenUtility.h"
 #include "kit/overlays/OverlayServices.h"
+#include "kit/workspaces/WorkspaceDisplayPickerController.h"
 #include "platform/ui/Accessibility.h"
 
 namespace quillmere {
@@ -21,6 +22,27 @@ platform::Task<bool> sleepOnMainLoop(double seconds) {
   co_return slept;
 }
 
+// The shared display restore picker, as the capsule asks it.
+class LivePickerHandoff final : public WorkspaceDisplayPickerHandoff {
+ public:
+  bool trackProgress(const std::shared_ptr<WorkspaceApplyProgress>& progress) override {
+    return picker().trackProgress(progress);
+  }
+  void hidePresentation() override { picker().hidePresentation(); }
+  bool presentRestoredSummary(const WorkspaceRestoredSummary& summary, const WorkspaceApplyProgress& progress) override {
+    return picker().presentRestoredSummary(summary, progress);
+  }
+  bool presentResult(const RuntimeToastContent& content, const WorkspaceApplyProgress& progress) override {
+    return picker().presentResult(content, progress);
+  }
+  const WorkspaceApplyProgress* trackedProgress() const override { return picker().trackedProgress().get(); }
+  void dismiss(const std::string& reason) override { picker().dismiss(reason); }
+  void yieldToOrdinaryFeedback() override { picker().yieldToOrdinaryFeedback(); }
+
+ private:
+  static WorkspaceDisplayPickerController& picker() { return WorkspaceDisplayPickerController::shared(); }
+};
+
 }  // namespace
 
 std::string_view WorkspaceApplyProgressPanel::Phase::name() const {
@@ -35,6 +57,10 @@ std::string_view WorkspaceApplyProgressPanel::Phase::name() const {
 
 WorkspaceApplyProgressPanel::Behaviours WorkspaceApplyProgressPanel::Behaviours::live() {
   Behaviours b;
+  b.picker = []() -> WorkspaceDisplayPickerHandoff* {
+    static LivePickerHandoff handoff;
+    return &handoff;
+  };
   b.sleep = [](double seconds) { return sleepOnMainLoop(seconds); };
   b.context = [] { return WorkspaceApplyFeedbackPolicy::currentContext(); };
   b.dismissRuntimeToast = [] {
@@ -131,7 +157,7 @@ void WorkspaceApplyProgressPanel::finish(WorkspaceApplyProgress& progress, const
   const bool includesNotes = surface.kind == WorkspaceApplyFeedbackSurface::Kind::runtime &&
                              WorkspaceApplyFeedbackPolicy::isClean(outcome) &&
                              (outcome.notes.mappedWindowCount != 0 || outcome.notes.movedOffDesktopCount != 0);
-  const auto summary = WorkspaceRestoredSummary::make(report, progress.workspaceName(), includesNotes);
+  const auto summary = WorkspaceRestoredSummary::fromReport(report, progress.workspaceName(), includesNotes);
   // Without a summary the capsule stays on progress and waits for the routing of this report.
   if (!summary) return;
   pendingReport_.reset();

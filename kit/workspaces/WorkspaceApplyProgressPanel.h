@@ -23,7 +23,7 @@
 #include "kit/workspaces/WorkspaceApplyFeedback.h"
 #include "kit/workspaces/WorkspaceApplyProgress.h"
 #include "kit/workspaces/WorkspaceDisplayPickerHandoff.h"
-#include "kit/workspaces/WorkspaceRestoreStatus.h"
+#include "kit/workspaces/WorkspaceApplyProgressPanelState.h"
 #include "platform/appkit/Screens.h"
 #include "platform/runloop/Task.h"
 

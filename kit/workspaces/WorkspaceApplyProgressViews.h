@@ -13,7 +13,7 @@
 #include <string>
 
 #include "kit/workspaces/WorkspaceApplyProgress.h"
-#include "kit/workspaces/WorkspaceRestoreStatus.h"
+#include "kit/workspaces/WorkspaceApplyProgressPanelState.h"
 #include "platform/ui/View.h"
 
 namespace quillmere {

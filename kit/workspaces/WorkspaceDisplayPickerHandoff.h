@@ -1,7 +1,7 @@
 // What the workspace apply feedback asks of the display restore picker: the picker's own capsule takes
 // over the progress, summary and result of a restore the user chose there, and gives way to ordinary
-// feedback. The picker controller implements it; the progress capsule reaches it through its `picker`
-// behaviour. Main thread.
+// feedback. The progress capsule reaches it through its `picker` behaviour (live: the shared
+// WorkspaceDisplayPickerController; tests give their own). Main thread.
 #pragma once
 
 #include <memory>
@@ -9,7 +9,7 @@
 
 #include "kit/overlays/RuntimeToastContent.h"
 #include "kit/workspaces/WorkspaceApplyProgress.h"
-#include "kit/workspaces/WorkspaceRestoreStatus.h"
+#include "kit/workspaces/WorkspaceRestoredSummary.h"
 
 namespace quillmere {
 
