@@ -13,6 +13,7 @@
 #include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
 #include "kit/overlays/RuntimeSurfacePanel.h"
+#include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
 #include "kit/workspaces/WorkspaceDisplayPickerPanel.h"
 #include "kit/workspaces/WorkspaceDisplayPickerView.h"
@@ -24,11 +25,15 @@ namespace quillmere::simhost {
 
 namespace {
 
-// A fresh shared picker per run, ended with the run.
+// A fresh shared picker per run, ended with the run, together with the progress capsule it hands over to:
+// their windows go before the simulated desktop does.
 class PickerSession {
  public:
   PickerSession() { WorkspaceDisplayPickerController::resetSharedForTesting(); }
-  ~PickerSession() { WorkspaceDisplayPickerController::resetSharedForTesting(); }
+  ~PickerSession() {
+    WorkspaceDisplayPickerController::resetSharedForTesting();
+    WorkspaceApplyProgressPanel::resetSharedForTesting();
+  }
   PickerSession(const PickerSession&) = delete;
   PickerSession& operator=(const PickerSession&) = delete;
 };

@@ -137,14 +137,15 @@ class WorkspaceDisplayPickerController : public std::enable_shared_from_this<Wor
   void panelIgnored(const UUID& offer, const UUID& presentation);
   void panelHoverChanged(const UUID& offer, const UUID& presentation, bool hovered);
 
-  // Timer bodies: free of `this`, so a controller gone meanwhile is only a failed lock.
-  static platform::Task<void> dismissalTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
+  // Timer bodies: they reach the controller only through `weak` (never `this`), so a controller gone
+  // meanwhile is only a failed lock.
+  platform::Task<void> dismissalTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
                                              UUID offer, UUID presentation, UUID dismissal);
-  static platform::Task<void> resultTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
+  platform::Task<void> resultTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
                                           UUID offer, RuntimeToastContent content);
-  static platform::Task<void> summaryTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
+  platform::Task<void> summaryTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
                                            UUID offer, WorkspaceRestoredSummary summary);
-  static platform::Task<void> chooseFromPanel(std::weak_ptr<WorkspaceDisplayPickerController> weak, UUID offer,
+  platform::Task<void> chooseFromPanel(std::weak_ptr<WorkspaceDisplayPickerController> weak, UUID offer,
                                               UUID presentation, std::string entryID);
 
   Dependencies dependencies_;
