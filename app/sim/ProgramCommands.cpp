@@ -37,6 +37,8 @@
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
+#include "kit/workspaces/WorkspaceApplyFeedbackPresenter.h"
+#include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "kit/app/SettingsWindowController.h"
@@ -199,6 +201,9 @@ struct ProgramRuntime {
     WorkspaceCommandRunner::resetSharedForTesting();
     WorkspaceApplyEngine::resetSharedForTesting();
     WorkspaceSession::resetSharedForTesting();
+    // The apply feedback holds this run's capsule window, timers and deduplicator memory.
+    WorkspaceApplyProgressPanel::resetSharedForTesting();
+    WorkspaceApplyFeedbackPresenter::resetSharedForTesting();
   }
 
   // The process-wide hooks the activation wrote go back to their defaults, so that the next run in this

@@ -116,10 +116,10 @@ ui::View WorkspaceApplyProgressContent::body(ui::BodyContext&) const {
                                })
                         .buttonStyle(WorkspaceRestoreActionButtonStyle::make(WorkspaceRestoreActionButtonStyle::Role::negative))
                         .fixedSize()
-                        .disabled(progress->isCancelled.get())
                         .help(localized("workspace.progress.cancel.help", "Stop restoring (Esc)\nWindows already moved stay",
                                         "Progress panel Cancel tooltip"))
-                        .accessibilityIdentifier("workspace.progress.cancel");
+                        .accessibilityIdentifier("workspace.progress.cancel")
+                        .disabled(progress->isCancelled.get());
   return workspaceRestoreCapsule(WorkspaceRestoreCapsuleGeometry{leadingColumnWidth, kCancelColumn}, available,
                                  std::move(leading), std::move(text), std::move(button));
 }

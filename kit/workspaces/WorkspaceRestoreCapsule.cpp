@@ -77,10 +77,6 @@ ui::View workspaceRestoreSurface(ui::View content) {
   });
 }
 
-double WorkspaceRestoreActionButtonStyle::opacity(bool isPressed, bool isEnabled) {
-  return (isPressed ? 0.75 : 1.0) * (isEnabled ? 1.0 : 0.4);
-}
-
 ui::View WorkspaceRestoreActionButtonStyle::makeBody(const ui::ButtonStyleConfiguration& c) const {
   const ui::Shape capsule = ui::Shape::capsule(ui::RoundedCornerStyle::continuous);
   const ui::Color fill = role_ == Role::affirmative ? DesignTokens::Color::success() : DesignTokens::Color::danger();

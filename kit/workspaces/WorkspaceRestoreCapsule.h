@@ -89,8 +89,6 @@ class WorkspaceRestoreActionButtonStyle final : public platform::ui::ButtonStyle
   }
 
   Role role() const { return role_; }
-  // The pill's opacity for a press and enabled state.
-  static double opacity(bool isPressed, bool isEnabled);
   platform::ui::View makeBody(const platform::ui::ButtonStyleConfiguration& configuration) const override;
 
  private:
