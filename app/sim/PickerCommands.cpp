@@ -13,7 +13,6 @@
 #include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
 #include "kit/overlays/RuntimeSurfacePanel.h"
-#include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
 #include "kit/workspaces/WorkspaceDisplayPickerPanel.h"
 #include "kit/workspaces/WorkspaceDisplayPickerView.h"
@@ -25,15 +24,11 @@ namespace quillmere::simhost {
 
 namespace {
 
-// A fresh shared picker per run, ended with the run, together with the progress capsule it hands over to:
-// their windows go before the simulated desktop does.
+// A fresh shared picker per run, ended with the run: its window goes before the simulated desktop does.
 class PickerSession {
  public:
   PickerSession() { WorkspaceDisplayPickerController::resetSharedForTesting(); }
-  ~PickerSession() {
-    WorkspaceDisplayPickerController::resetSharedForTesting();
-    WorkspaceApplyProgressPanel::resetSharedForTesting();
-  }
+  ~PickerSession() { WorkspaceDisplayPickerController::resetSharedForTesting(); }
   PickerSession(const PickerSession&) = delete;
   PickerSession& operator=(const PickerSession&) = delete;
 };
