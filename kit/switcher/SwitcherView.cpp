@@ -178,7 +178,31 @@ ui::Identity SwitcherView::cellIdentity(const SwitcherItem::ID& id) {
   return ui::Identity("switcher.cell." + std::to_string(id.pid) + "." + std::to_string(id.windowKey));
 }
 
-View SwitcherView::cell(const SwitcherItem& item, const SwitcherGeometry& geometry,
+View SwitcherCardCell::body(ui::BodyContext&) const {
+  const SwitcherItem::ID id = item.id();
+  std::weak_ptr<SwitcherModel> weak = model;
+  DockPreviewCardView view;
+  view.card = card;
+  view.image = image;
+  view.appIcon = icon;
+  view.slot = slot;
+  view.isHighlighted = isSelected;
+  view.titleIcon = icon ? *icon : DockPreviewImage{};
+  view.appName = appName;
+  view.bareIconSize = SwitcherIconCell::kIconSide;
+  view.gesturePreview = gesturePreview;
+  view.isIconCovered = isIconCovered;
+  view.onHover = [weak, id](bool inside) {
+    if (!inside) return;
+    if (auto m = weak.lock()) m->onHoverItem(id);
+  };
+  view.onAction = [weak, id](DockPreviewCardAction) {
+    if (auto m = weak.lock()) m->onChooseItem(id);
+  };
+  return View(std::move(view));
+}
+
+View SwitcherGrid::cell(const SwitcherItem& item, const SwitcherGeometry& geometry,
                         const std::optional<SwitcherItem::ID>& selected) const {
   const SwitcherItem::ID id = item.id();
   const auto& icons = model->icons.get();
@@ -191,31 +215,22 @@ View SwitcherView::cell(const SwitcherItem& item, const SwitcherGeometry& geomet
   }
   const bool isSelected = selected && *selected == id;
   std::weak_ptr<SwitcherModel> weak = model;
-  auto hover = [weak, id](bool inside) {
-    if (!inside) return;
-    if (auto m = weak.lock()) m->onHoverItem(id);
-  };
-  auto choose = [weak, id] {
-    if (auto m = weak.lock()) m->onChooseItem(id);
-  };
 
   View content;
   if (geometry.presentation == SwitcherPresentation::windowCards) {
     const Size slot = geometry.grid.thumbnailSlot;
-    const auto previews = model->gesturePreviews.get();
-    DockPreviewCardView card;
+    const auto& previews = model->gesturePreviews.get();
+    SwitcherCardCell card;
+    card.item = item;
     card.card = DockPreviewCard(item.window, model->places.get(), slot);
     card.image = model->image(item);
-    card.appIcon = icon;
-    card.slot = slot;
-    card.isHighlighted = isSelected;
-    card.titleIcon = icon ? *icon : DockPreviewImage{};
+    card.icon = icon;
     card.appName = appName;
-    card.bareIconSize = SwitcherIconCell::kIconSide;
+    card.slot = slot;
+    card.isSelected = isSelected;
     if (previews.cardID == id) card.gesturePreview = previews.preview;
     card.isIconCovered = previews.coveredID == id;
-    card.onHover = hover;
-    card.onAction = [choose](DockPreviewCardAction) { choose(); };
+    card.model = weak;
     content = View(std::move(card));
   } else {
     SwitcherIconCell iconCell;
@@ -224,15 +239,20 @@ View SwitcherView::cell(const SwitcherItem& item, const SwitcherGeometry& geomet
     iconCell.appName = appName;
     iconCell.isSelected = isSelected;
     iconCell.gestureAction = model->iconCellGestureAction(id);
-    iconCell.onHover = hover;
-    iconCell.onChoose = choose;
+    iconCell.onHover = [weak, id](bool inside) {
+      if (!inside) return;
+      if (auto m = weak.lock()) m->onHoverItem(id);
+    };
+    iconCell.onChoose = [weak, id] {
+      if (auto m = weak.lock()) m->onChooseItem(id);
+    };
     content = View(std::move(iconCell));
   }
   const Size size = geometry.cells.cellSize;
-  return content.frame(size.width, size.height).id(cellIdentity(id));
+  return content.frame(size.width, size.height).id(SwitcherView::cellIdentity(id));
 }
 
-View SwitcherView::grid(const SwitcherGeometry& geometry) const {
+View SwitcherGrid::rows(const SwitcherGeometry& geometry) const {
   const auto& session = model->session.get();
   const auto selected = model->selectedItemID();
   std::vector<View> rows;
@@ -252,37 +272,40 @@ View SwitcherView::grid(const SwitcherGeometry& geometry) const {
       .padding(SwitcherGeometry::kContentPadding);
 }
 
+View SwitcherGrid::body(ui::BodyContext&) const {
+  const SwitcherGeometry geometry = model->geometry.get();
+  View content = rows(geometry);
+  if (geometry.contentHeight <= geometry.container.height()) return content;
+  const auto selected = model->selectedItemID();
+  std::weak_ptr<SwitcherModel> weak = model;
+  return ui::ScrollViewReader([content, selected, weak](const ui::ScrollViewProxy& proxy) {
+    View reporter = ui::GeometryReader([](const ui::GeometryProxy& p) {
+      const double offset = -p.frame(ui::CoordinateSpace::named(SwitcherView::kScrollSpace)).minY();
+      return ui::ColorView(ui::Color::clear()).preference(switcherScrollOffsetKey(), offset);
+    });
+    return ui::ScrollView(content.background(reporter), ui::kScrollVertical, true)
+        .coordinateSpace(SwitcherView::kScrollSpace)
+        .onPreferenceChange<double>(switcherScrollOffsetKey(),
+                                    [weak](const double& offset) {
+                                      if (auto m = weak.lock()) m->scrollOffset.set(offset);
+                                    })
+        .onChange<std::optional<SwitcherItem::ID>>(
+            selected, [proxy](const std::optional<SwitcherItem::ID>&, const std::optional<SwitcherItem::ID>& now) {
+              if (!now) return;
+              ui::withTransaction(ui::Transaction::none(), [&] { proxy.scrollTo(SwitcherView::cellIdentity(*now)); });
+            });
+  });
+}
+
 View SwitcherView::body(ui::BodyContext&) const {
   const SwitcherGeometry geometry = model->geometry.get();
   const double scale = model->scale.get();
   const Rect& frame = geometry.windowFrame;
   const Rect box{geometry.container.minX() - frame.minX(), geometry.container.minY() - frame.minY(),
                  geometry.container.width(), geometry.container.height()};
-
-  View content = grid(geometry);
-  if (geometry.contentHeight > box.height()) {
-    const auto selected = model->selectedItemID();
-    std::weak_ptr<SwitcherModel> weak = model;
-    content = ui::ScrollViewReader([content, selected, weak](const ui::ScrollViewProxy& proxy) {
-      View reporter = ui::GeometryReader([](const ui::GeometryProxy& p) {
-        const double offset = -p.frame(ui::CoordinateSpace::named(kScrollSpace)).minY();
-        return ui::ColorView(ui::Color::clear()).preference(switcherScrollOffsetKey(), offset);
-      });
-      return ui::ScrollView(content.background(reporter), ui::kScrollVertical, true)
-          .coordinateSpace(kScrollSpace)
-          .onPreferenceChange<double>(switcherScrollOffsetKey(),
-                                      [weak](const double& offset) {
-                                        if (auto m = weak.lock()) m->scrollOffset.set(offset);
-                                      })
-          .onChange<std::optional<SwitcherItem::ID>>(
-              selected, [proxy](const std::optional<SwitcherItem::ID>&, const std::optional<SwitcherItem::ID>& now) {
-                if (!now) return;
-                ui::withTransaction(ui::Transaction::none(), [&] { proxy.scrollTo(cellIdentity(*now)); });
-              });
-    });
-  }
   const double radius = DockPreviewStyle::panelCornerRadius;
-  return content.frame(box.width(), box.height(), ui::Alignment::topLeading())
+  return View(SwitcherGrid{model})
+      .frame(box.width(), box.height(), ui::Alignment::topLeading())
       .clipShape(rounded(radius))
       .background(View(DockPreviewBackground{radius}))
       .scaleEffect(scale)

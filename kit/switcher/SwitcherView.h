@@ -45,6 +45,45 @@ struct SwitcherIconCell {
   // action's label, the empty ones left out, joined with ", ".
   std::string accessibilityText() const;
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
+  // Equal cells skip their body; the callbacks only carry the item's identity, which `item` holds.
+  friend bool operator==(const SwitcherIconCell& a, const SwitcherIconCell& b) {
+    return a.item == b.item && a.icon == b.icon && a.appName == b.appName && a.isSelected == b.isSelected &&
+           a.gestureAction == b.gestureAction;
+  }
+};
+
+// One item as a window card (the Dock preview card view), redrawn only when what it shows changed.
+struct SwitcherCardCell {
+  SwitcherItem item;
+  DockPreviewCard card{DockPreviewWindow{}, {}, {}};
+  std::optional<DockPreviewImage> image;
+  std::optional<DockPreviewImage> icon;
+  std::optional<std::string> appName;
+  platform::Size slot;
+  bool isSelected{false};
+  std::optional<DockCardGesturePreview> gesturePreview;
+  bool isIconCovered{false};
+  std::weak_ptr<SwitcherModel> model;
+
+  platform::ui::View body(platform::ui::BodyContext& ctx) const;
+  friend bool operator==(const SwitcherCardCell& a, const SwitcherCardCell& b) {
+    return a.item == b.item && a.card == b.card && a.image == b.image && a.icon == b.icon && a.appName == b.appName &&
+           a.slot == b.slot && a.isSelected == b.isSelected && a.gesturePreview == b.gesturePreview &&
+           a.isIconCovered == b.isIconCovered;
+  }
+};
+
+// The grid of cells, scrolling when taller than the box; redrawn only when what the cells show changed,
+// not when the panel's scale animates.
+struct SwitcherGrid {
+  std::shared_ptr<SwitcherModel> model;
+  platform::ui::View body(platform::ui::BodyContext& ctx) const;
+  friend bool operator==(const SwitcherGrid& a, const SwitcherGrid& b) { return a.model == b.model; }
+
+ private:
+  platform::ui::View rows(const SwitcherGeometry& geometry) const;
+  platform::ui::View cell(const SwitcherItem& item, const SwitcherGeometry& geometry,
+                          const std::optional<SwitcherItem::ID>& selected) const;
 };
 
 struct SwitcherView {
@@ -55,11 +94,6 @@ struct SwitcherView {
   // The identity of an item's cell, which the selection scrolls to.
   static platform::ui::Identity cellIdentity(const SwitcherItem::ID& id);
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
-
- private:
-  platform::ui::View grid(const SwitcherGeometry& geometry) const;
-  platform::ui::View cell(const SwitcherItem& item, const SwitcherGeometry& geometry,
-                          const std::optional<SwitcherItem::ID>& selected) const;
 };
 
 }  // namespace quillmere

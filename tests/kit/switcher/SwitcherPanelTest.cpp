@@ -180,6 +180,13 @@ TEST_F(SwitcherPanelTest, KeysFlagsAndResignReachTheControllersClosures) {
   EXPECT_FALSE(panel->isKeyWindow());
 }
 
+TEST_F(SwitcherPanelTest, WithoutAScreenTheFrameIsMirroredAgainstZero) {
+  ASSERT_TRUE(desktop.removeDisplay(display));
+  loop.runUntilIdle();
+  controller->takeKeyFocus(Rect{10, 20, 30, 40});
+  EXPECT_EQ(controller->panel()->frame(), (Rect{10, -60, 30, 40}));
+}
+
 TEST_F(SwitcherPanelTest, AKeyNonactivatingPanelGetsKeysWhileAnotherApplicationIsFrontmost) {
   ui::Window titled(Rect{0, 0, 200, 100}, ui::kTitled);
   titled.makeKeyAndOrderFront();
