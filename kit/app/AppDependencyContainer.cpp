@@ -15,6 +15,7 @@
 #include "kit/pinch/PinchToCloseController.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
+#include "kit/workspaces/WorkspaceDisplayPickerController.h"
 
 namespace quillmere {
 
@@ -55,6 +56,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
   c.workspaceEngine = []() -> WorkspaceApplyEngine& { return WorkspaceApplyEngine::shared(); };
   c.workspaceCommands = []() -> WorkspaceCommandRunner& { return WorkspaceCommandRunner::shared(); };
+  c.displayPicker = []() -> WorkspaceDisplayPickerController& { return WorkspaceDisplayPickerController::shared(); };
   return c;
 }
 

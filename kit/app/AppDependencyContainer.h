@@ -24,6 +24,7 @@ class ShortcutManager;
 class WindowDragManager;
 class WorkspaceApplyEngine;
 class WorkspaceCommandRunner;
+class WorkspaceDisplayPickerController;
 
 struct AppDependencyContainer {
   // None when a host drives window drags itself.
@@ -45,6 +46,9 @@ struct AppDependencyContainer {
   // The one entry of the workspace commands (save, restore, update, undo, edits), over that engine; made
   // on the first call.
   std::function<WorkspaceCommandRunner&()> workspaceCommands;
+  // The display restore picker: the offer the triggers make on new displays, reopened from the status
+  // menu; made on the first call over the live displays, gate and catalogue.
+  std::function<WorkspaceDisplayPickerController&()> displayPicker;
 
   // The program's services, made fresh on each call; `library` opens the
   // host's library graph (none: the process-wide shared one).
