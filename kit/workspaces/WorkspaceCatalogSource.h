@@ -1,10 +1,9 @@
 // WorkspaceCatalogSource: the workspace entries of the live action catalogue, in catalogue order, for the
-// workspace code that sits below the library graph (the triggers, the links). The composition root
-// installs the open library graph's catalogue; until then the entries are computed from the published
-// library snapshot. Main thread.
+// workspace code that sits below the library graph (the triggers, the links): the catalogue of the
+// registry the library graph of the moment installed; without one, the entries computed from the
+// published library snapshot. Main thread.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "kit/actions/CatalogAction.h"
@@ -15,8 +14,6 @@ struct WorkspaceCatalogSource {
   WorkspaceCatalogSource() = delete;
 
   static std::vector<CatalogAction> workspaceActions();
-  // An empty provider puts the snapshot-computed default back.
-  static void install(std::function<std::vector<CatalogAction>()> provider);
 };
 
 }  // namespace quillmere

@@ -64,6 +64,10 @@ WorkspaceTriggerSystem& WorkspaceTriggerSystem::shared() {
 
 bool WorkspaceTriggerSystem::hasShared() { return sharedSystem() != nullptr; }
 
+void WorkspaceTriggerSystem::noteExplicitRestore() {
+  if (auto& system = sharedSystem()) system->coordinator().explicitRestoreDidRun();
+}
+
 void WorkspaceTriggerSystem::resetSharedForTesting() {
   if (auto& system = sharedSystem()) {
     system->stop();

@@ -67,6 +67,9 @@ class WorkspaceTriggerSystem {
   // Made on first use over the live environment, the live scheduler and the installed platform.
   static WorkspaceTriggerSystem& shared();
   static bool hasShared();
+  // A restore the user asked for ran: the shared system's coordinator counts these displays as handled.
+  // Nothing while no shared system exists (its coordinator would start from the displays then anyway).
+  static void noteExplicitRestore();
   // Stops and drops the shared system (the simulator between scripted runs, scenario tests).
   static void resetSharedForTesting();
 

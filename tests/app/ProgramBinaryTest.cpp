@@ -236,7 +236,7 @@ TEST(ProgramBinary, TheProgramAndTheSimulatorAreAssembledWithTheSameServices) {
     child.signal(SIGTERM);
     EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
   }
-  EXPECT_EQ(programServices, "window drags, shortcuts, gestures, dock lock, dock gestures, dock previews, library, permissions, workspaces");
+  EXPECT_EQ(programServices, "window drags, shortcuts, gestures, dock lock, dock gestures, dock previews, library, permissions, workspaces, workspace triggers");
 
   platform::TemporaryDirectory simHome{"quillmere-program-sim"};
   std::ostringstream out, err;
