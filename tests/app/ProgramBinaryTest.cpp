@@ -229,7 +229,7 @@ TEST(ProgramBinary, TheProgramAndTheSimulatorAreAssembledWithTheSameServices) {
     ASSERT_TRUE(child.started());
     const std::string prefix = "[Quillmere] services: ";
     ASSERT_TRUE(child.waitForLine(prefix, std::chrono::seconds(20))) << child.output();
-    ASSERT_TRUE(child.waitForLine("workspaces\n", std::chrono::seconds(20))) << child.output();
+    ASSERT_TRUE(child.waitForLine("workspace triggers\n", std::chrono::seconds(20))) << child.output();
     const std::string& out = child.output();
     const auto at = out.find(prefix) + prefix.size();
     programServices = out.substr(at, out.find('\n', at) - at);
