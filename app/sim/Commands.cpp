@@ -22,6 +22,7 @@ void registerAllCommands(ScriptHost& host) {
   void addDragCommands(ScriptHost&); addDragCommands(host);  // window drags by title bar and edge (DragCommands.cpp)
   void addLibrarySetCommands(ScriptHost&); addLibrarySetCommands(host);  // library settings (LibrarySetCommands.cpp)
   void addOverlayCommands(ScriptHost&); addOverlayCommands(host);  // runtime toasts (OverlayCommands.cpp)
+  void addWorkspaceFeedbackCommands(ScriptHost&); addWorkspaceFeedbackCommands(host);  // the workspace capsule (WorkspaceFeedbackCommands.cpp)
   void addAlertCommands(ScriptHost&); addAlertCommands(host);  // the program's modal alerts (AlertCommands.cpp)
   void addProgramCommands(ScriptHost&); addProgramCommands(host);  // start, end, open-url (ProgramCommands.cpp)
   void addGestureCommands(ScriptHost&); addGestureCommands(host);  // trackpad and mouse gestures (GestureCommands.cpp)

@@ -38,6 +38,8 @@
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
+#include "kit/workspaces/WorkspaceApplyFeedbackPresenter.h"
+#include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
@@ -205,6 +207,9 @@ struct ProgramRuntime {
     WorkspaceCommandRunner::resetSharedForTesting();
     WorkspaceApplyEngine::resetSharedForTesting();
     WorkspaceSession::resetSharedForTesting();
+    // The apply feedback holds this run's capsule window, timers and deduplicator memory.
+    WorkspaceApplyProgressPanel::resetSharedForTesting();
+    WorkspaceApplyFeedbackPresenter::resetSharedForTesting();
   }
 
   // The process-wide hooks the activation wrote go back to their defaults, so that the next run in this

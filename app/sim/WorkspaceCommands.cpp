@@ -2,8 +2,9 @@
 // until its command returns. NAME is a stored workspace's name and must name exactly one.
 //
 //   workspace save "NAME" [app BUNDLE_ID]   saved ID "NAME" N [shortcut COMBO] | empty REASON... | failed
-//   workspace apply "NAME"                  refused CASE | applied PLACED/TOTAL [cancelled], then
-//                                           "slot APP STATUS [REASON]" per slot
+//   workspace apply "NAME" [background]     refused CASE | applied PLACED/TOTAL [cancelled], then
+//                                           "slot APP STATUS [REASON]" per slot; with background the
+//                                           script goes on at once and these lines print when it ends
 //   workspace update "NAME"                 updated U added A removed R unmatched M | failed
 //   workspace undo                          undone restore R skipped S | undone positions ID | refused CASE
 //   workspace list                          ID "NAME" SLOTS per workspace, in catalogue order
@@ -109,11 +110,7 @@ void save(ScriptHost& h, const Args& a) {
   }
 }
 
-void apply(ScriptHost& h, const Args& a) {
-  if (a.size() != 1) throw ScriptError("expected \"NAME\"");
-  const std::string id = workspaceNamed(a[0]);
-  const auto result = await(h, runner().apply(id, std::nullopt, std::nullopt, TriggerSource::menuBar, false));
-  std::ostream& out = h.out();
+void printApplied(std::ostream& out, const std::variant<WorkspaceApplyReport, WorkspaceApplyRefusal>& result) {
   if (const auto* refusal = std::get_if<WorkspaceApplyRefusal>(&result)) {
     out << "refused " << refusal->name() << '\n';
     return;
@@ -125,6 +122,24 @@ void apply(ScriptHost& h, const Args& a) {
     if (slot.reason) out << ' ' << reasonName(*slot.reason);
     out << '\n';
   }
+}
+
+// A restore left running while the script goes on (its lines print when it ends).
+platform::Task<void> applyInBackground(ScriptHost* h, std::string id) {
+  auto result = co_await runner().apply(id, std::nullopt, std::nullopt, TriggerSource::menuBar, false);
+  printApplied(h->out(), result);
+}
+
+void apply(ScriptHost& h, const Args& a) {
+  const bool background = a.size() == 2 && a[1].text == "background" && !a[1].quoted;
+  if (a.size() != 1 && !background) throw ScriptError("expected \"NAME\" [background]");
+  const std::string id = workspaceNamed(a[0]);
+  if (background) {
+    platform::spawn(h.loop(), applyInBackground(&h, id));
+    h.loop().runUntilIdle();
+    return;
+  }
+  printApplied(h.out(), await(h, runner().apply(id, std::nullopt, std::nullopt, TriggerSource::menuBar, false)));
 }
 
 void update(ScriptHost& h, const Args& a) {
@@ -191,7 +206,7 @@ void triggers(ScriptHost& h, const Args& a) {
 void addWorkspaceCommands(ScriptHost& host) {
   ScriptHost* h = &host;
   host.addCommand("workspace save", "workspace save \"NAME\" [app BUNDLE_ID]", [h](const Args& a) { save(*h, a); });
-  host.addCommand("workspace apply", "workspace apply \"NAME\"", [h](const Args& a) { apply(*h, a); });
+  host.addCommand("workspace apply", "workspace apply \"NAME\" [background]  (background: the script goes on while it runs)", [h](const Args& a) { apply(*h, a); });
   host.addCommand("workspace update", "workspace update \"NAME\"", [h](const Args& a) { update(*h, a); });
   host.addCommand("workspace undo", "workspace undo", [h](const Args& a) { undo(*h, a); });
   host.addCommand("workspace list", "workspace list", [h](const Args& a) { list(*h, a); });

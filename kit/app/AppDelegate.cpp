@@ -23,6 +23,10 @@
 #include "kit/workspaces/WorkspaceEngineHooks.h"
 #include "kit/workspaces/WorkspaceTriggerSystem.h"
 #include "kit/workspaces/WorkspaceURLCommand.h"
+#include "kit/workspaces/WorkspaceApplyFeedback.h"
+#include "kit/workspaces/WorkspaceApplyProgressPanel.h"
+#include "kit/settings/SettingsPane.h"
+#include "kit/overlays/RuntimeToastPresenter.h"
 #include "kit/app/StaleTemporaryFiles.h"
 #include "kit/dock/DockGestureService.h"
 #include "kit/dock/DockLockController.h"
@@ -192,6 +196,22 @@ void AppDelegate::applicationDidFinishLaunching() {
   RuntimeToastFeedback::install();
   // Workspace actions restore through the engine from here on.
   if (dependencies_.workspaceEngine) WorkspaceEngineHooks::install(dependencies_.workspaceEngine());
+  // Every runtime toast lets the workspace apply feedback make room first; the feedback reads the
+  // settings window to tell when a result belongs to the open Workspaces pane.
+  if (auto feedback = dependencies_.workspaceFeedback) {
+    RuntimeToastPresenter::shared().progressPanel = [feedback]() -> RuntimeToastPresenter::ProgressCapsule* {
+      return &feedback();
+    };
+  }
+  WorkspaceApplyFeedbackPolicy::installContextReader([] {
+    WorkspaceApplyFeedbackPolicy::Context context;
+    const platform::ui::Window* window = SettingsWindowController::shared().window();
+    context.isSettingsOpen = window && window->isVisible();
+    context.isWorkspacesPaneSelected =
+        SettingsPane::resolve(AppPreferences::selectedSettingsPrimaryTab(), SettingsPane::visiblePanes()) ==
+        SettingsPane::builtIn(SettingsPrimaryTab::workspaces);
+    return context;
+  });
   // A toast's open target shows the settings window through the one controller.
   OverlayHooks::shared().showSettingsWindow = [] { SettingsWindowController::shared().show(); };
   // The permission windows centre themselves on the settings window while it is on screen.
@@ -391,6 +411,8 @@ void AppDelegate::applicationWillTerminate() {
   if (hooks_.terminating) hooks_.terminating();
   OverlayHooks::shared().showSettingsWindow = nullptr;
   if (dependencies_.workspaceEngine) WorkspaceEngineHooks::uninstall();
+  RuntimeToastPresenter::shared().progressPanel = nullptr;
+  WorkspaceApplyFeedbackPolicy::installContextReader(nullptr);
   settingsShowObserver_.reset();
   settingsHideObserver_.reset();
   // Only a system the deferred launch started has anything to stop (a stopped one does nothing).

@@ -14,6 +14,7 @@
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
+#include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
 #include "kit/workspaces/WorkspaceTriggerSystem.h"
@@ -56,6 +57,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   // The coordinator is process-wide (its poll runs for the life of the process); the root names it.
   c.permissionCoordinator = []() -> PermissionCoordinating& { return PermissionCoordinator::shared(); };
   c.workspaceEngine = []() -> WorkspaceApplyEngine& { return WorkspaceApplyEngine::shared(); };
+  c.workspaceFeedback = []() -> WorkspaceApplyProgressPanel& { return WorkspaceApplyProgressPanel::shared(); };
   c.workspaceCommands = []() -> WorkspaceCommandRunner& { return WorkspaceCommandRunner::shared(); };
   c.displayPicker = []() -> WorkspaceDisplayPickerController& { return WorkspaceDisplayPickerController::shared(); };
   c.workspaceTriggers = []() -> WorkspaceTriggerSystem& { return WorkspaceTriggerSystem::shared(); };

@@ -23,6 +23,7 @@ class PermissionCoordinating;
 class ShortcutManager;
 class WindowDragManager;
 class WorkspaceApplyEngine;
+class WorkspaceApplyProgressPanel;
 class WorkspaceCommandRunner;
 class WorkspaceDisplayPickerController;
 class WorkspaceTriggerSystem;
@@ -44,6 +45,9 @@ struct AppDependencyContainer {
   std::function<PermissionCoordinating&()> permissionCoordinator;
   // The workspace apply engine, made on the first call; none: workspace actions restore nothing.
   std::function<WorkspaceApplyEngine&()> workspaceEngine;
+  // The workspace apply feedback's progress capsule (the shared one, through which the shared engine shows
+  // its runs); the delegate makes every runtime toast yield to it first. None: toasts make no room.
+  std::function<WorkspaceApplyProgressPanel&()> workspaceFeedback;
   // The one entry of the workspace commands (save, restore, update, undo, edits), over that engine; made
   // on the first call.
   std::function<WorkspaceCommandRunner&()> workspaceCommands;

@@ -35,8 +35,26 @@ double runtimePanelFadeDuration(const AppearanceSettings& appearance) {
 
 // ---- RuntimeSurfacePanel ----------------------------------------------------------------------------------
 
+namespace {
+
+// The panel's window: whether it may become key, and what a press does before it is handled, are the
+// owner's to say (unset: the platform's panel rules).
+class RuntimeSurfaceWindow final : public ui::Window {
+ public:
+  using ui::Window::Window;
+  std::function<bool()> canBecomeKey;
+  std::function<void(const ui::MouseEvent&)> willHandleMouseDown;
+
+  bool canBecomeKeyWindow() const override { return canBecomeKey ? canBecomeKey() : ui::Window::canBecomeKeyWindow(); }
+  void mouseDownWillBeHandled(const ui::MouseEvent& event) override {
+    if (willHandleMouseDown) willHandleMouseDown(event);
+  }
+};
+
+}  // namespace
+
 RuntimeSurfacePanel::RuntimeSurfacePanel(std::uint64_t collectionBehavior)
-    : window_(std::make_unique<ui::Window>(Rect{}, ui::kNonactivatingPanel, true, OverlayPlatform::windowBridge())) {
+    : window_(std::make_unique<RuntimeSurfaceWindow>(Rect{}, ui::kNonactivatingPanel, true, OverlayPlatform::windowBridge())) {
   ui::Window& w = *window_;
   w.setOpaque(false);
   w.setBackgroundColor(ui::Color::clear());
@@ -100,7 +118,15 @@ RuntimeFloatingPanel::RuntimeFloatingPanel(bool allowsKeyboardFocus, SettleWait 
     : RuntimeSurfacePanel(collectionBehavior),
       allowsKeyboardFocus_(allowsKeyboardFocus),
       settleWait_(std::move(settleWait)),
-      fader_(*window_) {}
+      fader_(*window_) {
+  // Key only with keyboard focus allowed, and then from the first click on; never main (the view layer
+  // has no main window besides the key one).
+  auto& window = static_cast<RuntimeSurfaceWindow&>(*window_);
+  window.canBecomeKey = [this] { return allowsKeyboardFocus_; };
+  window.willHandleMouseDown = [this](const ui::MouseEvent& event) {
+    if (allowsKeyboardFocus_ && event.button == ui::MouseButton::left && !window_->isKeyWindow()) window_->makeKey();
+  };
+}
 
 bool RuntimeFloatingPanel::fitContent(double topInset, const platform::Screen& screen) {
   auto* canvas = dynamic_cast<RuntimeSurfaceCanvasView*>(window_->contentView());
@@ -175,10 +201,8 @@ void RuntimeFloatingPanel::dismiss() {
 }
 
 void RuntimeFloatingPanel::sendMouse(const ui::MouseEvent& event) {
-  if (allowsKeyboardFocus_ && event.type == ui::MouseEvent::Type::down && event.button == ui::MouseButton::left &&
-      !window_->isKeyWindow()) {
-    window_->makeKey();
-  }
+  // The window's own press handling applies the focus rule, so every road in (the pointer's clicks
+  // through the window, this one) behaves alike.
   window_->sendMouse(event);
 }
 
@@ -188,12 +212,21 @@ void RuntimeEscapeKeyMonitor::start(std::weak_ptr<RuntimeSurfacePanel> panel,
                                     std::function<bool(std::uint64_t)> allowsModifiers, std::function<void()> onEscape) {
   monitors_.clear();
   constexpr std::uint64_t kControlOptionCommand = 0x40000 | 0x80000 | 0x100000;
+  auto counts = [allowsModifiers](const ui::KeyEvent& e) {
+    if (e.keyCode != kEscapeKeyCode) return false;
+    if ((e.modifierFlags & kControlOptionCommand) == 0) return true;
+    return allowsModifiers && allowsModifiers(e.modifierFlags);
+  };
+  // Escape pressed while another application is active reaches the program only through a global monitor,
+  // which can listen but never consume.
+  if (auto global = ui::GlobalEventMonitors::addKeyMonitor(ui::kKeyDownMask, [counts, onEscape](const ui::KeyEvent& e) {
+        if (counts(e) && onEscape) onEscape();
+      })) {
+    monitors_.push_back(std::move(*global));
+  }
   monitors_.push_back(ui::LocalEventMonitors::shared().addKeyMonitor(
-      ui::kKeyDownMask,
-      [panel, allowsModifiers, onEscape](const ui::KeyEvent& e) -> std::optional<ui::KeyEvent> {
-        if (e.keyCode != kEscapeKeyCode) return e;
-        const bool plain = (e.modifierFlags & kControlOptionCommand) == 0;
-        if (!plain && !(allowsModifiers && allowsModifiers(e.modifierFlags))) return e;
+      ui::kKeyDownMask, [panel, counts, onEscape](const ui::KeyEvent& e) -> std::optional<ui::KeyEvent> {
+        if (!counts(e)) return e;
         auto p = panel.lock();
         if (!p) return e;
         ui::Window* key = ui::Window::keyWindow();

@@ -101,7 +101,8 @@ class RuntimeFloatingPanel : public RuntimeSurfacePanel, public std::enable_shar
   // Fades out and orders out, unless shown again meanwhile.
   void dismiss();
 
-  // Makes a focus-allowing panel key on a left click into it (the panel's own event handling).
+  // Delivers a mouse event through the window; a left press makes a focus-allowing panel key before the
+  // press is handled (the window does so for every press it receives).
   void sendMouse(const platform::ui::MouseEvent& event);
 
  protected:
@@ -119,14 +120,15 @@ class RuntimeFloatingPanel : public RuntimeSurfacePanel, public std::enable_shar
   WindowAlphaAnimator fader_;
 };
 
-// Escape closes a runtime surface while it is shown. Only the program's own key events are seen here
-// (the simulated desktop delivers no other application's keys to the program).
+// Escape closes a runtime surface while it is shown: an Escape sent to another application is heard
+// through a global (listen-only) monitor, one sent to the program through a local monitor that consumes it.
 class RuntimeEscapeKeyMonitor {
  public:
   static constexpr int kEscapeKeyCode = 53;
 
   // `panel` is the surface's window; `allowsModifiers` says whether Escape with Control, Option or
-  // Command counts too. The action runs only while no window of the program is key or the panel is.
+  // Command counts too. The program's own Escape acts (and is consumed) only while the panel exists and
+  // no window of the program is key or the panel is; a monitor the platform declines is skipped.
   void start(std::weak_ptr<RuntimeSurfacePanel> panel, std::function<bool(std::uint64_t flags)> allowsModifiers,
              std::function<void()> onEscape);
   void stop();

@@ -50,11 +50,7 @@ std::optional<platform::Screen> RuntimeToastPresenter::presentationScreen(
 }
 
 std::optional<platform::Screen> RuntimeToastPresenter::prepare(const std::optional<platform::Screen>& screen) {
-  if (ProgressCapsule* capsule = progressPanel ? progressPanel() : nullptr) {
-    capsule->yieldPickerToOrdinaryFeedback();
-    const auto phase = capsule->phase();
-    if (phase == ProgressCapsule::Phase::restored || phase == ProgressCapsule::Phase::result) capsule->hide();
-  }
+  if (ProgressCapsule* capsule = progressPanel ? progressPanel() : nullptr) capsule->yieldToOrdinaryFeedback();
   if (RuntimeSurfaces::suppressed()) return std::nullopt;
   auto target = presentationScreen(screen);
   if (!target) return std::nullopt;

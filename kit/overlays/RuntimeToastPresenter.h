@@ -29,12 +29,10 @@ class RuntimeToastPresenter {
   // The workspace apply feedback a toast makes room in: its display picker and its capsule.
   class ProgressCapsule {
    public:
-    enum class Phase { hidden, progress, restored, result };
     virtual ~ProgressCapsule() = default;
-    virtual Phase phase() const = 0;
-    virtual void hide() = 0;
-    // The display restore picker gives way unless what it shows is its own result.
-    virtual void yieldPickerToOrdinaryFeedback() = 0;
+    // The display restore picker gives way, then a capsule showing a restored summary or a result hides;
+    // one showing a running restore stays.
+    virtual void yieldToOrdinaryFeedback() = 0;
   };
 
   enum class FeedbackDecision { nothingToShow, suppressed, show };

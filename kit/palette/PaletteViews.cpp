@@ -220,7 +220,9 @@ View PaletteContainerView::body(BodyContext& ctx) const {
   std::weak_ptr<PaletteGridState> weak = state;
   auto select = onLayoutSelect;
   auto hover = onLayoutHover;
-  return ZStack({View(PaletteContainerBackgroundView{geometry.cornerRadius, isEditing, hasShadow}), grid})
+  // The plate draws the same for the same size and environment: the next show composes it again.
+  View plate = View(PaletteContainerBackgroundView{geometry.cornerRadius, isEditing, hasShadow}).reusingDrawing();
+  return ZStack({plate, grid})
       .frame(geometry.totalWidth, geometry.visibleHeight)
       .onAppear([weak, select, hover] {
         auto s = weak.lock();

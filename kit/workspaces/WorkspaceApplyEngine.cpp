@@ -6,6 +6,7 @@
 #include "kit/ui/AppMetadataCache.h"
 #include "kit/vocabulary/ActionID.h"
 #include "kit/workspaces/ApplyRun.h"
+#include "kit/workspaces/WorkspaceApplyFeedbackPresenter.h"
 #include "platform/Platform.h"
 #include "platform/appkit/RunningApplication.h"
 #include "platform/appkit/Workspace.h"
@@ -44,7 +45,12 @@ WorkspaceApplyEngine::~WorkspaceApplyEngine() = default;
 
 WorkspaceApplyEngine& WorkspaceApplyEngine::shared() {
   auto& slot = sharedSlot();
-  if (!slot) slot = std::make_unique<WorkspaceApplyEngine>(liveDependencies());
+  if (!slot) {
+    // The one engine of the program shows its runs in the progress capsule and routes their results.
+    Dependencies d = liveDependencies();
+    connectWorkspaceApplyFeedback(d.progressDidStart, d.progressDidFinish, d.presentFeedback);
+    slot = std::make_unique<WorkspaceApplyEngine>(std::move(d));
+  }
   return *slot;
 }
 
@@ -58,7 +64,7 @@ WorkspaceApplyEngine::Dependencies WorkspaceApplyEngine::liveDependencies() {
   };
   d.launcher = std::make_shared<LiveWorkspaceAppLauncher>();
   d.session = &WorkspaceSession::shared();
-  // The apply feedback and the progress capsule are not connected yet: nothing is shown.
+  // No feedback: engines made from these show nothing; the shared engine connects the apply feedback.
   d.presentFeedback = [](const WorkspaceApplyReport&, TriggerSource) { return WorkspaceApplyFeedbackSurface::none(); };
   d.postsNotification = true;
   d.isRegularApp = [](const WorkspaceRunningApp& app) {

@@ -73,12 +73,13 @@ class WorkspaceApplyEngine {
   WorkspaceApplyEngine(const WorkspaceApplyEngine&) = delete;
   WorkspaceApplyEngine& operator=(const WorkspaceApplyEngine&) = delete;
 
-  // The engine with the live dependencies, made on first use.
+  // The engine with the live dependencies and the program's apply feedback (the progress capsule and the
+  // feedback presenter), made on first use.
   static WorkspaceApplyEngine& shared();
   // The next run in this process starts with a fresh engine (the simulator and scenario tests).
   static void resetSharedForTesting();
   // The program's services: the live environment and actuator, the launcher and a waiter of 6, 30 and 10
-  // seconds polling every 0.25 s, the shared session, no feedback yet, the running applications' policy
+  // seconds polling every 0.25 s, the shared session, no feedback, the running applications' policy
   // and launch dates, the shared analytics and the application names of the metadata cache.
   static Dependencies liveDependencies();
 

@@ -66,6 +66,15 @@ std::string WorkspaceApplyProgress::stepText(const Application& application) con
                          {LocalizedArgument(application.name), LocalizedArgument(placingText())});
 }
 
+std::string WorkspaceApplyProgress::capsuleStepText() const {
+  if (isCancelled.get()) {
+    return localized("workspace.progress.cancelling", "Stopping\u2026",
+                           "Progress panel step after Cancel or Esc, until the restore stops");
+  }
+  if (auto current = currentApplication()) return stepText(*current);
+  return stepText();
+}
+
 void WorkspaceApplyProgress::begin(const std::vector<std::pair<UUID, Application>>& slots,
                                    const std::set<std::string>& launchingBundleIDs) {
   if (isInactive()) return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,7 +17,7 @@
 
 namespace quillmere {
 
-class WorkspaceApplyProgress {
+class WorkspaceApplyProgress : public std::enable_shared_from_this<WorkspaceApplyProgress> {
  public:
   struct Application {
     std::string bundleID;
@@ -57,6 +58,9 @@ class WorkspaceApplyProgress {
   std::string stepText() const;
   // The step line of one application.
   std::string stepText(const Application& application) const;
+  // The capsule's step line: "Stopping…" once cancelled, else the current application's step, else the
+  // run's.
+  std::string capsuleStepText() const;
 
   // The slots the run works on, each with the application that will serve it, and who is launched.
   void begin(const std::vector<std::pair<UUID, Application>>& slots, const std::set<std::string>& launchingBundleIDs);

@@ -1,5 +1,7 @@
 #include "platform/ui/Bitmap.h"
 
+#include "platform/ui/PixelMemoryPool.h"
+
 #include <cstring>
 
 #include <cairo.h>
@@ -14,13 +16,13 @@ Bitmap::Bitmap(Size size, double scale) {
   scale_ = scale > 0 ? scale : 1;
   const int w = std::max(1, static_cast<int>(std::ceil(size.width * scale_ - 1e-9)));
   const int h = std::max(1, static_cast<int>(std::ceil(size.height * scale_ - 1e-9)));
-  surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), Deleter{});
+  surface_.reset(PixelMemoryPool::shared().makeARGBSurface(w, h), Deleter{});
 }
 
 Bitmap Bitmap::withPixels(int width, int height, double scale) {
   Bitmap b;
   b.scale_ = scale > 0 ? scale : 1;
-  b.surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width), std::max(1, height)), Deleter{});
+  b.surface_.reset(PixelMemoryPool::shared().makeARGBSurface(std::max(1, width), std::max(1, height)), Deleter{});
   return b;
 }
 

@@ -1,6 +1,11 @@
 #include "platform/ui/EventMonitor.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "platform/Platform.h"
+#include "platform/cg/EventSystem.h"
+#include "platform/cg/KeyCodes.h"
 
 namespace quillmere::platform::ui {
 
@@ -60,6 +65,24 @@ std::optional<MouseEvent> LocalEventMonitors::dispatchMouse(const MouseEvent& ev
     if (!current) return std::nullopt;
   }
   return current;
+}
+
+std::optional<Subscription> GlobalEventMonitors::addKeyMonitor(uint64_t mask, std::function<void(const KeyEvent&)> handler) {
+  if (!Platform::installed() || !Platform::current().events || !handler) return std::nullopt;
+  EventMask cgMask = 0;
+  if (mask & kKeyDownMask) cgMask |= eventMaskBit(EventType::keyDown);
+  if (mask & kKeyUpMask) cgMask |= eventMaskBit(EventType::keyUp);
+  if (!cgMask) return std::nullopt;
+  auto token = std::make_shared<ObserverToken>(Platform::current().events->addGlobalMonitor(
+      cgMask, [handler](const Event& event) {
+        if (!event.isKeyEvent()) return;
+        KeyEvent key = KeyEvent::named(keyNameForCode(event.keyCode()), event.flags, event.isAutorepeat());
+        key.keyCode = event.keyCode();
+        key.isDown = event.type == EventType::keyDown;
+        handler(key);
+      }));
+  if (!token->isActive()) return std::nullopt;
+  return Subscription([token] { token->reset(); });
 }
 
 }  // namespace quillmere::platform::ui

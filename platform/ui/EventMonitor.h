@@ -57,4 +57,11 @@ class LocalEventMonitors {
 
 uint64_t maskOf(const MouseEvent& e);
 
+// Listen-only monitors of the key events the system sends to other applications (NSEvent's global
+// monitors): a handler sees a copy of each and can neither change nor stop it. Needs the installed
+// platform's event system; none when the platform declines (no event system installed).
+struct GlobalEventMonitors {
+  [[nodiscard]] static std::optional<Subscription> addKeyMonitor(uint64_t mask, std::function<void(const KeyEvent&)> handler);
+};
+
 }  // namespace quillmere::platform::ui

@@ -1,5 +1,6 @@
 #include "platform/ui/GraphicsContext.h"
 
+#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/ShadowMaskCache.h"
 
 #include <cairo.h>
@@ -208,6 +209,33 @@ cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h) {
 
 }  // namespace
 
+namespace {
+
+// What the mask of a shadow cast from a layer's pattern depends on besides the layer's pixels.
+CastShadowGeometry castGeometry(const cairo_matrix_t& ctm, cairo_pattern_t* pattern, double x0, double y0, int w,
+                                int h, int fullWidth, int fullHeight, int factor, double sigma) {
+  CastShadowGeometry g;
+  const double drawing[6] = {ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0};
+  std::copy(drawing, drawing + 6, g.drawing);
+  cairo_matrix_t p;
+  cairo_pattern_get_matrix(pattern, &p);
+  const double patternMatrix[6] = {p.xx, p.yx, p.xy, p.yy, p.x0, p.y0};
+  std::copy(patternMatrix, patternMatrix + 6, g.pattern);
+  cairo_surface_t* surface = nullptr;
+  if (cairo_pattern_get_surface(pattern, &surface) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_get_device_offset(surface, &g.device[0], &g.device[1]);
+    cairo_surface_get_device_scale(surface, &g.device[2], &g.device[3]);
+  }
+  g.x0 = x0, g.y0 = y0;
+  g.width = w, g.height = h;
+  g.fullWidth = fullWidth, g.fullHeight = fullHeight;
+  g.factor = factor;
+  g.sigma = sigma;
+  return g;
+}
+
+}  // namespace
+
 GraphicsContext::GraphicsContext(cairo_t* cr, double scale, Appearance appearance)
     : cr_(cr), scale_(scale), appearance_(appearance) {}
 
@@ -369,7 +397,7 @@ void GraphicsContext::applyLine() const {
 }
 
 template <class Bounds, class Draw>
-void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw) {
+void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept) {
   const bool fade = gs_.alpha < 1;
   if (gs_.alpha <= 0) return;
   if (gs_.shadowColor) {
@@ -390,26 +418,36 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw) {
     const int factor = sigma >= 6 ? 2 : 1;
     const int w = static_cast<int>(std::ceil((x1 - x0) / factor)), h = static_cast<int>(std::ceil((y1 - y0) / factor));
     if (w > 0 && h > 0 && w < 16384 && h < 16384) {
-      const MaskScratch scratch(w, h);
-      cairo_surface_t* mask = scratch.get();
-      cairo_t* m = cairo_create(mask);
       cairo_matrix_t ctm;
       cairo_get_matrix(cr_, &ctm);
-      cairo_scale(m, 1.0 / factor, 1.0 / factor);
-      cairo_translate(m, -x0, -y0);
-      cairo_transform(m, &ctm);
-      std::swap(cr_, m);
-      draw();
-      std::swap(cr_, m);
-      cairo_destroy(m);
-      // Like drawings (a grid of cards, the next show of a panel) cast like shadows: the finished mask
-      // is looked up by the drawing's own pixels before it is blurred.
       const int fullWidth = static_cast<int>(x1 - x0), fullHeight = static_cast<int>(y1 - y0);
-      const std::shared_ptr<cairo_surface_t> shadow = ShadowMaskCache::current().mask(
-          {mask, sigma / factor, factor, fullWidth, fullHeight}, [&](cairo_surface_t* source) {
-            blurSurface(source, sigma / factor);
-            return factor > 1 ? upsampled(source, factor, fullWidth, fullHeight) : scratch.copy();
-          });
+      // A kept layer composed again at the same place casts the mask it cast before.
+      CastShadowGeometry geometry;
+      std::shared_ptr<cairo_surface_t> shadow;
+      if (kept) {
+        geometry = castGeometry(ctm, kept->pattern, x0, y0, w, h, fullWidth, fullHeight, factor, sigma);
+        shadow = kept->layer->shadow(geometry);
+      }
+      if (!shadow) {
+        const MaskScratch scratch(w, h);
+        cairo_surface_t* mask = scratch.get();
+        cairo_t* m = cairo_create(mask);
+        cairo_scale(m, 1.0 / factor, 1.0 / factor);
+        cairo_translate(m, -x0, -y0);
+        cairo_transform(m, &ctm);
+        std::swap(cr_, m);
+        draw();
+        std::swap(cr_, m);
+        cairo_destroy(m);
+        // Like drawings (a grid of cards, the next show of a panel) cast like shadows: the finished mask
+        // is looked up by the drawing's own pixels before it is blurred.
+        shadow = ShadowMaskCache::current().mask(
+            {mask, sigma / factor, factor, fullWidth, fullHeight}, [&](cairo_surface_t* source) {
+              blurSurface(source, sigma / factor);
+              return factor > 1 ? upsampled(source, factor, fullWidth, fullHeight) : scratch.copy();
+            });
+        if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow);
+      }
       double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
       cairo_user_to_device_distance(cr_, &dx, &dy);
       cairo_save(cr_);
@@ -585,7 +623,7 @@ void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, double op
 }
 
 void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
-  layers_.push_back({gs_, bounds, nullptr});
+  layers_.push_back({gs_, bounds, nullptr, nullptr});
   saveGState();
   if (bounds) {
     cairo_rectangle(cr_, bounds->minX(), bounds->minY(), bounds->width(), bounds->height());
@@ -599,82 +637,34 @@ void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
   setCompositingOperation(CompositingOperation::sourceOver);
 }
 
-namespace internal {
-
-// Where a reusable layer lies on the pixel grid of its group surface, with the key of its content.
-struct LayerPlacement {
-  GraphicsContext::LayerKey key;
-  Appearance appearance{Appearance::aqua};
-  Rect bounds;
-  double origin[2]{};  // the user-space origin in the group's pixels
-  double axes[4]{};    // the user-space unit vectors in pixels
-  int width{0}, height{0};
-
-  bool matches(const LayerPlacement& o) const {
-    return appearance == o.appearance && bounds == o.bounds && origin[0] == o.origin[0] &&
-           origin[1] == o.origin[1] && std::equal(axes, axes + 4, o.axes) && width == o.width &&
-           height == o.height && key.equal == o.key.equal && key.equal(key.value.get(), o.key.value.get());
-  }
-};
-
-}  // namespace internal
-
 namespace {
 
-// Finished reusable layers of this thread, the least recently used leaving first beyond the budget.
-class KeptLayers {
- public:
-  static KeptLayers& current() {
-    thread_local KeptLayers kept;
-    return kept;
-  }
-  cairo_surface_t* find(const internal::LayerPlacement& placement) {
-    for (Entry& e : entries_)
-      if (e.placement.matches(placement)) {
-        e.lastUse = ++clock_;
-        return e.pixels.get();
-      }
-    return nullptr;
-  }
-  void keep(internal::LayerPlacement placement, cairo_surface_t* pixels) {
-    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(pixels)) *
-                              static_cast<std::size_t>(cairo_image_surface_get_height(pixels));
-    if (bytes > kByteLimit) return;
-    while (bytes_ + bytes > kByteLimit && !entries_.empty()) {
-      auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                     [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-      bytes_ -= oldest->bytes;
-      entries_.erase(oldest);
-    }
-    bytes_ += bytes;
-    entries_.push_back({std::move(placement), {cairo_surface_reference(pixels), SurfaceRelease{}}, bytes, ++clock_});
-  }
-
- private:
-  struct SurfaceRelease {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-  };
-  struct Entry {
-    internal::LayerPlacement placement;
-    std::unique_ptr<cairo_surface_t, SurfaceRelease> pixels;
-    std::size_t bytes{0};
-    std::uint64_t lastUse{0};
-  };
-  static constexpr std::size_t kByteLimit = 16u << 20;
-  std::vector<Entry> entries_;
-  std::size_t bytes_{0};
-  std::uint64_t clock_{0};
-};
-
-// Whether one rectangle of the clip holds all of `r`, so the clip cuts nothing of what is drawn inside it.
-bool clipHolds(cairo_t* cr, const Rect& r) {
+// Whether the clip leaves what is drawn inside `r` to depend on where `r` lies on the pixel grid alone:
+// one rectangle of the clip holds all of `r`, or the clip is one rectangle on whole device pixels (such
+// as the edge of the target), which cuts the layer's group at its own pixel edges.
+bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r) {
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
   bool holds = false;
-  if (list->status == CAIRO_STATUS_SUCCESS)
+  if (list->status == CAIRO_STATUS_SUCCESS) {
     for (int i = 0; i < list->num_rectangles && !holds; ++i) {
       const cairo_rectangle_t& c = list->rectangles[i];
       holds = c.x <= r.minX() && c.y <= r.minY() && c.x + c.width >= r.maxX() && c.y + c.height >= r.maxY();
     }
+    if (!holds && list->num_rectangles == 1) {
+      const cairo_rectangle_t& c = list->rectangles[0];
+      double xs[2] = {c.x, c.x + c.width}, ys[2] = {c.y, c.y + c.height};
+      auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+      holds = true;
+      for (int i = 0; i < 2; ++i) {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+        holds = holds && whole(xs[i]) && whole(ys[i]);
+      }
+      // An axis-aligned transform keeps the rectangle a device rectangle.
+      cairo_matrix_t m;
+      cairo_get_matrix(cr, &m);
+      holds = holds && m.xy == 0 && m.yx == 0;
+    }
+  }
   cairo_rectangle_list_destroy(list);
   return holds;
 }
@@ -689,14 +679,14 @@ std::optional<GraphicsContext::LayerKey> GraphicsContext::setLayerKey(std::optio
 bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   std::optional<LayerKey> key;
   std::swap(key, layerKey_);
-  const bool reusable = key && key->equal && clipHolds(cr_, bounds);
+  const bool reusable = key && key->equal && clipKeepsLayerWhole(cr_, bounds);
   beginTransparencyLayer(bounds);
   if (!reusable) return true;
   cairo_surface_t* target = cairo_get_group_target(cr_);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
     return true;
-  auto placement = std::make_shared<internal::LayerPlacement>();
+  auto placement = std::make_shared<LayerPlacement>();
   placement->key = std::move(*key);
   placement->appearance = appearance_;
   placement->bounds = bounds;
@@ -704,21 +694,19 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   cairo_user_to_device(cr_, &ox, &oy);
   cairo_user_to_device_distance(cr_, &ux, &uy);
   cairo_user_to_device_distance(cr_, &vx, &vy);
-  placement->origin[0] = ox, placement->origin[1] = oy;
-  placement->axes[0] = ux, placement->axes[1] = uy, placement->axes[2] = vx, placement->axes[3] = vy;
+  // The group's pixels are the device's under its device scale and offset, which also say where the clip
+  // cut the group.
+  double gx = 0, gy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &gx, &gy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  placement->origin[0] = ox * sx + gx, placement->origin[1] = oy * sy + gy;
+  placement->axes[0] = ux * sx, placement->axes[1] = uy * sy, placement->axes[2] = vx * sx, placement->axes[3] = vy * sy;
   placement->width = cairo_image_surface_get_width(target);
   placement->height = cairo_image_surface_get_height(target);
-  if (cairo_surface_t* kept = KeptLayers::current().find(*placement)) {
-    // The same content at the same place on the grid: its pixels, byte for byte.
-    cairo_surface_flush(target);
-    cairo_surface_flush(kept);
-    const int from = cairo_image_surface_get_stride(kept), to = cairo_image_surface_get_stride(target);
-    const std::size_t row = static_cast<std::size_t>(placement->width) * 4;
-    const uint8_t* src = cairo_image_surface_get_data(kept);
-    uint8_t* dst = cairo_image_surface_get_data(target);
-    for (int y = 0; y < placement->height; ++y)
-      std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * to, src + static_cast<std::ptrdiff_t>(y) * from, row);
-    cairo_surface_mark_dirty(target);
+  if (auto found = KeptLayerCache::current().find(*placement)) {
+    // The same content at the same place on the grid: its kept pixels are composed in the group's place
+    // when the layer ends, and the group stays untouched.
+    layers_.back().reused = std::move(found);
     return false;
   }
   layers_.back().keep = std::move(placement);
@@ -728,12 +716,29 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
 void GraphicsContext::endTransparencyLayer() {
   if (layers_.empty()) return;
   cairo_pattern_t* group = cairo_pop_group(cr_);
-  if (const auto& keep = layers_.back().keep) {
+  std::optional<KeptSource> kept;
+  if (auto& reused = layers_.back().reused) {
+    // The kept pixels take the group's place: its device offset and scale, the pattern's matrix.
+    cairo_surface_t* pushed = nullptr;
+    cairo_pattern_get_surface(group, &pushed);
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(pushed, &ox, &oy);
+    cairo_surface_get_device_scale(pushed, &sx, &sy);
+    cairo_surface_t* pixels = reused->pixels();
+    cairo_surface_set_device_scale(pixels, sx, sy);
+    cairo_surface_set_device_offset(pixels, ox, oy);
+    cairo_matrix_t matrix;
+    cairo_pattern_get_matrix(group, &matrix);
+    cairo_pattern_destroy(group);
+    group = cairo_pattern_create_for_surface(pixels);
+    cairo_pattern_set_matrix(group, &matrix);
+    kept = KeptSource{std::move(reused), group};
+  } else if (const auto& keep = layers_.back().keep) {
     cairo_surface_t* pixels = nullptr;
     if (cairo_pattern_get_surface(group, &pixels) == CAIRO_STATUS_SUCCESS &&
         cairo_surface_get_type(pixels) == CAIRO_SURFACE_TYPE_IMAGE && cairo_image_surface_get_width(pixels) == keep->width &&
         cairo_image_surface_get_height(pixels) == keep->height)
-      KeptLayers::current().keep(*keep, pixels);
+      if (auto layer = KeptLayerCache::current().keep(*keep, pixels)) kept = KeptSource{std::move(layer), group};
   }
   restoreGState();
   const Layer layer = layers_.back();
@@ -751,10 +756,13 @@ void GraphicsContext::endTransparencyLayer() {
   // The group is painted where it was drawn (a plain copy) or into a coarser shadow mask, where the
   // default filter's area sampling costs far more than the blur that follows needs.
   cairo_pattern_set_filter(group, CAIRO_FILTER_BILINEAR);
-  drawWithEffects([&] { return extent; }, [&] {
-    cairo_set_source(cr_, group);
-    cairo_paint(cr_);
-  });
+  drawWithEffects(
+      [&] { return extent; },
+      [&] {
+        cairo_set_source(cr_, group);
+        cairo_paint(cr_);
+      },
+      kept ? &*kept : nullptr);
   gs_ = current;
   cairo_pattern_destroy(group);
 }

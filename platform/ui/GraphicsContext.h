@@ -26,13 +26,13 @@
 #include "platform/ui/ShapeStyle.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace quillmere::platform::ui {
 
 class Bitmap;
-namespace internal {
+class KeptLayer;
 struct LayerPlacement;
-}
 
 // Options of gradient drawing: extend the end colours before the start and after the end.
 enum GradientDrawingOptions : unsigned { kDrawsBeforeStart = 1, kDrawsAfterEnd = 2 };
@@ -149,9 +149,9 @@ class GraphicsContext {
     bool (*equal)(const void*, const void*){nullptr};
   };
   std::optional<LayerKey> setLayerKey(std::optional<LayerKey> key);
-  // Begins a layer as beginTransparencyLayer(bounds) does. False when the layer's content is already in
-  // place, copied from one drawn before with an equal key in the same place on the pixel grid: draw
-  // nothing into it, and end it as usual.
+  // Begins a layer as beginTransparencyLayer(bounds) does. False when a layer drawn before with an equal
+  // key in the same place on the pixel grid is kept: draw nothing into it, and end it as usual; the end
+  // composes the kept pixels, and the shadow they cast before, in its place.
   bool beginReusableTransparencyLayer(const Rect& bounds);
 
  private:
@@ -168,11 +168,17 @@ class GraphicsContext {
   struct Layer {
     GState stateAtBegin;
     std::optional<Rect> bounds;
-    std::shared_ptr<internal::LayerPlacement> keep;  // a reusable layer drawn anew, kept when it ends
+    std::shared_ptr<LayerPlacement> keep;  // a reusable layer drawn anew, kept when it ends
+    std::shared_ptr<KeptLayer> reused;     // a reusable layer found kept: its pixels stand for the group's
+  };
+  // A kept layer being composed through `pattern`: the shadow masks it casts are kept with it.
+  struct KeptSource {
+    std::shared_ptr<KeptLayer> layer;
+    cairo_pattern_t* pattern{nullptr};
   };
   // `bounds()` gives the user-space extent of the drawing; asked only when a shadow needs it.
   template <class Bounds, class Draw>
-  void drawWithEffects(Bounds&& bounds, Draw&& draw);
+  void drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept = nullptr);
   void applyLine() const;
   void setPath(const Path& p) const;
   void setSource(const ShapeStyle& style, const Rect& bounds) const;

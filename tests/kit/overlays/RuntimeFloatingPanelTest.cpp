@@ -104,5 +104,60 @@ TEST_F(FloatingPanelTest, EscapeClosesUnlessAnotherWindowOfTheProgramIsKey) {
   EXPECT_FALSE(monitor.isRunning());
 }
 
+TEST_F(FloatingPanelTest, APanelBecomesKeyOnlyWithKeyboardFocusAndThenFromTheFirstClick) {
+  ui::Window settings(platform::Rect{100, 100, 400, 300}, ui::kTitled);
+  settings.makeKeyAndOrderFront();
+  auto click = [](RuntimeFloatingPanel& p, ui::MouseButton button) {
+    ui::MouseEvent down;
+    down.type = ui::MouseEvent::Type::down;
+    down.button = button;
+    down.location = platform::Point{150, 50};
+    ui::MouseEvent up = down;
+    up.type = ui::MouseEvent::Type::up;
+    p.window().sendMouse(down);
+    p.window().sendMouse(up);
+  };
+  struct Case {
+    bool allowsKeyboardFocus;
+    ui::MouseButton button;
+    bool becomesKey;
+  };
+  for (const Case c : {Case{false, ui::MouseButton::left, false}, Case{false, ui::MouseButton::right, false},
+                       Case{true, ui::MouseButton::left, true}}) {
+    settings.makeKey();
+    panel = RuntimeFloatingPanel::make(c.allowsKeyboardFocus);
+    giveCanvas(300, 100);
+    panel->fitContent(16, screen());
+    EXPECT_EQ(panel->window().canBecomeKeyWindow(), c.allowsKeyboardFocus);
+    click(*panel, c.button);
+    EXPECT_EQ(panel->window().isKeyWindow(), c.becomesKey) << c.allowsKeyboardFocus;
+    EXPECT_EQ(settings.isKeyWindow(), !c.becomesKey);
+  }
+}
+
+TEST_F(FloatingPanelTest, EscapeSentToAnotherApplicationIsHeardButNotTaken) {
+  sim::AppSpec editor;
+  editor.bundleIdentifier = "com.example.editor";
+  editor.name = "Editor";
+  const pid_t pid = desktop.launchApplication(std::move(editor));
+  loop.runUntilIdle();
+  int closed = 0;
+  RuntimeEscapeKeyMonitor monitor;
+  monitor.start(panel, [](std::uint64_t) { return false; }, [&] { ++closed; });
+  sim.events().clearDelivered();
+  sim.events().pressKey(RuntimeEscapeKeyMonitor::kEscapeKeyCode, 0x100000);  // Command-Escape: not for the surface
+  EXPECT_EQ(closed, 0);
+  sim.events().pressKey(RuntimeEscapeKeyMonitor::kEscapeKeyCode, 0);
+  EXPECT_EQ(closed, 1);
+  // The editor still got both presses.
+  int toEditor = 0;
+  for (const auto& d : sim.events().delivered())
+    if (d.pid == pid && d.event.type == platform::EventType::keyDown) ++toEditor;
+  EXPECT_EQ(toEditor, 2);
+  monitor.stop();
+  sim.events().pressKey(RuntimeEscapeKeyMonitor::kEscapeKeyCode, 0);
+  EXPECT_EQ(closed, 1);
+}
+
 }  // namespace
 }  // namespace quillmere

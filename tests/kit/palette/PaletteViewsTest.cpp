@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+#include "core/appearance/AppearanceEnvironment.h"
+#include "core/appearance/AppearanceSettings.h"
 #include "kit/execution/ActionLookup.h"
 #include "kit/palette/PaletteViews.h"
 #include "platform/runloop/VirtualMainLoop.h"
@@ -35,16 +37,28 @@ int labelledCards(const ui::AXElement& e) {
   return n;
 }
 
-// The panel's pixels at scale 2, byte for byte, drawn by a host of its own once the hover has settled.
-std::vector<unsigned char> panelPixels(platform::VirtualMainLoop& loop, const std::shared_ptr<PaletteGridState>& state) {
+// How a panel is shown: the screen's scale and the environment around it.
+struct PanelLook {
+  double scale{2};
+  std::optional<AppearanceSettings> appearance;
+  ui::ColorScheme colorScheme{ui::ColorScheme::light};
+};
+
+// The panel's pixels (at scale 2 unless the look says otherwise), byte for byte, drawn by a host of its
+// own once the hover has settled.
+std::vector<unsigned char> panelPixels(platform::VirtualMainLoop& loop, const std::shared_ptr<PaletteGridState>& state,
+                                       const PanelLook& look = {}) {
   ui::ViewHostOptions options;
   options.loop = &loop;
-  ui::ViewHost host(PaletteContainerView{state, PaletteGridMetrics::standard(PixelGrid(2)), false, LayoutViewStyle::glass,
-                                         true, std::nullopt, true, nullptr, nullptr},
+  options.environment = options.environment.setting(ui::env::displayScale, look.scale)
+                            .setting(ui::env::colorScheme, look.colorScheme);
+  if (look.appearance) options.environment = options.environment.setting(env::appearanceSettings, *look.appearance);
+  ui::ViewHost host(PaletteContainerView{state, PaletteGridMetrics::standard(PixelGrid(look.scale)), false,
+                                         LayoutViewStyle::glass, true, std::nullopt, true, nullptr, nullptr},
                     options);
   host.fittingSize();
   loop.advance(platform::seconds(2));
-  const ui::Bitmap image = host.render(2);
+  const ui::Bitmap image = host.render(look.scale);
   cairo_surface_t* s = image.surface();
   cairo_surface_flush(s);
   const int stride = cairo_image_surface_get_stride(s), h = cairo_image_surface_get_height(s);
@@ -53,13 +67,14 @@ std::vector<unsigned char> panelPixels(platform::VirtualMainLoop& loop, const st
 }
 
 // The same panel drawn on a thread of its own, where nothing drawn before is kept.
-std::vector<unsigned char> freshPanelPixels(const std::vector<Action>& cards, std::optional<Action> hovered) {
+std::vector<unsigned char> freshPanelPixels(const std::vector<Action>& cards, std::optional<Action> hovered,
+                                            const PanelLook& look = {}) {
   std::vector<unsigned char> pixels;
   std::thread([&] {
     platform::VirtualMainLoop loop;
     auto state = std::make_shared<PaletteGridState>(cards, 12, false);
     state->setHoveredAction(hovered);
-    pixels = panelPixels(loop, state);
+    pixels = panelPixels(loop, state, look);
   }).join();
   return pixels;
 }
@@ -139,6 +154,53 @@ TEST(PaletteCardReuse, ComposesTheSamePixelsAsAFreshDrawing) {
     const std::vector<unsigned char> fresh = freshPanelPixels(c.cards, c.hovered);
     ASSERT_EQ(reused.size(), fresh.size());
     EXPECT_TRUE(std::memcmp(reused.data(), fresh.data(), fresh.size()) == 0);
+  }
+}
+
+// The plate and the cards are composed again from what an earlier show kept, shadows included: whatever
+// changes the look (the colour scheme, the appearance record, the screen's scale, the hover, the count of
+// cards and with it the plate's size) must draw what a first drawing of that look draws.
+TEST(PaletteCardReuse, AChangedLookNeverComposesAStaleLayer) {
+  const std::vector<Action> cards = presets(12);
+  ASSERT_EQ(cards.size(), 12u);
+  AppearanceSettings larger = AppearanceSettings::standard();
+  larger.sizeScale = 2;
+  AppearanceSettings tinted = AppearanceSettings::standard();
+  tinted.glassTint = 0.8;
+  AppearanceSettings accented = AppearanceSettings::standard();
+  accented.accentColor = AppearanceSettings::Accent::custom({1, 0, 0, 1}, {0, 1, 0, 1});
+  struct Case {
+    const char* name;
+    std::vector<Action> cards;
+    std::optional<Action> hovered;
+    PanelLook look;
+  };
+  const Case cases[] = {
+      {"first show", cards, std::nullopt, {}},
+      {"dark", cards, std::nullopt, {2, std::nullopt, ui::ColorScheme::dark}},
+      {"light again", cards, std::nullopt, {}},
+      {"a larger size scale", cards, std::nullopt, {2, larger, ui::ColorScheme::light}},
+      {"a glass tint", cards, std::nullopt, {2, tinted, ui::ColorScheme::light}},
+      {"a hovered card", cards, cards[4], {}},
+      {"another accent on the hovered card", cards, cards[4], {2, accented, ui::ColorScheme::light}},
+      {"a screen at scale 1", cards, std::nullopt, {1, std::nullopt, ui::ColorScheme::light}},
+      {"back at scale 2", cards, std::nullopt, {}},
+      {"one row: a smaller plate", std::vector<Action>(cards.begin(), cards.begin() + 5), std::nullopt, {}},
+      {"two rows again", cards, std::nullopt, {}},
+  };
+  platform::VirtualMainLoop loop;
+  auto state = std::make_shared<PaletteGridState>(cards, 12, false);
+  std::vector<unsigned char> previous;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state->setLayouts(c.cards);
+    state->setHoveredAction(c.hovered);
+    const std::vector<unsigned char> reused = panelPixels(loop, state, c.look);
+    const std::vector<unsigned char> fresh = freshPanelPixels(c.cards, c.hovered, c.look);
+    EXPECT_NE(fresh, previous) << "each step changes the look";
+    ASSERT_EQ(reused.size(), fresh.size());
+    EXPECT_TRUE(std::memcmp(reused.data(), fresh.data(), fresh.size()) == 0);
+    previous = fresh;
   }
 }
 

@@ -1,0 +1,91 @@
+#include "platform/ui/KeptLayerCache.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+namespace quillmere::platform::ui {
+
+bool LayerPlacement::matches(const LayerPlacement& o) const {
+  return appearance == o.appearance && bounds == o.bounds && origin[0] == o.origin[0] && origin[1] == o.origin[1] &&
+         std::equal(axes, axes + 4, o.axes) && width == o.width && height == o.height && key.equal == o.key.equal &&
+         key.equal(key.value.get(), o.key.value.get());
+}
+
+KeptLayer::KeptLayer(LayerPlacement placement, cairo_surface_t* pixels)
+    : placement_(std::move(placement)), pixels_(cairo_surface_reference(pixels)) {
+  pixelBytes_ = static_cast<std::size_t>(cairo_image_surface_get_stride(pixels_)) *
+                static_cast<std::size_t>(cairo_image_surface_get_height(pixels_));
+}
+
+KeptLayer::~KeptLayer() { cairo_surface_destroy(pixels_); }
+
+std::shared_ptr<cairo_surface_t> KeptLayer::shadow(const CastShadowGeometry& geometry) const {
+  for (const Shadow& s : shadows_)
+    if (s.geometry == geometry) return s.mask;
+  return nullptr;
+}
+
+std::size_t KeptLayer::bytes() const {
+  std::size_t total = pixelBytes_;
+  for (const Shadow& s : shadows_)
+    total += static_cast<std::size_t>(s.geometry.fullWidth) * static_cast<std::size_t>(s.geometry.fullHeight);
+  return total;
+}
+
+KeptLayerCache& KeptLayerCache::current() {
+  thread_local KeptLayerCache cache;
+  return cache;
+}
+
+std::shared_ptr<KeptLayer> KeptLayerCache::find(const LayerPlacement& placement) {
+  for (const auto& e : entries_)
+    if (e->placement_.matches(placement)) {
+      e->lastUse_ = ++clock_;
+      return e;
+    }
+  return nullptr;
+}
+
+std::shared_ptr<KeptLayer> KeptLayerCache::keep(LayerPlacement placement, cairo_surface_t* pixels) {
+  auto layer = std::make_shared<KeptLayer>(std::move(placement), pixels);
+  const std::size_t bytes = layer->bytes();
+  if (bytes > byteLimit_) return nullptr;
+  trimTo(byteLimit_ - bytes, nullptr);
+  layer->lastUse_ = ++clock_;
+  bytes_ += bytes;
+  entries_.push_back(layer);
+  return layer;
+}
+
+void KeptLayerCache::rememberShadow(const std::shared_ptr<KeptLayer>& layer, const CastShadowGeometry& geometry,
+                                    std::shared_ptr<cairo_surface_t> mask) {
+  if (!layer || !mask) return;
+  const bool held = std::find(entries_.begin(), entries_.end(), layer) != entries_.end();
+  const std::size_t before = layer->bytes();
+  auto& shadows = layer->shadows_;
+  if (shadows.size() == KeptLayer::kMaximumShadows) shadows.erase(shadows.begin());
+  shadows.push_back({geometry, std::move(mask)});
+  if (!held) return;
+  const std::size_t after = layer->bytes();
+  bytes_ = bytes_ - before + after;
+  if (bytes_ > byteLimit_) trimTo(byteLimit_, layer.get());
+}
+
+void KeptLayerCache::trimTo(std::size_t limit, const KeptLayer* spare) {
+  while (bytes_ > limit) {
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it->get() != spare && (oldest == entries_.end() || (*it)->lastUse_ < (*oldest)->lastUse_)) oldest = it;
+    if (oldest == entries_.end()) return;
+    bytes_ -= (*oldest)->bytes();
+    entries_.erase(oldest);
+  }
+}
+
+void KeptLayerCache::removeAll() {
+  entries_.clear();
+  bytes_ = 0;
+}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,44 @@
+// PixelMemoryPool: the pixel memory of released bitmaps, kept for the next bitmap of a like size, so that
+// drawing one frame after another (a panel shown again, a window redrawn) does not fault fresh pages in
+// each time. Only large bitmaps take part; a few buffers are kept within a byte bound. Thread-safe: a
+// bitmap may be released on another thread than the one that made it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace quillmere::platform::ui {
+
+class PixelMemoryPool {
+ public:
+  explicit PixelMemoryPool(std::size_t byteLimit = kDefaultByteLimit);
+  ~PixelMemoryPool();
+  PixelMemoryPool(const PixelMemoryPool&) = delete;
+  PixelMemoryPool& operator=(const PixelMemoryPool&) = delete;
+
+  // The process's pool.
+  static PixelMemoryPool& shared();
+
+  // A new, fully transparent ARGB32 image surface of `width` x `height` pixels (the caller owns the
+  // reference), on kept memory when a buffer fits. Its memory comes back to the pool when cairo releases
+  // the surface, even after the pool itself is gone.
+  cairo_surface_t* makeARGBSurface(int width, int height);
+
+  std::size_t count() const;
+  std::size_t bytes() const;
+  void removeAll();
+
+  static constexpr std::size_t kDefaultByteLimit = 16u << 20;
+  // Smaller bitmaps come from the allocator as they always did: their memory is reused there.
+  static constexpr std::size_t kSmallestPooled = 128u << 10;
+  static constexpr std::size_t kMaximumBuffers = 4;
+
+ private:
+  struct State;
+  struct PooledMemory;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace quillmere::platform::ui

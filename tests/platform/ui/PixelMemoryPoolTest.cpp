@@ -1,0 +1,85 @@
+// The pixel memory of released bitmaps: a new bitmap on kept memory starts fully transparent whatever the
+// last one held, memory comes back from any thread (and after its pool is gone), and the pool keeps its
+// bound.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <thread>
+
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/PixelMemoryPool.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+struct SurfaceRelease {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+
+bool allTransparent(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s), w = cairo_image_surface_get_width(s);
+  for (int y = 0; y < cairo_image_surface_get_height(s); ++y)
+    for (int x = 0; x < w * 4; ++x)
+      if (data[y * stride + x] != 0) return false;
+  return true;
+}
+
+TEST(PixelMemoryPool, ABitmapOnKeptMemoryStartsClear) {
+  // A 400 x 300 bitmap (480 KB) is pooled; paint it, let it go, and the next like one takes its memory.
+  PixelMemoryPool::shared().removeAll();
+  Bitmap first(Size{200, 150}, 2);
+  first.fill(RGBA{1, 0, 0, 1});
+  const unsigned char* memory = cairo_image_surface_get_data(first.surface());
+  first = Bitmap();
+  Bitmap second(Size{190, 150}, 2);
+  EXPECT_EQ(cairo_image_surface_get_data(second.surface()), memory) << "a slightly smaller bitmap reuses the memory";
+  EXPECT_TRUE(allTransparent(second.surface()));
+  EXPECT_EQ(second.pixelWidth(), 380);
+  EXPECT_EQ(second.pixel(10, 10).alpha, 0);
+}
+
+TEST(PixelMemoryPool, KeepsItsBoundAndTakesMemoryBackFromAnyThread) {
+  struct Case {
+    const char* name;
+    int width, height;
+    bool pooled;
+  };
+  const Case cases[] = {
+      {"small bitmaps stay with the allocator", 100, 100, false},  // 40 KB
+      {"a large bitmap is pooled", 400, 400, true},                // 640 KB
+      {"one beyond the whole bound is not", 1200, 1200, false},    // 5.76 MB, bound 4 MB
+  };
+  PixelMemoryPool pool(4u << 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pool.removeAll();
+    Surface s(pool.makeARGBSurface(c.width, c.height));
+    ASSERT_EQ(cairo_surface_status(s.get()), CAIRO_STATUS_SUCCESS);
+    EXPECT_TRUE(allTransparent(s.get()));
+    s.reset();
+    EXPECT_EQ(pool.count(), c.pooled ? 1u : 0u);
+  }
+
+  // At most a few buffers, the most recently released kept; released on another thread.
+  pool.removeAll();
+  std::vector<Surface> surfaces;
+  for (int i = 0; i < 6; ++i) surfaces.emplace_back(pool.makeARGBSurface(300 + i, 300));
+  std::thread([&] { surfaces.clear(); }).join();
+  EXPECT_EQ(pool.count(), PixelMemoryPool::kMaximumBuffers);
+  EXPECT_LE(pool.bytes(), 4u << 20);
+
+  // A surface that outlives its pool still gives its memory back safely.
+  Surface late;
+  {
+    PixelMemoryPool shortLived;
+    late.reset(shortLived.makeARGBSurface(400, 400));
+  }
+  late.reset();
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui
