@@ -31,6 +31,7 @@ void registerAllCommands(ScriptHost& host) {
   void addICloudCommands(ScriptHost&); addICloudCommands(host);  // the library's iCloud sync (ICloudCommands.cpp)
   void addPermissionCommands(ScriptHost&); addPermissionCommands(host);  // grants and onboarding (PermissionCommands.cpp)
   void addWorkspaceCommands(ScriptHost&); addWorkspaceCommands(host);  // the workspace commands (WorkspaceCommands.cpp)
+  void addPickerCommands(ScriptHost&); addPickerCommands(host);  // the display restore picker (PickerCommands.cpp)
   void addDockCommands(ScriptHost&); addDockCommands(host);  // the Dock, its bubble and lock, defaults (DockCommands.cpp)
 }
 

@@ -336,11 +336,11 @@ platform::Task<bool> WorkspaceDisplayPickerController::choose(std::string entryI
   co_return true;
 }
 
-bool WorkspaceDisplayPickerController::trackProgress(std::shared_ptr<WorkspaceApplyProgress> progress) {
+bool WorkspaceDisplayPickerController::trackProgress(const std::shared_ptr<WorkspaceApplyProgress>& progress) {
   if (!isRestoring_.peek() || !isPresented_.peek() || !progress) return false;
   clearOutcome();
   trackedProgress_ = progress;
-  if (panel_) panel_->showProgress(std::move(progress));
+  if (panel_) panel_->showProgress(progress);
   return true;
 }
 

@@ -29,8 +29,8 @@
 #include "kit/vocabulary/DisplayTopology.h"
 #include "kit/vocabulary/UUID.h"
 #include "kit/workspaces/WorkspaceApplyProgress.h"
-#include "kit/workspaces/WorkspaceDisplayPickerEntry.h"
 #include "kit/workspaces/WorkspaceDisplaySignature.h"
+#include "kit/workspaces/WorkspaceDisplayPickerEntry.h"
 #include "kit/workspaces/WorkspaceRestoredSummary.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/runloop/Observable.h"
@@ -102,7 +102,7 @@ class WorkspaceDisplayPickerController : public std::enable_shared_from_this<Wor
   // Restores the offered entry through the offer's callback; false when nothing was carried out.
   platform::Task<bool> choose(std::string entryID);
   // The picker takes the progress of the restore chosen in it (true), else the caller shows it.
-  bool trackProgress(std::shared_ptr<WorkspaceApplyProgress> progress);
+  bool trackProgress(const std::shared_ptr<WorkspaceApplyProgress>& progress);
   bool presentRestoredSummary(const WorkspaceRestoredSummary& summary, const WorkspaceApplyProgress& progress);
   bool presentResult(const RuntimeToastContent& content, const WorkspaceApplyProgress& progress);
   void activateResult(const RuntimeToastContent& content);
@@ -137,14 +137,15 @@ class WorkspaceDisplayPickerController : public std::enable_shared_from_this<Wor
   void panelIgnored(const UUID& offer, const UUID& presentation);
   void panelHoverChanged(const UUID& offer, const UUID& presentation, bool hovered);
 
-  // Timer bodies: free of `this`, so a controller gone meanwhile is only a failed lock.
-  static platform::Task<void> dismissalTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
+  // Timer bodies: they reach the controller only through `weak` (never `this`), so a controller gone
+  // meanwhile is only a failed lock.
+  platform::Task<void> dismissalTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
                                              UUID offer, UUID presentation, UUID dismissal);
-  static platform::Task<void> resultTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
+  platform::Task<void> resultTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
                                           UUID offer, RuntimeToastContent content);
-  static platform::Task<void> summaryTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
+  platform::Task<void> summaryTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
                                            UUID offer, WorkspaceRestoredSummary summary);
-  static platform::Task<void> chooseFromPanel(std::weak_ptr<WorkspaceDisplayPickerController> weak, UUID offer,
+  platform::Task<void> chooseFromPanel(std::weak_ptr<WorkspaceDisplayPickerController> weak, UUID offer,
                                               UUID presentation, std::string entryID);
 
   Dependencies dependencies_;

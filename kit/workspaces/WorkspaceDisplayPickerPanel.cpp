@@ -9,6 +9,7 @@
 #include "kit/workspaces/WorkspaceDisplayPickerView.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/EventMonitor.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/View.h"
 
 namespace quillmere {
@@ -25,6 +26,7 @@ WorkspaceDisplayPickerPanel::~WorkspaceDisplayPickerPanel() {
   if (resultEscapeMonitor_) resultEscapeMonitor_->stop();
   keyMonitor_.reset();
   if (window_) {
+    closeWorkspacesMenu();
     window_->window().setDelegate(nullptr);
     window_->window().orderOut();
   }
@@ -175,6 +177,7 @@ void WorkspaceDisplayPickerPanel::hide() {
   if (resultEscapeMonitor_) resultEscapeMonitor_->stop();
   resultEscapeMonitor_.reset();
   presentationScreen_.reset();
+  closeWorkspacesMenu();
   onLater_ = nullptr;
   onHoverChanged_ = nullptr;
   onDismissResult_ = nullptr;
@@ -186,6 +189,16 @@ void WorkspaceDisplayPickerPanel::hide() {
     window_->window().setDelegate(nullptr);
     window_->dismiss();
   }
+}
+
+void WorkspaceDisplayPickerPanel::closeWorkspacesMenu() {
+  if (!window_) return;
+  auto* canvas = dynamic_cast<RuntimeSurfaceCanvasView*>(window_->window().contentView());
+  auto* hosting = canvas ? dynamic_cast<ui::HostingView*>(&canvas->hostedView()) : nullptr;
+  if (!hosting) return;
+  const auto open = hosting->host().presentations();
+  for (const auto& presentation : open)
+    if (dynamic_cast<ui::MenuPresentation*>(presentation.get())) hosting->host().removePresentation(presentation.get());
 }
 
 void WorkspaceDisplayPickerPanel::showProgress(std::shared_ptr<WorkspaceApplyProgress> progress) {

@@ -20,8 +20,8 @@
 #include "kit/vocabulary/UUID.h"
 #include "kit/workspaces/WorkspaceApplyProgress.h"
 #include "kit/workspaces/WorkspaceDisplayPickerEntry.h"
-#include "kit/workspaces/WorkspaceDisplayPickerPanelState.h"
 #include "kit/workspaces/WorkspaceRestoredSummary.h"
+#include "kit/workspaces/WorkspaceDisplayPickerPanelState.h"
 #include "platform/appkit/Screens.h"
 #include "platform/runloop/Subscription.h"
 #include "platform/ui/Window.h"
@@ -74,6 +74,8 @@ class WorkspaceDisplayPickerPanel : public platform::ui::WindowDelegate,
   void makeWindow();
   void present(const UUID& presentation, const platform::Screen& screen);
   void installKeyMonitor(const UUID& presentation);
+  // An open workspaces menu closes with the showing.
+  void closeWorkspacesMenu();
 
   std::shared_ptr<RuntimeFloatingPanel> window_;
   std::optional<UUID> presentationID_;

@@ -4,10 +4,14 @@
 
 #include "core/appearance/AppearanceEnvironment.h"
 #include "core/appearance/DesignTokensMetrics.h"
+#include "core/appearance/DesignTokensTypography.h"
+#include "core/appearance/TypeStyleModifier.h"
 #include "kit/overlays/RuntimeSurfacePanel.h"
 #include "kit/overlays/RuntimeToastView.h"
 #include "kit/ui/CapsuleStateStack.h"
-#include "kit/ui/ToastCapsule.h"
+#include "kit/ui/IconButtonStyle.h"
+#include "kit/workspaces/WorkspaceApplyProgressViews.h"
+#include "kit/workspaces/WorkspaceRestoreCapsule.h"
 #include "kit/vocabulary/Localized.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
@@ -75,17 +79,42 @@ ui::View WorkspaceDisplayPickerView::body(ui::BodyContext& ctx) const {
   const std::string phase = phaseKey(s);
   const bool showsStatus = s.showsStatus();
   const bool busy = s.restoringID.get().has_value() || showsStatus;
-  const double sessionWidth = std::min(std::max(available, 0.0), DesignTokens::Toast::maximumWidth);
+  const std::vector<std::string> icons = leadingBundleIDs(entries);
+  const double iconColumn = iconColumnWidth(icons.size());
 
-  // The offer: title and subtitle, then one Restore button or a Restore menu of the entries.
+  // Leading: the first applications' icons, each overlapping the previous one by 8 points.
+  std::vector<ui::View> iconViews;
+  for (const std::string& id : icons)
+    iconViews.push_back(ui::View(WorkspaceRestoreApplicationIcon{id}).id(ui::makeIdentity(id)));
+  ui::View leading = ui::HStack(std::move(iconViews), ui::VerticalAlignment::center(), -8)
+                         .frame(iconColumn, std::nullopt, ui::Alignment::leading());
+
+  // Text: the title over the subtitle.
+  ui::View text = ui::VStack({typeStyle(ui::Text(title(entries)), DesignTokens::Typography::toastTitle, false, true)
+                                  .lineLimit(1)
+                                  .truncationMode(ui::TruncationMode::tail)
+                                  .accessibilityIdentifier("workspace.picker.display.title"),
+                              typeStyle(ui::Text(subtitle(entries)), DesignTokens::Typography::callout, true, true)
+                                  .foregroundStyle(ui::Color::secondary())
+                                  .lineLimit(1)
+                                  .truncationMode(ui::TruncationMode::tail)},
+                             ui::HorizontalAlignment::center(), 2)
+                      .multilineTextAlignment(ui::TextAlignment::center)
+                      .contentShape(ui::Shape::rectangle());
+
+  // Trailing: one Restore button, or a Restore menu of the offered workspaces.
   const std::string restoreLabel = appshell::localized("settings.workspaces.detail.apply", "Restore", "");
+  const auto style = WorkspaceRestoreActionButtonStyle::make(WorkspaceRestoreActionButtonStyle::Role::affirmative);
   ui::View restore;
   if (entries.size() == 1) {
     const WorkspaceDisplayPickerEntry entry = entries.front();
     const auto choose = onChoose;
     restore = ui::Button(restoreLabel, [choose, entry] {
                 if (choose) choose(entry);
-              }).accessibilityIdentifier("workspace.picker.display.row." + entry.id);
+              })
+                  .buttonStyle(style)
+                  .fixedSize()
+                  .accessibilityIdentifier("workspace.picker.display.row." + entry.id);
   } else {
     std::vector<ui::View> items;
     for (const WorkspaceDisplayPickerEntry& entry : entries) {
@@ -94,17 +123,14 @@ ui::View WorkspaceDisplayPickerView::body(ui::BodyContext& ctx) const {
                         if (choose) choose(entry);
                       }).accessibilityIdentifier("workspace.picker.display.row." + entry.id));
     }
-    restore = ui::Menu(restoreLabel, std::move(items)).accessibilityIdentifier("workspace.picker.display.menu");
+    // The pill is the menu's label only: the menu takes the press.
+    ui::View pill = ui::Button(restoreLabel, [] {}).buttonStyle(style).allowsHitTesting(false).accessibilityHidden(true);
+    restore = ui::Menu(pill, std::move(items))
+                  .fixedSize()
+                  .accessibilityIdentifier("workspace.picker.display.menu");
   }
-  restore = restore.frame(76, 28);
-  std::vector<ui::View> offerChildren{
-      ui::EmptyView().frame(iconColumnWidth(leadingBundleIDs(entries).size()), 24),
-      ui::VStack({ui::Text(title(entries)).lineLimit(1).accessibilityIdentifier("workspace.picker.display.title"),
-                  ui::Text(subtitle(entries)).lineLimit(1).foregroundStyle(ui::Color::secondary())},
-                 2),
-      restore,
-  };
-  ui::View offer = ToastCapsuleLayout::make(sessionWidth, ToastCapsuleLayout::Trailing::action, std::move(offerChildren))
+
+  ui::View offer = workspaceRestoreCapsule({iconColumn, WorkspaceRestoreActionButtonStyle::width}, available, leading, text, restore)
                        .disabled(busy)
                        .opacity(showsStatus ? 0 : 1)
                        .allowsHitTesting(!showsStatus)
@@ -125,49 +151,40 @@ ui::View WorkspaceDisplayPickerView::body(ui::BodyContext& ctx) const {
                         .layoutValue(kCapsuleStateKey, std::optional<std::string>("result")));
   } else if (const auto& restored = s.restored.get()) {
     detail = restored->subtitle;
-    stack.push_back(ui::View(ToastTextBlock{restored->title, restored->subtitle, 0, true, false})
-                        .frame(sessionWidth, 52)
-                        .accessibilityIdentifier("workspace.progress.restored")
+    stack.push_back(ui::View(WorkspaceRestoredContent{*restored, available})
                         .transition(fade)
                         .layoutValue(kCapsuleStateKey, std::optional<std::string>("restored")));
   } else if (const auto& progress = s.progress()) {
-    detail = progress->stepText();
     const std::weak_ptr<WorkspaceApplyProgress> weak = progress;
-    std::vector<ui::View> progressChildren{
-        ui::EmptyView().frame(iconColumnWidth(leadingBundleIDs(entries).size()), 24),
-        ui::View(ToastTextBlock{progress->title(), progress->stepText(), 0, true, true}),
-        ui::Button(appshell::localized("workspace.progress.cancel", "Cancel", "Cancel a running workspace restore"),
-                   [weak] {
-                     if (auto p = weak.lock()) p->cancel();
-                   })
-            .frame(76, 28)
-            .accessibilityIdentifier("workspace.progress.cancel"),
-    };
-    stack.push_back(ToastCapsuleLayout::make(sessionWidth, ToastCapsuleLayout::Trailing::action, std::move(progressChildren))
+    stack.push_back(ui::View(WorkspaceApplyProgressContent{progress, iconColumn, available,
+                                                           [weak] {
+                                                             if (auto p = weak.lock()) p->cancel();
+                                                           }})
                         .transition(fade)
                         .layoutValue(kCapsuleStateKey, std::optional<std::string>("progress")));
   }
 
-  const auto ignore = onIgnore;
-  ui::View close = ui::Button(ui::Image::system("xmark", ui::ImageOptions(false, 10)).font(ui::Font::system(10, ui::FontWeight::semibold)),
-                              [ignore] {
-                                if (ignore) ignore();
-                              })
-                       .buttonStyle(ui::plainButtonStyle())
-                       .help(appshell::localized("Close", "Close", "Close the display restore prompt without restoring"))
-                       .accessibilityLabel(appshell::localized("Close", "Close", "Close the display restore prompt without restoring"))
-                       .padding(runtimeSurfaceShadowExtent(appearance))
-                       .offset(0, -5);
+  const std::string closeLabel = appshell::localized("Close", "Close", "Close the display restore prompt without restoring");
   const bool closeShown = !s.restoringID.get() && !showsStatus;
-  close = close.opacity(closeShown ? 1 : 0)
-              .allowsHitTesting(closeShown)
-              .accessibilityHidden(!closeShown)
-              .accessibilityIdentifier("workspace.picker.display.dismiss");
+  ui::View close = ui::View(DismissButton{closeLabel, onIgnore})
+                       .background(ui::ShapeStyle(ui::Material::regular), ui::Shape::circle())
+                       .overlay(ui::StrokeBorder(ui::Shape::circle(), ui::Color::secondary().opacity(0.2), ui::StrokeStyle(0.5))
+                                    .allowsHitTesting(false))
+                       .padding(runtimeSurfaceShadowExtent(appearance))
+                       .offset(0, -5)
+                       .opacity(closeShown ? 1 : 0)
+                       .allowsHitTesting(closeShown)
+                       .accessibilityHidden(!closeShown)
+                       .accessibilityIdentifier("workspace.picker.display.dismiss");
 
-  const std::vector<std::string> animationKey{phase, s.progress() ? s.progress()->stepText() : "", detail};
-  return runtimeSurfaceShadow(toastChrome(CapsuleStateStack::make(phase, std::move(stack))), appearance)
-      .fixedSize()
+  const auto widthChanged = onCapsuleWidth;
+  const std::vector<std::string> animationKey{phase, s.progress() ? s.progress()->capsuleStepText() : "", detail};
+  return workspaceRestoreSurface(CapsuleStateStack::make(phase, std::move(stack)))
       .animation(DesignTokens::Animation::smoothSpring(reduceMotion), animationKey)
+      .onPreferenceChange(kWorkspaceRestoreCapsuleWidthKey,
+                          std::function<void(const double&)>([widthChanged](const double& width) {
+                            if (widthChanged) widthChanged(width);
+                          }))
       .overlay(close, ui::Alignment::topLeading())
       .accessibilityElement(ui::AccessibilityChildBehavior::contain)
       .accessibilityIdentifier("workspace.picker.display.panel");

@@ -1,0 +1,123 @@
+// quillmere-sim and the display restore picker: what the picker offers and the user's presses on it, sent
+// through the picker's window as a pointer's clicks would go.
+//
+//   picker                                      "no picker", or one line per offered workspace:
+//                                               entry N ID "NAME" WINDOWS
+//   picker choose N                             presses Restore (or picks entry N from the Restore menu)
+//                                               and runs the restore until it returns
+//   picker close                                presses the picker's close button
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/sim/ProgramWindows.h"
+#include "app/sim/ScriptHost.h"
+#include "kit/overlays/RuntimeSurfacePanel.h"
+#include "kit/workspaces/WorkspaceDisplayPickerController.h"
+#include "kit/workspaces/WorkspaceDisplayPickerPanel.h"
+#include "kit/workspaces/WorkspaceDisplayPickerView.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/PlatformView.h"
+
+namespace quillmere::simhost {
+
+namespace {
+
+// A fresh shared picker per run, ended with the run: its window goes before the simulated desktop does.
+class PickerSession {
+ public:
+  PickerSession() { WorkspaceDisplayPickerController::resetSharedForTesting(); }
+  ~PickerSession() { WorkspaceDisplayPickerController::resetSharedForTesting(); }
+  PickerSession(const PickerSession&) = delete;
+  PickerSession& operator=(const PickerSession&) = delete;
+};
+
+WorkspaceDisplayPickerController& picker() { return WorkspaceDisplayPickerController::shared(); }
+
+// The picker's window while it shows an offer, else null.
+platform::ui::Window* shownWindow() {
+  if (!picker().isPresented().peek()) return nullptr;
+  const auto& panel = picker().panel();
+  if (!panel || !panel->window() || !panel->window()->isVisible()) return nullptr;
+  return &panel->window()->window();
+}
+
+platform::ui::HostingView* hostingView(platform::ui::Window& window) {
+  auto* canvas = dynamic_cast<RuntimeSurfaceCanvasView*>(window.contentView());
+  return canvas ? dynamic_cast<platform::ui::HostingView*>(&canvas->hostedView()) : nullptr;
+}
+
+// Presses the element with `identifier` at its centre, through the window.
+bool pressElement(platform::ui::Window& window, const std::string& identifier) {
+  const platform::ui::AXElement tree = platform::ui::accessibilityTree(window);
+  const platform::ui::AXElement* element = tree.find(identifier);
+  if (!element || !element->enabled) return false;
+  ProgramWindows::press(window, platform::Point{element->frame.midX(), element->frame.midY()});
+  return true;
+}
+
+}  // namespace
+
+void addPickerCommands(ScriptHost& host) {
+  auto session = std::make_shared<PickerSession>();
+  ScriptHost* h = &host;
+  host.addCommand("picker", "picker | picker choose N | picker close", [h, session](const Args& a) {
+    h->loop().runUntilIdle();
+    if (a.empty()) {
+      if (!shownWindow()) {
+        h->out() << "no picker\n";
+        return;
+      }
+      const auto& entries = picker().entries().peek();
+      for (std::size_t i = 0; i < entries.size(); ++i)
+        h->out() << "entry " << i + 1 << ' ' << entries[i].id << " \"" << entries[i].name << "\" " << entries[i].windowCount
+                 << '\n';
+      return;
+    }
+    platform::ui::Window* window = shownWindow();
+    if (a.size() == 1 && a[0].text == "close" && !a[0].quoted) {
+      if (!window || !pressElement(*window, "workspace.picker.display.dismiss")) {
+        h->out() << "picker close: no picker\n";
+        return;
+      }
+      h->loop().runUntilIdle();
+      return;
+    }
+    if (a.size() != 2 || a[0].text != "choose") throw ScriptError("expected nothing, choose N or close");
+    std::size_t n = 0;
+    try {
+      n = static_cast<std::size_t>(std::stoul(a[1].text));
+    } catch (const std::exception&) {
+      throw ScriptError("expected an entry number, not \"" + a[1].text + "\"");
+    }
+    const auto entries = picker().entries().peek();
+    if (!window) {
+      h->out() << "picker choose: no picker\n";
+      return;
+    }
+    if (n < 1 || n > entries.size()) throw ScriptError("no entry " + a[1].text + " (the picker offers " +
+                                                        std::to_string(entries.size()) + ")");
+    const WorkspaceDisplayPickerEntry& entry = entries[n - 1];
+    if (entries.size() == 1) {
+      if (!pressElement(*window, "workspace.picker.display.row." + entry.id)) throw ScriptError("the Restore button is disabled");
+    } else {
+      // Restore opens the menu of the offered workspaces; the entry's item is chosen from it.
+      if (!pressElement(*window, "workspace.picker.display.menu")) throw ScriptError("the Restore menu is disabled");
+      platform::ui::HostingView* hosting = hostingView(*window);
+      std::shared_ptr<platform::ui::Presentation> menu;
+      if (hosting)
+        for (const auto& p : hosting->host().presentations())
+          if (dynamic_cast<platform::ui::MenuPresentation*>(p.get())) menu = p;
+      if (!menu || !menu->choose(WorkspaceDisplayPickerView::menuItemTitle(entry)))
+        throw ScriptError("the Restore menu did not offer \"" + entry.name + "\"");
+    }
+    // The restore runs until it returns, or until the picker shows its outcome.
+    h->loop().runUntilIdle();
+    h->loop().advanceUntil(
+        [] { return !picker().isRestoring().peek() || picker().restoredSummary() || picker().resultContent(); },
+        platform::seconds(600));
+  });
+}
+
+}  // namespace quillmere::simhost
