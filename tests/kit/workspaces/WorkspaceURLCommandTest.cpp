@@ -62,7 +62,8 @@ TEST(WorkspaceURLGrammar, ReadsExactlyTheLinksOfTheSchemeAndRefusesEverythingEls
       {"workspace/apply?id=1", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(Command::parse(c.url), c.command) << c.url;
-  EXPECT_EQ(Command::parse(std::string("quillmere://workspace/apply?id=1\0x", 36)), std::nullopt) << "an embedded NUL";
+  const char withNul[] = "quillmere://workspace/apply?id=1\0x";
+  EXPECT_EQ(Command::parse(std::string(withNul, sizeof withNul - 1)), std::nullopt) << "an embedded NUL";
 }
 
 CatalogAction workspace(std::string id, std::string name) {
