@@ -3,7 +3,8 @@
 // on the next turn; its scene: the menu-bar item and its status menu), and `quit`, the end of the script
 // or the end of the host runs the delegate's termination.
 //
-//   open-url URL         another program sends a get-URL event with URL as its direct object
+//   open-url URL         another program sends a get-URL event with URL as its direct object; a link of the
+//                        program's scheme runs to its end (restore, undo or refusal) before the next line
 //   services             prints the services the program was assembled with ("services: window drags, ...")
 //   click status-item    the program's menu-bar item is pressed: its status menu opens
 //   menu                 prints the status menu (opening it first, as a click would, when it is closed)
@@ -42,6 +43,9 @@
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceSession.h"
+#include "kit/workspaces/WorkspaceDisplayPickerController.h"
+#include "kit/workspaces/WorkspaceTriggerSystem.h"
+#include "kit/workspaces/WorkspaceURLInbox.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/app/StatusMenu.h"
 #include "kit/dock/DockGestureService.h"
@@ -206,7 +210,9 @@ struct ProgramRuntime {
     ExecutionAvailabilityController::resetSharedForTesting();
     AXWindowChangeObserver::uninstallShared();
     // The workspace engine and its session are the process's; the next run starts with fresh ones that
-    // read back what this one stored.
+    // read back what this one stored. The trigger system holds this run's observers, timers and loop.
+    WorkspaceTriggerSystem::resetSharedForTesting();
+    WorkspaceDisplayPickerController::resetSharedForTesting();
     WorkspaceCommandRunner::resetSharedForTesting();
     WorkspaceApplyEngine::resetSharedForTesting();
     WorkspaceSession::resetSharedForTesting();
@@ -226,6 +232,17 @@ struct ProgramRuntime {
     platform::UpdateFeed::install(nullptr);
     loader.reset();
     backend.reset();
+  }
+
+  // Once the program is up, the links it took run to their end on the virtual clock (a restore, an undo,
+  // a refusal's toast), so the next line sees what they did.
+  void awaitLinks() {
+    if (!scene) return;
+    const WorkspaceURLInbox* inbox = scene->delegate().urlInbox();
+    if (!inbox || !inbox->isReady()) return;
+    host.loop().advanceUntil([inbox] { return !inbox->isDraining() && inbox->queue().empty(); }, platform::seconds(600));
+    if (inbox->isDraining()) throw ScriptError("the link did not finish");
+    host.loop().runUntilIdle();
   }
 
   // The status item is pressed: its menu opens, and the application tells that a menu began tracking
@@ -313,6 +330,7 @@ void addProgramCommands(ScriptHost& host) {
                   [runtime](const Args& a) {
                     if (a.size() != 1) throw ScriptError("open-url takes one URL");
                     runtime->app->openURL(a[0].text);
+                    runtime->awaitLinks();
                   });
   host.addCommand("services", "services  (prints the services the program was assembled with: services: NAME, ...)",
                   [runtime, h = &host](const Args& a) {

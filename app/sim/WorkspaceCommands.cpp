@@ -8,11 +8,17 @@
 //   workspace update "NAME"                 updated U added A removed R unmatched M | failed
 //   workspace undo                          undone restore R skipped S | undone positions ID | refused CASE
 //   workspace list                          ID "NAME" SLOTS per workspace, in catalogue order
+//   workspace triggers "NAME" displays|wake|login|apps on|off
+//                                           writes what the workspace's restore switches write: displays
+//                                           the restore on matching displays, wake both wake and unlock,
+//                                           login the login trigger, apps application launches and new
+//                                           windows together; prints nothing
 #include <ostream>
 
 #include "app/sim/ProgramPalette.h"
 #include "app/sim/ScriptHost.h"
 #include "kit/library/domain/LibraryEnvironment.h"
+#include "kit/library/domain/LibraryServices.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 
 namespace quillmere::simhost {
@@ -169,6 +175,32 @@ void list(ScriptHost& h, const Args& a) {
     h.out() << w.actionID.rawValue() << ' ' << quoted(w.name) << ' ' << w.content.slots.size() << '\n';
 }
 
+void triggers(ScriptHost& h, const Args& a) {
+  if (a.size() != 3 || (a[2].text != "on" && a[2].text != "off"))
+    throw ScriptError("expected \"NAME\" displays|wake|login|apps on|off");
+  const std::string id = workspaceNamed(a[0]);
+  const bool on = a[2].text == "on";
+  std::optional<WorkspaceContent> content;
+  for (const auto& w : storedWorkspaces())
+    if (w.actionID.rawValue() == id) content = w.content;
+  if (!content) throw ScriptError("no workspace is named " + quoted(a[0].text));
+  const std::string& which = a[1].text;
+  if (which == "displays") {
+    content->autoApplyOnTopologyMatch = on;
+  } else if (which == "wake") {
+    content->setTrigger(WorkspaceTrigger::wake, on);
+    content->setTrigger(WorkspaceTrigger::unlock, on);
+  } else if (which == "login") {
+    content->setTrigger(WorkspaceTrigger::login, on);
+  } else if (which == "apps") {
+    content->setRestoresWhenAppsOpen(on);
+  } else {
+    throw ScriptError("expected displays, wake, login or apps, not " + quoted(which));
+  }
+  LibraryServices::updateWorkspace(ActionID(id), std::nullopt, *content);
+  h.loop().runUntilIdle();
+}
+
 }  // namespace
 
 void addWorkspaceCommands(ScriptHost& host) {
@@ -178,6 +210,8 @@ void addWorkspaceCommands(ScriptHost& host) {
   host.addCommand("workspace update", "workspace update \"NAME\"", [h](const Args& a) { update(*h, a); });
   host.addCommand("workspace undo", "workspace undo", [h](const Args& a) { undo(*h, a); });
   host.addCommand("workspace list", "workspace list", [h](const Args& a) { list(*h, a); });
+  host.addCommand("workspace triggers", "workspace triggers \"NAME\" displays|wake|login|apps on|off",
+                  [h](const Args& a) { triggers(*h, a); });
 }
 
 }  // namespace quillmere::simhost

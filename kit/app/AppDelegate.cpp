@@ -22,6 +22,8 @@
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
 #include "kit/workspaces/WorkspaceEngineHooks.h"
+#include "kit/workspaces/WorkspaceTriggerSystem.h"
+#include "kit/workspaces/WorkspaceURLCommand.h"
 #include "kit/workspaces/WorkspaceApplyFeedback.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/settings/SettingsPane.h"
@@ -89,7 +91,13 @@ AppDelegate::AppDelegate(AppDependencyContainer dependencies, Environment enviro
     : dependencies_(std::move(dependencies)),
       env_(std::move(environment)),
       loginLaunchDetector_(std::move(loginLaunchDetector)),
-      paletteCoordinator_(PaletteCoordinator::make()) {}
+      paletteCoordinator_(PaletteCoordinator::make()) {
+  if (env_.loop) {
+    WorkspaceURLInbox::Handler handler = env_.handleLink;
+    if (!handler) handler = [](std::string url) { return WorkspaceURLCommand::handle(std::move(url)); };
+    urlInbox_ = std::make_unique<WorkspaceURLInbox>(std::move(handler), *env_.loop);
+  }
+}
 
 AppDelegate::~AppDelegate() {
   *self_ = nullptr;
@@ -128,9 +136,9 @@ void AppDelegate::handleGetURLEvent(const platform::GetURLEvent& event) {
     Logger::info([&] { return "[AppDelegate] Ignoring URL event " + event.description(); });
     return;
   }
-  // The workspace link commands take these over; until then a link is recorded and logged.
-  receivedLinks_.push_back(*event.directObject);
   Logger::info([&] { return "[AppDelegate] Received link " + platform::escapedForLog(*event.directObject); });
+  // Held until the launch sequence has finished, then handled in arrival order.
+  if (urlInbox_) urlInbox_->enqueue(*event.directObject);
 }
 
 void AppDelegate::closeOtherInstances() {
@@ -240,6 +248,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   LaunchSignposts::measure("Triggers", [&] { startTriggers(); });
   scheduleDeferredLaunch();
+  // Links that arrived during launch are handled from now on.
+  if (urlInbox_) urlInbox_->markReady();
 
   if (signposter) signposter->endInterval("applicationDidFinishLaunching", platform::SignpostID::exclusive());
 }
@@ -323,8 +333,11 @@ void AppDelegate::runDeferredLaunch() {
     SystemEventsWindowBridge::observeApplicationActivations();
   }
   Logger::info([&] { return std::string("[AppDelegate] Launched at login: ") + (launchedAtLogin_ ? "true" : "false"); });
-  if (hooks_.workspaceTriggers)
-    LaunchSignposts::measure("Workspace triggers", [&] { hooks_.workspaceTriggers(launchedAtLogin_); });
+  if (dependencies_.workspaceTriggers || hooks_.workspaceTriggers)
+    LaunchSignposts::measure("Workspace triggers", [&] {
+      if (dependencies_.workspaceTriggers) dependencies_.workspaceTriggers().start(launchedAtLogin_);
+      if (hooks_.workspaceTriggers) hooks_.workspaceTriggers(launchedAtLogin_);
+    });
 }
 
 namespace {
@@ -406,6 +419,8 @@ void AppDelegate::applicationWillTerminate() {
   WorkspaceApplyFeedbackPolicy::installContextReader(nullptr);
   settingsShowObserver_.reset();
   settingsHideObserver_.reset();
+  // Only a system the deferred launch started has anything to stop (a stopped one does nothing).
+  if (deferredLaunchRan_ && dependencies_.workspaceTriggers) dependencies_.workspaceTriggers().stop();
   if (env_.host) env_.host->removeGetURLHandler();
   // The window helper's child process ends with the program, not after it.
   SystemEventsWindowBridge::shutDown();

@@ -24,6 +24,7 @@
 #include "kit/permissions/ScreenRecordingHelperProcess.h"
 #include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "kit/workspaces/LoginLaunchDetector.h"
+#include "kit/workspaces/WorkspaceURLInbox.h"
 #include "platform/appkit/ApplicationHost.h"
 #include "platform/appkit/RunningApplication.h"
 #include "platform/foundation/ObserverToken.h"
@@ -79,6 +80,8 @@ class AppDelegate final : public platform::ApplicationDelegate {
     std::shared_ptr<LaunchPromptSequence> launchPrompts;
     // The login-item refresh after the settings window is shown; none: no refresh.
     std::function<platform::Task<void>()> refreshLoginItems;
+    // What the link inbox does with each link; none: the workspace link commands.
+    WorkspaceURLInbox::Handler handleLink;
     static Environment live(platform::ApplicationHost& host);
   };
 
@@ -122,8 +125,9 @@ class AppDelegate final : public platform::ApplicationDelegate {
   bool deferredLaunchHasRun() const { return deferredLaunchRan_; }
   // Older copies asked to quit that had not ended when last looked at.
   std::size_t duplicatesStillRunning() const;
-  // Links the delegate took; handled by the workspace links once those exist.
-  const std::vector<std::string>& receivedLinks() const { return receivedLinks_; }
+  // The program's links: held until the end of the launch sequence, then run one at a time; none without a
+  // main loop.
+  const WorkspaceURLInbox* urlInbox() const { return urlInbox_.get(); }
 
   // The scheme of a URL string (letters, digits, "+", "-", "." after a first letter, then ":"), lower-case;
   // none for text that is not a URL (empty, spaces or control characters, no scheme).
@@ -162,7 +166,7 @@ class AppDelegate final : public platform::ApplicationDelegate {
   // At most one probe runs; cleared by the probe itself or by whoever cancels it.
   platform::TaskHandle analyticsPermissionTask_;
   std::vector<platform::RunningApplicationRef> closedDuplicates_;
-  std::vector<std::string> receivedLinks_;
+  std::unique_ptr<WorkspaceURLInbox> urlInbox_;
   int duplicatePollsLeft_{0};
   bool duplicateWaitStarted_{false};
   bool launchedAtLogin_{false};

@@ -18,6 +18,7 @@
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
+#include "kit/workspaces/WorkspaceTriggerSystem.h"
 
 namespace quillmere {
 
@@ -75,6 +76,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.workspaceFeedback = []() -> WorkspaceApplyProgressPanel& { return WorkspaceApplyProgressPanel::shared(); };
   c.workspaceCommands = []() -> WorkspaceCommandRunner& { return WorkspaceCommandRunner::shared(); };
   c.displayPicker = []() -> WorkspaceDisplayPickerController& { return WorkspaceDisplayPickerController::shared(); };
+  c.workspaceTriggers = []() -> WorkspaceTriggerSystem& { return WorkspaceTriggerSystem::shared(); };
   return c;
 }
 
@@ -97,6 +99,7 @@ std::vector<std::string> AppDependencyContainer::serviceNames() const {
   if (makeLibrary) names.emplace_back("library");
   if (permissionCoordinator) names.emplace_back("permissions");
   if (workspaceEngine) names.emplace_back("workspaces");
+  if (workspaceTriggers) names.emplace_back("workspace triggers");
   return names;
 }
 

@@ -27,6 +27,7 @@ class WorkspaceApplyEngine;
 class WorkspaceApplyProgressPanel;
 class WorkspaceCommandRunner;
 class WorkspaceDisplayPickerController;
+class WorkspaceTriggerSystem;
 
 struct AppDependencyContainer {
   // None when a host drives window drags itself.
@@ -57,11 +58,16 @@ struct AppDependencyContainer {
   // menu; made on the first call over the live displays, gate and catalogue.
   std::function<WorkspaceDisplayPickerController&()> displayPicker;
 
+  // The switch of automatic workspace restores, process-wide, made on the first call; none: the delegate
+  // starts no triggers.
+  std::function<WorkspaceTriggerSystem&()> workspaceTriggers;
+
   // The program's services, made fresh on each call; `library` opens the
   // host's library graph (none: the process-wide shared one).
   static AppDependencyContainer make(std::function<LibraryGraph&()> library = {});
   // The services present, in start order: "window drags", "shortcuts", "gestures", "dock lock",
-  // "dock gestures", "dock previews", "switcher", "library", "permissions", "workspaces".
+  // "dock gestures", "dock previews", "switcher", "library", "permissions", "workspaces",
+  // "workspace triggers".
   std::vector<std::string> serviceNames() const;
   // The same, comma-separated: what both executables report of the program they assembled.
   std::string serviceList() const;

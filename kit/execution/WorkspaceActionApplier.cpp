@@ -58,7 +58,9 @@ WorkspaceActionApplier WorkspaceActionApplier::makeDefault() {
   applier.showRefusal = [](WorkspaceApplyRefusal refusal) {
     if (const auto& show = refusalPresenter()) show(refusal);
   };
-  applier.explicitRestoreDidRun = [] {};
+  applier.explicitRestoreDidRun = [] {
+    if (const auto& hook = engineHooks().explicitRestoreDidRun) hook();
+  };
   applier.yieldAutomaticApply = [] {
     const auto& hook = engineHooks().yieldAutomaticApply;
     return hook ? hook() : nothingToYield();

@@ -44,12 +44,14 @@ struct WorkspaceActionApplier {
   // start-up; empty, nothing is shown.
   static std::function<void(WorkspaceApplyRefusal)>& refusalPresenter();
 
-  // Where the defaults of apply, isSessionApplying and yieldAutomaticApply go: the composition root
+  // Where the defaults of apply, isSessionApplying, yieldAutomaticApply and explicitRestoreDidRun go: the composition root
   // installs the workspace engine here at start-up; an empty member keeps its default.
   struct EngineHooks {
     std::function<platform::Task<WorkspaceApplyReport>(WorkspaceApplyRequest)> apply;
     std::function<bool()> isSessionApplying;
     std::function<platform::Task<void>()> yieldAutomaticApply;
+    // The trigger coordinator hears of a restore the user asked for.
+    std::function<void()> explicitRestoreDidRun;
   };
   static EngineHooks& engineHooks();
 };

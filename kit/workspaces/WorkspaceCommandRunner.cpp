@@ -11,6 +11,7 @@
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceLibrary.h"
 #include "kit/workspaces/WorkspaceSession.h"
+#include "kit/workspaces/WorkspaceTriggerSystem.h"
 #include "kit/workspaces/WorkspaceShortcutSuggestion.h"
 #include "kit/workspaces/WorkspaceUndoRun.h"
 #include "kit/workspaces/WorkspaceWindowReader.h"
@@ -53,8 +54,7 @@ WorkspaceCommandRunner::Dependencies WorkspaceCommandRunner::liveDependencies() 
   d.engine = &engine;
   d.gate = WorkspaceApplyGate::live();
   d.session = &engine.session();
-  // The trigger coordinator is told once the trigger system connects it.
-  d.explicitRestoreDidRun = [] {};
+  d.explicitRestoreDidRun = [] { WorkspaceTriggerSystem::noteExplicitRestore(); };
   d.bindSuggestedShortcut = [](const std::string& id) { return bindSuggestedShortcut(id); };
   return d;
 }

@@ -1,5 +1,7 @@
 #include "kit/workspaces/WorkspaceEngineHooks.h"
 
+#include "kit/workspaces/WorkspaceTriggerSystem.h"
+
 namespace quillmere {
 
 namespace {
@@ -33,6 +35,7 @@ void WorkspaceEngineHooks::install(WorkspaceApplyEngine& engine) {
     return e && e->session().isApplying().get();
   };
   hooks.yieldAutomaticApply = [] { return yieldToAutomaticApply(); };
+  hooks.explicitRestoreDidRun = [] { WorkspaceTriggerSystem::noteExplicitRestore(); };
 }
 
 void WorkspaceEngineHooks::uninstall() {

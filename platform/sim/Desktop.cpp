@@ -1136,6 +1136,13 @@ bool Desktop::setWindowElementLatency(uint32_t number, uint32_t id, Duration lat
   return false;
 }
 
+bool Desktop::setWindowLatency(uint32_t number, Duration latency) {
+  AppWindow* w = findWindow(number);
+  if (!w) return false;
+  w->latency = latency;
+  return true;
+}
+
 uint32_t Desktop::addTabGroup(uint32_t number, const std::vector<std::string>& titles) {
   const AppWindow* w = window(number);
   if (!w) return 0;

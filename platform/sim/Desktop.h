@@ -164,6 +164,7 @@ struct AppWindow {
   std::optional<bool> fullScreenPending;  // the state a running transition goes to
   Rect frameBeforeFullScreen;
   std::vector<UIElement> elements;
+  Duration latency{0};  // charged on top of the application's latency for every exchange with the window
 };
 
 // Faults of a whole application, for its Accessibility answers.
@@ -473,6 +474,8 @@ class Desktop {
   bool pressWindowElement(uint32_t number, uint32_t id);
   // A slow element: every exchange with it takes this much longer than with the rest of its application.
   bool setWindowElementLatency(uint32_t number, uint32_t id, Duration latency);
+  // A slow window: every exchange with the window element itself takes this much longer.
+  bool setWindowLatency(uint32_t number, Duration latency);
   // A browser-style tab strip right below the title bar: an "AXTabGroup" of "AXRadioButton" tabs, each with
   // a close button titled "×" and described "close tab"; the first is selected. Answers the group's id.
   static constexpr double kTitleBarHeight = 28;

@@ -154,6 +154,8 @@ AXError SimAccessibility::exchange(const AXElement& element, pid_t pid) {
   if (element.kind() == Kind::other && element.id() != 0 && element.id() <= UINT32_MAX)
     if (const UIElement* e = desktop_.windowElement(static_cast<uint32_t>(element.id()), static_cast<uint32_t>(element.part())))
       latency += e->latency;
+  if (element.kind() == Kind::window && element.id() <= UINT32_MAX)
+    if (const AppWindow* w = desktop_.window(static_cast<uint32_t>(element.id()))) latency += w->latency;
   if (latency > timeout) {
     desktop_.loop().charge(timeout);
     return AXError::cannotComplete;

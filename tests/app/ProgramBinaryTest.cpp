@@ -275,14 +275,14 @@ TEST(ProgramBinary, TheProgramAndTheSimulatorAreAssembledWithTheSameServices) {
     ASSERT_TRUE(child.started());
     const std::string prefix = "[Quillmere] services: ";
     ASSERT_TRUE(child.waitForLine(prefix, std::chrono::seconds(20))) << child.output();
-    ASSERT_TRUE(child.waitForLine("workspaces\n", std::chrono::seconds(20))) << child.output();
+    ASSERT_TRUE(child.waitForLine("workspace triggers\n", std::chrono::seconds(20))) << child.output();
     const std::string& out = child.output();
     const auto at = out.find(prefix) + prefix.size();
     programServices = out.substr(at, out.find('\n', at) - at);
     child.signal(SIGTERM);
     EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
   }
-  EXPECT_EQ(programServices, "window drags, shortcuts, gestures, dock lock, dock gestures, dock previews, switcher, library, permissions, workspaces");
+  EXPECT_EQ(programServices, "window drags, shortcuts, gestures, dock lock, dock gestures, dock previews, switcher, library, permissions, workspaces, workspace triggers");
 
   platform::TemporaryDirectory simHome{"quillmere-program-sim"};
   std::ostringstream out, err;

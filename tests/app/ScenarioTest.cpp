@@ -1,7 +1,8 @@
 // Runs every script under tests/app/scenarios through the script host and compares what it printed with
 // the files beside it: NAME.out (standard output, exact), NAME.err (standard error, exact; none: empty),
-// NAME.code (the exit code; none: 0) and NAME.flavour (the flavour the script runs in; none: "full", as
-// quillmere-sim's --flavour does). As CTest's quillmere-sim runs do, a script runs from its own folder, so
+// NAME.code (the exit code; none: 0), NAME.flavour (the flavour the script runs in; none: "full", as
+// quillmere-sim's --flavour does) and NAME.login (present: the desktop starts the program as a login item,
+// as --launched-at-login does). As CTest's quillmere-sim runs do, a script runs from its own folder, so
 // it names the files beside it by their names, and its home folder is written as $HOME. Random ids the
 // program writes in upper case (iCloud record names) differ on every run: standard output shows them as
 // UUID-1, UUID-2, ... by first appearance, so a script's expectations still say which lines name the same
@@ -81,11 +82,12 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
   ASSERT_FALSE(scripts.empty());
   for (const auto& script : scripts) {
     SCOPED_TRACE(script.filename().string());
-    fs::path out = script, err = script, code = script, flavour = script;
+    fs::path out = script, err = script, code = script, flavour = script, login = script;
     out.replace_extension(".out");
     err.replace_extension(".err");
     code.replace_extension(".code");
     flavour.replace_extension(".flavour");
+    login.replace_extension(".login");
     ASSERT_TRUE(fs::exists(out)) << "missing " << out;
     std::ostringstream stdoutText, stderrText;
     std::ifstream in(script);
@@ -96,6 +98,7 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
       platform::TemporaryDirectory home("quillmere-scenario");
       ScriptOptions options;
       options.home = home.path().string();
+      options.launchedAtLogin = fs::exists(login);
       if (fs::exists(flavour)) {
         std::istringstream words(slurp(flavour));
         words >> options.flavour;

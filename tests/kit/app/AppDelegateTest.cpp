@@ -108,6 +108,7 @@ class AppDelegateTest : public ::testing::Test, protected testing::SimDesktopFix
     };
     env.startsLoginItems = false;
     env.recordsAnalytics = false;
+    env.handleLink = [this](std::string url) -> platform::Task<void> { return recordLink(this, std::move(url)); };
     delegate = std::make_unique<AppDelegate>(std::move(deps), std::move(env));
   }
 
@@ -120,6 +121,11 @@ class AppDelegateTest : public ::testing::Test, protected testing::SimDesktopFix
   std::vector<platform::RunningApplicationRef> running;
   std::vector<std::string> printed;
   std::vector<LibraryOpenIssue> alerts;
+  std::vector<std::string> handledLinks;
+  static platform::Task<void> recordLink(AppDelegateTest* test, std::string url) {
+    test->handledLinks.push_back(std::move(url));
+    co_return;
+  }
   std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -188,8 +194,11 @@ TEST_F(AppDelegateTest, LinksOfTheProgramsSchemeAreTakenInAnyCaseOthersIgnored) 
   app.openURL("https://example.com");
   app.openURL("not a url");
   app.openURL("quillmere://workspace/undo\n[AppDelegate] forged");
-  EXPECT_EQ(delegate->receivedLinks(),
-            (std::vector<std::string>{"QuillMere://workspace/apply?id=1"}));
+  app.openURL("quillmere://workspace/undo");
+  EXPECT_TRUE(handledLinks.empty()) << "the inbox drains on a later turn";
+  loop.runUntilIdle();
+  EXPECT_EQ(handledLinks, (std::vector<std::string>{"QuillMere://workspace/apply?id=1", "quillmere://workspace/undo"}));
+  EXPECT_TRUE(delegate->urlInbox()->isReady());
 }
 
 TEST(AppDelegateURLTest, SchemeOfAURLString) {
