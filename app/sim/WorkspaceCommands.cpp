@@ -64,28 +64,6 @@ T await(ScriptHost& host, platform::Task<T> task) {
   return value;
 }
 
-std::string reasonName(const WorkspaceApplyOutcome::Reason& reason) {
-  using K = WorkspaceApplyOutcome::Reason::Kind;
-  switch (reason.kind()) {
-    case K::appNotRunning: return "appNotRunning";
-    case K::appNotInstalled: return "appNotInstalled";
-    case K::launchTimedOut: return "launchTimedOut";
-    case K::noWindowAfterLaunch: return "noWindowAfterLaunch";
-    case K::noMatchingWindow: return "noMatchingWindow";
-    case K::fewerWindowsThanEntries: return "fewerWindowsThanEntries";
-    case K::displayMissing: return "displayMissing";
-    case K::fullScreen: return "fullScreen";
-    case K::windowNotMovable: return "windowNotMovable";
-    case K::windowNotResizable: return "windowNotResizable";
-    case K::windowSizeLimit: return "windowSizeLimit";
-    case K::frameNotReached: return "frameNotReached";
-    case K::automationNotPermitted: return "automationNotPermitted";
-    case K::accessibilityNotPermitted: return "accessibilityNotPermitted";
-    case K::cancelled: return "cancelled";
-  }
-  return "frameNotReached";
-}
-
 void save(ScriptHost& h, const Args& a) {
   if (a.size() != 1 && !(a.size() == 3 && a[1].text == "app")) throw ScriptError("expected \"NAME\" [app BUNDLE_ID]");
   const auto scope = a.size() == 3 ? WorkspaceCaptureScope::application(a[2].text) : WorkspaceCaptureScope::allApps();
@@ -119,7 +97,7 @@ void printApplied(std::ostream& out, const std::variant<WorkspaceApplyReport, Wo
   out << "applied " << report.placedWindowCount() << '/' << report.totalWindowCount() << (report.wasCancelled ? " cancelled" : "") << '\n';
   for (const auto& slot : report.slots) {
     out << "slot " << slot.appName << ' ' << WorkspaceApplyReport::rawValue(slot.status);
-    if (slot.reason) out << ' ' << reasonName(*slot.reason);
+    if (slot.reason) out << ' ' << slot.reason->name();
     out << '\n';
   }
 }

@@ -15,7 +15,6 @@
 namespace quillmere {
 
 namespace ui = platform::ui;
-using Kind = ActionViewContent::Kind;
 
 namespace {
 
@@ -24,20 +23,6 @@ constexpr double kMiniatureWidth = 46;
 constexpr double kMiniatureHeight = 27.5;
 constexpr double kStandardCardPadding = 6;
 constexpr double kPanelMargin = 24;
-
-bool isMedallionContent(Kind kind) {
-  switch (kind) {
-    case Kind::nudge:
-    case Kind::resize:
-    case Kind::windowControl:
-    case Kind::screen:
-    case Kind::restore:
-    case Kind::focus:
-    case Kind::quick:
-    case Kind::openApplication: return true;
-    default: return false;
-  }
-}
 
 ActionViewConfiguration withoutNameTooltip(ActionViewConfiguration configuration) {
   configuration.showsNameTooltip = false;
@@ -67,7 +52,7 @@ std::optional<ActionViewDescriptor> actionViewDescriptor(const ActionID& actionI
 DockGestureBubbleContentStyle contentStyle(const std::optional<ActionID>& actionID, bool centresOnCard) {
   if (!centresOnCard) return DockGestureBubbleContentStyle::standard;
   if (actionID) {
-    if (auto descriptor = actionViewDescriptor(*actionID); descriptor && isMedallionContent(descriptor->content.kind()))
+    if (auto descriptor = actionViewDescriptor(*actionID); descriptor && descriptor->content.drawsMedallion())
       return DockGestureBubbleContentStyle::medallion;
   }
   return DockGestureBubbleContentStyle::miniature;
@@ -104,7 +89,7 @@ ui::View DockGestureBubbleContentView::body(ui::BodyContext& /*ctx*/) const {
   if (!actionID) return ui::View();
   auto descriptor = actionViewDescriptor(*actionID);
   if (!descriptor) return ui::View();
-  if (centresOnCard && isMedallionContent(descriptor->content.kind())) {
+  if (centresOnCard && descriptor->content.drawsMedallion()) {
     ActionMedallion medallion{*descriptor, ActionViewConfiguration::MedallionMetrics{kMedallionDiameter, 10.0 / 11.0}};
     return ui::View(medallion)
         .accessibilityElement(ui::AccessibilityChildBehavior::ignore)

@@ -18,6 +18,7 @@
 #include "kit/actions/ActionRegistry.h"
 #include "kit/execution/ActionRequest.h"
 #include "kit/execution/ActionResult.h"
+#include "kit/dock/CardGestureAction.h"
 #include "kit/dock/DockGestureExecutor.h"
 #include "kit/dock/DockGestureBubbleController.h"
 #include "kit/gestures/EventTapThread.h"
@@ -73,15 +74,6 @@ platform::Task<bool> hasListedWindows(std::shared_ptr<DockWindowCatalog> catalog
   co_return !listing->windows.empty();
 }
 
-platform::Task<bool> applyThroughDispatch(ActionExecutionRequest request) {
-  try {
-    const ActionResult result = co_await ActionDispatchService::shared().apply(std::move(request));
-    co_return result.outcome == ActionResult::Outcome::success;
-  } catch (...) {
-    co_return false;
-  }
-}
-
 platform::Task<WindowWriteResult> activateThroughActivator(WindowRef window) {
   if (window) WindowActivator::shared().activate(*window, true);
   co_return WindowWriteResult(WindowWriteResult::success);
@@ -102,13 +94,7 @@ DockPreviewService::Dependencies DockPreviewService::Dependencies::live(
   d.rendersWindows = !TestProcess::isActive();
   d.reduceMotion = [] { return MotionPreference::reduceMotion(); };
   d.gestureFeedback = LiveDockGestureFeedbackPresenter::make(d.rendersWindows, d.reduceMotion);
-  d.applyAction = [](ActionID id, WindowRef window) -> platform::Task<bool> {
-    ActionExecutionRequest request;
-    request.actionID = std::move(id);
-    request.source = TriggerSource::dockGesture;
-    request.window = std::move(window);
-    return applyThroughDispatch(std::move(request));
-  };
+  d.applyAction = applyCardGestureAction;
   d.gestureSessions = std::make_shared<LiveDockPreviewGestureSessions>(gestureStateMachine);
   d.hasWindows = [catalog = d.catalog](pid_t pid) { return hasListedWindows(catalog, pid); };
   // The same action sets the Dock-icon gestures use.

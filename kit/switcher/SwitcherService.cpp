@@ -17,6 +17,7 @@
 #include "kit/actions/ActionDispatchService.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/actions/ShortcutInputs.h"
+#include "kit/dock/CardGestureAction.h"
 #include "kit/dock/DockGestureBubbleController.h"
 #include "kit/execution/ActionRequest.h"
 #include "kit/execution/ActionResult.h"
@@ -62,15 +63,6 @@ bool isProcessTrusted() {
 platform::RunningApplicationRef runningApplication(std::int32_t pid) {
   if (!platform::Platform::installed() || !platform::Platform::current().workspace) return nullptr;
   return platform::Platform::current().workspace->runningApplication(pid);
-}
-
-platform::Task<bool> applyThroughDispatch(ActionExecutionRequest request) {
-  try {
-    const ActionResult result = co_await ActionDispatchService::shared().apply(std::move(request));
-    co_return result.outcome == ActionResult::Outcome::success;
-  } catch (...) {
-    co_return false;
-  }
 }
 
 std::optional<SwitcherFocus> liveFocusedWindow() {
@@ -156,13 +148,7 @@ SwitcherService::Dependencies SwitcherService::Dependencies::live(std::function<
   d.rendersWindows = !RuntimeSurfaces::suppressed();
   d.reduceMotion = [] { return MotionPreference::reduceMotion(); };
   d.gestureFeedback = LiveDockGestureFeedbackPresenter::make(d.rendersWindows, d.reduceMotion);
-  d.applyAction = [](ActionID id, WindowRef window) -> platform::Task<bool> {
-    ActionExecutionRequest request;
-    request.actionID = std::move(id);
-    request.source = TriggerSource::dockGesture;
-    request.window = std::move(window);
-    return applyThroughDispatch(std::move(request));
-  };
+  d.applyAction = applyCardGestureAction;
   d.activateWindow = [](const WindowRef& window) {
     if (window) WindowActivator::shared().activate(*window, true);
   };

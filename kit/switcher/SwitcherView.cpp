@@ -26,7 +26,6 @@ namespace ui = platform::ui;
 using platform::Rect;
 using platform::Size;
 using ui::View;
-using Kind = ActionViewContent::Kind;
 
 namespace {
 
@@ -39,20 +38,6 @@ constexpr double kGestureDuration = 0.15;
 constexpr double kCellStackSpacing = 8;
 
 ui::Shape rounded(double radius) { return ui::Shape::roundedRectangle(radius, ui::RoundedCornerStyle::continuous); }
-
-bool drawsMedallion(Kind kind) {
-  switch (kind) {
-    case Kind::nudge:
-    case Kind::resize:
-    case Kind::windowControl:
-    case Kind::screen:
-    case Kind::restore:
-    case Kind::focus:
-    case Kind::quick:
-    case Kind::openApplication: return true;
-    default: return false;
-  }
-}
 
 std::string untitledTitle() {
   static const std::string untitled = appshell::localized("dock.preview.untitled", "Untitled Window",
@@ -84,7 +69,7 @@ const ui::PreferenceKey<double>& switcherScrollOffsetKey() {
 View SwitcherIconCellFeedback::body(ui::BodyContext&) const {
   auto descriptor = actionViewDescriptor(actionID);
   if (!descriptor) return ui::EmptyView();
-  if (drawsMedallion(descriptor->content.kind())) {
+  if (descriptor->content.drawsMedallion()) {
     return View(ActionMedallion{*descriptor, ActionViewConfiguration::MedallionMetrics{kMedallionDiameter, kMedallionScale}});
   }
   auto configuration = ActionViewConfiguration::cursorOverlay(false, descriptor->content, kFeedbackWidth, kFeedbackHeight);

@@ -87,6 +87,20 @@ class ActionViewContent {
   ActionViewContent(T value) : value_(std::move(value)) {}  // NOLINT: each payload is a content
 
   Kind kind() const { return static_cast<Kind>(value_.index()); }
+  // Gesture feedback shows these kinds as a symbol on a round medallion rather than as a drawn frame.
+  bool drawsMedallion() const {
+    switch (kind()) {
+      case Kind::nudge:
+      case Kind::resize:
+      case Kind::windowControl:
+      case Kind::screen:
+      case Kind::restore:
+      case Kind::focus:
+      case Kind::quick:
+      case Kind::openApplication: return true;
+      default: return false;
+    }
+  }
   const Value& value() const { return value_; }
   template <class T>
   const T* get() const {

@@ -50,6 +50,8 @@ struct WorkspaceApplyOutcome {
     std::int64_t entries() const { return entries_; }
     // One line for the user about a slot of `appName` ("Safari took too long to launch").
     std::string localizedDescription(const std::string& appName) const;
+    // The kind's case name ("launchTimedOut"), for logs and scripts.
+    std::string_view name() const;
     friend bool operator==(const Reason&, const Reason&) = default;
 
    private:

@@ -18,6 +18,28 @@ std::string named(std::string_view key, std::string_view english, std::string_vi
 
 }  // namespace
 
+std::string_view WorkspaceApplyOutcome::Reason::name() const {
+  using K = Kind;
+  switch (kind_) {
+    case K::appNotRunning: return "appNotRunning";
+    case K::appNotInstalled: return "appNotInstalled";
+    case K::launchTimedOut: return "launchTimedOut";
+    case K::noWindowAfterLaunch: return "noWindowAfterLaunch";
+    case K::noMatchingWindow: return "noMatchingWindow";
+    case K::fewerWindowsThanEntries: return "fewerWindowsThanEntries";
+    case K::displayMissing: return "displayMissing";
+    case K::fullScreen: return "fullScreen";
+    case K::windowNotMovable: return "windowNotMovable";
+    case K::windowNotResizable: return "windowNotResizable";
+    case K::windowSizeLimit: return "windowSizeLimit";
+    case K::frameNotReached: return "frameNotReached";
+    case K::automationNotPermitted: return "automationNotPermitted";
+    case K::accessibilityNotPermitted: return "accessibilityNotPermitted";
+    case K::cancelled: return "cancelled";
+  }
+  return "frameNotReached";
+}
+
 std::string WorkspaceApplyOutcome::Reason::localizedDescription(const std::string& appName) const {
   switch (kind_) {
     case Kind::appNotRunning:

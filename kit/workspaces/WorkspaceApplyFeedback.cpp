@@ -12,28 +12,6 @@ std::function<WorkspaceApplyFeedbackPolicy::Context()>& contextReader() {
   return reader;
 }
 
-std::string_view reasonName(WorkspaceApplyOutcome::Reason::Kind kind) {
-  using K = WorkspaceApplyOutcome::Reason::Kind;
-  switch (kind) {
-    case K::appNotRunning: return "appNotRunning";
-    case K::appNotInstalled: return "appNotInstalled";
-    case K::launchTimedOut: return "launchTimedOut";
-    case K::noWindowAfterLaunch: return "noWindowAfterLaunch";
-    case K::noMatchingWindow: return "noMatchingWindow";
-    case K::fewerWindowsThanEntries: return "fewerWindowsThanEntries";
-    case K::displayMissing: return "displayMissing";
-    case K::fullScreen: return "fullScreen";
-    case K::windowNotMovable: return "windowNotMovable";
-    case K::windowNotResizable: return "windowNotResizable";
-    case K::windowSizeLimit: return "windowSizeLimit";
-    case K::frameNotReached: return "frameNotReached";
-    case K::automationNotPermitted: return "automationNotPermitted";
-    case K::accessibilityNotPermitted: return "accessibilityNotPermitted";
-    case K::cancelled: return "cancelled";
-  }
-  return "frameNotReached";
-}
-
 }  // namespace
 
 bool WorkspaceApplyFeedbackPolicy::isClean(const WorkspaceApplyOutcome& outcome) {
@@ -72,7 +50,7 @@ void WorkspaceApplyFeedbackPolicy::installContextReader(std::function<Context()>
 // ---- Deduplicator ------------------------------------------------------------------------------------------
 
 std::string WorkspaceApplyFeedbackDeduplicator::reasonText(const WorkspaceApplyOutcome::Reason& reason) {
-  std::string text(reasonName(reason.kind()));
+  std::string text(reason.name());
   if (reason.kind() == WorkspaceApplyOutcome::Reason::Kind::fewerWindowsThanEntries) {
     text += "(" + std::to_string(reason.openWindows()) + ", " + std::to_string(reason.entries()) + ")";
   }

@@ -285,14 +285,12 @@ void WorkspaceDisplayPickerController::scheduleResultDismissal(double seconds) {
 
 platform::Task<void> WorkspaceDisplayPickerController::resultTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak,
                                                                    double delay, UUID offer, RuntimeToastContent content) {
-  std::function<platform::Task<bool>(double)> sleep;
-  if (auto self = weak.lock()) sleep = self->dependencies_.sleep;
-  if (!sleep) co_return;
-  const bool slept = co_await sleep(delay);
-  if (!slept) co_return;
-  auto self = weak.lock();
-  if (!self || self->offerID_ != offer || self->resultContent_ != content) co_return;
-  self->dismiss("result completed");
+  return dismissWhenStillShown(
+      weak, delay,
+      [offer, content](const WorkspaceDisplayPickerController& c) {
+        return c.offerID_ == offer && c.resultContent_ == content;
+      },
+      "result completed");
 }
 
 void WorkspaceDisplayPickerController::clearOutcome() {
@@ -359,14 +357,25 @@ bool WorkspaceDisplayPickerController::presentRestoredSummary(const WorkspaceRes
 
 platform::Task<void> WorkspaceDisplayPickerController::summaryTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak,
                                                                     double delay, UUID offer, WorkspaceRestoredSummary summary) {
+  return dismissWhenStillShown(
+      weak, delay,
+      [offer, summary](const WorkspaceDisplayPickerController& c) {
+        return c.offerID_ == offer && c.restoredSummary_ == summary;
+      },
+      "restore completed");
+}
+
+platform::Task<void> WorkspaceDisplayPickerController::dismissWhenStillShown(
+    std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
+    std::function<bool(const WorkspaceDisplayPickerController&)> stillShown, std::string reason) {
   std::function<platform::Task<bool>(double)> sleep;
   if (auto self = weak.lock()) sleep = self->dependencies_.sleep;
   if (!sleep) co_return;
   const bool slept = co_await sleep(delay);
   if (!slept) co_return;
   auto self = weak.lock();
-  if (!self || self->offerID_ != offer || self->restoredSummary_ != summary) co_return;
-  self->dismiss("restore completed");
+  if (!self || !stillShown(*self)) co_return;
+  self->dismiss(reason);
 }
 
 bool WorkspaceDisplayPickerController::presentResult(const RuntimeToastContent& content,

@@ -145,6 +145,10 @@ class WorkspaceDisplayPickerController : public std::enable_shared_from_this<Wor
                                           UUID offer, RuntimeToastContent content);
   platform::Task<void> summaryTimer(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
                                            UUID offer, WorkspaceRestoredSummary summary);
+  // Ends the offer with `reason` once `delay` has passed, if what it showed is still shown then.
+  platform::Task<void> dismissWhenStillShown(std::weak_ptr<WorkspaceDisplayPickerController> weak, double delay,
+                                             std::function<bool(const WorkspaceDisplayPickerController&)> stillShown,
+                                             std::string reason);
   platform::Task<void> chooseFromPanel(std::weak_ptr<WorkspaceDisplayPickerController> weak, UUID offer,
                                               UUID presentation, std::string entryID);
 
