@@ -12,6 +12,7 @@
 
 #include "core/backends/WindowHelperChannel.h"
 #include "core/services/Logger.h"
+#include "tests/support/CapturedLog.h"
 
 namespace quillmere::testing {
 
@@ -46,36 +47,5 @@ struct FakeLauncher {
   FakeHelper& last() { return *started.back(); }
 };
 
-// A logger that keeps every line (as with a debugger attached), installed for the test's life.
-class CapturedLog {
- public:
-  CapturedLog() : logger_(options()), scope_(logger_) {}
-
-  std::vector<std::string> messages() const {
-    std::vector<std::string> out;
-    for (const auto& e : logger_.history()) out.push_back(e.message);
-    return out;
-  }
-  bool contains(const std::string& message) const {
-    auto all = messages();
-    return std::find(all.begin(), all.end(), message) != all.end();
-  }
-  std::vector<std::string> withPrefix(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const auto& m : messages())
-      if (m.rfind(prefix, 0) == 0) out.push_back(m);
-    return out;
-  }
-
- private:
-  static Logger::Options options() {
-    Logger::Options o;
-    o.debuggerAttached = true;
-    o.echoToStandardOutput = false;
-    return o;
-  }
-  Logger logger_;
-  Logger::ScopedShared scope_;
-};
 
 }  // namespace quillmere::testing

@@ -13,6 +13,7 @@
 #include "core/appearance/AppearanceSettings.h"
 #include "core/services/Logger.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
+#include "tests/support/CapturedLog.h"
 #include "platform/runloop/Promise.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "WorkspaceTestSupport.h"
@@ -45,26 +46,10 @@ platform::Task<void> runChoice(std::shared_ptr<WorkspaceDisplayPickerController>
   *out = started;
 }
 
-class PickerLog {
+// The "[WorkspacePicker] Restore opportunity ended (REASON)" lines, as their reasons.
+class PickerLog : public testing::CapturedLog {
  public:
-  PickerLog() : logger_(options()), scope_(logger_) {}
-  std::vector<std::string> lines() const {
-    std::vector<std::string> out;
-    const std::string prefix = "[WorkspacePicker] Restore opportunity ended (";
-    for (const auto& e : logger_.history())
-      if (e.message.rfind(prefix, 0) == 0) out.push_back(e.message.substr(prefix.size(), e.message.size() - prefix.size() - 1));
-    return out;
-  }
-
- private:
-  static Logger::Options options() {
-    Logger::Options o;
-    o.debuggerAttached = true;
-    o.echoToStandardOutput = false;
-    return o;
-  }
-  Logger logger_;
-  Logger::ScopedShared scope_;
+  std::vector<std::string> lines() const { return after("[WorkspacePicker] Restore opportunity ended (", 1); }
 };
 
 class PickerControllerTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "kit/workspaces/CurrentDisplayTopology.h"
 #include "platform/runloop/Promise.h"
 #include "WorkspaceTestSupport.h"
+#include "tests/support/CapturedLog.h"
 
 namespace quillmere {
 namespace {
@@ -49,7 +50,7 @@ WorkspaceApplyReport report(bool failed) {
 
 class PickerHandoffTest : public OverlaysTest {
  protected:
-  PickerHandoffTest() : logger_(logOptions()), logScope_(logger_) {
+  PickerHandoffTest() {
     WorkspaceDisplayPickerController::Dependencies d;
     d.isAvailable = [] { return true; };
     d.currentTopology = [] { return currentDisplayTopology(); };
@@ -70,19 +71,7 @@ class PickerHandoffTest : public OverlaysTest {
 
   ~PickerHandoffTest() override { WorkspaceDisplayPickerController::resetSharedForTesting(); }
 
-  static Logger::Options logOptions() {
-    Logger::Options o;
-    o.debuggerAttached = true;
-    o.echoToStandardOutput = false;
-    return o;
-  }
-  std::vector<std::string> ends() const {
-    std::vector<std::string> out;
-    const std::string prefix = "[WorkspacePicker] Restore opportunity ended (";
-    for (const auto& e : logger_.history())
-      if (e.message.rfind(prefix, 0) == 0) out.push_back(e.message.substr(prefix.size(), e.message.size() - prefix.size() - 1));
-    return out;
-  }
+  std::vector<std::string> ends() const { return log_.after("[WorkspacePicker] Restore opportunity ended (", 1); }
 
   void offer() {
     picker->offer(
@@ -110,8 +99,7 @@ class PickerHandoffTest : public OverlaysTest {
   }
   WorkspaceDisplayPickerPanel& pickerPanel() { return *picker->panel(); }
 
-  Logger logger_;
-  Logger::ScopedShared logScope_;
+  testing::CapturedLog log_;
   std::vector<CatalogAction> actions;
   std::shared_ptr<WorkspaceDisplayPickerController> picker;
   std::shared_ptr<WorkspaceApplyProgressPanel> capsule;

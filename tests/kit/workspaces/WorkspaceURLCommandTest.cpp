@@ -11,6 +11,7 @@
 #include "platform/runloop/Promise.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
+#include "tests/support/CapturedLog.h"
 
 namespace quillmere {
 namespace {
@@ -214,25 +215,9 @@ TEST(WorkspaceURLRun, EachLinkComesToItsOutcomeAfterThePreemptionAndThePermissio
 }
 
 // Installs a logger that keeps its entries; answers the "[WorkspaceURL] " lines.
-class LinkLog {
+class LinkLog : public testing::CapturedLog {
  public:
-  LinkLog() : logger_(options()), scope_(logger_) {}
-  std::vector<std::string> lines() const {
-    std::vector<std::string> out;
-    for (const auto& e : logger_.history())
-      if (e.message.rfind("[WorkspaceURL] ", 0) == 0) out.push_back(e.message);
-    return out;
-  }
-
- private:
-  static Logger::Options options() {
-    Logger::Options o;
-    o.debuggerAttached = true;
-    o.echoToStandardOutput = false;
-    return o;
-  }
-  Logger logger_;
-  Logger::ScopedShared scope_;
+  std::vector<std::string> lines() const { return withPrefix("[WorkspaceURL] "); }
 };
 
 class WorkspaceURLToastTest : public OverlaysTest {};
