@@ -58,7 +58,10 @@ platform::Task<DockWindowListingResult> AXDockWindowCatalog::list(pid_t pid, Sho
   attributes.reserve(elements->size());
   for (const AXUIElement& element : *elements) {
     attributes.push_back(access_->attributes(element));
-    if (shouldContinue && !co_await shouldContinue()) co_return fail(pid, WindowWriteResult::superseded);
+    if (shouldContinue) {
+      const bool goesOn = co_await shouldContinue();
+      if (!goesOn) co_return fail(pid, WindowWriteResult::superseded);
+    }
   }
 
   // The front window: the focused standard window unless minimised, else the first standard window that
@@ -85,7 +88,10 @@ platform::Task<DockWindowListingResult> AXDockWindowCatalog::list(pid_t pid, Sho
   numbers.reserve(listed.size());
   for (std::size_t i : listed) {
     numbers.push_back(access_->windowNumber((*elements)[i]));
-    if (shouldContinue && !co_await shouldContinue()) co_return fail(pid, WindowWriteResult::superseded);
+    if (shouldContinue) {
+      const bool goesOn = co_await shouldContinue();
+      if (!goesOn) co_return fail(pid, WindowWriteResult::superseded);
+    }
   }
 
   // Ids of elements this listing no longer reads are forgotten; the counter never gives them out again.

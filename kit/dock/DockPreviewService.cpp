@@ -1130,9 +1130,12 @@ platform::Task<void> DockPreviewService::runCardGestureAction(std::weak_ptr<Dock
       finish();
       co_return;
     }
-  } else if ((co_await platform::isCancelled()) || !current()) {
-    finish();
-    co_return;
+  } else {
+    const bool cancelled = co_await platform::isCancelled();
+    if (cancelled || !current()) {
+      finish();
+      co_return;
+    }
   }
   const bool closes = action.rawValue() == kCloseWindowAction;
   WindowRef window = catalog->window(g.card, g.pid, current);

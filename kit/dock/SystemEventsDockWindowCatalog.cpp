@@ -116,7 +116,8 @@ platform::Task<WindowWriteResult> SystemEventsDockWindowCatalog::perform(std::op
                                                                          DockPreviewWindow window, pid_t pid,
                                                                          ShouldExecute shouldExecute) {
   auto allowed = [&] { return !shouldExecute || shouldExecute(); };
-  if (!stillAuthorized(co_await platform::isCancelled()) || !allowed()) co_return WindowWriteResult::superseded;
+  const bool cancelledNow = co_await platform::isCancelled();
+  if (!stillAuthorized(cancelledNow) || !allowed()) co_return WindowWriteResult::superseded;
   const Entry* found = entry(window, pid);
   if (!found) co_return WindowWriteResult::failed;
   // A card without a window-server id, or with another window's facts, is never acted on.

@@ -196,7 +196,8 @@ platform::Task<WorkspaceUndoResult> undoRestoreBatch(WorkspaceUndoBatch batch,
       firstUnhiddenNotDone = k;
       break;
     }
-    if (!co_await actuator->hideApp(batch.unhiddenAppPIDs[k]) && !gate->allowsExecution()) {
+    const bool hidden = co_await actuator->hideApp(batch.unhiddenAppPIDs[k]);
+    if (!hidden && !gate->allowsExecution()) {
       firstUnhiddenNotDone = k;
       break;
     }
@@ -207,7 +208,8 @@ platform::Task<WorkspaceUndoResult> undoRestoreBatch(WorkspaceUndoBatch batch,
       firstHiddenNotDone = k;
       break;
     }
-    if (!co_await actuator->unhideApp(batch.hiddenAppPIDs[k]) && !gate->allowsExecution()) {
+    const bool shown = co_await actuator->unhideApp(batch.hiddenAppPIDs[k]);
+    if (!shown && !gate->allowsExecution()) {
       firstHiddenNotDone = k;
       break;
     }
@@ -219,9 +221,12 @@ platform::Task<WorkspaceUndoResult> undoRestoreBatch(WorkspaceUndoBatch batch,
       break;
     }
     const auto window = liveWindow(batch.minimizedWindows[k], inventory);
-    if (window && window->isMinimized && !co_await actuator->unminimizeWindow(*window) && !gate->allowsExecution()) {
-      firstMinimizedNotDone = k;
-      break;
+    if (window && window->isMinimized) {
+      const bool restored = co_await actuator->unminimizeWindow(*window);
+      if (!restored && !gate->allowsExecution()) {
+        firstMinimizedNotDone = k;
+        break;
+      }
     }
   }
 
