@@ -8,47 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "core/backends/WindowControlBackend.h"
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/runloop/VirtualMainLoop.h"
-#include "platform/sim/Desktop.h"
-#include "platform/sim/SimPlatform.h"
+#include "tests/support/DesktopTest.h"
 
 namespace quillmere {
 namespace {
 
 using platform::Rect;
 
-class SwitcherRecencyTrackerTest : public ::testing::Test {
+class SwitcherRecencyTrackerTest : public testing::DesktopTest {
  protected:
-  SwitcherRecencyTrackerTest() { desktop.addDisplay({1440, 900}); }
-  void settle() { loop.runUntilIdle(); }
-  void advance(double s) { loop.advance(platform::seconds(s)); }
-  pid_t launch(const std::string& bundleID, sim::ActivationPolicy policy = sim::ActivationPolicy::regular) {
-    sim::AppSpec spec;
-    spec.bundleIdentifier = bundleID;
-    spec.policy = policy;
-    pid_t pid = desktop.launchApplication(spec);
-    settle();
-    return pid;
-  }
-  std::uint32_t open(pid_t pid) {
-    sim::WindowSpec spec;
-    spec.title = "W" + std::to_string(++opened);
-    spec.frame = Rect(100 + 10 * opened, 100, 400, 300);
-    advance(0.1);  // past the window list's short cache
-    std::uint32_t number = desktop.openWindow(pid, spec);
-    settle();
-    return number;
-  }
-
-  int opened{0};
-  ScopedWindowControlBackend backend{WindowControlBackend::accessibility};
-  platform::TemporaryDirectory home{"quillmere-switcher-recency"};
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  platform::ScopedPlatform installed{sim.record()};
+  SwitcherRecencyTrackerTest() : DesktopTest("quillmere-switcher-recency") {}
 };
 
 TEST_F(SwitcherRecencyTrackerTest, SeedsFromTheWindowListAndPutsTheFrontApplicationFirst) {

@@ -12,11 +12,8 @@
 #include "kit/workspaces/WorkspaceTriggerSystem.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/runloop/VirtualMainLoop.h"
-#include "platform/sim/Desktop.h"
-#include "platform/sim/SimPlatform.h"
 #include "TriggerTestSupport.h"
+#include "tests/support/DesktopTest.h"
 
 namespace quillmere {
 namespace {
@@ -46,39 +43,17 @@ WorkspaceContent editorContent(std::set<WorkspaceTrigger> triggers, std::optiona
   return content;
 }
 
-class SimDesktopTest : public ::testing::Test {
+class SimDesktopTest : public testing::DesktopTest {
  protected:
-  SimDesktopTest() {
-    desktop.addDisplay({1440, 900});
-    settle();
-  }
-  void settle() { loop.runUntilIdle(); }
-  void advance(double s) { loop.advance(platform::seconds(s)); }
-  pid_t launch(const std::string& bundleID) {
-    sim::AppSpec spec;
-    spec.bundleIdentifier = bundleID;
-    const pid_t pid = desktop.launchApplication(spec);
-    settle();
-    return pid;
-  }
+  SimDesktopTest() : DesktopTest("quillmere-trigger-system") { settle(); }
+  // Opens the next window at once.
   uint32_t open(pid_t pid, std::string subrole) {
-    sim::WindowSpec spec;
-    spec.title = "W" + std::to_string(++opened);
-    spec.frame = Rect(100 + 10 * opened, 100, 400, 300);
-    spec.subrole = std::move(subrole);
-    const uint32_t number = desktop.openWindow(pid, spec);
+    const uint32_t number = desktop.openWindow(pid, nextWindow(std::move(subrole)));
     settle();
     return number;
   }
 
-  int opened{0};
   trigger_test::TriggerLog log;
-  ScopedWindowControlBackend backend{WindowControlBackend::accessibility};
-  platform::TemporaryDirectory home{"quillmere-trigger-system"};
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  platform::ScopedPlatform installed{sim.record()};
 };
 
 class TriggerSystemTest : public SimDesktopTest {

@@ -11,11 +11,8 @@
 #include "kit/workspaces/WorkspaceWakeWatcher.h"
 #include "kit/workspaces/WorkspaceWindowEnvironment.h"
 #include "kit/workspaces/WorkspaceWindowOpenObserver.h"
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/runloop/VirtualMainLoop.h"
-#include "platform/sim/Desktop.h"
-#include "platform/sim/SimPlatform.h"
 #include "TriggerTestSupport.h"
+#include "tests/support/DesktopTest.h"
 
 namespace quillmere {
 namespace {
@@ -23,47 +20,17 @@ namespace {
 using Event = WorkspaceSystemEvent;
 using platform::Rect;
 
-class TriggerWatchersTest : public ::testing::Test {
+class TriggerWatchersTest : public testing::DesktopTest {
  protected:
-  TriggerWatchersTest() { desktop.addDisplay({1440, 900}); }
-  void settle() { loop.runUntilIdle(); }
-  void advance(double s) { loop.advance(platform::seconds(s)); }
+  TriggerWatchersTest() : DesktopTest("quillmere-trigger-watchers") {}
   // Every Accessibility call of the application answers "cannot complete".
   static sim::AppFaults unresponsive() {
     sim::AppFaults faults;
     faults.answersAccessibility = false;
     return faults;
   }
-  pid_t launch(const std::string& bundleID, sim::ActivationPolicy policy = sim::ActivationPolicy::regular) {
-    sim::AppSpec spec;
-    spec.bundleIdentifier = bundleID;
-    spec.policy = policy;
-    pid_t pid = desktop.launchApplication(spec);
-    settle();
-    return pid;
-  }
-  uint32_t open(pid_t pid, std::string subrole = "AXStandardWindow", std::string role = "AXWindow") {
-    // Distinct titles and frames: without the window-id service a window's id is found by them.
-    sim::WindowSpec spec;
-    spec.title = "W" + std::to_string(++opened);
-    spec.frame = Rect(100 + 10 * opened, 100, 400, 300);
-    spec.subrole = std::move(subrole);
-    spec.role = std::move(role);
-    // Past the window list's short cache, which the window's own id lookup reads.
-    advance(0.1);
-    uint32_t number = desktop.openWindow(pid, spec);
-    settle();
-    return number;
-  }
 
-  int opened{0};
   trigger_test::TriggerLog log;
-  ScopedWindowControlBackend backend{WindowControlBackend::accessibility};
-  platform::TemporaryDirectory home{"quillmere-trigger-watchers"};
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  platform::ScopedPlatform installed{sim.record()};
 };
 
 TEST_F(TriggerWatchersTest, EachSystemNotificationReportsItsEventOnce) {
