@@ -50,14 +50,6 @@ ui::Animation animation(DockBubbleCurve curve, double duration) {
 
 void withoutAnimation(const std::function<void()>& body) { ui::withTransaction(ui::Transaction::none(), body); }
 
-void post(std::function<void()> block) {
-  if (platform::MainLoop* loop = OverlayPlatform::mainLoop()) {
-    loop->post(std::move(block));
-  } else {
-    block();
-  }
-}
-
 }  // namespace
 
 // ---- Panel ----------------------------------------------------------------------------------------------
@@ -127,7 +119,7 @@ void DockGestureBubbleController::show(const ActionID& action, std::optional<Rec
   panel_->setFrame(*panelFrame, true);
   panel_->orderFrontRegardless();
   std::weak_ptr<DockGestureBubbleController> weak = weak_from_this();
-  post([weak, generation, duration] {
+  OverlayPlatform::post([weak, generation, duration] {
     auto self = weak.lock();
     if (!self || self->generation_ != generation) return;
     auto model = self->model_;
@@ -149,7 +141,7 @@ void DockGestureBubbleController::change(const ActionID& action, bool reduceMoti
   std::int64_t revision = 0;
   withoutAnimation([&] { revision = model_->beginTransition(action); });
   std::weak_ptr<DockGestureBubbleController> weak = weak_from_this();
-  post([weak, revision, duration] {
+  OverlayPlatform::post([weak, revision, duration] {
     auto self = weak.lock();
     if (!self) return;
     auto model = self->model_;

@@ -138,11 +138,7 @@ void LiveDockGestureFeedbackPresenter::deliver(std::vector<Effect> effects) {
     auto self = weak.lock();
     if (self && self->state_.session == session) self->apply(effects, centresOnCard);
   };
-  if (platform::MainLoop* loop = OverlayPlatform::mainLoop()) {
-    loop->post(std::move(block));
-  } else {
-    block();
-  }
+  OverlayPlatform::post(std::move(block));
 }
 
 void LiveDockGestureFeedbackPresenter::apply(const std::vector<Effect>& effects, bool centresOnCard) {

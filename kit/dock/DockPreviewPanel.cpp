@@ -29,14 +29,6 @@ double primaryMaxY() {
   return screens.empty() ? 0 : screens.front().frame.maxY();
 }
 
-void post(std::function<void()> block) {
-  if (platform::MainLoop* loop = OverlayPlatform::mainLoop()) {
-    loop->post(std::move(block));
-  } else {
-    block();
-  }
-}
-
 }  // namespace
 
 // ---- Style, grid, display -----------------------------------------------------------------------------
@@ -225,7 +217,7 @@ void DockPreviewPanelController::show(const Rect& iconFrame, DockOrientation ori
   fader_->animate(1, duration, curve.timingFunction());
   if (model_->scale.peek() != 1) {
     std::weak_ptr<DockPreviewPanelController> weak = weak_from_this();
-    post([weak, generation, duration, curve] {
+    OverlayPlatform::post([weak, generation, duration, curve] {
       auto self = weak.lock();
       if (!self || self->generation_ != generation) return;
       auto model = self->model_;

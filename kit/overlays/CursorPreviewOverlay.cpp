@@ -82,11 +82,7 @@ CursorPreviewOverlay::~CursorPreviewOverlay() {
   delayedHide_.cancel();
   if (isCursorHidden_) {
     // A pointer this overlay hid is never left hidden.
-    if (platform::MainLoop* loop = OverlayPlatform::mainLoop()) {
-      loop->post([] { CursorVisibility::controller().unhide(); });
-    } else {
-      CursorVisibility::controller().unhide();
-    }
+    OverlayPlatform::post([] { CursorVisibility::controller().unhide(); });
   }
 }
 

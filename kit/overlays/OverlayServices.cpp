@@ -70,6 +70,14 @@ platform::MainLoop* OverlayPlatform::mainLoop() {
   return p ? p->mainLoop : nullptr;
 }
 
+void OverlayPlatform::post(std::function<void()> work) {
+  if (platform::MainLoop* loop = mainLoop()) {
+    loop->post(std::move(work));
+  } else {
+    work();
+  }
+}
+
 platform::ui::WindowBridge* OverlayPlatform::windowBridge() { return platform::ui::Window::defaultBridge(); }
 
 bool RuntimeSurfaces::suppressed() { return gShown ? !*gShown : TestProcess::isActive(); }

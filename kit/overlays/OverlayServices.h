@@ -39,6 +39,8 @@ struct OverlayPlatform {
   static double absoluteTime();
   static double uptime();
   static platform::MainLoop* mainLoop();
+  // Runs `work` on the loop's next turn, or at once when there is no loop.
+  static void post(std::function<void()> work);
   // Where the overlay panels show: the view layer's default bridge (none: panels live off-screen).
   static platform::ui::WindowBridge* windowBridge();
 };

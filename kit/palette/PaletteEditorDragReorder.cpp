@@ -207,10 +207,8 @@ void PaletteEditorDragReorder::releaseClickGateLater() {
   };
   if (deferToNextTurn) {
     deferToNextTurn(release);
-  } else if (auto* loop = OverlayPlatform::mainLoop()) {
-    loop->post(release);
   } else {
-    release();
+    OverlayPlatform::post(release);
   }
 }
 

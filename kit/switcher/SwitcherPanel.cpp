@@ -129,11 +129,7 @@ void SwitcherPanelController::reveal(bool reduceMotion) {
     ui::withAnimation(ui::Animation::timingCurve(curve.c1x, curve.c1y, curve.c2x, curve.c2y, duration),
                       [&] { self->model_->scale.set(1.0); });
   };
-  if (platform::MainLoop* loop = OverlayPlatform::mainLoop()) {
-    loop->post(std::move(grow));
-  } else {
-    grow();
-  }
+  OverlayPlatform::post(std::move(grow));
 }
 
 void SwitcherPanelController::hide(bool reduceMotion) {
@@ -158,11 +154,7 @@ void SwitcherPanelController::hide(bool reduceMotion) {
     auto finish = [weak, generation] {
       if (auto self = weak.lock()) self->finishHide(generation);
     };
-    if (platform::MainLoop* loop = OverlayPlatform::mainLoop()) {
-      loop->post(std::move(finish));
-    } else {
-      finish();
-    }
+    OverlayPlatform::post(std::move(finish));
   });
 }
 

@@ -144,11 +144,8 @@ platform::Task<void> ApplyRun::applyNonMemberPolicy() {
   auto environment = dependencies.makeEnvironment();
   const std::vector<WorkspaceRunningApp> apps = WorkspaceRunningApp::currentApps();
   std::shared_ptr<ApplyRun> self = shared_from_this();
-  LiveWorkspaceWindowReader reader(
-      [environment](WorkspaceRunningApp app, std::optional<Window::WindowIDLookup>) {
-        return environment->readWindows(app.pid, false);
-      },
-      [self] { return self->checkWindowControlSession(); }, [environment] { return environment->onScreenWindows(); });
+  LiveWorkspaceWindowReader reader =
+      LiveWorkspaceWindowReader::over(environment, false, [self] { return self->checkWindowControlSession(); });
   std::optional<WorkspaceWindowReadResult> read;
   try {
     read = co_await reader.readWindows(apps, std::nullopt);

@@ -51,11 +51,8 @@ platform::Task<WorkspaceWindowInventory> ApplyRun::readWindows(std::shared_ptr<W
   std::copy_if(all.begin(), all.end(), std::back_inserter(kept), scope.accepts);
   const bool includeOtherDesktops = !scope.currentDesktopOnly;
   std::shared_ptr<ApplyRun> self = shared_from_this();
-  LiveWorkspaceWindowReader reader(
-      [environment, includeOtherDesktops](WorkspaceRunningApp app, std::optional<Window::WindowIDLookup>) {
-        return environment->readWindows(app.pid, includeOtherDesktops);
-      },
-      [self] { return self->checkWindowControlSession(); }, [environment] { return environment->onScreenWindows(); });
+  LiveWorkspaceWindowReader reader = LiveWorkspaceWindowReader::over(
+      environment, includeOtherDesktops, [self] { return self->checkWindowControlSession(); });
   WorkspaceWindowReadResult read = co_await reader.readWindows(kept, std::nullopt);
   WorkspaceWindowInventory inventory = environment->inventory(read, all, kept, scope.currentDesktopOnly);
   recordRefusal(inventory.windowReadRefusal);

@@ -118,9 +118,7 @@ platform::Task<WorkspaceNewWindowTargets> findNewWindowTargets(WorkspaceContent 
   auto environment = std::make_shared<LiveWorkspaceWindowEnvironment>();
   std::vector<WorkspaceRunningApp> apps = WorkspaceRunningApp::currentApps();
   std::erase_if(apps, [&](const WorkspaceRunningApp& app) { return app.bundleID != bundleID; });
-  LiveWorkspaceWindowReader reader(
-      [environment](WorkspaceRunningApp app, std::optional<Window::WindowIDLookup>) { return environment->readWindows(app.pid, true); },
-      LiveWorkspaceWindowReader::defaultCheckSessionAvailable(), [environment] { return environment->onScreenWindows(); });
+  LiveWorkspaceWindowReader reader = LiveWorkspaceWindowReader::over(environment, true);
   std::optional<WorkspaceWindowReadResult> read;
   try {
     auto reading = reader.readWindows(apps, std::nullopt);

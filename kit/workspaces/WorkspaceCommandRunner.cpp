@@ -84,9 +84,7 @@ platform::Task<void> WorkspaceCommandRunner::preemptAutomaticApply() {
 platform::Task<std::optional<WorkspaceWindowInventory>> WorkspaceCommandRunner::readCurrentInventory() {
   std::shared_ptr<WorkspaceWindowEnvironment> environment = dependencies_.makeEnvironment();
   const std::vector<WorkspaceRunningApp> apps = WorkspaceRunningApp::currentApps();
-  LiveWorkspaceWindowReader reader(
-      [environment](WorkspaceRunningApp app, std::optional<Window::WindowIDLookup>) { return environment->readWindows(app.pid, true); },
-      LiveWorkspaceWindowReader::defaultCheckSessionAvailable(), [environment] { return environment->onScreenWindows(); });
+  LiveWorkspaceWindowReader reader = LiveWorkspaceWindowReader::over(environment, true);
   std::optional<WorkspaceWindowReadResult> read;
   try {
     read = co_await reader.readWindows(apps, std::nullopt);
@@ -178,9 +176,7 @@ platform::Task<WorkspaceSaveResult> WorkspaceCommandRunner::save(WorkspaceCaptur
   std::vector<WorkspaceRunningApp> apps = WorkspaceRunningApp::currentApps();
   std::vector<WorkspaceRunningApp> kept;
   std::copy_if(apps.begin(), apps.end(), std::back_inserter(kept), [&](const auto& app) { return scope.includes(app.bundleID); });
-  LiveWorkspaceWindowReader reader(
-      [environment](WorkspaceRunningApp app, std::optional<Window::WindowIDLookup>) { return environment->readWindows(app.pid, true); },
-      LiveWorkspaceWindowReader::defaultCheckSessionAvailable(), [environment] { return environment->onScreenWindows(); });
+  LiveWorkspaceWindowReader reader = LiveWorkspaceWindowReader::over(environment, true);
   std::optional<WorkspaceWindowReadResult> read;
   try {
     read = co_await reader.readWindows(kept, std::nullopt);

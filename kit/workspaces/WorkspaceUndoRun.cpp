@@ -52,9 +52,7 @@ platform::Task<WorkspaceUndoResult> undoRestoreBatch(WorkspaceUndoBatch batch,
   for (auto& app : WorkspaceRunningApp::currentApps())
     if (pids.count(app.pid)) apps.push_back(std::move(app));
 
-  LiveWorkspaceWindowReader reader(
-      [environment](WorkspaceRunningApp app, std::optional<Window::WindowIDLookup>) { return environment->readWindows(app.pid, true); },
-      LiveWorkspaceWindowReader::defaultCheckSessionAvailable(), [environment] { return environment->onScreenWindows(); });
+  LiveWorkspaceWindowReader reader = LiveWorkspaceWindowReader::over(environment, true);
   std::optional<WorkspaceWindowReadResult> read;
   try {
     read = co_await reader.readWindows(apps, std::nullopt);

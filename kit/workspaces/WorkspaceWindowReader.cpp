@@ -38,6 +38,16 @@ LiveWorkspaceWindowReader::ReadApp LiveWorkspaceWindowReader::defaultReadApp() {
 LiveWorkspaceWindowReader::CheckSession LiveWorkspaceWindowReader::defaultCheckSessionAvailable() {
   return checkSessionByDefault;
 }
+
+LiveWorkspaceWindowReader LiveWorkspaceWindowReader::over(std::shared_ptr<WorkspaceWindowEnvironment> environment,
+                                                          bool includeOtherDesktops, CheckSession checkSessionAvailable) {
+  return LiveWorkspaceWindowReader(
+      [environment, includeOtherDesktops](WorkspaceRunningApp app, std::optional<Window::WindowIDLookup>) {
+        return environment->readWindows(app.pid, includeOtherDesktops);
+      },
+      checkSessionAvailable ? std::move(checkSessionAvailable) : defaultCheckSessionAvailable(),
+      [environment] { return environment->onScreenWindows(); });
+}
 LiveWorkspaceWindowReader::ReadOnScreen LiveWorkspaceWindowReader::defaultReadOnScreen() {
   return [] { return WorkspaceOnScreenWindow::current(); };
 }

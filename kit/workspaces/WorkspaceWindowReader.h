@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -33,6 +34,8 @@ class WorkspaceWindowReading {
                                                                 std::optional<Window::WindowIDLookup> windowIDLookup) = 0;
 };
 
+class WorkspaceWindowEnvironment;
+
 struct LiveWorkspaceWindowReader final : WorkspaceWindowReading {
   using ReadApp = std::function<platform::Task<WorkspaceAppRead>(WorkspaceRunningApp, std::optional<Window::WindowIDLookup>)>;
   using CheckSession = std::function<platform::Task<WindowWriteResult>()>;
@@ -45,6 +48,10 @@ struct LiveWorkspaceWindowReader final : WorkspaceWindowReading {
   // The default closures.
   LiveWorkspaceWindowReader();
   LiveWorkspaceWindowReader(ReadApp readApp, CheckSession checkSessionAvailable, ReadOnScreen readOnScreen);
+  // Reads every application and the on-screen list through one window environment; the session check is
+  // the default one unless given.
+  static LiveWorkspaceWindowReader over(std::shared_ptr<WorkspaceWindowEnvironment> environment, bool includeOtherDesktops,
+                                        CheckSession checkSessionAvailable = {});
 
   platform::Task<WorkspaceWindowReadResult> readWindows(std::vector<WorkspaceRunningApp> apps,
                                                         std::optional<Window::WindowIDLookup> windowIDLookup) override;
