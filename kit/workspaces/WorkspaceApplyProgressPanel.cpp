@@ -185,31 +185,40 @@ void WorkspaceApplyProgressPanel::showRestored(const WorkspaceRestoredSummary& s
   }
 }
 
-platform::Task<void> WorkspaceApplyProgressPanel::restoredTimer(std::weak_ptr<WorkspaceApplyProgressPanel> weak,
-                                                                std::function<platform::Task<bool>(double)> sleep,
-                                                                double seconds, WorkspaceRestoredSummary summary) {
+namespace {
+
+// Hides the capsule once `seconds` have passed, if what it showed is still shown then.
+platform::Task<void> hideWhenStillShown(
+    std::weak_ptr<WorkspaceApplyProgressPanel> weak, std::function<platform::Task<bool>(double)> sleep, double seconds,
+    std::function<bool(const WorkspaceApplyProgressPanel&)> stillShown) {
   if (!sleep) co_return;
   const bool slept = co_await sleep(seconds);
   if (!slept) co_return;
   const bool cancelled = co_await platform::isCancelled();
   if (cancelled) co_return;
   auto self = weak.lock();
-  if (!self || self->phase_ != Phase::restored(summary)) co_return;
+  if (!self || !stillShown(*self)) co_return;
   self->hide();
+}
+
+}  // namespace
+
+platform::Task<void> WorkspaceApplyProgressPanel::restoredTimer(std::weak_ptr<WorkspaceApplyProgressPanel> weak,
+                                                                std::function<platform::Task<bool>(double)> sleep,
+                                                                double seconds, WorkspaceRestoredSummary summary) {
+  return hideWhenStillShown(std::move(weak), std::move(sleep), seconds, [summary](const WorkspaceApplyProgressPanel& p) {
+    return p.phase_ == Phase::restored(summary);
+  });
 }
 
 platform::Task<void> WorkspaceApplyProgressPanel::resultTimer(std::weak_ptr<WorkspaceApplyProgressPanel> weak,
                                                               std::function<platform::Task<bool>(double)> sleep,
                                                               double seconds) {
-  if (!sleep) co_return;
-  const bool slept = co_await sleep(seconds);
-  if (!slept) co_return;
-  const bool cancelled = co_await platform::isCancelled();
-  if (cancelled) co_return;
-  auto self = weak.lock();
-  if (!self || self->phase_.kind != Phase::Kind::result) co_return;
-  self->hide();
+  return hideWhenStillShown(std::move(weak), std::move(sleep), seconds, [](const WorkspaceApplyProgressPanel& p) {
+    return p.phase_.kind == Phase::Kind::result;
+  });
 }
+
 
 // ---- Results -----------------------------------------------------------------------------------------------
 
