@@ -1,14 +1,15 @@
 // Opening the window switcher over 100 windows on the simulated desktop, from the shortcut's key down to
 // the panel laid out: the session built from the warm window cache in recent-use order, the geometry, the
 // model, the panel given key focus, revealed and its view laid out. The reveal delay passes on the
-// virtual clock (no wall time) and thumbnails are off (the default). Goal: under 8 ms.
+// virtual clock (no wall time) and thumbnails are off (the default). The full flavour is active, as in the
+// program: windows are numbered by the window server's lookup, and other desktops are read. Goal: under 8 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
-#include "core/backends/WindowControlBackend.h"
 #include "core/services/AXAccess.h"
+#include "fullkit/QuillmereFull.h"
 #include "kit/switcher/SwitcherModel.h"
 #include "kit/switcher/SwitcherPanel.h"
 #include "kit/switcher/SwitcherService.h"
@@ -16,6 +17,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/HotKeys.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/private/PrivateLoader.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
@@ -33,8 +35,12 @@ constexpr int kApplications = 10;
 constexpr int kWindowsEach = 10;
 
 struct Desk {
-  Desk() : sim(loop, desktop, options()), installed(sim.record()), bridge(desktop, &sim.notifications()) {
-    WindowControlBackend::setCurrent(WindowControlBackend::accessibility);
+  Desk()
+      : sim(loop, desktop, options()),
+        installed(sim.record()),
+        privateFunctions(sim.privateFunctions()),
+        bridge(desktop, &sim.notifications()) {
+    QuillmereFull::activate(QuillmereFull::Environment{});  // no defaults: the system switcher is left alone
     platform::ui::Window::setDefaultBridge(&bridge);
     desktop.addDisplay(Size{1440, 900});
     for (int a = 0; a < kApplications; ++a) {
@@ -54,7 +60,10 @@ struct Desk {
     platform::Platform::current().hotKeys->setShortcut(HotKeyShortcut(48, HotKeyShortcut::commandFlag),
                                                        SwitcherShortcut(SwitcherShortcut::allWindows).name());
   }
-  ~Desk() { platform::ui::Window::setDefaultBridge(nullptr); }
+  ~Desk() {
+    QuillmereFull::resetHooks();
+    platform::ui::Window::setDefaultBridge(nullptr);
+  }
   sim::SimPlatform::Options options() {
     sim::SimPlatform::Options o;
     o.root = home.path();
@@ -70,6 +79,7 @@ struct Desk {
   sim::Desktop desktop{loop};
   sim::SimPlatform sim;
   platform::ScopedPlatform installed;
+  platform::ScopedPrivateLoader privateFunctions;
   platform::ui::SimWindowBridge bridge;
 };
 

@@ -617,7 +617,7 @@ void ViewHost::collectPreferences() {
   std::function<std::map<uint32_t, std::any>(Node*)> visit = [&](Node* n) {
     std::map<uint32_t, std::any> acc;
     for (const auto& c : n->children()) {
-      if (c->isRemoving()) continue;
+      if (c->isRemoving() || !c->subtreeHas(Node::kPreference)) continue;
       auto sub = visit(c.get());
       for (auto& entry : sub) {
         // Values of later views fold into earlier ones (tree order).
@@ -631,6 +631,7 @@ void ViewHost::collectPreferences() {
         }
       }
     }
+    if (!(n->traits() & Node::kPreference)) return acc;
     if (auto* p = dynamic_cast<PreferenceNode*>(n)) {
       // A preference set here replaces what its content set for the same key.
       keys[p->params().key->id()] = p->params().key;
@@ -648,7 +649,7 @@ void ViewHost::collectPreferences() {
     }
     return acc;
   };
-  preferences_ = visit(root_.get());
+  preferences_ = root_->subtreeHas(Node::kPreference) ? visit(root_.get()) : std::map<uint32_t, std::any>{};
   for (auto& fn : calls) fn();
 }
 

@@ -325,6 +325,7 @@ class OverlayNode final : public Node {
     return m ? m->alignmentGuide(id, size) : std::nullopt;
   }
   double layoutPriority() override {
+    if (!subtreeHas(kLayoutPriority)) return 0;
     Node* m = main();
     return m ? m->layoutPriority() : 0;
   }

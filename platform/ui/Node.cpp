@@ -44,6 +44,7 @@ void Node::mount(ViewHost& host, Node* parent, const Element& element, const Env
   if (const Identity* id = view_.impl().explicitIdentity()) explicitId_ = *id;
   env_ = env;
   host.registerFocusable(*this);
+  countTraits(1);
   update(pass);
   dirty_ = false;
   host.unscheduleUpdate(*this);
@@ -98,6 +99,23 @@ std::optional<Animation> Node::animationFor(const UpdatePass& pass) const {
 
 // ---- Children ----------------------------------------------------------------------------------------
 
+void Node::countTraits(int delta) {
+  const unsigned t = traits();
+  if (!t) return;
+  for (Node* n = this; n; n = n->parent_) {
+    for (std::size_t bit = 0; bit < n->traitCounts_.size(); ++bit) {
+      if (t & (1u << bit)) n->traitCounts_[bit] += delta;
+    }
+  }
+}
+
+bool Node::subtreeHas(Trait trait) const {
+  for (std::size_t bit = 0; bit < traitCounts_.size(); ++bit) {
+    if (trait == (1u << bit)) return traitCounts_[bit] > 0;
+  }
+  return false;
+}
+
 void Node::reconcileSingle(const View& view, const EnvironmentValues& env, UpdatePass& pass) {
   ElementList list;
   list.push_back({view, 0});
@@ -105,6 +123,7 @@ void Node::reconcileSingle(const View& view, const EnvironmentValues& env, Updat
 }
 
 void Node::disappearTree(UpdatePass& pass) {
+  if (host_) countTraits(-1);
   willDisappear(pass);
   for (auto& c : children_) c->disappearTree(pass);
   // Out of the tree from now on: no more updates, focus or hit tests.
@@ -326,6 +345,11 @@ void Node::invalidateLayout() {
 }
 
 std::optional<double> Node::alignmentGuide(AlignmentID id, Size size) {
+  // Only guide modifiers set guides, and text the baselines; everything else passes its children's on.
+  if (!subtreeHas(kAlignmentGuide)) {
+    const bool baseline = id == VerticalAlignment::firstTextBaseline().key || id == VerticalAlignment::lastTextBaseline().key;
+    if (!baseline || !subtreeHas(kTextBaseline)) return std::nullopt;
+  }
   for (const auto& g : guideCache_)
     if (g.id == id.id && g.size == size) return g.value;
   std::optional<double> v = explicitAlignment(id, size);

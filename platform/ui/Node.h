@@ -9,6 +9,7 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -118,6 +119,17 @@ class Node {
   virtual std::optional<double> explicitAlignment(AlignmentID id, Size size);
   virtual double layoutPriority() { return 0; }
   virtual bool isSpacer() const { return false; }
+  // What a node may contribute that others look for across a whole subtree; a subtree without any node
+  // of a kind is not searched for it.
+  enum Trait : unsigned {
+    kPreference = 1,       // sets or watches a preference
+    kAlignmentGuide = 2,   // sets an explicit alignment guide
+    kTextBaseline = 4,     // has text baselines
+    kLayoutPriority = 8,   // sets a layout priority
+  };
+  virtual unsigned traits() const { return 0; }
+  // Whether a node mounted in this subtree (this one included) has the trait.
+  bool subtreeHas(Trait trait) const;
   virtual double zIndex() const { return 0; }
   // How far this node's drawing may reach outside its frame (shadows): the widest of its children's.
   virtual double drawingOverflow() const;
@@ -245,6 +257,9 @@ class Node {
   bool dirty_{false};
   bool hidden_{false};
   bool removing_{false};
+  void countTraits(int delta);
+  // How many nodes of this subtree, this one included, have each trait (by the trait's bit).
+  std::array<int, 4> traitCounts_{};
   // The running insertion or removal transition.
   struct TransitionState {
     Transition transition;

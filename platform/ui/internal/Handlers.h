@@ -293,6 +293,7 @@ class PreferenceNode final : public ModifierNode<PreferenceNode, PreferenceParam
  public:
   static constexpr const char* kName = "Preference";
   using ModifierNode::params;
+  unsigned traits() const override { return kPreference; }
 };
 
 struct PreferenceChangeParams {
@@ -303,6 +304,7 @@ class PreferenceChangeNode final : public ModifierNode<PreferenceChangeNode, Pre
  public:
   static constexpr const char* kName = "OnPreferenceChange";
   using ModifierNode::params;
+  unsigned traits() const override { return kPreference; }
   std::optional<std::any> last;
 };
 
@@ -394,6 +396,7 @@ struct PriorityParams {
 class PriorityNode final : public ModifierNode<PriorityNode, PriorityParams> {
  public:
   static constexpr const char* kName = "LayoutPriority";
+  unsigned traits() const override { return kLayoutPriority; }
 
  protected:
   double layoutPriority() override { return params().priority; }
@@ -426,6 +429,7 @@ struct AlignmentGuideParams {
 class AlignmentGuideNode final : public ModifierNode<AlignmentGuideNode, AlignmentGuideParams> {
  public:
   static constexpr const char* kName = "AlignmentGuide";
+  unsigned traits() const override { return kAlignmentGuide; }
 
  protected:
   std::optional<double> explicitAlignment(AlignmentID id, Size size) override;

@@ -58,6 +58,7 @@ class PassThroughNode : public Node {
     return c ? c->alignmentGuide(id, size) : std::nullopt;
   }
   double layoutPriority() override {
+    if (!subtreeHas(kLayoutPriority)) return 0;
     Node* c = child();
     return c ? c->layoutPriority() : 0;
   }

@@ -31,6 +31,7 @@ class TextNode final : public Node {
   TextLayout currentLayout();
   RGBA color() const;
   std::string debugName() const override { return "Text(\"" + text() + "\")"; }
+  unsigned traits() const override { return kTextBaseline; }
   void describeAccessibility(AXNodeInfo& info) override;
 
  protected:

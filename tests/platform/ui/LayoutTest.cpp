@@ -113,6 +113,44 @@ TEST_F(LayoutTest, AdaptiveGridColumns) {
   EXPECT_EQ(h->find("c4").frame().minY(), 24);
 }
 
+// A guide or a priority set deep inside a subtree counts exactly while the view that sets it is there:
+// added later, taken away and added again.
+TEST_F(LayoutTest, GuidesAndPrioritiesCountOnlyWhileTheirViewsAreThere) {
+  const auto row = [](bool guide, bool priority) {
+    View square = ColorView(Color::black()).frame(20, 20);
+    if (guide) {
+      square = square.alignmentGuide(VerticalAlignment::center(), [](const ViewDimensions& d) { return d.height(); });
+    }
+    View first = Text("abcdefghij").lineLimit(1);
+    View second = Text("abcdefghij").lineLimit(1);
+    if (priority) second = second.layoutPriority(1);
+    return HStack({square.padding(2).background(Color::clear()).accessibilityIdentifier("square"),
+                   ColorView(Color::black()).frame(10, 40).accessibilityIdentifier("bar"),
+                   first.padding(0).accessibilityIdentifier("first"),
+                   second.padding(0).accessibilityIdentifier("second")},
+                  VerticalAlignment::center(), 0)
+        .frame(110, 60, Alignment::topLeading());
+  };
+  auto h = mount(row(false, false), (Size{110, 60}));
+  const double evenWidth = h->find("second").frame().width();
+  struct Step {
+    bool guide, priority;
+  };
+  for (const Step step : {Step{true, true}, Step{false, false}, Step{true, false}, Step{false, true}, Step{false, false}}) {
+    SCOPED_TRACE(testing::Message() << "guide " << step.guide << ", priority " << step.priority);
+    h->setRoot(row(step.guide, step.priority));
+    // The bar's centre meets the square's guide: its centre, or with the guide its bottom edge (inside
+    // 2 points of padding).
+    EXPECT_EQ(h->find("square").frame().minY() + (step.guide ? 22 : 12), h->find("bar").frame().midY());
+    // The prioritised text takes its whole width (65 points) before the other is offered any.
+    if (step.priority) {
+      EXPECT_EQ(h->find("second").frame().width(), 65);
+    } else {
+      EXPECT_EQ(h->find("second").frame().width(), evenWidth);
+    }
+  }
+}
+
 // A layout that puts its subviews on a diagonal, each at its ideal size.
 class Diagonal final : public Layout {
  public:

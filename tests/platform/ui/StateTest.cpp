@@ -172,6 +172,35 @@ TEST(StateTest, PreferencesReduceUpTheTree) {
   EXPECT_EQ(seen, 30.0);
 }
 
+// A preference set deep inside the tree counts exactly while its view is there: added later, removed
+// (at once and through a removal transition) and added again.
+TEST(StateTest, PreferencesFollowTheViewsThatSetThemInAndOut) {
+  VirtualMainLoop loop;
+  double seen = -1;
+  const auto tree = [&seen](std::optional<double> deep) {
+    View leaf = Text("leaf");
+    if (deep) leaf = leaf.preference(kMaxWidth, *deep);
+    return VStack({Text("top").padding(4), HStack({Text("left"), VStack({leaf.padding(2)}).frame(80, 40)})})
+        .onPreferenceChange(kMaxWidth, std::function<void(const double&)>([&seen](const double& v) { seen = v; }));
+  };
+  ViewHarness h(loop, tree(std::nullopt), HarnessOptions(std::nullopt));
+  EXPECT_EQ(seen, 0.0);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    h.setRoot(tree(40.0 + round));
+    EXPECT_EQ(seen, 40.0 + round);
+    if (round == 1) {
+      withAnimation(Animation::linear(0.5), [&] { h.host().setRootView(tree(std::nullopt)); });
+      h.settle();
+    } else {
+      h.setRoot(tree(std::nullopt));
+    }
+    EXPECT_EQ(seen, 0.0);
+    h.finishAnimations();
+    EXPECT_EQ(seen, 0.0);
+  }
+}
+
 TEST(StateTest, AppStorageFollowsOutsideWrites) {
   VirtualMainLoop loop;
   TemporaryDirectory dir;
