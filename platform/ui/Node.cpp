@@ -117,9 +117,30 @@ bool Node::subtreeHas(Trait trait) const {
 }
 
 void Node::reconcileSingle(const View& view, const EnvironmentValues& env, UpdatePass& pass) {
-  ElementList list;
-  list.push_back({view, 0});
-  reconcile(list, env, pass);
+  // Most updates hand the one child its next description.
+  if (children_.size() == 1) {
+    Node* only = children_.front().get();
+    if (!only->removing_ && only->key_ == 0 && only->accepts(view)) {
+      only->receive(view, env, pass);
+      return;
+    }
+  }
+  const Element element{view, 0};
+  reconcile(std::span<const Element>(&element, 1), env, pass);
+}
+
+std::unique_ptr<Node> Node::mountChild(const Element& e, const EnvironmentValues& env, UpdatePass& pass, bool animated) {
+  std::unique_ptr<Node> n = e.view.impl().makeNode();
+  n->mount(*host_, this, e, env, pass);
+  if (animated) {
+    const Transition* t = n->findTransition();
+    Transition tr = t ? *t : Transition::opacity();
+    std::optional<Animation> anim = tr.animationFor(true);
+    if (!anim) anim = n->animationFor(pass);
+    if (pass.transaction.disablesAnimations) anim.reset();
+    if (anim && !tr.isIdentity(true)) n->beginInsertion(tr, *anim, pass.now);
+  }
+  return n;
 }
 
 void Node::disappearTree(UpdatePass& pass) {
@@ -132,7 +153,16 @@ void Node::disappearTree(UpdatePass& pass) {
   host_ = nullptr;
 }
 
-void Node::reconcile(const ElementList& elements, const EnvironmentValues& env, UpdatePass& pass) {
+void Node::reconcile(std::span<const Element> elements, const EnvironmentValues& env, UpdatePass& pass) {
+  const bool animatedInserts = !pass.initialMount && placed_;
+  if (children_.empty()) {
+    // Nothing to match or remove: every element is new.
+    std::vector<std::unique_ptr<Node>> fresh;
+    fresh.reserve(elements.size());
+    for (const Element& e : elements) fresh.push_back(mountChild(e, env, pass, animatedInserts));
+    children_ = std::move(fresh);
+    return;
+  }
   // Index the live children by key; removing ones keep their place until their transition ends.
   std::unordered_multimap<uint64_t, std::size_t> byKey;
   byKey.reserve(children_.size());
@@ -143,7 +173,6 @@ void Node::reconcile(const ElementList& elements, const EnvironmentValues& env, 
   next.reserve(elements.size() + 2);
   std::vector<std::size_t> sourceIndex;  // where each of `next` came from (npos: new)
   constexpr std::size_t kNew = static_cast<std::size_t>(-1);
-  const bool animatedInserts = !pass.initialMount && placed_;
 
   for (const Element& e : elements) {
     std::size_t found = kNew;
@@ -160,17 +189,7 @@ void Node::reconcile(const ElementList& elements, const EnvironmentValues& env, 
       next.push_back(std::move(children_[found]));
       sourceIndex.push_back(found);
     } else {
-      std::unique_ptr<Node> n = e.view.impl().makeNode();
-      n->mount(*host_, this, e, env, pass);
-      if (animatedInserts) {
-        const Transition* t = n->findTransition();
-        Transition tr = t ? *t : Transition::opacity();
-        std::optional<Animation> anim = tr.animationFor(true);
-        if (!anim) anim = n->animationFor(pass);
-        if (pass.transaction.disablesAnimations) anim.reset();
-        if (anim && !tr.isIdentity(true)) n->beginInsertion(tr, *anim, pass.now);
-      }
-      next.push_back(std::move(n));
+      next.push_back(mountChild(e, env, pass, animatedInserts));
       sourceIndex.push_back(kNew);
     }
   }

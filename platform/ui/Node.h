@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -206,7 +207,7 @@ class Node {
   }
 
   // Helpers for subclasses.
-  void reconcile(const ElementList& elements, const EnvironmentValues& env, UpdatePass& pass);
+  void reconcile(std::span<const Element> elements, const EnvironmentValues& env, UpdatePass& pass);
   void reconcileSingle(const View& view, const EnvironmentValues& env, UpdatePass& pass);
   Node* child() const { return children_.empty() ? nullptr : children_.front().get(); }
   // Children that take part in layout (not being removed, unless `includeRemoving`).
@@ -237,6 +238,8 @@ class Node {
  private:
   friend class ViewHost;
   void removeChildNow(Node* child);
+  // A new child for `element`, mounted, its insertion transition begun when `animated`.
+  std::unique_ptr<Node> mountChild(const Element& element, const EnvironmentValues& env, UpdatePass& pass, bool animated);
   void disappearTree(UpdatePass& pass);
   bool sweepRemoved(Duration now, UpdatePass& pass);
 
