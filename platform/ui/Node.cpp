@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -110,10 +111,7 @@ void Node::countTraits(int delta) {
 }
 
 bool Node::subtreeHas(Trait trait) const {
-  for (std::size_t bit = 0; bit < traitCounts_.size(); ++bit) {
-    if (trait == (1u << bit)) return traitCounts_[bit] > 0;
-  }
-  return false;
+  return traitCounts_[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(trait)))] > 0;
 }
 
 void Node::reconcileSingle(const View& view, const EnvironmentValues& env, UpdatePass& pass) {
