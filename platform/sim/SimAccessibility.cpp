@@ -220,46 +220,68 @@ AXError SimAccessibility::resolve(const AXElement& element, Target& t) const {
 
 // ---- Reads ------------------------------------------------------------------------------------------------
 
-std::vector<std::string> SimAccessibility::attributeNames(const Target& t) const {
+namespace {
+
+using NameList = std::initializer_list<std::string_view>;
+
+// Calls `visit` with each attribute name of the target in order until it answers true; answers whether it did.
+template <class Target, class Visit>
+bool visitAttributeNames(const Target& t, Visit&& visit) {
+  const auto each = [&visit](NameList names) {
+    for (std::string_view name : names)
+      if (visit(name)) return true;
+    return false;
+  };
   switch (t.element.kind()) {
-    case Kind::systemWide: return {"AXRole", "AXRoleDescription", "AXFocusedApplication", "AXFocusedUIElement"};
+    case Kind::systemWide:
+      return each({"AXRole", "AXRoleDescription", "AXFocusedApplication", "AXFocusedUIElement"});
     case Kind::application:
-      return {"AXRole",        "AXRoleDescription", "AXTitle",    "AXWindows", "AXChildren", "AXMainWindow",
-              "AXFocusedWindow", "AXFocusedUIElement", "AXFrontmost", "AXHidden", "AXEnhancedUserInterface"};
-    case Kind::window: {
-      std::vector<std::string> names{"AXRole",        "AXSubrole",         "AXRoleDescription", "AXTitle",
-                                     "AXPosition",    "AXSize",            "AXMinimized",       "AXMain",
-                                     "AXFocused",     "AXModal",           "AXMinimumSize",     "AXParent",
-                                     "AXChildren",    "AXWindow",          "AXTopLevelUIElement", "AXIdentifier",
-                                     "AXDocument",    "AXCloseButton",     "AXMinimizeButton",  "AXZoomButton",
-                                     "AXFullScreenButton"};
-      if (t.window->rules.fullScreenCapable) names.push_back("AXFullScreen");
-      return names;
-    }
+      return each({"AXRole", "AXRoleDescription", "AXTitle", "AXWindows", "AXChildren", "AXMainWindow",
+                   "AXFocusedWindow", "AXFocusedUIElement", "AXFrontmost", "AXHidden", "AXEnhancedUserInterface"});
+    case Kind::window:
+      return each({"AXRole",     "AXSubrole",        "AXRoleDescription", "AXTitle",       "AXPosition",
+                   "AXSize",     "AXMinimized",      "AXMain",            "AXFocused",     "AXModal",
+                   "AXMinimumSize", "AXParent",      "AXChildren",        "AXWindow",      "AXTopLevelUIElement",
+                   "AXIdentifier", "AXDocument",     "AXCloseButton",     "AXMinimizeButton", "AXZoomButton",
+                   "AXFullScreenButton"}) ||
+             (t.window->rules.fullScreenCapable && each({"AXFullScreen"}));
     case Kind::button:
-      return {"AXRole",   "AXSubrole", "AXRoleDescription",   "AXPosition", "AXSize",
-              "AXEnabled", "AXParent", "AXWindow", "AXTopLevelUIElement", "AXChildren"};
+      return each({"AXRole", "AXSubrole", "AXRoleDescription", "AXPosition", "AXSize", "AXEnabled", "AXParent",
+                   "AXWindow", "AXTopLevelUIElement", "AXChildren"});
     case Kind::dockItem:
-      return {"AXRole", "AXSubrole", "AXRoleDescription", "AXTitle", "AXPosition", "AXSize",
-              "AXURL",  "AXParent",  "AXChildren",        "AXIsApplicationRunning"};
-    case Kind::other: {
-      if (t.dockList) return {"AXRole", "AXRoleDescription", "AXParent", "AXChildren", "AXSelectedChildren", "AXPosition", "AXSize"};
-      if (t.menuBarDisplay) return {"AXRole", "AXRoleDescription", "AXParent", "AXChildren", "AXPosition", "AXSize"};
-      std::vector<std::string> names{"AXRole",  "AXSubrole", "AXTitle",  "AXDescription", "AXIdentifier",
-                                     "AXPosition", "AXSize", "AXParent",      "AXWindow",
-                                     "AXTopLevelUIElement", "AXChildren"};
-      if (t.uiElement->modal) names.push_back("AXModal");
-      if (t.uiElement->enabled) names.push_back("AXEnabled");
-      if (t.uiElement->closeButton) names.push_back("AXCloseButton");
-      return names;
-    }
-    default: return {};
+      return each({"AXRole", "AXSubrole", "AXRoleDescription", "AXTitle", "AXPosition", "AXSize", "AXURL",
+                   "AXParent", "AXChildren", "AXIsApplicationRunning"});
+    case Kind::other:
+      if (t.dockList)
+        return each({"AXRole", "AXRoleDescription", "AXParent", "AXChildren", "AXSelectedChildren", "AXPosition", "AXSize"});
+      if (t.menuBarDisplay) return each({"AXRole", "AXRoleDescription", "AXParent", "AXChildren", "AXPosition", "AXSize"});
+      return each({"AXRole", "AXSubrole", "AXTitle", "AXDescription", "AXIdentifier", "AXPosition", "AXSize",
+                   "AXParent", "AXWindow", "AXTopLevelUIElement", "AXChildren"}) ||
+             (t.uiElement->modal && each({"AXModal"})) || (t.uiElement->enabled && each({"AXEnabled"})) ||
+             (t.uiElement->closeButton && each({"AXCloseButton"}));
+    default:
+      return false;
   }
+}
+
+}  // namespace
+
+std::vector<std::string> SimAccessibility::attributeNames(const Target& t) const {
+  std::vector<std::string> names;
+  visitAttributeNames(t, [&names](std::string_view name) {
+    names.emplace_back(name);
+    return false;
+  });
+  return names;
+}
+
+bool SimAccessibility::hasAttribute(const Target& t, std::string_view name) const {
+  return visitAttributeNames(t, [name](std::string_view candidate) { return candidate == name; });
 }
 
 AXError SimAccessibility::read(const Target& t, std::string_view name, AXValue& out) const {
   out = AXValue{};
-  if (!contains(attributeNames(t), name)) return AXError::attributeUnsupported;
+  if (!hasAttribute(t, name)) return AXError::attributeUnsupported;
   auto value = [&](AXValue v) {
     out = std::move(v);
     return AXError::success;
@@ -459,7 +481,7 @@ AXError SimAccessibility::copyAttributeNames(const AXElement& element, std::vect
 
 AXError SimAccessibility::settable(const Target& t, std::string_view name, bool& out) const {
   out = false;
-  if (!contains(attributeNames(t), name)) return AXError::attributeUnsupported;
+  if (!hasAttribute(t, name)) return AXError::attributeUnsupported;
   switch (t.element.kind()) {
     case Kind::application:
       out = name == "AXFrontmost" || name == "AXFocusedWindow" || name == "AXMainWindow" ||

@@ -86,6 +86,7 @@ class SimAccessibility final : public platform::Accessibility {
   platform::AXError write(const Target& target, std::string_view name, const platform::AXValue& value);
   platform::AXError settable(const Target& target, std::string_view name, bool& out) const;
   std::vector<std::string> attributeNames(const Target& target) const;
+  bool hasAttribute(const Target& target, std::string_view name) const;
   platform::AXElement hitTest(const Target& within, Point p, platform::AXError& error);
   void onChange(const DesktopChange& change);
   void deliver(pid_t pid, const platform::AXElement& element, const std::string& notification);
