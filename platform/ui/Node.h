@@ -121,7 +121,8 @@ class Node {
   virtual double layoutPriority() { return 0; }
   virtual bool isSpacer() const { return false; }
   // What a node may contribute that others look for across a whole subtree; a subtree without any node
-  // of a kind is not searched for it.
+  // of a kind is not searched for it. A node kind that is a source of guides, baselines, priorities or
+  // preferences (rather than passing its children's on) must answer its trait here.
   enum Trait : unsigned {
     kPreference = 1,       // sets or watches a preference
     kAlignmentGuide = 2,   // sets an explicit alignment guide
