@@ -191,30 +191,38 @@ View DockPreviewTrafficLights::body(ui::BodyContext& ctx) const {
 
 // ---- Card ---------------------------------------------------------------------------------------------
 
-std::string DockPreviewCardView::displayTitle() const {
+std::string dockPreviewTitle(const DockPreviewWindow& window) {
   static const std::string untitled = appshell::localized("dock.preview.untitled", "Untitled Window",
                                                           "Dock window preview: title of a window that has none");
-  return card.window.title.empty() ? untitled : card.window.title;
+  return window.title.empty() ? untitled : window.title;
 }
 
-std::optional<std::string> DockPreviewCardView::statusText() const {
-  if (card.window.isMinimized) {
+std::optional<std::string> dockPreviewStatusText(const DockPreviewWindow& window) {
+  if (window.isMinimized) {
     return appshell::localized("dock.preview.minimized", "Minimized", "Dock window preview: badge on a minimized window");
   }
-  if (card.window.isAppHidden) {
+  if (window.isAppHidden) {
     return appshell::localized("dock.preview.hidden", "Hidden", "Dock window preview: badge on a window of a hidden app");
   }
   return std::nullopt;
 }
 
-std::string DockPreviewCardView::accessibilityText() const {
+std::string dockPreviewAccessibilityText(std::initializer_list<std::optional<std::string>> parts) {
   std::string text;
-  for (const std::optional<std::string>& part : {appName, std::optional<std::string>(displayTitle()), statusText()}) {
+  for (const std::optional<std::string>& part : parts) {
     if (!part || part->empty()) continue;
     if (!text.empty()) text += ", ";
     text += *part;
   }
   return text;
+}
+
+std::string DockPreviewCardView::displayTitle() const { return dockPreviewTitle(card.window); }
+
+std::optional<std::string> DockPreviewCardView::statusText() const { return dockPreviewStatusText(card.window); }
+
+std::string DockPreviewCardView::accessibilityText() const {
+  return dockPreviewAccessibilityText({appName, displayTitle(), statusText()});
 }
 
 double DockPreviewCardView::placeholderIconSide(Size size) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ namespace quillmere {
 platform::ui::View dockPreviewPicture(const DockPreviewImage& image);
 // A symbol in a filled 18-point circle: the minimised / hidden badge.
 platform::ui::View dockPreviewControlCircle(const std::string& symbol);
+// A window's title as cards show it: "Untitled Window" for none.
+std::string dockPreviewTitle(const DockPreviewWindow& window);
+// The window's badge text: "Minimized" (which wins) or "Hidden"; none for neither.
+std::optional<std::string> dockPreviewStatusText(const DockPreviewWindow& window);
+// An accessibility text of the parts that are present and not empty, joined with ", ".
+std::string dockPreviewAccessibilityText(std::initializer_list<std::optional<std::string>> parts);
 
 struct DockPreviewBackground {
   double cornerRadius{0};

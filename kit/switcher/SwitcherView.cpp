@@ -12,7 +12,6 @@
 #include "kit/dock/DockPreviewView.h"
 #include "kit/ui/ActionMedallion.h"
 #include "kit/ui/ActionView.h"
-#include "kit/vocabulary/Localized.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Environment.h"
@@ -39,22 +38,6 @@ constexpr double kCellStackSpacing = 8;
 
 ui::Shape rounded(double radius) { return ui::Shape::roundedRectangle(radius, ui::RoundedCornerStyle::continuous); }
 
-std::string untitledTitle() {
-  static const std::string untitled = appshell::localized("dock.preview.untitled", "Untitled Window",
-                                                          "Dock window preview: title of a window that has none");
-  return untitled;
-}
-
-std::optional<std::string> badgeText(const DockPreviewWindow& window) {
-  if (window.isMinimized) {
-    return appshell::localized("dock.preview.minimized", "Minimized", "Dock window preview: badge on a minimized window");
-  }
-  if (window.isAppHidden) {
-    return appshell::localized("dock.preview.hidden", "Hidden", "Dock window preview: badge on a window of a hidden app");
-  }
-  return std::nullopt;
-}
-
 double captionLineHeight() { return DesignTokens::Typography::captionRegular.lineHeight.value_or(14); }
 
 }  // namespace
@@ -80,7 +63,7 @@ View SwitcherIconCellFeedback::body(ui::BodyContext&) const {
 // ---- Icon cell ----------------------------------------------------------------------------------------
 
 std::string SwitcherIconCell::displayTitle() const {
-  return item.window.title.empty() ? untitledTitle() : item.window.title;
+  return dockPreviewTitle(item.window);
 }
 
 std::string SwitcherIconCell::accessibilityText() const {
@@ -88,14 +71,7 @@ std::string SwitcherIconCell::accessibilityText() const {
   if (gestureAction) {
     if (auto descriptor = actionViewDescriptor(*gestureAction)) actionLabel = descriptor->accessibilityLabel;
   }
-  std::string text;
-  for (const std::optional<std::string>& part :
-       {appName, std::optional<std::string>(displayTitle()), badgeText(item.window), actionLabel}) {
-    if (!part || part->empty()) continue;
-    if (!text.empty()) text += ", ";
-    text += *part;
-  }
-  return text;
+  return dockPreviewAccessibilityText({appName, displayTitle(), dockPreviewStatusText(item.window), actionLabel});
 }
 
 View SwitcherIconCell::body(ui::BodyContext& ctx) const {
