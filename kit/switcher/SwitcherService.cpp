@@ -1115,29 +1115,7 @@ void SwitcherService::closeSelectedWindow() {
   const SwitcherItem item = *session_->selectedItem();
   if (item.isAppEntry) return;
   ++pendingActions_;
-  if (deps_.loop) actionTask_ = platform::spawn(*deps_.loop, runClose(weak_from_this(), item, sessionGeneration_));
-}
-
-platform::Task<void> SwitcherService::runClose(std::weak_ptr<SwitcherService> weak, SwitcherItem item, std::uint64_t generation) {
-  std::shared_ptr<SwitcherWindowSource> source;
-  {
-    auto self = weak.lock();
-    if (!self) co_return;
-    source = self->deps_.source;
-  }
-  WindowWriteResult result = co_await source->perform(DockPreviewCardAction::close, item, [weak] {
-    auto self = weak.lock();
-    return self && self->isStillRunning();
-  });
-  auto self = weak.lock();
-  if (!self) co_return;
-  if (result == WindowWriteResult::success && self->sessionGeneration_ == generation) {
-    self->recordClosed(item.id());
-    if (self->sessionGeneration_ != generation) co_return;
-  }
-  if (self->sessionGeneration_ != generation) co_return;
-  self->pendingActions_ = std::max<std::int64_t>(0, self->pendingActions_ - 1);
-  self->finishPendingRelease();
+  if (deps_.loop) actionTask_ = platform::spawn(*deps_.loop, runWindowAction(weak_from_this(), item, DockPreviewCardAction::close, sessionGeneration_));
 }
 
 void SwitcherService::minimizeSelectedWindow() {
@@ -1146,33 +1124,40 @@ void SwitcherService::minimizeSelectedWindow() {
   if (item.isAppEntry || item.window.isMinimized) return;
   ownActionUntil_ = deps_.clock() + kOwnActionGrace;
   ++pendingActions_;
-  if (deps_.loop) actionTask_ = platform::spawn(*deps_.loop, runMinimize(weak_from_this(), item, sessionGeneration_));
+  if (deps_.loop) actionTask_ = platform::spawn(*deps_.loop, runWindowAction(weak_from_this(), item, DockPreviewCardAction::minimize, sessionGeneration_));
 }
 
-platform::Task<void> SwitcherService::runMinimize(std::weak_ptr<SwitcherService> weak, SwitcherItem item, std::uint64_t generation) {
+platform::Task<void> SwitcherService::runWindowAction(std::weak_ptr<SwitcherService> weak, SwitcherItem item,
+                                                    DockPreviewCardAction action, std::uint64_t generation) {
   std::shared_ptr<SwitcherWindowSource> source;
   {
     auto self = weak.lock();
     if (!self) co_return;
     source = self->deps_.source;
   }
-  WindowWriteResult result = co_await source->perform(DockPreviewCardAction::minimize, item, [weak] {
+  WindowWriteResult result = co_await source->perform(action, item, [weak] {
     auto self = weak.lock();
     return self && self->isStillRunning();
   });
-  auto self = weak.lock();
-  if (!self) co_return;
-  if (result == WindowWriteResult::success && self->sessionGeneration_ == generation && self->session_) {
-    auto& actions = self->sessionActions_;
-    actions.minimized[item.id()] = ++actions.stamp;
-    SwitcherItem minimized = item;
-    minimized.window.isMinimized = true;
-    self->session_->updateItem(minimized);
-    self->setSession(self->session_->mode, self->session_->items, self->session_->selectedIndex);
+  if (auto self = weak.lock()) self->finishWindowAction(action, item, generation, result);
+}
+
+void SwitcherService::finishWindowAction(DockPreviewCardAction action, const SwitcherItem& item,
+                                         std::uint64_t generation, WindowWriteResult result) {
+  if (result == WindowWriteResult::success && sessionGeneration_ == generation) {
+    if (action == DockPreviewCardAction::close) {
+      recordClosed(item.id());
+    } else if (session_) {
+      sessionActions_.minimized[item.id()] = ++sessionActions_.stamp;
+      SwitcherItem minimized = item;
+      minimized.window.isMinimized = true;
+      session_->updateItem(minimized);
+      setSession(session_->mode, session_->items, session_->selectedIndex);
+    }
   }
-  if (self->sessionGeneration_ != generation) co_return;
-  self->pendingActions_ = std::max<std::int64_t>(0, self->pendingActions_ - 1);
-  self->finishPendingRelease();
+  if (sessionGeneration_ != generation) return;
+  pendingActions_ = std::max<std::int64_t>(0, pendingActions_ - 1);
+  finishPendingRelease();
 }
 
 void SwitcherService::hideSelectedApp() {

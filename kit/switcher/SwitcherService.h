@@ -275,8 +275,11 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   platform::Task<void> runReveal(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
   platform::Task<void> runPassThroughRecheck(std::weak_ptr<SwitcherService> weak);
   platform::Task<void> runSwitch(std::weak_ptr<SwitcherService> weak, SwitcherItem item);
-  platform::Task<void> runClose(std::weak_ptr<SwitcherService> weak, SwitcherItem item, std::uint64_t generation);
-  platform::Task<void> runMinimize(std::weak_ptr<SwitcherService> weak, SwitcherItem item, std::uint64_t generation);
+  // Closes or minimises the item's window; the result is applied only for the session that asked.
+  platform::Task<void> runWindowAction(std::weak_ptr<SwitcherService> weak, SwitcherItem item, DockPreviewCardAction action,
+                                       std::uint64_t generation);
+  void finishWindowAction(DockPreviewCardAction action, const SwitcherItem& item, std::uint64_t generation,
+                          WindowWriteResult result);
   platform::Task<void> runHideCheck(std::weak_ptr<SwitcherService> weak, std::int32_t pid, std::uint64_t generation);
   static platform::Task<void> runCardCommit(std::weak_ptr<SwitcherService> weak, CardGesture gesture, ActionID action,
                                             bool needsPreparation, bool keepsOpen, std::uint64_t generation);
