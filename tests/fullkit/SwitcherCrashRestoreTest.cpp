@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "ForkedChild.h"
 #include "FullKitFixture.h"
 #include "fullkit/QuillmereFull.h"
 #include "fullkit/SymbolicHotKeySwitcherTakeover.h"
@@ -75,25 +76,9 @@ class SwitcherCrashRestoreTest : public FullKitTest {
     });
   }
 
-  // Forks a child that runs `body`, which calls `ready` once it has taken the keys over; answers the
-  // child's pid once it has (-1 when it never did). A child whose body returns ends with status 3.
+  // Forks a child that runs `body`, which calls `ready` once it has taken the keys over.
   static pid_t forkTakenOver(const std::function<void(const std::function<void()>& ready)>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::close(fds[0]);
-      body([&] {
-        char byte = 'r';
-        (void)!::write(fds[1], &byte, 1);
-      });
-      ::_exit(3);
-    }
-    ::close(fds[1]);
-    char byte = 0;
-    bool ok = ::read(fds[0], &byte, 1) == 1;
-    ::close(fds[0]);
-    return ok ? child : -1;
+    return forkReadyChild(body);
   }
 
   static int endOf(pid_t child, int signal) {
@@ -149,12 +134,8 @@ class SignalOwnerTest : public SwitcherCrashRestoreTest {
   pid_t startOwnedChild(MainThread mode, bool releaseOnce = false) {
     return forkTakenOver([&](const std::function<void()>& ready) {
       bool terminating = false;
-      TerminationSignalOwner::Options options;
-      options.mainLoop = &loop;
-      options.mainLoopWait = std::chrono::milliseconds(300);
       auto root = home.path();
-      options.log = [root](const std::string& line) { std::ofstream(root / "owner", std::ios::app) << line << '\n'; };
-      auto remove = TerminationSignalOwner::install([&terminating] { terminating = true; }, options);
+      auto remove = installLoggedSignalOwner(loop, root, terminating);
       auto takeover = std::make_shared<SymbolicHotKeySwitcherTakeover>(
           fileFunctions(std::this_thread::get_id()), defaults(), TerminationSignalHooks::live());
       takeover->installTerminationObserver(sim.notifications());

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "ForkedChild.h"
 #include "FullKitFixture.h"
 #include "fullkit/TerminationSignalSources.h"
 #include "kit/switcher/SwitcherService.h"
@@ -23,29 +24,13 @@ class SwitcherSignalTest : public FullKitTest {
   // A child that owns the signals, takes the keys with the switcher, lets them go when `letsGo`, says it
   // is ready through a pipe and then runs its loop until its termination runs.
   pid_t startChild(bool letsGo) {
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(fds[0]);
-      runChild(letsGo, fds[1]);
-      ::_exit(3);
-    }
-    ::close(fds[1]);
-    char byte = 0;
-    const bool ok = ::read(fds[0], &byte, 1) == 1;
-    ::close(fds[0]);
-    return ok ? child : -1;
+    return forkReadyChild([&](const std::function<void()>& ready) { runChild(letsGo, ready); });
   }
 
-  void runChild(bool letsGo, int ready) {
+  void runChild(bool letsGo, const std::function<void()>& ready) {
     bool terminating = false;
-    TerminationSignalOwner::Options options;
-    options.mainLoop = &loop;
-    options.mainLoopWait = std::chrono::milliseconds(300);
     auto root = home.path();
-    options.log = [root](const std::string& line) { std::ofstream(root / "owner", std::ios::app) << line << '\n'; };
-    auto remove = TerminationSignalOwner::install([&terminating] { terminating = true; }, options);
+    auto remove = installLoggedSignalOwner(loop, root, terminating);
     QuillmereFull::activate();
     sim.hotKeys().setShortcut(HotKeyShortcut(48, HotKeyShortcut::commandFlag), "switcher.allWindows");
     sim.hotKeys().setShortcut(HotKeyShortcut(50, HotKeyShortcut::commandFlag), "switcher.appWindows");
@@ -64,8 +49,7 @@ class SwitcherSignalTest : public FullKitTest {
       service->updateState();
     }
     std::ofstream(root / "state") << taken << ' ' << (sim.hotKeys().isSymbolicHotKeyEnabled(1) == std::optional<bool>(true));
-    char byte = 'r';
-    (void)!::write(ready, &byte, 1);
+    ready();
     for (int i = 0; i < 1000; ++i) {  // ten seconds at most, then give up
       loop.runUntilIdle();
       if (terminating) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "DockCatalogFixture.h"
+#include "RecordingFeedbackPresenter.h"
 #include "kit/dock/DockHoverMonitor.h"
 #include "kit/dock/DockPreviewService.h"
 #include "kit/dock/DockPreviewView.h"
@@ -15,26 +16,7 @@
 namespace quillmere::testing {
 namespace {
 
-class RecordingPresenter final : public DockGestureFeedbackPresenting {
- public:
-  std::int64_t begin(const platform::Rect&, std::shared_ptr<DockGestureCardFeedback> c) override {
-    card = std::move(c);
-    return ++sessions;
-  }
-  std::int64_t begin(std::optional<platform::Rect>, DockGestureBubblePlacement) override { return ++sessions; }
-  void update(const std::optional<ActionID>& id) override {
-    updates.push_back(id);
-    if (card) card->showAction(id);
-  }
-  void markLaunching() override {}
-  void hide(std::int64_t s) override { hidden.push_back(s); }
-  void dismiss(std::int64_t s) override { dismissed.push_back(s); }
-
-  std::int64_t sessions{0};
-  std::shared_ptr<DockGestureCardFeedback> card;
-  std::vector<std::optional<ActionID>> updates;
-  std::vector<std::int64_t> hidden, dismissed;
-};
+using RecordingPresenter = RecordingFeedbackPresenter;
 
 class DockPreviewServiceTest : public DockCatalogTest {
  protected:

@@ -17,32 +17,11 @@
 #include "kit/switcher/SwitcherService.h"
 #include "platform/appkit/HotKeys.h"
 #include "tests/kit/dock/DockCatalogFixture.h"
+#include "tests/kit/dock/RecordingFeedbackPresenter.h"
 
 namespace quillmere::testing {
 
 using platform::HotKeyShortcut;
-
-class SwitcherRecordingPresenter final : public DockGestureFeedbackPresenting {
- public:
-  std::int64_t begin(const Rect& frame, std::shared_ptr<DockGestureCardFeedback> c) override {
-    frames.push_back(frame);
-    card = std::move(c);
-    return ++sessions;
-  }
-  std::int64_t begin(std::optional<Rect>, DockGestureBubblePlacement) override { return ++sessions; }
-  void update(const std::optional<ActionID>& id) override {
-    updates.push_back(id);
-    if (card) card->showAction(id);
-  }
-  void markLaunching() override {}
-  void hide(std::int64_t s) override { hidden.push_back(s); }
-  void dismiss(std::int64_t s) override { dismissed.push_back(s); }
-  std::int64_t sessions{0};
-  std::vector<Rect> frames;
-  std::shared_ptr<DockGestureCardFeedback> card;
-  std::vector<std::optional<ActionID>> updates;
-  std::vector<std::int64_t> hidden, dismissed;
-};
 
 inline const ActionID kLeftHalf{"layout.place.preset.leftHalf"};
 inline const ActionID kCloseWindow{"core.window.closeWindow"};
@@ -107,7 +86,7 @@ class SwitcherCardFixture : public DockCatalogTest {
     service->modifiersChanged(0);
   }
 
-  std::shared_ptr<SwitcherRecordingPresenter> presenter = std::make_shared<SwitcherRecordingPresenter>();
+  std::shared_ptr<RecordingFeedbackPresenter> presenter = std::make_shared<RecordingFeedbackPresenter>();
   std::shared_ptr<SwitcherService> service;
   std::vector<std::pair<std::string, std::uint32_t>> applied;
   bool applies{true};

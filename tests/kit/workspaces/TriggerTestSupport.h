@@ -18,6 +18,7 @@
 #include "kit/workspaces/WorkspaceTriggerScheduler.h"
 #include "platform/runloop/Promise.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "tests/support/CapturedLog.h"
 
 namespace quillmere::trigger_test {
 
@@ -84,26 +85,9 @@ class ScriptedEnvironment final : public WorkspaceTriggerEnvironment {
 };
 
 // Installs a logger that keeps the entries; answers the "[WorkspaceTrigger] " lines without the prefix.
-class TriggerLog {
+class TriggerLog : public quillmere::testing::CapturedLog {
  public:
-  TriggerLog() : logger_(options()), scope_(logger_) {}
-  std::vector<std::string> lines() const {
-    std::vector<std::string> out;
-    const std::string prefix = "[WorkspaceTrigger] ";
-    for (const auto& e : logger_.history())
-      if (e.message.rfind(prefix, 0) == 0) out.push_back(e.message.substr(prefix.size()));
-    return out;
-  }
-
- private:
-  static Logger::Options options() {
-    Logger::Options o;
-    o.debuggerAttached = true;
-    o.echoToStandardOutput = false;
-    return o;
-  }
-  Logger logger_;
-  Logger::ScopedShared scope_;
+  std::vector<std::string> lines() const { return after("[WorkspaceTrigger] "); }
 };
 
 class CoordinatorTest : public ::testing::Test {
