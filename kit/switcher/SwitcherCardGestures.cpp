@@ -5,12 +5,12 @@
 // gesture that never ends after the modifiers were released is given up after a second.
 #include <algorithm>
 
-#include "core/appearance/DesignTokensTypography.h"
 #include "core/services/Logger.h"
 #include "kit/dock/DockGestureExecutor.h"
 #include "kit/switcher/SwitcherModel.h"
 #include "kit/switcher/SwitcherPanel.h"
 #include "kit/switcher/SwitcherService.h"
+#include "kit/switcher/SwitcherView.h"
 
 namespace quillmere {
 
@@ -20,15 +20,13 @@ using platform::Rect;
 namespace {
 
 constexpr const char* kCloseWindowAction = "core.window.closeWindow";
-constexpr double kIconFeedbackSide = 56;
-constexpr double kIconFeedbackTop = 10;
-
-double captionLineHeight() { return DesignTokens::Typography::captionRegular.lineHeight.value_or(14); }
+constexpr double kIconFeedbackSide = SwitcherIconCell::kIconSide;
+constexpr double kIconFeedbackTop = 10;  // the icon cell's top padding
 
 // Where a cell's feedback is drawn: a card's thumbnail area under its title row, an icon cell's icon.
 Rect feedbackFrame(const Rect& cell, const SwitcherGeometry& geometry) {
   if (geometry.presentation == SwitcherPresentation::windowCards) {
-    return Rect{cell.minX() + 6, cell.minY() + 6 + captionLineHeight() + 6, geometry.grid.thumbnailSlot.width,
+    return Rect{cell.minX() + 6, cell.minY() + 6 + SwitcherGeometry::cardTitleRowHeight(), geometry.grid.thumbnailSlot.width,
                 geometry.grid.thumbnailSlot.height};
   }
   return Rect{cell.midX() - kIconFeedbackSide / 2, cell.minY() + kIconFeedbackTop, kIconFeedbackSide, kIconFeedbackSide};

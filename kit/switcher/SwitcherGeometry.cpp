@@ -10,11 +10,7 @@ namespace quillmere {
 using platform::Rect;
 using platform::Size;
 
-namespace {
-
-double captionLineHeight() { return DesignTokens::Typography::captionRegular.lineHeight.value_or(14); }
-
-}  // namespace
+double SwitcherGeometry::captionLineHeight() { return DesignTokens::Typography::captionRegular.lineHeight.value_or(14); }
 
 double SwitcherGeometry::iconCellHeight() { return captionLineHeight() + 82; }
 

@@ -61,6 +61,8 @@ struct SwitcherGeometry {
   static std::optional<DockPreviewDisplay> display(platform::Point containing,
                                                    const std::vector<DockPreviewDisplay>& displays);
 
+  // The caption line the cells' titles sit on.
+  static double captionLineHeight();
   static double iconCellHeight();
   static double cardTitleRowHeight();
 };

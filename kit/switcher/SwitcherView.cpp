@@ -38,7 +38,6 @@ constexpr double kCellStackSpacing = 8;
 
 ui::Shape rounded(double radius) { return ui::Shape::roundedRectangle(radius, ui::RoundedCornerStyle::continuous); }
 
-double captionLineHeight() { return DesignTokens::Typography::captionRegular.lineHeight.value_or(14); }
 
 }  // namespace
 
@@ -106,7 +105,7 @@ View SwitcherIconCell::body(ui::BodyContext& ctx) const {
                    .lineLimit(1)
                    .truncationMode(ui::TruncationMode::middle)
                    .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity))
-                   .frame(std::nullopt, captionLineHeight());
+                   .frame(std::nullopt, SwitcherGeometry::captionLineHeight());
 
   const double hoverDuration = reduceMotion ? DesignTokens::Animation::reducedMotionDuration : appearance.dockPreview.hoverDuration;
   auto hover = onHover;
