@@ -12,6 +12,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/RunTask.h"
 
 namespace quillmere {
 namespace {
@@ -155,15 +156,9 @@ struct ScriptedLinks {
   static platform::Task<void> nothing() { co_return; }
 };
 
-template <class T>
-T runToEnd(platform::VirtualMainLoop& loop, platform::Task<T> task) {
-  platform::Promise<T> promise;
-  auto future = promise.future();
-  platform::spawn(loop, std::move(task), promise);
-  loop.runUntilIdle();
-  EXPECT_TRUE(future.ready());
-  return future.get();
-}
+// Links run to their end without the clock moving.
+constexpr platform::Duration kNoTime{0};
+using testing::runTask;
 
 WorkspaceUndoResult undoWith(WindowWriteResult result) {
   WorkspaceUndoResult r;
@@ -209,7 +204,7 @@ TEST(WorkspaceURLRun, EachLinkComesToItsOutcomeAfterThePreemptionAndThePermissio
     links.refusal = c.refusal;
     links.applyAnswer = c.applyAnswer;
     links.undoAnswer = c.undoAnswer;
-    EXPECT_EQ(runToEnd(loop, Command::run(c.url, links.context())), c.outcome) << c.url;
+    EXPECT_EQ(runTask(loop, Command::run(c.url, links.context()), kNoTime), c.outcome) << c.url;
     EXPECT_EQ(links.calls, c.calls) << c.url;
   }
 }
@@ -229,9 +224,9 @@ TEST_F(WorkspaceURLToastTest, EveryRefusedLinkGivesOneEscapedLogLineAndOneFailed
   // The live presentation: the shared toast window, after the capsule and the picker yield.
   context.presentRefusal = Command::liveContext().presentRefusal;
   const std::string forged = "quillmere://workspace/apply?name=%25s%0A[WorkspaceURL]%20Refused%20nothing";
-  runToEnd(loop, Command::handle(forged, context));
-  runToEnd(loop, Command::handle("quillmere://workspace/apply?name=Desk", context));  // applied: nothing shown
-  runToEnd(loop, Command::handle("quillmere://workspace/apply?id=1&name=2", context));
+  EXPECT_TRUE(runTask(loop, Command::handle(forged, context), kNoTime));
+  EXPECT_TRUE(runTask(loop, Command::handle("quillmere://workspace/apply?name=Desk", context), kNoTime));  // applied: nothing shown
+  EXPECT_TRUE(runTask(loop, Command::handle("quillmere://workspace/apply?id=1&name=2", context), kNoTime));
 
   EXPECT_EQ(log.lines(), (std::vector<std::string>{
                              "[WorkspaceURL] Refused " + forged + ": No workspace matches this link",
