@@ -10,6 +10,7 @@
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
+#include "core/services/Logger.h"
 
 namespace quillmere {
 namespace {
@@ -116,6 +117,11 @@ TEST_F(InlineToastTest, EveryFailedWriteShowsTheSharedToastAndSuccessNothing) {
   EXPECT_FALSE(shown());
   EXPECT_FALSE(reverted);
 
+  Logger::Options options;
+  options.debuggerAttached = true;
+  options.echoToStandardOutput = false;
+  Logger logger(std::move(options));
+  Logger::ScopedShared captured(logger);
   int generation = 0;
   for (int i = 0; i < 2; ++i) {
     LibraryWrite::perform("palette reorder failed", feedback, [&] { reverted = true; }, [] { throw std::runtime_error("disk full"); });
@@ -128,6 +134,16 @@ TEST_F(InlineToastTest, EveryFailedWriteShowsTheSharedToastAndSuccessNothing) {
     generation = presenter().window()->presentationGeneration();
   }
   EXPECT_TRUE(reverted);
+  int lines = 0;
+  for (const auto& entry : logger.history()) {
+    if (entry.message.rfind("palette reorder failed", 0) != 0) continue;
+    ++lines;
+    EXPECT_EQ(entry.message, "palette reorder failed: disk full");
+    EXPECT_EQ(entry.file, "LibraryWrite");
+    EXPECT_EQ(entry.function, "perform(_:feedback:revert:write:)");
+    EXPECT_EQ(entry.level, LogLevel::error);
+  }
+  EXPECT_EQ(lines, 2);
 }
 
 }  // namespace
