@@ -3,7 +3,6 @@
 // button's place.
 #include <gtest/gtest.h>
 
-
 #include "core/appearance/DesignTokensColor.h"
 #include "kit/ui/ShortcutChip.h"
 #include "platform/runloop/VirtualMainLoop.h"
