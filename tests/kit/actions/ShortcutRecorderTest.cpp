@@ -9,7 +9,9 @@
 #include "kit/actions/ShortcutConflictResolver.h"
 #include "kit/actions/ShortcutRecorder.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
+#include "core/backends/WindowControlBackend.h"
 #include "kit/app/LibraryGraph.h"
+#include "kit/library/domain/LibraryServices.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
@@ -18,6 +20,8 @@
 #include "platform/appkit/HotKeyText.h"
 #include "platform/cg/KeyCodes.h"
 #include "platform/ui/NativeMenu.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/windows/WindowsFixture.h"
@@ -378,6 +382,52 @@ TEST_F(ShortcutRecorderTest, WithoutTheMonitorNoKeyIsSwallowedButPostedCapturesS
                             {ShortcutRecordingCoordinator::kRawModifierFlagsKey, std::any(std::uint64_t{0})}});
   EXPECT_EQ(registrar(kLeftHalf), HotKeyShortcut(KeyCode::f7, 0));
   model.disappear();
+}
+
+TEST_F(ShortcutRecorderTest, TheSwitcherBindingsConflictOnlyWhenTheyCountAndTheSwitcherIsAvailable) {
+  const KeyboardShortcut optTab{KeyCode::tab, kCmd | kOpt};
+  LibraryServices::bindShortcut(ActionID("switcher.allWindows"), optTab);
+  LibraryServices::bindShortcut(ActionID("switcher.appWindows"), optTab);
+  const HotKeyShortcut proposed(KeyCode::tab, kCmd | kOpt);
+  {
+    ScopedWindowControlBackend backend(WindowControlBackend::accessibility);
+    const auto conflict = ShortcutConflictResolver::conflict(proposed, ActionID(kLeftHalf));
+    ASSERT_TRUE(conflict);
+    EXPECT_EQ(conflict->conflictingActionIDs,
+              (std::vector<ActionID>{ActionID("switcher.allWindows"), ActionID("switcher.appWindows")}));
+    EXPECT_EQ(conflict->conflictingActionNames, (std::vector<std::string>{"All Windows", "Windows of Current App"}));
+    // A switcher action never conflicts with itself.
+    EXPECT_EQ(ShortcutConflictResolver::conflict(proposed, ActionID("switcher.allWindows"))->conflictingActionIDs,
+              std::vector<ActionID>{ActionID("switcher.appWindows")});
+    // Shift-Tab has no control, option or command and no function key: it never counts.
+    LibraryServices::bindShortcut(ActionID("switcher.allWindows"), KeyboardShortcut{KeyCode::tab, kShift});
+    EXPECT_FALSE(ShortcutConflictResolver::conflict(HotKeyShortcut(KeyCode::tab, kShift), ActionID(kLeftHalf)));
+  }
+  // Without the switcher (the System Events backend) its bindings are never conflicts.
+  ScopedWindowControlBackend backend(WindowControlBackend::systemEvents);
+  EXPECT_FALSE(ShortcutConflictResolver::conflict(proposed, ActionID(kLeftHalf)));
+}
+
+TEST_F(ShortcutRecorderTest, TheDeferredChipBecomesARecorderOnHoverAndRecordsOnClick) {
+  struct Reset {
+    ~Reset() { ShortcutRecordingCoordinator::resetShared(); }
+  } reset;
+  for (bool click : {false, true}) {
+    ui::ViewHarness h(loop, ui::View(DeferredShortcutRecorder{kRightHalf, HotKeyShortcut(KeyCode::a, kCmd)}));
+    EXPECT_TRUE(h.has("\u2318A")) << "the placeholder shows the stale value it was given";
+    EXPECT_FALSE(h.find("shortcut." + std::string(kRightHalf)).exists());
+    if (click) {
+      h.click(h.find("\u2318A"));
+    } else {
+      h.hover(h.find("\u2318A"));
+    }
+    h.settle();
+    ASSERT_TRUE(h.find("shortcut." + std::string(kRightHalf)).exists()) << click;
+    EXPECT_EQ(ShortcutRecordingCoordinator::shared().isRecording(), click);
+    if (!click) {
+      EXPECT_TRUE(h.has(platform::hotKeyDisplayText(*registrar(kRightHalf)))) << "the registrar's current value";
+    }
+  }
 }
 
 TEST_F(ShortcutRecorderTest, TheConflictIdNamesTheIdsAndTheCarbonCombination) {
