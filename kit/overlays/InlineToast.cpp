@@ -59,7 +59,8 @@ ui::View HostWindowReader::view() const {
         probe.box = filled;
         ui::Window* w = probe.window();
         filled->windowNumber = w ? w->windowNumber() : 0;
-      });
+      })
+      .accessibilityHidden();  // an empty probe, nothing assistive technology should meet
 }
 
 RuntimeToastContent::Kind runtimeToastKind(InlineToastMessage::Kind kind) {
