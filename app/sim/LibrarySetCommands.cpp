@@ -17,9 +17,7 @@
 
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
-#include "kit/app/LibraryGraph.h"
 #include "kit/library/domain/LibraryServices.h"
-#include "kit/library/store/SQLiteLibrary.h"
 
 namespace quillmere::simhost {
 namespace {
@@ -30,20 +28,15 @@ bool booleanArg(const Word& w) {
   throw ScriptError("expected true or false, not \"" + w.text + "\"");
 }
 
-using BehaviorEdit = std::function<void(LibraryRuntimeSnapshot::Behavior&, const Word&)>;
+using Behavior = LibraryRuntimeSnapshot::Behavior;
 
-const std::map<std::string, BehaviorEdit>& behaviorKeys() {
-  static const std::map<std::string, BehaviorEdit> keys{
-      {"behavior.linkedResizeEnabled",
-       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.linkedResizeEnabled = booleanArg(v); }},
-      {"behavior.pinchToCloseEnabled",
-       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.pinchToCloseEnabled = booleanArg(v); }},
-      {"behavior.dockGesturesEnabled",
-       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.dockGesturesEnabled = booleanArg(v); }},
-      {"behavior.dockPreviewsEnabled",
-       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.dockPreviewsEnabled = booleanArg(v); }},
-      {"behavior.switcherEnabled",
-       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.switcherEnabled = booleanArg(v); }},
+const std::map<std::string, bool Behavior::*>& behaviorKeys() {
+  static const std::map<std::string, bool Behavior::*> keys{
+      {"behavior.linkedResizeEnabled", &Behavior::linkedResizeEnabled},
+      {"behavior.pinchToCloseEnabled", &Behavior::pinchToCloseEnabled},
+      {"behavior.dockGesturesEnabled", &Behavior::dockGesturesEnabled},
+      {"behavior.dockPreviewsEnabled", &Behavior::dockPreviewsEnabled},
+      {"behavior.switcherEnabled", &Behavior::switcherEnabled},
   };
   return keys;
 }
@@ -88,19 +81,14 @@ void addLibrarySetCommands(ScriptHost& host) {
     }
     auto key = behaviorKeys().find(a[0].text);
     if (key == behaviorKeys().end()) throw ScriptError("unknown setting \"" + a[0].text + "\"");
-    auto sim = SimLibrary::of(*h);
-    if (!sim) throw ScriptError("the library is not available");
-    SQLiteLibrary& library = sim->graph().library();
-    LibraryRuntimeSnapshot::Behavior behavior = library.snapshotStore().behavior().peek();
-    key->second(behavior, a[1]);
+    if (!SimLibrary::of(*h)) throw ScriptError("the library is not available");
+    const bool value = booleanArg(a[1]);
     try {
-      library.repository().saveBehavior(behavior);
+      // Only this switch's column: a switch another process set meanwhile stays as it set it.
+      LibraryServices::updateBehavior(key->second, value);
     } catch (const std::exception& e) {
       throw ScriptError(std::string("the library refused the change: ") + e.what());
     }
-    // The behaviour row has no domain operation: the settings write it directly and ask for the rebuild,
-    // so every engine reads the new value from here on.
-    library.rebuildAndPublish();
   });
 }
 

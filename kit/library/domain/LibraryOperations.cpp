@@ -4,6 +4,7 @@
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/library/store/SQLiteLibrary.h"
 #include "kit/library/store/SQLiteLibraryRepository.h"
 #include "kit/vocabulary/DefaultPaletteActions.h"
 
@@ -122,27 +123,42 @@ LibraryDeletion LibraryServices::removeHighestGestureLevel() {
 void LibraryServices::updateTriggerSettings(const std::function<void(LibraryRuntimeSnapshot::TriggerSettings&)>& edit) {
   auto finish = beginCustomizationChange("user", std::nullopt, {}, std::string("cascade"));
   inFrame(finish, [&] {
-    auto& store = currentLibrary().snapshotStore();
-    auto settings = store.triggerSettings().peek();
+    const auto before = currentLibrary().snapshotStore().triggerSettings().peek();
+    auto settings = before;
     edit(settings);
-    const GestureTriggerModifier newModifier = settings.gestureTriggerModifier;
-    std::optional<GestureLevels> levels;
-    if (newModifier != store.triggerSettings().peek().gestureTriggerModifier) {
-      GestureLevels edited = store.gestureLevels().peek();
-      bool changed = false;
-      for (auto& level : edited.levels)
-        if (level.aux && *level.aux == newModifier) {
-          level.aux.reset();
-          changed = true;
-        }
-      if (changed) levels = std::move(edited);
-    }
+    const auto columns = SQLiteLibraryRepository::changedColumns(before, settings);
+    const bool newModifier = settings.gestureTriggerModifier != before.gestureTriggerModifier;
     // One write: the levels freed of the new trigger modifier and the settings land together or not at all.
     write([&](DatabaseConnection& db) {
-      if (levels) SQLiteLibraryRepository::saveGestureLevels(db, *levels);
-      SQLiteLibraryRepository::saveTriggerSettings(db, settings);
+      if (newModifier)
+        db.execute("UPDATE \"gestureLevelRecord\" SET \"aux\" = NULL WHERE \"aux\" = ?",
+                   {std::string(settings.gestureTriggerModifier.rawValue())});
+      SQLiteLibraryRepository::saveTriggerSettingsColumns(db, settings, columns);
     });
   });
+}
+
+namespace {
+
+template <typename T>
+void writeBehaviorField(T LibraryRuntimeSnapshot::Behavior::*field, T value) {
+  SQLiteLibrary& library = currentLibrary();
+  auto behavior = library.snapshotStore().behavior().peek();
+  behavior.*field = value;
+  const std::string_view column = SQLiteLibraryRepository::behaviorColumn(field);
+  library.repository().database().write(
+      [&](DatabaseConnection& db) { SQLiteLibraryRepository::saveBehaviorColumns(db, behavior, {column}); });
+  library.rebuildAndPublish();
+}
+
+}  // namespace
+
+void LibraryServices::updateBehavior(bool LibraryRuntimeSnapshot::Behavior::*field, bool value) {
+  writeBehaviorField(field, value);
+}
+
+void LibraryServices::updateBehavior(double LibraryRuntimeSnapshot::Behavior::*field, double value) {
+  writeBehaviorField(field, value);
 }
 
 LibraryDeletion LibraryServices::deleteAction(const ActionID& actionID) {
