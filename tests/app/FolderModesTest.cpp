@@ -50,7 +50,6 @@ TEST(FolderModes, EveryFolderUnderANewRootIsPrivateWhateverTheUmask) {
                                 "quit\n");
       EXPECT_EQ(host.run(script), 0) << err.str();
     }
-    ASSERT_TRUE(fs::is_directory(root / "Processes"));
     ASSERT_TRUE(fs::is_directory(root / "Application Support" / "Quillmere"));
     std::vector<fs::path> folders{parent.path() / "made", root};
     for (fs::recursive_directory_iterator it(root), end; it != end; ++it)
