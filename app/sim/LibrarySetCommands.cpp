@@ -41,17 +41,20 @@ const std::map<std::string, bool Behavior::*>& behaviorKeys() {
   return keys;
 }
 
-using TriggerEdit = std::function<void(LibraryRuntimeSnapshot::TriggerSettings&, const Word&)>;
+using TriggerSettings = LibraryRuntimeSnapshot::TriggerSettings;
 
-const std::map<std::string, TriggerEdit>& triggerKeys() {
-  static const std::map<std::string, TriggerEdit> keys{
+// Each key writes its own column through the one-field operation.
+using TriggerWrite = std::function<void(const Word&)>;
+
+const std::map<std::string, TriggerWrite>& triggerKeys() {
+  static const std::map<std::string, TriggerWrite> keys{
       {"triggerSettings.triggerPaletteEnabled",
-       [](LibraryRuntimeSnapshot::TriggerSettings& t, const Word& v) { t.triggerPaletteEnabled = booleanArg(v); }},
+       [](const Word& v) { LibraryServices::updateTriggerSetting(&TriggerSettings::triggerPaletteEnabled, booleanArg(v)); }},
       {"triggerSettings.palettePresentation",
-       [](LibraryRuntimeSnapshot::TriggerSettings& t, const Word& v) {
+       [](const Word& v) {
          auto presentation = TriggerPresentation::fromRawValue(v.text);
          if (!presentation) throw ScriptError("expected instant, animated or previewFirst, not \"" + v.text + "\"");
-         t.palettePresentation = *presentation;
+         LibraryServices::updateTriggerSetting(&TriggerSettings::palettePresentation, *presentation);
        }},
   };
   return keys;
@@ -69,11 +72,11 @@ void addLibrarySetCommands(ScriptHost& host) {
     if (a.size() != 2) throw ScriptError("expected a setting and a value");
     if (auto trigger = triggerKeys().find(a[0].text); trigger != triggerKeys().end()) {
       if (!SimLibrary::of(*h)) throw ScriptError("the library is not available");
-      // Checked before the write, so that a bad value changes nothing.
-      LibraryRuntimeSnapshot::TriggerSettings probe;
-      trigger->second(probe, a[1]);
+      // A bad value is refused before anything is written.
       try {
-        LibraryServices::updateTriggerSettings([&](LibraryRuntimeSnapshot::TriggerSettings& t) { trigger->second(t, a[1]); });
+        trigger->second(a[1]);
+      } catch (const ScriptError&) {
+        throw;
       } catch (const std::exception& e) {
         throw ScriptError(std::string("the library refused the change: ") + e.what());
       }

@@ -1,4 +1,6 @@
 // The domain operations on workspaces, shortcuts, gestures, the palette and the trigger settings.
+#include <algorithm>
+
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/Logger.h"
 #include "kit/library/domain/LibraryEnvironment.h"
@@ -120,13 +122,18 @@ LibraryDeletion LibraryServices::removeHighestGestureLevel() {
   });
 }
 
-void LibraryServices::updateTriggerSettings(const std::function<void(LibraryRuntimeSnapshot::TriggerSettings&)>& edit) {
-  auto finish = beginCustomizationChange("user", std::nullopt, {}, std::string("cascade"));
+namespace {
+
+// The columns the edit changed, and `forced` also when unchanged.
+void writeTriggerSettings(const std::function<void(LibraryRuntimeSnapshot::TriggerSettings&)>& edit,
+                          std::optional<std::string_view> forced) {
+  auto finish = LibraryServices::beginCustomizationChange("user", std::nullopt, {}, std::string("cascade"));
   inFrame(finish, [&] {
     const auto before = currentLibrary().snapshotStore().triggerSettings().peek();
     auto settings = before;
     edit(settings);
-    const auto columns = SQLiteLibraryRepository::changedColumns(before, settings);
+    auto columns = SQLiteLibraryRepository::changedColumns(before, settings);
+    if (forced && std::find(columns.begin(), columns.end(), *forced) == columns.end()) columns.push_back(*forced);
     const bool newModifier = settings.gestureTriggerModifier != before.gestureTriggerModifier;
     // One write: the levels freed of the new trigger modifier and the settings land together or not at all.
     write([&](DatabaseConnection& db) {
@@ -136,6 +143,23 @@ void LibraryServices::updateTriggerSettings(const std::function<void(LibraryRunt
       SQLiteLibraryRepository::saveTriggerSettingsColumns(db, settings, columns);
     });
   });
+}
+
+}  // namespace
+
+void LibraryServices::updateTriggerSettings(const std::function<void(LibraryRuntimeSnapshot::TriggerSettings&)>& edit) {
+  writeTriggerSettings(edit, std::nullopt);
+}
+
+void LibraryServices::updateTriggerSetting(bool LibraryRuntimeSnapshot::TriggerSettings::*field, bool value) {
+  writeTriggerSettings([&](LibraryRuntimeSnapshot::TriggerSettings& t) { t.*field = value; },
+                       SQLiteLibraryRepository::triggerSettingsColumn(field));
+}
+
+void LibraryServices::updateTriggerSetting(TriggerPresentation LibraryRuntimeSnapshot::TriggerSettings::*field,
+                                           TriggerPresentation value) {
+  writeTriggerSettings([&](LibraryRuntimeSnapshot::TriggerSettings& t) { t.*field = value; },
+                       SQLiteLibraryRepository::triggerSettingsColumn(field));
 }
 
 namespace {

@@ -110,6 +110,10 @@ struct LibraryServices {
   // setting committed underneath (another process, the sync) stays; a new trigger modifier also leaves
   // every gesture level that used it without its extra modifier, in the same write.
   static void updateTriggerSettings(const std::function<void(LibraryRuntimeSnapshot::TriggerSettings&)>& edit);
+  // One field of the trigger settings, written as its column also when the published value is the same
+  // (another process may have stored a different one).
+  static void updateTriggerSetting(bool LibraryRuntimeSnapshot::TriggerSettings::*field, bool value);
+  static void updateTriggerSetting(TriggerPresentation LibraryRuntimeSnapshot::TriggerSettings::*field, TriggerPresentation value);
 
   // Settings: one field of the behaviour row, written as its column only, in one write transaction of
   // the current library; then the library rebuilds and publishes. Every value is written, also an

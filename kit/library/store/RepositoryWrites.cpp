@@ -226,6 +226,28 @@ std::vector<std::string_view> SQLiteLibraryRepository::changedColumns(const Beha
   return changed;
 }
 
+std::string_view SQLiteLibraryRepository::triggerSettingsColumn(bool TriggerSettings::*field) {
+  struct Entry {
+    std::string_view name;
+    bool TriggerSettings::*field;
+  };
+  static constexpr Entry kFlags[] = {{"triggerKeyboardEnabled", &TriggerSettings::triggerKeyboardEnabled},
+                                     {"triggerHotkeyEnabled", &TriggerSettings::triggerHotkeyEnabled},
+                                     {"triggerTrackpadGestureEnabled", &TriggerSettings::triggerTrackpadGestureEnabled},
+                                     {"triggerMouseGestureEnabled", &TriggerSettings::triggerMouseGestureEnabled},
+                                     {"triggerPaletteEnabled", &TriggerSettings::triggerPaletteEnabled}};
+  for (const auto& e : kFlags)
+    if (e.field == field) return e.name;
+  throw std::logic_error("a trigger switch without a column");
+}
+
+std::string_view SQLiteLibraryRepository::triggerSettingsColumn(TriggerPresentation TriggerSettings::*field) {
+  if (field == &TriggerSettings::gesturePresentation) return "gesturePresentation";
+  if (field == &TriggerSettings::keyboardPresentation) return "keyboardPresentation";
+  if (field == &TriggerSettings::palettePresentation) return "palettePresentation";
+  throw std::logic_error("a presentation without a column");
+}
+
 std::string_view SQLiteLibraryRepository::behaviorColumn(bool Behavior::*field) {
   for (const auto& c : kBehaviorFlags)
     if (c.field == field) return c.name;

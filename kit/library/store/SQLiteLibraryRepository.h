@@ -58,6 +58,9 @@ class SQLiteLibraryRepository final : public LibraryRepository {
                                                       const LibraryRuntimeSnapshot::TriggerSettings& after);
   static std::vector<std::string_view> changedColumns(const LibraryRuntimeSnapshot::Behavior& before,
                                                       const LibraryRuntimeSnapshot::Behavior& after);
+  // The trigger-settings row's column that stores a field.
+  static std::string_view triggerSettingsColumn(bool LibraryRuntimeSnapshot::TriggerSettings::*field);
+  static std::string_view triggerSettingsColumn(TriggerPresentation LibraryRuntimeSnapshot::TriggerSettings::*field);
   // The behaviour row's column that stores a field.
   static std::string_view behaviorColumn(bool LibraryRuntimeSnapshot::Behavior::*field);
   static std::string_view behaviorColumn(double LibraryRuntimeSnapshot::Behavior::*field);

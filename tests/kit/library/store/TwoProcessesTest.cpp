@@ -80,6 +80,25 @@ TEST_F(TwoCopiesOfTheLibrary, ABehaviourNumberAndATriggerSettingKeepTheOtherCopy
   EXPECT_FALSE(s.triggerSettings.triggerKeyboardEnabled) << "the other copy's trigger switch was written over";
 }
 
+// A one-field write stores the value asked for even where this copy's published value is already that
+// value: the other copy may have stored another.
+TEST_F(TwoCopiesOfTheLibrary, AOneFieldWriteStoresItsValueOverTheOtherCopysForThatField) {
+  ASSERT_TRUE(published().triggerSettings.triggerPaletteEnabled);
+  other->write([](DatabaseConnection& db) {
+    TriggerSettings t;
+    t.triggerPaletteEnabled = false;
+    t.gesturePresentation = TriggerPresentation::instant;
+    SQLiteLibraryRepository::saveTriggerSettingsColumns(db, t, {"triggerPaletteEnabled", "gesturePresentation"});
+  });
+  LibraryServices::updateTriggerSetting(&TriggerSettings::triggerPaletteEnabled, true);
+  LibraryServices::updateTriggerSetting(&TriggerSettings::keyboardPresentation, TriggerPresentation::previewFirst);
+  const auto s = stored().triggerSettings;
+  EXPECT_TRUE(s.triggerPaletteEnabled);
+  EXPECT_EQ(s.keyboardPresentation, TriggerPresentation::previewFirst);
+  EXPECT_EQ(s.gesturePresentation, TriggerPresentation::instant) << "the other copy's presentation stays";
+  EXPECT_EQ(published().triggerSettings, s);
+}
+
 TEST_F(TwoCopiesOfTheLibrary, AColumnWriteStillRestsTheRetiredSwitchesAndMakesAMissingRowWhole) {
   write([](DatabaseConnection& db) {
     db.execute("UPDATE triggerSettingsRecord SET gestureTiming = 'release', paletteShowsOutline = 1");
