@@ -134,7 +134,7 @@ struct ProgramRuntime {
       name = *value->getString();
     const fs::path link = bundle / "Contents" / "MacOS" / name;
     std::error_code error;
-    fs::create_directories(link.parent_path(), error);
+    (void)platform::FileLocations::createDirectories(link.parent_path());
     fs::remove(link, error);
     fs::create_symlink(*executable, link, error);
     if (error) return;

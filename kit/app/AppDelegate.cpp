@@ -64,6 +64,12 @@ AppDelegate::Environment AppDelegate::Environment::live(platform::ApplicationHos
     auto* app = platform::Platform::current().ownApplication;
     return app ? app->processIdentifier() : pid_t(0);
   };
+  e.launchOrder = []() -> std::optional<std::pair<platform::WallTime, pid_t>> {
+    auto* app = platform::Platform::current().ownApplication;
+    auto date = app ? app->launchDate() : std::nullopt;
+    if (!date) return std::nullopt;
+    return std::pair(*date, app->systemProcessIdentifier());
+  };
   e.runningApplications = [](const std::string& bundleIdentifier) {
     auto* workspace = platform::Platform::current().workspace;
     return workspace ? workspace->runningApplications(bundleIdentifier) : std::vector<platform::RunningApplicationRef>{};
@@ -146,8 +152,15 @@ void AppDelegate::closeOtherInstances() {
   std::string bundleIdentifier = env_.bundleIdentifier ? env_.bundleIdentifier() : std::string();
   if (bundleIdentifier.empty() || !env_.runningApplications) return;
   pid_t own = env_.processIdentifier ? env_.processIdentifier() : 0;
+  const auto mine = env_.launchOrder ? env_.launchOrder() : std::nullopt;
   for (auto& app : env_.runningApplications(bundleIdentifier)) {
     if (!app || app->processIdentifier() == own || app->isTerminated()) continue;
+    // Copies started at the same moment each see the other: only the older by the rule both read quits,
+    // so that exactly one stays.
+    if (auto date = app->launchDate(); mine && date && std::pair(*date, app->processIdentifier()) > *mine) {
+      Logger::info([&] { return "[AppDelegate] Leaving the newer instance pid=" + std::to_string(app->processIdentifier()); });
+      continue;
+    }
     Logger::info([&] { return "[AppDelegate] Closing duplicate instance pid=" + std::to_string(app->processIdentifier()); });
     app->terminate();
     closedDuplicates_.push_back(app);

@@ -110,7 +110,21 @@ struct LibraryServices {
   static void removeGestureBinding(const std::string& gesture);
   static void updateGestureLevels(const GestureLevels& levels);
   static LibraryDeletion removeHighestGestureLevel();
+  // Applies `edit` to the published trigger settings and writes only the columns it changed, so that a
+  // setting committed underneath (another process, the sync) stays; a new trigger modifier also leaves
+  // every gesture level that used it without its extra modifier, in the same write.
   static void updateTriggerSettings(const std::function<void(LibraryRuntimeSnapshot::TriggerSettings&)>& edit);
+  // One field of the trigger settings, written as its column also when the published value is the same
+  // (another process may have stored a different one).
+  static void updateTriggerSetting(bool LibraryRuntimeSnapshot::TriggerSettings::*field, bool value);
+  static void updateTriggerSetting(TriggerPresentation LibraryRuntimeSnapshot::TriggerSettings::*field, TriggerPresentation value);
+
+  // Settings: one field of the behaviour row, written as its column only, in one write transaction of
+  // the current library; then the library rebuilds and publishes. Every value is written, also an
+  // unchanged one. Not a customisation change (no usage event). Throws the write's error, and nothing
+  // is published then.
+  static void updateBehavior(bool LibraryRuntimeSnapshot::Behavior::*field, bool value);
+  static void updateBehavior(double LibraryRuntimeSnapshot::Behavior::*field, double value);
 
   // Deletion of any action, for undo.
   static LibraryDeletion deleteAction(const ActionID& actionID);
