@@ -1,7 +1,7 @@
 # cmake -DVALGRIND=<valgrind> -DSIM=<quillmere-sim> -DSCRIPT=<x.qms> -DEXPECTED=<x.out> -P RunUnderValgrind.cmake
 # Runs a quillmere-sim script under valgrind's memory checker, in a home of its own, from the script's
 # folder; fails on any invalid read, write or free, or when the script prints other than EXPECTED.
-# Uninitialised-value reports are left out: they are valgrind's to judge in optimised code, not writes.
+# Uninitialised-value reports are left out: optimised code gives false ones (a compare of an empty optional).
 string(RANDOM LENGTH 12 suffix)
 set(home "${CMAKE_CURRENT_BINARY_DIR}/valgrind-home-${suffix}")
 file(MAKE_DIRECTORY "${home}")
