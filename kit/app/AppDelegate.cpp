@@ -14,6 +14,7 @@
 #include "core/services/LoginItemService.h"
 #include "core/services/ScreenRecordingPermission.h"
 #include "kit/actions/ShortcutManager.h"
+#include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/app/LaunchPromptSequence.h"
 #include "kit/dock/DockPreviewService.h"
@@ -268,6 +269,8 @@ void AppDelegate::startPermissions() {
 }
 
 void AppDelegate::startTriggers() {
+  // The manager subscribes to the recording source once, when it starts.
+  if (dependencies_.shortcutRecording) ShortcutRecordingSource::install(&dependencies_.shortcutRecording());
   if (dependencies_.shortcutManager) dependencies_.shortcutManager->start();
   MenuBarExtensions::installStatusMenuObserver();
 }
@@ -403,6 +406,7 @@ void AppDelegate::applicationWillTerminate() {
     drags->removeTaps();
   }
   if (dependencies_.shortcutManager) dependencies_.shortcutManager->stop();
+  if (dependencies_.shortcutRecording) ShortcutRecordingSource::install(nullptr);
   // Only what was started: a run that never reached its deferred launch makes nothing here.
   if (deferredLaunchRan_) {
     if (dependencies_.dockLock) dependencies_.dockLock().stop();

@@ -73,6 +73,20 @@ void LibraryServices::unbindShortcut(const ActionID& actionID, const std::string
   inFrame(finish, [&] { write([&](DatabaseConnection& db) { SQLiteLibraryRepository::unbindShortcut(db, actionID); }); });
 }
 
+void LibraryServices::reassignShortcut(const ActionID& actionID, const KeyboardShortcut& shortcut,
+                                       const std::vector<ActionID>& takenFrom) {
+  // The analytics key of a shortcut binding; the bindings it takes the combination from are the cascade.
+  const std::string ownKey = "shortcut:" + actionID.rawValue();
+  auto finish = beginCustomizationChange("user", std::nullopt, [ownKey] { return std::optional<std::set<std::string>>({ownKey}); },
+                                         std::string("cascade"));
+  inFrame(finish, [&] {
+    write([&](DatabaseConnection& db) {
+      for (const auto& other : takenFrom) SQLiteLibraryRepository::unbindShortcut(db, other);
+      SQLiteLibraryRepository::bindShortcut(db, actionID, shortcut.keyCode, shortcut.modifierFlags);
+    });
+  });
+}
+
 void LibraryServices::restoreDefaultShortcuts() {
   auto finish = beginCustomizationChange("user", std::string("reset"));
   inFrame(finish, [&] { write([](DatabaseConnection& db) { SQLiteLibraryRepository::applyDefaultShortcuts(db); }); });

@@ -95,6 +95,10 @@ struct LibraryServices {
   // Shortcuts.
   static void bindShortcut(const ActionID& actionID, const KeyboardShortcut& shortcut);
   static void unbindShortcut(const ActionID& actionID, const std::string& source);
+  // Takes the combination from `takenFrom` and binds it to `actionID` in one database write and one
+  // change frame: this action's binding is the user's change, the removed ones its cascade. A failure
+  // changes no binding.
+  static void reassignShortcut(const ActionID& actionID, const KeyboardShortcut& shortcut, const std::vector<ActionID>& takenFrom);
   static void restoreDefaultShortcuts();
   // Removes the registrar's entry first, so the hot key goes at once, then the binding. When the database
   // refuses, the registrar entry is put back (registrar and library agree again), the failure is logged
