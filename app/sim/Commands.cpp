@@ -34,6 +34,7 @@ void registerAllCommands(ScriptHost& host) {
   void addWorkspaceCommands(ScriptHost&); addWorkspaceCommands(host);  // the workspace commands (WorkspaceCommands.cpp)
   void addPickerCommands(ScriptHost&); addPickerCommands(host);  // the display restore picker (PickerCommands.cpp)
   void addDockCommands(ScriptHost&); addDockCommands(host);  // the Dock, its bubble and lock, defaults (DockCommands.cpp)
+  void addSystemAppearanceCommands(ScriptHost&); addSystemAppearanceCommands(host);  // appearance, reduce motion, version (SystemAppearanceCommands.cpp)
 }
 
 }  // namespace quillmere::simhost
