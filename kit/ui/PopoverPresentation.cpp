@@ -16,8 +16,11 @@ platform::Size PopoverFitWidthLayout::sizeThatFits(const ui::ProposedSize&, cons
 void PopoverFitWidthLayout::placeSubviews(const platform::Rect& bounds, const ui::ProposedSize&,
                                           const ui::LayoutSubviews& subviews) const {
   if (subviews.empty()) return;
+  // Content measured at the maximum is placed at the maximum too: bounds rounded to the pixel grid can
+  // fall a fraction short of its widest line, which would wrap it once more than it was measured.
+  const bool wraps = subviews.front().sizeThatFits(ui::ProposedSize::unspecified()).width > maxWidth_;
   subviews.front().place(platform::Point{bounds.minX(), bounds.minY()}, ui::UnitPoint::topLeading(),
-                         ui::ProposedSize(bounds.width(), std::nullopt));
+                         ui::ProposedSize(wraps ? maxWidth_ : bounds.width(), std::nullopt));
 }
 
 ui::View popoverContent(ui::View content, double maxWidth) {

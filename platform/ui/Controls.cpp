@@ -210,6 +210,7 @@ struct SwitchBody {
   View body(BodyContext& ctx) const {
     const ControlSize size = ctx.environment(env::controlSize);
     const bool small = size == ControlSize::small || size == ControlSize::mini;
+    if (ctx.environment(env::labelsHidden)) return switchView(on, enabled, small).contentShape(Shape::rectangle());
     return HStack({label, switchView(on, enabled, small)}, 8).contentShape(Shape::rectangle());
   }
 };

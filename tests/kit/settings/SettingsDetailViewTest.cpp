@@ -91,7 +91,8 @@ TEST_F(SettingsDetailTest, TheTitlesHelpBadgeShowsTheTabsTextAndPlaysItsDemoOnce
   h.click(badge);
   ASSERT_TRUE(h.popover());
   auto content = h.presentedContent();
-  EXPECT_EQ(content->allText().substr(0, 31), "These features are experimental");
+  EXPECT_NE(content->accessibility().dump().find("These features are experimental"), std::string::npos)
+      << content->accessibility().dump();
 
   // Windows links to its demo, which plays only once a player is installed.
   h.click(badge);

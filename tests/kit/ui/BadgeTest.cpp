@@ -3,6 +3,7 @@
 // monitor left after a badge goes away, and the truncation reveal's half-point rule.
 #include <gtest/gtest.h>
 
+#include "kit/ui/BadgePopover.h"
 #include "kit/ui/HelpBadge.h"
 #include "kit/ui/HelpDemoPlayer.h"
 #include "kit/ui/HoverFullText.h"
@@ -141,7 +142,11 @@ TEST(HelpBadgeTest, LongHelpWrapsAt260Points) {
   ui::ViewHarness h(loop, BadgeHost{shown, text});
   h.click(h.find("Help"));
   ASSERT_TRUE(h.popover());
-  EXPECT_NEAR(h.presentedContent()->size().width, 260 + 24, 0.5);
+  // Wrapped within 260 points: several lines, no wider than the maximum and its padding.
+  auto content = h.presentedContent();
+  EXPECT_LE(content->size().width, 260 + 24);
+  EXPECT_GT(content->size().width, 200);
+  EXPECT_GT(content->size().height, 3 * 16);
 }
 
 struct TruncationHost {

@@ -20,6 +20,7 @@
 #include "kit/ui/WorkspaceAppIconStrip.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
 
 namespace quillmere {
 namespace {
@@ -84,7 +85,7 @@ std::vector<Picture> pictures() {
       {"toolbar", [add, edit, more, off] { return ui::View(ToolbarCapsule{{add, edit, more, off}}).padding(12); }, std::nullopt, {}},
       {"toolbar-15", [add, edit, more, off] { return ui::View(ToolbarCapsule{{add, edit, more, off}}).padding(12).environment(ui::env::systemVersion, ui::OperatingSystemVersion{15, 0, 0}); }, std::nullopt, {}},
       {"segmented-tabs", [tab] { return ui::View(SegmentedTabs{{"Trackpad", "Mouse", "Keyboard"}, tab.binding()}).frame(260, 24).padding(12); }, std::nullopt, {}},
-      {"permission-rows", [missing, granted] { return ui::VStack({ui::View(missing), ui::View(granted)}, 14).frame(420).padding(12); }, std::nullopt, {}},
+      {"permission-rows", [missing, granted] { return ui::VStack({ui::View(missing), ui::View(granted)}, 14).frame(420, std::nullopt).padding(12); }, std::nullopt, {}},
       {"icon-controls", [] {
          return ui::HStack({RowDeleteButton{removeNamedLabel("Mail"), [] {}}, MoreMenu{"More", {ui::Button("Duplicate", [] {})}},
                             InUseCheckmark{}, DisclosureChevron{DisclosureChevron::Style::expandable(false)},
@@ -116,7 +117,8 @@ TEST(KitSnapshotsTest, EachControlInLightAndDark) {
   for (const Picture& p : pictures()) {
     for (const ui::ColorScheme scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
       platform::VirtualMainLoop loop;
-      ui::HarnessOptions options(p.size);
+      // The system's text, as the program draws it.
+      ui::HarnessOptions options(p.size, 2, false);
       options.environment = options.environment.setting(ui::env::colorScheme, scheme);
       ui::ViewHarness h(loop, p.make().background(ui::ColorView(ui::Color::system(ui::SystemColor::windowBackground))), options);
       if (p.click.rfind("hover:", 0) == 0) {

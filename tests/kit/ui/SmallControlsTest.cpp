@@ -21,6 +21,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
 
 namespace quillmere {
 namespace {
@@ -155,13 +156,14 @@ TEST(PermissionStatusRowTest, TheButtonChoice) {
   ASSERT_TRUE(tree.findByLabel("Grant")) << tree.dump();
   tree.findByLabel("Grant")->perform();
   EXPECT_EQ(requested, 1);
-  EXPECT_TRUE(tree.findByLabel("Help"));
+  // Icon, name, badge and status read as one element.
+  EXPECT_NE(tree.dump().find("Accessibility, Help, Not granted"), std::string::npos) << tree.dump();
   EXPECT_TRUE(h.findText("Not granted").exists());
   row.isGranted = true;
   row.helpText.reset();
   h.setRoot(ui::View(row).frame(400, 50));
   EXPECT_FALSE(h.accessibility().findByLabel("Grant"));
-  EXPECT_FALSE(h.accessibility().findByLabel("Help"));
+  EXPECT_EQ(h.accessibility().dump().find("Help"), std::string::npos);
   EXPECT_TRUE(h.findText("Granted").exists());
 }
 
@@ -175,9 +177,10 @@ TEST(LiteUnavailableTest, AnUnavailableControlIgnoresClicksAtReducedOpacity) {
   platform::VirtualMainLoop loop;
   int clicks = 0;
   for (bool unavailable : {false, true}) {
-    ui::ViewHarness h(loop, liteUnavailable(ui::Button("Pinch", [&] { ++clicks; }), unavailable));
-    h.click(h.find("Pinch"));
-    EXPECT_NEAR(h.find("Pinch").presentedOpacity(), unavailable ? 0.45 : 1, 0.01);
+    ui::View control = ui::Text("Pinch").accessibilityIdentifier("pinch").onTapGesture([&] { ++clicks; });
+    ui::ViewHarness h(loop, liteUnavailable(control, unavailable));
+    h.click(h.find("pinch"));
+    EXPECT_NEAR(h.find("pinch").presentedOpacity(), unavailable ? 0.45 : 1, 0.01);
   }
   EXPECT_EQ(clicks, 1);
 }
