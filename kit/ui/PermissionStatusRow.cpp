@@ -72,7 +72,7 @@ ui::View PermissionStatusRow::body(ui::BodyContext&) const {
         break;
       }
       case Button::systemSettingsPane:
-        row.push_back(OpenSystemSettingsButton{"permission.openSettings", *systemSettingsPaneURL, OpenSystemSettingsButton::Style::bordered});
+        row.push_back(OpenSystemSettingsButton{openSettingsTitle(), *systemSettingsPaneURL, OpenSystemSettingsButton::Style::bordered});
         break;
       case Button::request: {
         auto run = requestAction;
