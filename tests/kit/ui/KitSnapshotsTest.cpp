@@ -85,7 +85,7 @@ std::vector<Picture> pictures() {
       {"toolbar", [add, edit, more, off] { return ui::View(ToolbarCapsule{{add, edit, more, off}}).padding(12); }, std::nullopt, {}},
       {"toolbar-15", [add, edit, more, off] { return ui::View(ToolbarCapsule{{add, edit, more, off}}).padding(12).environment(ui::env::systemVersion, ui::OperatingSystemVersion{15, 0, 0}); }, std::nullopt, {}},
       {"segmented-tabs", [tab] { return ui::View(SegmentedTabs{{"Trackpad", "Mouse", "Keyboard"}, tab.binding()}).frame(260, 24).padding(12); }, std::nullopt, {}},
-      {"permission-rows", [missing, granted] { return ui::VStack({ui::View(missing), ui::View(granted)}, 14).frame(420, std::nullopt).padding(12); }, std::nullopt, {}},
+      {"permission-rows", [missing, granted] { return ui::VStack({ui::View(missing), ui::View(granted)}, 14).frame(520, std::nullopt).padding(12); }, std::nullopt, {}},
       {"icon-controls", [] {
          return ui::HStack({RowDeleteButton{removeNamedLabel("Mail"), [] {}}, MoreMenu{"More", {ui::Button("Duplicate", [] {})}},
                             InUseCheckmark{}, DisclosureChevron{DisclosureChevron::Style::expandable(false)},
