@@ -109,13 +109,14 @@ struct SettingsFormPopup {
     // The picker's options carry their position in display order as tag.
     std::vector<ui::PickerOption> options;
     auto values = std::make_shared<std::vector<Value>>();
+    int separators = 0;  // owed to the next option: one per section begun since the last one
     for (std::size_t i = 0; i < sections.size(); ++i) {
-      bool first = true;
+      if (i > 0) ++separators;
       for (const auto& option : sections[i]) {
         const auto tag = ui::Identity(static_cast<int64_t>(values->size()));
-        options.push_back(ui::PickerOption{tag, option.title, {}, option.isEnabled, i > 0 && first});
+        options.push_back(ui::PickerOption{tag, option.title, {}, option.isEnabled, separators});
         values->push_back(option.value);
-        first = false;
+        separators = 0;
       }
     }
     const auto sel = selection;

@@ -231,7 +231,7 @@ class PickerImpl final : public ViewImpl, public detail::MenuItemSource {
     std::vector<MenuItem> out;
     const Identity current = selection.get();
     for (const auto& o : options) {
-      if (o.startsSection && !out.empty()) out.push_back(MenuItem{MenuItem::Kind::separator});
+      for (int i = 0; i < o.separatorsBefore; ++i) out.push_back(MenuItem{MenuItem::Kind::separator});
       MenuItem item;
       item.title = o.title;
       item.systemImage = o.systemImage;

@@ -78,8 +78,9 @@ struct PickerOption {
   std::string title;
   std::string systemImage;
   bool enabled{true};
-  // A separator comes before the option in the menu (the first option of a later group).
-  bool startsSection{false};
+  // Separators that come before the option in the menu (one per group that begins here, empty groups
+  // included).
+  int separatorsBefore{0};
 };
 
 enum class PickerStyle : uint8_t { menu, segmented, radioGroup, inlineList };

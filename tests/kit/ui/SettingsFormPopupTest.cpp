@@ -96,7 +96,7 @@ TEST(SettingsFormPopupTest, EarlierSystemsUseThePickerWithItsGroupsAndCommandBut
   ASSERT_TRUE(popup->perform());
   h.settle();
   ASSERT_TRUE(h.menu());
-  EXPECT_EQ(ui::dumpMenu(h.menu()->items), "[ ] One\n[ ] Two (disabled)\n---\n[x] Three\n[ ] Uno\n");
+  EXPECT_EQ(ui::dumpMenu(h.menu()->items), "[ ] One\n[ ] Two (disabled)\n---\n---\n[x] Three\n[ ] Uno\n");
   EXPECT_FALSE(h.choose("Two"));
   ASSERT_TRUE(h.choose("Uno"));
   EXPECT_EQ(selection.peek(), 1);
