@@ -306,13 +306,15 @@ TEST_F(LibrarySyncTest, ReplacingImportRefusesASecondImportAndRestartsSync) {
 
 TEST_F(LibrarySyncTest, EngineCapturesTheThirteenTablesInOrderButNeverMetadata) {
   auto tables = CloudLibrarySyncEngine::tables();
-  ASSERT_EQ(tables.size(), 13u);
-  EXPECT_EQ(tables.front().name, "triggerSettingsRecord");
-  EXPECT_EQ(tables.back().name, "workspaceSlotRecord");
+  std::vector<std::string> names;
   for (const auto& table : tables) {
-    EXPECT_NE(table.name, "metadata");
+    names.push_back(table.name);
     EXPECT_EQ(table.primaryKey, "id");
   }
+  // Parents before their children (palette items, cycle steps and slots after their owners).
+  EXPECT_EQ(names, (std::vector<std::string>{"triggerSettingsRecord", "behaviorRecord", "gestureLevelRecord", "paletteLayoutPrefRecord",
+                                             "gestureBindingRecord", "shortcutBindingRecord", "paletteRecord", "paletteItemRecord",
+                                             "layoutRecord", "cycleRecord", "cycleStepRecord", "workspaceRecord", "workspaceSlotRecord"}));
   auto a = makeMac("A");
   runSync(*a);
   EXPECT_TRUE(std::filesystem::exists(home / "A" / ".library.metadata.sqlite"));
@@ -329,11 +331,22 @@ TEST_F(LibrarySyncTest, EngineCapturesTheThirteenTablesInOrderButNeverMetadata) 
 
 TEST_F(LibrarySyncTest, AccountChangeAfterTheControllerIsGoneDoesNothing) {
   auto a = makeMac("A");
+  runSync(*a);
   LibrarySyncAccountDelegate delegate{std::weak_ptr<LibrarySync>(a->sync)};
   a->sync.reset();
+  const char* operations[] = {sim::SimCloudContainer::kAccountStatus, sim::SimCloudContainer::kUserRecord,
+                              sim::SimCloudContainer::kDatabaseChanges, sim::SimCloudContainer::kZoneChanges,
+                              sim::SimCloudContainer::kModify};
+  std::vector<int> before;
+  for (const char* operation : operations) before.push_back(cloud->callCount(operation));
+  const auto lines = log.entries().size();
   delegate.accountChanged(platform::SyncAccountChange::signOut);
-  loop.advance(platform::seconds(2));
-  EXPECT_TRUE(delegate.owner.expired());
+  loop.advance(platform::seconds(2));  // a reset would restart the sync after one second
+  loop.runUntilIdle();
+  std::vector<int> after;
+  for (const char* operation : operations) after.push_back(cloud->callCount(operation));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(log.entries().size(), lines);
 }
 
 }  // namespace
