@@ -435,7 +435,8 @@ void SQLiteSyncEngine::applyRecord(sqlite3* db, const CloudRecord& record) {
   s.bind(5, record.changeTag().value_or("")).run();
 }
 
-void SQLiteSyncEngine::applyRecords(sqlite3* db, const std::vector<const CloudRecord*>& unordered) {
+std::vector<std::pair<std::string, std::string>> SQLiteSyncEngine::applyRecords(sqlite3* db, const std::vector<const CloudRecord*>& unordered) {
+  std::vector<std::pair<std::string, std::string>> applied;
   std::vector<const CloudRecord*> records = unordered;
   std::stable_sort(records.begin(), records.end(), [this](const CloudRecord* a, const CloudRecord* b) {
     return tableIndex(a->recordType()) < tableIndex(b->recordType());
@@ -462,8 +463,21 @@ void SQLiteSyncEngine::applyRecords(sqlite3* db, const std::vector<const CloudRe
       setAside(db, record->recordType(), key, error.what());
       continue;
     }
-    sql::Statement(db, std::string("DELETE FROM ") + kMetadataSchema + "." + kSetAsideTable + " WHERE recordType = ? AND recordPrimaryKey = ?")
-        .bind(1, record->recordType())
+    applied.emplace_back(record->recordType(), key);
+  }
+  return applied;
+}
+
+void SQLiteSyncEngine::forgetSetAside(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& applied) {
+  for (const auto& [type, key] : applied) {
+    auto index = tableIndex(type);
+    if (!index) continue;
+    const SyncTable& table = configuration_.tables[*index];
+    // Only a record whose row stayed: the orphan sweep may have taken it out again.
+    sql::Statement(db, std::string("DELETE FROM ") + kMetadataSchema + "." + kSetAsideTable +
+                           " WHERE recordType = ?1 AND recordPrimaryKey = ?2 AND EXISTS (SELECT 1 FROM main." +
+                           sql::quoteIdentifier(table.name) + " WHERE " + sql::quoteIdentifier(table.primaryKey) + " = ?2)")
+        .bind(1, type)
         .bind(2, key)
         .run();
   }
@@ -590,8 +604,10 @@ Task<void> SQLiteSyncEngine::fetch(std::uint64_t generation) {
     if (inThisFetch) continue;
     std::optional<CloudRecord> record;
     bool gone = false;
+    // Named: g++ 12 destroys a temporary aggregate inside a co_await expression twice.
+    CloudRecordID id{key, configuration_.zoneName};
     try {
-      record = co_await database.fetch(CloudRecordID{key, configuration_.zoneName});
+      record = co_await database.fetch(id);
     } catch (const CloudError& error) {
       // Any other failure leaves the record aside for the next fetch.
       gone = error.code() == CloudError::unknownItem;
@@ -613,11 +629,12 @@ Task<void> SQLiteSyncEngine::fetch(std::uint64_t generation) {
     if (zone)
       for (const auto& record : zone->changed) records.push_back(&record);
     for (const auto& record : retried) records.push_back(&record);
-    applyRecords(db, records);
+    const auto applied = applyRecords(db, records);
     if (zone) {
       for (const auto& id : zone->deleted) applyDeletion(db, id);
     }
     if (!records.empty()) setAsideOrphans(db);
+    forgetSetAside(db, applied);
     if (zone) {
       setState(db, "zoneToken", zone->token);
       if (!zone->changed.empty() || !zone->deleted.empty())

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cloud/CloudKit.h"
@@ -131,7 +132,10 @@ class SQLiteSyncEngine {
   void applyRecord(sqlite3* db, const CloudRecord& record);
   void applyDeletion(sqlite3* db, const CloudRecordID& id);
   // Applies each record inside its own savepoint; what cannot be applied is set aside, logged once.
-  void applyRecords(sqlite3* db, const std::vector<const CloudRecord*>& records);
+  // Answers the (type, key) of each record applied.
+  std::vector<std::pair<std::string, std::string>> applyRecords(sqlite3* db, const std::vector<const CloudRecord*>& records);
+  // Takes the applied records whose rows stayed off the set-aside list.
+  void forgetSetAside(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& applied);
   void setAside(sqlite3* db, const std::string& type, const std::string& key, const std::string& reason);
   // Sets aside the applied rows whose parent is missing (and their own children), until none is left.
   void setAsideOrphans(sqlite3* db);

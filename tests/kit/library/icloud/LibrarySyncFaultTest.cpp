@@ -201,12 +201,12 @@ TEST_F(LibrarySyncFaultTest, RecordsThatCannotBeAppliedAreSetAsideOnceAndTheRest
   EXPECT_EQ(lines.size(), cases.size()) << ::testing::PrintToString(lines);
 
   // The token moved: the next change of another computer arrives, and the set-aside records, asked for
-  // again, are not logged again.
+  // again, are not logged again (A, fetching them for the first time, logs its own lines once).
   execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('later', 'Later')");
   runSync(*a);
   runSync(*b);
   EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'later'"), "Later");
-  EXPECT_EQ(setAsideLines().size(), cases.size());
+  EXPECT_EQ(setAsideLines().size(), 2 * cases.size()) << ::testing::PrintToString(setAsideLines());
   EXPECT_EQ(b->sync->status(), Status::current);
 }
 
@@ -235,7 +235,9 @@ TEST_F(LibrarySyncFaultTest, ASlotAddedWhileAnotherComputerDeletedItsWorkspaceWa
   EXPECT_EQ(b->sync->setAsideNote(), std::optional<std::string>("1 change from iCloud could not be applied; it is tried again at each sync."));
 
   // The workspace comes back (restored on A): the slot, asked for again, now applies.
-  put({record("workspaceRecord", workspace, {{"name", std::string("Desk")}})});
+  put({record("workspaceRecord", workspace,
+              {{"actionID", std::string("workspace.place.desk")}, {"name", std::string("Desk")}, {"autoApplyOnTopologyMatch", std::int64_t{0}},
+               {"launchMissingApps", std::int64_t{0}}, {"createdAt", 1.0}, {"updatedAt", 2.0}, {"schemaVersion", std::int64_t{1}}})});
   runSync(*b);
   EXPECT_EQ(count(*b, "workspaceSlotRecord"), 1);
   EXPECT_EQ(b->sync->setAsideNote(), std::nullopt);

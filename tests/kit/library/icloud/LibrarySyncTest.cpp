@@ -20,21 +20,22 @@ TEST_F(LibrarySyncTest, TwoLibrariesOnOneAccountConvergeOnEditsAndDeletes) {
   runSync(*b);
   ASSERT_EQ(a->sync->status(), Status::current);
 
-  execute(*a, "INSERT INTO paletteRecord (id, name) VALUES ('p1', 'Work')");
-  execute(*a, "INSERT INTO paletteItemRecord (id, paletteID, actionID) VALUES ('i1', 'p1', 'left-half')");
+  // Ids as the library makes them: a palette item names its palette by a UUID, which the fetch checks.
+  execute(*a, "INSERT INTO paletteRecord (id, name) VALUES ('0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10', 'Work')");
+  execute(*a, "INSERT INTO paletteItemRecord (id, paletteID, actionID) VALUES ('i1', '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10', 'left-half')");
   runSync(*a);
   runSync(*b);
-  EXPECT_EQ(text(*b, "SELECT name FROM paletteRecord WHERE id = 'p1'"), "Work");
+  EXPECT_EQ(text(*b, "SELECT name FROM paletteRecord WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'"), "Work");
   EXPECT_EQ(text(*b, "SELECT actionID FROM paletteItemRecord WHERE id = 'i1'"), "left-half");
 
-  execute(*b, "UPDATE paletteRecord SET name = 'Home' WHERE id = 'p1'");
+  execute(*b, "UPDATE paletteRecord SET name = 'Home' WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'");
   runSync(*b);
   runSync(*a);
-  EXPECT_EQ(text(*a, "SELECT name FROM paletteRecord WHERE id = 'p1'"), "Home");
+  EXPECT_EQ(text(*a, "SELECT name FROM paletteRecord WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'"), "Home");
   // The applied row is not sent back as a local change.
   EXPECT_FALSE(a->sync->engine()->hasPendingChanges());
 
-  execute(*a, "DELETE FROM paletteRecord WHERE id = 'p1'");  // cascades to its item
+  execute(*a, "DELETE FROM paletteRecord WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'");  // cascades to its item
   runSync(*a);
   runSync(*b);
   EXPECT_EQ(count(*b, "paletteRecord"), 0);
