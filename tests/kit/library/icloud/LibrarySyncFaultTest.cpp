@@ -243,6 +243,30 @@ TEST_F(LibrarySyncFaultTest, ASlotAddedWhileAnotherComputerDeletedItsWorkspaceWa
   EXPECT_EQ(b->sync->setAsideNote(), std::nullopt);
 }
 
+// A workspace beyond the bound stops at it: the slot past the thousandth waits aside, the rest applies.
+TEST_F(LibrarySyncFaultTest, AWorkspaceFromICloudTakesAtMostAThousandSlots) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  const std::string workspace = newID();
+  execute(*a, "INSERT INTO workspaceRecord (id, name) VALUES ('" + workspace + "', 'Wall')");
+  runSync(*a);
+  std::vector<CloudRecord> slots;
+  for (int i = 0; i < 1001; ++i)
+    slots.push_back(record("workspaceSlotRecord", newID(),
+                           {{"workspaceID", workspace}, {"positionIndex", std::int64_t{i}}, {"appJSON", std::string("{}")},
+                            {"placementJSON", std::string("{}")}, {"displayIndex", std::int64_t{0}}, {"windowSelectorJSON", std::string("{}")},
+                            {"schemaVersion", std::int64_t{1}}}));
+  put(std::move(slots));
+  runSync(*b);
+  EXPECT_EQ(count(*b, "workspaceRecord"), 1);
+  EXPECT_EQ(count(*b, "workspaceSlotRecord"), 1000);
+  EXPECT_EQ(b->sync->status(), Status::current);
+  EXPECT_EQ(b->sync->setAsideNote(), std::optional<std::string>("1 change from iCloud could not be applied; it is tried again at each sync."));
+  const auto lines = setAsideLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("the workspace would hold more than 1000 slots"), std::string::npos) << lines[0];
+}
+
 struct CheckCase {
   const char* name;
   const char* type;
