@@ -267,6 +267,14 @@ TEST_F(LibrarySyncFaultTest, AWorkspaceFromICloudTakesAtMostAThousandSlots) {
   EXPECT_NE(lines[0].find("the workspace would hold more than 1000 slots"), std::string::npos) << lines[0];
 }
 
+// A failed run shows the service's own words, never the database's.
+TEST(LibrarySyncFailureText, IsTheServicesTextOrAPlainSentence) {
+  EXPECT_EQ(LibrarySync::describeFailure(std::make_exception_ptr(platform::CloudError(platform::CloudError::networkUnavailable))),
+            "The network is unavailable.");
+  EXPECT_EQ(LibrarySync::describeFailure(std::make_exception_ptr(std::runtime_error("step INSERT INTO main.\"paletteRecord\": NOT NULL"))),
+            "The library could not be updated with the changes from iCloud.");
+}
+
 struct CheckCase {
   const char* name;
   const char* type;
