@@ -3,13 +3,14 @@
 that share one simulated iCloud, then lets each home run to the end twice and checks that both libraries
 hold the same rows. Not run by CTest: a reviewer runs it by hand.
 
-    tests/kit/library/icloud/sim/kill-probe.py [--sim build/default/app/quillmere-sim] [--kills 60] [--seed N]
+    tests/kit/library/icloud/sim/kill-probe.py [--sim build/default/app/quillmere-sim] [--kills 60] [--seed N] [--keep]
 
 Exits 0 when the two libraries are equal and every final run reports the sync current."""
 
 import argparse
 import os
 import random
+import shutil
 import signal
 import sqlite3
 import subprocess
@@ -79,6 +80,7 @@ def main():
     parser.add_argument("--sim", default="build/default/app/quillmere-sim")
     parser.add_argument("--kills", type=int, default=60)
     parser.add_argument("--seed", type=int, default=int(time.time()))
+    parser.add_argument("--keep", action="store_true", help="keep the homes and the iCloud folder afterwards")
     args = parser.parse_args()
     random.seed(args.seed)
     root = tempfile.mkdtemp(prefix="quillmere-kill-probe-")
@@ -121,6 +123,8 @@ def main():
         print("%-24s A %4d  B %4d%s" % (table, len(a[table]), len(b[table]), "  DIFFERENT" if table in different else ""))
     current = all(" sync current " in s + " " for s in statuses[2:])
     print("equal" if not different else "NOT EQUAL", "| final runs current" if current else "| a final run is not current")
+    if not args.keep:
+        shutil.rmtree(root, ignore_errors=True)
     return 0 if not different and current else 1
 
 
