@@ -16,6 +16,7 @@
 #include "kit/library/LibraryDeletion.h"
 #include "kit/library/icloud/LibraryRecordCheck.h"
 #include "kit/library/icloud/LibrarySyncEngine.h"
+#include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/vocabulary/UUID.h"
 
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1: record.set(name, input.ConsumeIntegral<std::int64_t>()); break;
             case 2: record.set(name, input.ConsumeIntegralInRange<std::int64_t>(-2, 2)); break;
             case 3: record.set(name, input.ConsumeFloatingPoint<double>()); break;
-            case 4: record.set(name, platform::CloudDate(std::chrono::milliseconds(input.ConsumeIntegralInRange<std::int64_t>(-1000000000000, 100000000000000)))); break;
+            case 4: record.set(name, platform::CloudDate(std::chrono::milliseconds(input.ConsumeIntegralInRange<std::int64_t>(-9000000000000, 9000000000000)))); break;
             case 5: record.set(name, input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange(0, 16))); break;
             default: record.set(name, ids[input.ConsumeIntegralInRange<std::size_t>(0, ids.size() - 1)]); break;
           }
