@@ -519,7 +519,8 @@ platform::Task<void> AppDelegate::runScreenRecordingProbe(std::weak_ptr<AppDeleg
     outcome = co_await std::move(probing);
   }
   // Whoever cancelled the probe has already cleared the field.
-  if (co_await platform::isCancelled()) co_return;
+  const bool cancelled = co_await platform::isCancelled();
+  if (cancelled) co_return;
   auto self = weak.lock();
   if (!self || !*self) co_return;
   AppDelegate& delegate = **self;
