@@ -28,13 +28,14 @@ platform::RunningApplicationRef runningApplication(pid_t pid) {
   return platform::Platform::current().workspace->runningApplication(pid);
 }
 
-// Clears the engine's run when the run's frame goes without reaching finish (its loop was torn down).
+// Clears the engine's run when the run's frame goes without reaching finish (its loop was torn down),
+// unless the engine, with the session it writes to, went first.
 struct IdleOnExit {
-  WorkspaceApplyEngine* engine;
+  std::weak_ptr<bool> engineAlive;
   std::function<void()> clear;
   bool finished{false};
   ~IdleOnExit() {
-    if (!finished && clear) clear();
+    if (!finished && clear && !engineAlive.expired()) clear();
   }
 };
 
@@ -137,7 +138,7 @@ platform::Task<WorkspaceApplyEngine::Result> WorkspaceApplyEngine::apply(Workspa
   Dependencies runDependencies = dependencies_;
   runDependencies.session = &session();
   auto run = std::make_shared<ApplyRun>(std::move(request), std::move(runDependencies), progress);
-  IdleOnExit idle{this, [this] { endRun(); }};
+  IdleOnExit idle{alive_, [this] { endRun(); }};
 
   WorkspaceApplyReport report;
   bool failed = false;
