@@ -149,6 +149,9 @@ TEST_F(RunnerTest, SaveNamesTheWorkspaceBindsTheSuggestedShortcutAndMakesItCurre
   auto typed = run(runner().save(WorkspaceCaptureScope::application("com.example.editor"), std::string("  Terminal + Editor \n")));
   EXPECT_EQ(stored(typed->workspaceID).name, "Terminal + Editor");
   EXPECT_EQ(typed->capture.includedCount, 1);
+  // White space and newlines beyond ASCII go too: a no-break space, a line separator.
+  auto unicode = run(runner().save(WorkspaceCaptureScope::application("com.example.editor"), std::string("\u00a0Desk\u2028")));
+  EXPECT_EQ(stored(unicode->workspaceID).name, "Desk");
 
   // Nothing to keep: the reasons in capture order, nothing written.
   desktop.requestMinimized(windowNumber(terminal, 0), true);
