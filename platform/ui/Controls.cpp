@@ -606,6 +606,7 @@ class MenuImpl final : public ViewImpl, public detail::MenuItemSource {
  public:
   View label;
   std::vector<View> items;
+  std::optional<MenuLabelOnly> labelOnly;
   const void* kind() const override { return &typeid(MenuImpl); }
   std::unique_ptr<Node> makeNode() const override;
   std::string typeName() const override { return "Menu"; }
@@ -626,7 +627,9 @@ class MenuButtonNode final : public Node, public PressTarget {
   void performPress(Point) override {
     if (!host()) return;
     const Rect f = frameInHost();
-    openMenu(*host(), *this, viewAs<MenuImpl>().items, Point{f.minX(), f.maxY()});
+    const auto& impl = viewAs<MenuImpl>();
+    const double gap = impl.labelOnly ? impl.labelOnly->gap : 0;
+    openMenu(*host(), *this, impl.items, Point{f.minX(), f.maxY() + gap});
   }
   void describeAccessibility(AXNodeInfo& info) override {
     info.role = "AXMenuButton";
@@ -639,6 +642,10 @@ class MenuButtonNode final : public Node, public PressTarget {
  protected:
   void update(UpdatePass& pass) override {
     const auto& impl = viewAs<MenuImpl>();
+    if (impl.labelOnly) {
+      reconcileSingle(impl.label, environment(), pass);
+      return;
+    }
     View body = HStack({impl.label, Image::system("chevron.down").font(Font::system(9, FontWeight::bold)).foregroundStyle(Color::secondary())},
                        4)
                     .padding(EdgeInsets(3, 8, 3, 6))
@@ -802,6 +809,14 @@ View Menu(View label, std::vector<View> items) {
   auto impl = std::make_shared<MenuImpl>();
   impl->label = std::move(label);
   impl->items = std::move(items);
+  return View(std::move(impl));
+}
+
+View Menu(View label, std::vector<View> items, MenuLabelOnly labelOnly) {
+  auto impl = std::make_shared<MenuImpl>();
+  impl->label = std::move(label);
+  impl->items = std::move(items);
+  impl->labelOnly = labelOnly;
   return View(std::move(impl));
 }
 
