@@ -106,7 +106,7 @@ void addDesktopCommands(ScriptHost& host) {
     if (!display && !h->desktop().displays().empty()) display = &h->desktop().displays().front();
     if (!display) throw ScriptError("no display");
     const auto& list = spaces.spaces(display->id);
-    if (n > list.size()) throw ScriptError("display " + std::to_string(display->id) + " has " + std::to_string(list.size()) + " desktops");
+    if (static_cast<std::size_t>(n) > list.size()) throw ScriptError("display " + std::to_string(display->id) + " has " + std::to_string(list.size()) + " desktops");
     if (!spaces.placeWindowOnSpace(window.number, list[n - 1].id)) throw ScriptError("the window cannot move there");
     h->loop().runUntilIdle();
   });
