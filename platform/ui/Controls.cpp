@@ -624,6 +624,8 @@ class MenuImpl final : public ViewImpl, public detail::MenuItemSource {
 class MenuButtonNode final : public Node, public PressTarget {
  public:
   bool acceptsPress() const override { return isEnabled(); }
+  // A label-only menu takes the press over its whole frame, whatever its label lets through.
+  bool hitsSelf(Point, Size) const override { return viewAs<MenuImpl>().labelOnly.has_value(); }
   void performPress(Point) override {
     if (!host()) return;
     const Rect f = frameInHost();
