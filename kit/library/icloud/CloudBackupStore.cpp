@@ -183,7 +183,8 @@ Task<CloudBackupSummary> CloudKitBackupStore::save(std::string payload, CloudBac
   if (firstError) {
     auto wait = retryDelay(firstError);
     if (!wait) fail(storeError(firstError));
-    if (!co_await platform::sleep(*wait)) fail(storeError(std::make_exception_ptr(platform::CancellationError{})));
+    const bool slept = co_await platform::sleep(*wait);
+    if (!slept) fail(storeError(std::make_exception_ptr(platform::CancellationError{})));
     try {
       CloudRecord attempt = record;
       saved = co_await saveOnce(std::move(attempt));

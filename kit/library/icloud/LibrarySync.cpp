@@ -80,7 +80,8 @@ struct LibrarySyncTasks {
   }
 
   Task<void> timer(std::weak_ptr<LibrarySync> weak, double seconds) const {
-    if (!co_await platform::sleep(platform::seconds(seconds))) co_return;
+    const bool slept = co_await platform::sleep(platform::seconds(seconds));
+    if (!slept) co_return;
     if (auto self = weak.lock()) self->start();
   }
 };
