@@ -99,6 +99,9 @@ class AppDelegate final : public platform::ApplicationDelegate {
   void closeOtherInstances();
   void settingsWindowVisibilityChanged(bool isShown);
 
+  // The workspace settings' router and list, made after the library graph; removed at termination.
+  void installWorkspaceSettings();
+  void removeWorkspaceSettings();
   // Usage observers: installed once, at launch, only while analytics is active; removed at termination.
   void installAnalyticsObservers();
   void removeAnalyticsObservers();
