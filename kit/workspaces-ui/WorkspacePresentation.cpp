@@ -140,7 +140,9 @@ void mutate(const CatalogAction& workspace, WorkspaceSettingsRouter& router, con
 void mutate(const std::vector<std::pair<CatalogAction, WorkspaceContentChange>>& changes, WorkspaceSettingsRouter& router,
             const WorkspaceContentsWrite& write) {
   std::vector<std::pair<ActionID, WorkspaceContent>> contents;
-  for (const auto& [workspace, change] : changes) {
+  for (const auto& entry : changes) {
+    const CatalogAction& workspace = entry.first;
+    const WorkspaceContentChange& change = entry.second;
     const WorkspaceContent* stored = workspace.content.workspace();
     if (!stored) continue;
     WorkspaceContent changed = *stored;
@@ -183,10 +185,11 @@ void applyRestoreHandOver(const CatalogAction& workspace, bool isOn, WorkspaceSe
 void applyRestoreHandOverPlan(const std::vector<std::pair<std::string, bool>>& plan, const std::vector<CatalogAction>& workspaces,
                               WorkspaceSettingsRouter& router, const WorkspaceContentsWrite& write) {
   std::vector<std::pair<CatalogAction, WorkspaceContentChange>> changes;
-  for (const auto& [id, isOn] : plan) {
+  for (const auto& entry : plan) {
+    const std::string& id = entry.first;
     auto it = std::find_if(workspaces.begin(), workspaces.end(), [&](const CatalogAction& a) { return a.id.rawValue() == id; });
     if (it == workspaces.end()) continue;
-    changes.emplace_back(*it, restoreHandOverChange(isOn));
+    changes.emplace_back(*it, restoreHandOverChange(entry.second));
   }
   mutate(changes, router, write);
 }

@@ -6,6 +6,7 @@
 // window open now. Stateless. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>

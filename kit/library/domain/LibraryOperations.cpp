@@ -55,10 +55,11 @@ void LibraryServices::updateWorkspaces(const std::vector<std::pair<ActionID, Wor
   inFrame(finish, [&] {
     const auto& workspaces = currentLibrary().snapshotStore().workspaces().peek();
     std::vector<SQLiteLibraryRepository::WorkspaceSave> saves;
-    for (const auto& [actionID, content] : contents) {
+    for (const auto& entry : contents) {
+      const ActionID& actionID = entry.first;
       bool found = std::any_of(workspaces.begin(), workspaces.end(), [&](const auto& w) { return w.actionID == actionID; });
       if (!found) throw LibraryServicesError::notFound(actionID.rawValue());
-      saves.push_back({actionID, std::nullopt, content});
+      saves.push_back({actionID, std::nullopt, entry.second});
     }
     currentRepository().saveWorkspaces(saves);
   });

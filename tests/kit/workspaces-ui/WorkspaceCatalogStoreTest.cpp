@@ -35,7 +35,7 @@ TEST_F(CatalogStoreTest, FollowsTheCatalogueAndTellsTheRouterWhatWent) {
 
   router.select(ActionID(desk));
   const std::string work = save("Work", onMainDisplay(false));
-  EXPECT_EQ(names(), (std::vector<std::string>{"Desk", "Work"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Desk", "Work"}));  // the catalogue's order: by creation
   EXPECT_EQ(published, 1);
   EXPECT_EQ(router.selectedWorkspaceID(), ActionID(desk));  // nothing was removed
 

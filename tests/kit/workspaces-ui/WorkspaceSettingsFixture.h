@@ -12,8 +12,10 @@
 #include "kit/actions/ActionRegistry.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
+#include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/ui/ModalAlert.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceLibrary.h"
 #include "tests/kit/windows/WindowsFixture.h"
@@ -57,6 +59,8 @@ class WorkspaceSettingsTest : public WindowsTest {
   std::string save(const std::string& name, const WorkspaceContent& content) {
     const ActionID id = LibraryServices::createWorkspace(name, content);
     loop.runUntilIdle();
+    // Each a second apart, so that the catalogue orders them by creation.
+    loop.advance(platform::seconds(1));
     return id.rawValue();
   }
   WorkspaceContent stored(const std::string& id) { return WorkspaceLibrary::storedWorkspaceSnapshot(id).value().content; }
