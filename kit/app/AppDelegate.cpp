@@ -1,6 +1,7 @@
 #include "kit/app/AppDelegate.h"
 
 #include <iostream>
+#include <utility>
 
 #include "core/appearance/AppearanceSettings.h"
 #include "core/backends/SystemEventsWindowBridge.h"
@@ -434,6 +435,7 @@ void AppDelegate::applicationWillTerminate() {
 // ---- Workspace settings ------------------------------------------------------------------------------
 
 void AppDelegate::installWorkspaceSettings() {
+  workspaceSettingsInstalled_ = true;
   // The list reads the catalogue of the library graph just bootstrapped.
   if (dependencies_.workspaceCatalog) {
     WorkspaceCatalogStore& store = dependencies_.workspaceCatalog();
@@ -450,6 +452,8 @@ void AppDelegate::installWorkspaceSettings() {
 }
 
 void AppDelegate::removeWorkspaceSettings() {
+  // Only what the launch installed: a termination never makes them.
+  if (!std::exchange(workspaceSettingsInstalled_, false)) return;
   if (dependencies_.workspaceRouter && WindowDetailsSheetSource::installed() == &dependencies_.workspaceRouter())
     WindowDetailsSheetSource::install(nullptr);
   if (dependencies_.workspaceRouter) OverlayHooks::shared().revealWorkspace = nullptr;

@@ -176,6 +176,7 @@ class AppDelegate final : public platform::ApplicationDelegate {
   bool deferredLaunchRan_{false};
   bool terminated_{false};
   bool launched_{false};  // the executor holds this launch's configuration lookup
+  bool workspaceSettingsInstalled_{false};
   std::shared_ptr<AppDelegate*> self_{std::make_shared<AppDelegate*>(this)};
 };
 
