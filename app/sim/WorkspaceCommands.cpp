@@ -9,17 +9,34 @@
 //   workspace undo                          undone restore R skipped S | undone positions ID | refused CASE
 //   workspace list                          ID "NAME" SLOTS per workspace, in catalogue order
 //   workspace triggers "NAME" displays|wake|login|apps on|off
-//                                           writes what the workspace's restore switches write: displays
-//                                           the restore on matching displays, wake both wake and unlock,
-//                                           login the login trigger, apps application launches and new
-//                                           windows together; prints nothing
+//                                           writes what the workspace's restore switches write (displays,
+//                                           wake and login through the automatic-restore writer: the
+//                                           restore on matching displays, wake both wake and unlock, the
+//                                           login trigger), apps application launches and new windows
+//                                           together; prints nothing
+//   workspace switches "NAME"               displays on|off wake on|off login on|off apps on|off
+//   workspace auto-apply "NAME" on|off      the status menu's restore on these displays, with its
+//                                           take-over alert; prints nothing of its own
+//   workspace canvas "NAME" [width W]       the arrangement canvas's rows: per row
+//                                           row desktop N|current|full UUID|all ["TITLE"] size WxH, then
+//                                           frame INDEX "NAME" ["RESOLUTION"] X,Y,W,H label PLACE X,Y,W,H
+//                                           [not-connected] [empty] [hidden N] per display, then
+//                                           block SLOT_UUID X,Y,W,H [failed] in drawing order (canvas
+//                                           points; failed: the last restore's report)
+#include <algorithm>
 #include <ostream>
+#include <set>
 
 #include "app/sim/ProgramPalette.h"
 #include "app/sim/ScriptHost.h"
+#include "kit/actions/ActionRegistry.h"
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/domain/LibraryServices.h"
+#include "kit/workspaces-ui/WorkspaceAutoApplyWriter.h"
+#include "kit/workspaces-ui/WorkspaceCanvasGeometry.h"
+#include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
+#include "kit/workspaces/WorkspaceSession.h"
 
 namespace quillmere::simhost {
 
@@ -153,30 +170,119 @@ void list(ScriptHost& h, const Args& a) {
     h.out() << w.actionID.rawValue() << ' ' << quoted(w.name) << ' ' << w.content.slots.size() << '\n';
 }
 
+// The workspace's entry in the catalogue of the open library.
+CatalogAction catalogWorkspace(const std::string& id) {
+  const ActionRegistry* registry = ActionRegistry::current();
+  if (!registry) throw ScriptError("the library is not open");
+  for (const auto& action : registry->catalog().workspaceActions())
+    if (action.id.rawValue() == id) return action;
+  throw ScriptError("the catalogue has no workspace " + id);
+}
+
+bool onOff(const Word& word) {
+  if (word.text != "on" && word.text != "off") throw ScriptError("expected on or off, not " + quoted(word.text));
+  return word.text == "on";
+}
+
 void triggers(ScriptHost& h, const Args& a) {
   if (a.size() != 3 || (a[2].text != "on" && a[2].text != "off"))
     throw ScriptError("expected \"NAME\" displays|wake|login|apps on|off");
   const std::string id = workspaceNamed(a[0]);
-  const bool on = a[2].text == "on";
-  std::optional<WorkspaceContent> content;
-  for (const auto& w : storedWorkspaces())
-    if (w.actionID.rawValue() == id) content = w.content;
-  if (!content) throw ScriptError("no workspace is named " + quoted(a[0].text));
+  const bool on = onOff(a[2]);
   const std::string& which = a[1].text;
-  if (which == "displays") {
-    content->autoApplyOnTopologyMatch = on;
-  } else if (which == "wake") {
-    content->setTrigger(WorkspaceTrigger::wake, on);
-    content->setTrigger(WorkspaceTrigger::unlock, on);
-  } else if (which == "login") {
-    content->setTrigger(WorkspaceTrigger::login, on);
+  if (auto restoreSwitch = WorkspaceRestoreSwitches::fromRawValue(which)) {
+    WorkspaceAutoApplyWriter::setRestoreSwitch(catalogWorkspace(id), *restoreSwitch, on);
   } else if (which == "apps") {
+    std::optional<WorkspaceContent> content;
+    for (const auto& w : storedWorkspaces())
+      if (w.actionID.rawValue() == id) content = w.content;
+    if (!content) throw ScriptError("no workspace is named " + quoted(a[0].text));
     content->setRestoresWhenAppsOpen(on);
+    LibraryServices::updateWorkspace(ActionID(id), std::nullopt, *content);
   } else {
     throw ScriptError("expected displays, wake, login or apps, not " + quoted(which));
   }
-  LibraryServices::updateWorkspace(ActionID(id), std::nullopt, *content);
   h.loop().runUntilIdle();
+}
+
+void switches(ScriptHost& h, const Args& a) {
+  if (a.size() != 1) throw ScriptError("expected \"NAME\"");
+  const std::string id = workspaceNamed(a[0]);
+  const CatalogAction action = catalogWorkspace(id);
+  const WorkspaceContent* content = action.content.workspace();
+  std::ostream& out = h.out();
+  const char* separator = "";
+  for (auto restoreSwitch : WorkspaceRestoreSwitches::allCases()) {
+    out << separator << WorkspaceRestoreSwitches::rawValue(restoreSwitch) << ' ' << (isRestoreSwitchOn(content, restoreSwitch) ? "on" : "off");
+    separator = " ";
+  }
+  out << " apps " << (content && content->restoresWhenAppsOpen() ? "on" : "off") << '\n';
+}
+
+void autoApply(ScriptHost& h, const Args& a) {
+  if (a.size() != 2) throw ScriptError("expected \"NAME\" on|off");
+  runner();  // the status menu is the running program's
+  const std::string id = workspaceNamed(a[0]);
+  const bool on = onOff(a[1]);
+  const auto& workspaces = WorkspaceCatalogStore::shared().workspaces();
+  auto it = std::find_if(workspaces.begin(), workspaces.end(), [&](const CatalogAction& w) { return w.id.rawValue() == id; });
+  if (it == workspaces.end()) throw ScriptError("the workspace list has no workspace " + id);
+  await(h, [](CatalogAction workspace, bool isOn, std::vector<CatalogAction> all) -> platform::Task<bool> {
+    co_await WorkspaceAutoApplyWriter::setRestoresOnDisplays(std::move(workspace), isOn, std::move(all));
+    co_return true;
+  }(*it, on, workspaces));
+}
+
+void canvas(ScriptHost& h, const Args& a) {
+  if (a.size() != 1 && !(a.size() == 3 && a[1].text == "width")) throw ScriptError("expected \"NAME\" [width W]");
+  double width = 0;
+  if (a.size() == 3) {
+    try {
+      width = std::stod(a[2].text);
+    } catch (...) {
+      throw ScriptError("expected a width, not " + quoted(a[2].text));
+    }
+  }
+  const std::string id = workspaceNamed(a[0]);
+  const CatalogAction action = catalogWorkspace(id);
+  const WorkspaceContent& content = *action.content.workspace();
+  using Geometry = WorkspaceCanvasGeometry;
+  std::set<UUID> failed;
+  const auto& reports = WorkspaceSession::shared().lastReports().peek();
+  if (auto report = reports.find(id); report != reports.end())
+    for (const auto& slot : report->second.failedSlots()) failed.insert(slot.slotID);
+  const Geometry::LayoutRects layoutRects = ActionRegistry::unitRectsByActionID(*ActionRegistry::current());
+  const auto disconnected = Geometry::disconnectedDisplayIndexes(content.displayTopology, WorkspaceScreenSnapshot::currentScreens());
+  std::ostream& out = h.out();
+  auto size = [](const platform::Size& s) { return formatNumber(s.width) + 'x' + formatNumber(s.height); };
+  static constexpr const char* placements[] = {"below", "above", "inside"};
+  for (const auto& row : Geometry::desktopRows(content, failed, {}, disconnected, layoutRects, width)) {
+    using Kind = WorkspaceDesktopPresentation::Row::ID::Kind;
+    const auto rowID = row.id();
+    out << "row ";
+    if (!row.title) out << "all";
+    else if (rowID.kind == Kind::desktop) out << "desktop " << rowID.ordinal;
+    else if (rowID.kind == Kind::currentDesktop) out << "current";
+    else out << "full " << rowID.slotID.uppercaseText();
+    if (row.title) out << ' ' << quoted(*row.title);
+    out << " size " << size(row.layout.size) << '\n';
+    for (const auto& frame : row.layout.frames) {
+      out << "frame " << frame.displayIndex << ' ' << quoted(frame.name);
+      if (frame.resolution) out << ' ' << quoted(*frame.resolution);
+      out << ' ' << formatRect(platform::Rect(frame.origin, frame.size)) << " label "
+          << placements[static_cast<std::size_t>(frame.label.placement)] << ' ' << formatRect(frame.label.rect);
+      if (!frame.isConnected) out << " not-connected";
+      if (frame.isEmptyDesktop) out << " empty";
+      if (frame.hiddenCount > 0) out << " hidden " << frame.hiddenCount;
+      out << '\n';
+    }
+    for (const auto& frame : row.layout.frames) {
+      for (const auto& block : frame.blocks) {
+        const auto rect = block.windowRect(frame.size).offsetBy(frame.origin.x, frame.origin.y);
+        out << "block " << block.slotID.uppercaseText() << ' ' << formatRect(rect) << (block.isPlaced ? "" : " failed") << '\n';
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -190,6 +296,12 @@ void addWorkspaceCommands(ScriptHost& host) {
   host.addCommand("workspace list", "workspace list", [h](const Args& a) { list(*h, a); });
   host.addCommand("workspace triggers", "workspace triggers \"NAME\" displays|wake|login|apps on|off",
                   [h](const Args& a) { triggers(*h, a); });
+  host.addCommand("workspace switches", "workspace switches \"NAME\"  (displays, wake, login and apps, each on or off)",
+                  [h](const Args& a) { switches(*h, a); });
+  host.addCommand("workspace auto-apply", "workspace auto-apply \"NAME\" on|off  (the status menu's restore on these displays)",
+                  [h](const Args& a) { autoApply(*h, a); });
+  host.addCommand("workspace canvas", "workspace canvas \"NAME\" [width W]  (the arrangement canvas's rows, frames and blocks)",
+                  [h](const Args& a) { canvas(*h, a); });
 }
 
 }  // namespace quillmere::simhost

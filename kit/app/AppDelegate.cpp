@@ -1,6 +1,7 @@
 #include "kit/app/AppDelegate.h"
 
 #include <iostream>
+#include <utility>
 
 #include "core/appearance/AppearanceSettings.h"
 #include "core/backends/SystemEventsWindowBridge.h"
@@ -13,6 +14,7 @@
 #include "core/services/Logger.h"
 #include "core/services/LoginItemService.h"
 #include "core/services/ScreenRecordingPermission.h"
+#include "kit/actions/ShortcutInputs.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "kit/analytics/ProductAnalytics.h"
@@ -22,6 +24,8 @@
 #include "kit/execution/ActionExecutor.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/LibraryOpenAlert.h"
+#include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceEngineHooks.h"
 #include "kit/workspaces/WorkspaceTriggerSystem.h"
 #include "kit/workspaces/WorkspaceURLCommand.h"
@@ -192,6 +196,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   });
 
   LaunchSignposts::measure("Library bootstrap", [&] { bootstrapLibrary(); });
+  installWorkspaceSettings();
 
   registerForPushIfEntitled();
   if (auto* recorder = analytics()) recorder->recordAppStarted(launchedAtLogin_);
@@ -431,6 +436,7 @@ void AppDelegate::applicationWillTerminate() {
   if (deferredLaunchRan_ && dependencies_.switcher) dependencies_.switcher->stop();
   if (hooks_.terminating) hooks_.terminating();
   OverlayHooks::shared().showSettingsWindow = nullptr;
+  removeWorkspaceSettings();
   if (dependencies_.workspaceEngine) WorkspaceEngineHooks::uninstall();
   RuntimeToastPresenter::shared().progressPanel = nullptr;
   WorkspaceApplyFeedbackPolicy::installContextReader(nullptr);
@@ -441,6 +447,34 @@ void AppDelegate::applicationWillTerminate() {
   if (env_.host) env_.host->removeGetURLHandler();
   // The window helper's child process ends with the program, not after it.
   SystemEventsWindowBridge::shutDown();
+}
+
+// ---- Workspace settings ------------------------------------------------------------------------------
+
+void AppDelegate::installWorkspaceSettings() {
+  workspaceSettingsInstalled_ = true;
+  // The list reads the catalogue of the library graph just bootstrapped.
+  if (dependencies_.workspaceCatalog) {
+    WorkspaceCatalogStore& store = dependencies_.workspaceCatalog();
+    store.followCatalog();
+    store.reloadWorkspaces();
+  }
+  if (!dependencies_.workspaceRouter) return;
+  WorkspaceSettingsRouter& router = dependencies_.workspaceRouter();
+  // Workspace shortcuts wait while a window-details sheet is open; a toast's open action reveals the slot.
+  WindowDetailsSheetSource::install(&router);
+  OverlayHooks::shared().revealWorkspace = [&router](const std::string& workspaceID, const std::optional<UUID>& slotID) {
+    router.reveal(ActionID(workspaceID), slotID);
+  };
+}
+
+void AppDelegate::removeWorkspaceSettings() {
+  // Only what the launch installed: a termination never makes them.
+  if (!std::exchange(workspaceSettingsInstalled_, false)) return;
+  if (dependencies_.workspaceRouter && WindowDetailsSheetSource::installed() == &dependencies_.workspaceRouter())
+    WindowDetailsSheetSource::install(nullptr);
+  if (dependencies_.workspaceRouter) OverlayHooks::shared().revealWorkspace = nullptr;
+  if (dependencies_.workspaceCatalog) dependencies_.workspaceCatalog().stopFollowing();
 }
 
 // ---- Usage observers, heartbeat and the screen-recording probe ----------------------------------------

@@ -103,6 +103,9 @@ class AppDelegate final : public platform::ApplicationDelegate {
   void closeOtherInstances();
   void settingsWindowVisibilityChanged(bool isShown);
 
+  // The workspace settings' router and list, made after the library graph; removed at termination.
+  void installWorkspaceSettings();
+  void removeWorkspaceSettings();
   // Usage observers: installed once, at launch, only while analytics is active; removed at termination.
   void installAnalyticsObservers();
   void removeAnalyticsObservers();
@@ -177,6 +180,7 @@ class AppDelegate final : public platform::ApplicationDelegate {
   bool deferredLaunchRan_{false};
   bool terminated_{false};
   bool launched_{false};  // the executor holds this launch's configuration lookup
+  bool workspaceSettingsInstalled_{false};
   std::shared_ptr<AppDelegate*> self_{std::make_shared<AppDelegate*>(this)};
 };
 

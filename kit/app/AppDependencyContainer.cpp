@@ -17,6 +17,8 @@
 #include "kit/pinch/PinchToCloseController.h"
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
+#include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
@@ -83,6 +85,8 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.workspaceCommands = []() -> WorkspaceCommandRunner& { return WorkspaceCommandRunner::shared(); };
   c.displayPicker = []() -> WorkspaceDisplayPickerController& { return WorkspaceDisplayPickerController::shared(); };
   c.workspaceTriggers = []() -> WorkspaceTriggerSystem& { return WorkspaceTriggerSystem::shared(); };
+  c.workspaceRouter = []() -> WorkspaceSettingsRouter& { return WorkspaceSettingsRouter::shared(); };
+  c.workspaceCatalog = []() -> WorkspaceCatalogStore& { return WorkspaceCatalogStore::shared(); };
   return c;
 }
 

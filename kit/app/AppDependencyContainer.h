@@ -26,8 +26,10 @@ class SwitcherService;
 class WindowDragManager;
 class WorkspaceApplyEngine;
 class WorkspaceApplyProgressPanel;
+class WorkspaceCatalogStore;
 class WorkspaceCommandRunner;
 class WorkspaceDisplayPickerController;
+class WorkspaceSettingsRouter;
 class WorkspaceTriggerSystem;
 
 struct AppDependencyContainer {
@@ -61,6 +63,12 @@ struct AppDependencyContainer {
   // The display restore picker: the offer the triggers make on new displays, reopened from the status
   // menu; made on the first call over the live displays, gate and catalogue.
   std::function<WorkspaceDisplayPickerController&()> displayPicker;
+
+  // The router every workspace view shares and the list of saved workspaces they show, process-wide; the
+  // delegate makes them after the library graph, installs the router as the window-details sheet source
+  // and the runtime toasts' reveal, and removes both at termination. None: no workspace settings.
+  std::function<WorkspaceSettingsRouter&()> workspaceRouter;
+  std::function<WorkspaceCatalogStore&()> workspaceCatalog;
 
   // The switch of automatic workspace restores, process-wide, made on the first call; none: the delegate
   // starts no triggers.

@@ -10,11 +10,6 @@
 
 namespace quillmere {
 
-std::string_view rawValue(WorkspaceCaptureExclusionReason reason) {
-  static constexpr std::string_view names[] = {"minimized", "notStandard", "appHidden", "otherDesktopUnread"};
-  return names[static_cast<std::size_t>(reason)];
-}
-
 std::string WorkspaceCaptureError::description() const {
   const auto& localizer = platform::Platform::currentLocalizer();
   if (kind == Kind::windowControlRefused) {

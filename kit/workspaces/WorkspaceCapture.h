@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/backends/WindowWriteResult.h"
+#include "kit/vocabulary/WorkspaceCaptureExclusionReason.h"
 #include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 
@@ -25,9 +26,6 @@ struct WorkspaceCaptureScope {
   bool includes(const std::string& candidate) const { return !bundleID || *bundleID == candidate; }
   friend bool operator==(const WorkspaceCaptureScope&, const WorkspaceCaptureScope&) = default;
 };
-
-enum class WorkspaceCaptureExclusionReason : std::uint8_t { minimized, notStandard, appHidden, otherDesktopUnread };
-std::string_view rawValue(WorkspaceCaptureExclusionReason reason);
 
 // Why the live read behind a capture failed; the description is the text shown to the user.
 struct WorkspaceCaptureError {

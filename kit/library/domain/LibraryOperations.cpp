@@ -53,6 +53,21 @@ void LibraryServices::updateWorkspace(const ActionID& actionID, const std::optio
   });
 }
 
+void LibraryServices::updateWorkspaces(const std::vector<std::pair<ActionID, WorkspaceContent>>& contents) {
+  auto finish = beginCustomizationChange("user");
+  inFrame(finish, [&] {
+    const auto& workspaces = currentLibrary().snapshotStore().workspaces().peek();
+    std::vector<SQLiteLibraryRepository::WorkspaceSave> saves;
+    for (const auto& entry : contents) {
+      const ActionID& actionID = entry.first;
+      bool found = std::any_of(workspaces.begin(), workspaces.end(), [&](const auto& w) { return w.actionID == actionID; });
+      if (!found) throw LibraryServicesError::notFound(actionID.rawValue());
+      saves.push_back({actionID, std::nullopt, entry.second});
+    }
+    currentRepository().saveWorkspaces(saves);
+  });
+}
+
 ActionID LibraryServices::createWorkspace(const std::string& name, const WorkspaceContent& content) {
   auto finish = beginCustomizationChange("user");
   return inFrame(finish, [&] {

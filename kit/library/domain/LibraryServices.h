@@ -91,6 +91,10 @@ struct LibraryServices {
   // Workspaces.
   static void updateWorkspace(const ActionID& actionID, const std::optional<std::string>& name, const WorkspaceContent& content);
   static ActionID createWorkspace(const std::string& name, const WorkspaceContent& content);
+  // The contents of several workspaces (names kept) in one database write inside one change frame: every
+  // workspace is written, or none. Throws notFound, before writing anything, for the first id that is not
+  // a stored workspace; a failed write changes no workspace.
+  static void updateWorkspaces(const std::vector<std::pair<ActionID, WorkspaceContent>>& contents);
 
   // Shortcuts.
   static void bindShortcut(const ActionID& actionID, const KeyboardShortcut& shortcut);

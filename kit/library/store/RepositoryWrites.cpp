@@ -381,11 +381,22 @@ std::optional<std::string> SQLiteLibraryRepository::behaviorJSON(const Workspace
 
 void SQLiteLibraryRepository::saveWorkspace(const ActionID& actionID, const std::optional<std::string>& name,
                                             const WorkspaceContent& content) const {
+  saveWorkspaces({{actionID, name, content}});
+}
+
+void SQLiteLibraryRepository::saveWorkspaces(const std::vector<WorkspaceSave>& saves) const {
+  const double now = wallClockNow();
+  database_->write([&](DatabaseConnection& db) {
+    for (const auto& save : saves) saveWorkspace(db, save.actionID, save.name, save.content, now);
+  });
+}
+
+void SQLiteLibraryRepository::saveWorkspace(DatabaseConnection& db, const ActionID& actionID, const std::optional<std::string>& name,
+                                            const WorkspaceContent& content, double now) {
   std::optional<std::string> topologyJSON;
   if (content.displayTopology) topologyJSON = encodeJSON(content.displayTopology->encode());
   std::optional<std::string> behaviorText = behaviorJSON(content);
-  const double now = wallClockNow();
-  database_->write([&](DatabaseConnection& db) {
+  {
     auto existing = fetchAllRecords<WorkspaceRecord>(db, "WHERE \"actionID\" = ? LIMIT 1", {actionID.rawValue()});
     const UUID rowID = canonical("workspace:" + actionID.rawValue());
     WorkspaceRecordFields f;
@@ -425,7 +436,7 @@ void SQLiteLibraryRepository::saveWorkspace(const ActionID& actionID, const std:
       sf.schemaVersion = 1;
       upsertRecord(db, WorkspaceSlotRecord(slot.id, sf));
     }
-  });
+  }
 }
 
 ActionID SQLiteLibraryRepository::saveCustomLayout(const std::optional<std::string>& id, const std::string& name,

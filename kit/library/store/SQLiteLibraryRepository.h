@@ -84,6 +84,16 @@ class SQLiteLibraryRepository final : public LibraryRepository {
 
   // Workspaces, custom layouts and the palette (each its own write).
   void saveWorkspace(const ActionID& actionID, const std::optional<std::string>& name, const WorkspaceContent& content) const;
+  // Several workspaces in one write: all of them are stored, or (when one fails) none.
+  struct WorkspaceSave {
+    ActionID actionID;
+    std::optional<std::string> name;
+    WorkspaceContent content;
+  };
+  void saveWorkspaces(const std::vector<WorkspaceSave>& saves) const;
+  // One workspace inside the caller's write; `now` is seconds since 1970.
+  static void saveWorkspace(DatabaseConnection& db, const ActionID& actionID, const std::optional<std::string>& name,
+                            const WorkspaceContent& content, double now);
   // `id` is the part after "layout.place.custom." of the layout to overwrite; none makes a new one.
   ActionID saveCustomLayout(const std::optional<std::string>& id, const std::string& name, const GridRect& gridRect) const;
   static void setPaletteItems(DatabaseConnection& db, const std::vector<ActionID>& actionIDs);

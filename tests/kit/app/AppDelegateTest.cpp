@@ -21,8 +21,13 @@
 #include "core/backends/SystemEventsWindowBridge.h"
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AppPreferences.h"
+#include "kit/actions/ShortcutInputs.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/app/AppDelegate.h"
+#include "kit/library/domain/LibraryServices.h"
+#include "kit/overlays/OverlayServices.h"
+#include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
@@ -100,6 +105,7 @@ class AppDelegateTest : public ::testing::Test, protected testing::SimDesktopFix
     gestures = std::make_shared<InertGestureManager>();
     deps.gestureManager = gestures;
     deps.makeLibrary = [this]() -> LibraryGraph& { return *graph; };
+    if (configure) configure(deps);
     auto env = AppDelegate::Environment::live(app.host());
     env.printLine = [this](std::string line) { printed.push_back(line); };
     env.runningApplications = [this](const std::string&) { return running; };
@@ -130,6 +136,10 @@ class AppDelegateTest : public ::testing::Test, protected testing::SimDesktopFix
     co_return;
   }
   std::unique_ptr<AppDelegate> delegate;
+  // More services for the container, before the delegate is made.
+  std::function<void(AppDependencyContainer&)> configure;
+  WorkspaceSettingsRouter router;
+  std::unique_ptr<WorkspaceCatalogStore> store;
 };
 
 TEST_F(AppDelegateTest, LaunchBootstrapsTheLibraryStartsShortcutsAndDefersGestures) {
@@ -147,6 +157,34 @@ TEST_F(AppDelegateTest, LaunchBootstrapsTheLibraryStartsShortcutsAndDefersGestur
 
   app.terminate();
   EXPECT_FALSE(gestures->isMonitoring());
+}
+
+TEST_F(AppDelegateTest, TheWorkspaceRouterServesTheShortcutsAndTheToastsUntilTermination) {
+  configure = [this](AppDependencyContainer& deps) {
+    deps.workspaceRouter = [this]() -> WorkspaceSettingsRouter& { return router; };
+    deps.workspaceCatalog = [this]() -> WorkspaceCatalogStore& {
+      if (!store) store = std::make_unique<WorkspaceCatalogStore>(router);
+      return *store;
+    };
+  };
+  makeDelegate();
+  app.launch(*delegate);
+  ASSERT_TRUE(store) << "made at launch, after the library";
+  EXPECT_EQ(WindowDetailsSheetSource::installed(), &router);
+  ASSERT_TRUE(OverlayHooks::shared().revealWorkspace);
+  OverlayHooks::shared().revealWorkspace("workspace.place.A", std::nullopt);
+  EXPECT_EQ(router.selectedWorkspaceID(), ActionID("workspace.place.A"));
+  LibraryServices::createWorkspace("Desk", WorkspaceContent{});
+  loop.runUntilIdle();
+  ASSERT_EQ(store->workspaces().size(), 1u);
+  EXPECT_EQ(store->workspaces()[0].name, "Desk");
+
+  app.terminate();
+  EXPECT_EQ(WindowDetailsSheetSource::installed(), nullptr);
+  EXPECT_FALSE(OverlayHooks::shared().revealWorkspace);
+  LibraryServices::createWorkspace("Later", WorkspaceContent{});
+  loop.runUntilIdle();
+  EXPECT_EQ(store->workspaces().size(), 1u) << "the list stops following the catalogue";
 }
 
 // A kill during an atomic write leaves ".NAME.tmp-PID-N" behind: the deferred start removes those of

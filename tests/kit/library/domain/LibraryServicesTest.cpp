@@ -95,6 +95,29 @@ TEST_F(LibraryServicesTest, Workspaces) {
   EXPECT_EQ(published().workspaces.size(), 1u);
 }
 
+TEST_F(LibraryServicesTest, SeveralWorkspacesAreOneWriteThatChangesAllOrNone) {
+  const auto desk = LibraryServices::createWorkspace("Desk", makeContent({makeSlot("a")}));
+  const auto work = LibraryServices::createWorkspace("Work", makeContent({makeSlot("b")}));
+  auto on = [](WorkspaceContent c) {
+    c.autoApplyOnTopologyMatch = true;
+    return c;
+  };
+  const auto rebuilds = library().snapshotRebuildCount();
+  LibraryServices::updateWorkspaces({{desk, on(makeContent({makeSlot("a")}))}, {work, on(makeContent({makeSlot("b")}))}});
+  EXPECT_EQ(library().snapshotRebuildCount(), rebuilds + 1) << "one change frame";
+  for (const auto& w : published().workspaces) EXPECT_TRUE(w.content.autoApplyOnTopologyMatch) << w.name;
+  EXPECT_EQ(published().workspaces.at(0).name, "Desk") << "names are kept";
+
+  // An unknown id refuses the whole write before anything is stored.
+  try {
+    LibraryServices::updateWorkspaces({{desk, makeContent({makeSlot("a")})}, {ActionID("workspace.place.none"), makeContent({})}});
+    FAIL();
+  } catch (const LibraryServicesError& e) {
+    EXPECT_EQ(e, LibraryServicesError::notFound("workspace.place.none"));
+  }
+  for (const auto& w : published().workspaces) EXPECT_TRUE(w.content.autoApplyOnTopologyMatch) << w.name;
+}
+
 TEST_F(LibraryServicesTest, GestureLevelTextsAndTriggerModifierChanges) {
   LibraryServices::setGestureBinding("swipeUp", {{"0", ActionID("a")}, {"+1", ActionID("b")}, {"x", ActionID("c")}});
   const auto mapping = published().gestureMappings.at("swipeUp");

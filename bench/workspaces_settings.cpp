@@ -1,0 +1,98 @@
+// The workspace settings core: the catalogue store's reload and the router's reconcile over 50 workspaces
+// of 20 slots, and one canvas row of 20 slots on three displays (layout with its hidden counts, then the
+// icon places of every frame).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "kit/actions/ActionCatalog.h"
+#include "kit/workspaces-ui/WorkspaceCanvasGeometry.h"
+#include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+
+namespace quillmere {
+namespace {
+
+using platform::Rect;
+
+WorkspaceContent content(int seed) {
+  WorkspaceContent c;
+  DisplayTopology topology;
+  const Rect frames[] = {{0, 0, 1728, 1117}, {1728, 0, 2560, 1440}, {-1920, 0, 1920, 1080}};
+  for (int d = 0; d < 3; ++d) {
+    DisplayTopology::DisplayInfo info;
+    info.frame = frames[d];
+    info.isPrimary = d == 0;
+    info.uuid = "DISPLAY-" + std::to_string(d);
+    info.name = d == 2 ? "Studio" : "Built-in";
+    topology.displays.push_back(info);
+  }
+  c.displayTopology = topology;
+  for (int i = 0; i < 20; ++i) {
+    WorkspaceSlot s;
+    s.id = UUID::random();
+    s.app.bundleID = "com.example.app" + std::to_string((i + seed) % 7);
+    s.displayIndex = i % 3;
+    s.frameFraction = NormalizedRect(0.05 * (i % 5), 0.04 * (i % 7), 0.5, 0.6);
+    c.slots.push_back(s);
+  }
+  return c;
+}
+
+LibraryRuntimeSnapshot snapshot(const std::string& suffix) {
+  LibraryRuntimeSnapshot s;
+  for (int w = 0; w < 50; ++w) {
+    LibraryRuntimeSnapshot::Workspace workspace;
+    workspace.actionID = ActionID("workspace.place." + UUID::random().uppercaseText());
+    workspace.name = "Workspace " + std::to_string(w) + suffix;
+    workspace.content = content(w);
+    s.workspaces.push_back(workspace);
+  }
+  return s;
+}
+
+void BM_CatalogStoreReload(benchmark::State& state) {
+  ActionCatalog first([] { return 0.0; }), second([] { return 0.0; });
+  first.update(snapshot(""));
+  second.update(snapshot(" renamed"));
+  bool flip = false;
+  WorkspaceSettingsRouter router;
+  WorkspaceCatalogStore store(router, [&]() -> const ActionCatalog* { return flip ? &second : &first; });
+  store.stopFollowing();
+  for (auto _ : state) {
+    flip = !flip;  // every reload publishes a new list and reports 50 removed ids
+    store.reloadWorkspaces();
+    benchmark::DoNotOptimize(store.workspaces().size());
+  }
+}
+BENCHMARK(BM_CatalogStoreReload)->Unit(benchmark::kMicrosecond);
+
+void BM_RouterReconcile(benchmark::State& state) {
+  ActionCatalog catalog([] { return 0.0; });
+  catalog.update(snapshot(""));
+  const auto workspaces = catalog.workspaceActions();
+  WorkspaceSettingsRouter router;
+  for (const auto& w : workspaces) router.openWindowDetails(w.content.workspace()->slots.back().id, w.id);
+  router.select(workspaces[10].id);
+  router.setHovered(workspaces[10].content.workspace()->slots[3].id, true);
+  for (auto _ : state) {
+    router.reconcile(workspaces, {});
+    benchmark::DoNotOptimize(router.windowDetailsSlotIDs().size());
+  }
+}
+BENCHMARK(BM_RouterReconcile)->Unit(benchmark::kMicrosecond);
+
+void BM_CanvasRow(benchmark::State& state) {
+  const WorkspaceContent c = content(3);
+  const std::set<UUID> failed{c.slots[4].id};
+  for (auto _ : state) {
+    const auto layout = WorkspaceCanvasGeometry::layout(c, failed, {}, {}, std::nullopt, {}, 640);
+    std::size_t icons = 0;
+    for (const auto& frame : layout.frames) icons += WorkspaceCanvasGeometry::iconPlacements(frame).size();
+    benchmark::DoNotOptimize(icons);
+  }
+}
+BENCHMARK(BM_CanvasRow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quillmere
