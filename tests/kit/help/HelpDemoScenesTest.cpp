@@ -233,3 +233,40 @@ TEST(HelpDemoTrackpadTouches, SwipesAndPinches) {
 
 }  // namespace
 }  // namespace quillmere
+
+#include "kit/help/DockGesturesDemo.h"
+#include "kit/help/SwitcherGesturesDemo.h"
+
+namespace quillmere {
+namespace {
+
+TEST(DockGesturesDemoScene, PhaseAgainstState) {
+  const auto start = DockGesturesDemo(0).state();
+  EXPECT_EQ(start.iconPresence, 0);
+  EXPECT_EQ(start.windowOpacity, 0);
+  expectRect(start.window, {114, 129, 12, 12}, "start");
+  const auto still = DockGesturesDemo(0.45).state();
+  EXPECT_EQ(still.pointerPresence, 1);
+  EXPECT_EQ(still.iconPresence, 1);
+  EXPECT_EQ(still.bubblePresence, 1);
+  EXPECT_NEAR(still.swipe, 1, 1e-9);
+  EXPECT_EQ(still.windowOpacity, 0);
+  const auto grown = DockGesturesDemo(0.64).state();
+  expectRect(grown.window, {6, 6, 111, 112}, "grown");
+  EXPECT_NEAR(grown.windowOpacity, 1, 1e-9);
+  EXPECT_NEAR(DockGesturesDemo(0.9999999).state().windowOpacity, 0, 1e-5);
+}
+
+TEST(SwitcherGesturesDemoScene, PhaseAgainstState) {
+  expectRect(SwitcherGesturesDemo(0.5).movingFrame(), {0, 0, 0.5, 1}, "0.5");
+  expectRect(SwitcherGesturesDemo(0.93).movingFrame(), lerpRect({0.20, 0.18, 0.62, 0.68}, {0, 0, 0.5, 1}, 0.5), "0.93");
+  expectRect(SwitcherGesturesDemo(0.98).movingFrame(), {0.20, 0.18, 0.62, 0.68}, "0.98");
+  const SwitcherGestureState icons = SwitcherGesturesIconsDemo(0.3).state();
+  EXPECT_NEAR(icons.placement, 0.5, 1e-9);
+  EXPECT_NEAR(1 - 0.2 * icons.placement, 0.9, 1e-9);
+  EXPECT_EQ(&SwitcherGesturesDemo::motionRanges(), &SwitcherGesturesIconsDemo::motionRanges());
+  EXPECT_NEAR(SwitcherGesturesIconsDemo::stripSize().height, 69.52, 1e-9);
+}
+
+}  // namespace
+}  // namespace quillmere
