@@ -3,11 +3,13 @@
 
 #include "kit/help/DockGesturesDemo.h"
 #include "kit/help/DockPreviewsDemo.h"
+#include "kit/help/GestureLevelsDemo.h"
 #include "kit/help/KeyboardShortcutDemo.h"
 #include "kit/help/LinkedResizeDemo.h"
 #include "kit/help/PinchToCloseDemo.h"
 #include "kit/help/SwitcherDemo.h"
 #include "kit/help/SwitcherGesturesDemo.h"
+#include "kit/help/WindowGesturesDemo.h"
 #include "kit/help/WindowContentsDemo.h"
 #include "kit/help/WorkspaceRestoreDemo.h"
 
@@ -21,4 +23,6 @@
   X(pinchToClose, PinchToCloseDemo)         \
   X(dockGestures, DockGesturesDemo)         \
   X(switcherGestures, SwitcherGesturesDemo) \
-  X(switcherGesturesIcons, SwitcherGesturesIconsDemo)
+  X(switcherGesturesIcons, SwitcherGesturesIconsDemo) \
+  X(windowGestures, WindowGesturesDemo)      \
+  X(gestureLevels, GestureLevelsDemo)

@@ -270,3 +270,68 @@ TEST(SwitcherGesturesDemoScene, PhaseAgainstState) {
 
 }  // namespace
 }  // namespace quillmere
+
+#include "kit/help/GestureLevelsDemo.h"
+#include "kit/help/HelpDemoSwipeTouches.h"
+#include "kit/help/WindowGesturesDemo.h"
+
+namespace quillmere {
+namespace {
+
+TEST(HelpDemoSwipeTouchesTiming, PhaseAgainstState) {
+  const HelpDemoSwipeTouches::Swipe a{{90, 27}, {-1, 0}, ActionID("layout.place.preset.leftHalf"), CursorPreviewOverlay::OverlayMode::followMouse};
+  const auto at20 = HelpDemoSwipeTouches{0.2, a, a, {}}.state();
+  EXPECT_EQ(at20.pointerOpacity, 0);
+  EXPECT_NEAR(at20.previewOpacity, 0.8, 1e-9);
+  EXPECT_NEAR(at20.swipeProgress, HelpDemoCurve::easeInOut(0.1 / 0.12), 1e-9);
+  EXPECT_NEAR(HelpDemoSwipeTouches::windowProgress(0.2), HelpDemoCurve::easeInOut(0.25), 1e-9);
+  const auto at50 = HelpDemoSwipeTouches{0.5, a, a, {}}.state();
+  EXPECT_TRUE(at50.secondHalf);
+  EXPECT_EQ(at50.fingerPresence, 0);
+  EXPECT_EQ(at50.pointerOpacity, 0);
+  EXPECT_NEAR(HelpDemoSwipeTouches::windowPresence(0.5), 0, 1e-12);
+  EXPECT_EQ(HelpDemoSwipeTouches::windowPresence(0), 0);
+  // Without keys the trackpad stays centred; with a key it makes room for the capsule and comes back.
+  for (double t : {0.1, 0.6, 0.99}) EXPECT_EQ(HelpDemoSwipeTouches::trackpadFrame({}, t).origin.x, 99) << t;
+  const double k = HelpDemoShortcutHUD::size({"\u2325"}).width;
+  EXPECT_NEAR(HelpDemoSwipeTouches::trackpadFrame({"\u2325"}, 0.7).origin.x, 99 + k / 2 + 4, 1e-9);
+  EXPECT_NEAR(HelpDemoSwipeTouches::trackpadFrame({"\u2325"}, 0.95).origin.x, 99, 1e-9);
+}
+
+TEST(WindowGesturesDemoScene, PhaseAgainstState) {
+  expectRect(WindowGesturesDemo(0.3).state().window, {4, 4, 114, 108}, "0.3");
+  expectRect(WindowGesturesDemo(0.5).state().window, {60, 22, 120, 76}, "0.5");
+  const auto still = WindowGesturesDemo(0.8).state();
+  expectRect(still.window, {122, 4, 114, 108}, "0.8");
+  EXPECT_TRUE(still.optionDown);
+  EXPECT_EQ(still.capsuleOpacity, 1);
+  EXPECT_FALSE(WindowGesturesDemo(0.56).state().optionDown);
+  EXPECT_FALSE(WindowGesturesDemo(0.3).state().optionDown);
+  EXPECT_EQ(WindowGesturesDemo(0.3).state().capsuleOpacity, 0);
+  EXPECT_NEAR(WindowGesturesDemo::capsuleCentre().x, 95, 1e-9);
+  EXPECT_NEAR(WindowGesturesDemo::capsuleCentre().y, 132, 1e-9);
+}
+
+TEST(GestureLevelsDemoScene, PhaseAgainstState) {
+  const auto levelOne = GestureLevelsDemo(0.3).state();
+  expectRect(levelOne.window, {62.5, 45, 51.5, 64}, "0.3");
+  EXPECT_EQ(levelOne.badgeOne, 1);
+  EXPECT_EQ(levelOne.badgeTwo, 0);
+  EXPECT_EQ(levelOne.capsuleOpacity, 0);
+  const auto middle = GestureLevelsDemo(0.5).state();
+  EXPECT_NEAR(middle.badgeOne, 0, 1e-12);
+  EXPECT_EQ(middle.badgeTwo, 0);
+  expectRect(middle.window, {17, 54, 56, 42}, "0.5");
+  const auto still = GestureLevelsDemo(0.8).state();
+  expectRect(still.window, {135, 54, 56, 42}, "0.8");
+  EXPECT_EQ(still.badgeTwo, 1);
+  EXPECT_TRUE(still.controlDown);
+  EXPECT_FALSE(GestureLevelsDemo(0.56).state().controlDown);
+  EXPECT_FALSE(GestureLevelsDemo(0.86).state().controlDown);
+  EXPECT_LT(GestureLevelsDemo(0.96).state().badgeTwo, 1);
+  EXPECT_EQ(GestureLevelsDemo(0.9).state().capsuleOpacity, 0);
+  EXPECT_EQ(GestureLevelsDemo::motionRanges().size(), HelpDemoSwipeTouches::motionRanges().size() + 4);
+}
+
+}  // namespace
+}  // namespace quillmere
