@@ -6,6 +6,7 @@
 #include "kit/help/GestureLevelsDemo.h"
 #include "kit/help/KeyboardShortcutDemo.h"
 #include "kit/help/LinkedResizeDemo.h"
+#include "kit/help/MouseGesturesDemo.h"
 #include "kit/help/PinchToCloseDemo.h"
 #include "kit/help/SwitcherDemo.h"
 #include "kit/help/SwitcherGesturesDemo.h"
@@ -25,4 +26,5 @@
   X(switcherGestures, SwitcherGesturesDemo) \
   X(switcherGesturesIcons, SwitcherGesturesIconsDemo) \
   X(windowGestures, WindowGesturesDemo)      \
-  X(gestureLevels, GestureLevelsDemo)
+  X(gestureLevels, GestureLevelsDemo)        \
+  X(mouseGestures, MouseGesturesDemo)

@@ -335,3 +335,33 @@ TEST(GestureLevelsDemoScene, PhaseAgainstState) {
 
 }  // namespace
 }  // namespace quillmere
+
+#include "kit/help/MouseGesturesDemo.h"
+
+namespace quillmere {
+namespace {
+
+TEST(MouseGesturesDemoScene, PhaseAgainstState) {
+  const auto at20 = MouseGesturesDemo(0.2).state();
+  EXPECT_EQ(at20.pointerOpacity, 0);
+  EXPECT_EQ(at20.dragProgress, 0);
+  EXPECT_EQ(at20.trailOpacity, 0);
+  const auto at42 = MouseGesturesDemo(0.42).state();
+  EXPECT_EQ(at42.pointerOpacity, 1);
+  EXPECT_NEAR(at42.dragPoint.x, 100, 1e-9);
+  EXPECT_NEAR(at42.dragPoint.y, 70, 1e-9);
+  EXPECT_FALSE(at42.optionDown);
+  EXPECT_NEAR(at42.previewOpacity, 1, 1e-9);
+  EXPECT_NEAR(MouseGesturesDemo(0.45).state().previewOpacity, 0, 1e-9);
+  const auto still = MouseGesturesDemo(0.4).state();
+  expectRect(still.window, {4, 4, 114, 108}, "0.4");
+  EXPECT_TRUE(still.optionDown);
+  EXPECT_NEAR(still.trailOpacity, 1, 1e-9);
+  // The second half's trail waits for its own drag.
+  EXPECT_EQ(MouseGesturesDemo(0.65).state().trailOpacity, 0);
+  expectRect(MouseGesturesDemo(0.9).state().window, {4, 4, 232, 108}, "0.9");
+  EXPECT_NEAR(MouseGesturesDemo::fastFraction(), 0.03, 1e-12);
+}
+
+}  // namespace
+}  // namespace quillmere
