@@ -37,6 +37,7 @@ void registerAllCommands(ScriptHost& host) {
   void addUICommands(ScriptHost&); addUICommands(host);  // the program's windows as accessibility reads them (UICommands.cpp)
   void addSystemHotKeyCommands(ScriptHost&); addSystemHotKeyCommands(host);  // the system's symbolic hot keys (SystemHotKeyCommands.cpp)
   void addSystemAppearanceCommands(ScriptHost&); addSystemAppearanceCommands(host);  // appearance, reduce motion, version (SystemAppearanceCommands.cpp)
+  void addHelpCommands(ScriptHost&); addHelpCommands(host);  // the help demos (HelpCommands.cpp)
 }
 
 }  // namespace quillmere::simhost

@@ -6,6 +6,7 @@
 #include "core/appearance/AppearanceSettings.h"
 #include "core/backends/SystemEventsWindowBridge.h"
 #include "core/backends/WindowControlBackend.h"
+#include "kit/ui/HelpDemoPlayer.h"
 #include "core/services/AXAccess.h"
 #include "core/services/AppPreferences.h"
 #include "core/services/ExecutionAvailability.h"
@@ -212,6 +213,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     auto snapshot = LibraryRuntimeSnapshot::current();
     return snapshot && snapshot->behavior.isHapticsEnabled(place);
   }));
+  // The help badges play their demos from here on, before the settings window can show.
+  if (dependencies_.helpDemoPlayer) HelpDemoPlayer::install(dependencies_.helpDemoPlayer);
   // A missing or outdated window-control script is told in a toast, not only in the log.
   RuntimeToastFeedback::install();
   // Workspace actions restore through the engine from here on.
@@ -425,6 +428,9 @@ void AppDelegate::applicationWillTerminate() {
   }
   if (dependencies_.shortcutManager) dependencies_.shortcutManager->stop();
   if (dependencies_.shortcutRecording) ShortcutRecordingSource::install(nullptr);
+  if (dependencies_.helpDemoPlayer && HelpDemoPlayer::installed() == dependencies_.helpDemoPlayer.get()) {
+    HelpDemoPlayer::install(nullptr);
+  }
   // Only what was started: a run that never reached its deferred launch makes nothing here.
   if (deferredLaunchRan_) {
     if (dependencies_.dockLock) dependencies_.dockLock().stop();

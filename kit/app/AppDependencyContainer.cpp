@@ -12,6 +12,7 @@
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/execution/LinkedDragResizeTracker.h"
 #include "kit/gestures/GestureManager.h"
+#include "kit/help/HelpDemo.h"
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
@@ -40,6 +41,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     return std::unique_ptr<PinchToCloseHandling>(PinchToCloseController::makeLive(configuration));
   });
   c.gestureManager = gestures;
+  c.helpDemoPlayer = std::make_shared<const HelpDemoPlayerService>();
   c.shortcutRecording = []() -> ShortcutRecordingCoordinator& { return ShortcutRecordingCoordinator::shared(); };
   // The recorder lives below the switcher: it reads whether the takeover of the system's keys is installed.
   ShortcutRecorder::setSwitcherTakeoverReader([] { return systemSwitcherTakeover() != nullptr; });

@@ -15,6 +15,7 @@
 namespace quillmere {
 
 class DatabaseQueue;
+class HelpDemoPlayer;
 class DockGestureService;
 class DockLockController;
 class DockPreviewService;
@@ -73,6 +74,10 @@ struct AppDependencyContainer {
   // The switch of automatic workspace restores, process-wide, made on the first call; none: the delegate
   // starts no triggers.
   std::function<WorkspaceTriggerSystem&()> workspaceTriggers;
+
+  // The help demos' player, which the delegate installs behind the help badges at launch; none: a badge
+  // shows its text.
+  std::shared_ptr<const HelpDemoPlayer> helpDemoPlayer;
 
   // The program's services, made fresh on each call; `library` opens the
   // host's library graph (none: the process-wide shared one).

@@ -2,6 +2,7 @@
 // watches its binding and keeps a presentation in its host while it is true.
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/SystemUISettings.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/internal/Modifier.h"
@@ -74,6 +75,12 @@ class PresentNode final : public ModifierNode<PresentNode, PresentParams> {
       e = e.setting(env::stackAxis, LayoutAxis::none);
       options.environment = e;
       pres->content_ = std::make_unique<ViewHost>(p.content ? p.content() : View(), std::move(options));
+      // An open sheet or popover follows the system's settings as its window does (reduce motion, the
+      // appearance, the version).
+      systemSettings_ = SystemUISettings::observe([weak] {
+        auto shown = weak.lock();
+        if (shown && shown->content_) shown->content_->setEnvironment(SystemUISettings::applied(shown->content_->environment(), {}));
+      });
     } else {
       pres->title_ = p.title;
       pres->message_ = p.message ? p.message->impl().plainText() : std::string();
@@ -96,6 +103,7 @@ class PresentNode final : public ModifierNode<PresentNode, PresentParams> {
     if (!presentation_) return;
     auto pres = std::move(presentation_);
     presentation_.reset();
+    systemSettings_ = Subscription();
     pres->presented_ = false;
     if (ViewHost* h = host()) {
       Presentation* raw = pres.get();
@@ -111,6 +119,7 @@ class PresentNode final : public ModifierNode<PresentNode, PresentParams> {
 
   std::shared_ptr<Presentation> presentation_;
   std::optional<Identity> item_;
+  Subscription systemSettings_;
 };
 
 }  // namespace

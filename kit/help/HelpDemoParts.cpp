@@ -1,0 +1,140 @@
+#include "kit/help/HelpDemoParts.h"
+
+#include <algorithm>
+
+#include "core/appearance/DesignTokensColor.h"
+#include "core/appearance/DesignTokensMetrics.h"
+#include "platform/ui/Path.h"
+#include "platform/ui/Shape.h"
+#include "platform/ui/ShapeStyle.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere {
+
+namespace ui = platform::ui;
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+ui::View hairline(const ui::Shape& shape) {
+  return ui::StrokeBorder(shape, DesignTokens::Color::thumbnailStroke(), ui::StrokeStyle(DesignTokens::Border::hairlineWidth));
+}
+
+ui::View lights(bool lit) {
+  std::vector<ui::View> dots;
+  for (const ui::Color& color : HelpDemoStage::trafficLightColors()) {
+    dots.push_back(ui::Fill(ui::Shape::circle(), lit ? color : ui::Color::secondary().opacity(0.35)).frame(4, 4));
+  }
+  return ui::HStack(std::move(dots), ui::VerticalAlignment::center(), 2);
+}
+
+}  // namespace
+
+Size HelpDemoPreviewCard::windowLayoutSize() const {
+  return {windowFrame.size.width * slot.width / windowScale, windowFrame.size.height * slot.height / windowScale};
+}
+
+Rect HelpDemoPreviewCard::windowRect() const {
+  const double w = windowFrame.size.width * slot.width, h = windowFrame.size.height * slot.height;
+  const double midX = (windowFrame.origin.x + windowFrame.size.width / 2) * slot.width;
+  const double midY = (windowFrame.origin.y + windowFrame.size.height / 2) * slot.height;
+  return {midX - w / 2, midY - h / 2, w, h};
+}
+
+ui::View HelpDemoPreviewCard::body(ui::BodyContext&) const {
+  ui::View leadingView = std::holds_alternative<TrafficLights>(leading)
+                             ? lights(std::get<TrafficLights>(leading).isLit)
+                             : HelpDemoStage::appIcon(std::get<AppIcon>(leading).index).frame(8, 8);
+  ui::View title = ui::Fill(ui::Shape::capsule(ui::RoundedCornerStyle::continuous), ui::Color::secondary().opacity(0.35))
+                       .frame(slot.width * 0.38, 2.5);
+  ui::View titleRow = ui::HStack({leadingView, title}, ui::VerticalAlignment::center(), 3)
+                          .frame(slot.width, 8, ui::Alignment::leading());
+  const ui::Shape clip = ui::Shape::roundedRectangle(4, ui::RoundedCornerStyle::continuous);
+  ui::View backdrop = showsDesktop
+                          ? ui::StyleView(ui::LinearGradient{ui::Gradient{HelpDemoColors::desktopTop(), HelpDemoColors::desktopBottom()},
+                                                             ui::UnitPoint::top(), ui::UnitPoint::bottom()})
+                          : ui::ColorView(ui::Color::dynamic(ui::Color::black().opacity(0.03), ui::Color::white().opacity(0.05)));
+  const double side = std::min(slot.width, slot.height) * 0.6;
+  ui::View placeholder = HelpDemoStage::appIcon(placeholderIcon).frame(side, side).opacity(1 - contents);
+  const Size layout = windowLayoutSize();
+  const Rect rect = windowRect();
+  ui::View window = ui::View(HelpDemoWindow{tint, true, sidebarMinWidth})
+                        .frame(layout.width, layout.height)
+                        .scaleEffect(windowScale)
+                        .frame(rect.size.width, rect.size.height)
+                        .position(rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2)
+                        .opacity(contents);
+  ui::View thumbnail = ui::ZStack({backdrop, placeholder, window})
+                           .frame(slot.width, slot.height)
+                           .clipShape(clip)
+                           .overlay(hairline(clip))
+                           .frame(slot.width, slot.height);
+  return ui::VStack({titleRow, thumbnail}, ui::HorizontalAlignment::center(), 2).padding(3);
+}
+
+Size HelpDemoPreviewPanel::size() const {
+  const double n = static_cast<double>(cards.size());
+  return {n * (slot.width + 6) + 10, slot.height + 16 + 10};
+}
+
+Point HelpDemoPreviewPanel::highlightOrigin() const { return {highlightIndex * (slot.width + 6) + 5, 5}; }
+
+ui::View HelpDemoPreviewPanel::body(ui::BodyContext&) const {
+  const double cw = slot.width + 6, ch = slot.height + 16;
+  const Point h = highlightOrigin();
+  ui::View highlight = ui::Fill(ui::Shape::roundedRectangle(5, ui::RoundedCornerStyle::continuous),
+                                DesignTokens::Color::accentTintHover())
+                           .frame(cw, ch)
+                           .offset(h.x, h.y)
+                           .opacity(highlightOpacity);
+  std::vector<ui::View> row;
+  for (const HelpDemoPreviewCard& card : cards) row.push_back(ui::View(card).frame(cw, ch));
+  const Size s = size();
+  const ui::Shape shape = ui::Shape::roundedRectangle(10, ui::RoundedCornerStyle::continuous);
+  return ui::ZStack({highlight, ui::HStack(std::move(row), ui::VerticalAlignment::center(), 0).padding(5)},
+                    ui::Alignment::topLeading())
+      .frame(s.width, s.height, ui::Alignment::topLeading())
+      .background(ui::Fill(shape, ui::Color::system(ui::SystemColor::windowBackground).opacity(0.88))
+                      .overlay(hairline(shape))
+                      .shadow(ui::Color::black().opacity(0.18), 5, 0, 2));
+}
+
+std::vector<int> HelpDemoWindowStack::order(int front) const {
+  std::vector<int> out;
+  for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
+    if (i != front) out.push_back(i);
+  }
+  out.push_back(front);
+  return out;
+}
+
+ui::View HelpDemoWindowStack::body(ui::BodyContext&) const {
+  auto layer = [this](int front) {
+    std::vector<ui::View> windows;
+    for (int i : order(front)) {
+      windows.push_back(placed(ui::View(HelpDemoWindow{tints[static_cast<std::size_t>(i)], i == front, 48}),
+                               frames[static_cast<std::size_t>(i)]));
+    }
+    return ui::ZStack(std::move(windows), ui::Alignment::topLeading());
+  };
+  std::vector<ui::View> layers{layer(0)};
+  if (drawsRaisedLayer()) layers.push_back(layer(raised).opacity(amount));
+  return ui::ZStack(std::move(layers), ui::Alignment::topLeading());
+}
+
+std::optional<double> HelpDemoPanelPresence::scale() const {
+  if (amount >= 1) return std::nullopt;
+  return scaleFrom + (1 - scaleFrom) * amount;
+}
+
+ui::View HelpDemoPanelPresence::apply(ui::View content) const {
+  const auto s = scale();
+  if (!s) return content;
+  return content.scaleEffect(*s, anchor).opacity(amount);
+}
+
+}  // namespace quillmere

@@ -1,0 +1,30 @@
+// Every help demo scene, and the list of demos whose scene is drawn (case name, scene type).
+#pragma once
+
+#include "kit/help/DockGesturesDemo.h"
+#include "kit/help/DockPreviewsDemo.h"
+#include "kit/help/GestureLevelsDemo.h"
+#include "kit/help/KeyboardShortcutDemo.h"
+#include "kit/help/LinkedResizeDemo.h"
+#include "kit/help/MouseGesturesDemo.h"
+#include "kit/help/PinchToCloseDemo.h"
+#include "kit/help/SwitcherDemo.h"
+#include "kit/help/SwitcherGesturesDemo.h"
+#include "kit/help/WindowGesturesDemo.h"
+#include "kit/help/WindowContentsDemo.h"
+#include "kit/help/WorkspaceRestoreDemo.h"
+
+#define QUILLMERE_BUILT_HELP_DEMOS(X)       \
+  X(switcher, SwitcherDemo)                 \
+  X(linkedResize, LinkedResizeDemo)         \
+  X(keyboardShortcut, KeyboardShortcutDemo) \
+  X(workspaceRestore, WorkspaceRestoreDemo) \
+  X(windowContents, WindowContentsDemo)     \
+  X(dockPreviews, DockPreviewsDemo)         \
+  X(pinchToClose, PinchToCloseDemo)         \
+  X(dockGestures, DockGesturesDemo)         \
+  X(switcherGestures, SwitcherGesturesDemo) \
+  X(switcherGesturesIcons, SwitcherGesturesIconsDemo) \
+  X(windowGestures, WindowGesturesDemo)      \
+  X(gestureLevels, GestureLevelsDemo)        \
+  X(mouseGestures, MouseGesturesDemo)
