@@ -235,7 +235,8 @@ TEST(SettingsSwitchStyleTest, ASmallSwitchAfterItsLabelThatFlips) {
   platform::VirtualMainLoop loop;
   ui::State<bool> on(true);
   ui::ViewHarness h(loop, ui::Toggle("Haptics", on.binding()).toggleStyle(SettingsSwitchStyle::shared()));
-  const ui::AXElement* toggle = h.accessibility().findByLabel("Haptics");
+  const ui::AXElement tree = h.accessibility();
+  const ui::AXElement* toggle = tree.findByLabel("Haptics");
   ASSERT_TRUE(toggle);
   EXPECT_EQ(toggle->value, "1");
   EXPECT_NEAR(h.size().height, 16, 0.5);  // the label's line; the small switch is 15 high

@@ -51,8 +51,9 @@ TEST(SettingsFormPopupTest, TheMenuFormHasItsDividersCommandsAndAccessibleValue)
   ui::State<int> selection(9);
   int reset = 0;
   ui::ViewHarness h(loop, Popup("Position", selection.binding(), sections, {{"Reset", [&] { ++reset; }}}), onSystem(26));
-  const ui::AXElement* popup = h.accessibility().findByLabel("Position");
-  ASSERT_TRUE(popup) << h.accessibility().dump();
+  const ui::AXElement tree = h.accessibility();
+  const ui::AXElement* popup = tree.findByLabel("Position");
+  ASSERT_TRUE(popup) << tree.dump();
   EXPECT_EQ(popup->value, "");  // nothing matches: an empty title, no check mark
   h.click(h.find("Position"));
   ASSERT_TRUE(h.menu());
