@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/ui/ActionPickerSectionHeader.h"
+#include "kit/ui/WorkspaceLinkPointerStyle.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
@@ -32,6 +33,23 @@ TEST(ActionPickerSectionHeaderTest, SpacingHeightAndTheTrailingAccessory) {
     const auto acc = h.find("accessory").frame();
     EXPECT_NEAR(acc.maxX(), 400, 0.01) << "at the trailing end";
     EXPECT_NEAR(acc.midY(), c.top + 9, 0.01);
+  }
+}
+
+// The link pointer shows over an enabled view only.
+TEST(WorkspaceLinkPointerStyleTest, ThePointingHandOnlyWhileEnabled) {
+  platform::VirtualMainLoop loop;
+  for (bool enabled : {true, false}) {
+    ui::View view = ui::HStack({WorkspaceLinkPointerStyle{enabled}.apply(ui::ColorView(ui::Color::black()).frame(50, 50)),
+                                ui::ColorView(ui::Color::white()).frame(50, 50)},
+                               0);
+    ui::ViewHarness h(loop, view, ui::HarnessOptions(platform::Size{100, 50}));
+    h.moveMouse({25, 25});
+    const auto over = h.host().cursor();
+    if (enabled) EXPECT_EQ(over, std::optional<ui::Cursor>(ui::Cursor::pointingHand));
+    else EXPECT_NE(over, std::optional<ui::Cursor>(ui::Cursor::pointingHand));
+    h.moveMouse({75, 25});
+    EXPECT_NE(h.host().cursor(), std::optional<ui::Cursor>(ui::Cursor::pointingHand));
   }
 }
 
