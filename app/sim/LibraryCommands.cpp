@@ -3,6 +3,9 @@
 // Nothing is printed unless the open reported an issue, which is told in one "library:" line.
 //
 //   library status     prints "library <path>" for the file in use, or "library in memory"
+//   layouts            one line a custom layout, in catalogue order: ACTION_ID "NAME" X,Y,W,H (grid cells),
+//                      then " shortcut COMBO" and " palette" where they apply
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -91,6 +94,23 @@ void addLibraryCommands(ScriptHost& host) {
       h->out() << "library in memory\n";
     else
       h->out() << "library " << path << '\n';
+  });
+  host.addCommand("layouts", "layouts", [library, h = &host](const Args& a) {
+    if (!a.empty()) throw ScriptError("unexpected arguments");
+    LibraryGraph& graph = library->graph();
+    const LibraryRuntimeSnapshot snapshot = graph.library().snapshotStore().snapshot();
+    const auto& palette = snapshot.paletteConfig.orderedActionIDs;
+    for (const auto& action : graph.catalog().customPlacementActions()) {
+      const auto* custom = action.content.customPlacement();
+      if (!custom) continue;
+      const GridRect& r = custom->gridRect;
+      h->out() << action.id.rawValue() << " \"" << action.name << "\" " << r.x << ',' << r.y << ',' << r.width << ','
+               << r.height;
+      if (auto it = snapshot.shortcutBindings.find(action.id); it != snapshot.shortcutBindings.end())
+        h->out() << " shortcut " << keyComboText(platform::HotKeyShortcut(it->second.keyCode, it->second.modifierFlags));
+      if (std::find(palette.begin(), palette.end(), action.id) != palette.end()) h->out() << " palette";
+      h->out() << '\n';
+    }
   });
 }
 

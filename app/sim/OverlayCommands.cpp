@@ -32,6 +32,7 @@
 #include "kit/windows/Window.h"
 #include "platform/sim/SimAccessibility.h"
 #include "kit/overlays/OverlayServices.h"
+#include "kit/overlays/DeletionUndoOffer.h"
 #include "kit/overlays/RuntimeToastFeedback.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
 #include "platform/ui/Window.h"
@@ -48,10 +49,13 @@ class OverlaySession {
     previousBridge_ = platform::ui::Window::defaultBridge();
     platform::ui::Window::setDefaultBridge(&bridge_);
     RuntimeToastPresenter::shared().resetForTesting();
+    DeletionUndoOffer::resetShared();
     RuntimeToastFeedback::install();
   }
   ~OverlaySession() {
     RuntimeToastFeedback::uninstall();
+    // A run's undo offer must not reach into the next one.
+    DeletionUndoOffer::resetShared();
     RuntimeToastPresenter::shared().resetForTesting();
     platform::ui::Window::setDefaultBridge(previousBridge_);
   }

@@ -4,6 +4,7 @@
 // id into something runnable by one hash lookup here. One per opened library. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,11 +22,16 @@
 namespace quillmere {
 
 // Equal, and hashed, by id alone.
+enum class ActionPresentationGroup : std::uint8_t;
+
 struct RegisteredAction {
   ActionID id;
   Action action;
   std::string displayName;
   std::optional<platform::HotKeyShortcut> defaultShortcut;
+
+  // The picker group of the action, by its kind alone.
+  ActionPresentationGroup presentationGroup() const;
 
   friend bool operator==(const RegisteredAction& a, const RegisteredAction& b) { return a.id == b.id; }
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/UndoManager.h"
 
+#include <algorithm>
+
 namespace quillmere::platform::ui {
 
 namespace {
@@ -12,15 +14,17 @@ void UndoManager::push(Group g) {
   if (levels_ && stack.size() > levels_) stack.erase(stack.begin());
 }
 
-void UndoManager::registerUndo(std::function<void()> undo) {
+void UndoManager::registerUndo(std::function<void()> undo) { registerUndo(nullptr, std::move(undo)); }
+
+void UndoManager::registerUndo(const void* target, std::function<void()> undo) {
   if (!open_.empty()) {
-    open_.back().actions.push_back(std::move(undo));
+    open_.back().actions.push_back(Action{target, std::move(undo)});
     return;
   }
   // A fresh change (not an undo or redo) makes the redo stack meaningless.
   if (!undoing_ && !redoing_) redo_.clear();
   Group g;
-  g.actions.push_back(std::move(undo));
+  g.actions.push_back(Action{target, std::move(undo)});
   push(std::move(g));
 }
 
@@ -85,6 +89,19 @@ void UndoManager::removeAllActions() {
   undo_.clear();
   redo_.clear();
   open_.clear();
+}
+
+void UndoManager::removeAllActions(const void* withTarget) {
+  if (!withTarget) return;
+  auto strip = [withTarget](std::vector<Group>& groups, bool keepEmpty) {
+    for (auto& g : groups)
+      std::erase_if(g.actions, [withTarget](const Action& a) { return a.target == withTarget; });
+    if (!keepEmpty) std::erase_if(groups, [](const Group& g) { return g.actions.empty(); });
+  };
+  strip(undo_, false);
+  strip(redo_, false);
+  // An open group is still being filled; it stays, empty or not.
+  strip(open_, true);
 }
 
 }  // namespace quillmere::platform::ui

@@ -12,6 +12,8 @@ class UndoManager {
  public:
   // Registers what undoes the change just made, under the current group (or a group of its own).
   void registerUndo(std::function<void()> undo);
+  // The same, with a target by which removeAllActions(withTarget) finds the action again.
+  void registerUndo(const void* target, std::function<void()> undo);
   void setActionName(std::string name);
   void beginUndoGrouping();
   void endUndoGrouping();
@@ -25,13 +27,20 @@ class UndoManager {
   void undo();
   void redo();
   void removeAllActions();
+  // Drops every undo and redo action registered with this target; groups left empty go.
+  void removeAllActions(const void* withTarget);
   // At most this many groups are kept (0: no limit).
   void setLevelsOfUndo(std::size_t levels) { levels_ = levels; }
 
  private:
+  struct Action {
+    const void* target{nullptr};
+    std::function<void()> run;
+    void operator()() const { run(); }
+  };
   struct Group {
     std::string name;
-    std::vector<std::function<void()>> actions;
+    std::vector<Action> actions;
   };
   void push(Group g);
   std::vector<Group> undo_, redo_;

@@ -224,6 +224,35 @@ LibraryDeletion LibraryServices::deleteAction(const ActionID& actionID) {
   });
 }
 
+ActionID LibraryServices::saveCustomLayout(const CustomLayoutSave& save) {
+  // The bindings the shortcut takes from other actions are the cascade of this change.
+  auto finish = beginCustomizationChange("user", std::nullopt, {}, std::string("cascade"));
+  return inFrame(finish, [&] {
+    return write([&](DatabaseConnection& db) {
+      const ActionID id = SQLiteLibraryRepository::saveCustomLayout(db, save.customLayoutID, save.name, save.gridRect);
+      for (const auto& other : save.reassigning)
+        if (other != id) SQLiteLibraryRepository::unbindShortcut(db, other);
+      if (save.shortcut) SQLiteLibraryRepository::bindShortcut(db, id, save.shortcut->keyCode, save.shortcut->modifierFlags);
+      else if (save.clearsShortcut) SQLiteLibraryRepository::unbindShortcut(db, id);
+      if (save.addToPalette) {
+        auto items = SQLiteLibraryRepository::paletteActionIDs(db);
+        // A full palette, or one that has the layout already, is left alone.
+        if (items.size() < 12 && std::find(items.begin(), items.end(), id) == items.end()) {
+          items.push_back(id);
+          SQLiteLibraryRepository::setPaletteItems(db, items);
+        }
+      }
+      return id;
+    });
+  });
+}
+
+void LibraryServices::restoreDeletion(const LibraryDeletion& deletion) {
+  if (deletion.isEmpty()) return;
+  auto finish = beginCustomizationChange("user");
+  inFrame(finish, [&] { write([&](DatabaseConnection& db) { LibraryDeletion::restore(deletion, db); }); });
+}
+
 std::vector<ActionID> LibraryServices::normalizedPaletteActionIDs(const std::vector<ActionID>& ids) {
   const auto& registry = LibraryEnvironment::current().registry();
   std::vector<ActionID> kept;

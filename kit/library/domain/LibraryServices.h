@@ -19,9 +19,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/appearance/GridRect.h"
 #include "kit/library/LibraryDeletion.h"
 #include "kit/library/domain/LibraryChangeReporter.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/vocabulary/KeyboardShortcut.h"
 #include "platform/runloop/Task.h"
 
 namespace quillmere {
@@ -130,8 +132,29 @@ struct LibraryServices {
   static void updateBehavior(bool LibraryRuntimeSnapshot::Behavior::*field, bool value);
   static void updateBehavior(double LibraryRuntimeSnapshot::Behavior::*field, double value);
 
+  // One save of the custom layout editor.
+  struct CustomLayoutSave {
+    std::string name;
+    GridRect gridRect;
+    // The part after "layout.place.custom."; none makes a new one.
+    std::optional<std::string> customLayoutID;
+    std::optional<KeyboardShortcut> shortcut;
+    // Actions whose binding the shortcut takes; their removal is reported as "cascade".
+    std::vector<ActionID> reassigning;
+    // No shortcut and this set: the layout's own binding is removed.
+    bool clearsShortcut{false};
+    bool addToPalette{false};
+  };
+  // The layout, the bindings it takes from others, its own binding and its palette entry (appended when
+  // the palette has room and lacks it), all in one write inside one change frame: a failure leaves the
+  // library as it was. Answers the layout's action id.
+  static ActionID saveCustomLayout(const CustomLayoutSave& save);
+
   // Deletion of any action, for undo.
   static LibraryDeletion deleteAction(const ActionID& actionID);
+  // Puts a captured deletion back, as a user change, in one write (nothing for an empty one); the
+  // library is published again whether or not the write threw, and the error is passed on.
+  static void restoreDeletion(const LibraryDeletion& deletion);
 
   // The palette.
   static std::vector<ActionID> normalizedPaletteActionIDs(const std::vector<ActionID>& ids);

@@ -441,15 +441,18 @@ void SQLiteLibraryRepository::saveWorkspace(DatabaseConnection& db, const Action
 
 ActionID SQLiteLibraryRepository::saveCustomLayout(const std::optional<std::string>& id, const std::string& name,
                                                    const GridRect& gridRect) const {
+  return database_->write([&](DatabaseConnection& db) { return saveCustomLayout(db, id, name, gridRect); });
+}
+
+ActionID SQLiteLibraryRepository::saveCustomLayout(DatabaseConnection& db, const std::optional<std::string>& id,
+                                                   const std::string& name, const GridRect& gridRect) {
   const std::string idText = id ? *id : UUID::random().uppercaseText();
   const ActionID actionID(std::string(ActionID::customLayoutPrefix) + idText);
   const std::string rectJSON = gridRect.jsonText();
   const double now = wallClockNow();
-  database_->write([&](DatabaseConnection& db) {
-    auto existing = fetchAllRecords<LayoutRecord>(db, "WHERE \"actionID\" = ? LIMIT 1", {actionID.rawValue()});
-    LayoutRecordFields f{actionID.rawValue(), name, rectJSON, existing.empty() ? now : existing.front().createdAt, now, 1};
-    upsertRecord(db, LayoutRecord(canonical("layout:" + actionID.rawValue()), f));
-  });
+  auto existing = fetchAllRecords<LayoutRecord>(db, "WHERE \"actionID\" = ? LIMIT 1", {actionID.rawValue()});
+  LayoutRecordFields f{actionID.rawValue(), name, rectJSON, existing.empty() ? now : existing.front().createdAt, now, 1};
+  upsertRecord(db, LayoutRecord(canonical("layout:" + actionID.rawValue()), f));
   return actionID;
 }
 

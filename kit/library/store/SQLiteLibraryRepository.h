@@ -96,6 +96,9 @@ class SQLiteLibraryRepository final : public LibraryRepository {
                             const WorkspaceContent& content, double now);
   // `id` is the part after "layout.place.custom." of the layout to overwrite; none makes a new one.
   ActionID saveCustomLayout(const std::optional<std::string>& id, const std::string& name, const GridRect& gridRect) const;
+  // The same inside the caller's write.
+  static ActionID saveCustomLayout(DatabaseConnection& db, const std::optional<std::string>& id, const std::string& name,
+                                   const GridRect& gridRect);
   static void setPaletteItems(DatabaseConnection& db, const std::vector<ActionID>& actionIDs);
   static void setPalettePosition(DatabaseConnection& db, double x, double y);
   static void setPaletteFollowsMouse(DatabaseConnection& db, bool followsMouse);

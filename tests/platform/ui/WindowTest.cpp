@@ -208,6 +208,27 @@ TEST_F(WindowTest, UndoManagerGroupsUndoesAndRedoes) {
   EXPECT_EQ(value, 2);
 }
 
+// Removing one target's actions leaves the others, and a group left empty is no undo step any more.
+TEST_F(WindowTest, UndoManagerRemovesTheActionsOfOneTarget) {
+  UndoManager undo;
+  int a = 0, b = 0;
+  const int targetA = 0, targetB = 0;
+  undo.registerUndo(&targetA, [&] { ++a; });
+  undo.registerUndo(&targetB, [&] { ++b; });
+  undo.beginUndoGrouping();
+  undo.registerUndo(&targetA, [&] { ++a; });
+  undo.registerUndo([&] { ++b; });
+  undo.endUndoGrouping();
+  undo.removeAllActions(nullptr);  // no target: nothing goes
+  undo.removeAllActions(&targetA);
+  undo.undo();  // the group keeps its untargeted action
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+  undo.undo();
+  EXPECT_EQ(b, 2);
+  EXPECT_FALSE(undo.canUndo()) << "the first step held only target A's action";
+}
+
 TEST_F(WindowTest, MenuBarExtraMenuAndTheDesktopSnapshot) {
   int opened = 0;
   MenuBarExtra extra("Quillmere", "square.grid.2x2", [&] {
