@@ -6,6 +6,7 @@
 #include "kit/actions/ShortcutRecorder.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "kit/app/LibraryGraph.h"
+#include "kit/app/ProductVariant.h"
 #include "kit/dock/DockGestureService.h"
 #include "kit/dock/DockLockController.h"
 #include "kit/dock/DockPreviewService.h"
@@ -15,6 +16,7 @@
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
+#include "kit/settings/SystemSettingsPanes.h"
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
@@ -113,6 +115,8 @@ const AppDependencyContainer& AppDependencyContainer::live() {
   static const AppDependencyContainer container = make();
   return container;
 }
+
+void AppDependencyContainer::registerSettingsPanes() { registerSystemSettingsPanes(); }
 
 std::string AppDependencyContainer::serviceList() const {
   std::string list;

@@ -1,0 +1,28 @@
+#include "kit/settings/SystemSettingsPanes.h"
+
+#include "kit/library/domain/LibraryEnvironment.h"
+#include "kit/settings/LabsSettingsView.h"
+#include "kit/settings/SettingsDetailView.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere {
+
+namespace ui = platform::ui;
+
+namespace {
+
+template <class Pane>
+SettingsPaneViews::Factory overLibrary() {
+  return [] {
+    if (!LibraryEnvironment::hasCurrent()) return ui::View(ui::ColorView(ui::Color::clear()));
+    return ui::View(Pane{&LibraryEnvironment::current().library().snapshotStore()});
+  };
+}
+
+}  // namespace
+
+void registerSystemSettingsPanes() { SettingsPaneViews::setPane(SettingsPrimaryTab::labs, overLibrary<LabsSettingsView>()); }
+
+}  // namespace quillmere

@@ -1,0 +1,10 @@
+// The settings panes of this subsystem, registered with the detail column for their tabs. The panes over
+// the library are built over the snapshot store of the current library when the column shows them (no
+// library opened in the process: empty space under the header). Main thread.
+#pragma once
+
+namespace quillmere {
+
+void registerSystemSettingsPanes();
+
+}  // namespace quillmere
