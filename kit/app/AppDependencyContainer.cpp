@@ -116,7 +116,13 @@ const AppDependencyContainer& AppDependencyContainer::live() {
   return container;
 }
 
-void AppDependencyContainer::registerSettingsPanes() { registerSystemSettingsPanes(); }
+void AppDependencyContainer::registerSettingsPanes() {
+  // The kit's list is read once per process, on the first show of the sheet.
+  registerSystemSettingsPanes([] {
+    static const std::vector<Acknowledgement> entries = Acknowledgements::load(ResourceBundles::kit());
+    return entries;
+  });
+}
 
 std::string AppDependencyContainer::serviceList() const {
   std::string list;

@@ -1,6 +1,7 @@
 #include "kit/settings/SystemSettingsPanes.h"
 
 #include "kit/library/domain/LibraryEnvironment.h"
+#include "kit/settings/AboutSettingsView.h"
 #include "kit/settings/LabsSettingsView.h"
 #include "kit/settings/SettingsDetailView.h"
 #include "platform/ui/Color.h"
@@ -23,6 +24,10 @@ SettingsPaneViews::Factory overLibrary() {
 
 }  // namespace
 
-void registerSystemSettingsPanes() { SettingsPaneViews::setPane(SettingsPrimaryTab::labs, overLibrary<LabsSettingsView>()); }
+void registerSystemSettingsPanes(std::function<std::vector<Acknowledgement>()> moduleEntries) {
+  SettingsPaneViews::setPane(SettingsPrimaryTab::labs, overLibrary<LabsSettingsView>());
+  SettingsPaneViews::setPane(SettingsPrimaryTab::about,
+                             [moduleEntries] { return ui::View(AboutSettingsView{moduleEntries}); });
+}
 
 }  // namespace quillmere

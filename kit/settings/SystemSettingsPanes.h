@@ -3,8 +3,14 @@
 // library opened in the process: empty space under the header). Main thread.
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include "kit/settings/Acknowledgements.h"
+
 namespace quillmere {
 
-void registerSystemSettingsPanes();
+// `moduleEntries`: the kit module's acknowledgements, for the About pane's sheet.
+void registerSystemSettingsPanes(std::function<std::vector<Acknowledgement>()> moduleEntries);
 
 }  // namespace quillmere
