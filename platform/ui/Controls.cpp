@@ -641,6 +641,7 @@ class MenuImpl final : public ViewImpl, public detail::MenuItemSource {
  public:
   View label;
   std::vector<View> items;
+  std::optional<MenuLabelOnly> labelOnly;
   const void* kind() const override { return &typeid(MenuImpl); }
   std::unique_ptr<Node> makeNode() const override;
   std::string typeName() const override { return "Menu"; }
@@ -658,10 +659,14 @@ class MenuImpl final : public ViewImpl, public detail::MenuItemSource {
 class MenuButtonNode final : public Node, public PressTarget {
  public:
   bool acceptsPress() const override { return isEnabled(); }
+  // A label-only menu takes the press over its whole frame, whatever its label lets through.
+  bool hitsSelf(Point, Size) const override { return viewAs<MenuImpl>().labelOnly.has_value(); }
   void performPress(Point) override {
     if (!host()) return;
     const Rect f = frameInHost();
-    openMenu(*host(), *this, viewAs<MenuImpl>().items, Point{f.minX(), f.maxY()});
+    const auto& impl = viewAs<MenuImpl>();
+    const double gap = impl.labelOnly ? impl.labelOnly->gap : 0;
+    openMenu(*host(), *this, impl.items, Point{f.minX(), f.maxY() + gap});
   }
   void describeAccessibility(AXNodeInfo& info) override {
     info.role = "AXMenuButton";
@@ -674,6 +679,10 @@ class MenuButtonNode final : public Node, public PressTarget {
  protected:
   void update(UpdatePass& pass) override {
     const auto& impl = viewAs<MenuImpl>();
+    if (impl.labelOnly) {
+      reconcileSingle(impl.label, environment(), pass);
+      return;
+    }
     const EnvironmentValues& e = environment();
     if (e.get(env::menuStyle) != MenuStyle::automatic) {
       // The label alone, as a button of the environment's style draws it, pressed while the menu is open.
@@ -846,6 +855,14 @@ View Menu(View label, std::vector<View> items) {
   auto impl = std::make_shared<MenuImpl>();
   impl->label = std::move(label);
   impl->items = std::move(items);
+  return View(std::move(impl));
+}
+
+View Menu(View label, std::vector<View> items, MenuLabelOnly labelOnly) {
+  auto impl = std::make_shared<MenuImpl>();
+  impl->label = std::move(label);
+  impl->items = std::move(items);
+  impl->labelOnly = labelOnly;
   return View(std::move(impl));
 }
 

@@ -149,6 +149,12 @@ inline View SecureField(std::string title, Binding<std::string> text) {
 // Its look follows the environment's MenuStyle (Environment.h).
 View Menu(std::string title, std::vector<View> items);
 View Menu(View label, std::vector<View> items);
+// A pull-down drawn as its label alone, without the bezel and chevron: for a label that is a control of
+// its own (a styled button). Its menu opens `gap` points below the label.
+struct MenuLabelOnly {
+  double gap{0};
+};
+View Menu(View label, std::vector<View> items, MenuLabelOnly labelOnly);
 
 View Link(std::string title, std::string url);
 
