@@ -4,6 +4,8 @@
 //
 //   settings open [TAB]   stores TAB ("general", "windows", "workspaces", ...) as the selection, then shows
 //   settings close        the close button
+//   settings tabs         one line a visible tab, RAW "TITLE", " selected" after the shown one
+//   urls                  every URL the program asked the system to open, oldest first
 //   settings              one line: the window ("TITLE" visible|hidden for the editor [key], or closed), the
 //                         activation policy, whether the Dock shows the program, the hot keys' switch, and
 //                         the main menu's menus (the application menu as "(app)")
@@ -69,6 +71,19 @@ void addSettingsCommands(ScriptHost& host) {
                     SettingsWindowController::shared().show();
                     h->loop().runUntilIdle();
                   });
+  host.addCommand("settings tabs", "settings tabs  (the visible tabs: RAW \"TITLE\", the shown one selected)", [h](const Args& a) {
+    if (!a.empty()) throw ScriptError("settings tabs takes no arguments");
+    const auto visible = SettingsPane::visiblePanes();
+    const SettingsPane shown = SettingsPane::resolve(AppPreferences::selectedSettingsPrimaryTab(), visible);
+    for (const SettingsPane& pane : visible)
+      h->out() << pane.id() << " \"" << pane.title() << '"' << (pane == shown ? " selected" : "") << '\n';
+  });
+  host.addCommand("urls", "urls  (every URL the program asked the system to open, oldest first)", [h](const Args& a) {
+    if (!a.empty()) throw ScriptError("urls takes no arguments");
+    const auto& urls = h->desktop().openedURLs();
+    if (urls.empty()) h->out() << "no urls\n";
+    for (const auto& url : urls) h->out() << url << '\n';
+  });
   host.addCommand("settings close", "settings close  (the settings window's close button)", [h](const Args& a) {
     if (!a.empty()) throw ScriptError("settings close takes no arguments");
     platform::ui::Window* window = SettingsWindowController::shared().window();

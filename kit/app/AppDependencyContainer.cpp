@@ -6,6 +6,7 @@
 #include "kit/actions/ShortcutRecorder.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "kit/app/LibraryGraph.h"
+#include "kit/app/ProductVariant.h"
 #include "kit/dock/DockGestureService.h"
 #include "kit/dock/DockLockController.h"
 #include "kit/dock/DockPreviewService.h"
@@ -16,6 +17,7 @@
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
+#include "kit/settings/SystemSettingsPanes.h"
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
@@ -118,6 +120,14 @@ std::vector<std::string> AppDependencyContainer::serviceNames() const {
 const AppDependencyContainer& AppDependencyContainer::live() {
   static const AppDependencyContainer container = make();
   return container;
+}
+
+void AppDependencyContainer::registerSettingsPanes() {
+  // The kit's list is read once per process, on the first show of the sheet.
+  registerSystemSettingsPanes([] {
+    static const std::vector<Acknowledgement> entries = Acknowledgements::load(ResourceBundles::kit());
+    return entries;
+  });
 }
 
 std::string AppDependencyContainer::serviceList() const {

@@ -92,6 +92,9 @@ struct AppDependencyContainer {
   // flavour and a library on disk (also when a host runs the program inside a test process).
   static std::unique_ptr<LibraryGraph> makeLibraryGraph(std::shared_ptr<DatabaseQueue> database,
                                                         std::optional<LibraryOpenIssue> issue);
+  // Registers the settings panes with the detail column; the settings window controller runs it when it
+  // is made.
+  static void registerSettingsPanes();
   // Built once per process, on first access (thread-safe), over the shared services.
   static const AppDependencyContainer& live();
 };

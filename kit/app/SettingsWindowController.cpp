@@ -6,6 +6,7 @@
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/services/AppPreferences.h"
 #include "kit/analytics/ProductAnalytics.h"
+#include "kit/app/AppDependencyContainer.h"
 #include "kit/app/AppEditMenu.h"
 #include "kit/app/SettingsSplitView.h"
 #include "kit/settings/SettingsDetailView.h"
@@ -40,6 +41,7 @@ SettingsWindowController::Environment SettingsWindowController::Environment::liv
   };
   // glibc's counterpart of returning every zone's free pages to the system.
   e.releaseFreeMemory = [] { malloc_trim(0); };
+  e.registerPanes = &AppDependencyContainer::registerSettingsPanes;
   return e;
 }
 
@@ -54,7 +56,9 @@ SettingsWindowController& SettingsWindowController::shared() {
   return controller;
 }
 
-SettingsWindowController::SettingsWindowController(Environment environment) : env_(std::move(environment)) {}
+SettingsWindowController::SettingsWindowController(Environment environment) : env_(std::move(environment)) {
+  if (env_.registerPanes) env_.registerPanes();
+}
 
 // The shared menus are left alone here: at the end of the process they may already be gone.
 SettingsWindowController::~SettingsWindowController() {

@@ -57,6 +57,8 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
     std::function<platform::MainLoop*()> loop;
     // Hands the allocator's free pages back to the system (after a close).
     std::function<void()> releaseFreeMemory;
+    // Registers the panes' views with the detail column; run once, when the controller is made.
+    std::function<void()> registerPanes;
     static Environment live();
   };
 

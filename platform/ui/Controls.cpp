@@ -382,10 +382,28 @@ class SliderNode final : public Node, public DragTarget {
     std::snprintf(buf, sizeof buf, "%g", withoutTracking([&] { return viewAs<SliderImpl>().value.get(); }));
     info.value = buf;
     info.enabled = isEnabled();
+    // Assistive technology moves a slider one step at a time.
+    info.actions.emplace_back("AXIncrement", [this] { stepBy(1); });
+    info.actions.emplace_back("AXDecrement", [this] { stepBy(-1); });
   }
 
  protected:
   static constexpr double kKnob = 16;
+  // One step (a tenth of the range without one), clamped to the range; a value already at the end is
+  // left unwritten.
+  void stepBy(int direction) {
+    const auto& impl = viewAs<SliderImpl>();
+    const auto& o = impl.options;
+    const double lo = std::min(o.minimum, o.maximum), hi = std::max(o.minimum, o.maximum);
+    const double step = o.step && *o.step > 0 ? *o.step : (hi - lo) / 10;
+    const double current = withoutTracking([&] { return impl.value.get(); });
+    double v = std::clamp(current + direction * step, lo, hi);
+    if (o.step && *o.step > 0) v = std::clamp(o.minimum + std::round((v - o.minimum) / *o.step) * *o.step, lo, hi);
+    if (v == current) return;
+    if (o.onEditingChanged) o.onEditingChanged(true);
+    impl.value.set(v);
+    if (o.onEditingChanged) o.onEditingChanged(false);
+  }
   void update(UpdatePass&) override {
     value_ = tracker_.track([&] { return viewAs<SliderImpl>().value.get(); }, [this] { markDirty(); });
     if (host()) host()->requestDisplay();

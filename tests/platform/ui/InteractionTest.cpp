@@ -2,6 +2,7 @@
 // spaces, scrolling, keys with focus, shortcuts, move commands, local monitors, text fields.
 #include <gtest/gtest.h>
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventMonitor.h"
@@ -265,6 +266,37 @@ TEST_F(InteractionTest, TogglePickerAndSlider) {
   const Rect s = h.find("slider").frame();
   h.drag({s.minX() + 8, s.midY()}, {s.minX() + 8 + 50, s.midY()}, 3);  // half the 100-point track
   EXPECT_EQ(level.peek(), 5);
+}
+
+// Assistive technology steps a slider: one step per action, clamped at the ends, a tenth of the range
+// when the slider has no step; the editing callback brackets each step.
+TEST_F(InteractionTest, SliderStepsThroughItsAccessibilityActions) {
+  struct Case {
+    std::optional<double> step;
+    double start;
+    const char* action;
+    double expected;
+  } cases[] = {
+      {1, 5, "AXIncrement", 6},   {1, 5, "AXDecrement", 4},    {1, 10, "AXIncrement", 10},
+      {1, 0, "AXDecrement", 0},   {std::nullopt, 2, "AXIncrement", 3}, {0.25, 9.9, "AXIncrement", 10},
+  };
+  for (const Case& c : cases) {
+    State<double> level(c.start);
+    std::vector<bool> editing;
+    ViewHarness h(loop,
+                  Slider(level.binding(), SliderOptions(0, 10, c.step, [&](bool e) { editing.push_back(e); }))
+                      .frame(116, 20)
+                      .accessibilityIdentifier("slider"),
+                  HarnessOptions(std::nullopt));
+    const AXElement tree = h.accessibility();
+    const AXElement* slider = tree.find("slider");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_TRUE(slider->perform(c.action)) << c.action;
+    h.settle();
+    EXPECT_DOUBLE_EQ(level.peek(), c.expected) << c.action << " from " << c.start;
+    if (c.expected != c.start) EXPECT_EQ(editing, (std::vector<bool>{true, false}));
+    else EXPECT_TRUE(editing.empty());
+  }
 }
 
 }  // namespace
