@@ -22,7 +22,8 @@ class ProgramWindows {
 
   // The program's window in front at `point` that takes the mouse; none over anything else.
   platform::ui::Window* windowAt(platform::Point point) const;
-  // Moves the desktop's pointer to `point`; the program's windows it leaves, enters and moves over are told.
+  // Moves the pointer to `point` as the mouse does, posting one mouse-moved event there; the program's
+  // windows it leaves, enters and moves over are told.
   void movePointer(platform::Point point);
   // A press and release of the left or right button at the pointer in the program's window there; false
   // (nothing sent) when none of the program's windows is under it.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "DockCatalogFixture.h"
 #include "RecordingFeedbackPresenter.h"
@@ -387,6 +388,46 @@ TEST_F(DockPreviewServiceTest, StopTearsDownAndTerminationHidesAtOnce) {
   EXPECT_FALSE(service->hasPointerMonitor());
   EXPECT_EQ(monitor.holdCount(), 0);
   EXPECT_EQ(logged("[DockPreviews] stopped"), 1);
+}
+
+// A hide the user did not cause (a Space change, another application coming forward) leaves the pointer
+// on the icon: the icon's panel comes back after the show delay, without the pointer leaving first.
+TEST_F(DockPreviewServiceTest, AfterAHideTheUserDidNotCauseThePanelFollowsThePointer) {
+  launchEditor();
+  const pid_t mail = launch("com.example.mail", {spec("Inbox", {300, 200, 700, 500})});
+  startService();
+  hoverIcon("com.example.editor");
+  wait(0.3);
+  ASSERT_TRUE(service->isPanelVisible());
+
+  service->activeSpaceDidChange();
+  wait(0.6);
+  EXPECT_TRUE(service->isPanelVisible()) << "after a Space change";
+  EXPECT_EQ(cardTitles(), (std::vector<std::string>{"Draft", "Notes"}));
+
+  desktop.activateApplication(mail);
+  loop.runUntilIdle();
+  wait(0.6);
+  EXPECT_TRUE(service->isPanelVisible()) << "after another application's activation";
+
+  service->handleEscape();
+  wait(0.6);
+  EXPECT_FALSE(service->isPanelVisible()) << "a hide the user asked for stays until the pointer comes back";
+}
+
+// Every line names the place it was written, not the helper that hands it to the logger.
+TEST_F(DockPreviewServiceTest, EachLogLineNamesItsCaller) {
+  launchEditor();
+  startService();
+  hoverIcon("com.example.editor");
+  wait(0.3);
+  std::set<std::int64_t> lines;
+  for (const auto& e : logger.history()) {
+    if (e.message.rfind("[DockPreviews]", 0) != 0 || e.file.find("DockPreviewService.cpp") == std::string::npos) continue;
+    lines.insert(e.line);
+    if (e.message.rfind("[DockPreviews] dock preview pending", 0) == 0) EXPECT_EQ(e.function, "hoverDidChange(_:)");
+  }
+  EXPECT_GE(lines.size(), 3u) << "running, pending and shown are written in three places";
 }
 
 }  // namespace
