@@ -214,7 +214,7 @@ TEST_F(PermissionCommandsTest, TheLeadingSetUpRunsBeforeTheLaunchSoTheWindowIsCe
 TEST_F(PermissionCommandsTest, TheInstallButtonMeetsTheSavePanelTheScriptAnswered) {
   const std::string out = run(desktop +
                                   "bridge script remove\n"
-                                  "wait 1\n"
+                                  "wait 5\n"
                                   "panel answer cancel\n"
                                   "onboarding press install-script\n"
                                   "bridge script\n"

@@ -425,7 +425,9 @@ TEST_F(DockPreviewServiceTest, EachLogLineNamesItsCaller) {
   for (const auto& e : logger.history()) {
     if (e.message.rfind("[DockPreviews]", 0) != 0 || e.file.find("DockPreviewService.cpp") == std::string::npos) continue;
     lines.insert(e.line);
-    if (e.message.rfind("[DockPreviews] dock preview pending", 0) == 0) EXPECT_EQ(e.function, "hoverDidChange(_:)");
+    if (e.message.rfind("[DockPreviews] dock preview pending", 0) == 0) {
+      EXPECT_EQ(e.function, "hoverDidChange(_:)");
+    }
   }
   EXPECT_GE(lines.size(), 3u) << "running, pending and shown are written in three places";
 }

@@ -198,7 +198,7 @@ TEST_F(PalettePanelTest, TheShadowReachesIntoTheMargin) {
   const platform::ui::Bitmap picture = panel->window().render(2);
   const double m = PalettePanel::shadowMargin;
   EXPECT_GT(picture.colorAt({m + w / 2, m + h + 3}).alpha, 0.01) << "below the capsule";
-  EXPECT_GT(picture.colorAt({m + 6, m + h + 1}).alpha, 0.01) << "below its bottom corner";
+  EXPECT_GT(picture.colorAt({m + h / 2, m + h + 1}).alpha, 0.01) << "below where its bottom corner turns";
   EXPECT_GT(picture.colorAt({m - 2, m + h / 2}).alpha, 0.005) << "beside it";
   EXPECT_EQ(picture.colorAt({2, 2}).alpha, 0) << "the margin's outer edge stays clear";
 }

@@ -193,9 +193,12 @@ TEST_F(PermissionFlowControllerTest, TheInstructionTakesTheRowsWidth) {
                               platform::ui::HarnessOptions(platform::Size{456, 200}));
   const Rect instruction = h.find("permission.flow.instruction").frame();
   const Rect arrow = h.find("permission.flow.arrow").frame();
-  const Rect reopen = h.find("permission.flow.reopen").frame();
   ASSERT_FALSE(instruction.isEmpty()) << h.dumpTree();
-  EXPECT_GT(instruction.width(), 456 - 2 * 10 - arrow.width() - reopen.width() - 4 * 8 - 40) << h.dumpTree();
+  // The row's width beside the arrow (System Settings is in front: no reopen button); sharing it with the
+  // spacer gave the text half of it.
+  const double room = 456 - 2 * 10 - arrow.width();
+  EXPECT_GT(instruction.width(), room / 2 + 60) << h.dumpTree();
+  EXPECT_LE(instruction.maxX(), 456 - 10);
 }
 
 TEST_F(PermissionFlowControllerTest, ThePaneOpensAndActivatesSystemSettings) {

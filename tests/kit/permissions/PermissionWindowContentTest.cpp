@@ -6,6 +6,7 @@
 #include "core/backends/WindowControlBackend.h"
 #include "kit/permissions/PermissionWindowContent.h"
 #include "platform/foundation/Localizer.h"
+#include "quillmere_source_dir.h"
 
 namespace quillmere {
 namespace {

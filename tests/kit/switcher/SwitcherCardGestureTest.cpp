@@ -4,6 +4,8 @@
 // a commit without an action, Escape during a gesture, and releasing the modifiers during a gesture.
 #include <gtest/gtest.h>
 
+#include "kit/actions/ActionCatalog.h"
+#include "kit/actions/ActionRegistry.h"
 #include "tests/kit/switcher/SwitcherCardFixture.h"
 
 namespace quillmere::testing {
@@ -161,11 +163,17 @@ TEST_F(SwitcherCardGestureTest, ALateCallAfterCloseFindsNothing) {
 class SwitcherWindowCardsTest : public SwitcherCardGestureTest {
  protected:
   SwitcherWindowCardsTest() {
+    ActionRegistry::setCurrentProvider([this] { return &registry; });
     AppPreferences::setSwitcherWindowContents(true);
     desktop.setScreenCaptureGranted(true);
     sim.windowServer().grantReachesRunningProgram();
   }
-  ~SwitcherWindowCardsTest() override { AppPreferences::defaults()->remove(AppPreferences::Key::switcherWindowContents); }
+  ~SwitcherWindowCardsTest() override {
+    AppPreferences::defaults()->remove(AppPreferences::Key::switcherWindowContents);
+    ActionRegistry::setCurrentProvider({});
+  }
+  // The registry the card's gesture preview plans its action with.
+  ActionRegistry registry{std::make_shared<ActionCatalog>()};
 };
 
 TEST_F(SwitcherWindowCardsTest, EveryCardGetsItsPlaceAndItsThumbnail) {

@@ -57,12 +57,13 @@ class SwitcherViewTest : public SwitcherUITest {
     if (minX < 0) return {};
     return Rect{minX / scale, minY / scale, (maxX - minX + 1) / scale, (maxY - minY + 1) / scale};
   }
-  // A captured window picture: a 12-pixel green border around a blue inside.
+  // A captured window picture: a green border a tenth of its width around a blue inside.
   static DockPreviewImage thumbnail(int width, int height) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    const int b = width / 10;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
-        const bool border = x < 12 || y < 12 || x >= width - 12 || y >= height - 12;
+        const bool border = x < b || y < b || x >= width - b || y >= height - b;
         pixels[static_cast<std::size_t>(y) * width + x] = border ? 0xFF00FF00u : 0xFF0000FFu;
       }
     DockPreviewImage image;
@@ -211,7 +212,7 @@ TEST_F(SwitcherViewTest, IconsFillTheirFrames) {
   show(session(3, 1), SwitcherPresentation::windowCards);
   h = mount();
   picture = h->render();
-  const Rect card = h->find("Window 1").frame();
+  const Rect card = expectedCells()[0];
   const Rect title{card.minX(), card.minY(), card.width(), 6 + 14 + 3};
   const Rect small = extentOf(picture, iconColour("com.example.app100"), title);
   EXPECT_NEAR(small.width(), 14 * 0.9, 1) << "the title icon keeps to its 14 points";
@@ -227,7 +228,7 @@ TEST_F(SwitcherViewTest, ThumbnailsAreScaledIntoTheirPlaces) {
   model->images.set({{1u, thumbnail(1600, 1200)}});
   auto h = mount();
   ui::Bitmap picture = h->render();
-  const Rect card = h->find("Window 1").frame();
+  const Rect card = expectedCells()[0];
   const Rect border = extentOf(picture, kBorder, card);
   ASSERT_FALSE(border.isEmpty()) << "the picture's border is drawn";
   const double fitted = std::min(slot.width / 800, slot.height / 600);
