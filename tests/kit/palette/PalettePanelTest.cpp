@@ -203,7 +203,8 @@ TEST_F(PalettePanelTest, TheShadowReachesIntoTheMargin) {
   EXPECT_EQ(picture.colorAt({2, 2}).alpha, 0) << "the margin's outer edge stays clear";
 }
 
-// Moving between displays of scale 2 and 1 lays the cards out again on the new display's pixel grid.
+// Moved between displays of scale 2 and 1 during a drag, the palette lays its cards out again on the new
+// display's pixel grid.
 TEST_F(PalettePanelTest, ADisplayOfAnotherScaleLaysThePaletteOutAgain) {
   actions.clear();
   for (const auto& a : ActionLookup::fixedActions()) {
@@ -219,11 +220,12 @@ TEST_F(PalettePanelTest, ADisplayOfAnotherScaleLaysThePaletteOutAgain) {
   auto panel = makePanel();
   panel->show(sharp, nullptr, std::nullopt);
   EXPECT_EQ(panel->window().frame().width(), 759);
-  panel->show(plain, nullptr, std::nullopt);
+  // The drag goes on to the other display: the coordinator only places the shown panel there.
+  panel->position(plain);
   EXPECT_EQ(panel->window().frame().width(), 760) << "whole points on the 1x display";
   EXPECT_EQ(panel->paletteGeometry()->totalWidth, 720);
   EXPECT_TRUE(plain.frame.contains(panel->window().frame().center()));
-  panel->show(sharp, nullptr, std::nullopt);
+  panel->position(sharp);
   EXPECT_EQ(panel->window().frame().width(), 759) << "half points again on the 2x display";
   EXPECT_TRUE(sharp.frame.contains(panel->window().frame().center()));
 }
