@@ -9,6 +9,7 @@
 
 #include "DockCatalogFixture.h"
 #include "RecordingFeedbackPresenter.h"
+#include "kit/dock/CardGestureAction.h"
 #include "kit/dock/DockHoverMonitor.h"
 #include "kit/dock/DockPreviewService.h"
 #include "kit/dock/DockPreviewView.h"
@@ -430,6 +431,18 @@ TEST_F(DockPreviewServiceTest, EachLogLineNamesItsCaller) {
     }
   }
   EXPECT_GE(lines.size(), 3u) << "running, pending and shown are written in three places";
+}
+
+// A card's action goes through the Dock's own applier, as a gesture on the Dock icon does: an action the
+// dispatch cannot run is not swallowed but written as the applier's failure line, and answers false.
+TEST_F(DockPreviewServiceTest, ACardsFailedActionWritesTheDockApplierLine) {
+  const pid_t pid = launchEditor();
+  WindowRef window = this->window(desktop.windowsOf(pid).front()->number);
+  ASSERT_TRUE(window);
+  const auto applied = run(applyCardGestureAction(ActionID("dock.card.nothingLikeThis"), window));
+  ASSERT_TRUE(applied);
+  EXPECT_FALSE(*applied);
+  EXPECT_EQ(logged("[DockGestures] apply failed actionID=dock.card.nothingLikeThis error="), 1);
 }
 
 }  // namespace
