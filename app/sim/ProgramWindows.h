@@ -22,6 +22,12 @@ class ProgramWindows {
 
   // The program's window in front at `point` that takes the mouse; none over anything else.
   platform::ui::Window* windowAt(platform::Point point) const;
+  // Where the window's content starts on the desktop (global, y down): window coordinates plus this are
+  // global points.
+  platform::Point globalOrigin(const platform::ui::Window& window) const {
+    const platform::Point zero = local(window, {0, 0});
+    return {-zero.x, -zero.y};
+  }
   // Moves the pointer to `point` as the mouse does, posting one mouse-moved event there; the program's
   // windows it leaves, enters and moves over are told.
   void movePointer(platform::Point point);

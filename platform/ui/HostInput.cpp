@@ -5,6 +5,7 @@
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PresentationFrame.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/internal/Handlers.h"
 #include "platform/ui/internal/Nodes.h"
@@ -45,7 +46,9 @@ struct PresentedHit {
   Point local;
 };
 
-Rect presentationRect(ViewHost& owner, Presentation& p) {
+}  // namespace
+
+Rect presentationFrame(ViewHost& owner, const Presentation& p) {
   ViewHost* h = p.contentHost();
   if (!h) return {};
   const Size cs = h->size();
@@ -55,8 +58,6 @@ Rect presentationRect(ViewHost& owner, Presentation& p) {
   if (Node* a = p.anchor()) anchor = a->frameInHost();
   return Rect{anchor.midX() - cs.width / 2, anchor.maxY() + 8, cs.width, cs.height};
 }
-
-}  // namespace
 
 // ---- Mouse -------------------------------------------------------------------------------------------
 
@@ -73,7 +74,7 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
       }
       continue;
     }
-    const Rect r = presentationRect(*this, p);
+    const Rect r = presentationFrame(*this, p);
     MouseEvent inner = event;
     inner.location = {event.location.x - r.minX(), event.location.y - r.minY()};
     if (r.contains(event.location) || (press_ && press_->down && event.type != MouseEvent::Type::down)) {
@@ -389,7 +390,7 @@ bool ViewHost::sendScroll(const ScrollEvent& event) {
   for (auto it = presentations_.rbegin(); it != presentations_.rend(); ++it) {
     Presentation& p = **it;
     if (!p.contentHost()) return true;
-    const Rect r = presentationRect(*this, p);
+    const Rect r = presentationFrame(*this, p);
     if (r.contains(event.location)) {
       ScrollEvent inner = event;
       inner.location = {event.location.x - r.minX(), event.location.y - r.minY()};
