@@ -4,7 +4,8 @@
 // scale 2 with every application's icon. The reveal delay passes on the virtual clock (no wall time) and
 // thumbnails are off (the default). The full flavour is active, as in the program: windows are numbered by
 // the window server's lookup, and other desktops are read. Goal: within one 120 Hz frame (8.3 ms) with
-// 200 windows. Arguments: whether the panel is rendered, then the number of windows.
+// 200 windows. Arguments: the panel (0: no window made, 1: made and laid out, 2: laid out and drawn),
+// then the number of windows.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -103,7 +104,7 @@ static void BM_OpenSwitcher(benchmark::State& state) {
     desk.advance(SwitcherService::kRevealDelay);
     SwitcherPanel* panel = service->panel().panel();
     if (panel && panel->hostingView()) panel->hostingView()->layout();
-    if (panel && state.range(0) != 0) benchmark::DoNotOptimize(panel->render(2));
+    if (panel && state.range(0) == 2) benchmark::DoNotOptimize(panel->render(2));
 
     state.PauseTiming();
     const bool shown = service->panel().isRevealed() && service->session() &&
@@ -121,7 +122,9 @@ static void BM_OpenSwitcher(benchmark::State& state) {
   service->stop();
 }
 BENCHMARK(BM_OpenSwitcher)
-    ->ArgNames({"rendered", "windows"})
+    ->ArgNames({"panel", "windows"})
+    ->Args({2, 100})
+    ->Args({2, 200})
     ->Args({1, 100})
     ->Args({1, 200})
     ->Args({0, 100})
