@@ -165,7 +165,8 @@ void drawSymbol(GraphicsContext& ctx, const std::string& name, const Rect& r, co
     }
   } else if (first == "arrowshape") {
     // A block arrow: a broad head on a short shaft, filled or outlined.
-    auto [dx, dy] = direction(1);
+    const auto way = direction(1);
+    const double dx = way.first, dy = way.second;
     const double px = -dy, py = dx;  // across the arrow
     auto at = [&](double along, double across) {
       return Point{c.x + dx * along * g + px * across * g, c.y + dy * along * g + py * across * g};
