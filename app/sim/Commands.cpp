@@ -33,8 +33,9 @@ void registerAllCommands(ScriptHost& host) {
   void addPermissionCommands(ScriptHost&); addPermissionCommands(host);  // grants and onboarding (PermissionCommands.cpp)
   void addWorkspaceCommands(ScriptHost&); addWorkspaceCommands(host);  // the workspace commands (WorkspaceCommands.cpp)
   void addPickerCommands(ScriptHost&); addPickerCommands(host);  // the display restore picker (PickerCommands.cpp)
-  void addDockCommands(ScriptHost&); addDockCommands(host);
-  void addUICommands(ScriptHost&); addUICommands(host);  // the program's windows as accessibility reads them (UICommands.cpp)  // the Dock, its bubble and lock, defaults (DockCommands.cpp)
+  void addDockCommands(ScriptHost&); addDockCommands(host);  // the Dock, its bubble and lock, defaults (DockCommands.cpp)
+  void addUICommands(ScriptHost&); addUICommands(host);  // the program's windows as accessibility reads them (UICommands.cpp)
+  void addSystemHotKeyCommands(ScriptHost&); addSystemHotKeyCommands(host);  // the system's symbolic hot keys (SystemHotKeyCommands.cpp)
 }
 
 }  // namespace quillmere::simhost

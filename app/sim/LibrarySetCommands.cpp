@@ -17,9 +17,7 @@
 
 #include "app/sim/ScriptHost.h"
 #include "app/sim/SimLibrary.h"
-#include "kit/app/LibraryGraph.h"
 #include "kit/library/domain/LibraryServices.h"
-#include "kit/library/store/SQLiteLibrary.h"
 
 namespace quillmere::simhost {
 namespace {
@@ -30,35 +28,33 @@ bool booleanArg(const Word& w) {
   throw ScriptError("expected true or false, not \"" + w.text + "\"");
 }
 
-using BehaviorEdit = std::function<void(LibraryRuntimeSnapshot::Behavior&, const Word&)>;
+using Behavior = LibraryRuntimeSnapshot::Behavior;
 
-const std::map<std::string, BehaviorEdit>& behaviorKeys() {
-  static const std::map<std::string, BehaviorEdit> keys{
-      {"behavior.linkedResizeEnabled",
-       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.linkedResizeEnabled = booleanArg(v); }},
-      {"behavior.pinchToCloseEnabled",
-       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.pinchToCloseEnabled = booleanArg(v); }},
-      {"behavior.dockGesturesEnabled",
-       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.dockGesturesEnabled = booleanArg(v); }},
-      {"behavior.dockPreviewsEnabled",
-       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.dockPreviewsEnabled = booleanArg(v); }},
-      {"behavior.switcherEnabled",
-       [](LibraryRuntimeSnapshot::Behavior& b, const Word& v) { b.switcherEnabled = booleanArg(v); }},
+const std::map<std::string, bool Behavior::*>& behaviorKeys() {
+  static const std::map<std::string, bool Behavior::*> keys{
+      {"behavior.linkedResizeEnabled", &Behavior::linkedResizeEnabled},
+      {"behavior.pinchToCloseEnabled", &Behavior::pinchToCloseEnabled},
+      {"behavior.dockGesturesEnabled", &Behavior::dockGesturesEnabled},
+      {"behavior.dockPreviewsEnabled", &Behavior::dockPreviewsEnabled},
+      {"behavior.switcherEnabled", &Behavior::switcherEnabled},
   };
   return keys;
 }
 
-using TriggerEdit = std::function<void(LibraryRuntimeSnapshot::TriggerSettings&, const Word&)>;
+using TriggerSettings = LibraryRuntimeSnapshot::TriggerSettings;
 
-const std::map<std::string, TriggerEdit>& triggerKeys() {
-  static const std::map<std::string, TriggerEdit> keys{
+// Each key writes its own column through the one-field operation.
+using TriggerWrite = std::function<void(const Word&)>;
+
+const std::map<std::string, TriggerWrite>& triggerKeys() {
+  static const std::map<std::string, TriggerWrite> keys{
       {"triggerSettings.triggerPaletteEnabled",
-       [](LibraryRuntimeSnapshot::TriggerSettings& t, const Word& v) { t.triggerPaletteEnabled = booleanArg(v); }},
+       [](const Word& v) { LibraryServices::updateTriggerSetting(&TriggerSettings::triggerPaletteEnabled, booleanArg(v)); }},
       {"triggerSettings.palettePresentation",
-       [](LibraryRuntimeSnapshot::TriggerSettings& t, const Word& v) {
+       [](const Word& v) {
          auto presentation = TriggerPresentation::fromRawValue(v.text);
          if (!presentation) throw ScriptError("expected instant, animated or previewFirst, not \"" + v.text + "\"");
-         t.palettePresentation = *presentation;
+         LibraryServices::updateTriggerSetting(&TriggerSettings::palettePresentation, *presentation);
        }},
   };
   return keys;
@@ -76,11 +72,11 @@ void addLibrarySetCommands(ScriptHost& host) {
     if (a.size() != 2) throw ScriptError("expected a setting and a value");
     if (auto trigger = triggerKeys().find(a[0].text); trigger != triggerKeys().end()) {
       if (!SimLibrary::of(*h)) throw ScriptError("the library is not available");
-      // Checked before the write, so that a bad value changes nothing.
-      LibraryRuntimeSnapshot::TriggerSettings probe;
-      trigger->second(probe, a[1]);
+      // A bad value is refused before anything is written.
       try {
-        LibraryServices::updateTriggerSettings([&](LibraryRuntimeSnapshot::TriggerSettings& t) { trigger->second(t, a[1]); });
+        trigger->second(a[1]);
+      } catch (const ScriptError&) {
+        throw;
       } catch (const std::exception& e) {
         throw ScriptError(std::string("the library refused the change: ") + e.what());
       }
@@ -88,19 +84,14 @@ void addLibrarySetCommands(ScriptHost& host) {
     }
     auto key = behaviorKeys().find(a[0].text);
     if (key == behaviorKeys().end()) throw ScriptError("unknown setting \"" + a[0].text + "\"");
-    auto sim = SimLibrary::of(*h);
-    if (!sim) throw ScriptError("the library is not available");
-    SQLiteLibrary& library = sim->graph().library();
-    LibraryRuntimeSnapshot::Behavior behavior = library.snapshotStore().behavior().peek();
-    key->second(behavior, a[1]);
+    if (!SimLibrary::of(*h)) throw ScriptError("the library is not available");
+    const bool value = booleanArg(a[1]);
     try {
-      library.repository().saveBehavior(behavior);
+      // Only this switch's column: a switch another process set meanwhile stays as it set it.
+      LibraryServices::updateBehavior(key->second, value);
     } catch (const std::exception& e) {
       throw ScriptError(std::string("the library refused the change: ") + e.what());
     }
-    // The behaviour row has no domain operation: the settings write it directly and ask for the rebuild,
-    // so every engine reads the new value from here on.
-    library.rebuildAndPublish();
   });
 }
 

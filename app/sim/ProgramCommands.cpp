@@ -18,6 +18,7 @@
 #include "app/sim/ProgramPalette.h"
 #include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
+#include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "app/sim/SimLibrary.h"
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AppEnvironment.h"
@@ -133,7 +134,7 @@ struct ProgramRuntime {
       name = *value->getString();
     const fs::path link = bundle / "Contents" / "MacOS" / name;
     std::error_code error;
-    fs::create_directories(link.parent_path(), error);
+    (void)platform::FileLocations::createDirectories(link.parent_path());
     fs::remove(link, error);
     fs::create_symlink(*executable, link, error);
     if (error) return;
@@ -209,6 +210,8 @@ struct ProgramRuntime {
     DockHoverMonitor::resetShared();
     ExecutionAvailabilityController::resetSharedForTesting();
     AXWindowChangeObserver::uninstallShared();
+    // The recording coordinator observes this run's notification centre.
+    ShortcutRecordingCoordinator::resetShared();
     // The workspace engine and its session are the process's; the next run starts with fresh ones that
     // read back what this one stored. The trigger system holds this run's observers, timers and loop.
     WorkspaceTriggerSystem::resetSharedForTesting();

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/sim/ScriptHost.h"
+#include "platform/foundation/FileLocations.h"
 #include "platform/ui/DesktopRenderer.h"
 
 namespace quillmere::simhost {
@@ -45,10 +46,7 @@ void addSnapshotCommands(ScriptHost& host) {
     const platform::ui::Bitmap image = platform::ui::renderDesktop(h->desktop(), options);
     if (image.isEmpty()) throw ScriptError("no display to draw");
     const std::filesystem::path path = snapshotPath(file);
-    if (path.has_parent_path()) {
-      std::error_code ec;
-      std::filesystem::create_directories(path.parent_path(), ec);
-    }
+    if (path.has_parent_path()) (void)platform::FileLocations::createDirectories(path.parent_path());
     std::string error;
     if (!image.writePNG(path.string(), &error)) throw ScriptError("cannot write " + path.string() + ": " + error);
     h->out() << "snapshot " << file << ' ' << image.pixelWidth() << 'x' << image.pixelHeight() << '\n';

@@ -14,6 +14,7 @@
 #include "core/services/LoginItemService.h"
 #include "core/services/ScreenRecordingPermission.h"
 #include "kit/actions/ShortcutManager.h"
+#include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/app/LaunchPromptSequence.h"
 #include "kit/dock/DockPreviewService.h"
@@ -62,6 +63,12 @@ AppDelegate::Environment AppDelegate::Environment::live(platform::ApplicationHos
   e.processIdentifier = [] {
     auto* app = platform::Platform::current().ownApplication;
     return app ? app->processIdentifier() : pid_t(0);
+  };
+  e.launchOrder = []() -> std::optional<std::pair<platform::WallTime, pid_t>> {
+    auto* app = platform::Platform::current().ownApplication;
+    auto date = app ? app->launchDate() : std::nullopt;
+    if (!date) return std::nullopt;
+    return std::pair(*date, app->systemProcessIdentifier());
   };
   e.runningApplications = [](const std::string& bundleIdentifier) {
     auto* workspace = platform::Platform::current().workspace;
@@ -145,8 +152,15 @@ void AppDelegate::closeOtherInstances() {
   std::string bundleIdentifier = env_.bundleIdentifier ? env_.bundleIdentifier() : std::string();
   if (bundleIdentifier.empty() || !env_.runningApplications) return;
   pid_t own = env_.processIdentifier ? env_.processIdentifier() : 0;
+  const auto mine = env_.launchOrder ? env_.launchOrder() : std::nullopt;
   for (auto& app : env_.runningApplications(bundleIdentifier)) {
     if (!app || app->processIdentifier() == own || app->isTerminated()) continue;
+    // Copies started at the same moment each see the other: only the older by the rule both read quits,
+    // so that exactly one stays.
+    if (auto date = app->launchDate(); mine && date && std::pair(*date, app->processIdentifier()) > *mine) {
+      Logger::info([&] { return "[AppDelegate] Leaving the newer instance pid=" + std::to_string(app->processIdentifier()); });
+      continue;
+    }
     Logger::info([&] { return "[AppDelegate] Closing duplicate instance pid=" + std::to_string(app->processIdentifier()); });
     app->terminate();
     closedDuplicates_.push_back(app);
@@ -268,6 +282,8 @@ void AppDelegate::startPermissions() {
 }
 
 void AppDelegate::startTriggers() {
+  // The manager subscribes to the recording source once, when it starts.
+  if (dependencies_.shortcutRecording) ShortcutRecordingSource::install(&dependencies_.shortcutRecording());
   if (dependencies_.shortcutManager) dependencies_.shortcutManager->start();
   MenuBarExtensions::installStatusMenuObserver();
 }
@@ -403,6 +419,7 @@ void AppDelegate::applicationWillTerminate() {
     drags->removeTaps();
   }
   if (dependencies_.shortcutManager) dependencies_.shortcutManager->stop();
+  if (dependencies_.shortcutRecording) ShortcutRecordingSource::install(nullptr);
   // Only what was started: a run that never reached its deferred launch makes nothing here.
   if (deferredLaunchRan_) {
     if (dependencies_.dockLock) dependencies_.dockLock().stop();

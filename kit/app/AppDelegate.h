@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/app/AppDependencyContainer.h"
@@ -56,6 +57,9 @@ class AppDelegate final : public platform::ApplicationDelegate {
     platform::MainLoop* loop{nullptr};
     std::function<std::string()> bundleIdentifier;
     std::function<pid_t()> processIdentifier;
+    // When this process started and its system process identifier: of copies started together, the
+    // newest by start time, then the highest pid, stays; none where unknown (every other copy is closed).
+    std::function<std::optional<std::pair<platform::WallTime, pid_t>>()> launchOrder;
     std::function<std::vector<platform::RunningApplicationRef>(const std::string&)> runningApplications;
     std::function<void()> setAccessoryPolicy;
     std::function<void(std::string)> printLine;  // standard output, not the log

@@ -3,6 +3,8 @@
 #include "kit/actions/PreviewPresenters.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/actions/ShortcutPreviewCoordinator.h"
+#include "kit/actions/ShortcutRecorder.h"
+#include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/dock/DockGestureService.h"
 #include "kit/dock/DockLockController.h"
@@ -14,6 +16,7 @@
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
 #include "kit/switcher/SwitcherService.h"
+#include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
@@ -35,6 +38,9 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     return std::unique_ptr<PinchToCloseHandling>(PinchToCloseController::makeLive(configuration));
   });
   c.gestureManager = gestures;
+  c.shortcutRecording = []() -> ShortcutRecordingCoordinator& { return ShortcutRecordingCoordinator::shared(); };
+  // The recorder lives below the switcher: it reads whether the takeover of the system's keys is installed.
+  ShortcutRecorder::setSwitcherTakeoverReader([] { return systemSwitcherTakeover() != nullptr; });
   c.dockLock = []() -> DockLockController& { return DockLockController::shared(); };
   c.dockGestures = []() -> DockGestureService& { return DockGestureService::shared(); };
   // The previews become the explicit-target provider of this program's gesture engine.

@@ -21,6 +21,7 @@ class DockPreviewService;
 class LibraryGraph;
 class PermissionCoordinating;
 class ShortcutManager;
+class ShortcutRecordingCoordinator;
 class SwitcherService;
 class WindowDragManager;
 class WorkspaceApplyEngine;
@@ -33,6 +34,9 @@ struct AppDependencyContainer {
   // None when a host drives window drags itself.
   std::shared_ptr<WindowDragManager> windowDragManager;
   std::shared_ptr<ShortcutManager> shortcutManager;
+  // The one shortcut recording coordinator, process-wide, made on the first call: the delegate installs
+  // it as the recording source before the shortcut manager subscribes, and removes it at the end.
+  std::function<ShortcutRecordingCoordinator&()> shortcutRecording;
   std::shared_ptr<GestureManaging> gestureManager;
   // The panel of window cards above a hovered Dock icon; the gesture manager's explicit-target provider.
   std::shared_ptr<DockPreviewService> dockPreviews;

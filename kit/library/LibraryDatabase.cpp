@@ -57,13 +57,17 @@ std::shared_ptr<DatabaseQueue> LibraryDatabase::open(const std::optional<std::fi
   // The journal mode is part of the file: it is switched only once the file has proved to be a library.
   configuration.writeAheadLog = false;
   std::shared_ptr<DatabaseQueue> queue = DatabaseQueue::open(file, configuration);
-  requireIntactFile(*queue);
-  migrator().migrate(*queue);
+  checkAndMigrate(*queue);
   queue->writeWithoutTransaction([](DatabaseConnection& db) {
     db.switchToWriteAheadLog();
     db.setPersistentWriteAheadLog(false);
   });
   return queue;
+}
+
+void LibraryDatabase::checkAndMigrate(DatabaseQueue& queue) {
+  requireIntactFile(queue);
+  migrator().migrate(queue);
 }
 
 LibraryOpenResult LibraryDatabase::openOnDisk(const std::optional<std::filesystem::path>& appSupportDirectory,

@@ -56,6 +56,9 @@ struct LibraryDatabase {
   // One attempt to open and migrate; throws the first failure unchanged.
   static std::shared_ptr<DatabaseQueue> open(const std::optional<std::filesystem::path>& appSupportDirectory,
                                              double busyTimeout);
+  // What an attempt asks of a file SQLite has opened: every page readable (SQLite's quick check, whose
+  // finding counts as SQLITE_CORRUPT), then migrated to the last step. Throws the first failure unchanged.
+  static void checkAndMigrate(DatabaseQueue& queue);
   // <folder>/library.sqlite, the folder from AppSupportDirectory (which may create Application Support).
   static std::filesystem::path libraryFileURL(const std::optional<std::filesystem::path>& appSupportDirectory);
   // Moves the file, its "-wal"/"-shm" and the sync engine's metadata files aside; answers the kept copy.

@@ -176,7 +176,17 @@ std::filesystem::path LibraryNormalizer::backUp(DatabaseConnection& db, const st
   try {
     {
       DatabaseConnection copy = DatabaseConnection::open(work);
-      db.backup(copy);
+      // The online copy refuses a source inside a write transaction. The merge's write holds the file's
+      // write lock and has written nothing yet, so a second connection reads exactly what it sees.
+      const std::string file = db.filename();
+      if (file.empty()) {
+        db.backup(copy);
+      } else {
+        DatabaseConnection::OpenOptions options;
+        options.readOnly = true;
+        DatabaseConnection source = DatabaseConnection::open(file, options);
+        source.backup(copy);
+      }
       // The copy is a plain file of its own, whatever the source's journal mode.
       copy.execute("PRAGMA journal_mode = DELETE");
     }

@@ -12,6 +12,7 @@
 //   R(UUID id, Fields = {})   a record; `id` is fixed once made
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -275,6 +276,24 @@ void insertRecord(DatabaseConnection& db, const R& record) {
 template <typename R>
 void upsertRecord(DatabaseConnection& db, const R& record) {
   static const std::string sql = record_detail::insertSQL<R>(true);
+  db.cachedStatement(sql, recordArguments(record)).execute();
+}
+// Writes only the named columns of the row of the record's id, in one statement: a missing row is
+// inserted whole from `record`; a present one changes in `columns` and keeps every other column as
+// stored, so a column that another process or the sync committed meanwhile stays. No column: a present
+// row is left as it is. Throws std::logic_error for a name the record does not have.
+template <typename R>
+void upsertRecordColumns(DatabaseConnection& db, const R& record, const std::vector<std::string_view>& columns) {
+  const auto names = recordColumnNames<R>();
+  std::string updates;
+  for (auto column : columns) {
+    if (column == "id" || std::find(names.begin(), names.end(), column) == names.end())
+      throw std::logic_error("no writable column " + std::string(column) + " in " + std::string(R::tableName));
+    const std::string quoted = quoteSQLIdentifier(column);
+    updates += (updates.empty() ? "" : ", ") + quoted + " = excluded." + quoted;
+  }
+  std::string sql = record_detail::insertSQL<R>(false);
+  sql += updates.empty() ? std::string(" ON CONFLICT(\"id\") DO NOTHING") : " ON CONFLICT(\"id\") DO UPDATE SET " + updates;
   db.cachedStatement(sql, recordArguments(record)).execute();
 }
 template <typename R>

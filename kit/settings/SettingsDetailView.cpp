@@ -5,6 +5,7 @@
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/TypeStyleModifier.h"
 #include "core/services/AppPreferences.h"
+#include "kit/overlays/InlineToast.h"
 #include "kit/settings/SettingsWindowChrome.h"
 #include "kit/ui/AppMetadataCache.h"
 #include "kit/ui/SettingsPaneKeys.h"
@@ -148,7 +149,8 @@ View SettingsDetailView::body(BodyContext& ctx) const {
                     .ignoresSafeArea()
                     .environment(settingsPaneHeight, paneHeight.get());
 
-  View shown = settingsModalScrim(std::move(column))
+  // A failed library write anywhere in the panes shows the one shared failure toast.
+  View shown = libraryWriteFailureToast(settingsModalScrim(std::move(column)), LibraryWriteFeedback::shared())
                    .onAppear([pane] { report(pane); })
                    .onChange<std::string>(pane.id(), [](const std::string&, const std::string& now) {
                      if (auto tab = SettingsPrimaryTab::fromRawValue(now)) report(SettingsPane::builtIn(*tab));

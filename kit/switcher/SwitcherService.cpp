@@ -1098,10 +1098,13 @@ platform::Task<void> SwitcherService::runSwitch(std::weak_ptr<SwitcherService> w
     if (!self) co_return;
     source = self->deps_.source;
   }
-  WindowWriteResult result = co_await source->perform(DockPreviewCardAction::select, item, [weak] {
+  // Named, not written inside the co_await: g++ 12 destroys such a temporary twice, and each time releases
+  // the service's weak count, which frees its control block early.
+  SwitcherWindowSource::ShouldExecute stillRunning = [weak] {
     auto self = weak.lock();
     return self && self->isStillRunning();
-  });
+  };
+  WindowWriteResult result = co_await source->perform(DockPreviewCardAction::select, item, std::move(stillRunning));
   if (result != WindowWriteResult::success) {
     Logger::info([&] {
       return "[Switcher] switch to pid=" + std::to_string(item.pid) + " window=" + std::to_string(item.window.id) + " ended " +
@@ -1135,10 +1138,11 @@ platform::Task<void> SwitcherService::runWindowAction(std::weak_ptr<SwitcherServ
     if (!self) co_return;
     source = self->deps_.source;
   }
-  WindowWriteResult result = co_await source->perform(action, item, [weak] {
+  SwitcherWindowSource::ShouldExecute stillRunning = [weak] {
     auto self = weak.lock();
     return self && self->isStillRunning();
-  });
+  };
+  WindowWriteResult result = co_await source->perform(action, item, std::move(stillRunning));
   if (auto self = weak.lock()) self->finishWindowAction(action, item, generation, result);
 }
 

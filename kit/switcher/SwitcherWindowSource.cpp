@@ -153,8 +153,9 @@ platform::Task<SwitcherWindowSnapshot> LiveSwitcherWindowSource::refresh(std::op
     }
     const double start = ops_.clock();
     auto clock = ops_.clock;
-    DockWindowListingResult listing =
-        co_await ops_.catalog->windows(pid, [clock, start]() { return withinBudget(clock, start); });
+    // Named first: g++ 12 destroys a capturing lambda written inside a co_await expression twice.
+    DockWindowCatalog::ShouldContinue stillWithinBudget = [clock, start]() { return withinBudget(clock, start); };
+    DockWindowListingResult listing = co_await ops_.catalog->windows(pid, std::move(stillWithinBudget));
     if (ops_.clock() - start > readBudget) {
       unresponsive_.skippedUntil[pid] = ops_.clock() + skipDuration;
     } else {

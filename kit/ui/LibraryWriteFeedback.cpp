@@ -24,7 +24,8 @@ void LibraryWrite::perform(const std::string& context, LibraryWriteFeedback& fee
   try {
     write();
   } catch (...) {
-    Logger::error(context + ": " + describeError(std::current_exception()));
+    // The line names the one place every view's library write goes through.
+    Logger::error(context + ": " + describeError(std::current_exception()), "LibraryWrite", "perform(_:feedback:revert:write:)");
     feedback.showFailure();
     if (revert) revert();
   }

@@ -2,6 +2,9 @@
 
 #include <limits>
 
+#include "platform/Platform.h"
+#include "platform/appkit/HotKeyText.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace quillmere::platform {
@@ -34,11 +37,13 @@ std::optional<HotKeyShortcut> HotKeyStorage::shortcut(const std::string& name) c
 void HotKeyStorage::setShortcut(const std::optional<HotKeyShortcut>& shortcut, const std::string& name) {
   const std::string key = std::string(HotKeys::defaultsKeyPrefix) + name;
   if (shortcut) {
-    if (auto current = this->shortcut(name); current && *current == *shortcut) return;
-    defaults_.set(key, shortcut->storedValue());
+    if (auto current = this->shortcut(name); !current || *current != *shortcut) defaults_.set(key, shortcut->storedValue());
   } else if (defaults_.hasPersistedValue(key)) {
     defaults_.remove(key);
   }
+  // Every store and removal is told, so that each view showing the name reads it again.
+  if (Platform::installed() && Platform::current().notifications)
+    Platform::current().notifications->post(kHotKeyShortcutByNameDidChange, nullptr, {{kHotKeyNameKey, std::any(name)}});
 }
 
 std::vector<std::string> HotKeyStorage::storedNames() const {

@@ -42,6 +42,11 @@ class OwnApplication {
   // The main bundle: identifier ("com.brindlow.quillmere"), display name, version, info values.
   virtual const Bundle& bundle() const = 0;
   virtual pid_t processIdentifier() const = 0;
+  // When the process started, and its identifier among the system's processes (where the running
+  // applications of other copies of the program are listed): copies order themselves by the pair. None
+  // where unknown.
+  virtual std::optional<WallTime> launchDate() const { return std::nullopt; }
+  virtual pid_t systemProcessIdentifier() const { return processIdentifier(); }
   // The process's arguments, the program path first.
   virtual std::vector<std::string> arguments() const = 0;
   virtual std::map<std::string, std::string> environment() const = 0;

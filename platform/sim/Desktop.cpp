@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileLocations.h"
 #include "platform/sim/SimPrivate.h"
 
 #include <algorithm>
@@ -1538,8 +1539,8 @@ void Desktop::savePermissionStore() const {
   out << "accessibility " << accessibilityTrusted_ << "\nscreenRecording " << screenCaptureGranted_ << "\npostEvent "
       << postEventGranted_ << "\nlisted.accessibility " << systemSettings_->isOwnListed(PrivacyPane::accessibility)
       << "\nlisted.screenRecording " << systemSettings_->isOwnListed(PrivacyPane::screenRecording) << '\n';
-  std::error_code ignored;
-  std::filesystem::create_directories(permissionStore_->parent_path(), ignored);
+  // Private whatever the umask: the folder is ROOT, which holds the registry of the program's processes.
+  (void)platform::FileLocations::createDirectories(permissionStore_->parent_path());
   // A store that cannot be written leaves the grants of this desktop as they are.
   (void)platform::writeFileAtomically(*permissionStore_, out.str());
 }

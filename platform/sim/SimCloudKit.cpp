@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/cloud/CloudSQLite.h"
+#include "platform/foundation/FileLocations.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace quillmere::sim {
@@ -63,7 +64,7 @@ struct SimCloudContainer::Server {
   std::filesystem::path assets;
 
   explicit Server(const std::filesystem::path& folder)
-      : db((std::filesystem::create_directories(folder / "Assets"), folder / "server.sqlite")), assets(folder / "Assets") {
+      : db(((void)platform::FileLocations::createDirectories(folder / "Assets"), folder / "server.sqlite")), assets(folder / "Assets") {
     sql::execute(db.handle(), "PRAGMA journal_mode=WAL");
     sql::execute(db.handle(),
                  "CREATE TABLE IF NOT EXISTS account (id INTEGER PRIMARY KEY CHECK (id = 1), status INTEGER NOT NULL, user TEXT);"

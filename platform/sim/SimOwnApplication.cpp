@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/appkit/Screens.h"
+#include "platform/sim/SimProcessRegistry.h"
 
 extern char** environ;
 
@@ -108,5 +109,9 @@ void SimOwnApplication::terminate() {
     if (terminationHandler_) terminationHandler_();
   });
 }
+
+std::optional<platform::WallTime> SimOwnApplication::launchDate() const { return SimProcessRegistry::startTimeOf(::getpid()); }
+
+pid_t SimOwnApplication::systemProcessIdentifier() const { return ::getpid(); }
 
 }  // namespace quillmere::sim

@@ -21,6 +21,9 @@ class SimOwnApplication final : public platform::OwnApplication {
 
   const platform::Bundle& bundle() const override { return bundle_; }
   pid_t processIdentifier() const override { return desktop_.ownPid(); }
+  // The real process: other copies of the program are real processes too.
+  std::optional<platform::WallTime> launchDate() const override;
+  pid_t systemProcessIdentifier() const override;
   std::vector<std::string> arguments() const override { return arguments_; }
   std::map<std::string, std::string> environment() const override { return environment_; }
   bool isDebuggerAttached() const override;

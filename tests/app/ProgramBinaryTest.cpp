@@ -234,6 +234,33 @@ TEST(ProgramBinary, ANewerCopyOnTheSameHomeMakesTheOlderOneQuitThroughItsTermina
   EXPECT_EQ(newer.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
 }
 
+// Two copies started at the same instant on a home without a library each see the other: exactly one
+// quits (the older by start time, then pid), and the one that stays runs on the library on disk.
+TEST(ProgramBinary, TwoCopiesStartedTogetherOnANewHomeLeaveOneRunningOnTheLibraryFile) {
+  const fs::path program = programPath();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  ProgramHome setting;
+  Child first(program, setting.arguments());
+  Child second(program, setting.arguments());
+  ASSERT_TRUE(first.started() && second.started());
+  Child* copies[] = {&first, &second};
+  Child* ended = nullptr;
+  for (int round = 0; round < 30 && !ended; ++round)
+    for (Child* copy : copies)
+      if (!ended && copy->waitForExit(std::chrono::seconds(1)) == std::optional<int>(0)) ended = copy;
+  ASSERT_NE(ended, nullptr) << "neither copy quit\n" << setting.log();
+  Child& survivor = ended == &first ? second : first;
+  EXPECT_EQ(survivor.waitForExit(std::chrono::seconds(3)), std::nullopt) << "both copies quit\n" << setting.log();
+  ASSERT_TRUE(survivor.waitForLine(kLaunched, std::chrono::seconds(20))) << survivor.output();
+  const std::string log = setting.log();
+  EXPECT_EQ(log.find("Library open failed"), std::string::npos) << log;
+  survivor.signal(SIGTERM);
+  EXPECT_EQ(survivor.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+  const fs::path folder = setting.home.path() / "Application Support" / "Quillmere";
+  ASSERT_TRUE(fs::exists(folder / "library.sqlite"));
+  EXPECT_FALSE(LibraryDatabase::openOnDisk(folder, 3.0, std::chrono::system_clock::now()).issue.has_value());
+}
+
 TEST(ProgramBinary, UsageEventsReachTheAnalyticsServiceOfTheSettings) {
   const fs::path program = programPath();
   ASSERT_TRUE(fs::exists(program)) << program;

@@ -1,9 +1,12 @@
 // The domain operations on workspaces, shortcuts, gestures, the palette and the trigger settings.
+#include <algorithm>
+
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/Logger.h"
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/library/store/SQLiteLibrary.h"
 #include "kit/library/store/SQLiteLibraryRepository.h"
 #include "kit/vocabulary/DefaultPaletteActions.h"
 
@@ -73,6 +76,20 @@ void LibraryServices::unbindShortcut(const ActionID& actionID, const std::string
   inFrame(finish, [&] { write([&](DatabaseConnection& db) { SQLiteLibraryRepository::unbindShortcut(db, actionID); }); });
 }
 
+void LibraryServices::reassignShortcut(const ActionID& actionID, const KeyboardShortcut& shortcut,
+                                       const std::vector<ActionID>& takenFrom) {
+  // The analytics key of a shortcut binding; the bindings it takes the combination from are the cascade.
+  const std::string ownKey = "shortcut:" + actionID.rawValue();
+  auto finish = beginCustomizationChange("user", std::nullopt, [ownKey] { return std::optional<std::set<std::string>>({ownKey}); },
+                                         std::string("cascade"));
+  inFrame(finish, [&] {
+    write([&](DatabaseConnection& db) {
+      for (const auto& other : takenFrom) SQLiteLibraryRepository::unbindShortcut(db, other);
+      SQLiteLibraryRepository::bindShortcut(db, actionID, shortcut.keyCode, shortcut.modifierFlags);
+    });
+  });
+}
+
 void LibraryServices::restoreDefaultShortcuts() {
   auto finish = beginCustomizationChange("user", std::string("reset"));
   inFrame(finish, [&] { write([](DatabaseConnection& db) { SQLiteLibraryRepository::applyDefaultShortcuts(db); }); });
@@ -119,30 +136,67 @@ LibraryDeletion LibraryServices::removeHighestGestureLevel() {
   });
 }
 
-void LibraryServices::updateTriggerSettings(const std::function<void(LibraryRuntimeSnapshot::TriggerSettings&)>& edit) {
-  auto finish = beginCustomizationChange("user", std::nullopt, {}, std::string("cascade"));
+namespace {
+
+// The columns the edit changed, and `forced` also when unchanged.
+void writeTriggerSettings(const std::function<void(LibraryRuntimeSnapshot::TriggerSettings&)>& edit,
+                          std::optional<std::string_view> forced) {
+  auto finish = LibraryServices::beginCustomizationChange("user", std::nullopt, {}, std::string("cascade"));
   inFrame(finish, [&] {
-    auto& store = currentLibrary().snapshotStore();
-    auto settings = store.triggerSettings().peek();
+    const auto before = currentLibrary().snapshotStore().triggerSettings().peek();
+    auto settings = before;
     edit(settings);
-    const GestureTriggerModifier newModifier = settings.gestureTriggerModifier;
-    std::optional<GestureLevels> levels;
-    if (newModifier != store.triggerSettings().peek().gestureTriggerModifier) {
-      GestureLevels edited = store.gestureLevels().peek();
-      bool changed = false;
-      for (auto& level : edited.levels)
-        if (level.aux && *level.aux == newModifier) {
-          level.aux.reset();
-          changed = true;
-        }
-      if (changed) levels = std::move(edited);
-    }
+    auto columns = SQLiteLibraryRepository::changedColumns(before, settings);
+    if (forced && std::find(columns.begin(), columns.end(), *forced) == columns.end()) columns.push_back(*forced);
+    const bool newModifier = settings.gestureTriggerModifier != before.gestureTriggerModifier;
     // One write: the levels freed of the new trigger modifier and the settings land together or not at all.
     write([&](DatabaseConnection& db) {
-      if (levels) SQLiteLibraryRepository::saveGestureLevels(db, *levels);
-      SQLiteLibraryRepository::saveTriggerSettings(db, settings);
+      if (newModifier)
+        db.execute("UPDATE \"gestureLevelRecord\" SET \"aux\" = NULL WHERE \"aux\" = ?",
+                   {std::string(settings.gestureTriggerModifier.rawValue())});
+      SQLiteLibraryRepository::saveTriggerSettingsColumns(db, settings, columns);
     });
   });
+}
+
+}  // namespace
+
+void LibraryServices::updateTriggerSettings(const std::function<void(LibraryRuntimeSnapshot::TriggerSettings&)>& edit) {
+  writeTriggerSettings(edit, std::nullopt);
+}
+
+void LibraryServices::updateTriggerSetting(bool LibraryRuntimeSnapshot::TriggerSettings::*field, bool value) {
+  writeTriggerSettings([&](LibraryRuntimeSnapshot::TriggerSettings& t) { t.*field = value; },
+                       SQLiteLibraryRepository::triggerSettingsColumn(field));
+}
+
+void LibraryServices::updateTriggerSetting(TriggerPresentation LibraryRuntimeSnapshot::TriggerSettings::*field,
+                                           TriggerPresentation value) {
+  writeTriggerSettings([&](LibraryRuntimeSnapshot::TriggerSettings& t) { t.*field = value; },
+                       SQLiteLibraryRepository::triggerSettingsColumn(field));
+}
+
+namespace {
+
+template <typename T>
+void writeBehaviorField(T LibraryRuntimeSnapshot::Behavior::*field, T value) {
+  SQLiteLibrary& library = currentLibrary();
+  auto behavior = library.snapshotStore().behavior().peek();
+  behavior.*field = value;
+  const std::string_view column = SQLiteLibraryRepository::behaviorColumn(field);
+  library.repository().database().write(
+      [&](DatabaseConnection& db) { SQLiteLibraryRepository::saveBehaviorColumns(db, behavior, {column}); });
+  library.rebuildAndPublish();
+}
+
+}  // namespace
+
+void LibraryServices::updateBehavior(bool LibraryRuntimeSnapshot::Behavior::*field, bool value) {
+  writeBehaviorField(field, value);
+}
+
+void LibraryServices::updateBehavior(double LibraryRuntimeSnapshot::Behavior::*field, double value) {
+  writeBehaviorField(field, value);
 }
 
 LibraryDeletion LibraryServices::deleteAction(const ActionID& actionID) {

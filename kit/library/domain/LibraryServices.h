@@ -95,6 +95,10 @@ struct LibraryServices {
   // Shortcuts.
   static void bindShortcut(const ActionID& actionID, const KeyboardShortcut& shortcut);
   static void unbindShortcut(const ActionID& actionID, const std::string& source);
+  // Takes the combination from `takenFrom` and binds it to `actionID` in one database write and one
+  // change frame: this action's binding is the user's change, the removed ones its cascade. A failure
+  // changes no binding.
+  static void reassignShortcut(const ActionID& actionID, const KeyboardShortcut& shortcut, const std::vector<ActionID>& takenFrom);
   static void restoreDefaultShortcuts();
   // Removes the registrar's entry first, so the hot key goes at once, then the binding. When the database
   // refuses, the registrar entry is put back (registrar and library agree again), the failure is logged
@@ -106,7 +110,21 @@ struct LibraryServices {
   static void removeGestureBinding(const std::string& gesture);
   static void updateGestureLevels(const GestureLevels& levels);
   static LibraryDeletion removeHighestGestureLevel();
+  // Applies `edit` to the published trigger settings and writes only the columns it changed, so that a
+  // setting committed underneath (another process, the sync) stays; a new trigger modifier also leaves
+  // every gesture level that used it without its extra modifier, in the same write.
   static void updateTriggerSettings(const std::function<void(LibraryRuntimeSnapshot::TriggerSettings&)>& edit);
+  // One field of the trigger settings, written as its column also when the published value is the same
+  // (another process may have stored a different one).
+  static void updateTriggerSetting(bool LibraryRuntimeSnapshot::TriggerSettings::*field, bool value);
+  static void updateTriggerSetting(TriggerPresentation LibraryRuntimeSnapshot::TriggerSettings::*field, TriggerPresentation value);
+
+  // Settings: one field of the behaviour row, written as its column only, in one write transaction of
+  // the current library; then the library rebuilds and publishes. Every value is written, also an
+  // unchanged one. Not a customisation change (no usage event). Throws the write's error, and nothing
+  // is published then.
+  static void updateBehavior(bool LibraryRuntimeSnapshot::Behavior::*field, bool value);
+  static void updateBehavior(double LibraryRuntimeSnapshot::Behavior::*field, double value);
 
   // Deletion of any action, for undo.
   static LibraryDeletion deleteAction(const ActionID& actionID);

@@ -95,6 +95,14 @@ void DatabaseMigrator::runStep(DatabaseConnection& connection, const Step& step)
   if (enforced) connection.setForeignKeysEnforced(false);
   try {
     Transaction transaction(connection, TransactionKind::immediate);
+    // Read again under the write lock: another process opening the same new file may have run the step
+    // since this run read the bookkeeping.
+    const auto applied = appliedIdentifiers(connection);
+    if (std::find(applied.begin(), applied.end(), step.identifier) != applied.end()) {
+      transaction.commit();
+      if (enforced) connection.setForeignKeysEnforced(true);
+      return;
+    }
     createBookkeeping(connection);
     step.body(connection);
     connection.execute(std::string("INSERT INTO ") + kBookkeepingTable + " (identifier) VALUES (?)", {step.identifier});

@@ -2,7 +2,8 @@
 // run are kept in the database itself (table "schema_migrations"); a step runs with foreign-key
 // enforcement off, in its own transaction, and the whole database is checked for foreign-key
 // violations before that transaction commits. A failing step leaves no trace and ends the run; the
-// steps before it stay.
+// steps before it stay. Each step's immediate transaction reads the bookkeeping again before it runs,
+// so two processes migrating one file at once run every step once.
 //
 // A database that records a step this migrator does not know was written by a newer program: migrate
 // refuses it (DatabaseMigrator::UnknownStepsError) without touching it.

@@ -1,7 +1,10 @@
 // DatabaseQueue: the serial database queue. One connection to one database (a file, or a private
-// in-memory database) and one access at a time: a read is a deferred read-only transaction, a write a
-// deferred transaction that commits when its closure returns and rolls back when it throws; its reads
+// in-memory database) and one access at a time: a read is a deferred read-only transaction, a write an
+// immediate transaction that commits when its closure returns and rolls back when it throws; its reads
 // see its own writes. A read that writes fails with SQLITE_READONLY and nothing it wrote is kept.
+// A write takes the file's write lock when it begins, waiting up to the busy time-out while another
+// process writes: a write that first reads could not wait later (its read would be out of date), so a
+// deferred one failed at once with "database is locked".
 //
 // Threads: any thread may call read, write and writeWithoutTransaction. Accesses run synchronously on
 // the calling thread, one after another in the order the queue's lock grants them; the caller blocks
@@ -147,7 +150,7 @@ auto DatabaseQueue::read(F&& body) -> std::invoke_result_t<F, DatabaseConnection
 template <typename F>
 auto DatabaseQueue::write(F&& body) -> std::invoke_result_t<F, DatabaseConnection&> {
   Access access(*this);
-  return inTransaction(std::forward<F>(body), TransactionKind::deferred, false);
+  return inTransaction(std::forward<F>(body), TransactionKind::immediate, false);
 }
 
 template <typename F>

@@ -1,8 +1,10 @@
 // The repository's writes of settings, bindings, gesture levels, cycles, workspaces, custom layouts and
 // the palette, and the writes reached through LibraryRepository.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_set>
 
@@ -110,7 +112,9 @@ std::vector<UUID> SQLiteLibraryRepository::canonicalShortcutBindingIDs(const std
 
 // MARK: settings
 
-void SQLiteLibraryRepository::saveTriggerSettings(DatabaseConnection& db, const LibraryRuntimeSnapshot::TriggerSettings& s) {
+namespace {
+
+TriggerSettingsRecord triggerSettingsRecord(const LibraryRuntimeSnapshot::TriggerSettings& s) {
   TriggerSettingsRecordFields f;
   f.triggerKeyboardEnabled = s.triggerKeyboardEnabled;
   f.triggerHotkeyEnabled = s.triggerHotkeyEnabled;
@@ -127,10 +131,10 @@ void SQLiteLibraryRepository::saveTriggerSettings(DatabaseConnection& db, const 
   f.keyboardShowsOutline = false;
   f.paletteShowsOutline = false;
   f.schemaVersion = 1;
-  upsertRecord(db, TriggerSettingsRecord(TriggerSettingsRecord::singletonID(), f));
+  return TriggerSettingsRecord(TriggerSettingsRecord::singletonID(), f);
 }
 
-void SQLiteLibraryRepository::saveBehavior(DatabaseConnection& db, const LibraryRuntimeSnapshot::Behavior& b) {
+BehaviorRecord behaviorRecord(const LibraryRuntimeSnapshot::Behavior& b) {
   BehaviorRecordFields f;
   f.linkedResizeEnabled = b.linkedResizeEnabled;
   f.pinchToCloseEnabled = b.pinchToCloseEnabled;
@@ -143,7 +147,116 @@ void SQLiteLibraryRepository::saveBehavior(DatabaseConnection& db, const Library
   f.dockPreviewShowDelay = b.dockPreviewShowDelay;
   f.switcherEnabled = b.switcherEnabled;
   f.schemaVersion = 1;
-  upsertRecord(db, BehaviorRecord(BehaviorRecord::singletonID(), f));
+  return BehaviorRecord(BehaviorRecord::singletonID(), f);
+}
+
+using Behavior = LibraryRuntimeSnapshot::Behavior;
+using TriggerSettings = LibraryRuntimeSnapshot::TriggerSettings;
+
+// Each settings field beside its column; the columns carry the fields' names.
+struct BehaviorFlagColumn {
+  std::string_view name;
+  bool Behavior::*field;
+};
+constexpr BehaviorFlagColumn kBehaviorFlags[] = {
+    {"linkedResizeEnabled", &Behavior::linkedResizeEnabled},
+    {"pinchToCloseEnabled", &Behavior::pinchToCloseEnabled},
+    {"dockGesturesEnabled", &Behavior::dockGesturesEnabled},
+    {"dockPreviewsEnabled", &Behavior::dockPreviewsEnabled},
+    {"gestureHapticsEnabled", &Behavior::gestureHapticsEnabled},
+    {"paletteHapticsEnabled", &Behavior::paletteHapticsEnabled},
+    {"dockGestureHapticsEnabled", &Behavior::dockGestureHapticsEnabled},
+    {"dockPreviewHapticsEnabled", &Behavior::dockPreviewHapticsEnabled},
+    {"switcherEnabled", &Behavior::switcherEnabled},
+};
+constexpr std::string_view kBehaviorDelayColumn = "dockPreviewShowDelay";
+
+}  // namespace
+
+void SQLiteLibraryRepository::saveTriggerSettings(DatabaseConnection& db, const LibraryRuntimeSnapshot::TriggerSettings& s) {
+  upsertRecord(db, triggerSettingsRecord(s));
+}
+
+void SQLiteLibraryRepository::saveBehavior(DatabaseConnection& db, const LibraryRuntimeSnapshot::Behavior& b) {
+  upsertRecord(db, behaviorRecord(b));
+}
+
+void SQLiteLibraryRepository::saveTriggerSettingsColumns(DatabaseConnection& db, const LibraryRuntimeSnapshot::TriggerSettings& s,
+                                                         const std::vector<std::string_view>& columns) {
+  std::vector<std::string_view> written = columns;
+  for (std::string_view rest : {"gestureTiming", "gestureShowsOutline", "keyboardShowsOutline", "paletteShowsOutline", "schemaVersion"})
+    if (std::find(written.begin(), written.end(), rest) == written.end()) written.push_back(rest);
+  upsertRecordColumns(db, triggerSettingsRecord(s), written);
+}
+
+void SQLiteLibraryRepository::saveBehaviorColumns(DatabaseConnection& db, const LibraryRuntimeSnapshot::Behavior& b,
+                                                  const std::vector<std::string_view>& columns) {
+  std::vector<std::string_view> written = columns;
+  if (std::find(written.begin(), written.end(), "schemaVersion") == written.end()) written.push_back("schemaVersion");
+  upsertRecordColumns(db, behaviorRecord(b), written);
+}
+
+std::vector<std::string_view> SQLiteLibraryRepository::changedColumns(const TriggerSettings& a, const TriggerSettings& b) {
+  std::vector<std::string_view> changed;
+  auto compare = [&](std::string_view name, const auto& x, const auto& y) {
+    if (!(x == y)) changed.push_back(name);
+  };
+  compare("triggerKeyboardEnabled", a.triggerKeyboardEnabled, b.triggerKeyboardEnabled);
+  compare("triggerHotkeyEnabled", a.triggerHotkeyEnabled, b.triggerHotkeyEnabled);
+  compare("gestureTriggerModifier", a.gestureTriggerModifier, b.gestureTriggerModifier);
+  compare("triggerTrackpadGestureEnabled", a.triggerTrackpadGestureEnabled, b.triggerTrackpadGestureEnabled);
+  compare("triggerMouseGestureEnabled", a.triggerMouseGestureEnabled, b.triggerMouseGestureEnabled);
+  compare("triggerPaletteEnabled", a.triggerPaletteEnabled, b.triggerPaletteEnabled);
+  compare("gesturePresentation", a.gesturePresentation, b.gesturePresentation);
+  compare("keyboardPresentation", a.keyboardPresentation, b.keyboardPresentation);
+  compare("palettePresentation", a.palettePresentation, b.palettePresentation);
+  return changed;
+}
+
+std::vector<std::string_view> SQLiteLibraryRepository::changedColumns(const Behavior& a, const Behavior& b) {
+  std::vector<std::string_view> changed;
+  for (const auto& c : kBehaviorFlags) {
+    // The delay's column sits between the last haptics switch and the switcher's; it compares bit for
+    // bit, so that a NaN over a NaN is no change.
+    if (c.field == &Behavior::switcherEnabled &&
+        std::memcmp(&a.dockPreviewShowDelay, &b.dockPreviewShowDelay, sizeof(double)) != 0)
+      changed.push_back(kBehaviorDelayColumn);
+    if (a.*c.field != b.*c.field) changed.push_back(c.name);
+  }
+  return changed;
+}
+
+std::string_view SQLiteLibraryRepository::triggerSettingsColumn(bool TriggerSettings::*field) {
+  struct Entry {
+    std::string_view name;
+    bool TriggerSettings::*field;
+  };
+  static constexpr Entry kFlags[] = {{"triggerKeyboardEnabled", &TriggerSettings::triggerKeyboardEnabled},
+                                     {"triggerHotkeyEnabled", &TriggerSettings::triggerHotkeyEnabled},
+                                     {"triggerTrackpadGestureEnabled", &TriggerSettings::triggerTrackpadGestureEnabled},
+                                     {"triggerMouseGestureEnabled", &TriggerSettings::triggerMouseGestureEnabled},
+                                     {"triggerPaletteEnabled", &TriggerSettings::triggerPaletteEnabled}};
+  for (const auto& e : kFlags)
+    if (e.field == field) return e.name;
+  throw std::logic_error("a trigger switch without a column");
+}
+
+std::string_view SQLiteLibraryRepository::triggerSettingsColumn(TriggerPresentation TriggerSettings::*field) {
+  if (field == &TriggerSettings::gesturePresentation) return "gesturePresentation";
+  if (field == &TriggerSettings::keyboardPresentation) return "keyboardPresentation";
+  if (field == &TriggerSettings::palettePresentation) return "palettePresentation";
+  throw std::logic_error("a presentation without a column");
+}
+
+std::string_view SQLiteLibraryRepository::behaviorColumn(bool Behavior::*field) {
+  for (const auto& c : kBehaviorFlags)
+    if (c.field == field) return c.name;
+  throw std::logic_error("a behaviour flag without a column");
+}
+
+std::string_view SQLiteLibraryRepository::behaviorColumn(double Behavior::*field) {
+  if (field == &Behavior::dockPreviewShowDelay) return kBehaviorDelayColumn;
+  throw std::logic_error("a behaviour number without a column");
 }
 
 // MARK: shortcuts

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/library/LibraryDeletion.h"
@@ -44,6 +45,25 @@ class SQLiteLibraryRepository final : public LibraryRepository {
   // Settings, bindings and gesture levels.
   static void saveTriggerSettings(DatabaseConnection& db, const LibraryRuntimeSnapshot::TriggerSettings& settings);
   static void saveBehavior(DatabaseConnection& db, const LibraryRuntimeSnapshot::Behavior& behavior);
+  // The column-only forms, for every write that changes some settings and not others: only `columns`
+  // of the stored row take the value's fields (the trigger settings also put their retired columns back
+  // to rest), so a setting that another process or the sync committed since this process last read
+  // stays. A missing row is written whole from the value. Column names are the fields' names.
+  static void saveTriggerSettingsColumns(DatabaseConnection& db, const LibraryRuntimeSnapshot::TriggerSettings& settings,
+                                         const std::vector<std::string_view>& columns);
+  static void saveBehaviorColumns(DatabaseConnection& db, const LibraryRuntimeSnapshot::Behavior& behavior,
+                                  const std::vector<std::string_view>& columns);
+  // The columns in which two values differ, in field order.
+  static std::vector<std::string_view> changedColumns(const LibraryRuntimeSnapshot::TriggerSettings& before,
+                                                      const LibraryRuntimeSnapshot::TriggerSettings& after);
+  static std::vector<std::string_view> changedColumns(const LibraryRuntimeSnapshot::Behavior& before,
+                                                      const LibraryRuntimeSnapshot::Behavior& after);
+  // The trigger-settings row's column that stores a field.
+  static std::string_view triggerSettingsColumn(bool LibraryRuntimeSnapshot::TriggerSettings::*field);
+  static std::string_view triggerSettingsColumn(TriggerPresentation LibraryRuntimeSnapshot::TriggerSettings::*field);
+  // The behaviour row's column that stores a field.
+  static std::string_view behaviorColumn(bool LibraryRuntimeSnapshot::Behavior::*field);
+  static std::string_view behaviorColumn(double LibraryRuntimeSnapshot::Behavior::*field);
   static void applyDefaultShortcuts(DatabaseConnection& db);
   static void bindShortcut(DatabaseConnection& db, const ActionID& actionID, std::uint16_t keyCode, std::uint64_t modifierFlags);
   static void unbindShortcut(DatabaseConnection& db, const ActionID& actionID);

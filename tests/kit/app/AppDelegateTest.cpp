@@ -44,7 +44,7 @@ namespace {
 // An older copy of the program that ends `exitAfter` polls after it was asked to quit (never when unset).
 class OlderCopy final : public platform::RunningApplication {
  public:
-  explicit OlderCopy(pid_t pid) : pid_(pid) {}
+  explicit OlderCopy(pid_t pid, std::optional<platform::WallTime> launched = std::nullopt) : pid_(pid), launched_(launched) {}
   std::optional<int> exitAfterLooks;
   int terminateRequests{0};
   pid_t processIdentifier() const override { return pid_; }
@@ -52,7 +52,7 @@ class OlderCopy final : public platform::RunningApplication {
   std::optional<std::string> localizedName() const override { return "Quillmere"; }
   std::optional<std::string> bundleURL() const override { return std::nullopt; }
   platform::ActivationPolicy activationPolicy() const override { return platform::ActivationPolicy::accessory; }
-  std::optional<platform::WallTime> launchDate() const override { return std::nullopt; }
+  std::optional<platform::WallTime> launchDate() const override { return launched_; }
   bool isFinishedLaunching() const override { return true; }
   bool isTerminated() const override {
     if (terminateRequests == 0 || !exitAfterLooks) return false;
@@ -71,6 +71,7 @@ class OlderCopy final : public platform::RunningApplication {
 
  private:
   pid_t pid_;
+  std::optional<platform::WallTime> launched_;
   mutable int looks_{0};
 };
 
@@ -102,6 +103,7 @@ class AppDelegateTest : public ::testing::Test, protected testing::SimDesktopFix
     auto env = AppDelegate::Environment::live(app.host());
     env.printLine = [this](std::string line) { printed.push_back(line); };
     env.runningApplications = [this](const std::string&) { return running; };
+    if (ownLaunch) env.launchOrder = [this] { return ownLaunch; };
     env.presentLibraryOpenAlert = [this](LibraryOpenIssue i) -> platform::Task<void> {
       alerts.push_back(i);
       co_return;
@@ -119,6 +121,7 @@ class AppDelegateTest : public ::testing::Test, protected testing::SimDesktopFix
   std::shared_ptr<ShortcutManager> shortcuts;
   std::shared_ptr<InertGestureManager> gestures;
   std::vector<platform::RunningApplicationRef> running;
+  std::optional<std::pair<platform::WallTime, pid_t>> ownLaunch;
   std::vector<std::string> printed;
   std::vector<LibraryOpenIssue> alerts;
   std::vector<std::string> handledLinks;
@@ -231,6 +234,28 @@ TEST_F(AppDelegateTest, AnOlderCopyIsAskedToQuitAndTheDeferredStartWaitsForItBou
   loop.advance(platform::seconds(1));
   EXPECT_TRUE(delegate->deferredLaunchHasRun());
   EXPECT_EQ(delegate->duplicatesStillRunning(), 0u);
+}
+
+// Copies started together each see the other: only those older by start time, then by pid, are asked
+// to quit, so both copies agree on the one that stays. A copy whose start is unknown is asked as before.
+TEST_F(AppDelegateTest, OnlyCopiesOlderByStartTimeThenPidAreAskedToQuit) {
+  const platform::WallTime now = std::chrono::system_clock::from_time_t(1'800'000'000);
+  ownLaunch = std::pair(now, pid_t(5000));
+  struct Case {
+    pid_t pid;
+    std::optional<platform::WallTime> launched;
+    bool asked;
+  };
+  const Case cases[] = {{4001, now - std::chrono::seconds(1), true},   {4002, now, true},
+                        {5001, now, false},                            {4003, now + std::chrono::milliseconds(10), false},
+                        {4004, std::nullopt, true}};
+  std::vector<std::shared_ptr<OlderCopy>> copies;
+  for (const auto& c : cases) copies.push_back(std::make_shared<OlderCopy>(c.pid, c.launched));
+  running.assign(copies.begin(), copies.end());
+  makeDelegate();
+  app.launch(*delegate);
+  for (std::size_t i = 0; i < copies.size(); ++i)
+    EXPECT_EQ(copies[i]->terminateRequests, cases[i].asked ? 1 : 0) << "pid " << cases[i].pid;
 }
 
 TEST_F(AppDelegateTest, ACopyThatIgnoresTheQuitRequestDelaysTheStartOnlyUntilTheTimeout) {

@@ -193,17 +193,23 @@ TEST(DatabaseLayer, ForeignKeysAreEnforcedAndOnlyToggledOutsideTransactions) {
   });
 }
 
-// The online backup refuses a source connection that is in a write transaction; a deferred transaction
-// that has only read is fine. The normalizer depends on both halves.
-TEST(DatabaseLayer, BackupSucceedsInADeferredReadOnlyTransactionAndFailsAfterAWrite) {
+// The online backup refuses a source connection that is in a write transaction (every write of the
+// queue is one from its start); a read is fine. The normalizer copies through a second connection.
+TEST(DatabaseLayer, BackupSucceedsInAReadAndFailsInAWrite) {
   TemporaryDirectory folder;
   auto queue = DatabaseQueue::open(folder / "source.sqlite");
   queue->write([](DatabaseConnection& db) { db.execute("CREATE TABLE t (v); INSERT INTO t VALUES (7);"); });
-  queue->write([&](DatabaseConnection& db) {
+  queue->read([&](DatabaseConnection& db) {
     db.fetchInt64("SELECT count(*) FROM t");
     auto copy = DatabaseConnection::open(folder / "copy.sqlite");
     EXPECT_NO_THROW(db.backup(copy));
     EXPECT_EQ(copy.fetchInt64("SELECT v FROM t"), 7);
+  });
+  queue->write([&](DatabaseConnection& db) {
+    db.fetchInt64("SELECT count(*) FROM t");
+    auto copy = DatabaseConnection::open(folder / "copy1.sqlite");
+    int code = primaryCodeOf([&] { db.backup(copy); });
+    EXPECT_TRUE(code == SQLITE_BUSY || code == SQLITE_LOCKED) << code;
   });
   queue->write([&](DatabaseConnection& db) {
     db.execute("INSERT INTO t VALUES (8)");

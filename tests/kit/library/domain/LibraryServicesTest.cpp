@@ -207,3 +207,55 @@ TEST_F(LibraryServicesTest, RestoringDefaultShortcutsProjectsThem) {
 
 }  // namespace
 }  // namespace quillmere::testing_support
+
+namespace quillmere::testing_support {
+namespace {
+
+// Which configuration keys each part of a change's report carries, by its source.
+class KeyRecordingAnalytics final : public ProductAnalytics {
+ public:
+  KeyRecordingAnalytics() {
+    isConfigured = true;
+    isEnabled = [] { return true; };
+    sendEvent = [](const AnalyticsEvent&) {};
+  }
+  void recordCustomizationChanges(const std::vector<Configuration>& before, const std::vector<Configuration>& after,
+                                  const std::optional<std::string>&, const std::string& source) override {
+    std::set<std::string>& keys = bySource[source];
+    for (const auto& c : before) keys.insert(c.key);
+    for (const auto& c : after) keys.insert(c.key);
+  }
+  void adoptExistingConfigurations(const std::vector<Configuration>&) override {}
+  std::map<std::string, std::set<std::string>> bySource;
+};
+
+TEST_F(LibraryServicesTest, ReassigningAShortcutIsOneWriteWithTheRemovedBindingsAsItsCascade) {
+  const ActionID left("layout.place.preset.leftHalf"), right("layout.place.preset.rightHalf");
+  const KeyboardShortcut combination{124, 0x40000 | 0x80000};
+  {
+    KeyRecordingAnalytics analytics;
+    LibraryServices::ScopedAnalytics scoped(analytics);
+    LibraryServices::bindShortcut(right, combination);
+  }
+  // A refused write changes no binding: the right half keeps the combination.
+  write([](DatabaseConnection& db) {
+    db.execute("CREATE TRIGGER refuse BEFORE INSERT ON shortcutBindingRecord BEGIN SELECT RAISE(ABORT, 'no'); END");
+  });
+  EXPECT_THROW(LibraryServices::reassignShortcut(left, combination, {right}), DatabaseError);
+  EXPECT_EQ(published().shortcutBindings.at(right), combination);
+  write([](DatabaseConnection& db) { db.execute("DROP TRIGGER refuse"); });
+
+  KeyRecordingAnalytics analytics;
+  LibraryServices::ScopedAnalytics scoped(analytics);
+  const auto rebuilds = library().snapshotRebuildCount();
+  LibraryServices::reassignShortcut(left, combination, {right});
+  EXPECT_EQ(library().snapshotRebuildCount(), rebuilds + 1) << "one change frame";
+  const auto bindings = published().shortcutBindings;
+  EXPECT_EQ(bindings.at(left), combination);
+  EXPECT_EQ(bindings.count(right), 0u);
+  EXPECT_EQ(analytics.bySource["user"], std::set<std::string>{"shortcut:" + left.rawValue()});
+  EXPECT_EQ(analytics.bySource["cascade"].count("shortcut:" + right.rawValue()), 1u);
+}
+
+}  // namespace
+}  // namespace quillmere::testing_support
