@@ -4,6 +4,7 @@
 // program quits or is told to end by SIGTERM, SIGINT or SIGHUP, which it turns into the ordinary termination.
 //
 //   quillmere [--home DIR]     the program's files under DIR (else QUILLMERE_HOME, else the XDG folders)
+//             [--icloud DIR]   the iCloud container's folder (else ROOT/CloudKit/IDENTIFIER)
 #include <chrono>
 #include <csignal>
 #include <exception>
@@ -28,6 +29,7 @@
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
 #include "kit/execution/AXWindowChangeObserver.h"
+#include "kit/library/icloud/CloudBackupAvailability.h"
 #include "kit/permissions/PermissionGrantState.h"
 #include "platform/Platform.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -71,15 +73,18 @@ int answerScreenRecordingProbe(const std::vector<std::string>& arguments) {
 }
 
 constexpr const char* kUsage =
-    "usage: quillmere [--home DIR]\n"
+    "usage: quillmere [--home DIR] [--icloud DIR]\n"
     "Runs the window-arrangement program on its simulated desktop until it quits or is told to end\n"
     "(SIGTERM, SIGINT or SIGHUP run its ordinary termination).\n"
     "\n"
-    "  --home DIR   keep the program's files under DIR (else QUILLMERE_HOME, else the XDG folders)\n"
-    "  --help, -h   print this text and exit\n";
+    "  --home DIR     keep the program's files under DIR (else QUILLMERE_HOME, else the XDG folders)\n"
+    "  --icloud DIR   keep the simulated iCloud under DIR (else ROOT/CloudKit); two programs on one DIR\n"
+    "                 are two computers on one account\n"
+    "  --help, -h     print this text and exit\n";
 
 struct CommandLine {
   std::optional<std::string> home;
+  std::optional<std::string> icloud;
   bool help{false};
   std::string error;
 };
@@ -93,8 +98,12 @@ CommandLine parse(const std::vector<std::string>& arguments) {
       line.home = arguments[++i];
     } else if (arguments[i] == "--home") {
       line.error = "--home takes a folder";
+    } else if (arguments[i] == "--icloud" && i + 1 < arguments.size()) {
+      line.icloud = arguments[++i];
+    } else if (arguments[i] == "--icloud") {
+      line.error = "--icloud takes a folder";
     } else {
-      line.error = "unknown argument " + arguments[i] + " (usage: quillmere [--home DIR])";
+      line.error = "unknown argument " + arguments[i] + " (usage: quillmere [--home DIR] [--icloud DIR])";
     }
   }
   return line;
@@ -111,6 +120,12 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
   // Other copies on the same home see this one, and the newest asks the older ones to quit.
   options.registersProcess = true;
   sim::SimPlatform platform(loop, desktop, std::move(options));
+  if (line.icloud) platform.cloud().setRoot(*line.icloud);
+  // The program is the full flavour, signed for its iCloud container: it syncs and backs up.
+  platform.ownApplication().setEntitlement("com.apple.developer.icloud-container-identifiers",
+                                           platform::DefaultsValue(std::vector<std::string>{kICloudContainerIdentifier}));
+  platform.ownApplication().setEntitlement("com.apple.developer.icloud-services",
+                                           platform::DefaultsValue(std::vector<std::string>{"CloudKit"}));
   platform::ScopedPlatform installed(platform.record());
   // Usage events go to the analytics service of the settings, over libcurl.
   AnalyticsHTTPSession analytics(loop);

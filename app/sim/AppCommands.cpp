@@ -130,6 +130,17 @@ void addAppCommands(ScriptHost& host) {
     if (!h->desktop().quitApplication(app.pid)) throw ScriptError(a[0].text + " cannot be quit");
   });
 
+  // The user hides the application (its windows leave the screen) or shows it again.
+  for (const bool hide : {true, false}) {
+    const std::string words = hide ? "app hide" : "app unhide";
+    host.addCommand(words, words + " BUNDLE_ID", [h, hide](const Args& a) {
+      if (a.size() != 1) throw ScriptError("expected one bundle identifier");
+      const sim::Application& app = runningApp(*h, a[0].text);
+      if (!h->desktop().setApplicationHidden(app.pid, hide)) throw ScriptError(a[0].text + " cannot be " + (hide ? "hidden" : "shown"));
+      h->loop().runUntilIdle();
+    });
+  }
+
   host.addCommand("app activate", "app activate BUNDLE_ID", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one bundle identifier");
     const sim::Application& app = runningApp(*h, a[0].text);
@@ -137,7 +148,8 @@ void addAppCommands(ScriptHost& host) {
   });
 
   host.addCommand("app fault",
-                  std::string("app fault BUNDLE_ID [latency SECONDS] [unresponsive|responsive] ") + kRuleWords,
+                  std::string("app fault BUNDLE_ID [latency SECONDS] [unresponsive|responsive] [list-fails|list-works] ") +
+                      kRuleWords,
                   [h](const Args& a) {
                     if (a.size() < 2) throw ScriptError("expected a bundle identifier and faults");
                     const sim::Application& app = runningApp(*h, a[0].text);
@@ -153,6 +165,9 @@ void addAppCommands(ScriptHost& host) {
                         faults.answersAccessibility = false;
                       } else if (word == "responsive") {
                         faults.answersAccessibility = true;
+                      } else if (word == "list-fails" || word == "list-works") {
+                        // The window helper's listing of this application (the sandboxed flavour's read).
+                        faults.failsWindowListing = word == "list-fails";
                       } else {
                         size_t start = i;
                         if (!ruleWord(a, i, rules, *h, nullptr)) throw ScriptError("unexpected \"" + word + "\"");

@@ -36,6 +36,7 @@ void registerAllCommands(ScriptHost& host) {
   void addDockCommands(ScriptHost&); addDockCommands(host);  // the Dock, its bubble and lock, defaults (DockCommands.cpp)
   void addUICommands(ScriptHost&); addUICommands(host);  // the program's windows as accessibility reads them (UICommands.cpp)
   void addSystemHotKeyCommands(ScriptHost&); addSystemHotKeyCommands(host);  // the system's symbolic hot keys (SystemHotKeyCommands.cpp)
+  void addSystemAppearanceCommands(ScriptHost&); addSystemAppearanceCommands(host);  // appearance, reduce motion, version (SystemAppearanceCommands.cpp)
 }
 
 }  // namespace quillmere::simhost

@@ -1,9 +1,11 @@
-// The built-in commands of quillmere-sim: displays, the pointer, the alert sound, time and quitting.
+// The built-in commands of quillmere-sim: displays and their desktops, the pointer, the alert sound, time
+// and quitting.
 #include <ostream>
 
 #include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
 #include "kit/vocabulary/UUID.h"
+#include "platform/sim/SimPrivate.h"
 
 namespace quillmere::simhost {
 
@@ -70,6 +72,43 @@ void addDesktopCommands(ScriptHost& host) {
            << formatNumber(d.scale) << (d.main ? " main" : "") << " uuid " << h->desktop().displayUUID(d.id).value_or("-")
            << '\n';
     }
+  });
+  // Desktops (Spaces): numbered 1, 2, ... on each display in the window server's order.
+  host.addCommand("desktop add", "desktop add DISPLAY  (a desktop after the display's others; prints its number)",
+                  [h](const Args& a) {
+                    if (a.size() != 1) throw ScriptError("expected one display number");
+                    const auto n = static_cast<uint32_t>(parseWholeNumber(a[0].text, "display number", 1, UINT32_MAX));
+                    if (!h->desktop().display(n)) throw ScriptError("no display " + a[0].text);
+                    sim::SimPrivate& spaces = h->platform().privateFunctions();
+                    spaces.addSpace(n);
+                    h->out() << spaces.spaces(n).size() << '\n';
+                  });
+  host.addCommand("desktops", "desktops  (one line per display: DISPLAY desktops N current C)", [h](const Args& a) {
+    if (!a.empty()) throw ScriptError("unexpected arguments");
+    sim::SimPrivate& spaces = h->platform().privateFunctions();
+    for (const auto& d : h->desktop().displays()) {
+      const auto& list = spaces.spaces(d.id);
+      const std::uint64_t current = spaces.currentSpace(d.id);
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].id == current) at = i + 1;
+      h->out() << d.id << " desktops " << list.size() << " current " << at << '\n';
+    }
+  });
+  host.addCommand("window desktop", "window desktop WINDOW N  (the window goes to desktop N of its display)", [h](const Args& a) {
+    if (a.size() != 2) throw ScriptError("expected a window and a desktop number");
+    const sim::AppWindow& window = windowArg(*h, a[0]);
+    const auto n = parseWholeNumber(a[1].text, "desktop number", 1, UINT32_MAX);
+    sim::SimPrivate& spaces = h->platform().privateFunctions();
+    const sim::Display* display = nullptr;
+    for (const auto& d : h->desktop().displays())
+      if (d.frame.contains(platform::Point{window.frame.midX(), window.frame.midY()})) display = &d;
+    if (!display && !h->desktop().displays().empty()) display = &h->desktop().displays().front();
+    if (!display) throw ScriptError("no display");
+    const auto& list = spaces.spaces(display->id);
+    if (static_cast<std::size_t>(n) > list.size()) throw ScriptError("display " + std::to_string(display->id) + " has " + std::to_string(list.size()) + " desktops");
+    if (!spaces.placeWindowOnSpace(window.number, list[n - 1].id)) throw ScriptError("the window cannot move there");
+    h->loop().runUntilIdle();
   });
   host.addCommand("beeps", "beeps  (how many times the system alert sound has played)", [h](const Args& a) {
     if (!a.empty()) throw ScriptError("unexpected arguments");

@@ -134,6 +134,7 @@ void addICloudCommands(ScriptHost& host) {
     h->out() << "sync " << LibrarySync::describe(sync.status()) << " availability " << sync.availability().description();
     if (sync.lastSyncDate()) h->out() << " last " << platform::formatISO8601(*sync.lastSyncDate());
     if (sync.lastError()) h->out() << " error \"" << *sync.lastError() << '"';
+    if (sync.setAsideNote()) h->out() << " note \"" << *sync.setAsideNote() << '"';
     h->out() << '\n';
   });
 

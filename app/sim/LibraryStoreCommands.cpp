@@ -46,6 +46,11 @@ std::string describe(const LibraryBackupError& e) {
     case LibraryBackupError::Kind::malformed: return "not a library backup";
     case LibraryBackupError::Kind::emptyIdentifier: return "empty identifier " + e.text();
     case LibraryBackupError::Kind::layoutOutsideGrid: return "layout " + e.text() + " lies outside the 12 x 12 grid";
+    case LibraryBackupError::Kind::workspaceTooLarge: {
+      const auto space = e.text().rfind(' ');
+      return "workspace " + e.text().substr(0, space) + " has " + std::to_string(e.found()) + e.text().substr(space) + " (at most " +
+             std::to_string(e.expected()) + ")";
+    }
   }
   return "not a library backup";
 }

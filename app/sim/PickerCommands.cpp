@@ -2,7 +2,8 @@
 // through the picker's window as a pointer's clicks would go.
 //
 //   picker                                      "no picker", or one line per offered workspace:
-//                                               entry N ID "NAME" WINDOWS
+//                                               entry N ID "NAME" WINDOWS; after a restore chosen in it,
+//                                               what it shows instead: picker restored|result "TITLE" ["LINE"]
 //   picker choose N                             presses Restore (or picks entry N from the Restore menu)
 //                                               and runs the restore until it returns
 //   picker close                                presses the picker's close button
@@ -67,6 +68,20 @@ void addPickerCommands(ScriptHost& host) {
     if (a.empty()) {
       if (!shownWindow()) {
         h->out() << "no picker\n";
+        return;
+      }
+      // A restore's summary or result, shown in the picker in place of its list.
+      auto printOutcome = [h](std::string_view kind, const std::string& title, const std::optional<std::string>& line) {
+        h->out() << "picker " << kind << " \"" << title << '"';
+        if (line) h->out() << " \"" << *line << '"';
+        h->out() << '\n';
+      };
+      if (const auto& summary = picker().restoredSummary()) {
+        printOutcome("restored", summary->title, summary->subtitle);
+        return;
+      }
+      if (const auto& result = picker().resultContent()) {
+        printOutcome("result", result->primaryMessage, result->secondaryMessage);
         return;
       }
       const auto& entries = picker().entries().peek();

@@ -4,7 +4,11 @@
 //
 //   auto stream = std::make_shared<AsyncValueStream<bool>>();
 //   auto token = co_await platform::currentCancellation();
-//   while (auto value = co_await stream->next(token)) use(*value);   // none: finished
+//   while (true) {
+//     const auto value = co_await stream->next(token);   // none: finished
+//     if (!value) break;
+//     use(*value);
+//   }
 //
 // next() answers a Future rather than being a coroutine itself: clang 14 cannot build inline coroutines
 // under -fsanitize=function, so coroutines stay out of headers.

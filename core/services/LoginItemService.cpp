@@ -152,7 +152,9 @@ void LoginItemService::stopObserving() { observationTask_ = platform::ScopedTask
 platform::Task<void> LoginItemService::observe(std::weak_ptr<LoginItemService> weak,
                                                std::shared_ptr<AsyncValueStream<bool>> updates) {
   platform::CancellationToken token = co_await platform::currentCancellation();
-  while (auto value = co_await updates->next(token)) {
+  while (true) {
+    const auto value = co_await updates->next(token);
+    if (!value) break;
     auto self = weak.lock();
     if (!self) break;
     self->apply(*value);

@@ -116,8 +116,8 @@ AppDelegate::~AppDelegate() {
 std::optional<std::string> AppDelegate::urlSchemeOf(std::string_view text) {
   auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  for (char c : text)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return std::nullopt;
+  // Only the scheme is read here: blanks and control characters after it go with the link to the inbox,
+  // whose grammar refuses it with its escaped log line and failed toast.
   auto colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0 || !isAlpha(text[0])) return std::nullopt;
   std::string scheme;
@@ -536,7 +536,8 @@ platform::Task<void> AppDelegate::runScreenRecordingProbe(std::weak_ptr<AppDeleg
     outcome = co_await std::move(probing);
   }
   // Whoever cancelled the probe has already cleared the field.
-  if (co_await platform::isCancelled()) co_return;
+  const bool cancelled = co_await platform::isCancelled();
+  if (cancelled) co_return;
   auto self = weak.lock();
   if (!self || !*self) co_return;
   AppDelegate& delegate = **self;

@@ -48,7 +48,8 @@ std::int64_t AXDockWindowCatalog::unresolvedID(pid_t pid, const AXUIElement& ele
 }
 
 platform::Task<DockWindowListingResult> AXDockWindowCatalog::list(pid_t pid, ShouldContinue shouldContinue) {
-  if (co_await platform::isCancelled()) co_return failure(WindowWriteResult::superseded);
+  const bool cancelled = co_await platform::isCancelled();
+  if (cancelled) co_return failure(WindowWriteResult::superseded);
   const bool isAppHidden = access_->isApplicationHidden(pid);
 
   auto elements = access_->windowElements(pid);

@@ -252,7 +252,8 @@ platform::Task<void> runDockBubbleShow(std::weak_ptr<LiveDockGestureFeedbackPres
       anchor = Self::AnchorResult{};
     }
   }
-  if (co_await platform::isCancelled()) co_return;
+  const bool cancelled = co_await platform::isCancelled();
+  if (cancelled) co_return;
   auto self = weak.lock();
   if (!self || self->state_.session != session || !self->state_.isOpen || !self->state_.shown) co_return;
   if (*anchor) {

@@ -562,7 +562,8 @@ platform::Task<void> DockPreviewService::runListing(std::weak_ptr<DockPreviewSer
   if (usesPrefetch) {
     // The prefetch runs as its own task: wait for its result, cancelling it with this task.
     while (!prefetch->result->has_value() && !prefetch->task.done()) {
-      if (co_await platform::isCancelled()) {
+      const bool cancelled = co_await platform::isCancelled();
+      if (cancelled) {
         prefetch->task.cancel();
         co_return;
       }
@@ -878,7 +879,8 @@ platform::Task<void> DockPreviewService::removeClosedCards(std::weak_ptr<DockPre
   {
     auto s = weak.lock();
     if (!s) co_return;
-    if (co_await s->takeClosedCards(cards, pid)) co_return;
+    const auto taken = co_await s->takeClosedCards(cards, pid);
+    if (taken) co_return;
   }
   for (double wait : kCloseRecheckWaits) {
     std::function<platform::Task<void>(double)> waiter;
@@ -891,7 +893,8 @@ platform::Task<void> DockPreviewService::removeClosedCards(std::weak_ptr<DockPre
     auto s = weak.lock();
     const bool cancelled = co_await platform::isCancelled();
     if (!s || cancelled || s->listingGeneration_ != listingGeneration) co_return;
-    if (co_await s->takeClosedCards(cards, pid)) co_return;
+    const auto taken = co_await s->takeClosedCards(cards, pid);
+    if (taken) co_return;
   }
   info("[DockPreviews] window pid=" + pidText(pid) + " still open after close; cards kept", "removeClosedCards(among:pid:)");
 }
@@ -1205,7 +1208,8 @@ platform::Task<void> DockPreviewService::runCardGestureAction(std::weak_ptr<Dock
   }
   if (activates) {
     WindowWriteResult result(WindowWriteResult::success);
-    if (co_await platform::isCancelled()) {
+    const bool cancelledFirst = co_await platform::isCancelled();
+    if (cancelledFirst) {
       result = WindowWriteResult(WindowWriteResult::superseded);
     } else if (activate) {
       result = co_await activate(window);
@@ -1418,7 +1422,8 @@ platform::Task<std::optional<DockGestureBubbleAnchor>> DockPreviewService::prepa
     if (!s->listingTask_.valid() || s->listingTask_.done()) break;
     auto listing = s->listingTask_;
     s.reset();
-    if (co_await platform::isCancelled()) {
+    const bool waitCancelled = co_await platform::isCancelled();
+    if (waitCancelled) {
       cancelled->store(true);
       break;
     }
@@ -1426,7 +1431,8 @@ platform::Task<std::optional<DockGestureBubbleAnchor>> DockPreviewService::prepa
   }
   auto self = weak.lock();
   if (!self) co_return std::nullopt;
-  if (co_await platform::isCancelled()) cancelled->store(true);
+  const bool nowCancelled = co_await platform::isCancelled();
+  if (nowCancelled) cancelled->store(true);
   if (cancelled->load()) {
     if (self->iconGestureGeneration_ == generation && self->isPreparingIconGesture_) self->hidePanelNow(false);
     co_return giveUp();

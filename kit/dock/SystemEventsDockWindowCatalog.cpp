@@ -63,9 +63,11 @@ SystemEventsDockWindowCatalog::SystemEventsDockWindowCatalog() : SystemEventsDoc
 SystemEventsDockWindowCatalog::SystemEventsDockWindowCatalog(Operations operations) : operations_(std::move(operations)) {}
 
 platform::Task<DockWindowListingResult> SystemEventsDockWindowCatalog::windows(pid_t pid) {
-  if (!stillAuthorized(co_await platform::isCancelled())) co_return failure(WindowWriteResult::superseded);
+  const bool cancelled = co_await platform::isCancelled();
+  if (!stillAuthorized(cancelled)) co_return failure(WindowWriteResult::superseded);
   auto read = co_await operations_.read(pid);
-  if (!stillAuthorized(co_await platform::isCancelled())) co_return failure(WindowWriteResult::superseded);
+  const bool cancelledWhileReading = co_await platform::isCancelled();
+  if (!stillAuthorized(cancelledWhileReading)) co_return failure(WindowWriteResult::superseded);
   if (!read) {
     entries_.erase(pid);
     co_return failure(read.error());
@@ -136,12 +138,14 @@ platform::Task<WindowWriteResult> SystemEventsDockWindowCatalog::perform(std::op
     platform::Task<WindowWriteResult> unminimize = operations_.command("unminimizeWindow", pid, token, combined);
     const WindowWriteResult unminimized = co_await std::move(unminimize);
     if (unminimized != WindowWriteResult::success) co_return unminimized;
-    if (!stillWanted(co_await platform::isCancelled())) co_return WindowWriteResult::superseded;
+    const bool cancelled = co_await platform::isCancelled();
+    if (!stillWanted(cancelled)) co_return WindowWriteResult::superseded;
     if (window.isAppHidden || operations_.isHidden(pid)) {
       platform::Task<WindowWriteResult> show = operations_.setVisible(pid, combined);
       const WindowWriteResult shown = co_await std::move(show);
       if (shown != WindowWriteResult::success) co_return shown;
-      if (!stillWanted(co_await platform::isCancelled())) co_return WindowWriteResult::superseded;
+      const bool cancelled = co_await platform::isCancelled();
+      if (!stillWanted(cancelled)) co_return WindowWriteResult::superseded;
     }
     if (!action) co_return WindowWriteResult::success;
   }
@@ -155,7 +159,8 @@ platform::Task<WindowWriteResult> SystemEventsDockWindowCatalog::perform(std::op
   }
   platform::Task<WindowWriteResult> last = operations_.command(op, pid, token, combined);
   const WindowWriteResult result = co_await std::move(last);
-  if (!stillWanted(co_await platform::isCancelled())) co_return WindowWriteResult::superseded;
+  const bool cancelled = co_await platform::isCancelled();
+  if (!stillWanted(cancelled)) co_return WindowWriteResult::superseded;
   if (*action == DockPreviewCardAction::close && result == WindowWriteResult::success) {
     if (auto app = entries_.find(pid); app != entries_.end()) app->second.erase(window.id);
   }

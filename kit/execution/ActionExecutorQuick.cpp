@@ -158,7 +158,8 @@ platform::Task<WindowWriteResult> ActionExecutor::defaultMinimizeWindows(std::op
     WindowListCache lists;
     bool anyFailed = false;
     for (const WindowInfo& info : kept) {
-      if (co_await platform::isCancelled()) co_return WindowWriteResult::superseded;
+      const bool cancelled = co_await platform::isCancelled();
+      if (cancelled) co_return WindowWriteResult::superseded;
       auto one = minimizeSystemEventsWindow(info.id, info.pid, shouldExecute, lists);
       const WindowWriteResult result = co_await std::move(one);
       if (result == WindowWriteResult::success) continue;
@@ -168,7 +169,8 @@ platform::Task<WindowWriteResult> ActionExecutor::defaultMinimizeWindows(std::op
       }
       co_return result;  // a refusal or a supersession ends the run
     }
-    if (co_await platform::isCancelled()) co_return WindowWriteResult::superseded;
+    const bool cancelled = co_await platform::isCancelled();
+    if (cancelled) co_return WindowWriteResult::superseded;
     co_return anyFailed ? WindowWriteResult::failed : WindowWriteResult::success;
   }
 

@@ -205,7 +205,8 @@ platform::Task<std::optional<FrameExecutor::ApplyOutcome>> FrameExecutor::apply(
 
   if (window->isSystemEventsBacked()) {
     WindowWriteResult result = co_await window->setFrameWithResult(T, false, O);
-    if (co_await platform::isCancelled()) co_return std::nullopt;
+    const bool cancelled = co_await platform::isCancelled();
+    if (cancelled) co_return std::nullopt;
     if (result == WindowWriteResult::superseded) co_return std::nullopt;
     if (result != WindowWriteResult::success) {
       co_return ApplyOutcome{O, Classification::unchanged, std::nullopt, result};

@@ -116,7 +116,8 @@ std::optional<LinkedResizeCoordinator::Outcome> LinkedResizeCoordinator::applySy
 
 platform::Task<WindowWriteResult> LinkedResizeCoordinator::writeNeighborsConfirmed(
     Plan plan, LinkedResizeWindow leader, HelperFrames& frames, std::map<WindowID, LinkedResizeWindow> windows) {
-  if (!mayContinue(co_await platform::isCancelled())) co_return WindowWriteResult::superseded;
+  const bool cancelled = co_await platform::isCancelled();
+  if (!mayContinue(cancelled)) co_return WindowWriteResult::superseded;
   if (!within(plan.leader, frames.leaderFrame)) {
     auto write = writeFrame(plan.leader, leader);  // made first: see the g++ note in Task.h
     FrameResult written = co_await std::move(write);
@@ -125,7 +126,8 @@ platform::Task<WindowWriteResult> LinkedResizeCoordinator::writeNeighborsConfirm
     if (!written.frame) co_return WindowWriteResult::failed;
   }
   for (const G::NeighborTarget& t : plan.neighbors) {
-    if (!mayContinue(co_await platform::isCancelled())) co_return WindowWriteResult::superseded;
+    const bool cancelled = co_await platform::isCancelled();
+    if (!mayContinue(cancelled)) co_return WindowWriteResult::superseded;
     auto window = windows.find(t.id);
     if (window == windows.end() || !window->second) co_return WindowWriteResult::failed;
     if (auto known = frames.known.find(t.id); known != frames.known.end() && within(known->second, t.target)) continue;
@@ -134,7 +136,8 @@ platform::Task<WindowWriteResult> LinkedResizeCoordinator::writeNeighborsConfirm
     if (written.frame) frames.known[t.id] = *written.frame;
     if (written.result != WindowWriteResult::success) co_return written.result;
   }
-  if (!mayContinue(co_await platform::isCancelled())) co_return WindowWriteResult::superseded;
+  const bool cancelledAfterWrites = co_await platform::isCancelled();
+  if (!mayContinue(cancelledAfterWrites)) co_return WindowWriteResult::superseded;
   co_return WindowWriteResult::success;
 }
 
@@ -151,7 +154,8 @@ platform::Task<std::optional<LinkedResizeCoordinator::Outcome>> LinkedResizeCoor
   if (keepsLeaderTarget && !within(plan.leader, leaderTarget)) co_return std::nullopt;
 
   const Rect fallback = leaderCurrent.value_or(leaderBefore);
-  if (!mayContinue(co_await platform::isCancelled()))
+  const bool cancelled = co_await platform::isCancelled();
+  if (!mayContinue(cancelled))
     co_return Outcome{plan.leader, fallback, {}, WindowWriteResult::superseded};
   auto reading = readFrame(leader);
   FrameResult read = co_await std::move(reading);

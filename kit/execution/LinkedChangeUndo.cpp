@@ -58,12 +58,14 @@ platform::Task<LinkedResizeCoordinator::LinkedRestoreResult> LinkedResizeCoordin
   };
   for (std::size_t i = 0; i < changes.size(); ++i) {
     const LinkedFrameChange change = changes[i];
-    if (!mayContinue(co_await platform::isCancelled())) {
+    const bool cancelled = co_await platform::isCancelled();
+    if (!mayContinue(cancelled)) {
       stop(i, WindowWriteResult::superseded);
       co_return result;
     }
     WindowResult found = co_await resolveLinkableWindow(change.windowID);
-    if (!mayContinue(co_await platform::isCancelled())) {
+    const bool cancelledWhileResolving = co_await platform::isCancelled();
+    if (!mayContinue(cancelledWhileResolving)) {
       stop(i, WindowWriteResult::superseded);
       co_return result;
     }
@@ -82,7 +84,8 @@ platform::Task<LinkedResizeCoordinator::LinkedRestoreResult> LinkedResizeCoordin
       stop(i, read.result);
       co_return result;
     }
-    if (!mayContinue(co_await platform::isCancelled())) {
+    const bool cancelledWhileReading = co_await platform::isCancelled();
+    if (!mayContinue(cancelledWhileReading)) {
       stop(i, WindowWriteResult::superseded);
       co_return result;
     }

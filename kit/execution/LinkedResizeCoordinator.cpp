@@ -192,7 +192,8 @@ platform::Task<LinkedResizeCoordinator::LinkingResult> LinkedResizeCoordinator::
   for (const auto& [edge, list] : matches) {
     for (const G::Candidate& match : list) {
       if (rejected.count(match.id)) continue;
-      if (!mayContinue(co_await platform::isCancelled())) {
+      const bool cancelled = co_await platform::isCancelled();
+      if (!mayContinue(cancelled)) {
         empty.result = WindowWriteResult::superseded;
         co_return empty;
       }
@@ -201,7 +202,8 @@ platform::Task<LinkedResizeCoordinator::LinkingResult> LinkedResizeCoordinator::
         window = known->second;
       } else {
         WindowResult found = co_await resolveLinkableWindow(match.id);
-        if (!mayContinue(co_await platform::isCancelled())) {
+        const bool cancelled = co_await platform::isCancelled();
+        if (!mayContinue(cancelled)) {
           empty.result = WindowWriteResult::superseded;
           co_return empty;
         }
@@ -224,7 +226,8 @@ platform::Task<LinkedResizeCoordinator::LinkingResult> LinkedResizeCoordinator::
 
 platform::Task<LinkedResizeCoordinator::WindowResult> LinkedResizeCoordinator::resolveLinkableWindow(WindowID id) {
   if (!WindowControlBackend::isSystemEvents()) co_return WindowResult{linkableWindow(id), WindowWriteResult::success};
-  if (co_await platform::isCancelled()) co_return WindowResult{};
+  const bool cancelledFirst = co_await platform::isCancelled();
+  if (cancelledFirst) co_return WindowResult{};
   const std::optional<WindowInfo> listed = windowInfo(id);
   if (!listed || !OwnWindowProtection::isExternal(listed->pid, listed->id)) co_return WindowResult{};
   if (!environment.windowFactsReader) co_return WindowResult{};
@@ -248,7 +251,8 @@ platform::Task<LinkedResizeCoordinator::WindowResult> LinkedResizeCoordinator::r
 platform::Task<LinkedResizeCoordinator::FrameResult> LinkedResizeCoordinator::readFrame(LinkedResizeWindow window) {
   if (!window) co_return FrameResult{std::nullopt, WindowWriteResult::failed};
   if (window->isAccessibilityBacked()) co_return FrameResult{nonZero(window->frame()), WindowWriteResult::success};
-  if (co_await platform::isCancelled()) co_return FrameResult{nonZero(window->frame()), WindowWriteResult::superseded};
+  const bool cancelled = co_await platform::isCancelled();
+  if (cancelled) co_return FrameResult{nonZero(window->frame()), WindowWriteResult::superseded};
   if (!WindowControlBackend::isSystemEvents()) co_return FrameResult{std::nullopt, WindowWriteResult::failed};
   const std::optional<pid_t> pid = window->pid();
   const std::optional<std::uint32_t> windowID = window->windowId();
@@ -276,7 +280,8 @@ platform::Task<LinkedResizeCoordinator::FrameResult> LinkedResizeCoordinator::wr
                                                                                           LinkedResizeWindow window) {
   if (!window) co_return FrameResult{std::nullopt, WindowWriteResult::failed};
   if (window->isAccessibilityBacked()) {
-    if (co_await platform::isCancelled()) co_return FrameResult{window->frame(), WindowWriteResult::superseded};
+    const bool cancelled = co_await platform::isCancelled();
+    if (cancelled) co_return FrameResult{window->frame(), WindowWriteResult::superseded};
     co_return FrameResult{writeAccessibilityFrame(*window, target), WindowWriteResult::success};
   }
   const std::optional<pid_t> pid = window->pid();

@@ -75,7 +75,8 @@ platform::Task<void> yieldAutomaticApply(AutomaticApplyProbe probe) {
   const platform::Duration deadline = probe.now() + platform::seconds(2.0);
   while (probe.activeApplySource() && probe.now() < deadline) {
     // A cancelled wait gives up rather than spinning on sleeps that return at once.
-    if (!co_await platform::sleep(std::chrono::milliseconds(20), platform::OnCancel::Return)) co_return;
+    const bool slept = co_await platform::sleep(std::chrono::milliseconds(20), platform::OnCancel::Return);
+    if (!slept) co_return;
   }
 }
 

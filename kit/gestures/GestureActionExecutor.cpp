@@ -376,7 +376,8 @@ platform::Task<void> runGestureFinalLink(platform::TaskHandle lastResize,
       // The live write stored its own ending in the operation.
     }
   }
-  if (co_await platform::isCancelled()) co_return;
+  const bool cancelledBeforeLinking = co_await platform::isCancelled();
+  if (cancelledBeforeLinking) co_return;
   if (!operation || !operation->result || operation->result->outcome != ActionResult::Outcome::success) co_return;
   std::optional<LinkedResizeCoordinator::Outcome> outcome;
   try {

@@ -85,7 +85,8 @@ void PermissionCoordinator::installGuidePanelCloseObserver() {
 }
 
 platform::Task<void> PermissionCoordinator::refreshAfterDelay(std::weak_ptr<PermissionCoordinator*> weak) {
-  if (!co_await platform::sleep(accessibilityRefreshDelay, platform::OnCancel::Return)) co_return;
+  const bool slept = co_await platform::sleep(accessibilityRefreshDelay, platform::OnCancel::Return);
+  if (!slept) co_return;
   if (auto self = weak.lock(); self && *self) (*self)->refreshPermissionPresentationIfNeeded();
 }
 
@@ -147,7 +148,8 @@ void PermissionCoordinator::logOptionalCapabilities(const std::vector<Permission
 
 platform::Task<void> PermissionCoordinator::poll(std::weak_ptr<PermissionCoordinator*> weak) {
   while (true) {
-    if (co_await platform::isCancelled()) co_return;
+    const bool cancelled = co_await platform::isCancelled();
+    if (cancelled) co_return;
     platform::Duration interval{};
     {
       auto self = weak.lock();
@@ -155,7 +157,8 @@ platform::Task<void> PermissionCoordinator::poll(std::weak_ptr<PermissionCoordin
       interval = (*self)->isSetupIncomplete_.get() == false ? (*self)->revocationPollInterval_ : (*self)->pollInterval_;
     }
     co_await platform::sleep(interval, platform::OnCancel::Return);
-    if (co_await platform::isCancelled()) co_return;
+    const bool cancelledWhileWaiting = co_await platform::isCancelled();
+    if (cancelledWhileWaiting) co_return;
     if (auto self = weak.lock(); self && *self) (*self)->refreshPermissionPresentationIfNeeded();
   }
 }

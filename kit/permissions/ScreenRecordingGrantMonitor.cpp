@@ -33,7 +33,8 @@ void ScreenRecordingGrantMonitor::stop() {
 platform::Task<void> ScreenRecordingGrantMonitor::poll(std::weak_ptr<ScreenRecordingGrantMonitor*> weak,
                                                        std::function<void()> onGranted) {
   while (true) {
-    if (co_await platform::isCancelled()) co_return;
+    const bool cancelled = co_await platform::isCancelled();
+    if (cancelled) co_return;
     auto self = weak.lock();
     if (!self || !*self) co_return;
     ScreenRecordingGrantMonitor& monitor = **self;
@@ -47,7 +48,8 @@ platform::Task<void> ScreenRecordingGrantMonitor::poll(std::weak_ptr<ScreenRecor
     self.reset();
     auto probing = check();
     const std::optional<bool> answer = co_await std::move(probing);
-    if (co_await platform::isCancelled()) co_return;
+    const bool cancelledWhileProbing = co_await platform::isCancelled();
+    if (cancelledWhileProbing) co_return;
     if (answer == true) {
       self = weak.lock();
       if (!self || !*self) co_return;

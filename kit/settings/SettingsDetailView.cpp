@@ -8,6 +8,8 @@
 #include "kit/overlays/InlineToast.h"
 #include "kit/settings/SettingsWindowChrome.h"
 #include "kit/ui/AppMetadataCache.h"
+#include "kit/ui/HelpBadge.h"
+#include "kit/ui/HelpDemoPlayer.h"
 #include "kit/ui/SettingsPaneKeys.h"
 #include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "platform/Platform.h"
@@ -28,7 +30,6 @@ namespace {
 struct Registry {
   std::map<SettingsPrimaryTab::Value, SettingsPaneViews::Factory> panes;
   std::map<SettingsPrimaryTab::Value, SettingsPaneViews::Factory> commands;
-  SettingsPaneViews::HelpBadgeFactory helpBadge;
 };
 
 Registry& registry() {
@@ -58,17 +59,19 @@ void SettingsPaneViews::setPane(SettingsPrimaryTab tab, Factory factory) { store
 void SettingsPaneViews::setTrailingCommands(SettingsPrimaryTab tab, Factory factory) {
   store(registry().commands, tab, std::move(factory));
 }
-void SettingsPaneViews::setHelpBadge(HelpBadgeFactory factory) { registry().helpBadge = std::move(factory); }
 std::optional<View> SettingsPaneViews::pane(SettingsPrimaryTab tab) { return make(registry().panes, tab); }
 std::optional<View> SettingsPaneViews::trailingCommands(SettingsPrimaryTab tab) { return make(registry().commands, tab); }
-std::optional<View> SettingsPaneViews::helpBadge(const SettingsPane& pane) {
-  const auto text = pane.helpText();
-  if (!text || !registry().helpBadge) return std::nullopt;
-  return registry().helpBadge(*text, pane.helpDemo());
-}
 void SettingsPaneViews::reset() { registry() = Registry(); }
 
 // ---- Header ---------------------------------------------------------------------------------------
+
+std::optional<View> SettingsPaneHeader::helpBadge(const SettingsPane& pane) {
+  const auto text = pane.helpText();
+  if (!text) return std::nullopt;
+  return View(HelpBadge{*text, BadgeSize::title})
+      .environment(helpDemo, pane.helpDemo())
+      .accessibilityIdentifier(helpBadgeIdentifier);
+}
 
 View SettingsPaneHeader::body(BodyContext&) const {
   std::vector<View> titleGroup;
@@ -78,7 +81,7 @@ View SettingsPaneHeader::body(BodyContext&) const {
                            .truncationMode(TruncationMode::tail)
                            .allowsHitTesting(false)
                            .accessibilityAddTraits(kTraitHeader));
-  if (auto badge = SettingsPaneViews::helpBadge(pane)) titleGroup.push_back(std::move(*badge));
+  if (auto badge = helpBadge(pane)) titleGroup.push_back(std::move(*badge));
 
   // The title group takes the width it needs before the spacer does.
   std::vector<View> row{HStack(std::move(titleGroup), VerticalAlignment::center(), 6).layoutPriority(1), Spacer()};

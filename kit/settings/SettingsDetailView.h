@@ -5,9 +5,10 @@
 // the window controller of the shown pane when it appears and on each change of the resolved pane. Each
 // "QuillmereSettingsWindowDidShow" empties the application metadata cache.
 //
-// The panes' views, the header's trailing title-bar commands and the title's help badge come from
-// SettingsPaneViews, which their own subsystems fill; a tab with nothing registered shows only its header
-// above empty space.
+// The panes' views and the header's trailing title-bar commands come from SettingsPaneViews, which their
+// own subsystems fill; a tab with nothing registered shows only its header above empty space. A tab with
+// a help text shows a help badge of title size beside its title ("settings.pane.help"), which plays the
+// tab's help demo once a demo player is installed.
 #pragma once
 
 #include <functional>
@@ -24,23 +25,20 @@ namespace quillmere {
 // What the detail column shows for each tab, registered by the subsystems that own the panes. Main thread.
 struct SettingsPaneViews {
   using Factory = std::function<platform::ui::View()>;
-  using HelpBadgeFactory = std::function<platform::ui::View(const std::string& text, std::optional<std::string_view> demo)>;
 
   // The pane's view; none unregisters.
   static void setPane(SettingsPrimaryTab tab, Factory factory);
   // The commands at the trailing end of the pane's header; none unregisters.
   static void setTrailingCommands(SettingsPrimaryTab tab, Factory factory);
-  // The badge beside a pane title that has a help text (title size, linking to the tab's demo).
-  static void setHelpBadge(HelpBadgeFactory factory);
 
   static std::optional<platform::ui::View> pane(SettingsPrimaryTab tab);
   static std::optional<platform::ui::View> trailingCommands(SettingsPrimaryTab tab);
-  static std::optional<platform::ui::View> helpBadge(const SettingsPane& pane);
   // Drops every registration (tests).
   static void reset();
 };
 
 struct SettingsPaneHeader {
+  static constexpr const char* helpBadgeIdentifier = "settings.pane.help";
   static constexpr double height = 52;
   static constexpr double topPadding = 12;
   static constexpr double horizontalPadding = 24;
@@ -48,6 +46,8 @@ struct SettingsPaneHeader {
   SettingsPane pane;
   bool paintsSurface{true};
 
+  // The title's help badge: none for a tab without a help text.
+  static std::optional<platform::ui::View> helpBadge(const SettingsPane& pane);
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const SettingsPaneHeader&, const SettingsPaneHeader&) = default;
 };

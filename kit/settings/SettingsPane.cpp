@@ -123,16 +123,16 @@ std::optional<std::string> SettingsPrimaryTab::helpText() const {
   }
 }
 
-std::optional<std::string_view> SettingsPrimaryTab::helpDemo() const {
+std::optional<HelpDemo> SettingsPrimaryTab::helpDemo() const {
   switch (value_) {
     case gestures:
-      return "windowGestures";
+      return HelpDemo::windowGestures;
     case palette:
-      return "paletteDrag";
+      return HelpDemo::paletteDrag;
     case actions:
-      return "keyboardShortcut";
+      return HelpDemo::keyboardShortcut;
     case switcher:
-      return "switcher";
+      return HelpDemo::switcher;
     default:
       return std::nullopt;
   }

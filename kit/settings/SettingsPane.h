@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kit/ui/SidebarGlyph.h"
+#include "kit/vocabulary/HelpDemo.h"
 #include "platform/foundation/DefaultsValue.h"
 #include "platform/ui/Color.h"
 
@@ -49,9 +50,9 @@ class SettingsPrimaryTab {
   // The localised help text of the pane title's help badge; none for general, workspaces, dock, advanced
   // and about.
   std::optional<std::string> helpText() const;
-  // The case name of the help demo the badge links to ("windowGestures", "paletteDrag",
-  // "keyboardShortcut", "switcher"); none for the other tabs, Labs included.
-  std::optional<std::string_view> helpDemo() const;
+  // The help demo the badge links to (windowGestures, paletteDrag, keyboardShortcut, switcher); none for
+  // the other tabs, Labs included.
+  std::optional<HelpDemo> helpDemo() const;
 
  private:
   Value value_;
@@ -70,7 +71,7 @@ class SettingsPane {
   SidebarIcon icon() const { return tab_.icon(); }
   const platform::ui::Color& tint() const { return tab_.tint(); }
   std::optional<std::string> helpText() const { return tab_.helpText(); }
-  std::optional<std::string_view> helpDemo() const { return tab_.helpDemo(); }
+  std::optional<HelpDemo> helpDemo() const { return tab_.helpDemo(); }
 
   // The panes the sidebar lists, in tab order, computed afresh from the feature gate and the backend.
   static std::vector<SettingsPane> visiblePanes();

@@ -46,9 +46,11 @@ Task<Outcome> quitAndWaitTask(std::optional<std::string> bundleIdentifier, platf
   const double deadline = continuousSeconds() + QuitAppTarget::exitWait;
   for (;;) {
     if (application && application->isTerminated()) co_return Outcome::exited();
-    if (co_await platform::isCancelled()) co_return Outcome::requested();
+    const bool cancelled = co_await platform::isCancelled();
+    if (cancelled) co_return Outcome::requested();
     if (continuousSeconds() >= deadline) co_return Outcome::stillRunning();
-    if (!co_await platform::sleep(platform::seconds(QuitAppTarget::exitPollInterval), platform::OnCancel::Return)) {
+    const bool slept = co_await platform::sleep(platform::seconds(QuitAppTarget::exitPollInterval), platform::OnCancel::Return);
+    if (!slept) {
       co_return application && application->isTerminated() ? Outcome::exited() : Outcome::requested();
     }
   }

@@ -129,7 +129,8 @@ Task<WindowWriteResult> exitFullScreenTask(WindowRef w) {
       }
       if (moved) break;
       // A sleep ended by cancellation ends the wait as if the deadline had passed.
-      if (!co_await platform::sleep(kPollInterval, platform::OnCancel::Return)) break;
+      const bool slept = co_await platform::sleep(kPollInterval, platform::OnCancel::Return);
+      if (!slept) break;
     }
   }
   co_return WindowWriteResult(exit);
@@ -152,7 +153,8 @@ Task<bool> leaveFullScreenTask(WindowRef w) {
   const double deadline = continuousSeconds() + kAccessibilityExitTime;
   while (continuousSeconds() < deadline) {
     if (read<bool>(*target->element(), kFullScreen) == std::optional<bool>(false)) co_return true;
-    if (!co_await platform::sleep(kPollInterval, platform::OnCancel::Return)) break;
+    const bool slept = co_await platform::sleep(kPollInterval, platform::OnCancel::Return);
+    if (!slept) break;
   }
   auto last = read<bool>(*target->element(), kFullScreen);
   if (!last) co_return false;

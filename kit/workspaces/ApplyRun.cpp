@@ -35,6 +35,12 @@ void ApplyRun::recordRefusal(WindowWriteResult result) {
   if (writeRefusal == WindowWriteResult::success) writeRefusal = result;
 }
 
+void ApplyRun::recordReadRefusal(WindowWriteResult result) {
+  // A read that fails leaves the windows after it unread: the run stops rather than report them as missing.
+  if (result == WindowWriteResult::success) return;
+  if (writeRefusal == WindowWriteResult::success) writeRefusal = result;
+}
+
 WorkspaceApplyOutcome::Reason ApplyRun::stopReason(WindowWriteResult refusal) {
   using Kind = WorkspaceApplyOutcome::Reason::Kind;
   switch (refusal) {
@@ -294,7 +300,8 @@ platform::Task<WorkspaceApplyReport> ApplyRun::afterFirstRead(std::shared_ptr<Wo
     co_await applyNonMemberPolicy();
     if (shouldStop()) co_return stoppedReport(slots);
   }
-  if (!co_await raisePlacedWindows()) co_return stoppedReport(slots);
+  const bool raised = co_await raisePlacedWindows();
+  if (!raised) co_return stoppedReport(slots);
   co_return assembleReport();
 }
 

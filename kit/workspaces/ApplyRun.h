@@ -51,6 +51,8 @@ class ApplyRun : public std::enable_shared_from_this<ApplyRun> {
   // Keeps the first refusal that stops every later write (permissions, the helper script, the session,
   // a superseded write); success and a single failed write are not kept.
   void recordRefusal(WindowWriteResult result);
+  // A refusal of the inventory's read, of any kind, is stored as the run's refusal.
+  void recordReadRefusal(WindowWriteResult result);
   // Every unattempted in-scope slot fails with the reason the refusal gives; cancelled unless a real
   // refusal stopped the run.
   WorkspaceApplyReport stoppedReport(const std::vector<WorkspaceSlot>& slots);

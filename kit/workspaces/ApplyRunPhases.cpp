@@ -153,7 +153,7 @@ platform::Task<void> ApplyRun::applyNonMemberPolicy() {
     co_return;
   }
   const WorkspaceWindowInventory inventory = environment->inventory(*read, apps, apps, true);
-  recordRefusal(inventory.windowReadRefusal);
+  recordReadRefusal(inventory.windowReadRefusal);
   if (shouldStop()) co_return;
 
   std::optional<std::string> ownBundleID;

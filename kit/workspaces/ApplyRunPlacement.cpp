@@ -55,7 +55,7 @@ platform::Task<WorkspaceWindowInventory> ApplyRun::readWindows(std::shared_ptr<W
       environment, includeOtherDesktops, [self] { return self->checkWindowControlSession(); });
   WorkspaceWindowReadResult read = co_await reader.readWindows(kept, std::nullopt);
   WorkspaceWindowInventory inventory = environment->inventory(read, all, kept, scope.currentDesktopOnly);
-  recordRefusal(inventory.windowReadRefusal);
+  recordReadRefusal(inventory.windowReadRefusal);
   co_return inventory;
 }
 
@@ -242,7 +242,8 @@ platform::Task<bool> ApplyRun::moveToDesktop(WorkspaceWindowSnapshot window, std
   if (*current == desktop->spaceID) co_return false;
   if (desktopMovesFailed) co_return true;
   if (shouldStop()) co_return false;
-  if (co_await actuator->moveWindow(window, desktop->spaceID)) co_return false;
+  const bool moved = co_await actuator->moveWindow(window, desktop->spaceID);
+  if (moved) co_return false;
   desktopMovesFailed = true;
   Logger::info("[WorkspaceSpaces] desktop move failed; no further desktop moves in this restore");
   co_return true;
@@ -312,6 +313,9 @@ platform::Task<ApplyRun::SlotResult> ApplyRun::placeAllTargets(WorkspaceSlotPlan
     platform::Rect frameNow = w.frame;
     bool appUnhidden = false;
     bool unminimized = false;
+    // An unhide or un-minimise that answered false: unless the frame write then moves the window, it is
+    // still hidden or in the Dock, and its slot is not placed.
+    bool restoreStepRefused = false;
     const auto onScreen = screenIndex(w.frame, screens);
     const bool otherScreen = !onScreen || !plan.screen || !(screens[*onScreen] == *plan.screen);
 
@@ -334,6 +338,7 @@ platform::Task<ApplyRun::SlotResult> ApplyRun::placeAllTargets(WorkspaceSlotPlan
         failWindow(failedStep());
         continue;
       }
+      if (!shown) restoreStepRefused = true;
       unhiddenPIDs.push_back(w.pid);
       appUnhidden = true;
     }
@@ -346,6 +351,7 @@ platform::Task<ApplyRun::SlotResult> ApplyRun::placeAllTargets(WorkspaceSlotPlan
         failWindow(failedStep());
         continue;
       }
+      if (!unminimized) restoreStepRefused = true;
     }
     if (shouldStop()) co_return finishWithStop();
 
@@ -357,8 +363,12 @@ platform::Task<ApplyRun::SlotResult> ApplyRun::placeAllTargets(WorkspaceSlotPlan
         recordWindowChange(w, frameNow, fullScreenNow, unminimized, *actuator);
         continue;
       }
-      const bool left = systemEvents ? co_await actuator->runFullScreenCommand("exitFullScreenIfNeeded", w)
-                                     : co_await actuator->setFullScreen(false, w);
+      bool left = false;
+      if (systemEvents) {
+        left = co_await actuator->runFullScreenCommand("exitFullScreenIfNeeded", w);
+      } else {
+        left = co_await actuator->setFullScreen(false, w);
+      }
       if (left) fullScreenNow = false;
       auto reread = co_await environment->rereadWindows(w);
       if (reread && reread->isFullScreen && left) {
@@ -378,7 +388,8 @@ platform::Task<ApplyRun::SlotResult> ApplyRun::placeAllTargets(WorkspaceSlotPlan
 
     // Desktop.
     const bool wasRestored = appUnhidden || target.notes.count(WorkspacePlacementNote::unminimize);
-    if (co_await moveToDesktop(w, fullScreenSlot ? std::nullopt : plan.desktop, actuator, wasRestored)) {
+    const bool desktopMoveFailed = co_await moveToDesktop(w, fullScreenSlot ? std::nullopt : plan.desktop, actuator, wasRestored);
+    if (desktopMoveFailed) {
       addedNotes.insert(WorkspacePlacementNote::desktopMoveFailed);
     }
     if (shouldStop()) co_return finishWithStop();
@@ -398,6 +409,10 @@ platform::Task<ApplyRun::SlotResult> ApplyRun::placeAllTargets(WorkspaceSlotPlan
       failWindow(Kind::frameNotReached);
       continue;
     }
+    if (restoreStepRefused && framesMatch(write.outcome.frame, w.frame)) {
+      failWindow(Kind::frameNotReached);
+      continue;
+    }
     if (fullScreenSlot && write.outcome.writeResult == WindowWriteResult::success && !shouldStop()) {
       const auto written = screenIndex(write.outcome.frame, screens);
       if (!written || !plan.screen || !(screens[*written] == *plan.screen)) {
@@ -405,8 +420,12 @@ platform::Task<ApplyRun::SlotResult> ApplyRun::placeAllTargets(WorkspaceSlotPlan
         continue;
       }
       // Entering full screen.
-      bool entered = systemEvents ? co_await actuator->runFullScreenCommand("enterFullScreenIfNeeded", w)
-                                  : co_await actuator->setFullScreen(true, w);
+      bool entered = false;
+      if (systemEvents) {
+        entered = co_await actuator->runFullScreenCommand("enterFullScreenIfNeeded", w);
+      } else {
+        entered = co_await actuator->setFullScreen(true, w);
+      }
       Logger::info([&] {
         return "[WorkspaceApply] enterFullscreen window=" + (w.windowID ? std::to_string(*w.windowID) : std::string("-")) +
                " entered=" + (entered ? "true" : "false");

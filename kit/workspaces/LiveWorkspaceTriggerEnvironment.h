@@ -32,6 +32,7 @@ class LiveWorkspaceTriggerEnvironment final : public WorkspaceTriggerEnvironment
                                                             std::set<std::uint32_t> windowIDs) override;
   void offerDisplayPicker(std::vector<CatalogAction> workspaces, std::function<void()> onClose) override;
   void dismissDisplayPicker(const std::string& reason) override;
+  bool isDisplayPickerRestoring() const override;
 
   // The reasons for these three conditions, in order: "global switch off", "Accessibility not trusted",
   // "workspaces unavailable".

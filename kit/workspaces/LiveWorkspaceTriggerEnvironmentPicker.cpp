@@ -32,6 +32,10 @@ void LiveWorkspaceTriggerEnvironment::offerDisplayPicker(std::vector<CatalogActi
 
 void LiveWorkspaceTriggerEnvironment::dismissDisplayPicker(const std::string& reason) { dismissPicker(reason); }
 
+bool LiveWorkspaceTriggerEnvironment::isDisplayPickerRestoring() const {
+  return WorkspaceDisplayPickerController::shared().isRestoring().peek();
+}
+
 void LiveWorkspaceTriggerEnvironment::refreshPickerCandidates() { WorkspaceDisplayPickerController::shared().refreshCandidates(); }
 
 void LiveWorkspaceTriggerEnvironment::dismissPicker(const std::string& reason) {

@@ -28,13 +28,14 @@ platform::RunningApplicationRef runningApplication(pid_t pid) {
   return platform::Platform::current().workspace->runningApplication(pid);
 }
 
-// Clears the engine's run when the run's frame goes without reaching finish (its loop was torn down).
+// Clears the engine's run when the run's frame goes without reaching finish (its loop was torn down),
+// unless the engine, with the session it writes to, went first.
 struct IdleOnExit {
-  WorkspaceApplyEngine* engine;
+  std::weak_ptr<bool> engineAlive;
   std::function<void()> clear;
   bool finished{false};
   ~IdleOnExit() {
-    if (!finished && clear) clear();
+    if (!finished && clear && !engineAlive.expired()) clear();
   }
 };
 
@@ -137,7 +138,7 @@ platform::Task<WorkspaceApplyEngine::Result> WorkspaceApplyEngine::apply(Workspa
   Dependencies runDependencies = dependencies_;
   runDependencies.session = &session();
   auto run = std::make_shared<ApplyRun>(std::move(request), std::move(runDependencies), progress);
-  IdleOnExit idle{this, [this] { endRun(); }};
+  IdleOnExit idle{alive_, [this] { endRun(); }};
 
   WorkspaceApplyReport report;
   bool failed = false;
@@ -200,10 +201,21 @@ WorkspaceApplyEngine::Result WorkspaceApplyEngine::finish(WorkspaceApplyReport r
   }
 
   if (request.recordsAnalytics && context && dependencies_.productAnalytics) {
+    // The word follows the action result's outcome, not the refusal word a single action would send: a
+    // restore stopped by a refusal is "no_op" or "failed", and only an own-window refusal carries a reason.
     const ActionResult result = ActionResult::fromWorkspaceReport(report);
-    const std::string outcome = report.wasCancelled ? std::string("cancelled") : analyticsOutcomeWord(result);
+    std::string outcome = "cancelled";
+    if (!report.wasCancelled) {
+      switch (result.outcome) {
+        case ActionResult::Outcome::success: outcome = "success"; break;
+        case ActionResult::Outcome::noOp: outcome = "no_op"; break;
+        case ActionResult::Outcome::refusedOwnWindow: outcome = "refused"; break;
+        case ActionResult::Outcome::failed: outcome = "failed"; break;
+        case ActionResult::Outcome::partial: outcome = "partial"; break;
+      }
+    }
     std::optional<std::string> reason;
-    if (outcome == "refused") reason = analyticsRefusalReasonWord(result).value_or("own_window");
+    if (outcome == "refused") reason = result.analyticsRefusalReason.value_or("own_window");
     dependencies_.productAnalytics->recordActionExecuted(outcome, *context, reason);
   }
 

@@ -106,6 +106,8 @@ class WorkspaceApplyEngine {
 
   Dependencies dependencies_;
   std::optional<Active> active_;
+  // Expires with the engine: a run's frame destroyed after it (its loop torn down later) leaves it alone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quillmere

@@ -127,7 +127,7 @@ ui::View WorkspaceApplyProgressContent::body(ui::BodyContext&) const {
 // ---- Restored --------------------------------------------------------------------------------------------------
 
 ui::View WorkspaceRestoredContent::body(ui::BodyContext&) const {
-  ui::View check = ui::View(StatusIcon(InlineToastMessage::Kind::success, kIconSize, DesignTokens::Color::success()))
+  ui::View check = ui::View(StatusIcon(InlineToastMessage::Kind::success, kIconSize, DesignTokens::Color::applySuccess()))
                        .frame(ui::FlexibleFrame().minWidth(kIconSize).maxWidth(kIconSize).alignment(ui::Alignment::leading()))
                        .accessibilityHidden();
   ui::View text = ui::View(ToastTextBlock{summary.title, summary.subtitle, kLineSpacing, false, true})

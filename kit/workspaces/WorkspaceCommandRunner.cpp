@@ -15,6 +15,7 @@
 #include "kit/workspaces/WorkspaceShortcutSuggestion.h"
 #include "kit/workspaces/WorkspaceUndoRun.h"
 #include "kit/workspaces/WorkspaceWindowReader.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
 
@@ -35,12 +36,13 @@ std::optional<AnalyticsExecutionContext> analyticsContextFor(const WorkspaceAppl
   return analytics->executionContext(analyticsAction(action), source);
 }
 
-std::string trimmed(const std::string& text) {
-  const char* space = " \t\n\r\f\v";
-  const auto first = text.find_first_not_of(space);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
+std::string trimmed(const std::string& text) { return platform::UnicodeText::trimmingWhitespaceAndNewlines(text); }
+
+// The runner's log lines name its commands' file and operations, whichever source file carries them.
+constexpr const char* kLogFile = "WorkspaceCommands";
+constexpr const char* kApplyOperation = "apply(workspaceID:slotIDs:onlyWindowIDs:source:waitsForAppWindows:launchSlotIDs:)";
+constexpr const char* kSaveOperation = "save(scope:name:)";
+constexpr const char* kUndoOperation = "undo(_:)";
 
 }  // namespace
 
@@ -93,7 +95,8 @@ platform::Task<std::optional<WorkspaceWindowInventory>> WorkspaceCommandRunner::
   }
   WorkspaceWindowInventory inventory = environment->inventory(*read, apps, apps, false);
   if (inventory.windowReadRefusal != WindowWriteResult::success || !inventory.timedOutPIDs.empty()) co_return std::nullopt;
-  if (co_await platform::isCancelled()) co_return std::nullopt;
+  const bool cancelled = co_await platform::isCancelled();
+  if (cancelled) co_return std::nullopt;
   co_return inventory;
 }
 
@@ -121,13 +124,13 @@ platform::Task<WorkspaceApplyCommandResult> WorkspaceCommandRunner::runApply(Wor
     request.analyticsContext = analyticsContextFor(*dependencies_.engine, *stored, source);
   if (!source.isWorkspaceAutomatic()) co_await preemptAutomaticApply();
   if (auto refusal = applyRefusal()) {
-    Logger::info("[Workspace] Apply of " + id + " refused: " + std::string(refusal->name()));
+    Logger::info("[Workspace] Apply of " + id + " refused: " + std::string(refusal->name()), kLogFile, kApplyOperation);
     if (dependencies_.engine) dependencies_.engine->recordRefusal(*refusal, request);
     co_return *refusal;
   }
   const auto stored = WorkspaceLibrary::storedWorkspaceSnapshot(id);
   if (!stored) {
-    Logger::info("[Workspace] Apply of " + id + " refused: not found");
+    Logger::info("[Workspace] Apply of " + id + " refused: not found", kLogFile, kApplyOperation);
     if (dependencies_.engine && dependencies_.engine->dependencies().productAnalytics) {
       AnalyticsExecutionContext context;
       context.featureKey = "workspace_restore";
@@ -201,7 +204,7 @@ platform::Task<WorkspaceSaveResult> WorkspaceCommandRunner::save(WorkspaceCaptur
   try {
     id = LibraryServices::createWorkspace(chosen, capture.content).rawValue();
   } catch (const std::exception& error) {
-    Logger::error(std::string("[Workspace] createWorkspace failed: ") + error.what());
+    Logger::error(std::string("[Workspace] createWorkspace failed: ") + error.what(), kLogFile, kSaveOperation);
     result.message = error.what();
     co_return result;
   }
@@ -220,7 +223,7 @@ platform::Task<WorkspaceSaveResult> WorkspaceCommandRunner::save(WorkspaceCaptur
 
 platform::Task<WorkspaceUndoCommandResult> WorkspaceCommandRunner::undo(WorkspaceUndoBatch batch) {
   if (auto refusal = applyRefusal()) {
-    Logger::info("[Workspace] Undo refused: " + std::string(refusal->name()));
+    Logger::info("[Workspace] Undo refused: " + std::string(refusal->name()), kLogFile, kUndoOperation);
     co_return WorkspaceUndoRefusal::refusedBy(*refusal);
   }
   WorkspaceSession& s = session();

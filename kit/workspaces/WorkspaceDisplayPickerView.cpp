@@ -123,9 +123,10 @@ ui::View WorkspaceDisplayPickerView::body(ui::BodyContext& ctx) const {
                         if (choose) choose(entry);
                       }).accessibilityIdentifier("workspace.picker.display.row." + entry.id));
     }
-    // The pill is the menu's label only: the menu takes the press.
+    // The pill is all the menu draws (no bezel or chevron of its own), so it stands where the single
+    // Restore button does; the menu takes the press and opens below it.
     ui::View pill = ui::Button(restoreLabel, [] {}).buttonStyle(style).allowsHitTesting(false).accessibilityHidden(true);
-    restore = ui::Menu(pill, std::move(items))
+    restore = ui::Menu(pill, std::move(items), ui::MenuLabelOnly{DesignTokens::SettingsControl::menuOffset})
                   .fixedSize()
                   .accessibilityIdentifier("workspace.picker.display.menu");
   }

@@ -10,17 +10,16 @@
 #include "kit/workspaces/WorkspaceLibrary.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "kit/workspaces/WorkspaceSpacesService.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
 
 namespace {
 
+// Unicode white space and newlines, as a typed name may carry (a no-break space, a line separator).
 std::string trimmedName(const std::optional<std::string>& name) {
   if (!name) return {};
-  const char* space = " \t\n\r\f\v";
-  const auto first = name->find_first_not_of(space);
-  if (first == std::string::npos) return {};
-  return name->substr(first, name->find_last_not_of(space) - first + 1);
+  return platform::UnicodeText::trimmingWhitespaceAndNewlines(*name);
 }
 
 }  // namespace

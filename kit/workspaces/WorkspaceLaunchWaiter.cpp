@@ -53,10 +53,12 @@ platform::Task<void> WorkspaceLaunchWaiter::waitForApps(std::vector<std::string>
   const platform::Duration firstWindowDeadline = after(awaitTimeout);
   for (const std::string& bundleID : launching) {
     if (!seen.insert(bundleID).second) continue;
-    if (co_await platform::isCancelled()) co_return;
+    const bool cancelled = co_await platform::isCancelled();
+    if (cancelled) co_return;
     if (stops()) co_return;
     const WindowWriteResult session = co_await callbacks.checkSession();
-    if (co_await platform::isCancelled()) co_return;
+    const bool cancelledWhileChecking = co_await platform::isCancelled();
+    if (cancelledWhileChecking) co_return;
     if (stops()) co_return;
     if (session != WindowWriteResult::success) {
       if (callbacks.recordRefusal) callbacks.recordRefusal(session);
@@ -83,10 +85,12 @@ platform::Task<void> WorkspaceLaunchWaiter::waitForApps(std::vector<std::string>
   while (true) {
     std::vector<PendingApp> next;
     for (const PendingApp& entry : pending) {
-      if (co_await platform::isCancelled()) co_return;
+      const bool cancelledBeforeChecking = co_await platform::isCancelled();
+      if (cancelledBeforeChecking) co_return;
       if (stops()) co_return;
       const WindowWriteResult session = co_await callbacks.checkSession();
-      if (co_await platform::isCancelled()) co_return;
+      const bool cancelledWhileChecking = co_await platform::isCancelled();
+      if (cancelledWhileChecking) co_return;
       if (stops()) co_return;
       if (session != WindowWriteResult::success) {
         if (callbacks.recordRefusal) callbacks.recordRefusal(session);

@@ -39,7 +39,8 @@ bool WorkspaceLibrary::write(const WorkspaceContent& content, const std::string&
     LibraryServices::updateWorkspace(ActionID(id), std::nullopt, content);
     return true;
   } catch (const std::exception& error) {
-    Logger::error("[Workspace] updateWorkspace " + id + " failed: " + error.what());
+    // The runner's write step: its line names the runner's file and operation.
+    Logger::error("[Workspace] updateWorkspace " + id + " failed: " + error.what(), "WorkspaceCommands", "write(_:to:)");
     return false;
   }
 }

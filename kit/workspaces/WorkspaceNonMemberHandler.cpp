@@ -55,7 +55,8 @@ platform::Task<WorkspaceNonMemberHandler::Changes> WorkspaceNonMemberHandler::ap
     case WorkspaceNonMemberPolicy::hidePreviousWorkspace:
       for (const auto& m : nonMembers) {
         if (stopped()) co_return changes;
-        if (co_await actuator.hideApp(m.app.pid)) changes.hiddenAppPIDs.push_back(m.app.pid);
+        const bool hidden = co_await actuator.hideApp(m.app.pid);
+        if (hidden) changes.hiddenAppPIDs.push_back(m.app.pid);
         if (stopped()) co_return changes;
       }
       break;
@@ -63,7 +64,8 @@ platform::Task<WorkspaceNonMemberHandler::Changes> WorkspaceNonMemberHandler::ap
       for (const auto& m : nonMembers) {
         for (const auto& w : m.windows) {
           if (stopped()) co_return changes;
-          if (!co_await actuator.minimizeWindow(w)) continue;
+          const bool minimized = co_await actuator.minimizeWindow(w);
+          if (!minimized) continue;
           if (w.windowID) {
             WorkspaceUndoBatch::WindowChange c;
             c.windowID = *w.windowID;

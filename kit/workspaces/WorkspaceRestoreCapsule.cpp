@@ -79,7 +79,7 @@ ui::View workspaceRestoreSurface(ui::View content) {
 
 ui::View WorkspaceRestoreActionButtonStyle::makeBody(const ui::ButtonStyleConfiguration& c) const {
   const ui::Shape capsule = ui::Shape::capsule(ui::RoundedCornerStyle::continuous);
-  const ui::Color fill = role_ == Role::affirmative ? DesignTokens::Color::success() : DesignTokens::Color::danger();
+  const ui::Color fill = role_ == Role::affirmative ? DesignTokens::Color::applySuccess() : DesignTokens::Color::danger();
   return c.label.font(ui::Font::system(DesignTokens::Typography::control.size, ui::FontWeight::medium))
       .foregroundStyle(ui::Color::white())
       .lineLimit(1)

@@ -130,7 +130,9 @@ void WorkspaceTriggerCoordinator::debounceElapsed() {
 }
 
 void WorkspaceTriggerCoordinator::explicitRestoreDidRun() {
-  if (offeredPickerSignature_) dismissOfferedPicker();
+  // The picker's own restore keeps its offer: the summary or result it shows ends it in its time.
+  const bool fromPicker = environment_->isDisplayPickerRestoring();
+  if (offeredPickerSignature_ && !fromPicker) dismissOfferedPicker();
   lastHandledSignature_ = environment_->currentSignature();
   explicitRestoreSignature_ = lastHandledSignature_;
   pendingWakeTriggers_.clear();

@@ -79,6 +79,8 @@ class WorkspaceTriggerEnvironment {
   virtual void offerDisplayPicker(std::vector<CatalogAction> workspaces, std::function<void()> onClose) = 0;
   // Ends the current offer; its onClose runs.
   virtual void dismissDisplayPicker(const std::string& reason) = 0;
+  // The picker is restoring a workspace chosen in it: that restore's summary or result ends the offer.
+  virtual bool isDisplayPickerRestoring() const { return false; }
 };
 
 }  // namespace quillmere

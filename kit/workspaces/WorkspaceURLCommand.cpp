@@ -43,6 +43,21 @@ std::string undoFailureMessage(WindowWriteResult result) {
   }
 }
 
+// Every "&"-separated item of the link's query decodes: a broken percent escape or text that is not UTF-8
+// in any item makes the whole link invalid, rather than dropping that item and reading the others.
+bool everyQueryItemDecodes(std::string_view url) {
+  const auto mark = url.find('?');
+  if (mark == std::string_view::npos) return true;
+  std::string_view query = url.substr(mark + 1);
+  query = query.substr(0, query.find('#'));
+  while (true) {
+    const auto amp = query.find('&');
+    if (!platform::URLComponents::percentDecoded(query.substr(0, amp))) return false;
+    if (amp == std::string_view::npos) return true;
+    query.remove_prefix(amp + 1);
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> WorkspaceURLCommand::queryValue(std::string_view key,
@@ -63,7 +78,7 @@ std::optional<WorkspaceURLCommand> WorkspaceURLCommand::parse(std::string_view u
   if (!components || !components->scheme || !components->host) return std::nullopt;
   if (lowered(*components->scheme) != scheme || lowered(*components->host) != host) return std::nullopt;
   const auto path = platform::URLComponents::percentDecoded(components->path);
-  if (!path) return std::nullopt;
+  if (!path || !everyQueryItemDecodes(url)) return std::nullopt;
   const std::string command = lowered(withoutSlashes(*path));
   if (command == "undo") return undo();
   if (command != "apply") return std::nullopt;

@@ -119,8 +119,12 @@ platform::Task<WorkspaceUndoResult> undoRestoreBatch(WorkspaceUndoBatch batch,
     if (auto index = screenIndex(entry.frameBefore, inventory.screens)) formerScreen = inventory.screens[*index];
     bool failed = false;
     if (window->isFullScreen) {
-      const bool left = systemEvents ? co_await actuator->runFullScreenCommand("exitFullScreenIfNeeded", *window)
-                                     : co_await actuator->setFullScreen(false, *window);
+      bool left = false;
+      if (systemEvents) {
+        left = co_await actuator->runFullScreenCommand("exitFullScreenIfNeeded", *window);
+      } else {
+        left = co_await actuator->setFullScreen(false, *window);
+      }
       takeFacts(record, co_await environment->rereadWindows(*window), left, false);
       failed = !left || !gate->allowsExecution();
     }
@@ -141,7 +145,7 @@ platform::Task<WorkspaceUndoResult> undoRestoreBatch(WorkspaceUndoBatch batch,
       } else if (write.outcome.writeResult != WindowWriteResult::success) {
         gate->recordRefusal(write.outcome.writeResult);
         result.skipped.push_back(label(entry));
-        carried = record;
+        if (!gate->allowsExecution()) carried = record;
         continue;
       } else {
         record.frameAfter = write.outcome.frame;
@@ -161,8 +165,12 @@ platform::Task<WorkspaceUndoResult> undoRestoreBatch(WorkspaceUndoBatch batch,
       if (!gate->allowsExecution()) {
         failed = true;
       } else {
-        const bool entered = systemEvents ? co_await actuator->runFullScreenCommand("enterFullScreenIfNeeded", *window)
-                                          : co_await actuator->setFullScreen(true, *window);
+        bool entered = false;
+        if (systemEvents) {
+          entered = co_await actuator->runFullScreenCommand("enterFullScreenIfNeeded", *window);
+        } else {
+          entered = co_await actuator->setFullScreen(true, *window);
+        }
         if (entered) {
           record.isFullScreenAfter = true;
           record.spaceAfter.reset();

@@ -16,12 +16,14 @@
 
 namespace quillmere {
 
-// One run's write gate: the first refusal sticks, and a cancelled task allows nothing more.
+// One run's write gate: the first refusal that stops every later write sticks, and a cancelled task allows
+// nothing more. One window's failed write fails only that window.
 class WorkspaceUndoWriteGate {
  public:
   explicit WorkspaceUndoWriteGate(platform::CancellationToken token) : token_(std::move(token)) {}
   bool allowsExecution() const { return !token_.isCancelled() && result_ == WindowWriteResult::success; }
   void recordRefusal(WindowWriteResult result) {
+    if (result == WindowWriteResult::failed) return;
     if (result_ == WindowWriteResult::success) result_ = result;
   }
   WindowWriteResult result() const { return result_; }

@@ -263,7 +263,8 @@ platform::Task<bool> LiveWorkspaceWindowActuator::waitUntil(std::function<bool()
     if (condition()) co_return true;
     if (uptimeSeconds() >= deadline) co_return false;
     // A cancelled run stops waiting at once instead of spinning until the deadline.
-    if (!co_await platform::sleep(platform::seconds(kPollStep), platform::OnCancel::Return)) co_return false;
+    const bool slept = co_await platform::sleep(platform::seconds(kPollStep), platform::OnCancel::Return);
+    if (!slept) co_return false;
   }
 }
 
@@ -329,7 +330,8 @@ platform::Task<bool> LiveWorkspaceWindowActuator::setFullScreen(bool fullScreen,
       }
     }
     if (now - start >= kFullScreenLimit) co_return false;
-    if (!co_await platform::sleep(platform::seconds(kPollStep), platform::OnCancel::Return)) co_return false;
+    const bool slept = co_await platform::sleep(platform::seconds(kPollStep), platform::OnCancel::Return);
+    if (!slept) co_return false;
   }
 }
 
@@ -402,7 +404,8 @@ platform::Task<bool> LiveWorkspaceWindowActuator::moveWindow(WorkspaceWindowSnap
     }
     if (uptimeSeconds() - start >= configuration_.moveTimeout) break;
     // A cancelled run stops watching at once and reports the move as failed.
-    if (!co_await platform::sleep(platform::seconds(kMovePollStep), platform::OnCancel::Return)) break;
+    const bool slept = co_await platform::sleep(platform::seconds(kMovePollStep), platform::OnCancel::Return);
+    if (!slept) break;
   }
   Logger::info("[WorkspaceSpaces] move failed: " + what + " (still on " + spaceList(spaces->spaceIDs(id)) +
                " after 200 ms)");

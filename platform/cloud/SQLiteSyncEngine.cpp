@@ -100,6 +100,7 @@ SQLiteSyncEngine::SQLiteSyncEngine(Configuration configuration)
     }
     installCapture(db);
   });
+  reconcileJournal();
   knownUser_ = container_->currentUserRecordName();
   if (auto* center = Platform::current().notifications)
     accountObserver_ = center->addObserver(kCloudAccountChangedNotification, [this](const Notification&) { handleAccountNotification(); });
@@ -129,6 +130,12 @@ void SQLiteSyncEngine::installCapture(sqlite3* db) {
                        " isDeleted INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (recordType, recordPrimaryKey));"
                        "CREATE TABLE IF NOT EXISTS " + std::string(kMetadataSchema) +
                        ".engineState (key TEXT PRIMARY KEY, value TEXT);"
+                       "CREATE TABLE IF NOT EXISTS " + std::string(kMetadataSchema) + "." + kSetAsideTable +
+                       " (recordType TEXT NOT NULL, recordPrimaryKey TEXT NOT NULL, reason TEXT NOT NULL,"
+                       " PRIMARY KEY (recordType, recordPrimaryKey));"
+                       "CREATE TABLE IF NOT EXISTS main." + kJournalTable +
+                       " (recordType TEXT NOT NULL, recordPrimaryKey TEXT NOT NULL, userModificationTime INTEGER,"
+                       " PRIMARY KEY (recordType, recordPrimaryKey));"
                        "CREATE TEMP TABLE IF NOT EXISTS quillmere_sync_applying (flag INTEGER)");
   if (sqlite3_create_function(db, kNowFunction, 0, SQLITE_UTF8, nullptr, nowFunction, nullptr, nullptr) != SQLITE_OK)
     throw std::runtime_error(std::string("cannot register the sync clock: ") + sqlite3_errmsg(db));
@@ -145,17 +152,22 @@ void SQLiteSyncEngine::installCapture(sqlite3* db) {
     std::string upsert = " ON CONFLICT(recordType, recordPrimaryKey) DO UPDATE SET isPending = 1, isDeleted = excluded.isDeleted,"
                          " userModificationTime = excluded.userModificationTime;";
     std::string base = "quillmere_sync_" + table.name;
+    // The journal line of a change to the row keyed `row`, committed with the change in the same file.
+    auto journal = [&](const std::string& row) {
+      return std::string(" INSERT INTO ") + kJournalTable + " VALUES (" + literal + ", " + row + ", " + kNowFunction +
+             "()) ON CONFLICT(recordType, recordPrimaryKey) DO UPDATE SET userModificationTime = excluded.userModificationTime;";
+    };
     sql::execute(db, "CREATE TEMP TRIGGER IF NOT EXISTS " + sql::quoteIdentifier(base + "_insert") + " AFTER INSERT ON main." + t +
                          guard + " BEGIN INSERT INTO " + m2 + " VALUES (" + literal + ", NEW." + key + ", " + zoneLiteral + ", " +
-                         kNowFunction + "(), NULL, 1, 0)" + upsert + " END");
+                         kNowFunction + "(), NULL, 1, 0)" + upsert + journal("NEW." + key) + " END");
     sql::execute(db, "CREATE TEMP TRIGGER IF NOT EXISTS " + sql::quoteIdentifier(base + "_update") + " AFTER UPDATE ON main." + t +
                          guard + " BEGIN INSERT INTO " + m2 + " SELECT " + literal + ", OLD." + key + ", " + zoneLiteral + ", " +
                          kNowFunction + "(), NULL, 1, 1 WHERE OLD." + key + " IS NOT NEW." + key + upsert + " INSERT INTO " + m2 +
                          " VALUES (" + literal + ", NEW." + key + ", " + zoneLiteral + ", " + kNowFunction + "(), NULL, 1, 0)" +
-                         upsert + " END");
+                         upsert + journal("OLD." + key) + journal("NEW." + key) + " END");
     sql::execute(db, "CREATE TEMP TRIGGER IF NOT EXISTS " + sql::quoteIdentifier(base + "_delete") + " AFTER DELETE ON main." + t +
                          guard + " BEGIN INSERT INTO " + m2 + " VALUES (" + literal + ", OLD." + key + ", " + zoneLiteral + ", " +
-                         kNowFunction + "(), NULL, 1, 1)" + upsert + " END");
+                         kNowFunction + "(), NULL, 1, 1)" + upsert + journal("OLD." + key) + " END");
   }
   // Rows that predate the capture are local changes too: a new metadata file records them all.
   if (fresh)
@@ -164,6 +176,37 @@ void SQLiteSyncEngine::installCapture(sqlite3* db) {
                                     kNowFunction + "(), NULL, 1, 0 FROM main." + sql::quoteIdentifier(table.name));
       insert.bind(1, table.name).bind(2, zone).run();
     }
+}
+
+void SQLiteSyncEngine::reconcileJournal() {
+  configuration_.database->withoutTransaction([this](sqlite3* db) {
+    // First the marks (this write changes the metadata file only), then the journal (the database only):
+    // a crash between the two leaves the journal, which the next engine reads again.
+    sql::execute(db, "BEGIN IMMEDIATE");
+    try {
+      for (const auto& table : configuration_.tables) {
+        const std::string key = sql::quoteIdentifier(table.primaryKey);
+        // Whether the change was a deletion is what the table holds now, not what the journal saw.
+        sql::Statement mark(db, "INSERT INTO " + meta() + " SELECT j.recordType, j.recordPrimaryKey, ?2, j.userModificationTime, NULL, 1,"
+                                    " NOT EXISTS (SELECT 1 FROM main." + sql::quoteIdentifier(table.name) + " WHERE " + key +
+                                    " = j.recordPrimaryKey) FROM main." + kJournalTable + " j WHERE j.recordType = ?1"
+                                    " ON CONFLICT(recordType, recordPrimaryKey) DO UPDATE SET isPending = 1, isDeleted = excluded.isDeleted,"
+                                    " userModificationTime = excluded.userModificationTime");
+        mark.bind(1, table.name).bind(2, configuration_.zoneName).run();
+      }
+      sql::execute(db, "COMMIT");
+    } catch (...) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  });
+  clearJournal();
+}
+
+void SQLiteSyncEngine::clearJournal() {
+  // Every change journalled so far committed its mark too (in this process, or in reconcileJournal).
+  configuration_.database->withoutTransaction(
+      [](sqlite3* db) { sql::execute(db, std::string("DELETE FROM main.") + kJournalTable); });
 }
 
 void SQLiteSyncEngine::removeCapture(sqlite3* db) noexcept {
@@ -275,6 +318,7 @@ struct SynchronizingScope {
 
 Task<void> SQLiteSyncEngine::sendChanges(std::uint64_t generation) {
   SynchronizingScope synchronizing(synchronizing_);
+  clearJournal();
   std::vector<Pending> pending;
   std::vector<CloudRecord> saves;
   std::vector<CloudRecordID> deletes;
@@ -391,6 +435,102 @@ void SQLiteSyncEngine::applyRecord(sqlite3* db, const CloudRecord& record) {
   s.bind(5, record.changeTag().value_or("")).run();
 }
 
+std::vector<std::pair<std::string, std::string>> SQLiteSyncEngine::applyRecords(sqlite3* db, const std::vector<const CloudRecord*>& unordered) {
+  std::vector<std::pair<std::string, std::string>> applied;
+  std::vector<const CloudRecord*> records = unordered;
+  std::stable_sort(records.begin(), records.end(), [this](const CloudRecord* a, const CloudRecord* b) {
+    return tableIndex(a->recordType()) < tableIndex(b->recordType());
+  });
+  for (const CloudRecord* record : records) {
+    if (!tableIndex(record->recordType())) continue;
+    const std::string& key = record->recordID().recordName;
+    sql::Statement known(db, "SELECT changeTag FROM " + meta() + " WHERE recordType = ? AND recordPrimaryKey = ?");
+    known.bind(1, record->recordType()).bind(2, key);
+    // Our own save coming back: the row already holds it.
+    if (known.step() && known.optionalText(0) == record->changeTag()) continue;
+    if (configuration_.checkRecord) {
+      if (auto refused = configuration_.checkRecord(*record, db)) {
+        setAside(db, record->recordType(), key, *refused);
+        continue;
+      }
+    }
+    sql::execute(db, "SAVEPOINT quillmere_sync_record");
+    try {
+      applyRecord(db, *record);
+      sql::execute(db, "RELEASE quillmere_sync_record");
+    } catch (const std::exception& error) {
+      sqlite3_exec(db, "ROLLBACK TO quillmere_sync_record; RELEASE quillmere_sync_record", nullptr, nullptr, nullptr);
+      setAside(db, record->recordType(), key, error.what());
+      continue;
+    }
+    applied.emplace_back(record->recordType(), key);
+  }
+  return applied;
+}
+
+void SQLiteSyncEngine::forgetSetAside(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& applied) {
+  for (const auto& [type, key] : applied) {
+    auto index = tableIndex(type);
+    if (!index) continue;
+    const SyncTable& table = configuration_.tables[*index];
+    // Only a record whose row stayed: the orphan sweep may have taken it out again.
+    sql::Statement(db, std::string("DELETE FROM ") + kMetadataSchema + "." + kSetAsideTable +
+                           " WHERE recordType = ?1 AND recordPrimaryKey = ?2 AND EXISTS (SELECT 1 FROM main." +
+                           sql::quoteIdentifier(table.name) + " WHERE " + sql::quoteIdentifier(table.primaryKey) + " = ?2)")
+        .bind(1, type)
+        .bind(2, key)
+        .run();
+  }
+}
+
+void SQLiteSyncEngine::setAside(sqlite3* db, const std::string& type, const std::string& key, const std::string& reason) {
+  const std::string table = std::string(kMetadataSchema) + "." + kSetAsideTable;
+  sql::Statement known(db, "SELECT reason FROM " + table + " WHERE recordType = ? AND recordPrimaryKey = ?");
+  known.bind(1, type).bind(2, key);
+  const bool already = known.step() && known.text(0) == reason;
+  sql::Statement(db, "INSERT OR REPLACE INTO " + table + " VALUES (?, ?, ?)").bind(1, type).bind(2, key).bind(3, reason).run();
+  // Logged once per record and reason, not at every retry.
+  if (!already) log(LogType::error, "Set aside the record " + type + " " + key + " from the server: " + reason);
+}
+
+void SQLiteSyncEngine::setAsideOrphans(sqlite3* db) {
+  // Removing an orphan may orphan its own children: look again until none is left.
+  for (int round = 0; round < 8; ++round) {
+    std::vector<std::pair<std::string, std::int64_t>> orphans;
+    {
+      sql::Statement check(db, "PRAGMA main.foreign_key_check");
+      while (check.step())
+        if (!check.isNull(1)) orphans.emplace_back(check.text(0), check.int64(1));
+    }
+    if (orphans.empty()) return;
+    for (const auto& [tableName, rowid] : orphans) {
+      auto index = tableIndex(tableName);
+      const std::string t = sql::quoteIdentifier(tableName);
+      if (!index) {
+        // Not one of ours: the commit refuses it as before.
+        continue;
+      }
+      const SyncTable& table = configuration_.tables[*index];
+      sql::Statement keyOf(db, "SELECT " + sql::quoteIdentifier(table.primaryKey) + " FROM main." + t + " WHERE rowid = ?");
+      keyOf.bind(1, rowid);
+      if (!keyOf.step()) continue;
+      const std::string key = keyOf.text(0);
+      sql::Statement(db, "DELETE FROM main." + t + " WHERE rowid = ?").bind(1, rowid).run();
+      sql::Statement(db, "DELETE FROM " + meta() + " WHERE recordType = ? AND recordPrimaryKey = ?").bind(1, tableName).bind(2, key).run();
+      setAside(db, tableName, key, "its parent record is missing");
+    }
+  }
+}
+
+std::vector<std::string> SQLiteSyncEngine::setAsideRecords() const {
+  std::vector<std::string> out;
+  configuration_.database->read([&](sqlite3* db) {
+    sql::Statement s(db, std::string("SELECT recordType, recordPrimaryKey, reason FROM ") + kMetadataSchema + "." + kSetAsideTable);
+    while (s.step()) out.push_back(s.text(0) + " " + s.text(1) + ": " + s.text(2));
+  });
+  return out;
+}
+
 void SQLiteSyncEngine::applyDeletion(sqlite3* db, const CloudRecordID& id) {
   std::vector<std::string> types;
   {
@@ -408,6 +548,7 @@ void SQLiteSyncEngine::applyDeletion(sqlite3* db, const CloudRecordID& id) {
     }
     sql::Statement(db, "DELETE FROM " + meta() + " WHERE recordType = ? AND recordPrimaryKey = ?").bind(1, type).bind(2, id.recordName).run();
   }
+  sql::Statement(db, std::string("DELETE FROM ") + kMetadataSchema + "." + kSetAsideTable + " WHERE recordPrimaryKey = ?").bind(1, id.recordName).run();
 }
 
 Task<void> SQLiteSyncEngine::fetch(std::uint64_t generation) {
@@ -446,24 +587,55 @@ Task<void> SQLiteSyncEngine::fetch(std::uint64_t generation) {
       if (!current(generation)) co_return;
     }
   }
+  // The records set aside by earlier fetches, asked for again: a missing parent may have arrived since.
+  std::vector<std::pair<std::string, std::string>> setAside;
+  configuration_.database->read([&](sqlite3* db) {
+    sql::Statement s(db, std::string("SELECT recordType, recordPrimaryKey FROM ") + kMetadataSchema + "." + kSetAsideTable + " LIMIT ?");
+    s.bind(1, static_cast<std::int64_t>(kRetriesPerFetch));
+    while (s.step()) setAside.emplace_back(s.text(0), s.text(1));
+  });
+  std::vector<CloudRecord> retried;
+  std::vector<std::pair<std::string, std::string>> vanished;
+  for (const auto& entry : setAside) {
+    const std::string& type = entry.first;
+    const std::string& key = entry.second;
+    const bool inThisFetch =
+        zone && std::any_of(zone->changed.begin(), zone->changed.end(), [&key](const CloudRecord& r) { return r.recordID().recordName == key; });
+    if (inThisFetch) continue;
+    std::optional<CloudRecord> record;
+    bool gone = false;
+    // Named: g++ 12 destroys a temporary aggregate inside a co_await expression twice.
+    CloudRecordID id{key, configuration_.zoneName};
+    try {
+      record = co_await database.fetch(id);
+    } catch (const CloudError& error) {
+      // Any other failure leaves the record aside for the next fetch.
+      gone = error.code() == CloudError::unknownItem;
+    }
+    if (!current(generation)) co_return;
+    if (record && record->recordType() == type) retried.push_back(std::move(*record));
+    else if (gone) vanished.emplace_back(type, key);
+  }
   std::string newDatabaseToken = changes.token;
   configuration_.database->write([&](sqlite3* db) {
     ApplyingScope applying(db);
     sql::execute(db, "PRAGMA defer_foreign_keys = ON");
-    if (zone) {
-      std::vector<const CloudRecord*> records;
+    for (const auto& [type, key] : vanished)
+      sql::Statement(db, std::string("DELETE FROM ") + kMetadataSchema + "." + kSetAsideTable + " WHERE recordType = ? AND recordPrimaryKey = ?")
+          .bind(1, type)
+          .bind(2, key)
+          .run();
+    std::vector<const CloudRecord*> records;
+    if (zone)
       for (const auto& record : zone->changed) records.push_back(&record);
-      std::stable_sort(records.begin(), records.end(), [this](const CloudRecord* a, const CloudRecord* b) {
-        return tableIndex(a->recordType()) < tableIndex(b->recordType());
-      });
-      for (const CloudRecord* record : records) {
-        sql::Statement known(db, "SELECT changeTag FROM " + meta() + " WHERE recordType = ? AND recordPrimaryKey = ?");
-        known.bind(1, record->recordType()).bind(2, record->recordID().recordName);
-        // Our own save coming back: the row already holds it.
-        if (known.step() && known.optionalText(0) == record->changeTag()) continue;
-        applyRecord(db, *record);
-      }
+    for (const auto& record : retried) records.push_back(&record);
+    const auto applied = applyRecords(db, records);
+    if (zone) {
       for (const auto& id : zone->deleted) applyDeletion(db, id);
+    }
+    if (!records.empty()) setAsideOrphans(db);
+    forgetSetAside(db, applied);
+    if (zone) {
       setState(db, "zoneToken", zone->token);
       if (!zone->changed.empty() || !zone->deleted.empty())
         log(LogType::info, "Applied " + std::to_string(zone->changed.size()) + " records and " + std::to_string(zone->deleted.size()) +

@@ -7,14 +7,25 @@
 // the engine is stopped; rows the engine applies from the server are not recorded. Fetched changes are
 // applied in one write of the database; on a conflict the server's record wins.
 //
+// SQLite commits the two files one after the other, so a crash between them could keep a change and
+// lose its mark. The triggers therefore also note each change in a journal table inside the synchronised
+// database ("syncPendingChange"), committed with the change itself; a new engine marks every journalled
+// change pending again, and the journal is emptied once the marks are known to be on disk.
+//
+// A fetched record that cannot be applied (refused by the record check, a constraint, or a parent that
+// is not there) is set aside in "setAsideRecord" with its reason, the rest applies and the tokens move;
+// later fetches ask the server for the set-aside records again.
+//
 // Main loop; every operation is a Task that throws CloudError or the database's errors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cloud/CloudKit.h"
@@ -60,6 +71,11 @@ class SQLiteSyncEngine {
   static constexpr const char* kRecordTable = "recordMetadata";
   // The record field that carries the time of the user's last change of the row (milliseconds since 1970).
   static constexpr const char* kModificationField = "userModificationTime";
+  // The journal of local changes inside the synchronised database, and the set-aside fetched records.
+  static constexpr const char* kJournalTable = "syncPendingChange";
+  static constexpr const char* kSetAsideTable = "setAsideRecord";
+  // At most this many set-aside records are asked for again per fetch.
+  static constexpr std::size_t kRetriesPerFetch = 50;
 
   struct Configuration {
     std::shared_ptr<SyncEngineDatabase> database;
@@ -69,6 +85,9 @@ class SQLiteSyncEngine {
     std::shared_ptr<SyncEngineDelegate> delegate;
     std::string logSubsystem;
     std::string logCategory;
+    // Answers why a fetched record may not be written (none: it may), inside the fetch's write of the
+    // database; the engine sets such records aside.
+    std::function<std::optional<std::string>(const CloudRecord&, sqlite3*)> checkRecord;
   };
 
   // Attaches the metadata and installs the capture; throws when the database refuses either or no cloud
@@ -87,6 +106,8 @@ class SQLiteSyncEngine {
   bool isSynchronizing() const { return synchronizing_ > 0; }
   // Changes recorded and not yet sent.
   bool hasPendingChanges() const;
+  // The fetched records set aside, as "type id: reason", in no particular order.
+  std::vector<std::string> setAsideRecords() const;
 
   Task<void> start();
   // Records every row that is not yet on the server as a change to send; nothing while stopped.
@@ -110,6 +131,17 @@ class SQLiteSyncEngine {
   // Applies a server record to its row (no capture) and records it as in step with the server.
   void applyRecord(sqlite3* db, const CloudRecord& record);
   void applyDeletion(sqlite3* db, const CloudRecordID& id);
+  // Applies each record inside its own savepoint; what cannot be applied is set aside, logged once.
+  // Answers the (type, key) of each record applied.
+  std::vector<std::pair<std::string, std::string>> applyRecords(sqlite3* db, const std::vector<const CloudRecord*>& records);
+  // Takes the applied records whose rows stayed off the set-aside list.
+  void forgetSetAside(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& applied);
+  void setAside(sqlite3* db, const std::string& type, const std::string& key, const std::string& reason);
+  // Sets aside the applied rows whose parent is missing (and their own children), until none is left.
+  void setAsideOrphans(sqlite3* db);
+  // Marks every journalled change pending, then empties the journal (two writes, one file each).
+  void reconcileJournal();
+  void clearJournal();
   std::optional<std::size_t> tableIndex(const std::string& name) const;
   void handleAccountNotification();
   void log(LogType type, const std::string& message) const;

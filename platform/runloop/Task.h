@@ -1,7 +1,8 @@
 // Task<T>: C++20 coroutine tasks on the main loop, with cooperative cancellation.
 //
 //   Task<WindowWriteResult> moveWindow(MainLoop& loop, Window& w) {
-//     if (!co_await sleep(loop, seconds(1), OnCancel::Return)) co_return WindowWriteResult::cancelled;
+//     const bool slept = co_await sleep(loop, seconds(1), OnCancel::Return);
+//     if (!slept) co_return WindowWriteResult::cancelled;
 //     co_return co_await w.write(frame);       // awaited: runs at once, shares this task's cancellation
 //   }
 //   TaskHandle task = spawn(loop, refreshLoop(loop));   // starts on the loop's next turn

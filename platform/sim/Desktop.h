@@ -172,6 +172,7 @@ struct AppFaults {
   Duration latency{0};               // charged to the virtual clock per Accessibility call
   bool answersAccessibility{true};   // false: every call answers -25204 at once
   int32_t refuseWrites{0};           // non-zero: writes to the application and its windows answer this
+  bool failsWindowListing{false};    // the window helper's listing of the application's windows fails
   // How long the application takes to carry out a request to hide, show itself or quit (0: at once).
   Duration hideDelay{0};
   Duration unhideDelay{0};

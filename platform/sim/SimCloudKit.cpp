@@ -39,7 +39,18 @@ std::string newIdentifier() {
 std::int64_t toMillis(CloudDate date) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
 }
-CloudDate fromMillis(std::int64_t ms) { return CloudDate(std::chrono::milliseconds(ms)); }
+// Clamped to what the clock can hold: a date such as the year 9999 would overflow its nanoseconds.
+CloudDate fromMillis(std::int64_t ms) {
+  using Millis = std::chrono::milliseconds;
+  const auto largest = std::chrono::duration_cast<Millis>(CloudDate::duration::max()).count();
+  const auto smallest = std::chrono::duration_cast<Millis>(CloudDate::duration::min()).count();
+  return CloudDate(std::chrono::duration_cast<CloudDate::duration>(Millis(std::clamp<std::int64_t>(ms, smallest, largest))));
+}
+
+// An asset's file name inside the service's own folder: one plain name, never a path out of it.
+bool isAssetName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
 
 // Tokens carry the zone's (or database's) epoch and the change sequence they have seen.
 std::string makeToken(std::int64_t epoch, std::int64_t seq) { return std::to_string(epoch) + ":" + std::to_string(seq); }
@@ -126,18 +137,24 @@ struct SimCloudContainer::Server {
   CloudRecord decode(const std::string& type, CloudRecordID id, const std::string& json,
                      const std::optional<std::vector<std::string>>& desiredKeys) {
     CloudRecord record(type, std::move(id));
-    auto fields = nlohmann::json::parse(json);
+    auto fields = nlohmann::json::parse(json, nullptr, false);
+    // The server's file is read as found: a record it cannot decode is an error of that record alone.
+    if (!fields.is_object()) throw withRequest(CloudError::internalError, "record fields are not readable: " + record.recordID().recordName);
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       if (desiredKeys && std::find(desiredKeys->begin(), desiredKeys->end(), it.key()) == desiredKeys->end()) continue;
       const auto& entry = it.value();
-      std::string kind = entry.at(0).get<std::string>();
-      const auto& v = entry.at(1);
-      if (kind == "s") record.set(it.key(), v.get<std::string>());
-      else if (kind == "i") record.set(it.key(), v.get<std::int64_t>());
-      else if (kind == "d") record.set(it.key(), v.get<double>());
-      else if (kind == "t") record.set(it.key(), fromMillis(v.get<std::int64_t>()));
-      else if (kind == "b") record.set(it.key(), v.get<platform::CloudBytes>());
-      else if (kind == "a") record.set(it.key(), platform::CloudAsset{assets / v.get<std::string>()});
+      try {
+        std::string kind = entry.at(0).get<std::string>();
+        const auto& v = entry.at(1);
+        if (kind == "s") record.set(it.key(), v.get<std::string>());
+        else if (kind == "i") record.set(it.key(), v.get<std::int64_t>());
+        else if (kind == "d") record.set(it.key(), v.get<double>());
+        else if (kind == "t") record.set(it.key(), fromMillis(v.get<std::int64_t>()));
+        else if (kind == "b") record.set(it.key(), v.get<platform::CloudBytes>());
+        else if (kind == "a" && isAssetName(v.get<std::string>())) record.set(it.key(), platform::CloudAsset{assets / v.get<std::string>()});
+      } catch (const nlohmann::json::exception&) {
+        throw withRequest(CloudError::internalError, "record field \"" + it.key() + "\" is not readable: " + record.recordID().recordName);
+      }
     }
     return record;
   }
@@ -356,7 +373,12 @@ platform::CloudQueryPage SimCloudContainer::runQuery(const platform::CloudQueryC
       result.results.push_back(CloudRecordResult{id, std::nullopt, failure->second});
       continue;
     }
-    result.results.push_back(CloudRecordResult{id, server_->read(user, id, desiredKeys), std::nullopt});
+    try {
+      result.results.push_back(CloudRecordResult{id, server_->read(user, id, desiredKeys), std::nullopt});
+    } catch (const CloudError& error) {
+      // One record the server cannot read fails alone, not the whole query.
+      result.results.push_back(CloudRecordResult{id, std::nullopt, error});
+    }
   }
   return result;
 }
@@ -455,7 +477,13 @@ Task<platform::CloudZoneChanges> SimCloudContainer::zoneChanges(std::string zone
     s.bind(1, user).bind(2, zoneName).bind(3, since);
     std::vector<std::string> names;
     while (s.step()) names.push_back(s.text(0));
-    for (const auto& name : names) changes.changed.push_back(*server_->read(user, CloudRecordID{name, zoneName}));
+    for (const auto& name : names) {
+      try {
+        changes.changed.push_back(*server_->read(user, CloudRecordID{name, zoneName}));
+      } catch (const CloudError&) {
+        // A record the server's file cannot give back is not in the change list.
+      }
+    }
   }
   if (since > 0) {
     sql::Statement s(server_->db.handle(), "SELECT name FROM tombstones WHERE user = ? AND zone = ? AND seq > ? ORDER BY seq");

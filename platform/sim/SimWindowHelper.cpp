@@ -83,6 +83,7 @@ class Session {
 
   json listWindows(std::int64_t pid) const {
     const Application& app = process(pid);
+    if (app.faults.failsWindowListing) fail(-10000, "The application's windows could not be read.");
     json windows = json::array();
     auto all = desktop_.windowsOf(static_cast<pid_t>(pid));
     for (const AppWindow* w : all) {

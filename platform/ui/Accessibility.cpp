@@ -128,7 +128,8 @@ void build(Node* n, Overrides ov, std::vector<AXElement>& out) {
       e.actions.push_back(name);
       e.actionCallbacks.push_back(fn);
     }
-    if (e.role == "AXRadioGroup" || e.role == "AXGroup") buildChildren(n, e.children);
+    // Containers hold their elements: groups, radio groups and scroll areas (what scrolls in them).
+    if (e.role == "AXRadioGroup" || e.role == "AXGroup" || e.role == "AXScrollArea") buildChildren(n, e.children);
     apply(e, ov);
     out.push_back(std::move(e));
     return;

@@ -1,5 +1,6 @@
 #include "platform/ui/AppKitControls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -137,6 +138,18 @@ void SegmentedControl::setSelectedSegment(int index) {
   setNeedsDisplay();
 }
 
+void SegmentedControl::setSegmentCount(int count) {
+  segments_.resize(static_cast<std::size_t>(std::max(0, count)));
+  if (selected_ >= segmentCount()) selected_ = -1;
+  setNeedsDisplay();
+}
+
+void SegmentedControl::setLabel(std::string label, int i) {
+  if (i < 0 || i >= segmentCount()) return;
+  segments_[static_cast<std::size_t>(i)].label = std::move(label);
+  setNeedsDisplay();
+}
+
 void SegmentedControl::setEnabled(int segment, bool enabled) {
   if (segment < 0 || segment >= segmentCount()) return;
   segments_[static_cast<std::size_t>(segment)].enabled = enabled;
@@ -186,7 +199,7 @@ void SegmentedControl::draw(GraphicsContext& ctx, const Rect&) {
     if (i == selected_) {
       ctx.saveGState();
       ctx.setShadow({0, 0.5}, 1, RGBA{0, 0, 0, 0.2});
-      ctx.fill(Path::roundedRect(sr, 5), Color::system(SystemColor::control).resolve(ap));
+      ctx.fill(Path::roundedRect(sr, 5), (bezel_ ? *bezel_ : Color::system(SystemColor::control)).resolve(ap));
       ctx.restoreGState();
     } else if (i > 0 && i - 1 != selected_) {
       ctx.fill(Rect{sr.minX() - 0.5, sr.minY() + 4, 1, sr.height() - 8}, Color::separator().resolve(ap));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Color.h"
 #include "platform/ui/FieldEditor.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/PlatformView.h"
@@ -74,7 +75,25 @@ class SegmentedControl : public PlatformView {
   };
   explicit SegmentedControl(std::vector<Segment> segments, Rect frame = {});
 
+  enum class Distribution : uint8_t { fit, fillEqually };
+
   int segmentCount() const { return static_cast<int>(segments_.size()); }
+  // Segments added at the end have no label; a smaller count drops the last ones.
+  void setSegmentCount(int count);
+  const std::string& label(int i) const { return segment(i).label; }
+  void setLabel(std::string label, int i);
+  void setSegmentDistribution(Distribution d) { distribution_ = d; setNeedsDisplay(); }
+  Distribution segmentDistribution() const { return distribution_; }
+  // The fill of the selected segment; none: the system's control colour.
+  void setSelectedSegmentBezelColor(std::optional<Color> color) { bezel_ = std::move(color); setNeedsDisplay(); }
+  const std::optional<Color>& selectedSegmentBezelColor() const { return bezel_; }
+  // Auto Layout's horizontal hugging and compression resistance (kept for the layouts that ask).
+  void setHorizontalPriorities(double hugging, double compressionResistance) {
+    hugging_ = hugging;
+    compressionResistance_ = compressionResistance;
+  }
+  double horizontalHuggingPriority() const { return hugging_; }
+  double horizontalCompressionResistancePriority() const { return compressionResistance_; }
   int selectedSegment() const { return selected_; }
   void setSelectedSegment(int index);
   void setEnabled(int segment, bool enabled);
@@ -96,6 +115,10 @@ class SegmentedControl : public PlatformView {
  private:
   std::vector<Segment> segments_;
   int selected_{-1};
+  Distribution distribution_{Distribution::fit};
+  std::optional<Color> bezel_;
+  double hugging_{250};
+  double compressionResistance_{750};
 };
 
 class ProgressIndicator : public PlatformView {

@@ -190,15 +190,30 @@ View checkbox(bool on, bool enabled) {
   return box.frame(14, 14).opacity(enabled ? 1 : 0.5);
 }
 
-View switchView(bool on, bool enabled) {
+View switchView(bool on, bool enabled, bool small = false) {
+  // The small control size draws the switch at 26 x 15.
+  const double w = small ? 26 : 32, h = small ? 15 : 18;
   return ZStack({Fill(Shape::capsule(), on ? Color::accent() : Color::dynamic(Color::gray(0, 0.12), Color::gray(1, 0.18))),
                  Fill(Shape::circle(), Color::white()).shadow(Color::gray(0, 0.3), 1, 0, 0.5).padding(1.5)
-                     .frame(18, 18)
-                     .offset(on ? 7 : -7, 0)},
+                     .frame(h, h)
+                     .offset(on ? (w - h) / 2 : -(w - h) / 2, 0)},
                 Alignment::center())
-      .frame(32, 18)
+      .frame(w, h)
       .opacity(enabled ? 1 : 0.5);
 }
+
+// The switch at the size of the surrounding control size.
+struct SwitchBody {
+  View label;
+  bool on{false};
+  bool enabled{true};
+  View body(BodyContext& ctx) const {
+    const ControlSize size = ctx.environment(env::controlSize);
+    const bool small = size == ControlSize::small || size == ControlSize::mini;
+    if (ctx.environment(env::labelsHidden)) return switchView(on, enabled, small).contentShape(Shape::rectangle());
+    return HStack({label, switchView(on, enabled, small)}, 8).contentShape(Shape::rectangle());
+  }
+};
 
 // ---- Picker ------------------------------------------------------------------------------------------
 
@@ -216,9 +231,11 @@ class PickerImpl final : public ViewImpl, public detail::MenuItemSource {
     std::vector<MenuItem> out;
     const Identity current = selection.get();
     for (const auto& o : options) {
+      for (int i = 0; i < o.separatorsBefore; ++i) out.push_back(MenuItem{MenuItem::Kind::separator});
       MenuItem item;
       item.title = o.title;
       item.systemImage = o.systemImage;
+      item.enabled = o.enabled;
       item.checked = o.tag == current;
       auto sel = selection;
       auto tag = o.tag;
@@ -606,6 +623,7 @@ class MenuImpl final : public ViewImpl, public detail::MenuItemSource {
  public:
   View label;
   std::vector<View> items;
+  std::optional<MenuLabelOnly> labelOnly;
   const void* kind() const override { return &typeid(MenuImpl); }
   std::unique_ptr<Node> makeNode() const override;
   std::string typeName() const override { return "Menu"; }
@@ -623,10 +641,14 @@ class MenuImpl final : public ViewImpl, public detail::MenuItemSource {
 class MenuButtonNode final : public Node, public PressTarget {
  public:
   bool acceptsPress() const override { return isEnabled(); }
+  // A label-only menu takes the press over its whole frame, whatever its label lets through.
+  bool hitsSelf(Point, Size) const override { return viewAs<MenuImpl>().labelOnly.has_value(); }
   void performPress(Point) override {
     if (!host()) return;
     const Rect f = frameInHost();
-    openMenu(*host(), *this, viewAs<MenuImpl>().items, Point{f.minX(), f.maxY()});
+    const auto& impl = viewAs<MenuImpl>();
+    const double gap = impl.labelOnly ? impl.labelOnly->gap : 0;
+    openMenu(*host(), *this, impl.items, Point{f.minX(), f.maxY() + gap});
   }
   void describeAccessibility(AXNodeInfo& info) override {
     info.role = "AXMenuButton";
@@ -639,6 +661,21 @@ class MenuButtonNode final : public Node, public PressTarget {
  protected:
   void update(UpdatePass& pass) override {
     const auto& impl = viewAs<MenuImpl>();
+    if (impl.labelOnly) {
+      reconcileSingle(impl.label, environment(), pass);
+      return;
+    }
+    const EnvironmentValues& e = environment();
+    if (e.get(env::menuStyle) != MenuStyle::automatic) {
+      // The label alone, as a button of the environment's style draws it, pressed while the menu is open.
+      View label = e.get(env::menuIndicatorHidden)
+                       ? impl.label
+                       : HStack({impl.label, Image::system("chevron.down").font(Font::system(9, FontWeight::bold)).foregroundStyle(Color::secondary())}, 4);
+      auto style = e.get(env::buttonStyle);
+      if (!style) style = plainButtonStyle();
+      reconcileSingle(style->makeBody({label, false, ButtonRole::none, isEnabled(), false}), e, pass);
+      return;
+    }
     View body = HStack({impl.label, Image::system("chevron.down").font(Font::system(9, FontWeight::bold)).foregroundStyle(Color::secondary())},
                        4)
                     .padding(EdgeInsets(3, 8, 3, 6))
@@ -742,9 +779,7 @@ std::shared_ptr<const ToggleStyle> checkboxToggleStyle() {
 }
 std::shared_ptr<const ToggleStyle> switchToggleStyle() {
   static const std::shared_ptr<const ToggleStyle> s = std::make_shared<FunctionToggleStyle>(
-      [](const ToggleStyleConfiguration& c) {
-        return HStack({c.label, switchView(c.isOn.get(), c.isEnabled)}, 8).contentShape(Shape::rectangle());
-      },
+      [](const ToggleStyleConfiguration& c) { return View(SwitchBody{c.label, c.isOn.get(), c.isEnabled}); },
       true);
   return s;
 }
@@ -802,6 +837,14 @@ View Menu(View label, std::vector<View> items) {
   auto impl = std::make_shared<MenuImpl>();
   impl->label = std::move(label);
   impl->items = std::move(items);
+  return View(std::move(impl));
+}
+
+View Menu(View label, std::vector<View> items, MenuLabelOnly labelOnly) {
+  auto impl = std::make_shared<MenuImpl>();
+  impl->label = std::move(label);
+  impl->items = std::move(items);
+  impl->labelOnly = labelOnly;
   return View(std::move(impl));
 }
 

@@ -77,6 +77,10 @@ struct PickerOption {
   Identity tag;
   std::string title;
   std::string systemImage;
+  bool enabled{true};
+  // Separators that come before the option in the menu (one per group that begins here, empty groups
+  // included).
+  int separatorsBefore{0};
 };
 
 enum class PickerStyle : uint8_t { menu, segmented, radioGroup, inlineList };
@@ -142,8 +146,15 @@ inline View SecureField(std::string title, Binding<std::string> text) {
 // ---- Menus and links -----------------------------------------------------------------------------------
 
 // A pull-down button; its items are Buttons, Toggles, Dividers, Sections, Pickers and nested Menus.
+// Its look follows the environment's MenuStyle (Environment.h).
 View Menu(std::string title, std::vector<View> items);
 View Menu(View label, std::vector<View> items);
+// A pull-down drawn as its label alone, without the bezel and chevron: for a label that is a control of
+// its own (a styled button). Its menu opens `gap` points below the label.
+struct MenuLabelOnly {
+  double gap{0};
+};
+View Menu(View label, std::vector<View> items, MenuLabelOnly labelOnly);
 
 View Link(std::string title, std::string url);
 

@@ -67,6 +67,8 @@ const EnvironmentKey<TextAlignment> multilineTextAlignment{"multilineTextAlignme
 const EnvironmentKey<double> minimumScaleFactor{"minimumScaleFactor", 1.0};
 const EnvironmentKey<bool> textSelectionEnabled{"textSelection", false};
 const EnvironmentKey<bool> labelsHidden{"labelsHidden", false};
+const EnvironmentKey<MenuStyle> menuStyle{"menuStyle", MenuStyle::automatic};
+const EnvironmentKey<bool> menuIndicatorHidden{"menuIndicatorHidden", false};
 const EnvironmentKey<ControlSize> controlSize{"controlSize", ControlSize::regular};
 const EnvironmentKey<std::shared_ptr<const ButtonStyle>> buttonStyle{"buttonStyle", std::shared_ptr<const ButtonStyle>{}};
 const EnvironmentKey<std::shared_ptr<const ToggleStyle>> toggleStyle{"toggleStyle", std::shared_ptr<const ToggleStyle>{}};

@@ -109,6 +109,9 @@ enum class TruncationMode : uint8_t { head, middle, tail };
 enum class TextAlignment : uint8_t { leading, center, trailing };
 enum class ControlSize : uint8_t { mini, small, regular, large, extraLarge };
 enum class LayoutAxis : uint8_t { none, horizontal, vertical };
+// How a Menu draws: the automatic style a bordered button with an indicator; the button styles the label
+// alone (in the environment's button style), with the indicator unless it is hidden.
+enum class MenuStyle : uint8_t { automatic, button, borderlessButton };
 
 struct OperatingSystemVersion {
   int major{26};
@@ -166,6 +169,8 @@ extern const EnvironmentKey<double> tracking;
 extern const EnvironmentKey<double> lineSpacing;  // extra points between wrapped lines
 extern const EnvironmentKey<bool> textSelectionEnabled;
 extern const EnvironmentKey<bool> labelsHidden;
+extern const EnvironmentKey<MenuStyle> menuStyle;
+extern const EnvironmentKey<bool> menuIndicatorHidden;
 extern const EnvironmentKey<ControlSize> controlSize;
 extern const EnvironmentKey<std::shared_ptr<const ButtonStyle>> buttonStyle;
 extern const EnvironmentKey<std::shared_ptr<const ToggleStyle>> toggleStyle;

@@ -622,6 +622,20 @@ void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, double op
   });
 }
 
+void GraphicsContext::drawTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color) {
+  if (image.isEmpty() || into.isEmpty()) return;
+  drawWithEffects([&] { return into; }, [&] {
+    cairo_save(cr_);
+    cairo_rectangle(cr_, into.minX(), into.minY(), into.width(), into.height());
+    cairo_clip(cr_);
+    cairo_translate(cr_, into.minX(), into.minY());
+    cairo_scale(cr_, into.width() / image.pixelWidth(), into.height() / image.pixelHeight());
+    cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+    cairo_mask_surface(cr_, image.surface(), 0, 0);
+    cairo_restore(cr_);
+  });
+}
+
 void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
   layers_.push_back({gs_, bounds, nullptr, nullptr});
   saveGState();

@@ -133,6 +133,8 @@ class GraphicsContext {
   void drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter, double endRadius,
                           unsigned options = 0);
   void drawImage(const Bitmap& image, const Rect& into, double opacity = 1);
+  // A template image: its alpha as a mask, painted in `color`.
+  void drawTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color);
 
   // Everything drawn until the matching end is composed as one image (alpha and shadow apply to it).
   // With `bounds` (user space) the layer holds only what falls inside them, which keeps large targets

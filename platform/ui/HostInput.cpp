@@ -77,15 +77,23 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
     const Rect r = presentationFrame(*this, p);
     MouseEvent inner = event;
     inner.location = {event.location.x - r.minX(), event.location.y - r.minY()};
+    const bool moves = event.type == MouseEvent::Type::moved || event.type == MouseEvent::Type::entered;
     if (r.contains(event.location) || (press_ && press_->down && event.type != MouseEvent::Type::down)) {
+      // A popover lies over the window: the views under it lose the pointer as it moves in.
+      if (moves && p.kind() == Presentation::Kind::popover && !hovered_.empty()) updateHover(Point{-1e9, -1e9});
       const bool taken = p.contentHost()->sendMouse(inner);
       updateIfNeeded();
       return taken;
     }
+    // The pointer left the popover: its views see it go.
+    if (moves && p.kind() == Presentation::Kind::popover && !p.contentHost()->hovered_.empty())
+      p.contentHost()->pointerExited();
+    // A press outside a popover closes it, and the press still reaches what it lands on (a transient
+    // popover's click-through, which the kit's reopen guard relies on).
     if (event.type == MouseEvent::Type::down && p.kind() == Presentation::Kind::popover) {
       p.dismiss();
       updateIfNeeded();
-      return true;
+      continue;
     }
     if (p.kind() == Presentation::Kind::sheet) return false;
   }
@@ -344,7 +352,9 @@ void ViewHost::updateHover(Point location) {
 
   // The tooltip shows after the pointer rests on a view with help for a second.
   HelpNode* help = nearest<HelpNode>(chain);
-  const std::optional<std::string> text = help ? std::optional<std::string>(help->params().text) : std::nullopt;
+  // An empty help text shows no tooltip.
+  const std::optional<std::string> text =
+      help && !help->params().text.empty() ? std::optional<std::string>(help->params().text) : std::nullopt;
   if (text != tooltip_) {
     tooltip_.reset();
     tooltipTimer_.cancel();

@@ -308,6 +308,8 @@ Bitmap loadAsset(const std::string& name) {
 
 }  // namespace
 
+Bitmap Image::asset(const std::string& name) { return loadAsset(name); }
+
 bool Image::hasSymbol(const std::string& name) {
   const auto p = parts(name);
   if (p.empty()) return false;
@@ -348,7 +350,10 @@ void Image::drawSource(GraphicsContext& ctx, const ImageSource& source, const Re
       else drawSymbol(ctx, "questionmark.square.dashed", rect, tint);
       return;
     }
-    case ImageSource::Kind::bitmap: ctx.drawImage(source.bitmap, rect); return;
+    case ImageSource::Kind::bitmap:
+      if (source.isTemplate) ctx.drawTemplateImage(source.bitmap, rect, tint);
+      else ctx.drawImage(source.bitmap, rect);
+      return;
     case ImageSource::Kind::applicationIcon: {
       // A rounded tile in a colour of the identifier, with the name's initial as a white mark.
       const double s = std::min(rect.width(), rect.height());
@@ -427,6 +432,12 @@ View image(ImageSource::Kind kind, std::string name, ImageOptions options, Bitma
 View Image::system(std::string name, ImageOptions options) { return image(ImageSource::Kind::symbol, std::move(name), options); }
 View Image::named(std::string name, ImageOptions options) { return image(ImageSource::Kind::asset, std::move(name), options); }
 View Image::bitmap(Bitmap bitmap, ImageOptions options) { return image(ImageSource::Kind::bitmap, "bitmap", options, std::move(bitmap)); }
+View Image::templateBitmap(Bitmap bitmap, ImageOptions options) {
+  View v = image(ImageSource::Kind::bitmap, "bitmap", options, std::move(bitmap));
+  auto impl = std::make_shared<ImageImpl>(static_cast<const ImageImpl&>(v.impl()));
+  impl->source.isTemplate = true;
+  return View(std::move(impl));
+}
 View Image::applicationIcon(std::string bundleIdentifier, ImageOptions options) {
   return image(ImageSource::Kind::applicationIcon, std::move(bundleIdentifier), options);
 }

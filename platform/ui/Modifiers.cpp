@@ -809,6 +809,14 @@ View View::lineSpacing(double points) const {
 View View::textSelection(bool enabled) const {
   return transformEnvironmentAny([enabled](EnvironmentValues& e) { e = e.setting(env::textSelectionEnabled, enabled); });
 }
+View View::menuStyle(MenuStyle style) const {
+  return transformEnvironmentAny([style](EnvironmentValues& e) { e = e.setting(env::menuStyle, style); });
+}
+
+View View::menuIndicatorHidden(bool hidden) const {
+  return transformEnvironmentAny([hidden](EnvironmentValues& e) { e = e.setting(env::menuIndicatorHidden, hidden); });
+}
+
 View View::labelsHidden() const {
   return transformEnvironmentAny([](EnvironmentValues& e) { e = e.setting(env::labelsHidden, true); });
 }

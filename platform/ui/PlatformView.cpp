@@ -5,6 +5,7 @@
 
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/SystemUISettings.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/Modifier.h"
@@ -240,7 +241,13 @@ HostingView::HostingView(View root, ViewHostOptions options) {
     setNeedsDisplay();
     if (hook) hook();
   };
+  ownEnvironment_ = options.environment;
+  options.environment = SystemUISettings::applied(options.environment, ownEnvironment_);
   host_ = std::make_unique<ViewHost>(std::move(root), std::move(options));
+  systemSettings_ = SystemUISettings::observe([this] {
+    host_->setEnvironment(SystemUISettings::applied(host_->environment(), ownEnvironment_));
+    setNeedsDisplay();
+  });
   const Size s = host_->fittingSize();
   setFrame(Rect{0, 0, s.width, s.height});
 }
@@ -266,6 +273,7 @@ void HostingView::layout() { host_->setProposal(frame().size); }
 void HostingView::draw(GraphicsContext& ctx, const Rect&) {
   host_->setProposal(frame().size);
   host_->draw(ctx);
+  host_->drawPresentations(ctx);
 }
 
 PlatformView* HostingView::hitTest(Point pointInSuperview) { return PlatformView::hitTest(pointInSuperview); }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runloop/Subscription.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/View.h"
@@ -208,6 +209,9 @@ class HostingView : public PlatformView {
  private:
   MouseEvent local(const MouseEvent& e) const;
   std::unique_ptr<ViewHost> host_;
+  // The environment its creator gave: the system's settings fill the keys it leaves unset.
+  EnvironmentValues ownEnvironment_;
+  Subscription systemSettings_;
 };
 
 // A platform view inside declarative views (NSViewRepresentable): `make` builds it once per identity,

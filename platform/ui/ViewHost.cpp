@@ -290,6 +290,12 @@ Bitmap ViewHost::render(double scale) {
   Bitmap bitmap(Size{std::max(1.0, s.width), std::max(1.0, s.height)}, scale);
   GraphicsContext ctx(bitmap, appearanceOf(environment_));
   draw(ctx);
+  drawPresentations(ctx);
+  return bitmap;
+}
+
+void ViewHost::drawPresentations(GraphicsContext& ctx) {
+  const Size s = size_;
   for (const auto& p : presentations_) {
     if (!p->contentHost()) continue;
     ViewHost& h = *p->contentHost();
@@ -315,7 +321,6 @@ Bitmap ViewHost::render(double scale) {
     h.draw(ctx);
     ctx.restoreGState();
   }
-  return bitmap;
 }
 
 // ---- Presentations -----------------------------------------------------------------------------------

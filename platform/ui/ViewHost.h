@@ -79,6 +79,8 @@ class ViewHost {
 
   // ---- Drawing
   void draw(GraphicsContext& ctx);
+  // Draws the presented sheets and popovers over what draw() drew (render() and hosting views do).
+  void drawPresentations(GraphicsContext& ctx);
   // Draws into a new bitmap of the root's size at `scale`, with the presented sheets and popovers on top.
   Bitmap render(double scale = 2);
 

@@ -197,8 +197,10 @@ class ImageSource {
   Kind kind{Kind::symbol};
   std::string name;  // symbol or asset name, bundle identifier, file path
   Bitmap bitmap;
+  // A template bitmap draws its alpha in the foreground colour.
+  bool isTemplate{false};
   friend bool operator==(const ImageSource& a, const ImageSource& b) {
-    return a.kind == b.kind && a.name == b.name && a.bitmap.surface() == b.bitmap.surface();
+    return a.kind == b.kind && a.name == b.name && a.bitmap.surface() == b.bitmap.surface() && a.isTemplate == b.isTemplate;
   }
 };
 
@@ -209,11 +211,15 @@ class Image {
   // An image from the asset registry (registerAsset) or the resources folder's "images/<name>.png".
   static View named(std::string name, ImageOptions options = {});
   static View bitmap(Bitmap bitmap, ImageOptions options = {});
+  // A bitmap as a template: its alpha drawn in the foreground colour.
+  static View templateBitmap(Bitmap bitmap, ImageOptions options = {});
   // The (simulated) icon of an application, by bundle identifier, and of a file by its path.
   static View applicationIcon(std::string bundleIdentifier, ImageOptions options = {});
   static View fileIcon(std::string path, ImageOptions options = {});
 
   static bool hasSymbol(const std::string& name);
+  // The bitmap of an asset (registered, or in the resources' images); empty when there is none.
+  static Bitmap asset(const std::string& name);
   // Registers a bitmap under an asset name (tests, or code that draws its assets).
   static void registerAsset(std::string name, Bitmap bitmap);
   // Draws an image source into `rect` (the icon renderers the desktop and windows share).

@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/SystemUISettings.h"
 #include "platform/sim/Desktop.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/GraphicsContext.h"
@@ -268,7 +269,8 @@ void Window::setAppearance(std::optional<Appearance> appearance) {
 Appearance Window::effectiveAppearance() const {
   if (appearance_) return *appearance_;
   if (HostingView* h = hostingView()) return appearanceOf(h->host().environment());
-  return Appearance::aqua;
+  // Platform views (a split view, say) follow the system's appearance.
+  return appearanceFor(SystemUISettings::current().colorScheme, false);
 }
 
 void Window::setLevel(int level) {

@@ -278,6 +278,52 @@ TEST(ProgramBinary, UsageEventsReachTheAnalyticsServiceOfTheSettings) {
   }
 }
 
+// The program is signed for its iCloud container: signed in, it syncs its library and backs it up by
+// itself. The account is set by quillmere-sim on the same iCloud folder, as another computer would.
+TEST(ProgramBinary, TheProgramSyncsItsLibraryAndBacksItUpToICloud) {
+  const fs::path program = programPath();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  const fs::path simulator = program.parent_path() / "quillmere-sim";
+  ASSERT_TRUE(fs::exists(simulator)) << simulator;
+  ProgramHome setting;
+  platform::TemporaryDirectory icloud{"quillmere-icloud"};
+  platform::TemporaryDirectory other{"quillmere-other"};
+  ASSERT_TRUE(platform::writeFileAtomically(other.path() / "account.qms", "icloud account _alice\n"));
+  {
+    Child signIn(simulator, {"--home", other.path().string(), "--icloud", icloud.path().string(), (other.path() / "account.qms").string()});
+    ASSERT_EQ(signIn.waitForExit(std::chrono::seconds(20)), std::optional<int>(0)) << signIn.output();
+  }
+  const fs::path server = icloud.path() / "iCloud.com.brindlow.quillmere" / "server.sqlite";
+  ASSERT_TRUE(fs::exists(server));
+  auto count = [&](const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::int64_t n = -1;
+    if (sqlite3_open_v2(server.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 1000);
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        n = sqlite3_column_int64(statement, 0);
+      sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return n;
+  };
+  auto arguments = setting.arguments();
+  arguments.insert(arguments.end(), {"--icloud", icloud.path().string()});
+  Child child(program, arguments);
+  ASSERT_TRUE(child.waitForLine(kLaunched, std::chrono::seconds(20))) << child.output();
+  std::int64_t synced = 0, backups = 0;
+  for (int i = 0; i < 30 && (synced <= 0 || backups <= 0); ++i) {
+    synced = count("SELECT count(*) FROM records WHERE zone = 'QuillmereData'");
+    backups = count("SELECT count(*) FROM records WHERE type = 'LibraryBackup'");
+    if (synced <= 0 || backups <= 0) child.waitForLine("\x01never printed", std::chrono::seconds(1));
+  }
+  EXPECT_GT(synced, 0) << "the library's rows never reached iCloud\n" << setting.log();
+  EXPECT_EQ(backups, 1) << setting.log();
+  child.signal(SIGTERM);
+  EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+}
+
 TEST(ProgramBinary, HelpPrintsTheUsageAndStartsNothing) {
   const fs::path program = programPath();
   ASSERT_TRUE(fs::exists(program)) << program;
@@ -286,7 +332,7 @@ TEST(ProgramBinary, HelpPrintsTheUsageAndStartsNothing) {
     SCOPED_TRACE(option);
     Child help(program, {"--home", home.path().string(), option});
     EXPECT_EQ(help.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
-    EXPECT_EQ(help.output().rfind("usage: quillmere [--home DIR]\n", 0), 0u) << help.output();
+    EXPECT_EQ(help.output().rfind("usage: quillmere [--home DIR] [--icloud DIR]\n", 0), 0u) << help.output();
   }
   EXPECT_FALSE(fs::exists(home.path() / "Application Support")) << "nothing started";
 }

@@ -12,6 +12,7 @@
 #include "quillmere_source_dir.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -80,6 +81,14 @@ TEST(Scenarios, EachScriptPrintsWhatItsFilesSay) {
     if (entry.path().extension() == ".qms") scripts.push_back(entry.path());
   std::sort(scripts.begin(), scripts.end());
   ASSERT_FALSE(scripts.empty());
+  // Snapshots the scripts take land in the build tree, beside this test, not among the scripts.
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && !std::getenv("QUILLMERE_SNAPSHOTS")) {
+    const fs::path snapshots = exe.parent_path() / "scenario-snapshots";
+    fs::create_directories(snapshots, ec);
+    setenv("QUILLMERE_SNAPSHOTS", snapshots.c_str(), 1);
+  }
   for (const auto& script : scripts) {
     SCOPED_TRACE(script.filename().string());
     fs::path out = script, err = script, code = script, flavour = script, login = script;

@@ -18,6 +18,7 @@ LibraryBackupError::LibraryBackupError(Kind kind, std::string text, std::int64_t
           case Kind::malformed: return std::string("malformed");
           case Kind::emptyIdentifier: return std::string("emptyIdentifier");
           case Kind::layoutOutsideGrid: return std::string("layoutOutsideGrid");
+          case Kind::workspaceTooLarge: return std::string("workspaceTooLarge");
         }
         return std::string();
       }()),

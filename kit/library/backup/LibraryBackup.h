@@ -29,7 +29,7 @@ struct LibraryRuntimeSnapshot;
 // Why a backup could not be read. Carries no message text of its own; callers present it.
 class LibraryBackupError : public std::runtime_error {
  public:
-  enum class Kind { unsupportedVersion, danglingReference, duplicate, malformed, emptyIdentifier, layoutOutsideGrid };
+  enum class Kind { unsupportedVersion, danglingReference, duplicate, malformed, emptyIdentifier, layoutOutsideGrid, workspaceTooLarge };
 
   static LibraryBackupError unsupportedVersion(std::int64_t found, std::int64_t expected) {
     return LibraryBackupError(Kind::unsupportedVersion, {}, found, expected);
@@ -48,6 +48,12 @@ class LibraryBackupError : public std::runtime_error {
   // A custom layout whose rectangle is not whole cells of the grid: the layout's action id.
   static LibraryBackupError layoutOutsideGrid(std::string actionID) {
     return LibraryBackupError(Kind::layoutOutsideGrid, std::move(actionID), 0, 0);
+  }
+
+  // A workspace beyond WorkspaceContent's bounds: its action id, and "slots" or "displays" with the
+  // count found and the bound.
+  static LibraryBackupError workspaceTooLarge(std::string actionID, const char* what, std::int64_t found, std::int64_t bound) {
+    return LibraryBackupError(Kind::workspaceTooLarge, std::move(actionID) + " " + what, found, bound);
   }
 
   Kind kind() const { return kind_; }

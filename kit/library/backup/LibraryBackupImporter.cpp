@@ -5,6 +5,7 @@
 #include "kit/vocabulary/ActionID.h"
 #include "kit/vocabulary/BuiltinCycle.h"
 #include "kit/vocabulary/UUID.h"
+#include "kit/vocabulary/WorkspaceBounds.h"
 #include "platform/foundation/JSONNesting.h"
 
 namespace quillmere {
@@ -137,6 +138,13 @@ void LibraryBackupImporter::validate(const PrunedBackup& pruned, const KnownActi
   std::vector<std::string> layoutIDs, workspaceIDs, cycleIDs, slotIDs;
   for (const auto& l : b.layouts) layoutIDs.push_back(l.actionID);
   for (const auto& w : b.workspaces) {
+    if (w.content.slots.size() > WorkspaceBounds::maximumSlots)
+      throw LibraryBackupError::workspaceTooLarge(w.actionID, "slots", static_cast<std::int64_t>(w.content.slots.size()),
+                                                  static_cast<std::int64_t>(WorkspaceBounds::maximumSlots));
+    if (w.content.displayTopology && w.content.displayTopology->displays.size() > WorkspaceBounds::maximumDisplays)
+      throw LibraryBackupError::workspaceTooLarge(w.actionID, "displays",
+                                                  static_cast<std::int64_t>(w.content.displayTopology->displays.size()),
+                                                  static_cast<std::int64_t>(WorkspaceBounds::maximumDisplays));
     workspaceIDs.push_back(w.actionID);
     for (const auto& s : w.content.slots) slotIDs.push_back(s.id.uppercaseText());
   }

@@ -47,10 +47,12 @@ Task<bool> scheduleSleep(const CloudBackupAutomation::SleepFunction& sleep, doub
 
 Task<void> runSchedule(std::weak_ptr<CloudBackupAutomation> weak, std::int64_t generation, CloudBackupAutomation::SleepFunction sleep) {
   for (;;) {
-    if (co_await platform::isCancelled()) co_return;
+    const bool cancelled = co_await platform::isCancelled();
+    if (cancelled) co_return;
     std::optional<double> wait = co_await schedulePass(weak, generation);
     if (!wait) co_return;
-    if (!co_await scheduleSleep(sleep, *wait)) co_return;
+    const bool slept = co_await scheduleSleep(sleep, *wait);
+    if (!slept) co_return;
   }
 }
 }  // namespace

@@ -1,12 +1,15 @@
 #include "kit/library/icloud/CloudBackupStore.h"
 
+#include <cmath>
 #include <system_error>
 
 #include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
+#include "kit/library/backup/LibraryBackupImporter.h"
 #include "kit/vocabulary/UUID.h"
 #include "platform/Platform.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileClaim.h"
 #include "platform/foundation/FileLocations.h"
 
 namespace quillmere {
@@ -113,9 +116,9 @@ std::optional<std::chrono::milliseconds> CloudKitBackupStore::retryDelay(const s
         cloud.code() != CloudError::serviceUnavailable)
       return std::nullopt;
     auto after = cloud.retryAfterSeconds();
-    if (!after || *after < 0) return std::nullopt;
-    auto ms = std::chrono::milliseconds(static_cast<std::int64_t>(*after * 1000));
-    return std::min(ms, std::chrono::milliseconds(5000));
+    // A NaN compares false with everything, and its conversion to an integer is undefined.
+    if (!after || std::isnan(*after) || *after < 0) return std::nullopt;
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::min(*after, 5.0) * 1000));
   } catch (...) {
     return std::nullopt;
   }
@@ -159,6 +162,9 @@ Task<CloudBackupSummary> CloudKitBackupStore::save(std::string payload, CloudBac
                   "save(payload:metadata:)");
     fail(CloudBackupStoreError::other);
   }
+  // Held while the save runs, so that the start-up sweep of another process leaves the file alone; a
+  // crash ends the claim and the next sweep removes the file.
+  std::optional<platform::FileClaim> claim = platform::FileClaim::claim(staged);
   CloudRecord record(kRecordType, platform::CloudRecordID{UUID::random().uppercaseText()});
   record.set("payload", platform::CloudAsset{staged});
   record.set("createdAt", metadata.createdAt);
@@ -177,7 +183,8 @@ Task<CloudBackupSummary> CloudKitBackupStore::save(std::string payload, CloudBac
   if (firstError) {
     auto wait = retryDelay(firstError);
     if (!wait) fail(storeError(firstError));
-    if (!co_await platform::sleep(*wait)) fail(storeError(std::make_exception_ptr(platform::CancellationError{})));
+    const bool slept = co_await platform::sleep(*wait);
+    if (!slept) fail(storeError(std::make_exception_ptr(platform::CancellationError{})));
     try {
       CloudRecord attempt = record;
       saved = co_await saveOnce(std::move(attempt));
@@ -228,7 +235,8 @@ Task<std::string> CloudKitBackupStore::payload(std::string id) {
   }
   auto asset = record->asset("payload");
   if (!asset || asset->fileURL.empty()) fail(CloudBackupStoreError::backupMissing);
-  auto bytes = platform::readWholeFile(asset->fileURL);
+  // At most the importer's cap and one byte, and only a regular file: the importer refuses anything longer.
+  auto bytes = platform::readRegularFile(asset->fileURL, LibraryBackupImporter::maximumFileSize);
   if (!bytes) {
     Logger::error("iCloud backup payload could not be read: " + bytes.error().description(), kSource, "payload(for:)");
     fail(CloudBackupStoreError::other);

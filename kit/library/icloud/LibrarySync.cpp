@@ -31,19 +31,18 @@ Task<void> waitFor(TaskHandle task) {
   }
 }
 
-std::string localizedDescription(const std::exception_ptr& error) {
+}  // namespace
+
+std::string LibrarySync::describeFailure(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const platform::CloudError& cloud) {
     return cloud.localizedDescription();
-  } catch (const std::exception& e) {
-    return e.what();
   } catch (...) {
-    return "unknown error";
+    // The database's own text (SQL, constraint names) means nothing to the user.
+    return "The library could not be updated with the changes from iCloud.";
   }
 }
-
-}  // namespace
 
 // The bodies of the start, stop and timer tasks; they hold the controller weakly.
 struct LibrarySyncTasks {
@@ -81,7 +80,8 @@ struct LibrarySyncTasks {
   }
 
   Task<void> timer(std::weak_ptr<LibrarySync> weak, double seconds) const {
-    if (!co_await platform::sleep(platform::seconds(seconds))) co_return;
+    const bool slept = co_await platform::sleep(platform::seconds(seconds));
+    if (!slept) co_return;
     if (auto self = weak.lock()) self->start();
   }
 };
@@ -286,7 +286,7 @@ Task<void> LibrarySync::failRun(std::uint64_t generation, std::exception_ptr err
     co_await stopEngine();
     if (!stillCurrent(generation, token.isCancelled())) co_return;
   }
-  lastError_.set(localizedDescription(error));
+  lastError_.set(describeFailure(error));
   Logger::error("iCloud sync failed: " + describeError(error), kSource, kRunFunction);
 }
 
@@ -393,6 +393,12 @@ Task<void> LibrarySync::performSync(std::uint64_t generation) {
   }
 
   // 15.
+  const std::size_t setAside = engine_->setAsideCount();
+  setAsideNote_.set(setAside == 0 ? std::nullopt
+                                  : std::optional<std::string>(
+                                        setAside == 1 ? std::string("1 change from iCloud could not be applied; it is tried again at each sync.")
+                                                      : std::to_string(setAside) +
+                                                            " changes from iCloud could not be applied; they are tried again at each sync."));
   if (engine_->hasPendingChanges()) co_return;
   lastError_.set(std::nullopt);
   needsLocalReconciliation_ = false;

@@ -64,6 +64,11 @@ class LibrarySync : public std::enable_shared_from_this<LibrarySync> {
   const std::optional<std::string>& lastError() const { return lastError_.get(); }
   void setLastError(std::optional<std::string> error) { lastError_.set(std::move(error)); }
   const std::optional<Date>& lastSyncDate() const { return lastSyncDate_.get(); }
+  // After a run that set fetched records aside: how many, in words; none otherwise.
+  const std::optional<std::string>& setAsideNote() const { return setAsideNote_.get(); }
+  // The words a failed run shows for what it threw: the service's own text, or a plain sentence for
+  // the library's failures (their detail goes to the log).
+  static std::string describeFailure(const std::exception_ptr& error);
   void setLastSyncDate(std::optional<Date> date) { lastSyncDate_.set(date); }
   bool isEnabled() const { return isEnabled_.get(); }
   // Runs applyEnabledChange afterwards.
@@ -114,6 +119,7 @@ class LibrarySync : public std::enable_shared_from_this<LibrarySync> {
   platform::Observable<CloudBackupAvailability> availability_{CloudBackupAvailability::checking()};
   platform::Observable<std::optional<std::string>> lastError_{std::nullopt};
   platform::Observable<std::optional<Date>> lastSyncDate_{std::nullopt};
+  platform::Observable<std::optional<std::string>> setAsideNote_{std::nullopt};
   platform::Observable<bool> isAttempting_{false};
   std::shared_ptr<DatabaseQueue> database_;
   std::shared_ptr<platform::UserDefaults> preferences_;

@@ -1,6 +1,7 @@
 #include "kit/library/icloud/LibrarySyncEngine.h"
 
 #include "kit/library/SQLiteLibrary.h"
+#include "kit/library/icloud/LibraryRecordCheck.h"
 #include "kit/library/icloud/LibrarySync.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 
@@ -54,6 +55,7 @@ CloudLibrarySyncEngine::CloudLibrarySyncEngine(std::shared_ptr<DatabaseQueue> da
   configuration.delegate = std::move(delegate);
   configuration.logSubsystem = "com.brindlow.quillmere";
   configuration.logCategory = "Sync";
+  configuration.checkRecord = [](const platform::CloudRecord& record, sqlite3* db) { return LibraryRecordCheck::refusal(record, db); };
   engine = std::make_unique<platform::SQLiteSyncEngine>(std::move(configuration));
 }
 

@@ -3,6 +3,7 @@
 // which the engine reports account changes (LibrarySyncAccountDelegate).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ class LibrarySyncEngine {
   virtual bool isRunning() const = 0;
   virtual bool isSynchronizing() const = 0;
   virtual bool hasPendingChanges() const = 0;
+  // How many fetched records wait aside because they could not be applied.
+  virtual std::size_t setAsideCount() const = 0;
   virtual platform::Task<void> start() = 0;
   virtual platform::Task<void> enqueueLocalChanges() = 0;
   virtual platform::Task<void> fetchChanges() = 0;
@@ -49,6 +52,7 @@ class CloudLibrarySyncEngine final : public LibrarySyncEngine {
   bool isRunning() const override { return engine->isRunning(); }
   bool isSynchronizing() const override { return engine->isSynchronizing(); }
   bool hasPendingChanges() const override { return engine->hasPendingChanges(); }
+  std::size_t setAsideCount() const override { return engine->setAsideRecords().size(); }
   platform::Task<void> start() override { return engine->start(); }
   platform::Task<void> enqueueLocalChanges() override { return engine->enqueueLocalChanges(); }
   platform::Task<void> fetchChanges() override { return engine->fetchChanges(); }

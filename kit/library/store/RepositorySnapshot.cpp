@@ -278,6 +278,10 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db,
     return a->slotID < b->slotID;
   });
   s.workspaces.reserve(workspaceRows.size());
+  std::size_t undecodableSlots = 0;
+  std::string firstUndecodable;
+  std::size_t undecodableBehaviors = 0;
+  std::string firstBehavior;
   for (auto& r : workspaceRows) {
     LibraryRuntimeSnapshot::Workspace w;
     w.actionID = ActionID(std::move(r.actionID));
@@ -289,8 +293,9 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db,
       if (slot.decoded()) {
         w.content.slots.push_back(slot.slot());
       } else {
-        Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable slot (workspace=" + r.id().uppercaseText() +
-                      ", slotIndex=" + std::to_string(it - first) + "): " + slot.error);
+        // One line per read, however many slots fail: a hostile library must not roll the log over.
+        if (undecodableSlots++ == 0)
+          firstUndecodable = "workspace=" + r.id().uppercaseText() + ", slotIndex=" + std::to_string(it - first) + "): " + slot.error;
       }
     }
     if (r.displayTopologyJSON) {
@@ -309,8 +314,7 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db,
         w.content.nonMemberPolicy = b.nonMemberPolicy;
         w.content.automaticName = b.automaticName;
       } catch (const std::exception& e) {
-        Logger::error("SQLiteLibraryRepository.snapshot(): ignored undecodable workspace behavior (workspace=" +
-                      r.id().uppercaseText() + "): " + e.what());
+        if (undecodableBehaviors++ == 0) firstBehavior = "workspace=" + r.id().uppercaseText() + "): " + e.what();
       }
     }
     w.content.autoApplyOnTopologyMatch = r.autoApplyOnTopologyMatch;
@@ -319,6 +323,16 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db,
     w.updatedAt = r.updatedAt;
     s.workspaces.push_back(std::move(w));
   }
+  if (undecodableSlots == 1)
+    Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable slot (" + firstUndecodable);
+  else if (undecodableSlots > 1)
+    Logger::error("SQLiteLibraryRepository.snapshot(): dropped " + std::to_string(undecodableSlots) + " undecodable slots (the first: " +
+                  firstUndecodable);
+  if (undecodableBehaviors == 1)
+    Logger::error("SQLiteLibraryRepository.snapshot(): ignored undecodable workspace behavior (" + firstBehavior);
+  else if (undecodableBehaviors > 1)
+    Logger::error("SQLiteLibraryRepository.snapshot(): ignored " + std::to_string(undecodableBehaviors) +
+                  " undecodable workspace behaviors (the first: " + firstBehavior);
   cache.endRound();
   return s;
 }

@@ -77,7 +77,11 @@ TEST_F(AppPreferencesTest, AReplacementStoreTakesOverEveryAccessor) {
 
 platform::Task<void> collect(std::shared_ptr<AsyncValueStream<bool>> stream, std::vector<bool>* into) {
   platform::CancellationToken token = co_await platform::currentCancellation();
-  while (auto value = co_await stream->next(token)) into->push_back(*value);
+  while (true) {
+    const auto value = co_await stream->next(token);
+    if (!value) break;
+    into->push_back(*value);
+  }
 }
 
 TEST_F(AppPreferencesTest, LaunchAtLoginUpdatesDeliverRealChangesOfTheirStoreOnly) {

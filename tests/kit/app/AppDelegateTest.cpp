@@ -200,7 +200,10 @@ TEST_F(AppDelegateTest, LinksOfTheProgramsSchemeAreTakenInAnyCaseOthersIgnored) 
   app.openURL("quillmere://workspace/undo");
   EXPECT_TRUE(handledLinks.empty()) << "the inbox drains on a later turn";
   loop.runUntilIdle();
-  EXPECT_EQ(handledLinks, (std::vector<std::string>{"QuillMere://workspace/apply?id=1", "quillmere://workspace/undo"}));
+  EXPECT_EQ(handledLinks, (std::vector<std::string>{"QuillMere://workspace/apply?id=1",
+                                                    "quillmere://workspace/undo\n[AppDelegate] forged",
+                                                    "quillmere://workspace/undo"}))
+      << "a link of the scheme reaches the inbox with its blanks and control characters";
   EXPECT_TRUE(delegate->urlInbox()->isReady());
 }
 
@@ -216,7 +219,9 @@ TEST(AppDelegateURLTest, SchemeOfAURLString) {
                                          {"://x", std::nullopt},
                                          {"1abc://x", std::nullopt},
                                          {"quill mere://x", std::nullopt},
-                                         {"quillmere://x\ny", std::nullopt},
+                                         {"quillmere://x\ny", "quillmere"},
+                                         {"quillmere://workspace/apply?name=a b", "quillmere"},
+                                         {"quill\tmere://x", std::nullopt},
                                          {"no-colon", std::nullopt}}) {
     EXPECT_EQ(AppDelegate::urlSchemeOf(c.text), c.scheme) << c.text;
   }

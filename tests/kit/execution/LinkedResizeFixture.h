@@ -32,7 +32,10 @@ struct FakeWindowHelper {
   platform::Task<LinkedResizeEnvironment::WindowFacts> facts(pid_t, std::uint32_t id) {
     queried.push_back(id);
     if (onFacts) onFacts(id);
-    if (delay && !co_await platform::sleep(*delay, platform::OnCancel::Return)) ++interruptedWaits;
+    if (delay) {
+      const bool slept = co_await platform::sleep(*delay, platform::OnCancel::Return);
+      if (!slept) ++interruptedWaits;
+    }
     if (factsFailure) co_return platform::unexpected(*factsFailure);
     const sim::AppWindow* w = desktop->window(id);
     if (!w) co_return std::optional<WindowHelperWindowFacts>{};

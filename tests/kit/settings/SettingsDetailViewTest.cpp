@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "kit/settings/SettingsDetailView.h"
+#include "kit/ui/HelpBadge.h"
+#include "kit/ui/HelpDemoPlayer.h"
 #include "kit/ui/SettingsPaneKeys.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Views.h"
 #include "SettingsViewsFixture.h"
 
@@ -70,25 +73,40 @@ TEST_F(SettingsDetailTest, RegisteredPaneViewsFillTheColumnAndOthersShowOnlyThei
   EXPECT_TRUE(h.findText("About").exists());
 }
 
-TEST_F(SettingsDetailTest, TheTitlesHelpBadgeGetsTheTabsTextAndDemo) {
-  std::vector<std::pair<std::string, std::optional<std::string>>> badges;
-  SettingsPaneViews::setHelpBadge([&](const std::string& text, std::optional<std::string_view> demo) {
-    badges.emplace_back(text, demo ? std::optional<std::string>(*demo) : std::nullopt);
-    return Text("?").accessibilityIdentifier("help");
-  });
+// A demo player that draws a named placeholder, so a test sees which demo a badge plays.
+class PlaceholderPlayer final : public HelpDemoPlayer {
+ public:
+  View view(HelpDemo demo, bool) const override { return Text(std::string(demo.name())).accessibilityIdentifier("demo"); }
+  double canvasWidth(HelpDemo) const override { return 240; }
+};
+
+TEST_F(SettingsDetailTest, TheTitlesHelpBadgeShowsTheTabsTextAndPlaysItsDemoOnceAPlayerIsInstalled) {
   AppPreferences::setSelectedSettingsPrimaryTab("tools");
   ViewHarness h(loop, View(SettingsDetailView{}), options());
-  ASSERT_TRUE(h.has("help"));
-  ASSERT_FALSE(badges.empty());
-  EXPECT_EQ(badges.back().first.substr(0, 31), "These features are experimental");
-  EXPECT_EQ(badges.back().second, std::nullopt);
-  // The badge sits 6 points after the title.
-  EXPECT_NEAR(h.find("help").frame().minX() - h.findText("Labs").frame().maxX(), 6, 0.5);
+  ASSERT_TRUE(h.has(SettingsPaneHeader::helpBadgeIdentifier)) << h.dumpTree();
+  // The badge sits 6 points after the title and is announced as help.
+  const NodeRef badge = h.find(SettingsPaneHeader::helpBadgeIdentifier);
+  EXPECT_NEAR(badge.frame().minX() - h.findText("Labs").frame().maxX(), 6, 0.5);
+  EXPECT_NEAR(badge.frame().width(), badgeHitSize(BadgeSize::title), 0.5);
+  h.click(badge);
+  ASSERT_TRUE(h.popover());
+  auto content = h.presentedContent();
+  EXPECT_NE(content->accessibility().dump().find("These features are experimental"), std::string::npos)
+      << content->accessibility().dump();
 
+  // Windows links to its demo, which plays only once a player is installed.
+  h.click(badge);
   store("windows", h);
-  EXPECT_EQ(badges.back().second, "windowGestures");
+  EXPECT_EQ(accessibilityTree(h.host()).find(SettingsPaneHeader::helpBadgeIdentifier)->label, "Help");
+  const auto previous = HelpDemoPlayer::install(std::make_shared<PlaceholderPlayer>());
+  h.setRoot(View(SettingsDetailView{}).id(Identity("again")));
+  h.click(h.find(SettingsPaneHeader::helpBadgeIdentifier));
+  ASSERT_TRUE(h.popover());
+  EXPECT_EQ(h.presentedContent()->find("demo").text(), "windowGestures");
+  HelpDemoPlayer::install(previous);
+
   store("dock", h);
-  EXPECT_FALSE(h.has("help"));
+  EXPECT_FALSE(h.has(SettingsPaneHeader::helpBadgeIdentifier));
 }
 
 TEST_F(SettingsDetailTest, PanesSeeTheColumnsMeasuredHeight) {

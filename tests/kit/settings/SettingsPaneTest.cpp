@@ -100,16 +100,16 @@ TEST(SettingsPaneTest, FiveTabsHaveHelpAndFourOfThemADemo) {
   struct Row {
     SettingsPrimaryTab tab;
     bool hasHelp;
-    std::optional<std::string_view> demo;
+    std::optional<HelpDemo> demo;
   };
   const Row rows[] = {
       {SettingsPrimaryTab::general, false, std::nullopt},
-      {SettingsPrimaryTab::gestures, true, "windowGestures"},
-      {SettingsPrimaryTab::palette, true, "paletteDrag"},
-      {SettingsPrimaryTab::actions, true, "keyboardShortcut"},
+      {SettingsPrimaryTab::gestures, true, HelpDemo::windowGestures},
+      {SettingsPrimaryTab::palette, true, HelpDemo::paletteDrag},
+      {SettingsPrimaryTab::actions, true, HelpDemo::keyboardShortcut},
       {SettingsPrimaryTab::workspaces, false, std::nullopt},
       {SettingsPrimaryTab::dock, false, std::nullopt},
-      {SettingsPrimaryTab::switcher, true, "switcher"},
+      {SettingsPrimaryTab::switcher, true, HelpDemo::switcher},
       {SettingsPrimaryTab::labs, true, std::nullopt},
       {SettingsPrimaryTab::advanced, false, std::nullopt},
       {SettingsPrimaryTab::about, false, std::nullopt},

@@ -511,6 +511,21 @@ TEST_F(ApplyEngineTest, PartialAppliesMergeTheirReportsAndUndo) {
   EXPECT_FALSE(session.currentWorkspaceID().peek()) << "slot subsets never become the workspace in use";
 }
 
+// A run stopped by a refusal is recorded by its action outcome, without a reason: an Automation refusal
+// touches nothing ("no_op"), a lost session fails the restore ("failed").
+TEST_F(SandboxedApplyEngineTest, ARefusedRunIsRecordedByItsOutcomeWithoutAReason) {
+  app("com.example.mail", {{"Inbox", Rect(300, 300, 400, 300)}});
+  auto r = request({slot("com.example.mail", "Inbox", NormalizedRect(0, 0, 0.5, 1))});
+  launcher.settings().automationPermitted = false;
+  SystemEventsWindowBridge::reset();
+  EXPECT_EQ(apply(r).report.windowWriteResult, WindowWriteResult::automationNotPermitted);
+  launcher.settings().automationPermitted = true;
+  launcher.settings().consoleLocked = true;
+  SystemEventsWindowBridge::reset();
+  EXPECT_EQ(apply(r).report.windowWriteResult, WindowWriteResult::sessionUnavailable);
+  EXPECT_EQ(outcomes(), (std::vector<std::string>{"no_op", "failed"}));
+}
+
 TEST_F(ApplyEngineTest, RefusalsAreRecordedWithTheirWords) {
   WorkspaceApplyRequest r = request({});
   r.source = TriggerSource::keyboard;

@@ -70,6 +70,12 @@ TEST_F(RunnerTest, RefusalRuleTestsFeatureSwitchAccessibilityAndBusyInOrder) {
   EXPECT_EQ(std::get<Refusal>(refused), Refusal::notFound);
   EXPECT_EQ(infoLines("[Workspace] Apply"), (std::vector<std::string>{"[Workspace] Apply of workspace.place.missing refused: disabled",
                                                                       "[Workspace] Apply of workspace.place.missing refused: not found"}));
+  // Each line names the runner's commands file and the apply operation, not the source that carries them.
+  for (const auto& e : logger.history()) {
+    if (e.message.rfind("[Workspace] Apply", 0) != 0) continue;
+    EXPECT_EQ(e.file, "WorkspaceCommands") << e.message;
+    EXPECT_EQ(e.function, "apply(workspaceID:slotIDs:onlyWindowIDs:source:waitsForAppWindows:launchSlotIDs:)") << e.message;
+  }
 }
 
 TEST_F(RunnerTest, UserApplyCancelsAnAutomaticRestoreAndWaitsForIt) {
@@ -149,6 +155,9 @@ TEST_F(RunnerTest, SaveNamesTheWorkspaceBindsTheSuggestedShortcutAndMakesItCurre
   auto typed = run(runner().save(WorkspaceCaptureScope::application("com.example.editor"), std::string("  Terminal + Editor \n")));
   EXPECT_EQ(stored(typed->workspaceID).name, "Terminal + Editor");
   EXPECT_EQ(typed->capture.includedCount, 1);
+  // White space and newlines beyond ASCII go too: a no-break space, a line separator.
+  auto unicode = run(runner().save(WorkspaceCaptureScope::application("com.example.editor"), std::string("\u00a0Desk\u2028")));
+  EXPECT_EQ(stored(unicode->workspaceID).name, "Desk");
 
   // Nothing to keep: the reasons in capture order, nothing written.
   desktop.requestMinimized(windowNumber(terminal, 0), true);

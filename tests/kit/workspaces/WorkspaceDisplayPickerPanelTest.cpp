@@ -177,6 +177,26 @@ TEST_F(PickerPanelTest, PressesThroughTheWindowReachTheCallbacks) {
   EXPECT_EQ(panel->window()->window().frame().width(), before + 10) << "growth is at once";
 }
 
+// With several workspaces the Restore menu draws as the pill alone: the same size and the same distance
+// from the capsule's trailing edge as the single Restore button, so the title keeps its room.
+TEST_F(PickerPanelTest, TheRestoreMenuStandsWhereTheSingleButtonDoes) {
+  auto trailingGap = [this](const std::string& identifier) {
+    ui::Window& w = panel->window()->window();
+    const ui::AXElement tree = ui::accessibilityTree(w);
+    const ui::AXElement* e = tree.find(identifier);
+    EXPECT_TRUE(e) << identifier;
+    if (!e) return std::pair<platform::Size, double>{};
+    return std::pair<platform::Size, double>{e->frame.size, w.frame().width() - e->frame.maxX()};
+  };
+  show({kDesk});
+  const auto single = trailingGap("workspace.picker.display.row.workspace.place.1");
+  show({kDesk, kSofa});
+  const auto menu = trailingGap("workspace.picker.display.menu");
+  EXPECT_EQ(menu.first, single.first);
+  EXPECT_EQ(menu.first, (platform::Size{76, 28}));
+  EXPECT_DOUBLE_EQ(menu.second, single.second);
+}
+
 TEST_F(PickerPanelTest, EscapeAndTheCloseRequestByPhase) {
   show({kDesk});
   // Offering: the panel hides, then later runs once.

@@ -91,5 +91,19 @@ TEST_F(WorkspaceRestoreCapsuleViewTest, TheSurfaceReportsTheCapsuleWidthWhatever
   }
 }
 
+// The affirmative pill is filled with the apply feedback's own green (light: 53, 199, 89), not the
+// general success colour.
+TEST_F(WorkspaceRestoreCapsuleViewTest, TheRestorePillIsFilledWithTheApplySuccessGreen) {
+  const auto style = WorkspaceRestoreActionButtonStyle::make(WorkspaceRestoreActionButtonStyle::Role::affirmative);
+  ui::ViewHarness h(loop, ui::Button("Restore", [] {}).buttonStyle(style), ui::HarnessOptions(std::nullopt, 1));
+  const ui::Bitmap bitmap = h.render();
+  ASSERT_EQ(bitmap.pixelWidth(), 76);
+  ASSERT_EQ(bitmap.pixelHeight(), 28);
+  const ui::RGBA p = bitmap.pixel(6, 14);  // inside the pill's rounded end, clear of the label
+  EXPECT_NEAR(p.red * 255, 53, 2);
+  EXPECT_NEAR(p.green * 255, 199, 2);
+  EXPECT_NEAR(p.blue * 255, 89, 2);
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -41,6 +41,7 @@ TEST(WorkspaceURLGrammar, ReadsExactlyTheLinksOfTheSchemeAndRefusesEverythingEls
        Command::apply(Reference::name("Desk\n[WorkspaceURL] forged"))},
       {"quillmere://workspace/%61pply?id=7", Command::apply(Reference::id("7"))},
       {"quillmere://workspace/apply?id=7#fragment", Command::apply(Reference::id("7"))},
+      {"quillmere://workspace/apply?id=7#%ZZ", Command::apply(Reference::id("7"))},
       // Refused: both keys, neither, blank values, a broken escape, text that is not UTF-8.
       {"quillmere://workspace/apply?id=1&name=Mail", std::nullopt},
       {"quillmere://workspace/apply", std::nullopt},
@@ -50,6 +51,11 @@ TEST(WorkspaceURLGrammar, ReadsExactlyTheLinksOfTheSchemeAndRefusesEverythingEls
       {"quillmere://workspace/apply?name=%zz", std::nullopt},
       {"quillmere://workspace/apply?name=%FF", std::nullopt},
       {"quillmere://workspace/apply?name=%", std::nullopt},
+      // Refused: a broken escape or text that is not UTF-8 in any item, even one that is not read.
+      {"quillmere://workspace/apply?id=%ZZ&name=Desk", std::nullopt},
+      {"quillmere://workspace/apply?name=%zz&id=%41", std::nullopt},
+      {"quillmere://workspace/apply?id=7&other=%FF", std::nullopt},
+      {"quillmere://workspace/undo?x=%", std::nullopt},
       // Refused: another command, a deeper path, another host or scheme, no host, no link at all.
       {"quillmere://workspace/delete?id=1", std::nullopt},
       {"quillmere://workspace/apply/more?id=1", std::nullopt},

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
+#include <map>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -127,6 +130,37 @@ TEST_F(SimCloudKitTest, AssetsAreCopiedAtSaveAndAMissingCopyShows) {
   EXPECT_TRUE(std::filesystem::exists(asset->fileURL));
   std::filesystem::remove(asset->fileURL);  // the service lost the file
   EXPECT_FALSE(std::filesystem::exists(fetched.asset("payload")->fileURL));
+}
+
+// The server's file read as found: another process (or a damaged disk) may have written anything there.
+TEST_F(SimCloudKitTest, AHostileServerFileFailsOnlyItsOwnRecordsAndNeverLeavesTheFolder) {
+  for (const char* name : {"sound", "not-json", "wrong-shape", "escaping", "absolute", "far-future"}) await(database.save(backup(name)));
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((container->folder() / "server.sqlite").c_str(), &db), SQLITE_OK);
+    for (const char* sql : {"UPDATE records SET fields = 'not json at all' WHERE name = 'not-json'",
+                            "UPDATE records SET fields = '{\"deviceName\": 7}' WHERE name = 'wrong-shape'",
+                            "UPDATE records SET fields = '{\"payload\": [\"a\", \"../../../outside\"]}' WHERE name = 'escaping'",
+                            "UPDATE records SET fields = '{\"payload\": [\"a\", \"/etc/passwd\"]}' WHERE name = 'absolute'",
+                            "UPDATE records SET fields = '{\"createdAt\": [\"t\", 253402300800000]}' WHERE name = 'far-future'"})
+      EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  }
+  CloudQuery query;
+  query.recordType = "LibraryBackup";
+  CloudQueryPage page = await(database.query(query));
+  std::map<std::string, bool> readable;
+  for (const auto& result : page.results) readable[result.id.recordName] = result.record.has_value();
+  EXPECT_EQ(readable, (std::map<std::string, bool>{{"sound", true}, {"not-json", false}, {"wrong-shape", false},
+                                                   {"escaping", true}, {"absolute", true}, {"far-future", true}}));
+  EXPECT_EQ(codeOf([&] { await(database.fetch(CloudRecordID{"not-json"})); }), CloudError::internalError);
+  // An asset name that is not one plain name inside the service's folder is no asset.
+  EXPECT_FALSE(await(database.fetch(CloudRecordID{"escaping"}))->asset("payload"));
+  EXPECT_FALSE(await(database.fetch(CloudRecordID{"absolute"}))->asset("payload"));
+  // The year 9999 is beyond the clock: the date is the latest it holds, not a wrapped-around one.
+  auto far = await(database.fetch(CloudRecordID{"far-future"}))->date("createdAt");
+  ASSERT_TRUE(far);
+  EXPECT_GT(*far, std::chrono::system_clock::from_time_t(253402300800 / 40));  // far beyond 1970 + 200 years
 }
 
 TEST_F(SimCloudKitTest, InjectedFailuresEmptyRepliesLatencyAndSuspension) {

@@ -185,13 +185,15 @@ TEST(Task, SleepWithoutCancellationWaitsTheFullIntervalOnTheLoopClock) {
 
 Task<void> sleepAfterCancel(std::vector<std::string>& log) {
   // Already cancelled: Return and Throw answer at once, without waiting for a turn.
-  log.push_back((co_await sleep(seconds(5), OnCancel::Return)) ? "slept" : "false");
+  const bool slept = co_await sleep(seconds(5), OnCancel::Return);
+  log.push_back(slept ? "slept" : "false");
   try {
     co_await sleep(seconds(5), OnCancel::Throw);
   } catch (const CancellationError&) {
     log.push_back("threw");
   }
-  log.push_back(co_await isCancelled() ? "cancelled" : "not cancelled");
+  const bool cancelled = co_await isCancelled();
+  log.push_back(cancelled ? "cancelled" : "not cancelled");
 }
 
 TEST(Task, SleepInAnAlreadyCancelledTaskAnswersAtOnce) {

@@ -145,7 +145,8 @@ TEST(StateTest, TaskRunsTiedToItsIdentityAndIsCancelledOnDisappear) {
   View root = View::component("Root", [&, shown](BodyContext&) {
     return ViewIf(shown.get(), Text("t").task([&]() -> Task<void> {
       for (;;) {
-        if (!co_await platform::sleep(loop, seconds(1), OnCancel::Return)) co_return;
+        const bool slept = co_await platform::sleep(loop, seconds(1), OnCancel::Return);
+        if (!slept) co_return;
         ++ticks;
       }
     }));

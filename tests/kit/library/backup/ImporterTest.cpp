@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "kit/vocabulary/UUID.h"
+
 #include "BackupTestSupport.h"
 
 namespace quillmere::testing_support {
@@ -22,6 +24,18 @@ std::optional<LibraryBackupError> validationError(const json& doc) {
     return e;
   }
   return std::nullopt;
+}
+
+// `count` slots of distinct ids, and a display topology of `count` displays.
+json slots(int count) {
+  json list = json::array();
+  for (int i = 0; i < count; ++i) list.push_back(slotJSON(UUID::random().uppercaseText()));
+  return list;
+}
+json displays(int count) {
+  json list = json::array();
+  for (int i = 0; i < count; ++i) list.push_back({{"frame", {{i * 100, 0}, {100, 100}}}, {"isPrimary", i == 0}});
+  return {{"displays", std::move(list)}};
 }
 
 json cycle(const std::string& id, std::vector<std::string> members) {
@@ -81,6 +95,17 @@ TEST(ImporterValidateTest, TheValidationTable) {
          d["workspaces"] = json::array({workspaceJSON("workspace.place.1", json::array({slotJSON(slot)})),
                                          workspaceJSON("workspace.place.2", json::array({slotJSON(slot)}))});
        }, LibraryBackupError::duplicate("6F9619FF-8B86-D011-B42D-00CF4FC964FF")},
+      {"a thousand slots", [](json& d) { d["workspaces"] = json::array({workspaceJSON("workspace.place.1", slots(1000))}); }, std::nullopt},
+      {"a thousand and one slots", [](json& d) { d["workspaces"] = json::array({workspaceJSON("workspace.place.1", slots(1001))}); },
+       LibraryBackupError::workspaceTooLarge("workspace.place.1", "slots", 1001, 1000)},
+      {"sixty-four displays", [](json& d) {
+         d["workspaces"] = json::array({workspaceJSON("workspace.place.1")});
+         d["workspaces"][0]["content"]["displayTopology"] = displays(64);
+       }, std::nullopt},
+      {"sixty-five displays", [](json& d) {
+         d["workspaces"] = json::array({workspaceJSON("workspace.place.1")});
+         d["workspaces"][0]["content"]["displayTopology"] = displays(65);
+       }, LibraryBackupError::workspaceTooLarge("workspace.place.1", "displays", 65, 64)},
       {"twelve palette cards", [&](json& d) { withLayouts(d, twelve); d["palette"]["actions"] = twelve; }, std::nullopt},
       {"thirteen palette cards", [&](json& d) { withLayouts(d, thirteen); d["palette"]["actions"] = thirteen; },
        LibraryBackupError::malformed()},

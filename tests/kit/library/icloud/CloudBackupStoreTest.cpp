@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cmath>
 #include <filesystem>
 
 #include "ICloudTestSupport.h"
@@ -8,6 +11,10 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/services/SystemConfiguration.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileClaim.h"
+#include "kit/app/StaleTemporaryFiles.h"
+#include "kit/library/backup/LibraryBackupImporter.h"
+#include "kit/vocabulary/UUID.h"
 
 namespace quillmere {
 namespace {
@@ -104,6 +111,8 @@ TEST_F(CloudBackupStoreTest, SaveRetriesOnceAfterTheAskedWaitCappedAtFiveSeconds
                         Case{CloudError::serviceUnavailable, 0.0, std::chrono::milliseconds(0)},
                         Case{CloudError::requestRateLimited, std::nullopt, std::nullopt},
                         Case{CloudError::requestRateLimited, -1.0, std::nullopt},
+                        Case{CloudError::requestRateLimited, std::nan(""), std::nullopt},
+                        Case{CloudError::zoneBusy, 1e300, std::chrono::milliseconds(5000)},
                         Case{CloudError::networkFailure, 1.0, std::nullopt}}) {
     platform::DefaultsValue::Dictionary info;
     if (c.retryAfter) info["retryAfterSeconds"] = *c.retryAfter;
@@ -165,6 +174,48 @@ TEST_F(CloudBackupStoreTest, PayloadsAreStagedInThePrivateTemporaryFolderAndRemo
   EXPECT_EQ(errorOf([&] { await(own.save("{}", metadata())); }), CloudBackupStoreError::other);
   EXPECT_EQ(cloud->callCount(SimCloudContainer::kSave), saves);
   EXPECT_EQ(log.errors().back().rfind("iCloud backup could not stage its payload: ", 0), 0u) << log.errors().back();
+}
+
+// The payload is read as a regular file and at most the importer's cap and one byte of it: the importer
+// refuses the rest as too long, without the whole asset in memory.
+TEST_F(CloudBackupStoreTest, ThePayloadReadIsBoundedAndTakesOnlyARegularFile) {
+  const auto saved = await(store.save("{}", metadata()));
+  std::filesystem::path asset;
+  for (const auto& entry : std::filesystem::directory_iterator(cloud->folder() / "Assets")) asset = entry.path();
+  ASSERT_FALSE(asset.empty());
+  std::filesystem::resize_file(asset, 200u * 1024 * 1024);  // sparse: costs no disk
+  EXPECT_EQ(await(store.payload(saved.id)).size(), LibraryBackupImporter::maximumFileSize + 1);
+
+  std::filesystem::remove(asset);
+  ASSERT_EQ(::mkfifo(asset.c_str(), 0600), 0);  // a FIFO with no writer would block a plain read for good
+  EXPECT_EQ(errorOf([&] { await(store.payload(saved.id)); }), CloudBackupStoreError::other);
+}
+
+// A backup that a crash interrupted leaves its staged payload; the start-up sweep removes the ones that no
+// live save claims, once they are a minute old, and nothing else.
+TEST_F(CloudBackupStoreTest, TheStartUpSweepRemovesStagedPayloadsNoSaveClaims) {
+  const std::filesystem::path folder = home.path() / "Temporary";
+  std::filesystem::create_directories(folder);
+  auto make = [&](const std::string& name, std::chrono::seconds age) {
+    const auto path = folder / name;
+    EXPECT_TRUE(platform::writeFileAtomically(path, "{\"version\": 1}"));
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+    return path;
+  };
+  const auto left = make("Quillix-iCloud-" + UUID::random().uppercaseText() + ".quillmere-library.json", std::chrono::seconds(3600));
+  const auto claimed = make("Quillix-iCloud-" + UUID::random().uppercaseText() + ".quillmere-library.json", std::chrono::seconds(3600));
+  const auto fresh = make("Quillix-iCloud-" + UUID::random().uppercaseText() + ".quillmere-library.json", std::chrono::seconds(5));
+  const auto other = make("notes.json", std::chrono::seconds(3600));
+  auto claim = platform::FileClaim::claim(claimed);
+  ASSERT_TRUE(claim);
+  EXPECT_EQ(StaleTemporaryFiles::removeAll(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(claimed));
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  claim.reset();  // the save's process is gone
+  EXPECT_EQ(StaleTemporaryFiles::removeAll(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(claimed));
 }
 
 TEST(StoreError, ClassifiesEveryCloudCodeAndLogsOnce) {

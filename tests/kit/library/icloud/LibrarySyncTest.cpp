@@ -20,21 +20,22 @@ TEST_F(LibrarySyncTest, TwoLibrariesOnOneAccountConvergeOnEditsAndDeletes) {
   runSync(*b);
   ASSERT_EQ(a->sync->status(), Status::current);
 
-  execute(*a, "INSERT INTO paletteRecord (id, name) VALUES ('p1', 'Work')");
-  execute(*a, "INSERT INTO paletteItemRecord (id, paletteID, actionID) VALUES ('i1', 'p1', 'left-half')");
+  // Ids as the library makes them: a palette item names its palette by a UUID, which the fetch checks.
+  execute(*a, "INSERT INTO paletteRecord (id, name) VALUES ('0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10', 'Work')");
+  execute(*a, "INSERT INTO paletteItemRecord (id, paletteID, actionID) VALUES ('i1', '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10', 'left-half')");
   runSync(*a);
   runSync(*b);
-  EXPECT_EQ(text(*b, "SELECT name FROM paletteRecord WHERE id = 'p1'"), "Work");
+  EXPECT_EQ(text(*b, "SELECT name FROM paletteRecord WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'"), "Work");
   EXPECT_EQ(text(*b, "SELECT actionID FROM paletteItemRecord WHERE id = 'i1'"), "left-half");
 
-  execute(*b, "UPDATE paletteRecord SET name = 'Home' WHERE id = 'p1'");
+  execute(*b, "UPDATE paletteRecord SET name = 'Home' WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'");
   runSync(*b);
   runSync(*a);
-  EXPECT_EQ(text(*a, "SELECT name FROM paletteRecord WHERE id = 'p1'"), "Home");
+  EXPECT_EQ(text(*a, "SELECT name FROM paletteRecord WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'"), "Home");
   // The applied row is not sent back as a local change.
   EXPECT_FALSE(a->sync->engine()->hasPendingChanges());
 
-  execute(*a, "DELETE FROM paletteRecord WHERE id = 'p1'");  // cascades to its item
+  execute(*a, "DELETE FROM paletteRecord WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'");  // cascades to its item
   runSync(*a);
   runSync(*b);
   EXPECT_EQ(count(*b, "paletteRecord"), 0);
@@ -306,13 +307,15 @@ TEST_F(LibrarySyncTest, ReplacingImportRefusesASecondImportAndRestartsSync) {
 
 TEST_F(LibrarySyncTest, EngineCapturesTheThirteenTablesInOrderButNeverMetadata) {
   auto tables = CloudLibrarySyncEngine::tables();
-  ASSERT_EQ(tables.size(), 13u);
-  EXPECT_EQ(tables.front().name, "triggerSettingsRecord");
-  EXPECT_EQ(tables.back().name, "workspaceSlotRecord");
+  std::vector<std::string> names;
   for (const auto& table : tables) {
-    EXPECT_NE(table.name, "metadata");
+    names.push_back(table.name);
     EXPECT_EQ(table.primaryKey, "id");
   }
+  // Parents before their children (palette items, cycle steps and slots after their owners).
+  EXPECT_EQ(names, (std::vector<std::string>{"triggerSettingsRecord", "behaviorRecord", "gestureLevelRecord", "paletteLayoutPrefRecord",
+                                             "gestureBindingRecord", "shortcutBindingRecord", "paletteRecord", "paletteItemRecord",
+                                             "layoutRecord", "cycleRecord", "cycleStepRecord", "workspaceRecord", "workspaceSlotRecord"}));
   auto a = makeMac("A");
   runSync(*a);
   EXPECT_TRUE(std::filesystem::exists(home / "A" / ".library.metadata.sqlite"));
@@ -329,11 +332,22 @@ TEST_F(LibrarySyncTest, EngineCapturesTheThirteenTablesInOrderButNeverMetadata) 
 
 TEST_F(LibrarySyncTest, AccountChangeAfterTheControllerIsGoneDoesNothing) {
   auto a = makeMac("A");
+  runSync(*a);
   LibrarySyncAccountDelegate delegate{std::weak_ptr<LibrarySync>(a->sync)};
   a->sync.reset();
+  const char* operations[] = {sim::SimCloudContainer::kAccountStatus, sim::SimCloudContainer::kUserRecord,
+                              sim::SimCloudContainer::kDatabaseChanges, sim::SimCloudContainer::kZoneChanges,
+                              sim::SimCloudContainer::kModify};
+  std::vector<int> before;
+  for (const char* operation : operations) before.push_back(cloud->callCount(operation));
+  const auto lines = log.entries().size();
   delegate.accountChanged(platform::SyncAccountChange::signOut);
-  loop.advance(platform::seconds(2));
-  EXPECT_TRUE(delegate.owner.expired());
+  loop.advance(platform::seconds(2));  // a reset would restart the sync after one second
+  loop.runUntilIdle();
+  std::vector<int> after;
+  for (const char* operation : operations) after.push_back(cloud->callCount(operation));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(log.entries().size(), lines);
 }
 
 }  // namespace

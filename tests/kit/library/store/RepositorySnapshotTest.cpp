@@ -145,6 +145,24 @@ TEST_F(RepositorySnapshotTest, WorkspaceSlotsThatDoNotDecodeAreDroppedAndLogged)
   EXPECT_NE(errors[1].find("ignored undecodable workspace behavior (workspace="), std::string::npos) << errors[1];
 }
 
+// However many slots fail, a read writes one line: a hostile library must not roll the log over.
+TEST_F(RepositorySnapshotTest, ManyUndecodableSlotsAreOneLinePerRead) {
+  const std::string ws = UUID::random().lowercaseText();
+  exec("INSERT INTO workspaceRecord (id, actionID, name) VALUES (?, 'workspace.place.W', 'W')", {ws});
+  for (int i = 0; i < 500; ++i)
+    exec("INSERT INTO workspaceSlotRecord (id, workspaceID, positionIndex, appJSON) VALUES (?, ?, ?, 'broken')", {uuid(), ws, std::int64_t{i}});
+  auto s = read();
+  ASSERT_EQ(s.workspaces.size(), 1u);
+  EXPECT_TRUE(s.workspaces[0].content.slots.empty());
+  auto errors = log.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("dropped 500 undecodable slots (the first: workspace=" + UUID::parse(ws)->uppercaseText() + ", slotIndex=0): "),
+            std::string::npos)
+      << errors[0];
+  read();
+  EXPECT_EQ(log.errors().size(), 2u);
+}
+
 // Rows of two workspaces interleaved and out of order: each workspace gets its own, by position and then
 // id; rows whose id is not a UUID are left out with one line each, and their neighbours are kept.
 TEST_F(RepositorySnapshotTest, SlotsAndLayoutsAreReadInOrderAndBadRowsAreLeftOut) {

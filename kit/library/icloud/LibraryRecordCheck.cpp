@@ -1,0 +1,142 @@
+#include "kit/library/icloud/LibraryRecordCheck.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <tuple>
+#include <type_traits>
+
+#include "kit/library/SQLiteLibrary.h"
+#include "kit/vocabulary/UUID.h"
+#include "kit/vocabulary/WorkspaceBounds.h"
+#include "platform/cloud/SQLiteSyncEngine.h"
+
+namespace quillmere {
+
+namespace {
+
+using platform::CloudRecord;
+using platform::CloudValue;
+
+bool endsWith(const std::string& text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::optional<std::string> textRefusal(const std::string& name, const std::string& text) {
+  if (text.size() > LibraryRecordCheck::maximumTextBytes)
+    return "the field \"" + name + "\" holds " + std::to_string(text.size()) + " bytes, more than " +
+           std::to_string(LibraryRecordCheck::maximumTextBytes);
+  if (endsWith(name, "JSON") && !nlohmann::json::accept(text)) return "the field \"" + name + "\" is not JSON";
+  return std::nullopt;
+}
+
+// Why the value of column `name`, of field type T, does not fit.
+template <typename T>
+std::optional<std::string> fieldRefusal(const std::string& name, const CloudValue& value) {
+  auto wrongType = [&](const char* expected) { return std::optional<std::string>("the field \"" + name + "\" is not " + expected); };
+  if constexpr (std::is_same_v<T, UUID>) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (!text || !UUID::parse(*text)) return wrongType("an id");
+    return std::nullopt;
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (!text) return wrongType("a text");
+    return textRefusal(name, *text);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    if (!std::holds_alternative<std::int64_t>(value)) return wrongType("an integer");
+    return std::nullopt;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    const auto* number = std::get_if<std::int64_t>(&value);
+    if (!number || (*number != 0 && *number != 1)) return wrongType("0 or 1");
+    return std::nullopt;
+  } else {
+    static_assert(std::is_same_v<T, double>);
+    // A column of numbers reads back as an integer when it holds a whole one.
+    if (const auto* number = std::get_if<double>(&value)) {
+      if (!std::isfinite(*number)) return wrongType("a finite number");
+      return std::nullopt;
+    }
+    if (!std::holds_alternative<std::int64_t>(value)) return wrongType("a number");
+    return std::nullopt;
+  }
+}
+
+template <typename R>
+std::optional<std::string> recordRefusal(const CloudRecord& record) {
+  std::optional<std::string> refusal;
+  std::apply(
+      [&](const auto&... column) {
+        auto one = [&](const auto& c) {
+          if (refusal) return;
+          using Member = std::remove_reference_t<decltype(std::declval<typename R::Fields&>().*(c.member))>;
+          if (const CloudValue* value = record.field(c.name)) refusal = fieldRefusal<Member>(c.name, *value);
+        };
+        (one(column), ...);
+      },
+      R::columns());
+  return refusal;
+}
+
+template <typename... R>
+std::optional<std::optional<std::string>> refusalByType(const CloudRecord& record) {
+  std::optional<std::optional<std::string>> found;
+  auto one = [&](auto tag) {
+    using Record = typename decltype(tag)::type;
+    if (!found && record.recordType() == Record::tableName) found = recordRefusal<Record>(record);
+  };
+  (one(std::type_identity<R>{}), ...);
+  return found;
+}
+
+std::optional<std::string> workspaceBoundRefusal(const CloudRecord& record, sqlite3* db) {
+  if (record.recordType() == WorkspaceRecord::tableName) {
+    const auto* topology = record.field("displayTopologyJSON");
+    const auto* text = topology ? std::get_if<std::string>(topology) : nullptr;
+    if (!text) return std::nullopt;
+    auto json = nlohmann::json::parse(*text, nullptr, false);
+    if (json.is_object() && json.contains("displays") && json["displays"].is_array() &&
+        json["displays"].size() > WorkspaceBounds::maximumDisplays)
+      return "the workspace has " + std::to_string(json["displays"].size()) + " displays, more than " +
+             std::to_string(WorkspaceBounds::maximumDisplays);
+    return std::nullopt;
+  }
+  if (record.recordType() != WorkspaceSlotRecord::tableName || !db) return std::nullopt;
+  const auto* owner = record.field("workspaceID");
+  const auto* workspace = owner ? std::get_if<std::string>(owner) : nullptr;
+  if (!workspace) return std::nullopt;
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM main.workspaceSlotRecord WHERE workspaceID = ? AND id IS NOT ?", -1, &raw, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return std::nullopt;
+  }
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+  sqlite3_bind_text(raw, 1, workspace->data(), static_cast<int>(workspace->size()), SQLITE_TRANSIENT);
+  const std::string& id = record.recordID().recordName;
+  sqlite3_bind_text(raw, 2, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+  const std::int64_t others = sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int64(raw, 0) : 0;
+  if (others >= static_cast<std::int64_t>(WorkspaceBounds::maximumSlots))
+    return "the workspace would hold more than " + std::to_string(WorkspaceBounds::maximumSlots) + " slots";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> LibraryRecordCheck::refusal(const CloudRecord& record, sqlite3* db) {
+  if (record.recordID().recordName.empty() || record.recordID().recordName.size() > maximumRecordNameBytes)
+    return std::string("the record name is empty or too long");
+  if (const CloudValue* modified = record.field(platform::SQLiteSyncEngine::kModificationField);
+      modified && !std::holds_alternative<std::int64_t>(*modified))
+    return std::string("the field \"") + platform::SQLiteSyncEngine::kModificationField + "\" is not an integer";
+  auto byType = refusalByType<TriggerSettingsRecord, BehaviorRecord, GestureLevelRecord, PaletteLayoutPrefRecord, GestureBindingRecord,
+                              ShortcutBindingRecord, PaletteRecord, PaletteItemRecord, LayoutRecord, CycleRecord, CycleStepRecord,
+                              WorkspaceRecord, WorkspaceSlotRecord>(record);
+  // Not one of the library's tables: the engine leaves it alone.
+  if (!byType) return std::nullopt;
+  if (*byType) return *byType;
+  return workspaceBoundRefusal(record, db);
+}
+
+}  // namespace quillmere

@@ -1,0 +1,102 @@
+#include "kit/ui/HelpBadge.h"
+
+#include <algorithm>
+
+#include "core/appearance/DesignTokensMetrics.h"
+#include "core/appearance/TypeStyleModifier.h"
+#include "kit/ui/BadgePopover.h"
+#include "kit/ui/HelpDemoPlayer.h"
+#include "kit/ui/IconButtonStyle.h"
+#include "kit/ui/PopoverPresentation.h"
+#include "kit/vocabulary/Localized.h"
+#include "platform/runloop/MainLoop.h"
+#include "platform/ui/BodyContext.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Node.h"
+
+namespace quillmere {
+
+namespace ui = platform::ui;
+
+double badgeSymbolSize(BadgeSize size) {
+  switch (size) {
+    case BadgeSize::title: return DesignTokens::IconSize::large;
+    case BadgeSize::sectionHeader: return DesignTokens::IconSize::medium;
+    case BadgeSize::rowLabel: return DesignTokens::IconSize::small;
+    case BadgeSize::footnote: return DesignTokens::IconSize::mini;
+  }
+  return DesignTokens::IconSize::small;
+}
+
+double badgeHitSize(BadgeSize size) { return std::max(DesignTokens::Control::iconFrame, badgeSymbolSize(size) + 6); }
+
+namespace {
+
+double uptimeOf(platform::MainLoop* loop) { return loop ? platform::toSeconds(loop->clock().uptime()) : 0; }
+
+}  // namespace
+
+ui::View BadgeButton::body(ui::BodyContext& ctx) const {
+  auto popover = ctx.state(BadgePopoverState{});
+  auto keyMonitor = ctx.stateObject<BadgeKeyMonitor>([] { return std::make_shared<BadgeKeyMonitor>(); });
+  platform::MainLoop* loop = ctx.loop();
+  const double pointSize = badgeSymbolSize(size);
+
+  ui::View glyph = ui::Image::system(symbol, ui::ImageOptions(false, pointSize)).font(ui::Font::system(pointSize));
+  if (tint) glyph = glyph.foregroundStyle(*tint);
+  ui::View button = ui::Button(glyph,
+                               [popover, loop] {
+                                 BadgePopoverState s = popover.peek();
+                                 s.anchorClicked(uptimeOf(loop));
+                                 popover.set(s);
+                               })
+                        .buttonStyle(IconButtonStyle::make(badgeHitSize(size), true))
+                        .accessibilityLabel(accessibilityLabel)
+                        .accessibilityHint(message);
+
+  ui::Binding<bool> presented([popover] { return popover.get().isPresented; },
+                              [popover, loop](bool shown) {
+                                BadgePopoverState s = popover.peek();
+                                s.presentationWritten(shown, uptimeOf(loop));
+                                popover.set(s);
+                              });
+  const std::optional<HelpDemo> shownDemo = demo;
+  const std::string text = message;
+  auto content = [shownDemo, text]() -> ui::View {
+    const HelpDemoPlayer* player = HelpDemoPlayer::installed();
+    if (shownDemo && player) return popoverContent(player->view(*shownDemo, true), player->canvasWidth(*shownDemo));
+    return popoverContent(typeStyle(ui::Text(text), DesignTokens::Typography::callout, false, false)
+                              .foregroundStyle(ui::Color::primary()),
+                          messageMaxWidth);
+  };
+  return compatiblePopover(button, presented, ui::Edge::bottom, content)
+      .onChange<bool>(popover.get().isPresented,
+                      [popover, keyMonitor, loop](const bool&, const bool& now) {
+                        if (!now) {
+                          keyMonitor->stop();
+                          return;
+                        }
+                        keyMonitor->start([popover, loop](std::uint16_t key) {
+                          if (key != BadgeKeyMonitor::escapeKeyCode) return false;
+                          BadgePopoverState s = popover.peek();
+                          if (!s.escapePressed(uptimeOf(loop))) return false;
+                          popover.set(s);
+                          return true;
+                        });
+                      })
+      .onDisappear([keyMonitor] { keyMonitor->stop(); });
+}
+
+BadgeButton HelpBadge::button(const std::string& text, BadgeSize size, std::optional<HelpDemo> demo) {
+  if (!HelpDemoPlayer::installed()) demo.reset();
+  if (demo) {
+    return BadgeButton{"play.circle", std::nullopt, size, appshell::localized("settings.help.demo.label", "Play help demo"),
+                       text, demo};
+  }
+  return BadgeButton{"questionmark.circle", std::nullopt, size, appshell::localized("settings.help.label", "Help"), text,
+                     std::nullopt};
+}
+
+ui::View HelpBadge::body(ui::BodyContext& ctx) const { return button(text, size, ctx.environment(helpDemo)); }
+
+}  // namespace quillmere

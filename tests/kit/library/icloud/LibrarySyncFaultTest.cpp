@@ -1,0 +1,309 @@
+// The sync under faults: a process killed between the two files of one commit, and records on the server
+// that cannot be applied (hostile fields, a slot whose workspace is gone).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <map>
+
+#include "ICloudTestSupport.h"
+#include "kit/library/icloud/LibraryRecordCheck.h"
+#include "kit/vocabulary/UUID.h"
+#include "platform/cloud/SQLiteSyncEngine.h"
+
+namespace quillmere {
+namespace {
+
+using platform::CloudRecord;
+using platform::CloudValue;
+using testing_support::ICloudTest;
+using Status = LibrarySync::Status;
+
+constexpr const char* kZone = "QuillmereData";
+
+// The unix file layer's write calls, replaced in a forked child: the first write to the sync metadata's
+// files (its database or its log) kills the process. The library's own file has taken the commit by then.
+namespace crash {
+sqlite3_syscall_ptr realWrite = nullptr, realPwrite = nullptr, realPwrite64 = nullptr;
+
+bool isMetadataFile(int fd) {
+  char target[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+  if (n <= 0) return false;
+  const std::string path(target, static_cast<std::size_t>(n));
+  auto endsWith = [&](std::string_view s) { return path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0; };
+  return endsWith(".metadata.sqlite") || endsWith(".metadata.sqlite-wal");
+}
+ssize_t write(int fd, const void* bytes, size_t n) {
+  if (isMetadataFile(fd)) ::raise(SIGKILL);
+  return reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(realWrite)(fd, bytes, n);
+}
+ssize_t pwrite(int fd, const void* bytes, size_t n, off_t at) {
+  if (isMetadataFile(fd)) ::raise(SIGKILL);
+  return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(realPwrite)(fd, bytes, n, at);
+}
+ssize_t pwrite64(int fd, const void* bytes, size_t n, off_t at) {
+  if (isMetadataFile(fd)) ::raise(SIGKILL);
+  return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(realPwrite64)(fd, bytes, n, at);
+}
+void arm() {
+  sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
+  realWrite = vfs->xGetSystemCall(vfs, "write");
+  realPwrite = vfs->xGetSystemCall(vfs, "pwrite");
+  realPwrite64 = vfs->xGetSystemCall(vfs, "pwrite64");
+  vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&crash::write));
+  if (realPwrite) vfs->xSetSystemCall(vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&crash::pwrite));
+  if (realPwrite64) vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&crash::pwrite64));
+}
+}  // namespace crash
+
+std::int64_t countIn(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  std::int64_t result = -1;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+    result = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return result;
+}
+
+class LibrarySyncFaultTest : public ICloudTest {
+ protected:
+  // Writes records straight into the server, as another computer (or a damaged one) would.
+  void put(std::vector<CloudRecord> records) {
+    struct Put {
+      platform::Task<void> operator()(std::shared_ptr<sim::SimCloudContainer> container, std::vector<CloudRecord> saves) const {
+        std::vector<platform::CloudRecordID> none;
+        co_await container->modify(std::move(saves), std::move(none), platform::CloudSavePolicy::allKeys);
+      }
+    };
+    platform::Promise<void> done;
+    platform::Future<void> finished = done.future();
+    platform::spawn(loop, Put{}(cloud, std::move(records)), done);
+    loop.runUntilIdle();
+    ASSERT_TRUE(finished.ready());
+    finished.get();
+  }
+  static CloudRecord record(const std::string& type, const std::string& id, std::map<std::string, CloudValue> fields) {
+    CloudRecord r(type, platform::CloudRecordID{id, kZone});
+    for (auto& [key, value] : fields) r.set(key, std::move(value));
+    return r;
+  }
+  std::vector<std::string> setAsideLines() {
+    std::vector<std::string> out;
+    for (const auto& entry : sim.systemLog().entries("Sync"))
+      if (entry.message.rfind("Set aside the record ", 0) == 0) out.push_back(entry.message);
+    return out;
+  }
+  static std::string newID() { return UUID::random().lowercaseText(); }
+};
+
+TEST_F(LibrarySyncFaultTest, AChangeWhoseMarkACrashLostIsSentByTheNextEngine) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  runSync(*a);
+  runSync(*b);
+  a.reset();  // the first process quits
+  loop.runUntilIdle();
+
+  const std::filesystem::path library = home / "A" / "library.sqlite";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // A second run of the program on A's library, killed inside its first save.
+    auto database = DatabaseQueue::open(library);
+    CloudLibrarySyncEngine engine(database, kICloudContainerIdentifier, nullptr);
+    crash::arm();
+    database->write([](DatabaseConnection& db) { db.execute("INSERT INTO layoutRecord (id, name) VALUES ('l-crash', 'Survivor')"); });
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed inside its save: " << status;
+  // The kill fell between the two files: the row is kept, its mark in the metadata is not.
+  ASSERT_EQ(countIn(library, "SELECT count(*) FROM layoutRecord WHERE id = 'l-crash'"), 1);
+  ASSERT_EQ(countIn(home / "A" / ".library.metadata.sqlite", "SELECT count(*) FROM recordMetadata WHERE recordPrimaryKey = 'l-crash'"), 0);
+
+  auto again = makeMac("A");
+  runSync(*again);
+  EXPECT_EQ(again->sync->status(), Status::current);
+  EXPECT_FALSE(again->sync->engine()->hasPendingChanges());
+  runSync(*b);
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'l-crash'"), "Survivor");
+}
+
+struct HostileCase {
+  const char* name;
+  const char* type;
+  std::map<std::string, CloudValue> fields;
+  const char* reason;  // a part of the logged reason
+};
+
+TEST_F(LibrarySyncFaultTest, RecordsThatCannotBeAppliedAreSetAsideOnceAndTheRestAppliesAndLaterChangesArrive) {
+  std::string displays = "{\"displays\": [";
+  for (int i = 0; i < 65; ++i) displays += std::string(i ? "," : "") + "{}";
+  displays += "]}";
+  const std::vector<HostileCase> cases = {
+      {"textInAnInteger", "shortcutBindingRecord", {{"actionID", std::string("left-half")}, {"keyCode", std::string("twelve")}},
+       "\"keyCode\" is not an integer"},
+      {"hugeNumberInAnInteger", "cycleRecord", {{"name", std::string("C")}, {"sortOrder", 1e308}}, "\"sortOrder\" is not an integer"},
+      {"bytesInAText", "layoutRecord", {{"name", platform::CloudBytes{1, 2, 3}}}, "\"name\" is not a text"},
+      {"overlongText", "layoutRecord", {{"name", std::string(2 * 1024 * 1024, 'x')}}, "bytes, more than"},
+      {"textInANumber", "layoutRecord", {{"name", std::string("L")}, {"createdAt", std::string("yesterday")}}, "\"createdAt\" is not a number"},
+      {"notAnID", "paletteItemRecord", {{"paletteID", std::string("nowhere")}, {"actionID", std::string("x")}}, "\"paletteID\" is not an id"},
+      {"notJSON", "layoutRecord", {{"gridRectJSON", std::string("{")}}, "\"gridRectJSON\" is not JSON"},
+      {"switchBeyondOne", "behaviorRecord", {{"switcherEnabled", std::int64_t{7}}}, "\"switcherEnabled\" is not 0 or 1"},
+      {"missingRequiredColumn", "paletteRecord", {}, "NOT NULL"},
+      {"tooManyDisplays", "workspaceRecord", {{"name", std::string("W")}, {"displayTopologyJSON", displays}}, "65 displays"},
+      {"slotWithoutItsWorkspace", "workspaceSlotRecord",
+       {{"workspaceID", newID()}, {"positionIndex", std::int64_t{0}}, {"appJSON", std::string("{}")}, {"placementJSON", std::string("{}")},
+        {"displayIndex", std::int64_t{0}}, {"windowSelectorJSON", std::string("{}")}, {"schemaVersion", std::int64_t{1}}},
+       "its parent record is missing"},
+  };
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");  // A's first send makes the zone
+  runSync(*a);
+  runSync(*b);
+  std::vector<CloudRecord> records;
+  std::vector<std::string> ids;
+  for (const auto& c : cases) {
+    ids.push_back(newID());
+    records.push_back(record(c.type, ids.back(), c.fields));
+  }
+  const std::string good = newID();
+  records.push_back(record("layoutRecord", good,
+                           {{"actionID", std::string("layout.place.custom.fine")}, {"name", std::string("Fine")}, {"gridRectJSON", std::string("{}")},
+                            {"createdAt", 1.0}, {"updatedAt", 2.0}, {"schemaVersion", std::int64_t{1}}}));
+  put(std::move(records));
+  ASSERT_EQ(cloud->allRecords(kZone).size(), cases.size() + 2);
+
+  runSync(*b);
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + good + "'"), "Fine");
+  EXPECT_EQ(b->sync->status(), Status::current);
+  EXPECT_EQ(b->sync->lastError(), std::nullopt);
+  EXPECT_EQ(b->sync->setAsideNote(),
+            std::optional<std::string>("11 changes from iCloud could not be applied; they are tried again at each sync."));
+  const auto lines = setAsideLines();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(count(*b, std::string(cases[i].type) + " WHERE id = '" + ids[i] + "'"), 0);
+    const auto matching = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(std::string(cases[i].type) + " " + ids[i] + " ") != std::string::npos && line.find(cases[i].reason) != std::string::npos;
+    });
+    EXPECT_EQ(matching, 1) << (lines.empty() ? std::string("no line") : lines.front());
+  }
+  EXPECT_EQ(lines.size(), cases.size()) << ::testing::PrintToString(lines);
+
+  // The token moved: the next change of another computer arrives, and the set-aside records, asked for
+  // again, are not logged again (A, fetching them for the first time, logs its own lines once).
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('later', 'Later')");
+  runSync(*a);
+  runSync(*b);
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'later'"), "Later");
+  EXPECT_EQ(setAsideLines().size(), 2 * cases.size()) << ::testing::PrintToString(setAsideLines());
+  EXPECT_EQ(b->sync->status(), Status::current);
+}
+
+TEST_F(LibrarySyncFaultTest, ASlotAddedWhileAnotherComputerDeletedItsWorkspaceWaitsAsideUntilTheWorkspaceComesBack) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  const std::string workspace = newID(), slot = newID();
+  execute(*a, "INSERT INTO workspaceRecord (id, name) VALUES ('" + workspace + "', 'Desk')");
+  runSync(*a);
+  runSync(*b);
+  ASSERT_EQ(count(*b, "workspaceRecord"), 1);
+
+  // B deletes the workspace; A, not yet told, adds a slot to it.
+  execute(*b, "DELETE FROM workspaceRecord WHERE id = '" + workspace + "'");
+  runSync(*b);
+  execute(*a, "INSERT INTO workspaceSlotRecord (id, workspaceID) VALUES ('" + slot + "', '" + workspace + "')");
+  runSync(*a);
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('after', 'After')");
+  runSync(*a);
+
+  runSync(*b);
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'after'"), "After");
+  EXPECT_EQ(count(*b, "workspaceSlotRecord"), 0);
+  EXPECT_EQ(b->sync->status(), Status::current);
+  EXPECT_EQ(b->sync->lastError(), std::nullopt);
+  EXPECT_EQ(b->sync->setAsideNote(), std::optional<std::string>("1 change from iCloud could not be applied; it is tried again at each sync."));
+
+  // The workspace comes back (restored on A): the slot, asked for again, now applies.
+  put({record("workspaceRecord", workspace,
+              {{"actionID", std::string("workspace.place.desk")}, {"name", std::string("Desk")}, {"autoApplyOnTopologyMatch", std::int64_t{0}},
+               {"launchMissingApps", std::int64_t{0}}, {"createdAt", 1.0}, {"updatedAt", 2.0}, {"schemaVersion", std::int64_t{1}}})});
+  runSync(*b);
+  EXPECT_EQ(count(*b, "workspaceSlotRecord"), 1);
+  EXPECT_EQ(b->sync->setAsideNote(), std::nullopt);
+}
+
+// A workspace beyond the bound stops at it: the slot past the thousandth waits aside, the rest applies.
+TEST_F(LibrarySyncFaultTest, AWorkspaceFromICloudTakesAtMostAThousandSlots) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  const std::string workspace = newID();
+  execute(*a, "INSERT INTO workspaceRecord (id, name) VALUES ('" + workspace + "', 'Wall')");
+  runSync(*a);
+  std::vector<CloudRecord> slots;
+  for (int i = 0; i < 1001; ++i)
+    slots.push_back(record("workspaceSlotRecord", newID(),
+                           {{"workspaceID", workspace}, {"positionIndex", std::int64_t{i}}, {"appJSON", std::string("{}")},
+                            {"placementJSON", std::string("{}")}, {"displayIndex", std::int64_t{0}}, {"windowSelectorJSON", std::string("{}")},
+                            {"schemaVersion", std::int64_t{1}}}));
+  put(std::move(slots));
+  runSync(*b);
+  EXPECT_EQ(count(*b, "workspaceRecord"), 1);
+  EXPECT_EQ(count(*b, "workspaceSlotRecord"), 1000);
+  EXPECT_EQ(b->sync->status(), Status::current);
+  EXPECT_EQ(b->sync->setAsideNote(), std::optional<std::string>("1 change from iCloud could not be applied; it is tried again at each sync."));
+  const auto lines = setAsideLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("the workspace would hold more than 1000 slots"), std::string::npos) << lines[0];
+}
+
+// A failed run shows the service's own words, never the database's.
+TEST(LibrarySyncFailureText, IsTheServicesTextOrAPlainSentence) {
+  EXPECT_EQ(LibrarySync::describeFailure(std::make_exception_ptr(platform::CloudError(platform::CloudError::networkUnavailable))),
+            "The network is unavailable.");
+  EXPECT_EQ(LibrarySync::describeFailure(std::make_exception_ptr(std::runtime_error("step INSERT INTO main.\"paletteRecord\": NOT NULL"))),
+            "The library could not be updated with the changes from iCloud.");
+}
+
+struct CheckCase {
+  const char* name;
+  const char* type;
+  std::map<std::string, CloudValue> fields;
+  bool accepted;
+};
+
+// The checks alone, on the edges the table above does not reach.
+TEST(LibraryRecordCheckTest, AcceptsWhatTheLibraryWritesAndRefusesTheRest) {
+  const std::vector<CheckCase> cases = {
+      {"wholeNumberInARealColumn", "layoutRecord", {{"createdAt", std::int64_t{12}}}, true},
+      {"infinityInARealColumn", "layoutRecord", {{"createdAt", INFINITY}}, false},
+      {"notANumberInARealColumn", "layoutRecord", {{"createdAt", std::nan("")}}, false},
+      {"absentOptionalText", "gestureLevelRecord", {{"levelIndex", std::int64_t{1}}}, true},
+      {"dateInAnInteger", "gestureLevelRecord", {{"levelIndex", platform::CloudDate{}}}, false},
+      {"uuidInAnIDColumn", "paletteItemRecord", {{"paletteID", UUID::random().lowercaseText()}}, true},
+      {"unknownFieldIsIgnored", "layoutRecord", {{"somethingNew", platform::CloudBytes{1}}}, true},
+      {"modificationTimeNotAnInteger", "layoutRecord", {{"userModificationTime", std::string("now")}}, false},
+      {"unknownRecordType", "somethingElse", {{"name", platform::CloudBytes{1}}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloudRecord r(c.type, platform::CloudRecordID{"id-1", kZone});
+    for (const auto& [key, value] : c.fields) r.set(key, value);
+    EXPECT_EQ(!LibraryRecordCheck::refusal(r, nullptr).has_value(), c.accepted);
+  }
+  CloudRecord unnamed("layoutRecord", platform::CloudRecordID{std::string(300, 'n'), kZone});
+  EXPECT_TRUE(LibraryRecordCheck::refusal(unnamed, nullptr));
+}
+
+}  // namespace
+}  // namespace quillmere

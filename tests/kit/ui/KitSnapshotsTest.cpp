@@ -1,0 +1,146 @@
+// Pictures of each control of the shared kit in light and dark appearance, written into the build tree
+// (ui-kit-snapshots beside the test binary) for review, with a check that each is drawn in its scheme.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "kit/ui/HelpBadge.h"
+#include "kit/ui/HoverFullText.h"
+#include "kit/ui/IconControls.h"
+#include "kit/ui/LiteUnavailable.h"
+#include "kit/ui/PermissionStatusRow.h"
+#include "kit/ui/SegmentedTabs.h"
+#include "kit/ui/SettingsFormPopup.h"
+#include "kit/ui/SettingsSwitchStyle.h"
+#include "kit/ui/StatusIcon.h"
+#include "kit/ui/ToolbarCapsule.h"
+#include "kit/ui/WarningBadge.h"
+#include "kit/ui/WideGroupedFormStyle.h"
+#include "kit/ui/WorkspaceAppIconStrip.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere {
+namespace {
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+fs::path snapshotFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  fs::path folder = (ec ? fs::temp_directory_path() : exe.parent_path()) / "ui-kit-snapshots";
+  fs::create_directories(folder, ec);
+  return folder;
+}
+
+struct Picture {
+  std::string name;
+  std::function<ui::View()> make;
+  std::optional<platform::Size> size;
+  // Opens the control's popover or menu before drawing.
+  std::string click;
+};
+
+ui::View formPane() {
+  ui::State<bool> on(true);
+  ui::State<bool> off(false);
+  ui::State<int> choice(2);
+  const std::vector<SettingsFormPopupOption<int>> options{{1, "Left", true}, {2, "Centre", true}, {3, "Right", true}};
+  return settingsFormStyle(
+      ui::Form({ui::Section({ui::Toggle("Show previews", on.binding()), ui::Toggle("Haptic feedback", off.binding()),
+                             ui::LabeledContent("Position", ui::View(SettingsFormPopup<int>("Position", choice.binding(), options)))},
+                            ui::HStack({ui::Text("Dock"), HelpBadge{"Dock help", BadgeSize::sectionHeader}}, 6),
+                            ui::Text("Previews show when the pointer rests on a Dock icon")),
+                ui::Section({ui::LabeledContent(ui::HStack({ui::Text("Pinch to close"), LiteUnavailableBadge{FeatureUnavailableReason::notIncluded, BadgeSize::rowLabel}}, 6),
+                                                liteUnavailable(ui::Toggle("Pinch", off.binding()).labelsHidden().toggleStyle(SettingsSwitchStyle::shared()), true))})}),
+      WideGroupedFormMetrics::paneInsets);
+}
+
+std::vector<Picture> pictures() {
+  ui::State<int> tab(1);
+  ui::State<int> choice(2);
+  const std::vector<SettingsFormPopupOption<int>> options{{1, "Left", true}, {2, "Centre", true}, {3, "Right", true}};
+  PermissionStatusRow missing;
+  missing.title = "Accessibility";
+  missing.requestTitle = "Grant";
+  missing.systemSettingsPaneURL = "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+  missing.helpText = std::string("Needed to move and resize windows");
+  PermissionStatusRow granted = missing;
+  granted.isGranted = true;
+  granted.title = "Screen Recording";
+  ToolbarCapsule::Item add = ToolbarCapsule::Item::make("add", IconGlyph::symbol("plus"), "Add", [] {});
+  ToolbarCapsule::Item edit = ToolbarCapsule::Item::make("edit", IconGlyph::edit(), "Edit", [] {});
+  ToolbarCapsule::Item more = ToolbarCapsule::Item::make("more", IconGlyph::symbol("ellipsis"), "More", [] {});
+  ToolbarCapsule::Item off = ToolbarCapsule::Item::make("off", IconGlyph::symbol("trash"), "Delete", [] {});
+  off.isEnabled = false;
+  return {
+      {"form", formPane, platform::Size{460, 330}, {}},
+      {"help-badge-popover", [] { return ui::VStack({ui::HStack({ui::Text("Labs").font(ui::Font::system(22, ui::FontWeight::bold)), HelpBadge{"These features are experimental\nThey can be unstable and may change or be removed in a future version", BadgeSize::title}}, 6), ui::Spacer()}).frame(340, 150); }, std::nullopt, "Help"},
+      {"warning-badge-popover", [] { return ui::VStack({WarningBadge{WarningBadge::Content::verbatim("The helper script is not installed"), BadgeSize::rowLabel}, ui::Spacer()}).frame(300, 90); }, std::nullopt, "Warning"},
+      {"popup-26", [choice, options] { return ui::View(SettingsFormPopup<int>("Position", choice.binding(), options)).padding(12); }, std::nullopt, {}},
+      {"popup-15", [choice, options] { return ui::View(SettingsFormPopup<int>("Position", choice.binding(), options)).padding(12).environment(ui::env::systemVersion, ui::OperatingSystemVersion{15, 0, 0}); }, std::nullopt, {}},
+      {"toolbar", [add, edit, more, off] { return ui::View(ToolbarCapsule{{add, edit, more, off}}).padding(12); }, std::nullopt, {}},
+      {"toolbar-15", [add, edit, more, off] { return ui::View(ToolbarCapsule{{add, edit, more, off}}).padding(12).environment(ui::env::systemVersion, ui::OperatingSystemVersion{15, 0, 0}); }, std::nullopt, {}},
+      {"segmented-tabs", [tab] { return ui::View(SegmentedTabs{{"Trackpad", "Mouse", "Keyboard"}, tab.binding()}).frame(260, 24).padding(12); }, std::nullopt, {}},
+      {"permission-rows", [missing, granted] { return ui::VStack({ui::View(missing), ui::View(granted)}, 14).frame(520, std::nullopt).padding(12); }, std::nullopt, {}},
+      {"icon-controls", [] {
+         return ui::HStack({RowDeleteButton{removeNamedLabel("Mail"), [] {}}, MoreMenu{"More", {ui::Button("Duplicate", [] {})}},
+                            InUseCheckmark{}, DisclosureChevron{DisclosureChevron::Style::expandable(false)},
+                            DisclosureChevron{DisclosureChevron::Style::expandable(true)}, DisclosureChevron{DisclosureChevron::Style::detail()},
+                            EditIcon{16}, MenuItemLabel{"Rename", IconGlyph::edit()},
+                            StatusIcon(InlineToastMessage::Kind::success), StatusIcon(InlineToastMessage::Kind::warning),
+                            StatusIcon(InlineToastMessage::Kind::failure), StatusIcon(InlineToastMessage::Kind::info)},
+                           10)
+             .padding(12);
+       }, std::nullopt, {}},
+      {"icon-strip", [] {
+         return ui::View(WorkspaceAppIconStrip{{"com.apple.mail", "com.apple.safari", "com.apple.notes", "com.example.editor",
+                                                "com.example.chat", "com.example.music", "com.example.maps", "com.example.files"},
+                                               22, 3, 6, std::nullopt, nullptr})
+             .padding(12);
+       }, std::nullopt, {}},
+      {"truncation-reveal", [] {
+         const std::string text = "Quarterly planning board with every window of the launch";
+         return ui::VStack({hoverFullText(ui::Text(text).lineLimit(1).frame(120, 18, ui::Alignment::leading()).clipped().accessibilityIdentifier("label"),
+                                          text, std::nullopt, ui::Text(text)),
+                            ui::Spacer()})
+             .frame(320, 110);
+       }, std::nullopt, "hover:label"},
+  };
+}
+
+TEST(KitSnapshotsTest, EachControlInLightAndDark) {
+  const fs::path folder = snapshotFolder();
+  for (const Picture& p : pictures()) {
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
+      platform::VirtualMainLoop loop;
+      // The system's text, as the program draws it.
+      ui::HarnessOptions options(p.size, 2, false);
+      options.environment = options.environment.setting(ui::env::colorScheme, scheme);
+      ui::ViewHarness h(loop, p.make().background(ui::ColorView(ui::Color::system(ui::SystemColor::windowBackground))), options);
+      if (p.click.rfind("hover:", 0) == 0) {
+        h.hover(h.find(p.click.substr(6)));
+        h.advance(0.2);
+        ASSERT_TRUE(h.popover()) << p.name;
+      } else if (!p.click.empty()) {
+        h.click(h.find(p.click));
+        ASSERT_TRUE(h.popover()) << p.name;
+      }
+      h.finishAnimations();
+      const ui::Bitmap image = h.render();
+      const bool dark = scheme == ui::ColorScheme::dark;
+      const std::string file = (folder / (p.name + (dark ? "-dark.png" : "-light.png"))).string();
+      ASSERT_TRUE(image.writePNG(file)) << file;
+      // The corner shows the window background of the scheme.
+      const ui::RGBA corner = image.colorAt({1, 1});
+      if (dark) EXPECT_LT(corner.red, 0.35) << p.name;
+      else EXPECT_GT(corner.red, 0.8) << p.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
