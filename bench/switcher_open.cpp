@@ -1,8 +1,11 @@
-// Opening the window switcher over 100 windows on the simulated desktop, from the shortcut's key down to
-// the panel laid out: the session built from the warm window cache in recent-use order, the geometry, the
-// model, the panel given key focus, revealed and its view laid out. The reveal delay passes on the
-// virtual clock (no wall time) and thumbnails are off (the default). The full flavour is active, as in the
-// program: windows are numbered by the window server's lookup, and other desktops are read. Goal: under 8 ms.
+// Opening the window switcher over 100 and 200 windows on the simulated desktop, from the shortcut's key
+// down to the panel laid out and drawn: the session built from the warm window cache in recent-use order,
+// the geometry, the model, the panel given key focus, revealed, its view laid out and its window drawn at
+// scale 2 with every application's icon. The reveal delay passes on the virtual clock (no wall time) and
+// thumbnails are off (the default). The full flavour is active, as in the program: windows are numbered by
+// the window server's lookup, and other desktops are read. Goal: within one 120 Hz frame (8.3 ms) with
+// 200 windows. Arguments: the panel (0: no window made, 1: made and laid out, 2: laid out and drawn),
+// then the number of windows.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -32,10 +35,9 @@ using platform::Size;
 namespace {
 
 constexpr int kApplications = 10;
-constexpr int kWindowsEach = 10;
 
 struct Desk {
-  Desk()
+  explicit Desk(int windows)
       : sim(loop, desktop, options()),
         installed(sim.record()),
         privateFunctions(sim.privateFunctions()),
@@ -46,10 +48,10 @@ struct Desk {
     for (int a = 0; a < kApplications; ++a) {
       sim::AppSpec spec;
       spec.bundleIdentifier = "com.example.app" + std::to_string(a);
-      for (int w = 0; w < kWindowsEach; ++w) {
+      for (int w = 0; w < windows / kApplications; ++w) {
         sim::WindowSpec window;
         window.title = "Document " + std::to_string(a) + "." + std::to_string(w);
-        window.frame = Rect{40.0 + w * 20, 40.0 + w * 15, 700 + a * 5.0, 500};
+        window.frame = Rect{40.0 + (w % 10) * 20, 40.0 + (w % 10) * 15, 700 + a * 5.0, 500};
         spec.windows.push_back(window);
       }
       desktop.launchApplication(spec);
@@ -85,8 +87,9 @@ struct Desk {
 
 }  // namespace
 
-static void BM_OpenSwitcherOverHundredWindows(benchmark::State& state) {
-  Desk desk;
+static void BM_OpenSwitcher(benchmark::State& state) {
+  const int windows = static_cast<int>(state.range(1));
+  Desk desk(windows);
   auto d = SwitcherService::Dependencies::live([] { return nullptr; }, [] { return nullptr; }, {}, [] { return true; });
   d.isRunAllowed = [] { return true; };
   d.rendersWindows = state.range(0) != 0;
@@ -101,19 +104,29 @@ static void BM_OpenSwitcherOverHundredWindows(benchmark::State& state) {
     desk.advance(SwitcherService::kRevealDelay);
     SwitcherPanel* panel = service->panel().panel();
     if (panel && panel->hostingView()) panel->hostingView()->layout();
+    if (panel && state.range(0) == 2) benchmark::DoNotOptimize(panel->render(2));
 
     state.PauseTiming();
-    const bool shown = service->panel().isRevealed() && service->session() && service->session()->items.size() == 100;
+    const bool shown = service->panel().isRevealed() && service->session() &&
+                       service->session()->items.size() == static_cast<std::size_t>(windows);
     service->handleHotkey(SwitcherShortcut::allWindows, false);
     service->close();
     desk.desktop.setModifierFlags(0);
     desk.advance(1);
     state.ResumeTiming();
     if (!shown) {
-      state.SkipWithError("the switcher did not show the 100 windows");
+      state.SkipWithError("the switcher did not show every window");
       break;
     }
   }
   service->stop();
 }
-BENCHMARK(BM_OpenSwitcherOverHundredWindows)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSwitcher)
+    ->ArgNames({"panel", "windows"})
+    ->Args({2, 100})
+    ->Args({2, 200})
+    ->Args({1, 100})
+    ->Args({1, 200})
+    ->Args({0, 100})
+    ->Args({0, 200})
+    ->Unit(benchmark::kMillisecond);

@@ -47,6 +47,14 @@ const char* stateName(bridge::ScriptInstallState state) {
 }
 
 
+// The simulated user's answer to the next save panel: "save" keeps the proposed folder and name,
+// "cancel" dismisses it.
+platform::SimSavePanel::Answer savePanelAnswer(const Args& a) {
+  if (a.size() == 1 && !a[0].quoted && a[0].text == "save") return platform::SimSavePanel::Answer::confirm();
+  if (a.size() == 1 && !a[0].quoted && a[0].text == "cancel") return platform::SimSavePanel::Answer::cancel();
+  throw ScriptError("expected save or cancel");
+}
+
 bool onOff(const Word& w, const char* on, const char* off) {
   if (w.text == on) return true;
   if (w.text == off) return false;
@@ -81,6 +89,9 @@ void addBackendCommands(ScriptHost& host) {
                     h->out() << "bridge install: " << (installed ? "installed" : "not installed")
                              << (session->panel.shown().size() == shown ? " (no panel)" : "") << '\n';
                   });
+
+  host.addCommand("panel answer", "panel answer save|cancel  (the next save panel is answered so; unanswered ones are cancelled)",
+                  [session](const Args& a) { session->panel.answerNext(savePanelAnswer(a)); });
 
   host.addCommand("bridge script", "bridge script [remove|outdate]  (prints the helper script's install state; the user "
                                    "removes the installed script, or an older version replaces it)",

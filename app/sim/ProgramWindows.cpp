@@ -2,6 +2,8 @@
 
 #include "app/sim/ScriptHost.h"
 #include "platform/cg/KeyCodes.h"
+#include "platform/sim/SimEvents.h"
+#include "platform/sim/SimPlatform.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 
@@ -24,8 +26,10 @@ platform::Point ProgramWindows::local(const ui::Window& window, platform::Point 
   return point;
 }
 
-void ProgramWindows::movePointer(platform::Point point) {
-  host_.desktop().movePointer(point);
+void ProgramWindows::movePointer(platform::Point destination) {
+  // A real pointer posts a mouse-moved event wherever it lands: one, at the destination.
+  host_.platform().events().moveMouse(destination);
+  const platform::Point point = host_.desktop().pointer();
   ui::Window* now = windowAt(point);
   const std::uint32_t number = now ? now->windowNumber() : 0;
   auto send = [](ui::Window& window, ui::MouseEvent::Type type, platform::Point location) {

@@ -28,7 +28,8 @@ class ProgramWindows {
     const platform::Point zero = local(window, {0, 0});
     return {-zero.x, -zero.y};
   }
-  // Moves the desktop's pointer to `point`; the program's windows it leaves, enters and moves over are told.
+  // Moves the pointer to `point` as the mouse does, posting one mouse-moved event there; the program's
+  // windows it leaves, enters and moves over are told.
   void movePointer(platform::Point point);
   // A press and release of the left or right button at the pointer in the program's window there; false
   // (nothing sent) when none of the program's windows is under it.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <istream>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "kit/analytics/AnalyticsServiceSettings.h"
@@ -135,20 +136,23 @@ void ScriptHost::stopProgram() {
 
 void ScriptHost::addPosition(std::string name, PositionResolver resolve) { positions_[std::move(name)] = std::move(resolve); }
 
+namespace {
+
+// The desktop as it is before the program launches: displays, applications and their windows. A
+// script's leading lines of these run before the launch, as on a real machine, where the program starts
+// on a desktop that already has them.
+bool isDesktopSetUp(const std::vector<std::string>& commandWords) {
+  static const std::set<std::vector<std::string>> setUp = {
+      {"display", "add"}, {"app", "install"}, {"app", "launch"}, {"app", "fault"}, {"window", "open"}, {"window", "fault"}};
+  return setUp.count(commandWords) > 0;
+}
+
+}  // namespace
+
 bool ScriptHost::runLine(const std::string& line, int lineNumber) {
   try {
-    startProgram();
     auto words = tokenize(line);
     if (words.empty()) return true;
-    // "at NAME ARG": a named position, resolved now.
-    for (std::size_t i = 0; i + 2 < words.size(); ++i) {
-      if (words[i].quoted || words[i].text != "at" || words[i + 1].quoted) continue;
-      auto position = positions_.find(words[i + 1].text);
-      if (position == positions_.end()) continue;
-      const Point p = position->second(words[i + 2]);
-      words[i + 1] = Word{formatNumber(p.x) + "," + formatNumber(p.y), false};
-      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-    }
     const Command* best = nullptr;
     for (const auto& [key, command] : commands_) {
       if (command.words.size() > words.size()) continue;
@@ -156,6 +160,16 @@ bool ScriptHost::runLine(const std::string& line, int lineNumber) {
       for (size_t k = 0; k < command.words.size() && match; ++k)
         match = !words[k].quoted && words[k].text == command.words[k];
       if (match && (!best || command.words.size() > best->words.size())) best = &command;
+    }
+    if (!best || !isDesktopSetUp(best->words)) startProgram();
+    // "at NAME ARG": a named position, resolved now.
+    for (std::size_t i = best ? best->words.size() : 0; i + 2 < words.size(); ++i) {
+      if (words[i].quoted || words[i].text != "at" || words[i + 1].quoted) continue;
+      auto position = positions_.find(words[i + 1].text);
+      if (position == positions_.end()) continue;
+      const Point p = position->second(words[i + 2]);
+      words[i + 1] = Word{formatNumber(p.x) + "," + formatNumber(p.y), false};
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
     }
     if (!best) throw ScriptError("unknown command \"" + words[0].text + "\" (see --help)");
     Args args(words.begin() + static_cast<std::ptrdiff_t>(best->words.size()), words.end());

@@ -69,7 +69,8 @@ class ScriptHost {
   bool quitRequested() const { return quit_; }
   void requestQuit() { quit_ = true; }
 
-  // How the program starts and stops (ProgramCommands.cpp): it starts before the first line runs and
+  // How the program starts and stops (ProgramCommands.cpp): it starts before the first line that is not
+  // the desktop's leading set-up (displays, applications, their windows) and
   // stops once, at `quit`, at the end of the script or when the host ends.
   void setProgram(std::function<void()> start, std::function<void()> stop);
   void startProgram();

@@ -2,31 +2,20 @@
 
 #include <utility>
 
-#include "kit/actions/ActionDispatchService.h"
-#include "kit/execution/ActionRequest.h"
-#include "kit/execution/ActionResult.h"
+#include "kit/dock/DockGestureExecutor.h"
 
 namespace quillmere {
 
-namespace {
-
-platform::Task<bool> applyThroughDispatch(ActionExecutionRequest request) {
-  try {
-    const ActionResult result = co_await ActionDispatchService::shared().apply(std::move(request));
-    co_return result.outcome == ActionResult::Outcome::success;
-  } catch (...) {
-    co_return false;
-  }
-}
-
-}  // namespace
-
 platform::Task<bool> applyCardGestureAction(ActionID id, WindowRef window) {
-  ActionExecutionRequest request;
-  request.actionID = std::move(id);
-  request.source = TriggerSource::dockGesture;
-  request.window = std::move(window);
-  return applyThroughDispatch(std::move(request));
+  // The applier lives in this frame for the whole await.
+  LiveDockActionApplier applier;
+  try {
+    const bool applied = co_await applier.apply(std::move(id), std::move(window));
+    co_return applied;
+  } catch (const platform::CancellationError&) {
+    // The card's own checks after the await see the cancellation and end the gesture.
+  }
+  co_return false;
 }
 
 }  // namespace quillmere

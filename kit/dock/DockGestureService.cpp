@@ -45,7 +45,11 @@ std::shared_ptr<DockGestureService>& sharedSlot() {
 platform::MainLoop* mainLoop() { return OverlayPlatform::mainLoop(); }
 double uptime() { return OverlayPlatform::uptime(); }
 
-void log(const std::string& line) { Logger::info(line); }
+// Each line names where it was written, not this helper.
+void log(const std::string& line, const char* file = __builtin_FILE(), const char* function = __builtin_FUNCTION(),
+         int at = __builtin_LINE()) {
+  Logger::info(line, file, function, at);
+}
 
 std::string ownBundleIdentifier() {
   return Platform::installed() && Platform::current().bundle ? Platform::current().bundle->identifier() : std::string();

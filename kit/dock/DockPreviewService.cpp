@@ -50,7 +50,10 @@ constexpr const char* kCloseWindowAction = "core.window.closeWindow";
 constexpr platform::EventMask kPointerMask = 0x60;        // mouse moved, left mouse dragged
 constexpr platform::EventMask kMouseDownMask = 0x200000A;  // left, right and other mouse down
 
-void info(std::string text, const char* function) { Logger::info(std::move(text), __builtin_FILE(), function); }
+// Each line names where it was written, not this helper.
+void info(std::string text, const char* function, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  Logger::info(std::move(text), file, function, line);
+}
 
 std::string pidText(std::optional<pid_t> pid) { return pid ? std::to_string(*pid) : std::string("?"); }
 
@@ -337,12 +340,22 @@ void DockPreviewService::appDidActivate(pid_t pid) {
   if (!watched || pid == *watched || pid == deps_.ownPID) return;
   cancelCardActions();
   hidePanelNow(true);
+  followPointerAfterHide();
 }
 
 void DockPreviewService::activeSpaceDidChange() {
   cancelCardActions();
   deps_.thumbnails->discardCacheAndPass();
   hidePanelNow(true);
+  followPointerAfterHide();
+}
+
+void DockPreviewService::followPointerAfterHide() {
+  // The user did not cause this hide: an icon still under the pointer counts as hovered anew, so that its
+  // panel comes back after the delay instead of waiting for the pointer to leave and return.
+  if (!isRunning_ || isLentToSwitcher_) return;
+  session_.hoveredPID.reset();
+  hoverDidChange(deps_.hoverMonitor ? deps_.hoverMonitor->hoveredTarget() : std::nullopt);
 }
 
 void DockPreviewService::appDidTerminate(pid_t pid) {

@@ -212,6 +212,8 @@ class DockPreviewService final : public ExplicitGestureTargetProviding,
   void syncCardGestureActivity();
   void apply(const DockPreviewSession::Effects& effects, bool keepingActions);
   void hidePhase();
+  // After a hide the user did not cause (another application active, a Space change): the hover re-read.
+  void followPointerAfterHide();
   void hidePanelNow(bool keepingActions, bool fades = false);
   void hidePanel(bool fades, bool keepingActions);
   void stopListing(bool keepingThumbnails);

@@ -61,13 +61,16 @@ ui::Shape rounded(double radius) { return ui::Shape::roundedRectangle(radius, ui
 }  // namespace
 
 View dockPreviewPicture(const DockPreviewImage& image) {
-  if (!image.bundleIdentifier.empty()) return ui::Image::applicationIcon(image.bundleIdentifier);
+  // Every frame around a picture sizes it: icons stretch to their squares, thumbnails to their slots.
+  if (!image.bundleIdentifier.empty())
+    return ui::Image::applicationIcon(image.bundleIdentifier, ui::ImageOptions::resizableImage());
   const auto& bitmap = image.bitmap;
   // An empty image still takes the room it is framed to, as an image view does.
   if (bitmap.isEmpty()) return ui::ColorView(ui::Color::clear());
   const double scale = image.size.width > 0 ? bitmap.width() / image.size.width : 1;
   return ui::Image::bitmap(ui::Bitmap::fromPremultipliedARGB(bitmap.width(), bitmap.height(), bitmap.pixels(),
-                                                            scale > 0 ? scale : 1));
+                                                            scale > 0 ? scale : 1),
+                           ui::ImageOptions::resizableImage());
 }
 
 namespace {

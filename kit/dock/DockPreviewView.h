@@ -18,7 +18,7 @@
 
 namespace quillmere {
 
-// An icon or a thumbnail as an image view (empty for an empty image).
+// An icon or a thumbnail as a resizable image view, sized by the frame around it (empty for an empty image).
 platform::ui::View dockPreviewPicture(const DockPreviewImage& image);
 // A symbol in a filled 18-point circle: the minimised / hidden badge.
 platform::ui::View dockPreviewControlCircle(const std::string& symbol);

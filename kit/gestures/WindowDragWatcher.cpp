@@ -184,6 +184,8 @@ void WindowDragManager::handleMouseDown() {
       press_.abandoned = true;
     } else {
       press_.origin = p;
+      // The window as it was at the press: the first drag step has already moved it.
+      press_.pressedWindow = pressedWindow(p, environment_.windows());
     }
   }
 }
@@ -261,8 +263,10 @@ void WindowDragManager::resolveDraggedWindow() {
   if (environment_.isFullscreen(w)) return abandon();
   const std::optional<std::uint32_t> id = w->windowId();
   std::optional<Rect> compositor;
+  std::optional<Rect> listedNow;
   if (id) {
     const std::optional<WindowInfo> i = environment_.window(*id);
+    if (i) listedNow = i->frame;
     if (i) {
       const bool usable = i->isOnScreen && i->alpha > 0.01 && i->frame.width() > 1.0 && i->frame.height() > 1.0 &&
                           i->level < 501 && !WindowIdentity::isIgnoredOwner(i->processName);
@@ -275,7 +279,14 @@ void WindowDragManager::resolveDraggedWindow() {
     }
   }
   draggingWindow_ = w;
+  // The frame at the press, where the list entry of the press is this window's; the frame read now is
+  // already a drag step away from it.
   press_.initialFrame = f;
+  if (id && press_.pressedWindow && press_.pressedWindow->id == *id && listedNow && listedNow->size == f.size) {
+    const Rect& then = press_.pressedWindow->frame;
+    press_.initialFrame = Rect{f.minX() - (listedNow->minX() - then.minX()), f.minY() - (listedNow->minY() - then.minY()),
+                               f.width(), f.height()};
+  }
   press_.initialCompositorFrame = compositor;
   press_.abandoned = false;
   Logger::info("[WindowDrag] Resolved dragged window " + (id ? std::to_string(*id) : std::string("nil")));

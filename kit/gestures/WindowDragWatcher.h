@@ -63,8 +63,8 @@ class WindowDragManager final : public std::enable_shared_from_this<WindowDragMa
     std::optional<platform::Point> origin;           // global; where the press was seen
     bool travelledFar{false};                        // more than 8 points from the origin; never reset
     bool abandoned{false};                           // this press will not start a palette drag
-    std::optional<WindowInfo> pressedWindow;         // the list entry under the origin, at the first drag step
-    std::optional<platform::Rect> initialFrame;      // the resolved window's frame at resolution
+    std::optional<WindowInfo> pressedWindow;         // the list entry under the origin, read at the press
+    std::optional<platform::Rect> initialFrame;      // the resolved window's frame at the press
     std::optional<platform::Rect> initialCompositorFrame;  // its window-list frame, as near the press as had
     bool isDragging{false};                          // the drag started and the palette was told
   };

@@ -154,6 +154,15 @@ std::shared_ptr<PalettePanel> PalettePanel::make(Environment environment, std::s
                                                       if (auto p = weak.lock()) p->reloadLayouts();
                                                     }));
   }
+  // The window posts where its bridge posts, which may be another centre than the library's.
+  if (auto* bridge = OverlayPlatform::windowBridge(); bridge && bridge->notifications()) {
+    panel->observers_.push_back(bridge->notifications()->addObserver(
+        ui::Window::kDidChangeBackingPropertiesNotification,
+        [weak](const platform::Notification&) {
+          if (auto p = weak.lock()) p->handleWindowBackingChanged();
+        },
+        panel->window_.get()));
+  }
   return panel;
 }
 
@@ -231,6 +240,8 @@ void PalettePanel::rebuildContent() {
   }
   auto hosting = std::make_unique<ui::HostingView>(ui::View(root));
   hosting->setFrame(hostFrame);
+  // The cards' shadow reaches into the margin around the card area.
+  hosting->setClipsToBounds(false);
   paletteHostingView_ = hosting.get();
   content->addSubview(std::move(hosting));
 }

@@ -1,6 +1,8 @@
 #include "kit/permissions/PermissionFlowController.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "core/services/AppEnvironment.h"
 #include "core/services/Logger.h"
@@ -30,6 +32,21 @@ std::weak_ptr<PermissionFlowController*>& activeFlowSlot() {
 }
 
 platform::Workspace& workspace() { return *platform::Platform::current().workspace; }
+
+// What makes a URL of a text: a scheme (a letter, then letters, digits, "+", "-" or "."), a colon, and no
+// space or control character anywhere.
+bool isURLText(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7f;
+  });
+}
 
 void activateSystemSettings() {
   auto apps = workspace().runningApplications(PermissionFlowController::settingsBundleIdentifier);
@@ -286,10 +303,12 @@ void PermissionFlowController::updateSystemSettingsFrontmost() {
 }
 
 void PermissionFlowController::openSystemSettingsPane(const std::string& paneURL) {
-  if (!workspace().openURL(paneURL)) {
+  if (!isURLText(paneURL)) {
     Logger::log("[SystemSettingsNavigator] Not a System Settings URL: " + paneURL, LogLevel::error);
     return;
   }
+  // Whether the pane opened is not examined: System Settings comes forward when it runs.
+  (void)workspace().openURL(paneURL);
   activateSystemSettings();
 }
 

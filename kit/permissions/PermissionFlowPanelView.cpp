@@ -113,6 +113,8 @@ ui::View PermissionFlowPanelView::body(ui::BodyContext& ctx) const {
   if (auto sentence = parseInlineMarkdown(instructionText(capability)))
     firstRow.push_back(typeStyle(ui::Text(*sentence), DesignTokens::Typography::callout, false, false)
                            .fixedSize(false, true)
+                           // Measured before the spacer, so that it wraps at the row's width, not at a share of it.
+                           .layoutPriority(1)
                            .accessibilityIdentifier(std::string("permission.flow.instruction")));
   firstRow.push_back(ui::Spacer(0));
   PermissionFlowController* controllerPointer = controller;

@@ -433,6 +433,9 @@ class Desktop {
   // URLs opened through the workspace, in order; System Settings' own URLs open it on their pane.
   void openURL(std::string url);
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+  // Off: no application takes URLs, so opening one fails and nothing opens (on at first).
+  bool opensURLs() const { return opensURLs_; }
+  void setOpensURLs(bool opens) { opensURLs_ = opens; }
 
   // -- Windows of applications
   // Opens a window of a running application and answers its number: at once when the application has
@@ -634,6 +637,7 @@ class Desktop {
   uint32_t nextElementId_{1};
   std::optional<pid_t> frontmost_;
   std::vector<std::string> openedURLs_;
+  bool opensURLs_{true};
   Point pointer_;
   bool pointerPlaced_{false};
   uint64_t modifierFlags_{0};

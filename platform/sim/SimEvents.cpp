@@ -349,6 +349,9 @@ void SimEvents::reachApplication(const Event& event) {
   } else if (auto under = desktop_.windowAt(event.location)) {
     const bool system = under->pid == Desktop::kWindowServerPid || under->pid == desktop_.dockPid();
     if (!system) target = under->pid;
+    // The desktop takes a click as another application's window would: the program's global monitors
+    // see its press and release.
+    if (under->desktopElement && (isButtonDown(event.type) || isButtonUp(event.type))) runMonitors(*globalMonitors_, event);
     // A press on another application's window brings it forward, as a click does.
     if (isButtonDown(event.type) && !system && under->pid != desktop_.ownPid()) desktop_.focusWindow(under->number);
   }

@@ -278,6 +278,7 @@ bool SimWorkspace::openURL(std::string_view url) {
     char c = url[i];
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
   }
+  if (!desktop_.opensURLs()) return false;
   desktop_.openURL(std::string(url));
   return true;
 }

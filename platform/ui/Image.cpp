@@ -163,7 +163,46 @@ void drawSymbol(GraphicsContext& ctx, const std::string& name, const Rect& r, co
       auto [dx, dy] = direction(1);
       chevron(dx, dy);
     }
-  } else if (first == "arrow" || first == "arrowshape") {
+  } else if (first == "arrowshape") {
+    // A block arrow: a broad head on a short shaft, filled or outlined.
+    const auto way = direction(1);
+    const double dx = way.first, dy = way.second;
+    const double px = -dy, py = dx;  // across the arrow
+    auto at = [&](double along, double across) {
+      return Point{c.x + dx * along * g + px * across * g, c.y + dy * along * g + py * across * g};
+    };
+    path.move(at(0.95, 0));
+    path.addLine(at(0.05, 0.85));
+    path.addLine(at(0.05, 0.38));
+    path.addLine(at(-0.95, 0.38));
+    path.addLine(at(-0.95, -0.38));
+    path.addLine(at(0.05, -0.38));
+    path.addLine(at(0.05, -0.85));
+    path.closeSubpath();
+    strokeGlyph = !filled;
+  } else if (first == "hand") {
+    // An open hand: a palm, four fingers and a thumb; "draw" adds the stroke it traces.
+    const double u = g / 10;
+    Path hand;
+    hand.addRoundedRect(Rect{c.x - 4.2 * u, c.y - 1.5 * u, 8.4 * u, 8.5 * u}, Size{2.6 * u, 2.6 * u});
+    const double tops[4] = {-7.5, -9.5, -9, -7};
+    for (int i = 0; i < 4; ++i) {
+      const double x = c.x - 4.2 * u + i * 2.15 * u;
+      hand.addRoundedRect(Rect{x, c.y + tops[i] * u, 1.95 * u, (1.5 - tops[i]) * u}, Size{0.97 * u, 0.97 * u});
+    }
+    Path thumb;
+    thumb.move({c.x - 3.8 * u, c.y + 4.5 * u});
+    thumb.addLine({c.x - 8 * u, c.y + 0.5 * u});
+    ctx.fill(hand, glyphColor, FillRule::nonZero);
+    ctx.stroke(thumb, glyphColor, StrokeStyle(1.9 * u, LineCap::round, LineJoin::round));
+    if (has(p, "draw")) {
+      Path trace;
+      trace.move({c.x + 4.5 * u, c.y + 9 * u});
+      trace.addCurve({c.x + 9.5 * u, c.y + 7 * u}, {c.x + 6.5 * u, c.y + 6 * u}, {c.x + 8.5 * u, c.y + 10 * u});
+      ctx.stroke(trace, glyphColor, StrokeStyle(std::max(1.0, 1.2 * u), LineCap::round, LineJoin::round));
+    }
+    return;
+  } else if (first == "arrow") {
     if (has(p, "clockwise") || has(p, "counterclockwise") || has(p, "uturn") || has(p, "squarepath")) {
       path.addArc(c, g * 0.75, Angle::degrees(has(p, "counterclockwise") ? 200 : -20),
                   Angle::degrees(has(p, "counterclockwise") ? -80 : 260), has(p, "counterclockwise"));

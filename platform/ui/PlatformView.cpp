@@ -96,6 +96,12 @@ void PlatformView::setHidden(bool hidden) {
   if (superview_) superview_->setNeedsDisplay();
 }
 
+void PlatformView::setClipsToBounds(bool clips) {
+  if (clipsToBounds_ == clips) return;
+  clipsToBounds_ = clips;
+  if (superview_) superview_->setNeedsDisplay();
+}
+
 void PlatformView::setNeedsDisplay(bool needs) {
   needsDisplay_ = needs;
   if (!needs) return;
@@ -118,7 +124,7 @@ void PlatformView::display(GraphicsContext& ctx) {
   if (hidden_) return;
   layoutSubtreeIfNeeded();
   ctx.saveGState();
-  ctx.clipToRect(bounds());
+  if (clipsToBounds_) ctx.clipToRect(bounds());
   if (!isFlipped()) {
     // AppKit's default: y up from the bottom-left.
     ctx.concatenate(AffineTransform{1, 0, 0, -1, 0, frame_.height()});

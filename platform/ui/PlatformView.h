@@ -72,6 +72,10 @@ class PlatformView {
   Window* window() const;
   bool isHidden() const { return hidden_; }
   void setHidden(bool hidden);
+  // Whether the view and its subviews draw only inside its bounds (on at first); off, a shadow or a
+  // glow may spill into the superview around it.
+  bool clipsToBounds() const { return clipsToBounds_; }
+  void setClipsToBounds(bool clips);
 
   // ---- Drawing and layout
   virtual void draw(GraphicsContext& /*ctx*/, const Rect& /*dirty*/) {}
@@ -158,6 +162,7 @@ class PlatformView {
   std::vector<std::unique_ptr<PlatformView>> subviews_;
   Window* window_{nullptr};
   bool hidden_{false};
+  bool clipsToBounds_{true};
   bool needsDisplay_{true};
   bool needsLayout_{true};
   std::vector<TrackingArea> trackingAreas_;

@@ -88,6 +88,7 @@ Window::Window(Rect frame, uint64_t styleMask, bool isPanel, WindowBridge* bridg
   static uint32_t localNumbers = 0x20000000;
   number_ = bridge_ ? bridge_->addWindow(record()) : ++localNumbers;
   registry().push_back(this);
+  backingScale_ = backingScaleFactor();
 }
 
 Window::~Window() {
@@ -129,6 +130,11 @@ void Window::setFrame(Rect frame, bool) {
   frame_ = frame;
   if (content_) content_->setFrame(Rect{0, 0, frame.width(), frame.height()});
   push();
+  const double scale = backingScaleFactor();
+  if (scale != backingScale_) {
+    backingScale_ = scale;
+    post(bridge_, kDidChangeBackingPropertiesNotification, this);
+  }
 }
 
 void Window::setFrameOrigin(Point origin) { setFrame(Rect{origin, frame_.size}); }

@@ -148,6 +148,8 @@ class Window {
   static constexpr const char* kDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
   static constexpr const char* kDidResignKeyNotification = "NSWindowDidResignKeyNotification";
   static constexpr const char* kWillCloseNotification = "NSWindowWillCloseNotification";
+  // Posted when a frame change puts the window on a display of another scale.
+  static constexpr const char* kDidChangeBackingPropertiesNotification = "NSWindowDidChangeBackingPropertiesNotification";
 
   // `frame` in AppKit coordinates (the content rectangle; titled windows add no title bar height here).
   Window(Rect frame, uint64_t styleMask, bool isPanel = false, WindowBridge* bridge = nullptr);
@@ -366,6 +368,7 @@ class Window {
   uint64_t style_{0};
   bool panel_{false};
   Rect frame_;
+  double backingScale_{0};  // the scale last seen, so that only a change is posted
   int level_{kNormalWindowLevel};
   uint64_t collection_{0};
   bool visible_{false};

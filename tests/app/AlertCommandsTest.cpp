@@ -45,7 +45,8 @@ class AlertCommandsTest : public ::testing::Test {
 };
 
 TEST_F(AlertCommandsTest, TheQuitQuestionIsAnsweredByDefaultOrByTheNamedButtonOnce) {
-  ASSERT_TRUE(run("display add 1440x900")) << err.str();  // the program starts before the first line
+  ASSERT_TRUE(run("display add 1440x900")) << err.str();
+  host.startProgram();  // the launch follows the desktop's set-up
   take();
   EXPECT_EQ(ask({"Mail", "Notes"}), false);
   EXPECT_EQ(take(),

@@ -109,6 +109,32 @@ TEST_F(InputCommandsTest, TheKeyPassesTheProgramsTapsFirst) {
   EXPECT_EQ(keys[0].keyCode(), platform::KeyCode::w);
 }
 
+// The pointer moves as a mouse does: each move, a `pointer move` or a `dock hover`, posts one mouse-moved
+// event where it lands, which the program's taps see and the application under it receives.
+TEST_F(InputCommandsTest, APointerMovePostsOneMouseMovedEventAtItsDestination) {
+  platform::TapThread thread("pointer-test");
+  std::vector<platform::Point> tapped;
+  auto& events = *platform::Platform::current().events;
+  auto port = events.createTap(platform::TapLocation::session, platform::TapPlacement::tailAppend,
+                               platform::TapOptions::listenOnly, platform::eventMask({EventType::mouseMoved}),
+                               [&](EventType, Event& e) {
+                                 tapped.push_back(e.location);
+                                 return true;
+                               });
+  ASSERT_TRUE(port);
+  thread.add(port->createRunLoopSource());
+  host.platform().events().clearDelivered();
+  ASSERT_TRUE(run("pointer move 300,250")) << err.str();
+  ASSERT_TRUE(run("dock hover com.example.editor")) << err.str();
+  ASSERT_EQ(tapped.size(), 2u);
+  EXPECT_EQ(tapped[0], (platform::Point{300, 250}));
+  EXPECT_EQ(tapped[1], host.desktop().pointer()) << "the icon's centre";
+  bool received = false;
+  for (const auto& d : host.platform().events().delivered())
+    received = received || (d.pid == editor && d.event.type == EventType::mouseMoved && d.event.location == tapped[0]);
+  EXPECT_TRUE(received) << "the window under the pointer hears of it";
+}
+
 TEST_F(InputCommandsTest, ABadCombinationIsALineError) {
   const char* bad[] = {"key",          "key cmd+",     "key cmd+cmd+a", "key hyper+a", "key f21",
                        "key +a",       "key cmd+shift", "key a b",       "key cmd++"};

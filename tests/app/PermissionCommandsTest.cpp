@@ -5,9 +5,11 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/sim/ScriptHost.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/ui/Window.h"
 
 namespace quillmere::simhost {
 namespace {
@@ -173,6 +175,61 @@ TEST_F(PermissionCommandsTest, TheSandboxedFlavourAsksForAMissingOrOutdatedScrip
             "window visible\naccessibility granted\nscript outdated\nbuttons install-script quit close\n"
             "bridge script: missing\n"
             "window visible\naccessibility granted\nscript missing\nbuttons install-script quit close\n");
+}
+
+}  // namespace
+}  // namespace quillmere::simhost
+
+namespace quillmere::simhost {
+namespace {
+
+// A script's leading display and applications are there before the program launches, as on a real
+// machine: the permission window the launch centres sits in the middle of the display, below the menu bar.
+TEST_F(PermissionCommandsTest, TheLeadingSetUpRunsBeforeTheLaunchSoTheWindowIsCentredOnTheDisplay) {
+  run(desktop + "grant accessibility off\n");
+  std::ostringstream out, err;
+  ScriptOptions o;
+  o.home = home.path().string();
+  ScriptHost host(out, err, o);
+  int line = 0;
+  for (const char* text : {"# the desktop first", "display add 1440x900", "app launch com.example.editor",
+                           "window open com.example.editor \"Doc\" 200,150,600,400"}) {
+    ASSERT_TRUE(host.runLine(text, ++line)) << err.str();
+    EXPECT_FALSE(host.programStarted()) << text;
+  }
+  ASSERT_TRUE(host.runLine("onboarding", ++line)) << err.str();
+  EXPECT_TRUE(host.programStarted());
+  EXPECT_NE(out.str().find("window visible"), std::string::npos) << out.str();
+  const platform::ui::Window* shown = nullptr;
+  for (const platform::ui::Window* w : platform::ui::Window::allWindows())
+    if (w->isVisible() && w->title() == "Permissions") shown = w;
+  ASSERT_NE(shown, nullptr);
+  const platform::Rect f = shown->frame();  // y up from the display's bottom
+  EXPECT_NEAR(f.midX(), 720, 1) << f.minX() << "," << f.minY();
+  EXPECT_LE(f.maxY(), 900 - 24) << "below the menu bar";
+  EXPECT_GE(f.minY(), 0);
+}
+
+// The save panel follows the script's answer: saved, the helper script is installed; cancelled, it is not.
+TEST_F(PermissionCommandsTest, TheInstallButtonMeetsTheSavePanelTheScriptAnswered) {
+  const std::string out = run(desktop +
+                                  "bridge script remove\n"
+                                  "wait 5\n"
+                                  "panel answer cancel\n"
+                                  "onboarding press install-script\n"
+                                  "bridge script\n"
+                                  "panel answer save\n"
+                                  "onboarding press install-script\n"
+                                  "bridge script\n",
+                              nullptr, "sandboxed");
+  std::vector<std::string> states;
+  std::istringstream lines(out);
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind("bridge script: ", 0) == 0) states.push_back(l.substr(15));
+  EXPECT_EQ(states, (std::vector<std::string>{"missing", "missing", "installed"})) << out;
+  std::string errors;
+  run("panel answer maybe\n", &errors);
+  EXPECT_NE(errors.find("expected save or cancel"), std::string::npos) << errors;
 }
 
 }  // namespace

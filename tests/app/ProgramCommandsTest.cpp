@@ -63,6 +63,7 @@ TEST_F(ProgramCommandsTest, TheLoginOptionStartsTheProgramAsALoginItem) {
     {
       ScriptHost host(out, err, o);
       ASSERT_TRUE(host.runLine("display add 1440x900", 1)) << err.str();
+      host.startProgram();  // the launch follows the desktop's set-up
     }
     const std::string expected = std::string("[AppDelegate] Launched at login: ") + (atLogin ? "true" : "false");
     bool found = false;
@@ -127,6 +128,7 @@ TEST_F(ProgramCommandsTest, SwitcherKeysLeftOffByACrashedRunComeBackOnAtLaunch) 
   defaults.set(SymbolicHotKeySwitcherTakeover::recordKey, platform::DefaultsValue(platform::DefaultsValue::Array{1}));
   host.platform().hotKeys().setSymbolicHotKeyEnabled(1, false);
   ASSERT_TRUE(host.runLine("display add 1440x900", 1)) << err.str();
+  host.startProgram();  // the launch follows the desktop's set-up
   EXPECT_EQ(host.platform().hotKeys().isSymbolicHotKeyEnabled(1), std::optional<bool>(true));
   EXPECT_FALSE(defaults.objectForKey(SymbolicHotKeySwitcherTakeover::recordKey).has_value());
 }

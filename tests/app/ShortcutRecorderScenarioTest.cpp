@@ -44,6 +44,7 @@ TEST_F(ShortcutRecorderScenarioTest, AChipTakesTheRightHalfsCombinationAfterReas
   ASSERT_TRUE(run("display add 1440x900")) << err.str();
   ASSERT_TRUE(run("app launch com.example.editor name \"Editor\"")) << err.str();
   ASSERT_TRUE(run("window open com.example.editor \"Doc\" 300,200,500,400")) << err.str();
+  host.startProgram();  // the launch follows the desktop's set-up
   auto& hotKeys = host.platform().hotKeys();
   const auto right = hotKeys.shortcut("layout.place.preset.rightHalf");
   ASSERT_EQ(right, HotKeyShortcut(platform::KeyCode::rightArrow, HotKeyShortcut::controlFlag | HotKeyShortcut::optionFlag));

@@ -22,6 +22,7 @@ class UICommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(run("display add 1440x900")) << err.str();
+    host.startProgram();  // the launch follows the desktop's set-up
     take();
   }
   std::string take() {

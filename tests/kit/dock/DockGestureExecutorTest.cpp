@@ -175,6 +175,9 @@ TEST_F(DockExecutorTest, AHiddenApplicationIsUnhiddenBeforeItsWindowIsActedOn) {
 TEST_F(DockExecutorTest, ARunningApplicationWithoutWindowsIsReopenedAndWaitedForUpToThreeSeconds) {
   const pid_t pid = desktop.launchApplication(spec("com.example.empty"));
   loop.runUntilIdle();
+  // The gesture's bubble is up, as the service begins it before the run.
+  presenter->begin(platform::Rect{700, 860, 48, 48}, DockGestureBubblePlacement{});
+  ASSERT_TRUE(presenter->state().isOpen);
   const auto started = loop.clock().uptime();
   auto outcome = run(kLeftHalf, target("com.example.empty", pid), 10);
   ASSERT_TRUE(outcome);
@@ -182,7 +185,7 @@ TEST_F(DockExecutorTest, ARunningApplicationWithoutWindowsIsReopenedAndWaitedFor
   const double waited = platform::toSeconds(loop.clock().uptime() - started);
   EXPECT_GE(waited, 3.0);
   EXPECT_LT(waited, 3.5);
-  EXPECT_TRUE(presenter->state().isLaunching || !presenter->state().isOpen);
+  EXPECT_TRUE(presenter->state().isLaunching) << "the bubble shows the wait for the reopened application";
 }
 
 }  // namespace

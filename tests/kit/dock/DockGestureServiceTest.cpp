@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "DockActionTestSupport.h"
 #include "DockTestFixture.h"
 #include "core/services/AppPreferences.h"
@@ -168,6 +170,17 @@ TEST(DockActiveGestures, ADisabledBindingLeavesItsLevelsSet) {
   EXPECT_TRUE(active[0].count(GestureType::swipeLeft));
   EXPECT_FALSE(active[1].count(GestureType::swipeLeft));
   EXPECT_FALSE(active[0].count(GestureType::forceClick));
+}
+
+// Every line names the place it was written, not the helper that hands it to the logger.
+TEST_F(DockServiceTest, EachLogLineNamesItsCaller) {
+  service->start();
+  desktop.setAccessibilityTrusted(false);
+  advance(1.0);
+  std::set<std::int64_t> lines;
+  for (const auto& e : logger.history())
+    if (e.message.rfind("[DockGestures]", 0) == 0 && e.file.find("DockGestureService.cpp") != std::string::npos) lines.insert(e.line);
+  EXPECT_GE(lines.size(), 2u) << "the tap's installation and its removal are written in two places";
 }
 
 }  // namespace

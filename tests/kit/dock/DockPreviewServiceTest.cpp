@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "DockCatalogFixture.h"
 #include "RecordingFeedbackPresenter.h"
+#include "kit/dock/CardGestureAction.h"
 #include "kit/dock/DockHoverMonitor.h"
 #include "kit/dock/DockPreviewService.h"
 #include "kit/dock/DockPreviewView.h"
@@ -387,6 +389,60 @@ TEST_F(DockPreviewServiceTest, StopTearsDownAndTerminationHidesAtOnce) {
   EXPECT_FALSE(service->hasPointerMonitor());
   EXPECT_EQ(monitor.holdCount(), 0);
   EXPECT_EQ(logged("[DockPreviews] stopped"), 1);
+}
+
+// A hide the user did not cause (a Space change, another application coming forward) leaves the pointer
+// on the icon: the icon's panel comes back after the show delay, without the pointer leaving first.
+TEST_F(DockPreviewServiceTest, AfterAHideTheUserDidNotCauseThePanelFollowsThePointer) {
+  launchEditor();
+  const pid_t mail = launch("com.example.mail", {spec("Inbox", {300, 200, 700, 500})});
+  startService();
+  hoverIcon("com.example.editor");
+  wait(0.3);
+  ASSERT_TRUE(service->isPanelVisible());
+
+  service->activeSpaceDidChange();
+  wait(0.6);
+  EXPECT_TRUE(service->isPanelVisible()) << "after a Space change";
+  EXPECT_EQ(cardTitles(), (std::vector<std::string>{"Draft", "Notes"}));
+
+  desktop.activateApplication(mail);
+  loop.runUntilIdle();
+  wait(0.6);
+  EXPECT_TRUE(service->isPanelVisible()) << "after another application's activation";
+
+  service->handleEscape();
+  wait(0.6);
+  EXPECT_FALSE(service->isPanelVisible()) << "a hide the user asked for stays until the pointer comes back";
+}
+
+// Every line names the place it was written, not the helper that hands it to the logger.
+TEST_F(DockPreviewServiceTest, EachLogLineNamesItsCaller) {
+  launchEditor();
+  startService();
+  hoverIcon("com.example.editor");
+  wait(0.3);
+  std::set<std::int64_t> lines;
+  for (const auto& e : logger.history()) {
+    if (e.message.rfind("[DockPreviews]", 0) != 0 || e.file.find("DockPreviewService.cpp") == std::string::npos) continue;
+    lines.insert(e.line);
+    if (e.message.rfind("[DockPreviews] dock preview pending", 0) == 0) {
+      EXPECT_EQ(e.function, "hoverDidChange(_:)");
+    }
+  }
+  EXPECT_GE(lines.size(), 3u) << "running, pending and shown are written in three places";
+}
+
+// A card's action goes through the Dock's own applier, as a gesture on the Dock icon does: an action the
+// dispatch cannot run is not swallowed but written as the applier's failure line, and answers false.
+TEST_F(DockPreviewServiceTest, ACardsFailedActionWritesTheDockApplierLine) {
+  const pid_t pid = launchEditor();
+  WindowRef window = this->window(desktop.windowsOf(pid).front()->number);
+  ASSERT_TRUE(window);
+  const auto applied = run(applyCardGestureAction(ActionID("dock.card.nothingLikeThis"), window));
+  ASSERT_TRUE(applied);
+  EXPECT_FALSE(*applied);
+  EXPECT_EQ(logged("[DockGestures] apply failed actionID=dock.card.nothingLikeThis error="), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "tests/support/CapturedLog.h"
 
 namespace quillmere::testing {
 namespace {
@@ -300,6 +301,7 @@ TEST_F(ThumbnailProviderTest, APassFetchForReleasedCapturesPublishesNothing) {
 
 TEST_F(ThumbnailProviderTest, AnUnavailableWindowListYieldsNoImagesAndOneLogLine) {
   capture().setShareableContentError(platform::CaptureError{platform::CaptureError::noWindowList, "The list is gone"});
+  CapturedLog lines;
   Log log;
   load({request(0), request(1)}, log);
   settle();
@@ -307,6 +309,8 @@ TEST_F(ThumbnailProviderTest, AnUnavailableWindowListYieldsNoImagesAndOneLogLine
   EXPECT_EQ(log.completions, 1);
   EXPECT_EQ(capture().shareableContentRequests(), 1);
   EXPECT_TRUE(capture().captureRequests().empty());
+  EXPECT_EQ(lines.withPrefix("[DockPreviews] shareable content unavailable: "),
+            (std::vector<std::string>{"[DockPreviews] shareable content unavailable: The list is gone"}));
 }
 
 TEST_F(ThumbnailProviderTest, InvalidatingAndDiscardingEmptyTheCache) {

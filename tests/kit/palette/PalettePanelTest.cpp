@@ -189,5 +189,46 @@ TEST(PaletteAutoHideTest, TheProgramStepsBackOnlyWhenNothingElseOfItIsShown) {
   EXPECT_FALSE(PalettePanel::shouldAutoHideApplication(true, {palette, toast}));
 }
 
+// The cards' shadow is drawn into the margin around the card area, below the capsule and beside it,
+// not cut at the card area's edges.
+TEST_F(PalettePanelTest, TheShadowReachesIntoTheMargin) {
+  auto panel = makePanel();
+  showAndSettle(*panel);
+  const double w = panel->paletteGeometry()->totalWidth, h = panel->paletteGeometry()->visibleHeight;
+  const platform::ui::Bitmap picture = panel->window().render(2);
+  const double m = PalettePanel::shadowMargin;
+  EXPECT_GT(picture.colorAt({m + w / 2, m + h + 3}).alpha, 0.01) << "below the capsule";
+  EXPECT_GT(picture.colorAt({m + h / 2, m + h + 1}).alpha, 0.01) << "below where its bottom corner turns";
+  EXPECT_GT(picture.colorAt({m - 2, m + h / 2}).alpha, 0.005) << "beside it";
+  EXPECT_EQ(picture.colorAt({2, 2}).alpha, 0) << "the margin's outer edge stays clear";
+}
+
+// Moved between displays of scale 2 and 1 during a drag, the palette lays its cards out again on the new
+// display's pixel grid.
+TEST_F(PalettePanelTest, ADisplayOfAnotherScaleLaysThePaletteOutAgain) {
+  actions.clear();
+  for (const auto& a : ActionLookup::fixedActions()) {
+    if (actions.size() == 12) break;
+    if (a.actionID().rawValue().starts_with("layout.place.preset.")) actions.push_back(a);
+  }
+  ASSERT_EQ(actions.size(), 12u);
+  desktop.addDisplay(platform::Size{1440, 900}, platform::Point{1440, 0}, 1.0);
+  auto screens = sim.screens().screens();
+  ASSERT_EQ(screens.size(), 2u);
+  const platform::Screen sharp = screens[0].backingScaleFactor == 2 ? screens[0] : screens[1];
+  const platform::Screen plain = screens[0].backingScaleFactor == 2 ? screens[1] : screens[0];
+  auto panel = makePanel();
+  panel->show(sharp, nullptr, std::nullopt);
+  EXPECT_EQ(panel->window().frame().width(), 759);
+  // The drag goes on to the other display: the coordinator only places the shown panel there.
+  panel->position(plain);
+  EXPECT_EQ(panel->window().frame().width(), 760) << "whole points on the 1x display";
+  EXPECT_EQ(panel->paletteGeometry()->totalWidth, 720);
+  EXPECT_TRUE(plain.frame.contains(panel->window().frame().center()));
+  panel->position(sharp);
+  EXPECT_EQ(panel->window().frame().width(), 759) << "half points again on the 2x display";
+  EXPECT_TRUE(sharp.frame.contains(panel->window().frame().center()));
+}
+
 }  // namespace
 }  // namespace quillmere

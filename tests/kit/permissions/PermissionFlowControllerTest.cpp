@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "core/services/Logger.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/permissions/PermissionFlowController.h"
+#include "kit/permissions/PermissionFlowPanelView.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ViewHarness.h"
 #include "tests/kit/permissions/PermissionsFixture.h"
 
 namespace quillmere {
@@ -50,6 +53,12 @@ class PermissionFlowControllerTest : public ::testing::Test, protected testing_p
     return std::make_unique<PermissionFlowController>(std::move(d));
   }
   std::optional<pid_t> frontmost() const { return desktop.frontmostPid(); }
+  static Logger::Options capturingOptions() {
+    Logger::Options o;
+    o.debuggerAttached = true;
+    o.echoToStandardOutput = false;
+    return o;
+  }
 
   pid_t notesPid{0};
   ProductAnalytics analytics;
@@ -89,11 +98,17 @@ TEST_F(PermissionFlowControllerTest, ANewBeginReplacesTheRunningFlowSilently) {
   auto flow = make();
   flow->begin(PermissionCapability::accessibility, "settings", std::nullopt);
   const SettingsGuidePanel* first = flow->panel();
+  ASSERT_NE(first, nullptr);
+  const std::uint32_t firstNumber = first->windowNumber();
+  ASSERT_TRUE(first->isVisible());
   flow->begin(PermissionCapability::accessibility, "settings", std::nullopt);
-  EXPECT_EQ(panelClosings, 0);
-  EXPECT_NE(flow->panel(), nullptr);
-  (void)first;
+  EXPECT_EQ(panelClosings, 0) << "replaced silently: no guide-closed notification";
+  ASSERT_NE(flow->panel(), nullptr);
+  EXPECT_NE(flow->panel()->windowNumber(), firstNumber) << "the new flow's panel is made anew";
   EXPECT_TRUE(flow->isPanelVisible());
+  loop.runUntilIdle();
+  const auto* old = platform::ui::Window::withNumber(firstNumber);
+  EXPECT_TRUE(!old || !old->isVisible()) << "the first flow's panel was closed";
 }
 
 TEST_F(PermissionFlowControllerTest, ScreenRecordingEndsOnlyThroughTheRelaunchMonitor) {
@@ -140,6 +155,50 @@ TEST_F(PermissionFlowControllerTest, ReopeningBeforeAnyFlowDoesNothing) {
   const size_t opened = desktop.openedURLs().size();
   flow->reopenSystemSettings();
   EXPECT_EQ(desktop.openedURLs().size(), opened);
+}
+
+// A text that makes no URL is logged and opens nothing; a URL whose opening fails is not "not a URL", and
+// System Settings, when it runs, still comes forward.
+TEST_F(PermissionFlowControllerTest, OnlyATextThatIsNoURLIsLoggedAsOne) {
+  Logger logger(capturingOptions());
+  Logger::ScopedShared shared(logger);
+  auto notAURL = [&] {
+    int n = 0;
+    for (const auto& e : logger.history()) n += e.message.rfind("[SystemSettingsNavigator] Not a System Settings URL: ", 0) == 0;
+    return n;
+  };
+  PermissionFlowController::openSystemSettingsPane(SystemSettingsPane::screenRecording);
+  advance(1);
+  ASSERT_TRUE(desktop.systemSettings().pid());
+  desktop.activateApplication(notesPid);
+  loop.runUntilIdle();
+  ASSERT_EQ(frontmost(), notesPid);
+
+  desktop.setOpensURLs(false);
+  PermissionFlowController::openSystemSettingsPane(SystemSettingsPane::accessibility);
+  loop.runUntilIdle();
+  EXPECT_EQ(notAURL(), 0);
+  EXPECT_EQ(frontmost(), desktop.systemSettings().pid()) << "System Settings is activated all the same";
+
+  PermissionFlowController::openSystemSettingsPane("not a url");
+  EXPECT_EQ(notAURL(), 1);
+}
+
+// The guide's instruction wraps at the width its row leaves it in the 456-point panel, not at a share of
+// the row it splits with the spacer.
+TEST_F(PermissionFlowControllerTest, TheInstructionTakesTheRowsWidth) {
+  auto flow = make();
+  flow->begin(PermissionCapability::accessibility, "settings", std::nullopt);
+  platform::ui::ViewHarness h(loop, platform::ui::View(PermissionFlowPanelView{flow.get()}),
+                              platform::ui::HarnessOptions(platform::Size{456, 200}));
+  const Rect instruction = h.find("permission.flow.instruction").frame();
+  const Rect arrow = h.find("permission.flow.arrow").frame();
+  ASSERT_FALSE(instruction.isEmpty()) << h.dumpTree();
+  // The row's width beside the arrow (System Settings is in front: no reopen button); sharing it with the
+  // spacer gave the text half of it.
+  const double room = 456 - 2 * 10 - arrow.width();
+  EXPECT_GT(instruction.width(), room / 2 + 60) << h.dumpTree();
+  EXPECT_LE(instruction.maxX(), 456 - 10);
 }
 
 TEST_F(PermissionFlowControllerTest, ThePaneOpensAndActivatesSystemSettings) {

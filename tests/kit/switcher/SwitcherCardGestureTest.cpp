@@ -4,6 +4,8 @@
 // a commit without an action, Escape during a gesture, and releasing the modifiers during a gesture.
 #include <gtest/gtest.h>
 
+#include "kit/actions/ActionCatalog.h"
+#include "kit/actions/ActionRegistry.h"
 #include "tests/kit/switcher/SwitcherCardFixture.h"
 
 namespace quillmere::testing {
@@ -154,6 +156,82 @@ TEST_F(SwitcherCardGestureTest, ALateCallAfterCloseFindsNothing) {
   wait(0.5);
   EXPECT_TRUE(applied.empty());
   EXPECT_TRUE(service->explicitTargetRects().empty());
+}
+
+// With window contents on (the preference and the Screen Recording grant), the switcher shows window
+// cards: each on-screen window gets its place on its display and its thumbnail, at the card's fitted size.
+class SwitcherWindowCardsTest : public SwitcherCardGestureTest {
+ protected:
+  SwitcherWindowCardsTest() {
+    ActionRegistry::setCurrentProvider([this] { return &registry; });
+    AppPreferences::setSwitcherWindowContents(true);
+    desktop.setScreenCaptureGranted(true);
+    sim.windowServer().grantReachesRunningProgram();
+  }
+  ~SwitcherWindowCardsTest() override {
+    AppPreferences::defaults()->remove(AppPreferences::Key::switcherWindowContents);
+    ActionRegistry::setCurrentProvider({});
+  }
+  // The registry the card's gesture preview plans its action with.
+  ActionRegistry registry{std::make_shared<ActionCatalog>()};
+};
+
+TEST_F(SwitcherWindowCardsTest, EveryCardGetsItsPlaceAndItsThumbnail) {
+  openRevealed();
+  const auto model = service->model();
+  ASSERT_EQ(model->geometry.peek().presentation, SwitcherPresentation::windowCards);
+  const auto& places = model->places.peek();
+  const auto& items = service->session()->items;
+  ASSERT_EQ(items.size(), 3u);
+  for (const SwitcherItem& item : items) {
+    ASSERT_TRUE(item.window.windowID);
+    const std::uint32_t number = *item.window.windowID;
+    ASSERT_TRUE(places.count(number)) << item.window.title;
+    EXPECT_EQ(places.at(number).frame, desktop.window(number)->frame) << item.window.title;
+  }
+  wait(1);
+  const auto& images = model->images.peek();
+  const platform::Size slot = model->geometry.peek().grid.thumbnailSlot;
+  for (const SwitcherItem& item : items) {
+    ASSERT_TRUE(images.count(*item.window.windowID)) << item.window.title;
+    const DockPreviewImage& picture = images.at(*item.window.windowID);
+    EXPECT_FALSE(picture.bitmap.isEmpty());
+    EXPECT_EQ(picture.size, DockPreviewCard::fittedSize(item.window.size, slot)) << item.window.title;
+  }
+}
+
+TEST_F(SwitcherWindowCardsTest, AThumbnailArrivingAfterTheSessionClosedIsNotStored) {
+  sim.screenCapture().setCaptureDelay(platform::seconds(2));
+  openRevealed();
+  ASSERT_TRUE(service->model()->images.peek().empty()) << "nothing has arrived yet";
+  release();
+  wait(0.1);
+  ASSERT_EQ(service->phase().kind, SwitcherService::PhaseKind::idle);
+  wait(3);
+  EXPECT_TRUE(service->model()->images.peek().empty());
+  // Nor is it kept for the next session, which starts from what its own pictures bring.
+  sim.screenCapture().setCaptureDelay(platform::seconds(60));
+  openRevealed();
+  EXPECT_TRUE(service->model()->images.peek().empty());
+}
+
+// A gesture on a window card previews its target in the card's miniature and applies to that window.
+TEST_F(SwitcherWindowCardsTest, AGestureOnAWindowCardPreviewsItsTargetAndApplies) {
+  openRevealed();
+  const auto target = targetOf(0);
+  const SwitcherItem item = cells()[0].first;
+  service->explicitGestureSessionDidStart(target);
+  ASSERT_TRUE(service->cardGesture());
+  service->explicitGestureSelectionDidChange(ExplicitGesture::gesture(GestureType::swipeLeft), target);
+  const auto previews = service->model()->gesturePreviews.peek();
+  EXPECT_EQ(previews.cardID, item.id());
+  ASSERT_TRUE(previews.preview) << "the card shows where the window would go";
+  EXPECT_LT(previews.preview->target.width(), previews.preview->resting.display.width());
+  EXPECT_FALSE(service->model()->iconCellGesture.peek()) << "no icon cell feedback on a window card";
+  service->commitExplicitGesture(ExplicitGesture::gesture(GestureType::swipeLeft), target);
+  wait(0.5);
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0], (std::pair<std::string, std::uint32_t>{kLeftHalf.rawValue(), *item.window.windowID}));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "platform/sim/ApplicationColour.h"
 #include "platform/ui/ViewHarness.h"
 #include "tests/kit/switcher/SwitcherUIFixture.h"
 
@@ -28,6 +30,51 @@ class SwitcherViewTest : public SwitcherUITest {
   Rect inPanel(const Rect& r) const {
     const Rect& frame = model->geometry.peek().windowFrame;
     return Rect{r.minX() - frame.minX(), r.minY() - frame.minY(), r.width(), r.height()};
+  }
+  // The pictures' colours: an application icon's tile and a thumbnail's border and inside.
+  static ui::RGBA iconColour(const std::string& bundleID) {
+    const sim::ApplicationColour c = sim::applicationColour(bundleID);
+    return {c.red, c.green, c.blue, 1};
+  }
+  static constexpr ui::RGBA kBorder{0, 1, 0, 1};
+  static constexpr ui::RGBA kInside{0, 0, 1, 1};
+  static bool near(const ui::RGBA& a, const ui::RGBA& b) {
+    return std::abs(a.red - b.red) < 0.05 && std::abs(a.green - b.green) < 0.05 && std::abs(a.blue - b.blue) < 0.05 &&
+           a.alpha > 0.95;
+  }
+  // Where the pixels of `colour` lie in `area` (points): their bounding box, empty when there are none.
+  static Rect extentOf(const ui::Bitmap& b, const ui::RGBA& colour, const Rect& area) {
+    const double scale = b.pixelWidth() / b.size().width;
+    int minX = -1, minY = -1, maxX = -1, maxY = -1;
+    for (int y = int(area.minY() * scale); y < int(area.maxY() * scale); ++y)
+      for (int x = int(area.minX() * scale); x < int(area.maxX() * scale); ++x) {
+        if (!near(b.pixel(x, y), colour)) continue;
+        if (minX < 0 || x < minX) minX = x;
+        if (minY < 0 || y < minY) minY = y;
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+      }
+    if (minX < 0) return {};
+    return Rect{minX / scale, minY / scale, (maxX - minX + 1) / scale, (maxY - minY + 1) / scale};
+  }
+  // A captured window picture: a green border a tenth of its width around a blue inside.
+  static DockPreviewImage thumbnail(int width, int height) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    const int b = width / 10;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const bool border = x < b || y < b || x >= width - b || y >= height - b;
+        pixels[static_cast<std::size_t>(y) * width + x] = border ? 0xFF00FF00u : 0xFF0000FFu;
+      }
+    DockPreviewImage image;
+    image.bitmap = platform::CapturedImage(width, height, std::move(pixels));
+    image.size = platform::Size{width / 2.0, height / 2.0};
+    return image;
+  }
+  void giveIcons() {
+    std::map<std::int32_t, DockPreviewImage> icons;
+    for (std::int32_t pid : {100, 101, 102}) icons[pid].bundleIdentifier = "com.example.app" + std::to_string(pid);
+    model->icons.set(icons);
   }
   std::vector<Rect> expectedCells() const {
     std::vector<Rect> result;
@@ -147,6 +194,61 @@ TEST_F(SwitcherViewTest, AnIconCellAnnouncesTheGestureActionItWouldRun) {
   model->setIconCellGesture(ActionID{"layout.place.preset.nothingLikeThis"}, {101, 2});
   h->settle();
   EXPECT_TRUE(h->has("Window 2")) << "an unknown action adds nothing";
+}
+
+// Icons are stretched to the frames around them: 56 points in an icon cell, 14 in a card's title row.
+TEST_F(SwitcherViewTest, IconsFillTheirFrames) {
+  giveIcons();
+  show(session(3, 1), SwitcherPresentation::iconCells);
+  auto h = mount();
+  ui::Bitmap picture = h->render();
+  const Rect cell = h->find("Window 1").frame();
+  // The icon is the top 56 points of the cell below its 10-point padding; its tile is 0.9 of it.
+  const Rect tile = extentOf(picture, iconColour("com.example.app100"), cell);
+  EXPECT_NEAR(tile.width(), 56 * 0.9, 1.5) << tile.width();
+  EXPECT_NEAR(tile.midX(), cell.midX(), 1);
+  EXPECT_NEAR(tile.midY(), cell.minY() + 10 + 28, 1);
+
+  show(session(3, 1), SwitcherPresentation::windowCards);
+  h = mount();
+  picture = h->render();
+  const Rect card = expectedCells()[0];
+  const Rect title{card.minX(), card.minY(), card.width(), 6 + 14 + 3};
+  const Rect small = extentOf(picture, iconColour("com.example.app100"), title);
+  EXPECT_NEAR(small.width(), 14 * 0.9, 1) << "the title icon keeps to its 14 points";
+  EXPECT_GE(small.minX(), card.minX() + 6 - 0.5) << "and to the card";
+}
+
+// A window's picture is fitted into its card and fills its miniature on the display, whatever the size
+// it was captured at: its border shows at the edges.
+TEST_F(SwitcherViewTest, ThumbnailsAreScaledIntoTheirPlaces) {
+  giveIcons();
+  show(session(2, 0), SwitcherPresentation::windowCards);
+  const platform::Size slot = model->geometry.peek().grid.thumbnailSlot;
+  model->images.set({{1u, thumbnail(1600, 1200)}});
+  auto h = mount();
+  ui::Bitmap picture = h->render();
+  const Rect card = expectedCells()[0];
+  const Rect border = extentOf(picture, kBorder, card);
+  ASSERT_FALSE(border.isEmpty()) << "the picture's border is drawn";
+  const double fitted = std::min(slot.width / 800, slot.height / 600);
+  EXPECT_NEAR(border.width(), std::round(800 * fitted), 1.5);
+  EXPECT_NEAR(border.height(), std::round(600 * fitted), 1.5);
+
+  // On its display: a 720 x 450 window in the middle of the 1440 x 900 display takes half the miniature.
+  DockCardWindowPlace place;
+  place.display = {Rect{0, 0, 1440, 900}, Rect{0, 25, 1440, 875}};
+  place.frame = Rect{360, 250, 720, 450};
+  model->places.set({{1u, place}});
+  h = mount();
+  picture = h->render();
+  const auto miniature = DockCardMiniature::make(place, slot);
+  ASSERT_TRUE(miniature);
+  const Rect shown = extentOf(picture, kBorder, card);
+  ASSERT_FALSE(shown.isEmpty()) << "the miniature shows the picture, not the middle of it";
+  EXPECT_NEAR(shown.width(), miniature->window.width(), 1.5);
+  EXPECT_NEAR(shown.height(), miniature->window.height(), 1.5);
+  EXPECT_FALSE(extentOf(picture, kInside, card).isEmpty());
 }
 
 }  // namespace

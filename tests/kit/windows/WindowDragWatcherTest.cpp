@@ -128,7 +128,7 @@ TEST_F(WindowDragWatcherTest, TheTitleBarDragStartsThePaletteOnlyPastEightPoints
   EXPECT_TRUE(manager->press().isDragging);
   EXPECT_TRUE(logged("[WindowDrag] Window drag started (movePosition)"));
   EXPECT_EQ(delegate->calls, (std::vector<std::string>{"started " + std::to_string(doc), "moved"}));
-  EXPECT_EQ(delegate->startedFrame, (Rect{204, 100, 600, 400}));  // read at the resolution, after the first step
+  EXPECT_EQ(delegate->startedFrame, (Rect{200, 100, 600, 400})) << "the frame at the press, not after the first step";
   move({600, 200});
   EXPECT_EQ(delegate->calls.back(), "moved");
   release();

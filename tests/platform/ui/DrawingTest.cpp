@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <numbers>
@@ -175,6 +176,38 @@ TEST(RenderTest, AViewDrawsToPNGAtScaleOneAndTwo) {
     EXPECT_GT(b.colorAt({s.width / 2, 30}).red, 0.95);
     EXPECT_NEAR(b.colorAt({s.width / 2, s.height - 18}).alpha, 0.5 * 36 / 255.0, 0.02);
   }
+}
+
+// Symbols with drawings of their own: the filled block arrow covers far more than a line arrow, and the
+// drawing hand is not the stand-in every symbol without a drawing gets (a dot in a rounded square).
+TEST(SymbolTest, TheBlockArrowAndTheDrawingHandAreDrawn) {
+  VirtualMainLoop loop;
+  auto ink = [&](const std::string& name) {
+    ViewHarness h(loop, Image::system(name).font(Font::system(40)).foregroundStyle(Color::black()).frame(40, 40),
+                  HarnessOptions(std::nullopt, 2, true));
+    const Bitmap b = h.render();
+    std::vector<double> alphas;
+    for (int y = 0; y < b.pixelHeight(); ++y)
+      for (int x = 0; x < b.pixelWidth(); ++x) alphas.push_back(b.pixel(x, y).alpha);
+    return alphas;
+  };
+  auto coverage = [](const std::vector<double>& alphas) {
+    double sum = 0;
+    for (double a : alphas) sum += a;
+    return sum / static_cast<double>(alphas.size());
+  };
+  const double block = coverage(ink("arrowshape.up.fill"));
+  const double line = coverage(ink("arrow.up"));
+  EXPECT_GT(block, 1.6 * line) << block << " against " << line;
+  EXPECT_GT(block, 0.18);
+
+  const auto hand = ink("hand.draw");
+  const auto standIn = ink("bell");  // a known symbol without a drawing
+  ASSERT_EQ(hand.size(), standIn.size());
+  double differing = 0;
+  for (std::size_t i = 0; i < hand.size(); ++i) differing += std::abs(hand[i] - standIn[i]) > 0.5;
+  EXPECT_GT(differing / static_cast<double>(hand.size()), 0.1);
+  EXPECT_GT(coverage(hand), 0.15) << "a solid hand";
 }
 
 }  // namespace

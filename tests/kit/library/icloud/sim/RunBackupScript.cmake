@@ -1,12 +1,12 @@
 # cmake -DSIM=<quillmere-sim> -DSCRIPT=<x.qms> -DEXPECTED=<x.out> -DHOME=<dir> -P RunBackupScript.cmake
-# Runs a quillmere-sim script in a fresh home, as the program itself (not a test process), and compares its
+# Runs a quillmere-sim script in a home of its own, as the program itself (not a test process), and compares its
 # standard output with EXPECTED. iCloud record names are random: each shows as UUID-1, UUID-2, ... by first
 # appearance, so the expectations still say which lines name the same backup.
 cmake_policy(SET CMP0012 NEW)
 cmake_policy(SET CMP0130 NEW)
-file(REMOVE_RECURSE "${HOME}")
-file(MAKE_DIRECTORY "${HOME}")
+include("${CMAKE_CURRENT_LIST_DIR}/../../../../app/FreshHome.cmake")
 execute_process(COMMAND "${SIM}" --home "${HOME}" "${SCRIPT}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+file(REMOVE_RECURSE "${HOME}")
 set(hex "[0-9A-F]")
 set(n 0)
 while(TRUE)
