@@ -388,7 +388,8 @@ platform::Task<ApplyRun::SlotResult> ApplyRun::placeAllTargets(WorkspaceSlotPlan
 
     // Desktop.
     const bool wasRestored = appUnhidden || target.notes.count(WorkspacePlacementNote::unminimize);
-    const bool desktopMoveFailed = co_await moveToDesktop(w, fullScreenSlot ? std::nullopt : plan.desktop, actuator, wasRestored);
+    const auto desktop = fullScreenSlot ? std::nullopt : plan.desktop;
+    const bool desktopMoveFailed = co_await moveToDesktop(w, desktop, actuator, wasRestored);
     if (desktopMoveFailed) {
       addedNotes.insert(WorkspacePlacementNote::desktopMoveFailed);
     }
