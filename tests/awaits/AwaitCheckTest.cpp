@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FixtureTree.h"
 #include "tests/awaits/AwaitCheck.h"
 
 namespace quillmere::awaits {
@@ -14,28 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FixtureTree {
- public:
-  explicit FixtureTree(const std::map<std::string, std::string>& files) {
-    std::string pattern = (fs::temp_directory_path() / "quillmere-awaits-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    root_ = pattern;
-    for (const auto& [path, text] : files) {
-      fs::create_directories((root_ / path).parent_path());
-      std::ofstream(root_ / path) << text;
-    }
-  }
-  ~FixtureTree() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  FixtureTree(const FixtureTree&) = delete;
-  FixtureTree& operator=(const FixtureTree&) = delete;
-  const fs::path& root() const { return root_; }
-
- private:
-  fs::path root_;
-};
+using testing::FixtureTree;
 
 struct Case {
   const char* name;
@@ -43,10 +23,10 @@ struct Case {
   std::vector<std::string> expected;  // described, for the file "kit/a/A.cpp"
 };
 
-class AwaitCheck : public testing::TestWithParam<Case> {};
+class AwaitCheck : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AwaitCheck, ReportsEveryAwaitInsideAConditionOrALogicalOperand) {
-  FixtureTree tree(std::map<std::string, std::string>{{"kit/a/A.cpp", GetParam().text}});
+  FixtureTree tree("quillmere-awaits", std::map<std::string, std::string>{{"kit/a/A.cpp", GetParam().text}});
   std::vector<std::string> described;
   for (const auto& v : check(tree.root())) described.push_back(describe(v));
   EXPECT_EQ(described, GetParam().expected);
@@ -110,12 +90,12 @@ const Case kCases[] = {
      {"kit/a/A.cpp:2: co_await inside an operand of ||"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, AwaitCheck, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, AwaitCheck, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(AwaitCheckTree, TestsBenchmarksAndFuzzTargetsAreCheckedAndOtherFoldersAreNot) {
   const char* bad = "Task<> f() { if (co_await x) co_return; }\n";
-  FixtureTree tree(std::map<std::string, std::string>{{"tests/kit/T.cpp", bad}, {"bench/B.cpp", bad}, {"fuzz/F.cpp", bad}, {"docs/D.cpp", bad},
+  FixtureTree tree("quillmere-awaits", std::map<std::string, std::string>{{"tests/kit/T.cpp", bad}, {"bench/B.cpp", bad}, {"fuzz/F.cpp", bad}, {"docs/D.cpp", bad},
                     {"kit/a/A.txt", bad}, {"platform/P.h", bad}});
   std::vector<std::string> files;
   for (const auto& v : check(tree.root())) files.push_back(v.file);

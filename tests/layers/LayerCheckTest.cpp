@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FixtureTree.h"
 #include "tests/layers/LayerCheck.h"
 
 namespace quillmere::layers {
@@ -14,28 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FixtureTree {
- public:
-  explicit FixtureTree(const std::map<std::string, std::string>& files) {
-    std::string pattern = (fs::temp_directory_path() / "quillmere-layers-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    root_ = pattern;
-    for (const auto& [path, text] : files) {
-      fs::create_directories((root_ / path).parent_path());
-      std::ofstream(root_ / path) << text;
-    }
-  }
-  ~FixtureTree() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  FixtureTree(const FixtureTree&) = delete;
-  FixtureTree& operator=(const FixtureTree&) = delete;
-  const fs::path& root() const { return root_; }
-
- private:
-  fs::path root_;
-};
+using testing::FixtureTree;
 
 const char* const kOrder = "# bottom first\nvocabulary\nlibrary\n\napp\n";
 
@@ -51,12 +31,12 @@ struct Case {
   std::vector<std::string> expected;
 };
 
-class LayerCheck : public testing::TestWithParam<Case> {};
+class LayerCheck : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LayerCheck, ReportsEveryIncludeOfAHigherLayerOrFolder) {
   std::map<std::string, std::string> files = GetParam().files;
   files.emplace("kit/layers.txt", kOrder);
-  FixtureTree tree(files);
+  FixtureTree tree("quillmere-layers", files);
   EXPECT_EQ(described(check(tree.root())), GetParam().expected);
 }
 
@@ -93,11 +73,11 @@ const Case kCases[] = {
      {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Trees, LayerCheck, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Trees, LayerCheck, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(LayerCheckOrder, AMissingOrderFileIsReported) {
-  FixtureTree tree(std::map<std::string, std::string>{{"kit/library/A.h", "#include \"kit/vocabulary/V.h\"\n"}});
+  FixtureTree tree("quillmere-layers", std::map<std::string, std::string>{{"kit/library/A.h", "#include \"kit/vocabulary/V.h\"\n"}});
   const auto violations = described(check(tree.root()));
   ASSERT_FALSE(violations.empty());
   EXPECT_EQ(violations.front(), "kit/layers.txt: the kit's folder order is missing or empty");
