@@ -7,6 +7,7 @@
 #include "kit/actions/ActionDispatchService.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/actions/ShortcutManager.h"
+#include "large_runtime_snapshot.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
@@ -15,12 +16,7 @@
 using namespace quillmere;
 
 static void BM_CatalogRecompute500Layouts100Workspaces(benchmark::State& state) {
-  LibraryRuntimeSnapshot snapshot;
-  for (int i = 0; i < 500; ++i)
-    snapshot.customLayouts.emplace(ActionID("layout.place.custom.l" + std::to_string(i)),
-                                   LibraryRuntimeSnapshot::CustomLayout{"L" + std::to_string(i), GridRect{0, 0, 6, 12}, double(i), double(i)});
-  for (int i = 0; i < 100; ++i)
-    snapshot.workspaces.push_back(LibraryRuntimeSnapshot::Workspace{ActionID("workspace.place.w" + std::to_string(i)), "W", {}, double(i), double(i)});
+  LibraryRuntimeSnapshot snapshot = bench::largeRuntimeSnapshot(500, 100);
   ActionCatalog catalog;
   int flip = 0;
   for (auto _ : state) {

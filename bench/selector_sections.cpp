@@ -6,16 +6,12 @@
 
 #include "kit/actions/ActionRegistry.h"
 #include "kit/actions/SelectorGrid.h"
+#include "large_runtime_snapshot.h"
 
 using namespace quillmere;
 
 static void BM_SelectorSections500Layouts100Workspaces(benchmark::State& state) {
-  LibraryRuntimeSnapshot snapshot;
-  for (int i = 0; i < 500; ++i)
-    snapshot.customLayouts.emplace(ActionID("layout.place.custom.l" + std::to_string(i)),
-                                   LibraryRuntimeSnapshot::CustomLayout{"L" + std::to_string(i), GridRect{0, 0, 6, 12}, double(i), double(i)});
-  for (int i = 0; i < 100; ++i)
-    snapshot.workspaces.push_back(LibraryRuntimeSnapshot::Workspace{ActionID("workspace.place.w" + std::to_string(i)), "W", {}, double(i), double(i)});
+  LibraryRuntimeSnapshot snapshot = bench::largeRuntimeSnapshot(500, 100);
   auto catalog = std::make_shared<ActionCatalog>();
   catalog->update(snapshot);
   ActionRegistry registry(catalog);
