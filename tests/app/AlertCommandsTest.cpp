@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/sim/ScriptHost.h"
+#include "tests/app/ScriptHostFixture.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "tests/support/RunTask.h"
@@ -14,14 +15,9 @@
 namespace quillmere::simhost {
 namespace {
 
-class AlertCommandsTest : public ::testing::Test {
+class AlertCommandsTest : public ScriptHostFixture {
  protected:
-  std::string take() {
-    std::string s = out.str();
-    out.str("");
-    return s;
-  }
-  bool run(const std::string& line) { return host.runLine(line, ++number); }
+  AlertCommandsTest() : ScriptHostFixture("quillmere-alerts") {}
   // Asks the running program's quit question, as a restore started by a link would.
   std::optional<bool> ask(std::vector<std::string> apps) {
     const auto& handler = WorkspaceSession::shared().quitConfirmationHandler;
@@ -33,15 +29,6 @@ class AlertCommandsTest : public ::testing::Test {
     request.source = TriggerSource::externalURL;
     return quillmere::testing::runTask(host.loop(), handler(request));
   }
-
-  platform::TemporaryDirectory home{"quillmere-alerts"};
-  std::ostringstream out, err;
-  ScriptHost host{out, err, [this] {
-                    ScriptOptions o;
-                    o.home = home.path().string();
-                    return o;
-                  }()};
-  int number{0};
 };
 
 TEST_F(AlertCommandsTest, TheQuitQuestionIsAnsweredByDefaultOrByTheNamedButtonOnce) {

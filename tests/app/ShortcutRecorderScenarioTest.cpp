@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/sim/ScriptHost.h"
+#include "tests/app/ScriptHostFixture.h"
 #include "kit/actions/ShortcutRecorder.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "platform/appkit/HotKeys.h"
@@ -21,23 +22,9 @@ namespace {
 namespace ui = platform::ui;
 using platform::HotKeyShortcut;
 
-class ShortcutRecorderScenarioTest : public ::testing::Test {
+class ShortcutRecorderScenarioTest : public ScriptHostFixture {
  protected:
-  bool run(const std::string& line) { return host.runLine(line, ++number); }
-  std::string take() {
-    std::string s = out.str();
-    out.str("");
-    return s;
-  }
-
-  platform::TemporaryDirectory home{"quillmere-recorder-scenario"};
-  std::ostringstream out, err;
-  ScriptHost host{out, err, [this] {
-                    ScriptOptions o;
-                    o.home = home.path().string();
-                    return o;
-                  }()};
-  int number{0};
+  ShortcutRecorderScenarioTest() : ScriptHostFixture("quillmere-recorder-scenario") {}
 };
 
 TEST_F(ShortcutRecorderScenarioTest, AChipTakesTheRightHalfsCombinationAfterReassign) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/sim/ScriptHost.h"
+#include "tests/app/ScriptHostFixture.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/State.h"
@@ -18,19 +19,14 @@ namespace {
 
 namespace ui = platform::ui;
 
-class UICommandsTest : public ::testing::Test {
+class UICommandsTest : public ScriptHostFixture {
  protected:
+  UICommandsTest() : ScriptHostFixture("quillmere-ui-commands") {}
   void SetUp() override {
     ASSERT_TRUE(run("display add 1440x900")) << err.str();
     host.startProgram();  // the launch follows the desktop's set-up
     take();
   }
-  std::string take() {
-    std::string s = out.str();
-    out.str("");
-    return s;
-  }
-  bool run(const std::string& line) { return host.runLine(line, ++number); }
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
   // A window of the program: a sheet, a popover, a menu, a switch, a hover target, and a button found by
@@ -56,14 +52,6 @@ class UICommandsTest : public ::testing::Test {
     host.loop().runUntilIdle();
   }
 
-  platform::TemporaryDirectory home{"quillmere-ui-commands"};
-  std::ostringstream out, err;
-  ScriptHost host{out, err, [this] {
-                    ScriptOptions o;
-                    o.home = home.path().string();
-                    return o;
-                  }()};
-  int number{0};
   ui::State<bool> sheet{false}, popover{false}, sounds{true};
   int windowDone{0}, sortedByName{0}, savedByLabel{0}, savedByIdentifier{0}, forgotten{0};
   bool hovered{false};
