@@ -1,6 +1,5 @@
-// The settings window's navigation model: the ten built-in tabs (SettingsPrimaryTab) with their stored
-// identifiers, titles, glyphs, tints and help texts, and the pane value (SettingsPane) that the sidebar,
-// the detail column and the window controller pass around. Which panes are visible follows the feature
+// The settings window's navigation model: the pane value (SettingsPane) over the built-in tabs
+// (kit/ui/SettingsPrimaryTab.h) that the sidebar, the detail column and the window controller pass around. Which panes are visible follows the feature
 // gate and the window-control backend; the stored selection (user default "selectedSettingsPrimaryTab")
 // is turned back into a pane by `resolve`. Pure functions of those inputs; main thread for the texts.
 //
@@ -14,49 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/ui/SidebarGlyph.h"
+#include "kit/ui/SettingsPrimaryTab.h"
 #include "kit/vocabulary/HelpDemo.h"
 #include "platform/foundation/DefaultsValue.h"
 #include "platform/ui/Color.h"
 
 namespace quillmere {
-
-class SettingsPrimaryTab {
- public:
-  // Declaration order is the sidebar's order.
-  enum Value : std::uint8_t { general, gestures, palette, actions, workspaces, dock, switcher, labs, advanced, about };
-  static constexpr Value allCases[] = {general, gestures, palette,  actions, workspaces,
-                                       dock,    switcher, labs,     advanced, about};
-
-  constexpr SettingsPrimaryTab(Value value) : value_(value) {}  // NOLINT: used like an enumeration
-  constexpr operator Value() const { return value_; }          // NOLINT
-
-  // The persisted identifier: the case name but "windows" (gestures), "layouts" (palette), "tools" (labs).
-  std::string_view rawValue() const;
-  // init(rawValue:): none for any text that is no raw value.
-  static std::optional<SettingsPrimaryTab> fromRawValue(std::string_view raw);
-  // init(storedRawValue:): general when nothing is stored or the text is unknown; the earlier identifiers
-  // "library" and "shortcut" give actions.
-  static SettingsPrimaryTab fromStoredRawValue(const std::optional<std::string>& stored);
-
-  // The English title, which is also its localisation key ("Window Switcher", "Configuration").
-  std::string_view titleKey() const;
-  // The title localised now (window title).
-  std::string title() const;
-  SidebarGlyph glyph() const;
-  SidebarIcon icon() const { return SidebarIcon::glyph(glyph()); }
-  // The tab's dynamic tint (light / dark).
-  const platform::ui::Color& tint() const;
-  // The localised help text of the pane title's help badge; none for general, workspaces, dock, advanced
-  // and about.
-  std::optional<std::string> helpText() const;
-  // The help demo the badge links to (windowGestures, paletteDrag, keyboardShortcut, switcher); none for
-  // the other tabs, Labs included.
-  std::optional<HelpDemo> helpDemo() const;
-
- private:
-  Value value_;
-};
 
 // A pane of the settings window; today only the built-in tabs.
 class SettingsPane {
