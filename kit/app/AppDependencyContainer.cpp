@@ -1,5 +1,6 @@
 #include "kit/app/AppDependencyContainer.h"
 
+#include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/actions/PreviewPresenters.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/actions/ShortcutPreviewCoordinator.h"
@@ -7,6 +8,7 @@
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/ProductVariant.h"
+#include "kit/app/SettingsWindowController.h"
 #include "kit/dock/DockGestureService.h"
 #include "kit/dock/DockLockController.h"
 #include "kit/dock/DockPreviewService.h"
@@ -91,6 +93,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.workspaceTriggers = []() -> WorkspaceTriggerSystem& { return WorkspaceTriggerSystem::shared(); };
   c.workspaceRouter = []() -> WorkspaceSettingsRouter& { return WorkspaceSettingsRouter::shared(); };
   c.workspaceCatalog = []() -> WorkspaceCatalogStore& { return WorkspaceCatalogStore::shared(); };
+  c.layoutEditor = std::make_shared<LayoutEditorSheetPresenter>([] { return SettingsWindowController::shared().window(); });
   return c;
 }
 

@@ -91,7 +91,7 @@ class AppDragSourceView final : public platform::ui::PlatformView, public platfo
   bool isAccessibilityElement() const override { return true; }
   std::string accessibilityRole() const override { return "AXButton"; }
   std::string accessibilityLabel() const override { return displayName_; }
-  std::string accessibilityHelp() const;
+  std::string accessibilityHelp() const override;
   bool accessibilityPerformPress();
   std::vector<CustomAction> accessibilityCustomActions() const override;
 
