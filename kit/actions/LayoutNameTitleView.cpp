@@ -107,8 +107,8 @@ LayoutNameTitleView::LayoutNameTitleView(LayoutNameTitleState initial) : Platfor
 }
 
 double LayoutNameTitleView::nameTextWidth() const {
-  return std::ceil(ui::pangoTextEngine().width(state.shownName(), titleFont()) +
-                   DesignTokens::Typography::sheetTitle.tracking * static_cast<double>(state.shownName().size()));
+  // A point to spare: the field's own measure rounds differently.
+  return std::ceil(ui::pangoTextEngine().width(state.shownName(), titleFont())) + 1;
 }
 
 bool LayoutNameTitleView::isSizeReadoutShown() const {

@@ -163,8 +163,12 @@ GridPoint GridEditorView::cell(Point p) const {
   const Rect c = canvasRect();
   const double cw = c.width() / kGridCount, ch = c.height() / kGridCount;
   if (cw <= 0 || ch <= 0) return GridPoint{0, 0};
-  const auto column = static_cast<int64_t>(std::trunc(p.x / cw));
-  const auto row = static_cast<int64_t>(std::trunc(11 - p.y / ch));
+  // Points far off the canvas (or not numbers) clamp before any integer conversion.
+  const auto band = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -1.0, 13.0); };
+  const auto column = static_cast<int64_t>(std::trunc(band(p.x / cw)));
+  // Rows count from the top while the canvas's y grows upwards: the row whose band holds y. (Truncating
+  // 11 - y / ch instead would give every row but the top one the cell above the pointer.)
+  const auto row = 11 - static_cast<int64_t>(std::floor(band(p.y / ch)));
   return GridPoint::clamping(column, row);
 }
 
@@ -172,8 +176,9 @@ GridPoint GridEditorView::gridLine(Point p) const {
   const Rect c = canvasRect();
   const double cw = c.width() / kGridCount, ch = c.height() / kGridCount;
   if (cw <= 0 || ch <= 0) return GridPoint{0, 0};
-  return GridPoint{static_cast<int64_t>(roundHalfAwayFromZero(p.x / cw)),
-                   static_cast<int64_t>(roundHalfAwayFromZero((c.height() - p.y) / ch))};
+  const auto bounded = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -1e6, 1e6); };
+  return GridPoint{static_cast<int64_t>(roundHalfAwayFromZero(bounded(p.x / cw))),
+                   static_cast<int64_t>(roundHalfAwayFromZero(bounded((c.height() - p.y) / ch)))};
 }
 
 Rect GridEditorView::selectionDisplayRect() const {
