@@ -26,6 +26,7 @@
 #include "kit/ui/ModalAlert.h"
 #include "platform/cg/KeyCodes.h"
 #include "platform/ui/ViewHarness.h"
+#include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/windows/WindowsFixture.h"
@@ -240,6 +241,18 @@ TEST_F(CustomLayoutEditorTest, CancelAsksOnlyWhenSomethingChanged) {
   EXPECT_TRUE(customLayouts().empty());
 }
 
+TEST_F(CustomLayoutEditorTest, TheSheetGoesWithTheWindowItSitsOn) {
+  auto& c = openNew();
+  drawCells(c, GridRect{0, 0, 5, 12});
+  stage(HotKeyShortcut(KeyCode::k, kCtrl | kOpt | kCmd));
+  parent->close();
+  loop.runUntilIdle();
+  EXPECT_FALSE(presenter->isOpen());
+  EXPECT_FALSE(anythingStaged());
+  EXPECT_TRUE(customLayouts().empty());
+  EXPECT_TRUE(alerts.empty()) << "nothing asks when the window goes";
+}
+
 TEST_F(CustomLayoutEditorTest, AFailedSaveWritesNothingAndItsRetryKeepsTheNewLayoutsId) {
   auto& c = openNew();
   drawCells(c, GridRect{0, 0, 5, 12});
@@ -431,6 +444,8 @@ TEST_F(CustomLayoutEditorTest, TheSheetsGeometry) {
   EXPECT_EQ(CustomLayoutEditorViewController::editorSheetSectionTop(EditorSheetSection::grid), 68);
   EXPECT_EQ(CustomLayoutEditorViewController::editorSheetSectionTop(EditorSheetSection::buttons), 429);
   EXPECT_EQ(LayoutEditorContainerView::preferredSize(), (platform::Size{600, 477}));
+  ui::ViewHost container(ui::View(LayoutEditorContainerView{LayoutEditorSession::creating(LayoutEditorSaveBehavior::create(false)), {}}));
+  EXPECT_EQ(container.fittingSize(), (platform::Size{600, 477})) << "openers give the container exactly its size";
   auto& c = openNew();
   const Rect grid = c.gridEditorView().frame();
   const Rect canvas = c.gridEditorView().canvasRect();
