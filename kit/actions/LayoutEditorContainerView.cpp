@@ -2,6 +2,7 @@
 
 #include "kit/ui/ModalAlert.h"
 #include "kit/vocabulary/Localized.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/BodyContext.h"
 
 namespace quillmere {
@@ -86,6 +87,16 @@ bool LayoutEditorSheetPresenter::open(const LayoutEditorSession& session) {
   };
   window->setContentView(std::move(host));
   window_ = std::move(window);
+  if (ui::WindowBridge* bridge = ui::Window::defaultBridge(); bridge && bridge->notifications()) {
+    parentClosing_ = bridge->notifications()->addObserver(
+        ui::Window::kWillCloseNotification,
+        [this, alive](const platform::Notification&) {
+          if (alive.expired() || !window_) return;
+          if (CustomLayoutEditorViewController* c = controller()) c->viewWillDisappear();
+          closeSheet(false);
+        },
+        parent);
+  }
   window_->makeKeyAndOrderFront();
   return true;
 }
@@ -107,8 +118,9 @@ void LayoutEditorSheetPresenter::complete(const LayoutEditorCompletion& completi
   }
 }
 
-void LayoutEditorSheetPresenter::closeSheet() {
+void LayoutEditorSheetPresenter::closeSheet(bool refocusParent) {
   if (!window_) return;
+  parentClosing_.reset();
   std::unique_ptr<ui::Window> window = std::move(window_);
   ui::Window* parent = parentWindow_;
   window->close();
@@ -118,6 +130,7 @@ void LayoutEditorSheetPresenter::closeSheet() {
   parentWindow_ = nullptr;
   closedWindow_ = std::move(window);
   // The parent is the key window again, so Edit > Undo reaches its undo stack.
+  if (!refocusParent) return;
   for (ui::Window* w : ui::Window::allWindows())
     if (w == parent && parent->isVisible()) parent->makeKey();
 }

@@ -13,6 +13,7 @@
 #include "kit/actions/CustomLayoutEditorViewController.h"
 #include "kit/actions/LayoutEditorCoordinator.h"
 #include "kit/actions/LayoutEditorSession.h"
+#include "platform/foundation/ObserverToken.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -68,7 +69,8 @@ class LayoutEditorSheetPresenter final : public platform::ui::WindowDelegate {
   platform::ui::Window* window() const { return window_.get(); }
   CustomLayoutEditorViewController* controller() const { return host_ ? &host_->controller() : nullptr; }
   const std::optional<LayoutEditorSession>& session() const { return session_; }
-  // Closes an open sheet without saving and without asking (the end of a scripted run).
+  // Closes an open sheet without saving and without asking (the end of a scripted run, the parent window
+  // closing).
   void dismiss();
   // Told every completion after the presenter acted on it.
   std::function<void(const LayoutEditorCompletion&)> onComplete;
@@ -77,7 +79,7 @@ class LayoutEditorSheetPresenter final : public platform::ui::WindowDelegate {
 
  private:
   void complete(const LayoutEditorCompletion& completion);
-  void closeSheet();
+  void closeSheet(bool refocusParent = true);
 
   ParentWindow parent_;
   LayoutEditorCoordinator::Save save_;
@@ -85,6 +87,8 @@ class LayoutEditorSheetPresenter final : public platform::ui::WindowDelegate {
   std::unique_ptr<platform::ui::Window> window_;
   LayoutEditorContainerHost* host_{nullptr};
   platform::ui::Window* parentWindow_{nullptr};
+  // The sheet goes with the window it sits on.
+  platform::ObserverToken parentClosing_;
   // A closed sheet lives until the call that closed it has returned (the next open or the presenter's end).
   std::unique_ptr<platform::ui::Window> closedWindow_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
