@@ -23,7 +23,7 @@
 
 namespace quillmere {
 
-class DeletionUndoOffer;
+struct DeletionUndoOffer;
 class LibraryWriteFeedback;
 
 enum class EditorSheetSection { title, grid, buttons };
