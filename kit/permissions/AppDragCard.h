@@ -92,7 +92,7 @@ class AppDragSourceView final : public platform::ui::PlatformView, public platfo
   std::string accessibilityRole() const override { return "AXButton"; }
   std::string accessibilityLabel() const override { return displayName_; }
   std::string accessibilityHelp() const override;
-  bool accessibilityPerformPress();
+  bool accessibilityPerformPress() override;
   std::vector<CustomAction> accessibilityCustomActions() const override;
 
  private:
