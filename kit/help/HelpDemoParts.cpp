@@ -4,6 +4,10 @@
 
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensMetrics.h"
+#include "core/appearance/ViewModifiers.h"
+#include "kit/palette/PaletteViews.h"
+#include "kit/ui/ActionView.h"
+#include "kit/ui/AddActionTile.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/Shape.h"
 #include "platform/ui/ShapeStyle.h"
@@ -136,5 +140,40 @@ ui::View HelpDemoPanelPresence::apply(ui::View content) const {
   if (!s) return content;
   return content.scaleEffect(*s, anchor).opacity(amount);
 }
+
+// ---- Palette pieces ----------------------------------------------------------------------------------------
+
+ui::View HelpDemoPalettePlate::body(ui::BodyContext&) const {
+  const ui::Shape shape = ui::Shape::roundedRectangle(cornerRadius, ui::RoundedCornerStyle::continuous);
+  return ui::Fill(shape, ui::ShapeStyle(ui::Material::regular))
+      .overlay(hairline(shape))
+      .shadow(ui::Color::black().opacity(0.25), 5, 0, 2)
+      .frame(size.width, size.height);
+}
+
+namespace {
+
+// A native 88 x 55 piece scaled about its top-leading corner into `size`, aligned top-leading: only the
+// width sets the scale, so a frame of another shape leaves room below or lets the piece reach past it.
+ui::View scaledToWidth(ui::View native, Size size) {
+  const double s = size.width / HelpDemoPaletteCell::nativeSize.width;
+  return native.frame(HelpDemoPaletteCell::nativeSize.width, HelpDemoPaletteCell::nativeSize.height)
+      .scaleEffect(s, s, ui::UnitPoint::topLeading())
+      .frame(std::max(0.0, size.width), std::max(0.0, size.height), ui::Alignment::topLeading());
+}
+
+}  // namespace
+
+ui::View HelpDemoPaletteCell::body(ui::BodyContext&) const {
+  // The palette's own card: no action id, no texts, the palette's card configuration.
+  static const ActionViewConfiguration configuration =
+      PaletteItemCardView::cardConfiguration(LayoutViewStyle::glass, true, std::nullopt, std::nullopt);
+  ActionViewDescriptor descriptor{std::nullopt, content, "", std::nullopt, ""};
+  ui::View card = ui::View(ActionView(std::move(descriptor), isHovered, false, configuration))
+                      .frame(nativeSize.width, nativeSize.height);
+  return scaledToWidth(hoverShadow(card, isHovered), size);
+}
+
+ui::View HelpDemoPaletteAddTile::body(ui::BodyContext&) const { return scaledToWidth(ui::View(AddActionTile{isHovered}), size); }
 
 }  // namespace quillmere
