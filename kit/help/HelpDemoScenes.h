@@ -1,4 +1,4 @@
-// Every help demo scene, and the list of demos whose scene is drawn (case name, scene type).
+// Every help demo scene, and the catalogue's case-to-scene list (case name, scene type).
 #pragma once
 
 #include "kit/help/CycleDemo.h"
@@ -18,7 +18,7 @@
 #include "kit/help/WindowContentsDemo.h"
 #include "kit/help/WorkspaceRestoreDemo.h"
 
-#define QUILLMERE_BUILT_HELP_DEMOS(X)       \
+#define QUILLMERE_HELP_DEMOS(X)       \
   X(switcher, SwitcherDemo)                 \
   X(linkedResize, LinkedResizeDemo)         \
   X(keyboardShortcut, KeyboardShortcutDemo) \
