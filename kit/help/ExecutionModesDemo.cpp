@@ -151,15 +151,19 @@ ui::View HelpDemoExecutionModeColumns::body(ui::BodyContext&) const {
   std::vector<ui::View> layers;
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     const Column& c = s.columns[i];
-    std::vector<ui::View> desktop{ui::View(HelpDemoDesktop{4})};
+    // Built up with reserve and push_back: g++ 12 at -O3 misreads a one-element list grown afterwards.
+    std::vector<ui::View> desktop;
+    desktop.reserve(6);
+    desktop.push_back(ui::View(HelpDemoDesktop{4}));
     if (c.mode == Mode::preview) desktop.push_back(placed(ui::View(HelpDemoOutline{}), targetRect()).opacity(c.outlineOpacity));
     desktop.push_back(placed(ui::View(HelpDemoWindow{ui::Color::accent(), true, 48}), c.window).opacity(s.scenePresence));
     if (trigger == Trigger::drag) {
       const HelpDemoPaletteLayout& layout = paletteLayout();
       const Point origin = paletteOrigin();
       const platform::Size plate = layout.plateSize();
-      std::vector<ui::View> palette{
-          ui::View(HelpDemoPalettePlate{plate, layout.plateCornerRadius()}).offset(origin.x, origin.y)};
+      std::vector<ui::View> palette;
+      palette.reserve(items.size() + 1);
+      palette.push_back(ui::View(HelpDemoPalettePlate{plate, layout.plateCornerRadius()}).offset(origin.x, origin.y));
       for (std::size_t k = 0; k < items.size(); ++k) {
         const Rect card = layout.cardRect(origin, static_cast<int>(k));
         palette.push_back(ui::View(HelpDemoPaletteCell{items[k], c.hoveredCard == static_cast<int>(k), card.size})

@@ -20,9 +20,11 @@ namespace quillmere {
 struct HelpDemoPreviewCard {
   struct TrafficLights {
     bool isLit{false};
+    friend bool operator==(const TrafficLights&, const TrafficLights&) = default;
   };
   struct AppIcon {
     int index{0};
+    friend bool operator==(const AppIcon&, const AppIcon&) = default;
   };
   using Leading = std::variant<TrafficLights, AppIcon>;
 
@@ -42,6 +44,7 @@ struct HelpDemoPreviewCard {
   platform::Size windowLayoutSize() const;
   platform::Rect windowRect() const;
 
+  friend bool operator==(const HelpDemoPreviewCard&, const HelpDemoPreviewCard&) = default;
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
 

@@ -62,7 +62,9 @@ ui::View PaletteDragDemo::body(ui::BodyContext&) const {
   const HelpDemoPaletteLayout& layout = paletteLayout();
   const Point origin = plateOrigin();
   const std::vector<ActionViewContent> items = HelpDemoPalette::items();
-  std::vector<ui::View> palette{ui::View(HelpDemoPalettePlate{layout.plateSize(), layout.plateCornerRadius()}).offset(origin.x, origin.y)};
+  std::vector<ui::View> palette;
+  palette.reserve(items.size() + 1);
+  palette.push_back(ui::View(HelpDemoPalettePlate{layout.plateSize(), layout.plateCornerRadius()}).offset(origin.x, origin.y));
   for (std::size_t i = 0; i < items.size(); ++i) {
     const Rect card = cardRect(static_cast<int>(i));
     palette.push_back(

@@ -117,7 +117,9 @@ ui::View PaletteEditingDemo::body(ui::BodyContext&) const {
   auto cell = [&](std::size_t i, bool hovered) { return ui::View(HelpDemoPaletteCell{items[i], hovered, card}); };
   auto at = [](ui::View v, Point p) { return v.offset(p.x, p.y); };
 
-  std::vector<ui::View> layers{at(ui::View(HelpDemoPalettePlate{layout.plateSize(), layout.plateCornerRadius()}), plate)};
+  std::vector<ui::View> layers;
+  layers.reserve(items.size() + 5);
+  layers.push_back(at(ui::View(HelpDemoPalettePlate{layout.plateSize(), layout.plateCornerRadius()}), plate));
   for (std::size_t i = 0; i < items.size(); ++i) {
     const int slot = static_cast<int>(i);
     if (slot == 0) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "kit/actions/ActionCatalog.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/help/ExecutionModesDemo.h"
+#include "kit/help/HelpDemo.h"
 #include "kit/help/HelpDemoParts.h"
 #include "kit/help/PaletteDragDemo.h"
 #include "kit/help/PaletteEditingDemo.h"
@@ -305,6 +308,34 @@ TEST_F(PalettePiecesTest, TheWidthAloneScalesTheNativeCard) {
   EXPECT_EQ((HelpDemoPaletteCell{leftHalf, false, {44, 40}}.scale()), 0.5);
 }
 
+TEST_F(PalettePiecesTest, TheHoverGlowFadesInAcrossFrames) {
+  // A scene passes a new hover state from one frame to the next: the glow beside the card fades in, as
+  // on the palette, rather than switching.
+  auto cell = [this](bool hovered) { return ui::View(HelpDemoPaletteCell{leftHalf, hovered, {44, 27.5}}); };
+  ui::ViewHostOptions options;
+  options.loop = &loop;
+  options.environment = options.environment.setting(ui::env::displayScale, 2.0);
+  ui::ViewHost host(cell(false).padding(10), options);
+  host.setProposal(Size{64, 47.5});
+  host.updateIfNeeded();
+  // A point 2 points right of the card's middle, inside the glow's reach.
+  auto glow = [&host] { return host.render(2).colorAt({10 + 44 + 2, 10 + 13.75}).alpha; };
+  const double resting = glow();
+  host.setRootView(cell(true).padding(10));
+  host.updateIfNeeded();
+  const double atChange = glow();
+  loop.advance(platform::seconds(0.05));
+  host.updateIfNeeded();
+  const double during = glow();
+  loop.advance(platform::seconds(1));
+  host.updateIfNeeded();
+  const double settled = glow();
+  EXPECT_GT(settled, resting + 0.02);
+  EXPECT_LT(atChange, settled);
+  EXPECT_GT(during, atChange);
+  EXPECT_LT(during, settled);
+}
+
 TEST_F(PalettePiecesTest, AnAddTileAtNativeSizeIsTheEditorsTile) {
   const Rect demo = drawnExtent(ui::View(HelpDemoPaletteAddTile{false, {88, 55}}));
   const ui::Bitmap demoPixels = std::move(last);
@@ -321,6 +352,59 @@ TEST_F(PalettePiecesTest, ThePlateIsFramedToItsSize) {
   EXPECT_GE(extent.origin.x, -6);
   EXPECT_GE(extent.size.width, 60);
   EXPECT_LE(extent.size.width, 72);
+}
+
+}  // namespace
+}  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// A scene's pixels at `phase` after a host drew `before` first (whatever pieces it kept), or drawn on a
+// thread of its own, where nothing drawn before is kept.
+std::vector<ui::RGBA> scenePixels(HelpDemo demo, std::optional<double> before, double phase, bool freshThread) {
+  std::vector<ui::RGBA> pixels;
+  auto draw = [&] {
+    ActionRegistry registry{std::make_shared<ActionCatalog>()};
+    ActionRegistry::setCurrentProvider([&registry] { return &registry; });
+    platform::VirtualMainLoop loop;
+    ui::ViewHostOptions options;
+    options.loop = &loop;
+    options.environment = options.environment.setting(ui::env::displayScale, 2.0);
+    const Size canvas = helpDemoInfo(demo).canvasSize;
+    ui::ViewHost host(helpDemoScene(demo, before.value_or(phase)), options);
+    host.setProposal(canvas);
+    host.updateIfNeeded();
+    if (before) {
+      (void)host.render(2);
+      loop.advance(platform::seconds(1));
+      host.setRootView(helpDemoScene(demo, phase));
+      host.updateIfNeeded();
+    }
+    const ui::Bitmap image = host.render(2);
+    for (int y = 0; y < image.pixelHeight(); ++y)
+      for (int x = 0; x < image.pixelWidth(); ++x) pixels.push_back(image.pixel(x, y));
+    ActionRegistry::setCurrentProvider({});
+  };
+  if (freshThread) {
+    std::thread(draw).join();
+  } else {
+    draw();
+  }
+  return pixels;
+}
+
+TEST(HelpDemoKeptDrawings, AFrameDrawsAlikeWithOrWithoutTheLastFramesPieces) {
+  struct Case {
+    HelpDemo demo;
+    double before, phase;
+  };
+  // The linked resize widens a window that keeps its place; the switcher's windows stand still while
+  // its highlight slides; the palette's cards stand still while the window moves over them.
+  for (const Case& c : {Case{HelpDemo::linkedResize, 0.30, 0.3004}, Case{HelpDemo::switcher, 0.39, 0.40},
+                        Case{HelpDemo::paletteDrag, 0.3, 0.31}, Case{HelpDemo::paletteEditing, 0.49, 0.5}}) {
+    EXPECT_EQ(scenePixels(c.demo, c.before, c.phase, false), scenePixels(c.demo, std::nullopt, c.phase, true)) << c.demo.name();
+  }
 }
 
 }  // namespace
