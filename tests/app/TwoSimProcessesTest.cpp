@@ -173,10 +173,7 @@ TEST(TwoSimProcesses, EachSettingADifferentSwitchKeepsBoth) {
       << "the second process wrote over the first one's switch";
 }
 
-// Held back: under the sanitizers one process now and then keeps only its own saves (15 of 30), most
-// likely because the other took the newly made file, half-written, for a damaged one and set it aside.
-// Enable it again with that mended (run with --gtest_also_run_disabled_tests).
-TEST(TwoSimProcesses, DISABLED_TwoStartingTogetherOnANewHomeKeepEveryWorkspaceSave) {
+TEST(TwoSimProcesses, TwoStartingTogetherOnANewHomeKeepEveryWorkspaceSave) {
   ASSERT_TRUE(fs::exists(simulatorPath())) << simulatorPath();
   platform::TemporaryDirectory home("quillmere-two-sims");
   constexpr int kSaves = 15;
@@ -197,7 +194,8 @@ TEST(TwoSimProcesses, DISABLED_TwoStartingTogetherOnANewHomeKeepEveryWorkspaceSa
   EXPECT_EQ(first.finish(), std::optional<int>(0)) << first.output();
   EXPECT_EQ(second.finish(), std::optional<int>(0)) << second.output();
   const fs::path file = root / "Application Support" / "Quillmere" / "library.sqlite";
-  EXPECT_EQ(queryNumber(file, "SELECT count(*) FROM workspaceRecord"), 2 * kSaves);
+  EXPECT_EQ(queryNumber(file, "SELECT count(*) FROM workspaceRecord"), 2 * kSaves)
+      << "first:\n" << first.output() << "\nsecond:\n" << second.output();
 }
 
 }  // namespace
