@@ -5,7 +5,12 @@
 
 #include "kit/help/CycleDemo.h"
 #include "kit/help/HelpDemo.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Environment.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/ViewHost.h"
 
 namespace quillmere {
 namespace {
@@ -128,6 +133,37 @@ TEST(CycleDemoScene, ScriptsDisplayAndTiles) {
   expectRect((CycleDemoDisplay{{128, 80}, {0.25, 0.15, 0.5, 0.7}}.windowFrame()), {3 + 30.5, 3 + 11.1, 61, 51.8}, "start");
   EXPECT_EQ(CycleDemo::tileOrigin(0), (platform::Point{144, 17}));
   EXPECT_EQ(CycleDemo::tileOrigin(3), (platform::Point{191, 50}));
+}
+
+// The cycle editor moves the display's window with an animation: the window glides through the places
+// between, rather than jumping.
+TEST(CycleDemoScene, TheDisplaysWindowGlidesUnderAnAnimation) {
+  namespace ui = platform::ui;
+  platform::VirtualMainLoop loop;
+  ui::ViewHostOptions options;
+  options.loop = &loop;
+  options.environment = options.environment.setting(ui::env::displayScale, 1.0);
+  auto display = [](Rect window) {
+    return ui::View(CycleDemoDisplay{{124, 78}, window}).animation(ui::Animation::easeInOut(0.3), window);
+  };
+  const Rect left{0, 0, 0.5, 1}, right{0.5, 0, 0.5, 1};
+  ui::ViewHost host(display(left), options);
+  host.setProposal(platform::Size{124, 78});
+  host.updateIfNeeded();
+  // Row 50, column 45: the left window's body, the sidebar of a window halfway, the bare screen on the right.
+  auto sample = [&host] { return host.render(1).pixel(45, 50); };
+  const ui::RGBA atLeft = sample();
+  host.setRootView(display(right));
+  host.updateIfNeeded();
+  loop.advance(platform::seconds(0.15));
+  host.updateIfNeeded();
+  const ui::RGBA halfway = sample();
+  loop.advance(platform::seconds(1));
+  host.updateIfNeeded();
+  const ui::RGBA atRight = sample();
+  EXPECT_NE(atLeft, atRight);
+  EXPECT_NE(halfway, atLeft);
+  EXPECT_NE(halfway, atRight);
 }
 
 }  // namespace
