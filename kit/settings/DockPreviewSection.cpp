@@ -44,7 +44,8 @@ std::optional<ui::View> DockPreviewSection::section() const {
                           .labelsHidden()
                           .controlSize(ui::ControlSize::small)
                           .frame(sliderWidth, std::nullopt)
-                          .accessibilityLabel(delayTitle);
+                          .accessibilityLabel(delayTitle)
+                          .accessibilityIdentifier(delaySliderIdentifier);
     ui::View value = typeStyle(ui::Text(delayText(delay)), DesignTokens::Typography::control, true, false)
                          .foregroundStyle(ui::Color::secondary())
                          .frame(valueWidth, std::nullopt, ui::Alignment::trailing());

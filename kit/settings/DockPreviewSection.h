@@ -22,6 +22,7 @@ struct DockPreviewSection {
   static constexpr double delayStep = 0.1;
   static constexpr double sliderWidth = 160;
   static constexpr double valueWidth = 44;
+  static constexpr const char* delaySliderIdentifier = "dock.previews.delay";
 
   const LibrarySnapshotStore* snapshotStore{nullptr};
   std::function<void(ScreenRecordingRequestOrigin)> startPermissionFlow;
