@@ -36,7 +36,33 @@ using SystemEventsWindowBridge::ScriptInstallState;
 
 namespace {
 
-std::string text(const char* key) { return localized(key, key); }
+// The section's texts with their English defaults, for a table that lacks them.
+struct Text {
+  std::string_view key;
+  std::string_view english;
+};
+constexpr Text kTexts[] = {
+    {"permission.center.title", "Permissions"},
+    {"permission.center.subtitle", "What the program needs from macOS as it is set up now, and the way to grant what is missing."},
+    {"permission.accessibility.title", "Accessibility"},
+    {"permission.screenRecording.title", "Screen Recording"},
+    {"permission.screenRecording.help",
+     "Needed for window contents in the Dock previews and the switcher. It applies after the program reopens."},
+    {"permission.script.title", "Window helper script"},
+    {"permission.script.help",
+     "With System Events, windows are moved by a small script that you install in the program's Application Scripts folder."},
+    {"permission.script.installed", "Installed"},
+    {"permission.script.missing", "Not installed"},
+    {"permission.script.outdated", "Out of date"},
+    {"permission.script.install", "Install Script"},
+    {"permission.script.update", "Update Script"},
+};
+
+std::string text(std::string_view key) {
+  for (const auto& t : kTexts)
+    if (t.key == key) return localized(key, t.english);
+  return localized(key, key);
+}
 
 std::shared_ptr<const ui::ButtonStyle> secondaryButtonStyle() {
   return ControlButtonStyle::make(ControlButtonStyle::Size::regular, ControlButtonStyle::Role::secondary, false, std::nullopt, false);
@@ -65,7 +91,7 @@ ui::View statusShapedRow(ui::View mark, const std::string& title, const std::opt
 // Screen Recording while it is not granted: optional, so a neutral mark and an Allow button.
 ui::View optionalPermissionStatusRow(PermissionCapability capability) {
   ui::View mark = ui::Image::system("circle.fill").font(ui::Font::system(14)).foregroundStyle(ui::Color::tertiary()).accessibilityHidden();
-  return statusShapedRow(std::move(mark), text(std::string(capability.titleKey()).c_str()), text("permission.screenRecording.help"),
+  return statusShapedRow(std::move(mark), text(capability.titleKey()), text("permission.screenRecording.help"),
                          localized("permission.status.notGranted", "Not granted"),
                          std::make_pair(localized("permission.onboarding.allow", "Allow"),
                                         std::function<void()>([capability] { PermissionStatusSectionView::allow(capability); })));
@@ -157,13 +183,14 @@ ui::View PermissionStatusSectionView::section(ui::BodyContext& ctx) const {
       row = optionalPermissionStatusRow(capability);
     } else {
       PermissionStatusRow status;
-      status.title = std::string(capability.titleKey());
+      // Handed over already localised: the row looks its title up again, which leaves a text as it is.
+      status.title = text(capability.titleKey());
       status.isGranted = granted;
       status.requestTitle = "permission.request.button";
       status.requestAction = [capability] { requestAccess(capability); };
       status.systemSettingsPaneURL = std::string(capability.settingsURLString());
       status.onOpenSettings = [capability] { openSettings(capability); };
-      if (capability == PermissionCapability::screenRecording) status.helpText = "permission.screenRecording.help";
+      if (capability == PermissionCapability::screenRecording) status.helpText = text("permission.screenRecording.help");
       row = ui::View(std::move(status));
     }
     raw.emplace_back(std::move(row), std::string(capability.rawValue()));
