@@ -103,7 +103,8 @@ void BM_SidebarClickToPaneDrawn(benchmark::State& state, int row, const char* ta
     state.ResumeTiming();
   }
 }
-// The same road to a pane of empty space (Palette has nothing registered yet): the window's own share.
+// The same road to a pane of empty space (Palette: this benchmark registers only the system panes), the
+// window's own share.
 BENCHMARK_CAPTURE(BM_SidebarClickToPaneDrawn, emptyPane, 2, "layouts")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SidebarClickToPaneDrawn, general, 0, "general")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SidebarClickToPaneDrawn, dock, 5, "dock")->Unit(benchmark::kMillisecond);
