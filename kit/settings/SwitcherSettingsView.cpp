@@ -67,7 +67,9 @@ ui::View SwitcherSettingsView::body(ui::BodyContext& ctx) const {
   const bool takeover = ShortcutRecorder::switcherTakeoverInstalled();
   std::vector<ui::View> shortcuts;
   for (SwitcherShortcut shortcut : SwitcherShortcut::allCases) {
-    std::vector<ui::View> label{ui::Text(shortcut.title())};
+    std::vector<ui::View> label;
+    label.reserve(2);
+    label.push_back(ui::Text(shortcut.title()));
     if (isReserved(*snapshotStore, shortcut, takeover))
       label.push_back(WarningBadge{WarningBadge::Content::key("settings.switcher.shortcuts.reserved"), BadgeSize::rowLabel});
     ShortcutRecorder recorder;
