@@ -247,7 +247,9 @@ bool Model::nudge(const UUID& slotID, G::ArrowKey arrow, bool isResize, bool fin
     }
   }
   const auto& pending = keyboardEdit.peek();
-  const std::int64_t serial = (pending ? pending->serial : 0) + 1;
+  // Counted over the whole session, not per edit: the commit task of an edit already written must not
+  // find its serial on the next edit and write that one early.
+  const std::int64_t serial = ++lastSerial_;
   if (pending) {
     KeyboardEdit merged = *pending;
     merged.rect = next;

@@ -294,6 +294,7 @@ class WorkspaceOnScreenEditorModel : public std::enable_shared_from_this<Workspa
   std::vector<SessionRemoval> sessionRemovals_;
   std::optional<Point> lastPointer_;
   bool revertFailed_{false};
+  std::int64_t lastSerial_{0};  // the newest keyboard press's serial
 };
 
 }  // namespace quillmere
