@@ -34,6 +34,7 @@ TEST_F(OnScreenEditorScenarioTest, DrawChooseMoveNudgeAndCancelInTheAssembledPro
   ASSERT_TRUE(run("app launch com.example.terminal name \"Terminal\"")) << err.str();
   ASSERT_TRUE(run("window open com.example.terminal \"Shell\" 1600,200,640,400")) << err.str();
   host.startProgram();
+  take();
   ASSERT_TRUE(run("workspace save \"Desk\"")) << err.str();
   const std::string saved = take();
   ASSERT_EQ(saved.rfind("saved ", 0), 0u) << saved;

@@ -75,7 +75,10 @@ TEST_F(EditorPointerTest, DrawingStartsAtFourPointsSnapsWithinFourteenAndRefuses
   model->drag({start.x + 200, start.y + 100}, false);
   model->release();
   ASSERT_TRUE(model->pendingSelection.peek());
-  EXPECT_EQ(model->pendingSelection.peek()->rect, (Rect{start.x, start.y, 200, 100}));
+  const Rect pending = model->pendingSelection.peek()->rect;
+  EXPECT_EQ(pending.origin, start);
+  EXPECT_NEAR(pending.width(), 200, 1e-9);
+  EXPECT_NEAR(pending.height(), 100, 1e-9);
   model->press(start, false);
   EXPECT_FALSE(model->pendingSelection.peek());
   EXPECT_EQ(model->interaction.peek().kind, Kind::idle);

@@ -77,7 +77,7 @@ TEST_F(EditorSessionTest, TheStoreInsertsAtTheFrontClippedAndOnlyOnSavedDisplays
   window.appName = std::string("Notes");
   window.title = std::string("Groceries");
   ASSERT_TRUE(store.insertSlot(WorkspaceSlotSource::window(window), 0, std::nullopt, Rect{0, 0, 0.5, 0.5}));
-  const auto& slot = stored(id).slots[0];
+  const WorkspaceSlot slot = stored(id).slots[0];
   EXPECT_EQ(slot.windowSelector.titleSnapshot, std::optional<std::string>("Groceries"));
   EXPECT_EQ(slot.windowSelector.titleMatch, WindowSelector::TitleMatch::similar);
   EXPECT_EQ(slot.app.fallbackName, std::optional<std::string>("Notes"));
