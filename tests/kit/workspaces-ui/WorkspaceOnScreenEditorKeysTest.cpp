@@ -253,5 +253,49 @@ TEST_F(EditorKeysTest, ScansThatEndWithoutWindowsClosePickerAndOnlyARealFailureS
   EXPECT_FALSE(model->pendingSelection.peek());
 }
 
+TEST_F(EditorKeysTest, EqualAssignmentsAreSilentAndTheQueryAlwaysResetsTheHighlight) {
+  auto model = open();
+  int told = 0;
+  const auto watch = [&] {
+    platform::track(
+        [&] {
+          (void)model->pendingSelection.get();
+          (void)model->pickerQuery();
+          (void)model->pickerHighlight();
+          (void)model->isChoosingOtherApp.get();
+          (void)model->content.get();
+        },
+        [&] { ++told; });
+  };
+  watch();
+  model->closePicker();  // already closed: nobody hears of it
+  model->content.set(model->content.peek());
+  EXPECT_EQ(told, 0);
+
+  model->addBlock(std::nullopt);  // no loader: the picker opens at once
+  ASSERT_TRUE(model->pendingSelection.peek());
+  model->moveHighlight(2);
+  ASSERT_EQ(model->pickerHighlight(), 2);
+  model->setPickerQuery("");  // the same text still puts the highlight back
+  EXPECT_EQ(model->pickerHighlight(), 0);
+
+  // Another application: only with a pending selection; keys are ignored while it is chosen, and the
+  // chosen application is added like a row.
+  int chooser = 0;
+  model->onChooseOtherApp = [&] { ++chooser; };
+  model->choose(WorkspaceOnScreenEditorModel::PickerRow::otherApp());
+  EXPECT_TRUE(model->isChoosingOtherApp.peek());
+  EXPECT_EQ(chooser, 1);
+  EXPECT_FALSE(model->handleKey(Key::of(Key::Kind::cancel)));
+  model->press(at(0, 0.9, 0.9), false);
+  EXPECT_EQ(model->interaction.peek().kind, WorkspaceOnScreenEditorModel::Interaction::Kind::idle);
+  model->add(WorkspaceSlotSource::app({"com.example.viewer", "Viewer"}));
+  EXPECT_FALSE(model->isChoosingOtherApp.peek());
+  EXPECT_EQ(stored(id).slots.at(0).app.bundleID, "com.example.viewer");
+  model->choose(WorkspaceOnScreenEditorModel::PickerRow::otherApp());  // nothing pending now
+  EXPECT_FALSE(model->isChoosingOtherApp.peek());
+  EXPECT_EQ(chooser, 1);
+}
+
 }  // namespace
 }  // namespace quillmere::testing
