@@ -49,6 +49,7 @@ std::shared_ptr<Model> model(platform::VirtualMainLoop& loop, int windowCount) {
   for (int i = 0; i < 50; ++i) in.runningApps.push_back({"com.example.app" + std::to_string(i), "App " + std::to_string(i)});
   in.store = std::make_shared<LiveWorkspaceOnScreenEditorStore>(in.workspaceID);
   in.loop = &loop;
+  in.readSpaces = [] { return std::optional<WorkspaceSpacesLayout>(); };
   return Model::make(std::move(in));
 }
 

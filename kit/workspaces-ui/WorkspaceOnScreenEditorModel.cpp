@@ -4,6 +4,7 @@
 #include <set>
 
 #include "kit/workspaces/WorkspaceCapture.h"
+#include "kit/workspaces/WorkspaceSpacesService.h"
 #include "platform/Platform.h"
 #include "platform/foundation/Localizer.h"
 #include "platform/runloop/MainLoop.h"
@@ -85,6 +86,7 @@ Model::WorkspaceOnScreenEditorModel(Inputs in)
       liveWindows(std::move(in.liveWindows)),
       workspaceName(std::move(in.workspaceName)),
       content(std::move(in.content)),
+      interaction(Interaction::idle()),
       localize_(std::move(in.localize)),
       now_(std::move(in.now)),
       loadLiveWindows_(std::move(in.loadLiveWindows)),
@@ -100,6 +102,7 @@ Model::WorkspaceOnScreenEditorModel(Inputs in)
     platform::MainLoop* loop = loop_;
     now_ = [loop] { return loop ? loop->clock().uptime() : platform::Duration{0}; };
   }
+  if (!readSpaces_) readSpaces_ = [] { return WorkspaceSpaces::currentLayout(WorkspaceScreenSnapshot::currentScreens()); };
   spaces.set(readSpaces());
 }
 

@@ -159,7 +159,7 @@ class WorkspaceOnScreenEditorModel : public std::enable_shared_from_this<Workspa
     Localize localize;                // default: the platform's localizer
     std::function<platform::Duration()> now;  // default: the loop clock's uptime
     WindowLoader loadLiveWindows;     // none: the picker offers liveWindows as they are
-    std::function<std::optional<WorkspaceSpacesLayout>()> readSpaces;  // default: none
+    std::function<std::optional<WorkspaceSpacesLayout>()> readSpaces;  // default: the desktop service's layout now
     WorkspacePlacementLayouts placementLayouts;
     platform::MainLoop* loop{nullptr};  // default: the platform's main loop
   };
@@ -222,7 +222,7 @@ class WorkspaceOnScreenEditorModel : public std::enable_shared_from_this<Workspa
   // the controller reports it after the close.
   bool revertFailed() const { return revertFailed_; }
   std::string localized(const std::string& key, const std::string& englishDefault) const { return localize_(key, englishDefault); }
-  std::optional<WorkspaceSpacesLayout> readSpaces() const { return readSpaces_ ? readSpaces_() : std::nullopt; }
+  std::optional<WorkspaceSpacesLayout> readSpaces() const { return readSpaces_(); }
 
   // ---- Loading and derived values
   void reload();
