@@ -200,5 +200,33 @@ TEST_F(EditorPointerTest, ADisplayShowingAFullScreenSpaceTakesNoEdits) {
   EXPECT_EQ(slot.displayIndex, 0);
 }
 
+TEST_F(EditorPointerTest, AMoveTakesTheDesktopTheTargetDisplayShowsAndAResizeKeepsItsOwn) {
+  auto in = inputs();
+  WorkspaceSpacesLayout layout;
+  layout.displays = {{screens[0].uuid, {{1, std::string("desk-1"), false}}, 1},
+                     {screens[1].uuid, {{5, std::string("desk-2a"), false}, {7, std::string("desk-2b"), false}}, 7}};
+  in.readSpaces = [layout] { return std::optional(layout); };
+  auto model = WorkspaceOnScreenEditorModel::make(std::move(in));
+  const UUID editor = content.slots[0].id;
+  // The terminal's slot has no desktop: it shows on whatever display 2 shows now.
+  ASSERT_EQ(model->storedBlocks(1).size(), 1u);
+  const Rect block = model->storedBlocks(0).at(0).rect;
+  model->press(block.center(), false);
+  model->drag(at(1, 0.4, 0.4), false);
+  model->release();
+  EXPECT_EQ(storedSlot(editor).displayIndex, 1);
+  EXPECT_EQ(storedSlot(editor).desktop, (WorkspaceDesktop{"desk-2b", 2}));
+
+  // A resize writes no display and no desktop: both stay.
+  const Rect moved = model->storedBlocks(1).at(0).rect;
+  ASSERT_EQ(model->storedBlocks(1).at(0).slotID, editor);
+  model->press({moved.maxX() - 2, moved.midY()}, false);
+  model->drag({moved.maxX() - 60, moved.midY()}, false);
+  model->release();
+  EXPECT_EQ(storedSlot(editor).displayIndex, 1);
+  EXPECT_EQ(storedSlot(editor).desktop, (WorkspaceDesktop{"desk-2b", 2}));
+  EXPECT_NEAR(storedSlot(editor).frameFraction.width, (moved.width() - 60) / usable(1).width(), 1e-9);
+}
+
 }  // namespace
 }  // namespace quillmere::testing
