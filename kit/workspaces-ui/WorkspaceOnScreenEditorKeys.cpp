@@ -56,7 +56,7 @@ platform::Task<void> loadPicker(std::weak_ptr<Model> weak, Model::WindowLoader l
     co_return;
   }
   if (*end == ScanEnd::failed) {
-    Logger::warning("[Workspace] Picker window scan failed: " + failure, "WorkspaceOnScreenEditorModel", "openPicker(_:)");
+    Logger::warning("[Workspace] Picker window scan failed: " + failure, "QuillmereKit/WorkspaceOnScreenEditorModel", "openPicker(_:)");
     self->closePicker();
     self->showStatus(self->localized("workspace.editor.windowScanFailed",
                                      "Windows couldn\u2019t be read. Check window-control permissions and try again"),

@@ -241,6 +241,12 @@ TEST_F(EditorKeysTest, ScansThatEndWithoutWindowsClosePickerAndOnlyARealFailureS
       EXPECT_EQ(*model->status.peek(), "Windows couldn\u2019t be read. Check window-control permissions and try again");
       EXPECT_EQ(model->statusSymbol.peek(), "exclamationmark.triangle");
       EXPECT_TRUE(logged("[Workspace] Picker window scan failed: "));
+      for (const auto& e : logger.history()) {
+        if (e.message.rfind("[Workspace] Picker window scan failed: ", 0) != 0) continue;
+        EXPECT_EQ(e.level, LogLevel::warning);
+        EXPECT_EQ(e.file, "QuillmereKit/WorkspaceOnScreenEditorModel");
+        EXPECT_EQ(e.function, "openPicker(_:)");
+      }
     }
   }
   // Closing the picker while its scan runs cancels the scan: nothing opens later.
