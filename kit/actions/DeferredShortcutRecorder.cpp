@@ -39,6 +39,7 @@ ui::View DeferredShortcutRecorder::body(ui::BodyContext& ctx) const {
       })
       .accessibilityElement(ui::AccessibilityChildBehavior::combine)
       .accessibilityAddTraits(ui::kTraitButton)
+      .accessibilityIdentifier("shortcut." + shortcutName)
       .accessibilityAction(click);
 }
 

@@ -5,6 +5,7 @@
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/services/AppPreferences.h"
+#include "kit/actions/ActionSelectorSheet.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/app/AppEditMenu.h"
@@ -27,7 +28,8 @@ SettingsWindowController::Environment SettingsWindowController::Environment::liv
     return SettingsPane::resolve(AppPreferences::selectedSettingsPrimaryTab(), SettingsPane::visiblePanes());
   };
   e.makeSidebar = [] { return ui::View(SettingsSidebarView{}); };
-  e.makeDetail = [] { return ui::View(SettingsDetailView{}); };
+  // Until the panes present the action selector themselves, the settings window presents it for them.
+  e.makeDetail = [] { return ActionSelectorPresenter::shared().attach(ui::View(SettingsDetailView{})); };
   e.analytics = [] { return &ProductAnalytics::shared(); };
   e.editMenu = [] { return &AppEditMenu::shared(); };
   e.application = []() -> platform::OwnApplication* {
@@ -67,6 +69,7 @@ SettingsWindowController::~SettingsWindowController() {
 }
 
 void SettingsWindowController::resetForTesting() {
+  ActionSelectorPresenter::shared().reset();
   if (window_) window_->setDelegate(nullptr);
   window_.reset();
   closedWindow_.reset();
@@ -156,6 +159,8 @@ bool SettingsWindowController::windowShouldZoom(ui::Window&, const platform::Rec
 void SettingsWindowController::windowWillClose(ui::Window& window) {
   if (&window == window_.get()) {
     clearVisibleSection();
+    // A sheet goes with its window; the next window opens without it.
+    ActionSelectorPresenter::shared().dismiss();
     window_->setDelegate(nullptr);
     // The window is inside its own close now: it goes once that has returned, and the next show builds
     // a new one.

@@ -57,7 +57,9 @@ ui::View LabeledActionCard::body(ui::BodyContext& ctx) const {
   if (onTap) {
     content = ui::Button(content, onTap).buttonStyle(ui::plainButtonStyle());
     if (title) content = content.accessibilityLabel(*title);
+    if (isSelected) content = content.accessibilityAddTraits(ui::kTraitSelected);
   }
+  if (accessibilityIdentifier) content = content.accessibilityIdentifier(*accessibilityIdentifier);
 
   const ui::Shape rounded = ui::Shape::roundedRectangle(cornerRadius, ui::RoundedCornerStyle::continuous);
   ui::View card = ui::VStack({content, ui::Spacer(6), footer.padding(ui::EdgeInsets(0, 12, 8, 12))},

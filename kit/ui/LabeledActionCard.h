@@ -36,6 +36,8 @@ struct LabeledActionCard {
   std::function<void()> onTap;
   bool liftsOnHover{false};
   platform::ui::View footer;
+  // The identifier of the card's button (of its content without a tap), for assistive technology.
+  std::optional<std::string> accessibilityIdentifier;
 
   static constexpr double cornerRadius = 14;
   static constexpr double titleLeadingMaxHeight = 16;
