@@ -4,10 +4,9 @@
 // with its tooltip, the selected background, and a button when the caller gives a tap. The card tracks
 // only the pointer. Main thread.
 //
-//   GestureCard card{descriptor, gesture.localizedName(), GestureGlyphView{gesture, 20}};
-//   card.caution = GestureCaution::forGesture(gesture);
-//   card.onTap = [=] { openSelector(gesture); };
-//   card.accessibilityID = GestureCard::identifier(gesture);
+//   GestureCard card(descriptor, gesture.localizedName(), GestureGlyphView{gesture, 20}, false,
+//                    ActionViewConfiguration::standard(), std::nullopt, GestureCautions::forGesture(gesture),
+//                    [=] { openSelector(gesture); }, GestureCard::identifier(gesture));
 #pragma once
 
 #include <functional>
@@ -36,6 +35,20 @@ struct GestureCautions {
 };
 
 struct GestureCard {
+  GestureCard(std::optional<ActionViewDescriptor> descriptor, std::string name, GestureGlyphView glyph,
+              bool isSelected = false, ActionViewConfiguration cardConfiguration = ActionViewConfiguration::standard(),
+              std::optional<std::string> mouseTooltip = std::nullopt, std::optional<GestureCaution> caution = std::nullopt,
+              std::function<void()> onTap = nullptr, std::optional<std::string> accessibilityID = std::nullopt)
+      : descriptor(std::move(descriptor)),
+        name(std::move(name)),
+        glyph(glyph),
+        isSelected(isSelected),
+        cardConfiguration(std::move(cardConfiguration)),
+        mouseTooltip(std::move(mouseTooltip)),
+        caution(caution),
+        onTap(std::move(onTap)),
+        accessibilityID(std::move(accessibilityID)) {}
+
   // None: nothing bound (the empty descriptor, drawn as the add tile).
   std::optional<ActionViewDescriptor> descriptor;
   std::string name;
