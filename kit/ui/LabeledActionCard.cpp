@@ -41,6 +41,7 @@ ui::View LabeledActionCard::body(ui::BodyContext& ctx) const {
     row.push_back(typeStyle(ui::Text(*title), DesignTokens::Typography::rowLabel, false, true)
                       .multilineTextAlignment(ui::TextAlignment::center)
                       .lineLimit(2)
+                      .fixedSize(false, true)
                       .help(*title));
     titleRow = ui::HStack(std::move(row), ui::VerticalAlignment::center(), 4)
                    .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity))
