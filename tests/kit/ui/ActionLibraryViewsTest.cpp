@@ -8,6 +8,7 @@
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensMetrics.h"
 #include "kit/ui/AccentSurface.h"
+#include "kit/ui/CycleExtentsThumbnail.h"
 #include "kit/ui/ActionMedallion.h"
 #include "kit/ui/EmptyStateView.h"
 #include "kit/ui/GestureCard.h"
@@ -15,6 +16,7 @@
 #include "kit/ui/LabeledActionCard.h"
 #include "kit/ui/LazyCardSectionGrid.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
@@ -308,6 +310,34 @@ TEST(AccentSurfaceTest, TonesAndTheirColours) {
   const auto bitmap = h.render();
   EXPECT_EQ(bitmap.pixel(2 * 9, 2 * 30).alpha, 0) << "left of the frame";
   EXPECT_GT(bitmap.pixel(2 * 10 + 1, 2 * 30).alpha, 0) << "the outline just inside the left edge";
+}
+
+// The drawing surface the renderers draw through: clicks reach what lies behind, it is no accessibility
+// element, and it draws again for the other appearance and another scale.
+TEST(DrawingSurfaceTest, ClickThroughInvisibleToAccessibilityAndRedrawnOnAppearance) {
+  platform::VirtualMainLoop loop;
+  int taps = 0;
+  const CycleExtentsCanvas canvas{{LayoutPreviewContent(PresetLayout(PresetLayout::leftHalf)),
+                                   LayoutPreviewContent(PresetLayout(PresetLayout::rightHalf))},
+                                  std::nullopt, LayoutViewConfiguration{}};
+  ui::View view = ui::ZStack({ui::Button(ui::ColorView(ui::Color::clear()).frame(88, 55), [&taps] { ++taps; })
+                                  .buttonStyle(ui::plainButtonStyle())
+                                  .accessibilityIdentifier("behind"),
+                              ui::View(canvas).frame(88, 55)});
+  ui::ViewHarness h(loop, view, ui::HarnessOptions(platform::Size{88, 55}));
+  h.click(platform::Point{44, 27});
+  EXPECT_EQ(taps, 1) << "the click reaches the button behind the drawing";
+  const auto tree = h.accessibility();
+  std::function<int(const ui::AXElement&)> count = [&count](const ui::AXElement& e) {
+    int n = 1;
+    for (const auto& c : e.children) n += count(c);
+    return n;
+  };
+  EXPECT_EQ(count(tree), 2) << "the window's root and the button only";
+  const auto light = h.render();
+  h.setEnvironment(ui::env::colorScheme, ui::ColorScheme::dark);
+  const auto dark = h.render();
+  EXPECT_NE(light.pixel(40, 50).red, dark.pixel(40, 50).red) << "the bands resolve their colours for the new appearance";
 }
 
 }  // namespace
