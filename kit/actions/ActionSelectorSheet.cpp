@@ -146,7 +146,8 @@ ui::View ActionSelectorGrid::body(ui::BodyContext&) const {
                         .foregroundStyle(ui::Color::tertiary());
     } else if (option.descriptor && option.descriptor->actionID) {
       const std::string name = option.descriptor->actionID->rawValue();
-      card.footer = DeferredShortcutRecorder{name, storedShortcut(name)};
+      // The chip answers to the same identifier before and after it turns into the recorder.
+      card.footer = ui::View(DeferredShortcutRecorder{name, storedShortcut(name)}).accessibilityIdentifier("shortcut." + name);
     }
     card.accessibilityIdentifier = "selector.option." + id;
     return card;

@@ -39,7 +39,6 @@ ui::View DeferredShortcutRecorder::body(ui::BodyContext& ctx) const {
       })
       .accessibilityElement(ui::AccessibilityChildBehavior::combine)
       .accessibilityAddTraits(ui::kTraitButton)
-      .accessibilityIdentifier("shortcut." + shortcutName)
       .accessibilityAction(click);
 }
 
