@@ -157,8 +157,10 @@ ui::View ActionSelectorGrid::body(ui::BodyContext&) const {
   if (!selectedOptionID.empty()) selectedID = selectedOptionID;
   ui::GridItem column = ui::GridItem::adaptive(ActionPickerGridColumns::minimumWidth, ActionPickerGridColumns::maximumWidth);
   column.spacing = ActionPickerGridColumns::spacing;
+  // A card with a two-line title and its chip; rows beyond the first screens are made as they come near.
+  constexpr double estimatedCardHeight = 150;
   return ui::View(LazyCardSectionGrid<SelectorGridOption>{std::move(cardSections), {column}, 0, 12, contentPadding,
-                                                          selectedID, cell})
+                                                          selectedID, cell, estimatedCardHeight})
       .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity));
 }
 

@@ -194,6 +194,27 @@ TEST(LazyCardSectionGridTest, HeadingsSelectionAndCellReuse) {
   EXPECT_FALSE(g.isSelected(Item{"a"}));
 }
 
+// With an estimated row height, rows are made as the scroll position comes near them, and stay made.
+TEST(LazyCardSectionGridTest, RowsAreMadeAsTheyScrollNear) {
+  platform::VirtualMainLoop loop;
+  LazyCardSectionGrid<Item> g;
+  std::vector<Item> items;
+  for (int i = 0; i < 300; ++i) items.push_back(Item{"i" + std::to_string(i)});
+  g.sections = {{"all", "All", items}};
+  g.columns = {ui::GridItem::adaptive(160, 220)};
+  g.itemSpacing = 12;
+  g.estimatedRowHeight = 40;
+  g.cell = [](const Item& item, bool) { return ui::Text(item.id).frame(160, 40); };
+  ui::ViewHarness h(loop, ui::View(g), ui::HarnessOptions(platform::Size{400, 300}));
+  EXPECT_TRUE(h.findText("i0").exists());
+  EXPECT_FALSE(h.findText("i299").exists()) << "far rows wait";
+  for (int step = 0; step < 80 && !h.findText("i299").exists(); ++step) h.scroll({200, 150}, 0, -400);
+  EXPECT_TRUE(h.findText("i299").exists()) << "scrolling down makes them";
+  EXPECT_TRUE(h.findText("i0").exists()) << "rows once made stay";
+  EXPECT_DOUBLE_EQ(LazyCardSectionGrid<Item>::nextReach(2000, -100), 2000) << "the reach never shrinks";
+  EXPECT_DOUBLE_EQ(LazyCardSectionGrid<Item>::nextReach(600, -1000), 1900);
+}
+
 // ---- Empty states ---------------------------------------------------------------------------------------
 
 TEST(EmptyStateViewTest, FillsItsPaneWithTheContentInTheMiddle) {
