@@ -56,9 +56,12 @@ void addSelectorCommands(ScriptHost& host) {
                       h->out() << "selected " << id << '\n';
                     };
                     SettingsWindowController::shared().show();
-                    ActionSelectorPresenter::shared().present(std::move(c), [h, chosen] {
-                      if (!*chosen) h->out() << "cancelled\n";
-                    });
+                    h->loop().runUntilIdle();
+                    const bool shown = ActionSelectorPresenter::shared().present(SettingsWindowController::shared().window(), std::move(c),
+                                                                                [h, chosen] {
+                                                                                  if (!*chosen) h->out() << "cancelled\n";
+                                                                                });
+                    if (!shown) throw ScriptError("the settings window is not shown");
                     h->loop().runUntilIdle();
                   });
   host.addCommand("selector", "selector  (selector closed, or selector \"TITLE\" filter FILTER, then each shown section: "

@@ -280,35 +280,76 @@ ActionSelectorPresenter& ActionSelectorPresenter::shared() {
   return presenter;
 }
 
-void ActionSelectorPresenter::present(SelectorGridConfiguration configuration, std::function<void()> onDismiss) {
-  if (request_.peek()) dismiss();
+ActionSelectorPresenter::~ActionSelectorPresenter() {
+  *alive_ = false;
+  if (window_) window_->setDelegate(nullptr);
+}
+
+bool ActionSelectorPresenter::present(ui::Window* parent, SelectorGridConfiguration configuration,
+                                      std::function<void()> onDismiss) {
+  if (!parent || !parent->isVisible()) return false;
+  if (window_) dismiss();
+  closedWindow_.reset();
+  parent_ = parent;
   onDismiss_ = std::move(onDismiss);
   model_ = ActionSelectorSheetModel::make(configuration);
-  request_.set(ActionSelectorRequest{UUID::random(), std::move(configuration)});
+  request_ = ActionSelectorRequest{UUID::random(), configuration};
+  const platform::Size size = DesignTokens::PaneMetrics::libraryWindowSize;
+  const platform::Rect p = parent->frame();
+  auto window = std::make_unique<ui::Window>(platform::Rect{p.midX() - size.width / 2, p.maxY() - size.height, size.width, size.height},
+                                             ui::kTitled);
+  window->setTitlebarAppearsTransparent(true);
+  window->setTitleVisibility(ui::TitleVisibility::hidden);
+  window->setLevel(parent->level());
+  window->setDelegate(this);
+  std::weak_ptr<bool> alive = alive_;
+  ui::DismissAction close([this, alive] {
+    if (!alive.expired()) dismiss();
+  });
+  window->setContentRootView(ui::View(ActionSelectorSheet{std::move(configuration), model_}).environment(ui::env::dismiss, close));
+  window_ = std::move(window);
+  window_->makeKeyAndOrderFront();
+  return true;
+}
+
+void ActionSelectorPresenter::closeWindow() {
+  if (!window_) return;
+  std::unique_ptr<ui::Window> window = std::move(window_);
+  ui::Window* parent = parent_;
+  window->setDelegate(nullptr);
+  window->close();
+  closedWindow_ = std::move(window);
+  request_.reset();
+  model_.reset();
+  parent_ = nullptr;
+  for (ui::Window* w : ui::Window::allWindows())
+    if (w == parent && parent->isVisible()) parent->makeKey();
 }
 
 void ActionSelectorPresenter::dismiss() {
-  request_.set(std::nullopt);
-  model_.reset();
+  if (!window_) return;
+  closeWindow();
   if (auto done = std::exchange(onDismiss_, nullptr)) done();
 }
 
 void ActionSelectorPresenter::reset() {
   onDismiss_ = nullptr;
+  if (window_) window_->setDelegate(nullptr);
+  window_.reset();
+  closedWindow_.reset();
+  request_.reset();
   model_.reset();
-  request_.set(std::nullopt);
+  parent_ = nullptr;
 }
 
-ui::View ActionSelectorPresenter::attach(ui::View content) {
-  ActionSelectorPresenter* self = this;
-  const auto request = request_;
-  ui::Binding<std::optional<ActionSelectorRequest>> binding([request] { return request.get(); },
-                                                            [self](std::optional<ActionSelectorRequest> value) {
-                                                              if (!value) self->dismiss();
-                                                            });
-  return content.sheet<ActionSelectorRequest>(binding, [self](const ActionSelectorRequest& r) -> ui::View {
-    return ActionSelectorSheet{r.configuration, self->model_};
-  });
+void ActionSelectorPresenter::windowWillClose(ui::Window& window) {
+  // Closed from outside (its parent went): the sheet ends as a Cancel would.
+  if (&window != window_.get()) return;
+  closedWindow_ = std::move(window_);
+  request_.reset();
+  model_.reset();
+  parent_ = nullptr;
+  if (auto done = std::exchange(onDismiss_, nullptr)) done();
 }
 
 }  // namespace quillmere

@@ -22,6 +22,7 @@
 #include "kit/vocabulary/UUID.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace quillmere {
 
@@ -107,29 +108,43 @@ struct ActionSelectorSheet {
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
 
-// The sheet on a window that has no pane of its own to present it yet: an observed request that a
-// window's content presents as an item sheet (present() replaces any sheet shown), and the view modifier
-// that attaches it. One shared presenter serves the settings window.
-class ActionSelectorPresenter {
+// The sheet for openers that are no declarative views yet (and for quillmere-sim): shown in a sheet window
+// over a parent window (the settings window), centred on it with its top at the parent's content top, as
+// a sheet drops from the title bar. One sheet at a time; a new one replaces it. Main thread.
+class ActionSelectorPresenter final : public platform::ui::WindowDelegate {
  public:
   static ActionSelectorPresenter& shared();
+  ActionSelectorPresenter() = default;
+  ~ActionSelectorPresenter() override;
+  ActionSelectorPresenter(const ActionSelectorPresenter&) = delete;
+  ActionSelectorPresenter& operator=(const ActionSelectorPresenter&) = delete;
 
-  // Presents a fresh sheet; `onDismiss` runs once when it closes, by a choice or without one.
-  void present(SelectorGridConfiguration configuration, std::function<void()> onDismiss = nullptr);
+  // Presents a fresh sheet over `parent`; `onDismiss` runs once when it closes, by a choice or without
+  // one. False (nothing shown) without a visible parent.
+  bool present(platform::ui::Window* parent, SelectorGridConfiguration configuration, std::function<void()> onDismiss = nullptr);
+  // Closes the sheet on show, as its Cancel does.
   void dismiss();
-  // Drops the request and the handler without running it (the end of a run).
+  // Drops the sheet and the handler without running it (the end of a run, the parent gone).
   void reset();
-  bool isPresented() const { return request_.peek().has_value(); }
-  const std::optional<ActionSelectorRequest>& request() const { return request_.peek(); }
+  bool isPresented() const { return window_ != nullptr; }
+  const std::optional<ActionSelectorRequest>& request() const { return request_; }
   // The state of the sheet on show; null while none is.
   std::shared_ptr<ActionSelectorSheetModel> model() const { return isPresented() ? model_ : nullptr; }
+  platform::ui::Window* window() const { return window_.get(); }
 
-  platform::ui::View attach(platform::ui::View content);
+  void windowWillClose(platform::ui::Window& window) override;
 
  private:
-  platform::ui::State<std::optional<ActionSelectorRequest>> request_;
+  void closeWindow();
+
+  std::optional<ActionSelectorRequest> request_;
   std::shared_ptr<ActionSelectorSheetModel> model_;
   std::function<void()> onDismiss_;
+  std::unique_ptr<platform::ui::Window> window_;
+  platform::ui::Window* parent_{nullptr};
+  // A closed sheet lives until the call that closed it has returned.
+  std::unique_ptr<platform::ui::Window> closedWindow_;
+  std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };
 
 }  // namespace quillmere

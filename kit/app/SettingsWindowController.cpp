@@ -28,8 +28,7 @@ SettingsWindowController::Environment SettingsWindowController::Environment::liv
     return SettingsPane::resolve(AppPreferences::selectedSettingsPrimaryTab(), SettingsPane::visiblePanes());
   };
   e.makeSidebar = [] { return ui::View(SettingsSidebarView{}); };
-  // Until the panes present the action selector themselves, the settings window presents it for them.
-  e.makeDetail = [] { return ActionSelectorPresenter::shared().attach(ui::View(SettingsDetailView{})); };
+  e.makeDetail = [] { return ui::View(SettingsDetailView{}); };
   e.analytics = [] { return &ProductAnalytics::shared(); };
   e.editMenu = [] { return &AppEditMenu::shared(); };
   e.application = []() -> platform::OwnApplication* {
@@ -160,7 +159,8 @@ void SettingsWindowController::windowWillClose(ui::Window& window) {
   if (&window == window_.get()) {
     clearVisibleSection();
     // A sheet goes with its window; the next window opens without it.
-    ActionSelectorPresenter::shared().dismiss();
+    if (ActionSelectorPresenter::shared().window() && ActionSelectorPresenter::shared().isPresented())
+      ActionSelectorPresenter::shared().dismiss();
     window_->setDelegate(nullptr);
     // The window is inside its own close now: it goes once that has returned, and the next show builds
     // a new one.
