@@ -17,7 +17,9 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHarness.h"
+#include "platform/ui/PlatformView.h"
 #include "platform/ui/Views.h"
+#include "platform/ui/Window.h"
 #include "tests/kit/windows/WindowsFixture.h"
 
 namespace quillmere::testing {
@@ -379,6 +381,58 @@ TEST_F(ActionSelectorTest, ANewCustomLayoutFromTheSheetWithItsConflictOverTheEdi
   EXPECT_FALSE(model->editorSession.peek());
   EXPECT_EQ(model->actionFilter.peek(), ActionFilter::customLayouts());
   EXPECT_EQ(*dismissals, 1);
+}
+
+// The presenter for openers without a view of their own: a sheet window centred over the parent, closed by
+// a choice (after onSelect) or by Cancel, its handler run once either way, and gone with its parent.
+TEST_F(ActionSelectorTest, ThePresenterShowsTheSheetOverItsParentAndClosesItOnce) {
+  ui::SimWindowBridge bridge(desktop, &sim.notifications());
+  ui::Window::setDefaultBridge(&bridge);
+  struct Reset {
+    ~Reset() {
+      ActionSelectorPresenter::shared().reset();
+      ui::Window::setDefaultBridge(nullptr);
+    }
+  } reset;
+  auto parent = std::make_unique<ui::Window>(platform::Rect{100, 100, 1040, 640}, ui::kTitled | ui::kClosable);
+  parent->setContentRootView(ui::Text("pane"));
+  parent->makeKeyAndOrderFront();
+  loop.runUntilIdle();
+  auto& presenter = ActionSelectorPresenter::shared();
+  std::vector<std::string> chosen;
+  int closed = 0;
+  EXPECT_FALSE(presenter.present(nullptr, configuration(&chosen), [&closed] { ++closed; }));
+  ASSERT_TRUE(presenter.present(parent.get(), configuration(&chosen), [&closed] { ++closed; }));
+  ASSERT_TRUE(presenter.window());
+  EXPECT_NEAR(presenter.window()->frame().midX(), parent->frame().midX(), 0.5);
+  EXPECT_NEAR(presenter.window()->frame().maxY(), parent->frame().maxY(), 0.5);
+  ASSERT_TRUE(presenter.model());
+  EXPECT_EQ(presenter.model()->actionFilter.peek(), ActionFilter::allActions());
+
+  // A choice calls onSelect, then closes.
+  auto* hosting = dynamic_cast<ui::HostingView*>(presenter.window()->contentView());
+  ASSERT_TRUE(hosting);
+  ui::ViewHarness h(hosting->host(), &loop);
+  h.click(h.find("selector.option.layout.place.preset.fill"));
+  loop.runUntilIdle();
+  EXPECT_EQ(chosen, (std::vector<std::string>{"layout.place.preset.fill"}));
+  EXPECT_FALSE(presenter.isPresented());
+  EXPECT_EQ(closed, 1);
+
+  // A second sheet replaces nothing open; Cancel closes it without a choice; dismissing again does nothing.
+  ASSERT_TRUE(presenter.present(parent.get(), configuration(&chosen), [&closed] { ++closed; }));
+  presenter.dismiss();
+  presenter.dismiss();
+  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(chosen.size(), 1u);
+
+  // A new sheet over an open one ends the first as a Cancel would.
+  ASSERT_TRUE(presenter.present(parent.get(), configuration(&chosen), [&closed] { ++closed; }));
+  ASSERT_TRUE(presenter.present(parent.get(), configuration(&chosen), [&closed] { closed += 10; }));
+  EXPECT_EQ(closed, 3);
+  presenter.reset();
+  EXPECT_EQ(closed, 3) << "a reset runs no handler";
+  EXPECT_FALSE(presenter.model());
 }
 
 }  // namespace
