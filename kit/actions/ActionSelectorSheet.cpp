@@ -159,8 +159,11 @@ ui::View ActionSelectorGrid::body(ui::BodyContext&) const {
   column.spacing = ActionPickerGridColumns::spacing;
   // A card with a two-line title and its chip; rows beyond the first screens are made as they come near.
   constexpr double estimatedCardHeight = 150;
+  // The sheet's fixed width tells how many columns the grid shows.
+  const double width = DesignTokens::PaneMetrics::libraryWindowSize.width - contentPadding.leading - contentPadding.trailing;
   return ui::View(LazyCardSectionGrid<SelectorGridOption>{std::move(cardSections), {column}, 0, 12, contentPadding,
-                                                          selectedID, cell, estimatedCardHeight})
+                                                          selectedID, cell, estimatedCardHeight,
+                                                          ActionPickerGridColumns::count(width)})
       .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity));
 }
 

@@ -57,6 +57,8 @@ struct LazyCardSectionGrid {
   std::function<platform::ui::View(const Item&, bool)> cell;
   // None: every cell is made at once.
   std::optional<double> estimatedRowHeight;
+  // The columns the grid will show, when its owner knows its width; none: estimatedColumns.
+  std::optional<int> estimatedColumnCount;
 
   // How far below the top rows are made at first, and how far beyond the visible part later.
   static constexpr double initialReach = 600;
@@ -77,6 +79,7 @@ struct LazyCardSectionGrid {
     std::vector<ui::View> entries;
     const std::string firstID = sections.empty() ? std::string() : sections.front().id;
     double y = contentPadding.top;
+    const std::size_t perRow = static_cast<std::size_t>(std::max(1, estimatedColumnCount.value_or(estimatedColumns)));
     for (const CardGridSection<Item>& section : sections) {
       std::vector<ui::View> parts;
       if (!section.title.empty()) {
@@ -88,7 +91,7 @@ struct LazyCardSectionGrid {
       if (estimatedRowHeight) {
         const double row = *estimatedRowHeight + itemSpacing;
         const std::size_t rowsInReach = y >= limit ? 0 : static_cast<std::size_t>((limit - y) / row) + 1;
-        made = std::min(section.items.size(), rowsInReach * estimatedColumns);
+        made = std::min(section.items.size(), rowsInReach * perRow);
       }
       cells.reserve(made);
       for (std::size_t i = 0; i < made; ++i) {
@@ -98,12 +101,12 @@ struct LazyCardSectionGrid {
       if (!cells.empty()) parts.push_back(ui::LazyVGrid(columns, std::move(cells), ui::HorizontalAlignment::center(), itemSpacing));
       if (made < section.items.size()) {
         const std::size_t rest = section.items.size() - made;
-        const std::size_t rows = (rest + estimatedColumns - 1) / estimatedColumns;
+        const std::size_t rows = (rest + perRow - 1) / perRow;
         parts.push_back(ui::Spacer(static_cast<double>(rows) * (*estimatedRowHeight + itemSpacing)).frame(std::nullopt,
                             static_cast<double>(rows) * (*estimatedRowHeight + itemSpacing)));
       }
       if (estimatedRowHeight) {
-        const std::size_t rows = (section.items.size() + estimatedColumns - 1) / estimatedColumns;
+        const std::size_t rows = (section.items.size() + perRow - 1) / perRow;
         y += static_cast<double>(rows) * (*estimatedRowHeight + itemSpacing) + sectionSpacing;
       }
       entries.push_back(ui::VStack(std::move(parts), ui::HorizontalAlignment::leading(), 0).id(ui::makeIdentity(section.id)));
