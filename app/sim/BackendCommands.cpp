@@ -70,7 +70,6 @@ platform::SimSavePanel::Answer savePanelAnswer(const Args& a) {
     const std::filesystem::path home =
         platform::Platform::installed() && platform::Platform::current().files ? platform::Platform::current().files->root() / path : path;
     if (std::filesystem::exists(home, ec) || !std::filesystem::exists(path, ec)) path = home;
-    else path = std::filesystem::absolute(path, ec);
   }
   return platform::SimSavePanel::Answer::confirmAt(path);
 }
