@@ -68,13 +68,13 @@ ui::View ConfigurationActionRow::body(ui::BodyContext&) const {
     label = ui::Image::system(glyph.symbolName);
   }
   const std::string actionLabel = localized(actionLabelKey);
-  ui::View button = ui::Button(std::move(label), action ? action : [] {})
-                        .buttonStyle(ControlButtonStyle::make(ControlButtonStyle::Size::regular, ControlButtonStyle::Role::secondary,
+  ui::View button = ui::Button(std::move(label), action ? action : [] {});
+  if (!accessibilityIdentifier.empty()) button = button.accessibilityIdentifier(accessibilityIdentifier);
+  button = button.buttonStyle(ControlButtonStyle::make(ControlButtonStyle::Size::regular, ControlButtonStyle::Role::secondary,
                                                               true, std::nullopt, false))
                         .disabled(!acceptsPress())
                         .help(actionLabel)
                         .accessibilityLabel(actionLabel);
-  if (!accessibilityIdentifier.empty()) button = button.accessibilityIdentifier(accessibilityIdentifier);
   items.push_back(std::move(button));
   return ui::HStack(std::move(items), ui::VerticalAlignment::center(), 10).accessibilityElement(ui::AccessibilityChildBehavior::contain);
 }

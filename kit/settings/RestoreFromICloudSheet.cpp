@@ -100,13 +100,13 @@ ui::View backupRow(const CloudBackupSummary& backup, bool isSelected, bool isHov
                          .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).minHeight(DesignTokens::SettingsForm::tallRowHeight + 8))
                          .contentShape(ui::Shape::roundedRectangle(12, ui::RoundedCornerStyle::continuous));
   ui::View row = ui::Button(std::move(content), std::move(onSelect))
+                     .accessibilityIdentifier("configuration.icloud.sheet.backup." + backup.id + ".select")
                      .buttonStyle(std::make_shared<BackupVersionSelectionStyle>(isSelected, isHovered))
                      .disabled(isWorking || !restorable)
                      .opacity(restorable ? 1.0 : 0.4)
                      .onHover(std::move(onHover))
                      .accessibilityLabel(when + ", " + m.deviceName)
-                     .accessibilityHint(restorable ? std::string() : unsupported)
-                     .accessibilityIdentifier("configuration.icloud.sheet.backup." + backup.id + ".select");
+                     .accessibilityHint(restorable ? std::string() : unsupported);
   if (isSelected) row = row.accessibilityAddTraits(ui::kTraitSelected);
   return row;
 }
@@ -148,6 +148,14 @@ ui::View RestoreFromICloudSheet::body(ui::BodyContext& ctx) const {
   SheetState state{ctx.state<std::optional<std::string>>(std::nullopt), ctx.state<std::optional<std::string>>(std::nullopt),
                    ctx.state<std::optional<platform::TaskHandle>>(std::nullopt)};
   auto isListFocused = ctx.focusState<bool>();
+  // Every change of the list after the sheet is shown clears a selection it no longer holds; a reload
+  // passes through loading, so every reload ends with no selection.
+  auto selectedID = state.selectedBackupID;
+  ctx.stateObject<platform::Subscription>([this, selectedID] {
+    return std::make_shared<platform::Subscription>(model->observeBackups([selectedID](const CloudBackupListState& list) {
+      if (!RestoreSelection::selectedBackup(list, selectedID.peek())) selectedID.set(std::nullopt);
+    }));
+  });
   const ui::DismissAction dismiss = ctx.environment(ui::env::dismiss);
   const CloudBackupListState& backups = model->backups();
   const bool working = model->isWorking();
@@ -245,9 +253,9 @@ ui::View RestoreFromICloudSheet::body(ui::BodyContext& ctx) const {
   if (working) footerItems.push_back(ui::ProgressView().controlSize(ui::ControlSize::small));
   footerItems.push_back(ui::Spacer(0));
   ui::View cancel = ui::Button(standardLocalize("common.cancel", "Cancel"), [dismiss] { dismiss(); }, ui::ButtonRole::cancel)
+                        .accessibilityIdentifier("configuration.icloud.sheet.cancel")
                         .buttonStyle(ControlButtonStyle::make(ControlButtonStyle::Size::large, ControlButtonStyle::Role::secondary, false, 80, false))
-                        .disabled(working)
-                        .accessibilityIdentifier("configuration.icloud.sheet.cancel");
+                        .disabled(working);
   if (!working) cancel = cancel.keyboardShortcut(ui::KeyboardShortcut::cancelAction());
   footerItems.push_back(std::move(cancel));
   footerItems.push_back(ui::Button(standardLocalize("settings.configuration.icloud.sheet.restore", "Restore"),
@@ -255,10 +263,10 @@ ui::View RestoreFromICloudSheet::body(ui::BodyContext& ctx) const {
                                      if (auto backup = RestoreSelection::selectedBackup(m->backups(), state.selectedBackupID.peek()))
                                        restore(*backup);
                                    })
+                            .accessibilityIdentifier("configuration.icloud.sheet.restore")
                             .buttonStyle(ControlButtonStyle::make(ControlButtonStyle::Size::large, ControlButtonStyle::Role::primary, false, 80, false))
                             .keyboardShortcut(ui::KeyboardShortcut::defaultAction())
-                            .disabled(working || !selected)
-                            .accessibilityIdentifier("configuration.icloud.sheet.restore"));
+                            .disabled(working || !selected));
   ui::View footer = ui::HStack(std::move(footerItems), ui::VerticalAlignment::center(), 8)
                         .padding(ui::EdgeInsets{16, 24, 20, 24})
                         .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).alignment(ui::Alignment::trailing()));
@@ -268,10 +276,6 @@ ui::View RestoreFromICloudSheet::body(ui::BodyContext& ctx) const {
                        .background(ui::ShapeStyle(ui::Material::regular))
                        .accessibilityElement(ui::AccessibilityChildBehavior::contain)
                        .accessibilityIdentifier("configuration.icloud.sheet")
-                       .onChange(backups, std::function<void()>([m, state] {
-                         // A reload passes through loading, so every reload ends with no selection.
-                         if (!RestoreSelection::selectedBackup(m->backups(), state.selectedBackupID.peek())) state.selectedBackupID.set(std::nullopt);
-                       }))
                        .task([m]() -> platform::Task<void> { co_await m->loadBackups(); })
                        .onDisappear([state] {
                          if (const auto& task = state.restoreTask.peek()) task->cancel();
