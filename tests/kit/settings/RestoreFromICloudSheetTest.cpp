@@ -8,6 +8,7 @@
 #include "../library/store/StoreTestSupport.h"
 #include "kit/library/backup/LibraryBackup.h"
 #include "kit/library/domain/LibraryHost.h"
+#include "kit/library/icloud/CloudBackupAutomation.h"
 #include "kit/library/icloud/CloudBackupModel.h"
 #include "kit/library/icloud/CloudBackupStore.h"
 #include "kit/settings/ICloudBackupSection.h"
@@ -202,6 +203,24 @@ TEST_F(RestoreFromICloudSheetTest, AReloadOfTheListClearsTheSelection) {
   section->settle();
   EXPECT_FALSE(section->sheet());
   EXPECT_TRUE(toasts->empty()) << "Cancel reports nothing";
+}
+
+// A backup saved elsewhere in the process (the automatic backups) reaches the row through
+// "cloudBackupDidSave"; a notification without a summary changes nothing.
+TEST_F(RestoreFromICloudSheetTest, TheSectionTakesEverySavedBackupAnnouncedInTheProcess) {
+  section = std::make_unique<ui::ViewHarness>(loop, ui::View(SectionUnderTest{model, mac->sync, toasts}), ui::HarnessOptions(ui::Size{760, 480}));
+  section->advance(2);
+  EXPECT_TRUE(section->has("No backups yet"));
+  sim.notifications().post(CloudBackupAutomation::kDidSaveNotification, nullptr, {{"backup", std::string("not a summary")}});
+  section->settle();
+  EXPECT_TRUE(section->has("No backups yet"));
+  const CloudBackupSummary saved{"SAVED", CloudBackupMetadata{std::chrono::time_point_cast<std::chrono::milliseconds>(backupClockNow()),
+                                                               "Laptop", "Quillix", "0.1.0", 1}};
+  sim.notifications().post(CloudBackupAutomation::kDidSaveNotification, nullptr, {{"backup", saved}});
+  section->settle();
+  ASSERT_TRUE(model->lastBackup());
+  EXPECT_EQ(model->lastBackup()->id, "SAVED");
+  EXPECT_TRUE(section->has("Last backup " + ICloudTexts::timestampText(saved.metadata.createdAt) + " on Laptop"));
 }
 
 }  // namespace
