@@ -68,7 +68,10 @@ SavePanelResult SimSavePanel::answer(const SavePanelOptions& options, std::optio
       record(std::move(seen));
       return {ModalResponse::ok, std::nullopt};
     case Answer::Kind::confirm:
-      chosen = options.directory.value_or(std::filesystem::current_path()) / options.nameFieldStringValue;
+      // A panel that proposes no folder opens on the user's own files, never the working directory.
+      if (options.directory) chosen = *options.directory / options.nameFieldStringValue;
+      else if (Platform::installed() && Platform::current().files) chosen = Platform::current().files->root() / options.nameFieldStringValue;
+      else chosen = std::filesystem::current_path() / options.nameFieldStringValue;
       break;
     case Answer::Kind::confirmAt:
       chosen = answer.path;

@@ -78,7 +78,7 @@ class SimSavePanel final : public SavePanel {
  public:
   struct Answer {
     enum class Kind {
-      confirm,          // keeps the folder and the proposed name
+      confirm,          // keeps the folder (none proposed: the home folder) and the proposed name
       confirmAt,        // confirms `path` instead
       cancel,
       okWithoutURL,     // OK, yet the panel reports no file (a system fault)

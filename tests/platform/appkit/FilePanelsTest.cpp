@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/OpenPanel.h"
 #include "platform/appkit/SavePanel.h"
+#include "platform/foundation/FileLocations.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
 
@@ -18,12 +19,16 @@ using Answer = SimSavePanel::Answer;
 
 class FilePanelsTest : public ::testing::Test {
  protected:
-  FilePanelsTest() { record.mainLoop = &loop; }
+  FilePanelsTest() {
+    record.mainLoop = &loop;
+    record.files = &files;
+  }
 
   VirtualMainLoop loop;
   Platform record;
   ScopedPlatform installed{record};
   TemporaryDirectory folder{"quillmere-panels"};
+  FileLocations files{folder.path() / "home"};
   SimSavePanel save;
   SimOpenPanel open{save};
 };
@@ -81,6 +86,15 @@ TEST_F(FilePanelsTest, ASheetIsAnsweredOnALaterTurnAndRecordsWhereItAttached) {
   ASSERT_EQ(save.records().size(), 2u);
   EXPECT_EQ(save.records()[0].sheet, std::optional<PanelSheetHost>(PanelSheetHost{7, 2}));
   EXPECT_EQ(save.records()[1].sheet, std::optional<PanelSheetHost>(PanelSheetHost{7, 0}));
+}
+
+// Keeping the proposed name in a panel that proposes no folder saves in the home folder, not wherever the
+// process happens to run.
+TEST_F(FilePanelsTest, ConfirmingAPanelWithoutAFolderSavesInTheHomeFolder) {
+  save.answerNext(Answer::confirm());
+  SavePanelOptions options;
+  options.nameFieldStringValue = "Export.json";
+  EXPECT_EQ(save.runModal(options), (SavePanelResult{ModalResponse::ok, folder.path() / "home" / "Export.json"}));
 }
 
 TEST_F(FilePanelsTest, WithoutAnInstalledPanelEveryUserCancels) {
