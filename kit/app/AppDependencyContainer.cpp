@@ -1,5 +1,6 @@
 #include "kit/app/AppDependencyContainer.h"
 
+#include "kit/actions/ActionSelectorSheet.h"
 #include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/actions/PreviewPresenters.h"
 #include "kit/actions/ShortcutManager.h"
@@ -95,6 +96,11 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.workspaceRouter = []() -> WorkspaceSettingsRouter& { return WorkspaceSettingsRouter::shared(); };
   c.workspaceCatalog = []() -> WorkspaceCatalogStore& { return WorkspaceCatalogStore::shared(); };
   c.layoutEditor = std::make_shared<LayoutEditorSheetPresenter>([] { return SettingsWindowController::shared().window(); });
+  // The action selector's "New Custom Layout" opens the editor over the selector sheet.
+  ActionSelectorSheet::layoutEditorContent() = [](const LayoutEditorSession& session,
+                                                  std::function<void(const LayoutEditorCompletion&)> onComplete) {
+    return platform::ui::View(LayoutEditorContainerView{session, std::move(onComplete)});
+  };
   return c;
 }
 
