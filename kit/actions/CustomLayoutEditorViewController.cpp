@@ -353,8 +353,9 @@ void CustomLayoutEditorViewController::saveCustomLayout() {
   const std::string failedTitle = appshell::localized("editor.alert.saveFailed.title", "Can\u2019t Save Layout", "Layout can\u2019t be saved");
   if (isPreviewMode()) {
     if (!editingLayout_) {
+      std::weak_ptr<bool> alive = alive_;
       if (onCancel) onCancel();
-      close();
+      if (!alive.expired()) close();
       return;
     }
     // The shortcut row is read-only in preview: Save hands on the unchanged layout and changes nothing.
@@ -409,7 +410,14 @@ void CustomLayoutEditorViewController::commitSave(const CatalogAction& candidate
     // The removals (the reassigned bindings as "cascade", a cleared shortcut as the user's) are written
     // by the handler in the same write as the layout: a refused or failed save leaves every binding.
     const bool clears = !shortcut && !isPreviewMode();
+    std::weak_ptr<bool> alive = alive_;
+    const std::string staged = stagedShortcutName_;
     const auto disposition = onSave(candidate, shortcut, reassigning, clears);
+    // The opener may have dropped the sheet while it was told: then only the staged name is left to clear.
+    if (alive.expired()) {
+      if (disposition == LayoutEditorSaveDisposition::closeEditor) storeShortcut(std::nullopt, staged);
+      return;
+    }
     if (disposition == LayoutEditorSaveDisposition::keepEditing) return;
     if (disposition == LayoutEditorSaveDisposition::saveFailed) {
       showAlert(appshell::localized("editor.alert.saveFailed.title", "Can\u2019t Save Layout", "Layout can\u2019t be saved"),
@@ -425,16 +433,16 @@ void CustomLayoutEditorViewController::commitSave(const CatalogAction& candidate
 // ---- Cancel, discard, alerts --------------------------------------------------------------------------
 
 void CustomLayoutEditorViewController::cancelEditing() {
+  std::weak_ptr<bool> alive = alive_;
   if (!hasUnsavedChanges()) {
     if (onCancel) onCancel();
-    close();
+    if (!alive.expired()) close();
     return;
   }
-  std::weak_ptr<bool> alive = alive_;
   auto completion = [this, alive](bool discard) {
     if (!discard || alive.expired()) return;
     if (onCancel) onCancel();
-    close();
+    if (!alive.expired()) close();
   };
   if (confirmDiscard) confirmDiscard(completion);
 }
@@ -490,8 +498,9 @@ void CustomLayoutEditorViewController::deleteButtonClicked() {
   auto restore = restoreDeletion;
   DeletionUndoOffer& offer = undoOffer();
   LibraryWriteFeedback& feedback = restoreFailureFeedback();
+  std::weak_ptr<bool> alive = alive_;
   if (onCancel) onCancel();
-  close();
+  if (!alive.expired()) close();
   offer.offer(std::move(deletion), DeletionUndoOffer::deletedTitle(layout.name), layout.name, screen, feedback,
               [restore](const LibraryDeletion& d) {
                 if (d.isEmpty()) return;
