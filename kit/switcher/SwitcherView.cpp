@@ -209,7 +209,9 @@ View SwitcherGrid::cell(const SwitcherItem& item, const SwitcherGeometry& geomet
     content = View(std::move(iconCell));
   }
   const Size size = geometry.cells.cellSize;
-  return content.frame(size.width, size.height);
+  // A cell draws inside its frame (its highlight, picture, title and gesture feedback), so the cells
+  // scrolled out of the box are not drawn.
+  return content.frame(size.width, size.height).drawsInsideFrame();
 }
 
 View SwitcherGrid::rows(const SwitcherGeometry& geometry) const {

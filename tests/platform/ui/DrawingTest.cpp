@@ -258,5 +258,35 @@ TEST(ImageTest, KeptApplicationIconsKeepTheirApplicationAndSize) {
   }
 }
 
+// Rows that promise to draw inside their frames are not drawn while scrolled wholly out of view; a row
+// partly in view is drawn, and so is every row without the promise.
+TEST(RenderTest, ViewsDrawingInsideTheirFramesAreSkippedOutsideTheClip) {
+  VirtualMainLoop loop;
+  std::vector<int> drawn;
+  auto row = [&](int i, bool promise) {
+    View v = Canvas([&drawn, i](GraphicsContext& ctx, Size size) {
+      drawn.push_back(i);
+      ctx.fill(Rect{0, 0, size.width, size.height}, RGBA{0, 0, 1, 1});
+    });
+    v = v.frame(100, 20);
+    return promise ? v.drawsInsideFrame() : v;
+  };
+  for (bool promise : {true, false}) {
+    std::vector<View> rows;
+    for (int i = 0; i < 10; ++i) rows.push_back(row(i, promise));
+    // 50 points of the 200 show: rows 0 and 1 whole, row 2 half.
+    ViewHarness h(loop, ScrollView(VStack(std::move(rows), HorizontalAlignment::center(), 0)).frame(100, 50),
+                  HarnessOptions(std::nullopt, 2, true));
+    drawn.clear();
+    const Bitmap b = h.render();
+    EXPECT_NEAR(b.colorAt({50, 45}).blue, 1, 0.01) << "the half row is drawn";
+    if (promise) {
+      EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2}));
+    } else {
+      EXPECT_EQ(drawn.size(), 10u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
