@@ -489,4 +489,22 @@ ui::View CycleMembersEditorView::body(ui::BodyContext& ctx) const {
              ui::Text(standardLocalize("settings.cycle.duplicateMember.message", "This action is already a step of the cycle")));
 }
 
+namespace {
+platform::Observable<std::optional<CycleMembersEditorRequest>>& presented() {
+  static platform::Observable<std::optional<CycleMembersEditorRequest>> request{std::nullopt};
+  return request;
+}
+}  // namespace
+
+const platform::Observable<std::optional<CycleMembersEditorRequest>>& CycleEditorPresentation::request() { return presented(); }
+void CycleEditorPresentation::present(CycleMembersEditorRequest request) { presented().set(std::move(request)); }
+void CycleEditorPresentation::dismiss() { presented().set(std::nullopt); }
+
+ui::View CycleEditorPresentation::sheet() {
+  const auto& request = presented().get();
+  if (!request) return ui::EmptyView();
+  return ui::View(CycleMembersEditorView{request->id, request->mode, [] { CycleEditorPresentation::dismiss(); }})
+      .id(ui::Identity(request->id.rawValue()));
+}
+
 }  // namespace quillmere

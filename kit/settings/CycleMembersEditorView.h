@@ -137,4 +137,14 @@ struct CycleMembersEditorRequest {
   friend bool operator==(const CycleMembersEditorRequest&, const CycleMembersEditorRequest&) = default;
 };
 
+// The cycle editor on the settings window: the settings detail column shows the sheet while a request is
+// held, and closing the sheet drops it. The Actions pane's cards and its new-cycle command present it.
+struct CycleEditorPresentation {
+  static const platform::Observable<std::optional<CycleMembersEditorRequest>>& request();
+  static void present(CycleMembersEditorRequest request);
+  static void dismiss();
+  // The sheet of a request, keyed on its cycle.
+  static platform::ui::View sheet();
+};
+
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/settings/ActionsTitlebarCommands.h"
+#include "kit/settings/CycleMembersEditorView.h"
 #include "kit/settings/GesturesSettingsView.h"
 #include "kit/settings/SettingsDetailView.h"
 #include "platform/ui/Color.h"
@@ -23,6 +24,7 @@ void registerGestureSettingsPanes() {
 void resetGestureSettingsPanes() {
   ActionsPaneCommands::resetShared();
   PalettePaneCommands::resetShared();
+  CycleEditorPresentation::dismiss();
 }
 
 }  // namespace quillmere

@@ -18,6 +18,7 @@
 #include "kit/ui/HelpDemoPlayer.h"
 #include "kit/ui/LibraryWriteFeedback.h"
 #include "kit/ui/SegmentedTabs.h"
+#include "kit/ui/SettingsScrollView.h"
 #include "kit/ui/SettingsSwitchStyle.h"
 #include "kit/ui/WarningBadge.h"
 #include "kit/ui/WideGroupedFormStyle.h"
@@ -445,7 +446,7 @@ ui::View triggersForm(const std::shared_ptr<Model>& model) {
       ui::View(SettingsFormPopup<GesturesSettingsView::KeyChoice>(keyLabel, keyChoice, model->gestureKeySections()))));
 
   ui::View header = ui::Text(standardLocalize("settings.gestures.triggers.header", "Triggers"));
-  return settingsFormStyle(ui::Form({ui::Section(std::move(rows), std::move(header))}),
+  return settingsFormStyleUnscrolled(ui::Form({ui::Section(std::move(rows), std::move(header))}),
                            {DesignTokens::Sheet::contentSpacing, 24, 28, 24});
 }
 
@@ -505,14 +506,24 @@ ui::View levelsForm(const std::shared_ptr<Model>& model) {
   ui::View content = ui::HStack(std::move(row), ui::VerticalAlignment::center(), 24)
                          .containerValue(settingsFormRowIsSubtitled, true)
                          .animation(ui::Animation::easeOut(0.15), selected >= 1);
-  return settingsFormStyle(ui::Form({ui::Section({std::move(content)})}), {6, 24, 16, 24});
+  return settingsFormStyleUnscrolled(ui::Form({ui::Section({std::move(content)})}), {6, 24, 16, 24});
 }
 
 }  // namespace
 
+namespace {
+std::weak_ptr<Model>& shown() {
+  static std::weak_ptr<Model> model;
+  return model;
+}
+}  // namespace
+
+std::shared_ptr<Model> GesturesSettingsView::shownModel() { return shown().lock(); }
+
 ui::View GesturesSettingsView::body(ui::BodyContext& ctx) const {
   const LibrarySnapshotStore* store = snapshotStore;
   auto model = ctx.stateObject<Model>([store] { return std::make_shared<Model>(*store); });
+  shown() = model;
   const bool reduceMotion = MotionPreference::reduceMotion();
   std::vector<ui::View> content;
   content.push_back(triggersForm(model));
@@ -523,8 +534,8 @@ ui::View GesturesSettingsView::body(ui::BodyContext& ctx) const {
   // The mapping grid's gesture cards, and the action selector sheet they open, plug in here once the action
   // library's GestureCard and ActionSelectorSheet are in the kit; the model already answers for both.
   const double duration = reduceMotion ? DesignTokens::Animation::reducedMotionDuration : 0.15;
-  return ui::VStack(std::move(content), ui::HorizontalAlignment::center(), 0)
-      .animation(ui::Animation::easeOut(duration), model->selectedLevel().get());
+  return ui::View(SettingsScrollView{ui::VStack(std::move(content), ui::HorizontalAlignment::center(), 0)
+                                         .animation(ui::Animation::easeOut(duration), model->selectedLevel().get())});
 }
 
 }  // namespace quillmere

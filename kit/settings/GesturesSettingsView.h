@@ -122,6 +122,9 @@ struct GesturesSettingsView {
   // The pane reads the store of the current library; the model is made once per shown pane.
   const LibrarySnapshotStore* snapshotStore{nullptr};
 
+  // The model of the pane on screen, if one is: the scripts choose in its grid as a click would.
+  static std::shared_ptr<Model> shownModel();
+
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const GesturesSettingsView&, const GesturesSettingsView&) = default;
 };

@@ -165,7 +165,7 @@ ui::View MouseGesturesGroup::body(ui::BodyContext&) const {
                                                    BadgeSize::sectionHeader})},
                                ui::VerticalAlignment::center(), 6)
                         .environment(helpDemo, std::optional<HelpDemo>(HelpDemo::mouseGestures));
-  ui::View form = settingsFormStyle(ui::Form({ui::Section(std::move(rows), std::move(header))}), {0, 24, 28, 24})
+  ui::View form = settingsFormStyleUnscrolled(ui::Form({ui::Section(std::move(rows), std::move(header))}), {0, 24, 28, 24})
                       .fixedSize(false, true);
   return form.animation(ui::Animation::easeOut(0.15), isOn.get())
       .disabled(!gestureKeyEnabled)
