@@ -348,8 +348,10 @@ ui::View stepRow(const std::shared_ptr<Editor>& editor, const CycleStepItem& ite
   thumbnail.cardSize = platform::Size{64, 40};
   ui::View number = typeStyle(ui::Text(std::to_string(index + 1)), DesignTokens::Typography::caption, true, false)
                         .foregroundColor(selected ? DesignTokens::Color::accentSelection() : ui::Color::secondary())
-                        .frame(16, std::nullopt);
-  ui::View leading = ui::HStack({std::move(number), ui::View(ActionView(descriptor, false, selected, thumbnail))},
+                        .fixedSize()
+                        .frame(16, std::nullopt)
+                        .layoutPriority(1);
+  ui::View leading = ui::HStack({std::move(number), ui::View(ActionView(descriptor, false, false, thumbnail))},
                                 ui::VerticalAlignment::center(), 8)
                          .accessibilityElement(ui::AccessibilityChildBehavior::ignore)
                          .accessibilityLabel(title)
