@@ -338,10 +338,24 @@ ui::View titleView(const std::shared_ptr<Editor>& editor, ui::BodyContext& ctx) 
   return ui::ZStack({std::move(sizer), std::move(field)}, ui::Alignment::leading());
 }
 
-ui::View stepRow(const std::shared_ptr<Editor>& editor, const CycleStepItem& item, int index, int count) {
-  const bool selected = index == editor->clampedSelectedIndex();
-  const bool lifted = editor->draggedRowID().get() == item.id;
+// One step's row; its inputs are fields, so a row whose inputs are unchanged is not evaluated again.
+struct CycleStepRow {
+  std::shared_ptr<Editor> editor;
+  CycleStepItem item;
+  int index{0};
+  int count{0};
+  bool selected{false};
+  bool lifted{false};
+  double offset{0};
+
+  ui::View body(ui::BodyContext& ctx) const;
+  friend bool operator==(const CycleStepRow&, const CycleStepRow&) = default;
+};
+
+ui::View CycleStepRow::body(ui::BodyContext&) const {
   const bool edits = editor->mode() == Mode::edit;
+  const auto& editor = this->editor;
+  const int index = this->index;
   const std::string title = item.action.localizedTitle();
   auto descriptor = ActionViewDescriptor::make(item.action).value_or(ActionViewDescriptor::placeholder());
   ActionViewConfiguration thumbnail = ActionViewConfiguration::standard();
@@ -380,19 +394,26 @@ ui::View stepRow(const std::shared_ptr<Editor>& editor, const CycleStepItem& ite
                       .onTapGesture([editor, index] { editor->select(index); })
                       .help(title);
   if (lifted)
-    view = view.scaleEffect(1.04).shadow(ui::Color::black().opacity(0.22), 14, 0, 8).offset(0, editor->dragTranslation().get()).zIndex(1);
+    view = view.scaleEffect(1.04).shadow(ui::Color::black().opacity(0.22), 14, 0, 8).offset(0, offset).zIndex(1);
   else
-    view = view.offset(0, editor->rowOffset(index));
+    view = view.offset(0, offset);
   if (edits) {
     const UUID id = item.id;
     view = view.gesture(ui::DragGesture(4, ui::CoordinateSpace::named("cycleStepList"))
                             .onChanged([editor, id](const ui::DragValue& v) { editor->dragChanged(id, v.translation.height); })
                             .onEnded([editor, id](const ui::DragValue& v) { editor->dragEnded(id, v.translation.height); }));
   }
-  return view.id(ui::Identity(item.id.uppercaseText()));
+  return view;
 }
 
-ui::View stepColumn(const std::shared_ptr<Editor>& editor) {
+struct CycleStepColumn {
+  std::shared_ptr<Editor> editor;
+  ui::View body(ui::BodyContext& ctx) const;
+  friend bool operator==(const CycleStepColumn&, const CycleStepColumn&) = default;
+};
+
+ui::View CycleStepColumn::body(ui::BodyContext&) const {
+  const auto& editor = this->editor;
   const auto items = editor->viewModel().stepItems();
   const int count = static_cast<int>(items.size());
   std::vector<ui::View> header{typeStyle(ui::Text(standardLocalize("settings.cycle.editor.stepsTitle", "Steps")),
@@ -402,14 +423,29 @@ ui::View stepColumn(const std::shared_ptr<Editor>& editor) {
     header.push_back(iconButton("plus", 13, standardLocalize("settings.cycle.editor.addStep", "Add step"), 20, true, true,
                                 [editor] { editor->presentSelector(0, true); }));
   std::vector<ui::View> rows;
-  for (int i = 0; i < count; ++i) rows.push_back(stepRow(editor, items[static_cast<std::size_t>(i)], i, count));
+  const int selected = editor->clampedSelectedIndex();
+  const auto dragged = editor->draggedRowID().get();
+  const double translation = editor->dragTranslation().get();
+  for (int i = 0; i < count; ++i) {
+    const CycleStepItem& item = items[static_cast<std::size_t>(i)];
+    const bool lifted = dragged == item.id;
+    rows.push_back(ui::View(CycleStepRow{editor, item, i, count, i == selected, lifted, lifted ? translation : editor->rowOffset(i)})
+                       .id(ui::Identity(item.id.uppercaseText())));
+  }
   return ui::VStack({ui::HStack(std::move(header), ui::VerticalAlignment::center(), 0).padding(ui::Edges::horizontal, 8).frame(std::nullopt, 18),
                      ui::ScrollView(ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), 4).coordinateSpace("cycleStepList"))},
                     ui::HorizontalAlignment::leading(), 6)
       .frame(CycleMembersEditorView::stepColumnWidth(editor->mode()), CycleMembersEditorView::contentHeight, ui::Alignment::top());
 }
 
-ui::View canvas(const std::shared_ptr<Editor>& editor) {
+struct CycleEditorCanvas {
+  std::shared_ptr<Editor> editor;
+  ui::View body(ui::BodyContext& ctx) const;
+  friend bool operator==(const CycleEditorCanvas&, const CycleEditorCanvas&) = default;
+};
+
+ui::View CycleEditorCanvas::body(ui::BodyContext&) const {
+  const auto& editor = this->editor;
   const int count = static_cast<int>(editor->viewModel().members().get().size());
   const bool playing = editor->isPlaying().get();
   const bool steps = count >= 2;
@@ -468,7 +504,7 @@ ui::View CycleMembersEditorView::body(ui::BodyContext& ctx) const {
                         .allowsHitTesting(false)
                         .accessibilityHidden();
   ui::View main = ui::VStack({ui::HStack({titleView(editor, ctx), ui::Spacer(0)}).frame(std::nullopt, headerHeight),
-                              ui::HStack({canvas(editor), stepColumn(editor)}, ui::VerticalAlignment::top(), 20)},
+                              ui::HStack({ui::View(CycleEditorCanvas{editor}), ui::View(CycleStepColumn{editor})}, ui::VerticalAlignment::top(), 20)},
                              ui::HorizontalAlignment::leading(), 20)
                       .padding(ui::EdgeInsets{24, 24, 16, 24});
   ui::Binding<bool> minimum([&model] { return model.isShowingMinimumMemberAlert().get(); },
