@@ -5,7 +5,7 @@
 #include "kit/execution/Action.h"
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/settings/SettingsDetailView.h"
-#include "kit/vocabulary/DefaultPaletteActions.h"
+#include "kit/actions/ActionCatalog.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
 
@@ -74,7 +74,7 @@ ui::View ActionsTitlebarCommands::body(ui::BodyContext&) const {
 
 bool PaletteTitlebarCommands::isPaletteAtDefault(const LibrarySnapshotStore& store) {
   const bool isLite = WindowControlBackend::current() != WindowControlBackend::accessibility;
-  return store.paletteConfig().get().orderedActionIDs == DefaultPaletteActions::defaultPaletteActionIDs(isLite);
+  return store.paletteConfig().get().orderedActionIDs == ActionCatalog::defaultPaletteActionIDs(isLite);
 }
 
 std::vector<ToolbarCapsule::Item> PaletteTitlebarCommands::items() const {

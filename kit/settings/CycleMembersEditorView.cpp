@@ -13,6 +13,7 @@
 #include "kit/library/store/LibrarySnapshotStore.h"
 #include "kit/overlays/DeletionUndoOffer.h"
 #include "kit/ui/ActionView.h"
+#include "kit/ui/AddActionTile.h"
 #include "kit/ui/ControlButtonStyle.h"
 #include "kit/ui/IconButtonStyle.h"
 #include "kit/ui/IconControls.h"
@@ -452,7 +453,14 @@ ui::View CycleEditorCanvas::body(ui::BodyContext&) const {
   // The miniature display of the selected step (the cycle demo's display on the help demos' desktop)
   // stands on the stage once the help demos provide it; the stage reads as the step's title meanwhile.
   ui::View stage = ui::ColorView(ui::Color::clear()).frame(384, 240);
-  if (count > 0) {
+  if (count == 0) {
+    const std::string add = standardLocalize("settings.cycle.editor.addStep", "Add step");
+    stage = ui::Button(ui::View(AddActionTile{}).frame(384, 240), [editor] { editor->presentSelector(0, true); })
+                .buttonStyle(ui::plainButtonStyle())
+                .help(add)
+                .accessibilityLabel(add)
+                .disabled(editor->mode() == Mode::preview);
+  } else {
     const Action& current = editor->viewModel().members().get()[static_cast<std::size_t>(editor->clampedSelectedIndex())];
     stage = stage.accessibilityElement().accessibilityLabel(current.localizedTitle());
   }
