@@ -39,6 +39,7 @@
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
+#include "kit/workspaces-ui/WorkspaceCurrentScreens.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceApplyFeedbackPresenter.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
@@ -222,6 +223,8 @@ struct ProgramRuntime {
     // The apply feedback holds this run's capsule window, timers and deduplicator memory.
     WorkspaceApplyProgressPanel::resetSharedForTesting();
     WorkspaceApplyFeedbackPresenter::resetSharedForTesting();
+    // The current screens observe this run's notification centre and list its displays.
+    WorkspaceCurrentScreens::resetShared();
   }
 
   // The process-wide hooks the activation wrote go back to their defaults, so that the next run in this

@@ -15,6 +15,7 @@
 #include "kit/library/sqlite/DatabaseError.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
+#include "platform/foundation/FileClaim.h"
 
 namespace quillmere {
 namespace {
@@ -35,6 +36,25 @@ void requireIntactFile(DatabaseQueue& queue) {
     std::string finding = check.text(0);
     if (finding != "ok") throw DatabaseError(SQLITE_CORRUPT, "database disk image is malformed: " + finding);
   });
+}
+
+// Two copies of the program opening one new library at once would each meet the other's half-made file:
+// one could take it for a damaged file and set it aside, or find it busy while switching it to the
+// write-ahead log, and run on a library in memory. The open, with its migration and its recovery, holds a
+// claim on the library's folder, so that copies open one after the other. Past the wait the open goes on
+// unclaimed, as it would on a folder that cannot be claimed.
+std::optional<platform::FileClaim> claimLibraryFolder(const std::optional<std::filesystem::path>& appSupportDirectory) {
+  constexpr std::chrono::seconds kWait{10};
+  try {
+    std::filesystem::path folder = LibraryDatabase::libraryFileURL(appSupportDirectory).parent_path();
+    createDirectories(folder);
+    auto claim = platform::FileClaim::claimWaiting(folder, kWait);
+    if (!claim) Logger::error("Library open: the library folder could not be claimed; opening without the claim");
+    return claim;
+  } catch (...) {
+    // The open itself reports what is wrong with the folder.
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -72,6 +92,7 @@ void LibraryDatabase::checkAndMigrate(DatabaseQueue& queue) {
 
 LibraryOpenResult LibraryDatabase::openOnDisk(const std::optional<std::filesystem::path>& appSupportDirectory,
                                               double busyTimeout, std::chrono::system_clock::time_point now) {
+  const std::optional<platform::FileClaim> claim = claimLibraryFolder(appSupportDirectory);
   std::exception_ptr failure;
   try {
     return LibraryOpenResult{open(appSupportDirectory, busyTimeout), std::nullopt};

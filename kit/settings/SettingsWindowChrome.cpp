@@ -9,10 +9,6 @@ namespace quillmere {
 
 using namespace platform::ui;
 
-View SettingsWindowDragArea::body(BodyContext&) const {
-  return PlatformViewRepresentable([] { return std::make_unique<WindowDragView>(); });
-}
-
 View SettingsModalScrim::body(BodyContext& ctx) const {
   auto isOnboardingPresented = ctx.state(false);
   View dimming = ViewIf(isOnboardingPresented.get(),

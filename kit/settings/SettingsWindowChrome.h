@@ -1,29 +1,17 @@
-// Window chrome that both columns of the settings window share: the drag area (the empty strips under
-// the title bar move the window) and the modal scrim (both columns dim while the permission onboarding
+// Window chrome that both columns of the settings window share: the drag area (kit/ui/WindowDragView.h:
+// the empty strips under the title bar move the window) and the modal scrim (both columns dim while the permission onboarding
 // window is on screen, following its "QuillmerePermissionOnboardingDidShow"/"...DidHide" notifications).
 #pragma once
 
 #include <memory>
 
+#include "kit/ui/WindowDragView.h"
 #include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/View.h"
 
 namespace quillmere {
-
-// A platform view on which a mouse-down starts a window drag.
-class WindowDragView final : public platform::ui::PlatformView {
- public:
-  using PlatformView::PlatformView;
-  bool mouseDownCanMoveWindow() const override { return true; }
-};
-
-// Hosts one WindowDragView at whatever size it is given; nothing to update afterwards.
-struct SettingsWindowDragArea {
-  platform::ui::View body(platform::ui::BodyContext& ctx) const;
-  friend bool operator==(const SettingsWindowDragArea&, const SettingsWindowDragArea&) = default;
-};
 
 // Dims `content` with black at 20 % while the onboarding window is shown; the dimming fades in and out
 // over 0.15 s and takes the pointer events of the column. Each use keeps its own flag, false at first: a

@@ -1,18 +1,41 @@
-// What the workspace commands answer: a content command's counts, the update of one window's saved
-// position, an undo run's outcome, why an undo did not happen and what an undo took back. The runtime
-// toasts read them as the commands do. Values.
+// What the workspace commands answer: a save's outcome with its capture summary, a content command's
+// counts, the update of one window's saved position, an undo run's outcome, why an undo did not happen
+// and what an undo took back. The runtime toasts read them as the commands do. Values.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/backends/WindowWriteResult.h"
+#include "kit/vocabulary/KeyboardShortcut.h"
 #include "kit/vocabulary/WorkspaceApplyRequest.h"
+#include "kit/vocabulary/WorkspaceCaptureExclusionReason.h"
 #include "kit/vocabulary/WorkspaceUndoModel.h"
 
 namespace quillmere {
+
+// What a save answers.
+struct WorkspaceCaptureSummary {
+  std::int64_t includedCount{0};
+  std::map<WorkspaceCaptureExclusionReason, std::int64_t> excludedByReason;
+  std::optional<KeyboardShortcut> shortcut;
+  std::int64_t desktopCount{0};
+  bool spansDesktops{false};
+  friend bool operator==(const WorkspaceCaptureSummary&, const WorkspaceCaptureSummary&) = default;
+};
+
+struct WorkspaceSaveResult {
+  enum class Kind : std::uint8_t { created, empty, failed };
+  Kind kind{Kind::failed};
+  std::string workspaceID;                                 // created
+  WorkspaceCaptureSummary capture;                         // created
+  std::vector<WorkspaceCaptureExclusionReason> excluded;   // empty
+  std::string message;                                     // failed: meant for the user
+  friend bool operator==(const WorkspaceSaveResult&, const WorkspaceSaveResult&) = default;
+};
 
 // What a content command did.
 struct WorkspaceUpdateResult {

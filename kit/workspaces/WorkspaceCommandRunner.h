@@ -39,26 +39,6 @@ namespace quillmere {
 class WorkspaceApplyEngine;
 class WorkspaceSession;
 
-// What a save answers.
-struct WorkspaceCaptureSummary {
-  std::int64_t includedCount{0};
-  std::map<WorkspaceCaptureExclusionReason, std::int64_t> excludedByReason;
-  std::optional<KeyboardShortcut> shortcut;
-  std::int64_t desktopCount{0};
-  bool spansDesktops{false};
-  friend bool operator==(const WorkspaceCaptureSummary&, const WorkspaceCaptureSummary&) = default;
-};
-
-struct WorkspaceSaveResult {
-  enum class Kind : std::uint8_t { created, empty, failed };
-  Kind kind{Kind::failed};
-  std::string workspaceID;                                 // created
-  WorkspaceCaptureSummary capture;                         // created
-  std::vector<WorkspaceCaptureExclusionReason> excluded;   // empty
-  std::string message;                                     // failed: meant for the user
-  friend bool operator==(const WorkspaceSaveResult&, const WorkspaceSaveResult&) = default;
-};
-
 // What replacing a workspace's slots by a new capture would do.
 struct WorkspaceReplacePreview {
   std::vector<std::string> removed;

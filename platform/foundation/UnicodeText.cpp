@@ -1,6 +1,8 @@
 #include "platform/foundation/UnicodeText.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
+#include <unicode/normalizer2.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -107,6 +109,56 @@ std::vector<std::string> UnicodeText::graphemeClusters(std::string_view text) {
     clusters.emplace_back(text.substr(starts[i], end - starts[i]));
   }
   return clusters;
+}
+
+namespace {
+
+icu::UnicodeString unicode(std::string_view text) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+// Decomposed, without combining marks, case-folded: what a search compares.
+icu::UnicodeString searchFolded(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  icu::UnicodeString s = unicode(text);
+  if (U_SUCCESS(status) && nfd) {
+    icu::UnicodeString decomposed = nfd->normalize(s, status);
+    if (U_SUCCESS(status)) s = decomposed;
+  }
+  icu::UnicodeString out;
+  for (int32_t i = 0; i < s.length();) {
+    const UChar32 c = s.char32At(i);
+    if (u_charType(c) != U_NON_SPACING_MARK) out.append(c);
+    i += U16_LENGTH(c);
+  }
+  out.foldCase();
+  return out;
+}
+
+}  // namespace
+
+int UnicodeText::standardCompare(std::string_view a, std::string_view b) {
+  // One collator for the thread (the program compares on the main thread).
+  thread_local std::unique_ptr<icu::Collator> collator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return std::unique_ptr<icu::Collator>();
+    c->setStrength(icu::Collator::SECONDARY);
+    c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    return c;
+  }();
+  if (!collator) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult r = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                                   icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+  if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+  return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
+}
+
+bool UnicodeText::standardContains(std::string_view text, std::string_view query) {
+  if (query.empty()) return true;
+  return searchFolded(text).indexOf(searchFolded(query)) >= 0;
 }
 
 }  // namespace quillmere::platform

@@ -23,6 +23,12 @@ struct UnicodeText {
   static std::string trimmingWhitespaceAndNewlines(std::string_view text);
   // Lower-cased by Unicode's full case mapping in the root locale ("ÄBC" gives "äbc", "İ" gives "i̇").
   static std::string lowercased(std::string_view text);
+  // The order of names in lists the user reads: case-insensitive, digits compared by their value ("9"
+  // before "10"), in the root locale's collation. Negative, 0 or positive like strcmp.
+  static int standardCompare(std::string_view a, std::string_view b);
+  // Whether `text` contains `query` with case and diacritics ignored ("Éditeur" contains "edit"); an empty
+  // query is contained in every text.
+  static bool standardContains(std::string_view text, std::string_view query);
 };
 
 }  // namespace quillmere::platform

@@ -5,16 +5,10 @@
 // server of the test. Waits are bounded and poll the child's output; the test never sleeps.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,8 +23,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "tests/kit/analytics/LoopbackHTTPServer.h"
 #include "platform/foundation/TemporaryDirectory.h"
-
-extern char** environ;
+#include "tests/app/ChildProcess.h"
 
 namespace quillmere {
 namespace {
@@ -38,88 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The program built beside this test (build/app/quillmere for build/tests/test_app).
-fs::path programPath() {
-  std::error_code error;
-  fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return self.parent_path().parent_path() / "app" / "quillmere";
-}
+fs::path programPath() { return testing::builtProgram("quillmere"); }
 
-// A child process with its standard output on a pipe; killed and reaped if the test leaves early.
-class Child {
- public:
-  Child(const fs::path& program, const std::vector<std::string>& arguments) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argv{program.string()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    // The program must not believe it runs under a test host: it would keep its library in memory.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "QUILLMERE_TEST_HOST=", 20) != 0 && std::strncmp(*e, "QUILLMERE_HOME=", 15) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, args.data(), envp.data()) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
-  // Reads standard output until it holds `line` or `limit` passes.
-  bool waitForLine(const std::string& line, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (output_.find(line) == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return false;
-      pollfd p{out_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char buffer[512];
-      ssize_t n = ::read(out_, buffer, sizeof buffer);
-      if (n <= 0) return output_.find(line) != std::string::npos;
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  void signal(int number) { ::kill(pid_, number); }
-  // The exit status once the child has ended, or none by `limit`; the rest of its output is read then.
-  std::optional<int> waitForExit(std::chrono::seconds limit) {
-    int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-    if (handle < 0) return std::nullopt;
-    pollfd p{handle, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(limit).count()));
-    ::close(handle);
-    int status = 0;
-    if (ready <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
-    pid_ = 0;
-    waitForLine("\x01never printed", std::chrono::seconds(1));  // to the end of the output
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  const std::string& output() const { return output_; }
-
- private:
-  pid_t pid_{0};
-  int out_{-1};
-  std::string output_;
-};
+using Child = testing::ChildProcess;
 
 constexpr const char* kLaunched = "[Quillmere] applicationDidFinishLaunching";
 
@@ -152,7 +66,7 @@ TEST(ProgramBinary, TerminationSignalsEndTheProgramThroughItsTerminationAndTheLi
     SCOPED_TRACE("signal " + std::to_string(signal));
     Child child(program, setting.arguments());
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.waitForLine(kLaunched, std::chrono::seconds(20))) << child.output();
+    ASSERT_TRUE(child.waitFor(kLaunched, std::chrono::seconds(20))) << child.output();
     child.signal(signal);
     EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
     EXPECT_NE(setting.log().find("[Termination] signal " + std::to_string(signal) + ": starting the program's termination"),
@@ -181,7 +95,7 @@ TEST(ProgramBinary, ASignalWhileTheSwitcherHoldsTheSystemKeysRunsTheTerminationA
   };
   {
     Child first(program, setting.arguments());  // makes the library
-    ASSERT_TRUE(first.waitForLine(kLaunched, std::chrono::seconds(20))) << first.output();
+    ASSERT_TRUE(first.waitFor(kLaunched, std::chrono::seconds(20))) << first.output();
     first.signal(SIGTERM);
     ASSERT_EQ(first.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
   }
@@ -194,12 +108,12 @@ TEST(ProgramBinary, ASignalWhileTheSwitcherHoldsTheSystemKeysRunsTheTerminationA
     sqlite3_close(db);
   }
   Child child(program, setting.arguments());
-  ASSERT_TRUE(child.waitForLine(kLaunched, std::chrono::seconds(20))) << child.output();
+  ASSERT_TRUE(child.waitFor(kLaunched, std::chrono::seconds(20))) << child.output();
   // The record of the taken keys appears once the deferred launch started the switcher.
   bool taken = false;
   for (int i = 0; i < 20 && !taken; ++i) {
     taken = preferencesText().find("systemSwitcherDisabledHotKeys") != std::string::npos;
-    if (!taken) child.waitForLine("\x01never printed", std::chrono::seconds(1));
+    if (!taken) child.waitFor("\x01never printed", std::chrono::seconds(1));
   }
   EXPECT_TRUE(taken) << preferencesText();
   child.signal(SIGTERM);
@@ -216,10 +130,10 @@ TEST(ProgramBinary, ANewerCopyOnTheSameHomeMakesTheOlderOneQuitThroughItsTermina
   ProgramHome setting;
   Child older(program, setting.arguments());
   ASSERT_TRUE(older.started());
-  ASSERT_TRUE(older.waitForLine(kLaunched, std::chrono::seconds(20))) << older.output();
+  ASSERT_TRUE(older.waitFor(kLaunched, std::chrono::seconds(20))) << older.output();
   Child newer(program, setting.arguments());
   ASSERT_TRUE(newer.started());
-  ASSERT_TRUE(newer.waitForLine(kLaunched, std::chrono::seconds(20))) << newer.output();
+  ASSERT_TRUE(newer.waitFor(kLaunched, std::chrono::seconds(20))) << newer.output();
   const pid_t olderPid = older.pid();
   EXPECT_EQ(older.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
   // Both copies write the one log of the home: the newer asked, the older ran its termination.
@@ -251,7 +165,7 @@ TEST(ProgramBinary, TwoCopiesStartedTogetherOnANewHomeLeaveOneRunningOnTheLibrar
   ASSERT_NE(ended, nullptr) << "neither copy quit\n" << setting.log();
   Child& survivor = ended == &first ? second : first;
   EXPECT_EQ(survivor.waitForExit(std::chrono::seconds(3)), std::nullopt) << "both copies quit\n" << setting.log();
-  ASSERT_TRUE(survivor.waitForLine(kLaunched, std::chrono::seconds(20))) << survivor.output();
+  ASSERT_TRUE(survivor.waitFor(kLaunched, std::chrono::seconds(20))) << survivor.output();
   const std::string log = setting.log();
   EXPECT_EQ(log.find("Library open failed"), std::string::npos) << log;
   survivor.signal(SIGTERM);
@@ -267,7 +181,7 @@ TEST(ProgramBinary, UsageEventsReachTheAnalyticsServiceOfTheSettings) {
   ProgramHome setting;
   Child child(program, setting.arguments());
   ASSERT_TRUE(child.started());
-  ASSERT_TRUE(child.waitForLine(kLaunched, std::chrono::seconds(20))) << child.output();
+  ASSERT_TRUE(child.waitFor(kLaunched, std::chrono::seconds(20))) << child.output();
   child.signal(SIGTERM);
   ASSERT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
   const auto requests = setting.server.requests();
@@ -311,12 +225,12 @@ TEST(ProgramBinary, TheProgramSyncsItsLibraryAndBacksItUpToICloud) {
   auto arguments = setting.arguments();
   arguments.insert(arguments.end(), {"--icloud", icloud.path().string()});
   Child child(program, arguments);
-  ASSERT_TRUE(child.waitForLine(kLaunched, std::chrono::seconds(20))) << child.output();
+  ASSERT_TRUE(child.waitFor(kLaunched, std::chrono::seconds(20))) << child.output();
   std::int64_t synced = 0, backups = 0;
   for (int i = 0; i < 30 && (synced <= 0 || backups <= 0); ++i) {
     synced = count("SELECT count(*) FROM records WHERE zone = 'QuillmereData'");
     backups = count("SELECT count(*) FROM records WHERE type = 'LibraryBackup'");
-    if (synced <= 0 || backups <= 0) child.waitForLine("\x01never printed", std::chrono::seconds(1));
+    if (synced <= 0 || backups <= 0) child.waitFor("\x01never printed", std::chrono::seconds(1));
   }
   EXPECT_GT(synced, 0) << "the library's rows never reached iCloud\n" << setting.log();
   EXPECT_EQ(backups, 1) << setting.log();
@@ -347,8 +261,8 @@ TEST(ProgramBinary, TheProgramAndTheSimulatorAreAssembledWithTheSameServices) {
     Child child(program, setting.arguments());
     ASSERT_TRUE(child.started());
     const std::string prefix = "[Quillmere] services: ";
-    ASSERT_TRUE(child.waitForLine(prefix, std::chrono::seconds(20))) << child.output();
-    ASSERT_TRUE(child.waitForLine("workspace triggers\n", std::chrono::seconds(20))) << child.output();
+    ASSERT_TRUE(child.waitFor(prefix, std::chrono::seconds(20))) << child.output();
+    ASSERT_TRUE(child.waitFor("workspace triggers\n", std::chrono::seconds(20))) << child.output();
     const std::string& out = child.output();
     const auto at = out.find(prefix) + prefix.size();
     programServices = out.substr(at, out.find('\n', at) - at);

@@ -3,16 +3,9 @@
 // every save. The processes are driven line by line through their standard input; every wait is bounded.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,112 +13,21 @@
 #include <vector>
 
 #include "platform/foundation/TemporaryDirectory.h"
-
-extern char** environ;
+#include "tests/app/ChildProcess.h"
 
 namespace quillmere {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-fs::path simulatorPath() {
-  std::error_code error;
-  fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return self.parent_path().parent_path() / "app" / "quillmere-sim";
-}
+fs::path simulatorPath() { return testing::builtProgram("quillmere-sim"); }
 
-// quillmere-sim with its standard input and output on pipes; killed and reaped if the test leaves early.
-class Simulator {
+// quillmere-sim with its standard input and output on pipes.
+class Simulator : public testing::ChildProcess {
  public:
-  explicit Simulator(const std::vector<std::string>& arguments) {
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argv{simulatorPath().string()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    // Not under a test host, which would keep the library in memory.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "QUILLMERE_TEST_HOST=", 20) != 0 && std::strncmp(*e, "QUILLMERE_HOME=", 15) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-  }
-  ~Simulator() {
-    closeInput();
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-  }
-  Simulator(const Simulator&) = delete;
-  Simulator& operator=(const Simulator&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  void send(const std::string& lines) {
-    std::size_t done = 0;
-    while (done < lines.size()) {
-      ssize_t n = ::write(in_, lines.data() + done, lines.size() - done);
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  void closeInput() {
-    if (in_ >= 0) ::close(in_);
-    in_ = -1;
-  }
-  // Reads standard output until `text` has appeared `times` times in all, or 30 s have passed.
-  bool waitFor(const std::string& text, int times = 1) {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (occurrences(text) < times) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return false;
-      pollfd p{out_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char buffer[512];
-      ssize_t n = ::read(out_, buffer, sizeof buffer);
-      if (n <= 0) return occurrences(text) >= times;
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  // The exit status after the input is closed.
-  std::optional<int> finish() {
-    closeInput();
-    waitFor("\x01never printed");
-    int status = 0;
-    if (::waitpid(pid_, &status, 0) != pid_) return std::nullopt;
-    pid_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  const std::string& output() const { return output_; }
-
- private:
-  int occurrences(const std::string& text) const {
-    int n = 0;
-    for (auto at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) ++n;
-    return n;
-  }
-
-  pid_t pid_{0};
-  int in_{-1};
-  int out_{-1};
-  std::string output_;
+  explicit Simulator(const std::vector<std::string>& arguments)
+      : ChildProcess(simulatorPath(), arguments, Input::pipe) {}
+  bool waitFor(const std::string& text, int times = 1) { return ChildProcess::waitFor(text, std::chrono::seconds(30), times); }
 };
 
 std::int64_t queryNumber(const fs::path& file, const std::string& sql) {
@@ -173,10 +75,7 @@ TEST(TwoSimProcesses, EachSettingADifferentSwitchKeepsBoth) {
       << "the second process wrote over the first one's switch";
 }
 
-// Held back: under the sanitizers one process now and then keeps only its own saves (15 of 30), most
-// likely because the other took the newly made file, half-written, for a damaged one and set it aside.
-// Enable it again with that mended (run with --gtest_also_run_disabled_tests).
-TEST(TwoSimProcesses, DISABLED_TwoStartingTogetherOnANewHomeKeepEveryWorkspaceSave) {
+TEST(TwoSimProcesses, TwoStartingTogetherOnANewHomeKeepEveryWorkspaceSave) {
   ASSERT_TRUE(fs::exists(simulatorPath())) << simulatorPath();
   platform::TemporaryDirectory home("quillmere-two-sims");
   constexpr int kSaves = 15;
@@ -197,7 +96,14 @@ TEST(TwoSimProcesses, DISABLED_TwoStartingTogetherOnANewHomeKeepEveryWorkspaceSa
   EXPECT_EQ(first.finish(), std::optional<int>(0)) << first.output();
   EXPECT_EQ(second.finish(), std::optional<int>(0)) << second.output();
   const fs::path file = root / "Application Support" / "Quillmere" / "library.sqlite";
-  EXPECT_EQ(queryNumber(file, "SELECT count(*) FROM workspaceRecord"), 2 * kSaves);
+  // Their standard error is discarded: what went wrong is in the log they share.
+  std::ifstream log(root / "Application Support" / "Quillmere" / "Logs" / "Quillix.log");
+  std::string errors;
+  for (std::string line; std::getline(log, line);)
+    if (line.find("[ERROR]") != std::string::npos) errors += line + "\n";
+  EXPECT_EQ(queryNumber(file, "SELECT count(*) FROM workspaceRecord"), 2 * kSaves)
+      << "first:\n" << first.output() << "\nsecond:\n" << second.output() << "\nerrors:\n" << errors;
+  EXPECT_EQ(errors, "");
 }
 
 }  // namespace

@@ -47,5 +47,29 @@ TEST(UnicodeText, LowerCasingIsUnicodesAndKeepsInvalidBytes) {
   EXPECT_EQ(UnicodeText::lowercased("A\xFF" "B"), "a\xFF" "b");
 }
 
+TEST(UnicodeText, StandardOrderIgnoresCaseAndComparesNumbersByValue) {
+  struct Row {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  const Row rows[] = {
+      {"App 9", "App 10", -1}, {"notes", "Notes", 0}, {"Alpha", "beta", -1}, {"éditeur", "Zed", -1}, {"b", "a", 1},
+  };
+  for (const Row& row : rows) {
+    const int r = UnicodeText::standardCompare(row.a, row.b);
+    EXPECT_EQ((r > 0) - (r < 0), row.sign) << row.a << " / " << row.b;
+  }
+}
+
+TEST(UnicodeText, StandardContainsIgnoresCaseAndDiacritics) {
+  EXPECT_TRUE(UnicodeText::standardContains("Éditeur de texte", "edit"));
+  EXPECT_TRUE(UnicodeText::standardContains("com.example.Terminal", "TERM"));
+  EXPECT_TRUE(UnicodeText::standardContains("Café", "cafe"));
+  EXPECT_TRUE(UnicodeText::standardContains("anything", ""));
+  EXPECT_FALSE(UnicodeText::standardContains("Notes", "note s"));
+  EXPECT_FALSE(UnicodeText::standardContains("", "a"));
+}
+
 }  // namespace
 }  // namespace quillmere::platform
