@@ -11,6 +11,7 @@
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/overlays/DeletionUndoOffer.h"
 #include "kit/settings/GestureMappingOption.h"
+#include "kit/settings/HapticsToggleRow.h"
 #include "kit/settings/LibraryPreferenceBindings.h"
 #include "kit/settings/MouseGesturesGroup.h"
 #include "kit/ui/ControlButtonStyle.h"
@@ -433,7 +434,7 @@ ui::View triggersForm(const std::shared_ptr<Model>& model) {
         ui::View(SettingsFormPopup<TriggerPresentation::Value>(label, SettingsPresentationPicker::selection(stored),
                                                                std::move(presentations)))));
   }
-  // The haptic feedback row for window gestures goes here once the haptics toggle row is in the kit.
+  rows.push_back(ui::View(HapticsToggleRow{HapticPlace::windowGesture, &store}));
 
   const std::string keyLabel = standardLocalize("settings.gestures.gestureKey.label", "Gesture Key");
   ui::Binding<GesturesSettingsView::KeyChoice> keyChoice([model] { return model->gestureKeyChoice(); },
