@@ -85,14 +85,14 @@ ui::View modifierKeyCap(const std::string& glyph) {
 
 namespace {
 
-struct GestureRowSpec {
+struct GestureRowLook {
   MouseGestureGlyphs::Input input;
   const char* motionPath;
   const char* labelKey;
   const char* label;
 };
 
-GestureRowSpec rowSpec(MouseGestureSection::Row row) {
+GestureRowLook rowLook(MouseGestureSection::Row row) {
   switch (row) {
     case MouseGestureSection::Row::pinch:
       return {MouseGestureGlyphs::Input::scrollWheel,
@@ -115,13 +115,13 @@ ui::View secondaryGlyph(const char* path, double grid, double size, double width
 }
 
 ui::View gestureRow(MouseGestureSection::Row row, GestureTriggerModifier key) {
-  const GestureRowSpec spec = rowSpec(row);
+  const GestureRowLook look = rowLook(row);
   ui::View badge = ui::HStack({modifierKeyCap(std::string(key.keyGlyph())), secondaryGlyph("M5 12h14M12 5v14", 24, 12, 1),
-                               MouseGestureGlyphs::path(spec.input).body(), secondaryGlyph(spec.motionPath, 12, 12, 1.33)},
+                               MouseGestureGlyphs::path(look.input).body(), secondaryGlyph(look.motionPath, 12, 12, 1.33)},
                               ui::VerticalAlignment::center(), 6);
   ui::View arrow = secondaryGlyph("M5 12h14m-7-7 7 7-7 7", 24, 14, 7.0 / 6.0);
   // The trackpad glyphs of the row lead its label once the gesture glyph view is in the kit.
-  ui::View label = ui::HStack({ui::Text(standardLocalize(spec.labelKey, spec.label))}, ui::VerticalAlignment::center(), 6)
+  ui::View label = ui::HStack({ui::Text(standardLocalize(look.labelKey, look.label))}, ui::VerticalAlignment::center(), 6)
                        .lineLimit(1);
   return ui::HStack({std::move(badge), std::move(arrow), std::move(label)}, ui::VerticalAlignment::center(), 10)
       .accessibilityElement(ui::AccessibilityChildBehavior::combine);
