@@ -17,6 +17,7 @@
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
+#include "kit/settings/AdvancedSettingsView.h"
 #include "kit/settings/GestureSettingsPanes.h"
 #include "kit/settings/SystemSettingsPanes.h"
 #include "kit/switcher/SwitcherService.h"
@@ -129,6 +130,8 @@ void AppDependencyContainer::registerSettingsPanes() {
     static const std::vector<Acknowledgement> entries = Acknowledgements::load(ResourceBundles::kit());
     return entries;
   });
+  // Each Configuration pane owns a backup model of its own over the program's collaborators.
+  registerConfigurationSettingsPane([] { return CloudBackupModel::make(); });
   registerGestureSettingsPanes();
 }
 
