@@ -38,6 +38,7 @@ void ActionsPaneCommands::resetShared() {
   if (auto& instance = actionsInstance()) {
     instance->isResetConfirmationPresented_.set(false);
     instance->isNewCustomLayoutRequested_.set(false);
+    instance->actionFilter_.set(ActionFilter::allActions());
   }
 }
 
@@ -68,8 +69,13 @@ std::vector<ToolbarCapsule::Item> ActionsTitlebarCommands::items() const {
 }
 
 ui::View ActionsTitlebarCommands::body(ui::BodyContext&) const {
-  // The action filter button leads the capsule once the action library's filter is in the kit.
-  return ui::HStack({ui::View(ToolbarCapsule{items()})}, ui::VerticalAlignment::center(), 12);
+  ActionsPaneCommands* target = commands;
+  ui::Binding<ActionFilter> filter([target] { return target ? target->actionFilter().get() : ActionFilter::allActions(); },
+                                   [target](ActionFilter f) {
+                                     if (target) target->actionFilter().set(std::move(f));
+                                   });
+  return ui::HStack({ui::View(ActionFilterButton{filter}).accessibilityIdentifier("actions.filterBar"), ui::View(ToolbarCapsule{items()})},
+                    ui::VerticalAlignment::center(), 12);
 }
 
 bool PaletteTitlebarCommands::isPaletteAtDefault(const LibrarySnapshotStore& store) {

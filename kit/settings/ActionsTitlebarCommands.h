@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "kit/actions/ActionFilter.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
 #include "kit/ui/ToolbarCapsule.h"
 #include "platform/runloop/Observable.h"
@@ -24,10 +25,12 @@ class ActionsPaneCommands {
 
   platform::Observable<bool>& isResetConfirmationPresented() { return isResetConfirmationPresented_; }
   platform::Observable<bool>& isNewCustomLayoutRequested() { return isNewCustomLayoutRequested_; }
+  platform::Observable<ActionFilter>& actionFilter() { return actionFilter_; }
 
  private:
   platform::Observable<bool> isResetConfirmationPresented_{false};
   platform::Observable<bool> isNewCustomLayoutRequested_{false};
+  platform::Observable<ActionFilter> actionFilter_{ActionFilter::allActions()};
 };
 
 class PalettePaneCommands {

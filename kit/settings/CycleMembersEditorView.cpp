@@ -5,6 +5,7 @@
 
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensTypography.h"
+#include "core/appearance/MotionPreference.h"
 #include "core/appearance/TypeStyleModifier.h"
 #include "core/services/Logger.h"
 #include "kit/actions/ActionCatalog.h"
@@ -12,6 +13,9 @@
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
 #include "kit/overlays/DeletionUndoOffer.h"
+#include "kit/actions/ActionSelectorSheet.h"
+#include "kit/help/CycleDemo.h"
+#include "kit/help/HelpDemoStage.h"
 #include "kit/ui/ActionView.h"
 #include "kit/ui/AddActionTile.h"
 #include "kit/ui/ControlButtonStyle.h"
@@ -33,6 +37,16 @@ using Editor = CycleMembersEditorView::Editor;
 std::string cycleStepStatus(int position, int count) {
   return appshell::localizedFormat("settings.cycle.editor.stepStatus", "%d/%d", "Cycle editor step position, e.g. 1/3",
                                    {std::int64_t{position}, std::int64_t{count}});
+}
+
+platform::Rect CycleMembersEditorView::stageWindowRect(const Action& action) {
+  if (auto descriptor = ActionViewDescriptor::make(action))
+    if (const auto* layout = descriptor->content.get<LayoutPreviewContent>())
+      if (layout->preset() || layout->customLayout()) {
+        const NormalizedRect r = layout->unitRect();
+        return platform::Rect{r.x, r.y, r.width, r.height};
+      }
+  return platform::Rect{0.25, 0.15, 0.5, 0.7};
 }
 
 int cycleStepTargetIndex(int count, int from, double translation, double pitch) {
@@ -141,6 +155,13 @@ void Editor::presentSelector(int index, bool adding) {
   };
   selectorRequest_ = std::move(configuration);
   selectorRequestID_.set(UUID::random());
+  // Over the settings window, which holds the editor's sheet; the request goes when the selector closes.
+  ActionSelectorPresenter::shared().present(ui::Window::keyWindow(), *selectorRequest_, [weak] {
+    if (auto self = weak.lock()) {
+      self->selectorRequest_.reset();
+      self->selectorRequestID_.set(std::nullopt);
+    }
+  });
 }
 
 std::vector<SelectorGridSection> Editor::selectorSections(const std::unordered_set<ActionID>& prioritizing) const {
@@ -462,7 +483,16 @@ ui::View CycleEditorCanvas::body(ui::BodyContext&) const {
                 .disabled(editor->mode() == Mode::preview);
   } else {
     const Action& current = editor->viewModel().members().get()[static_cast<std::size_t>(editor->clampedSelectedIndex())];
-    stage = stage.accessibilityElement().accessibilityLabel(current.localizedTitle());
+    const platform::Rect window = CycleMembersEditorView::stageWindowRect(current);
+    const bool reduceMotion = MotionPreference::reduceMotion();
+    stage = ui::View(CycleDemoDisplay{platform::Size{128, 80}, window})
+                .animation(reduceMotion ? std::optional<ui::Animation>() : std::optional<ui::Animation>(ui::Animation::easeInOut(0.3)),
+                           window.origin.x + 10 * window.origin.y + 100 * window.size.width + 1000 * window.size.height)
+                .frame(128, 80)
+                .scaleEffect(3)
+                .frame(384, 240)
+                .accessibilityElement()
+                .accessibilityLabel(current.localizedTitle());
   }
   ui::View buttons = ui::HStack(
       {iconButton("chevron.left", 13, standardLocalize("settings.cycle.editor.previousStep", "Previous step"), 24, true, steps,
@@ -478,9 +508,13 @@ ui::View CycleEditorCanvas::body(ui::BodyContext&) const {
     bar.push_back(typeStyle(ui::Text(cycleStepStatus(editor->clampedSelectedIndex() + 1, count)).lineLimit(1),
                             DesignTokens::Typography::caption, true, true));
   ui::View controls = ui::ZStack(std::move(bar), ui::Alignment::trailing()).padding(ui::Edges::horizontal, 16).padding(ui::Edges::bottom, 12);
+  const double width = CycleMembersEditorView::canvasWidth(editor->mode());
+  const double t = std::min(1.0, std::min(CycleMembersEditorView::contentHeight, width) / 200);
+  const double radius = std::max(4.0, 16 * std::sqrt(2 * t - t * t));
   return ui::ZStack({std::move(stage).frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity)), std::move(controls)},
                     ui::Alignment::bottom())
-      .frame(CycleMembersEditorView::canvasWidth(editor->mode()), CycleMembersEditorView::contentHeight);
+      .frame(width, CycleMembersEditorView::contentHeight)
+      .background(ui::View(HelpDemoDesktop{radius}));
 }
 
 }  // namespace

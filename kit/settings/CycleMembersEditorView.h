@@ -46,6 +46,9 @@ struct CycleMembersEditorView {
   static constexpr double playbackInterval = 0.9;
   static double stepColumnWidth(Mode mode) { return mode == Mode::edit ? 116 + rowControlsWidth : 104; }
   static double canvasWidth(Mode mode) { return 652 - stepColumnWidth(mode); }
+  // The window's rectangle on the stage, in fractions of the display: a layout placement's rectangle, else
+  // the default window (0.25, 0.15, 0.5, 0.7).
+  static platform::Rect stageWindowRect(const Action& action);
 
   class Editor : public std::enable_shared_from_this<Editor> {
    public:

@@ -7,6 +7,7 @@
 #include "core/appearance/MotionPreference.h"
 #include "core/appearance/TypeStyleModifier.h"
 #include "core/services/AppPreferences.h"
+#include "kit/actions/ActionSelectorSheet.h"
 #include "kit/execution/Action.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/overlays/DeletionUndoOffer.h"
@@ -15,6 +16,8 @@
 #include "kit/settings/LibraryPreferenceBindings.h"
 #include "kit/settings/MouseGesturesGroup.h"
 #include "kit/ui/ControlButtonStyle.h"
+#include "kit/ui/GestureCard.h"
+#include "kit/ui/GestureGlyphView.h"
 #include "kit/ui/HelpBadge.h"
 #include "kit/ui/HelpDemoPlayer.h"
 #include "kit/ui/LibraryWriteFeedback.h"
@@ -360,9 +363,17 @@ SelectorGridConfiguration Model::selectorConfiguration(GestureType gesture) {
 void Model::openSelector(GestureType gesture) {
   selectorRequest_ = selectorConfiguration(gesture);
   selectorRequestID_.set(UUID::random());
+  // The sheet goes over the window the pane is in; it clears the request when it closes.
+  auto alive = std::weak_ptr<bool>(alive_);
+  ActionSelectorPresenter::shared().present(ui::Window::keyWindow(), *selectorRequest_, [this, alive] {
+    if (alive.expired()) return;
+    selectorRequest_.reset();
+    selectorRequestID_.set(std::nullopt);
+  });
 }
 
 void Model::dismissSelector() {
+  if (selectorRequest_ && ActionSelectorPresenter::shared().isPresented()) ActionSelectorPresenter::shared().dismiss();
   selectorRequest_.reset();
   selectorRequestID_.set(std::nullopt);
 }
@@ -510,6 +521,22 @@ ui::View levelsForm(const std::shared_ptr<Model>& model) {
   return settingsFormStyleUnscrolled(ui::Form({ui::Section({std::move(content)})}), {6, 24, 16, 24});
 }
 
+ui::View mappingGrid(const std::shared_ptr<Model>& model) {
+  const auto eligible = Model::eligibleIDs();
+  std::vector<ui::View> cards;
+  for (GestureType gesture : model->shownGestures())
+    cards.push_back(ui::View(GestureCard(model->cardDescriptor(gesture, eligible), gesture.localizedName(),
+                                         GestureGlyphView{gesture, 20}, false, ActionViewConfiguration::standard(),
+                                         model->mouseTooltip(gesture), GestureCautions::forGesture(gesture),
+                                         [model, gesture] { model->openSelector(gesture); }, GestureCard::identifier(gesture)))
+                        .id(ui::Identity(std::string(gesture.rawValue()))));
+  ui::GridItem column = ui::GridItem::adaptive(180, 240);
+  column.spacing = 12;
+  return ui::LazyVGrid({column}, std::move(cards), ui::HorizontalAlignment::leading(), 12)
+      .padding(ui::EdgeInsets{0, 24, 24, 24})
+      .id(ui::Identity(static_cast<int64_t>(model->selectedLevel().get())));
+}
+
 }  // namespace
 
 namespace {
@@ -532,8 +559,7 @@ ui::View GesturesSettingsView::body(ui::BodyContext& ctx) const {
                                                 model->gestureTriggerModifier().get(), model->triggerHotKeyEnabled().get()}));
   content.push_back(levelsHeader());
   content.push_back(levelsForm(model));
-  // The mapping grid's gesture cards, and the action selector sheet they open, plug in here once the action
-  // library's GestureCard and ActionSelectorSheet are in the kit; the model already answers for both.
+  content.push_back(mappingGrid(model));
   const double duration = reduceMotion ? DesignTokens::Animation::reducedMotionDuration : 0.15;
   return ui::View(SettingsScrollView{ui::VStack(std::move(content), ui::HorizontalAlignment::center(), 0)
                                          .animation(ui::Animation::easeOut(duration), model->selectedLevel().get())});

@@ -4,6 +4,7 @@
 #include "core/appearance/DesignTokensTypography.h"
 #include "core/appearance/TypeStyleModifier.h"
 #include "kit/execution/Action.h"
+#include "kit/ui/GestureGlyphView.h"
 #include "kit/ui/HelpBadge.h"
 #include "kit/ui/HelpDemoPlayer.h"
 #include "kit/ui/SettingsSwitchStyle.h"
@@ -120,9 +121,16 @@ ui::View gestureRow(MouseGestureSection::Row row, GestureTriggerModifier key) {
                                MouseGestureGlyphs::path(look.input).body(), secondaryGlyph(look.motionPath, 12, 12, 1.33)},
                               ui::VerticalAlignment::center(), 6);
   ui::View arrow = secondaryGlyph("M5 12h14m-7-7 7 7-7 7", 24, 14, 7.0 / 6.0);
-  // The trackpad glyphs of the row lead its label once the gesture glyph view is in the kit.
-  ui::View label = ui::HStack({ui::Text(standardLocalize(look.labelKey, look.label))}, ui::VerticalAlignment::center(), 6)
-                       .lineLimit(1);
+  std::vector<ui::View> trackpad;
+  switch (row) {
+    case MouseGestureSection::Row::pinch:
+      trackpad = {ui::View(GestureGlyphView{GestureType::magnifyIn, 20}), ui::View(GestureGlyphView{GestureType::magnifyOut, 20})};
+      break;
+    case MouseGestureSection::Row::forceClick: trackpad = {ui::View(GestureGlyphView{GestureType::forceClick, 20})}; break;
+    default: trackpad = {ui::View(GestureGlyphView{GestureType::swipeRight, 20})};
+  }
+  trackpad.push_back(ui::Text(standardLocalize(look.labelKey, look.label)));
+  ui::View label = ui::HStack(std::move(trackpad), ui::VerticalAlignment::center(), 6).lineLimit(1);
   return ui::HStack({std::move(badge), std::move(arrow), std::move(label)}, ui::VerticalAlignment::center(), 10)
       .accessibilityElement(ui::AccessibilityChildBehavior::combine);
 }
