@@ -4,8 +4,8 @@
 //   gestures                                   one line a level, "level N [MODIFIER]", then one line a
 //                                              stored binding, "LEVEL GESTURE ACTION_ID"
 //   gestures map GESTURE LEVEL ACTION_ID|default|off
-//                                              in the shown Gestures pane: selects the level, opens the
-//                                              card's selector and takes that entry of its sections
+//                                              in the shown Gestures pane: selects the level, presses the
+//                                              gesture's card and chooses that entry in its selector
 //   cycles                                     one line a cycle, ACTION_ID "NAME" builtin|custom MEMBER_ID...
 //   cycle open "NAME"|ACTION_ID                presents the cycle editor (built-in cycles in preview)
 //   cycle open new "NAME"                      creates the cycle (left and right half), then presents it
@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "app/sim/ScriptHost.h"
+#include "kit/actions/ActionSelectorSheet.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/settings/CycleMembersEditorView.h"
 #include "kit/settings/GestureSettingsPanes.h"
 #include "kit/settings/GesturesSettingsView.h"
+#include "kit/ui/GestureCard.h"
 #include "platform/appkit/ApplicationHost.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Window.h"
@@ -109,17 +111,25 @@ void addGestureSettingsCommands(ScriptHost& host) {
                     if (option == "off") option = gestureDisabledOptionID;
                     model->selectLevel(level);
                     h->loop().runUntilIdle();
-                    model->openSelector(*gesture);
-                    const SelectorGridConfiguration configuration = *model->selectorRequest();
+                    // The card's press opens its selector; the entry is clicked there as a user would.
+                    if (!h->runLine("ui press " + quoted(GestureCard::identifier(*gesture)), 0))
+                      throw ScriptError("no card for " + a[0].text);
+                    if (!ActionSelectorPresenter::shared().isPresented()) throw ScriptError("the card opened no selector");
+                    // The sheet's lazy grid holds only its first screen of cards: the entry is taken from
+                    // every section the sheet loaded, and chosen as its card's click does.
+                    auto& presenter = ActionSelectorPresenter::shared();
                     bool offered = false;
-                    for (const auto& section : configuration.loadSections())
-                      for (const auto& entry : section.options) offered = offered || entry.id == option;
+                    if (const auto sheet = presenter.model())
+                      for (const auto& section : sheet->currentSections.peek())
+                        for (const auto& entry : section.options) offered = offered || entry.id == option;
                     if (!offered) {
-                      model->dismissSelector();
+                      presenter.dismiss();
+                      h->loop().runUntilIdle();
                       throw ScriptError("the selector offers no \"" + a[2].text + "\"");
                     }
+                    const SelectorGridConfiguration configuration = presenter.request()->configuration;
                     configuration.onSelect(option);
-                    model->dismissSelector();
+                    presenter.dismiss();
                     h->loop().runUntilIdle();
                   });
   host.addCommand("cycles", "cycles  (one line a cycle: ACTION_ID \"NAME\" builtin|custom MEMBER_ID...)", [h](const Args& a) {

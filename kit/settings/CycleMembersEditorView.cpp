@@ -382,12 +382,14 @@ ui::View CycleStepRow::body(ui::BodyContext&) const {
   auto descriptor = ActionViewDescriptor::make(item.action).value_or(ActionViewDescriptor::placeholder());
   ActionViewConfiguration thumbnail = ActionViewConfiguration::standard();
   thumbnail.cardSize = platform::Size{64, 40};
-  ui::View number = typeStyle(ui::Text(std::to_string(index + 1)), DesignTokens::Typography::caption, true, false)
+  ui::View number = ui::Text(std::to_string(index + 1))
+                        .font(ui::Font::system(DesignTokens::Typography::caption.size, ui::FontWeight::medium))
+                        .monospacedDigit()
                         .foregroundColor(selected ? DesignTokens::Color::accentSelection() : ui::Color::secondary())
+                        .lineLimit(1)
                         .fixedSize()
-                        .frame(16, std::nullopt)
-                        .layoutPriority(1);
-  ui::View leading = ui::HStack({std::move(number), ui::View(ActionView(descriptor, false, false, thumbnail))},
+                        .frame(16, std::nullopt);
+  ui::View leading = ui::HStack({std::move(number), ui::View(ActionView(descriptor, false, false, thumbnail)).frame(64, 40)},
                                 ui::VerticalAlignment::center(), 8)
                          .accessibilityElement(ui::AccessibilityChildBehavior::ignore)
                          .accessibilityLabel(title)
