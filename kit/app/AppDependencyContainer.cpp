@@ -21,6 +21,7 @@
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
 #include "kit/settings/AdvancedSettingsView.h"
+#include "kit/settings/GestureSettingsPanes.h"
 #include "kit/settings/SystemSettingsPanes.h"
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
@@ -140,6 +141,7 @@ void AppDependencyContainer::registerSettingsPanes() {
   });
   // Each Configuration pane owns a backup model of its own over the program's collaborators.
   registerConfigurationSettingsPane([] { return CloudBackupModel::make(); });
+  registerGestureSettingsPanes();
 }
 
 std::string AppDependencyContainer::serviceList() const {
