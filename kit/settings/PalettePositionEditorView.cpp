@@ -228,8 +228,8 @@ ui::View PalettePositionEditorView::body(ui::BodyContext& ctx) const {
                          .scaleEffect(isDragging.get() && !reduceMotion ? 1.02 : 1)
                          .animation(ui::Animation::easeOut(0.15), isDragging.get())
                          .frame(palette.width(), palette.height())
-                         .position(palette.minX() + palette.width() / 2, palette.minY() + palette.height() / 2)
-                         .accessibilityIdentifier("palette.position.editor.preview");
+                         .accessibilityIdentifier("palette.position.editor.preview")
+                         .position(palette.minX() + palette.width() / 2, palette.minY() + palette.height() / 2);
 
   std::vector<ui::View> anchors;
   for (const PaletteAnchor& anchor : PaletteAnchor::presets()) {
