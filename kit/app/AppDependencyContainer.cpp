@@ -17,6 +17,7 @@
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
+#include "kit/settings/ActionAndPalettePanes.h"
 #include "kit/settings/SystemSettingsPanes.h"
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
@@ -128,6 +129,7 @@ void AppDependencyContainer::registerSettingsPanes() {
     static const std::vector<Acknowledgement> entries = Acknowledgements::load(ResourceBundles::kit());
     return entries;
   });
+  registerActionAndPalettePanes();
 }
 
 std::string AppDependencyContainer::serviceList() const {
