@@ -155,7 +155,14 @@ std::optional<PaletteAnchor> PalettePositionEditorView::selectedAnchor(double re
 }
 
 std::string PalettePositionEditorView::anchorName(const PaletteAnchor& anchor) {
-  return appshell::localized("settings.position.anchor." + anchor.id, "");
+  static const std::pair<const char*, const char*> english[] = {
+      {"topLeft", "Top Left"},       {"topCenter", "Top Center"},       {"topRight", "Top Right"},
+      {"centerLeft", "Center Left"}, {"center", "Center"},              {"centerRight", "Center Right"},
+      {"bottomLeft", "Bottom Left"}, {"bottomCenter", "Bottom Center"}, {"bottomRight", "Bottom Right"}};
+  std::string fallback = anchor.id;
+  for (const auto& [id, text] : english)
+    if (anchor.id == id) fallback = text;
+  return appshell::localized("settings.position.anchor." + anchor.id, fallback);
 }
 
 double PalettePositionEditorView::pixelScale(double pixelLength) {
