@@ -121,7 +121,8 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
       ui::View(SettingsFormPopup<PalettePositionChoice>(
           positionLabel, position, positionChoiceSections(current),
           {SettingsFormPopupAction{appshell::localized("settings.position.set", "Set Position…"),
-                                   [showingPositionEditor] { showingPositionEditor.set(true); }}}))));
+                                   [showingPositionEditor] { showingPositionEditor.set(true); }}}))
+          .accessibilityIdentifier("palette.position")));
   rows.push_back(ui::View(HapticsToggleRow{HapticPlace::palette, store}));
 
   ui::View form = settingsFormStyle(
