@@ -11,7 +11,11 @@
 #include "kit/palette/PaletteConfigManager.h"
 #include "kit/palette/PaletteEditorViews.h"
 #include "kit/palette/PaletteLayoutEngine.h"
+#include "kit/actions/ActionSelectorSheet.h"
+#include "kit/actions/LayoutEditorCoordinator.h"
 #include "kit/settings/HapticsToggleRow.h"
+#include "kit/settings/LayoutSettingsWindowManager.h"
+#include "kit/ui/ModalAlert.h"
 #include "kit/settings/LibraryPreferenceBindings.h"
 #include "kit/settings/PalettePositionEditorView.h"
 #include "kit/settings/SettingsSwitchRow.h"
@@ -91,6 +95,7 @@ void LayoutsSettingsView::writePalettePosition(bool followsMouse, std::optional<
 ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
   const LibrarySnapshotStore* store = snapshotStore;
   auto showingPositionEditor = ctx.state(false);
+  auto manager = ctx.stateObject<LayoutSettingsWindowManager>([] { return LayoutSettingsWindowManager::make(); });
 
   std::vector<ui::View> rows;
   rows.push_back(settingsSwitchRow(appshell::localized("settings.palette.trigger.toggle", "Show palette while dragging"), "",
@@ -139,8 +144,18 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
                                 ui::Spacer()},
                                ui::VerticalAlignment::center(), 6)
                         .frame(std::nullopt, 18);
-  // The grid's add, replace and edit requests wait for the layout settings window manager.
-  ui::View grid = ui::View(PaletteConfigurationGridView{})
+  PaletteConfigurationGridView paletteGrid;
+  const std::weak_ptr<LayoutSettingsWindowManager> weak = manager;
+  paletteGrid.onAddLayout = [weak] {
+    if (auto m = weak.lock()) m->showLayoutSelector();
+  };
+  paletteGrid.onReplaceLayout = [weak](const Action& action) {
+    if (auto m = weak.lock()) m->showReplaceSelector(action);
+  };
+  paletteGrid.onEditLayout = [weak](const Action& action) {
+    if (auto m = weak.lock()) m->editLayout(action);
+  };
+  ui::View grid = ui::View(paletteGrid)
                       .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity))
                       .padding(ui::Edges::vertical, 24)
                       .background(ui::Fill(ui::Shape::roundedRectangle(14, ui::RoundedCornerStyle::continuous),
@@ -150,6 +165,51 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
   ui::View pane = ui::VStack({form, layouts, ui::Spacer()}, ui::HorizontalAlignment::leading(), 0)
                       .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity).alignment(ui::Alignment::topLeading()))
                       .sheet(showingPositionEditor.binding(), [] { return ui::View(PalettePositionEditorView{}); });
+
+  // The selector: dismissing it clears the request; a new request is a fresh sheet.
+  ui::Binding<std::optional<std::string>> selector(
+      [weak]() -> std::optional<std::string> {
+        auto m = weak.lock();
+        if (!m || !m->selectorRequest()) return std::nullopt;
+        return m->selectorRequest()->identity();
+      },
+      [weak](std::optional<std::string> value) {
+        if (auto m = weak.lock(); m && !value) m->setSelectorRequest(std::nullopt);
+      });
+  pane = pane.sheet<std::string>(selector, [weak](const std::string&) -> ui::View {
+    auto m = weak.lock();
+    if (!m || !m->selectorRequest()) return ui::View();
+    return ui::View(ActionSelectorSheet{m->selectorRequest()->configuration, nullptr});
+  });
+
+  // The custom layout editor; a save conflict keeps it open under the alert.
+  auto completion = [weak](const LayoutEditorCompletion& done) {
+    auto m = weak.lock();
+    if (!m) return;
+    if (done.kind == LayoutEditorCompletion::Kind::duplicateConflict) {
+      if (!done.conflict) return;
+      ModalAlert::Request request;
+      request.messageText = done.conflict->title();
+      request.informativeText = done.conflict->message();
+      request.buttons = {appshell::localized("editor.alert.ok", "OK")};
+      (void)ModalAlert::run(std::move(request));
+      return;
+    }
+    m->setEditorSession(std::nullopt);
+  };
+  ui::Binding<std::optional<LayoutEditorSession>> editor(
+      [weak]() -> std::optional<LayoutEditorSession> {
+        auto m = weak.lock();
+        return m ? m->editorSession().get() : std::nullopt;
+      },
+      [weak](std::optional<LayoutEditorSession> value) {
+        if (auto m = weak.lock()) m->setEditorSession(std::move(value));
+      });
+  pane = pane.sheet<LayoutEditorSession>(editor, [completion](const LayoutEditorSession& session) -> ui::View {
+    const auto& content = ActionSelectorSheet::layoutEditorContent();
+    if (!content) return ui::View();
+    return content(session, completion).frame(ActionSelectorSheet::editorWidth, ActionSelectorSheet::editorHeight);
+  });
   if (platform::Platform::installed() && platform::Platform::current().notifications) {
     // The editor stored a position: it takes effect only once following the mouse is off.
     pane = pane.onReceive(*platform::Platform::current().notifications, PaletteConfigManager::positionDidChangeNotification,
