@@ -10,6 +10,7 @@
 #include "kit/actions/ActionFilter.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/settings/ActionShortcutGrid.h"
+#include "kit/settings/LayoutSettingsWindowManager.h"
 #include "kit/settings/LayoutsSettingsView.h"
 #include "kit/settings/ShortcutsSettingsView.h"
 #include "kit/ui/LibraryWriteFeedback.h"
@@ -134,6 +135,100 @@ TEST_F(ActionsPaneTest, AResetReportsSuccessEvenWhenNothingChanged) {
   EXPECT_EQ(done.kind, InlineToastMessage::Kind::success);
   EXPECT_EQ(done.title, "Shortcuts restored to defaults");
   EXPECT_TRUE(log.errors().empty());
+}
+
+}  // namespace
+}  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+class PaletteManagerTest : public testing_support::SettingsPanesFixture {
+ protected:
+  std::vector<std::string> palette() {
+    std::vector<std::string> out;
+    for (const auto& id : readSnapshot().paletteConfig.orderedActionIDs) out.push_back(id.rawValue());
+    return out;
+  }
+  void setPalette(const std::vector<std::string>& ids) {
+    std::vector<ActionID> out;
+    for (const auto& id : ids) out.emplace_back(id);
+    LibraryServices::updatePaletteActions(out);
+    library().rebuildAndPublish();
+  }
+  bool logged(const std::string& line) {
+    auto lines = log.messages(LogLevel::info);
+    const auto errors = log.errors();
+    lines.insert(lines.end(), errors.begin(), errors.end());
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(line) != std::string::npos; });
+  }
+  std::shared_ptr<LayoutSettingsWindowManager> manager = LayoutSettingsWindowManager::make();
+};
+
+TEST_F(PaletteManagerTest, AddsOnlyNewActionsAndOnlyBelowTwelve) {
+  setPalette({"layout.place.preset.leftHalf", "layout.place.preset.rightHalf"});
+  manager->add(ActionID("layout.place.preset.leftHalf"));
+  EXPECT_TRUE(logged("Ignored palette action selection for layout.place.preset.leftHalf: already in palette"));
+  manager->add(ActionID("layout.place.preset.topHalf"));
+  EXPECT_EQ(palette().back(), "layout.place.preset.topHalf");
+  EXPECT_TRUE(logged("Added action layout.place.preset.topHalf to palette"));
+
+  const std::vector<std::string> full{"layout.place.preset.leftHalf",  "layout.place.preset.rightHalf",
+                                      "layout.place.preset.topHalf",   "layout.place.preset.bottomHalf",
+                                      "layout.place.preset.fill",      "layout.place.preset.center",
+                                      "layout.place.preset.leftThird", "layout.place.preset.rightThird",
+                                      "layout.place.preset.topLeftQuarter", "layout.place.preset.topRightQuarter",
+                                      "layout.place.preset.bottomLeftQuarter", "layout.place.preset.bottomRightQuarter"};
+  setPalette(full);
+  manager->add(ActionID("layout.place.preset.leftTwoThirds"));
+  EXPECT_EQ(palette(), full);
+  EXPECT_TRUE(logged("palette is full (12)"));
+}
+
+TEST_F(PaletteManagerTest, RemoveKeepsTheLastCardAndReplaceSwapsOrChangesNothing) {
+  setPalette({"layout.place.preset.leftHalf"});
+  manager->handleReplaceSelection(LayoutSettingsWindowManager::offOptionID, ActionID("layout.place.preset.leftHalf"));
+  EXPECT_EQ(palette().size(), 1u);
+  EXPECT_TRUE(logged("Palette removal of layout.place.preset.leftHalf changes nothing"));
+
+  setPalette({"layout.place.preset.leftHalf", "layout.place.preset.rightHalf", "layout.place.preset.fill"});
+  manager->replace(ActionID("layout.place.preset.leftHalf"), ActionID("layout.place.preset.fill"));
+  EXPECT_EQ(palette(), (std::vector<std::string>{"layout.place.preset.fill", "layout.place.preset.rightHalf",
+                                                 "layout.place.preset.leftHalf"}));
+  manager->replace(ActionID("layout.place.preset.rightHalf"), ActionID("layout.place.preset.rightHalf"));
+  EXPECT_TRUE(logged("Palette replace of layout.place.preset.rightHalf with layout.place.preset.rightHalf changes nothing"));
+  manager->replace(ActionID("layout.place.preset.rightHalf"), ActionID("layout.place.preset.topHalf"));
+  EXPECT_EQ(palette()[1], "layout.place.preset.topHalf");
+  EXPECT_TRUE(logged("Replaced palette action layout.place.preset.rightHalf with layout.place.preset.topHalf"));
+  manager->handleReplaceSelection(LayoutSettingsWindowManager::offOptionID, ActionID("layout.place.preset.topHalf"));
+  EXPECT_EQ(palette(), (std::vector<std::string>{"layout.place.preset.fill", "layout.place.preset.leftHalf"}));
+}
+
+TEST_F(PaletteManagerTest, TheDefaultEntryOnlyBelowTheDefaultsAndSelectedWhenHeld) {
+  const std::vector<ActionID> defaults{ActionID("layout.place.preset.fill"), ActionID("layout.place.preset.leftHalf")};
+  auto [held, selected] = LayoutSettingsWindowManager::paletteBindingSection(1, ActionID("layout.place.preset.leftHalf"), defaults);
+  ASSERT_EQ(held.options.size(), 2u);
+  EXPECT_EQ(held.options[0].id, LayoutSettingsWindowManager::defaultOptionID);
+  EXPECT_EQ(held.options[1].id, LayoutSettingsWindowManager::offOptionID);
+  EXPECT_EQ(selected, LayoutSettingsWindowManager::defaultOptionID);
+  auto [past, own] = LayoutSettingsWindowManager::paletteBindingSection(2, ActionID("layout.place.preset.topHalf"), defaults);
+  ASSERT_EQ(past.options.size(), 1u);
+  EXPECT_EQ(own, "layout.place.preset.topHalf");
+}
+
+TEST_F(PaletteManagerTest, AFailedAddShowsTheToastAndAFailedReplaceOnlyLogs) {
+  setPalette({"layout.place.preset.leftHalf", "layout.place.preset.rightHalf"});
+  write([](DatabaseConnection& db) {
+    db.execute("CREATE TRIGGER refuseInsert BEFORE INSERT ON paletteItemRecord BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db.execute("CREATE TRIGGER refuseUpdate BEFORE UPDATE ON paletteItemRecord BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  });
+  manager->replace(ActionID("layout.place.preset.leftHalf"), ActionID("layout.place.preset.topHalf"));
+  EXPECT_TRUE(logged("palette replace failed: "));
+  EXPECT_FALSE(LibraryWriteFeedback::shared().message().has_value());
+  manager->add(ActionID("layout.place.preset.topHalf"));
+  EXPECT_TRUE(logged("palette add failed: "));
+  EXPECT_TRUE(LibraryWriteFeedback::shared().message().has_value());
+  EXPECT_EQ(palette().size(), 2u);
 }
 
 }  // namespace
