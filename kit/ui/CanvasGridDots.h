@@ -1,7 +1,8 @@
-// CanvasGridDots: where the layout grid's interior crossings fall on a canvas, the dots the editors'
-// canvases draw between the cells. Pure.
+// CanvasGridDots: the interior intersections of a grid laid over a size, where the layout canvases draw
+// their small dots. Pure.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/foundation/Geometry.h"
@@ -9,9 +10,9 @@
 namespace quillmere {
 
 struct CanvasGridDots {
-  // (width × i / columns, height × k / rows) for i in 1 ..< columns and k in 1 ..< rows, row by row;
-  // none for fewer than two columns or rows.
-  static std::vector<platform::Point> points(int columns, int rows, platform::Size size);
+  // (w / columns x i, h / rows x k) for i in 1 ... columns - 1 and k in 1 ... rows - 1, column by column;
+  // empty below two columns or rows, or when a side of `size` is not above 0.
+  static std::vector<platform::Point> points(std::int64_t columns, std::int64_t rows, platform::Size size);
 };
 
 }  // namespace quillmere
