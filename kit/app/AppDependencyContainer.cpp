@@ -20,6 +20,7 @@
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
+#include "kit/settings/ActionAndPalettePanes.h"
 #include "kit/settings/AdvancedSettingsView.h"
 #include "kit/settings/GestureSettingsPanes.h"
 #include "kit/settings/SystemSettingsPanes.h"
@@ -139,6 +140,7 @@ void AppDependencyContainer::registerSettingsPanes() {
     static const std::vector<Acknowledgement> entries = Acknowledgements::load(ResourceBundles::kit());
     return entries;
   });
+  registerActionAndPalettePanes();
   // Each Configuration pane owns a backup model of its own over the program's collaborators.
   registerConfigurationSettingsPane([] { return CloudBackupModel::make(); });
   registerGestureSettingsPanes();
