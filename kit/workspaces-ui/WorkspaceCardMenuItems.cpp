@@ -65,7 +65,7 @@ platform::Task<void> editOnScreen(ActionID id, WorkspaceSettingsRouter* router) 
 
 ui::View item(const std::string& title, const std::string& symbol, std::function<void()> action,
               ui::ButtonRole role = ui::ButtonRole::none) {
-  return ui::Button(ui::View(MenuItemLabel{title, IconGlyph::symbol(symbol)}), std::move(action), role);
+  return ui::Button(ui::Label(title, symbol), std::move(action), role);
 }
 
 std::string displayNameOf(const CatalogAction& workspace) {
