@@ -141,7 +141,9 @@ struct WorkspaceListCardView {
 
 }  // namespace
 
-ui::View WorkspaceListSection::body(ui::BodyContext&) const {
+ui::View WorkspaceListSection::body(ui::BodyContext&) const { return section(); }
+
+ui::View WorkspaceListSection::section() const {
   const bool dormant = session->isInUseDormant().get();
   const std::optional<std::string> current = dormant ? std::nullopt : session->currentWorkspaceID().get();
   const bool applying = session->isApplying().get();

@@ -32,6 +32,9 @@ struct WorkspaceListSection {
   // "1 window", else "%d windows".
   static std::string windowCountText(std::size_t count);
 
+  // The form section itself, for the pane's form to hold directly (a grouped form styles the sections it
+  // sees; a section inside another view would be taken for a row).
+  platform::ui::View section() const;
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
 

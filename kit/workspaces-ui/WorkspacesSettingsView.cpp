@@ -166,7 +166,7 @@ ui::View WorkspacesSettingsView::body(ui::BodyContext& ctx) const {
                                                    "settings.workspaces.empty.message",
                                                    ui::HStack({record, plus}, ui::VerticalAlignment::center(), 12)}));
   } else {
-    content = settingsFormStyle(ui::Form({ui::View(WorkspaceListSection{&store, &router, &session})}), WideGroupedFormMetrics::paneInsets)
+    content = settingsFormStyle(ui::Form({WorkspaceListSection{&store, &router, &session}.section()}), WideGroupedFormMetrics::paneInsets)
                   .coordinateSpace("settingsFormViewport");
   }
 
