@@ -24,6 +24,7 @@
 #include "kit/settings/AdvancedSettingsView.h"
 #include "kit/settings/GestureSettingsPanes.h"
 #include "kit/settings/SystemSettingsPanes.h"
+#include "kit/settings/WorkspacesSettingsPane.h"
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
@@ -144,6 +145,7 @@ void AppDependencyContainer::registerSettingsPanes() {
   // Each Configuration pane owns a backup model of its own over the program's collaborators.
   registerConfigurationSettingsPane([] { return CloudBackupModel::make(); });
   registerGestureSettingsPanes();
+  registerWorkspacesSettingsPane();
 }
 
 std::string AppDependencyContainer::serviceList() const {
