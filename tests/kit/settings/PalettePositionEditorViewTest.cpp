@@ -46,7 +46,7 @@ TEST(PositionCanvasGeometryTest, SizesOfTheCanvasThePaletteAndThePreview) {
 
   const PositionCanvasGeometry g = geometry(Rect(0, 0, 1920, 1080));
   EXPECT_DOUBLE_EQ(g.scale(), 552.0 / 1920);
-  EXPECT_EQ(g.previewSize(), Size(std::round(128 * g.scale() * 2) / 2, std::round(95 * g.scale() * 2) / 2));
+  EXPECT_EQ(g.previewSize(), (Size{std::round(128 * g.scale() * 2) / 2, std::round(95 * g.scale() * 2) / 2}));
   // The bottom-left of the area sits 24 and 80 screen points in from the screen's bottom-left.
   const Rect r = g.paletteRect(g.screenOrigin(0, 0));
   const double offsetY = (345 - 1080 * g.scale()) / 2;
@@ -54,7 +54,7 @@ TEST(PositionCanvasGeometryTest, SizesOfTheCanvasThePaletteAndThePreview) {
   EXPECT_NEAR(r.maxY(), 345 - offsetY - 80 * g.scale(), 1e-9);
   EXPECT_DOUBLE_EQ(geometry(Rect(0, 0, 0, 900)).scale(), 0.5);
   EXPECT_EQ(CanvasGridDots::points(12, 12, {552, 345}).size(), 121u);
-  EXPECT_EQ(CanvasGridDots::points(12, 12, {120, 60}).front(), Point(10, 5));
+  EXPECT_EQ(CanvasGridDots::points(12, 12, {120, 60}).front(), (Point{10, 5}));
 }
 
 TEST(PositionCanvasGeometryTest, TheReferenceScreenFollowsTheMouse) {
