@@ -770,6 +770,15 @@ void GraphicsContext::endTransparencyLayer() {
   // The group is painted where it was drawn (a plain copy) or into a coarser shadow mask, where the
   // default filter's area sampling costs far more than the blur that follows needs.
   cairo_pattern_set_filter(group, CAIRO_FILTER_BILINEAR);
+  if (!gs_.shadowColor && gs_.alpha > 0 && gs_.alpha < 1) {
+    // A faded layer without a shadow is composed at once with its alpha: the group lies on the device's
+    // pixels, so the second, clip-sized group a fade of other drawing takes would only copy it.
+    cairo_set_source(cr_, group);
+    cairo_paint_with_alpha(cr_, gs_.alpha);
+    gs_ = current;
+    cairo_pattern_destroy(group);
+    return;
+  }
   drawWithEffects(
       [&] { return extent; },
       [&] {
