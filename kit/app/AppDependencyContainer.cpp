@@ -1,5 +1,7 @@
 #include "kit/app/AppDependencyContainer.h"
 
+#include "kit/actions/ActionSelectorSheet.h"
+#include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/actions/PreviewPresenters.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/actions/ShortcutPreviewCoordinator.h"
@@ -7,6 +9,7 @@
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/ProductVariant.h"
+#include "kit/app/SettingsWindowController.h"
 #include "kit/dock/DockGestureService.h"
 #include "kit/dock/DockLockController.h"
 #include "kit/dock/DockPreviewService.h"
@@ -17,6 +20,7 @@
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
+#include "kit/settings/AdvancedSettingsView.h"
 #include "kit/settings/SystemSettingsPanes.h"
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
@@ -91,6 +95,12 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.workspaceTriggers = []() -> WorkspaceTriggerSystem& { return WorkspaceTriggerSystem::shared(); };
   c.workspaceRouter = []() -> WorkspaceSettingsRouter& { return WorkspaceSettingsRouter::shared(); };
   c.workspaceCatalog = []() -> WorkspaceCatalogStore& { return WorkspaceCatalogStore::shared(); };
+  c.layoutEditor = std::make_shared<LayoutEditorSheetPresenter>([] { return SettingsWindowController::shared().window(); });
+  // The action selector's "New Custom Layout" opens the editor over the selector sheet.
+  ActionSelectorSheet::layoutEditorContent() = [](const LayoutEditorSession& session,
+                                                  std::function<void(const LayoutEditorCompletion&)> onComplete) {
+    return platform::ui::View(LayoutEditorContainerView{session, std::move(onComplete)});
+  };
   return c;
 }
 
@@ -128,6 +138,8 @@ void AppDependencyContainer::registerSettingsPanes() {
     static const std::vector<Acknowledgement> entries = Acknowledgements::load(ResourceBundles::kit());
     return entries;
   });
+  // Each Configuration pane owns a backup model of its own over the program's collaborators.
+  registerConfigurationSettingsPane([] { return CloudBackupModel::make(); });
 }
 
 std::string AppDependencyContainer::serviceList() const {
