@@ -19,6 +19,24 @@ Bitmap::Bitmap(Size size, double scale) {
   surface_.reset(PixelMemoryPool::shared().makeARGBSurface(w, h), Deleter{});
 }
 
+Bitmap::Bitmap(Size size, double scale, const RGBA& background) {
+  scale_ = scale > 0 ? scale : 1;
+  const int w = std::max(1, static_cast<int>(std::ceil(size.width * scale_ - 1e-9)));
+  const int h = std::max(1, static_cast<int>(std::ceil(size.height * scale_ - 1e-9)));
+  // The pixel is what cairo itself makes of the colour: one pixel filled the way a drawing fills it.
+  std::uint32_t pixel = 0;
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(probe);
+  cairo_set_source_rgba(cr, background.red, background.green, background.blue, background.alpha);
+  cairo_rectangle(cr, 0, 0, 1, 1);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(probe);
+  std::memcpy(&pixel, cairo_image_surface_get_data(probe), sizeof pixel);
+  cairo_surface_destroy(probe);
+  surface_.reset(PixelMemoryPool::shared().makeARGBSurface(w, h, pixel), Deleter{});
+}
+
 Bitmap Bitmap::withPixels(int width, int height, double scale) {
   Bitmap b;
   b.scale_ = scale > 0 ? scale : 1;

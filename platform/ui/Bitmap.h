@@ -19,6 +19,9 @@ class Bitmap {
   Bitmap() = default;
   // `size` in points; the pixel size is size × scale, rounded up. Starts fully transparent.
   Bitmap(Size size, double scale);
+  // The same, starting with every pixel as `background` filled over transparent gives it: one pass instead
+  // of a clear and a fill (an opaque window's frame).
+  Bitmap(Size size, double scale, const RGBA& background);
   static Bitmap withPixels(int width, int height, double scale);
   // A copy of `width` x `height` premultiplied ARGB values, row by row (a captured picture); an empty
   // bitmap when the counts do not match.

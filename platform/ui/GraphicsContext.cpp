@@ -772,6 +772,15 @@ void GraphicsContext::endTransparencyLayer() {
   // group took longer to sample than to draw. The nearest pixel is what a blur of three or more mask
   // pixels cannot tell from an average.
   cairo_pattern_set_filter(group, CAIRO_FILTER_NEAREST);
+  if (!gs_.shadowColor && gs_.alpha > 0 && gs_.alpha < 1) {
+    // A faded layer without a shadow is composed at once with its alpha: the group lies on the device's
+    // pixels, so the second, clip-sized group a fade of other drawing takes would only copy it.
+    cairo_set_source(cr_, group);
+    cairo_paint_with_alpha(cr_, gs_.alpha);
+    gs_ = current;
+    cairo_pattern_destroy(group);
+    return;
+  }
   drawWithEffects(
       [&] { return extent; },
       [&] {

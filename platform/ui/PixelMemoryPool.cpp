@@ -68,17 +68,40 @@ PixelMemoryPool& PixelMemoryPool::shared() {
   return pool;
 }
 
-cairo_surface_t* PixelMemoryPool::makeARGBSurface(int width, int height) {
+cairo_surface_t* PixelMemoryPool::makeARGBSurface(int width, int height) { return makeARGBSurface(width, height, 0); }
+
+cairo_surface_t* PixelMemoryPool::makeARGBSurface(int width, int height, std::uint32_t pixel) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   const std::size_t bytes = stride > 0 && height > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
-  if (bytes < kSmallestPooled || bytes > state_->byteLimit) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  // ARGB32 rows hold no padding, so the pixels are one run of words.
+  const auto fill = [bytes, pixel](unsigned char* data) {
+    std::uint32_t* words = reinterpret_cast<std::uint32_t*>(data);
+    std::fill(words, words + bytes / sizeof(std::uint32_t), pixel);
+  };
+  if (bytes < kSmallestPooled || bytes > state_->byteLimit) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (pixel != 0 && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+      cairo_surface_flush(surface);
+      fill(cairo_image_surface_get_data(surface));
+      cairo_surface_mark_dirty(surface);
+    }
+    return surface;
+  }
   Buffer buffer = state_->take(bytes);
   if (buffer.data) {
-    std::memset(buffer.data.get(), 0, bytes);
-  } else {
+    if (pixel == 0) {
+      std::memset(buffer.data.get(), 0, bytes);
+    } else {
+      fill(buffer.data.get());
+    }
+  } else if (pixel == 0) {
     // Value-initialised: zeroed, as a new image surface is.
     buffer.data = std::make_unique<unsigned char[]>(bytes);
     buffer.size = bytes;
+  } else {
+    buffer.data = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+    buffer.size = bytes;
+    fill(buffer.data.get());
   }
   unsigned char* data = buffer.data.get();
   cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -25,6 +26,8 @@ class PixelMemoryPool {
   // reference), on kept memory when a buffer fits. Its memory comes back to the pool when cairo releases
   // the surface, even after the pool itself is gone.
   cairo_surface_t* makeARGBSurface(int width, int height);
+  // The same with every pixel set to `pixel` (premultiplied ARGB) in the one pass that clears it.
+  cairo_surface_t* makeARGBSurface(int width, int height, std::uint32_t pixel);
 
   std::size_t count() const;
   std::size_t bytes() const;

@@ -653,12 +653,18 @@ bool Window::keyDown(const KeyEvent& event) {
 void Window::sendFlagsChanged(uint64_t modifierFlags) { flagsChanged(modifierFlags); }
 
 Bitmap Window::render(double scale) {
-  Bitmap b(frame_.size, scale);
-  GraphicsContext ctx(b);
   const Appearance appearance = effectiveAppearance();
   // Without an appearance of its own the background stays light, as it always has for hosted content.
   const Appearance backgroundAppearance = appearance_ ? *appearance_ : Appearance::aqua;
-  if (opaque_) ctx.fill(Rect{0, 0, frame_.width(), frame_.height()}, background_.resolve(backgroundAppearance));
+  // A background that covers whole device pixels starts the frame in the pass that would clear it; one
+  // that ends inside a pixel is filled over the cleared frame, which shades that edge.
+  const double s = scale > 0 ? scale : 1;
+  const auto whole = [s](double length) { return std::abs(length * s - std::round(length * s)) < 1e-9; };
+  const bool startsFilled = opaque_ && whole(frame_.width()) && whole(frame_.height()) && frame_.width() * s >= 1 &&
+                            frame_.height() * s >= 1;
+  Bitmap b = startsFilled ? Bitmap(frame_.size, scale, background_.resolve(backgroundAppearance)) : Bitmap(frame_.size, scale);
+  GraphicsContext ctx(b);
+  if (opaque_ && !startsFilled) ctx.fill(Rect{0, 0, frame_.width(), frame_.height()}, background_.resolve(backgroundAppearance));
   if (content_) {
     ctx.setAppearance(appearance);
     content_->display(ctx);

@@ -112,6 +112,66 @@ TEST(GraphicsContextTest, FillsGradientsClipsShadowsAndLayers) {
   EXPECT_NEAR(b.pixel(65, 70).alpha, 0.5, 0.01);
 }
 
+// A faded layer without a shadow is composed straight from its group: it must give the very pixels of
+// the same single shape faded on its own, under every compositing operation, transform, clip and bound,
+// over a backdrop that is partly transparent (so a wrong operation or alpha shows).
+TEST(GraphicsContextTest, FadedLayerMatchesTheFadedShapeItHolds) {
+  struct Case {
+    const char* name;
+    CompositingOperation operation;
+    double alpha;
+    double rotation;
+    Point offset;
+    std::optional<Rect> bounds;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {"over", CompositingOperation::sourceOver, 0.5, 0, {0, 0}, std::nullopt, false},
+      {"over, bounded, half-point offset", CompositingOperation::sourceOver, 0.3, 0, {0.5, 0.25}, Rect{8, 8, 40, 30}, false},
+      {"over, rotated and clipped", CompositingOperation::sourceOver, 0.7, 0.3, {3, 2}, std::nullopt, true},
+      {"copy clears the rest of the clip", CompositingOperation::copy, 0.6, 0, {0, 0}, Rect{8, 8, 40, 30}, true},
+      {"destination out", CompositingOperation::destinationOut, 0.4, 0.2, {0, 0}, std::nullopt, false},
+      {"source in", CompositingOperation::sourceIn, 0.8, 0, {1.5, 0}, Rect{0, 0, 70, 50}, true},
+      {"plus lighter", CompositingOperation::plusLighter, 0.5, 0, {0, 0}, std::nullopt, false},
+  };
+  const Rect shape{12, 10, 30, 22};
+  auto draw = [&](const Case& c, bool inLayer) {
+    Bitmap b(Size{64, 48}, 2);
+    b.fill(RGBA{0.1, 0.6, 0.3, 0.5});
+    GraphicsContext ctx(b);
+    ctx.translateBy(c.offset.x, c.offset.y);
+    ctx.rotateBy(c.rotation);
+    if (c.clipped) ctx.clipToRect({4, 6, 50, 33.5});
+    ctx.setCompositingOperation(c.operation);
+    ctx.setAlpha(c.alpha);
+    if (inLayer) {
+      ctx.beginTransparencyLayer(c.bounds);
+      ctx.fill(Path::roundedRect(shape, 6), RGBA{0.9, 0.2, 0.1, 0.8});
+      ctx.endTransparencyLayer();
+    } else {
+      ctx.fill(Path::roundedRect(shape, 6), RGBA{0.9, 0.2, 0.1, 0.8});
+    }
+    return b;
+  };
+  for (const Case& c : cases) {
+    const Bitmap layered = draw(c, true), plain = draw(c, false);
+    auto same = [](const RGBA& a, const RGBA& e) {
+      return std::abs(a.red - e.red) < 0.02 && std::abs(a.green - e.green) < 0.02 && std::abs(a.blue - e.blue) < 0.02 &&
+             std::abs(a.alpha - e.alpha) <= 1.5 / 255;
+    };
+    const RGBA backdrop = plain.pixel(120, 90);  // a corner that no case draws over
+    int differing = 0, changed = 0;
+    for (int y = 0; y < plain.pixelHeight(); ++y)
+      for (int x = 0; x < plain.pixelWidth(); ++x) {
+        if (!same(layered.pixel(x, y), plain.pixel(x, y))) ++differing;
+        if (!same(layered.pixel(x, y), backdrop)) ++changed;
+      }
+    EXPECT_EQ(differing, 0) << c.name;
+    // The layer reached the backdrop (a case that drew nothing would pass the comparison too).
+    EXPECT_GT(changed, 400) << c.name;
+  }
+}
+
 TEST(TextEngineTest, PangoMeasuresWithRealMetricsAndTruncates) {
   TextEngine& pango = pangoTextEngine();
   TextAttributes a;

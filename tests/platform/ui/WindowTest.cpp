@@ -103,6 +103,48 @@ TEST_F(WindowTest, PlatformViewIsYUpAndGetsMouseTrackingAndCursorRects) {
   EXPECT_NE(b.colorAt({50, 5}), (RGBA{1, 0, 0, 1}));
 }
 
+// An opaque window's frame starts as its background in the pass that clears the pixels, on memory the
+// last frame of the same size just gave back: every pixel must be the background filled over transparent,
+// as a clear and a fill make it, with nothing of the frame before; an edge inside a pixel stays shaded.
+TEST_F(WindowTest, OpaqueFrameIsItsBackgroundWithNothingOfTheFrameBefore) {
+  struct Case {
+    const char* name;
+    Size size;
+    double scale;
+    RGBA background;
+  };
+  const Case cases[] = {
+      {"whole pixels", {300, 200}, 2, {0.93, 0.93, 0.94, 1}},
+      {"translucent background", {300, 200}, 2, {0.2, 0.5, 0.9, 0.6}},
+      {"edge inside a pixel", {300.25, 200}, 2, {0.93, 0.93, 0.94, 1}},
+      {"odd size at one and a half", {301, 201}, 1.5, {0.1, 0.7, 0.3, 1}},
+  };
+  for (const Case& c : cases) {
+    {
+      // A frame of another colour, with drawing, leaves its memory to the pool.
+      Window before(Rect{0, 0, c.size.width, c.size.height}, kBorderless, false, &bridge);
+      before.setBackgroundColor(Color::sRGB(1, 0, 0));
+      (void)before.render(c.scale);
+    }
+    Window window(Rect{0, 0, c.size.width, c.size.height}, kBorderless, false, &bridge);
+    window.setBackgroundColor(Color::sRGB(c.background.red, c.background.green, c.background.blue, c.background.alpha));
+    const Bitmap drawn = window.render(c.scale);
+    Bitmap expected(c.size, c.scale);
+    {
+      GraphicsContext ctx(expected);
+      ctx.fill(Rect{0, 0, c.size.width, c.size.height}, c.background);
+    }
+    ASSERT_EQ(drawn.pixelWidth(), expected.pixelWidth()) << c.name;
+    ASSERT_EQ(drawn.pixelHeight(), expected.pixelHeight()) << c.name;
+    int differing = 0;
+    for (int y = 0; y < drawn.pixelHeight(); ++y)
+      for (int x = 0; x < drawn.pixelWidth(); ++x)
+        if (!(drawn.pixel(x, y) == expected.pixel(x, y))) ++differing;
+    EXPECT_EQ(differing, 0) << c.name;
+    EXPECT_NE(drawn.pixel(drawn.pixelWidth() / 2, drawn.pixelHeight() / 2), (RGBA{1, 0, 0, 1})) << c.name;
+  }
+}
+
 TEST_F(WindowTest, PlatformViewInsideDeclarativeViews) {
   VirtualMainLoop l;
   Canvas* canvas = nullptr;
