@@ -1,5 +1,7 @@
 #include "kit/app/AppDependencyContainer.h"
 
+#include "kit/actions/ActionSelectorSheet.h"
+#include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/actions/PreviewPresenters.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/actions/ShortcutPreviewCoordinator.h"
@@ -7,6 +9,7 @@
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/ProductVariant.h"
+#include "kit/app/SettingsWindowController.h"
 #include "kit/dock/DockGestureService.h"
 #include "kit/dock/DockLockController.h"
 #include "kit/dock/DockPreviewService.h"
@@ -92,6 +95,12 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.workspaceTriggers = []() -> WorkspaceTriggerSystem& { return WorkspaceTriggerSystem::shared(); };
   c.workspaceRouter = []() -> WorkspaceSettingsRouter& { return WorkspaceSettingsRouter::shared(); };
   c.workspaceCatalog = []() -> WorkspaceCatalogStore& { return WorkspaceCatalogStore::shared(); };
+  c.layoutEditor = std::make_shared<LayoutEditorSheetPresenter>([] { return SettingsWindowController::shared().window(); });
+  // The action selector's "New Custom Layout" opens the editor over the selector sheet.
+  ActionSelectorSheet::layoutEditorContent() = [](const LayoutEditorSession& session,
+                                                  std::function<void(const LayoutEditorCompletion&)> onComplete) {
+    return platform::ui::View(LayoutEditorContainerView{session, std::move(onComplete)});
+  };
   return c;
 }
 
