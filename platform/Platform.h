@@ -28,6 +28,7 @@ class Screens;
 class OwnApplication;
 class Cursor;
 class Sound;
+class Pasteboard;
 class HotKeys;
 // platform/services
 class LoginItems;
@@ -58,6 +59,7 @@ struct Platform {
   OwnApplication* ownApplication{nullptr};
   Cursor* cursor{nullptr};
   Sound* sound{nullptr};
+  Pasteboard* pasteboard{nullptr};
   HotKeys* hotKeys{nullptr};
   LoginItems* loginItems{nullptr};
   IORegistry* ioRegistry{nullptr};

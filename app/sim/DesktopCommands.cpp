@@ -114,6 +114,13 @@ void addDesktopCommands(ScriptHost& host) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
     h->out() << h->platform().sound().beepCount() << '\n';
   });
+  host.addCommand("pasteboard", "pasteboard  (prints the general pasteboard's plain text, or: pasteboard empty)",
+                  [h](const Args& a) {
+                    if (!a.empty()) throw ScriptError("unexpected arguments");
+                    const auto text = h->platform().pasteboard().string();
+                    if (!text) h->out() << "pasteboard empty\n";
+                    else h->out() << *text << '\n';
+                  });
   host.addCommand("pointer", "pointer  (where the pointer is: pointer X,Y)", [h](const Args& a) {
     if (!a.empty()) throw ScriptError("unexpected arguments");
     const platform::Point p = h->desktop().pointer();

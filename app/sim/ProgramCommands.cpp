@@ -366,7 +366,8 @@ void addProgramCommands(ScriptHost& host) {
                   });
   host.addCommand("menu",
                   "menu  (prints the status menu, opening it first as a click would: IDENTIFIER \"TITLE\" "
-                  "enabled|disabled [checked], separators as ---)",
+                  "enabled|disabled [checked] [key COMBO], each Option alternate under its item as "
+                  "  alt IDENTIFIER \"TITLE\" enabled|disabled, separators as ---)",
                   [runtime, h = &host](const Args& a) {
                     if (!a.empty()) throw ScriptError("menu takes no arguments (or: menu choose IDENTIFIER)");
                     if (!runtime->isStatusMenuOpen()) runtime->openStatusMenu();
@@ -376,16 +377,25 @@ void addProgramCommands(ScriptHost& host) {
                         continue;
                       }
                       h->out() << item.identifier << " \"" << item.title << "\" " << (item.enabled ? "enabled" : "disabled")
-                               << (item.checked ? " checked" : "") << '\n';
+                               << (item.checked ? " checked" : "");
+                      if (!item.keyEquivalent.empty()) h->out() << " key " << item.keyEquivalent;
+                      h->out() << '\n';
+                      for (const auto& alternate : item.alternates)
+                        h->out() << "  alt " << alternate.identifier << " \"" << alternate.title << "\" "
+                                 << (alternate.enabled ? "enabled" : "disabled") << '\n';
                     }
                   });
-  host.addCommand("menu choose", "menu choose IDENTIFIER  (chooses a status-menu item, as a click would)",
+  host.addCommand("menu choose", "menu choose IDENTIFIER  (chooses a status-menu item, as a click would; an alternate's as an Option-click)",
                   [runtime](const Args& a) {
                     if (a.size() != 1) throw ScriptError("menu choose takes one item identifier");
                     if (!runtime->isStatusMenuOpen()) runtime->openStatusMenu();
                     const StatusBarMenuView menu = runtime->statusMenu();
                     bool known = false;
-                    for (const auto& item : menu.items()) known = known || (!item.isSeparator() && item.identifier == a[0].text);
+                    // An alternate's identifier chooses it as an Option-click would.
+                    for (const auto& item : menu.items()) {
+                      known = known || (!item.isSeparator() && item.identifier == a[0].text);
+                      for (const auto& alternate : item.alternates) known = known || alternate.identifier == a[0].text;
+                    }
                     if (!known) throw ScriptError("no menu item \"" + a[0].text + "\"");
                     // Choosing an item closes the menu, as a click on it would.
                     runtime->closeStatusMenu();

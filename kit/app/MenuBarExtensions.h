@@ -18,6 +18,8 @@ struct StatusMenuItem {
   bool checked{false};
   std::string keyEquivalent;  // "cmd+," and the like; empty: none
   std::function<void()> action;
+  // The Option-key alternate shown in this item's place while Option is held (at most one).
+  std::vector<StatusMenuItem> alternates;
 
   static StatusMenuItem separator() { return StatusMenuItem{}; }
   bool isSeparator() const { return identifier.empty(); }

@@ -3,6 +3,7 @@
 #include "core/services/AppEnvironment.h"
 #include "core/services/AppPreferences.h"
 #include "kit/app/SettingsWindowController.h"
+#include "kit/app/StatusMenuWorkspacesSection.h"
 #include "kit/permissions/PermissionGrantState.h"
 #include "kit/permissions/PermissionOnboardingWindow.h"
 #include "kit/workspaces-ui/WorkspaceQuitConfirmation.h"
@@ -41,6 +42,7 @@ StatusMenu::Inputs QuillmereApp::liveMenuInputs() {
       platform::Platform::current().ownApplication->terminate();
   };
   in.appName = AppDisplayName::current();
+  in.workspacesSection = [] { return StatusMenuWorkspacesSection::items(StatusMenuWorkspacesSection::live()); };
   return in;
 }
 

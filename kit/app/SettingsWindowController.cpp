@@ -10,8 +10,12 @@
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/app/AppEditMenu.h"
 #include "kit/app/SettingsSplitView.h"
+#include "kit/app/WorkspaceMenuSave.h"
 #include "kit/settings/SettingsDetailView.h"
 #include "kit/settings/SettingsSidebarView.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "kit/workspaces/WorkspaceCommandRunner.h"
+#include "platform/ax/Accessibility.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -43,6 +47,17 @@ SettingsWindowController::Environment SettingsWindowController::Environment::liv
   // glibc's counterpart of returning every zone's free pages to the system.
   e.releaseFreeMemory = [] { malloc_trim(0); };
   e.registerPanes = &AppDependencyContainer::registerSettingsPanes;
+  e.isTrusted = [] {
+    if (!platform::Platform::installed()) return false;
+    auto* accessibility = platform::Platform::current().accessibility;
+    return accessibility && accessibility->isProcessTrusted(false);
+  };
+  e.saveWorkspace = [](WorkspaceCaptureScope scope) { return WorkspaceCommandRunner::shared().save(std::move(scope), std::nullopt); };
+  // The router's save report (the selection of a created workspace, a notice otherwise) joins here
+  // once the Workspaces pane's commands exist.
+  e.postWarning = [](const std::string& text) {
+    WorkspaceSettingsRouter::shared().post({InlineToastMessage::Kind::warning, text, std::nullopt});
+  };
   return e;
 }
 
@@ -55,6 +70,19 @@ SettingsWindowController& SettingsWindowController::shared() {
   }();
   (void)reporting;
   return controller;
+}
+
+platform::Task<void> SettingsWindowController::saveWorkspace(WorkspaceCaptureScope scope) {
+  const bool trusted = env_.isTrusted && env_.isTrusted();
+  if (trusted && env_.saveWorkspace) {
+    const WorkspaceSaveResult result = co_await env_.saveWorkspace(std::move(scope));
+    if (env_.presentSaveResult) env_.presentSaveResult(result);
+  } else if (env_.postWarning) {
+    // Nothing is captured without the permission; the pane says why.
+    env_.postWarning(WorkspaceMenuSave::needsAccessibilityText());
+  }
+  AppPreferences::setSelectedSettingsPrimaryTab("workspaces");
+  show();
 }
 
 SettingsWindowController::SettingsWindowController(Environment environment) : env_(std::move(environment)) {

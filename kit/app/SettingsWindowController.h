@@ -15,9 +15,12 @@
 #include <optional>
 
 #include "kit/settings/SettingsPane.h"
+#include "kit/vocabulary/WorkspaceCommandResults.h"
+#include "kit/workspaces/WorkspaceCapture.h"
 #include "kit/vocabulary/MenuBarIconNotifications.h"
 #include "platform/appkit/Screens.h"
 #include "platform/runloop/MainLoop.h"
+#include "platform/runloop/Task.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -57,6 +60,14 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
     std::function<platform::MainLoop*()> loop;
     // Hands the allocator's free pages back to the system (after a close).
     std::function<void()> releaseFreeMemory;
+    // Whether the process may read windows through Accessibility (no prompt).
+    std::function<bool()> isTrusted;
+    // Saves the windows of a scope as a new, unnamed workspace.
+    std::function<platform::Task<WorkspaceSaveResult>(WorkspaceCaptureScope)> saveWorkspace;
+    // Hands a save's result to the Workspaces pane; none: the pane is only opened.
+    std::function<void(const WorkspaceSaveResult&)> presentSaveResult;
+    // Leaves a notice for the Workspaces pane to show.
+    std::function<void(const std::string& text)> postWarning;
     // Registers the panes' views with the detail column; run once, when the controller is made.
     std::function<void()> registerPanes;
     static Environment live();
@@ -70,6 +81,10 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
 
   void show();
   void selectedPaneDidChange(const SettingsPane& pane);
+  // Saves the current windows of `scope` as a new workspace (with Accessibility; without, the pane gets
+  // the warning and nothing is captured), then shows the window on its Workspaces pane. A show, close or
+  // second save may happen while the capture runs.
+  platform::Task<void> saveWorkspace(WorkspaceCaptureScope scope);
   // Orders a visible window out for the on-screen editor and answers its screen; none (and nothing
   // changes) when there is no visible window.
   std::optional<platform::Screen> hideForOnScreenEditor();

@@ -36,6 +36,14 @@ std::vector<StatusMenuItem> StatusMenu::build(const Inputs& in) {
   items.push_back(std::move(toggle));
   items.push_back(StatusMenuItem::separator());
 
+  if (in.workspacesSection) {
+    auto section = in.workspacesSection();
+    if (!section.empty()) {
+      for (auto& item : section) items.push_back(std::move(item));
+      items.push_back(StatusMenuItem::separator());
+    }
+  }
+
   StatusMenuItem settings;
   settings.identifier = settingsIdentifier;
   settings.title = appshell::localized("menu.settings", "Settings…", "Settings menu item");
@@ -60,7 +68,11 @@ bool StatusMenu::choose(const Inputs& inputs, const std::string& identifier) { r
 
 bool StatusMenu::choose(const std::vector<StatusMenuItem>& items, const std::string& identifier) {
   for (const auto& item : items) {
-    if (item.isSeparator() || item.identifier != identifier) continue;
+    if (item.isSeparator()) continue;
+    if (item.identifier != identifier) {
+      if (choose(item.alternates, identifier)) return true;
+      continue;
+    }
     if (!item.enabled || !item.action) return false;
     item.action();
     return true;

@@ -93,6 +93,10 @@ struct RuntimeToastContent {
   static std::optional<RuntimeToastContent> workspaceApplyReport(const WorkspaceApplyReport& report);
 
   // ---- Workspace commands
+  // A save of the current windows from the menu bar, with the new workspace's name and the text of its
+  // shortcut (created only; empty and none otherwise).
+  static RuntimeToastContent workspaceSaved(const WorkspaceSaveResult& result, const std::string& workspaceName,
+                                            const std::optional<std::string>& shortcutText);
   // Update Positions of a whole workspace; none: the update failed.
   static RuntimeToastContent updatePositionsResult(const std::optional<WorkspaceUpdateResult>& result,
                                                    const std::string& workspaceName);

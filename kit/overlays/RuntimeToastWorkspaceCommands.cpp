@@ -1,8 +1,9 @@
-// The runtime toasts of the workspace commands the status menu runs: Update Positions, the update of one
+// The runtime toasts of the workspace commands the status menu runs: a save of the current windows, Update Positions, the update of one
 // window's position, and the undo of the last workspace operation.
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastContent.h"
 #include "kit/vocabulary/Localized.h"
+#include "kit/vocabulary/WorkspaceResultTexts.h"
 
 namespace quillmere {
 
@@ -21,6 +22,40 @@ std::string updateFailedLine(const std::string& workspaceName) {
 }
 
 }  // namespace
+
+RuntimeToastContent RuntimeToastContent::workspaceSaved(const WorkspaceSaveResult& result, const std::string& workspaceName,
+                                                        const std::optional<std::string>& shortcutText) {
+  switch (result.kind) {
+    case WorkspaceSaveResult::Kind::created: {
+      const auto& capture = result.capture;
+      std::string primary =
+          shortcutText ? localizedFormat("runtimeToast.workspace.savedWithShortcut", "Saved \u201C%1$@\u201D \u00B7 %2$@",
+                                         "Runtime toast: windows saved as a new workspace from the menu bar, with its shortcut",
+                                         {LocalizedArgument(workspaceName), LocalizedArgument(*shortcutText)})
+                       : localizedFormat("runtimeToast.workspace.saved", "Saved \u201C%@\u201D",
+                                         "Runtime toast: windows saved as a new workspace from the menu bar",
+                                         {LocalizedArgument(workspaceName)});
+      std::string second =
+          capture.spansDesktops
+              ? appshell::localizedPlural("settings.workspaces.saved.titleOnDesktops", capture.includedCount,
+                                          platform::PluralForms("Saved %1$d window on %2$d desktops", "Saved %1$d windows on %2$d desktops"),
+                                          "Settings · Workspaces · how many windows a save took, over several desktops",
+                                          {LocalizedArgument(capture.includedCount), LocalizedArgument(capture.desktopCount)})
+              : plural("settings.workspaces.saved.title", capture.includedCount, "Saved %d window", "Saved %d windows",
+                       "Settings · Workspaces · how many windows a save took");
+      if (auto summary = captureNotIncludedSummary(capture.excludedByReason)) second += std::string(listSeparator) + *summary;
+      return RuntimeToastContent(Kind::done, std::move(primary), std::move(second), OpenTarget::workspace(result.workspaceID),
+                                 localizedString("runtimeToast.workspace.clickToView", "Click to view",
+                                                 "Runtime toast: a click opens the saved workspace"));
+    }
+    case WorkspaceSaveResult::Kind::empty: return RuntimeToastContent(Kind::partial, captureResultMessage(result.excluded));
+    case WorkspaceSaveResult::Kind::failed: break;
+  }
+  // The failure's own message is meant for a log, not for this line.
+  return RuntimeToastContent(Kind::failed, localizedString("settings.workspaces.capture.saveFailed",
+                                                           "Couldn\u2019t save the workspace; try again",
+                                                           "Settings · Workspaces · a save failed"));
+}
 
 RuntimeToastContent RuntimeToastContent::updatePositionsResult(const std::optional<WorkspaceUpdateResult>& result,
                                                                const std::string& workspaceName) {

@@ -82,6 +82,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
       options.environment ? std::move(*options.environment) : SimOwnApplication::currentEnvironment());
   cursor_ = std::make_unique<platform::SimCursor>();
   sound_ = std::make_unique<platform::SimSound>();
+  pasteboard_ = std::make_unique<platform::SimPasteboard>();
   loginItems_ = std::make_unique<platform::SimLoginItems>();
   ioRegistry_ = std::make_unique<platform::SimIORegistry>();
   ioRegistry_->addEntry(platform::SimIORegistry::forceTouchTrackpad());
@@ -111,6 +112,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
   record_.ownApplication = ownApplication_.get();
   record_.cursor = cursor_.get();
   record_.sound = sound_.get();
+  record_.pasteboard = pasteboard_.get();
   record_.loginItems = loginItems_.get();
   record_.ioRegistry = ioRegistry_.get();
   record_.haptics = haptics_.get();

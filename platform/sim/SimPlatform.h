@@ -25,6 +25,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/appkit/AppleEvents.h"
 #include "platform/appkit/Cursor.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/Sound.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/IORegistry.h"
@@ -92,6 +93,7 @@ class SimPlatform {
   SimOwnApplication& ownApplication() { return *ownApplication_; }
   platform::SimCursor& cursor() { return *cursor_; }
   platform::SimSound& sound() { return *sound_; }
+  platform::SimPasteboard& pasteboard() { return *pasteboard_; }
   SimHotKeys& hotKeys() { return *hotKeys_; }
   // The private window-server and application-services functions; not in the record: the full flavour
   // installs it as the process's PrivateLoader.
@@ -135,6 +137,7 @@ class SimPlatform {
   std::unique_ptr<SimOwnApplication> ownApplication_;
   std::unique_ptr<platform::SimCursor> cursor_;
   std::unique_ptr<platform::SimSound> sound_;
+  std::unique_ptr<platform::SimPasteboard> pasteboard_;
   std::unique_ptr<platform::SimLoginItems> loginItems_;
   std::unique_ptr<platform::SimIORegistry> ioRegistry_;
   std::unique_ptr<platform::SimHaptics> haptics_;

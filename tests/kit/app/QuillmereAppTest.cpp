@@ -102,12 +102,15 @@ TEST_F(QuillmereAppTest, OneMenuBarItemWhoseMenuIsTheStatusMenu) {
   EXPECT_EQ(&scene->menuBarExtra(), platform::ui::MenuBarExtra::all().front());
   launch();
   EXPECT_TRUE(sim.ownApplication().windows().empty()) << "the scene opens no window";
-  EXPECT_EQ(identifiers(), (std::vector<std::string>{"menu.enabled", "---", "menu.settings", "---", "menu.quit"}));
+  // The Workspaces section of an empty library stands between the toggle and Settings.
+  EXPECT_EQ(identifiers(), (std::vector<std::string>{"menu.enabled", "---", "menu.workspace.save", "menu.workspace.update",
+                                                     "menu.workspace.undo", "---", "menu.workspace.manage", "---",
+                                                     "menu.settings", "---", "menu.quit"}));
   const auto items = scene->menuBarExtra().menuItems();
-  ASSERT_EQ(items.size(), 5u);
+  ASSERT_EQ(items.size(), 11u);
   EXPECT_EQ(items[0].checked, std::optional<bool>(true));
-  ASSERT_TRUE(items[4].shortcut.has_value());
-  EXPECT_EQ(items[4].shortcut->key.character, "q");
+  ASSERT_TRUE(items[10].shortcut.has_value());
+  EXPECT_EQ(items[10].shortcut->key.character, "q");
 }
 
 TEST_F(QuillmereAppTest, WhileAccessibilityIsMissingTheMenuBeginsWithThePermissionItem) {

@@ -16,6 +16,7 @@
 #include "kit/app/SettingsWindowController.h"
 #include "kit/settings/SettingsDetailView.h"
 #include "kit/ui/AppMetadataCache.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/Window.h"
 #include "tests/kit/app/SettingsWindowFixture.h"
 #include "tests/kit/app/TestAnalytics.h"
+#include "tests/support/RunTask.h"
 
 namespace quillmere {
 namespace {
@@ -353,6 +355,47 @@ TEST_F(SettingsWindowControllerTest, CommandWClosesTheKeySettingsWindowThroughTh
   controller->window()->sendKey(ui::KeyEvent::named("w", ui::modifiers::command));
   EXPECT_EQ(controller->window(), nullptr);
   EXPECT_EQ(posted, (std::vector<std::string>{kShow, kHide}));
+}
+
+TEST_F(SettingsWindowControllerTest, SavingFromTheMenuOpensTheWorkspacesPaneWithTheResultOrTheWarning) {
+  // A controller whose capture and save report the test sees; the warning goes to the shared router.
+  std::vector<WorkspaceCaptureScope> captured;
+  std::vector<WorkspaceSaveResult> presented;
+  auto env = environment();
+  env.makeSidebar = [] { return ui::View(ui::Text("Sidebar")); };
+  env.makeDetail = [] { return ui::View(ui::Text("Detail")); };
+  env.saveWorkspace = [&](WorkspaceCaptureScope scope) -> platform::Task<WorkspaceSaveResult> {
+    captured.push_back(scope);
+    WorkspaceSaveResult r;
+    r.kind = WorkspaceSaveResult::Kind::created;
+    r.workspaceID = "ws.new";
+    co_return r;
+  };
+  env.presentSaveResult = [&](const WorkspaceSaveResult& r) { presented.push_back(r); };
+  controller = std::make_unique<SettingsWindowController>(std::move(env));
+  auto& router = WorkspaceSettingsRouter::shared();
+  router.setPendingNotice(std::nullopt);
+
+  desktop.setAccessibilityTrusted(false);
+  AppPreferences::setSelectedSettingsPrimaryTab("general");
+  ASSERT_TRUE(testing::runTask(loop, controller->saveWorkspace(WorkspaceCaptureScope::allApps())));
+  EXPECT_TRUE(captured.empty()) << "nothing is captured without Accessibility";
+  EXPECT_TRUE(presented.empty());
+  ASSERT_TRUE(router.pendingNotice());
+  EXPECT_EQ(router.pendingNotice()->kind, InlineToastMessage::Kind::warning);
+  EXPECT_EQ(router.pendingNotice()->text, "Saving needs Accessibility access to read windows");
+  EXPECT_FALSE(router.pendingNotice()->host);
+  EXPECT_EQ(AppPreferences::selectedSettingsPrimaryTab(), "workspaces");
+  ASSERT_NE(controller->window(), nullptr);
+  EXPECT_TRUE(controller->window()->isVisible());
+
+  router.setPendingNotice(std::nullopt);
+  desktop.setAccessibilityTrusted(true);
+  ASSERT_TRUE(testing::runTask(loop, controller->saveWorkspace(WorkspaceCaptureScope::application("com.example.a"))));
+  EXPECT_EQ(captured, (std::vector<WorkspaceCaptureScope>{WorkspaceCaptureScope::application("com.example.a")}));
+  ASSERT_EQ(presented.size(), 1u);
+  EXPECT_EQ(presented[0].workspaceID, "ws.new");
+  EXPECT_FALSE(router.pendingNotice());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The toasts of the workspace commands: Update Positions, the update of one window, and the undo of the
+// The toasts of the workspace commands: a save from the menu bar, Update Positions, the update of one window, and the undo of the
 // last workspace operation.
 #include <gtest/gtest.h>
 
@@ -76,6 +76,42 @@ TEST(RuntimeToastWorkspaceCommands, UndoOfTheLastOperation) {
     refused.windowWriteResult = c.write;
     EXPECT_EQ(Content::workspaceUndoResult(Undo(refused)), c.expected) << c.write.name();
   }
+}
+
+TEST(RuntimeToastWorkspaceCommands, SaveFromTheMenuBar) {
+  using Reason = WorkspaceCaptureExclusionReason;
+  using Target = Content::OpenTarget;
+  WorkspaceSaveResult created;
+  created.kind = WorkspaceSaveResult::Kind::created;
+  created.workspaceID = "ws-1";
+  created.capture.includedCount = 1;
+  auto onDesktops = created;
+  onDesktops.capture.includedCount = 4;
+  onDesktops.capture.desktopCount = 2;
+  onDesktops.capture.spansDesktops = true;
+  onDesktops.capture.excludedByReason = {{Reason::minimized, 2}, {Reason::notStandard, 3}};
+  WorkspaceSaveResult empty;
+  empty.kind = WorkspaceSaveResult::Kind::empty;
+  empty.excluded = {Reason::minimized};
+  WorkspaceSaveResult failed;
+  failed.message = "disk full";
+  struct Case {
+    const char* name;
+    WorkspaceSaveResult result;
+    std::optional<std::string> shortcut;
+    Content expected;
+  };
+  const Case cases[] = {
+      {"created", created, std::nullopt,
+       Content(Kind::done, "Saved \u201CDesk\u201D", "Saved 1 window", Target::workspace("ws-1"), "Click to view")},
+      {"with shortcut and left-out windows", onDesktops, "\u2325\u2318D",
+       Content(Kind::done, "Saved \u201CDesk\u201D \u00B7 \u2325\u2318D",
+               "Saved 4 windows on 2 desktops \u00B7 2 windows not included: 2 minimized", Target::workspace("ws-1"),
+               "Click to view")},
+      {"empty", empty, std::nullopt, Content(Kind::partial, "No windows to save. 1 window not included: 1 minimized")},
+      {"failed: its message stays out", failed, std::nullopt, Content(Kind::failed, "Couldn\u2019t save the workspace; try again")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Content::workspaceSaved(c.result, "Desk", c.shortcut), c.expected) << c.name;
 }
 
 }  // namespace
