@@ -53,8 +53,8 @@ SettingsWindowController::Environment SettingsWindowController::Environment::liv
     return accessibility && accessibility->isProcessTrusted(false);
   };
   e.saveWorkspace = [](WorkspaceCaptureScope scope) { return WorkspaceCommandRunner::shared().save(std::move(scope), std::nullopt); };
-  // The router's save report (the selection of a created workspace, a notice otherwise) joins here
-  // once the Workspaces pane's commands exist.
+  // The router selects a created workspace and says what an empty or failed capture left.
+  e.presentSaveResult = [](const WorkspaceSaveResult& result) { WorkspaceSettingsRouter::shared().showSaveResult(result); };
   e.postWarning = [](const std::string& text) {
     WorkspaceSettingsRouter::shared().post({InlineToastMessage::Kind::warning, text, std::nullopt});
   };

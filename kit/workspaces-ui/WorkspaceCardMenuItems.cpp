@@ -13,6 +13,7 @@
 #include "kit/workspaces/StoredWorkspace.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "platform/Platform.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
@@ -42,6 +43,14 @@ void WorkspaceEditorSeams::reset() {
 }
 
 namespace {
+
+// The seam when a test sets it, else the general pasteboard of the platform.
+WorkspaceEditorSeams::WritePlainText plainTextWriter() {
+  if (WorkspaceEditorSeams::WritePlainText seam = WorkspaceEditorSeams::writePlainText()) return seam;
+  platform::Pasteboard* board = platform::Platform::installed() ? platform::Platform::current().pasteboard : nullptr;
+  if (!board) return nullptr;
+  return [board](const std::string& text) { board->setString(text); };
+}
 
 void runDetached(platform::Task<void> task) {
   if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
@@ -89,7 +98,7 @@ std::vector<ui::View> workspaceShareMenuItems(const ActionID& workspaceID, Works
                std::nullopt});
     }
   }));
-  const auto write = WorkspaceEditorSeams::writePlainText();
+  const auto write = plainTextWriter();
   items.push_back(item(standardLocalize("settings.workspaces.row.copyLink", "Copy Link"), "link",
                        [workspaceID, r, write] {
                          if (write) r->copyLink(workspaceID, write);
