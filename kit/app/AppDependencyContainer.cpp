@@ -1,5 +1,8 @@
 #include "kit/app/AppDependencyContainer.h"
 
+#include "kit/app/SettingsWindowController.h"
+#include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
+
 #include "kit/actions/PreviewPresenters.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/actions/ShortcutPreviewCoordinator.h"
@@ -91,6 +94,17 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.workspaceTriggers = []() -> WorkspaceTriggerSystem& { return WorkspaceTriggerSystem::shared(); };
   c.workspaceRouter = []() -> WorkspaceSettingsRouter& { return WorkspaceSettingsRouter::shared(); };
   c.workspaceCatalog = []() -> WorkspaceCatalogStore& { return WorkspaceCatalogStore::shared(); };
+  c.workspaceEditor = []() -> WorkspaceOnScreenEditor& {
+    if (!WorkspaceOnScreenEditor::hasShared()) {
+      WorkspaceOnScreenEditor::Environment environment;
+      environment.host.hideSettings = [] { return SettingsWindowController::shared().hideForOnScreenEditor(); };
+      environment.host.restoreSettings = [](const platform::ui::Window* below) { SettingsWindowController::shared().restoreAfterOnScreenEditor(below); };
+      environment.host.showSettings = [] { SettingsWindowController::shared().show(); };
+      environment.runner = &WorkspaceCommandRunner::shared();
+      WorkspaceOnScreenEditor::installShared(std::move(environment));
+    }
+    return WorkspaceOnScreenEditor::shared();
+  };
   return c;
 }
 
