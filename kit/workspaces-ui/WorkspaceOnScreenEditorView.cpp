@@ -454,12 +454,14 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
   layers.push_back(ZStack(std::move(shapes), Alignment::topLeading()).allowsHitTesting(false));
 
   // Snap guides, centred on their values.
+  // Always a layer (empty without a draft), so that the interaction layer above keeps its place and its
+  // gesture while a press goes on.
+  std::vector<View> guides;
   if (draft && draft->display == position) {
-    std::vector<View> guides;
     for (double x : draft->guides.xs) guides.push_back(ColorView(Color::accent()).frame(1, F.height()).offset(x - F.minX() - 0.5, 0));
     for (double y : draft->guides.ys) guides.push_back(ColorView(Color::accent()).frame(F.width(), 1).offset(0, y - F.minY() - 0.5));
-    layers.push_back(ZStack(std::move(guides), Alignment::topLeading()).allowsHitTesting(false));
   }
+  layers.push_back(ZStack(std::move(guides), Alignment::topLeading()).allowsHitTesting(false));
 
   // The interaction layer: every press not on the picker or the toolbar.
   auto hitAt = [weak, pos, U](Point global) {
@@ -503,7 +505,7 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
                                             if (auto* c = platform::Platform::current().cursor) c->set(cursor(hit, c->hasFrameResizeCursors()));
                                           })
                        .accessibilityHidden(true));
-  layers.push_back(ZStack(std::move(elements), Alignment::topLeading()));
+  layers.push_back(ZStack(std::move(elements), Alignment::topLeading()).allowsHitTesting(false));
 
   // The size beside the pointer while drawing.
   if (model->showsDraftSelection() && draft && draft->display == position) {
