@@ -376,6 +376,13 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
   layers.push_back(ColorView(Color::black().opacity(0.35)).accessibilityHidden(true));
 
   // Blocks, the first of the list on top.
+  // The action names are looked up once; every drag step builds every block's element again.
+  static const std::vector<std::string> actionNames = [] {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < blockActionKeys().size(); ++i)
+      names.push_back(appshell::localized(blockActionKeys()[i], i == 9 ? "Remove" : blockActionKeys()[i]));
+    return names;
+  }();
   std::vector<View> blockViews, removeButtons, elements;
   for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
     const G::Block& b = *it;
@@ -384,10 +391,9 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
     const auto c = contents.find(b.slotID);
     const std::string percent = percentText(*model, b.rect, U);
     std::vector<View> parts;
-    parts.push_back(View(CanvasLayoutRenderer(U.width() > 0 ? L.minX() / U.width() : 0, U.height() > 0 ? L.minY() / U.height() : 0,
-                                              U.width() > 0 ? L.width() / U.width() : 0, U.height() > 0 ? L.height() / U.height() : 0, false,
-                                              blockConfiguration(), true, false, blockBand(), 0.0, false))
-                        .frame(U.width(), U.height()));
+    // The block as the whole of a card of its own size: the same drawing as a card over the usable area
+    // with the block at its fractions, without a canvas the size of the display for every block.
+    parts.push_back(place(View(CanvasLayoutRenderer(0, 0, 1, 1, false, blockConfiguration(), true, false, blockBand(), 0.0, false)), L));
     if (c != contents.end()) {
       const auto& content = c->second;
       if (content.icon) {
@@ -429,7 +435,7 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
     if (highlighted) element = element.accessibilityAddTraits(kTraitSelected);
     for (std::size_t i = 0; i < blockActionKeys().size(); ++i) {
       const UUID slot = b.slotID;
-      element = element.accessibilityAction(appshell::localized(blockActionKeys()[i], i == 9 ? "Remove" : blockActionKeys()[i]), [weak, slot, i] {
+      element = element.accessibilityAction(actionNames[i], [weak, slot, i] {
         if (auto m = weak.lock()) m->perform(blockActionCommand(i), slot);
       });
     }
