@@ -35,7 +35,8 @@ std::shared_ptr<Model> model(platform::VirtualMainLoop& loop) {
     s.id = UUID::random();
     s.app.bundleID = "com.example.app" + std::to_string(i % 7);
     s.app.fallbackName = "App " + std::to_string(i % 7);
-    s.frameFraction = NormalizedRect(0.04 * (i % 5), 0.03 * (i % 7), 0.2 + 0.01 * i, 0.3);
+    // A tiled desk: five columns of four rows, as a user arranges 20 windows.
+    s.frameFraction = NormalizedRect(0.2 * (i % 5) + 0.01, 0.25 * (i / 5) + 0.01, 0.18, 0.23);
     in.content.slots.push_back(s);
   }
   in.screens = {screen};

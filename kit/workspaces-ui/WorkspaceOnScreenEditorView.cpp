@@ -377,10 +377,12 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
 
   // Blocks, the first of the list on top.
   // The action names are looked up once; every drag step builds every block's element again.
+  static const char* const englishNames[] = {"Select",  "Move Left", "Move Right", "Move Up", "Move Down",
+                                              "Wider",   "Narrower",  "Taller",     "Shorter", "Remove"};
   static const std::vector<std::string> actionNames = [] {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < blockActionKeys().size(); ++i)
-      names.push_back(appshell::localized(blockActionKeys()[i], i == 9 ? "Remove" : blockActionKeys()[i]));
+      names.push_back(appshell::localized(blockActionKeys()[i], englishNames[i]));
     return names;
   }();
   std::vector<View> blockViews, removeButtons, elements;
@@ -398,7 +400,7 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
       const auto& content = c->second;
       if (content.icon) {
         const double side = content.icon->side;
-        parts.push_back(place(Image::applicationIcon(b.bundleID, ImageOptions::resizableImage()),
+        parts.push_back(place(Image::applicationIcon(b.bundleID, ImageOptions::resizableImage()).accessibilityHidden(true),
                               Rect{content.icon->center.x - side / 2 - U.minX(), content.icon->center.y - side / 2 - U.minY(), side, side}));
       }
       if (content.nameFrame) {
@@ -428,18 +430,20 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
                              .animation(Animation::easeOut(0.15), highlighted)
                              .id(Identity(b.slotID.uppercaseText())));
     // The block's accessibility element with its ten actions.
-    View element = ColorView(Color::clear()).frame(L.width(), L.height()).offset(L.minX(), L.minY());
+    View element = ColorView(Color::clear()).frame(L.width(), L.height());
     element = element.accessibilityElement(AccessibilityChildBehavior::ignore)
                   .accessibilityLabel(model->appName(b.slotID) + separator() + percent)
                   .accessibilityIdentifier("workspace.overlay.block." + b.slotID.uppercaseText());
     if (highlighted) element = element.accessibilityAddTraits(kTraitSelected);
-    for (std::size_t i = 0; i < blockActionKeys().size(); ++i) {
+    // Modifiers list outermost first: added from the last so that "select" comes first.
+    for (std::size_t i = blockActionKeys().size(); i-- > 0;) {
       const UUID slot = b.slotID;
       element = element.accessibilityAction(actionNames[i], [weak, slot, i] {
         if (auto m = weak.lock()) m->perform(blockActionCommand(i), slot);
       });
     }
-    elements.push_back(element);
+    // Placed by padding, not offset, so that the element's frame is the block's.
+    elements.push_back(element.padding(EdgeInsets{L.minY() + usable.minY(), L.minX() + usable.minX(), 0, 0}));
   }
   layers.push_back(ZStack(std::move(blockViews), Alignment::topLeading())
                        .frame(U.width(), U.height(), Alignment::topLeading())

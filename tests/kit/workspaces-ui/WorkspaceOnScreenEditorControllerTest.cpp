@@ -11,6 +11,7 @@
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/workspaces-ui/OnScreenEditorFixture.h"
 
@@ -263,6 +264,30 @@ TEST_F(EditorControllerTest, TheOverlayDimsTheScreenDrawsBlocksAndClearsTheStatu
   EXPECT_EQ(model->status.peek(), std::optional<std::string>("Second"));
   loop.advance(platform::seconds(1.6));
   EXPECT_FALSE(model->status.peek());
+}
+
+TEST_F(EditorControllerTest, EachBlockIsAnElementOverItsRectangleWithItsTenActionsInOrder) {
+  make();
+  ASSERT_TRUE(openOn(id));
+  auto model = editor->model();
+  platform::ui::Window& panel = *editor->panels().at(model->displays[0].displayID);
+  const UUID slotID = content.slots[0].id;
+  const auto tree = platform::ui::accessibilityTree(panel);
+  const auto* element = tree.find("workspace.overlay.block." + slotID.uppercaseText());
+  ASSERT_NE(element, nullptr) << tree.dump();
+  const Rect block = model->visibleBlocks(0).at(0).rect;
+  const Rect f = model->displays[0].screen.frame;
+  EXPECT_EQ(element->frame, (Rect{block.minX() - f.minX(), block.minY() - f.minY(), block.width(), block.height()}));
+  const std::vector<std::string> names = {"Select", "Move Left", "Move Right", "Move Up", "Move Down",
+                                          "Wider",  "Narrower",  "Taller",     "Shorter", "Remove"};
+  EXPECT_EQ(element->actions, names);
+  EXPECT_EQ(element->label.rfind("Editor, ", 0), 0u) << element->label;
+  // Move right through its action: one 10-point keyboard step, selected.
+  ASSERT_TRUE(element->perform("Move Right"));
+  ASSERT_TRUE(model->keyboardEdit.peek());
+  EXPECT_DOUBLE_EQ(model->keyboardEdit.peek()->rect.minX(), block.minX() + 10);
+  EXPECT_EQ(model->selectedSlotID.peek(), std::optional<UUID>(slotID));
+  EXPECT_NE(platform::ui::accessibilityTree(panel).find("workspace.overlay.done"), nullptr);
 }
 
 TEST(EditorViews, ThePickerSitsBesideTheRectangleClampedIntoTheVisibleFrame) {
