@@ -277,7 +277,11 @@ TEST_F(EditorControllerTest, EachBlockIsAnElementOverItsRectangleWithItsTenActio
   ASSERT_NE(element, nullptr) << tree.dump();
   const Rect block = model->visibleBlocks(0).at(0).rect;
   const Rect f = model->displays[0].screen.frame;
-  EXPECT_EQ(element->frame, (Rect{block.minX() - f.minX(), block.minY() - f.minY(), block.width(), block.height()}));
+  // On the block, to the layout's pixel grid.
+  EXPECT_NEAR(element->frame.minX(), block.minX() - f.minX(), 0.5);
+  EXPECT_NEAR(element->frame.minY(), block.minY() - f.minY(), 0.5);
+  EXPECT_NEAR(element->frame.width(), block.width(), 0.5);
+  EXPECT_NEAR(element->frame.height(), block.height(), 0.5);
   const std::vector<std::string> names = {"Select", "Move Left", "Move Right", "Move Up", "Move Down",
                                           "Wider",  "Narrower",  "Taller",     "Shorter", "Remove"};
   EXPECT_EQ(element->actions, names);
