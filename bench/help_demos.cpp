@@ -4,6 +4,8 @@
 // benchmark reports the frames drawn over one loop as counters.
 #include <benchmark/benchmark.h>
 
+#include "kit/actions/ActionCatalog.h"
+#include "kit/actions/ActionRegistry.h"
 #include "kit/help/HelpDemo.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Environment.h"
@@ -27,6 +29,9 @@ ViewHostOptions hostOptions(VirtualMainLoop& loop, bool reduceMotion = false) {
 }  // namespace
 
 static void BM_HelpDemoFrame(benchmark::State& state) {
+  // The palette demos draw the cards the registry resolves, as in the program.
+  ActionRegistry registry{std::make_shared<ActionCatalog>()};
+  ActionRegistry::setCurrentProvider([&registry] { return &registry; });
   const HelpDemo demo = HelpDemo::allCases[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(std::string(demo.name()));
   const HelpDemoSceneInfo& info = helpDemoInfo(demo);
@@ -36,8 +41,10 @@ static void BM_HelpDemoFrame(benchmark::State& state) {
   Bitmap bitmap(info.canvasSize, 2);
   double phase = 0.3;
   for (auto _ : state) {
-    // A new phase is a new scene: built, laid out and drawn.
+    // A new phase is a new scene: built, laid out and drawn, a 60th of a second after the last one as
+    // when the player draws it (so that a fade a scene starts runs out as it does on screen).
     phase = phase < 0.5 ? phase + 0.001 : 0.3;
+    loop.advance(seconds(1.0 / 60));
     host.setRootView(helpDemoScene(demo, phase));
     host.updateIfNeeded();
     bitmap.fill(RGBA{1, 1, 1, 1});
@@ -45,6 +52,7 @@ static void BM_HelpDemoFrame(benchmark::State& state) {
     host.draw(ctx);
     benchmark::DoNotOptimize(bitmap.surface());
   }
+  ActionRegistry::setCurrentProvider({});
 }
 BENCHMARK(BM_HelpDemoFrame)->DenseRange(0, 17)->Unit(benchmark::kMillisecond);
 

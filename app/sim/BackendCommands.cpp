@@ -11,7 +11,10 @@
 #include "app/sim/ScriptHost.h"
 #include "core/backends/SystemEventsWindowBridge.h"
 #include "core/backends/WindowControlBackend.h"
+#include "platform/Platform.h"
+#include "platform/appkit/OpenPanel.h"
 #include "platform/appkit/SavePanel.h"
+#include "platform/foundation/FileLocations.h"
 #include "platform/foundation/ScriptTask.h"
 #include "platform/runloop/Promise.h"
 #include "platform/runloop/Task.h"
@@ -26,13 +29,20 @@ namespace bridge = SystemEventsWindowBridge;
 // The simulator's user-script tasks and save panel, installed for the host's life.
 struct BackendSession {
   explicit BackendSession(ScriptHost& host)
-      : launcher(host.loop(), host.desktop()), scopedLauncher(launcher), scopedPanel(panel) {}
-  ~BackendSession() { bridge::reset(); }
+      : launcher(host.loop(), host.desktop()), scopedLauncher(launcher), scopedPanel(panel), scopedOpenPanel(openPanel) {}
+  // The run's panels and their answers go with it.
+  ~BackendSession() {
+    panel.setListener(nullptr);
+    panel.reset();
+    bridge::reset();
+  }
 
   sim::SimScriptTaskLauncher launcher;
   platform::ScopedScriptTaskLauncher scopedLauncher;
   platform::SimSavePanel panel;
   platform::ScopedSavePanel scopedPanel;
+  platform::SimOpenPanel openPanel{panel};
+  platform::ScopedOpenPanel scopedOpenPanel;
   // The sandboxed flavour's backend, for this run only: the next run in the process starts from its own.
   std::optional<ScopedWindowControlBackend> backend;
 };
@@ -47,12 +57,28 @@ const char* stateName(bridge::ScriptInstallState state) {
 }
 
 
-// The simulated user's answer to the next save panel: "save" keeps the proposed folder and name,
-// "cancel" dismisses it.
+// The simulated user's answer to the next save or open panel: "save" keeps the proposed folder and name,
+// "cancel" dismisses it, a path chooses that file. A relative path lies in the program's home folder,
+// or, for a file that is only in the working directory (a script's fixture), there.
 platform::SimSavePanel::Answer savePanelAnswer(const Args& a) {
-  if (a.size() == 1 && !a[0].quoted && a[0].text == "save") return platform::SimSavePanel::Answer::confirm();
-  if (a.size() == 1 && !a[0].quoted && a[0].text == "cancel") return platform::SimSavePanel::Answer::cancel();
-  throw ScriptError("expected save or cancel");
+  if (a.size() != 1 || a[0].text.empty()) throw ScriptError("expected save, cancel or a path");
+  if (!a[0].quoted && a[0].text == "save") return platform::SimSavePanel::Answer::confirm();
+  if (!a[0].quoted && a[0].text == "cancel") return platform::SimSavePanel::Answer::cancel();
+  std::filesystem::path path(a[0].text);
+  if (path.is_relative()) {
+    std::error_code ec;
+    const std::filesystem::path home =
+        platform::Platform::installed() && platform::Platform::current().files ? platform::Platform::current().files->root() / path : path;
+    if (std::filesystem::exists(home, ec) || !std::filesystem::exists(path, ec)) path = home;
+  }
+  return platform::SimSavePanel::Answer::confirmAt(path);
+}
+
+// `panel: save "NAME" [TYPE…] -> PATH|cancel` or `panel: open [TYPE…] -> PATH|cancel`.
+void printPanel(std::ostream& out, const platform::SimPanelRecord& record) {
+  out << "panel: " << (record.kind == platform::SimPanelRecord::Kind::save ? "save \"" + record.proposedName + "\" " : "open ") << '[';
+  for (std::size_t i = 0; i < record.allowedContentTypes.size(); ++i) out << (i ? " " : "") << record.allowedContentTypes[i];
+  out << "] -> " << (record.chosen ? record.chosen->string() : std::string("cancel")) << '\n';
 }
 
 bool onOff(const Word& w, const char* on, const char* off) {
@@ -72,6 +98,8 @@ void addBackendCommands(ScriptHost& host) {
     session->panel.answerNext(platform::SimSavePanel::Answer::confirm());
     bridge::installScript();
   }
+  // Panels from here on are the script's: the start-up install above answers itself.
+  session->panel.setListener([h](const platform::SimPanelRecord& record) { printPanel(h->out(), record); });
 
   host.addCommand("bridge install", "bridge install [cancel|elsewhere PATH]  (shows the helper script's install panel; the simulated user confirms, cancels or saves elsewhere)",
                   [h, session](const Args& a) {
@@ -90,7 +118,7 @@ void addBackendCommands(ScriptHost& host) {
                              << (session->panel.shown().size() == shown ? " (no panel)" : "") << '\n';
                   });
 
-  host.addCommand("panel answer", "panel answer save|cancel  (the next save panel is answered so; unanswered ones are cancelled)",
+  host.addCommand("panel answer", "panel answer save|PATH|cancel  (the next save or open panel is answered so; unanswered ones are cancelled)",
                   [session](const Args& a) { session->panel.answerNext(savePanelAnswer(a)); });
 
   host.addCommand("bridge script", "bridge script [remove|outdate]  (prints the helper script's install state; the user "

@@ -38,6 +38,8 @@ void registerAllCommands(ScriptHost& host) {
   void addSystemHotKeyCommands(ScriptHost&); addSystemHotKeyCommands(host);  // the system's symbolic hot keys (SystemHotKeyCommands.cpp)
   void addSystemAppearanceCommands(ScriptHost&); addSystemAppearanceCommands(host);  // appearance, reduce motion, version (SystemAppearanceCommands.cpp)
   void addHelpCommands(ScriptHost&); addHelpCommands(host);  // the help demos (HelpCommands.cpp)
+  void addLayoutEditorCommands(ScriptHost&); addLayoutEditorCommands(host);  // the custom layout editor, drags, typing (LayoutEditorCommands.cpp)
+  void addSelectorCommands(ScriptHost&); addSelectorCommands(host);  // the action selector sheet (SelectorCommands.cpp)
 }
 
 }  // namespace quillmere::simhost

@@ -18,6 +18,7 @@
 #include "app/sim/ProgramPalette.h"
 #include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
+#include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "app/sim/SimLibrary.h"
 #include "core/backends/WindowControlBackend.h"
@@ -100,6 +101,12 @@ std::weak_ptr<DockPreviewService>& runningDockPreviews() {
 std::weak_ptr<SwitcherService>& runningSwitcher() {
   static std::weak_ptr<SwitcherService> switcher;
   return switcher;
+}
+
+// The custom layout editor's sheet presenter of the run in progress.
+std::weak_ptr<LayoutEditorSheetPresenter>& runningLayoutEditor() {
+  static std::weak_ptr<LayoutEditorSheetPresenter> presenter;
+  return presenter;
 }
 
 // The real program beside this executable (build/app/quillmere for quillmere-sim and for build/tests).
@@ -188,17 +195,21 @@ struct ProgramRuntime {
     if (const auto& commands = scene->delegate().dependencies().workspaceCommands) runningWorkspaceCommands() = &commands();
     runningDockPreviews() = scene->delegate().dependencies().dockPreviews;
     runningSwitcher() = scene->delegate().dependencies().switcher;
+    runningLayoutEditor() = scene->delegate().dependencies().layoutEditor;
   }
 
   void stop() {
     // The switcher-key takeover restores the system's keys on the will-terminate notification.
     if (scene && app->host().phase() != platform::ApplicationHost::Phase::terminated) app->terminate();
+    // An open layout editor goes unsaved, while the settings window it sits on is still there.
+    if (auto editor = runningLayoutEditor().lock()) editor->dismiss();
     // The program's services end with it, while the windows and overlays they hold still have their hosts.
     scene.reset();
     runningPalette().reset();
     runningWorkspaceCommands() = nullptr;
     runningDockPreviews().reset();
     runningSwitcher().reset();
+    runningLayoutEditor().reset();
     putBackFullFlavourHooks();
     // The grant state and the availability controller observe this run's platform; the next run in this
     // process starts them afresh. The coordinator's poll runs for the life of a process, so it and the
@@ -315,6 +326,7 @@ std::shared_ptr<PaletteCoordinator> programPalette() { return runningPalette().l
 WorkspaceCommandRunner* programWorkspaceCommands() { return runningWorkspaceCommands(); }
 std::shared_ptr<DockPreviewService> programDockPreviews() { return runningDockPreviews().lock(); }
 std::shared_ptr<SwitcherService> programSwitcher() { return runningSwitcher().lock(); }
+std::shared_ptr<LayoutEditorSheetPresenter> programLayoutEditor() { return runningLayoutEditor().lock(); }
 
 void addProgramCommands(ScriptHost& host) {
   auto runtime = std::make_shared<ProgramRuntime>(host);

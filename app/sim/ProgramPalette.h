@@ -7,6 +7,7 @@
 
 namespace quillmere {
 class DockPreviewService;
+class LayoutEditorSheetPresenter;
 class PaletteCoordinator;
 class SwitcherService;
 class WorkspaceCommandRunner;
@@ -21,5 +22,7 @@ WorkspaceCommandRunner* programWorkspaceCommands();
 std::shared_ptr<DockPreviewService> programDockPreviews();
 // The running program's window switcher; none while the program does not run.
 std::shared_ptr<SwitcherService> programSwitcher();
+// The running program's custom layout editor sheet presenter; none while the program does not run.
+std::shared_ptr<LayoutEditorSheetPresenter> programLayoutEditor();
 
 }  // namespace quillmere::simhost

@@ -6,6 +6,7 @@
 
 #include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
+#include "kit/actions/CustomLayoutEditorViewController.h"
 #include "kit/vocabulary/Localized.h"
 
 namespace quillmere {
@@ -161,6 +162,23 @@ LayoutEditorSaveDisposition LayoutEditorCoordinator::handleSave(
   }
   if (onComplete) onComplete(LayoutEditorCompletion::saved(candidate));
   return LayoutEditorSaveDisposition::closeEditor;
+}
+
+std::unique_ptr<CustomLayoutEditorViewController> LayoutEditorCoordinator::makeViewController(
+    const LayoutEditorSession& session, std::function<void(const LayoutEditorCompletion&)> onComplete, Save save) {
+  auto controller = std::make_unique<CustomLayoutEditorViewController>(session.layout, session.allowsLayoutEditing);
+  controller->onSave = [session, onComplete, save](const CatalogAction& candidate, const std::optional<KeyboardShortcut>& shortcut,
+                                                   const std::vector<ActionID>& reassigning, bool clearsShortcut) {
+    static const std::shared_ptr<ActionCatalog> noCatalog = std::make_shared<ActionCatalog>();
+    static const ActionRegistry noRegistry(noCatalog);
+    const ActionRegistry* current = ActionRegistry::current();
+    const ActionRegistry& registry = current ? *current : noRegistry;
+    return handleSave(session, candidate, shortcut, reassigning, clearsShortcut, registry.catalog(), registry, onComplete, save);
+  };
+  controller->onCancel = [onComplete] {
+    if (onComplete) onComplete(LayoutEditorCompletion::cancelled());
+  };
+  return controller;
 }
 
 void LayoutEditorCoordinator::saveToLibrary(const LibraryServices::CustomLayoutSave& request) {

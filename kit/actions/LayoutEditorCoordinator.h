@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "kit/vocabulary/KeyboardShortcut.h"
 
 namespace quillmere {
+
+class CustomLayoutEditorViewController;
 
 struct LayoutEditorSaveConflict {
   enum class Kind { duplicateName, duplicateGeometry };
@@ -76,6 +79,11 @@ struct LayoutEditorCoordinator {
                                                 const ActionCatalog& catalog, const ActionRegistry& registry,
                                                 const std::function<void(const LayoutEditorCompletion&)>& onComplete,
                                                 const Save& save);
+
+  // The sheet for one session: its Save goes through handleSave over the current registry and catalogue,
+  // its Cancel reports cancelled. Later changes to the opener's session do not reach the sheet.
+  static std::unique_ptr<CustomLayoutEditorViewController> makeViewController(
+      const LayoutEditorSession& session, std::function<void(const LayoutEditorCompletion&)> onComplete, Save save);
 
   // The standard save: LibraryServices::saveCustomLayout.
   static void saveToLibrary(const LibraryServices::CustomLayoutSave& request);

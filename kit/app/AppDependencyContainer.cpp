@@ -1,8 +1,7 @@
 #include "kit/app/AppDependencyContainer.h"
 
-#include "kit/app/SettingsWindowController.h"
-#include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
-
+#include "kit/actions/ActionSelectorSheet.h"
+#include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/actions/PreviewPresenters.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/actions/ShortcutPreviewCoordinator.h"
@@ -10,6 +9,7 @@
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/ProductVariant.h"
+#include "kit/app/SettingsWindowController.h"
 #include "kit/dock/DockGestureService.h"
 #include "kit/dock/DockLockController.h"
 #include "kit/dock/DockPreviewService.h"
@@ -20,10 +20,12 @@
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
+#include "kit/settings/AdvancedSettingsView.h"
 #include "kit/settings/SystemSettingsPanes.h"
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
@@ -105,6 +107,12 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     }
     return WorkspaceOnScreenEditor::shared();
   };
+  c.layoutEditor = std::make_shared<LayoutEditorSheetPresenter>([] { return SettingsWindowController::shared().window(); });
+  // The action selector's "New Custom Layout" opens the editor over the selector sheet.
+  ActionSelectorSheet::layoutEditorContent() = [](const LayoutEditorSession& session,
+                                                  std::function<void(const LayoutEditorCompletion&)> onComplete) {
+    return platform::ui::View(LayoutEditorContainerView{session, std::move(onComplete)});
+  };
   return c;
 }
 
@@ -142,6 +150,8 @@ void AppDependencyContainer::registerSettingsPanes() {
     static const std::vector<Acknowledgement> entries = Acknowledgements::load(ResourceBundles::kit());
     return entries;
   });
+  // Each Configuration pane owns a backup model of its own over the program's collaborators.
+  registerConfigurationSettingsPane([] { return CloudBackupModel::make(); });
 }
 
 std::string AppDependencyContainer::serviceList() const {

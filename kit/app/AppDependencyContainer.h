@@ -16,6 +16,7 @@ namespace quillmere {
 
 class DatabaseQueue;
 class HelpDemoPlayer;
+class LayoutEditorSheetPresenter;
 class DockGestureService;
 class DockLockController;
 class DockPreviewService;
@@ -82,6 +83,10 @@ struct AppDependencyContainer {
   // The help demos' player, which the delegate installs behind the help badges at launch; none: a badge
   // shows its text.
   std::shared_ptr<const HelpDemoPlayer> helpDemoPlayer;
+
+  // The custom layout editor's sheet over the settings window, for the openers that are not declarative
+  // views; it ends with the program, dropping an open sheet unsaved.
+  std::shared_ptr<LayoutEditorSheetPresenter> layoutEditor;
 
   // The program's services, made fresh on each call; `library` opens the
   // host's library graph (none: the process-wide shared one).

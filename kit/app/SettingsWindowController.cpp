@@ -5,6 +5,7 @@
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/services/AppPreferences.h"
+#include "kit/actions/ActionSelectorSheet.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/app/AppEditMenu.h"
@@ -67,6 +68,7 @@ SettingsWindowController::~SettingsWindowController() {
 }
 
 void SettingsWindowController::resetForTesting() {
+  ActionSelectorPresenter::shared().reset();
   if (window_) window_->setDelegate(nullptr);
   window_.reset();
   closedWindow_.reset();
@@ -156,6 +158,9 @@ bool SettingsWindowController::windowShouldZoom(ui::Window&, const platform::Rec
 void SettingsWindowController::windowWillClose(ui::Window& window) {
   if (&window == window_.get()) {
     clearVisibleSection();
+    // A sheet goes with its window; the next window opens without it.
+    if (ActionSelectorPresenter::shared().window() && ActionSelectorPresenter::shared().isPresented())
+      ActionSelectorPresenter::shared().dismiss();
     window_->setDelegate(nullptr);
     // The window is inside its own close now: it goes once that has returned, and the next show builds
     // a new one.

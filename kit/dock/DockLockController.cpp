@@ -331,6 +331,7 @@ DockLockController::~DockLockController() {
 }
 
 void DockLockController::changed() {
+  revision_.set(revision_.peek() + 1);
   if (onChange) onChange();
 }
 

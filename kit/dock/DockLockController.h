@@ -21,6 +21,7 @@
 #include "platform/cg/Event.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/ObserverToken.h"
+#include "platform/runloop/Observable.h"
 #include "platform/runloop/MainLoop.h"
 
 namespace quillmere {
@@ -144,8 +145,10 @@ class DockLockController {
   bool hasTap() const { return static_cast<bool>(monitor_); }
   bool isProbing() const { return probeTimer_.isActive(); }
   const std::shared_ptr<DockLockTapState>& tapState() const { return tapState_; }
-  // Called whenever state, displays or dockIsOnTarget change (the settings pane).
+  // Called whenever state, displays or dockIsOnTarget change.
   std::function<void()> onChange;
+  // Counts those changes; a read inside a tracking scope subscribes the reader (the settings pane).
+  std::uint64_t revision() const { return revision_.get(); }
 
   // ---- The decisions ----
   static std::vector<DockLockDisplay> liveDisplays();
@@ -179,6 +182,7 @@ class DockLockController {
   void changed();
 
   DockLockState state_;
+  platform::Observable<std::uint64_t> revision_{0};
   bool dockIsOnTarget_{true};
   std::vector<DockLockDisplay> displays_;
   std::unique_ptr<InputTapLifecycle> monitor_;

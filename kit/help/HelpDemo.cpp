@@ -54,32 +54,6 @@ platform::Rect lerpRect(const platform::Rect& a, const platform::Rect& b, double
 
 namespace {
 
-// The catalogue in declaration order: canvas, loop length and still time of each demo's scene.
-struct CatalogueRow {
-  double width, height, loop, still;
-};
-constexpr double kColumn = (384.0 - 16 - 16) / 3;
-constexpr std::array<CatalogueRow, 18> kCatalogue{{
-    {384, 136, 4, 0.45},                       // executionModes
-    {2 * kColumn + 8 + 16, 136, 4, 0.45},      // paletteExecutionModes
-    {240, 150, 6, 0.8},                        // windowGestures
-    {240, 150, 4, 0.55},                       // paletteDrag
-    {240, 150, 5, 0.4},                        // paletteEditing
-    {240, 150, 4, 0.47},                       // switcher
-    {240, 150, 4.5, 0.5},                      // switcherGestures
-    {240, 150, 4.5, 0.5},                      // switcherGesturesIcons
-    {240, 150, 4, 0.55},                       // linkedResize
-    {240, 150, 4.5, 0.54},                     // pinchToClose
-    {240, 150, 4.5, 0.45},                     // dockGestures
-    {240, 150, 6, 0.8},                        // gestureLevels
-    {240, 150, 4, 0.45},                       // windowContents
-    {240, 150, 5, 0.72},                       // cycle
-    {240, 150, 5, 0.56},                       // dockPreviews
-    {240, 150, 5, 0.4},                        // mouseGestures
-    {240, 150, 5, 0.31},                       // keyboardShortcut
-    {240, 150, 6, 0.49},                       // workspaceRestore
-}};
-
 template <class Scene>
 HelpDemoSceneInfo infoOf() {
   return {Scene::canvasSize(), Scene::cycleDuration, Scene::stillTime, &Scene::motionRanges()};
@@ -90,37 +64,22 @@ HelpDemoSceneInfo infoOf() {
 const HelpDemoSceneInfo& helpDemoInfo(HelpDemo demo) {
   static const std::array<HelpDemoSceneInfo, 18> infos = [] {
     std::array<HelpDemoSceneInfo, 18> out;
-    static const std::vector<HelpDemoRange> none;
-    for (HelpDemo d : HelpDemo::allCases) {
-      const CatalogueRow& row = kCatalogue[static_cast<std::size_t>(d)];
-      out[static_cast<std::size_t>(d)] = {{row.width, row.height}, row.loop, row.still, &none};
-    }
 #define X(name, type) out[static_cast<std::size_t>(HelpDemo::name)] = infoOf<type>();
-    QUILLMERE_BUILT_HELP_DEMOS(X)
+    QUILLMERE_HELP_DEMOS(X)
 #undef X
     return out;
   }();
   return infos[static_cast<std::size_t>(demo)];
 }
 
-bool helpDemoIsBuilt(HelpDemo demo) {
-  switch (demo) {
-#define X(name, type) \
-  case HelpDemo::name: return true;
-    QUILLMERE_BUILT_HELP_DEMOS(X)
-#undef X
-    default: return false;
-  }
-}
-
 ui::View helpDemoScene(HelpDemo demo, double time) {
   switch (demo) {
 #define X(name, type) \
   case HelpDemo::name: return ui::View(type(time));
-    QUILLMERE_BUILT_HELP_DEMOS(X)
+    QUILLMERE_HELP_DEMOS(X)
 #undef X
-    default: return ui::View(HelpDemoDesktop{4});
   }
+  return ui::View(HelpDemoDesktop{4});
 }
 
 HelpDemoCuts cutPoints(const std::vector<HelpDemoRange>& ranges) {

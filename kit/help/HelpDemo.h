@@ -51,8 +51,6 @@ struct HelpDemoSceneInfo {
   const std::vector<HelpDemoRange>* motionRanges{nullptr};
 };
 const HelpDemoSceneInfo& helpDemoInfo(HelpDemo demo);
-// Whether the demo's scene is drawn yet (an unbuilt one shows the bare desktop, still).
-bool helpDemoIsBuilt(HelpDemo demo);
 // The demo's scene at loop phase `time`.
 platform::ui::View helpDemoScene(HelpDemo demo, double time);
 

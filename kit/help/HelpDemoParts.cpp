@@ -4,6 +4,10 @@
 
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensMetrics.h"
+#include "core/appearance/ViewModifiers.h"
+#include "kit/palette/PaletteViews.h"
+#include "kit/ui/ActionView.h"
+#include "kit/ui/AddActionTile.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/Shape.h"
 #include "platform/ui/ShapeStyle.h"
@@ -73,8 +77,26 @@ ui::View HelpDemoPreviewCard::body(ui::BodyContext&) const {
                            .clipShape(clip)
                            .overlay(hairline(clip))
                            .frame(slot.width, slot.height);
-  return ui::VStack({titleRow, thumbnail}, ui::HorizontalAlignment::center(), 2).padding(3);
+  // One layer for the whole card, so that a card that stands still in its panel is composed again whole.
+  return ui::VStack({titleRow, thumbnail}, ui::HorizontalAlignment::center(), 2).padding(3).compositingGroup();
 }
+
+namespace {
+
+// The panel's plate at its size; it stands still while the highlight slides over it.
+struct PreviewPanelBackdrop {
+  Size size;
+  friend bool operator==(const PreviewPanelBackdrop&, const PreviewPanelBackdrop&) = default;
+  ui::View body(ui::BodyContext&) const {
+    const ui::Shape shape = ui::Shape::roundedRectangle(10, ui::RoundedCornerStyle::continuous);
+    return ui::Fill(shape, ui::Color::system(ui::SystemColor::windowBackground).opacity(0.88))
+        .overlay(hairline(shape))
+        .shadow(ui::Color::black().opacity(0.18), 5, 0, 2)
+        .frame(size.width, size.height);
+  }
+};
+
+}  // namespace
 
 Size HelpDemoPreviewPanel::size() const {
   const double n = static_cast<double>(cards.size());
@@ -92,15 +114,12 @@ ui::View HelpDemoPreviewPanel::body(ui::BodyContext&) const {
                            .offset(h.x, h.y)
                            .opacity(highlightOpacity);
   std::vector<ui::View> row;
-  for (const HelpDemoPreviewCard& card : cards) row.push_back(ui::View(card).frame(cw, ch));
+  for (const HelpDemoPreviewCard& card : cards) row.push_back(ui::View(card).reusingDrawing().frame(cw, ch));
   const Size s = size();
-  const ui::Shape shape = ui::Shape::roundedRectangle(10, ui::RoundedCornerStyle::continuous);
   return ui::ZStack({highlight, ui::HStack(std::move(row), ui::VerticalAlignment::center(), 0).padding(5)},
                     ui::Alignment::topLeading())
       .frame(s.width, s.height, ui::Alignment::topLeading())
-      .background(ui::Fill(shape, ui::Color::system(ui::SystemColor::windowBackground).opacity(0.88))
-                      .overlay(hairline(shape))
-                      .shadow(ui::Color::black().opacity(0.18), 5, 0, 2));
+      .background(ui::View(PreviewPanelBackdrop{s}).reusingDrawing());
 }
 
 std::vector<int> HelpDemoWindowStack::order(int front) const {
@@ -136,5 +155,56 @@ ui::View HelpDemoPanelPresence::apply(ui::View content) const {
   if (!s) return content;
   return content.scaleEffect(*s, anchor).opacity(amount);
 }
+
+// ---- Palette pieces ----------------------------------------------------------------------------------------
+
+namespace {
+
+// The plate's drawing: equal plates draw the same pixels, so a plate that stands still is composed again.
+struct PalettePlateDrawing {
+  Size size;
+  double cornerRadius{0};
+  friend bool operator==(const PalettePlateDrawing&, const PalettePlateDrawing&) = default;
+  ui::View body(ui::BodyContext&) const {
+    const ui::Shape shape = ui::Shape::roundedRectangle(cornerRadius, ui::RoundedCornerStyle::continuous);
+    return ui::Fill(shape, ui::ShapeStyle(ui::Material::regular))
+        .overlay(hairline(shape))
+        .shadow(ui::Color::black().opacity(0.25), 5, 0, 2)
+        .frame(size.width, size.height);
+  }
+};
+
+}  // namespace
+
+ui::View HelpDemoPalettePlate::body(ui::BodyContext&) const {
+  return ui::View(PalettePlateDrawing{size, cornerRadius}).reusingDrawing();
+}
+
+namespace {
+
+// A native 88 x 55 piece scaled about its top-leading corner into `size`, aligned top-leading: only the
+// width sets the scale, so a frame of another shape leaves room below or lets the piece reach past it.
+ui::View scaledToWidth(ui::View native, Size size) {
+  const double s = size.width / HelpDemoPaletteCell::nativeSize.width;
+  return native.frame(HelpDemoPaletteCell::nativeSize.width, HelpDemoPaletteCell::nativeSize.height)
+      .scaleEffect(s, s, ui::UnitPoint::topLeading())
+      .frame(std::max(0.0, size.width), std::max(0.0, size.height), ui::Alignment::topLeading());
+}
+
+}  // namespace
+
+ui::View HelpDemoPaletteCell::body(ui::BodyContext&) const {
+  // The palette's own card: no action id, no texts, the palette's card configuration.
+  static const ActionViewConfiguration configuration =
+      PaletteItemCardView::cardConfiguration(LayoutViewStyle::glass, true, std::nullopt, std::nullopt);
+  ActionViewDescriptor descriptor{std::nullopt, content, "", std::nullopt, ""};
+  // As on the palette: a card that draws the same at the same place composes its kept drawing again.
+  ui::View card = ui::View(ActionView(std::move(descriptor), isHovered, false, configuration))
+                      .reusingDrawing()
+                      .frame(nativeSize.width, nativeSize.height);
+  return scaledToWidth(hoverShadow(card, isHovered), size);
+}
+
+ui::View HelpDemoPaletteAddTile::body(ui::BodyContext&) const { return scaledToWidth(ui::View(AddActionTile{isHovered}), size); }
 
 }  // namespace quillmere

@@ -1,12 +1,15 @@
 // Pieces several help demos share: the preview card with its title row and thumbnail, the panel of
-// cards with its sliding highlight, the stack of overlapping windows whose front window cross-fades, and
-// the scale-and-fade presence of a panel. Stateless: the scene passes every changing value. Main thread.
+// cards with its sliding highlight, the stack of overlapping windows whose front window cross-fades, the
+// scale-and-fade presence of a panel, and the palette in miniature (its plate, a card, the add tile: the
+// real palette card and add tile drawn at their native 88 x 55 and scaled down by the width alone, so they
+// keep their proportions). Stateless: the scene passes every changing value. Main thread.
 #pragma once
 
 #include <variant>
 #include <vector>
 
 #include "kit/help/HelpDemoStage.h"
+#include "kit/ui/ActionViewDescriptor.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/UIGeometry.h"
@@ -17,9 +20,11 @@ namespace quillmere {
 struct HelpDemoPreviewCard {
   struct TrafficLights {
     bool isLit{false};
+    friend bool operator==(const TrafficLights&, const TrafficLights&) = default;
   };
   struct AppIcon {
     int index{0};
+    friend bool operator==(const AppIcon&, const AppIcon&) = default;
   };
   using Leading = std::variant<TrafficLights, AppIcon>;
 
@@ -39,6 +44,7 @@ struct HelpDemoPreviewCard {
   platform::Size windowLayoutSize() const;
   platform::Rect windowRect() const;
 
+  friend bool operator==(const HelpDemoPreviewCard&, const HelpDemoPreviewCard&) = default;
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
 
@@ -77,6 +83,31 @@ struct HelpDemoPanelPresence {
   // The scale drawn, or none when the content is returned unchanged.
   std::optional<double> scale() const;
   platform::ui::View apply(platform::ui::View content) const;
+};
+
+struct HelpDemoPalettePlate {
+  platform::Size size;
+  double cornerRadius{0};
+  platform::ui::View body(platform::ui::BodyContext& ctx) const;
+};
+
+struct HelpDemoPaletteCell {
+  ActionViewContent content;
+  bool isHovered{false};
+  platform::Size size;
+
+  static constexpr platform::Size nativeSize{88, 55};
+  // The factor the native card is drawn at: the width alone sets it.
+  double scale() const { return size.width / nativeSize.width; }
+  platform::ui::View body(platform::ui::BodyContext& ctx) const;
+};
+
+struct HelpDemoPaletteAddTile {
+  bool isHovered{false};
+  platform::Size size;
+
+  double scale() const { return size.width / HelpDemoPaletteCell::nativeSize.width; }
+  platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
 
 }  // namespace quillmere

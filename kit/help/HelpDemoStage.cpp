@@ -93,10 +93,31 @@ ui::View HelpDemoDesktop::body(ui::BodyContext&) const {
   return ui::Fill(shape, ui::ShapeStyle(desktopGradient())).overlay(hairline(shape));
 }
 
+namespace {
+
+// The window's picture at one size. Equal pictures draw the same pixels, so one that stands still from
+// frame to frame (the windows behind the one that moves) composes its kept layer instead of drawing again.
+struct HelpDemoWindowPicture {
+  HelpDemoWindow window;
+  Size size;
+  friend bool operator==(const HelpDemoWindowPicture&, const HelpDemoWindowPicture&) = default;
+  ui::View body(ui::BodyContext&) const;
+};
+
+}  // namespace
+
 ui::View HelpDemoWindow::body(ui::BodyContext&) const {
   const HelpDemoWindow window = *this;
   return ui::GeometryReader([window](const ui::GeometryProxy& proxy) {
-    const double w = proxy.size().width, h = proxy.size().height;
+    return ui::View(HelpDemoWindowPicture{window, proxy.size()}).reusingDrawing();
+  });
+}
+
+namespace {
+
+ui::View HelpDemoWindowPicture::body(ui::BodyContext&) const {
+  {
+    const double w = size.width, h = size.height;
     std::vector<ui::View> lights;
     for (const ui::Color& color : HelpDemoStage::trafficLightColors()) {
       const ui::Color fill = window.isActive ? color : ui::Color::secondary().opacity(0.35);
@@ -105,7 +126,7 @@ ui::View HelpDemoWindow::body(ui::BodyContext&) const {
     lights.push_back(ui::Spacer(0));
     ui::View titleBar = ui::HStack(std::move(lights), ui::VerticalAlignment::center(), 2.5)
                             .padding(ui::Edges::leading, 4)
-                            .frame(std::nullopt, titleBarHeight(h));
+                            .frame(std::nullopt, HelpDemoWindow::titleBarHeight(h));
     const ui::Color lineColor = ui::Color::secondary().opacity(0.25);
     auto line = [&](double width) {
       return ui::Fill(ui::Shape::capsule(ui::RoundedCornerStyle::continuous), lineColor).frame(std::max(0.0, width), 2.5);
@@ -113,19 +134,25 @@ ui::View HelpDemoWindow::body(ui::BodyContext&) const {
     ui::View lines = ui::VStack({line(w * 0.45), line(w * 0.45), line(w * 0.3)}, ui::HorizontalAlignment::leading(), 3)
                          .padding(ui::Edges::top, 2);
     std::vector<ui::View> body;
-    if (window.showsSidebar(w)) body.push_back(ui::ColorView(window.tint.opacity(0.22)).frame(w * 0.26, std::nullopt));
+    // The sidebar rounds its own corner with the window's: no clip, whose mask every fill of the window
+    // would otherwise be drawn through.
+    if (window.showsSidebar(w))
+      body.push_back(ui::Fill(ui::Shape::unevenRoundedRectangle(ui::RectangleCornerRadii{0, 4, 0, 0}, ui::RoundedCornerStyle::continuous),
+                              window.tint.opacity(0.22))
+                         .frame(w * 0.26, std::nullopt));
     body.push_back(lines);
     body.push_back(ui::Spacer(0));
     ui::View bodyRow = ui::HStack(std::move(body), ui::VerticalAlignment::top(), 4)
                            .frame(ui::FlexibleFrame().maxHeight(ui::kInfinity).alignment(ui::Alignment::top()));
     const ui::Shape shape = ui::Shape::roundedRectangle(4, ui::RoundedCornerStyle::continuous);
     return ui::VStack({titleBar, bodyRow}, ui::HorizontalAlignment::center(), 0)
-        .background(ui::ShapeStyle(HelpDemoStage::windowBackground()))
-        .clipShape(shape)
+        .background(ui::Fill(shape, HelpDemoStage::windowBackground()))
         .overlay(hairline(shape))
         .shadow(HelpDemoColors::windowShadow(), 3, 0, 1);
-  });
+  }
 }
+
+}  // namespace
 
 double HelpDemoDock::iconScale(int i) const {
   if (highlight && highlight->index == i) return 1 + 0.2 * highlight->amount;

@@ -52,6 +52,7 @@ struct HelpDemoWindow {
   // What the window draws for an offered size: the title bar's height, whether the sidebar shows.
   static double titleBarHeight(double height) { return height < 10 ? height : 10; }
   bool showsSidebar(double width) const { return width > sidebarMinWidth; }
+  friend bool operator==(const HelpDemoWindow&, const HelpDemoWindow&) = default;
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };

@@ -44,7 +44,7 @@ class RuntimeToastClickView final : public platform::ui::PlatformView {
   bool acceptsFirstMouse() const { return true; }
   void mouseDown(const platform::ui::MouseEvent& e) override;
   void mouseUp(const platform::ui::MouseEvent& e) override;
-  bool accessibilityPerformPress();
+  bool accessibilityPerformPress() override;
   void resetCursorRects() override;
   std::string accessibilityRole() const override { return "AXButton"; }
   bool isAccessibilityElement() const override { return true; }

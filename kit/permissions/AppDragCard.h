@@ -91,8 +91,8 @@ class AppDragSourceView final : public platform::ui::PlatformView, public platfo
   bool isAccessibilityElement() const override { return true; }
   std::string accessibilityRole() const override { return "AXButton"; }
   std::string accessibilityLabel() const override { return displayName_; }
-  std::string accessibilityHelp() const;
-  bool accessibilityPerformPress();
+  std::string accessibilityHelp() const override;
+  bool accessibilityPerformPress() override;
   std::vector<CustomAction> accessibilityCustomActions() const override;
 
  private:

@@ -17,15 +17,6 @@ namespace quillmere {
 namespace ui = platform::ui;
 using Behavior = LibraryRuntimeSnapshot::Behavior;
 
-ui::View settingsSwitchRow(const std::string& title, const std::string& help, std::optional<HelpDemo> demo,
-                           ui::Binding<bool> isOn) {
-  ui::View label = ui::HStack({ui::Text(title).accessibilityHidden(), ui::View(HelpBadge{help, BadgeSize::rowLabel})},
-                              ui::VerticalAlignment::center(), 6)
-                       .environment(helpDemo, demo);
-  return ui::LabeledContent(std::move(label),
-                            ui::Toggle(title, std::move(isOn)).toggleStyle(SettingsSwitchStyle::shared()).labelsHidden());
-}
-
 namespace {
 
 struct LabsRow {

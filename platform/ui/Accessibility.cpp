@@ -247,6 +247,13 @@ void platformElements(PlatformView& v, std::vector<AXElement>& out) {
   e.value = v.accessibilityValue();
   e.identifier = v.accessibilityIdentifier();
   e.frame = v.rectInWindow();
+  e.hint = v.accessibilityHelp();
+  e.enabled = v.isAccessibilityEnabled();
+  if (v.hasAccessibilityPress()) {
+    e.hasDefaultAction = true;
+    PlatformView* view = &v;
+    e.pressCallback = [view] { view->accessibilityPerformPress(); };
+  }
   for (const auto& a : v.accessibilityCustomActions()) {
     e.actions.push_back(a.name);
     auto perform = a.perform;

@@ -40,7 +40,7 @@ const std::vector<std::string>& knownGlyphs() {
       "star", "heart", "bell", "lock", "folder", "doc", "sidebar", "pinch", "ellipsis", "sparkles", "bolt",
       "triangle", "uturn", "clockwise", "counterclockwise", "squarepath", "swap", "stack", "badge", "dashed",
       "inset", "filled", "on", "and", "grid", "2x2", "3x3", "horizontal", "vertical", "decrease", "slash", "draw", "click", "3d", "layers",
-      "top", "indicator", "close", "backward", "forward", "up", "down", "left", "right", "fill", "2"};
+      "top", "indicator", "close", "backward", "forward", "up", "down", "left", "right", "fill", "2", "icloud"};
   return g;
 }
 
@@ -209,6 +209,27 @@ void drawSymbol(GraphicsContext& ctx, const std::string& name, const Rect& r, co
     } else {
       auto [dx, dy] = direction(1);
       arrow(dx, dy);
+    }
+  } else if (first == "icloud") {
+    // A cloud of three lobes over a flat base; "and.arrow.up|down" adds a short arrow inside it.
+    Path cloud;
+    const double base = c.y + g * 0.55;
+    cloud.move({c.x - g * 0.6, base});
+    cloud.addArc({c.x - g * 0.6, c.y + g * 0.15}, g * 0.4, Angle::degrees(90), Angle::degrees(200), false);
+    cloud.addArc({c.x - g * 0.1, c.y - g * 0.2}, g * 0.55, Angle::degrees(190), Angle::degrees(330), false);
+    cloud.addArc({c.x + g * 0.55, c.y + g * 0.15}, g * 0.4, Angle::degrees(260), Angle::degrees(450), false);
+    cloud.closeSubpath();
+    ctx.stroke(cloud, glyphColor, StrokeStyle(lw * 0.8, LineCap::round, LineJoin::round));
+    if (has(p, "arrow")) {
+      const double dy = has(p, "down") ? 1 : -1;
+      const double len = g * 0.35, h = g * 0.22;
+      const Point to{c.x, c.y + g * 0.15 + dy * len};
+      path.move({c.x, c.y + g * 0.15 - dy * len});
+      path.addLine(to);
+      path.move({to.x - h, to.y - dy * h});
+      path.addLine(to);
+      path.addLine({to.x + h, to.y - dy * h});
+      line = StrokeStyle(lw * 0.8, LineCap::round, LineJoin::round);
     }
   } else if (first == "play") {
     path.move({c.x - g * 0.5, c.y - g * 0.7});

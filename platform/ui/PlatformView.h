@@ -146,6 +146,11 @@ class PlatformView {
   };
   virtual std::vector<CustomAction> accessibilityCustomActions() const { return {}; }
   virtual bool isAccessibilityElement() const { return false; }
+  // The default action (AXPress) of a view that has one, as a button's click; false: none was taken.
+  virtual bool hasAccessibilityPress() const { return false; }
+  virtual bool accessibilityPerformPress() { return false; }
+  virtual bool isAccessibilityEnabled() const { return true; }
+  virtual std::string accessibilityHelp() const { return {}; }
 
   // Internal: the window (for the content view) and the hosting node (for represented views).
   void setWindowDirect(Window* window);

@@ -228,8 +228,8 @@ TEST_F(PermissionCommandsTest, TheInstallButtonMeetsTheSavePanelTheScriptAnswere
     if (l.rfind("bridge script: ", 0) == 0) states.push_back(l.substr(15));
   EXPECT_EQ(states, (std::vector<std::string>{"missing", "missing", "installed"})) << out;
   std::string errors;
-  run("panel answer maybe\n", &errors);
-  EXPECT_NE(errors.find("expected save or cancel"), std::string::npos) << errors;
+  run("panel answer save cancel\n", &errors);
+  EXPECT_NE(errors.find("expected save, cancel or a path"), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ fs::path programPath() { return testing::builtProgram("quillmere"); }
 
 using Child = testing::ChildProcess;
 
-constexpr const char* kLaunched = "[Quillmere] applicationDidFinishLaunching";
+// Printed once the launch has returned: a signal sent before it may find the main loop still busy with the
+// launch, past the signal's bounded wait for it.
+constexpr const char* kLaunched = "[Quillmere] services: ";
 
 // A home whose settings send the program's usage events to `server`.
 struct ProgramHome {

@@ -79,6 +79,11 @@ class CloudBackupModel : public std::enable_shared_from_this<CloudBackupModel> {
   const CloudBackupAvailability& availability() const { return availability_.get(); }
   const std::optional<CloudBackupSummary>& lastBackup() const { return lastBackup_.get(); }
   const CloudBackupListState& backups() const { return backups_.get(); }
+  // Called with the new list state after every change of backups(), loading included (the restore
+  // sheet's selection follows each reload).
+  platform::Subscription observeBackups(std::function<void(const CloudBackupListState&)> onChange) const {
+    return backups_.observe(std::move(onChange));
+  }
   bool isWorking() const { return isWorking_.get(); }
   bool isSaving() const { return isSaving_.get(); }
   bool isRefreshing() const { return isRefreshing_.get(); }

@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "kit/ui/AccentSurface.h"
+#include "kit/ui/EmptyStateView.h"
+#include "kit/ui/GestureCard.h"
 #include "kit/ui/HelpBadge.h"
+#include "kit/ui/LabeledActionCard.h"
 #include "kit/ui/HoverFullText.h"
 #include "kit/ui/IconControls.h"
 #include "kit/ui/LiteUnavailable.h"
@@ -109,6 +113,50 @@ std::vector<Picture> pictures() {
                             ui::Spacer()})
              .frame(320, 110);
        }, std::nullopt, "hover:label"},
+      {"gesture-cards", [] {
+         std::vector<ui::View> cards;
+         for (GestureType::Value g : {GestureType::swipeLeft, GestureType::magnifyIn, GestureType::rotateClockwise, GestureType::forceClick}) {
+           std::optional<ActionViewDescriptor> bound;
+           if (g != GestureType::forceClick) bound = ActionViewDescriptor::make(Action(PresetLayout::leftHalf));
+           cards.push_back(ui::View(GestureCard(bound, GestureType(g).localizedName(), GestureGlyphView{g, 20}, g == GestureType::magnifyIn,
+                                                ActionViewConfiguration::standard(),
+                                                g == GestureType::swipeLeft ? std::optional<std::string>("Also with the mouse") : std::nullopt,
+                                                GestureCautions::forGesture(g), [] {}))
+                               .frame(170, std::nullopt));
+         }
+         return ui::HStack(std::move(cards), 8).padding(12);
+       }, std::nullopt, {}},
+      {"gesture-glyphs", [] {
+         std::vector<ui::View> glyphs;
+         for (GestureType::Value g : GestureType::allCases) glyphs.push_back(GestureGlyphView{g, 24});
+         return ui::HStack(std::move(glyphs), 8).padding(12);
+       }, std::nullopt, {}},
+      {"labeled-cards", [] {
+         LabeledActionCard selected;
+         selected.descriptor = ActionViewDescriptor::make(Action(PresetLayout::rightHalf));
+         selected.title = "Right Half";
+         selected.isSelected = true;
+         selected.onTap = [] {};
+         selected.footer = ui::Text("ctrl opt right").font(ui::Font::system(11));
+         LabeledActionCard plain = selected;
+         plain.isSelected = false;
+         plain.title = "A long title that wraps onto a second line and is then cut";
+         plain.titlePlacement = CardTitlePlacement::abovePreview;
+         return ui::HStack({ui::View(selected).frame(180, 150), ui::View(plain).frame(180, 170)}, 12).padding(12);
+       }, std::nullopt, {}},
+      {"empty-state", [] {
+         return ui::View(EmptyStateView{SettingsPrimaryTab::actions, "No Matching Actions",
+                                        std::string("No action fits this filter. Choose another filter or show every action."),
+                                        ui::Button("Show All Actions", [] {})})
+             .frame(500, 360);
+       }, std::nullopt, {}},
+      {"accent-surfaces", [] {
+         return ui::HStack({ui::View(AccentSurface{ui::Shape::roundedRectangle(12), AccentSurfaceTone::accent}).frame(140, 60),
+                            ui::View(AccentSurface{ui::Shape::roundedRectangle(12), AccentSurfaceTone::critical}).frame(140, 60),
+                            ui::View(AccentSurfaceFill{AccentSurfaceTone::accent}).frame(140, 60)},
+                           12)
+             .padding(12);
+       }, std::nullopt, {}},
   };
 }
 

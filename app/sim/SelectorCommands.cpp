@@ -1,0 +1,110 @@
+// The action selector sheet as the panes that open it will present it: on the settings window, with the
+// title and loader of the gesture panes, the palette settings or the cycle editor. What the sheet shows
+// is read from its state; filters are chosen and cards clicked through the window's accessibility, as a
+// user would.
+#include <memory>
+#include <string>
+
+#include "app/sim/ScriptHost.h"
+#include "kit/actions/ActionSelectorSheet.h"
+#include "kit/actions/SelectorGrid.h"
+#include "kit/app/SettingsWindowController.h"
+#include "kit/vocabulary/Localized.h"
+
+namespace quillmere::simhost {
+
+namespace {
+
+SelectorGridConfiguration configurationFor(const std::string& opener, std::string selected) {
+  SelectorGridConfiguration c;
+  c.title = appshell::localized("settings.selector.selectAction", "Select Action");
+  c.selectedOptionID = std::move(selected);
+  if (opener == "gesture") {
+    c.loadSections = [] { return loadSelectorGridSections({}, std::nullopt, TriggerSource::trackpadGesture); };
+  } else if (opener == "palette") {
+    c.allowsCustomLayoutCreation = true;
+    c.loadSections = [] { return loadSelectorGridSections({}, std::nullopt, TriggerSource::palette); };
+  } else if (opener == "cycle") {
+    c.loadSections = [] {
+      const ActionRegistry* registry = ActionRegistry::current();
+      return registry ? buildSelectorGridSections(registry->cachedAllActions(), {}) : std::vector<SelectorGridSection>{};
+    };
+  } else {
+    throw ScriptError("expected gesture, palette or cycle");
+  }
+  return c;
+}
+
+// Runs one of the `ui` commands (their errors are this command's).
+void runUI(ScriptHost& host, const std::string& line) {
+  if (!host.runLine(line, 0)) throw ScriptError("the sheet did not take " + line);
+}
+
+}  // namespace
+
+void addSelectorCommands(ScriptHost& host) {
+  ScriptHost* h = &host;  // the host outlives its command table
+  host.addCommand("selector open", "selector open gesture|palette|cycle [selected ACTION_ID]  (the sheet on the settings window; "
+                                   "prints selected ACTION_ID or cancelled when it closes)",
+                  [h](const Args& a) {
+                    if (a.size() != 1 && (a.size() != 3 || a[1].text != "selected"))
+                      throw ScriptError("expected gesture|palette|cycle [selected ACTION_ID]");
+                    SelectorGridConfiguration c = configurationFor(a[0].text, a.size() == 3 ? a[2].text : std::string());
+                    auto chosen = std::make_shared<bool>(false);
+                    c.onSelect = [h, chosen](const std::string& id) {
+                      *chosen = true;
+                      h->out() << "selected " << id << '\n';
+                    };
+                    SettingsWindowController::shared().show();
+                    h->loop().runUntilIdle();
+                    const bool shown = ActionSelectorPresenter::shared().present(SettingsWindowController::shared().window(), std::move(c),
+                                                                                [h, chosen] {
+                                                                                  if (!*chosen) h->out() << "cancelled\n";
+                                                                                });
+                    if (!shown) throw ScriptError("the settings window is not shown");
+                    h->loop().runUntilIdle();
+                  });
+  host.addCommand("selector", "selector  (selector closed, or selector \"TITLE\" filter FILTER, then each shown section: "
+                              "ID \"TITLE\" COUNT, or no matching actions)",
+                  [h](const Args& a) {
+                    if (!a.empty()) throw ScriptError("selector takes no arguments");
+                    h->loop().runUntilIdle();
+                    auto& presenter = ActionSelectorPresenter::shared();
+                    const auto model = presenter.model();
+                    if (!model || !presenter.request()) {
+                      h->out() << "selector closed\n";
+                      return;
+                    }
+                    const ActionFilter filter = model->actionFilter.peek();
+                    const auto& sections = model->currentSections.peek();
+                    h->out() << "selector " << quoted(presenter.request()->configuration.title) << " filter "
+                             << filter.scriptName() << '\n';
+                    if (filter != ActionFilter::allActions() && ActionSelectorGrid::filteredSections(sections, filter).empty()) {
+                      h->out() << "no matching actions\n";
+                      return;
+                    }
+                    for (const auto& s : ActionSelectorGrid::displayedSections(sections, filter))
+                      h->out() << s.id << ' ' << quoted(s.title) << ' ' << s.options.size() << '\n';
+                  });
+  host.addCommand("selector filter", "selector filter all|custom|configured|layouts|window|display|adjustments|restore  "
+                                     "(chooses in the filter menu as a click would)",
+                  [h](const Args& a) {
+                    if (a.size() != 1) throw ScriptError("selector filter takes one filter");
+                    const auto filter = ActionFilter::fromScriptName(a[0].text);
+                    bool offered = false;
+                    for (const auto& section : ActionFilter::menuSections())
+                      for (const auto& f : section) offered = offered || (filter && f == *filter);
+                    if (!offered) throw ScriptError("the filter menu offers no " + quoted(a[0].text));
+                    if (!ActionSelectorPresenter::shared().isPresented()) throw ScriptError("no selector is open");
+                    runUI(*h, "ui press \"actions.filter\"");
+                    runUI(*h, "ui press " + quoted(filter->title()));
+                  });
+  host.addCommand("selector choose", "selector choose ACTION_ID  (clicks that card)", [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("selector choose takes one action id");
+    if (!ActionSelectorPresenter::shared().isPresented()) throw ScriptError("no selector is open");
+    const std::string line = "ui click " + quoted("selector.option." + a[0].text);
+    if (!h->runLine(line, 0)) throw ScriptError("no card " + a[0].text + " in the selector");
+  });
+}
+
+}  // namespace quillmere::simhost

@@ -1,0 +1,293 @@
+// The library's export and import behind the Configuration pane, through the simulated user's save and
+// open panels and alert: the snapshot written byte for byte, the panels' name, types and where they attach,
+// cancelling at each step, the failure table's toasts and log lines, and an export whose write fails
+// part-way, which must leave the file it replaces whole.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "../library/backup/BackupTestSupport.h"
+#include "../library/store/StoreTestSupport.h"
+#include "core/services/AppEnvironment.h"
+#include "kit/library/backup/LibraryBackup.h"
+#include "kit/settings/MaintenanceActions.h"
+#include "kit/ui/ModalAlert.h"
+#include "platform/Platform.h"
+#include "platform/appkit/OpenPanel.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/sim/Desktop.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/PlatformView.h"
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/Views.h"
+#include "platform/ui/Window.h"
+
+namespace quillmere::testing_support {
+namespace {
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+using Answer = platform::SimSavePanel::Answer;
+
+class MaintenanceActionsTest : public LibraryFixture {
+ protected:
+  MaintenanceActionsTest() : LibraryFixture(/*onDisk=*/true) {
+    record.mainLoop = &loop;
+    record.clock = &loop;
+    record.notifications = &notifications;
+    ModalAlert::runner() = [this](ModalAlert::Request request) {
+      alerts.push_back(request);
+      std::size_t chosen = 0;
+      for (std::size_t i = 0; i < request.buttons.size(); ++i)
+        if (request.buttons[i] == alertAnswer) chosen = i;
+      platform::Promise<std::size_t> promise;
+      promise.set(chosen);
+      return promise.future();
+    };
+  }
+  ~MaintenanceActionsTest() override { ModalAlert::runner() = nullptr; }
+
+  MaintenanceActions::ToastBinding binding() {
+    return MaintenanceActions::ToastBinding([this] { return toast; }, [this](std::optional<InlineToastMessage> m) { toast = std::move(m); });
+  }
+  fs::path file(const char* name) { return folder->path() / name; }
+  std::size_t logged(const std::string& prefix) {
+    std::size_t n = 0;
+    for (const auto& line : log.errors()) n += line.rfind(prefix, 0) == 0;
+    return n;
+  }
+  std::string encodedNow() { return LibraryBackup(published()).encoded(); }
+  // A window of the program, shown, whose content presents `depth` sheets one on another.
+  std::unique_ptr<ui::Window> windowWithSheets(int depth, bool shown = true) {
+    auto window = std::make_unique<ui::Window>(ui::Rect{100, 100, 600, 400}, ui::kTitled, false, &bridge);
+    std::function<ui::View(int)> level = [&level](int remaining) -> ui::View {
+      ui::View text = ui::Text("level");
+      if (remaining == 0) return text;
+      return text.sheet(ui::Binding<bool>::constant(true), [remaining, &level] { return level(remaining - 1); });
+    };
+    window->setContentRootView(level(depth));
+    if (shown) window->makeKeyAndOrderFront();
+    loop.runUntilIdle();
+    return window;
+  }
+
+  platform::Platform record;
+  platform::ScopedPlatform installed{record};
+  sim::Desktop desktop{loop};
+  ui::SimWindowBridge bridge{desktop, &notifications};
+  platform::SimSavePanel panel;
+  platform::SimOpenPanel openPanel{panel};
+  platform::ScopedSavePanel scopedPanel{panel};
+  platform::ScopedOpenPanel scopedOpenPanel{openPanel};
+  std::vector<ModalAlert::Request> alerts;
+  std::string alertAnswer{"Choose File"};
+  std::optional<InlineToastMessage> toast;
+};
+
+TEST_F(MaintenanceActionsTest, ExportWritesTheSnapshotOfThePressEvenWhenTheLibraryChangesWhileThePanelIsOpen) {
+  auto window = windowWithSheets(0);
+  const std::string before = encodedNow();
+  panel.answerNext(Answer::confirmAt(file("out.json")));
+  MaintenanceActions::exportLibrary(binding(), window.get());
+  EXPECT_FALSE(toast) << "the sheet answers on a later turn";
+  repository().saveCustomLayout(std::nullopt, "Left", GridRect(0, 0, 6, 12));
+  library().rebuildAndPublish();
+  ASSERT_NE(encodedNow(), before);
+  loop.runUntilIdle();
+  EXPECT_EQ(*platform::readWholeFile(file("out.json")), before);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->kind, InlineToastMessage::Kind::success);
+  EXPECT_EQ(toast->title, "Library exported");
+  EXPECT_FALSE(toast->subtitle);
+  ASSERT_EQ(panel.records().size(), 1u);
+  EXPECT_EQ(panel.records()[0].proposedName, "Quillix-Library.quillmere-library.json");
+  EXPECT_EQ(panel.records()[0].allowedContentTypes, (std::vector<std::string>{"public.json"}));
+}
+
+// The panel host is the window while it is visible; a sheet attaches to the deepest sheet already on it.
+TEST_F(MaintenanceActionsTest, PanelsAttachToTheDeepestSheetOfAVisibleHostElseRunModally) {
+  struct Case {
+    const char* name;
+    bool hasWindow;
+    bool shown;
+    int sheets;
+    std::optional<std::size_t> expectedDepth;  // none: modal
+  };
+  const Case cases[] = {
+      {"no window", false, false, 0, std::nullopt},
+      {"a hidden window", true, false, 0, std::nullopt},
+      {"a window without a sheet", true, true, 0, 0},
+      {"a window showing a sheet", true, true, 1, 1},
+      {"a sheet on a sheet", true, true, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = c.hasWindow ? windowWithSheets(c.sheets, c.shown) : nullptr;
+    const std::size_t shownBefore = panel.records().size();
+    panel.answerNext(Answer::cancel());
+    MaintenanceActions::exportLibrary(binding(), window.get());
+    alertAnswer = "Choose File";
+    panel.answerNext(Answer::cancel());
+    MaintenanceActions::confirmImport(binding(), window.get());
+    loop.runUntilIdle();
+    ASSERT_EQ(panel.records().size(), shownBefore + 2);
+    for (std::size_t i = shownBefore; i < panel.records().size(); ++i) {
+      const auto& seen = panel.records()[i];
+      if (!c.expectedDepth) {
+        EXPECT_FALSE(seen.sheet);
+      } else {
+        ASSERT_TRUE(seen.sheet);
+        EXPECT_EQ(seen.sheet->windowNumber, window->windowNumber());
+        EXPECT_EQ(seen.sheet->sheetDepth, *c.expectedDepth);
+      }
+    }
+    EXPECT_EQ(panel.records()[shownBefore + 1].kind, platform::SimPanelRecord::Kind::open);
+    EXPECT_FALSE(toast);
+  }
+}
+
+TEST_F(MaintenanceActionsTest, CancellingAnyStepWritesNothingImportsNothingAndReportsNothing) {
+  repository().saveCustomLayout(std::nullopt, "Left", GridRect(0, 0, 6, 12));
+  library().rebuildAndPublish();
+  for (const Answer& answer : {Answer::cancel(), Answer::okWithoutURL()}) {
+    panel.answerNext(answer);
+    MaintenanceActions::exportLibrary(binding(), nullptr);
+  }
+  EXPECT_EQ(panel.records().size(), 2u);
+
+  // The warning: Cancel comes first and is the default, so Return cancels; choosing a file is destructive.
+  fs::path good = file("good.json");
+  ASSERT_TRUE(platform::writeFileAtomically(good, minimalBackup().dump()));
+  alertAnswer = "Cancel";
+  panel.answerNext(Answer::confirmAt(good));
+  MaintenanceActions::confirmImport(binding(), nullptr);
+  loop.runUntilIdle();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"Cancel", "Choose File"}));
+  EXPECT_EQ(alerts[0].destructiveButton, std::optional<std::size_t>(1));
+  EXPECT_EQ(alerts[0].messageText, "Replace the entire configuration");
+  EXPECT_EQ(panel.records().size(), 2u) << "no open panel after Cancel";
+
+  // The queued answer is still there: the open panel cancelled instead.
+  panel.reset();
+  alertAnswer = "Choose File";
+  MaintenanceActions::confirmImport(binding(), nullptr);
+  EXPECT_TRUE(panel.records().empty()) << "the open panel comes a turn after the warning";
+  loop.runUntilIdle();
+  ASSERT_EQ(panel.records().size(), 1u);
+  EXPECT_FALSE(panel.records()[0].chosen);
+  EXPECT_EQ(count("layoutRecord"), 1) << "nothing was imported";
+  EXPECT_FALSE(toast);
+}
+
+// Before the fix the export was one plain write: a failure part-way left the file it replaced truncated.
+TEST_F(MaintenanceActionsTest, AnExportWhoseWriteFailsLeavesTheFileItWouldReplaceWhole) {
+  const fs::path target = file("library.json");
+  const std::string old = "the export of last week\n";
+  ASSERT_TRUE(platform::writeFileAtomically(target, old));
+  panel.answerNext(Answer::confirmAt(target));
+  // Writes past 64 bytes fail (EFBIG), as a full disk would part-way through the file.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  MaintenanceActions::exportLibrary(binding(), nullptr);
+  setrlimit(RLIMIT_FSIZE, &before);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_EQ(*platform::readWholeFile(target), old);
+  std::size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder->path())) entries += entry.path().filename().string().find(".tmp-") != std::string::npos;
+  EXPECT_EQ(entries, 0u) << "no temporary is left beside it";
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->kind, InlineToastMessage::Kind::failure);
+  EXPECT_EQ(toast->title, "Export failed");
+  EXPECT_EQ(toast->subtitle, std::optional<std::string>("The file could not be written; choose another location"));
+  EXPECT_EQ(logged("Library export failed: "), 1u);
+}
+
+// A snapshot the library could not read from its file holds what it had before: exporting it would pass
+// for the user's library, so the export stops before any panel, as for an encoding failure.
+TEST_F(MaintenanceActionsTest, AnExportOfASnapshotThatDidNotComeFromTheFileIsRefusedBeforeAnyPanel) {
+  write([](DatabaseConnection& db) { db.execute("DROP TABLE \"cycleStepRecord\""); });
+  ASSERT_FALSE(library().rebuildAndPublish());
+  ASSERT_FALSE(library().snapshotReflectsDatabase());
+  panel.answerNext(Answer::confirmAt(file("out.json")));
+  MaintenanceActions::exportLibrary(binding(), nullptr);
+  EXPECT_TRUE(panel.records().empty());
+  EXPECT_FALSE(fs::exists(file("out.json")));
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->title, "Export failed");
+  EXPECT_EQ(toast->subtitle, std::optional<std::string>("The change was not saved; try again"));
+  EXPECT_EQ(logged("Library export failed: "), 1u);
+}
+
+TEST_F(MaintenanceActionsTest, ImportsReportEachOutcomeOfTheTableAndFailuresChangeNothing) {
+  auto otherVersion = minimalBackup();
+  otherVersion["version"] = 2;
+  auto skipping = minimalBackup();
+  skipping["palette"]["actions"] = {"layout.place.preset.fill", "layout.place.preset.fromTheFuture"};
+  struct Case {
+    const char* name;
+    std::optional<std::string> contents;  // none: the file is gone by the time it is read
+    InlineToastMessage::Kind kind;
+    std::string title;
+    std::optional<std::string> subtitle;
+    bool logged;
+  };
+  const std::string nothing = "Nothing was imported; the library is unchanged";
+  const std::string name = AppDisplayName::current();
+  const Case cases[] = {
+      {"not JSON", std::string("{ this is not"), InlineToastMessage::Kind::failure, "The file is not a library " + name + " can read", nothing, true},
+      {"JSON of another shape", std::string("[1, 2, 3]"), InlineToastMessage::Kind::failure, "The file is not a library " + name + " can read",
+       nothing, true},
+      {"another format version", otherVersion.dump(), InlineToastMessage::Kind::failure, "The file was made by another version of " + name,
+       nothing, true},
+      {"removed before it was read", std::nullopt, InlineToastMessage::Kind::failure, "Import failed", "The change was not saved; try again",
+       true},
+      {"skipping a reference", skipping.dump(), InlineToastMessage::Kind::success, "Library imported",
+       "1 references to missing actions were left out", false},
+      {"a plain backup", minimalBackup().dump(), InlineToastMessage::Kind::success, "Library imported", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    repository().saveCustomLayout(std::nullopt, "Mine", GridRect(0, 0, 6, 12));
+    library().rebuildAndPublish();
+    const std::int64_t layouts = count("layoutRecord");
+    const fs::path chosen = file("chosen.json");
+    std::error_code ignored;
+    fs::remove(chosen, ignored);
+    if (c.contents) {
+      ASSERT_TRUE(platform::writeFileAtomically(chosen, *c.contents));
+    }
+    const std::size_t failuresBefore = logged("Library import failed: ");
+    toast.reset();
+    panel.answerNext(Answer::confirmAt(chosen));
+    MaintenanceActions::presentImportPanel(nullptr, binding());
+    loop.runUntilIdle();
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->kind, c.kind);
+    EXPECT_EQ(toast->title, c.title);
+    EXPECT_EQ(toast->subtitle, c.subtitle);
+    EXPECT_EQ(logged("Library import failed: "), failuresBefore + (c.logged ? 1 : 0));
+    if (c.kind == InlineToastMessage::Kind::failure) {
+      EXPECT_EQ(count("layoutRecord"), layouts) << "the library is unchanged";
+    } else {
+      EXPECT_EQ(count("layoutRecord"), 0) << "the import replaced the library";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::testing_support
