@@ -541,10 +541,18 @@ void WorkspaceOnScreenEditor::close() {
   model_.reset();
   removeMonitors();
   for (auto& [id, panel] : panels_) panel->orderOut();
-  // The panels and the model may be on the stack of this very call (a key, a button): they go next turn.
-  auto closedPanels = std::make_shared<std::map<std::uint32_t, std::unique_ptr<platform::ui::Window>>>(std::move(panels_));
+  // The panels and the model may be on the stack of this very call (a key, a button, a reload): they
+  // are dropped on the next turn, or with the controller, whichever comes first.
+  retiredPanels_ = std::move(panels_);
   panels_.clear();
-  loop().post([closedPanels, model] {});
+  retiredModel_ = model;
+  std::weak_ptr<WorkspaceOnScreenEditor> weak = weak_from_this();
+  loop().post([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->retiredPanels_.clear();
+    self->retiredModel_.reset();
+  });
   displaySignature_.reset();
   if (editingSession_->isActive) {
     editingSession_->isActive = false;

@@ -112,6 +112,8 @@ class WorkspaceOnScreenEditor : public std::enable_shared_from_this<WorkspaceOnS
   Environment env_;
   std::shared_ptr<WorkspaceOnScreenEditorModel> model_;
   std::map<std::uint32_t, std::unique_ptr<platform::ui::Window>> panels_;
+  std::map<std::uint32_t, std::unique_ptr<platform::ui::Window>> retiredPanels_;
+  std::shared_ptr<WorkspaceOnScreenEditorModel> retiredModel_;
   std::optional<platform::Subscription> keyMonitor_;
   std::vector<platform::ObserverToken> observers_;
   std::vector<platform::ObserverToken> workspaceObservers_;
