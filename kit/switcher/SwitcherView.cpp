@@ -209,7 +209,9 @@ View SwitcherGrid::cell(const SwitcherItem& item, const SwitcherGeometry& geomet
     content = View(std::move(iconCell));
   }
   const Size size = geometry.cells.cellSize;
-  return content.frame(size.width, size.height).id(SwitcherView::cellIdentity(id));
+  // A cell draws inside its frame (its highlight, picture, title and gesture feedback), so the cells
+  // scrolled out of the box are not drawn.
+  return content.frame(size.width, size.height).drawsInsideFrame();
 }
 
 View SwitcherGrid::rows(const SwitcherGeometry& geometry) const {
@@ -220,11 +222,13 @@ View SwitcherGrid::rows(const SwitcherGeometry& geometry) const {
     const std::size_t columns = static_cast<std::size_t>(std::max(geometry.cells.columns, 1));
     const auto& items = session->items;
     for (std::size_t start = 0; start < items.size(); start += columns) {
-      std::vector<View> cells;
+      // Identified by their items, so a cell that moves along its row (a window before it closed, or came
+      // to the front) keeps its node, body and layout.
+      std::vector<std::pair<ui::Identity, View>> cells;
       for (std::size_t i = start; i < std::min(items.size(), start + columns); ++i) {
-        cells.push_back(cell(items[i], geometry, selected));
+        cells.emplace_back(SwitcherView::cellIdentity(items[i].id()), cell(items[i], geometry, selected));
       }
-      rows.push_back(ui::HStack(std::move(cells), ui::VerticalAlignment::center(), geometry.cells.gap)
+      rows.push_back(ui::HStack({ui::detail::makeForEach(std::move(cells))}, ui::VerticalAlignment::center(), geometry.cells.gap)
                          .id(ui::Identity(static_cast<std::int64_t>(start / columns))));
     }
   }
@@ -232,7 +236,18 @@ View SwitcherGrid::rows(const SwitcherGeometry& geometry) const {
       .padding(SwitcherGeometry::kContentPadding);
 }
 
-View SwitcherGrid::body(ui::BodyContext&) const {
+View SwitcherGrid::body(ui::BodyContext& ctx) const {
+  // While the panel is hidden (no session) the last session's cells stay mounted and laid out: the next
+  // open hands in its items, and only the cells whose content changed (or that are new) evaluate their
+  // bodies and lay out again; the cells of windows that are gone leave the tree then.
+  auto shown = ctx.stateObject<std::optional<View>>([] { return std::make_shared<std::optional<View>>(); });
+  const bool hasSession = model->session.get().has_value();
+  if (!hasSession && *shown) return **shown;
+  *shown = grid();
+  return **shown;
+}
+
+View SwitcherGrid::grid() const {
   const SwitcherGeometry geometry = model->geometry.get();
   View content = rows(geometry);
   if (geometry.contentHeight <= geometry.container.height()) return content;

@@ -74,13 +74,15 @@ struct SwitcherCardCell {
 };
 
 // The grid of cells, scrolling when taller than the box; redrawn only when what the cells show changed,
-// not when the panel's scale animates.
+// not when the panel's scale animates. Between sessions it keeps showing the last session's cells (the
+// panel is ordered out then), so that an open rebuilds only the cells that changed.
 struct SwitcherGrid {
   std::shared_ptr<SwitcherModel> model;
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const SwitcherGrid& a, const SwitcherGrid& b) { return a.model == b.model; }
 
  private:
+  platform::ui::View grid() const;
   platform::ui::View rows(const SwitcherGeometry& geometry) const;
   platform::ui::View cell(const SwitcherItem& item, const SwitcherGeometry& geometry,
                           const std::optional<SwitcherItem::ID>& selected) const;

@@ -767,9 +767,11 @@ void GraphicsContext::endTransparencyLayer() {
     cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
     extent = Rect{x0, y0, x1 - x0, y1 - y0};
   }
-  // The group is painted where it was drawn (a plain copy) or into a coarser shadow mask, where the
-  // default filter's area sampling costs far more than the blur that follows needs.
-  cairo_pattern_set_filter(group, CAIRO_FILTER_BILINEAR);
+  // The group is painted where it was drawn (a plain copy, which no filter changes) or into a coarser
+  // shadow mask, where any filtering costs far more than the blur that follows needs: filtered, a panel's
+  // group took longer to sample than to draw. The nearest pixel is what a blur of three or more mask
+  // pixels cannot tell from an average.
+  cairo_pattern_set_filter(group, CAIRO_FILTER_NEAREST);
   drawWithEffects(
       [&] { return extent; },
       [&] {

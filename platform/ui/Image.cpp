@@ -313,6 +313,108 @@ RGBA hashColor(const std::string& s) {
   return {c.red, c.green, c.blue, 1};
 }
 
+// A rounded tile in a colour of the identifier, with the name's initial as a white mark, drawn as vectors.
+void drawApplicationIconShapes(GraphicsContext& ctx, const std::string& name, const Rect& rect) {
+  const double s = std::min(rect.width(), rect.height());
+  const Rect tile{rect.midX() - s * 0.45, rect.midY() - s * 0.45, s * 0.9, s * 0.9};
+  const RGBA base = hashColor(name);
+  ctx.saveGState();
+  ctx.setShadow({0, s * 0.02}, s * 0.06, RGBA{0, 0, 0, 0.3});
+  ctx.fill(Path::roundedRect(tile, s * 0.2), base, FillRule::nonZero);
+  ctx.restoreGState();
+  const std::string last = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
+  TextAttributes a;
+  a.font = Font::system(s * 0.45, FontWeight::semibold);
+  a.lineLimit = 1;
+  const std::string initial = last.empty() ? "?" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(last[0]))));
+  TextEngine& engine = pangoTextEngine();
+  const TextLayout l = engine.layout(initial, a, std::nullopt, std::nullopt);
+  engine.draw(ctx, l, initial, a, {tile.midX() - l.size.width / 2, tile.midY() - l.size.height / 2}, RGBA{1, 1, 1, 0.95});
+}
+
+// Application icons drawn once per side and device scale: a grid of cells (the switcher's) draws the same
+// few icons many times, and each drawing from the shapes blurs a shadow and lays out a text. A kept icon
+// carries a margin wide enough for its shadow. Per thread; at most kIconCacheBytes, the least recently
+// used icon leaves first.
+struct KeptIcon {
+  std::string name;
+  double side{0};
+  double scale{0};
+  Bitmap pixels;
+  double margin{0};
+  std::uint64_t lastUse{0};
+};
+constexpr std::size_t kIconCacheBytes = 8u << 20;
+constexpr double kIconLargestPixels = 1024;
+
+struct KeptIcons {
+  std::vector<KeptIcon> icons;
+  std::size_t bytes{0};
+  std::uint64_t clock{0};
+};
+
+KeptIcons& keptIcons() {
+  thread_local KeptIcons cache;
+  return cache;
+}
+
+std::size_t bytesOf(const Bitmap& b) { return static_cast<std::size_t>(b.pixelWidth()) * b.pixelHeight() * 4; }
+
+const KeptIcon* keptIcon(const std::string& name, double side, double scale) {
+  KeptIcons& cache = keptIcons();
+  for (auto& icon : cache.icons)
+    if (icon.side == side && icon.scale == scale && icon.name == name) {
+      icon.lastUse = ++cache.clock;
+      return &icon;
+    }
+  KeptIcon icon;
+  icon.name = name;
+  icon.side = side;
+  icon.scale = scale;
+  // The shadow reaches three deviations (1.5 blur radii) and its offset past the tile: 0.06 of the side
+  // past the square, well inside the margin.
+  icon.margin = std::ceil(side * 0.15 * scale) / scale;
+  const double extent = side + 2 * icon.margin;
+  const int pixels = static_cast<int>(std::ceil(extent * scale - 1e-9));
+  icon.pixels = Bitmap::withPixels(pixels, pixels, scale);
+  {
+    GraphicsContext drawing(icon.pixels);
+    drawApplicationIconShapes(drawing, name, Rect{icon.margin, icon.margin, side, side});
+  }
+  const std::size_t bytes = bytesOf(icon.pixels);
+  while (!cache.icons.empty() && cache.bytes + bytes > kIconCacheBytes) {
+    auto oldest = std::min_element(cache.icons.begin(), cache.icons.end(),
+                                   [](const KeptIcon& a, const KeptIcon& b) { return a.lastUse < b.lastUse; });
+    cache.bytes -= bytesOf(oldest->pixels);
+    cache.icons.erase(oldest);
+  }
+  icon.lastUse = ++cache.clock;
+  cache.bytes += bytes;
+  cache.icons.push_back(std::move(icon));
+  return &cache.icons.back();
+}
+
+// Composes the kept pixels where the shapes would fall: one device pixel of the icon is one of the target
+// when the drawing is not rotated, skewed or stretched, and the shapes are drawn directly when it is.
+void drawApplicationIcon(GraphicsContext& ctx, const std::string& name, const Rect& rect) {
+  const double side = std::min(rect.width(), rect.height());
+  const AffineTransform m = ctx.ctm();
+  const double scale = m.a * ctx.displayScale();
+  if (side <= 0 || m.b != 0 || m.c != 0 || m.a != m.d || scale <= 0 || side * scale > kIconLargestPixels)
+    return drawApplicationIconShapes(ctx, name, rect);
+  const KeptIcon* icon = keptIcon(name, side, scale);
+  const Bitmap& pixels = icon->pixels;
+  const Rect square{rect.midX() - side / 2, rect.midY() - side / 2, side, side};
+  // On whole device pixels, so the pixels are copied rather than resampled; an icon that sits between
+  // pixels (while a scale animates) moves by less than half of one.
+  const double device = ctx.displayScale();
+  auto snapped = [&](double user, double offset) {
+    return (std::round((user * m.a + offset) * device) / device - offset) / m.a;
+  };
+  const double x = snapped(square.minX() - icon->margin, m.tx), y = snapped(square.minY() - icon->margin, m.ty);
+  ctx.drawImage(pixels, Rect{x, y, pixels.pixelWidth() / scale, pixels.pixelHeight() / scale});
+}
+
 Bitmap loadAsset(const std::string& name) {
   auto it = assets().find(name);
   if (it != assets().end()) return it->second;
@@ -375,25 +477,9 @@ void Image::drawSource(GraphicsContext& ctx, const ImageSource& source, const Re
       if (source.isTemplate) ctx.drawTemplateImage(source.bitmap, rect, tint);
       else ctx.drawImage(source.bitmap, rect);
       return;
-    case ImageSource::Kind::applicationIcon: {
-      // A rounded tile in a colour of the identifier, with the name's initial as a white mark.
-      const double s = std::min(rect.width(), rect.height());
-      const Rect tile{rect.midX() - s * 0.45, rect.midY() - s * 0.45, s * 0.9, s * 0.9};
-      const RGBA base = hashColor(source.name);
-      ctx.saveGState();
-      ctx.setShadow({0, s * 0.02}, s * 0.06, RGBA{0, 0, 0, 0.3});
-      ctx.fill(Path::roundedRect(tile, s * 0.2), base, FillRule::nonZero);
-      ctx.restoreGState();
-      const std::string last = source.name.substr(source.name.rfind('.') == std::string::npos ? 0 : source.name.rfind('.') + 1);
-      TextAttributes a;
-      a.font = Font::system(s * 0.45, FontWeight::semibold);
-      a.lineLimit = 1;
-      const std::string initial = last.empty() ? "?" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(last[0]))));
-      TextEngine& engine = pangoTextEngine();
-      const TextLayout l = engine.layout(initial, a, std::nullopt, std::nullopt);
-      engine.draw(ctx, l, initial, a, {tile.midX() - l.size.width / 2, tile.midY() - l.size.height / 2}, RGBA{1, 1, 1, 0.95});
+    case ImageSource::Kind::applicationIcon:
+      drawApplicationIcon(ctx, source.name, rect);
       return;
-    }
     case ImageSource::Kind::fileIcon: {
       const double s = std::min(rect.width(), rect.height());
       const Rect page{rect.midX() - s * 0.34, rect.midY() - s * 0.44, s * 0.68, s * 0.88};

@@ -530,6 +530,19 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
   }
 };
 
+struct InsideFrameParams {};
+class InsideFrameNode final : public ModifierNode<InsideFrameNode, InsideFrameParams> {
+ public:
+  static constexpr const char* kName = "DrawsInsideFrame";
+
+ protected:
+  void renderContent(GraphicsContext& ctx, Size size) override {
+    const Rect clip = ctx.clipBoundingBox();
+    const bool outside = clip.maxX() <= 0 || clip.minX() >= size.width || clip.maxY() <= 0 || clip.minY() >= size.height;
+    if (!outside) Node::renderContent(ctx, size);
+  }
+};
+
 struct GlassParams {
   GlassStyle glass;
   Shape shape;
@@ -858,6 +871,7 @@ View View::help(std::string tooltip) const { return modify<HelpNode>(*this, {std
 View View::glassEffect(GlassStyle glass, Shape shape) const { return modify<GlassNode>(*this, {std::move(glass), std::move(shape)}); }
 View View::compositingGroup() const { return modify<CompositingNode>(*this, {}); }
 View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); }
+View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
 
 View View::onAppear(std::function<void()> action) const { return modify<AppearNode>(*this, {std::move(action), nullptr}); }
 View View::onDisappear(std::function<void()> action) const { return modify<AppearNode>(*this, {nullptr, std::move(action)}); }

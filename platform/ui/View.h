@@ -204,6 +204,9 @@ class View {
   // equal environment at the same place on the pixel grid composes that layer again without drawing it.
   // Nothing is kept or reused while the host animates.
   View reusingDrawing() const;
+  // A promise that everything below draws inside the view's frame, shadows included: the view is not
+  // drawn at all where its frame falls wholly outside the clip, as the rows of a long scrolled grid do.
+  View drawsInsideFrame() const;
 
   // ---- Text and environment
   View font(Font font) const;

@@ -71,6 +71,13 @@ class SwitcherViewTest : public SwitcherUITest {
     image.size = platform::Size{width / 2.0, height / 2.0};
     return image;
   }
+  // A captured window picture of one colour.
+  static DockPreviewImage solid(std::uint32_t argb) {
+    DockPreviewImage image;
+    image.bitmap = platform::CapturedImage(160, 120, std::vector<std::uint32_t>(160 * 120, argb));
+    image.size = platform::Size{80, 60};
+    return image;
+  }
   void giveIcons() {
     std::map<std::int32_t, DockPreviewImage> icons;
     for (std::int32_t pid : {100, 101, 102}) icons[pid].bundleIdentifier = "com.example.app" + std::to_string(pid);
@@ -249,6 +256,50 @@ TEST_F(SwitcherViewTest, ThumbnailsAreScaledIntoTheirPlaces) {
   EXPECT_NEAR(shown.width(), miniature->window.width(), 1.5);
   EXPECT_NEAR(shown.height(), miniature->window.height(), 1.5);
   EXPECT_FALSE(extentOf(picture, kInside, card).isEmpty());
+}
+
+// The cells stay mounted between sessions, and the next session shows exactly its own items: a renamed
+// window under its new title, a new picture, no cell for a window that is gone, and no body evaluated for
+// a cell whose content is unchanged.
+TEST_F(SwitcherViewTest, TheNextSessionReusesOnlyTheCellsThatDidNotChange) {
+  giveIcons();
+  for (SwitcherPresentation presentation : {SwitcherPresentation::iconCells, SwitcherPresentation::windowCards}) {
+    const char* name = presentation == SwitcherPresentation::iconCells ? "icons" : "cards";
+    SwitcherSession first = session(30, 0);
+    show(first, presentation);
+    model->images.set({{1u, solid(0xFF0000FFu)}});
+    auto h = mount();
+    if (presentation == SwitcherPresentation::windowCards) {
+      EXPECT_FALSE(extentOf(h->render(), kInside, expectedCells()[0]).isEmpty()) << "the first picture shows";
+    }
+    const std::uint64_t firstOpen = h->host().bodyEvaluations();
+
+    model->reset();
+    h->settle();
+    EXPECT_EQ(h->host().bodyEvaluations() - firstOpen, 1u) << name << ": only the grid looks again while hidden";
+
+    SwitcherSession next = first;
+    next.items[1].window.title = "Renamed";
+    next.items.erase(next.items.begin() + 3);  // "Window 4" closed
+    const std::uint64_t beforeNext = h->host().bodyEvaluations();
+    show(next, presentation);
+    model->images.set({{1u, solid(0xFFFF0000u)}});
+    h->settle();
+    EXPECT_TRUE(h->has("Renamed")) << name;
+    EXPECT_FALSE(h->findText("Window 2").exists()) << name << ": no old title";
+    EXPECT_FALSE(h->findText("Window 4").exists()) << name << ": the closed window's cell is gone";
+    for (const char* title : {"Window 1", "Window 3", "Window 5", "Window 30"}) EXPECT_TRUE(h->findText(title).exists()) << name;
+    // Built again: the grid, the renamed cell, the one with the new picture (cards) and the cells that
+    // moved into another row when Window 4 left.
+    EXPECT_LT(h->host().bodyEvaluations() - beforeNext, firstOpen / 3) << name << ": unchanged cells are not built again";
+    const auto cells = expectedCells();
+    ASSERT_GE(cells.size(), 2u);
+    if (presentation == SwitcherPresentation::windowCards) {
+      const ui::Bitmap picture = h->render();
+      EXPECT_FALSE(extentOf(picture, ui::RGBA{1, 0, 0, 1}, cells[0]).isEmpty()) << "the new picture shows";
+      EXPECT_TRUE(extentOf(picture, kInside, cells[0]).isEmpty()) << "the old one does not";
+    }
+  }
 }
 
 }  // namespace

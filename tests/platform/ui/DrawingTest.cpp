@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/sim/ApplicationColour.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/ViewHarness.h"
@@ -208,6 +209,83 @@ TEST(SymbolTest, TheBlockArrowAndTheDrawingHandAreDrawn) {
   for (std::size_t i = 0; i < hand.size(); ++i) differing += std::abs(hand[i] - standIn[i]) > 0.5;
   EXPECT_GT(differing / static_cast<double>(hand.size()), 0.1);
   EXPECT_GT(coverage(hand), 0.15) << "a solid hand";
+}
+
+// Application icons are drawn once per application, side and scale and composed from there: each icon of
+// a row shows its own application's colour at its own size, drawn again it is the same, and an icon
+// between device pixels keeps its size.
+TEST(ImageTest, KeptApplicationIconsKeepTheirApplicationAndSize) {
+  VirtualMainLoop loop;
+  struct Icon {
+    const char* bundle;
+    double side;
+  };
+  const std::vector<Icon> icons = {{"com.example.alpha", 56}, {"com.example.beta", 56}, {"com.example.alpha", 14},
+                                   {"com.example.beta", 28}};
+  auto row = [&](double shift) {
+    std::vector<View> cells;
+    for (const Icon& icon : icons)
+      cells.push_back(Image::applicationIcon(icon.bundle, ImageOptions::resizableImage())
+                          .frame(icon.side, icon.side)
+                          .frame(64, 64));
+    return HStack(std::move(cells), VerticalAlignment::center(), 0).offset(shift, 0).frame(256 + 8, 64, Alignment::topLeading());
+  };
+  // The tile's extent (0.9 of the side) in the cell at `index`, found by its application's colour.
+  auto tileWidth = [&](const Bitmap& b, std::size_t index, double shift) {
+    const sim::ApplicationColour c = sim::applicationColour(icons[index].bundle);
+    int minX = -1, maxX = -1;
+    const int y = static_cast<int>(32 * b.scale());
+    for (int x = static_cast<int>((index * 64 + shift) * b.scale()); x < static_cast<int>(((index + 1) * 64 + shift) * b.scale()); ++x) {
+      const RGBA p = b.pixel(x, y);
+      if (std::abs(p.red - c.red) > 0.05 || std::abs(p.green - c.green) > 0.05 || std::abs(p.blue - c.blue) > 0.05) continue;
+      if (minX < 0) minX = x;
+      maxX = x;
+    }
+    return minX < 0 ? 0.0 : (maxX - minX + 1) / b.scale();
+  };
+  for (double shift : {0.0, 0.25}) {
+    ViewHarness h(loop, row(shift), HarnessOptions(std::nullopt, 2, true));
+    const Bitmap first = h.render();
+    const Bitmap again = h.render();
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+      // The row through the middle crosses the tile inside its rounded corners: its full width.
+      EXPECT_NEAR(tileWidth(first, i, shift), icons[i].side * 0.9, 1.0) << icons[i].bundle << " at " << icons[i].side << ", shift " << shift;
+    }
+    int differing = 0;
+    for (int y = 0; y < first.pixelHeight(); ++y)
+      for (int x = 0; x < first.pixelWidth(); ++x) differing += !(first.pixel(x, y) == again.pixel(x, y));
+    EXPECT_EQ(differing, 0) << "drawn again from the kept pixels, shift " << shift;
+  }
+}
+
+// Rows that promise to draw inside their frames are not drawn while scrolled wholly out of view; a row
+// partly in view is drawn, and so is every row without the promise.
+TEST(RenderTest, ViewsDrawingInsideTheirFramesAreSkippedOutsideTheClip) {
+  VirtualMainLoop loop;
+  std::vector<int> drawn;
+  auto row = [&](int i, bool promise) {
+    View v = Canvas([&drawn, i](GraphicsContext& ctx, Size size) {
+      drawn.push_back(i);
+      ctx.fill(Rect{0, 0, size.width, size.height}, RGBA{0, 0, 1, 1});
+    });
+    v = v.frame(100, 20);
+    return promise ? v.drawsInsideFrame() : v;
+  };
+  for (bool promise : {true, false}) {
+    std::vector<View> rows;
+    for (int i = 0; i < 10; ++i) rows.push_back(row(i, promise));
+    // 50 points of the 200 show: rows 0 and 1 whole, row 2 half.
+    ViewHarness h(loop, ScrollView(VStack(std::move(rows), HorizontalAlignment::center(), 0)).frame(100, 50),
+                  HarnessOptions(std::nullopt, 2, true));
+    drawn.clear();
+    const Bitmap b = h.render();
+    EXPECT_NEAR(b.colorAt({50, 45}).blue, 1, 0.01) << "the half row is drawn";
+    if (promise) {
+      EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2}));
+    } else {
+      EXPECT_EQ(drawn.size(), 10u);
+    }
+  }
 }
 
 }  // namespace
