@@ -29,6 +29,7 @@ void registerAllCommands(ScriptHost& host) {
   void addDockPreviewCommands(ScriptHost&); addDockPreviewCommands(host);  // the Dock window previews (DockPreviewCommands.cpp)
   void addSwitcherCommands(ScriptHost&); addSwitcherCommands(host);  // the window switcher (SwitcherCommands.cpp)
   void addSettingsCommands(ScriptHost&); addSettingsCommands(host);  // the settings window (SettingsCommands.cpp)
+  void addGestureSettingsCommands(ScriptHost&); addGestureSettingsCommands(host);  // the gesture and cycle settings (GestureSettingsCommands.cpp)
   void addICloudCommands(ScriptHost&); addICloudCommands(host);  // the library's iCloud sync (ICloudCommands.cpp)
   void addPermissionCommands(ScriptHost&); addPermissionCommands(host);  // grants and onboarding (PermissionCommands.cpp)
   void addWorkspaceCommands(ScriptHost&); addWorkspaceCommands(host);  // the workspace commands (WorkspaceCommands.cpp)

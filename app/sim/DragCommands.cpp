@@ -18,12 +18,15 @@
 // Only `palette` prints; `windows` shows the frames afterwards.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "app/sim/ProgramPalette.h"
 #include "app/sim/ScriptHost.h"
 #include "kit/gestures/WindowDragWatcher.h"
+#include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/palette/PaletteCoordinator.h"
+#include "kit/settings/LayoutsSettingsView.h"
 #include "platform/sim/SimDrag.h"
 
 namespace quillmere::simhost {
@@ -205,6 +208,21 @@ void addDragCommands(ScriptHost& host) {
       h->out() << '\n';
     }
   });
+
+  host.addCommand("palette config",
+                  "palette config  (the stored palette: following the mouse, position and the pane's choice, then its items)",
+                  [h](const Args& a) {
+                    if (!a.empty()) throw ScriptError("expected no arguments");
+                    h->loop().runUntilIdle();
+                    if (!LibraryEnvironment::hasCurrent()) throw ScriptError("no library is open");
+                    const auto config = LibraryEnvironment::current().library().snapshotStore().paletteConfig().peek();
+                    char position[64];
+                    std::snprintf(position, sizeof position, "%g,%g", config.customRelativeX, config.customRelativeY);
+                    h->out() << "follows-mouse " << (config.followsMouse ? "on" : "off") << " at " << position << " choice "
+                             << LayoutsSettingsView::positionChoice(config).description() << '\n';
+                    for (std::size_t i = 0; i < config.orderedActionIDs.size(); ++i)
+                      h->out() << (i + 1) << ' ' << config.orderedActionIDs[i].rawValue() << '\n';
+                  });
 
   host.addCommand("drag edge", "drag edge WINDOW left|right|top|bottom to COORD", [h](const Args& a) {
     if (a.size() != 4) throw ScriptError("expected a window, an edge, \"to\" and a coordinate");

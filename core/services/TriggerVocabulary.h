@@ -88,6 +88,16 @@ class GestureTriggerModifier {
   }
   // This modifier is down and none of the other three is; other bits (Caps Lock, fn, ...) do not matter.
   constexpr bool matches(std::uint64_t flags) const { return (flags & relevantFlags) == eventFlags(); }
+  // The key's symbol in badges and tooltips: ⌥, ⌃, ⇧, ⌘.
+  constexpr std::string_view keyGlyph() const {
+    switch (value_) {
+      case option: return "\u2325";
+      case control: return "\u2303";
+      case shift: return "\u21E7";
+      case command: return "\u2318";
+    }
+    return {};
+  }
 
  private:
   Value value_;

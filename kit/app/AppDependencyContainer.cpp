@@ -20,8 +20,11 @@
 #include "kit/gestures/WindowDragWatcher.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "kit/pinch/PinchToCloseController.h"
+#include "kit/settings/ActionAndPalettePanes.h"
 #include "kit/settings/AdvancedSettingsView.h"
+#include "kit/settings/GestureSettingsPanes.h"
 #include "kit/settings/SystemSettingsPanes.h"
+#include "kit/settings/WorkspacesSettingsPane.h"
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
@@ -150,8 +153,11 @@ void AppDependencyContainer::registerSettingsPanes() {
     static const std::vector<Acknowledgement> entries = Acknowledgements::load(ResourceBundles::kit());
     return entries;
   });
+  registerActionAndPalettePanes();
   // Each Configuration pane owns a backup model of its own over the program's collaborators.
   registerConfigurationSettingsPane([] { return CloudBackupModel::make(); });
+  registerGestureSettingsPanes();
+  registerWorkspacesSettingsPane();
 }
 
 std::string AppDependencyContainer::serviceList() const {

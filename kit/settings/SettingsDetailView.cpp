@@ -6,6 +6,7 @@
 #include "core/appearance/TypeStyleModifier.h"
 #include "core/services/AppPreferences.h"
 #include "kit/overlays/InlineToast.h"
+#include "kit/settings/CycleMembersEditorView.h"
 #include "kit/settings/SettingsWindowChrome.h"
 #include "kit/ui/AppMetadataCache.h"
 #include "kit/ui/HelpBadge.h"
@@ -157,7 +158,12 @@ View SettingsDetailView::body(BodyContext& ctx) const {
                    .onAppear([pane] { report(pane); })
                    .onChange<std::string>(pane.id(), [](const std::string&, const std::string& now) {
                      if (auto tab = SettingsPrimaryTab::fromRawValue(now)) report(SettingsPane::builtIn(*tab));
-                   });
+                   })
+                   .sheet(Binding<bool>([] { return CycleEditorPresentation::request().get().has_value(); },
+                                        [](bool on) {
+                                          if (!on) CycleEditorPresentation::dismiss();
+                                        }),
+                          [] { return CycleEditorPresentation::sheet(); });
   if (!platform::Platform::installed() || !platform::Platform::current().notifications) return shown;
   // Each showing looks applications up afresh, so ones installed, removed or renamed meanwhile are seen.
   return shown.onReceive(*platform::Platform::current().notifications, MenuBarIconNotifications::settingsWindowDidShow,

@@ -1,5 +1,7 @@
 #include "kit/ui/LayoutViewConfiguration.h"
 
+#include "kit/ui/ActionViewConfiguration.h"
+
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensMetrics.h"
 #include "platform/ui/Node.h"
@@ -38,6 +40,24 @@ platform::ui::View layoutShadow(platform::ui::View content, const LayoutViewConf
   auto shadows = layoutShadows(configuration);
   for (auto it = shadows.rbegin(); it != shadows.rend(); ++it) content = content.shadow(*it);
   return content;
+}
+
+}  // namespace quillmere
+
+namespace quillmere {
+
+const LayoutViewConfiguration& LayoutViewConfiguration::workspaceCanvas() {
+  static const LayoutViewConfiguration configuration = [] {
+    LayoutViewConfiguration c = ActionViewConfiguration::standard().layoutConfiguration;
+    c.accentColor = platform::ui::Color::accent();
+    c.backgroundColor = platform::ui::Color::white();
+    c.border = LayoutBorderConfiguration{DesignTokens::Color::separator(), DesignTokens::Color::separator(),
+                                         DesignTokens::Border::hairlineWidth, DesignTokens::Border::hairlineWidth};
+    c.solidFillOpacity = DesignTokens::Opacity::level10;
+    c.solidFillHoverOpacity = DesignTokens::Opacity::level30b;
+    return c;
+  }();
+  return configuration;
 }
 
 }  // namespace quillmere

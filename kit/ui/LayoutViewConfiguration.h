@@ -54,6 +54,11 @@ struct LayoutViewConfiguration {
   std::optional<double> glassOpacity;           // none: 0.92 (glass), 0.85 (legacy material)
   std::optional<platform::ui::Color> glassTint;
 
+  // The look of a workspace canvas tile and its placed windows: the standard action card's thumbnail
+  // configuration, solid, with no name or hover scale, the accent colour, a white band colour, a hairline
+  // separator border and a faint accent fill.
+  static const LayoutViewConfiguration& workspaceCanvas();
+
   const LayoutBorderConfiguration& resolvedBorder() const {
     return border ? *border : LayoutBorderConfiguration::standard();
   }

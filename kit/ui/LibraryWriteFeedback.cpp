@@ -19,16 +19,18 @@ void LibraryWriteFeedback::showFailure() {
                                 standardLocalize("settings.workspaces.slot.writeFailed.retry", "Please try again.")));
 }
 
-void LibraryWrite::perform(const std::string& context, LibraryWriteFeedback& feedback,
+bool LibraryWrite::perform(const std::string& context, LibraryWriteFeedback& feedback,
                            const std::function<void()>& revert, const std::function<void()>& write) {
   try {
     write();
+    return true;
   } catch (...) {
     // The line names the one place every view's library write goes through.
     Logger::error(context + ": " + describeError(std::current_exception()), "LibraryWrite", "perform(_:feedback:revert:write:)");
     feedback.showFailure();
     if (revert) revert();
   }
+  return false;
 }
 
 }  // namespace quillmere

@@ -31,8 +31,8 @@ class LibraryWriteFeedback {
 
 struct LibraryWrite {
   // Runs `write`; when it throws, logs "<context>: <error>", shows the feedback's failure and runs `revert`.
-  // Never rethrows.
-  static void perform(const std::string& context, LibraryWriteFeedback& feedback, const std::function<void()>& revert,
+  // Never rethrows. True when the write went through, so a caller may follow a stored change only.
+  static bool perform(const std::string& context, LibraryWriteFeedback& feedback, const std::function<void()>& revert,
                       const std::function<void()>& write);
 };
 

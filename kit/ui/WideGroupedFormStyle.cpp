@@ -116,6 +116,7 @@ ui::View WideGroupedFormStyle::makeBody(const ui::FormStyleConfiguration& config
                       .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).alignment(ui::Alignment::leading()))
                       .toggleStyle(FormRowToggleStyle::shared())
                       .labeledContentStyle(FormRowLabeledContentStyle::shared());
+  if (!scrolls_) return form;
   return SettingsScrollView{form};
 }
 
@@ -158,15 +159,19 @@ namespace {
 struct SettingsFormStyled {
   ui::View form;
   ui::EdgeInsets insets;
+  bool scrolls{true};
   ui::View body(ui::BodyContext& ctx) const {
     if (ctx.environment(ui::env::systemVersion).atLeast(15))
-      return form.formStyle(std::make_shared<const WideGroupedFormStyle>(insets));
+      return form.formStyle(std::make_shared<const WideGroupedFormStyle>(insets, scrolls));
     return form.formStyle(std::make_shared<const StandardGroupedFormStyle>());
   }
 };
 
 }  // namespace
 
-ui::View settingsFormStyle(ui::View form, ui::EdgeInsets insets) { return SettingsFormStyled{std::move(form), insets}; }
+ui::View settingsFormStyle(ui::View form, ui::EdgeInsets insets) { return SettingsFormStyled{std::move(form), insets, true}; }
+ui::View settingsFormStyleUnscrolled(ui::View form, ui::EdgeInsets insets) {
+  return SettingsFormStyled{std::move(form), insets, false};
+}
 
 }  // namespace quillmere

@@ -57,12 +57,14 @@ bool drawsSeparator(bool isLastRow, bool nextIsCompact);
 
 class WideGroupedFormStyle final : public platform::ui::FormStyle {
  public:
-  explicit WideGroupedFormStyle(platform::ui::EdgeInsets insets) : insets_(insets) {}
+  // `scrolls` false: the form takes its content's height and leaves scrolling to its container.
+  explicit WideGroupedFormStyle(platform::ui::EdgeInsets insets, bool scrolls = true) : insets_(insets), scrolls_(scrolls) {}
   platform::ui::View makeBody(const platform::ui::FormStyleConfiguration& configuration) const override;
   const platform::ui::EdgeInsets& insets() const { return insets_; }
 
  private:
   platform::ui::EdgeInsets insets_;
+  bool scrolls_{true};
 };
 
 class StandardGroupedFormStyle final : public platform::ui::FormStyle {
@@ -94,5 +96,7 @@ class FormRowLabeledContentStyle final : public platform::ui::LabeledContentStyl
 // The wide style from macOS 15 (with `insets` between the pane's edges and the sections), the standard
 // grouped style before (the insets unused). The system version is read each time the body is built.
 platform::ui::View settingsFormStyle(platform::ui::View form, platform::ui::EdgeInsets insets);
+// The same for a form with its own scrolling off, one of several in a pane's SettingsScrollView.
+platform::ui::View settingsFormStyleUnscrolled(platform::ui::View form, platform::ui::EdgeInsets insets);
 
 }  // namespace quillmere

@@ -20,7 +20,13 @@
 #include "kit/vocabulary/ActionID.h"
 #include "kit/vocabulary/UUID.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
+#include "kit/library/LibraryDeletion.h"
+#include "kit/overlays/DeletionUndoOffer.h"
+#include "kit/ui/LibraryWriteFeedback.h"
+#include "kit/vocabulary/WorkspaceCommandResults.h"
+#include "platform/appkit/Screens.h"
 #include "platform/runloop/Observable.h"
+#include "platform/runloop/Task.h"
 
 namespace quillmere {
 
@@ -110,6 +116,28 @@ class WorkspaceSettingsRouter final : public WindowDetailsSheetSource {
   std::optional<Notice> takeNoticeForWindow(const ActionID& workspaceID);
   static bool isShownByPane(const Notice& notice);
   static bool isShownByWindow(const Notice& notice, const ActionID& workspaceID, const std::optional<ActionID>& keyWorkspaceID);
+
+  // Commands that reach beyond the router's own state; each reports its outcome as a notice with no host.
+  using Delete = std::function<LibraryDeletion(const ActionID&)>;  // throws on failure
+  using Restore = std::function<void(const LibraryDeletion&)>;
+  // Deletes at once and offers the undo (toast and undo stack, run at most once); a failed delete keeps
+  // everything and posts "Couldn’t delete the workspace; try again".
+  void deleteWorkspace(const ActionID& workspaceID, const std::string& name, const std::optional<platform::Screen>& screen,
+                       const DeletionUndoOffer& offer, LibraryWriteFeedback& feedback, const Delete& remove, Restore restore);
+  // Runs the pending replace-all once: the request is gone before the task starts.
+  std::optional<platform::TaskHandle> confirmReplace(std::function<std::optional<WorkspaceApplyRefusal>()> refusal,
+                                                     std::function<platform::Task<std::optional<WorkspaceUpdateResult>>(ActionID)> perform);
+  // quillmere://workspace/apply?id=UUID (the whole id when it lacks the workspace prefix).
+  static std::string workspaceLink(const ActionID& workspaceID);
+  // `writePlainText` clears the pasteboard and writes the text.
+  void copyLink(const ActionID& workspaceID, const std::function<void(const std::string&)>& writePlainText);
+  // created: selects the new workspace; empty: the capture's message; failed: the fixed failure text.
+  void showSaveResult(const WorkspaceSaveResult& result);
+  // Stores a trimmed new name and clears the automatic-name mark; an unchanged or blank name writes nothing.
+  using RenameWrite = std::function<void(const ActionID&, const std::optional<std::string>&, const WorkspaceContent&)>;
+  static void rename(const CatalogAction& workspace, const std::string& entered, WorkspaceSettingsRouter& router, const RenameWrite& write);
+  // The shared catalogue's display name of the workspace, else the id itself.
+  static std::string workspaceName(const ActionID& workspaceID);
 
   // Observed fields.
   const std::optional<ActionID>& selectedWorkspaceID() const { return selectedWorkspaceID_.get(); }

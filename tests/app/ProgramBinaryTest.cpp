@@ -35,9 +35,7 @@ fs::path programPath() { return testing::builtProgram("quillmere"); }
 
 using Child = testing::ChildProcess;
 
-// Printed once the launch has returned: a signal sent before it may find the main loop still busy with the
-// launch, past the signal's bounded wait for it.
-constexpr const char* kLaunched = "[Quillmere] services: ";
+constexpr const char* kLaunched = "[Quillmere] applicationDidFinishLaunching";
 
 // A home whose settings send the program's usage events to `server`.
 struct ProgramHome {

@@ -4,8 +4,8 @@
 // quillmere-sim's --flavour does) and NAME.login (present: the desktop starts the program as a login item,
 // as --launched-at-login does). As CTest's quillmere-sim runs do, a script runs from its own folder, so
 // it names the files beside it by their names, and its home folder is written as $HOME. Random ids the
-// program writes in upper case (iCloud record names) differ on every run: standard output shows them as
-// UUID-1, UUID-2, ... by first appearance, so a script's expectations still say which lines name the same
+// program writes (iCloud record names, the ids of new cycles) differ on every run: standard output shows
+// them as UUID-1, UUID-2, ... by first appearance, so a script's expectations still say which lines name the same
 // record. Ids that NAME.out spells out (display UUIDs the simulated desktop or the script gives) are fixed
 // and stay as printed.
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ std::string slurp(const fs::path& path) {
 }
 
 std::string numberRandomIDs(const std::string& text, const std::string& expected) {
-  static const std::regex id("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+  static const std::regex id("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
   std::map<std::string, std::string> names;
   std::string out;
   auto last = text.cbegin();

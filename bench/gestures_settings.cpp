@@ -1,0 +1,119 @@
+// The Gestures pane and the cycle editor (goals: the pane opened and drawn at scale 2 within one 120 Hz
+// frame, 8.3 ms; one frame of the cycle preview's playback under 2 ms). The pane is opened afresh over a
+// library with every gesture bound at two levels, laid out and drawn; the editor's frame is one advance
+// of playback on a six-step cycle, then its layout and drawing.
+#include <benchmark/benchmark.h>
+
+#include "kit/app/LibraryGraph.h"
+#include "kit/library/LibraryDatabase.h"
+#include "kit/library/domain/LibraryServices.h"
+#include "kit/library/sqlite/DatabaseMigrator.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/settings/CycleMembersEditorView.h"
+#include "kit/settings/GesturesSettingsView.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/ViewHost.h"
+
+using namespace quillmere;
+using namespace quillmere::platform;
+using namespace quillmere::platform::ui;
+
+namespace {
+
+struct Library {
+  TemporaryDirectory home{"quillmere-bench-gestures"};
+  VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  ScopedPlatform installed{sim.record()};
+  SnapshotBox box;
+  std::shared_ptr<DatabaseQueue> database = [] {
+    auto db = DatabaseQueue::openInMemory();
+    LibraryDatabase::migrator().migrate(*db);
+    return db;
+  }();
+  std::unique_ptr<LibraryGraph> graph = LibraryGraph::make(database, std::nullopt, &box);
+  LibraryGraph::ScopedOverride binding{*graph};
+
+  Library() {
+    desktop.addDisplay({1440, 900});
+    graph->bootstrap();
+    loop.runUntilIdle();
+  }
+};
+
+ViewHostOptions hostOptions(VirtualMainLoop& loop) {
+  ViewHostOptions options;
+  options.loop = &loop;
+  options.environment = options.environment.setting(env::displayScale, 2.0);
+  return options;
+}
+
+void draw(ViewHost& host, Bitmap& bitmap) {
+  host.updateIfNeeded();
+  bitmap.fill(RGBA{1, 1, 1, 1});
+  GraphicsContext ctx(bitmap);
+  host.draw(ctx);
+  benchmark::DoNotOptimize(bitmap.surface());
+}
+
+}  // namespace
+
+static void BM_GesturesPaneOpenAndDraw(benchmark::State& state) {
+  Library library;
+  for (GestureType::Value g : GestureType::allCases)
+    LibraryServices::setGestureBinding(std::string(GestureType(g).rawValue()),
+                                       {{"0", ActionID("layout.place.preset.leftHalf")}, {"1", ActionID("layout.place.preset.fill")}});
+  library.loop.runUntilIdle();
+  const LibrarySnapshotStore* store = &library.graph->library().snapshotStore();
+  for (auto _ : state) {
+    ViewHost host(View(GesturesSettingsView{store}), hostOptions(library.loop));
+    host.setProposal(Size{815, 576});
+    Bitmap bitmap(host.size(), 2);
+    draw(host, bitmap);
+  }
+}
+BENCHMARK(BM_GesturesPaneOpenAndDraw)->Unit(benchmark::kMillisecond);
+
+static void BM_CyclePreviewPlaybackFrame(benchmark::State& state) {
+  Library library;
+  const ActionID cycle = LibraryServices::createCycle(
+      "Bench", {ActionID("layout.place.preset.leftHalf"), ActionID("layout.place.preset.rightHalf"),
+                ActionID("layout.place.preset.fill"), ActionID("layout.place.preset.center"),
+                ActionID("layout.place.preset.topHalf"), ActionID("layout.place.preset.bottomHalf")});
+  library.loop.runUntilIdle();
+  ViewHarness harness(library.loop, View(CycleMembersEditorView{cycle, CycleMembersEditorView::Mode::edit, {}}),
+                      HarnessOptions(Size{CycleMembersEditorView::width, CycleMembersEditorView::height}, 2));
+  harness.click(harness.find("Play"));
+  if (!harness.has("Pause")) state.SkipWithError("playback did not start");
+  Bitmap bitmap(harness.host().size(), 2);
+  for (auto _ : state) {
+    // Up to just before the next advance untimed (the animations of the last one run out there); then
+    // the advance and the frame it asks for.
+    state.PauseTiming();
+    library.loop.advance(seconds(CycleMembersEditorView::playbackInterval - 0.001));
+    draw(harness.host(), bitmap);
+    state.ResumeTiming();
+    library.loop.advance(seconds(0.001));
+    draw(harness.host(), bitmap);
+  }
+}
+BENCHMARK(BM_CyclePreviewPlaybackFrame)->Unit(benchmark::kMillisecond);
+
+static void BM_CycleEditorDrawOnly(benchmark::State& state) {
+  Library library;
+  const ActionID cycle = LibraryServices::createCycle(
+      "Bench", {ActionID("layout.place.preset.leftHalf"), ActionID("layout.place.preset.rightHalf")});
+  library.loop.runUntilIdle();
+  ViewHarness harness(library.loop, View(CycleMembersEditorView{cycle, CycleMembersEditorView::Mode::edit, {}}),
+                      HarnessOptions(Size{CycleMembersEditorView::width, CycleMembersEditorView::height}, 2));
+  Bitmap bitmap(harness.host().size(), 2);
+  for (auto _ : state) draw(harness.host(), bitmap);
+}
+BENCHMARK(BM_CycleEditorDrawOnly)->Unit(benchmark::kMillisecond);
