@@ -116,7 +116,9 @@ void typeText(ScriptHost& host, const std::string& text) {
   ui::Window* window = ui::Window::keyWindow();
   if (!window || !window->isVisible()) throw ScriptError("no key window");
   auto* field = dynamic_cast<ui::TextFieldView*>(window->firstResponder());
-  if (!field || !field->isEditing()) throw ScriptError("no text field is being edited in the key window");
+  // A declarative field with the keyboard focus (the editor's picker) takes the keys through its host.
+  const bool hostedFocus = !field && window->hostingView() && window->hostingView()->host().focusedNode() != nullptr;
+  if (!hostedFocus && (!field || !field->isEditing())) throw ScriptError("no text field is being edited in the key window");
   const std::uint32_t number = window->windowNumber();
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length = 1;

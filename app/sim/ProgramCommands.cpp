@@ -41,6 +41,7 @@
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
 #include "kit/workspaces-ui/WorkspaceCurrentScreens.h"
+#include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceApplyFeedbackPresenter.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
@@ -234,6 +235,8 @@ struct ProgramRuntime {
     // The apply feedback holds this run's capsule window, timers and deduplicator memory.
     WorkspaceApplyProgressPanel::resetSharedForTesting();
     WorkspaceApplyFeedbackPresenter::resetSharedForTesting();
+    // The on-screen editor closes at the end of a run and starts over with the next one's host.
+    WorkspaceOnScreenEditor::resetShared();
     // The current screens observe this run's notification centre and list its displays.
     WorkspaceCurrentScreens::resetShared();
   }

@@ -23,7 +23,15 @@
 //                                           [not-connected] [empty] [hidden N] per display, then
 //                                           block SLOT_UUID X,Y,W,H [failed] in drawing order (canvas
 //                                           points; failed: the last restore's report)
+//   editor open "NAME"                      the detail pane's edit-on-screen button: opened | not opened
+//   editor                                  no editor, or: block DISPLAY_ID SLOT_UUID BUNDLE_ID X,Y,W,H
+//                                           [selected] per shown block in drawing order (global points),
+//                                           draft X,Y,W,H [too-small], pending X,Y,W,H, the picker's
+//                                           row N window BUNDLE_ID "TITLE"|app BUNDLE_ID "NAME"|other
+//                                           [highlighted], status "TEXT" and notice "TEXT"
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <ostream>
 #include <set>
 
@@ -35,6 +43,7 @@
 #include "kit/workspaces-ui/WorkspaceAutoApplyWriter.h"
 #include "kit/workspaces-ui/WorkspaceCanvasGeometry.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceSession.h"
 
@@ -285,6 +294,60 @@ void canvas(ScriptHost& h, const Args& a) {
   }
 }
 
+std::string rectText(const platform::Rect& r) {
+  auto n = [](double v) {
+    const double rounded = std::round(v * 10) / 10;
+    std::ostringstream o;
+    o << rounded;
+    return o.str();
+  };
+  return n(r.minX()) + "," + n(r.minY()) + "," + n(r.width()) + "," + n(r.height());
+}
+
+void editorOpen(ScriptHost& h, const Args& a) {
+  if (a.size() != 1 || !a[0].quoted) throw ScriptError("expected \"NAME\"");
+  const std::string id = workspaceNamed(a[0]);
+  runner();
+  const bool opened = await(h, WorkspaceOnScreenEditor::shared().open(id));
+  h.out() << (opened ? "opened" : "not opened") << '\n';
+}
+
+void editor(ScriptHost& h, const Args& a) {
+  if (!a.empty()) throw ScriptError("expected no arguments");
+  h.loop().runUntilIdle();
+  if (!WorkspaceOnScreenEditor::hasShared() || !WorkspaceOnScreenEditor::shared().model()) {
+    h.out() << "no editor\n";
+    return;
+  }
+  const auto model = WorkspaceOnScreenEditor::shared().model();
+  const auto selected = model->selectedSlotID.peek();
+  for (std::size_t d = 0; d < model->displays.size(); ++d) {
+    const auto blocks = model->visibleBlocks(static_cast<std::int64_t>(d));
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+      h.out() << "block " << model->displays[d].displayID << ' ' << it->slotID.uppercaseText() << ' ' << it->bundleID << ' '
+              << rectText(it->rect) << (selected == std::optional<UUID>(it->slotID) ? " selected" : "") << '\n';
+    }
+  }
+  if (const auto& draft = model->draft.peek()) h.out() << "draft " << rectText(draft->rect) << (draft->isTooSmall ? " too-small" : "") << '\n';
+  if (const auto& pending = model->pendingSelection.peek()) {
+    h.out() << "pending " << rectText(pending->rect) << '\n';
+    const auto rows = model->pickerRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto& row = rows[i];
+      h.out() << "row " << i << ' ';
+      if (row.kind == WorkspaceOnScreenEditorModel::PickerRow::Kind::window)
+        h.out() << "window " << row.window.bundleID << " \"" << row.window.title.value_or("") << '"';
+      else if (row.kind == WorkspaceOnScreenEditorModel::PickerRow::Kind::app)
+        h.out() << "app " << row.app.bundleID << " \"" << row.app.name << '"';
+      else
+        h.out() << "other";
+      h.out() << (static_cast<std::int64_t>(i) == model->pickerHighlight() ? " highlighted" : "") << '\n';
+    }
+  }
+  if (const auto& status = model->status.peek()) h.out() << "status \"" << *status << "\"\n";
+  if (const auto notice = model->otherDesktopsText()) h.out() << "notice \"" << *notice << "\"\n";
+}
+
 }  // namespace
 
 void addWorkspaceCommands(ScriptHost& host) {
@@ -302,6 +365,10 @@ void addWorkspaceCommands(ScriptHost& host) {
                   [h](const Args& a) { autoApply(*h, a); });
   host.addCommand("workspace canvas", "workspace canvas \"NAME\" [width W]  (the arrangement canvas's rows, frames and blocks)",
                   [h](const Args& a) { canvas(*h, a); });
+  host.addCommand("editor open", "editor open \"NAME\"  (the on-screen editor, as the detail pane's edit button opens it)",
+                  [h](const Args& a) { editorOpen(*h, a); });
+  host.addCommand("editor", "editor  (the open on-screen editor's blocks, draft, picker rows, status and notice)",
+                  [h](const Args& a) { editor(*h, a); });
 }
 
 }  // namespace quillmere::simhost

@@ -1,5 +1,7 @@
 #include "kit/app/AppDelegate.h"
 
+#include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
+
 #include <iostream>
 #include <utility>
 
@@ -465,6 +467,8 @@ void AppDelegate::installWorkspaceSettings() {
     store.followCatalog();
     store.reloadWorkspaces();
   }
+  // The on-screen editor is made over this run's settings window before anything opens it.
+  if (dependencies_.workspaceEditor) dependencies_.workspaceEditor();
   if (!dependencies_.workspaceRouter) return;
   WorkspaceSettingsRouter& router = dependencies_.workspaceRouter();
   // Workspace shortcuts wait while a window-details sheet is open; a toast's open action reveals the slot.
@@ -477,6 +481,8 @@ void AppDelegate::installWorkspaceSettings() {
 void AppDelegate::removeWorkspaceSettings() {
   // Only what the launch installed: a termination never makes them.
   if (!std::exchange(workspaceSettingsInstalled_, false)) return;
+  // Termination closes an open editor (its edits are already written).
+  if (dependencies_.workspaceEditor) dependencies_.workspaceEditor().close();
   if (dependencies_.workspaceRouter && WindowDetailsSheetSource::installed() == &dependencies_.workspaceRouter())
     WindowDetailsSheetSource::install(nullptr);
   if (dependencies_.workspaceRouter) OverlayHooks::shared().revealWorkspace = nullptr;

@@ -28,6 +28,7 @@
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
@@ -98,6 +99,17 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.workspaceTriggers = []() -> WorkspaceTriggerSystem& { return WorkspaceTriggerSystem::shared(); };
   c.workspaceRouter = []() -> WorkspaceSettingsRouter& { return WorkspaceSettingsRouter::shared(); };
   c.workspaceCatalog = []() -> WorkspaceCatalogStore& { return WorkspaceCatalogStore::shared(); };
+  c.workspaceEditor = []() -> WorkspaceOnScreenEditor& {
+    if (!WorkspaceOnScreenEditor::hasShared()) {
+      WorkspaceOnScreenEditor::Environment environment;
+      environment.host.hideSettings = [] { return SettingsWindowController::shared().hideForOnScreenEditor(); };
+      environment.host.restoreSettings = [](const platform::ui::Window* below) { SettingsWindowController::shared().restoreAfterOnScreenEditor(below); };
+      environment.host.showSettings = [] { SettingsWindowController::shared().show(); };
+      environment.runner = &WorkspaceCommandRunner::shared();
+      WorkspaceOnScreenEditor::installShared(std::move(environment));
+    }
+    return WorkspaceOnScreenEditor::shared();
+  };
   c.layoutEditor = std::make_shared<LayoutEditorSheetPresenter>([] { return SettingsWindowController::shared().window(); });
   // The action selector's "New Custom Layout" opens the editor over the selector sheet.
   ActionSelectorSheet::layoutEditorContent() = [](const LayoutEditorSession& session,

@@ -32,6 +32,7 @@ class WorkspaceCatalogStore;
 class WorkspaceCommandRunner;
 class WorkspaceDisplayPickerController;
 class WorkspaceSettingsRouter;
+class WorkspaceOnScreenEditor;
 class WorkspaceTriggerSystem;
 
 struct AppDependencyContainer {
@@ -71,6 +72,9 @@ struct AppDependencyContainer {
   // and the runtime toasts' reveal, and removes both at termination. None: no workspace settings.
   std::function<WorkspaceSettingsRouter&()> workspaceRouter;
   std::function<WorkspaceCatalogStore&()> workspaceCatalog;
+  // The on-screen workspace editor, process-wide, made on the first call over the settings window (its
+  // hide, restore-below and show); there is no workspace window yet, so its host names none.
+  std::function<WorkspaceOnScreenEditor&()> workspaceEditor;
 
   // The switch of automatic workspace restores, process-wide, made on the first call; none: the delegate
   // starts no triggers.

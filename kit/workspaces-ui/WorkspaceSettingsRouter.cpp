@@ -3,12 +3,40 @@
 #include <algorithm>
 
 #include "core/services/Logger.h"
+#include "kit/vocabulary/Localized.h"
 
 namespace quillmere {
 
 WorkspaceSettingsRouter& WorkspaceSettingsRouter::shared() {
   static WorkspaceSettingsRouter router;
   return router;
+}
+
+bool WorkspaceSettingsRouter::onScreenEditorDidClose(const ActionID& workspaceID, bool hasWindows,
+                                                     const std::function<void(const ActionID&)>& deleteWorkspace,
+                                                     const std::function<void()>& showSettings) {
+  const bool isNew = createdEmptyWorkspaceID() == workspaceID;
+  if (isNew) setCreatedEmptyWorkspaceID(std::nullopt);
+  if (isNew && !hasWindows) {
+    try {
+      deleteWorkspace(workspaceID);
+      if (detailPresenter_) detailPresenter_->close(workspaceID);
+      forget(workspaceID);
+      if (showSettings) showSettings();
+      return true;
+    } catch (const std::exception& e) {
+      Logger::error("Delete of empty workspace " + workspaceID.rawValue() + " failed: " + e.what(), "QuillmereKit/WorkspaceSettingsRouter",
+                    "onScreenEditorDidClose(workspaceID:hasWindows:delete:)");
+    } catch (...) {
+      Logger::error("Delete of empty workspace " + workspaceID.rawValue() + " failed: unknown error", "QuillmereKit/WorkspaceSettingsRouter",
+                    "onScreenEditorDidClose(workspaceID:hasWindows:delete:)");
+    }
+    setPendingNotice(Notice{InlineToastMessage::Kind::failure,
+                            appshell::localized("settings.workspaces.delete.failed", "Couldn\u2019t delete the workspace; try again"),
+                            std::nullopt});
+  }
+  select(workspaceID);
+  return false;
 }
 
 void WorkspaceSettingsRouter::select(const ActionID& workspaceID) {

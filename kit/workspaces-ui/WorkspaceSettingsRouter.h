@@ -7,6 +7,7 @@
 // Not persisted. Main thread.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -98,6 +99,12 @@ class WorkspaceSettingsRouter final : public WindowDetailsSheetSource {
   std::optional<UUID> openWindowDetailsSlotID() const;
   // Consumes the focus request when it is for this slot.
   bool takeFocus(const UUID& slotID);
+  // The on-screen editor closed on this workspace. A workspace created empty for the editor that is still
+  // empty is deleted with `deleteWorkspace` (which throws on failure): its window closes, it is forgotten
+  // and `showSettings` runs; a failed deletion is logged and posts a failure notice. Otherwise, and after
+  // a failure, the workspace is selected. Answers whether it was deleted.
+  bool onScreenEditorDidClose(const ActionID& workspaceID, bool hasWindows, const std::function<void(const ActionID&)>& deleteWorkspace,
+                              const std::function<void()>& showSettings = {});
   // Only for the selected workspace.
   void markAdded(const std::vector<UUID>& slotIDs, const ActionID& workspaceID);
 

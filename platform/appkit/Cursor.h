@@ -15,14 +15,22 @@ struct SystemCursor {
     resizeUpDown,     // before macOS 15: the vertical split cursor
     columnResize,     // frame-resize cursor of a vertical border, with directions left and right
     rowResize,        // frame-resize cursor of a horizontal border, with directions up and down
+    openHand,
+    pointingHand,
+    crosshair,
+    frameResize,      // macOS 15: the frame-resize cursor at a position (`position`), both directions
   };
+  // Positions of the frame-resize cursor, clockwise from the top-left corner.
+  enum class Position : std::uint8_t { topLeft, top, topRight, right, bottomRight, bottom, bottomLeft, left };
   // Directions of the frame-resize cursors.
   static constexpr std::uint8_t left = 1, right = 2, up = 4, down = 8;
 
   Kind kind{Kind::arrow};
-  std::uint8_t directions{0};
+  std::uint8_t directions{0};  // frameResize: the position's number
 
   static constexpr SystemCursor arrow() { return {}; }
+  static constexpr SystemCursor of(Kind kind) { return {kind, 0}; }
+  static constexpr SystemCursor frameResizeAt(Position position) { return {Kind::frameResize, static_cast<std::uint8_t>(position)}; }
   friend bool operator==(const SystemCursor&, const SystemCursor&) = default;
 };
 

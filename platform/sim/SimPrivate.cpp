@@ -403,6 +403,10 @@ std::optional<std::int64_t> SimPrivate::coreCursorType(const SystemCursor& curso
     case SystemCursor::Kind::resizeUpDown: return 11;
     case SystemCursor::Kind::columnResize: return 40 + cursor.directions;
     case SystemCursor::Kind::rowResize: return 60 + cursor.directions;
+    case SystemCursor::Kind::openHand: return 5;
+    case SystemCursor::Kind::pointingHand: return 13;
+    case SystemCursor::Kind::crosshair: return 7;
+    case SystemCursor::Kind::frameResize: return 80 + cursor.directions;
   }
   return std::nullopt;
 }

@@ -1,0 +1,376 @@
+// The on-screen editor's controller over the simulated desktop and a real library: the key decoding
+// table, opening (its refusals, the toolbar's display, the first block of an empty workspace), the panels
+// and what they draw (the dimming, the blocks, the picker's placement and height, the toolbar's help, the
+// cursors, the block actions' order, the status pill's 3 s on the loop's clock), and closing (the added
+// notice with the automatic name, a deleted empty workspace, a desktop switch, a display change, a failed
+// removal restore shown, a failed revert noticed).
+#include <gtest/gtest.h>
+
+#include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
+#include "kit/workspaces-ui/WorkspaceOnScreenEditorView.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "platform/appkit/Workspace.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/Window.h"
+#include "tests/kit/workspaces-ui/OnScreenEditorFixture.h"
+
+namespace quillmere::testing {
+namespace {
+
+using platform::Point;
+using platform::Rect;
+using Editor = WorkspaceOnScreenEditor;
+using Model = WorkspaceOnScreenEditorModel;
+using K = Model::KeyCommand;
+
+class EditorControllerTest : public OnScreenEditorTest {
+ protected:
+  EditorControllerTest() {
+    desktop.setAccessibilityTrusted(true);
+    environment.router = &router;
+    environment.loop = &loop;
+    environment.host.hideSettings = [this] {
+      ++hides;
+      return settingsScreen;
+    };
+    environment.host.restoreSettings = [this](const platform::ui::Window*) { ++restores; };
+    environment.host.showSettings = [this] { ++shows; };
+  }
+  ~EditorControllerTest() override {
+    if (editor) editor->close();
+    loop.runUntilIdle();
+  }
+
+  std::shared_ptr<Editor> make() {
+    editor = std::make_shared<Editor>(environment);
+    return editor;
+  }
+  bool openOn(const std::string& workspaceID) {
+    platform::Promise<bool> promise;
+    auto future = promise.future();
+    auto handle = platform::spawn(loop, editor->open(workspaceID), promise);
+    loop.advanceUntil([&] { return future.ready(); }, platform::seconds(30));
+    loop.runUntilIdle();
+    return future.ready() && future.get();
+  }
+  std::vector<platform::Screen> nsScreens() { return platform::Platform::current().screens->screens(); }
+
+  WorkspaceSettingsRouter router;
+  Editor::Environment environment;
+  std::shared_ptr<Editor> editor;
+  std::optional<platform::Screen> settingsScreen;
+  int hides = 0, restores = 0, shows = 0;
+};
+
+TEST(EditorKeyDecoding, TheTableDecidesByKeyCodeFirstThenCommandCharacters) {
+  constexpr std::uint64_t shift = 0x20000, option = 0x80000, command = 0x100000, control = 0x40000;
+  using A = WorkspaceOnScreenEditorGeometry::ArrowKey;
+  struct Case {
+    const char* name;
+    std::uint16_t keyCode;
+    const char* characters;
+    std::uint64_t flags;
+    std::optional<K> command;
+  };
+  const std::vector<Case> cases = {
+      {"return", 36, "\r", 0, K::of(K::Kind::done)},
+      {"keypad enter with command", 76, "\x03", command, K::of(K::Kind::done)},
+      {"tab", 48, "\t", 0, K::cycle(false)},
+      {"shift-tab", 48, "\t", shift, K::cycle(true)},
+      {"control-option-command-tab", 48, "\t", control | option | command, K::cycle(false)},
+      {"delete", 51, "\x7f", 0, K::of(K::Kind::remove)},
+      {"forward delete with option", 117, "", option, K::of(K::Kind::remove)},
+      {"command-delete passes on", 51, "\x7f", command, std::nullopt},
+      {"command-forward-delete passes on", 117, "", command, std::nullopt},
+      {"escape with shift", 53, "\x1b", shift, K::of(K::Kind::cancel)},
+      {"left with shift and option", 123, "", shift | option, K::arrowKey(A::left, true, true)},
+      {"right", 124, "", 0, K::arrowKey(A::right, false, false)},
+      {"up with command", 126, "", command, K::arrowKey(A::up, false, false)},
+      {"down with option", 125, "", option, K::arrowKey(A::down, false, true)},
+      {"command-n", 45, "n", command, K::of(K::Kind::add)},
+      {"command-shift-n", 45, "N", command | shift, K::of(K::Kind::add)},
+      {"n alone", 45, "n", 0, std::nullopt},
+      {"command-z", 6, "z", command, K::of(K::Kind::undo)},
+      {"command-shift-z passes on", 6, "Z", command | shift, std::nullopt},
+      {"command-a", 0, "a", command, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Editor::decodeKey(c.keyCode, c.characters, c.flags), c.command) << c.name;
+}
+
+TEST_F(EditorControllerTest, OpeningRefusesAnOpenEditorAnUnknownWorkspaceUnreadableWindowsAndNoDisplay) {
+  make();
+  EXPECT_FALSE(openOn("workspace.place.unknown"));
+  EXPECT_EQ(hides, 0);
+
+  desktop.setAccessibilityTrusted(false);
+  EXPECT_FALSE(openOn(id));
+  EXPECT_FALSE(editor->isOpen());
+  desktop.setAccessibilityTrusted(true);
+
+  ASSERT_TRUE(openOn(id));
+  EXPECT_EQ(editor->panels().size(), 2u);
+  EXPECT_EQ(hides, 1);
+  const std::string other = save("Other", content);
+  EXPECT_FALSE(openOn(other));
+  EXPECT_EQ(editor->model()->workspaceID, id);
+  editor->close();
+  EXPECT_EQ(restores, 1);
+
+  // A workspace saved only on the secondary display, which is gone.
+  WorkspaceContent onSecond;
+  onSecond.displayTopology = displayTopologyOf({screens[1]});
+  onSecond.slots = {slot("com.example.terminal", "Terminal", 0, NormalizedRect{0, 0, 0.5, 0.5})};
+  const std::string second = save("Second", onSecond);
+  ASSERT_TRUE(desktop.removeDisplay(nsScreens().back().displayID));
+  loop.runUntilIdle();
+  EXPECT_FALSE(openOn(second));
+  EXPECT_EQ(hides, 1);
+}
+
+TEST_F(EditorControllerTest, TheToolbarGoesToTheSettingsWindowsDisplayElseThePrimary) {
+  make();
+  settingsScreen = nsScreens().back();
+  ASSERT_TRUE(openOn(id));
+  EXPECT_EQ(editor->model()->toolbarDisplay, 1);
+  // The panels are transparent, at level 999, over their whole screens; the toolbar's is key.
+  for (const auto& [displayID, panel] : editor->panels()) {
+    EXPECT_EQ(panel->level(), 999);
+    EXPECT_FALSE(panel->isOpaque());
+    EXPECT_TRUE(panel->isVisible());
+  }
+  EXPECT_TRUE(editor->panels().at(editor->model()->displays[1].displayID)->isKeyWindow());
+  editor->close();
+  settingsScreen.reset();
+  ASSERT_TRUE(openOn(id));
+  EXPECT_EQ(editor->model()->toolbarDisplay, 0);
+}
+
+TEST_F(EditorControllerTest, AnEmptyWorkspaceProposesItsFirstBlockAndIsDeletedWhenClosedEmpty) {
+  WorkspaceContent empty = content;
+  empty.slots.clear();
+  const std::string fresh = save("", empty);
+  router.setCreatedEmptyWorkspaceID(ActionID(fresh));
+  make();
+  ASSERT_TRUE(openOn(fresh));
+  const auto pending = editor->model()->pendingSelection.peek();
+  ASSERT_TRUE(pending);
+  // Under the pointer (on the primary display at the start) and in the middle of its usable area.
+  EXPECT_EQ(pending->display, 0);
+  EXPECT_NEAR(pending->rect.midX(), usable(0).midX(), 1);
+  editor->close();
+  EXPECT_FALSE(WorkspaceLibrary::storedWorkspaceSnapshot(fresh));
+  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(restores, 0);
+  EXPECT_FALSE(router.createdEmptyWorkspaceID());
+}
+
+TEST_F(EditorControllerTest, ClosingAfterAddingNamesTheWorkspaceAndPostsTheAddedNotice) {
+  WorkspaceContent unnamed = content;
+  unnamed.automaticName = true;
+  const std::string untitled = save("Untitled", unnamed);
+  make();
+  ASSERT_TRUE(openOn(untitled));
+  auto model = editor->model();
+  for (int i = 0; i < 3; ++i) {
+    model->presentPicker({Rect{usable(0).minX() + 100.0 * i, usable(0).minY() + 500, 200, 150}, 0});
+    model->add(WorkspaceSlotSource::app({"com.example.viewer", "Viewer"}));
+  }
+  router.select(ActionID(untitled));
+  editor->close();
+  const auto stored = WorkspaceLibrary::storedWorkspaceSnapshot(untitled).value();
+  EXPECT_EQ(stored.content.slots.size(), 5u);
+  EXPECT_NE(stored.name, "Untitled");
+  EXPECT_FALSE(stored.content.automaticName.value_or(false));
+  ASSERT_TRUE(router.pendingNotice());
+  EXPECT_EQ(router.pendingNotice()->kind, InlineToastMessage::Kind::success);
+  EXPECT_EQ(router.pendingNotice()->text, "Added 3 windows to \u201c" + stored.name + "\u201d");
+  EXPECT_EQ(router.pendingNotice()->host, WorkspaceDialogHost::window(ActionID(untitled)));
+  EXPECT_EQ(router.addedSlotIDs().size(), 3u);
+  EXPECT_EQ(router.selectedWorkspaceID(), ActionID(untitled));
+}
+
+TEST_F(EditorControllerTest, ADesktopSwitchDropsThePickerAndADisplayChangeCloses) {
+  make();
+  ASSERT_TRUE(openOn(id));
+  auto model = editor->model();
+  model->presentPicker({Rect{usable(0).minX() + 50, usable(0).minY() + 500, 200, 150}, 0});
+  model->selectedSlotID.set(content.slots[0].id);
+  platform::Platform::current().workspace->notificationCenter().post(platform::Workspace::kActiveSpaceDidChange);
+  loop.runUntilIdle();
+  EXPECT_FALSE(model->pendingSelection.peek());
+  EXPECT_FALSE(model->selectedSlotID.peek());
+  EXPECT_TRUE(editor->isOpen());
+  loop.advance(platform::seconds(0.3));
+
+  // Screen parameters with the same displays keep it open; a new display closes it.
+  platform::Platform::current().notifications->post(platform::Screens::kDidChangeScreenParametersNotification);
+  loop.runUntilIdle();
+  EXPECT_TRUE(editor->isOpen());
+  desktop.addDisplay(platform::Size{1280, 800});
+  loop.runUntilIdle();
+  EXPECT_FALSE(editor->isOpen());
+  EXPECT_TRUE(editor->panels().empty());
+  EXPECT_EQ(restores, 1);
+}
+
+TEST_F(EditorControllerTest, AFailedRemovalRestoreIsShownAndAFailedRevertNoticedAfterTheClose) {
+  make();
+  ASSERT_TRUE(openOn(id));
+  auto model = editor->model();
+  const UUID removed = content.slots[0].id;
+  model->remove(removed);
+  loop.runUntilIdle();
+  ASSERT_EQ(model->sessionRemovals().size(), 1u);
+  refuseWrites();
+  model->sessionRemovals()[0].restore->run();
+  loop.runUntilIdle();
+  ASSERT_TRUE(model->status.peek());
+  EXPECT_EQ(*model->status.peek(), DeletionRestore::restoreFailedMessage(DeletionUndoOffer::removedTitle("Editor")));
+
+  // Escape cannot write the revert: the router's update notice follows the close.
+  EXPECT_TRUE(model->handleKey(K::of(K::Kind::cancel)));
+  loop.runUntilIdle();
+  EXPECT_FALSE(editor->isOpen());
+  ASSERT_TRUE(router.pendingNotice());
+  EXPECT_EQ(router.pendingNotice()->kind, InlineToastMessage::Kind::failure);
+  EXPECT_EQ(router.pendingNotice()->text, "Couldn\u2019t update this workspace; try again");
+  allowWrites();
+}
+
+TEST_F(EditorControllerTest, TheOverlayDimsTheScreenDrawsBlocksAndClearsTheStatusAfterThreeSeconds) {
+  make();
+  ASSERT_TRUE(openOn(id));
+  auto model = editor->model();
+  platform::ui::Window& panel = *editor->panels().at(model->displays[0].displayID);
+  const platform::Rect f = model->displays[0].screen.frame;
+  auto image = panel.render(1);
+  // Empty space: black at 0.35 over the desktop. The editor's block (at 10 % / 10 % of the usable area).
+  const auto dim = image.colorAt({f.width() - 20, f.height() - 200});
+  EXPECT_NEAR(dim.alpha, 0.35, 0.02);
+  EXPECT_LT(dim.red, 0.05);
+  const Point inside = at(0, 0.12, 0.3);
+  const auto block = image.colorAt({inside.x - f.minX(), inside.y - f.minY()});
+  EXPECT_GT(block.blue, block.red);
+  EXPECT_GT(block.alpha, 0.5);
+
+  // Two statuses 2 s apart: the pill keeps the second for 3 s after it.
+  model->showStatus("First", std::nullopt);
+  panel.render(1);
+  loop.advance(platform::seconds(2));
+  model->showStatus("Second", std::nullopt);
+  panel.render(1);
+  loop.advance(platform::seconds(1.5));
+  EXPECT_EQ(model->status.peek(), std::optional<std::string>("Second"));
+  loop.advance(platform::seconds(1.6));
+  EXPECT_FALSE(model->status.peek());
+}
+
+TEST_F(EditorControllerTest, EachBlockIsAnElementOverItsRectangleWithItsTenActionsInOrder) {
+  make();
+  ASSERT_TRUE(openOn(id));
+  auto model = editor->model();
+  platform::ui::Window& panel = *editor->panels().at(model->displays[0].displayID);
+  const UUID slotID = content.slots[0].id;
+  const auto tree = platform::ui::accessibilityTree(panel);
+  const auto* element = tree.find("workspace.overlay.block." + slotID.uppercaseText());
+  ASSERT_NE(element, nullptr) << tree.dump();
+  const Rect block = model->visibleBlocks(0).at(0).rect;
+  const Rect f = model->displays[0].screen.frame;
+  // On the block, to the layout's pixel grid.
+  EXPECT_NEAR(element->frame.minX(), block.minX() - f.minX(), 0.5);
+  EXPECT_NEAR(element->frame.minY(), block.minY() - f.minY(), 0.5);
+  EXPECT_NEAR(element->frame.width(), block.width(), 0.5);
+  EXPECT_NEAR(element->frame.height(), block.height(), 0.5);
+  const std::vector<std::string> names = {"Select", "Move Left", "Move Right", "Move Up", "Move Down",
+                                          "Wider",  "Narrower",  "Taller",     "Shorter", "Remove"};
+  EXPECT_EQ(element->actions, names);
+  EXPECT_EQ(element->label.rfind("Editor, ", 0), 0u) << element->label;
+  // Move right through its action: one 10-point keyboard step, selected.
+  ASSERT_TRUE(element->perform("Move Right"));
+  ASSERT_TRUE(model->keyboardEdit.peek());
+  EXPECT_DOUBLE_EQ(model->keyboardEdit.peek()->rect.minX(), block.minX() + 10);
+  EXPECT_EQ(model->selectedSlotID.peek(), std::optional<UUID>(slotID));
+  EXPECT_NE(platform::ui::accessibilityTree(panel).find("workspace.overlay.done"), nullptr);
+}
+
+TEST(EditorViews, ThePickerSitsBesideTheRectangleClampedIntoTheVisibleFrame) {
+  using P = WorkspaceOnScreenAppPicker;
+  const Rect v{0, 25, 1440, 800};
+  struct Case {
+    const char* name;
+    Rect selection;
+    double height;
+    Point expected;
+  };
+  const std::vector<Case> cases = {
+      {"to the right, tops level", Rect{100, 100, 400, 300}, 200, {508, 100}},
+      {"to the left near the right edge", Rect{1000, 100, 300, 300}, 200, {712, 100}},
+      {"right edges flush without room", Rect{100, 100, 1200, 300}, 200, {1020, 100}},
+      {"moved up to the bottom", Rect{100, 700, 300, 100}, 379, {408, 825 - 379}},
+      {"never above the top", Rect{100, 10, 300, 100}, 379, {408, 25}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(P::placement(c.selection, v, c.height), c.expected) << c.name;
+  // A visible frame narrower than the picker keeps it to its left edge.
+  EXPECT_EQ(P::placement(Rect{10, 30, 100, 50}, Rect{0, 25, 200, 800}, 100).x, 0);
+
+  // Fifteen rows: three windows, eleven applications and Other App.
+  std::vector<P::Row> rows;
+  for (int i = 0; i < 3; ++i) {
+    WorkspaceWindowSnapshot w;
+    w.snapshotID = i;
+    w.bundleID = "com.example.w";
+    rows.push_back(P::Row::forWindow(w));
+  }
+  for (int i = 0; i < 11; ++i) rows.push_back(P::Row::forApp({"com.example.a" + std::to_string(i), "A"}));
+  rows.push_back(P::Row::otherApp());
+  EXPECT_EQ(P::estimatedHeight(rows), 379);
+  EXPECT_EQ(P::listHeight(rows), 333);
+  EXPECT_TRUE(P::header(rows, 0));
+  EXPECT_FALSE(P::header(rows, 1));
+  EXPECT_TRUE(P::header(rows, 3));
+  EXPECT_FALSE(P::header(rows, 14));
+  EXPECT_EQ(P::identifier(rows[1]), "workspace.picker.window.1");
+  rows[0].window.windowID = 77;
+  rows[0].window.title = std::string("");
+  EXPECT_EQ(P::identifier(rows[0]), "workspace.picker.window.77");
+  EXPECT_EQ(P::title(rows[0]), "com.example.w");
+  rows[0].window.appName = std::string("Writer");
+  rows[0].window.title = std::string("Draft");
+  EXPECT_EQ(P::title(rows[0]), "Writer \u2014 Draft");
+}
+
+TEST(EditorViews, TheHelpTextCursorsCornersAndBlockActionsFollowTheirTables) {
+  const std::string help = WorkspaceOnScreenToolbar::helpText();
+  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 5);
+  EXPECT_EQ(help.rfind("Esc discards them and closes"), help.size() - std::string("Esc discards them and closes").size());
+
+  using O = WorkspaceOnScreenOverlayView;
+  using H = WorkspaceOnScreenEditorGeometry::Hit;
+  using Handle = WorkspaceOnScreenEditorGeometry::Handle;
+  using C = platform::SystemCursor;
+  const UUID s = UUID::random();
+  EXPECT_EQ(O::cursor(H::block(s), true), C::of(C::Kind::openHand));
+  EXPECT_EQ(O::cursor(H::removeButton(s), true), C::of(C::Kind::pointingHand));
+  EXPECT_EQ(O::cursor(H::empty(), true), C::of(C::Kind::crosshair));
+  EXPECT_EQ(O::cursor(H::onHandle(s, Handle::bottomRight), true), C::frameResizeAt(C::Position::bottomRight));
+  EXPECT_EQ(O::cursor(H::onHandle(s, Handle::topLeft), false), C::of(C::Kind::crosshair));
+  EXPECT_EQ(O::cursor(H::onHandle(s, Handle::top), false), C::of(C::Kind::resizeUpDown));
+  EXPECT_EQ(O::cursor(H::onHandle(s, Handle::left), false), C::of(C::Kind::resizeLeftRight));
+
+  EXPECT_DOUBLE_EQ(O::cornerRadius(Rect{0, 0, 100, 10}), 5);
+  EXPECT_DOUBLE_EQ(O::cornerRadius(Rect{0, 0, 100, 60}), WorkspaceOnScreenEditorGeometry::blockCornerRadius());
+
+  using B = Model::BlockCommand;
+  using A = WorkspaceOnScreenEditorGeometry::ArrowKey;
+  const std::vector<B> order = {B::of(B::Kind::select),         B::of(B::Kind::move, A::left),   B::of(B::Kind::move, A::right),
+                                B::of(B::Kind::move, A::up),      B::of(B::Kind::move, A::down),   B::of(B::Kind::resize, A::right),
+                                B::of(B::Kind::resize, A::left),  B::of(B::Kind::resize, A::down), B::of(B::Kind::resize, A::up),
+                                B::of(B::Kind::remove)};
+  ASSERT_EQ(O::blockActionKeys().size(), order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(O::blockActionCommand(i), order[i]) << O::blockActionKeys()[i];
+  EXPECT_EQ(O::blockActionKeys().back(), "workspace.editor.action.remove");
+}
+
+}  // namespace
+}  // namespace quillmere::testing
