@@ -41,6 +41,7 @@
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
 #include "kit/workspaces-ui/WorkspaceCurrentScreens.h"
+#include "kit/workspaces-ui/WorkspaceCardMenuItems.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceApplyFeedbackPresenter.h"
@@ -237,6 +238,7 @@ struct ProgramRuntime {
     WorkspaceApplyFeedbackPresenter::resetSharedForTesting();
     // The on-screen editor closes at the end of a run and starts over with the next one's host.
     WorkspaceOnScreenEditor::resetShared();
+    WorkspaceEditorSeams::reset();
     // The current screens observe this run's notification centre and list its displays.
     WorkspaceCurrentScreens::resetShared();
   }

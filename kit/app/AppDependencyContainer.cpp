@@ -28,6 +28,8 @@
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/library/domain/LibraryServices.h"
+#include "kit/workspaces-ui/WorkspaceCardMenuItems.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
@@ -109,6 +111,16 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
       WorkspaceOnScreenEditor::installShared(std::move(environment));
     }
     return WorkspaceOnScreenEditor::shared();
+  };
+  // The Workspaces pane's ways into the on-screen editor, and the end of an editor that did not open on a
+  // workspace created empty.
+  WorkspaceEditorSeams::open() = [editor = c.workspaceEditor](ActionID workspaceID) {
+    return editor().open(workspaceID.rawValue());
+  };
+  WorkspaceEditorSeams::editorDidClose() = [](const ActionID& workspaceID, bool hasWindows) {
+    WorkspaceSettingsRouter::shared().onScreenEditorDidClose(
+        workspaceID, hasWindows, [](const ActionID& id) { LibraryServices::deleteAction(id); },
+        [] { SettingsWindowController::shared().show(); });
   };
   c.layoutEditor = std::make_shared<LayoutEditorSheetPresenter>([] { return SettingsWindowController::shared().window(); });
   // The action selector's "New Custom Layout" opens the editor over the selector sheet.
