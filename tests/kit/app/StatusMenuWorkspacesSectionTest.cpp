@@ -21,7 +21,7 @@ struct SectionFixture : ::testing::Test {
     Section::Inputs in;
     in.model = [this] { return WorkspaceMenuBarModel(shows, sources, inUse, undoTitle); };
     in.hasPendingRestore = [this] { return pendingRestore; };
-    in.shortcut = [this](const std::string& id) -> std::optional<platform::HotKeyShortcut> {
+    in.shortcut = [](const std::string& id) -> std::optional<platform::HotKeyShortcut> {
       if (id == "ws.a") return platform::HotKeyShortcut(18, platform::HotKeyShortcut::controlFlag |
                                                                platform::HotKeyShortcut::optionFlag |
                                                                platform::HotKeyShortcut::commandFlag);  // the 1 key
