@@ -20,19 +20,13 @@
 #include "kit/overlays/DeletionUndoOffer.h"
 #include "kit/ui/LibraryWriteFeedback.h"
 #include "tests/kit/library/LibraryTestSupport.h"
-#include "tests/kit/windows/WindowsFixture.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere::testing {
 
-class GestureSettingsTest : public WindowsTest {
+class GestureSettingsTest : public LibraryGraphTest {
  protected:
   GestureSettingsTest() {
-    database = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*database);
-    graph = LibraryGraph::make(database, std::nullopt, &box);
-    binding.emplace(*graph);
-    graph->bootstrap();
-    loop.runUntilIdle();
     LibraryWriteFeedback::shared().setMessage(std::nullopt);
     DeletionUndoOffer::resetShared();
     DeletionUndoOffer::shared().show = [this](const std::string& title, const std::optional<platform::Screen>&,
@@ -46,7 +40,6 @@ class GestureSettingsTest : public WindowsTest {
   ~GestureSettingsTest() override {
     DeletionUndoOffer::resetShared();
     LibraryWriteFeedback::shared().setMessage(std::nullopt);
-    binding.reset();
   }
 
   LibrarySnapshotStore& store() { return graph->library().snapshotStore(); }
@@ -84,10 +77,6 @@ class GestureSettingsTest : public WindowsTest {
   };
   std::vector<Offer> offers;
 
-  SnapshotBox box;
-  std::shared_ptr<DatabaseQueue> database;
-  std::unique_ptr<LibraryGraph> graph;
-  std::optional<LibraryGraph::ScopedOverride> binding;
 };
 
 }  // namespace quillmere::testing

@@ -18,23 +18,14 @@
 #include "kit/ui/ModalAlert.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceLibrary.h"
-#include "tests/kit/windows/WindowsFixture.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere::testing {
 
-class WorkspaceSettingsTest : public WindowsTest {
+class WorkspaceSettingsTest : public LibraryGraphTest {
  protected:
-  WorkspaceSettingsTest() {
-    database = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*database);
-    graph = LibraryGraph::make(database, std::nullopt, &box);
-    binding.emplace(*graph);
-    graph->bootstrap();
-    loop.runUntilIdle();
-  }
   ~WorkspaceSettingsTest() override {
     ModalAlert::runner() = nullptr;
-    binding.reset();
   }
 
   // One display at the origin: workspaces saved with it restore on the same display set.
@@ -73,10 +64,6 @@ class WorkspaceSettingsTest : public WindowsTest {
   }
   std::vector<CatalogAction> catalogue() { return ActionRegistry::current()->catalog().workspaceActions(); }
 
-  SnapshotBox box;
-  std::shared_ptr<DatabaseQueue> database;
-  std::unique_ptr<LibraryGraph> graph;
-  std::optional<LibraryGraph::ScopedOverride> binding;
   WorkspaceSettingsRouter router;
 };
 
