@@ -7,7 +7,10 @@
 #include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
 #include "kit/actions/CustomLayoutEditorViewController.h"
+#include "kit/ui/ModalAlert.h"
 #include "kit/vocabulary/Localized.h"
+#include "platform/Platform.h"
+#include "platform/runloop/MainLoop.h"
 
 namespace quillmere {
 
@@ -183,6 +186,16 @@ std::unique_ptr<CustomLayoutEditorViewController> LayoutEditorCoordinator::makeV
 
 void LayoutEditorCoordinator::saveToLibrary(const LibraryServices::CustomLayoutSave& request) {
   LibraryServices::saveCustomLayout(request);
+}
+
+void LayoutEditorSaveConflict::showAlert(std::function<void()> onAnswered) const {
+  ModalAlert::Request request;
+  request.messageText = title();
+  request.informativeText = message();
+  request.buttons = {appshell::localized("editor.alert.ok", "OK")};
+  auto answered = ModalAlert::run(std::move(request));
+  if (onAnswered && platform::Platform::installed() && platform::Platform::current().mainLoop)
+    answered.onReady(*platform::Platform::current().mainLoop, std::move(onAnswered));
 }
 
 }  // namespace quillmere

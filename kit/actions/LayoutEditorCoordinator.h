@@ -35,6 +35,9 @@ struct LayoutEditorSaveConflict {
   std::string id() const;
   std::string title() const;
   std::string message() const;
+  // Shows the conflict over the editor, which stays open (one OK button, through ModalAlert); `onAnswered`
+  // runs on the main loop once the alert is dismissed.
+  void showAlert(std::function<void()> onAnswered) const;
   friend bool operator==(const LayoutEditorSaveConflict&, const LayoutEditorSaveConflict&) = default;
 };
 

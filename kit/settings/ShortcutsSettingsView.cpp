@@ -153,13 +153,7 @@ ui::View ShortcutsSettingsView::body(ui::BodyContext& ctx) const {
       case LayoutEditorCompletion::Kind::duplicateConflict: {
         if (!done.conflict) break;
         saveConflict.set(*done.conflict);
-        ModalAlert::Request request;
-        request.messageText = done.conflict->title();
-        request.informativeText = done.conflict->message();
-        request.buttons = {appshell::localized("editor.alert.ok", "OK")};
-        auto answered = ModalAlert::run(std::move(request));
-        if (platform::Platform::installed() && platform::Platform::current().mainLoop)
-          answered.onReady(*platform::Platform::current().mainLoop, [saveConflict] { saveConflict.set(std::nullopt); });
+        done.conflict->showAlert([saveConflict] { saveConflict.set(std::nullopt); });
         break;
       }
       case LayoutEditorCompletion::Kind::saved:
