@@ -59,7 +59,7 @@ platform::Task<void> addCurrentWindows(ActionID workspaceID, WorkspaceSettingsRo
     router->post({Kind::failure, refusal->localizedMessage(), std::nullopt});
     co_return;
   }
-  std::optional<WorkspaceUpdateResult> result = co_await runner.updateWorkspace(workspaceID.rawValue(), WorkspaceContentEditKind::addCurrentWindows);
+  std::optional<WorkspaceUpdateResult> result = co_await runner.updateWorkspace(workspaceID.rawValue(), WorkspaceContentEditKind::addCurrentWindows());
   if (result) router->post({Kind::success, updatePositionsResultText(*result), std::nullopt});
   else router->post({Kind::failure, updateFailedText(), std::nullopt});
 }

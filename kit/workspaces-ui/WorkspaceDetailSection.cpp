@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {
@@ -36,7 +37,7 @@ ui::View shortcutSection(const CatalogAction& workspace) {
                                                                    "Press this shortcut anywhere to restore the workspace."),
                                                   BadgeSize::rowLabel})},
                               ui::VerticalAlignment::center(), 6);
-  ui::View recorder = ui::View(ShortcutRecorder{workspace.id.rawValue()}).accessibilityIdentifier("shortcut." + workspace.id.rawValue());
+  ui::View recorder = ui::View(ShortcutRecorder{workspace.id.rawValue(), ShortcutRecorderStorage::library(), false, nullptr}).accessibilityIdentifier("shortcut." + workspace.id.rawValue());
   return ui::Section({ui::LabeledContent(label, recorder)});
 }
 
@@ -63,7 +64,7 @@ platform::Task<void> WorkspaceDetailSection::updatePositions(ActionID workspaceI
     router->post({Kind::failure, refusal->localizedMessage(), std::nullopt});
     co_return;
   }
-  std::optional<WorkspaceUpdateResult> result = co_await runner.updateWorkspace(workspaceID.rawValue(), WorkspaceContentEditKind::updatePositions);
+  std::optional<WorkspaceUpdateResult> result = co_await runner.updateWorkspace(workspaceID.rawValue(), WorkspaceContentEditKind::updatePositions());
   if (result) router->post({Kind::success, updatePositionsResultText(*result), std::nullopt});
   else router->post({Kind::failure, updateFailedText(), std::nullopt});
 }
@@ -90,7 +91,7 @@ ui::View WorkspaceDetailSection::body(ui::BodyContext& ctx) const {
   if (session) {
     const auto& reports = session->lastReports().get();
     if (auto it = reports.find(workspace.id.rawValue()); it != reports.end())
-      for (const auto& failed : it->second.failedSlots) failedSlotIDs.insert(failed.slotID);
+      for (const auto& failed : it->second.failedSlots()) failedSlotIDs.insert(failed.slotID);
   }
   std::set<UUID> visibleMoved;
   for (const UUID& id : moved.get().movedSlotIDs)
@@ -109,17 +110,16 @@ ui::View WorkspaceDetailSection::body(ui::BodyContext& ctx) const {
                           .buttonStyle(ControlButtonStyle::make(ControlButtonStyle::Size::regular, ControlButtonStyle::Role::secondary,
                                                                 false, std::nullopt, false))
                           .accessibilityIdentifier("workspace.detail.updatePositions");
-    sections.push_back(ui::Section({ui::HStack(
-        {ui::Image::system("arrow.up.and.down.and.arrow.left.and.right")
-             .font(ui::Font::system(DesignTokens::Control::smallHeight))
+    std::vector<ui::View> row{ui::Image::system("arrow.up.and.down.and.arrow.left.and.right")
+             .font(ui::Font::system(DesignTokens::ControlHeight::small))
              .foregroundStyle(ui::Color::secondary())
              .accessibilityHidden(),
          ui::Text(movedCountText(moved.get().movedSlotIDs.size())).accessibilityIdentifier("workspace.detail.movedCount"),
          ui::View(HelpBadge{standardLocalize("settings.workspaces.detail.moved.help",
                                              "These windows stand away from where the workspace places them."),
                             BadgeSize::rowLabel}),
-         ui::Spacer(8), update},
-        ui::VerticalAlignment::center(), 6)}));
+         ui::Spacer(8), update};
+    sections.push_back(ui::Section({ui::HStack(std::move(row), ui::VerticalAlignment::center(), 6)}));
   }
   // The restore section closes the pane.
   return ui::Group(std::move(sections));

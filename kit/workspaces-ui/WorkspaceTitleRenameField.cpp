@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/EventMonitor.h"
+#include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
@@ -222,7 +223,7 @@ ui::View WorkspaceTitleRenameField::body(ui::BodyContext&) const {
   const WorkspaceTitleRenameField self = *this;
   return ui::View(WorkspaceRenameTextField{name, standardLocalize("settings.workspaces.row.name", "Workspace name"),
                                            [self](const std::string& text) { self.commit(text); }, [self] { self.cancel(); }})
-      .frame(ui::FlexibleFrame{.maxWidth = 280})
+      .frame(ui::FlexibleFrame().maxWidth(280))
       .accessibilityIdentifier("workspace.rename.field");
 }
 

@@ -23,7 +23,10 @@
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
+#include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
+
+#include <limits>
 
 namespace quillmere {
 

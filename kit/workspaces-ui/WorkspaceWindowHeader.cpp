@@ -9,6 +9,7 @@
 #include "kit/ui/BadgePopover.h"
 #include "kit/ui/PopoverPresentation.h"
 #include "kit/ui/WindowDragView.h"
+#include "kit/vocabulary/Localized.h"
 #include "kit/workspaces-ui/WorkspaceDetailMenu.h"
 #include "kit/workspaces-ui/WorkspacePresentation.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
@@ -20,7 +21,10 @@
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
+
+#include <limits>
 
 namespace quillmere {
 
@@ -124,7 +128,7 @@ ui::View WorkspaceActiveTag::body(ui::BodyContext& ctx) const {
                                  s.anchorClicked(uptimeOf(loop));
                                  popover.set(s);
                                })
-                        .buttonStyle(ui::ButtonStyle::plain())
+                        .buttonStyle(ui::plainButtonStyle())
                         .contentShape(ui::Shape::capsule())
                         .help(help)
                         .accessibilityLabel(label)
