@@ -94,7 +94,7 @@ TEST_F(MovedScanTest, OpenAndMovedFromTheLiveWindows) {
   const Case cases[] = {
       {"23 points right: 46 of 4680", {123, 100, 700, 600}, false},
       {"24 points right: 48 of 4680", {124, 100, 700, 600}, true},
-      {"12 up and 12 left, 46 narrower: 46 + 2 = 48... only the edges count", {88, 88, 700, 600}, true},
+      {"12 up and 12 left: 48", {88, 88, 700, 600}, true},
       {"grown by 20 at the right and bottom: 40", {100, 100, 720, 620}, false},
   };
   for (const auto& c : cases) {
