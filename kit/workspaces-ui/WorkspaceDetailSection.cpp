@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kit/actions/ActionRegistry.h"
-#include "kit/actions/ShortcutRecorder.h"
+#include "kit/actions/DeferredShortcutRecorder.h"
 #include "kit/execution/Action.h"
 #include "kit/ui/HelpBadge.h"
 #include "kit/workspaces-ui/WorkspaceMovedWindowsScan.h"
@@ -12,6 +12,7 @@
 #include "kit/workspaces-ui/WorkspaceWindowSections.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "platform/Platform.h"
+#include "platform/appkit/HotKeys.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
@@ -37,8 +38,12 @@ ui::View shortcutSection(const CatalogAction& workspace) {
                                                                    "Press this shortcut anywhere to restore the workspace."),
                                                   BadgeSize::rowLabel})},
                               ui::VerticalAlignment::center(), 6);
-  ui::View recorder = ui::View(ShortcutRecorder{workspace.id.rawValue(), ShortcutRecorderStorage::library(), false, nullptr})
-                          .accessibilityIdentifier("shortcut." + workspace.id.rawValue());
+  // The chip becomes the recorder only once it is hovered or clicked, as the other shortcut chips do: a
+  // recorder on screen holds the shortcuts back.
+  const std::string name = workspace.id.rawValue();
+  std::optional<platform::HotKeyShortcut> stored;
+  if (platform::Platform::installed() && platform::Platform::current().hotKeys) stored = platform::Platform::current().hotKeys->shortcut(name);
+  ui::View recorder = ui::View(DeferredShortcutRecorder{name, stored}).accessibilityIdentifier("shortcut." + name);
   return ui::Section({ui::LabeledContent(label, recorder)});
 }
 
