@@ -270,6 +270,21 @@ TEST_F(WorkspaceWindowSectionsTest, SectionsAndCardsInTheForm) {
   EXPECT_DOUBLE_EQ(h.find(WorkspaceSlotRow::identifier(left.id, ".details")).frame().width(), 20);
   EXPECT_LE(h.find(WorkspaceSlotRow::identifier(left.id, ".details")).frame().maxX(), cardLeft.frame().maxX());
 
+  // Open and closed: the full texts name the state; the mark at the leading edge is a green dot for an
+  // open window and a ring (clear in its middle) for one that is not.
+  EXPECT_TRUE(h.has("Editor — Plan.txt — Open"));
+  EXPECT_TRUE(h.has("Notes — Not open"));
+  const ui::Bitmap drawn = h.render();
+  auto markCentre = [](const ui::NodeRef& card) { return platform::Point{card.frame().minX() + 12, card.frame().minY() + card.frame().height() / 2}; };
+  const auto open = drawn.colorAt(markCentre(cardA));
+  EXPECT_GT(open.green, 0.6);
+  EXPECT_LT(open.red, 0.4);
+  const auto ringMiddle = drawn.colorAt(markCentre(cardB));
+  const auto surface = drawn.colorAt(platform::Point{cardB.frame().minX() + 30, cardB.frame().minY() + 4});
+  EXPECT_NEAR(ringMiddle.red, surface.red, 0.02) << "the ring's middle shows the card's surface";
+  const auto ring = drawn.colorAt(platform::Point{cardB.frame().minX() + 9.5, cardB.frame().minY() + cardB.frame().height() / 2});
+  EXPECT_LT(ring.red, surface.red - 0.05) << "the ring itself is drawn";
+
   h.click(h.find(WorkspaceSlotRow::identifier(b.id, ".details")));
   h.click(cardD);
   EXPECT_EQ(details, (std::vector<UUID>{b.id, d.id}));
