@@ -167,7 +167,7 @@ TEST_F(WorkspaceWindowSectionsTest, RowTextsAndMarks) {
   WorkspaceWindowSections l = list(id);
   l.report = report;
   l.addedSlotIDs = {newBlank};
-  l.movedSlotIDs = {titled, desktopZero, desktopTwo};
+  l.movedSlotIDs = {titled, fullScreen, desktopZero, desktopTwo};
   l.selectedSlotID = desktopTwo;
   l.highlightedSlotID = blankTitle;
 
@@ -184,7 +184,7 @@ TEST_F(WorkspaceWindowSectionsTest, RowTextsAndMarks) {
       {"blanks are no title", blankTitle, "Editor", std::nullopt, std::nullopt, std::nullopt, true, false},
       {"a new slot without a title", newBlank, "Editor", "any window", std::nullopt, std::nullopt, false, false},
       {"title trimmed, placed, moved", titled, "Editor", "Plan.txt", Kind::success, std::nullopt, false, true},
-      {"full screen", fullScreen, "Editor", std::nullopt, Kind::warning, "Full Screen", false, false},
+      {"full screen, placed with a note, moved", fullScreen, "Editor", std::nullopt, Kind::warning, "Full Screen", false, true},
       {"ordinal 0 counts as 1; a failed slot shows no moved mark", desktopZero, "Editor", std::nullopt, Kind::failure, "Desktop 1", false, false},
       {"selected", desktopTwo, "Editor", std::nullopt, std::nullopt, "Desktop 2", true, true},
       {"no name anywhere", unknownApp, "com.example.unknown", std::nullopt, std::nullopt, std::nullopt, false, false},
