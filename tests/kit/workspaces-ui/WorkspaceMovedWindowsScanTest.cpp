@@ -116,6 +116,24 @@ TEST_F(MovedScanTest, OpenAndMovedFromTheLiveWindows) {
   }
 }
 
+TEST_F(MovedScanTest, TheFullFlavoursWindowIDsReachTheScan) {
+  // As the full flavour does at start-up: window ids come from the private element lookup, a closure that
+  // holds state of its own (a copy destroyed twice would free it twice).
+  const auto calls = std::make_shared<int>(0);
+  const std::string resolver(64, 'x');
+  Window::setWindowIDLookup([calls, resolver](const AXUIElement& element) -> std::optional<std::uint32_t> {
+    ++*calls;
+    return platform::Platform::current().accessibility->windowNumber(element.element());
+  });
+  EXPECT_EQ(scan(), (Result{{}, IDs{editorSlot()}}));
+  desktop.setWindowFrame(window, Rect(300, 100, 700, 600));
+  loop.runUntilIdle();
+  EXPECT_EQ(scan(), (Result{IDs{editorSlot()}, IDs{editorSlot()}}));
+  EXPECT_GT(*calls, 0);
+  Window::setWindowIDLookup({});
+  EXPECT_EQ(calls.use_count(), 1) << "every copy of the lookup is gone, once";
+}
+
 TEST_F(MovedScanTest, FullScreenCountsAgainstTheRecord) {
   desktop.setFullScreen(window, true);
   loop.advance(platform::seconds(2));
