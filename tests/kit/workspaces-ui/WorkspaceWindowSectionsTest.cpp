@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "kit/overlays/DeletionUndoOffer.h"
+#include "kit/vocabulary/WorkspaceResultTexts.h"
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "platform/ui/Controls.h"
@@ -240,6 +241,12 @@ TEST_F(WorkspaceWindowSectionsTest, SectionsAndCardsInTheForm) {
   WorkspaceWindowSections l = list(id);
   l.movedSlotIDs = {a.id};
   l.openSlotIDs = std::set<UUID>{a.id, left.id};
+  WorkspaceApplyReport report;
+  WorkspaceApplyReport::SlotResult placed;
+  placed.slotID = d.id;
+  placed.status = Status::placed;
+  report.slots.push_back(placed);
+  l.report = report;
   ui::ViewHarness h(loop, inForm(l), ui::HarnessOptions(platform::Size{760, 520}));
   snapshot(h, "workspace-window-list");
 
@@ -284,6 +291,11 @@ TEST_F(WorkspaceWindowSectionsTest, SectionsAndCardsInTheForm) {
   EXPECT_NEAR(ringMiddle.red, surface.red, 0.02) << "the ring's middle shows the card's surface";
   const auto ring = drawn.colorAt(platform::Point{cardB.frame().minX() + 9.5, cardB.frame().minY() + cardB.frame().height() / 2});
   EXPECT_LT(ring.red, surface.red - 0.05) << "the ring itself is drawn";
+
+  // The result mark carries the slot's result line.
+  ASSERT_TRUE(h.has(WorkspaceSlotRow::identifier(d.id, ".status")));
+  EXPECT_FALSE(h.has(WorkspaceSlotRow::identifier(b.id, ".status")));
+  EXPECT_TRUE(h.has(slotResultSummary(placed)));
 
   h.click(h.find(WorkspaceSlotRow::identifier(b.id, ".details")));
   h.click(cardD);
