@@ -121,12 +121,12 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
   if (!visibleMoved.empty())
     sections.push_back(WorkspaceMovedWindowsSection{workspace, moved->movedSlotIDs.size(), router}.section());
 
-  // The restore section closes the pane and carries the moved-window refresh.
-  ui::View restore = WorkspaceRestoreSection{workspace, router, isInUse, requestRestoreSwitch, nullptr}.section();
+  // The restore section closes the pane and carries the moved-window refresh and its two subscriptions.
   const Trigger trigger{content ? std::optional<std::vector<WorkspaceSlot>>(content->slots) : std::nullopt, moved->movedRefreshGeneration};
   const std::int64_t serial = stamp->serialFor(trigger);
   std::optional<WorkspaceContent> scanned = content ? std::optional<WorkspaceContent>(*content) : std::nullopt;
-  restore = restore.task(ui::Identity("workspace.detail.movedRefresh." + std::to_string(serial)),
+  auto attachments = [moved, scanned, version, serial](ui::View header) {
+    header = header.task(ui::Identity("workspace.detail.movedRefresh." + std::to_string(serial)),
                          [moved, scanned, version]() -> platform::Task<void> {
                            auto answer = co_await WorkspaceMovedWindowsScan::refresh(scanned, moved->movedSlotIDs, moved->openSlotIDs);
                            if (!answer) co_return;
@@ -142,15 +142,16 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
                            // An unchanged answer draws nothing again.
                            if (changed) version.set(version.peek() + 1);
                          });
-  if (platform::Platform::installed() && platform::Platform::current().notifications) {
+    if (!platform::Platform::installed() || !platform::Platform::current().notifications) return header;
     platform::NotificationCenter& center = *platform::Platform::current().notifications;
     auto bump = [moved, version](const platform::Notification&) {
       ++moved->movedRefreshGeneration;
       version.set(version.peek() + 1);
     };
-    restore = restore.onReceive(center, WorkspaceApplyReport::didFinishNotification, bump)
-                  .onReceive(center, platform::OwnApplication::didBecomeActiveNotification, bump);
-  }
+    return header.onReceive(center, WorkspaceApplyReport::didFinishNotification, bump)
+        .onReceive(center, platform::OwnApplication::didBecomeActiveNotification, bump);
+  };
+  ui::View restore = WorkspaceRestoreSection{workspace, router, isInUse, requestRestoreSwitch, nullptr}.section(attachments);
   sections.push_back(restore);
   return ui::Group(std::move(sections));
 }
