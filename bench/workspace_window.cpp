@@ -10,6 +10,9 @@
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceWindowContentView.h"
+#include "kit/workspaces-ui/WorkspaceWindowHeader.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "kit/workspaces/WorkspaceSession.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
@@ -96,3 +99,47 @@ static void BM_WorkspaceWindowOpenAndDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WorkspaceWindowOpenAndDraw)->Unit(benchmark::kMillisecond);
+
+// The two halves of an opening: building and laying out the content, and drawing a laid-out window.
+static void BM_WorkspaceWindowLayoutOnly(benchmark::State& state) {
+  Library library;
+  for (auto _ : state) {
+    ViewHost host(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
+    host.setProposal(Size{1040, 640});
+    host.updateIfNeeded();
+    benchmark::DoNotOptimize(host.size());
+  }
+}
+BENCHMARK(BM_WorkspaceWindowLayoutOnly)->Unit(benchmark::kMillisecond);
+
+static void BM_WorkspaceWindowDrawOnly(benchmark::State& state) {
+  Library library;
+  ViewHost host(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
+  host.setProposal(Size{1040, 640});
+  host.updateIfNeeded();
+  Bitmap bitmap(host.size(), 2);
+  for (auto _ : state) {
+    bitmap.fill(RGBA{1, 1, 1, 1});
+    GraphicsContext ctx(bitmap);
+    host.draw(ctx);
+    benchmark::DoNotOptimize(bitmap.surface());
+  }
+}
+BENCHMARK(BM_WorkspaceWindowDrawOnly)->Unit(benchmark::kMillisecond);
+
+// The header alone, and the form without the list (the workspace's slots dropped), to see where the
+// layout's time goes.
+static void BM_WorkspaceWindowHeaderLayout(benchmark::State& state) {
+  Library library;
+  const CatalogAction entry = WorkspaceCatalogStore::shared().workspaces().front();
+  for (auto _ : state) {
+    ViewHost host(View(WorkspaceWindowHeader{library.workspaceID, entry, &WorkspaceSettingsRouter::shared(), &WorkspaceSession::shared(),
+                                             &WorkspaceCatalogStore::shared()}),
+                  hostOptions(library.loop));
+    host.setProposal(Size{1040, 52});
+    host.updateIfNeeded();
+    benchmark::DoNotOptimize(host.size());
+  }
+}
+BENCHMARK(BM_WorkspaceWindowHeaderLayout)->Unit(benchmark::kMillisecond);
+
