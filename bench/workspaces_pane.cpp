@@ -45,7 +45,7 @@ namespace {
 constexpr Size kDetail{816, 640};
 
 struct WorkspacesBench {
-  WorkspacesBench() {
+  explicit WorkspacesBench(int count = 50) {
     resetShared();
     desktop.addDisplay({1728, 1117});
     desktop.addDisplay({2560, 1440}, Point{1728, 0});
@@ -56,7 +56,7 @@ struct WorkspacesBench {
     graph->bootstrap();
     loop.runUntilIdle();
     const DisplayTopology topology = currentDisplayTopology();
-    for (int w = 0; w < 50; ++w) {
+    for (int w = 0; w < count; ++w) {
       WorkspaceContent content;
       content.displayTopology = topology;
       for (int i = 0; i < 20; ++i) {
@@ -73,7 +73,7 @@ struct WorkspacesBench {
     loop.runUntilIdle();
     WorkspaceCatalogStore::shared().followCatalog();
     WorkspaceCatalogStore::shared().reloadWorkspaces();
-    WorkspaceSession::shared().setCurrentWorkspaceID(WorkspaceCatalogStore::shared().workspaces().at(7).id.rawValue());
+    WorkspaceSession::shared().setCurrentWorkspaceID(WorkspaceCatalogStore::shared().workspaces().at(count > 7 ? 7 : 0).id.rawValue());
     loop.runUntilIdle();
   }
   ~WorkspacesBench() {
@@ -103,8 +103,10 @@ struct WorkspacesBench {
 };
 
 void BM_WorkspacesPaneOpens(benchmark::State& state) {
-  WorkspacesBench bench;
-  if (WorkspaceCatalogStore::shared().workspaces().size() != 50) state.SkipWithError("the catalogue holds no 50 workspaces");
+  const int count = static_cast<int>(state.range(0));
+  WorkspacesBench bench(count);
+  if (WorkspaceCatalogStore::shared().workspaces().size() != static_cast<std::size_t>(count))
+    state.SkipWithError("the catalogue holds another number of workspaces");
   Bitmap bitmap(kDetail, 2);
   ViewHostOptions options;
   options.loop = &bench.loop;
@@ -120,7 +122,8 @@ void BM_WorkspacesPaneOpens(benchmark::State& state) {
   }
   if (const char* picture = std::getenv("QUILLMERE_BENCH_PICTURE")) bitmap.writePNG(picture);
 }
-BENCHMARK(BM_WorkspacesPaneOpens)->Unit(benchmark::kMillisecond);
+// 50 workspaces, the goal's case; 2, the cards of the first screen alone, for scale.
+BENCHMARK(BM_WorkspacesPaneOpens)->Arg(50)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_StatusMenuBuild(benchmark::State& state) {
   WorkspacesBench bench;
