@@ -1,6 +1,7 @@
 // The simulated user's save and open panels: one queue of answers for both kinds, the standing answer
 // once the queue is empty, what each panel records (name, content types, the sheet it attached to, the
-// file chosen), and a sheet's answer arriving on a later turn of the installed main loop.
+// file chosen, the folder and level of a panel on its own), and a sheet's or a lone panel's answer
+// arriving on a later turn of the installed main loop.
 #include <gtest/gtest.h>
 
 #include <optional>
