@@ -22,6 +22,7 @@
 #include "kit/workspaces-ui/WorkspaceCurrentScreens.h"
 #include "kit/workspaces-ui/WorkspaceIdentificationEditor.h"
 #include "kit/workspaces-ui/WorkspacePlacementEditor.h"
+#include "kit/workspaces-ui/WorkspaceSlotRow.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "platform/Platform.h"
 #include "platform/runloop/MainLoop.h"
@@ -35,15 +36,6 @@ namespace quillmere {
 
 namespace ui = platform::ui;
 
-namespace {
-
-// PENDING-SLOT-ICON
-ui::View slotIcon(const WorkspaceSlot& slot) {
-  if (auto icon = AppMetadataCache::shared().icon(slot.app.bundleID)) return *icon;
-  return ui::Image::system("app.dashed", ui::ImageOptions::resizableImage()).foregroundColor(ui::Color::secondary());
-}
-
-}  // namespace
 
 ui::View WorkspaceSheetSeparator::body(ui::BodyContext&) const {
   return ui::ColorView(DesignTokens::Color::divider())
@@ -160,7 +152,7 @@ ui::View WorkspaceWindowDetailsSheet::body(ui::BodyContext& ctx) const {
   if (displayLabel && !namesDisplay)
     subtitleRow.push_back(ui::Image::system("display", ui::ImageOptions(false, 11)).help(*displayLabel).accessibilityLabel(*displayLabel));
   ui::View header =
-      ui::HStack({slotIcon(slot)
+      ui::HStack({ui::View(WorkspaceSlotIcon{slot})
                       .frame(DesignTokens::ControlHeight::sheetRow, DesignTokens::ControlHeight::sheetRow)
                       .clipShape(ui::Shape::roundedRectangle(6, ui::RoundedCornerStyle::continuous)),
                   ui::VStack({typeStyle(ui::Text(appName).lineLimit(1), DesignTokens::Typography::sheetTitle, false, true)
