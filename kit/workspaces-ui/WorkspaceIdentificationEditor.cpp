@@ -37,7 +37,7 @@ std::string WorkspaceIdentificationEditor::titleMatchTitle(TitleMatch match) {
                                        : appshell::localized("settings.workspaces.slot.titleMatch.similar", "Similar Title");
 }
 
-ui::View WorkspaceIdentificationEditor::body(ui::BodyContext&) const {
+ui::View WorkspaceIdentificationEditor::section() const {
   const std::string prefix = "workspace.slot." + slotID.uppercaseText();
   const std::string titleLabel = appshell::localized("settings.workspaces.slot.titleMatch", "Title");
 
@@ -76,5 +76,7 @@ ui::View WorkspaceIdentificationEditor::body(ui::BodyContext&) const {
                                ui::VerticalAlignment::center(), 6);
   return ui::Section(std::move(rows), std::move(header));
 }
+
+ui::View WorkspaceIdentificationEditor::body(ui::BodyContext&) const { return section(); }
 
 }  // namespace quillmere

@@ -36,6 +36,9 @@ struct WorkspaceIdentificationEditor {
   static std::string sameTitleWarning(const std::string& appName);
   static std::string titleMatchTitle(WindowSelector::TitleMatch match);
 
+  // The form section: the header with its help badge, the title row, the pattern row for contains. A
+  // form sees the section only when it is given this view itself.
+  platform::ui::View section() const;
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
 

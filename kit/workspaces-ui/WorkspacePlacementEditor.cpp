@@ -183,18 +183,41 @@ void WorkspacePlacementEditor::setPlacement(const ui::Binding<WorkspaceSlotDraft
   draft.set(std::move(d));
 }
 
-ui::View WorkspacePlacementEditor::body(ui::BodyContext& ctx) const {
-  auto selectorRequest = ctx.state(std::optional<ActionSelectorRequest>());
-  const bool dark = ctx.environment(ui::env::colorScheme) == ui::ColorScheme::dark;
-  const bool flushRows = ctx.environment(ui::env::systemVersion).atLeast(15);
-  const WorkspaceSlotDraft d = draft.get();
+namespace {
 
-  const Size card = previewCardSize(display);
-  ui::View well = ui::ZStack({ui::View(WorkspacePlacementPreview{previewRect(), card})})
+// The button naming the choice; it holds the open selector's request, the editor's only state.
+struct PlacementButton {
+  WorkspacePlacementEditor editor;
+
+  ui::View body(ui::BodyContext& ctx) const {
+    auto selectorRequest = ctx.state(std::optional<ActionSelectorRequest>());
+    const std::string title = editor.currentChoiceTitle();
+    ui::View face = ui::HStack({typeStyle(ui::Text(title).lineLimit(1), DesignTokens::Typography::control, false, false)
+                                    .foregroundColor(ui::Color::primary()),
+                                ui::View(SettingsPopupKnob{})},
+                               ui::VerticalAlignment::center(), DesignTokens::SettingsControl::spacing)
+                        .contentShape(ui::Shape::rectangle());
+    const WorkspacePlacementEditor e = editor;
+    return ui::Button(face, [e, selectorRequest] { e.presentLayoutSelector(selectorRequest); })
+        .buttonStyle(ui::plainButtonStyle())
+        .fixedSize()
+        .accessibilityLabel(placementTitle())
+        .accessibilityValue(title)
+        .accessibilityIdentifier("workspace.slot.placement");
+  }
+};
+
+}  // namespace
+
+ui::View WorkspacePlacementEditor::section() const {
+  const WorkspaceSlotDraft d = draft.get();
+  // Faint in both appearances: a well the card sits in.
+  const ui::Color wellFill = ui::Color::dynamic(withAlphaComponent(ui::Color::black(), 0.03), withAlphaComponent(ui::Color::white(), 0.05));
+  // The flush mark is read by the wide form only; the form of earlier systems shows the same well.
+  ui::View well = ui::ZStack({ui::View(WorkspacePlacementPreview{previewRect(), previewCardSize(display)})})
                       .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).minHeight(wellHeight).maxHeight(wellHeight))
-                      .background(ui::ColorView(dark ? withAlphaComponent(ui::Color::white(), 0.05)
-                                                     : withAlphaComponent(ui::Color::black(), 0.03)));
-  if (flushRows) well = well.containerValue(settingsFormRowIsFlush, true);
+                      .background(ui::ColorView(wellFill))
+                      .containerValue(settingsFormRowIsFlush, true);
 
   std::vector<ui::View> label{ui::Text(placementTitle())};
   if (d.isFullScreen) {
@@ -203,21 +226,10 @@ ui::View WorkspacePlacementEditor::body(ui::BodyContext& ctx) const {
                                        BadgeSize::rowLabel})
                         .accessibilityIdentifier("workspace.slot.placement.fullScreenHelp"));
   }
-  const std::string title = currentChoiceTitle();
-  const WorkspacePlacementEditor editor = *this;
-  ui::View face = ui::HStack({typeStyle(ui::Text(title).lineLimit(1), DesignTokens::Typography::control, false, false)
-                                  .foregroundColor(ui::Color::primary()),
-                              ui::View(SettingsPopupKnob{})},
-                             ui::VerticalAlignment::center(), DesignTokens::SettingsControl::spacing)
-                      .contentShape(ui::Shape::rectangle());
-  ui::View button = ui::Button(face, [editor, selectorRequest] { editor.presentLayoutSelector(selectorRequest); })
-                        .buttonStyle(ui::plainButtonStyle())
-                        .fixedSize()
-                        .accessibilityLabel(placementTitle())
-                        .accessibilityValue(title)
-                        .accessibilityIdentifier("workspace.slot.placement");
-  ui::View row = ui::LabeledContent(ui::HStack(std::move(label), ui::VerticalAlignment::center(), 6), std::move(button));
+  ui::View row = ui::LabeledContent(ui::HStack(std::move(label), ui::VerticalAlignment::center(), 6), ui::View(PlacementButton{*this}));
   return ui::Section({std::move(well), std::move(row)});
 }
+
+ui::View WorkspacePlacementEditor::body(ui::BodyContext&) const { return section(); }
 
 }  // namespace quillmere

@@ -67,6 +67,9 @@ struct WorkspacePlacementEditor {
   static void setPlacement(const platform::ui::Binding<WorkspaceSlotDraft>& draft, const std::optional<ActionID>& layoutID,
                            bool isFullScreen);
 
+  // The form section: the preview well, then the placement row. A form sees the section only when it is
+  // given this view itself.
+  platform::ui::View section() const;
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
 

@@ -169,8 +169,8 @@ ui::View WorkspaceWindowDetailsSheet::body(ui::BodyContext& ctx) const {
   // The editors.
   const ui::Binding<WorkspaceSlotDraft> draft = presented.draft.binding();
   ui::View editors = settingsFormStyleUnscrolled(
-                         ui::Form({ui::View(WorkspacePlacementEditor{draft, display, currentPlacementLayouts()}),
-                                   ui::View(WorkspaceIdentificationEditor{draft, slot.id, appName, hasSameTitleSibling})}),
+                         ui::Form({WorkspacePlacementEditor{draft, display, currentPlacementLayouts()}.section(),
+                                   WorkspaceIdentificationEditor{draft, slot.id, appName, hasSameTitleSibling}.section()}),
                          ui::EdgeInsets{24, 24, 24, 24})
                          .fixedSize(false, true);
 
