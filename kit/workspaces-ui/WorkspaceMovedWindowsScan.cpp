@@ -60,8 +60,10 @@ platform::Task<std::optional<WorkspaceMovedWindowsScan::Result>> WorkspaceMovedW
   LiveWorkspaceWindowReader reader;
   std::optional<WorkspaceWindowReadResult> read;
   try {
-    read = co_await reader.readWindows(kept, Window::windowIDLookup() ? std::optional<Window::WindowIDLookup>(Window::windowIDLookup())
-                                                                      : std::nullopt);
+    // A named local: g++ 12 destroys a temporary inside a co_await expression twice.
+    std::optional<Window::WindowIDLookup> lookup;
+    if (Window::windowIDLookup()) lookup = Window::windowIDLookup();
+    read = co_await reader.readWindows(kept, std::move(lookup));
   } catch (...) {
     co_return std::nullopt;
   }
