@@ -264,6 +264,7 @@ TEST_F(WorkspaceWindowDetailsSheetTest, AFailedSaveOrRemovalKeepsTheSheetWithIts
   ASSERT_TRUE(isOpen());
   EXPECT_TRUE(sheet()->find("workspace.sheet.writeFailed"));
   EXPECT_EQ(storedSlot(slotID).placementLayoutID, ActionID("layout.place.preset.rightHalf"));
+  EXPECT_EQ(loggedCount("updateWorkspace failed for " + id + ": "), 1);
   press("workspace.slot." + slotID.uppercaseText() + ".remove");
   ASSERT_TRUE(isOpen());
   EXPECT_EQ(stored(id).slots.size(), 3u);
