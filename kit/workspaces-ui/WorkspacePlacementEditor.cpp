@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/appearance/ColorAlpha.h"
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/appearance/DesignTokensTypography.h"

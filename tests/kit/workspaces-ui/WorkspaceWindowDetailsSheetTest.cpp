@@ -13,6 +13,7 @@
 #include "kit/overlays/DeletionUndoOffer.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
+#include "kit/vocabulary/WorkspaceResultTexts.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceIdentificationEditor.h"
 #include "kit/workspaces-ui/WorkspacePlacementEditor.h"
@@ -376,6 +377,10 @@ TEST_F(WorkspaceWindowDetailsSheetTest, TheHeaderAndTheIdentificationRows) {
   const std::string prefix = "workspace.slot." + slots[0].id.uppercaseText();
   EXPECT_TRUE(s->findText("Editor"));
   EXPECT_TRUE(s->findText("Report")) << "the subtitle: the title alone with one screen";
+  // With one screen the display symbol carries the saved display's label.
+  const std::string label = workspaceDisplayLabels(stored(id).displayTopology).at(0);
+  EXPECT_TRUE(s->accessibility().findByLabel(label)) << label;
+  EXPECT_FALSE(s->findText("Report \u00B7 " + label));
   EXPECT_TRUE(s->find(prefix + ".sameTitle"));
   EXPECT_TRUE(s->find("workspace.slot.identification.help"));
   window.reset();
