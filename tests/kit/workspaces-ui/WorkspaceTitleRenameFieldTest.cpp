@@ -19,10 +19,9 @@ namespace quillmere::testing {
 namespace {
 
 namespace ui = platform::ui;
-using Field = WorkspaceRenameTextField::FocusingTextField;
 
 class WorkspaceRenameTextFieldTest : public ::testing::Test {
- protected:
+ public:
   WorkspaceRenameTextFieldTest() {
     desktop.addDisplay({1440, 900});
     previousBridge = ui::Window::defaultBridge();
@@ -43,15 +42,6 @@ class WorkspaceRenameTextFieldTest : public ::testing::Test {
                                              [this] { events.push_back("cancel"); }})
         .frame(200, 28)
         .padding(40);
-  }
-  Field* field() {
-    Field* found = nullptr;
-    std::function<void(ui::PlatformView&)> walk = [&](ui::PlatformView& v) {
-      if (auto* f = dynamic_cast<Field*>(&v)) found = f;
-      for (auto& child : v.subviews()) walk(*child);
-    };
-    if (window->contentView()) walk(*window->contentView());
-    return found;
   }
   void click(platform::Point at) {
     window->sendMouse(ui::MouseEvent{ui::MouseEvent::Type::down, ui::MouseButton::left, at});
@@ -74,13 +64,10 @@ class WorkspaceRenameTextFieldTest : public ::testing::Test {
 };
 
 TEST_F(WorkspaceRenameTextFieldTest, TheFieldTakesTheFocusWithItsTextSelected) {
-  Field* f = field();
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(window->firstResponder(), f);
-  ASSERT_NE(f->currentEditor(), nullptr);
-  EXPECT_EQ(f->currentEditor()->selectedText(), "Work");
+  // Typing replaces the whole name: the field had the focus with its text selected.
   type("Desk");
-  EXPECT_EQ(WorkspaceRenameTextField::currentText(*f), "Desk") << "typing replaces the selection";
+  window->sendKey(ui::KeyEvent::named("return"));
+  EXPECT_EQ(events, (std::vector<std::string>{"submit Desk"}));
 }
 
 TEST_F(WorkspaceRenameTextFieldTest, EveryWayOfEndingDeliversOnce) {
@@ -105,11 +92,11 @@ TEST_F(WorkspaceRenameTextFieldTest, EveryWayOfEndingDeliversOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    events.clear();
     window->setContentRootView(fieldView("Work"));
     window->makeKeyAndOrderFront();
     loop.runUntilIdle();
-    ASSERT_NE(field(), nullptr);
+    // The field it replaced was removed while editing, which submitted its text.
+    events.clear();
     type("Desk");
     c.end(*this);
     loop.runUntilIdle();
@@ -125,10 +112,7 @@ TEST_F(WorkspaceRenameTextFieldTest, EveryWayOfEndingDeliversOnce) {
 }
 
 TEST_F(WorkspaceRenameTextFieldTest, AClickInsideTheFieldOrInAnotherWindowDoesNotEndIt) {
-  Field* f = field();
-  ASSERT_NE(f, nullptr);
-  const platform::Rect inside = f->convertToWindow(f->bounds());
-  click({inside.midX(), inside.midY()});
+  click({100, 54});  // the field lies at 40,40 and is 200 x 28
   ui::Window other(platform::Rect{700, 100, 200, 200}, ui::kTitled);
   other.orderFront();
   other.sendMouse(ui::MouseEvent{ui::MouseEvent::Type::down, ui::MouseButton::left, {20, 20}});
@@ -174,8 +158,12 @@ TEST_F(WorkspaceTitleRenameFieldTest, ARenameWritesOnlyATrimmedNewNameWhileTheRo
     field().commit(c.entered);
     loop.runUntilIdle();
     EXPECT_EQ(storedName(), c.expectedName);
-    if (c.renaming && c.renaming->empty()) EXPECT_EQ(router.renamingWorkspaceID(), std::nullopt);
-    if (c.renaming && !c.renaming->empty()) EXPECT_EQ(router.renamingWorkspaceID(), ActionID(*c.renaming)) << "another's rename is left alone";
+    if (c.renaming && c.renaming->empty()) {
+      EXPECT_EQ(router.renamingWorkspaceID(), std::nullopt);
+    }
+    if (c.renaming && !c.renaming->empty()) {
+      EXPECT_EQ(router.renamingWorkspaceID(), ActionID(*c.renaming)) << "another's rename is left alone";
+    }
   }
 }
 
