@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/sim/ScriptHost.h"
@@ -55,16 +56,22 @@ bool scrollToCard(ScriptHost& host, const std::string& identifier) {
   if (!sheet || !sheet->innerScrollArea) return findUIElement(host, identifier).has_value();
   // Taken before scrolling: the scroll area's element moves with its content once scrolled.
   const platform::Rect viewport = *sheet->innerScrollArea;
-  host.programWindows().movePointer(platform::Point{viewport.midX(), viewport.midY()});
+  std::optional<platform::Rect> last;
   for (int i = 0; i < attempts; ++i) {
     const auto card = findUIElement(host, identifier);
-    // Where the click lands: the card's centre, which is brought to the viewport's middle band.
     double step = -scrollStep;  // towards the end: cards not made yet lie below
     if (card) {
-      const double offset = card->frame.midY() - viewport.midY();
-      if (std::abs(offset) <= viewport.height() / 4) return true;
-      step = offset > 0 ? -std::min(scrollStep, offset) : std::min(scrollStep, -offset);
+      const platform::Rect frame = card->frame;
+      if (frame.minY() >= viewport.minY() && frame.maxY() <= viewport.maxY()) return true;
+      // Scrolled as far as it goes: the card is reached once its centre, where the click lands, shows.
+      const bool stuck = last && last->minY() == frame.minY();
+      if (stuck) return frame.midY() >= viewport.minY() && frame.midY() <= viewport.maxY();
+      if (frame.minY() < viewport.minY()) step = std::min(scrollStep, viewport.minY() - frame.minY());
+      else step = -std::min(scrollStep, frame.maxY() - viewport.maxY());
+      last = frame;
     }
+    // The pointer goes over the grid only when there is something to scroll.
+    if (i == 0) host.programWindows().movePointer(platform::Point{viewport.midX(), viewport.midY()});
     if (!host.programWindows().scroll(0, step)) return false;
   }
   return false;
