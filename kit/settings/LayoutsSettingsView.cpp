@@ -118,8 +118,6 @@ void LayoutsSettingsView::restoreDefaultLayouts() {
 ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
   const LibrarySnapshotStore* store = snapshotStore;
   auto showingPositionEditor = ctx.state(false);
-  // Set while the confirmation is up, so a second appearance of the pane does not ask twice.
-  auto confirming = ctx.state(false);
   platform::MainLoop* loop = ctx.loop();
   const bool restoreRequested = PalettePaneCommands::shared().isResetConfirmationPresented().get();
   auto manager = ctx.stateObject<LayoutSettingsWindowManager>([] { return LayoutSettingsWindowManager::make(); });
@@ -238,13 +236,13 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
     return content(session, completion).frame(ActionSelectorSheet::editorWidth, ActionSelectorSheet::editorHeight);
   });
   // The title bar's restore command; closing the confirmation by either button clears the flag.
-  auto serveRestore = [confirming, loop] {
+  auto serveRestore = [loop] {
     auto& flag = PalettePaneCommands::shared().isResetConfirmationPresented();
-    if (!flag.peek() || confirming.peek()) return;
-    confirming.set(true);
+    if (!flag.peek() || PalettePaneCommands::shared().isConfirmationShown()) return;
+    PalettePaneCommands::shared().isConfirmationShown() = true;
     platform::Future<std::size_t> answer = confirmRestoreDefaults();
-    auto finish = [answer, confirming] {
-      confirming.set(false);
+    auto finish = [answer] {
+      PalettePaneCommands::shared().isConfirmationShown() = false;
       PalettePaneCommands::shared().isResetConfirmationPresented().set(false);
       if (answer.error() || answer.get() != 1) return;
       restoreDefaultLayouts();
@@ -253,6 +251,8 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
       answer.onReady(*loop, finish);
     else if (answer.ready())
       finish();
+    else
+      PalettePaneCommands::shared().isConfirmationShown() = false;  // nothing to wait on the answer with
   };
   pane = pane.onAppear([serveRestore] { serveRestore(); }).onChange<bool>(restoreRequested, [serveRestore] { serveRestore(); });
   if (platform::Platform::installed() && platform::Platform::current().notifications) {

@@ -104,8 +104,6 @@ ui::View ShortcutsSettingsView::body(ui::BodyContext& ctx) const {
   auto shortcutRevision = ctx.state(0);
   auto headerHeight = ctx.state(0.0);
   auto paneHeight = ctx.state(0.0);
-  // Set while the reset confirmation is up, so a second appearance of the pane does not ask twice.
-  auto confirming = ctx.state(false);
   const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
   platform::MainLoop* loop = ctx.loop();
 
@@ -190,13 +188,13 @@ ui::View ShortcutsSettingsView::body(ui::BodyContext& ctx) const {
     if (FeatureGate::isAvailable(Feature::customLayouts)) editorSession.set(ActionSelectorSheet::newLayoutSession());
   };
   // The reset confirmation; closing it by either button clears the flag.
-  auto serveReset = [confirming, showToast, loop] {
+  auto serveReset = [showToast, loop] {
     auto& flag = ActionsPaneCommands::shared().isResetConfirmationPresented();
-    if (!flag.peek() || confirming.peek()) return;
-    confirming.set(true);
+    if (!flag.peek() || ActionsPaneCommands::shared().isConfirmationShown()) return;
+    ActionsPaneCommands::shared().isConfirmationShown() = true;
     platform::Future<std::size_t> answer = confirmReset();
-    auto finish = [answer, confirming, showToast] {
-      confirming.set(false);
+    auto finish = [answer, showToast] {
+      ActionsPaneCommands::shared().isConfirmationShown() = false;
       ActionsPaneCommands::shared().isResetConfirmationPresented().set(false);
       if (answer.error() || answer.get() != 1) return;
       showToast(resetShortcuts());
@@ -205,6 +203,8 @@ ui::View ShortcutsSettingsView::body(ui::BodyContext& ctx) const {
       answer.onReady(*loop, finish);
     else if (answer.ready())
       finish();
+    else
+      ActionsPaneCommands::shared().isConfirmationShown() = false;  // nothing to wait on the answer with
   };
 
   ui::View pane = ui::VStack({form, ui::View(grid)}, ui::HorizontalAlignment::leading(), 0)

@@ -45,6 +45,10 @@ class PaneTitlebarCommandsTest : public WindowsTest {
     graph->bootstrap();
     ModalAlert::runner() = [this](ModalAlert::Request request) {
       alerts.push_back(request);
+      if (holdsAnswers) {
+        held.emplace_back();
+        return held.back().future();
+      }
       std::size_t chosen = 0;
       for (std::size_t i = 0; i < request.buttons.size(); ++i)
         if (request.buttons[i] == answer) chosen = i;
@@ -83,6 +87,9 @@ class PaneTitlebarCommandsTest : public WindowsTest {
   std::optional<LibraryGraph::ScopedOverride> binding;
   std::vector<ModalAlert::Request> alerts;
   std::string answer;  // the button the user picks; none matching: the default one
+  // While set, alerts stay up until the test answers them through `held`.
+  bool holdsAnswers{false};
+  std::vector<platform::Promise<std::size_t>> held;
 };
 
 TEST_F(PaneTitlebarCommandsTest, TheShortcutResetAsksFirstAndReturnCancels) {
@@ -117,6 +124,23 @@ TEST_F(PaneTitlebarCommandsTest, TheShortcutResetAsksFirstAndReturnCancels) {
   EXPECT_FALSE(ActionsPaneCommands::shared().isResetConfirmationPresented().peek());
   EXPECT_NE(bound(), mine) << "the default binding is back";
   EXPECT_FALSE(LibraryWriteFeedback::shared().message().has_value());
+}
+
+TEST_F(PaneTitlebarCommandsTest, APaneMadeAgainWhileTheQuestionIsUpDoesNotAskTwice) {
+  holdsAnswers = true;
+  ActionsPaneCommands::shared().isResetConfirmationPresented().set(true);
+  actionsPane().reset();  // the tab left while the alert is up
+  auto h = actionsPane();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_TRUE(ActionsPaneCommands::shared().isResetConfirmationPresented().peek()) << "pending until answered";
+  held[0].set(0);
+  loop.runUntilIdle();
+  EXPECT_FALSE(ActionsPaneCommands::shared().isResetConfirmationPresented().peek());
+  ActionsPaneCommands::shared().isResetConfirmationPresented().set(true);
+  h->settle();
+  EXPECT_EQ(alerts.size(), 2u) << "a later press asks again";
+  held[1].set(0);
+  loop.runUntilIdle();
 }
 
 TEST_F(PaneTitlebarCommandsTest, APendingNewLayoutRequestOpensTheEditorOnceAndAgainOnTheNextPress) {
