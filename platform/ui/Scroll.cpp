@@ -15,6 +15,36 @@ using namespace internal;
 
 namespace internal {
 
+thread_local ScrollReach tScrollReach;
+
+namespace {
+// How far lazy content is made when the scroll view is measured without a bound along its axis (its
+// ideal size): the rest is estimated.
+constexpr double kUnboundedReach = 0;
+constexpr double kProbeExtent = 1e6;
+
+// Sets the reach for the content of a scroll view of `axes` showing `viewport` from `offset`, for the
+// scope.
+class ReachScope {
+ public:
+  ReachScope(unsigned axes, std::optional<double> width, std::optional<double> height, Point offset)
+      : saved_(tScrollReach) {
+    // A stack's probe for its children's largest size is no viewport either.
+    auto reach = [](std::optional<double> extent, double from) {
+      return from + (extent && *extent < kProbeExtent ? *extent : kUnboundedReach);
+    };
+    tScrollReach.vertical = (axes & kScrollVertical) ? std::optional<double>(reach(height, offset.y)) : std::nullopt;
+    tScrollReach.horizontal = (axes & kScrollHorizontal) ? std::optional<double>(reach(width, offset.x)) : std::nullopt;
+  }
+  ~ReachScope() { tScrollReach = saved_; }
+  ReachScope(const ReachScope&) = delete;
+  ReachScope& operator=(const ReachScope&) = delete;
+
+ private:
+  ScrollReach saved_;
+};
+}  // namespace
+
 struct ScrollOptions {
   unsigned axes{kScrollVertical};
   bool showsIndicators{true};
@@ -90,24 +120,48 @@ class ScrollNode final : public Node, public ScrollTarget {
   }
   Size measure(const ProposedSize& p) override {
     Node* c = child();
-    const Size cs = c ? c->sizeThatFits(contentProposal(p)) : Size{};
     const auto& o = viewAs<ScrollImpl>().options;
+    Size cs{};
+    if (c) {
+      const ReachScope scope(o.axes, p.width, p.height, contentOffset());
+      cs = c->sizeThatFits(contentProposal(p));
+    }
     // Greedy along the scrolling axes; the content's size across.
-    auto pick = [](std::optional<double> v, double fallback) { return v && std::isfinite(*v) ? *v : fallback; };
-    return {(o.axes & kScrollHorizontal) ? pick(p.width, cs.width) : pick(p.width, cs.width),
-            (o.axes & kScrollVertical) ? pick(p.height, cs.height) : cs.height};
+    auto bounded = [](std::optional<double> v) { return v && std::isfinite(*v); };
+    auto pick = [&](std::optional<double> v, double fallback) { return bounded(v) ? *v : fallback; };
+    const Size out{(o.axes & kScrollHorizontal) ? pick(p.width, cs.width) : pick(p.width, cs.width),
+                   (o.axes & kScrollVertical) ? pick(p.height, cs.height) : cs.height};
+    if ((o.axes & kScrollHorizontal) && !bounded(p.width)) contentSizedWidth_ = out.width;
+    if ((o.axes & kScrollVertical) && !bounded(p.height)) contentSizedHeight_ = out.height;
+    return out;
   }
   void layoutContents(Size size, UpdatePass* pass) override {
     Node* c = child();
     if (!c) return;
-    Size cs = c->sizeThatFits(contentProposal(size));
     const auto& o = viewAs<ScrollImpl>().options;
-    if (!(o.axes & kScrollHorizontal)) cs.width = std::max(cs.width, 0.0);
-    contentSize_ = cs;
-    // Content narrower than the viewport is centred across the scrolling axis.
-    const double x = (o.axes & kScrollHorizontal) ? 0 : (size.width - cs.width) / 2;
-    c->place(Rect{x, 0, cs.width, cs.height}, pass);
-    setOffset(contentOffset(), std::nullopt);
+    // Sized to its content along an axis it scrolls (measured without a bound there, as a host's
+    // first layout before it is given its size): lazy content is made only so far, as the size it will
+    // be given is not known yet; if it stays so, the rest is made at the next turn of the loop.
+    auto near = [](std::optional<double> a, double b) { return a && std::abs(*a - b) < 1; };
+    const bool byContentW = (o.axes & kScrollHorizontal) && near(contentSizedWidth_, size.width);
+    const bool byContentH = (o.axes & kScrollVertical) && near(contentSizedHeight_, size.height);
+    contentSizedNow_ = byContentW || byContentH;
+    {
+      const ReachScope scope(o.axes, byContentW ? std::nullopt : std::optional<double>(size.width),
+                             byContentH ? std::nullopt : std::optional<double>(size.height), contentOffset());
+      Size cs = c->sizeThatFits(contentProposal(size));
+      if (!(o.axes & kScrollHorizontal)) cs.width = std::max(cs.width, 0.0);
+      contentSize_ = cs;
+      // Content narrower than the viewport is centred across the scrolling axis.
+      const double x = (o.axes & kScrollHorizontal) ? 0 : (size.width - cs.width) / 2;
+      c->place(Rect{x, 0, cs.width, cs.height}, pass);
+    }
+    const Point before = contentOffset();
+    setOffset(before, std::nullopt);
+    // A taller (wider) viewport shows more of lazy content even where the content's size is unchanged.
+    if (!(size == viewportSeen_) && contentOffset() == before && !contentSizedNow_) noteScrollViewportChanged(c);
+    viewportSeen_ = size;
+    if (contentSizedNow_) makeContentSizedReachLater();
   }
   AffineTransform contentTransform(Size) const override {
     return AffineTransform::translation(-offset_.target.minX(), -offset_.target.minY());
@@ -151,7 +205,37 @@ class ScrollNode final : public Node, public ScrollTarget {
  private:
   Animated<Rect> offset_;
   Size contentSize_{};
+  Size viewportSeen_{};
+  std::optional<double> contentSizedWidth_, contentSizedHeight_;
+  bool contentSizedNow_{false};
+
+  void makeContentSizedReachLater() {
+    ViewHost* h = host();
+    if (!h) return;
+    if (!h->loop()) {
+      noteScrollViewportChanged(child());
+      return;
+    }
+    std::weak_ptr<bool> alive = h->aliveToken();
+    h->loop()->post([alive, h, serial = serial()] {
+      if (alive.expired()) return;
+      auto* self = dynamic_cast<ScrollNode*>(h->nodeWithSerial(serial));
+      if (self && self->contentSizedNow_) noteScrollViewportChanged(self->child());
+    });
+  }
 };
+
+std::optional<Rect> enclosingScrollViewport(const Node* node, bool horizontal) {
+  for (const Node* n = node->parent(); n; n = n->parent()) {
+    if (auto* s = dynamic_cast<const ScrollNode*>(n)) {
+      const unsigned axes = s->view().implPointer() ? static_cast<const ScrollImpl&>(s->view().impl()).options.axes : 0;
+      if (!(axes & (horizontal ? kScrollHorizontal : kScrollVertical))) return std::nullopt;
+      // Its frame in the host: its own transform would move it with its content.
+      return s->parent() ? s->parent()->transformToHost().apply(s->frame()) : s->frame();
+    }
+  }
+  return std::nullopt;
+}
 
 std::unique_ptr<Node> ScrollImpl::makeNode() const { return std::make_unique<ScrollNode>(); }
 
@@ -177,6 +261,11 @@ IdNode* findId(Node* n, const Identity& id) {
 void ScrollViewProxy::scrollTo(const Identity& id, std::optional<UnitPoint> anchor) const {
   if (!reader_) return;
   IdNode* target = findId(reader_, id);
+  if (!target && reader_->host()) {
+    // It may stand among the elements a lazy container has not made yet.
+    buildAllLazyContent(*reader_->host());
+    target = findId(reader_, id);
+  }
   if (!target) return;
   for (Node* n = target->parent(); n && n != reader_->parent(); n = n->parent())
     if (auto* s = dynamic_cast<ScrollNode*>(n)) s->scrollTo(target, anchor);

@@ -1,0 +1,125 @@
+// Lazy stacks and grids in a scroll view: only the elements in reach of the visible part are made, the
+// rest stands as estimated space; scrolling, a taller viewport, scrolling to an identity and lookups
+// (the harness, the accessibility tree) make more. Elsewhere every element is made.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+constexpr int kRows = 100;
+constexpr double kRowHeight = 40;  // with the default spacing of 8, one row every 48 points
+
+class LazyContentTest : public ::testing::Test {
+ protected:
+  VirtualMainLoop loop;
+  std::shared_ptr<std::set<int>> made = std::make_shared<std::set<int>>();
+
+  // A row that records that its body ran.
+  View row(int i) const {
+    auto made = this->made;
+    return View::component("Row", [made, i](BodyContext&) {
+             made->insert(i);
+             return ColorView(Color::black()).frame(std::nullopt, kRowHeight);
+           })
+        .accessibilityIdentifier("r" + std::to_string(i))
+        .id(Identity(i));
+  }
+  std::vector<View> rows(int count = kRows) const {
+    std::vector<View> out;
+    for (int i = 0; i < count; ++i) out.push_back(row(i));
+    return out;
+  }
+  int highestMade() const { return made->empty() ? -1 : *made->rbegin(); }
+};
+
+TEST_F(LazyContentTest, AStackInAScrollViewMakesWhatShowsAndEstimatesTheRest) {
+  ViewHarness h(loop, ScrollView(LazyVStack(rows())), HarnessOptions(Size{200, 300}));
+  // 300 visible and 250 ahead: rows 0 to 11 (the twelfth starts at 528).
+  EXPECT_EQ(highestMade(), 11);
+  EXPECT_EQ(made->size(), 12u);
+  // Scrolled by 480 (ten rows), the rows to 21 are made; the ones above stay.
+  h.host().updateIfNeeded();
+  h.scroll(Point{100, 150}, 0, -480);
+  h.host().updateIfNeeded();
+  EXPECT_EQ(highestMade(), 21);
+  EXPECT_EQ(made->size(), 22u);
+  // Uniform rows: the estimate is exact, and the last row can be scrolled to the bottom edge.
+  h.scroll(Point{100, 150}, 0, -1e6);
+  h.host().updateIfNeeded();
+  EXPECT_EQ(highestMade(), kRows - 1);
+  const Rect last = h.find("r99").frame();
+  EXPECT_EQ(last.maxY(), 300);
+}
+
+TEST_F(LazyContentTest, ATallerViewportMakesMore) {
+  ViewHarness h(loop, ScrollView(LazyVStack(rows())), HarnessOptions(Size{200, 300}));
+  ASSERT_EQ(highestMade(), 11);
+  h.setSize(Size{200, 600});
+  EXPECT_EQ(highestMade(), 17);  // 850 points of reach: the eighteenth row starts at 816
+}
+
+TEST_F(LazyContentTest, AGridMakesWholeRowsInReach) {
+  ViewHarness h(loop, ScrollView(LazyVGrid({GridItem::flexible(), GridItem::flexible(), GridItem::flexible()}, rows(300))),
+                HarnessOptions(Size{300, 300}));
+  // Rows of 40 every 48: twelve rows of three.
+  EXPECT_EQ(made->size(), 36u);
+  EXPECT_EQ(highestMade(), 35);
+  // The content is as tall as all hundred rows.
+  h.scroll(Point{150, 150}, 0, -1e6);
+  h.host().updateIfNeeded();
+  EXPECT_EQ(h.find("r299").frame().maxY(), 300);
+}
+
+// Lookups see every element, at its own place, as before: the harness, the accessibility tree.
+TEST_F(LazyContentTest, LookupsMakeTheElementsTheyLookFor) {
+  ViewHarness h(loop, ScrollView(LazyVStack(rows())), HarnessOptions(Size{200, 300}));
+  ASSERT_EQ(highestMade(), 11);
+  EXPECT_EQ(h.find("r60").frame().minY(), 60 * 48);
+  EXPECT_EQ(made->size(), static_cast<std::size_t>(kRows));
+
+  ViewHarness other(loop, ScrollView(LazyVStack(rows())), HarnessOptions(Size{200, 300}));
+  const AXElement tree = accessibilityTree(other.host());
+  ASSERT_NE(tree.find("r99"), nullptr);
+  EXPECT_EQ(tree.find("r99")->frame.minY(), 99 * 48);
+}
+
+TEST_F(LazyContentTest, ScrollingToAnIdentityNotYetMadeReachesIt) {
+  std::optional<ScrollViewProxy> proxy;
+  ViewHarness h(loop, ScrollViewReader([&](const ScrollViewProxy& p) {
+                  proxy = p;
+                  return ScrollView(LazyVStack(rows()));
+                }),
+                HarnessOptions(Size{200, 300}));
+  ASSERT_TRUE(proxy);
+  ASSERT_LT(highestMade(), 80);
+  proxy->scrollTo(Identity(80), UnitPoint::top());
+  h.settle();
+  EXPECT_EQ(h.find("r80").frame().minY(), 0);
+}
+
+// Out of a scroll view, or across the axis a scroll view scrolls, every element is made.
+TEST_F(LazyContentTest, ElsewhereEveryElementIsMade) {
+  struct Case {
+    const char* name;
+    View view;
+  };
+  const Case cases[] = {
+      {"no scroll view", LazyVStack(rows(30))},
+      {"a horizontal stack in a vertical scroll view", ScrollView(LazyHStack(rows(30)))},
+      {"a vertical stack in a horizontal scroll view", ScrollView(LazyVStack(rows(30)), kScrollHorizontal)},
+  };
+  for (const Case& c : cases) {
+    made->clear();
+    ViewHarness h(loop, c.view, HarnessOptions(Size{200, 300}));
+    EXPECT_EQ(made->size(), 30u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui
