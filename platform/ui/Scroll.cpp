@@ -15,36 +15,6 @@ using namespace internal;
 
 namespace internal {
 
-thread_local ScrollReach tScrollReach;
-
-namespace {
-// How far lazy content is made when the scroll view is measured without a bound along its axis (its
-// ideal size): the rest is estimated.
-constexpr double kUnboundedReach = 0;
-constexpr double kProbeExtent = 1e6;
-
-// Sets the reach for the content of a scroll view of `axes` showing `viewport` from `offset`, for the
-// scope.
-class ReachScope {
- public:
-  ReachScope(unsigned axes, std::optional<double> width, std::optional<double> height, Point offset)
-      : saved_(tScrollReach) {
-    // A stack's probe for its children's largest size is no viewport either.
-    auto reach = [](std::optional<double> extent, double from) {
-      return from + (extent && *extent < kProbeExtent ? *extent : kUnboundedReach);
-    };
-    tScrollReach.vertical = (axes & kScrollVertical) ? std::optional<double>(reach(height, offset.y)) : std::nullopt;
-    tScrollReach.horizontal = (axes & kScrollHorizontal) ? std::optional<double>(reach(width, offset.x)) : std::nullopt;
-  }
-  ~ReachScope() { tScrollReach = saved_; }
-  ReachScope(const ReachScope&) = delete;
-  ReachScope& operator=(const ReachScope&) = delete;
-
- private:
-  ScrollReach saved_;
-};
-}  // namespace
-
 struct ScrollOptions {
   unsigned axes{kScrollVertical};
   bool showsIndicators{true};
@@ -121,11 +91,7 @@ class ScrollNode final : public Node, public ScrollTarget {
   Size measure(const ProposedSize& p) override {
     Node* c = child();
     const auto& o = viewAs<ScrollImpl>().options;
-    Size cs{};
-    if (c) {
-      const ReachScope scope(o.axes, p.width, p.height, contentOffset());
-      cs = c->sizeThatFits(contentProposal(p));
-    }
+    const Size cs = c ? c->sizeThatFits(contentProposal(p)) : Size{};
     // Greedy along the scrolling axes; the content's size across.
     auto bounded = [](std::optional<double> v) { return v && std::isfinite(*v); };
     auto pick = [&](std::optional<double> v, double fallback) { return bounded(v) ? *v : fallback; };
@@ -139,29 +105,25 @@ class ScrollNode final : public Node, public ScrollTarget {
     Node* c = child();
     if (!c) return;
     const auto& o = viewAs<ScrollImpl>().options;
-    // Sized to its content along an axis it scrolls (measured without a bound there, as a host's
-    // first layout before it is given its size): lazy content is made only so far, as the size it will
-    // be given is not known yet; if it stays so, the rest is made at the next turn of the loop.
+    // Sized to its content along an axis it scrolls (measured without a bound there, as in a host's
+    // first layout before it is given its size), it would show all of its lazy content; as the size it
+    // will be given is not known yet, more is made only if it stays so at the next turn of the loop.
     auto near = [](std::optional<double> a, double b) { return a && std::abs(*a - b) < 1; };
     const bool byContentW = (o.axes & kScrollHorizontal) && near(contentSizedWidth_, size.width);
     const bool byContentH = (o.axes & kScrollVertical) && near(contentSizedHeight_, size.height);
     contentSizedNow_ = byContentW || byContentH;
-    {
-      const ReachScope scope(o.axes, byContentW ? std::nullopt : std::optional<double>(size.width),
-                             byContentH ? std::nullopt : std::optional<double>(size.height), contentOffset());
-      Size cs = c->sizeThatFits(contentProposal(size));
-      if (!(o.axes & kScrollHorizontal)) cs.width = std::max(cs.width, 0.0);
-      contentSize_ = cs;
-      // Content narrower than the viewport is centred across the scrolling axis.
-      const double x = (o.axes & kScrollHorizontal) ? 0 : (size.width - cs.width) / 2;
-      c->place(Rect{x, 0, cs.width, cs.height}, pass);
-    }
+    Size cs = c->sizeThatFits(contentProposal(size));
+    if (!(o.axes & kScrollHorizontal)) cs.width = std::max(cs.width, 0.0);
+    contentSize_ = cs;
+    // Content narrower than the viewport is centred across the scrolling axis.
+    const double x = (o.axes & kScrollHorizontal) ? 0 : (size.width - cs.width) / 2;
+    c->place(Rect{x, 0, cs.width, cs.height}, pass);
     const Point before = contentOffset();
     setOffset(before, std::nullopt);
-    // A taller (wider) viewport shows more of lazy content even where the content's size is unchanged.
-    if (!(size == viewportSeen_) && contentOffset() == before && !contentSizedNow_) noteScrollViewportChanged(c);
-    viewportSeen_ = size;
+    // Lazy content placed anew (or in a taller viewport) may reach into the visible part; moved, it
+    // heard of it from setOffset already.
     if (contentSizedNow_) makeContentSizedReachLater();
+    else if (contentOffset() == before) noteScrollViewportChanged(c);
   }
   AffineTransform contentTransform(Size) const override {
     return AffineTransform::translation(-offset_.target.minX(), -offset_.target.minY());
@@ -205,7 +167,6 @@ class ScrollNode final : public Node, public ScrollTarget {
  private:
   Animated<Rect> offset_;
   Size contentSize_{};
-  Size viewportSeen_{};
   std::optional<double> contentSizedWidth_, contentSizedHeight_;
   bool contentSizedNow_{false};
 

@@ -54,7 +54,7 @@ class ContainerImplBase : public ViewImpl {
 class LazyContainerNode : public Node {
  public:
   // How far beyond the visible part elements are mounted ahead.
-  static constexpr double kMargin = 250;
+  static constexpr double kMargin = 100;
 
   void enclosingScrollDidMove() override {
     checkReach();
@@ -87,7 +87,7 @@ class LazyContainerNode : public Node {
     if (!decided_) {
       decided_ = true;
       lazy_ = enclosingScrollViewport(this, horizontalAxis()).has_value();
-      built_ = lazy_ ? std::min<std::size_t>(total_, 1) : total_;
+        built_ = lazy_ ? std::min<std::size_t>(total_, 1) : total_;
     }
     if (!lazy_) {
       built_ = total_;
@@ -122,13 +122,12 @@ class LazyContainerNode : public Node {
 
   bool isLazy() const { return lazy_; }
   std::size_t unbuilt() const { return total_ - std::min(built_, total_); }
-  // Records the extent the mounted elements cover and the mean step of one line, then mounts more
-  // when the reach of the scroll view being laid out goes beyond.
+  // Records the extent the mounted elements cover and the mean step of one line; the scroll view
+  // asks for more once it has placed its content (checkReach), where this container's place in the
+  // content is known.
   void noteExtent(double extent, double step) {
     builtExtent_ = extent;
     step_ = std::max(step, 1.0);
-    const std::optional<double> reach = horizontalAxis() ? tScrollReach.horizontal : tScrollReach.vertical;
-    if (reach) requestReach(*reach);
   }
   void notePlaced() { placedOnce_ = true; }
 
@@ -136,12 +135,12 @@ class LazyContainerNode : public Node {
   void requestReach(double visibleEnd) {
     if (!lazy_ || built_ >= total_) return;
     const double need = visibleEnd + kMargin;
-    if (builtExtent_ >= need) return;
-    const std::size_t lines = static_cast<std::size_t>(std::ceil((need - builtExtent_) / step_));
     const std::size_t per = std::max<std::size_t>(1, perLine());
-    // Whole lines, the last line of the mounted part completed first.
-    std::size_t count = built_ + lines * per;
-    count = (count + per - 1) / per * per;
+    // The mounted part ends with a whole line; beyond, the lines that reach `need`.
+    const std::size_t lines =
+        builtExtent_ >= need ? 0 : static_cast<std::size_t>(std::ceil((need - builtExtent_) / step_));
+    // Whole lines: the mounted part's last line is completed, then `lines` more.
+    const std::size_t count = ((built_ + per - 1) / per + lines) * per;
     requestCount(std::min(count, total_));
   }
   void requestCount(std::size_t count) {

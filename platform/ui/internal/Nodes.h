@@ -87,13 +87,6 @@ class ListNode final : public Node {
 };
 
 // Lazy stacks and grids in a scroll view mount only the elements in reach of its visible part.
-// While a scroll view measures or lays out its content, how far (from the content's top or leading
-// edge) it shows along each axis it scrolls; none along an axis it does not scroll.
-struct ScrollReach {
-  std::optional<double> vertical;
-  std::optional<double> horizontal;
-};
-extern thread_local ScrollReach tScrollReach;
 // The nearest enclosing scroll view's visible rect in host coordinates, when it scrolls along the axis.
 std::optional<Rect> enclosingScrollViewport(const Node* node, bool horizontal);
 // Lazy containers under `node` look again at what they must mount for their scroll view's viewport.

@@ -40,15 +40,15 @@ class LazyContentTest : public ::testing::Test {
 
 TEST_F(LazyContentTest, AStackInAScrollViewMakesWhatShowsAndEstimatesTheRest) {
   ViewHarness h(loop, ScrollView(LazyVStack(rows())), HarnessOptions(Size{200, 300}));
-  // 300 visible and 250 ahead: rows 0 to 11 (the twelfth starts at 528).
-  EXPECT_EQ(highestMade(), 11);
-  EXPECT_EQ(made->size(), 12u);
-  // Scrolled by 480 (ten rows), the rows to 21 are made; the ones above stay.
+  // 300 visible and 100 ahead: rows 0 to 8 (the ninth ends at 424).
+  EXPECT_EQ(highestMade(), 8);
+  EXPECT_EQ(made->size(), 9u);
+  // Scrolled by 480 (ten rows), the rows to 18 are made; the ones above stay.
   h.host().updateIfNeeded();
   h.scroll(Point{100, 150}, 0, -480);
   h.host().updateIfNeeded();
-  EXPECT_EQ(highestMade(), 21);
-  EXPECT_EQ(made->size(), 22u);
+  EXPECT_EQ(highestMade(), 18);
+  EXPECT_EQ(made->size(), 19u);
   // Uniform rows: the estimate is exact, and the last row can be scrolled to the bottom edge.
   h.scroll(Point{100, 150}, 0, -1e6);
   h.host().updateIfNeeded();
@@ -59,17 +59,17 @@ TEST_F(LazyContentTest, AStackInAScrollViewMakesWhatShowsAndEstimatesTheRest) {
 
 TEST_F(LazyContentTest, ATallerViewportMakesMore) {
   ViewHarness h(loop, ScrollView(LazyVStack(rows())), HarnessOptions(Size{200, 300}));
-  ASSERT_EQ(highestMade(), 11);
+  ASSERT_EQ(highestMade(), 8);
   h.setSize(Size{200, 600});
-  EXPECT_EQ(highestMade(), 17);  // 850 points of reach: the eighteenth row starts at 816
+  EXPECT_EQ(highestMade(), 14);  // 700 points of reach: the fifteenth row ends at 712
 }
 
 TEST_F(LazyContentTest, AGridMakesWholeRowsInReach) {
   ViewHarness h(loop, ScrollView(LazyVGrid({GridItem::flexible(), GridItem::flexible(), GridItem::flexible()}, rows(300))),
                 HarnessOptions(Size{300, 300}));
-  // Rows of 40 every 48: twelve rows of three.
-  EXPECT_EQ(made->size(), 36u);
-  EXPECT_EQ(highestMade(), 35);
+  // Rows of 40 every 48: nine rows of three.
+  EXPECT_EQ(made->size(), 27u);
+  EXPECT_EQ(highestMade(), 26);
   // The content is as tall as all hundred rows.
   h.scroll(Point{150, 150}, 0, -1e6);
   h.host().updateIfNeeded();
@@ -79,7 +79,7 @@ TEST_F(LazyContentTest, AGridMakesWholeRowsInReach) {
 // Lookups see every element, at its own place, as before: the harness, the accessibility tree.
 TEST_F(LazyContentTest, LookupsMakeTheElementsTheyLookFor) {
   ViewHarness h(loop, ScrollView(LazyVStack(rows())), HarnessOptions(Size{200, 300}));
-  ASSERT_EQ(highestMade(), 11);
+  ASSERT_EQ(highestMade(), 8);
   EXPECT_EQ(h.find("r60").frame().minY(), 60 * 48);
   EXPECT_EQ(made->size(), static_cast<std::size_t>(kRows));
 
