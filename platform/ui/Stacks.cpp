@@ -9,6 +9,7 @@
 #include "platform/ui/Views.h"
 #include "platform/ui/internal/Handlers.h"
 #include "platform/ui/internal/Nodes.h"
+#include "platform/ui/internal/Targets.h"
 
 namespace quillmere::platform::ui {
 
@@ -674,7 +675,10 @@ namespace internal {
 void noteScrollViewportChanged(Node* node) {
   if (!node) return;
   if (auto* lazy = dynamic_cast<LazyContainerNode*>(node)) lazy->checkReach();
-  for (const auto& c : node->children()) noteScrollViewportChanged(c.get());
+  for (const auto& c : node->children()) {
+    // A scroll view inside looks after its own content when it is laid out.
+    if (!dynamic_cast<ScrollTarget*>(c.get())) noteScrollViewportChanged(c.get());
+  }
 }
 
 void buildAllLazyContent(ViewHost& host) {
