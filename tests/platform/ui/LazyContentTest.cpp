@@ -3,9 +3,12 @@
 // (the harness, the accessibility tree) make more. Elsewhere every element is made.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/State.h"
+#include "platform/ui/Transaction.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 
@@ -101,6 +104,46 @@ TEST_F(LazyContentTest, ScrollingToAnIdentityNotYetMadeReachesIt) {
   proxy->scrollTo(Identity(80), UnitPoint::top());
   h.settle();
   EXPECT_EQ(h.find("r80").frame().minY(), 0);
+}
+
+// Rows made because they came within reach appear as if they had been there, even in an animated change.
+TEST_F(LazyContentTest, RowsMadeOnTheWayInNeedNoInsertionTransition) {
+  std::optional<ScrollViewProxy> proxy;
+  ViewHarness h(loop, ScrollViewReader([&](const ScrollViewProxy& p) {
+                  proxy = p;
+                  return ScrollView(LazyVStack(rows()));
+                }),
+                HarnessOptions(Size{200, 300}));
+  ASSERT_TRUE(proxy);
+  withAnimation(Animation::linear(1), [&] { proxy->scrollTo(Identity(50), UnitPoint::top()); });
+  h.host().updateIfNeeded();
+  EXPECT_EQ(h.find("r50").presentedOpacity(), 1);
+}
+
+// Elements inserted before the made ones do not push made ones out: they keep their state.
+TEST_F(LazyContentTest, InsertionsAboveKeepTheMadeElements) {
+  State<int> inserted(0);
+  auto appeared = std::make_shared<std::map<int, int>>();
+  auto disappeared = std::make_shared<std::map<int, int>>();
+  View list = View::component("List", [inserted, appeared, disappeared](BodyContext&) {
+    std::vector<int> ids;
+    for (int i = -inserted.get(); i < kRows; ++i) ids.push_back(i);
+    return ScrollView(LazyVStack({ForEach(ids, [appeared, disappeared](int i) {
+      return ColorView(Color::black())
+          .frame(std::nullopt, kRowHeight)
+          .onAppear([appeared, i] { ++(*appeared)[i]; })
+          .onDisappear([disappeared, i] { ++(*disappeared)[i]; });
+    })}));
+  });
+  ViewHarness h(loop, list, HarnessOptions(Size{200, 300}));
+  ASSERT_EQ(appeared->count(8), 1u);
+  ASSERT_EQ(appeared->count(9), 0u);
+  inserted.set(3);
+  h.settle();
+  for (int i = 0; i <= 8; ++i) {
+    EXPECT_EQ((*appeared)[i], 1) << "row " << i;
+    EXPECT_EQ((*disappeared)[i], 0) << "row " << i;
+  }
 }
 
 // Out of a scroll view, or across the axis a scroll view scrolls, every element is made.
