@@ -67,7 +67,8 @@ class LazyContainerNode : public Node {
     requestCount(total_);
     return true;
   }
-  // Looks again at the viewport after it changed size.
+  // Asks for more elements when its scroll view's visible part (and the margin) reaches beyond the
+  // mounted ones: after the scroll view placed it, moved, or changed size.
   void checkReach() {
     if (!lazy_ || built_ >= total_ || !placedOnce_) return;
     const std::optional<Rect> viewport = enclosingScrollViewport(this, horizontalAxis());
@@ -88,7 +89,7 @@ class LazyContainerNode : public Node {
     if (!decided_) {
       decided_ = true;
       lazy_ = enclosingScrollViewport(this, horizontalAxis()).has_value();
-        built_ = lazy_ ? std::min<std::size_t>(total_, 1) : total_;
+      built_ = lazy_ ? std::min<std::size_t>(total_, 1) : total_;
     }
     if (!lazy_) {
       built_ = total_;
