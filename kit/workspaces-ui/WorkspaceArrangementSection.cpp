@@ -83,8 +83,7 @@ struct ArrangementHeader {
         break;
       case Section::HeaderBadge::separateDesktops:
         badge = HelpBadge{appshell::localized("settings.workspaces.detail.boundary",
-                                              "Each window returns to its saved desktop on its display; windows of a desktop that is "
-                                              "gone go to the display’s current desktop."),
+                                              "Each window returns to the desktop it was saved on, on its own display."),
                           BadgeSize::sectionHeader};
         break;
       case Section::HeaderBadge::currentDesktop:

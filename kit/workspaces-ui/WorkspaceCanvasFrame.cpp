@@ -7,6 +7,7 @@
 #include "kit/ui/AppMetadataCache.h"
 #include "kit/vocabulary/Localized.h"
 #include "kit/workspaces-ui/WorkspaceCanvasOutline.h"
+#include "kit/workspaces-ui/WorkspaceMovedWindowsScan.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
@@ -71,6 +72,7 @@ struct CanvasBlockView {
                         .animation(ui::Animation::easeOut(WorkspaceCanvasFrame::selectionFadeDuration), isRaised));
     if (icon) {
       ui::View image = ui::View(WorkspaceCanvasIcon{block.bundleID}).frame(icon->side, icon->side).opacity(block.isPlaced ? 1.0 : 0.5);
+      if (block.isMoved) image = image.overlay(ui::View(WorkspaceMovedBadge{icon->side}), ui::Alignment::bottomTrailing());
       parts.push_back(image.offset(icon->center.x - icon->side / 2, icon->center.y - icon->side / 2));
     }
     parts.push_back(ui::ColorView(ui::Color::clear())
