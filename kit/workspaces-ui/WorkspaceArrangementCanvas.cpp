@@ -179,8 +179,8 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
       const std::int64_t n = *row.ordinal;
       const auto remove = onRemoveDesktop;
       const std::string prefix = "workspace.canvas.desktop." + std::to_string(n);
-      ui::View item = ui::Button(ui::View(MenuItemLabel{appshell::localized("settings.workspaces.desktop.removeWindows", "Remove Windows on This Desktop"),
-                                                        IconGlyph::symbol("rectangle.badge.minus")}),
+      ui::View item = ui::Button(ui::Label(appshell::localized("settings.workspaces.desktop.removeWindows", "Remove Windows on This Desktop"),
+                                           "rectangle.badge.minus"),
                                  [remove, n] { remove(n); })
                           .accessibilityIdentifier(prefix + ".remove");
       header.push_back(ui::View(MoreMenu{standardLocalize("settings.card.more", "More") + ", " + *row.title, {item}})
@@ -222,12 +222,13 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
                         .background(widthReader)
                         .contentShape(ui::Shape::rectangle())
                         .onTapGesture([editable, edit] { canvasTapped(editable, edit); });
-  canvas = WorkspaceLinkPointerStyle{editable}.apply(canvas).disabled(!editable);
+  canvas = WorkspaceLinkPointerStyle{editable}.apply(canvas);
   canvas = canvas.accessibilityElement(ui::AccessibilityChildBehavior::contain)
                .accessibilityAddTraits(ui::kTraitButton)
                .accessibilityLabel(appshell::localized("settings.workspaces.detail.editOnScreen", "Edit on Screen"))
                .accessibilityAction([editable, edit] { canvasTapped(editable, edit); })
-               .accessibilityIdentifier("workspace.detail.canvas.edit");
+               .accessibilityIdentifier("workspace.detail.canvas.edit")
+               .disabled(!editable);
   canvas = canvas.onAppear(rebuildWithCurrentScreens)
                .onChange<RebuildKey>(RebuildKey{content, failedSlotIDs, movedSlotIDs, availableWidth.get(), screens.get()},
                                      [rows](const RebuildKey&, const RebuildKey& now) {

@@ -73,7 +73,8 @@ struct CanvasBlockView {
     if (icon) {
       ui::View image = ui::View(WorkspaceCanvasIcon{block.bundleID}).frame(icon->side, icon->side).opacity(block.isPlaced ? 1.0 : 0.5);
       if (block.isMoved) image = image.overlay(ui::View(WorkspaceMovedBadge{icon->side}), ui::Alignment::bottomTrailing());
-      parts.push_back(image.offset(icon->center.x - icon->side / 2, icon->center.y - icon->side / 2));
+      // The block's own element below names the application.
+      parts.push_back(image.offset(icon->center.x - icon->side / 2, icon->center.y - icon->side / 2).accessibilityHidden(true));
     }
     parts.push_back(ui::ColorView(ui::Color::clear())
                         .frame(rect.width(), rect.height())
