@@ -7,7 +7,9 @@
 #include "kit/ui/HelpBadge.h"
 #include "kit/vocabulary/Localized.h"
 #include "kit/vocabulary/WorkspaceResultTexts.h"
+#include "kit/workspaces-ui/WorkspaceArrangementSection.h"
 #include "kit/workspaces-ui/WorkspaceDetailMenu.h"
+#include "kit/workspaces-ui/WorkspaceLastRestoreSection.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "platform/Platform.h"
@@ -87,11 +89,14 @@ ui::View WorkspaceDetailSection::body(ui::BodyContext& ctx) const {
   const WorkspaceContent* content = workspace.content.workspace();
   WorkspaceSettingsRouter* r = router;
 
+  std::optional<WorkspaceApplyReport> lastReport;
   std::set<UUID> failedSlotIDs;
   if (session) {
     const auto& reports = session->lastReports().get();
-    if (auto it = reports.find(workspace.id.rawValue()); it != reports.end())
+    if (auto it = reports.find(workspace.id.rawValue()); it != reports.end()) {
+      lastReport = it->second;
       for (const auto& failed : it->second.failedSlots()) failedSlotIDs.insert(failed.slotID);
+    }
   }
   std::set<UUID> visibleMoved;
   for (const UUID& id : moved.get().movedSlotIDs)
@@ -100,7 +105,18 @@ ui::View WorkspaceDetailSection::body(ui::BodyContext& ctx) const {
   std::vector<ui::View> sections;
   sections.push_back(shortcutSection(workspace));
   if (content) {
-    // The last restore's section and the arrangement section with its canvas go here, before the list.
+    if (r) {
+      sections.push_back(WorkspaceLastRestoreSection::section(workspace, lastReport, session && session->isApplying().get(), *r));
+      WorkspaceArrangementSection::Inputs arrangement;
+      arrangement.workspace = workspace;
+      arrangement.router = r;
+      arrangement.failedSlotIDs = failedSlotIDs;
+      arrangement.movedSlotIDs = moved.get().movedSlotIDs;
+      arrangement.viewportHeight = viewportHeight;
+      arrangement.onHoveredBlockVisibilityChange = onHoveredBlockVisibilityChange;
+      arrangement.onArrangementWidthChange = onArrangementWidthChange;
+      sections.push_back(WorkspaceArrangementSection::section(arrangement));
+    }
     // The list of the workspace's windows goes here, when it has slots.
   }
   if (!visibleMoved.empty()) {

@@ -14,6 +14,7 @@
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceDetailMenu.h"
 #include "kit/workspaces-ui/WorkspaceDetailSection.h"
+#include "kit/workspaces-ui/WorkspaceFloatingArrangement.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces-ui/WorkspaceWindowHeader.h"
 #include "kit/workspaces-ui/WorkspacesSettingsView.h"
@@ -146,6 +147,7 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
   auto toastMessage = ctx.state<std::optional<InlineToastMessage>>(std::nullopt);
   auto scrollHeight = ctx.state(0.0);
   auto conflicts = ctx.stateObject<ConflictBox>([] { return std::make_shared<ConflictBox>(); });
+  auto floating = ctx.stateObject<WorkspaceFloatingArrangementState>([] { return std::make_shared<WorkspaceFloatingArrangementState>(); });
   const auto toast = toastMessage.binding();
   WorkspaceSettingsRouter* r = &router;
   const ActionID id = workspaceID;
@@ -169,10 +171,14 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
     };
     pane.onToast = [toast](const InlineToastMessage& message) { toast.set(message); };
     pane.viewportHeight = scrollHeight.get();
+    WorkspaceFloatingArrangementState* state = floating.get();
+    pane.onHoveredBlockVisibilityChange = [state](bool visible) { state->setIsHoveredBlockFullyVisible(visible); };
+    pane.onArrangementWidthChange = [state](double width) { state->setAvailableWidth(width); };
     ui::View form = settingsFormStyle(ui::Form({ui::View(std::move(pane))}), ui::EdgeInsets{8, 24, 24, 24})
                         .coordinateSpace("workspace.detail.scroll")
                         .background(heightReporter([scrollHeight](double height) { scrollHeight.set(height); }));
-    content = ui::ScrollViewReader([form](const ui::ScrollViewProxy&) { return form; });
+    content = ui::ScrollViewReader([form](const ui::ScrollViewProxy&) { return form; })
+                  .overlay(ui::View(WorkspaceFloatingArrangementOverlay{*workspace, state, &router, &session}));
   }
 
   ui::View window = ui::VStack({header, content}, ui::HorizontalAlignment::center(), 0)
