@@ -127,10 +127,10 @@ struct ArrangementRow {
     ui::View button = ui::Button(ui::Image::system("arrow.up.left.and.arrow.down.right"), edit)
                           .buttonStyle(ControlButtonStyle::make(ControlButtonStyle::Size::regular, ControlButtonStyle::Role::secondary, true,
                                                                 std::nullopt, false))
-                          .disabled(!displays)
                           .help(label)
                           .accessibilityLabel(label)
                           .accessibilityIdentifier("workspace.detail.editOnScreen")
+                          .disabled(!displays)
                           .padding(10);
     const auto report = inputs.onArrangementWidthChange;
     ui::View widthReader = ui::GeometryReader([report](const ui::GeometryProxy& proxy) {

@@ -60,10 +60,10 @@ ui::View WorkspaceLastRestoreSection::section(const CatalogAction& workspace, co
     summary.push_back(ui::Button(ui::Image::system("arrow.clockwise"), [id, r] { retryFailedWindows(id, *r); })
                           .buttonStyle(ControlButtonStyle::make(ControlButtonStyle::Size::regular, ControlButtonStyle::Role::secondary, true,
                                                                 std::nullopt, false))
-                          .disabled(isApplying)
                           .help(label)
                           .accessibilityLabel(label)
-                          .accessibilityIdentifier("workspace.detail.retryFailed"));
+                          .accessibilityIdentifier("workspace.detail.retryFailed")
+                          .disabled(isApplying));
   }
   std::vector<ui::View> rows{ui::HStack(std::move(summary), ui::VerticalAlignment::center(), 8)};
   if (auto text = nonMemberResultText(lastReport->nonMembers)) {

@@ -50,6 +50,8 @@ class WorkspaceDetailTest : public WorkspaceSettingsTest {
     WorkspaceEditorSeams::reset();
   }
 
+  // The slot numbered n (its id ends in n, its app is com.example.appN).
+ public:
   static WorkspaceSlot slot(std::uint8_t n, std::int64_t display, NormalizedRect fraction, std::optional<std::int64_t> desktopNumber = std::nullopt) {
     WorkspaceSlot s;
     char id[40];
@@ -62,6 +64,8 @@ class WorkspaceDetailTest : public WorkspaceSettingsTest {
     if (desktopNumber) s.desktop = WorkspaceDesktop{"desk-" + std::to_string(*desktopNumber), *desktopNumber};
     return s;
   }
+
+ protected:
   // The two displays as saved, with `slots`.
   WorkspaceContent onBothDisplays(std::vector<WorkspaceSlot> slots) const {
     WorkspaceContent c;
