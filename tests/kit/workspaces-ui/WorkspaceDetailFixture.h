@@ -1,7 +1,8 @@
 // The detail pane's canvas and sections on the simulated system: two displays (1440 x 900 primary, 1920 x
 // 1080 to its right), a real library with its workspaces, the view layer's windows on the simulated
 // desktop, the runtime toasts shown, and the process-wide screen list, undo offer, write feedback,
-// command runner, session and application names started afresh for each test.
+// command runner and application names started afresh for each test (the session stays: the shared
+// apply engine holds it).
 #pragma once
 
 #include <optional>
@@ -41,7 +42,6 @@ class WorkspaceDetailTest : public WorkspaceSettingsTest {
   }
   static void resetShared() {
     WorkspaceCommandRunner::resetSharedForTesting();
-    WorkspaceSession::resetSharedForTesting();
     WorkspaceCurrentScreens::resetShared();
     DeletionUndoOffer::resetShared();
     RuntimeToastPresenter::shared().resetForTesting();

@@ -233,7 +233,6 @@ class DesktopRemovalTest : public DetailSectionsTest {
   void pressToastUndo() {
     ui::ViewHarness h(RuntimeToastPresenter::shared().window()->hostingView()->host(), &loop);
     h.click(h.find("runtimeToast.undo.button"));
-    loop.runUntilIdle();
   }
 
   DeletionUndoOffer offer;
@@ -248,10 +247,13 @@ TEST_F(DesktopRemovalTest, RemovingADesktopsWindowsOffersOneUndoThroughToastAndU
   loop.runUntilIdle();
   EXPECT_EQ(stored(id).slots.size(), 1u);
   ASSERT_TRUE(toastUp());
-  ui::ViewHarness toast(RuntimeToastPresenter::shared().window()->hostingView()->host(), &loop);
-  EXPECT_TRUE(toast.findText(DeletionUndoOffer::desktopWindowsRemovedMessage(3, 2)).exists()) << toast.dumpTree();
+  {
+    ui::ViewHarness toast(RuntimeToastPresenter::shared().window()->hostingView()->host(), &loop);
+    EXPECT_TRUE(toast.findText(DeletionUndoOffer::desktopWindowsRemovedMessage(3, 2)).exists()) << toast.dumpTree();
+  }
   ASSERT_TRUE(manager->canUndo());
   pressToastUndo();
+  loop.runUntilIdle();
   EXPECT_EQ(stored(id), before);
   // The toast's restore took the undo entry with it; a second undo has nothing left to do.
   EXPECT_FALSE(manager->canUndo());
