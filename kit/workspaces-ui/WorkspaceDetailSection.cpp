@@ -1,18 +1,21 @@
 #include "kit/workspaces-ui/WorkspaceDetailSection.h"
 
-#include "core/appearance/DesignTokensMetrics.h"
+#include <memory>
+
+#include "kit/actions/ActionRegistry.h"
 #include "kit/actions/ShortcutRecorder.h"
 #include "kit/execution/Action.h"
-#include "kit/ui/ControlButtonStyle.h"
 #include "kit/ui/HelpBadge.h"
-#include "kit/vocabulary/Localized.h"
-#include "kit/vocabulary/WorkspaceResultTexts.h"
 #include "kit/workspaces-ui/WorkspaceArrangementSection.h"
-#include "kit/workspaces-ui/WorkspaceDetailMenu.h"
 #include "kit/workspaces-ui/WorkspaceLastRestoreSection.h"
+#include "kit/workspaces-ui/WorkspaceMovedWindowsScan.h"
+#include "kit/workspaces-ui/WorkspaceRestoreSection.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "kit/workspaces-ui/WorkspaceWindowSections.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
@@ -21,8 +24,7 @@
 namespace quillmere {
 
 namespace ui = platform::ui;
-using Kind = InlineToastMessage::Kind;
-using platform::LocalizedArgument;
+using Trigger = WorkspaceDetailSection::MovedRefreshTrigger;
 
 namespace {
 
@@ -31,76 +33,59 @@ void runDetached(platform::Task<void> task) {
   platform::spawn(*platform::Platform::current().mainLoop, std::move(task));
 }
 
-std::string updateFailedText() { return standardLocalize("settings.workspaces.update.failed", "Couldn’t update this workspace; try again"); }
-
 ui::View shortcutSection(const CatalogAction& workspace) {
   ui::View label = ui::HStack({ui::Text(standardLocalize("settings.workspaces.detail.shortcut", "Shortcut")),
                                ui::View(HelpBadge{standardLocalize("settings.workspaces.detail.shortcut.help",
                                                                    "Press this shortcut anywhere to restore the workspace."),
                                                   BadgeSize::rowLabel})},
                               ui::VerticalAlignment::center(), 6);
-  ui::View recorder = ui::View(ShortcutRecorder{workspace.id.rawValue(), ShortcutRecorderStorage::library(), false, nullptr}).accessibilityIdentifier("shortcut." + workspace.id.rawValue());
+  ui::View recorder = ui::View(ShortcutRecorder{workspace.id.rawValue(), ShortcutRecorderStorage::library(), false, nullptr})
+                          .accessibilityIdentifier("shortcut." + workspace.id.rawValue());
   return ui::Section({ui::LabeledContent(label, recorder)});
 }
 
+// The scan's trigger, kept so that only a change of the slots or the generation starts a new scan: the
+// number it is known by changes with each new trigger.
+struct RefreshIdentity {
+  std::optional<Trigger> last;
+  std::int64_t serial{0};
+  std::int64_t serialFor(const Trigger& trigger) {
+    if (last != trigger) {
+      last = trigger;
+      ++serial;
+    }
+    return serial;
+  }
+};
+
 }  // namespace
 
-std::string WorkspaceDetailSection::movedCountText(std::size_t count) {
-  return appshell::localizedFormat("settings.workspaces.detail.movedCount", "%@ moved", "",
-                                   {LocalizedArgument(workspaceWindowCountText(static_cast<std::int64_t>(count)))});
+std::set<UUID> WorkspaceDetailSection::visibleMovedSlotIDs(const std::set<UUID>& moved, const std::optional<WorkspaceApplyReport>& lastReport) {
+  std::set<UUID> failed;
+  if (lastReport)
+    for (const auto& slot : lastReport->failedSlots()) failed.insert(slot.slotID);
+  std::set<UUID> visible;
+  for (const UUID& id : moved)
+    if (!failed.count(id)) visible.insert(id);
+  return visible;
 }
 
-InlineToastMessage::Kind WorkspaceDetailSection::noticeKind(RuntimeToastContent::Kind kind) {
-  switch (kind) {
-    case RuntimeToastContent::Kind::info: return Kind::info;
-    case RuntimeToastContent::Kind::partial: return Kind::warning;
-    case RuntimeToastContent::Kind::failed: return Kind::failure;
-    case RuntimeToastContent::Kind::done: return Kind::success;
-  }
-  return Kind::info;
-}
-
-platform::Task<void> WorkspaceDetailSection::updatePositions(ActionID workspaceID, WorkspaceSettingsRouter* router) {
-  WorkspaceCommandRunner& runner = WorkspaceCommandRunner::shared();
-  if (auto refusal = runner.applyRefusal()) {
-    router->post({Kind::failure, refusal->localizedMessage(), std::nullopt});
-    co_return;
-  }
-  std::optional<WorkspaceUpdateResult> result = co_await runner.updateWorkspace(workspaceID.rawValue(), WorkspaceContentEditKind::updatePositions());
-  if (result) router->post({Kind::success, updatePositionsResultText(*result), std::nullopt});
-  else router->post({Kind::failure, updateFailedText(), std::nullopt});
-}
-
-platform::Task<void> WorkspaceDetailSection::updateSlotPosition(CatalogAction workspace, UUID slotID, WorkspaceSettingsRouter* router) {
-  WorkspaceCommandRunner& runner = WorkspaceCommandRunner::shared();
-  if (auto refusal = runner.applyRefusal()) {
-    router->post({Kind::failure, refusal->localizedMessage(), std::nullopt});
-    co_return;
-  }
-  WorkspacePositionUpdate update = co_await runner.updateSlotPosition(workspace.id.rawValue(), slotID);
-  const RuntimeToastContent toast = RuntimeToastContent::updateOnePositionResult(update, workspace.name);
-  std::string text = toast.primaryMessage;
-  if (toast.secondaryMessage) text += (text.empty() ? "" : " · ") + *toast.secondaryMessage;
-  router->post({noticeKind(toast.kind), text, std::nullopt});
-}
-
-ui::View WorkspaceDetailSection::body(ui::BodyContext& ctx) const {
-  auto moved = ctx.state(MovedState{});
-  const WorkspaceContent* content = workspace.content.workspace();
+ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
+  auto moved = ctx.stateObject<MovedState>([] { return std::make_shared<MovedState>(); });
+  auto stamp = ctx.stateObject<RefreshIdentity>([] { return std::make_shared<RefreshIdentity>(); });
+  // Redraws follow the pane's state through this version.
+  auto version = ctx.state(0);
+  (void)version.get();
   WorkspaceSettingsRouter* r = router;
+  const WorkspaceContent* content = workspace.content.workspace();
 
   std::optional<WorkspaceApplyReport> lastReport;
-  std::set<UUID> failedSlotIDs;
   if (session) {
     const auto& reports = session->lastReports().get();
-    if (auto it = reports.find(workspace.id.rawValue()); it != reports.end()) {
-      lastReport = it->second;
-      for (const auto& failed : it->second.failedSlots()) failedSlotIDs.insert(failed.slotID);
-    }
+    if (auto it = reports.find(workspace.id.rawValue()); it != reports.end()) lastReport = it->second;
   }
-  std::set<UUID> visibleMoved;
-  for (const UUID& id : moved.get().movedSlotIDs)
-    if (!failedSlotIDs.count(id)) visibleMoved.insert(id);
+  const std::set<UUID> visibleMoved = visibleMovedSlotIDs(moved->movedSlotIDs, lastReport);
+  const bool isInUse = session && !session->isInUseDormant().get() && session->currentWorkspaceID().get() == workspace.id.rawValue();
 
   std::vector<ui::View> sections;
   sections.push_back(shortcutSection(workspace));
@@ -110,34 +95,71 @@ ui::View WorkspaceDetailSection::body(ui::BodyContext& ctx) const {
       WorkspaceArrangementSection::Inputs arrangement;
       arrangement.workspace = workspace;
       arrangement.router = r;
-      arrangement.failedSlotIDs = failedSlotIDs;
-      arrangement.movedSlotIDs = moved.get().movedSlotIDs;
+      if (lastReport)
+        for (const auto& failed : lastReport->failedSlots()) arrangement.failedSlotIDs.insert(failed.slotID);
+      arrangement.movedSlotIDs = moved->movedSlotIDs;
       arrangement.viewportHeight = viewportHeight;
       arrangement.onHoveredBlockVisibilityChange = onHoveredBlockVisibilityChange;
       arrangement.onArrangementWidthChange = onArrangementWidthChange;
       sections.push_back(WorkspaceArrangementSection::section(arrangement));
     }
-    // The list of the workspace's windows goes here, when it has slots.
+    if (!content->slots.empty()) {
+      WorkspaceWindowSections list;
+      list.workspace = workspace;
+      list.content = *content;
+      list.report = lastReport;
+      list.highlightedSlotID = router->highlightedSlotID();
+      list.selectedSlotID = router->selectedSlotID();
+      list.addedSlotIDs = router->addedSlotIDs();
+      list.movedSlotIDs = moved->movedSlotIDs;
+      list.openSlotIDs = moved->openSlotIDs;
+      const ActionID id = workspace.id;
+      const std::string name = workspace.name;
+      list.onDetails = [id, r](const UUID& slotID) { r->openWindowDetails(slotID, id); };
+      list.onUpdatePosition = [id, name, r](const UUID& slotID) {
+        runDetached(WorkspaceMovedWindowsSection::updateSlotPosition(id, name, slotID, r));
+      };
+      list.onRowHover = [r](const UUID& slotID, bool hovering) { r->setHovered(slotID, hovering); };
+      list.onRowAppear = onSlotRowAppear;
+      list.onToast = onToast;
+      if (const ActionRegistry* registry = ActionRegistry::current()) list.placementLayouts = ActionRegistry::unitRectsByActionID(*registry);
+      sections.push_back(list.sections());
+    }
   }
-  if (!visibleMoved.empty()) {
-    const ActionID id = workspace.id;
-    ui::View update = ui::Button(standardLocalize("settings.workspaces.detail.updatePositions", "Update Positions"),
-                                 [id, r] { runDetached(updatePositions(id, r)); })
-                          .buttonStyle(ControlButtonStyle::make(ControlButtonStyle::Size::regular, ControlButtonStyle::Role::secondary,
-                                                                false, std::nullopt, false))
-                          .accessibilityIdentifier("workspace.detail.updatePositions");
-    std::vector<ui::View> row{ui::Image::system("arrow.up.and.down.and.arrow.left.and.right")
-             .font(ui::Font::system(DesignTokens::ControlHeight::small))
-             .foregroundStyle(ui::Color::secondary())
-             .accessibilityHidden(),
-         ui::Text(movedCountText(moved.get().movedSlotIDs.size())).accessibilityIdentifier("workspace.detail.movedCount"),
-         ui::View(HelpBadge{standardLocalize("settings.workspaces.detail.moved.help",
-                                             "These windows stand away from where the workspace places them."),
-                            BadgeSize::rowLabel}),
-         ui::Spacer(8), update};
-    sections.push_back(ui::Section({ui::HStack(std::move(row), ui::VerticalAlignment::center(), 6)}));
+  if (!visibleMoved.empty())
+    sections.push_back(WorkspaceMovedWindowsSection{workspace, moved->movedSlotIDs.size(), router}.section());
+
+  // The restore section closes the pane and carries the moved-window refresh.
+  ui::View restore = WorkspaceRestoreSection{workspace, router, isInUse, requestRestoreSwitch, nullptr}.section();
+  const Trigger trigger{content ? std::optional<std::vector<WorkspaceSlot>>(content->slots) : std::nullopt, moved->movedRefreshGeneration};
+  const std::int64_t serial = stamp->serialFor(trigger);
+  std::optional<WorkspaceContent> scanned = content ? std::optional<WorkspaceContent>(*content) : std::nullopt;
+  restore = restore.task(ui::Identity("workspace.detail.movedRefresh." + std::to_string(serial)),
+                         [moved, scanned, version]() -> platform::Task<void> {
+                           auto answer = co_await WorkspaceMovedWindowsScan::refresh(scanned, moved->movedSlotIDs, moved->openSlotIDs);
+                           if (!answer) co_return;
+                           bool changed = false;
+                           if (answer->open != moved->openSlotIDs) {
+                             moved->openSlotIDs = answer->open;
+                             changed = true;
+                           }
+                           if (answer->moved != moved->movedSlotIDs) {
+                             moved->movedSlotIDs = answer->moved;
+                             changed = true;
+                           }
+                           // An unchanged answer draws nothing again.
+                           if (changed) version.set(version.peek() + 1);
+                         });
+  if (platform::Platform::installed() && platform::Platform::current().notifications) {
+    platform::NotificationCenter& center = *platform::Platform::current().notifications;
+    auto bump = [moved, version](const platform::Notification&) {
+      ++moved->movedRefreshGeneration;
+      version.set(version.peek() + 1);
+    };
+    restore = restore.onReceive(center, WorkspaceApplyReport::didFinishNotification, bump)
+                  .onReceive(center, platform::OwnApplication::didBecomeActiveNotification, bump);
   }
-  // The restore section closes the pane.
+  sections.push_back(restore);
   return ui::Group(std::move(sections));
 }
 

@@ -1,22 +1,21 @@
 // WorkspaceDetailSection: the detail pane of a workspace window, a run of form sections for one stored
-// workspace: its shortcut, the sections of its last restore and arrangement, the list of its windows,
-// the windows that moved away from their saved places (with Update Positions) and its restore switches.
-// It keeps which slots moved and which are open; every command reports as a notice with no host.
-// Main thread.
+// workspace: its shortcut, the sections of its last restore and arrangement, the list of its windows, the
+// windows that moved away from their saved places and its restore switches. It keeps which slots moved
+// and which are open, rescanning 0.1 s after its slots change, a restore ends or the program becomes
+// active again. Every command reports as a notice with no host. Main thread.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kit/actions/CatalogAction.h"
-#include "kit/overlays/RuntimeToastContent.h"
 #include "kit/ui/InlineToastMessage.h"
 #include "kit/vocabulary/UUID.h"
+#include "kit/vocabulary/WorkspaceApplyReport.h"
 #include "kit/workspaces-ui/WorkspacePresentation.h"
-#include "kit/workspaces/WorkspaceCommandRunner.h"
-#include "platform/runloop/Task.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/View.h"
 
@@ -39,21 +38,22 @@ struct WorkspaceDetailSection {
   // The pane's own state, kept across redraws.
   struct MovedState {
     std::set<UUID> movedSlotIDs;
-    std::optional<std::set<UUID>> openSlotIDs;
+    std::optional<std::set<UUID>> openSlotIDs;  // none until the first scan answered
     int movedRefreshGeneration{0};
-    friend bool operator==(const MovedState&, const MovedState&) = default;
+  };
+  // What starts a new scan: the slots (none for an entry that is not a workspace) and the generation.
+  struct MovedRefreshTrigger {
+    std::optional<std::vector<WorkspaceSlot>> slots;
+    int generation{0};
+    friend bool operator==(const MovedRefreshTrigger&, const MovedRefreshTrigger&) = default;
   };
 
-  // "%@ moved" with "1 window" or "%d windows".
-  static std::string movedCountText(std::size_t count);
-  // The notice kind of a one-slot position update's toast kind.
-  static InlineToastMessage::Kind noticeKind(RuntimeToastContent::Kind kind);
+  // The failed slots of the last restore are not shown as moved (the count still holds them).
+  static std::set<UUID> visibleMovedSlotIDs(const std::set<UUID>& moved, const std::optional<WorkspaceApplyReport>& lastReport);
 
-  // The pane's commands; each posts its outcome to the router.
-  static platform::Task<void> updatePositions(ActionID workspaceID, WorkspaceSettingsRouter* router);
-  static platform::Task<void> updateSlotPosition(CatalogAction workspace, UUID slotID, WorkspaceSettingsRouter* router);
-
-  platform::ui::View body(platform::ui::BodyContext& ctx) const;
+  // The sections, in order, for the window's form to hold directly.
+  platform::ui::View sections(platform::ui::BodyContext& ctx) const;
+  platform::ui::View body(platform::ui::BodyContext& ctx) const { return sections(ctx); }
 };
 
 }  // namespace quillmere

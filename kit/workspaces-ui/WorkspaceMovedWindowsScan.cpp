@@ -59,9 +59,11 @@ platform::Task<std::optional<WorkspaceMovedWindowsScan::Result>> WorkspaceMovedW
 
   LiveWorkspaceWindowReader reader;
   std::optional<WorkspaceWindowReadResult> read;
+  // Bound before the co_await: g++ destroys the temporaries of a conditional inside one twice.
+  std::optional<Window::WindowIDLookup> lookup;
+  if (Window::windowIDLookup()) lookup = Window::windowIDLookup();
   try {
-    read = co_await reader.readWindows(kept, Window::windowIDLookup() ? std::optional<Window::WindowIDLookup>(Window::windowIDLookup())
-                                                                      : std::nullopt);
+    read = co_await reader.readWindows(kept, std::move(lookup));
   } catch (...) {
     co_return std::nullopt;
   }

@@ -11,16 +11,17 @@
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
+#include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere {
 
 namespace ui = platform::ui;
-using Field = WorkspaceRenameTextField::FocusingTextField;
 using Coordinator = WorkspaceRenameTextField::Coordinator;
 
 namespace {
@@ -37,28 +38,10 @@ void onNextTurn(std::function<void()> work) {
 
 }  // namespace
 
-// ---- The field ----------------------------------------------------------------------------------------
-
-Field::FocusingTextField(std::string text) : TextFieldView(std::move(text)) {}
-Field::~FocusingTextField() { *alive_ = false; }
-
-void Field::viewDidMoveToWindow() {
-  TextFieldView::viewDidMoveToWindow();
-  if (onWindowChange) onWindowChange(window());
-  if (!window()) return;
-  // The window finishes setting up its views first.
-  std::weak_ptr<bool> alive = alive_;
-  onNextTurn([this, alive] {
-    auto a = alive.lock();
-    if (!a || !*a || !window()) return;
-    if (window()->makeFirstResponder(this))
-      if (ui::FieldEditor* editor = currentEditor()) editor->selectAll();
-  });
-}
-
-std::string WorkspaceRenameTextField::currentText(ui::TextFieldView& field) {
-  if (ui::FieldEditor* editor = field.currentEditor()) return editor->string();
-  return field.stringValue();
+ui::Window* WorkspaceRenameTextField::windowHosting(const ui::ViewHost& host) {
+  for (ui::Window* w : ui::Window::allWindows())
+    if (ui::HostingView* hosting = w->hostingView(); hosting && &hosting->host() == &host) return w;
+  return nullptr;
 }
 
 // ---- The coordinator ----------------------------------------------------------------------------------
@@ -68,27 +51,18 @@ Coordinator::Coordinator(std::function<void(const std::string&)> submit, std::fu
 
 Coordinator::~Coordinator() { detach(); }
 
-Field* Coordinator::liveField() const {
-  auto alive = fieldAlive_.lock();
-  return alive && *alive ? field_ : nullptr;
-}
-
-void Coordinator::attach(Field& field, ui::Window* window) {
-  // A field moving between windows never keeps the old window's watchers.
+void Coordinator::attach(ui::Window* window) {
   detach();
   if (!window || isDone_) return;
-  field_ = &field;
-  fieldAlive_ = field.liveness();
   std::weak_ptr<Coordinator> weak = weak_from_this();
   const uint32_t number = window->windowNumber();
   mouseMonitor_ = ui::LocalEventMonitors::shared().addMouseMonitor(
       ui::kLeftMouseDownMask | ui::kRightMouseDownMask,
       [weak, number](const ui::MouseEvent& event, uint32_t windowNumber) -> std::optional<ui::MouseEvent> {
         auto self = weak.lock();
-        if (!self || windowNumber != number || self->isDone_) return event;
-        Field* f = self->liveField();
-        if (!f) return event;
-        if (!f->convertToWindow(f->bounds()).contains(event.location)) self->endEditing();
+        // Clicks in other windows, and inside the field, leave the edit alone.
+        if (!self || windowNumber != number || self->isDone_ || !self->fieldFrame) return event;
+        if (!self->fieldFrame().contains(event.location)) self->endEditing();
         return event;
       });
   if (platform::NotificationCenter* center = notifications()) {
@@ -108,95 +82,95 @@ void Coordinator::detach() {
   windowObservers_.clear();
 }
 
-void Coordinator::finish() {
+bool Coordinator::finish() {
+  if (isDone_) return false;
   isDone_ = true;
   detach();
+  return true;
 }
 
 void Coordinator::endEditing() {
-  Field* f = liveField();
-  if (!f || isDone_) return;
-  // Ending the edit normally reports itself at once, which submits.
-  if (ui::Window* w = f->window()) w->makeFirstResponder(nullptr);
   if (isDone_) return;
+  const std::string entered = text();
   finish();
-  if (onSubmit) onSubmit(WorkspaceRenameTextField::currentText(*f));
+  // The focus goes after the edit has ended, so the field's own end of editing finds nothing to do.
+  if (resignFocus) resignFocus();
+  if (onSubmit) onSubmit(entered);
 }
 
-bool Coordinator::doCommand(const std::string& selector) {
-  if (selector == "insertNewline:") {
-    if (!isDone_) {
-      Field* f = liveField();
-      const std::string text = f ? WorkspaceRenameTextField::currentText(*f) : std::string();
-      finish();
-      if (onSubmit) onSubmit(text);
-    }
-    return true;
-  }
-  if (selector == "cancelOperation:") {
-    if (!isDone_) {
-      finish();
-      if (onCancel) onCancel();
-    }
-    return true;
-  }
-  return false;
+void Coordinator::submit() {
+  const std::string entered = text();
+  if (!finish()) return;
+  if (onSubmit) onSubmit(entered);
 }
 
-void Coordinator::textDidEndEditing() {
-  Field* f = liveField();
-  if (!f || isDone_) return;
-  finish();
-  if (onSubmit) onSubmit(f->stringValue());
+void Coordinator::cancel() {
+  if (!finish()) return;
+  if (onCancel) onCancel();
 }
 
-void Coordinator::finishOnDismantle(Field& field) {
+void Coordinator::textDidEndEditing() { submit(); }
+
+void Coordinator::finishOnDismantle() {
   detach();
   if (isDone_) return;
-  const std::string text = WorkspaceRenameTextField::currentText(field);
+  const std::string entered = text();
   isDone_ = true;
-  // The view that owned the field may be gone by then; the rename still completes.
-  std::function<void(const std::string&)> submit = onSubmit;
-  onNextTurn([submit, text] {
-    if (submit) submit(text);
+  // The view that owned the field is gone by then; the rename still completes.
+  std::function<void(const std::string&)> deliver = onSubmit;
+  onNextTurn([deliver, entered] {
+    if (deliver) deliver(entered);
   });
 }
 
-// ---- The declarative wrapper ----------------------------------------------------------------------------
+// ---- The declarative field ------------------------------------------------------------------------------
 
 ui::View WorkspaceRenameTextField::body(ui::BodyContext& ctx) const {
+  auto text = ctx.state(initialText);
+  auto focus = ctx.focusState<bool>();
+  auto frame = ctx.stateObject<platform::Rect>([] { return std::make_shared<platform::Rect>(); });
   auto coordinator = ctx.stateObject<Coordinator>([&] { return std::make_shared<Coordinator>(onSubmit, onCancel); });
   // The latest actions on every update; the text and placeholder only at creation.
   coordinator->onSubmit = onSubmit;
   coordinator->onCancel = onCancel;
-  const std::string text = initialText;
-  const std::string prompt = placeholder;
+  coordinator->currentText = [text] { return text.peek(); };
+  coordinator->fieldFrame = [frame] { return *frame; };
+  coordinator->resignFocus = [focus] { focus.set(false); };
+  const ui::ViewHost* host = &ctx.host();
+  std::weak_ptr<bool> hostAlive = ctx.host().aliveToken();
   std::weak_ptr<Coordinator> weak = coordinator;
-  return ui::PlatformViewRepresentable(
-      [text, prompt, weak]() -> std::unique_ptr<ui::PlatformView> {
-        auto field = std::make_unique<Field>(text);
-        field->setPlaceholderString(prompt);
-        field->setFont(DesignTokens::Typography::paneTitle.font());
-        field->setBezeled(true);
-        Field* raw = field.get();
-        field->doCommand = [weak](const std::string& selector) {
+
+  ui::View field = ui::TextField(placeholder, text.binding(), ui::TextFieldOptions{placeholder, true, false})
+                       .font(DesignTokens::Typography::paneTitle.font())
+                       .focused(focus)
+                       .onSubmit([weak] {
+                         if (auto c = weak.lock()) c->submit();
+                       })
+                       .onExitCommand([weak] {
+                         if (auto c = weak.lock()) c->cancel();
+                       })
+                       .background(ui::GeometryReader([frame](const ui::GeometryProxy& proxy) {
+                         *frame = proxy.frame(ui::CoordinateSpace::global());
+                         return ui::ColorView(ui::Color::clear());
+                       }));
+  return field
+      .onAppear([weak, focus, host, hostAlive] {
+        // On the next turn the window has finished setting up its views.
+        onNextTurn([weak, focus, host, hostAlive] {
           auto c = weak.lock();
-          return c ? c->doCommand(selector) : false;
-        };
-        field->onEndEditing = [weak] {
-          if (auto c = weak.lock()) c->textDidEndEditing();
-        };
-        std::weak_ptr<bool> alive = raw->liveness();
-        field->onWindowChange = [weak, raw, alive](ui::Window* window) {
-          auto c = weak.lock();
-          auto a = alive.lock();
-          if (c && a && *a) c->attach(*raw, window);
-        };
-        return field;
-      },
-      nullptr,
-      [weak](ui::PlatformView& view) {
-        if (auto c = weak.lock()) c->finishOnDismantle(static_cast<Field&>(view));
+          auto alive = hostAlive.lock();
+          if (!c || !alive || !*alive || c->isDone()) return;
+          focus.set(true);
+          c->attach(windowHosting(*host));
+        });
+      })
+      .onChange<bool>(focus.get(),
+                      [weak](const bool& was, const bool& now) {
+                        if (!was || now) return;
+                        if (auto c = weak.lock()) c->textDidEndEditing();
+                      })
+      .onDisappear([weak] {
+        if (auto c = weak.lock()) c->finishOnDismantle();
       });
 }
 

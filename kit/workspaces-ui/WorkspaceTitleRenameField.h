@@ -1,7 +1,7 @@
-// The in-place rename of a workspace window's title. WorkspaceRenameTextField is a single-line platform
-// text field that takes the focus with its text selected once it is in a window, and ends exactly once,
-// whichever comes first of Return, Escape, a click outside it in its window, the window resigning key or
-// closing, and its removal (which still submits, on the next turn). WorkspaceTitleRenameField decides
+// The in-place rename of a workspace window's title. WorkspaceRenameTextField is the view layer's
+// single-line text field, which takes the focus with its text selected once it is on screen and ends
+// exactly once, whichever comes first of Return, Escape, a click outside it in its window, the window
+// resigning key or closing, and its removal (which still submits, on the next turn). WorkspaceTitleRenameField decides
 // what a finished edit writes: a trimmed new name, only while the router still renames this workspace.
 // Main thread.
 #pragma once
@@ -15,9 +15,14 @@
 #include "kit/vocabulary/ActionID.h"
 #include "platform/foundation/ObserverToken.h"
 #include "platform/runloop/Subscription.h"
-#include "platform/ui/AppKitControls.h"
+#include "platform/foundation/Geometry.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/View.h"
+
+namespace quillmere::platform::ui {
+class ViewHost;
+class Window;
+}  // namespace quillmere::platform::ui
 
 namespace quillmere {
 
@@ -30,21 +35,8 @@ struct WorkspaceRenameTextField {
   std::function<void(const std::string&)> onSubmit;
   std::function<void()> onCancel;
 
-  // Focuses itself on the turn after it enters a window and tells its coordinator of every window change.
-  class FocusingTextField final : public platform::ui::TextFieldView {
-   public:
-    explicit FocusingTextField(std::string text);
-    ~FocusingTextField() override;
-    std::function<void(platform::ui::Window*)> onWindowChange;
-    void viewDidMoveToWindow() override;
-    // False once the field is gone.
-    std::weak_ptr<bool> liveness() const { return alive_; }
-
-   private:
-    std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
-  };
-
-  // The field's delegate: every way of ending lands here, and the first one wins.
+  // Every way of ending lands here, and the first one wins: afterwards nothing more is delivered and no
+  // monitor or observer stays installed.
   class Coordinator : public std::enable_shared_from_this<Coordinator> {
    public:
     Coordinator(std::function<void(const std::string&)> onSubmit, std::function<void()> onCancel);
@@ -54,34 +46,41 @@ struct WorkspaceRenameTextField {
 
     std::function<void(const std::string&)> onSubmit;
     std::function<void()> onCancel;
+    // The text the field holds now.
+    std::function<std::string()> currentText;
+    // The field's rectangle in its window (points, y down).
+    std::function<platform::Rect()> fieldFrame;
+    // Takes the focus away from the field.
+    std::function<void()> resignFocus;
 
-    // Watches clicks in `window` and its resign-key and will-close notifications.
-    void attach(FocusingTextField& field, platform::ui::Window* window);
+    // Watches clicks in `window` and its resign-key and will-close notifications; a field moving between
+    // windows never keeps the old window's watchers.
+    void attach(platform::ui::Window* window);
     void detach();
-    // Takes the focus away, which submits; submits directly when that did not.
+    // A click outside the field, the window resigning key or closing: the text is submitted.
     void endEditing();
-    // The field editor's commands: Return submits, Escape cancels; answers whether it was handled.
-    bool doCommand(const std::string& selector);
+    // Return submits, Escape cancels.
+    void submit();
+    void cancel();
+    // The field lost the focus by other means.
     void textDidEndEditing();
     // The field left the screen: the text it held is submitted on the next turn.
-    void finishOnDismantle(FocusingTextField& field);
+    void finishOnDismantle();
 
     bool isDone() const { return isDone_; }
     bool isWatching() const { return mouseMonitor_.has_value() || !windowObservers_.empty(); }
 
    private:
-    FocusingTextField* liveField() const;
-    void finish();
+    std::string text() const { return currentText ? currentText() : std::string(); }
+    bool finish();
 
     bool isDone_{false};
-    FocusingTextField* field_{nullptr};
-    std::weak_ptr<bool> fieldAlive_;
     std::optional<platform::Subscription> mouseMonitor_;
     std::vector<platform::ObserverToken> windowObservers_;
   };
 
-  // The text a field holds now: its editor's while editing.
-  static std::string currentText(platform::ui::TextFieldView& field);
+  // The window whose content hosts `host`; none while it is in none.
+  static platform::ui::Window* windowHosting(const platform::ui::ViewHost& host);
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };

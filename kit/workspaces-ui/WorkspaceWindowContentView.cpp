@@ -16,6 +16,7 @@
 #include "kit/workspaces-ui/WorkspaceDetailSection.h"
 #include "kit/workspaces-ui/WorkspaceFloatingArrangement.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "kit/workspaces-ui/WorkspaceSlotReveal.h"
 #include "kit/workspaces-ui/WorkspaceWindowHeader.h"
 #include "kit/workspaces-ui/WorkspacesSettingsView.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
@@ -158,6 +159,14 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
   ui::View header(WorkspaceWindowHeader{workspaceID, workspace, &router, &session, &store});
   ui::View content = ui::Spacer(0);
   if (workspace) {
+    // The form's scroll handle, once its reader has been laid out; the reveal of a slot scrolls with it.
+    auto proxy = std::make_shared<std::optional<ui::ScrollViewProxy>>();
+    const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
+    std::weak_ptr<bool> hostAlive = ctx.host().aliveToken();
+    auto target = [proxy, hostAlive, reduceMotion]() -> std::optional<SlotRevealTarget> {
+      if (!*proxy) return std::nullopt;
+      return SlotRevealTarget{**proxy, hostAlive, reduceMotion};
+    };
     WorkspaceDetailSection pane;
     pane.workspace = *workspace;
     pane.router = &router;
@@ -169,16 +178,28 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
       conflicts->pending = std::move(question);
       runDetached(ask(conflicts, ++conflicts->serial));
     };
+    pane.onSlotRowAppear = [r, target](const UUID& slotID) {
+      if (auto t = target()) revealSlotIfPending(slotID, *r, *t);
+    };
     pane.onToast = [toast](const InlineToastMessage& message) { toast.set(message); };
     pane.viewportHeight = scrollHeight.get();
     WorkspaceFloatingArrangementState* state = floating.get();
     pane.onHoveredBlockVisibilityChange = [state](bool visible) { state->setIsHoveredBlockFullyVisible(visible); };
     pane.onArrangementWidthChange = [state](double width) { state->setAvailableWidth(width); };
-    ui::View form = settingsFormStyle(ui::Form({ui::View(std::move(pane))}), ui::EdgeInsets{8, 24, 24, 24})
+    const CatalogAction entry = *workspace;
+    ui::View form = settingsFormStyle(ui::Form({pane.sections(ctx)}), ui::EdgeInsets{8, 24, 24, 24})
                         .coordinateSpace("workspace.detail.scroll")
-                        .background(heightReporter([scrollHeight](double height) { scrollHeight.set(height); }));
-    content = ui::ScrollViewReader([form](const ui::ScrollViewProxy&) { return form; })
-                  .overlay(ui::View(WorkspaceFloatingArrangementOverlay{*workspace, state, &router, &session}));
+                        .background(heightReporter([scrollHeight](double height) { scrollHeight.set(height); }))
+                        .onChange<std::optional<UUID>>(router.focusedSlotID(), [r, entry, target] {
+                          if (auto t = target()) revealFocusedSlot(*r, entry, *t);
+                        });
+    // The window-details sheet of the router's request for this workspace is presented on the reader.
+    content = ui::ScrollViewReader([form, proxy](const ui::ScrollViewProxy& reader) {
+      *proxy = reader;
+      return form;
+    });
+    // The floating arrangement card lies over the form and lets every click through.
+    content = content.overlay(ui::View(WorkspaceFloatingArrangementOverlay{*workspace, state, &router, &session}));
   }
 
   ui::View window = ui::VStack({header, content}, ui::HorizontalAlignment::center(), 0)
