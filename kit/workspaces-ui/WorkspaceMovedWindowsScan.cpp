@@ -58,12 +58,13 @@ platform::Task<std::optional<WorkspaceMovedWindowsScan::Result>> WorkspaceMovedW
     if (bundleIDs.count(app.bundleID)) kept.push_back(std::move(app));
 
   LiveWorkspaceWindowReader reader;
-  std::optional<WorkspaceWindowReadResult> read;
-  // Bound before the co_await: g++ destroys the temporaries of a conditional inside one twice.
+  // Named locals: g++ 12 destroys a temporary written inside a co_await expression twice.
   std::optional<Window::WindowIDLookup> lookup;
   if (Window::windowIDLookup()) lookup = Window::windowIDLookup();
+  std::vector<WorkspaceRunningApp> apps = kept;
+  std::optional<WorkspaceWindowReadResult> read;
   try {
-    read = co_await reader.readWindows(kept, std::move(lookup));
+    read = co_await reader.readWindows(std::move(apps), std::move(lookup));
   } catch (...) {
     co_return std::nullopt;
   }
@@ -102,7 +103,8 @@ platform::Task<std::optional<WorkspaceMovedWindowsScan::Result>> WorkspaceMovedW
   const bool slept = co_await platform::sleep(platform::seconds(refreshDelay), platform::OnCancel::Return);
   if (!slept) co_return std::nullopt;
   auto environment = std::make_shared<LiveWorkspaceWindowEnvironment>();
-  std::optional<Result> answer = co_await scan(std::move(*content), environment, std::move(moved), std::move(open));
+  WorkspaceContent scanned = std::move(*content);
+  std::optional<Result> answer = co_await scan(std::move(scanned), environment, std::move(moved), std::move(open));
   const bool cancelled = co_await platform::isCancelled();
   if (cancelled) co_return std::nullopt;
   co_return answer;
@@ -122,7 +124,9 @@ platform::Task<void> WorkspaceMovedWindowsSection::updatePositions(ActionID work
     r.post({Kind::failure, refusal->localizedMessage(), std::nullopt});
     co_return;
   }
-  std::optional<WorkspaceUpdateResult> result = co_await runner.updateWorkspace(workspaceID.rawValue(), WorkspaceContentEditKind::updatePositions());
+  std::string id = workspaceID.rawValue();
+  const WorkspaceContentEditKind kind = WorkspaceContentEditKind::updatePositions();
+  std::optional<WorkspaceUpdateResult> result = co_await runner.updateWorkspace(std::move(id), kind);
   if (!result) {
     r.post({Kind::failure, standardLocalize("settings.workspaces.update.failed", "Couldn’t update this workspace; try again"), std::nullopt});
     co_return;
@@ -138,7 +142,8 @@ platform::Task<void> WorkspaceMovedWindowsSection::updateSlotPosition(ActionID w
     r.post({Kind::failure, refusal->localizedMessage(), std::nullopt});
     co_return;
   }
-  WorkspacePositionUpdate update = co_await runner.updateSlotPosition(workspaceID.rawValue(), slotID);
+  std::string id = workspaceID.rawValue();
+  WorkspacePositionUpdate update = co_await runner.updateSlotPosition(std::move(id), slotID);
   const RuntimeToastContent toast = RuntimeToastContent::updateOnePositionResult(update, workspaceName);
   std::string text = toast.primaryMessage;
   if (toast.secondaryMessage) text = text.empty() ? *toast.secondaryMessage : text + " · " + *toast.secondaryMessage;

@@ -125,7 +125,9 @@ LoginRestoreFix WorkspaceRestoreSection::loginFix(LoginItemStatus status) const 
   return loginRestoreFix(isRestoreSwitchOn(workspace.content.workspace(), WorkspaceRestoreSwitch::login), status);
 }
 
-ui::View WorkspaceRestoreSection::section() const {
+ui::View WorkspaceRestoreSection::section() const { return section(nullptr); }
+
+ui::View WorkspaceRestoreSection::section(const std::function<ui::View(ui::View)>& attachments) const {
   std::vector<ui::View> rows;
   rows.push_back(WorkspaceSwitchRow{text("settings.workspaces.restore.displays", "Restore When These Displays Connect"), std::nullopt,
                                     restoreSwitchBinding(WorkspaceRestoreSwitch::displays), "workspace.behavior.b1"}
@@ -171,8 +173,9 @@ ui::View WorkspaceRestoreSection::section() const {
                                     ui::View(SettingsFormPopup<Policy>(otherApps, policyBinding(), std::move(sections)))
                                         .accessibilityIdentifier("workspace.behavior.b5"))
                      .id(ui::Identity("b5")));
-  return ui::Section(std::move(rows), ui::Text(text("settings.workspaces.detail.restoringSection", "Restoring")))
-      .id(ui::Identity("workspace.detail.restore"));
+  ui::View header = ui::Text(text("settings.workspaces.detail.restoringSection", "Restoring"));
+  if (attachments) header = attachments(header);
+  return ui::Section(std::move(rows), header).id(ui::Identity("workspace.detail.restore"));
 }
 
 }  // namespace quillmere

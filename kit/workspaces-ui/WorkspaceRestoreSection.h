@@ -7,7 +7,8 @@
 // content and writes nothing. WorkspaceSwitchRow is the section's labelled switch. Main thread; the
 // section keeps no state (the login row follows the login-item service's observed status).
 //
-//   form content: WorkspaceRestoreSection{workspace, &router, isInUse, request}.section()
+//   form content: WorkspaceRestoreSection{workspace, &router, isInUse, request, nullptr}.section(
+//                     [=](View header) { return header.task(id, refresh).onReceive(...); })
 #pragma once
 
 #include <functional>
@@ -51,6 +52,10 @@ struct WorkspaceRestoreSection {
 
   // The form section itself, for the pane's form to hold directly.
   platform::ui::View section() const;
+  // The same with the modifiers the pane hangs on the section (its moved-window refresh task and its
+  // subscriptions). They go on the section's header, which is shown exactly as long as the section: a
+  // modifier on the section itself would hide it from the form, which then draws it as one row.
+  platform::ui::View section(const std::function<platform::ui::View(platform::ui::View)>& attachments) const;
 
   // The workspace's content, or the default one (no slots, nothing on) for another entry.
   WorkspaceContent content() const;

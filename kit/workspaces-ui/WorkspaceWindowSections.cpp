@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/services/Logger.h"
 #include "kit/execution/Action.h"
 #include "kit/overlays/DeletionUndoOffer.h"
 #include "kit/ui/AppMetadataCache.h"
@@ -143,20 +142,21 @@ WorkspaceSlotRow WorkspaceWindowSections::row(const WorkspaceSlot& slot) const {
   row.onDetails = [details, id] {
     if (details) details(id);
   };
-  const WorkspaceWindowSections self = *this;
-  row.onRemove = [self, slot] { self.remove(slot); };
+  const std::string workspaceID = workspace.id.rawValue();
+  const auto toast = onToast;
+  row.onRemove = [workspaceID, slot, toast] { removeSlot(workspaceID, slot, toast); };
   return row;
 }
 
-void WorkspaceWindowSections::remove(const WorkspaceSlot& slot) const {
+void WorkspaceWindowSections::remove(const WorkspaceSlot& slot) const { removeSlot(workspace.id.rawValue(), slot, onToast); }
+
+void WorkspaceWindowSections::removeSlot(const std::string& workspaceID, const WorkspaceSlot& slot,
+                                         const std::function<void(const InlineToastMessage&)>& onToast) {
   const std::string name = appName(slot);
   std::optional<platform::Screen> screen;
   if (ui::Window* key = ui::Window::keyWindow()) screen = key->screen();
-  const std::string workspaceID = workspace.id.rawValue();
-  WorkspaceCommandRunner& runner = WorkspaceCommandRunner::shared();
-  std::optional<WorkspaceSlotEditRecord> record = runner.removeSlot(workspaceID, slot.id);
+  std::optional<WorkspaceSlotEditRecord> record = WorkspaceCommandRunner::shared().removeSlot(workspaceID, slot.id);
   if (!record) {
-    Logger::error([&] { return "Removing slot " + slot.id.uppercaseText() + " of " + workspaceID + " was not written"; });
     if (onToast)
       onToast(InlineToastMessage(InlineToastMessage::Kind::warning,
                                  standardLocalize("settings.workspaces.slot.writeFailed.title", "Couldn’t remove the window"),

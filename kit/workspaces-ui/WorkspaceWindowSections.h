@@ -76,6 +76,8 @@ struct WorkspaceWindowSections {
   // Removes the slot at once and offers its undo; a removal that was not written shows the warning
   // through onToast and changes nothing.
   void remove(const WorkspaceSlot& slot) const;
+  static void removeSlot(const std::string& workspaceID, const WorkspaceSlot& slot,
+                         const std::function<void(const InlineToastMessage&)>& onToast);
 };
 
 }  // namespace quillmere

@@ -7,7 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "core/services/AppPreferences.h"
+#include "kit/vocabulary/WorkspaceResultTexts.h"
+#include "kit/ui/WideGroupedFormStyle.h"
+#include "kit/workspaces-ui/WorkspaceSlotRow.h"
 #include "kit/workspaces/CurrentDisplayTopology.h"
+#include "kit/workspaces/WorkspaceCommandRunner.h"
+#include "platform/ui/ViewHarness.h"
 #include "kit/workspaces/WorkspaceMovedWindows.h"
 #include "platform/ui/Node.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
@@ -76,6 +84,7 @@ class MovedScanTest : public WorkspaceSettingsTest {
     return answer ? *answer : std::nullopt;
   }
   UUID editorSlot() const { return content.slots[0].id; }
+  ~MovedScanTest() override { WorkspaceCommandRunner::resetSharedForTesting(); }
 
   static constexpr Rect kSaved{100, 100, 700, 600};
   pid_t editor{0};
@@ -105,6 +114,24 @@ TEST_F(MovedScanTest, OpenAndMovedFromTheLiveWindows) {
     EXPECT_EQ(answer->moved, c.moved ? IDs{editorSlot()} : IDs{}) << c.what;
     EXPECT_EQ(answer->open, IDs{editorSlot()}) << c.what;
   }
+}
+
+TEST_F(MovedScanTest, TheFullFlavoursWindowIDsReachTheScan) {
+  // As the full flavour does at start-up: window ids come from the private element lookup, a closure that
+  // holds state of its own (a copy destroyed twice would free it twice).
+  const auto calls = std::make_shared<int>(0);
+  const std::string resolver(64, 'x');
+  Window::setWindowIDLookup([calls, resolver](const AXUIElement& element) -> std::optional<std::uint32_t> {
+    ++*calls;
+    return platform::Platform::current().accessibility->windowNumber(element.element());
+  });
+  EXPECT_EQ(scan(), (Result{{}, IDs{editorSlot()}}));
+  desktop.setWindowFrame(window, Rect(300, 100, 700, 600));
+  loop.runUntilIdle();
+  EXPECT_EQ(scan(), (Result{IDs{editorSlot()}, IDs{editorSlot()}}));
+  EXPECT_GT(*calls, 0);
+  Window::setWindowIDLookup({});
+  EXPECT_EQ(calls.use_count(), 1) << "every copy of the lookup is gone, once";
 }
 
 TEST_F(MovedScanTest, FullScreenCountsAgainstTheRecord) {
@@ -180,6 +207,59 @@ TEST_F(MovedScanTest, TheRefreshWaitsATenthOfASecondOnTheLoopClock) {
   loop.runUntilIdle();
   ASSERT_TRUE(answer && *answer);
   EXPECT_EQ(**answer, (Result{{}, std::nullopt}));
+}
+
+TEST_F(MovedScanTest, TheMovedSectionUpdatesThePositions) {
+  AppPreferences::setEnabled(true);  // the program registers this default at launch
+  const std::string id = save("Desk", content);
+  desktop.setWindowFrame(window, Rect(300, 100, 700, 600));
+  loop.runUntilIdle();
+  namespace ui = platform::ui;
+  WorkspaceMovedWindowsSection section{action(id), 1, &router};
+  WorkspaceSlotRow card{stored(id).slots[0], WorkspaceSlotRowText{"Editor", std::string("Plan"), std::nullopt, std::nullopt}, false, true, true,
+                        [] {}, [] {}, [] {}};
+  ui::View badged = ui::View(WorkspaceSlotIcon{stored(id).slots[0]})
+                        .frame(44, 44)
+                        .overlay(ui::View(WorkspaceMovedBadge{44}), ui::Alignment::bottomTrailing())
+                        .accessibilityIdentifier("badged");
+  ui::ViewHarness h(loop,
+                    ui::VStack({settingsFormStyle(ui::Form({section.section(), ui::Section({ui::View(card)})}), WideGroupedFormMetrics::paneInsets)
+                                    .frame(std::nullopt, 260),
+                                badged},
+                               0),
+                    ui::HarnessOptions(platform::Size{640, 340}));
+  if (const char* dir = std::getenv("QUILLMERE_SNAPSHOT_DIR")) h.writePNG(std::string(dir) + "/workspace-moved-section.png");
+  EXPECT_EQ(h.find("workspace.detail.movedCount").text(), "1 window moved");
+
+  // Without Accessibility the runner refuses, and nothing is written.
+  desktop.setAccessibilityTrusted(false);
+  h.click(h.find("workspace.detail.updatePositions"));
+  loop.runUntilIdle();
+  ASSERT_TRUE(router.pendingNotice());
+  EXPECT_EQ(router.pendingNotice()->kind, InlineToastMessage::Kind::failure);
+  EXPECT_EQ(router.pendingNotice()->text, WorkspaceApplyRefusal(WorkspaceApplyRefusal::noAccessibility).localizedMessage());
+  EXPECT_EQ(stored(id).slots[0].recordedFrame, kSaved);
+  desktop.setAccessibilityTrusted(true);
+
+  router.setPendingNotice(std::nullopt);
+  h.click(h.find("workspace.detail.updatePositions"));
+  loop.advance(platform::seconds(1));
+  loop.runUntilIdle();
+  ASSERT_TRUE(router.pendingNotice());
+  EXPECT_EQ(router.pendingNotice()->kind, InlineToastMessage::Kind::success);
+  WorkspaceUpdateResult one;
+  one.updatedSlotCount = 1;
+  one.unmatchedSlotCount = 1;  // notes is not running
+  EXPECT_EQ(router.pendingNotice()->text, updatePositionsResultText(one));
+  EXPECT_EQ(router.pendingNotice()->host, std::nullopt);
+  EXPECT_EQ(stored(id).slots[0].recordedFrame, (Rect{300, 100, 700, 600}));
+
+  // One slot: already in place now, reported with the toast's kind.
+  router.setPendingNotice(std::nullopt);
+  run(WorkspaceMovedWindowsSection::updateSlotPosition(ActionID(id), "Desk", stored(id).slots[0].id, &router));
+  ASSERT_TRUE(router.pendingNotice());
+  EXPECT_FALSE(router.pendingNotice()->text.empty());
+  EXPECT_NE(router.pendingNotice()->kind, InlineToastMessage::Kind::failure);
 }
 
 TEST(WorkspaceMovedWindowsTest, WindowIDsOfARead) {

@@ -154,6 +154,20 @@ TEST_F(WorkspaceRestoreSectionTest, TheAppWindowsHelpShowsOnlyWhileNotInUse) {
   EXPECT_EQ(h.findAll("Help").size(), 0u);
 }
 
+TEST_F(WorkspaceRestoreSectionTest, ThePanesAttachmentsLeaveTheSectionARealSection) {
+  const std::string id = save("Desk", onMainDisplay(false));
+  WorkspaceRestoreSection s{action(id), &router, false, nullptr, loginItems};
+  int appeared = 0;
+  ui::View form = settingsFormStyle(
+      ui::Form({s.section([&appeared](ui::View header) { return header.onAppear([&appeared] { ++appeared; }); })}),
+      WideGroupedFormMetrics::paneInsets);
+  ui::ViewHarness h(loop, form, ui::HarnessOptions(platform::Size{640, 520}));
+  EXPECT_EQ(appeared, 1);
+  // Rows of the form's own height: the form still sees a section of six rows, not one row.
+  const double gap = h.find("workspace.behavior.b2").frame().minY() - h.find("workspace.behavior.b1").frame().minY();
+  EXPECT_GE(gap, 48);
+}
+
 TEST_F(WorkspaceRestoreSectionTest, AnEntryThatIsNotAWorkspaceReadsOffAndWritesNothing) {
   CatalogAction layout;
   layout.id = ActionID("layout.leftHalf");

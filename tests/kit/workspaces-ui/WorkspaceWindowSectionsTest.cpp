@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "kit/overlays/DeletionUndoOffer.h"
+#include "kit/vocabulary/WorkspaceResultTexts.h"
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "platform/ui/Controls.h"
@@ -167,7 +168,7 @@ TEST_F(WorkspaceWindowSectionsTest, RowTextsAndMarks) {
   WorkspaceWindowSections l = list(id);
   l.report = report;
   l.addedSlotIDs = {newBlank};
-  l.movedSlotIDs = {titled, desktopZero, desktopTwo};
+  l.movedSlotIDs = {titled, fullScreen, desktopZero, desktopTwo};
   l.selectedSlotID = desktopTwo;
   l.highlightedSlotID = blankTitle;
 
@@ -184,7 +185,7 @@ TEST_F(WorkspaceWindowSectionsTest, RowTextsAndMarks) {
       {"blanks are no title", blankTitle, "Editor", std::nullopt, std::nullopt, std::nullopt, true, false},
       {"a new slot without a title", newBlank, "Editor", "any window", std::nullopt, std::nullopt, false, false},
       {"title trimmed, placed, moved", titled, "Editor", "Plan.txt", Kind::success, std::nullopt, false, true},
-      {"full screen", fullScreen, "Editor", std::nullopt, Kind::warning, "Full Screen", false, false},
+      {"full screen, placed with a note, moved", fullScreen, "Editor", std::nullopt, Kind::warning, "Full Screen", false, true},
       {"ordinal 0 counts as 1; a failed slot shows no moved mark", desktopZero, "Editor", std::nullopt, Kind::failure, "Desktop 1", false, false},
       {"selected", desktopTwo, "Editor", std::nullopt, std::nullopt, "Desktop 2", true, true},
       {"no name anywhere", unknownApp, "com.example.unknown", std::nullopt, std::nullopt, std::nullopt, false, false},
@@ -240,6 +241,12 @@ TEST_F(WorkspaceWindowSectionsTest, SectionsAndCardsInTheForm) {
   WorkspaceWindowSections l = list(id);
   l.movedSlotIDs = {a.id};
   l.openSlotIDs = std::set<UUID>{a.id, left.id};
+  WorkspaceApplyReport report;
+  WorkspaceApplyReport::SlotResult placed;
+  placed.slotID = d.id;
+  placed.status = Status::placed;
+  report.slots.push_back(placed);
+  l.report = report;
   ui::ViewHarness h(loop, inForm(l), ui::HarnessOptions(platform::Size{760, 520}));
   snapshot(h, "workspace-window-list");
 
@@ -269,6 +276,26 @@ TEST_F(WorkspaceWindowSectionsTest, SectionsAndCardsInTheForm) {
   // The long title is cut while the buttons keep their 20-point squares.
   EXPECT_DOUBLE_EQ(h.find(WorkspaceSlotRow::identifier(left.id, ".details")).frame().width(), 20);
   EXPECT_LE(h.find(WorkspaceSlotRow::identifier(left.id, ".details")).frame().maxX(), cardLeft.frame().maxX());
+
+  // Open and closed: the full texts name the state; the mark at the leading edge is a green dot for an
+  // open window and a ring (clear in its middle) for one that is not.
+  EXPECT_TRUE(h.has("Editor — Plan.txt — Open"));
+  EXPECT_TRUE(h.has("Notes — Not open"));
+  const ui::Bitmap drawn = h.render();
+  auto markCentre = [](const ui::NodeRef& card) { return platform::Point{card.frame().minX() + 12, card.frame().minY() + card.frame().height() / 2}; };
+  const auto open = drawn.colorAt(markCentre(cardA));
+  EXPECT_GT(open.green, 0.6);
+  EXPECT_LT(open.red, 0.4);
+  const auto ringMiddle = drawn.colorAt(markCentre(cardB));
+  const auto surface = drawn.colorAt(platform::Point{cardB.frame().minX() + 30, cardB.frame().minY() + 4});
+  EXPECT_NEAR(ringMiddle.red, surface.red, 0.02) << "the ring's middle shows the card's surface";
+  const auto ring = drawn.colorAt(platform::Point{cardB.frame().minX() + 9.5, cardB.frame().minY() + cardB.frame().height() / 2});
+  EXPECT_LT(ring.red, surface.red - 0.05) << "the ring itself is drawn";
+
+  // The result mark carries the slot's result line.
+  ASSERT_TRUE(h.has(WorkspaceSlotRow::identifier(d.id, ".status")));
+  EXPECT_FALSE(h.has(WorkspaceSlotRow::identifier(b.id, ".status")));
+  EXPECT_TRUE(h.has(slotResultSummary(placed)));
 
   h.click(h.find(WorkspaceSlotRow::identifier(b.id, ".details")));
   h.click(cardD);
