@@ -17,6 +17,7 @@
 #include "kit/workspaces-ui/WorkspaceFloatingArrangement.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces-ui/WorkspaceSlotReveal.h"
+#include "kit/workspaces-ui/WorkspaceWindowDetailsSheet.h"
 #include "kit/workspaces-ui/WorkspaceWindowHeader.h"
 #include "kit/workspaces-ui/WorkspacesSettingsView.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
@@ -225,6 +226,23 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
                  const auto& request = r->replaceRequest();
                  if (request && request->workspaceID == id) runDetached(confirmReplace(r, *request));
                });
+  // The details sheet of the router's entry for this workspace, built again from the entry at every draw;
+  // its draft lives as long as the sheet does. Dismissing it closes the entry.
+  ui::Binding<std::optional<WorkspaceSlotSheetRequest>> detailsRequest(
+      [r, id]() -> std::optional<WorkspaceSlotSheetRequest> {
+        const auto& details = r->windowDetailsSlotIDs();
+        auto it = details.find(id);
+        if (it == details.end()) return std::nullopt;
+        return WorkspaceSlotSheetRequest{it->second};
+      },
+      [r, id](std::optional<WorkspaceSlotSheetRequest> request) {
+        if (!request) r->closeWindowDetails(id);
+      });
+  window = window.sheet<WorkspaceSlotSheetRequest>(detailsRequest, [workspace, toast](const WorkspaceSlotSheetRequest& request) -> ui::View {
+    if (!workspace) return ui::View();
+    auto sheet = WorkspaceWindowDetailsSheet::forSlot(*workspace, request.id, [toast](const InlineToastMessage& message) { toast.set(message); });
+    return sheet ? ui::View(std::move(*sheet)) : ui::View();
+  });
   return libraryWriteFailureToast(inlineToast(window, toast), LibraryWriteFeedback::shared());
 }
 
