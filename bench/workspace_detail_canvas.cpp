@@ -118,3 +118,4 @@ static void BM_FloatingCardFollowsHoveredRow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FloatingCardFollowsHoveredRow)->Unit(benchmark::kMillisecond);
+

@@ -127,9 +127,11 @@ struct CanvasDisplayArea {
     std::vector<ui::View> frames;
     for (const auto& frame : row.layout.frames) {
       std::vector<ui::View> parts;
-      parts.push_back(ui::View(WorkspaceCanvasFrame{frame.raising(raisedSlotID), raisedSlotID, LayoutViewConfiguration::workspaceCanvas(), false})
-                          .opacity(frame.isConnected ? 1.0 : 0.5)
-                          .offset(frame.origin.x, frame.origin.y));
+      // A tile draws from its value alone: an unchanged tile is composed again from its kept layer.
+      ui::View tile =
+          ui::View(WorkspaceCanvasFrame{frame.raising(raisedSlotID), raisedSlotID, LayoutViewConfiguration::workspaceCanvas(), false}).reusingDrawing();
+      if (!frame.isConnected) tile = tile.opacity(0.5);
+      parts.push_back(tile.offset(frame.origin.x, frame.origin.y));
       if (hasNoSlots)
         parts.push_back(typeStyle(ui::Text(appshell::localized("settings.workspaces.canvas.noWindows", "No windows")),
                                   DesignTokens::Typography::caption, false, true)

@@ -67,11 +67,10 @@ struct CanvasBlockView {
     ui::View selection = ui::ViewIf(isRaised, ui::View(WorkspaceCanvasOutline{rect, corners, frameCornerRadius,
                                                                               WorkspaceCanvasOutline::Style::selected})
                                                   .transition(ui::Transition::opacity()));
-    parts.push_back(ui::ZStack({selection}, ui::Alignment::topLeading())
-                        .frame(frameSize.width, frameSize.height, ui::Alignment::topLeading())
-                        .animation(ui::Animation::easeOut(WorkspaceCanvasFrame::selectionFadeDuration), isRaised));
+    parts.push_back(selection);
     if (icon) {
-      ui::View image = ui::View(WorkspaceCanvasIcon{block.bundleID}).frame(icon->side, icon->side).opacity(block.isPlaced ? 1.0 : 0.5);
+      ui::View image = ui::View(WorkspaceCanvasIcon{block.bundleID}).frame(icon->side, icon->side);
+      if (!block.isPlaced) image = image.opacity(0.5);
       if (block.isMoved) image = image.overlay(ui::View(WorkspaceMovedBadge{icon->side}), ui::Alignment::bottomTrailing());
       // The block's own element below names the application.
       parts.push_back(image.offset(icon->center.x - icon->side / 2, icon->center.y - icon->side / 2).accessibilityHidden(true));
@@ -83,9 +82,9 @@ struct CanvasBlockView {
                         .accessibilityLabel(WorkspaceCanvasFrame::accessibilityLabel(block.bundleID))
                         .accessibilityValue(WorkspaceCanvasFrame::accessibilityValue(block))
                         .accessibilityIdentifier("workspace.canvas.block." + block.slotID.uppercaseText()));
-    return ui::ZStack(std::move(parts), ui::Alignment::topLeading())
-        .frame(frameSize.width, frameSize.height, ui::Alignment::topLeading())
-        .opacity(opacity);
+    ui::View view = ui::ZStack(std::move(parts), ui::Alignment::topLeading()).frame(frameSize.width, frameSize.height, ui::Alignment::topLeading());
+    // Full opacity needs no layer of its own.
+    return opacity < 1 ? view.opacity(opacity) : view;
   }
   friend bool operator==(const CanvasBlockView&, const CanvasBlockView&) = default;
 };
@@ -112,7 +111,11 @@ ui::View WorkspaceCanvasFrame::body(ui::BodyContext&) const {
                          .id(ui::Identity(block.slotID.uppercaseText())));
   }
   std::vector<ui::View> stack{layer(false, true), ui::Group(std::move(blocks)), layer(true, false)};
-  return layoutShadow(ui::ZStack(std::move(stack), ui::Alignment::topLeading()).frame(size.width, size.height), configuration);
+  // One animation for the tile: raising another slot fades the selection outlines in and out.
+  return layoutShadow(ui::ZStack(std::move(stack), ui::Alignment::topLeading())
+                          .frame(size.width, size.height)
+                          .animation(ui::Animation::easeOut(selectionFadeDuration), raisedSlotID),
+                      configuration);
 }
 
 }  // namespace quillmere
