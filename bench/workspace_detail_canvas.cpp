@@ -1,9 +1,11 @@
 // The detail pane's arrangement canvas and floating card, over a workspace of 20 slots on three displays
 // and three desktop rows: the canvas laid out and drawn at scale 2 as the pane opens (goal: one 120 Hz
-// frame, 8.3 ms), and the floating card following the pointer from one window row to the next (the
-// card's model, layout and drawing; goal: within a frame).
+// frame, 8.3 ms) and a frame of the selection's fade when another slot is singled out; and the floating
+// card following the pointer from one window row to the next (its model, layout and drawing; goal: within
+// a frame).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "kit/workspaces-ui/WorkspaceArrangementCanvas.h"
@@ -79,17 +81,43 @@ static void BM_ArrangementCanvasLayoutAndDraw(benchmark::State& state) {
   canvas.onShowDetails = [](const UUID&) {};
   for (auto _ : state) {
     // Appearing: rows with width 0, then again for the measured width, as the pane opens.
-    ViewHost host(View(canvas), hostOptions(desk.loop));
-    host.setProposal(Size{960, 1400});
-    host.updateIfNeeded();
-    Bitmap bitmap(host.size(), 2);
+    auto host = std::make_unique<ViewHost>(View(canvas), hostOptions(desk.loop));
+    host->setProposal(Size{960, 1400});
+    host->updateIfNeeded();
+    Bitmap bitmap(host->size(), 2);
     bitmap.fill(RGBA{1, 1, 1, 1});
+    GraphicsContext ctx(bitmap);
+    host->draw(ctx);
+    benchmark::DoNotOptimize(bitmap.surface());
+    // Closing the pane is not part of opening it.
+    state.PauseTiming();
+    host.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ArrangementCanvasLayoutAndDraw)->Unit(benchmark::kMillisecond);
+
+static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
+  Desk desk;
+  WorkspaceArrangementCanvas canvas;
+  canvas.content = desk.content;
+  ViewHost host(View(canvas), hostOptions(desk.loop));
+  host.setProposal(Size{960, 1400});
+  host.updateIfNeeded();
+  Bitmap bitmap(host.size(), 2);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    // A frame while the selection fades: the host animates, so every tile is drawn afresh.
+    next = (next + 1) % desk.content.slots.size();
+    canvas.raisedSlotID = desk.content.slots[next].id;
+    host.setRootView(View(canvas));
+    host.updateIfNeeded();
     GraphicsContext ctx(bitmap);
     host.draw(ctx);
     benchmark::DoNotOptimize(bitmap.surface());
   }
 }
-BENCHMARK(BM_ArrangementCanvasLayoutAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangementCanvasSelectionFadeFrame)->Unit(benchmark::kMillisecond);
 
 static void BM_FloatingCardFollowsHoveredRow(benchmark::State& state) {
   Desk desk;

@@ -1,5 +1,6 @@
 #include "kit/workspaces-ui/WorkspaceArrangementCanvas.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/appearance/DesignTokensTypography.h"
@@ -116,6 +117,7 @@ ui::View nameLabel(const Geometry::Frame& frame) {
 
 // The displays of one row, with the tracked block's visibility reported from their place in the pane.
 struct CanvasDisplayArea {
+  using G = WorkspaceCanvasGeometry;
   Geometry::DesktopRow row;
   std::optional<UUID> raisedSlotID;
   std::optional<UUID> trackedSlotID;
@@ -128,8 +130,11 @@ struct CanvasDisplayArea {
     for (const auto& frame : row.layout.frames) {
       std::vector<ui::View> parts;
       // A tile draws from its value alone: an unchanged tile is composed again from its kept layer.
-      ui::View tile =
-          ui::View(WorkspaceCanvasFrame{frame.raising(raisedSlotID), raisedSlotID, LayoutViewConfiguration::workspaceCanvas(), false}).reusingDrawing();
+      // Only the tile that holds the raised block hears of it, so that the others stay equal and keep their layers.
+      std::optional<UUID> raised;
+      if (raisedSlotID && std::any_of(frame.blocks.begin(), frame.blocks.end(), [&](const G::Block& b) { return b.slotID == *raisedSlotID; }))
+        raised = raisedSlotID;
+      ui::View tile = ui::View(WorkspaceCanvasFrame{frame.raising(raised), raised, LayoutViewConfiguration::workspaceCanvas(), false}).reusingDrawing();
       if (!frame.isConnected) tile = tile.opacity(0.5);
       parts.push_back(tile.offset(frame.origin.x, frame.origin.y));
       if (hasNoSlots)
