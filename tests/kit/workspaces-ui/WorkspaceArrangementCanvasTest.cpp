@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "kit/workspaces-ui/WorkspaceCanvasFrame.h"
 #include "kit/workspaces-ui/WorkspaceCanvasOutline.h"
 #include "platform/appkit/Screens.h"
@@ -130,6 +133,44 @@ TEST_F(ArrangementCanvasTest, OnTheFloatingCardEveryBlockButTheRaisedOneIsDimmed
     EXPECT_DOUBLE_EQ(h.find(blockID(1)).presentedOpacity(), k.first) << k.name;
     EXPECT_DOUBLE_EQ(h.find(blockID(2)).presentedOpacity(), k.second) << k.name;
   }
+}
+
+TEST_F(ArrangementCanvasTest, AMovedBlockWithAnIconCarriesTheBadgeAndOneWithoutRoomOnlyReadsMoved) {
+  auto tile = [&](NormalizedRect rect, bool moved) {
+    G::Frame frame;
+    frame.size = {240, 150};
+    frame.cornerRadius = G::frameCornerRadius();
+    frame.blocks = {G::Block{slot(1, 0, {}).id, rect, true, "com.example.app1", moved}};
+    return frame;
+  };
+  auto render = [&](const G::Frame& frame) {
+    ui::ViewHarness h(loop, ui::View(WorkspaceCanvasFrame{frame, std::nullopt, LayoutViewConfiguration::workspaceCanvas(), false}),
+                      ui::HarnessOptions(platform::Size{240, 150}));
+    return std::make_pair(h.render(), h.accessibility().find(blockID(1))->value);
+  };
+  // A large block: the badge sits over the icon's bottom-trailing corner.
+  const auto big = tile({0, 0, 1, 1}, true);
+  const auto place = G::iconPlacements(big).at(slot(1, 0, {}).id);
+  const auto [plain, plainValue] = render(tile({0, 0, 1, 1}, false));
+  const auto [marked, markedValue] = render(big);
+  EXPECT_EQ(plainValue, "");
+  EXPECT_EQ(markedValue, "Moved");
+  int differing = 0;
+  const double cornerX = place.center.x + place.side / 2, cornerY = place.center.y + place.side / 2;
+  for (double x = cornerX - 4; x < cornerX + 6; x += 0.5)
+    for (double y = cornerY - 4; y < cornerY + 6; y += 0.5) {
+      const auto a = plain.colorAt({x, y}), b = marked.colorAt({x, y});
+      if (std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.1) ++differing;
+    }
+  EXPECT_GT(differing, 10);
+  // A block too small for an icon: no badge is drawn, and it still reads "Moved".
+  const auto small = tile({0, 0, 0.08, 0.12}, true);
+  EXPECT_TRUE(G::iconPlacements(small).empty());
+  const auto [smallPlain, smallPlainValue] = render(tile({0, 0, 0.08, 0.12}, false));
+  const auto [smallMarked, smallMarkedValue] = render(small);
+  EXPECT_EQ(smallMarkedValue, "Moved");
+  for (int x = 0; x < 120; ++x)
+    for (int y = 0; y < 80; ++y) ASSERT_EQ(smallPlain.pixel(x, y).red, smallMarked.pixel(x, y).red) << x << "," << y;
 }
 
 TEST_F(ArrangementCanvasTest, AnEmptyDesktopIsOneDashedOutlineOfTheTile) {
