@@ -115,6 +115,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
       environment.host.workspaceWindow = [](const std::string& workspaceID) {
         return WorkspaceWindowController::shared().window(ActionID(workspaceID));
       };
+      environment.host.chooseApplication = &WorkspaceOnScreenEditor::chooseApplicationInOpenPanel;
       environment.runner = &WorkspaceCommandRunner::shared();
       WorkspaceOnScreenEditor::installShared(std::move(environment));
     }
