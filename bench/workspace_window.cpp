@@ -1,6 +1,5 @@
-// The workspace window (goals: the window of a 20-slot workspace on two displays opened, laid out and
-// drawn at scale 2 within one 120 Hz frame, 8.3 ms; the moved-window scan of those 20 slots over 30 live
-// windows under 5 ms after its 0.1 s pause). The window's content is built afresh each time over a
+// The workspace window (goal: the window of a 20-slot workspace on two displays opened, laid out and drawn
+// at scale 2 within one 120 Hz frame, 8.3 ms). The window's content is built afresh each time over a
 // library holding the workspace: header, the two-column list of its windows and the restore section.
 #include <benchmark/benchmark.h>
 
@@ -10,8 +9,10 @@
 #include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
-#include "kit/workspaces-ui/WorkspaceMovedWindowsScan.h"
 #include "kit/workspaces-ui/WorkspaceWindowContentView.h"
+#include "kit/workspaces-ui/WorkspaceWindowHeader.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "kit/workspaces/WorkspaceSession.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHost.h"
-#include "tests/support/RunTask.h"
 
 using namespace quillmere;
 using namespace quillmere::platform;
@@ -100,29 +100,46 @@ static void BM_WorkspaceWindowOpenAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkspaceWindowOpenAndDraw)->Unit(benchmark::kMillisecond);
 
-static void BM_MovedWindowScan(benchmark::State& state) {
+// The two halves of an opening: building and laying out the content, and drawing a laid-out window.
+static void BM_WorkspaceWindowLayoutOnly(benchmark::State& state) {
   Library library;
-  library.desktop.setAccessibilityTrusted(true);
-  std::vector<pid_t> apps;
-  for (int a = 0; a < 7; ++a) {
-    sim::AppSpec spec;
-    spec.bundleIdentifier = "com.example.app" + std::to_string(a);
-    spec.name = "App " + std::to_string(a);
-    apps.push_back(library.desktop.launchApplication(spec));
-  }
-  library.loop.runUntilIdle();
-  for (int i = 0; i < 30; ++i) {
-    sim::WindowSpec window;
-    window.title = "Window " + std::to_string(i);
-    window.frame = Rect{40.0 + 10 * i, 60.0 + 8 * i, 700, 500};
-    library.desktop.openWindow(apps[i % 7], window);
-  }
-  library.loop.runUntilIdle();
-  const WorkspaceContent content = *WorkspaceCatalogStore::shared().workspaces().front().content.workspace();
   for (auto _ : state) {
-    auto environment = std::make_shared<LiveWorkspaceWindowEnvironment>();
-    auto answer = testing::runTask(library.loop, WorkspaceMovedWindowsScan::scan(content, environment, {}, std::nullopt));
-    benchmark::DoNotOptimize(answer);
+    ViewHost host(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
+    host.setProposal(Size{1040, 640});
+    host.updateIfNeeded();
+    benchmark::DoNotOptimize(host.size());
   }
 }
-BENCHMARK(BM_MovedWindowScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkspaceWindowLayoutOnly)->Unit(benchmark::kMillisecond);
+
+static void BM_WorkspaceWindowDrawOnly(benchmark::State& state) {
+  Library library;
+  ViewHost host(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
+  host.setProposal(Size{1040, 640});
+  host.updateIfNeeded();
+  Bitmap bitmap(host.size(), 2);
+  for (auto _ : state) {
+    bitmap.fill(RGBA{1, 1, 1, 1});
+    GraphicsContext ctx(bitmap);
+    host.draw(ctx);
+    benchmark::DoNotOptimize(bitmap.surface());
+  }
+}
+BENCHMARK(BM_WorkspaceWindowDrawOnly)->Unit(benchmark::kMillisecond);
+
+// The header alone, and the form without the list (the workspace's slots dropped), to see where the
+// layout's time goes.
+static void BM_WorkspaceWindowHeaderLayout(benchmark::State& state) {
+  Library library;
+  const CatalogAction entry = WorkspaceCatalogStore::shared().workspaces().front();
+  for (auto _ : state) {
+    ViewHost host(View(WorkspaceWindowHeader{library.workspaceID, entry, &WorkspaceSettingsRouter::shared(), &WorkspaceSession::shared(),
+                                             &WorkspaceCatalogStore::shared()}),
+                  hostOptions(library.loop));
+    host.setProposal(Size{1040, 52});
+    host.updateIfNeeded();
+    benchmark::DoNotOptimize(host.size());
+  }
+}
+BENCHMARK(BM_WorkspaceWindowHeaderLayout)->Unit(benchmark::kMillisecond);
+

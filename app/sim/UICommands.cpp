@@ -85,6 +85,7 @@ void addMenuItems(const std::vector<ui::MenuItem>& items, const std::string& pat
     Element e;
     e.role = item.kind == ui::MenuItem::Kind::header ? "AXStaticText" : "AXMenuItem";
     e.label = item.title;
+    e.identifier = item.identifier;
     if (item.checked) e.value = *item.checked ? "1" : "0";
     e.enabled = item.enabled;
     e.frame = Rect{origin.x, origin.y + 22.0 * row++, 220, 22};

@@ -112,10 +112,10 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
       environment.host.hideSettings = [] { return SettingsWindowController::shared().hideForOnScreenEditor(); };
       environment.host.restoreSettings = [](const platform::ui::Window* below) { SettingsWindowController::shared().restoreAfterOnScreenEditor(below); };
       environment.host.showSettings = [] { SettingsWindowController::shared().show(); };
+      environment.host.chooseApplication = &WorkspaceOnScreenEditor::chooseApplicationInOpenPanel;
       environment.host.workspaceWindow = [](const std::string& workspaceID) {
         return WorkspaceWindowController::shared().window(ActionID(workspaceID));
       };
-      environment.host.chooseApplication = &WorkspaceOnScreenEditor::chooseApplicationInOpenPanel;
       environment.runner = &WorkspaceCommandRunner::shared();
       WorkspaceOnScreenEditor::installShared(std::move(environment));
     }

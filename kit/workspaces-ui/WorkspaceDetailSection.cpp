@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kit/actions/ActionRegistry.h"
-#include "kit/actions/ShortcutRecorder.h"
+#include "kit/actions/DeferredShortcutRecorder.h"
 #include "kit/execution/Action.h"
 #include "kit/ui/HelpBadge.h"
 #include "kit/workspaces-ui/WorkspaceArrangementSection.h"
@@ -14,6 +14,7 @@
 #include "kit/workspaces-ui/WorkspaceWindowSections.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "platform/Platform.h"
+#include "platform/appkit/HotKeys.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
@@ -39,8 +40,12 @@ ui::View shortcutSection(const CatalogAction& workspace) {
                                                                    "Press this shortcut anywhere to restore the workspace."),
                                                   BadgeSize::rowLabel})},
                               ui::VerticalAlignment::center(), 6);
-  ui::View recorder = ui::View(ShortcutRecorder{workspace.id.rawValue(), ShortcutRecorderStorage::library(), false, nullptr})
-                          .accessibilityIdentifier("shortcut." + workspace.id.rawValue());
+  // The chip becomes the recorder only once it is hovered or clicked, as the other shortcut chips do: a
+  // recorder on screen holds the shortcuts back.
+  const std::string name = workspace.id.rawValue();
+  std::optional<platform::HotKeyShortcut> stored;
+  if (platform::Platform::installed() && platform::Platform::current().hotKeys) stored = platform::Platform::current().hotKeys->shortcut(name);
+  ui::View recorder = ui::View(DeferredShortcutRecorder{name, stored}).accessibilityIdentifier("shortcut." + name);
   return ui::Section({ui::LabeledContent(label, recorder)});
 }
 
@@ -129,12 +134,12 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
   if (!visibleMoved.empty())
     sections.push_back(WorkspaceMovedWindowsSection{workspace, moved->movedSlotIDs.size(), router}.section());
 
-  // The restore section closes the pane and carries the moved-window refresh.
-  ui::View restore = WorkspaceRestoreSection{workspace, router, isInUse, requestRestoreSwitch, nullptr}.section();
+  // The restore section closes the pane and carries the moved-window refresh and its two subscriptions.
   const Trigger trigger{content ? std::optional<std::vector<WorkspaceSlot>>(content->slots) : std::nullopt, moved->movedRefreshGeneration};
   const std::int64_t serial = stamp->serialFor(trigger);
   std::optional<WorkspaceContent> scanned = content ? std::optional<WorkspaceContent>(*content) : std::nullopt;
-  restore = restore.task(ui::Identity("workspace.detail.movedRefresh." + std::to_string(serial)),
+  auto attachments = [moved, scanned, version, serial](ui::View header) {
+    header = header.task(ui::Identity("workspace.detail.movedRefresh." + std::to_string(serial)),
                          [moved, scanned, version]() -> platform::Task<void> {
                            auto answer = co_await WorkspaceMovedWindowsScan::refresh(scanned, moved->movedSlotIDs, moved->openSlotIDs);
                            if (!answer) co_return;
@@ -150,15 +155,16 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
                            // An unchanged answer draws nothing again.
                            if (changed) version.set(version.peek() + 1);
                          });
-  if (platform::Platform::installed() && platform::Platform::current().notifications) {
+    if (!platform::Platform::installed() || !platform::Platform::current().notifications) return header;
     platform::NotificationCenter& center = *platform::Platform::current().notifications;
     auto bump = [moved, version](const platform::Notification&) {
       ++moved->movedRefreshGeneration;
       version.set(version.peek() + 1);
     };
-    restore = restore.onReceive(center, WorkspaceApplyReport::didFinishNotification, bump)
-                  .onReceive(center, platform::OwnApplication::didBecomeActiveNotification, bump);
-  }
+    return header.onReceive(center, WorkspaceApplyReport::didFinishNotification, bump)
+        .onReceive(center, platform::OwnApplication::didBecomeActiveNotification, bump);
+  };
+  ui::View restore = WorkspaceRestoreSection{workspace, router, isInUse, requestRestoreSwitch, nullptr}.section(attachments);
   sections.push_back(restore);
   return ui::Group(std::move(sections));
 }

@@ -26,6 +26,7 @@ struct MenuItem {
   std::optional<KeyboardShortcut> shortcut;
   std::function<void()> perform;
   std::vector<MenuItem> items;  // a submenu's
+  std::string identifier;       // the item view's accessibility identifier; empty: none
 
   MenuItem() = default;
   explicit MenuItem(Kind k, std::string t = {}) : kind(k), title(std::move(t)) {}

@@ -9,6 +9,7 @@
 #include "kit/overlays/RuntimeToastPresenter.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "kit/workspaces/WorkspaceSession.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Window.h"
@@ -25,6 +26,8 @@ class WorkspaceWindowNoticesTest : public LibraryGraphTest {
  protected:
   WorkspaceWindowNoticesTest() {
     ui::setMainMenu(nullptr);
+    // The windows read the session of this test's platform, not an earlier test's.
+    WorkspaceSession::resetSharedForTesting();
     previousBridge = ui::Window::defaultBridge();
     ui::Window::setDefaultBridge(&bridge);
     a = ActionID(LibraryServices::createWorkspace("A", WorkspaceContent{}));
@@ -44,6 +47,7 @@ class WorkspaceWindowNoticesTest : public LibraryGraphTest {
     controller->closeAll();
     controller.reset();
     loop.runUntilIdle();
+    WorkspaceSession::resetSharedForTesting();
     RuntimeToastPresenter::shared().resetForTesting();
     ui::Window::setDefaultBridge(previousBridge);
     ui::setMainMenu(nullptr);

@@ -168,6 +168,8 @@ TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
   const std::string a = save("A", onMainDisplay(false));
   WorkspaceContent empty;
   const std::string e = save("Empty", empty);
+  // A session of this test's platform: the shared one may be an earlier test's.
+  WorkspaceSession::resetSharedForTesting();
   WorkspaceSession& session = WorkspaceSession::shared();
 
   session.setCurrentWorkspaceID(a);
@@ -187,7 +189,7 @@ TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
   EXPECT_EQ(presenter.shown, (std::vector<std::string>{a, a})) << "the selected one's window only comes forward";
   EXPECT_EQ(router.renamingWorkspaceID(), ActionID(a));
   router.setDetailPresenter(nullptr);
-  session.setCurrentWorkspaceID(std::nullopt);
+  WorkspaceSession::resetSharedForTesting();
 }
 
 }  // namespace
