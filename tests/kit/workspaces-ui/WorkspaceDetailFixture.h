@@ -92,10 +92,10 @@ class WorkspaceDetailTest : public WorkspaceSettingsTest {
     return c;
   }
   void installApp(const std::string& bundleID, const std::string& name) {
-    quillmere::sim::AppSpec spec;
-    spec.bundleIdentifier = bundleID;
-    spec.name = name;
-    desktop.installApplication(spec);
+    quillmere::sim::AppSpec app;
+    app.bundleIdentifier = bundleID;
+    app.name = name;
+    desktop.installApplication(app);
   }
 
   platform::ui::SimWindowBridge bridge{desktop, &sim.notifications()};
