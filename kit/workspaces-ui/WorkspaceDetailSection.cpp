@@ -40,8 +40,8 @@ ui::View shortcutSection(const CatalogAction& workspace) {
                                                                    "Press this shortcut anywhere to restore the workspace."),
                                                   BadgeSize::rowLabel})},
                               ui::VerticalAlignment::center(), 6);
-  // The chip becomes the recorder only once it is hovered or clicked, as the other shortcut chips do: a
-  // recorder on screen holds the shortcuts back.
+  // The chip becomes the recorder only once it is hovered or clicked, as the other shortcut chips do, so a
+  // window that opens builds no recorder it does not use.
   const std::string name = workspace.id.rawValue();
   std::optional<platform::HotKeyShortcut> stored;
   if (platform::Platform::installed() && platform::Platform::current().hotKeys) stored = platform::Platform::current().hotKeys->shortcut(name);

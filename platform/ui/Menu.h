@@ -20,13 +20,14 @@ struct MenuItem {
   Kind kind{Kind::action};
   std::string title;
   std::string systemImage;
+  // The accessibility identifier of the item's view (or the picker option's), for assistive technology.
+  std::string identifier{};
   bool enabled{true};
   std::optional<bool> checked;  // toggles and picker options
   ButtonRole role{ButtonRole::none};
   std::optional<KeyboardShortcut> shortcut;
   std::function<void()> perform;
   std::vector<MenuItem> items;  // a submenu's
-  std::string identifier;       // the item view's accessibility identifier; empty: none
 
   MenuItem() = default;
   explicit MenuItem(Kind k, std::string t = {}) : kind(k), title(std::move(t)) {}

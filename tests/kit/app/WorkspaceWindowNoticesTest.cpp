@@ -1,12 +1,16 @@
 // Two workspace windows over the shared router, as the composition root sets them up: a notice with no
-// host is taken only by the key workspace window (and stays for the pane while none is key), a notice for
-// a workspace's window only there, and one pending before a window opened is not taken by it.
+// host shows only in the key workspace window (and stays for the pane while none is key), a notice for a
+// workspace's window only there, one pending before a window opened is not taken by it, and a restore's
+// inline result shows only while a workspace window is key.
 #include <gtest/gtest.h>
 
 #include "kit/app/AppEditMenu.h"
 #include "kit/app/WorkspaceWindowController.h"
 #include "kit/library/domain/LibraryServices.h"
+#include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
+#include "kit/overlays/RuntimeToastWindow.h"
+#include "kit/vocabulary/WorkspaceApplyReport.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceSession.h"
@@ -69,6 +73,14 @@ class WorkspaceWindowNoticesTest : public LibraryGraphTest {
     router().post(std::move(notice));
     settle();
   }
+  std::optional<std::string> toast() {
+    const auto& window = RuntimeToastPresenter::shared().window();
+    if (!window || !window->presentedContent()) return std::nullopt;
+    return window->presentedContent()->primaryMessage;
+  }
+
+  // Test processes show no runtime surfaces unless asked to.
+  ScopedRuntimeSurfaces surfaces{true};
   ui::SimWindowBridge bridge{desktop, &sim.notifications()};
   ui::WindowBridge* previousBridge{nullptr};
   AppEditMenu menus;
@@ -82,6 +94,7 @@ TEST_F(WorkspaceWindowNoticesTest, ANoticeWithNoHostShowsOnlyInTheKeyWorkspaceWi
   ASSERT_EQ(controller->keyWorkspaceID(), b);
   post({Kind::success, "Copied", std::nullopt});
   EXPECT_EQ(router().pendingNotice(), std::nullopt) << "the key window took it";
+  EXPECT_EQ(toast(), "Copied");
 
   controller->window(b)->resignKey();
   post({Kind::failure, "Refused", std::nullopt});
@@ -98,9 +111,31 @@ TEST_F(WorkspaceWindowNoticesTest, ANoticeForAWindowShowsOnlyThereAndOnePendingB
   EXPECT_TRUE(router().pendingNotice()) << "a notice pending before the window opened is not shown by it";
   post({Kind::info, "For A again", WorkspaceDialogHost::window(a)});
   EXPECT_EQ(router().pendingNotice(), std::nullopt);
+  EXPECT_EQ(toast(), "For A again");
 
   post({Kind::info, "For the pane", WorkspaceDialogHost::pane()});
   EXPECT_TRUE(router().pendingNotice()) << "a window never takes the pane's notices";
+}
+
+TEST_F(WorkspaceWindowNoticesTest, ARestoreResultShowsOnlyWhileAWorkspaceWindowIsKey) {
+  open(a);
+  auto finish = [this] {
+    WorkspaceApplyOutcome outcome;
+    outcome.workspaceName = "A";
+    outcome.placedCount = 0;
+    outcome.totalCount = 2;
+    platform::Notification::UserInfo info;
+    info.emplace("feedbackSurface", std::string("inline"));
+    info.emplace("outcome", outcome);
+    sim.notifications().post(WorkspaceApplyReport::didFinishNotification, nullptr, info);
+    settle();
+  };
+  controller->window(a)->resignKey();
+  finish();
+  EXPECT_EQ(toast(), std::nullopt) << "the pane shows it then";
+  controller->window(a)->makeKeyAndOrderFront();
+  finish();
+  EXPECT_TRUE(toast());
 }
 
 }  // namespace

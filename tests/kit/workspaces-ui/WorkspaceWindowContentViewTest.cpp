@@ -13,7 +13,11 @@
 #include "kit/workspaces-ui/WorkspaceDetailMenu.h"
 #include "kit/workspaces-ui/WorkspaceWindowHeader.h"
 #include "kit/workspaces/WorkspaceSession.h"
+#include "platform/ui/EventMonitor.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+#include "platform/runloop/VirtualMainLoop.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
 
 namespace quillmere::testing {
@@ -190,6 +194,72 @@ TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
   EXPECT_EQ(router.renamingWorkspaceID(), ActionID(a));
   router.setDetailPresenter(nullptr);
   WorkspaceSession::resetSharedForTesting();
+}
+
+struct ActiveTagHost {
+  platform::ui::State<bool> shown;
+  platform::ui::View body(platform::ui::BodyContext&) const {
+    namespace ui = platform::ui;
+    return ui::VStack({ui::ViewIf(shown.get(), ui::View(WorkspaceActiveTag{})), ui::Spacer()}).frame(400, 300);
+  }
+};
+
+TEST(WorkspaceActiveTagTest, ClicksEscapeAndTheReopenGuard) {
+  namespace ui = platform::ui;
+  platform::VirtualMainLoop loop;
+  ui::State<bool> shown(true);
+  ui::ViewHarness h(loop, ActiveTagHost{shown});
+  auto& monitors = ui::LocalEventMonitors::shared();
+  const std::size_t before = monitors.count();
+  const ui::NodeRef tag = h.find("workspace.detail.inUse");
+  ASSERT_TRUE(tag.exists());
+  EXPECT_NEAR(tag.frame().height(), WorkspaceActiveTag::height, 0.5);
+
+  // Two clicks: open, then closed; no key is watched while it is closed.
+  h.click(tag);
+  ASSERT_TRUE(h.popover());
+  EXPECT_EQ(monitors.count(), before + 1);
+  h.click(tag);
+  EXPECT_FALSE(h.popover());
+  EXPECT_EQ(monitors.count(), before);
+
+  // A click outside closes it; the tag clicked 0.2 s later stays closed, and once more it opens.
+  h.click(tag);
+  h.click(platform::Point{390, 290});
+  EXPECT_FALSE(h.popover());
+  h.advance(0.2);
+  h.click(tag);
+  EXPECT_FALSE(h.popover());
+  h.click(tag);
+  EXPECT_TRUE(h.popover());
+  // 0.5 s after a dismissal the click opens it.
+  h.click(platform::Point{390, 290});
+  h.advance(0.5);
+  h.click(tag);
+  EXPECT_TRUE(h.popover());
+
+  // Escape closes it and reaches nothing else; any other key passes through.
+  int reached = 0;
+  platform::Subscription window = monitors.addKeyMonitor(ui::kKeyDownMask, [&](const ui::KeyEvent& e) {
+    ++reached;
+    return std::optional<ui::KeyEvent>(e);
+  });
+  h.key("a");
+  EXPECT_EQ(reached, 1);
+  EXPECT_TRUE(h.popover());
+  h.key("escape");
+  EXPECT_FALSE(h.popover());
+  EXPECT_EQ(reached, 1);
+  window.cancel();
+
+  // The tag goes away while open: no monitor is left behind.
+  h.advance(0.5);
+  h.click(tag);
+  ASSERT_TRUE(h.popover());
+  shown.set(false);
+  h.settle();
+  EXPECT_FALSE(h.popover());
+  EXPECT_EQ(monitors.count(), before);
 }
 
 }  // namespace
