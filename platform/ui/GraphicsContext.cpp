@@ -396,31 +396,42 @@ void GraphicsContext::applyLine() const {
     cairo_set_dash(cr_, dash.data(), static_cast<int>(dash.size()), gs_.line.dashPhase);
 }
 
+GraphicsContext::ShadowFrame GraphicsContext::shadowFrame(const Rect& userBounds) const {
+  // Device-space bounds of the drawing, grown by the blur.
+  double xs[4] = {userBounds.minX(), userBounds.maxX(), userBounds.minX(), userBounds.maxX()};
+  double ys[4] = {userBounds.minY(), userBounds.minY(), userBounds.maxY(), userBounds.maxY()};
+  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr_, &xs[i], &ys[i]);
+    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]), y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+  }
+  ShadowFrame f;
+  f.sigma = gs_.shadowBlur / 2 * scale_;
+  const double pad = std::ceil(f.sigma * 3 + 2);
+  x0 = std::floor(x0 - pad), y0 = std::floor(y0 - pad), x1 = std::ceil(x1 + pad), y1 = std::ceil(y1 + pad);
+  // A wide blur is smooth enough to compute at a coarser grid and scale back up: the mask is drawn
+  // and blurred at 1/factor of the device resolution, which cuts the blur's work by factor squared.
+  f.factor = f.sigma >= 6 ? 2 : 1;
+  f.x0 = x0, f.y0 = y0;
+  f.width = static_cast<int>(std::ceil((x1 - x0) / f.factor));
+  f.height = static_cast<int>(std::ceil((y1 - y0) / f.factor));
+  f.fullWidth = static_cast<int>(x1 - x0), f.fullHeight = static_cast<int>(y1 - y0);
+  f.valid = f.width > 0 && f.height > 0 && f.width < 16384 && f.height < 16384;
+  return f;
+}
+
 template <class Bounds, class Draw>
 void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept) {
   const bool fade = gs_.alpha < 1;
   if (gs_.alpha <= 0) return;
   if (gs_.shadowColor) {
-    const Rect userBounds = bounds();
-    // Device-space bounds of the drawing, grown by the blur.
-    double xs[4] = {userBounds.minX(), userBounds.maxX(), userBounds.minX(), userBounds.maxX()};
-    double ys[4] = {userBounds.minY(), userBounds.minY(), userBounds.maxY(), userBounds.maxY()};
-    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-    for (int i = 0; i < 4; ++i) {
-      cairo_user_to_device(cr_, &xs[i], &ys[i]);
-      x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]), y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
-    }
-    const double sigma = gs_.shadowBlur / 2 * scale_;
-    const double pad = std::ceil(sigma * 3 + 2);
-    x0 = std::floor(x0 - pad), y0 = std::floor(y0 - pad), x1 = std::ceil(x1 + pad), y1 = std::ceil(y1 + pad);
-    // A wide blur is smooth enough to compute at a coarser grid and scale back up: the mask is drawn
-    // and blurred at 1/factor of the device resolution, which cuts the blur's work by factor squared.
-    const int factor = sigma >= 6 ? 2 : 1;
-    const int w = static_cast<int>(std::ceil((x1 - x0) / factor)), h = static_cast<int>(std::ceil((y1 - y0) / factor));
-    if (w > 0 && h > 0 && w < 16384 && h < 16384) {
+    const ShadowFrame frame = shadowFrame(bounds());
+    const double x0 = frame.x0, y0 = frame.y0, sigma = frame.sigma;
+    const int factor = frame.factor, w = frame.width, h = frame.height;
+    if (frame.valid) {
       cairo_matrix_t ctm;
       cairo_get_matrix(cr_, &ctm);
-      const int fullWidth = static_cast<int>(x1 - x0), fullHeight = static_cast<int>(y1 - y0);
+      const int fullWidth = frame.fullWidth, fullHeight = frame.fullHeight;
       // A kept layer composed again at the same place casts the mask it cast before.
       CastShadowGeometry geometry;
       std::shared_ptr<cairo_surface_t> shadow;
@@ -637,7 +648,7 @@ void GraphicsContext::drawTemplateImage(const Bitmap& image, const Rect& into, c
 }
 
 void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
-  layers_.push_back({gs_, bounds, nullptr, nullptr});
+  layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr});
   saveGState();
   if (bounds) {
     cairo_rectangle(cr_, bounds->minX(), bounds->minY(), bounds->width(), bounds->height());
@@ -683,6 +694,27 @@ bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r) {
   return holds;
 }
 
+// Whether the clip is rectangles on whole device pixels (the target's edge, a window's bounds), so that
+// every pixel is wholly inside or outside it.
+bool clipCutsWholePixels(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return false;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool whole = list->status == CAIRO_STATUS_SUCCESS;
+  auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  for (int i = 0; whole && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = list->rectangles[i];
+    double xs[2] = {c.x, c.x + c.width}, ys[2] = {c.y, c.y + c.height};
+    for (int k = 0; k < 2; ++k) {
+      cairo_user_to_device(cr, &xs[k], &ys[k]);
+      whole = whole && integral(xs[k]) && integral(ys[k]);
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  return whole;
+}
+
 }  // namespace
 
 std::optional<GraphicsContext::LayerKey> GraphicsContext::setLayerKey(std::optional<LayerKey> key) {
@@ -694,6 +726,21 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   std::optional<LayerKey> key;
   std::swap(key, layerKey_);
   const bool reusable = key && key->equal && clipKeepsLayerWhole(cr_, bounds);
+  // A shadow drawn at full strength, plainly over what is there, under a clip of whole pixels is composed
+  // with its layer into one picture once the layer is drawn again.
+  std::shared_ptr<ComposedShadowKey> compose;
+  if (reusable && gs_.shadowColor && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver &&
+      clipCutsWholePixels(cr_)) {
+    compose = std::make_shared<ComposedShadowKey>();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const double ctm[6] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    std::copy(ctm, ctm + 6, compose->ctm);
+    compose->offset[0] = gs_.shadowOffset.width, compose->offset[1] = gs_.shadowOffset.height;
+    compose->blur = gs_.shadowBlur;
+    compose->color = *gs_.shadowColor;
+    compose->scale = scale_;
+  }
   beginTransparencyLayer(bounds);
   if (!reusable) return true;
   cairo_surface_t* target = cairo_get_group_target(cr_);
@@ -717,11 +764,23 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   placement->axes[0] = ux * sx, placement->axes[1] = uy * sy, placement->axes[2] = vx * sx, placement->axes[3] = vy * sy;
   placement->width = cairo_image_surface_get_width(target);
   placement->height = cairo_image_surface_get_height(target);
+  double tsx = 1, tsy = 1;
+  cairo_surface_get_device_scale(target, &tsx, &tsy);
+  if (tsx != 1 || tsy != 1) compose.reset();
   if (auto found = KeptLayerCache::current().find(*placement)) {
-    // The same content at the same place on the grid: its kept pixels are composed in the group's place
-    // when the layer ends, and the group stays untouched.
-    layers_.back().reused = std::move(found);
-    return false;
+    // The same content at the same place on the grid: its kept pixels (or the picture of them over their
+    // shadow) are composed in the group's place when the layer ends, and the group stays untouched.
+    if (const ComposedShadow* composed = compose ? found->composed(*compose) : nullptr) {
+      layers_.back().composed = composed;
+      layers_.back().reused = std::move(found);
+      return false;
+    }
+    if (found->pixels()) {
+      layers_.back().reused = std::move(found);
+      layers_.back().compose = std::move(compose);
+      return false;
+    }
+    // Composed for another shadow or place: drawn anew, and kept in its stead.
   }
   layers_.back().keep = std::move(placement);
   return true;
@@ -730,7 +789,20 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
 void GraphicsContext::endTransparencyLayer() {
   if (layers_.empty()) return;
   cairo_pattern_t* group = cairo_pop_group(cr_);
+  if (const ComposedShadow* composed = layers_.back().composed) {
+    // The kept picture of the layer over its shadow stands for both; the group stayed empty.
+    cairo_pattern_destroy(group);
+    restoreGState();
+    const Layer layer = layers_.back();
+    layers_.pop_back();
+    const GState current = gs_;
+    gs_ = layer.stateAtBegin;
+    paintComposed(*composed);
+    gs_ = current;
+    return;
+  }
   std::optional<KeptSource> kept;
+  const bool reusedPixels = layers_.back().reused != nullptr;
   if (auto& reused = layers_.back().reused) {
     // The kept pixels take the group's place: its device offset and scale, the pattern's matrix.
     cairo_surface_t* pushed = nullptr;
@@ -781,6 +853,11 @@ void GraphicsContext::endTransparencyLayer() {
     cairo_pattern_destroy(group);
     return;
   }
+  if (kept && reusedPixels && layer.compose && composeWithShadow(*kept, extent, *layer.compose)) {
+    gs_ = current;
+    cairo_pattern_destroy(group);
+    return;
+  }
   drawWithEffects(
       [&] { return extent; },
       [&] {
@@ -790,6 +867,52 @@ void GraphicsContext::endTransparencyLayer() {
       kept ? &*kept : nullptr);
   gs_ = current;
   cairo_pattern_destroy(group);
+}
+
+bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key) {
+  const ShadowFrame frame = shadowFrame(extent);
+  if (!frame.valid) return false;
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr_, &ctm);
+  const CastShadowGeometry geometry = castGeometry(ctm, kept.pattern, frame.x0, frame.y0, frame.width, frame.height,
+                                                   frame.fullWidth, frame.fullHeight, frame.factor, frame.sigma);
+  const std::shared_ptr<cairo_surface_t> mask = kept.layer->shadow(geometry);
+  if (!mask) return false;
+  double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
+  cairo_user_to_device_distance(cr_, &dx, &dy);
+  // The same numbers the plain road draws with: the mask on whole device pixels, the layer through its
+  // pattern under the drawing's transform.
+  const int maskX = static_cast<int>(frame.x0 + std::round(dx)), maskY = static_cast<int>(frame.y0 + std::round(dy));
+  const int x = std::min(static_cast<int>(frame.x0), maskX), y = std::min(static_cast<int>(frame.y0), maskY);
+  const int right = std::max(static_cast<int>(frame.x0), maskX) + frame.fullWidth;
+  const int bottom = std::max(static_cast<int>(frame.y0), maskY) + frame.fullHeight;
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - x, bottom - y);
+  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(picture);
+    return false;
+  }
+  cairo_t* c = cairo_create(picture);
+  cairo_translate(c, -x, -y);
+  const RGBA color = key.color;
+  cairo_set_source_rgba(c, color.red, color.green, color.blue, color.alpha);
+  cairo_mask_surface(c, mask.get(), maskX, maskY);
+  cairo_transform(c, &ctm);
+  cairo_set_source(c, kept.pattern);
+  cairo_paint(c);
+  cairo_destroy(c);
+  ComposedShadow composed{key, std::shared_ptr<cairo_surface_t>(picture, cairo_surface_destroy), x, y};
+  paintComposed(composed);
+  KeptLayerCache::current().rememberComposed(kept.layer, std::move(composed));
+  return true;
+}
+
+void GraphicsContext::paintComposed(const ComposedShadow& composed) {
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, composed.picture.get(), composed.x, composed.y);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
 }
 
 }  // namespace quillmere::platform::ui
