@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,12 @@ void report(ScriptHost& h, const std::string& what, bool passed) {
 
 void addGestureCommands(ScriptHost& host) {
   ScriptHost* h = &host;
+  // A pinch whose fingers are still down (`pinch ... held`), with the modifier state to put back at its end.
+  struct HeldPinch {
+    uint64_t modifiersBefore{0};
+    bool modifiersAdded{false};
+  };
+  auto heldPinch = std::make_shared<std::optional<HeldPinch>>();
 
   host.addCommand("swipe",
                   "swipe left|right|up|down|up-left|up-right|down-left|down-right at X,Y [with MODIFIERS]  (a two-finger "
@@ -95,17 +103,30 @@ void addGestureCommands(ScriptHost& host) {
                   });
 
   host.addCommand("pinch",
-                  "pinch open|close at X,Y [second-stage] [with MODIFIERS]  (a two-finger trackpad pinch; closing "
-                  "over a tab or a sheet closes it while pinch to close is on)",
-                  [h](const Args& a) {
+                  "pinch open|close at X,Y [second-stage] [held] [with MODIFIERS] | pinch end  (a two-finger trackpad "
+                  "pinch; closing over a tab or a sheet closes it while pinch to close is on; held keeps the fingers "
+                  "down until pinch end)",
+                  [h, heldPinch](const Args& a) {
+    if (a.size() == 1 && a[0].text == "end") {
+      if (!*heldPinch) throw ScriptError("no pinch is held");
+      auto s = script(*h);
+      const bool passed = s.magnifySample(0, EventPhase::ended);
+      if ((*heldPinch)->modifiersAdded) s.setModifiers((*heldPinch)->modifiersBefore);
+      heldPinch->reset();
+      report(*h, "pinch end", passed);
+      return;
+    }
     if (a.size() < 3) throw ScriptError("expected open|close and \"at X,Y\"");
     if (a[0].text != "open" && a[0].text != "close") throw ScriptError("bad pinch \"" + a[0].text + "\"");
+    if (*heldPinch) throw ScriptError("a pinch is held (\"pinch end\" lifts it)");
     std::size_t next = 3;
     const bool secondStage = a.size() > next && a[next].text == "second-stage";
     if (secondStage) ++next;
+    const bool held = a.size() > next && a[next].text == "held";
+    if (held) ++next;
     uint64_t with = 0;
     if (a.size() > next) {
-      if (a[next].text != "with" || a.size() != next + 2) throw ScriptError("expected \"second-stage\" or \"with MODIFIERS\"");
+      if (a[next].text != "with" || a.size() != next + 2) throw ScriptError("expected \"second-stage\", \"held\" or \"with MODIFIERS\"");
       with = parseModifiers(a[next + 1].text);
     }
     moveTo(*h, a, 1);
@@ -124,6 +145,12 @@ void addGestureCommands(ScriptHost& host) {
       s.pause(std::chrono::milliseconds(150));
       passed &= s.magnifySample(0.1 * sign, EventPhase::changed);
       passed &= s.magnifySample(0.1 * sign, EventPhase::changed);
+    }
+    if (held) {
+      // The fingers stay down with the modifiers they began with; `pinch end` lifts them.
+      *heldPinch = HeldPinch{before, (with & ~before) != 0};
+      report(*h, "pinch " + a[0].text + " held", passed);
+      return;
     }
     passed &= s.magnifySample(0, EventPhase::ended);
     if (with & ~before) s.setModifiers(before);

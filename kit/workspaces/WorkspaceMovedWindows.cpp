@@ -40,4 +40,12 @@ std::set<UUID> WorkspaceMovedWindows::movedSlotIDs(const WorkspaceContent& conte
   return out;
 }
 
+std::vector<std::uint32_t> WorkspaceMovedWindows::windowIDs(const std::map<pid_t, std::vector<WorkspaceAXWindowFacts>>& factsByPID) {
+  std::vector<std::uint32_t> out;
+  for (const auto& [pid, facts] : factsByPID)
+    for (const WorkspaceAXWindowFacts& f : facts)
+      if (f.windowID) out.push_back(*f.windowID);
+  return out;
+}
+
 }  // namespace quillmere

@@ -12,6 +12,7 @@
 #include "kit/actions/ActionRegistry.h"
 #include "kit/windows/WindowUtil.h"
 #include "kit/workspaces/WorkspaceAXWindowRead.h"
+#include "kit/workspaces/WorkspaceMovedWindows.h"
 #include "platform/Platform.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/cg/WindowServer.h"
@@ -265,9 +266,7 @@ WorkspaceWindowInventory LiveWorkspaceWindowEnvironment::inventory(const Workspa
   const bool withDesktops = !WindowControlBackend::isSystemEvents() && layout().has_value();
   if (withDesktops) {
     input.layout = layout();
-    for (const auto& [pid, list] : read.factsByPID)
-      for (const WorkspaceAXWindowFacts& facts : list)
-        if (facts.windowID) input.spacesByWindowID[*facts.windowID] = spaceIDs(*facts.windowID);
+    for (std::uint32_t windowID : WorkspaceMovedWindows::windowIDs(read.factsByPID)) input.spacesByWindowID[windowID] = spaceIDs(windowID);
   }
   input.runningApps = runningApps;
   input.factsByPID = read.factsByPID;

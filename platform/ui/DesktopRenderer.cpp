@@ -103,6 +103,34 @@ void drawDock(GraphicsContext& ctx, const sim::Desktop& desktop) {
   }
 }
 
+// The parts of a window a script added that a user would see: tab strips with their tabs, and sheets with
+// their buttons. Element frames are global, like the window's.
+void drawWindowElements(GraphicsContext& ctx, const sim::AppWindow& w) {
+  const Font label = Font::system(11);
+  for (const sim::UIElement& e : w.elements) {
+    const Rect r = e.frame;
+    if (e.role == "AXTabGroup") {
+      ctx.fill(r, RGBA{0.88, 0.88, 0.9, 1});
+      ctx.fill(Rect{r.minX(), r.maxY() - 0.5, r.width(), 0.5}, RGBA{0, 0, 0, 0.12});
+    } else if (e.role == "AXRadioButton") {
+      ctx.fill(r.insetBy(1, 3), e.selected ? RGBA{0.985, 0.985, 0.985, 1} : RGBA{0.84, 0.84, 0.86, 1});
+      text(ctx, e.title, {r.minX() + 24, r.midY()}, label, {0, 0, 0, e.selected ? 0.8 : 0.55}, std::max(0.0, r.width() - 30));
+    } else if (e.role == "AXButton" && e.description == "close tab") {
+      text(ctx, e.title, {r.minX(), r.midY()}, label, {0, 0, 0, 0.5}, r.width(), TextAlignment::center);
+    } else if (e.role == "AXSheet") {
+      ctx.saveGState();
+      ctx.setShadow({0, 6}, 16, RGBA{0, 0, 0, 0.25});
+      ctx.fill(Path::roundedRect(r, 8), RGBA{0.96, 0.96, 0.97, 1});
+      ctx.restoreGState();
+      text(ctx, e.title, {r.minX() + 16, r.minY() + 24}, Font::system(13, FontWeight::semibold), {0, 0, 0, 0.8},
+           std::max(0.0, r.width() - 32));
+    } else if (e.role == "AXButton" && e.closes != 0 && e.description != "close tab") {
+      ctx.fill(Path::roundedRect(r, 5), RGBA{0.2, 0.47, 0.96, 1});
+      text(ctx, e.title, {r.minX(), r.midY()}, label, {1, 1, 1, 1}, r.width(), TextAlignment::center);
+    }
+  }
+}
+
 void drawAppWindow(GraphicsContext& ctx, const sim::Desktop& desktop, const sim::ServerWindow& w) {
   const sim::AppWindow* aw = desktop.window(w.number);
   const Rect f = w.bounds;
@@ -120,6 +148,7 @@ void drawAppWindow(GraphicsContext& ctx, const sim::Desktop& desktop, const sim:
   for (double y = f.minY() + kTitleBar + 18; y < f.maxY() - 14; y += 22)
     ctx.fill(Rect{f.minX() + 18, y, std::max(0.0, std::min(f.width() - 36, f.width() * (0.45 + 0.4 * std::fmod(y * 0.37, 1.0)))), 6},
              RGBA{0, 0, 0, 0.06});
+  if (aw) drawWindowElements(ctx, *aw);
   ctx.restoreGState();
   ctx.stroke(Path::roundedRect(f.insetBy(0.25, 0.25), 10), RGBA{0, 0, 0, 0.2}, StrokeStyle(0.5));
   // Traffic lights, then the title centred.

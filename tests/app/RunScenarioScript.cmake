@@ -9,6 +9,10 @@ if(NOT FLAVOUR)
   set(FLAVOUR full)
 endif()
 get_filename_component(folder "${SCRIPT}" DIRECTORY)
+# The script's snapshots land in the build tree beside its home, never among the sources.
+if(NOT DEFINED ENV{QUILLMERE_SNAPSHOTS})
+  set(ENV{QUILLMERE_SNAPSHOTS} "${HOME}-snapshots")
+endif()
 execute_process(COMMAND "${SIM}" --home "${HOME}" --flavour "${FLAVOUR}" "${SCRIPT}"
                 WORKING_DIRECTORY "${folder}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
 file(REMOVE_RECURSE "${HOME}")
