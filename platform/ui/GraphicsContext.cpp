@@ -648,7 +648,7 @@ void GraphicsContext::drawTemplateImage(const Bitmap& image, const Rect& into, c
 }
 
 void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
-  layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr});
+  layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr, true, {0, 0}});
   saveGState();
   if (bounds) {
     cairo_rectangle(cr_, bounds->minX(), bounds->minY(), bounds->width(), bounds->height());
@@ -741,12 +741,10 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
     compose->color = *gs_.shadowColor;
     compose->scale = scale_;
   }
-  beginTransparencyLayer(bounds);
-  if (!reusable) return true;
-  cairo_surface_t* target = cairo_get_group_target(cr_);
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+  if (!reusable) {
+    beginTransparencyLayer(bounds);
     return true;
+  }
   auto placement = std::make_shared<LayerPlacement>();
   placement->key = std::move(*key);
   placement->appearance = appearance_;
@@ -755,43 +753,137 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   cairo_user_to_device(cr_, &ox, &oy);
   cairo_user_to_device_distance(cr_, &ux, &uy);
   cairo_user_to_device_distance(cr_, &vx, &vy);
+  auto place = [&](double gx, double gy, double sx, double sy, int width, int height) {
+    placement->origin[0] = ox * sx + gx, placement->origin[1] = oy * sy + gy;
+    placement->axes[0] = ux * sx, placement->axes[1] = uy * sy, placement->axes[2] = vx * sx, placement->axes[3] = vy * sy;
+    placement->width = width;
+    placement->height = height;
+  };
+  // A layer found kept needs no group: the place the group would get is worked out from the clip, and a
+  // panel-sized group is neither made nor cleared. The layer's bounds cut the clip as the group's would.
+  layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr, true, {0, 0}});
+  saveGState();
+  cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+  cairo_clip(cr_);
+  auto pushGroup = [&] {
+    cairo_push_group(cr_);
+    gs_.alpha = 1;
+    gs_.shadowColor.reset();
+    setCompositingOperation(CompositingOperation::sourceOver);
+  };
+  auto takeFound = [&](std::shared_ptr<KeptLayer> found) {
+    // The same content at the same place on the grid: its kept pixels (or the picture of them over their
+    // shadow) are composed in the group's place when the layer ends.
+    if (const ComposedShadow* composed = compose ? found->composed(*compose) : nullptr) {
+      layers_.back().composed = composed;
+      layers_.back().reused = std::move(found);
+      return true;
+    }
+    if (found->pixels()) {
+      layers_.back().reused = std::move(found);
+      layers_.back().compose = std::move(compose);
+      return true;
+    }
+    // Composed for another shadow or place: drawn anew, and kept in its stead.
+    return false;
+  };
+  if (const std::optional<GroupPlace> predicted = predictedGroup()) {
+    place(predicted->offset[0], predicted->offset[1], 1, 1, predicted->width, predicted->height);
+    if (auto found = KeptLayerCache::current().find(*placement); found && takeFound(std::move(found))) {
+      layers_.back().pushed = false;
+      layers_.back().groupOffset[0] = predicted->offset[0], layers_.back().groupOffset[1] = predicted->offset[1];
+      gs_.alpha = 1;
+      gs_.shadowColor.reset();
+      return false;
+    }
+    pushGroup();
+    // Kept only where the group lies where it was foreseen, so that a later draw finds it.
+    cairo_surface_t* target = cairo_get_group_target(cr_);
+    double gx = 0, gy = 0;
+    cairo_surface_get_device_offset(target, &gx, &gy);
+    const bool foreseen = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+                          cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32 &&
+                          cairo_image_surface_get_width(target) == predicted->width &&
+                          cairo_image_surface_get_height(target) == predicted->height && gx == predicted->offset[0] &&
+                          gy == predicted->offset[1];
+    if (foreseen) layers_.back().keep = std::move(placement);
+    return true;
+  }
+  pushGroup();
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return true;
   // The group's pixels are the device's under its device scale and offset, which also say where the clip
   // cut the group.
   double gx = 0, gy = 0, sx = 1, sy = 1;
   cairo_surface_get_device_offset(target, &gx, &gy);
   cairo_surface_get_device_scale(target, &sx, &sy);
-  placement->origin[0] = ox * sx + gx, placement->origin[1] = oy * sy + gy;
-  placement->axes[0] = ux * sx, placement->axes[1] = uy * sy, placement->axes[2] = vx * sx, placement->axes[3] = vy * sy;
-  placement->width = cairo_image_surface_get_width(target);
-  placement->height = cairo_image_surface_get_height(target);
-  double tsx = 1, tsy = 1;
-  cairo_surface_get_device_scale(target, &tsx, &tsy);
-  if (tsx != 1 || tsy != 1) compose.reset();
-  if (auto found = KeptLayerCache::current().find(*placement)) {
-    // The same content at the same place on the grid: its kept pixels (or the picture of them over their
-    // shadow) are composed in the group's place when the layer ends, and the group stays untouched.
-    if (const ComposedShadow* composed = compose ? found->composed(*compose) : nullptr) {
-      layers_.back().composed = composed;
-      layers_.back().reused = std::move(found);
-      return false;
-    }
-    if (found->pixels()) {
-      layers_.back().reused = std::move(found);
-      layers_.back().compose = std::move(compose);
-      return false;
-    }
-    // Composed for another shadow or place: drawn anew, and kept in its stead.
-  }
+  place(gx, gy, sx, sy, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+  if (sx != 1 || sy != 1) compose.reset();
+  if (auto found = KeptLayerCache::current().find(*placement); found && takeFound(std::move(found))) return false;
   layers_.back().keep = std::move(placement);
   return true;
 }
 
+std::optional<GraphicsContext::GroupPlace> GraphicsContext::predictedGroup() const {
+  // A group is the target's extent cut by the clip's, in the target's pixels, and lies at that place.
+  cairo_surface_t* parent = cairo_get_group_target(cr_);
+  if (cairo_surface_get_type(parent) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(parent) != CAIRO_FORMAT_ARGB32)
+    return std::nullopt;
+  double psx = 1, psy = 1, pox = 0, poy = 0;
+  cairo_surface_get_device_scale(parent, &psx, &psy);
+  cairo_surface_get_device_offset(parent, &pox, &poy);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (psx != 1 || psy != 1 || m.xy != 0 || m.yx != 0) return std::nullopt;
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  cairo_user_to_device(cr_, &x0, &y0);
+  cairo_user_to_device(cr_, &x1, &y1);
+  // The clip's extent is whole pixels of the target; user space only carries it there and back.
+  const auto pixel = [](double v, double& out) {
+    out = std::round(v);
+    return std::abs(v - out) < 1e-4;
+  };
+  double l, t, r, b;
+  if (!pixel(std::min(x0, x1) + pox, l) || !pixel(std::min(y0, y1) + poy, t) || !pixel(std::max(x0, x1) + pox, r) ||
+      !pixel(std::max(y0, y1) + poy, b))
+    return std::nullopt;
+  l = std::max(l, 0.0), t = std::max(t, 0.0);
+  r = std::min(r, static_cast<double>(cairo_image_surface_get_width(parent)));
+  b = std::min(b, static_cast<double>(cairo_image_surface_get_height(parent)));
+  if (r <= l || b <= t) return std::nullopt;
+  GroupPlace g;
+  g.x = static_cast<int>(l), g.y = static_cast<int>(t);
+  g.width = static_cast<int>(r - l), g.height = static_cast<int>(b - t);
+  g.offset[0] = pox - l, g.offset[1] = poy - t;
+  return g;
+}
+
 void GraphicsContext::endTransparencyLayer() {
   if (layers_.empty()) return;
-  cairo_pattern_t* group = cairo_pop_group(cr_);
+  const bool pushed = layers_.back().pushed;
+  cairo_pattern_t* group = nullptr;
+  if (pushed) {
+    group = cairo_pop_group(cr_);
+  } else {
+    // The kept pixels' pattern in place of a group that was never pushed: a group's pattern carries the
+    // transform it was pushed under, and its surface the offset foreseen for it.
+    cairo_surface_t* pixels = layers_.back().reused ? layers_.back().reused->pixels() : nullptr;
+    if (pixels) {
+      cairo_surface_set_device_scale(pixels, 1, 1);
+      cairo_surface_set_device_offset(pixels, layers_.back().groupOffset[0], layers_.back().groupOffset[1]);
+      group = cairo_pattern_create_for_surface(pixels);
+      cairo_matrix_t matrix;
+      cairo_get_matrix(cr_, &matrix);
+      cairo_pattern_set_matrix(group, &matrix);
+    }
+  }
   if (const ComposedShadow* composed = layers_.back().composed) {
     // The kept picture of the layer over its shadow stands for both; the group stayed empty.
-    cairo_pattern_destroy(group);
+    if (group) cairo_pattern_destroy(group);
     restoreGState();
     const Layer layer = layers_.back();
     layers_.pop_back();
@@ -803,7 +895,9 @@ void GraphicsContext::endTransparencyLayer() {
   }
   std::optional<KeptSource> kept;
   const bool reusedPixels = layers_.back().reused != nullptr;
-  if (auto& reused = layers_.back().reused) {
+  if (!pushed) {
+    kept = KeptSource{std::move(layers_.back().reused), group};
+  } else if (auto& reused = layers_.back().reused) {
     // The kept pixels take the group's place: its device offset and scale, the pattern's matrix.
     cairo_surface_t* pushed = nullptr;
     cairo_pattern_get_surface(group, &pushed);

@@ -178,7 +178,18 @@ class GraphicsContext {
     std::shared_ptr<const ComposedShadowKey> compose;
     // A kept layer found composed with its shadow under `compose`: that picture stands for both.
     const ComposedShadow* composed{nullptr};
+    // A kept layer found before any group was pushed: none is, and the kept pixels take the place (device
+    // offset) the group would have had.
+    bool pushed{true};
+    double groupOffset[2]{};
   };
+  // The device rectangle and offset the group of a layer pushed now would get, where they follow from the
+  // clip alone (a target on whole pixels, a transform without rotation): none otherwise.
+  struct GroupPlace {
+    int x{0}, y{0}, width{0}, height{0};
+    double offset[2]{};
+  };
+  std::optional<GroupPlace> predictedGroup() const;
   // Where the mask of a shadow cast from a drawing of `userBounds` lies on the device, and its size.
   struct ShadowFrame {
     double x0{0}, y0{0};
