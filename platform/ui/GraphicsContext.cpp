@@ -771,10 +771,13 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
     gs_.shadowColor.reset();
     setCompositingOperation(CompositingOperation::sourceOver);
   };
-  auto takeFound = [&](std::shared_ptr<KeptLayer> found) {
+  // The target is looked at for the composed picture only before a group is pushed over it.
+  auto takeFound = [&](std::shared_ptr<KeptLayer> found, bool beforePush) {
     // The same content at the same place on the grid: its kept pixels (or the picture of them over their
     // shadow) are composed in the group's place when the layer ends.
-    if (const ComposedShadow* composed = compose ? found->composed(*compose) : nullptr) {
+    const ComposedShadow* composed = compose ? found->composed(*compose) : nullptr;
+    if (composed && beforePush && targetClearUnder(composed->x, composed->y, cairo_image_surface_get_width(composed->picture.get()),
+                                     cairo_image_surface_get_height(composed->picture.get()))) {
       layers_.back().composed = composed;
       layers_.back().reused = std::move(found);
       return true;
@@ -789,7 +792,7 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   };
   if (const std::optional<GroupPlace> predicted = predictedGroup()) {
     place(predicted->offset[0], predicted->offset[1], 1, 1, predicted->width, predicted->height);
-    if (auto found = KeptLayerCache::current().find(*placement); found && takeFound(std::move(found))) {
+    if (auto found = KeptLayerCache::current().find(*placement); found && takeFound(std::move(found), true)) {
       layers_.back().pushed = false;
       layers_.back().groupOffset[0] = predicted->offset[0], layers_.back().groupOffset[1] = predicted->offset[1];
       gs_.alpha = 1;
@@ -821,7 +824,7 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   cairo_surface_get_device_scale(target, &sx, &sy);
   place(gx, gy, sx, sy, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
   if (sx != 1 || sy != 1) compose.reset();
-  if (auto found = KeptLayerCache::current().find(*placement); found && takeFound(std::move(found))) return false;
+  if (auto found = KeptLayerCache::current().find(*placement); found && takeFound(std::move(found), false)) return false;
   layers_.back().keep = std::move(placement);
   return true;
 }
@@ -980,6 +983,7 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
   const int x = std::min(static_cast<int>(frame.x0), maskX), y = std::min(static_cast<int>(frame.y0), maskY);
   const int right = std::max(static_cast<int>(frame.x0), maskX) + frame.fullWidth;
   const int bottom = std::max(static_cast<int>(frame.y0), maskY) + frame.fullHeight;
+  if (!targetClearUnder(x, y, right - x, bottom - y)) return false;
   cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - x, bottom - y);
   if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(picture);
@@ -997,6 +1001,30 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
   ComposedShadow composed{key, std::shared_ptr<cairo_surface_t>(picture, cairo_surface_destroy), x, y};
   paintComposed(composed);
   KeptLayerCache::current().rememberComposed(kept.layer, std::move(composed));
+  return true;
+}
+
+bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) const {
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return false;
+  cairo_surface_flush(target);
+  const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+  const int left = std::max(0, x + static_cast<int>(ox)), top = std::max(0, y + static_cast<int>(oy));
+  const int right = std::min(tw, x + static_cast<int>(ox) + width), bottom = std::min(th, y + static_cast<int>(oy) + height);
+  const int stride = cairo_image_surface_get_stride(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  for (int row = top; row < bottom; ++row) {
+    const unsigned char* p = data + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(left) * 4;
+    const std::size_t bytes = static_cast<std::size_t>(std::max(0, right - left)) * 4;
+    // The first byte is zero and every byte equals the one before it: the whole row is zero.
+    if (bytes && (p[0] != 0 || std::memcmp(p, p + 1, bytes - 1) != 0)) return false;
+  }
   return true;
 }
 

@@ -209,6 +209,9 @@ class GraphicsContext {
   // that; false (nothing drawn) when no mask is kept for this place.
   bool composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key);
   void paintComposed(const ComposedShadow& composed);
+  // Whether the target holds nothing (every pixel transparent) in the device rectangle: only there is the
+  // composed picture byte for byte what the layer and its shadow drawn in turn give.
+  bool targetClearUnder(int x, int y, int width, int height) const;
   // `bounds()` gives the user-space extent of the drawing; asked only when a shadow needs it.
   template <class Bounds, class Draw>
   void drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept = nullptr);
