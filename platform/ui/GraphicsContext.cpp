@@ -1029,11 +1029,16 @@ bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) cons
 }
 
 void GraphicsContext::paintComposed(const ComposedShadow& composed) {
+  // Over a target that holds nothing there, the picture is copied: the same bytes as composing it over,
+  // without reading what it covers.
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
   cairo_set_source_surface(cr_, composed.picture.get(), composed.x, composed.y);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_rectangle(cr_, composed.x, composed.y, cairo_image_surface_get_width(composed.picture.get()),
+                  cairo_image_surface_get_height(composed.picture.get()));
+  cairo_fill(cr_);
   cairo_restore(cr_);
 }
 

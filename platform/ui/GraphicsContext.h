@@ -208,6 +208,7 @@ class GraphicsContext {
   // Composes a reused layer over the shadow mask it cast before into one picture, kept with it, and paints
   // that; false (nothing drawn) when no mask is kept for this place.
   bool composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key);
+  // Paints the picture where the target holds nothing (see targetClearUnder).
   void paintComposed(const ComposedShadow& composed);
   // Whether the target holds nothing (every pixel transparent) in the device rectangle: only there is the
   // composed picture byte for byte what the layer and its shadow drawn in turn give.
