@@ -74,11 +74,14 @@ platform::SimSavePanel::Answer savePanelAnswer(const Args& a) {
   return platform::SimSavePanel::Answer::confirmAt(path);
 }
 
-// `panel: save "NAME" [TYPE…] -> PATH|cancel` or `panel: open [TYPE…] -> PATH|cancel`.
+// `panel: save "NAME" [TYPE…] -> PATH|cancel` or `panel: open [TYPE…] [in FOLDER] [level N] -> PATH|cancel`.
 void printPanel(std::ostream& out, const platform::SimPanelRecord& record) {
   out << "panel: " << (record.kind == platform::SimPanelRecord::Kind::save ? "save \"" + record.proposedName + "\" " : "open ") << '[';
   for (std::size_t i = 0; i < record.allowedContentTypes.size(); ++i) out << (i ? " " : "") << record.allowedContentTypes[i];
-  out << "] -> " << (record.chosen ? record.chosen->string() : std::string("cancel")) << '\n';
+  out << ']';
+  if (record.kind == platform::SimPanelRecord::Kind::open && record.directory) out << " in " << record.directory->string();
+  if (record.level) out << " level " << *record.level;
+  out << " -> " << (record.chosen ? record.chosen->string() : std::string("cancel")) << '\n';
 }
 
 bool onOff(const Word& w, const char* on, const char* off) {

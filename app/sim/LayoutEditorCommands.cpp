@@ -98,6 +98,15 @@ void drag(ScriptHost& host, Point from, Point to, int steps, uint64_t modifiers)
     e.modifierFlags = modifiers;
     return e;
   };
+  // The keys are held for the whole drag, so a view that reads the keyboard's state (not the event's)
+  // sees them too; the earlier state comes back with the release.
+  const uint64_t heldBefore = host.desktop().modifierFlags();
+  struct Release {
+    sim::Desktop& desktop;
+    uint64_t flags;
+    ~Release() { desktop.setModifierFlags(flags); }
+  } release{host.desktop(), heldBefore};
+  host.desktop().setModifierFlags(heldBefore | modifiers);
   window->sendMouse(event(ui::MouseEvent::Type::down, from));
   for (int i = 1; i <= steps; ++i) {
     const double t = static_cast<double>(i) / steps;

@@ -37,6 +37,7 @@
 #include "kit/palette/PaletteCoordinator.h"
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LaunchPhases.h"
+#include "kit/app/WorkspaceWindowController.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
@@ -204,6 +205,8 @@ struct ProgramRuntime {
     if (scene && app->host().phase() != platform::ApplicationHost::Phase::terminated) app->terminate();
     // An open layout editor goes unsaved, while the settings window it sits on is still there.
     if (auto editor = runningLayoutEditor().lock()) editor->dismiss();
+    // The workspace windows close with the run; the next run opens its own.
+    WorkspaceWindowController::shared().closeAll();
     // The program's services end with it, while the windows and overlays they hold still have their hosts.
     scene.reset();
     runningPalette().reset();

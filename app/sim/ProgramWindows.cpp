@@ -61,6 +61,19 @@ bool ProgramWindows::click(bool left) {
   return true;
 }
 
+bool ProgramWindows::scroll(double dx, double dy) {
+  const platform::Point point = host_.desktop().pointer();
+  ui::Window* window = windowAt(point);
+  if (!window) return false;
+  ui::ScrollEvent event;
+  event.location = local(*window, point);
+  event.deltaX = dx;
+  event.deltaY = dy;
+  const bool taken = window->sendScroll(event);
+  host_.loop().runUntilIdle();
+  return taken;
+}
+
 void ProgramWindows::press(ui::Window& window, platform::Point location, bool left) {
   ui::MouseEvent down;
   down.type = ui::MouseEvent::Type::down;

@@ -34,6 +34,9 @@ class ProgramWindows {
   // A press and release of the left or right button at the pointer in the program's window there; false
   // (nothing sent) when none of the program's windows is under it.
   bool click(bool left);
+  // A precise scroll by (dx, dy) points over the program's window under the pointer (positive dy moves
+  // the content down); false when none is there.
+  bool scroll(double dx, double dy);
   // A press and release of the left (or right) button at `location` (window coordinates) in `window`.
   static void press(platform::ui::Window& window, platform::Point location, bool left = true);
   // A key down and up to the program's key window while the program is the front application; false

@@ -1,15 +1,20 @@
 // The action selector sheet as the panes that open it will present it: on the settings window, with the
 // title and loader of the gesture panes, the palette settings or the cycle editor. What the sheet shows
 // is read from its state; filters are chosen and cards clicked through the window's accessibility, as a
-// user would.
+// user would, in whichever selector sheet is open (this command's, or one a pane presents itself).
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/sim/ScriptHost.h"
+#include "app/sim/UIElements.h"
 #include "kit/actions/ActionSelectorSheet.h"
 #include "kit/actions/SelectorGrid.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/vocabulary/Localized.h"
+#include "app/sim/ProgramWindows.h"
 
 namespace quillmere::simhost {
 
@@ -38,6 +43,38 @@ SelectorGridConfiguration configurationFor(const std::string& opener, std::strin
 // Runs one of the `ui` commands (their errors are this command's).
 void runUI(ScriptHost& host, const std::string& line) {
   if (!host.runLine(line, 0)) throw ScriptError("the sheet did not take " + line);
+}
+
+bool selectorShown(ScriptHost& host) { return findUIElement(host, "selector.sheet").has_value(); }
+
+// Scrolls the open sheet's grid, as a user looking for the card would, until the
+// card is built and lies inside the grid's viewport; false when it never does.
+bool scrollToCard(ScriptHost& host, const std::string& identifier) {
+  constexpr int attempts = 200;
+  constexpr double scrollStep = 40;
+  const auto sheet = findUIElement(host, "selector.sheet");
+  if (!sheet || !sheet->innerScrollArea) return findUIElement(host, identifier).has_value();
+  // Taken before scrolling: the scroll area's element moves with its content once scrolled.
+  const platform::Rect viewport = *sheet->innerScrollArea;
+  std::optional<platform::Rect> last;
+  for (int i = 0; i < attempts; ++i) {
+    const auto card = findUIElement(host, identifier);
+    double step = -scrollStep;  // towards the end: cards not made yet lie below
+    if (card) {
+      const platform::Rect frame = card->frame;
+      if (frame.minY() >= viewport.minY() && frame.maxY() <= viewport.maxY()) return true;
+      // Scrolled as far as it goes: the card is reached once its centre, where the click lands, shows.
+      const bool stuck = last && last->minY() == frame.minY();
+      if (stuck) return frame.midY() >= viewport.minY() && frame.midY() <= viewport.maxY();
+      if (frame.minY() < viewport.minY()) step = std::min(scrollStep, viewport.minY() - frame.minY());
+      else step = -std::min(scrollStep, frame.maxY() - viewport.maxY());
+      last = frame;
+    }
+    // The pointer goes over the grid only when there is something to scroll.
+    if (i == 0) host.programWindows().movePointer(platform::Point{viewport.midX(), viewport.midY()});
+    if (!host.programWindows().scroll(0, step)) return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -95,14 +132,16 @@ void addSelectorCommands(ScriptHost& host) {
                     for (const auto& section : ActionFilter::menuSections())
                       for (const auto& f : section) offered = offered || (filter && f == *filter);
                     if (!offered) throw ScriptError("the filter menu offers no " + quoted(a[0].text));
-                    if (!ActionSelectorPresenter::shared().isPresented()) throw ScriptError("no selector is open");
+                    if (!selectorShown(*h)) throw ScriptError("no selector is open");
                     runUI(*h, "ui press \"actions.filter\"");
                     runUI(*h, "ui press " + quoted(filter->title()));
                   });
-  host.addCommand("selector choose", "selector choose ACTION_ID  (clicks that card)", [h](const Args& a) {
+  host.addCommand("selector choose", "selector choose ACTION_ID  (scrolls the card into view and clicks it)", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("selector choose takes one action id");
-    if (!ActionSelectorPresenter::shared().isPresented()) throw ScriptError("no selector is open");
-    const std::string line = "ui click " + quoted("selector.option." + a[0].text);
+    if (!selectorShown(*h)) throw ScriptError("no selector is open");
+    const std::string identifier = "selector.option." + a[0].text;
+    if (!scrollToCard(*h, identifier)) throw ScriptError("no card " + a[0].text + " in the selector");
+    const std::string line = "ui click " + quoted(identifier);
     if (!h->runLine(line, 0)) throw ScriptError("no card " + a[0].text + " in the selector");
   });
 }

@@ -22,6 +22,7 @@
 
 #include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
+#include "app/sim/UIElements.h"
 #include "platform/cg/Event.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Menu.h"
@@ -85,6 +86,7 @@ void addMenuItems(const std::vector<ui::MenuItem>& items, const std::string& pat
     Element e;
     e.role = item.kind == ui::MenuItem::Kind::header ? "AXStaticText" : "AXMenuItem";
     e.label = item.title;
+    e.identifier = item.identifier;
     if (item.checked) e.value = *item.checked ? "1" : "0";
     e.enabled = item.enabled;
     e.frame = Rect{origin.x, origin.y + 22.0 * row++, 220, 22};
@@ -253,7 +255,33 @@ ui::Window* windowTitled(const Reader& reader, ScriptHost& host, const std::stri
   return found;
 }
 
+const Element* firstScrollArea(const std::vector<Element>& elements) {
+  for (const auto& e : elements) {
+    if (e.role == "AXScrollArea") return &e;
+    if (const Element* inner = firstScrollArea(e.children)) return inner;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::optional<UIElementPlace> findUIElement(ScriptHost& host, const std::string& identifier) {
+  host.loop().runUntilIdle();
+  for (const auto& s : Reader(host).searchOrder()) {
+    const auto chain = findIn(s.elements, identifier, true);
+    if (chain.empty()) continue;
+    UIElementPlace place;
+    place.frame = chain.front()->frame;
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+      if (chain[i]->role != "AXScrollArea") continue;
+      place.scrollArea = chain[i]->frame;
+      break;
+    }
+    if (const Element* inner = firstScrollArea(chain.front()->children)) place.innerScrollArea = inner->frame;
+    return place;
+  }
+  return std::nullopt;
+}
 
 void addUICommands(ScriptHost& host) {
   ScriptHost* h = &host;  // the host outlives its command table

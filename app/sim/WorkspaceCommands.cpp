@@ -23,6 +23,9 @@
 //                                           [not-connected] [empty] [hidden N] per display, then
 //                                           block SLOT_UUID X,Y,W,H [failed] in drawing order (canvas
 //                                           points; failed: the last restore's report)
+//   workspace window "NAME"                 selects the workspace as its card does, which opens its
+//                                           window or brings it forward; prints nothing (read and drive
+//                                           the window with `ui window "NAME"`)
 //   editor open "NAME"                      the detail pane's edit-on-screen button: opened | not opened
 //   editor                                  no editor, or: block DISPLAY_ID SLOT_UUID BUNDLE_ID X,Y,W,H
 //                                           [selected] per shown block in drawing order (global points),
@@ -44,6 +47,7 @@
 #include "kit/workspaces-ui/WorkspaceCanvasGeometry.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceSession.h"
 
@@ -304,6 +308,15 @@ std::string rectText(const platform::Rect& r) {
   return n(r.minX()) + "," + n(r.minY()) + "," + n(r.width()) + "," + n(r.height());
 }
 
+void window(ScriptHost& h, const Args& a) {
+  if (a.size() != 1 || !a[0].quoted) throw ScriptError("expected \"NAME\"");
+  runner();  // the window is the running program's
+  const std::string id = workspaceNamed(a[0]);
+  WorkspaceSettingsRouter::shared().select(ActionID(id));
+  // The window comes forward on a later turn.
+  h.loop().runUntilIdle();
+}
+
 void editorOpen(ScriptHost& h, const Args& a) {
   if (a.size() != 1 || !a[0].quoted) throw ScriptError("expected \"NAME\"");
   const std::string id = workspaceNamed(a[0]);
@@ -365,6 +378,8 @@ void addWorkspaceCommands(ScriptHost& host) {
                   [h](const Args& a) { autoApply(*h, a); });
   host.addCommand("workspace canvas", "workspace canvas \"NAME\" [width W]  (the arrangement canvas's rows, frames and blocks)",
                   [h](const Args& a) { canvas(*h, a); });
+  host.addCommand("workspace window", "workspace window \"NAME\"  (opens the workspace's window, or brings it forward)",
+                  [h](const Args& a) { window(*h, a); });
   host.addCommand("editor open", "editor open \"NAME\"  (the on-screen editor, as the detail pane's edit button opens it)",
                   [h](const Args& a) { editorOpen(*h, a); });
   host.addCommand("editor", "editor  (the open on-screen editor's blocks, draft, picker rows, status and notice)",

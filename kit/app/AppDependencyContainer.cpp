@@ -32,6 +32,7 @@
 #include "kit/workspaces-ui/WorkspaceCardMenuItems.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "kit/app/WorkspaceWindowController.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
@@ -99,6 +100,10 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.workspaceCommands = []() -> WorkspaceCommandRunner& { return WorkspaceCommandRunner::shared(); };
   c.displayPicker = []() -> WorkspaceDisplayPickerController& { return WorkspaceDisplayPickerController::shared(); };
   c.workspaceTriggers = []() -> WorkspaceTriggerSystem& { return WorkspaceTriggerSystem::shared(); };
+  c.workspaceWindows = []() -> WorkspaceWindowController& { return WorkspaceWindowController::shared(); };
+  // Selecting a workspace (its card, Rename, a toast's reveal) shows its window; the list's changes
+  // close and retitle the windows.
+  WorkspaceSettingsRouter::shared().setDetailPresenter(&c.workspaceWindows());
   c.workspaceRouter = []() -> WorkspaceSettingsRouter& { return WorkspaceSettingsRouter::shared(); };
   c.workspaceCatalog = []() -> WorkspaceCatalogStore& { return WorkspaceCatalogStore::shared(); };
   c.workspaceEditor = []() -> WorkspaceOnScreenEditor& {
@@ -107,6 +112,10 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
       environment.host.hideSettings = [] { return SettingsWindowController::shared().hideForOnScreenEditor(); };
       environment.host.restoreSettings = [](const platform::ui::Window* below) { SettingsWindowController::shared().restoreAfterOnScreenEditor(below); };
       environment.host.showSettings = [] { SettingsWindowController::shared().show(); };
+      environment.host.chooseApplication = &WorkspaceOnScreenEditor::chooseApplicationInOpenPanel;
+      environment.host.workspaceWindow = [](const std::string& workspaceID) {
+        return WorkspaceWindowController::shared().window(ActionID(workspaceID));
+      };
       environment.runner = &WorkspaceCommandRunner::shared();
       WorkspaceOnScreenEditor::installShared(std::move(environment));
     }

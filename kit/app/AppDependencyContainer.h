@@ -33,6 +33,7 @@ class WorkspaceCommandRunner;
 class WorkspaceDisplayPickerController;
 class WorkspaceSettingsRouter;
 class WorkspaceOnScreenEditor;
+class WorkspaceWindowController;
 class WorkspaceTriggerSystem;
 
 struct AppDependencyContainer {
@@ -72,8 +73,12 @@ struct AppDependencyContainer {
   // and the runtime toasts' reveal, and removes both at termination. None: no workspace settings.
   std::function<WorkspaceSettingsRouter&()> workspaceRouter;
   std::function<WorkspaceCatalogStore&()> workspaceCatalog;
+  // The windows of single workspaces, process-wide: the router's presenter (cards, Rename and a runtime
+  // toast's open action bring a workspace's window up through it).
+  std::function<WorkspaceWindowController&()> workspaceWindows;
   // The on-screen workspace editor, process-wide, made on the first call over the settings window (its
-  // hide, restore-below and show); there is no workspace window yet, so its host names none.
+  // hide, restore-below and show) and the workspace windows (the one it steps behind, whose undo manager
+  // keeps its removals undoable).
   std::function<WorkspaceOnScreenEditor&()> workspaceEditor;
 
   // The switch of automatic workspace restores, process-wide, made on the first call; none: the delegate

@@ -97,7 +97,11 @@ View PaletteEditorItemView::body(BodyContext& ctx) const {
                       .transition(Transition::opacity());
     card = card.overlay(button, Alignment::topLeading());
   }
-  card = card.accessibilityElement(AccessibilityChildBehavior::contain).accessibilityAddTraits(kTraitButton);
+  // Named as the card's picture is, so assistive technology (and scripts) find the card with its actions.
+  card = card.accessibilityElement(AccessibilityChildBehavior::contain)
+             .accessibilityAddTraits(kTraitButton)
+             .accessibilityLabel(layout.localizedTitle())
+             .accessibilityIdentifier("palette.card." + layout.actionID().rawValue());
   auto select = onSelect;
   if (select) {
     card = card.accessibilityAction([select] { select(); });
@@ -267,6 +271,7 @@ View PaletteEditorGridView::body(BodyContext& ctx) const {
                       if (add) add();
                     }})
                         .frame(metrics.itemWidth, metrics.itemHeight)
+                        .accessibilityIdentifier("palette.add")
                         .id(makeIdentity(std::string("palette.add"))));
   }
   const std::optional<Animation> flowAnimation =

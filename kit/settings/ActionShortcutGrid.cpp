@@ -15,6 +15,7 @@
 #include "kit/ui/LabeledActionCard.h"
 #include "kit/ui/LazyCardSectionGrid.h"
 #include "kit/ui/LiteUnavailable.h"
+#include "kit/ui/SettingSection.h"
 #include "kit/vocabulary/BuiltinCycle.h"
 #include "kit/vocabulary/Localized.h"
 #include "platform/Platform.h"
@@ -60,6 +61,10 @@ bool ActionShortcutGrid::isEditable(const ActionLibraryDisplayItem& item) {
   return (placement && placement->custom()) || isCycle(item.id());
 }
 
+double ActionShortcutGrid::emptyStateHeight(double containerHeight, double headerHeight) {
+  return std::max(0.0, containerHeight - headerHeight - 24);
+}
+
 std::vector<ActionLibrarySection> ActionShortcutGrid::filteredSections(const std::vector<ActionLibrarySection>& sections,
                                                                        const ActionFilter& filter,
                                                                        const platform::HotKeys* registrar) {
@@ -79,7 +84,9 @@ ui::View ActionShortcutGrid::body(ui::BodyContext&) const {
   const ActionFilter current = filter.get();
   const std::vector<ActionLibrarySection> shown = filteredSections(sections, current);
   if (shown.empty() && current != ActionFilter::allActions())
-    return ui::View(NoMatchingActionsView{filter}).frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity));
+    return paneCentered(ui::View(NoMatchingActionsView{filter}))
+        .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity))
+        .frame(std::nullopt, emptyStateHeight(containerHeight, headerHeight));
 
   std::vector<CardGridSection<GridCell>> cardSections;
   for (const auto& section : shown) {

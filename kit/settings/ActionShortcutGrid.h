@@ -28,7 +28,10 @@ struct ActionShortcutGrid {
   platform::ui::Binding<ActionFilter> filter;
   // Read so that a change under "configured" recomputes the list.
   int shortcutRevision{0};
+  // The pane's form height and the pane's own height: the empty state fills what the form leaves, less
+  // the grid's bottom inset.
   double headerHeight{0};
+  double containerHeight{0};
   std::function<void(const LayoutEditorSession&)> openLayoutEditor;
   // The cycle's id, and whether it opens in preview (a built-in cycle) rather than for editing.
   std::function<void(const ActionID&, bool preview)> openCycleEditor;
@@ -43,6 +46,9 @@ struct ActionShortcutGrid {
   static bool isCycle(const ActionID& id);
   // Whether the card lifts on hover and opens an editor: custom layouts and cycles.
   static bool isEditable(const ActionLibraryDisplayItem& item);
+  // The empty state's height: what is left of the container under the form and the bottom inset, never
+  // below 0.
+  static double emptyStateHeight(double containerHeight, double headerHeight);
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };

@@ -39,6 +39,7 @@ void ActionsPaneCommands::resetShared() {
     instance->isResetConfirmationPresented_.set(false);
     instance->isNewCustomLayoutRequested_.set(false);
     instance->actionFilter_.set(ActionFilter::allActions());
+    instance->isConfirmationShown_ = false;
   }
 }
 
@@ -49,7 +50,10 @@ PalettePaneCommands& PalettePaneCommands::shared() {
 }
 
 void PalettePaneCommands::resetShared() {
-  if (auto& instance = paletteInstance()) instance->isResetConfirmationPresented_.set(false);
+  if (auto& instance = paletteInstance()) {
+    instance->isResetConfirmationPresented_.set(false);
+    instance->isConfirmationShown_ = false;
+  }
 }
 
 std::vector<ToolbarCapsule::Item> ActionsTitlebarCommands::items() const {

@@ -26,8 +26,12 @@ class ActionsPaneCommands {
   platform::Observable<bool>& isResetConfirmationPresented() { return isResetConfirmationPresented_; }
   platform::Observable<bool>& isNewCustomLayoutRequested() { return isNewCustomLayoutRequested_; }
   platform::Observable<ActionFilter>& actionFilter() { return actionFilter_; }
+  // Set by the pane while its reset confirmation is up, so a pane made again meanwhile does not ask a
+  // second time for the one request. Observed by nobody.
+  bool& isConfirmationShown() { return isConfirmationShown_; }
 
  private:
+  bool isConfirmationShown_{false};
   platform::Observable<bool> isResetConfirmationPresented_{false};
   platform::Observable<bool> isNewCustomLayoutRequested_{false};
   platform::Observable<ActionFilter> actionFilter_{ActionFilter::allActions()};
@@ -39,9 +43,11 @@ class PalettePaneCommands {
   static void resetShared();
 
   platform::Observable<bool>& isResetConfirmationPresented() { return isResetConfirmationPresented_; }
+  bool& isConfirmationShown() { return isConfirmationShown_; }
 
  private:
   platform::Observable<bool> isResetConfirmationPresented_{false};
+  bool isConfirmationShown_{false};
 };
 
 struct ActionsTitlebarCommands {

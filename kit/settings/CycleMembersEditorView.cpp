@@ -5,7 +5,6 @@
 
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensTypography.h"
-#include "core/appearance/MotionPreference.h"
 #include "core/appearance/TypeStyleModifier.h"
 #include "core/services/Logger.h"
 #include "kit/actions/ActionCatalog.h"
@@ -25,6 +24,9 @@
 #include "kit/vocabulary/Localized.h"
 #include "platform/Platform.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/Transaction.h"
+#include "core/appearance/AppearanceEnvironment.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
@@ -286,16 +288,21 @@ void Editor::finishDrag() {
   const int target = cycleStepTargetIndex(context->count, context->from, dragTranslation_.peek(), context->pitch);
   const double residual = dragTranslation_.peek() - context->pitch * (target - context->from);
   setPlaying(false);
-  if (target != context->from) model_.move(context->from, target);
-  selectedIndex_.set(target);
-  dragTranslation_.set(residual);
-  // The row settles into its slot on the next turn.
+  // The rows take their new slots where they are drawn now: the dragged one under the pointer, the
+  // others already a pitch away. Nothing may animate here.
+  ui::withTransaction(ui::Transaction::none(), [&] {
+    if (target != context->from) model_.move(context->from, target);
+    selectedIndex_.set(target);
+    dragTranslation_.set(residual);
+  });
+  // The row settles into its slot on the next turn, with the reorder spring.
   std::weak_ptr<Editor> weak = weak_from_this();
   auto settle = [weak] {
-    if (auto self = weak.lock()) {
-      self->dragTranslation_.set(0);
-      self->draggedRowID_.set(std::nullopt);
-    }
+    if (auto self = weak.lock())
+      ui::withAnimation(self->reorderAnimation_, [&] {
+        self->dragTranslation_.set(0);
+        self->draggedRowID_.set(std::nullopt);
+      });
   };
   if (platform::Platform::installed() && platform::Platform::current().mainLoop)
     platform::Platform::current().mainLoop->post(settle);
@@ -374,8 +381,10 @@ struct CycleStepRow {
   friend bool operator==(const CycleStepRow&, const CycleStepRow&) = default;
 };
 
-ui::View CycleStepRow::body(ui::BodyContext&) const {
+ui::View CycleStepRow::body(ui::BodyContext& ctx) const {
   const bool edits = editor->mode() == Mode::edit;
+  const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
+  auto hovering = ctx.state(false);
   const auto& editor = this->editor;
   const int index = this->index;
   const std::string title = item.action.localizedTitle();
@@ -407,20 +416,29 @@ ui::View CycleStepRow::body(ui::BodyContext&) const {
                                          true, true, [editor, index] { editor->presentSelector(index, false); }),
                               ui::View(RowDeleteButton{removeNamedLabel(title), [editor, index] { editor->viewModel().remove(index); }})},
                              ui::VerticalAlignment::center(), 4));
+  const bool hovered = hovering.get();
   const ui::Color fill = lifted     ? ui::Color::system(ui::SystemColor::controlBackground)
                          : selected ? DesignTokens::Color::rowActive()
+                         : hovered  ? DesignTokens::Color::rowHover()
                                     : ui::Color::clear();
   ui::View view = ui::HStack(std::move(row), ui::VerticalAlignment::center(), 0)
                       .padding(ui::Edges::horizontal, 8)
                       .frame(std::nullopt, CycleMembersEditorView::rowHeight)
                       .background(ui::Fill(ui::Shape::roundedRectangle(12), ui::ShapeStyle(fill)))
+                      .animation(ui::Animation::easeOut(0.15), hovered)
                       .contentShape(ui::Shape::roundedRectangle(12))
                       .onTapGesture([editor, index] { editor->select(index); })
+                      .onHover([hovering](bool inside) { hovering.set(inside); })
                       .help(title);
+  // The lifted row follows the pointer exactly; the others make room with the reorder spring.
   if (lifted)
-    view = view.scaleEffect(1.04).shadow(ui::Color::black().opacity(0.22), 14, 0, 8).offset(0, offset).zIndex(1);
+    view = view.scaleEffect(reduceMotion ? 1.0 : 1.04)
+               .shadow(ui::Color::black().opacity(0.22), 14, 0, 8)
+               .offset(0, offset)
+               .animation(std::nullopt, offset)
+               .zIndex(1);
   else
-    view = view.offset(0, offset);
+    view = view.offset(0, offset).animation(editor->reorderAnimation(), offset);
   if (edits) {
     const UUID id = item.id;
     view = view.gesture(ui::DragGesture(4, ui::CoordinateSpace::named("cycleStepList"))
@@ -436,8 +454,12 @@ struct CycleStepColumn {
   friend bool operator==(const CycleStepColumn&, const CycleStepColumn&) = default;
 };
 
-ui::View CycleStepColumn::body(ui::BodyContext&) const {
+ui::View CycleStepColumn::body(ui::BodyContext& ctx) const {
   const auto& editor = this->editor;
+  const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
+  editor->setReorderAnimation(reduceMotion ? std::nullopt
+                                           : std::optional<ui::Animation>(
+                                                 ctx.environment(env::appearanceSettings).motion.paletteReorderSpring.animation()));
   const auto items = editor->viewModel().stepItems();
   const int count = static_cast<int>(items.size());
   std::vector<ui::View> header{typeStyle(ui::Text(standardLocalize("settings.cycle.editor.stepsTitle", "Steps")),
@@ -468,13 +490,11 @@ struct CycleEditorCanvas {
   friend bool operator==(const CycleEditorCanvas&, const CycleEditorCanvas&) = default;
 };
 
-ui::View CycleEditorCanvas::body(ui::BodyContext&) const {
+ui::View CycleEditorCanvas::body(ui::BodyContext& ctx) const {
   const auto& editor = this->editor;
   const int count = static_cast<int>(editor->viewModel().members().get().size());
   const bool playing = editor->isPlaying().get();
   const bool steps = count >= 2;
-  // The miniature display of the selected step (the cycle demo's display on the help demos' desktop)
-  // stands on the stage once the help demos provide it; the stage reads as the step's title meanwhile.
   ui::View stage = ui::ColorView(ui::Color::clear()).frame(384, 240);
   if (count == 0) {
     const std::string add = standardLocalize("settings.cycle.editor.addStep", "Add step");
@@ -486,7 +506,7 @@ ui::View CycleEditorCanvas::body(ui::BodyContext&) const {
   } else {
     const Action& current = editor->viewModel().members().get()[static_cast<std::size_t>(editor->clampedSelectedIndex())];
     const platform::Rect window = CycleMembersEditorView::stageWindowRect(current);
-    const bool reduceMotion = MotionPreference::reduceMotion();
+    const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
     stage = ui::View(CycleDemoDisplay{platform::Size{128, 80}, window})
                 .animation(reduceMotion ? std::optional<ui::Animation>() : std::optional<ui::Animation>(ui::Animation::easeInOut(0.3)),
                            window.origin.x + 10 * window.origin.y + 100 * window.size.width + 1000 * window.size.height)

@@ -21,6 +21,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/Observable.h"
 #include "platform/runloop/Task.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/View.h"
 
@@ -104,6 +105,10 @@ struct CycleMembersEditorView {
     void finishDrag();
     // The offset of a row that is not dragged while another is.
     double rowOffset(int index) const;
+    // The appearance's reorder spring, or none with reduce motion: the rows making room and the dropped
+    // row settling move with it. The step column sets it from its environment.
+    const std::optional<platform::ui::Animation>& reorderAnimation() const { return reorderAnimation_; }
+    void setReorderAnimation(std::optional<platform::ui::Animation> animation) { reorderAnimation_ = std::move(animation); }
 
    private:
     void membersChanged();
@@ -123,6 +128,7 @@ struct CycleMembersEditorView {
     std::vector<platform::Subscription> subscriptions_;
     std::vector<platform::ObserverToken> observers_;
     platform::ScopedTask playback_;
+    std::optional<platform::ui::Animation> reorderAnimation_;
   };
 
   ActionID cycleActionID;

@@ -4,7 +4,6 @@
 
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/appearance/DesignTokensTypography.h"
-#include "core/appearance/MotionPreference.h"
 #include "core/appearance/TypeStyleModifier.h"
 #include "core/services/AppPreferences.h"
 #include "kit/actions/ActionSelectorSheet.h"
@@ -29,6 +28,7 @@
 #include "kit/vocabulary/Localized.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Environment.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
@@ -187,10 +187,13 @@ void Model::selectLevel(int index) {
   selectedLevel_.set(index);
 }
 
-int Model::levelUsed() const {
-  const int selected = selectedLevel_.get();
+void Model::showSelectedLevel() { gridLevel_.set(selectedLevel_.peek()); }
+
+int Model::levelUsed() const { return levelIndex(selectedLevel_.get()); }
+
+int Model::levelIndex(int level) const {
   const int count = static_cast<int>(gestureLevels_.get().levels.size());
-  return selected >= 0 && selected < count ? selected : 0;
+  return level >= 0 && level < count ? level : 0;
 }
 
 bool Model::canAddLevel() const {
@@ -298,10 +301,14 @@ std::unordered_set<std::string> Model::eligibleIDs() {
 }
 
 std::string Model::selectionID(GestureType gesture, const std::unordered_set<std::string>& eligible) const {
+  return selectionID(gesture, eligible, levelUsed());
+}
+
+std::string Model::selectionID(GestureType gesture, const std::unordered_set<std::string>& eligible, int level) const {
   const auto& mappings = gestureMappings_.get();
   const auto found = mappings.find(std::string(gesture.rawValue()));
   if (found == mappings.end()) return gestureDefaultOptionID;
-  const auto entry = found->second.find(levelUsed());
+  const auto entry = found->second.find(levelIndex(level));
   if (entry == found->second.end()) return gestureDefaultOptionID;
   const std::string& id = entry->second.rawValue();
   if (id == gestureDisabledOptionID) return id;
@@ -310,11 +317,16 @@ std::string Model::selectionID(GestureType gesture, const std::unordered_set<std
 }
 
 std::optional<ActionViewDescriptor> Model::cardDescriptor(GestureType gesture, const std::unordered_set<std::string>& eligible) const {
-  const std::string selection = selectionID(gesture, eligible);
+  return cardDescriptor(gesture, eligible, levelUsed());
+}
+
+std::optional<ActionViewDescriptor> Model::cardDescriptor(GestureType gesture, const std::unordered_set<std::string>& eligible,
+                                                          int level) const {
+  const std::string selection = selectionID(gesture, eligible, level);
   if (selection == gestureDisabledOptionID) return std::nullopt;
   ActionID id(selection);
   if (selection == gestureDefaultOptionID) {
-    auto fallback = GestureLevels::defaultActionID(gesture, levelUsed());
+    auto fallback = GestureLevels::defaultActionID(gesture, levelIndex(level));
     if (!fallback) return std::nullopt;
     id = *fallback;
   }
@@ -508,6 +520,7 @@ ui::View levelsForm(const std::shared_ptr<Model>& model) {
                               ui::View(SettingsFormPopup<GesturesSettingsView::KeyChoice>(keyLabel, key,
                                                                                           model->additionalKeyOptions()))},
                              ui::VerticalAlignment::center(), 12)
+                      .fixedSize(true, false)
                       .transition(ui::Transition::opacity()));
   }
   row.push_back(ui::HStack({levelButton("plus", standardLocalize("settings.gestures.level.add", "Add Level"), model->canAddLevel(),
@@ -521,11 +534,22 @@ ui::View levelsForm(const std::shared_ptr<Model>& model) {
   return settingsFormStyleUnscrolled(ui::Form({ui::Section({std::move(content)})}), {6, 24, 16, 24});
 }
 
-ui::View mappingGrid(const std::shared_ptr<Model>& model) {
+// A level change slides the new grid in from the trailing edge and the old one out to the leading edge
+// (the reverse going back), each fading; with reduce motion both only fade.
+ui::Transition gridTransition(bool reduceMotion, bool forward) {
+  if (reduceMotion) return ui::Transition::opacity();
+  const ui::Edge in = forward ? ui::Edge::trailing : ui::Edge::leading;
+  const ui::Edge out = forward ? ui::Edge::leading : ui::Edge::trailing;
+  return ui::Transition::asymmetric(ui::Transition::move(in).combined(ui::Transition::opacity()),
+                                    ui::Transition::move(out).combined(ui::Transition::opacity()));
+}
+
+ui::View mappingGrid(const std::shared_ptr<Model>& model, bool reduceMotion) {
+  const int level = model->gridLevel().get();
   const auto eligible = Model::eligibleIDs();
   std::vector<ui::View> cards;
   for (GestureType gesture : model->shownGestures())
-    cards.push_back(ui::View(GestureCard(model->cardDescriptor(gesture, eligible), gesture.localizedName(),
+    cards.push_back(ui::View(GestureCard(model->cardDescriptor(gesture, eligible, level), gesture.localizedName(),
                                          GestureGlyphView{gesture, 20}, false, ActionViewConfiguration::standard(),
                                          model->mouseTooltip(gesture), GestureCautions::forGesture(gesture),
                                          [model, gesture] { model->openSelector(gesture); }, GestureCard::identifier(gesture)))
@@ -534,7 +558,8 @@ ui::View mappingGrid(const std::shared_ptr<Model>& model) {
   column.spacing = 12;
   return ui::LazyVGrid({column}, std::move(cards), ui::HorizontalAlignment::leading(), 12)
       .padding(ui::EdgeInsets{0, 24, 24, 24})
-      .id(ui::Identity(static_cast<int64_t>(model->selectedLevel().get())));
+      .transition(gridTransition(reduceMotion, model->levelSlidesForward().get()))
+      .id(ui::Identity(static_cast<int64_t>(level)));
 }
 
 }  // namespace
@@ -552,17 +577,21 @@ ui::View GesturesSettingsView::body(ui::BodyContext& ctx) const {
   const LibrarySnapshotStore* store = snapshotStore;
   auto model = ctx.stateObject<Model>([store] { return std::make_shared<Model>(*store); });
   shown() = model;
-  const bool reduceMotion = MotionPreference::reduceMotion();
+  const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
   std::vector<ui::View> content;
   content.push_back(triggersForm(model));
   content.push_back(ui::View(MouseGesturesGroup{triggerFlagBinding(*store, &TriggerSettings::triggerMouseGestureEnabled),
                                                 model->gestureTriggerModifier().get(), model->triggerHotKeyEnabled().get()}));
   content.push_back(levelsHeader());
   content.push_back(levelsForm(model));
-  content.push_back(mappingGrid(model));
+  content.push_back(mappingGrid(model, reduceMotion));
   const double duration = reduceMotion ? DesignTokens::Animation::reducedMotionDuration : 0.15;
+  // The grid changes one update after the selection (gridLevel), and that change animates as well.
+  const int selected = model->selectedLevel().get();
+  const int shown = model->gridLevel().get();
   return ui::View(SettingsScrollView{ui::VStack(std::move(content), ui::HorizontalAlignment::center(), 0)
-                                         .animation(ui::Animation::easeOut(duration), model->selectedLevel().get())});
+                                         .animation(ui::Animation::easeOut(duration), selected * 8 + shown)
+                                         .onChange(selected, std::function<void()>([model] { model->showSelectedLevel(); }))});
 }
 
 }  // namespace quillmere

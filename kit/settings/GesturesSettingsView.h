@@ -59,6 +59,10 @@ struct GesturesSettingsView {
     const platform::Observable<GestureTriggerModifier::Value>& gestureTriggerModifier() const { return gestureTriggerModifier_; }
     const platform::Observable<int>& selectedLevel() const { return selectedLevel_; }
     const platform::Observable<bool>& levelSlidesForward() const { return levelSlidesForward_; }
+    // The level whose grid is on show. It takes selectedLevel one update after it changes, so that the
+    // leaving grid has been given the new slide direction before it goes.
+    const platform::Observable<int>& gridLevel() const { return gridLevel_; }
+    void showSelectedLevel();
 
     // The gesture-key pop-up: the modifier while a key is set, else none; choosing writes both values.
     KeyChoice gestureKeyChoice() const;
@@ -89,6 +93,10 @@ struct GesturesSettingsView {
     static std::unordered_set<std::string> eligibleIDs();
     std::string selectionID(GestureType gesture, const std::unordered_set<std::string>& eligibleIDs) const;
     std::optional<ActionViewDescriptor> cardDescriptor(GestureType gesture, const std::unordered_set<std::string>& eligibleIDs) const;
+    // As above at a given level (clamped to the levels as the level used is).
+    std::string selectionID(GestureType gesture, const std::unordered_set<std::string>& eligibleIDs, int level) const;
+    std::optional<ActionViewDescriptor> cardDescriptor(GestureType gesture, const std::unordered_set<std::string>& eligibleIDs,
+                                                       int level) const;
     std::optional<std::string> mouseTooltip(GestureType gesture) const;
     SelectorGridSection bindingSection(GestureType gesture) const;
     // The selector's configuration for the gesture, kept as the pane's open request until dismissed.
@@ -104,6 +112,7 @@ struct GesturesSettingsView {
     void followStore();
     void takeLevels(const GestureLevels& levels);
     void rereadTriggerSettings();
+    int levelIndex(int level) const;
 
     const LibrarySnapshotStore* store_;
     platform::Observable<bool> triggerHotKeyEnabled_{true};
@@ -112,6 +121,7 @@ struct GesturesSettingsView {
     platform::Observable<GestureTriggerModifier::Value> gestureTriggerModifier_{GestureTriggerModifier::option};
     platform::Observable<int> selectedLevel_{0};
     platform::Observable<bool> levelSlidesForward_{true};
+    platform::Observable<int> gridLevel_{0};
     std::optional<SelectorGridConfiguration> selectorRequest_;
     platform::Observable<std::optional<UUID>> selectorRequestID_{std::nullopt};
     std::vector<platform::Subscription> subscriptions_;

@@ -13,6 +13,7 @@
 #include "kit/palette/PaletteLayoutEngine.h"
 #include "kit/actions/ActionSelectorSheet.h"
 #include "kit/actions/LayoutEditorCoordinator.h"
+#include "kit/settings/ActionsTitlebarCommands.h"
 #include "kit/settings/HapticsToggleRow.h"
 #include "kit/settings/LayoutSettingsWindowManager.h"
 #include "kit/ui/ModalAlert.h"
@@ -25,6 +26,7 @@
 #include "kit/vocabulary/Localized.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/MainLoop.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
@@ -66,13 +68,16 @@ PalettePositionChoice LayoutsSettingsView::positionChoice(const LibraryRuntimeSn
 
 std::vector<std::vector<Option>> LayoutsSettingsView::positionChoiceSections(const PalettePositionChoice& current) {
   std::vector<std::vector<Option>> sections;
-  sections.push_back({Option{PalettePositionChoice::nearCursor(), appshell::localized("settings.position.nearCursor", "Near Cursor"), true}});
+  sections.push_back({Option{PalettePositionChoice::nearCursor(), appshell::localized("settings.position.nearCursor", "Near Cursor"), true,
+                             "palette.position.nearCursor"}});
   std::vector<Option> anchors;
   for (const PaletteAnchor& a : PaletteAnchor::presets())
-    anchors.push_back(Option{PalettePositionChoice::anchor(a.id), PalettePositionEditorView::anchorName(a), true});
+    anchors.push_back(Option{PalettePositionChoice::anchor(a.id), PalettePositionEditorView::anchorName(a), true,
+                             "palette.position.anchor." + a.id});
   // Shown so the pop-up can name a position set in the editor, never picked from here.
   if (current.kind == PalettePositionChoice::Kind::custom)
-    anchors.push_back(Option{PalettePositionChoice::custom(), appshell::localized("settings.position.custom", "Custom"), false});
+    anchors.push_back(Option{PalettePositionChoice::custom(), appshell::localized("settings.position.custom", "Custom"), false,
+                             "palette.position.custom"});
   sections.push_back(std::move(anchors));
   return sections;
 }
@@ -92,9 +97,29 @@ void LayoutsSettingsView::writePalettePosition(bool followsMouse, std::optional<
   });
 }
 
+platform::Future<std::size_t> LayoutsSettingsView::confirmRestoreDefaults() {
+  ModalAlert::Request request;
+  request.messageText = appshell::localized("settings.palette.resetLayouts.title", "Restore default layouts");
+  request.informativeText = appshell::localized(
+      "settings.palette.resetLayouts.message",
+      "The palette\u2019s layouts and their order are reset to the defaults\nYour custom layouts are not deleted");
+  // Cancel first: it is the default button, so Return keeps the palette as it is.
+  request.buttons = {appshell::localized("common.cancel", "Cancel"),
+                     appshell::localized("settings.palette.resetLayouts.confirm", "Restore")};
+  request.destructiveButton = 1;
+  return ModalAlert::run(std::move(request));
+}
+
+void LayoutsSettingsView::restoreDefaultLayouts() {
+  LibraryWrite::perform(restoreFailedMessage, LibraryWriteFeedback::shared(), nullptr,
+                        [] { LibraryServices::restoreDefaultPaletteLayouts(); });
+}
+
 ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
   const LibrarySnapshotStore* store = snapshotStore;
   auto showingPositionEditor = ctx.state(false);
+  platform::MainLoop* loop = ctx.loop();
+  const bool restoreRequested = PalettePaneCommands::shared().isResetConfirmationPresented().get();
   auto manager = ctx.stateObject<LayoutSettingsWindowManager>([] { return LayoutSettingsWindowManager::make(); });
 
   std::vector<ui::View> rows;
@@ -126,7 +151,7 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
       ui::View(SettingsFormPopup<PalettePositionChoice>(
           positionLabel, position, positionChoiceSections(current),
           {SettingsFormPopupAction{appshell::localized("settings.position.set", "Set Position…"),
-                                   [showingPositionEditor] { showingPositionEditor.set(true); }}}))
+                                   [showingPositionEditor] { showingPositionEditor.set(true); }, "palette.position.set"}}))
           .accessibilityIdentifier("palette.position")));
   rows.push_back(ui::View(HapticsToggleRow{HapticPlace::palette, store}));
 
@@ -210,6 +235,26 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
     if (!content) return ui::View();
     return content(session, completion).frame(ActionSelectorSheet::editorWidth, ActionSelectorSheet::editorHeight);
   });
+  // The title bar's restore command; closing the confirmation by either button clears the flag.
+  auto serveRestore = [loop] {
+    auto& flag = PalettePaneCommands::shared().isResetConfirmationPresented();
+    if (!flag.peek() || PalettePaneCommands::shared().isConfirmationShown()) return;
+    PalettePaneCommands::shared().isConfirmationShown() = true;
+    platform::Future<std::size_t> answer = confirmRestoreDefaults();
+    auto finish = [answer] {
+      PalettePaneCommands::shared().isConfirmationShown() = false;
+      PalettePaneCommands::shared().isResetConfirmationPresented().set(false);
+      if (answer.error() || answer.get() != 1) return;
+      restoreDefaultLayouts();
+    };
+    if (loop)
+      answer.onReady(*loop, finish);
+    else if (answer.ready())
+      finish();
+    else
+      PalettePaneCommands::shared().isConfirmationShown() = false;  // nothing to wait on the answer with
+  };
+  pane = pane.onAppear([serveRestore] { serveRestore(); }).onChange<bool>(restoreRequested, [serveRestore] { serveRestore(); });
   if (platform::Platform::installed() && platform::Platform::current().notifications) {
     // The editor stored a position: it takes effect only once following the mouse is off.
     pane = pane.onReceive(*platform::Platform::current().notifications, PaletteConfigManager::positionDidChangeNotification,

@@ -1,7 +1,9 @@
 // LayoutsSettingsView: the Palette pane: whether dragging a window shows the palette, how actions run
 // from it are presented, where the panel shows (near the cursor, at an anchor, or at a custom position
 // set in the position editor), its haptics, and the palette editor grid. Following the mouse is switched
-// off when the position editor announces a stored position. Main thread.
+// off when the position editor announces a stored position. The title bar's restore command reaches it
+// through PalettePaneCommands; a request made while the pane was hidden is asked when it appears.
+// Main thread.
 //
 //   SettingsPaneViews::setPane(SettingsPrimaryTab::palette, [] { return View(LayoutsSettingsView{&store}); });
 #pragma once
@@ -12,6 +14,7 @@
 
 #include "kit/library/store/LibrarySnapshotStore.h"
 #include "kit/ui/SettingsFormPopup.h"
+#include "platform/runloop/Promise.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/View.h"
 
@@ -55,6 +58,13 @@ struct LayoutsSettingsView {
   // already has that value.
   static void writePalettePosition(bool followsMouse, std::optional<std::pair<double, double>> position,
                                    const LibrarySnapshotStore& store);
+
+  static constexpr const char* restoreFailedMessage = "Restore default palette layouts failed";
+  // Asks through a modal alert (Cancel first and default, so Return cancels); answers the chosen button,
+  // 1 for Restore.
+  static platform::Future<std::size_t> confirmRestoreDefaults();
+  // The palette's default layouts back, through the shared write feedback.
+  static void restoreDefaultLayouts();
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const LayoutsSettingsView&, const LayoutsSettingsView&) = default;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/appearance/DesignTokensMetrics.h"
 #include "core/services/ErrorDescription.h"
 #include "core/services/FeatureGate.h"
 #include "core/services/Logger.h"
@@ -16,6 +17,8 @@
 #include "kit/overlays/InlineToast.h"
 #include "kit/palette/PaletteConfigManager.h"
 #include "kit/settings/ActionShortcutGrid.h"
+#include "kit/settings/ActionsTitlebarCommands.h"
+#include "kit/settings/CycleMembersEditorView.h"
 #include "kit/settings/LibraryPreferenceBindings.h"
 #include "kit/settings/SettingsSwitchRow.h"
 #include "kit/ui/HelpBadge.h"
@@ -27,6 +30,8 @@
 #include "platform/Platform.h"
 #include "platform/appkit/HotKeyText.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/MainLoop.h"
+#include "platform/ui/Transaction.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
@@ -41,12 +46,6 @@ namespace {
 platform::NotificationCenter* notificationCenter() {
   return platform::Platform::installed() ? platform::Platform::current().notifications : nullptr;
 }
-
-struct CycleEditorRequest {
-  ActionID id;
-  bool preview{false};
-  friend bool operator==(const CycleEditorRequest&, const CycleEditorRequest&) = default;
-};
 
 }  // namespace
 
@@ -102,12 +101,18 @@ ui::View ShortcutsSettingsView::body(ui::BodyContext& ctx) const {
   auto toast = ctx.state(std::optional<InlineToastMessage>());
   auto editorSession = ctx.state(std::optional<LayoutEditorSession>());
   auto saveConflict = ctx.state(std::optional<LayoutEditorSaveConflict>());
-  auto cycleRequest = ctx.state(std::optional<CycleEditorRequest>());
   auto shortcutRevision = ctx.state(0);
-  // The title bar's filter menu sets this once the pane's commands are served; until then it starts at
-  // every action.
-  auto filter = ctx.state(ActionFilter::allActions());
   auto headerHeight = ctx.state(0.0);
+  auto paneHeight = ctx.state(0.0);
+  const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
+  platform::MainLoop* loop = ctx.loop();
+
+  // The title bar's commands: the filter lives in the shared object, so it survives the pane.
+  ActionsPaneCommands& commands = ActionsPaneCommands::shared();
+  ui::Binding<ActionFilter> filter([] { return ActionsPaneCommands::shared().actionFilter().get(); },
+                                   [](ActionFilter f) { ActionsPaneCommands::shared().actionFilter().set(std::move(f)); });
+  const bool newLayoutRequested = commands.isNewCustomLayoutRequested().get();
+  const bool resetRequested = commands.isResetConfirmationPresented().get();
 
   // The form.
   std::vector<ui::View> rows;
@@ -130,21 +135,35 @@ ui::View ShortcutsSettingsView::body(ui::BodyContext& ctx) const {
     rows.push_back(ui::LabeledContent(rowLabel, ui::View(SettingsFormPopup<TriggerPresentation::Value>(
                                                     label, SettingsPresentationPicker::selection(stored), options))));
   }
+  // The form's measured height: the grid's empty state fills what is left below it.
   ui::View form = settingsFormStyle(ui::Form({ui::Section(std::move(rows))}), ui::EdgeInsets(8, 24, 28, 24))
-                      .fixedSize(false, true);
+                      .fixedSize(false, true)
+                      .background(ui::GeometryReader([headerHeight](const ui::GeometryProxy& proxy) {
+                        const double height = proxy.size().height;
+                        return ui::ColorView(ui::Color::clear())
+                            .onAppear([headerHeight, height] { headerHeight.set(height); })
+                            .onChange<double>(height, [headerHeight](const double&, const double& now) { headerHeight.set(now); });
+                      }));
 
+  auto showToast = [toast, reduceMotion](InlineToastMessage message) {
+    ui::withAnimation(DesignTokens::Animation::press(reduceMotion), [&] { toast.set(std::move(message)); });
+  };
   ActionShortcutGrid grid;
   grid.sections = model->sections();
-  grid.filter = filter.binding();
+  grid.filter = filter;
   grid.shortcutRevision = shortcutRevision.get();
   grid.headerHeight = headerHeight.get();
+  grid.containerHeight = paneHeight.get();
   grid.openLayoutEditor = [editorSession](const LayoutEditorSession& session) { editorSession.set(session); };
-  grid.openCycleEditor = [cycleRequest](const ActionID& id, bool preview) { cycleRequest.set(CycleEditorRequest{id, preview}); };
-  grid.createNewCycle = [cycleRequest, toast] {
+  grid.openCycleEditor = [](const ActionID& id, bool preview) {
+    CycleEditorPresentation::present(
+        CycleMembersEditorRequest{id, preview ? CycleMembersEditorView::Mode::preview : CycleMembersEditorView::Mode::edit});
+  };
+  grid.createNewCycle = [showToast] {
     if (auto id = createNewCycle())
-      cycleRequest.set(CycleEditorRequest{*id, false});
+      CycleEditorPresentation::present(CycleMembersEditorRequest{*id, CycleMembersEditorView::Mode::edit});
     else
-      toast.set(cycleCreationFailed());
+      showToast(cycleCreationFailed());
   };
 
   // The editor reports here; a conflict keeps it open with the user's input under the alert.
@@ -161,14 +180,53 @@ ui::View ShortcutsSettingsView::body(ui::BodyContext& ctx) const {
     }
   };
 
+  // A new-layout request from the title bar, served once: the flag is cleared before the editor opens.
+  auto serveNewLayout = [editorSession] {
+    auto& flag = ActionsPaneCommands::shared().isNewCustomLayoutRequested();
+    if (!flag.peek()) return;
+    flag.set(false);
+    if (FeatureGate::isAvailable(Feature::customLayouts)) editorSession.set(ActionSelectorSheet::newLayoutSession());
+  };
+  // The reset confirmation; closing it by either button clears the flag.
+  auto serveReset = [showToast, loop] {
+    auto& flag = ActionsPaneCommands::shared().isResetConfirmationPresented();
+    if (!flag.peek() || ActionsPaneCommands::shared().isConfirmationShown()) return;
+    ActionsPaneCommands::shared().isConfirmationShown() = true;
+    platform::Future<std::size_t> answer = confirmReset();
+    auto finish = [answer, showToast] {
+      ActionsPaneCommands::shared().isConfirmationShown() = false;
+      ActionsPaneCommands::shared().isResetConfirmationPresented().set(false);
+      if (answer.error() || answer.get() != 1) return;
+      showToast(resetShortcuts());
+    };
+    if (loop)
+      answer.onReady(*loop, finish);
+    else if (answer.ready())
+      finish();
+    else
+      ActionsPaneCommands::shared().isConfirmationShown() = false;  // nothing to wait on the answer with
+  };
+
   ui::View pane = ui::VStack({form, ui::View(grid)}, ui::HorizontalAlignment::leading(), 0)
                       .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity).alignment(ui::Alignment::topLeading()))
+                      .background(ui::GeometryReader([paneHeight](const ui::GeometryProxy& proxy) {
+                        const double height = proxy.size().height;
+                        return ui::ColorView(ui::Color::clear())
+                            .onAppear([paneHeight, height] { paneHeight.set(height); })
+                            .onChange<double>(height, [paneHeight](const double&, const double& now) { paneHeight.set(now); });
+                      }))
                       .sheet<LayoutEditorSession>(editorSession.binding(), [completion](const LayoutEditorSession& session) -> ui::View {
                         const auto& content = ActionSelectorSheet::layoutEditorContent();
                         if (!content) return ui::View();
                         return content(session, completion)
                             .frame(ActionSelectorSheet::editorWidth, ActionSelectorSheet::editorHeight);
-                      });
+                      })
+                      .onAppear([serveNewLayout, serveReset] {
+                        serveNewLayout();
+                        serveReset();
+                      })
+                      .onChange<bool>(newLayoutRequested, [serveNewLayout] { serveNewLayout(); })
+                      .onChange<bool>(resetRequested, [serveReset] { serveReset(); });
   if (platform::NotificationCenter* center = notificationCenter()) {
     const std::weak_ptr<ActionLibraryViewModel> weak = model;
     pane = pane.onReceive(*center, std::string(ActionCatalog::didChangeNotification),
@@ -181,8 +239,9 @@ ui::View ShortcutsSettingsView::body(ui::BodyContext& ctx) const {
                           })
                // Only the configured filter's list depends on which actions have a shortcut.
                .onReceive(*center, platform::kHotKeyShortcutByNameDidChange,
-                          [filter, shortcutRevision](const platform::Notification&) {
-                            if (filter.get() == ActionFilter::configured()) shortcutRevision.set(shortcutRevision.get() + 1);
+                          [shortcutRevision](const platform::Notification&) {
+                            if (ActionsPaneCommands::shared().actionFilter().peek() == ActionFilter::configured())
+                              shortcutRevision.set(shortcutRevision.get() + 1);
                           });
   }
   return inlineToast(pane, toast.binding());

@@ -1,9 +1,11 @@
 // ShortcutsSettingsView: the Actions pane: a short form (keyboard shortcuts on or off, how an action
 // started by a shortcut is presented) over the action shortcut grid. It hosts the custom layout editor
-// the grid opens (through the selector's editor content, which the composition root installs), keeps the
-// cycle editor request, resets all shortcuts after a confirmation, creates new cycles, and shows its own
-// inline toasts. It reads the library through the published snapshot and writes through the library's
-// operations. Main thread.
+// the grid and the title bar's "new" open (through the selector's editor content, which the composition
+// root installs), asks for the cycle editor (shown by the detail column), resets all shortcuts after a
+// confirmation, creates new cycles, and shows its own inline toasts. The title bar reaches it through
+// ActionsPaneCommands: the filter is read from there, and a request made while the pane was hidden is
+// served when it appears. It reads the library through the published snapshot and writes through the
+// library's operations. Main thread.
 //
 //   SettingsPaneViews::setPane(SettingsPrimaryTab::actions, [] { return View(ShortcutsSettingsView{&store}); });
 #pragma once

@@ -4,7 +4,7 @@
 // menu whose label is the title with a chevron knob, each option a check-marked entry that only ever
 // selects (choosing the checked entry again changes nothing); before, the system's pop-up button over a
 // picker, with the commands as buttons beside it. Its accessibility label is `label` and its value the
-// shown title. SettingsPresentationPicker offers the trigger presentations, dropping "animated" where the
+// shown title; entries and commands given an identifier carry it in either form. SettingsPresentationPicker offers the trigger presentations, dropping "animated" where the
 // flavour lacks real-time dragging. Main thread; the pop-up keeps no state of its own.
 //
 //   SettingsFormPopup<TriggerPresentation::Value>("Presentation", binding, SettingsPresentationPicker::options(all))
@@ -26,13 +26,23 @@ struct SettingsFormPopupOption {
   Value value;
   std::string title;
   bool isEnabled{true};
+  // The entry's accessibility identifier; empty: none.
+  std::string accessibilityIdentifier{};
   friend bool operator==(const SettingsFormPopupOption&, const SettingsFormPopupOption&) = default;
 };
 
 struct SettingsFormPopupAction {
   std::string title;
   std::function<void()> action;
+  std::string accessibilityIdentifier{};
 };
+
+namespace settingsformpopup {
+// The view with the identifier, or unchanged for an empty one.
+inline platform::ui::View identified(platform::ui::View view, const std::string& identifier) {
+  return identifier.empty() ? view : view.accessibilityIdentifier(identifier);
+}
+}  // namespace settingsformpopup
 
 // The chevron knob at the right of the pop-up's label (macOS 26 and later).
 struct SettingsPopupKnob {
@@ -93,15 +103,18 @@ struct SettingsFormPopup {
       for (std::size_t i = 0; i < sections.size(); ++i) {
         if (i > 0) items.push_back(ui::Divider());
         for (const auto& option : sections[i])
-          items.push_back(ui::Toggle(option.title, entryBinding(selection, option)).disabled(!option.isEnabled));
+          items.push_back(settingsformpopup::identified(
+              ui::Toggle(option.title, entryBinding(selection, option)).disabled(!option.isEnabled), option.accessibilityIdentifier));
       }
       if (!actions.empty()) {
         items.push_back(ui::Divider());
         for (const auto& action : actions) {
           auto run = action.action;
-          items.push_back(ui::Button(action.title, [run] {
-            if (run) run();
-          }));
+          items.push_back(settingsformpopup::identified(ui::Button(action.title,
+                                                                   [run] {
+                                                                     if (run) run();
+                                                                   }),
+                                                        action.accessibilityIdentifier));
         }
       }
       return settingsformpopup::menu(label, title, std::move(items));
@@ -114,7 +127,7 @@ struct SettingsFormPopup {
       if (i > 0) ++separators;
       for (const auto& option : sections[i]) {
         const auto tag = ui::Identity(static_cast<int64_t>(values->size()));
-        options.push_back(ui::PickerOption{tag, option.title, {}, option.isEnabled, separators});
+        options.push_back(ui::PickerOption{tag, option.title, {}, option.isEnabled, separators, option.accessibilityIdentifier});
         values->push_back(option.value);
         separators = 0;
       }
@@ -132,7 +145,8 @@ struct SettingsFormPopup {
             if (ui::Identity(static_cast<int64_t>(i)) == id) sel.set((*values)[i]);
         });
     std::vector<ui::View> row{ui::Picker(label, tag, std::move(options), ui::PickerStyle::menu).labelsHidden().fixedSize()};
-    for (const auto& action : actions) row.push_back(settingsformpopup::commandButton(action));
+    for (const auto& action : actions)
+      row.push_back(settingsformpopup::identified(settingsformpopup::commandButton(action), action.accessibilityIdentifier));
     return ui::HStack(std::move(row), ui::VerticalAlignment::center(), 8);
   }
 };

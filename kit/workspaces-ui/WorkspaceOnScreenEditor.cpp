@@ -25,12 +25,15 @@
 #include "kit/workspaces/WorkspaceWindowReader.h"
 #include "platform/Platform.h"
 #include "platform/appkit/ApplicationHost.h"
+#include "platform/appkit/OpenPanel.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/appkit/RunningApplication.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/cg/EventSystem.h"
+#include "platform/foundation/FileURL.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/Promise.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/Keys.h"
 
@@ -513,12 +516,31 @@ void WorkspaceOnScreenEditor::chooseOtherApp() {
   tasks_.push_back(platform::spawn(loop(), choose(weak, env_.host.chooseApplication)));
 }
 
+platform::Task<std::optional<std::string>> WorkspaceOnScreenEditor::chooseApplicationInOpenPanel() {
+  platform::OpenPanelOptions options;
+  options.directory = std::filesystem::path("/Applications");
+  options.allowedContentTypes = {platform::kApplicationBundleContentType};
+  options.canChooseDirectories = false;
+  options.canChooseFiles = true;
+  options.allowsMultipleSelection = false;
+  options.treatsFilePackagesAsDirectories = false;
+  options.level = kChooserLevel;
+  platform::Promise<std::optional<std::string>> chosen;
+  platform::OpenPanel::shared().begin(options, [chosen](const platform::OpenPanelResult& result) {
+    std::optional<std::string> path;
+    if (result.response == platform::ModalResponse::ok && !result.urls.empty()) path = result.urls.front().string();
+    chosen.set(std::move(path));
+  });
+  std::optional<std::string> path = co_await chosen.future();
+  co_return path;
+}
+
 void WorkspaceOnScreenEditor::finishChoosingOtherApp(const std::optional<std::string>& path) {
   if (!model_) return;
   const auto model = model_;
   std::optional<G::PickerApp> app;
   if (path && platform::Platform::current().workspace) {
-    const auto bundle = platform::Platform::current().workspace->bundle(*path);
+    const auto bundle = platform::Platform::current().workspace->bundle(platform::fileURL(*path, true));
     if (bundle && !bundle->identifier().empty()) {
       const std::string bundleID = bundle->identifier();
       std::string name = std::filesystem::path(*path).filename().string();

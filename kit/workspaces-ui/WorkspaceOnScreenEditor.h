@@ -85,6 +85,10 @@ class WorkspaceOnScreenEditor : public std::enable_shared_from_this<WorkspaceOnS
   // The live windows for the editor: visible ones with a stacking order, back to front.
   static platform::Task<std::vector<WorkspaceWindowSnapshot>> loadLiveWindows();
   static std::vector<WorkspaceOnScreenEditorGeometry::PickerApp> runningPickerApps();
+  // The chooser of another application: the open panel on "/Applications", application bundles only, at
+  // the level above the editor's panels; answers the chosen bundle's path, none when cancelled.
+  static platform::Task<std::optional<std::string>> chooseApplicationInOpenPanel();
+  static constexpr int kChooserLevel = 1000;
 
   const std::shared_ptr<WorkspaceOnScreenEditorModel>& model() const { return model_; }
   bool isOpen() const { return model_ != nullptr; }

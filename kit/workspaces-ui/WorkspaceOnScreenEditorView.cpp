@@ -229,7 +229,15 @@ View WorkspaceOnScreenAppPicker::body(BodyContext& ctx) const {
                         .accessibilityIdentifier(identifier(row)));
     items.push_back(VStack(std::move(parts), HorizontalAlignment::leading(), 0).id(Identity(static_cast<int>(i))));
   }
-  View list = ScrollView(VStack(std::move(items), HorizontalAlignment::leading(), 0)).frame(std::nullopt, listHeight(rows));
+  // The highlight moved by the arrow keys stays in view: scrolled only as far as needed, never on the
+  // first showing.
+  View stack = VStack(std::move(items), HorizontalAlignment::leading(), 0);
+  View list = ScrollViewReader([stack, highlight](const ScrollViewProxy& proxy) {
+                return ScrollView(stack, kScrollVertical, true)
+                    .onChange<std::int64_t>(highlight, [proxy](const std::int64_t&, const std::int64_t& now) {
+                      proxy.scrollTo(Identity(static_cast<int>(now)));
+                    });
+              }).frame(std::nullopt, listHeight(rows));
   return VStack({search, list}, HorizontalAlignment::leading(), 6)
       .padding(6)
       .background(Material::regular, Shape::roundedRectangle(10))

@@ -129,7 +129,7 @@ ui::View WorkspaceRestoreSection::section() const { return section(nullptr); }
 
 ui::View WorkspaceRestoreSection::section(const std::function<ui::View(ui::View)>& attachments) const {
   std::vector<ui::View> rows;
-  rows.push_back(WorkspaceSwitchRow{text("settings.workspaces.restore.displays", "Restore When These Displays Connect"), std::nullopt,
+  rows.push_back(WorkspaceSwitchRow{text("settings.workspaces.restore.displays", "Restore When Back on These Displays"), std::nullopt,
                                     restoreSwitchBinding(WorkspaceRestoreSwitch::displays), "workspace.behavior.b1"}
                      .row()
                      .id(ui::Identity("b1")));

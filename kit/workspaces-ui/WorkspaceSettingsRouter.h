@@ -80,6 +80,9 @@ class WorkspaceSettingsRouter final : public WindowDetailsSheetSource {
   static WorkspaceSettingsRouter& shared();
 
   WorkspaceDetailPresenting* detailPresenter() const { return detailPresenter_; }
+  // The composition root installs the workspace window controller (not owned; it outlives its use here);
+  // none shows no window.
+  void setDetailPresenter(WorkspaceDetailPresenting* presenter) { detailPresenter_ = presenter; }
 
   // Selects a workspace: another workspace drops the added marks, the rename and the selected slot;
   // every selection clears focus, highlight and hover and brings that workspace's window up.
@@ -170,7 +173,7 @@ class WorkspaceSettingsRouter final : public WindowDetailsSheetSource {
   void clearSelection();
   void removeDetails(const ActionID& workspaceID);
 
-  WorkspaceDetailPresenting* const detailPresenter_;
+  WorkspaceDetailPresenting* detailPresenter_;
   platform::Observable<std::optional<ActionID>> selectedWorkspaceID_;
   platform::Observable<std::optional<UUID>> focusedSlotID_;
   platform::Observable<std::optional<UUID>> highlightedSlotID_;

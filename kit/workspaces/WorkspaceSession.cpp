@@ -86,6 +86,7 @@ void WorkspaceSession::restorePersistedState(const std::set<std::string>& knownW
 }
 
 void WorkspaceSession::setCurrentWorkspaceID(std::optional<std::string> workspaceID) {
+  if (workspaceID) inUseBeforeLeaving_.reset();
   const bool changed = currentWorkspaceID_.set(workspaceID);
   isInUseDormant_.set(false);
   if (!changed || !store_ || !store_->defaults) return;
@@ -134,7 +135,10 @@ void WorkspaceSession::refreshInUseDormancy() {
 
 void WorkspaceSession::forgetWorkspaces(const std::set<std::string>& workspaceIDs) {
   if (workspaceIDs.empty()) return;
-  if (const auto& id = currentWorkspaceID_.peek(); id && workspaceIDs.count(*id)) setCurrentWorkspaceID(std::nullopt);
+  if (const auto id = currentWorkspaceID_.peek(); id && workspaceIDs.count(*id)) {
+    setCurrentWorkspaceID(std::nullopt);
+    inUseBeforeLeaving_ = id;
+  }
   for (const auto& id : workspaceIDs) {
     if (lastReports_.peek().count(id)) lastReports_.edit([&](auto& map) { map.erase(id); });
   }
@@ -143,6 +147,16 @@ void WorkspaceSession::forgetWorkspaces(const std::set<std::string>& workspaceID
       setLastUndoable(std::nullopt);
     }
   }
+}
+
+void WorkspaceSession::workspacesReturned(const std::set<std::string>& workspaceIDs) {
+  if (!inUseBeforeLeaving_ || !workspaceIDs.count(*inUseBeforeLeaving_)) return;
+  const std::string id = *inUseBeforeLeaving_;
+  inUseBeforeLeaving_.reset();
+  if (currentWorkspaceID_.peek()) return;
+  setCurrentWorkspaceID(id);
+  // Its displays may have gone while it was away.
+  refreshInUseDormancy();
 }
 
 void WorkspaceSession::setLastReports(std::map<std::string, WorkspaceApplyReport> reports) { lastReports_.set(std::move(reports)); }

@@ -96,6 +96,9 @@ class WorkspaceSession {
   void refreshInUseDormancy();
   // Workspaces that left the library: the one in use, their reports and a held content change go.
   void forgetWorkspaces(const std::set<std::string>& workspaceIDs);
+  // Workspaces that came into the library, new or back under their ids (an undone delete): the one that
+  // was in use when it left is in use again, unless another has been in use since.
+  void workspacesReturned(const std::set<std::string>& workspaceIDs);
 
   void setLastReports(std::map<std::string, WorkspaceApplyReport> reports);
   // One workspace's entry, always one change notification.
@@ -113,6 +116,8 @@ class WorkspaceSession {
   platform::Observable<std::vector<WorkspaceRestoreMembers>> recentRestores_;
   platform::Observable<bool> isApplying_{false};
   std::optional<WorkspaceSessionStore> store_;
+  // The workspace in use that left the library; cleared when any workspace becomes the one in use.
+  std::optional<std::string> inUseBeforeLeaving_;
 };
 
 }  // namespace quillmere

@@ -178,10 +178,13 @@ void WorkspaceTriggerSystem::refreshWindowObserver() {
 
 void WorkspaceTriggerSystem::refreshKnownWorkspaces() {
   std::set<std::string> current = currentActionIDs();
-  std::set<std::string> removed;
+  std::set<std::string> removed, returned;
   for (const auto& id : knownWorkspaceIDs_)
     if (!current.count(id)) removed.insert(id);
+  for (const auto& id : current)
+    if (!knownWorkspaceIDs_.count(id)) returned.insert(id);
   dependencies_.session().forgetWorkspaces(removed);
+  dependencies_.session().workspacesReturned(returned);
   knownWorkspaceIDs_ = std::move(current);
 }
 

@@ -17,7 +17,17 @@ class CancellingOpenPanel final : public OpenPanel {
     if (!loop) return completion({});
     loop->post([completion = std::move(completion)] { completion({}); });
   }
+  void begin(const OpenPanelOptions& options, std::function<void(OpenPanelResult)> completion) override {
+    beginSheetModal({}, options, std::move(completion));
+  }
 };
+
+// The answer on the installed platform's next main-loop turn, else at once.
+void answerLater(std::function<void(OpenPanelResult)> completion, OpenPanelResult result) {
+  MainLoop* loop = Platform::installed() ? Platform::current().mainLoop : nullptr;
+  if (!loop) return completion(std::move(result));
+  loop->post([completion = std::move(completion), result = std::move(result)]() mutable { completion(std::move(result)); });
+}
 
 }  // namespace
 
@@ -34,15 +44,21 @@ OpenPanelResult SimOpenPanel::runModal(const OpenPanelOptions& options) { return
 
 void SimOpenPanel::beginSheetModal(const PanelSheetHost& host, const OpenPanelOptions& options,
                                    std::function<void(OpenPanelResult)> completion) {
-  OpenPanelResult result = answer(options, host);
-  MainLoop* loop = Platform::installed() ? Platform::current().mainLoop : nullptr;
-  if (!loop) return completion(std::move(result));
-  loop->post([completion = std::move(completion), result = std::move(result)]() mutable { completion(std::move(result)); });
+  answerLater(std::move(completion), answer(options, host));
+}
+
+void SimOpenPanel::begin(const OpenPanelOptions& options, std::function<void(OpenPanelResult)> completion) {
+  answerLater(std::move(completion), answer(options, std::nullopt));
 }
 
 OpenPanelResult SimOpenPanel::answer(const OpenPanelOptions& options, std::optional<PanelSheetHost> sheet) {
   SimSavePanel::Answer answer = answers_.takeAnswer();
-  SimPanelRecord seen{SimPanelRecord::Kind::open, "", options.allowedContentTypes, sheet, std::nullopt};
+  SimPanelRecord seen;
+  seen.kind = SimPanelRecord::Kind::open;
+  seen.allowedContentTypes = options.allowedContentTypes;
+  seen.sheet = sheet;
+  seen.directory = options.directory;
+  seen.level = options.level;
   OpenPanelResult result;
   if (answer.kind == SimSavePanel::Answer::Kind::confirmAt) {
     seen.chosen = answer.path;

@@ -1,12 +1,13 @@
-// OpenPanel: the system's open panel (NSOpenPanel), run modally or as a sheet on a window: the content
-// types it lets the user choose and whether more than one file may be chosen; the user picks files or
-// cancels. SimOpenPanel is answered by the simulated user from the save panel's queue of answers (a
+// OpenPanel: the system's open panel (NSOpenPanel), run modally, as a sheet on a window or modelessly:
+// the folder it opens on, the content types it lets the user choose and whether more than one file may be
+// chosen; the user picks files or cancels. SimOpenPanel is answered by the simulated user from the save panel's queue of answers (a
 // "confirm" answer, which names no file, reads as a cancel here) and recorded beside the save panels.
 // Main thread.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,17 @@
 
 namespace quillmere::platform {
 
+// The system's content type of application bundles.
+inline constexpr const char* kApplicationBundleContentType = "com.apple.application-bundle";
+
 struct OpenPanelOptions {
   std::vector<std::string> allowedContentTypes;  // empty: any file
   bool allowsMultipleSelection{false};
   bool canChooseFiles{true};
   bool canChooseDirectories{false};
+  std::optional<std::filesystem::path> directory;  // the folder the panel opens on; none: the last one
+  bool treatsFilePackagesAsDirectories{false};
+  std::optional<int> level;  // the panel's window level; none: the panels' own
   friend bool operator==(const OpenPanelOptions&, const OpenPanelOptions&) = default;
 };
 
@@ -37,6 +44,9 @@ class OpenPanel {
   // main loop (a panel without a loop to answer on answers before returning).
   virtual void beginSheetModal(const PanelSheetHost& host, const OpenPanelOptions& options,
                                std::function<void(OpenPanelResult)> completion) = 0;
+  // Shows the panel on its own, attached to no window, and returns at once; `completion` gets the answer
+  // on a later turn of the main loop (a panel without a loop to answer on answers before returning).
+  virtual void begin(const OpenPanelOptions& options, std::function<void(OpenPanelResult)> completion) = 0;
 
   // The installed panel, else one that every user cancels.
   static OpenPanel& shared();
@@ -53,6 +63,7 @@ class SimOpenPanel final : public OpenPanel {
   OpenPanelResult runModal(const OpenPanelOptions& options) override;
   void beginSheetModal(const PanelSheetHost& host, const OpenPanelOptions& options,
                        std::function<void(OpenPanelResult)> completion) override;
+  void begin(const OpenPanelOptions& options, std::function<void(OpenPanelResult)> completion) override;
 
  private:
   OpenPanelResult answer(const OpenPanelOptions& options, std::optional<PanelSheetHost> sheet);

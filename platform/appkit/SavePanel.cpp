@@ -58,7 +58,11 @@ void SimSavePanel::reset() {
 SavePanelResult SimSavePanel::answer(const SavePanelOptions& options, std::optional<PanelSheetHost> sheet) {
   shown_.push_back(options);
   Answer answer = takeAnswer();
-  SimPanelRecord seen{SimPanelRecord::Kind::save, options.nameFieldStringValue, options.allowedContentTypes, sheet, std::nullopt};
+  SimPanelRecord seen;
+  seen.kind = SimPanelRecord::Kind::save;
+  seen.proposedName = options.nameFieldStringValue;
+  seen.allowedContentTypes = options.allowedContentTypes;
+  seen.sheet = sheet;
   std::filesystem::path chosen;
   switch (answer.kind) {
     case Answer::Kind::cancel:

@@ -72,6 +72,8 @@ struct SimPanelRecord {
   std::vector<std::string> allowedContentTypes;
   std::optional<PanelSheetHost> sheet;  // none: run modally
   std::optional<std::filesystem::path> chosen;  // none: cancelled (or OK without a file)
+  std::optional<std::filesystem::path> directory;  // open panels: the folder it opened on
+  std::optional<int> level;                        // open panels: a window level of its own
 };
 
 class SimSavePanel final : public SavePanel {

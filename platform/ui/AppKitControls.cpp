@@ -163,6 +163,15 @@ Size SegmentedControl::intrinsicContentSize() const {
   return {w, 22};
 }
 
+Size SegmentedControl::sizeThatFits(const ProposedSize& proposal) const {
+  Size size = intrinsicContentSize();
+  if (proposal.width && std::isfinite(*proposal.width)) {
+    if (hugging_ < 251 && *proposal.width > size.width) size.width = *proposal.width;
+    if (compressionResistance_ < 750 && *proposal.width < size.width) size.width = std::max(0.0, *proposal.width);
+  }
+  return size;
+}
+
 Rect SegmentedControl::segmentRect(int i) const {
   const int n = segmentCount();
   if (n == 0) return {};

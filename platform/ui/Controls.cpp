@@ -235,6 +235,7 @@ class PickerImpl final : public ViewImpl, public detail::MenuItemSource {
       MenuItem item;
       item.title = o.title;
       item.systemImage = o.systemImage;
+      item.identifier = o.identifier;
       item.enabled = o.enabled;
       item.checked = o.tag == current;
       auto sel = selection;

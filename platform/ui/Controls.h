@@ -81,6 +81,8 @@ struct PickerOption {
   // Separators that come before the option in the menu (one per group that begins here, empty groups
   // included).
   int separatorsBefore{0};
+  // The accessibility identifier of the option's menu item.
+  std::string identifier{};
 };
 
 enum class PickerStyle : uint8_t { menu, segmented, radioGroup, inlineList };

@@ -40,7 +40,8 @@ const std::vector<std::string>& knownGlyphs() {
       "star", "heart", "bell", "lock", "folder", "doc", "sidebar", "pinch", "ellipsis", "sparkles", "bolt",
       "triangle", "uturn", "clockwise", "counterclockwise", "squarepath", "swap", "stack", "badge", "dashed",
       "inset", "filled", "on", "and", "grid", "2x2", "3x3", "horizontal", "vertical", "decrease", "slash", "draw", "click", "3d", "layers",
-      "top", "indicator", "close", "backward", "forward", "up", "down", "left", "right", "fill", "2", "icloud"};
+      "top", "indicator", "close", "backward", "forward", "up", "down", "left", "right", "fill", "2", "icloud",
+      "display"};
   return g;
 }
 
@@ -276,6 +277,14 @@ void drawSymbol(GraphicsContext& ctx, const std::string& name, const Rect& r, co
     }
     if (first == "macwindow") ctx.stroke(Path(Rect{box.minX(), box.minY() + s * 0.14, box.width(), 0}), color, line);
     return;
+  } else if (first == "display") {
+    // A monitor: the screen and its stand.
+    const Rect screen{c.x - s * 0.46, c.y - s * 0.38, s * 0.92, s * 0.6};
+    ctx.stroke(Path::roundedRect(screen, s * 0.08), color, line);
+    path.move({c.x, screen.maxY()});
+    path.addLine({c.x, c.y + s * 0.36});
+    path.move({c.x - s * 0.2, c.y + s * 0.36});
+    path.addLine({c.x + s * 0.2, c.y + s * 0.36});
   } else if (first == "1" || first == "2" || first == "3") {
     // Numbered badges: the digit as bars, legible enough at small sizes.
     path.move({c.x, c.y - g * 0.7});

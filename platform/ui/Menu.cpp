@@ -30,6 +30,13 @@ void decompose(const View& v, const EnvironmentValues& env, std::vector<MenuItem
     if (out.size() > before) out.back().shortcut = s->params.shortcut;
     return;
   }
+  if (auto* a = dynamic_cast<const Mod<AccessibilityNode>*>(&impl); a && a->params.identifier) {
+    // The identifier names the one item its view stands for; a view of several items names none.
+    const std::size_t before = out.size();
+    decompose(a->content, env, out);
+    if (out.size() == before + 1) out.back().identifier = *a->params.identifier;
+    return;
+  }
   if (auto* m = dynamic_cast<const ModifierImplBase*>(&impl)) {
     decompose(m->content, env, out);
     return;

@@ -20,6 +20,8 @@ struct MenuItem {
   Kind kind{Kind::action};
   std::string title;
   std::string systemImage;
+  // The accessibility identifier of the item's view (or the picker option's), for assistive technology.
+  std::string identifier{};
   bool enabled{true};
   std::optional<bool> checked;  // toggles and picker options
   ButtonRole role{ButtonRole::none};

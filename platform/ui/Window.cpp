@@ -255,6 +255,11 @@ void Window::center() {
   setFrameOrigin(Point{std::floor(x), std::floor(y)});
 }
 
+Point Window::cascadeTopLeftFromPoint(Point topLeft) {
+  if (topLeft.x != 0 || topLeft.y != 0) setFrameOrigin(Point{topLeft.x, topLeft.y - frame_.height()});
+  return Point{frame_.minX() + cascadeStep, frame_.maxY() - cascadeStep};
+}
+
 void Window::setAppearance(std::optional<Appearance> appearance) {
   if (appearance_ == appearance) return;
   appearance_ = appearance;

@@ -202,6 +202,11 @@ class Window {
   bool toggleFullScreen();
   // Horizontally centred on its screen's visible frame, a little above the middle (as AppKit's).
   void center();
+  // Places the window's top-left corner at `topLeft` (AppKit coordinates; the zero point leaves the
+  // window where it is) and answers the point the next window cascades from: the corner stepped right
+  // and down by `cascadeStep` (as cascadeTopLeftFromPoint:).
+  static constexpr double cascadeStep = 22;
+  Point cascadeTopLeftFromPoint(Point topLeft);
   // The installed platform's screen that holds most of the window.
   std::optional<Screen> screen() const;
 
@@ -218,6 +223,10 @@ class Window {
   void setTitleVisibility(TitleVisibility v) { titleVisibility_ = v; }
   bool isMovable() const { return movable_; }
   void setMovable(bool on) { movable_ = on; }
+  // Whether the window may join a tab group (NSWindowTabbingMode).
+  enum class TabbingMode : uint8_t { automatic, preferred, disallowed };
+  TabbingMode tabbingMode() const { return tabbingMode_; }
+  void setTabbingMode(TabbingMode mode) { tabbingMode_ = mode; }
 
   // ---- Appearance: none follows the content's (a hosting view's colour scheme), else light.
   std::optional<Appearance> appearance() const { return appearance_; }
@@ -362,6 +371,7 @@ class Window {
   bool titlebarTransparent_{false};
   TitleVisibility titleVisibility_{TitleVisibility::visible};
   bool movable_{true};
+  TabbingMode tabbingMode_{TabbingMode::automatic};
   std::optional<Appearance> appearance_;
   std::unique_ptr<ViewController> contentController_;
   uint32_t number_{0};

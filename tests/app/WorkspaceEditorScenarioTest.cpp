@@ -115,5 +115,31 @@ TEST_F(WorkspaceEditorScenarioTest, DragDrawChooseKeepThenRevertInTheAssembledPr
   EXPECT_EQ(WorkspaceLibrary::storedWorkspaceSnapshot(id)->content.slots.size(), 3u);
 }
 
+// The overlay reads the keyboard's live state at each drag step: the simulated drag holds its keys for
+// the drag's length, so Command turns snapping off, and lets them go with the release.
+TEST_F(WorkspaceEditorScenarioTest, CommandHeldThroughADragTurnsSnappingOff) {
+  line("display add 1440x900 main");
+  line("app launch com.example.editor name \"Editor\"");
+  line("window open com.example.editor \"Notes\" 100,100,600,400");
+  line("app launch com.example.terminal name \"Terminal\"");
+  line("window open com.example.terminal \"Shell\" 800,200,500,400");
+  line("workspace save \"Work\"");
+  EXPECT_EQ(line("editor open \"Work\""), "opened\n");
+  // 93 points right: the right edge ends 7 points short of the terminal's left edge.
+  struct Case {
+    const char* with;
+    const char* expected;
+  };
+  const Case cases[] = {{"", "com.example.editor 200,100,600,400"}, {" with cmd", "com.example.editor 193,100,600,400"}};
+  for (const auto& c : cases) {
+    line("key escape");
+    EXPECT_EQ(line("editor open \"Work\""), "opened\n");
+    line(std::string("drag from 400,300 to 493,300") + c.with);
+    const std::string shown = line("editor");
+    EXPECT_NE(shown.find(c.expected), std::string::npos) << c.with << "\n" << shown;
+    EXPECT_EQ(host.desktop().modifierFlags(), 0u) << "the keys are let go with the release";
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::simhost

@@ -1,14 +1,25 @@
 // The status menu's Workspaces section: its items for each model, the Option alternates on systems 14 and
 // 15, the workspaces' key equivalents, the auto-apply and pending-restore items, and which command each
-// item runs with which workspace.
+// item runs with which workspace; over the shared store, session, runner and display picker, which items
+// are there and enabled as the workspaces, the one in use, the undoable operation and a pending display
+// restore change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/services/AppPreferences.h"
 #include "kit/app/StatusMenu.h"
 #include "kit/app/StatusMenuWorkspacesSection.h"
+#include "kit/library/domain/LibraryServices.h"
+#include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces/CurrentDisplayTopology.h"
+#include "kit/workspaces/WorkspaceCommandRunner.h"
+#include "kit/workspaces/WorkspaceDisplayPickerController.h"
+#include "kit/workspaces/WorkspaceLibrary.h"
+#include "kit/workspaces/WorkspaceSession.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere {
 namespace {
@@ -163,6 +174,123 @@ TEST(StatusMenuWorkspacesSectionKeys, KeyEquivalentsOfShortcuts) {
       {S(96, S::commandFlag), ""},  // F5 types nothing a menu shows
   };
   for (const auto& [shortcut, text] : cases) EXPECT_EQ(Section::keyEquivalentText(shortcut), text) << text;
+}
+
+class LiveSectionTest : public testing::LibraryGraphTest {
+ protected:
+  LiveSectionTest() {
+    resetShared();
+    desktop.setAccessibilityTrusted(true);
+    AppPreferences::setEnabled(true);  // a display restore is offered only while the program is on
+  }
+  ~LiveSectionTest() override { resetShared(); }
+  static void resetShared() {
+    WorkspaceSession::resetSharedForTesting();
+    WorkspaceCommandRunner::resetSharedForTesting();
+    WorkspaceDisplayPickerController::resetSharedForTesting();
+  }
+  std::string save(const std::string& name) {
+    WorkspaceContent content;
+    content.displayTopology = currentDisplayTopology();  // a display restore may offer it
+    WorkspaceSlot slot;
+    slot.id = UUID::random();
+    slot.app.bundleID = "com.example.editor";
+    slot.frameFraction = NormalizedRect{0, 0, 0.5, 1};
+    content.slots.push_back(slot);
+    const std::string id = LibraryServices::createWorkspace(name, content).rawValue();
+    loop.runUntilIdle();
+    loop.advance(platform::seconds(1));  // created a second apart: listed in that order
+    return id;
+  }
+  // "identifier [disabled] [checked]" per item, alternates indented, separators "---".
+  std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    for (const auto& item : Section::items(Section::live())) {
+      if (item.isSeparator()) {
+        out.push_back("---");
+        continue;
+      }
+      out.push_back(item.identifier + (item.enabled ? "" : " disabled") + (item.checked ? " checked" : ""));
+      for (const auto& alt : item.alternates) out.push_back("  " + alt.identifier + (alt.enabled ? "" : " disabled"));
+    }
+    return out;
+  }
+  std::string title(const std::string& identifier) {
+    for (const auto& item : Section::items(Section::live()))
+      if (item.identifier == identifier) return item.title;
+    return "(none)";
+  }
+  static bool has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+};
+
+TEST_F(LiveSectionTest, ItemsAndTheirEnablingFollowTheSharedState) {
+  const std::string desk = save("Desk"), code = save("Code");
+  auto& session = WorkspaceSession::shared();
+  const std::string item = Section::itemIdentifierPrefix;
+  const auto none = lines();
+  EXPECT_TRUE(has(none, item + desk));
+  EXPECT_TRUE(has(none, item + code));
+  EXPECT_TRUE(has(none, "menu.workspace.update disabled"));
+  EXPECT_TRUE(has(none, "menu.workspace.undo disabled"));
+  EXPECT_FALSE(has(none, "menu.workspace.pendingRestore"));
+
+  // In use: checked, Update and its alternate enabled; dormant (its displays gone): neither.
+  session.setCurrentWorkspaceID(desk);
+  const auto inUse = lines();
+  EXPECT_TRUE(has(inUse, item + desk + " checked"));
+  EXPECT_TRUE(has(inUse, "menu.workspace.update"));
+  EXPECT_TRUE(has(inUse, "  menu.workspace.updateFrontmost"));
+  EXPECT_EQ(title("menu.workspace.update"), "Update Positions of \u201CDesk\u201D");
+  session.displaysMatchInUse = [](const std::string&) { return false; };
+  session.refreshInUseDormancy();
+  const auto dormant = lines();
+  EXPECT_TRUE(has(dormant, item + desk));
+  EXPECT_TRUE(has(dormant, "menu.workspace.update disabled"));
+  EXPECT_TRUE(has(dormant, "  menu.workspace.updateFrontmost disabled"));
+  session.displaysMatchInUse = nullptr;
+  session.refreshInUseDormancy();
+
+  // Undo: a restore's batch is undoable under the stored name, which follows a rename.
+  WorkspaceUndoBatch batch;
+  batch.workspaceID = code;
+  batch.workspaceName = "Code";
+  session.setLastUndoable(WorkspaceUndoableOperation::restore(batch));
+  EXPECT_TRUE(has(lines(), "menu.workspace.undo"));
+  EXPECT_EQ(title("menu.workspace.undo"), "Undo Restore \u201CCode\u201D");
+  LibraryServices::updateWorkspace(ActionID(code), std::string("Build"), WorkspaceLibrary::storedWorkspaceSnapshot(code)->content);
+  loop.runUntilIdle();
+  EXPECT_EQ(title("menu.workspace.undo"), "Undo Restore \u201CBuild\u201D");
+  EXPECT_EQ(title(item + code), "Build");
+
+  // An update's undo holds only while the stored workspace is still what the update wrote.
+  WorkspacePositionsChange change;
+  change.workspaceID = desk;
+  change.workspaceName = "Desk";
+  change.after = WorkspaceLibrary::storedWorkspaceSnapshot(desk)->content;
+  change.before = change.after;
+  change.before.slots[0].frameFraction = NormalizedRect{0.5, 0, 0.5, 1};
+  session.setLastUndoable(WorkspaceUndoableOperation::positions(change));
+  EXPECT_TRUE(has(lines(), "menu.workspace.undo"));
+  ASSERT_TRUE(WorkspaceLibrary::write(change.before, desk));
+  loop.runUntilIdle();
+  EXPECT_TRUE(has(lines(), "menu.workspace.undo disabled")) << "written again since: nothing to undo";
+
+  // A pending display restore offer: the first item, enabled, until the offer ends.
+  auto& picker = WorkspaceDisplayPickerController::shared();
+  std::vector<CatalogAction> candidates;
+  for (const auto& a : WorkspaceCatalogStore::shared().workspaces()) candidates.push_back(a);
+  picker.offer(candidates, [](WorkspaceDisplayPickerEntry) -> platform::Task<bool> { co_return true; }, [] {});
+  loop.runUntilIdle();
+  ASSERT_FALSE(picker.entries().peek().empty());
+  const auto offered = lines();
+  ASSERT_GE(offered.size(), 2u);
+  EXPECT_EQ(offered[0], "menu.workspace.pendingRestore");
+  EXPECT_EQ(offered[1], "---");
+  picker.dismiss("test");
+  loop.runUntilIdle();
+  EXPECT_FALSE(has(lines(), "menu.workspace.pendingRestore"));
 }
 
 }  // namespace

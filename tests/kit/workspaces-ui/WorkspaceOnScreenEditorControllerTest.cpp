@@ -9,6 +9,7 @@
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditorView.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "platform/appkit/OpenPanel.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Accessibility.h"
@@ -264,6 +265,94 @@ TEST_F(EditorControllerTest, TheOverlayDimsTheScreenDrawsBlocksAndClearsTheStatu
   EXPECT_EQ(model->status.peek(), std::optional<std::string>("Second"));
   loop.advance(platform::seconds(1.6));
   EXPECT_FALSE(model->status.peek());
+}
+
+TEST_F(EditorControllerTest, ThePickerListScrollsJustFarEnoughToShowTheHighlight) {
+  for (int i = 0; i < 14; ++i) {
+    sim::AppSpec app;
+    app.bundleIdentifier = "com.example.a" + std::to_string(10 + i);
+    app.name = "App " + std::to_string(10 + i);
+    desktop.launchApplication(app);
+  }
+  loop.runUntilIdle();
+  make();
+  ASSERT_TRUE(openOn(id));
+  auto model = editor->model();
+  model->presentPicker({Rect{usable(0).minX() + 50, usable(0).minY() + 100, 200, 150}, 0});
+  loop.runUntilIdle();
+  platform::ui::Window& panel = *editor->panels().at(model->displays[0].displayID);
+  const auto rows = model->pickerRows();
+  ASSERT_GT(rows.size(), 12u);
+  // The list: below the search row inside the picker's 6-point padding.
+  auto frames = [&](std::size_t row) {
+    panel.render(1);
+    loop.runUntilIdle();
+    const auto tree = platform::ui::accessibilityTree(panel);
+    const auto* picker = tree.find("workspace.picker");
+    const auto* item = tree.find(WorkspaceOnScreenAppPicker::identifier(rows[row]));
+    EXPECT_NE(picker, nullptr) << tree.dump();
+    EXPECT_NE(item, nullptr) << tree.dump();
+    const Rect list{picker->frame.minX(), picker->frame.minY() + 6 + 28 + 6, picker->frame.width(), picker->frame.height() - 6 - 28 - 6 - 6};
+    return std::pair<Rect, Rect>{list, item->frame};
+  };
+  const auto [list, first] = frames(12);
+  EXPECT_GT(first.maxY(), list.maxY() + 0.5) << "the thirteenth row starts out of view";
+  const double top = frames(0).second.minY();
+  for (int i = 0; i < 12; ++i) model->moveHighlight(1);
+  ASSERT_EQ(model->pickerHighlight(), 12);
+  const auto [after, shown] = frames(12);
+  EXPECT_LE(shown.maxY(), after.maxY() + 0.5) << "scrolled into view";
+  EXPECT_GE(shown.maxY(), after.maxY() - 28.5) << "and no further than needed";
+  EXPECT_LT(frames(0).second.minY(), top);
+  // Back up to the first row: it scrolls back.
+  for (int i = 0; i < 12; ++i) model->moveHighlight(-1);
+  EXPECT_NEAR(frames(0).second.minY(), top, 0.5);
+}
+
+TEST_F(EditorControllerTest, OtherAppOpensTheChooserOnApplicationsAndAddsTheChosenBundle) {
+  sim::AppSpec viewer;
+  viewer.bundleIdentifier = "com.example.viewer";
+  viewer.name = "Viewer";
+  desktop.installApplication(viewer);
+  platform::SimSavePanel answers;
+  platform::SimOpenPanel chooser(answers);
+  platform::ScopedOpenPanel installed(chooser);
+  environment.host.chooseApplication = &Editor::chooseApplicationInOpenPanel;
+  make();
+  ASSERT_TRUE(openOn(id));
+  auto model = editor->model();
+  struct Case {
+    const char* name;
+    platform::SimSavePanel::Answer answer;
+    std::size_t slots;  // after the choice
+  };
+  const std::vector<Case> cases = {
+      {"cancelled", platform::SimSavePanel::Answer::cancel(), 2},
+      {"not an application", platform::SimSavePanel::Answer::confirmAt("/Users/Shared/notes.txt"), 2},
+      {"OK without a file", platform::SimSavePanel::Answer::okWithoutURL(), 2},
+      {"an installed application", platform::SimSavePanel::Answer::confirmAt("/Applications/Viewer.app"), 3},
+  };
+  for (const auto& c : cases) {
+    model->presentPicker({Rect{usable(0).minX() + 50, usable(0).minY() + 500, 200, 150}, 0});
+    answers.answerNext(c.answer);
+    model->choose(Model::PickerRow::otherApp());
+    EXPECT_TRUE(model->isChoosingOtherApp.peek()) << c.name << ": until the panel answers";
+    loop.runUntilIdle();
+    EXPECT_FALSE(model->isChoosingOtherApp.peek()) << c.name;
+    EXPECT_FALSE(model->pendingSelection.peek()) << c.name;
+    EXPECT_EQ(stored(id).slots.size(), c.slots) << c.name;
+  }
+  const auto added = stored(id).slots.at(0);
+  EXPECT_EQ(added.app.bundleID, "com.example.viewer");
+  EXPECT_EQ(model->status.peek(), std::optional<std::string>("Added \u201cViewer\u201d"));
+  // One modeless panel a choice, on /Applications, application bundles only, above the editor's panels.
+  ASSERT_EQ(answers.records().size(), cases.size());
+  const auto& seen = answers.records().back();
+  EXPECT_EQ(seen.kind, platform::SimPanelRecord::Kind::open);
+  EXPECT_FALSE(seen.sheet);
+  EXPECT_EQ(seen.directory, std::optional<std::filesystem::path>("/Applications"));
+  EXPECT_EQ(seen.allowedContentTypes, std::vector<std::string>{platform::kApplicationBundleContentType});
+  EXPECT_EQ(seen.level, std::optional<int>(1000));
 }
 
 TEST_F(EditorControllerTest, EachBlockIsAnElementOverItsRectangleWithItsTenActionsInOrder) {

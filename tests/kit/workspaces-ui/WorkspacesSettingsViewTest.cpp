@@ -1,12 +1,23 @@
 // The Workspaces pane's rules: the inline toast of a finished restore by its surface and outcome, the
-// card order with the workspace in use first, the window count text, and a save without Accessibility,
-// which warns and stores nothing.
+// card order with the workspace in use first, the window count text, a save without Accessibility, which
+// warns and stores nothing, a new empty workspace with the on-screen editor opening or not, and the
+// router's notices, each shown once by the pane in its window unless it is meant for a workspace window.
 #include "kit/workspaces-ui/WorkspacesSettingsView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
+#include "kit/overlays/OverlayServices.h"
+#include "kit/overlays/RuntimeToastPresenter.h"
+#include "kit/workspaces-ui/WorkspaceCardMenuItems.h"
 #include "kit/workspaces-ui/WorkspaceListSection.h"
+#include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
+#include "kit/workspaces/WorkspaceCommandRunner.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/Window.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
 
 namespace quillmere::testing {
@@ -105,6 +116,136 @@ TEST_F(WorkspacesPaneSaveTest, SavingWithoutAccessibilityWarnsAndStoresNothing) 
   EXPECT_EQ(router.pendingNotice()->kind, Kind::warning);
   EXPECT_EQ(router.pendingNotice()->text, "Saving needs Accessibility access to read windows");
   EXPECT_EQ(router.pendingNotice()->host, std::nullopt);
+}
+
+// "New Empty Workspace" over the real editor, wired as the composition root wires it: an editor that
+// opens keeps the new workspace marked as created empty; one that cannot open (the windows cannot be
+// read without Accessibility) ends at once, deleting the workspace without an undo, so that pressing
+// again and again leaves nothing behind.
+class WorkspacesPaneNewEmptyTest : public WorkspaceSettingsTest {
+ protected:
+  WorkspacesPaneNewEmptyTest() {
+    WorkspaceCommandRunner::resetSharedForTesting();
+    WorkspaceOnScreenEditor::Environment environment;
+    environment.router = &router;
+    environment.loop = &loop;
+    editor = std::make_shared<WorkspaceOnScreenEditor>(environment);
+    WorkspaceEditorSeams::open() = [this](ActionID id) { return editor->open(id.rawValue()); };
+    WorkspaceEditorSeams::editorDidClose() = [this](const ActionID& id, bool hasWindows) {
+      router.onScreenEditorDidClose(id, hasWindows, [](const ActionID& gone) { LibraryServices::deleteAction(gone); });
+    };
+  }
+  ~WorkspacesPaneNewEmptyTest() override {
+    editor->close();
+    WorkspaceEditorSeams::reset();
+    loop.runUntilIdle();
+    WorkspaceCommandRunner::resetSharedForTesting();
+  }
+  void press() {
+    platform::spawn(loop, createEmptyWorkspaceForDrawing(&router));
+    loop.advance(platform::seconds(1));
+    loop.runUntilIdle();
+  }
+
+  std::shared_ptr<WorkspaceOnScreenEditor> editor;
+};
+
+TEST_F(WorkspacesPaneNewEmptyTest, AnEditorThatOpensKeepsTheMarkedWorkspaceAndOneThatCannotDeletesIt) {
+  desktop.setAccessibilityTrusted(true);
+  const auto before = catalogue().size();
+  press();
+  ASSERT_TRUE(editor->isOpen());
+  ASSERT_EQ(catalogue().size(), before + 1);
+  const ActionID created = catalogue().back().id;
+  EXPECT_EQ(router.createdEmptyWorkspaceID(), std::optional<ActionID>(created));
+  EXPECT_EQ(router.selectedWorkspaceID(), std::optional<ActionID>(created));
+  EXPECT_TRUE(stored(created.rawValue()).automaticName.value_or(false));
+  editor->close();  // nothing drawn: the router deletes it
+  loop.runUntilIdle();
+  EXPECT_EQ(catalogue().size(), before);
+
+  desktop.setAccessibilityTrusted(false);
+  for (int i = 0; i < 3; ++i) {
+    press();
+    EXPECT_FALSE(editor->isOpen());
+    EXPECT_EQ(catalogue().size(), before) << "press " << i + 1 << " left an empty workspace behind";
+    EXPECT_FALSE(router.createdEmptyWorkspaceID());
+    EXPECT_FALSE(router.pendingNotice()) << "deleted without a word or an undo";
+  }
+}
+
+// The pane in a window of its own over the shared router: a notice with no host or for the pane shows
+// once as an inline toast and leaves the router; one for a workspace window stays pending.
+class WorkspacesPaneNoticeTest : public WorkspaceSettingsTest {
+ protected:
+  WorkspacesPaneNoticeTest() {
+    platform::ui::clearAccessibilityAnnouncements();
+    RuntimeToastPresenter::shared().resetForTesting();
+  }
+  ~WorkspacesPaneNoticeTest() override {
+    pane.reset();
+    WorkspaceSettingsRouter::shared().setPendingNotice(std::nullopt);
+    loop.runUntilIdle();
+    RuntimeToastPresenter::shared().resetForTesting();
+  }
+  void openPane() {
+    pane = std::make_unique<platform::ui::Window>(platform::Rect{100, 100, 800, 600}, platform::ui::kTitled);
+    pane->setContentRootView(platform::ui::View(WorkspacesSettingsView{}));
+    pane->makeKeyAndOrderFront();
+    loop.runUntilIdle();
+  }
+  static long shown(const std::string& text) {
+    const auto& said = platform::ui::accessibilityAnnouncements();
+    return std::count(said.begin(), said.end(), text);
+  }
+  void rerender() {
+    pane->render(1);
+    loop.runUntilIdle();
+  }
+
+  ScopedRuntimeSurfaces surfaces{true};
+  std::unique_ptr<platform::ui::Window> pane;
+};
+
+TEST_F(WorkspacesPaneNoticeTest, EachNoticeForThePaneShowsOnceAndOneForAWindowStaysPending) {
+  WorkspaceSettingsRouter& shared = WorkspaceSettingsRouter::shared();
+  using Notice = WorkspaceSettingsRouter::Notice;
+  // Pending before the pane comes on screen: shown as it appears, and only then.
+  shared.post(Notice{Kind::warning, "Waiting notice", std::nullopt});
+  openPane();
+  EXPECT_EQ(shown("Waiting notice"), 1);
+  EXPECT_FALSE(shared.pendingNotice());
+  rerender();
+  EXPECT_EQ(shown("Waiting notice"), 1);
+
+  struct Case {
+    const char* text;
+    std::optional<WorkspaceDialogHost> host;
+    long times;
+  };
+  const ActionID workspace("workspace.place.00000000-0000-4000-8000-0000000000B1");
+  const std::vector<Case> cases = {
+      {"No host notice", std::nullopt, 1},
+      {"Pane notice", WorkspaceDialogHost::pane(), 1},
+      {"Window notice", WorkspaceDialogHost::window(workspace), 0},
+  };
+  for (const auto& c : cases) {
+    shared.post(Notice{Kind::success, c.text, c.host});
+    loop.runUntilIdle();
+    rerender();
+    EXPECT_EQ(shown(c.text), c.times) << c.text;
+    EXPECT_EQ(shared.pendingNotice().has_value(), c.times == 0) << c.text;
+  }
+  ASSERT_TRUE(RuntimeToastPresenter::shared().window());
+  // The window's notice stays for its window, also when the pane comes on screen again.
+  pane.reset();
+  openPane();
+  EXPECT_EQ(shown("Window notice"), 0);
+  EXPECT_TRUE(shared.pendingNotice());
+  // The same text posted again is a new notice, shown again.
+  shared.post(Notice{Kind::success, "No host notice", std::nullopt});
+  loop.runUntilIdle();
+  EXPECT_EQ(shown("No host notice"), 2);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <vector>
+
 #include "platform/foundation/TemporaryDirectory.h"
 
 namespace quillmere {
@@ -98,6 +102,46 @@ TEST_F(WorkspaceSessionTest, DormancyAndForgetting) {
   session.setLastUndoable(WorkspaceUndoableOperation::restore(batch));
   session.forgetWorkspaces({"B"});
   EXPECT_TRUE(session.lastUndoable().peek()) << "a held restore batch stays";
+}
+
+TEST_F(WorkspaceSessionTest, AWorkspaceBackUnderItsIdIsInUseAgainUnlessAnotherWasSince) {
+  WorkspaceSession session(store());
+  bool match = true;
+  session.displaysMatchInUse = [&](const std::string&) { return match; };
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    std::set<std::string> returned;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"back: in use again", [] {}, {"A"}, "A"},
+      {"another came back", [] {}, {"B"}, std::nullopt},
+      {"another in use since", [&] { session.setCurrentWorkspaceID("B"); }, {"A"}, "B"},
+      {"another used and left", [&] {
+         session.setCurrentWorkspaceID("B");
+         session.forgetWorkspaces({"B"});
+       }, {"A"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    session.setCurrentWorkspaceID("A");
+    session.forgetWorkspaces({"A"});
+    ASSERT_EQ(session.currentWorkspaceID().peek(), std::nullopt) << c.name;
+    c.meanwhile();
+    session.workspacesReturned(c.returned);
+    EXPECT_EQ(session.currentWorkspaceID().peek(), c.expected) << c.name;
+    session.setCurrentWorkspaceID(std::nullopt);
+  }
+  // Stored again, and dormant when its displays went while it was away; a second return does nothing.
+  session.setCurrentWorkspaceID("A");
+  session.forgetWorkspaces({"A"});
+  match = false;
+  session.workspacesReturned({"A"});
+  EXPECT_EQ(defaults().stringForKey(WorkspaceSessionStore::currentWorkspaceIDKey), std::optional<std::string>("A"));
+  EXPECT_TRUE(session.isInUseDormant().peek());
+  session.setCurrentWorkspaceID(std::nullopt);
+  session.workspacesReturned({"A"});
+  EXPECT_EQ(session.currentWorkspaceID().peek(), std::nullopt);
 }
 
 TEST_F(WorkspaceSessionTest, WithoutAStoreNothingIsWritten) {

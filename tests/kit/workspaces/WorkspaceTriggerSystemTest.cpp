@@ -145,6 +145,11 @@ TEST_F(TriggerSystemTest, ACatalogueChangeOfAForeignLibraryGraphChangesNothing) 
   EXPECT_EQ(system->knownWorkspaceIDs(), (std::set<std::string>{kDesk}));
   EXPECT_EQ(session.currentWorkspaceID().peek(), std::nullopt) << "the deleted workspace in use is forgotten";
   EXPECT_EQ(pickerRefreshes.size(), 1u);
+
+  // The delete undone: back in the catalogue under its id, it is in use again.
+  environment->actions = {workspace(kDesk, "Desk"), workspace(kMail, "Mail")};
+  postCatalogChange(nullptr);
+  EXPECT_EQ(session.currentWorkspaceID().peek(), std::optional<std::string>(kMail));
 }
 
 TEST_F(TriggerSystemTest, ADisplayChangeBringsTheSessionUpToDateBeforeTheCoordinatorSeesIt) {

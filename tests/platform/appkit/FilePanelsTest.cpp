@@ -1,6 +1,7 @@
 // The simulated user's save and open panels: one queue of answers for both kinds, the standing answer
 // once the queue is empty, what each panel records (name, content types, the sheet it attached to, the
-// file chosen), and a sheet's answer arriving on a later turn of the installed main loop.
+// file chosen, the folder and level of a panel on its own), and a sheet's or a lone panel's answer
+// arriving on a later turn of the installed main loop.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -86,6 +87,36 @@ TEST_F(FilePanelsTest, ASheetIsAnsweredOnALaterTurnAndRecordsWhereItAttached) {
   ASSERT_EQ(save.records().size(), 2u);
   EXPECT_EQ(save.records()[0].sheet, std::optional<PanelSheetHost>(PanelSheetHost{7, 2}));
   EXPECT_EQ(save.records()[1].sheet, std::optional<PanelSheetHost>(PanelSheetHost{7, 0}));
+}
+
+// A panel on its own (attached to no window) is answered on a later turn too, and records the folder it
+// opened on and its own window level; without an installed panel it is cancelled, also on a later turn.
+TEST_F(FilePanelsTest, APanelOnItsOwnIsAnsweredLaterAndRecordsItsFolderAndLevel) {
+  const std::filesystem::path chosen = "/Applications/Viewer.app";
+  save.answerNext(Answer::confirmAt(chosen));
+  OpenPanelOptions options;
+  options.directory = std::filesystem::path("/Applications");
+  options.allowedContentTypes = {kApplicationBundleContentType};
+  options.level = 1000;
+  std::optional<OpenPanelResult> opened;
+  open.begin(options, [&](OpenPanelResult r) { opened = r; });
+  EXPECT_FALSE(opened);
+  loop.runUntilIdle();
+  EXPECT_EQ(opened, (OpenPanelResult{ModalResponse::ok, {chosen}}));
+  ASSERT_EQ(save.records().size(), 1u);
+  const SimPanelRecord& seen = save.records()[0];
+  EXPECT_EQ(seen.kind, SimPanelRecord::Kind::open);
+  EXPECT_FALSE(seen.sheet);
+  EXPECT_EQ(seen.directory, options.directory);
+  EXPECT_EQ(seen.level, std::optional<int>(1000));
+  EXPECT_EQ(seen.allowedContentTypes, options.allowedContentTypes);
+
+  ASSERT_EQ(OpenPanel::installed(), nullptr);
+  std::optional<OpenPanelResult> cancelled;
+  OpenPanel::shared().begin(options, [&](OpenPanelResult r) { cancelled = r; });
+  EXPECT_FALSE(cancelled);
+  loop.runUntilIdle();
+  EXPECT_EQ(cancelled, OpenPanelResult{});
 }
 
 // Keeping the proposed name in a panel that proposes no folder saves in the home folder, not wherever the

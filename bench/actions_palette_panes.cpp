@@ -1,0 +1,138 @@
+// The Actions pane and the palette position editor (goals, each within one 120 Hz frame, 8.3 ms, with 500
+// custom layouts and 50 cycles in the library): the Actions pane opened afresh (its sections built, the
+// first screen of lazy cards laid out and drawn at scale 2); a filter change from the title bar (the grid
+// narrowed, laid out and drawn again); one drag step of the position editor's preview (magnet, clamp and
+// the canvas redrawn).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "kit/actions/ActionFilter.h"
+#include "kit/app/LibraryGraph.h"
+#include "kit/library/LibraryDatabase.h"
+#include "kit/library/domain/LibraryServices.h"
+#include "kit/library/sqlite/DatabaseMigrator.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/settings/ActionsTitlebarCommands.h"
+#include "kit/settings/PalettePositionEditorView.h"
+#include "kit/settings/ShortcutsSettingsView.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/ViewHost.h"
+
+using namespace quillmere;
+using namespace quillmere::platform;
+using namespace quillmere::platform::ui;
+namespace ui = quillmere::platform::ui;
+
+namespace {
+
+struct Library {
+  TemporaryDirectory home{"quillmere-bench-actions-panes"};
+  VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  ScopedPlatform installed{sim.record()};
+  SnapshotBox box;
+  std::shared_ptr<DatabaseQueue> database = [] {
+    auto db = DatabaseQueue::openInMemory();
+    LibraryDatabase::migrator().migrate(*db);
+    return db;
+  }();
+  std::unique_ptr<LibraryGraph> graph = LibraryGraph::make(database, std::nullopt, &box);
+  LibraryGraph::ScopedOverride binding{*graph};
+
+  Library() {
+    desktop.addDisplay({1440, 900});
+    graph->bootstrap();
+    for (int i = 0; i < 500; ++i) {
+      LibraryServices::CustomLayoutSave save;
+      save.name = "Layout " + std::to_string(i);
+      save.gridRect = GridRect{i % 6, (i / 6) % 6, 1 + i % 5, 1 + (i / 5) % 5};
+      LibraryServices::saveCustomLayout(save);
+    }
+    for (int i = 0; i < 50; ++i)
+      LibraryServices::createCycle("Cycle " + std::to_string(i),
+                                   {ActionID("layout.place.preset.leftHalf"), ActionID("layout.place.preset.rightHalf")});
+    loop.runUntilIdle();
+    ActionsPaneCommands::resetShared();
+  }
+  ~Library() { ActionsPaneCommands::resetShared(); }
+};
+
+ViewHostOptions hostOptions(VirtualMainLoop& loop) {
+  ViewHostOptions options;
+  options.loop = &loop;
+  options.environment = options.environment.setting(env::displayScale, 2.0);
+  return options;
+}
+
+void draw(ViewHost& host, Bitmap& bitmap) {
+  host.updateIfNeeded();
+  bitmap.fill(RGBA{1, 1, 1, 1});
+  GraphicsContext ctx(bitmap);
+  host.draw(ctx);
+  benchmark::DoNotOptimize(bitmap.surface());
+}
+
+}  // namespace
+
+static void BM_ActionsPaneOpenAndDraw(benchmark::State& state) {
+  Library library;
+  const LibrarySnapshotStore* store = &library.graph->library().snapshotStore();
+  for (auto _ : state) {
+    ViewHost host(View(ShortcutsSettingsView{store}), hostOptions(library.loop));
+    host.setProposal(Size{815, 576});
+    Bitmap bitmap(host.size(), 2);
+    draw(host, bitmap);
+  }
+}
+BENCHMARK(BM_ActionsPaneOpenAndDraw)->Unit(benchmark::kMillisecond);
+
+static void BM_ActionsPaneFilterChange(benchmark::State& state) {
+  Library library;
+  const LibrarySnapshotStore* store = &library.graph->library().snapshotStore();
+  ViewHost host(View(ShortcutsSettingsView{store}), hostOptions(library.loop));
+  host.setProposal(Size{815, 576});
+  Bitmap bitmap(host.size(), 2);
+  draw(host, bitmap);
+  // Between the custom layouts (500 cards) and the layouts group, as the title bar's menu sets them.
+  const ActionFilter filters[] = {ActionFilter::customLayouts(), ActionFilter::group(ActionPresentationGroup::layouts)};
+  int turn = 0;
+  for (auto _ : state) {
+    ActionsPaneCommands::shared().actionFilter().set(filters[turn++ % 2]);
+    draw(host, bitmap);
+  }
+}
+BENCHMARK(BM_ActionsPaneFilterChange)->Unit(benchmark::kMillisecond);
+
+static void BM_PositionEditorDragStep(benchmark::State& state) {
+  Library library;
+  ViewHarness harness(library.loop, View(PalettePositionEditorView{}), HarnessOptions(Size{600, 477}, 2));
+  const Rect preview = harness.find("palette.position.editor.preview").frame();
+  const Point start = preview.center();
+  harness.press(start);
+  // Past the gesture's 10 points first; then steps that alternate between two places away from anchors.
+  auto dragTo = [&](Point p) {
+    ui::MouseEvent e;
+    e.type = ui::MouseEvent::Type::dragged;
+    e.location = p;
+    harness.host().sendMouse(e);
+  };
+  dragTo(Point{start.x - 40, start.y - 30});
+  Bitmap bitmap(harness.host().size(), 2);
+  draw(harness.host(), bitmap);
+  int turn = 0;
+  for (auto _ : state) {
+    const double dx = (turn++ % 2) ? -60 : -47;
+    dragTo(Point{start.x + dx, start.y - 37});
+    draw(harness.host(), bitmap);
+  }
+  harness.release(start);
+}
+BENCHMARK(BM_PositionEditorDragStep)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,145 @@
+// The workspace window (goal: the window of a 20-slot workspace on two displays opened, laid out and drawn
+// at scale 2 within one 120 Hz frame, 8.3 ms). The window's content is built afresh each time over a
+// library holding the workspace: header, the two-column list of its windows and the restore section.
+#include <benchmark/benchmark.h>
+
+#include "kit/app/LibraryGraph.h"
+#include "kit/library/LibraryDatabase.h"
+#include "kit/library/domain/LibraryServices.h"
+#include "kit/library/sqlite/DatabaseMigrator.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces-ui/WorkspaceWindowContentView.h"
+#include "kit/workspaces-ui/WorkspaceWindowHeader.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "kit/workspaces/WorkspaceSession.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/ViewHost.h"
+
+using namespace quillmere;
+using namespace quillmere::platform;
+using namespace quillmere::platform::ui;
+
+namespace {
+
+struct Library {
+  TemporaryDirectory home{"quillmere-bench-workspace-window"};
+  VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  ScopedPlatform installed{sim.record()};
+  SnapshotBox box;
+  std::shared_ptr<DatabaseQueue> database = [] {
+    auto db = DatabaseQueue::openInMemory();
+    LibraryDatabase::migrator().migrate(*db);
+    return db;
+  }();
+  std::unique_ptr<LibraryGraph> graph = LibraryGraph::make(database, std::nullopt, &box);
+  LibraryGraph::ScopedOverride binding{*graph};
+  ActionID workspaceID;
+
+  Library() {
+    desktop.addDisplay({1440, 900});
+    desktop.addDisplay({1920, 1080});
+    graph->bootstrap();
+    loop.runUntilIdle();
+    WorkspaceContent c;
+    DisplayTopology topology;
+    const Rect frames[] = {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}};
+    for (int d = 0; d < 2; ++d) {
+      DisplayTopology::DisplayInfo info;
+      info.frame = frames[d];
+      info.isPrimary = d == 0;
+      info.uuid = "00000000-0000-4000-8000-00000000000" + std::to_string(d);
+      info.name = d == 0 ? "Built-in" : "Studio";
+      topology.displays.push_back(info);
+    }
+    c.displayTopology = topology;
+    for (int i = 0; i < 20; ++i) {
+      WorkspaceSlot s;
+      s.id = UUID::random();
+      s.app.bundleID = "com.example.app" + std::to_string(i % 7);
+      s.app.fallbackName = "App " + std::to_string(i % 7);
+      s.windowSelector.titleSnapshot = "Window " + std::to_string(i);
+      s.displayIndex = i % 2;
+      s.frameFraction = NormalizedRect(0.05 * (i % 5), 0.04 * (i % 7), 0.5, 0.6);
+      c.slots.push_back(s);
+    }
+    workspaceID = LibraryServices::createWorkspace("Studio Work", c);
+    loop.runUntilIdle();
+    WorkspaceCatalogStore::shared().reloadWorkspaces();
+  }
+};
+
+ViewHostOptions hostOptions(VirtualMainLoop& loop) {
+  ViewHostOptions options;
+  options.loop = &loop;
+  options.environment = options.environment.setting(env::displayScale, 2.0);
+  return options;
+}
+
+}  // namespace
+
+static void BM_WorkspaceWindowOpenAndDraw(benchmark::State& state) {
+  Library library;
+  for (auto _ : state) {
+    ViewHost host(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
+    host.setProposal(Size{1040, 640});
+    host.updateIfNeeded();
+    Bitmap bitmap(host.size(), 2);
+    bitmap.fill(RGBA{1, 1, 1, 1});
+    GraphicsContext ctx(bitmap);
+    host.draw(ctx);
+    benchmark::DoNotOptimize(bitmap.surface());
+  }
+}
+BENCHMARK(BM_WorkspaceWindowOpenAndDraw)->Unit(benchmark::kMillisecond);
+
+// The two halves of an opening: building and laying out the content, and drawing a laid-out window.
+static void BM_WorkspaceWindowLayoutOnly(benchmark::State& state) {
+  Library library;
+  for (auto _ : state) {
+    ViewHost host(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
+    host.setProposal(Size{1040, 640});
+    host.updateIfNeeded();
+    benchmark::DoNotOptimize(host.size());
+  }
+}
+BENCHMARK(BM_WorkspaceWindowLayoutOnly)->Unit(benchmark::kMillisecond);
+
+static void BM_WorkspaceWindowDrawOnly(benchmark::State& state) {
+  Library library;
+  ViewHost host(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
+  host.setProposal(Size{1040, 640});
+  host.updateIfNeeded();
+  Bitmap bitmap(host.size(), 2);
+  for (auto _ : state) {
+    bitmap.fill(RGBA{1, 1, 1, 1});
+    GraphicsContext ctx(bitmap);
+    host.draw(ctx);
+    benchmark::DoNotOptimize(bitmap.surface());
+  }
+}
+BENCHMARK(BM_WorkspaceWindowDrawOnly)->Unit(benchmark::kMillisecond);
+
+// The header alone, and the form without the list (the workspace's slots dropped), to see where the
+// layout's time goes.
+static void BM_WorkspaceWindowHeaderLayout(benchmark::State& state) {
+  Library library;
+  const CatalogAction entry = WorkspaceCatalogStore::shared().workspaces().front();
+  for (auto _ : state) {
+    ViewHost host(View(WorkspaceWindowHeader{library.workspaceID, entry, &WorkspaceSettingsRouter::shared(), &WorkspaceSession::shared(),
+                                             &WorkspaceCatalogStore::shared()}),
+                  hostOptions(library.loop));
+    host.setProposal(Size{1040, 52});
+    host.updateIfNeeded();
+    benchmark::DoNotOptimize(host.size());
+  }
+}
+BENCHMARK(BM_WorkspaceWindowHeaderLayout)->Unit(benchmark::kMillisecond);
+

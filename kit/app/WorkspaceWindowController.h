@@ -1,0 +1,94 @@
+// WorkspaceWindowController: the windows in which single workspaces are edited, at most one per workspace
+// (keyed by its id). A show builds the window around the workspace's content view, cascading it from the
+// first open one, or brings the open one forward; titles follow the workspace names, the windows of
+// deleted workspaces close, the shared Edit and Window menus stay installed while any window is open, and
+// a window the user closes is forgotten by the router. It is the router's presenter and the window the
+// on-screen editor borrows for a workspace. Main thread.
+//
+//   WorkspaceWindowController::shared().show(ActionID("workspace.place.UUID"));
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/actions/CatalogAction.h"
+#include "kit/vocabulary/ActionID.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "platform/foundation/Geometry.h"
+#include "platform/ui/Window.h"
+
+namespace quillmere::platform {
+class MainLoop;
+}
+
+namespace quillmere {
+
+class AppEditMenu;
+
+class WorkspaceWindowController final : public WorkspaceDetailPresenting, public platform::ui::WindowDelegate {
+ public:
+  // The content's fixed width and least height; the height has no upper bound.
+  static double windowWidth();
+  static constexpr double minimumContentHeight = 320;
+  // The header strip's height: the sidebar's top inset less its item inset (64 - 12).
+  static double titleBarHeight();
+
+  struct Environment {
+    std::function<std::unique_ptr<platform::ui::Window>(const ActionID&)> makeWindow;
+    // Brings a window forward (later, on the main loop).
+    std::function<void(platform::ui::Window&)> present;
+    // The display name in the catalogue; none when the catalogue lacks the workspace.
+    std::function<std::optional<std::string>(const ActionID&)> workspaceName;
+    std::function<void(const ActionID&)> didClose;
+    std::function<AppEditMenu*()> editMenu;
+    std::function<platform::MainLoop*()> loop;
+    static Environment live();
+  };
+
+  static WorkspaceWindowController& shared();
+  explicit WorkspaceWindowController(Environment environment);
+  ~WorkspaceWindowController() override;
+  WorkspaceWindowController(const WorkspaceWindowController&) = delete;
+  WorkspaceWindowController& operator=(const WorkspaceWindowController&) = delete;
+
+  // WorkspaceDetailPresenting
+  void show(const ActionID& workspaceID) override;
+  void close(const ActionID& workspaceID) override;
+  // closeWindows(for:): closes the removed ids' windows and retitles the others.
+  void updateWindows(const std::vector<CatalogAction>& workspaces, const std::set<ActionID>& removedIDs) override;
+  std::optional<ActionID> keyWorkspaceID() const override;
+
+  // The open window of a workspace, else null.
+  platform::ui::Window* window(const ActionID& workspaceID) const;
+  std::vector<ActionID> openWorkspaceIDs() const;
+  platform::Point cascadePoint() const { return cascadePoint_; }
+
+  // Closes every window (the end of a scripted run); the router forgets none of them.
+  void closeAll();
+
+  // The window around a content view: fixed width, no zoom, miniaturise, tabs or full screen.
+  static std::unique_ptr<platform::ui::Window> makeWorkspaceWindow(platform::ui::View content);
+
+  // Window delegate.
+  bool windowShouldZoom(platform::ui::Window& window, const platform::Rect& toFrame) override;
+  void windowWillClose(platform::ui::Window& window) override;
+
+ private:
+  void cascade(platform::ui::Window& window);
+  // Out of `windows_`, out of the menu's holders; the window itself lives until this turn has ended.
+  std::unique_ptr<platform::ui::Window> detach(std::map<ActionID, std::unique_ptr<platform::ui::Window>>::iterator it);
+  void keepUntilLater(std::unique_ptr<platform::ui::Window> window);
+
+  Environment env_;
+  std::map<ActionID, std::unique_ptr<platform::ui::Window>> windows_;
+  std::vector<std::unique_ptr<platform::ui::Window>> closed_;
+  platform::Point cascadePoint_{};
+  std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
+};
+
+}  // namespace quillmere

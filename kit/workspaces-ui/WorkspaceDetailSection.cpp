@@ -1,0 +1,159 @@
+#include "kit/workspaces-ui/WorkspaceDetailSection.h"
+
+#include <memory>
+
+#include "kit/actions/ActionRegistry.h"
+#include "kit/actions/DeferredShortcutRecorder.h"
+#include "kit/execution/Action.h"
+#include "kit/ui/HelpBadge.h"
+#include "kit/workspaces-ui/WorkspaceMovedWindowsScan.h"
+#include "kit/workspaces-ui/WorkspaceRestoreSection.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "kit/workspaces-ui/WorkspaceWindowSections.h"
+#include "kit/workspaces/WorkspaceSession.h"
+#include "platform/Platform.h"
+#include "platform/appkit/HotKeys.h"
+#include "platform/appkit/OwnApplication.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/MainLoop.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere {
+
+namespace ui = platform::ui;
+using Trigger = WorkspaceDetailSection::MovedRefreshTrigger;
+
+namespace {
+
+void runDetached(platform::Task<void> task) {
+  if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
+  platform::spawn(*platform::Platform::current().mainLoop, std::move(task));
+}
+
+ui::View shortcutSection(const CatalogAction& workspace) {
+  ui::View label = ui::HStack({ui::Text(standardLocalize("settings.workspaces.detail.shortcut", "Shortcut")),
+                               ui::View(HelpBadge{standardLocalize("settings.workspaces.detail.shortcut.help",
+                                                                   "Press this shortcut anywhere to restore the workspace."),
+                                                  BadgeSize::rowLabel})},
+                              ui::VerticalAlignment::center(), 6);
+  // The chip becomes the recorder only once it is hovered or clicked, as the other shortcut chips do, so a
+  // window that opens builds no recorder it does not use.
+  const std::string name = workspace.id.rawValue();
+  std::optional<platform::HotKeyShortcut> stored;
+  if (platform::Platform::installed() && platform::Platform::current().hotKeys) stored = platform::Platform::current().hotKeys->shortcut(name);
+  ui::View recorder = ui::View(DeferredShortcutRecorder{name, stored}).accessibilityIdentifier("shortcut." + name);
+  return ui::Section({ui::LabeledContent(label, recorder)});
+}
+
+// The scan's trigger, kept so that only a change of the slots or the generation starts a new scan: the
+// number it is known by changes with each new trigger.
+struct RefreshIdentity {
+  std::optional<Trigger> last;
+  std::int64_t serial{0};
+  std::int64_t serialFor(const Trigger& trigger) {
+    if (last != trigger) {
+      last = trigger;
+      ++serial;
+    }
+    return serial;
+  }
+};
+
+}  // namespace
+
+std::set<UUID> WorkspaceDetailSection::visibleMovedSlotIDs(const std::set<UUID>& moved, const std::optional<WorkspaceApplyReport>& lastReport) {
+  std::set<UUID> failed;
+  if (lastReport)
+    for (const auto& slot : lastReport->failedSlots()) failed.insert(slot.slotID);
+  std::set<UUID> visible;
+  for (const UUID& id : moved)
+    if (!failed.count(id)) visible.insert(id);
+  return visible;
+}
+
+ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
+  auto moved = ctx.stateObject<MovedState>([] { return std::make_shared<MovedState>(); });
+  auto stamp = ctx.stateObject<RefreshIdentity>([] { return std::make_shared<RefreshIdentity>(); });
+  // Redraws follow the pane's state through this version.
+  auto version = ctx.state(0);
+  (void)version.get();
+  WorkspaceSettingsRouter* r = router;
+  const WorkspaceContent* content = workspace.content.workspace();
+
+  std::optional<WorkspaceApplyReport> lastReport;
+  if (session) {
+    const auto& reports = session->lastReports().get();
+    if (auto it = reports.find(workspace.id.rawValue()); it != reports.end()) lastReport = it->second;
+  }
+  const std::set<UUID> visibleMoved = visibleMovedSlotIDs(moved->movedSlotIDs, lastReport);
+  const bool isInUse = session && !session->isInUseDormant().get() && session->currentWorkspaceID().get() == workspace.id.rawValue();
+
+  std::vector<ui::View> sections;
+  sections.push_back(shortcutSection(workspace));
+  if (content) {
+    // Here come the last restore's section (when its condition holds) and the arrangement section with
+    // its canvas, fed viewportHeight, onHoveredBlockVisibilityChange and onArrangementWidthChange.
+    if (!content->slots.empty()) {
+      WorkspaceWindowSections list;
+      list.workspace = workspace;
+      list.content = *content;
+      list.report = lastReport;
+      list.highlightedSlotID = router->highlightedSlotID();
+      list.selectedSlotID = router->selectedSlotID();
+      list.addedSlotIDs = router->addedSlotIDs();
+      list.movedSlotIDs = moved->movedSlotIDs;
+      list.openSlotIDs = moved->openSlotIDs;
+      const ActionID id = workspace.id;
+      const std::string name = workspace.name;
+      list.onDetails = [id, r](const UUID& slotID) { r->openWindowDetails(slotID, id); };
+      list.onUpdatePosition = [id, name, r](const UUID& slotID) {
+        runDetached(WorkspaceMovedWindowsSection::updateSlotPosition(id, name, slotID, r));
+      };
+      list.onRowHover = [r](const UUID& slotID, bool hovering) { r->setHovered(slotID, hovering); };
+      list.onRowAppear = onSlotRowAppear;
+      list.onToast = onToast;
+      if (const ActionRegistry* registry = ActionRegistry::current()) list.placementLayouts = ActionRegistry::unitRectsByActionID(*registry);
+      sections.push_back(list.sections());
+    }
+  }
+  if (!visibleMoved.empty())
+    sections.push_back(WorkspaceMovedWindowsSection{workspace, moved->movedSlotIDs.size(), router}.section());
+
+  // The restore section closes the pane and carries the moved-window refresh and its two subscriptions.
+  const Trigger trigger{content ? std::optional<std::vector<WorkspaceSlot>>(content->slots) : std::nullopt, moved->movedRefreshGeneration};
+  const std::int64_t serial = stamp->serialFor(trigger);
+  std::optional<WorkspaceContent> scanned = content ? std::optional<WorkspaceContent>(*content) : std::nullopt;
+  auto attachments = [moved, scanned, version, serial](ui::View header) {
+    header = header.task(ui::Identity("workspace.detail.movedRefresh." + std::to_string(serial)),
+                         [moved, scanned, version]() -> platform::Task<void> {
+                           auto answer = co_await WorkspaceMovedWindowsScan::refresh(scanned, moved->movedSlotIDs, moved->openSlotIDs);
+                           if (!answer) co_return;
+                           bool changed = false;
+                           if (answer->open != moved->openSlotIDs) {
+                             moved->openSlotIDs = answer->open;
+                             changed = true;
+                           }
+                           if (answer->moved != moved->movedSlotIDs) {
+                             moved->movedSlotIDs = answer->moved;
+                             changed = true;
+                           }
+                           // An unchanged answer draws nothing again.
+                           if (changed) version.set(version.peek() + 1);
+                         });
+    if (!platform::Platform::installed() || !platform::Platform::current().notifications) return header;
+    platform::NotificationCenter& center = *platform::Platform::current().notifications;
+    auto bump = [moved, version](const platform::Notification&) {
+      ++moved->movedRefreshGeneration;
+      version.set(version.peek() + 1);
+    };
+    return header.onReceive(center, WorkspaceApplyReport::didFinishNotification, bump)
+        .onReceive(center, platform::OwnApplication::didBecomeActiveNotification, bump);
+  };
+  ui::View restore = WorkspaceRestoreSection{workspace, router, isInUse, requestRestoreSwitch, nullptr}.section(attachments);
+  sections.push_back(restore);
+  return ui::Group(std::move(sections));
+}
+
+}  // namespace quillmere

@@ -1,0 +1,266 @@
+// What a workspace window decides beyond drawing: the automatic-restore conflict (off at once, login
+// never asking, keep writing nothing, switch handing over in one write that a failure leaves undone), the
+// replace-all confirmation's texts and buttons, the detail menu's entries, and the header's rules (in use,
+// Restore's enabling, Rename selecting first).
+#include "kit/workspaces-ui/WorkspaceWindowContentView.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/services/AppPreferences.h"
+#include "core/services/LoginItemService.h"
+#include "kit/workspaces-ui/WorkspaceDetailMenu.h"
+#include "kit/workspaces-ui/WorkspaceWindowHeader.h"
+#include "kit/workspaces/WorkspaceSession.h"
+#include "platform/ui/EventMonitor.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
+
+namespace quillmere::testing {
+namespace {
+
+using T = WorkspaceTrigger;
+using Switch = WorkspaceRestoreSwitch;
+using View = WorkspaceWindowContentView;
+
+class WorkspaceRestoreConflictTest : public WorkspaceSettingsTest {
+ protected:
+  WorkspaceRestoreConflictTest() {
+    a = save("A", onMainDisplay(false, std::set<T>{T::wake, T::login}));
+    b = save("B", onMainDisplay(true));
+    c = save("C", onMainDisplay(false));
+  }
+  std::optional<View::PendingConflict> request(const std::string& id, Switch s, bool on) {
+    return View::requestRestoreSwitch(action(id), s, on, catalogue(), router, loginItems.get());
+  }
+  bool isOn(const std::string& id, Switch s) {
+    const WorkspaceContent content = stored(id);
+    return isRestoreSwitchOn(&content, s);
+  }
+
+  std::string a, b, c;
+  std::shared_ptr<LoginItemService> loginItems{LoginItemService::make(std::make_shared<LiveLoginItemSystem>(), LaunchAtLoginSetting::preferences())};
+};
+
+TEST_F(WorkspaceRestoreConflictTest, TurningOffWritesAtOnceAndLoginNeverAsks) {
+  EXPECT_EQ(request(a, Switch::wake, false), std::nullopt);
+  loop.runUntilIdle();
+  EXPECT_FALSE(isOn(a, Switch::wake));
+  EXPECT_TRUE(isOn(a, Switch::login)) << "only that switch's kinds go";
+
+  EXPECT_EQ(request(c, Switch::login, true), std::nullopt);
+  loop.runUntilIdle();
+  EXPECT_TRUE(isOn(c, Switch::login));
+  EXPECT_TRUE(AppPreferences::launchAtLogin()) << "launch at login is turned on first";
+}
+
+TEST_F(WorkspaceRestoreConflictTest, TheQuestionNamesTheOthersAndKeepWritesNothing) {
+  auto conflict = request(c, Switch::wake, true);
+  ASSERT_TRUE(conflict);
+  loop.runUntilIdle();
+  EXPECT_FALSE(isOn(c, Switch::wake)) << "nothing is written while asking";
+  EXPECT_EQ(conflict->identity(), "wake." + c);
+  const ModalAlert::Request alert = View::conflictAlert(*conflict);
+  EXPECT_EQ(alert.messageText, "“A, B” already restores automatically on these displays");
+  ASSERT_EQ(alert.buttons.size(), 2u);
+  EXPECT_EQ(alert.buttons[0], "Keep “A, B”");
+  EXPECT_EQ(alert.buttons[1], "Use “C” Instead");
+
+  View::resolve(*conflict, false, catalogue(), router);
+  loop.runUntilIdle();
+  EXPECT_FALSE(isOn(c, Switch::wake));
+  EXPECT_TRUE(isOn(a, Switch::wake));
+  EXPECT_TRUE(isOn(b, Switch::displays));
+}
+
+TEST_F(WorkspaceRestoreConflictTest, SwitchingHandsAllDisplayRestoreOverInOneWrite) {
+  auto conflict = request(c, Switch::wake, true);
+  ASSERT_TRUE(conflict);
+  int writes = 0;
+  View::resolve(*conflict, true, catalogue(), router, [&](const auto& contents) {
+    ++writes;
+    libraryWorkspacesWrite()(contents);
+  });
+  loop.runUntilIdle();
+  EXPECT_EQ(writes, 1);
+  for (const std::string& other : {a, b}) {
+    EXPECT_FALSE(isOn(other, Switch::displays));
+    EXPECT_FALSE(isOn(other, Switch::wake));
+  }
+  EXPECT_TRUE(isOn(a, Switch::login)) << "login does not depend on the displays";
+  EXPECT_TRUE(isOn(c, Switch::wake));
+  EXPECT_FALSE(isOn(c, Switch::displays));
+}
+
+TEST_F(WorkspaceRestoreConflictTest, AFailedHandOverTurnsNoWorkspaceOff) {
+  auto conflict = request(c, Switch::displays, true);
+  ASSERT_TRUE(conflict);
+  View::resolve(*conflict, true, catalogue(), router, [](const auto&) { throw std::runtime_error("disk full"); });
+  loop.runUntilIdle();
+  EXPECT_TRUE(isOn(a, Switch::wake));
+  EXPECT_TRUE(isOn(b, Switch::displays));
+  EXPECT_FALSE(isOn(c, Switch::displays));
+  ASSERT_TRUE(router.pendingNotice());
+  EXPECT_EQ(router.pendingNotice()->kind, InlineToastMessage::Kind::failure);
+  EXPECT_EQ(router.pendingNotice()->text, "Couldn’t update this workspace; try again");
+}
+
+TEST_F(WorkspaceRestoreConflictTest, AWorkspaceDeletedMeanwhileIsSkipped) {
+  auto conflict = request(c, Switch::displays, true);
+  ASSERT_TRUE(conflict);
+  LibraryServices::deleteAction(ActionID(b));
+  loop.runUntilIdle();
+  View::resolve(*conflict, true, catalogue(), router);
+  loop.runUntilIdle();
+  EXPECT_FALSE(isOn(a, Switch::wake));
+  EXPECT_TRUE(isOn(c, Switch::displays));
+}
+
+TEST(WorkspaceReplaceConfirmationTest, TextsAndButtons) {
+  struct Case {
+    std::vector<std::string> removed;
+    std::int64_t added;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{}, 3, "3 current windows will be saved"},
+      {{"Notes"}, 1, "The 1 window in “Work” will be replaced by the 1 window open now"},
+      {{"Notes", "Shell"}, 0, "The 2 windows in “Work” will be replaced by the 0 windows open now"},
+  };
+  for (const Case& c : cases) {
+    const ModalAlert::Request r = replaceConfirmation(WorkspaceReplacePreview{c.removed, c.added}, "Work");
+    EXPECT_EQ(r.informativeText, c.message);
+    ASSERT_EQ(r.buttons.size(), 2u);
+    EXPECT_EQ(r.buttons[0], "Cancel") << "cancel first, the default";
+    EXPECT_EQ(r.buttons[replaceConfirmButton], "Replace");
+    EXPECT_EQ(r.destructiveButton, replaceConfirmButton);
+  }
+}
+
+TEST(WorkspaceDetailMenuTest, EntriesInOrder) {
+  WorkspaceSettingsRouter router;
+  const auto items = workspaceDetailMenuItems(ActionID("workspace.place.X"), router);
+  std::vector<std::string> ids, identifiers;
+  for (const auto& item : items) {
+    ids.push_back(item.id);
+    identifiers.push_back(item.accessibilityIdentifier.value_or(""));
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"duplicate", "copyLink", "addCurrent", "replaceAll", "delete"}));
+  EXPECT_EQ(identifiers, (std::vector<std::string>{"workspace.detail.duplicate", "workspace.detail.copyLink", "workspace.detail.addCurrent",
+                                                   "workspace.detail.replaceAll", "workspace.detail.deleteMenu"}));
+  EXPECT_TRUE(items[2].startsGroup);
+  EXPECT_FALSE(items[3].startsGroup);
+  EXPECT_EQ(items[4].role, platform::ui::ButtonRole::destructive);
+}
+
+class WorkspaceWindowHeaderTest : public WorkspaceSettingsTest {
+ protected:
+  struct Presenter final : WorkspaceDetailPresenting {
+    std::vector<std::string> shown;
+    void show(const ActionID& id) override { shown.push_back(id.rawValue()); }
+    void close(const ActionID&) override {}
+    void updateWindows(const std::vector<CatalogAction>&, const std::set<ActionID>&) override {}
+    std::optional<ActionID> keyWorkspaceID() const override { return std::nullopt; }
+  };
+};
+
+TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
+  const std::string a = save("A", onMainDisplay(false));
+  WorkspaceContent empty;
+  const std::string e = save("Empty", empty);
+  // A session of this test's platform: the shared one may be an earlier test's.
+  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession& session = WorkspaceSession::shared();
+
+  session.setCurrentWorkspaceID(a);
+  EXPECT_TRUE(isWorkspaceInUse(session, ActionID(a)));
+  EXPECT_FALSE(isWorkspaceInUse(session, ActionID(e)));
+
+  EXPECT_TRUE(canRestoreWorkspace(session, action(a)));
+  EXPECT_FALSE(canRestoreWorkspace(session, action(e))) << "no slots";
+  EXPECT_FALSE(canRestoreWorkspace(session, std::nullopt));
+
+  Presenter presenter;
+  router.setDetailPresenter(&presenter);
+  beginWorkspaceRename(ActionID(a), router);
+  EXPECT_EQ(router.selectedWorkspaceID(), ActionID(a)) << "renaming another workspace selects it first";
+  EXPECT_EQ(router.renamingWorkspaceID(), ActionID(a));
+  beginWorkspaceRename(ActionID(a), router);
+  EXPECT_EQ(presenter.shown, (std::vector<std::string>{a, a})) << "the selected one's window only comes forward";
+  EXPECT_EQ(router.renamingWorkspaceID(), ActionID(a));
+  router.setDetailPresenter(nullptr);
+  WorkspaceSession::resetSharedForTesting();
+}
+
+struct ActiveTagHost {
+  platform::ui::State<bool> shown;
+  platform::ui::View body(platform::ui::BodyContext&) const {
+    namespace ui = platform::ui;
+    return ui::VStack({ui::ViewIf(shown.get(), ui::View(WorkspaceActiveTag{})), ui::Spacer()}).frame(400, 300);
+  }
+};
+
+TEST(WorkspaceActiveTagTest, ClicksEscapeAndTheReopenGuard) {
+  namespace ui = platform::ui;
+  platform::VirtualMainLoop loop;
+  ui::State<bool> shown(true);
+  ui::ViewHarness h(loop, ActiveTagHost{shown});
+  auto& monitors = ui::LocalEventMonitors::shared();
+  const std::size_t before = monitors.count();
+  const ui::NodeRef tag = h.find("workspace.detail.inUse");
+  ASSERT_TRUE(tag.exists());
+  EXPECT_NEAR(tag.frame().height(), WorkspaceActiveTag::height, 0.5);
+
+  // Two clicks: open, then closed; no key is watched while it is closed.
+  h.click(tag);
+  ASSERT_TRUE(h.popover());
+  EXPECT_EQ(monitors.count(), before + 1);
+  h.click(tag);
+  EXPECT_FALSE(h.popover());
+  EXPECT_EQ(monitors.count(), before);
+
+  // A click outside closes it; the tag clicked 0.2 s later stays closed, and once more it opens.
+  h.click(tag);
+  h.click(platform::Point{390, 290});
+  EXPECT_FALSE(h.popover());
+  h.advance(0.2);
+  h.click(tag);
+  EXPECT_FALSE(h.popover());
+  h.click(tag);
+  EXPECT_TRUE(h.popover());
+  // 0.5 s after a dismissal the click opens it.
+  h.click(platform::Point{390, 290});
+  h.advance(0.5);
+  h.click(tag);
+  EXPECT_TRUE(h.popover());
+
+  // Escape closes it and reaches nothing else; any other key passes through.
+  int reached = 0;
+  platform::Subscription window = monitors.addKeyMonitor(ui::kKeyDownMask, [&](const ui::KeyEvent& e) {
+    ++reached;
+    return std::optional<ui::KeyEvent>(e);
+  });
+  h.key("a");
+  EXPECT_EQ(reached, 1);
+  EXPECT_TRUE(h.popover());
+  h.key("escape");
+  EXPECT_FALSE(h.popover());
+  EXPECT_EQ(reached, 1);
+  window.cancel();
+
+  // The tag goes away while open: no monitor is left behind.
+  h.advance(0.5);
+  h.click(tag);
+  ASSERT_TRUE(h.popover());
+  shown.set(false);
+  h.settle();
+  EXPECT_FALSE(h.popover());
+  EXPECT_EQ(monitors.count(), before);
+}
+
+}  // namespace
+}  // namespace quillmere::testing
