@@ -50,7 +50,7 @@ class ScrollNode final : public Node, public ScrollTarget {
     if (target == offset_.target) return;
     offset_.set(target, anim, now(), lerpRect);
     if (Node* c = child()) c->enclosingScrollDidMove();
-    if (anim && host()) host()->noteAnimation(now() + seconds(anim->totalDuration()));
+    if (anim) noteAnimation(now() + seconds(anim->totalDuration()));
     if (host()) host()->requestDisplay();
   }
   // Scrolls so that `target` (a descendant) shows, at `anchor` or with the least movement.
