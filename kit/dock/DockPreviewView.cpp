@@ -389,7 +389,7 @@ View DockPreviewView::body(ui::BodyContext&) const {
   return ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), 0)
       .padding(DockPreviewStyle::contentInset)
       .frame(content.width, content.height, ui::Alignment::topLeading())
-      .background(View(DockPreviewBackground{DockPreviewStyle::panelCornerRadius}))
+      .background(View(DockPreviewBackground{DockPreviewStyle::panelCornerRadius}).reusingDrawing())
       .scaleEffect(scale)
       .padding(DockPreviewStyle::shadowMargin);
 }

@@ -29,9 +29,12 @@ std::optional<std::string> dockPreviewStatusText(const DockPreviewWindow& window
 // An accessibility text of the parts that are present and not empty, joined with ", ".
 std::string dockPreviewAccessibilityText(std::initializer_list<std::optional<std::string>> parts);
 
+// Equatable: its drawing follows from the corner radius and the environment, so the panels that show it
+// keep its drawing (`reusingDrawing`) from one frame and one show to the next.
 struct DockPreviewBackground {
   double cornerRadius{0};
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
+  friend bool operator==(const DockPreviewBackground&, const DockPreviewBackground&) = default;
 };
 
 struct DockPreviewTrafficLights {

@@ -38,10 +38,13 @@ platform::RunningApplicationRef applicationOf(const platform::Notification& noti
   return app ? *app : nullptr;
 }
 
-// (window, process) of the layer-0 entries of one window list that are not excluded.
-std::vector<std::pair<std::uint32_t, std::int32_t>> parsedEntries(std::uint32_t options, pid_t excluding) {
-  std::vector<std::pair<std::uint32_t, std::int32_t>> entries;
-  auto list = platform::Platform::current().windowServer->copyWindowList(options, platform::kNullWindowID);
+// (window, process) of the layer-0 entries of the window list that are not excluded: those on screen
+// first, then the others, each in the list's order (front to back). One read of the whole list: the
+// on-screen list is that list's on-screen entries, in the same order.
+std::vector<std::pair<std::uint32_t, std::int32_t>> parsedEntries(pid_t excluding) {
+  std::vector<std::pair<std::uint32_t, std::int32_t>> entries, offScreen;
+  auto list = platform::Platform::current().windowServer->copyWindowList(platform::WindowListOption::excludeDesktopElements,
+                                                                         platform::kNullWindowID);
   if (!list) return entries;
   for (const auto& entry : *list) {
     auto number = [&](const char* key) -> std::optional<std::int64_t> {
@@ -52,8 +55,11 @@ std::vector<std::pair<std::uint32_t, std::int32_t>> parsedEntries(std::uint32_t 
     auto owner = number(platform::WindowKey::ownerPID);
     auto layer = number(platform::WindowKey::layer);
     if (!window || !owner || !layer || *layer != 0 || *owner == excluding) continue;
-    entries.emplace_back(static_cast<std::uint32_t>(*window), static_cast<std::int32_t>(*owner));
+    auto onScreen = entry.find(platform::WindowKey::isOnscreen);
+    const bool shown = onScreen != entry.end() && onScreen->second.boolean().value_or(false);
+    (shown ? entries : offScreen).emplace_back(static_cast<std::uint32_t>(*window), static_cast<std::int32_t>(*owner));
   }
+  entries.insert(entries.end(), offScreen.begin(), offScreen.end());
   return entries;
 }
 
@@ -62,14 +68,7 @@ std::vector<std::pair<std::uint32_t, std::int32_t>> parsedEntries(std::uint32_t 
 SwitcherRecencyTracker::SwitcherRecencyTracker() : ownPID_(ownProcess()) {}
 
 std::vector<std::pair<std::uint32_t, std::int32_t>> SwitcherRecencyTracker::seedList(pid_t excluding) {
-  using platform::WindowListOption;
-  auto entries = parsedEntries(WindowListOption::onScreenOnly | WindowListOption::excludeDesktopElements, excluding);
-  std::set<std::uint32_t> onScreen;
-  for (const auto& entry : entries) onScreen.insert(entry.first);
-  for (const auto& entry : parsedEntries(WindowListOption::excludeDesktopElements, excluding)) {
-    if (!onScreen.contains(entry.first)) entries.push_back(entry);
-  }
-  return entries;
+  return parsedEntries(excluding);
 }
 
 void SwitcherRecencyTracker::start() {

@@ -282,7 +282,7 @@ View SwitcherView::body(ui::BodyContext&) const {
   return View(SwitcherGrid{model})
       .frame(box.width(), box.height(), ui::Alignment::topLeading())
       .clipShape(rounded(radius))
-      .background(View(DockPreviewBackground{radius}))
+      .background(View(DockPreviewBackground{radius}).reusingDrawing())
       .scaleEffect(scale)
       .offset(box.minX(), box.minY())
       .frame(frame.width(), frame.height(), ui::Alignment::topLeading());

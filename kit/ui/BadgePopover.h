@@ -14,6 +14,11 @@
 #include <optional>
 
 #include "platform/runloop/Subscription.h"
+#include "platform/ui/View.h"
+
+namespace quillmere::platform::ui {
+class BodyContext;
+}
 
 namespace quillmere {
 
@@ -59,5 +64,13 @@ class BadgeKeyMonitor {
   // Shared with the monitor, which reaches it weakly: a key dispatched after stop() finds nothing.
   std::shared_ptr<KeyDownHandler> handler_;
 };
+
+// An anchor with its click popover, in the state of the body that calls it: `anchor` makes the anchor
+// view from the click action it is given; the click opens or closes the popover under the reopen guard,
+// the system closing it records when, and Escape closes it while it is open. `content` builds the
+// popover's content when shown.
+platform::ui::View clickPopover(platform::ui::BodyContext& ctx,
+                                const std::function<platform::ui::View(std::function<void()> onClick)>& anchor,
+                                std::function<platform::ui::View()> content);
 
 }  // namespace quillmere

@@ -48,6 +48,12 @@ ui::Path roundedPath(const Rect& rect, const CanvasLayoutRenderer::Corners& corn
 
 }  // namespace
 
+const CanvasLayoutRenderer::BlockBand& CanvasLayoutRenderer::BlockBand::workspaceCanvas() {
+  static const BlockBand band{ui::Color::white(), 3, ThumbnailMetrics::referenceCornerRadius(),
+                              WindowStroke{DesignTokens::Color::accentTintStrong(), DesignTokens::Border::hairlineWidth}, false};
+  return band;
+}
+
 ui::RectangleCornerRadii cornerRadii(const CanvasLayoutRenderer::Corners& c) {
   ui::RectangleCornerRadii r;
   r.topLeading = c.tl;

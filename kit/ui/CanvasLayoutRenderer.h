@@ -30,6 +30,8 @@ class CanvasLayoutRenderer {
     std::optional<double> windowCornerRadius;  // a fixed radius for the window inside the rim
     std::optional<WindowStroke> windowStroke;
     bool roundsRimAtCardEdges{false};
+    // The white rim of a window on a workspace canvas tile, its window rounded like the tile.
+    static const BlockBand& workspaceCanvas();
     friend bool operator==(const BlockBand&, const BlockBand&) = default;
   };
   struct Corners {

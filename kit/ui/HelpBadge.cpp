@@ -30,38 +30,20 @@ double badgeSymbolSize(BadgeSize size) {
 
 double badgeHitSize(BadgeSize size) { return std::max(DesignTokens::Control::iconFrame, badgeSymbolSize(size) + 6); }
 
-namespace {
-
-double uptimeOf(platform::MainLoop* loop) { return loop ? platform::toSeconds(loop->clock().uptime()) : 0; }
-
-}  // namespace
-
 ui::View BadgeButton::body(ui::BodyContext& ctx) const {
-  auto popover = ctx.state(BadgePopoverState{});
-  auto keyMonitor = ctx.stateObject<BadgeKeyMonitor>([] { return std::make_shared<BadgeKeyMonitor>(); });
-  platform::MainLoop* loop = ctx.loop();
   const double pointSize = badgeSymbolSize(size);
-
   ui::View glyph = ui::Image::system(symbol, ui::ImageOptions(false, pointSize)).font(ui::Font::system(pointSize));
   if (tint) glyph = glyph.foregroundStyle(*tint);
-  ui::View button = ui::Button(glyph,
-                               [popover, loop] {
-                                 BadgePopoverState s = popover.peek();
-                                 s.anchorClicked(uptimeOf(loop));
-                                 popover.set(s);
-                               })
-                        .buttonStyle(IconButtonStyle::make(badgeHitSize(size), true))
-                        .accessibilityLabel(accessibilityLabel)
-                        .accessibilityHint(message);
-
-  ui::Binding<bool> presented([popover] { return popover.get().isPresented; },
-                              [popover, loop](bool shown) {
-                                BadgePopoverState s = popover.peek();
-                                s.presentationWritten(shown, uptimeOf(loop));
-                                popover.set(s);
-                              });
+  const double hitSize = badgeHitSize(size);
+  const std::string label = accessibilityLabel;
   const std::optional<HelpDemo> shownDemo = demo;
   const std::string text = message;
+  auto anchor = [&](std::function<void()> onClick) {
+    return ui::Button(glyph, std::move(onClick))
+        .buttonStyle(IconButtonStyle::make(hitSize, true))
+        .accessibilityLabel(label)
+        .accessibilityHint(text);
+  };
   auto content = [shownDemo, text]() -> ui::View {
     const HelpDemoPlayer* player = HelpDemoPlayer::installed();
     if (shownDemo && player) return popoverContent(player->view(*shownDemo, true), player->canvasWidth(*shownDemo));
@@ -69,22 +51,7 @@ ui::View BadgeButton::body(ui::BodyContext& ctx) const {
                               .foregroundStyle(ui::Color::primary()),
                           messageMaxWidth);
   };
-  return compatiblePopover(button, presented, ui::Edge::bottom, content)
-      .onChange<bool>(popover.get().isPresented,
-                      [popover, keyMonitor, loop](const bool&, const bool& now) {
-                        if (!now) {
-                          keyMonitor->stop();
-                          return;
-                        }
-                        keyMonitor->start([popover, loop](std::uint16_t key) {
-                          if (key != BadgeKeyMonitor::escapeKeyCode) return false;
-                          BadgePopoverState s = popover.peek();
-                          if (!s.escapePressed(uptimeOf(loop))) return false;
-                          popover.set(s);
-                          return true;
-                        });
-                      })
-      .onDisappear([keyMonitor] { keyMonitor->stop(); });
+  return clickPopover(ctx, anchor, content);
 }
 
 BadgeButton HelpBadge::button(const std::string& text, BadgeSize size, std::optional<HelpDemo> demo) {

@@ -26,7 +26,12 @@ ui::View LabeledActionCard::body(ui::BodyContext& ctx) const {
   const bool isHovered = liftsOnHover && hovered.get();
   const bool exposes = pictureExposesAccessibility();
 
-  ui::View picture = ActionView(descriptor.value_or(ActionViewDescriptor::placeholder()), false, false, cardConfiguration, exposes);
+  // The picture follows from its value, environment and size alone: an equal card drawn again at the same
+  // place on the pixel grid (the grid after a filter change, the sheet opened again) composes its kept
+  // layer and shadow instead of drawing them.
+  ui::View picture =
+      ui::View(ActionView(descriptor.value_or(ActionViewDescriptor::placeholder()), false, false, cardConfiguration, exposes))
+          .reusingDrawing();
   if (liftsOnHover) {
     picture = hoverShadow(picture.scaleEffect(pictureScale(isHovered, reduceMotion)), isHovered, ui::Color::accent())
                   .animation(ui::Animation::easeOut(0.15), isHovered);

@@ -87,6 +87,8 @@ std::string displayNameOf(const CatalogAction& workspace) {
 
 void restoreWorkspaceFromPane(const ActionID& workspaceID, WorkspaceSettingsRouter& router) { runDetached(restore(workspaceID, &router)); }
 
+void editWorkspaceOnScreen(const ActionID& workspaceID, WorkspaceSettingsRouter& router) { runDetached(editOnScreen(workspaceID, &router)); }
+
 std::vector<ui::View> workspaceShareMenuItems(const ActionID& workspaceID, WorkspaceSettingsRouter& router) {
   WorkspaceSettingsRouter* r = &router;
   std::vector<ui::View> items;

@@ -32,6 +32,8 @@ struct WorkspaceEditorSeams {
 
 // Restores a workspace from the pane; a refusal becomes the router's failure notice.
 void restoreWorkspaceFromPane(const ActionID& workspaceID, WorkspaceSettingsRouter& router);
+// Clears a pending created-empty mark, selects the workspace and opens the on-screen editor on it.
+void editWorkspaceOnScreen(const ActionID& workspaceID, WorkspaceSettingsRouter& router);
 
 std::vector<platform::ui::View> workspaceShareMenuItems(const ActionID& workspaceID, WorkspaceSettingsRouter& router);
 std::vector<platform::ui::View> workspaceCardMenuItems(const CatalogAction& workspace, WorkspaceSettingsRouter& router);

@@ -6,6 +6,8 @@
 #include "kit/actions/DeferredShortcutRecorder.h"
 #include "kit/execution/Action.h"
 #include "kit/ui/HelpBadge.h"
+#include "kit/workspaces-ui/WorkspaceArrangementSection.h"
+#include "kit/workspaces-ui/WorkspaceLastRestoreSection.h"
 #include "kit/workspaces-ui/WorkspaceMovedWindowsScan.h"
 #include "kit/workspaces-ui/WorkspaceRestoreSection.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
@@ -93,8 +95,19 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
   std::vector<ui::View> sections;
   sections.push_back(shortcutSection(workspace));
   if (content) {
-    // Here come the last restore's section (when its condition holds) and the arrangement section with
-    // its canvas, fed viewportHeight, onHoveredBlockVisibilityChange and onArrangementWidthChange.
+    if (r) {
+      sections.push_back(WorkspaceLastRestoreSection::section(workspace, lastReport, session && session->isApplying().get(), *r));
+      WorkspaceArrangementSection::Inputs arrangement;
+      arrangement.workspace = workspace;
+      arrangement.router = r;
+      if (lastReport)
+        for (const auto& failed : lastReport->failedSlots()) arrangement.failedSlotIDs.insert(failed.slotID);
+      arrangement.movedSlotIDs = moved->movedSlotIDs;
+      arrangement.viewportHeight = viewportHeight;
+      arrangement.onHoveredBlockVisibilityChange = onHoveredBlockVisibilityChange;
+      arrangement.onArrangementWidthChange = onArrangementWidthChange;
+      sections.push_back(WorkspaceArrangementSection::section(arrangement));
+    }
     if (!content->slots.empty()) {
       WorkspaceWindowSections list;
       list.workspace = workspace;

@@ -150,7 +150,8 @@ ui::View WorkspaceListSection::section() const {
   std::vector<ui::View> cards;
   for (const auto& w : orderedWorkspaces(store->workspaces(), current))
     cards.push_back(ui::View(WorkspaceListCardView{w, current && *current == w.id.rawValue(), applying, router}).id(ui::Identity(w.id.rawValue())));
-  return ui::Section({ui::VStack(std::move(cards), ui::HorizontalAlignment::center(), 12)}).containerValue(settingsFormSectionIsPlain, true);
+  // Lazy: with many workspaces only the cards near the visible part are made and laid out.
+  return ui::Section({ui::LazyVStack(std::move(cards), ui::HorizontalAlignment::center(), 12)}).containerValue(settingsFormSectionIsPlain, true);
 }
 
 }  // namespace quillmere

@@ -14,6 +14,7 @@
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceDetailMenu.h"
 #include "kit/workspaces-ui/WorkspaceDetailSection.h"
+#include "kit/workspaces-ui/WorkspaceFloatingArrangement.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces-ui/WorkspaceSlotReveal.h"
 #include "kit/workspaces-ui/WorkspaceWindowDetailsSheet.h"
@@ -148,6 +149,7 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
   auto toastMessage = ctx.state<std::optional<InlineToastMessage>>(std::nullopt);
   auto scrollHeight = ctx.state(0.0);
   auto conflicts = ctx.stateObject<ConflictBox>([] { return std::make_shared<ConflictBox>(); });
+  auto floating = ctx.stateObject<WorkspaceFloatingArrangementState>([] { return std::make_shared<WorkspaceFloatingArrangementState>(); });
   const auto toast = toastMessage.binding();
   WorkspaceSettingsRouter* r = &router;
   const ActionID id = workspaceID;
@@ -182,6 +184,9 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
     };
     pane.onToast = [toast](const InlineToastMessage& message) { toast.set(message); };
     pane.viewportHeight = scrollHeight.get();
+    WorkspaceFloatingArrangementState* state = floating.get();
+    pane.onHoveredBlockVisibilityChange = [state](bool visible) { state->setIsHoveredBlockFullyVisible(visible); };
+    pane.onArrangementWidthChange = [state](double width) { state->setAvailableWidth(width); };
     const CatalogAction entry = *workspace;
     ui::View form = settingsFormStyle(ui::Form({pane.sections(ctx)}), ui::EdgeInsets{8, 24, 24, 24})
                         .coordinateSpace("workspace.detail.scroll")
@@ -194,6 +199,8 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
       *proxy = reader;
       return form;
     });
+    // The floating arrangement card lies over the form and lets every click through.
+    content = content.overlay(ui::View(WorkspaceFloatingArrangementOverlay{*workspace, state, &router, &session}));
   }
 
   ui::View window = ui::VStack({header, content}, ui::HorizontalAlignment::center(), 0)

@@ -33,8 +33,6 @@ using Kind = InlineToastMessage::Kind;
 
 namespace {
 
-double uptimeOf(platform::MainLoop* loop) { return loop ? platform::toSeconds(loop->clock().uptime()) : 0; }
-
 void runDetached(platform::Task<void> task) {
   if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
   platform::spawn(*platform::Platform::current().mainLoop, std::move(task));
@@ -109,9 +107,6 @@ ui::View WorkspaceWindowHeader::body(ui::BodyContext&) const {
 }
 
 ui::View WorkspaceActiveTag::body(ui::BodyContext& ctx) const {
-  auto popover = ctx.state(BadgePopoverState{});
-  auto keyMonitor = ctx.stateObject<BadgeKeyMonitor>([] { return std::make_shared<BadgeKeyMonitor>(); });
-  platform::MainLoop* loop = ctx.loop();
   const std::string label = standardLocalize("settings.workspaces.inUse", "In Use");
   const std::string help = standardLocalize("settings.workspaces.inUse.help", "These are the windows you restored last");
 
@@ -122,46 +117,20 @@ ui::View WorkspaceActiveTag::body(ui::BodyContext& ctx) const {
                       .padding(ui::Edges::horizontal, 8)
                       .frame(std::nullopt, height)
                       .background(ui::View(ui::Fill(ui::Shape::capsule(), ui::Color::accent().opacity(0.14))));
-  ui::View button = ui::Button(face,
-                               [popover, loop] {
-                                 BadgePopoverState s = popover.peek();
-                                 s.anchorClicked(uptimeOf(loop));
-                                 popover.set(s);
-                               })
-                        .buttonStyle(ui::plainButtonStyle())
-                        .contentShape(ui::Shape::capsule())
-                        .help(help)
-                        .accessibilityLabel(label)
-                        .accessibilityHint(help)
-                        .accessibilityIdentifier("workspace.detail.inUse");
-
-  // Only the click opens the popover; the system closing it records when.
-  ui::Binding<bool> presented([popover] { return popover.get().isPresented; },
-                              [popover, loop](bool shown) {
-                                BadgePopoverState s = popover.peek();
-                                s.presentationWritten(shown, uptimeOf(loop));
-                                popover.set(s);
-                              });
+  auto anchor = [&](std::function<void()> onClick) {
+    return ui::Button(face, std::move(onClick))
+        .buttonStyle(ui::plainButtonStyle())
+        .contentShape(ui::Shape::capsule())
+        .help(help)
+        .accessibilityLabel(label)
+        .accessibilityHint(help)
+        .accessibilityIdentifier("workspace.detail.inUse");
+  };
   auto content = [help] {
     return popoverContent(typeStyle(ui::Text(help), DesignTokens::Typography::callout, false, false).foregroundStyle(ui::Color::primary()),
                           DesignTokens::SettingsSpacing::formWidth);
   };
-  return compatiblePopover(button, presented, ui::Edge::bottom, content)
-      .onChange<bool>(popover.get().isPresented,
-                      [popover, keyMonitor, loop](const bool&, const bool& now) {
-                        if (!now) {
-                          keyMonitor->stop();
-                          return;
-                        }
-                        keyMonitor->start([popover, loop](std::uint16_t key) {
-                          if (key != BadgeKeyMonitor::escapeKeyCode) return false;
-                          BadgePopoverState s = popover.peek();
-                          if (!s.escapePressed(uptimeOf(loop))) return false;
-                          popover.set(s);
-                          return true;
-                        });
-                      })
-      .onDisappear([keyMonitor] { keyMonitor->stop(); });
+  return clickPopover(ctx, anchor, content);
 }
 
 std::vector<ToolbarCapsule::Item> WorkspaceWindowTitlebarCommands::items() const {

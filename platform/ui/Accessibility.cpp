@@ -6,6 +6,7 @@
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/Handlers.h"
+#include "platform/ui/internal/Nodes.h"
 
 namespace quillmere::platform::ui {
 
@@ -212,6 +213,8 @@ bool AXElement::perform(const std::string& action) const {
 
 AXElement accessibilityTree(ViewHost& host) {
   host.updateIfNeeded();
+  // Elements a lazy container has not made yet are still the window's elements.
+  internal::buildAllLazyContent(host);
   AXElement root;
   root.role = "AXWindow";
   root.frame = Rect{0, 0, host.size().width, host.size().height};

@@ -11,6 +11,8 @@ using namespace internal;
 
 Rect GeometryProxy::frame(const CoordinateSpace& space) const {
   if (!node_) return Rect{0, 0, size_.width, size_.height};
+  // What is built from a place is not a function of the subtree's inputs and size alone.
+  node_->noteReadsPlace();
   return node_->frameIn(space);
 }
 

@@ -396,31 +396,42 @@ void GraphicsContext::applyLine() const {
     cairo_set_dash(cr_, dash.data(), static_cast<int>(dash.size()), gs_.line.dashPhase);
 }
 
+GraphicsContext::ShadowFrame GraphicsContext::shadowFrame(const Rect& userBounds) const {
+  // Device-space bounds of the drawing, grown by the blur.
+  double xs[4] = {userBounds.minX(), userBounds.maxX(), userBounds.minX(), userBounds.maxX()};
+  double ys[4] = {userBounds.minY(), userBounds.minY(), userBounds.maxY(), userBounds.maxY()};
+  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr_, &xs[i], &ys[i]);
+    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]), y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+  }
+  ShadowFrame f;
+  f.sigma = gs_.shadowBlur / 2 * scale_;
+  const double pad = std::ceil(f.sigma * 3 + 2);
+  x0 = std::floor(x0 - pad), y0 = std::floor(y0 - pad), x1 = std::ceil(x1 + pad), y1 = std::ceil(y1 + pad);
+  // A wide blur is smooth enough to compute at a coarser grid and scale back up: the mask is drawn
+  // and blurred at 1/factor of the device resolution, which cuts the blur's work by factor squared.
+  f.factor = f.sigma >= 6 ? 2 : 1;
+  f.x0 = x0, f.y0 = y0;
+  f.width = static_cast<int>(std::ceil((x1 - x0) / f.factor));
+  f.height = static_cast<int>(std::ceil((y1 - y0) / f.factor));
+  f.fullWidth = static_cast<int>(x1 - x0), f.fullHeight = static_cast<int>(y1 - y0);
+  f.valid = f.width > 0 && f.height > 0 && f.width < 16384 && f.height < 16384;
+  return f;
+}
+
 template <class Bounds, class Draw>
 void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept) {
   const bool fade = gs_.alpha < 1;
   if (gs_.alpha <= 0) return;
   if (gs_.shadowColor) {
-    const Rect userBounds = bounds();
-    // Device-space bounds of the drawing, grown by the blur.
-    double xs[4] = {userBounds.minX(), userBounds.maxX(), userBounds.minX(), userBounds.maxX()};
-    double ys[4] = {userBounds.minY(), userBounds.minY(), userBounds.maxY(), userBounds.maxY()};
-    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-    for (int i = 0; i < 4; ++i) {
-      cairo_user_to_device(cr_, &xs[i], &ys[i]);
-      x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]), y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
-    }
-    const double sigma = gs_.shadowBlur / 2 * scale_;
-    const double pad = std::ceil(sigma * 3 + 2);
-    x0 = std::floor(x0 - pad), y0 = std::floor(y0 - pad), x1 = std::ceil(x1 + pad), y1 = std::ceil(y1 + pad);
-    // A wide blur is smooth enough to compute at a coarser grid and scale back up: the mask is drawn
-    // and blurred at 1/factor of the device resolution, which cuts the blur's work by factor squared.
-    const int factor = sigma >= 6 ? 2 : 1;
-    const int w = static_cast<int>(std::ceil((x1 - x0) / factor)), h = static_cast<int>(std::ceil((y1 - y0) / factor));
-    if (w > 0 && h > 0 && w < 16384 && h < 16384) {
+    const ShadowFrame frame = shadowFrame(bounds());
+    const double x0 = frame.x0, y0 = frame.y0, sigma = frame.sigma;
+    const int factor = frame.factor, w = frame.width, h = frame.height;
+    if (frame.valid) {
       cairo_matrix_t ctm;
       cairo_get_matrix(cr_, &ctm);
-      const int fullWidth = static_cast<int>(x1 - x0), fullHeight = static_cast<int>(y1 - y0);
+      const int fullWidth = frame.fullWidth, fullHeight = frame.fullHeight;
       // A kept layer composed again at the same place casts the mask it cast before.
       CastShadowGeometry geometry;
       std::shared_ptr<cairo_surface_t> shadow;
@@ -637,7 +648,7 @@ void GraphicsContext::drawTemplateImage(const Bitmap& image, const Rect& into, c
 }
 
 void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
-  layers_.push_back({gs_, bounds, nullptr, nullptr});
+  layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr, true, {0, 0}});
   saveGState();
   if (bounds) {
     cairo_rectangle(cr_, bounds->minX(), bounds->minY(), bounds->width(), bounds->height());
@@ -683,6 +694,27 @@ bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r) {
   return holds;
 }
 
+// Whether the clip is rectangles on whole device pixels (the target's edge, a window's bounds), so that
+// every pixel is wholly inside or outside it.
+bool clipCutsWholePixels(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return false;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool whole = list->status == CAIRO_STATUS_SUCCESS;
+  auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  for (int i = 0; whole && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = list->rectangles[i];
+    double xs[2] = {c.x, c.x + c.width}, ys[2] = {c.y, c.y + c.height};
+    for (int k = 0; k < 2; ++k) {
+      cairo_user_to_device(cr, &xs[k], &ys[k]);
+      whole = whole && integral(xs[k]) && integral(ys[k]);
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  return whole;
+}
+
 }  // namespace
 
 std::optional<GraphicsContext::LayerKey> GraphicsContext::setLayerKey(std::optional<LayerKey> key) {
@@ -694,12 +726,25 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   std::optional<LayerKey> key;
   std::swap(key, layerKey_);
   const bool reusable = key && key->equal && clipKeepsLayerWhole(cr_, bounds);
-  beginTransparencyLayer(bounds);
-  if (!reusable) return true;
-  cairo_surface_t* target = cairo_get_group_target(cr_);
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+  // A shadow drawn at full strength, plainly over what is there, under a clip of whole pixels is composed
+  // with its layer into one picture once the layer is drawn again.
+  std::shared_ptr<ComposedShadowKey> compose;
+  if (reusable && gs_.shadowColor && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver &&
+      clipCutsWholePixels(cr_)) {
+    compose = std::make_shared<ComposedShadowKey>();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const double ctm[6] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    std::copy(ctm, ctm + 6, compose->ctm);
+    compose->offset[0] = gs_.shadowOffset.width, compose->offset[1] = gs_.shadowOffset.height;
+    compose->blur = gs_.shadowBlur;
+    compose->color = *gs_.shadowColor;
+    compose->scale = scale_;
+  }
+  if (!reusable) {
+    beginTransparencyLayer(bounds);
     return true;
+  }
   auto placement = std::make_shared<LayerPlacement>();
   placement->key = std::move(*key);
   placement->appearance = appearance_;
@@ -708,30 +753,154 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   cairo_user_to_device(cr_, &ox, &oy);
   cairo_user_to_device_distance(cr_, &ux, &uy);
   cairo_user_to_device_distance(cr_, &vx, &vy);
+  auto place = [&](double gx, double gy, double sx, double sy, int width, int height) {
+    placement->origin[0] = ox * sx + gx, placement->origin[1] = oy * sy + gy;
+    placement->axes[0] = ux * sx, placement->axes[1] = uy * sy, placement->axes[2] = vx * sx, placement->axes[3] = vy * sy;
+    placement->width = width;
+    placement->height = height;
+  };
+  // A layer found kept needs no group: the place the group would get is worked out from the clip, and a
+  // panel-sized group is neither made nor cleared. The layer's bounds cut the clip as the group's would.
+  layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr, true, {0, 0}});
+  saveGState();
+  cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+  cairo_clip(cr_);
+  auto pushGroup = [&] {
+    cairo_push_group(cr_);
+    gs_.alpha = 1;
+    gs_.shadowColor.reset();
+    setCompositingOperation(CompositingOperation::sourceOver);
+  };
+  // The target is looked at for the composed picture only before a group is pushed over it.
+  auto takeFound = [&](std::shared_ptr<KeptLayer> found, bool beforePush) {
+    // The same content at the same place on the grid: its kept pixels (or the picture of them over their
+    // shadow) are composed in the group's place when the layer ends.
+    const ComposedShadow* composed = compose ? found->composed(*compose) : nullptr;
+    if (composed && beforePush && targetClearUnder(composed->x, composed->y, cairo_image_surface_get_width(composed->picture.get()),
+                                     cairo_image_surface_get_height(composed->picture.get()))) {
+      layers_.back().composed = composed;
+      layers_.back().reused = std::move(found);
+      return true;
+    }
+    if (found->pixels()) {
+      layers_.back().reused = std::move(found);
+      layers_.back().compose = std::move(compose);
+      return true;
+    }
+    // Composed for another shadow or place: drawn anew, and kept in its stead.
+    return false;
+  };
+  if (const std::optional<GroupPlace> predicted = predictedGroup()) {
+    place(predicted->offset[0], predicted->offset[1], 1, 1, predicted->width, predicted->height);
+    if (auto found = KeptLayerCache::current().find(*placement); found && takeFound(std::move(found), true)) {
+      layers_.back().pushed = false;
+      layers_.back().groupOffset[0] = predicted->offset[0], layers_.back().groupOffset[1] = predicted->offset[1];
+      gs_.alpha = 1;
+      gs_.shadowColor.reset();
+      return false;
+    }
+    pushGroup();
+    // Kept only where the group lies where it was foreseen, so that a later draw finds it.
+    cairo_surface_t* target = cairo_get_group_target(cr_);
+    double gx = 0, gy = 0;
+    cairo_surface_get_device_offset(target, &gx, &gy);
+    const bool foreseen = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+                          cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32 &&
+                          cairo_image_surface_get_width(target) == predicted->width &&
+                          cairo_image_surface_get_height(target) == predicted->height && gx == predicted->offset[0] &&
+                          gy == predicted->offset[1];
+    if (foreseen) layers_.back().keep = std::move(placement);
+    return true;
+  }
+  pushGroup();
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return true;
   // The group's pixels are the device's under its device scale and offset, which also say where the clip
   // cut the group.
   double gx = 0, gy = 0, sx = 1, sy = 1;
   cairo_surface_get_device_offset(target, &gx, &gy);
   cairo_surface_get_device_scale(target, &sx, &sy);
-  placement->origin[0] = ox * sx + gx, placement->origin[1] = oy * sy + gy;
-  placement->axes[0] = ux * sx, placement->axes[1] = uy * sy, placement->axes[2] = vx * sx, placement->axes[3] = vy * sy;
-  placement->width = cairo_image_surface_get_width(target);
-  placement->height = cairo_image_surface_get_height(target);
-  if (auto found = KeptLayerCache::current().find(*placement)) {
-    // The same content at the same place on the grid: its kept pixels are composed in the group's place
-    // when the layer ends, and the group stays untouched.
-    layers_.back().reused = std::move(found);
-    return false;
-  }
+  place(gx, gy, sx, sy, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+  if (sx != 1 || sy != 1) compose.reset();
+  if (auto found = KeptLayerCache::current().find(*placement); found && takeFound(std::move(found), false)) return false;
   layers_.back().keep = std::move(placement);
   return true;
 }
 
+std::optional<GraphicsContext::GroupPlace> GraphicsContext::predictedGroup() const {
+  // A group is the target's extent cut by the clip's, in the target's pixels, and lies at that place.
+  cairo_surface_t* parent = cairo_get_group_target(cr_);
+  if (cairo_surface_get_type(parent) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(parent) != CAIRO_FORMAT_ARGB32)
+    return std::nullopt;
+  double psx = 1, psy = 1, pox = 0, poy = 0;
+  cairo_surface_get_device_scale(parent, &psx, &psy);
+  cairo_surface_get_device_offset(parent, &pox, &poy);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (psx != 1 || psy != 1 || m.xy != 0 || m.yx != 0) return std::nullopt;
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  cairo_user_to_device(cr_, &x0, &y0);
+  cairo_user_to_device(cr_, &x1, &y1);
+  // The clip's extent is whole pixels of the target; user space only carries it there and back.
+  const auto pixel = [](double v, double& out) {
+    out = std::round(v);
+    return std::abs(v - out) < 1e-4;
+  };
+  double l, t, r, b;
+  if (!pixel(std::min(x0, x1) + pox, l) || !pixel(std::min(y0, y1) + poy, t) || !pixel(std::max(x0, x1) + pox, r) ||
+      !pixel(std::max(y0, y1) + poy, b))
+    return std::nullopt;
+  l = std::max(l, 0.0), t = std::max(t, 0.0);
+  r = std::min(r, static_cast<double>(cairo_image_surface_get_width(parent)));
+  b = std::min(b, static_cast<double>(cairo_image_surface_get_height(parent)));
+  if (r <= l || b <= t) return std::nullopt;
+  GroupPlace g;
+  g.x = static_cast<int>(l), g.y = static_cast<int>(t);
+  g.width = static_cast<int>(r - l), g.height = static_cast<int>(b - t);
+  g.offset[0] = pox - l, g.offset[1] = poy - t;
+  return g;
+}
+
 void GraphicsContext::endTransparencyLayer() {
   if (layers_.empty()) return;
-  cairo_pattern_t* group = cairo_pop_group(cr_);
+  const bool pushed = layers_.back().pushed;
+  cairo_pattern_t* group = nullptr;
+  if (pushed) {
+    group = cairo_pop_group(cr_);
+  } else {
+    // The kept pixels' pattern in place of a group that was never pushed: a group's pattern carries the
+    // transform it was pushed under, and its surface the offset foreseen for it.
+    cairo_surface_t* pixels = layers_.back().reused ? layers_.back().reused->pixels() : nullptr;
+    if (pixels) {
+      cairo_surface_set_device_scale(pixels, 1, 1);
+      cairo_surface_set_device_offset(pixels, layers_.back().groupOffset[0], layers_.back().groupOffset[1]);
+      group = cairo_pattern_create_for_surface(pixels);
+      cairo_matrix_t matrix;
+      cairo_get_matrix(cr_, &matrix);
+      cairo_pattern_set_matrix(group, &matrix);
+    }
+  }
+  if (const ComposedShadow* composed = layers_.back().composed) {
+    // The kept picture of the layer over its shadow stands for both; the group stayed empty.
+    if (group) cairo_pattern_destroy(group);
+    restoreGState();
+    const Layer layer = layers_.back();
+    layers_.pop_back();
+    const GState current = gs_;
+    gs_ = layer.stateAtBegin;
+    paintComposed(*composed);
+    gs_ = current;
+    return;
+  }
   std::optional<KeptSource> kept;
-  if (auto& reused = layers_.back().reused) {
+  const bool reusedPixels = layers_.back().reused != nullptr;
+  if (!pushed) {
+    kept = KeptSource{std::move(layers_.back().reused), group};
+  } else if (auto& reused = layers_.back().reused) {
     // The kept pixels take the group's place: its device offset and scale, the pattern's matrix.
     cairo_surface_t* pushed = nullptr;
     cairo_pattern_get_surface(group, &pushed);
@@ -781,6 +950,11 @@ void GraphicsContext::endTransparencyLayer() {
     cairo_pattern_destroy(group);
     return;
   }
+  if (kept && reusedPixels && layer.compose && composeWithShadow(*kept, extent, *layer.compose)) {
+    gs_ = current;
+    cairo_pattern_destroy(group);
+    return;
+  }
   drawWithEffects(
       [&] { return extent; },
       [&] {
@@ -790,6 +964,82 @@ void GraphicsContext::endTransparencyLayer() {
       kept ? &*kept : nullptr);
   gs_ = current;
   cairo_pattern_destroy(group);
+}
+
+bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key) {
+  const ShadowFrame frame = shadowFrame(extent);
+  if (!frame.valid) return false;
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr_, &ctm);
+  const CastShadowGeometry geometry = castGeometry(ctm, kept.pattern, frame.x0, frame.y0, frame.width, frame.height,
+                                                   frame.fullWidth, frame.fullHeight, frame.factor, frame.sigma);
+  const std::shared_ptr<cairo_surface_t> mask = kept.layer->shadow(geometry);
+  if (!mask) return false;
+  double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
+  cairo_user_to_device_distance(cr_, &dx, &dy);
+  // The same numbers the plain road draws with: the mask on whole device pixels, the layer through its
+  // pattern under the drawing's transform.
+  const int maskX = static_cast<int>(frame.x0 + std::round(dx)), maskY = static_cast<int>(frame.y0 + std::round(dy));
+  const int x = std::min(static_cast<int>(frame.x0), maskX), y = std::min(static_cast<int>(frame.y0), maskY);
+  const int right = std::max(static_cast<int>(frame.x0), maskX) + frame.fullWidth;
+  const int bottom = std::max(static_cast<int>(frame.y0), maskY) + frame.fullHeight;
+  if (!targetClearUnder(x, y, right - x, bottom - y)) return false;
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - x, bottom - y);
+  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(picture);
+    return false;
+  }
+  cairo_t* c = cairo_create(picture);
+  cairo_translate(c, -x, -y);
+  const RGBA color = key.color;
+  cairo_set_source_rgba(c, color.red, color.green, color.blue, color.alpha);
+  cairo_mask_surface(c, mask.get(), maskX, maskY);
+  cairo_transform(c, &ctm);
+  cairo_set_source(c, kept.pattern);
+  cairo_paint(c);
+  cairo_destroy(c);
+  ComposedShadow composed{key, std::shared_ptr<cairo_surface_t>(picture, cairo_surface_destroy), x, y};
+  paintComposed(composed);
+  KeptLayerCache::current().rememberComposed(kept.layer, std::move(composed));
+  return true;
+}
+
+bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) const {
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return false;
+  cairo_surface_flush(target);
+  const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+  const int left = std::max(0, x + static_cast<int>(ox)), top = std::max(0, y + static_cast<int>(oy));
+  const int right = std::min(tw, x + static_cast<int>(ox) + width), bottom = std::min(th, y + static_cast<int>(oy) + height);
+  const int stride = cairo_image_surface_get_stride(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  for (int row = top; row < bottom; ++row) {
+    const unsigned char* p = data + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(left) * 4;
+    const std::size_t bytes = static_cast<std::size_t>(std::max(0, right - left)) * 4;
+    // The first byte is zero and every byte equals the one before it: the whole row is zero.
+    if (bytes && (p[0] != 0 || std::memcmp(p, p + 1, bytes - 1) != 0)) return false;
+  }
+  return true;
+}
+
+void GraphicsContext::paintComposed(const ComposedShadow& composed) {
+  // Over a target that holds nothing there, the picture is copied: the same bytes as composing it over,
+  // without reading what it covers.
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, composed.picture.get(), composed.x, composed.y);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_rectangle(cr_, composed.x, composed.y, cairo_image_surface_get_width(composed.picture.get()),
+                  cairo_image_surface_get_height(composed.picture.get()));
+  cairo_fill(cr_);
+  cairo_restore(cr_);
 }
 
 }  // namespace quillmere::platform::ui

@@ -33,6 +33,8 @@ namespace quillmere::platform::ui {
 class Bitmap;
 class KeptLayer;
 struct LayerPlacement;
+struct ComposedShadowKey;
+struct ComposedShadow;
 
 // Options of gradient drawing: extend the end colours before the start and after the end.
 enum GradientDrawingOptions : unsigned { kDrawsBeforeStart = 1, kDrawsAfterEnd = 2 };
@@ -172,12 +174,45 @@ class GraphicsContext {
     std::optional<Rect> bounds;
     std::shared_ptr<LayerPlacement> keep;  // a reusable layer drawn anew, kept when it ends
     std::shared_ptr<KeptLayer> reused;     // a reusable layer found kept: its pixels stand for the group's
+    // Set where the layer's shadow may be composed with it into one picture (see ComposedShadow).
+    std::shared_ptr<const ComposedShadowKey> compose;
+    // A kept layer found composed with its shadow under `compose`: that picture stands for both.
+    const ComposedShadow* composed{nullptr};
+    // A kept layer found before any group was pushed: none is, and the kept pixels take the place (device
+    // offset) the group would have had.
+    bool pushed{true};
+    double groupOffset[2]{};
   };
+  // The device rectangle and offset the group of a layer pushed now would get, where they follow from the
+  // clip alone (a target on whole pixels, a transform without rotation): none otherwise.
+  struct GroupPlace {
+    int x{0}, y{0}, width{0}, height{0};
+    double offset[2]{};
+  };
+  std::optional<GroupPlace> predictedGroup() const;
+  // Where the mask of a shadow cast from a drawing of `userBounds` lies on the device, and its size.
+  struct ShadowFrame {
+    double x0{0}, y0{0};
+    int factor{1};
+    int width{0}, height{0};          // the mask as drawn (at 1/factor of the device)
+    int fullWidth{0}, fullHeight{0};  // the finished mask
+    double sigma{0};
+    bool valid{false};
+  };
+  ShadowFrame shadowFrame(const Rect& userBounds) const;
   // A kept layer being composed through `pattern`: the shadow masks it casts are kept with it.
   struct KeptSource {
     std::shared_ptr<KeptLayer> layer;
     cairo_pattern_t* pattern{nullptr};
   };
+  // Composes a reused layer over the shadow mask it cast before into one picture, kept with it, and paints
+  // that; false (nothing drawn) when no mask is kept for this place.
+  bool composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key);
+  // Paints the picture where the target holds nothing (see targetClearUnder).
+  void paintComposed(const ComposedShadow& composed);
+  // Whether the target holds nothing (every pixel transparent) in the device rectangle: only there is the
+  // composed picture byte for byte what the layer and its shadow drawn in turn give.
+  bool targetClearUnder(int x, int y, int width, int height) const;
   // `bounds()` gives the user-space extent of the drawing; asked only when a shadow needs it.
   template <class Bounds, class Draw>
   void drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept = nullptr);

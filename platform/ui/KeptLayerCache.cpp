@@ -18,7 +18,9 @@ KeptLayer::KeptLayer(LayerPlacement placement, cairo_surface_t* pixels)
                 static_cast<std::size_t>(cairo_image_surface_get_height(pixels_));
 }
 
-KeptLayer::~KeptLayer() { cairo_surface_destroy(pixels_); }
+KeptLayer::~KeptLayer() {
+  if (pixels_) cairo_surface_destroy(pixels_);
+}
 
 std::shared_ptr<cairo_surface_t> KeptLayer::shadow(const CastShadowGeometry& geometry) const {
   for (const Shadow& s : shadows_)
@@ -27,9 +29,12 @@ std::shared_ptr<cairo_surface_t> KeptLayer::shadow(const CastShadowGeometry& geo
 }
 
 std::size_t KeptLayer::bytes() const {
-  std::size_t total = pixelBytes_;
+  std::size_t total = pixels_ ? pixelBytes_ : 0;
   for (const Shadow& s : shadows_)
     total += static_cast<std::size_t>(s.geometry.fullWidth) * static_cast<std::size_t>(s.geometry.fullHeight);
+  if (composed_ && composed_->picture)
+    total += static_cast<std::size_t>(cairo_image_surface_get_stride(composed_->picture.get())) *
+             static_cast<std::size_t>(cairo_image_surface_get_height(composed_->picture.get()));
   return total;
 }
 
@@ -42,6 +47,7 @@ std::shared_ptr<KeptLayer> KeptLayerCache::find(const LayerPlacement& placement)
   for (const auto& e : entries_)
     if (e->placement_.matches(placement)) {
       e->lastUse_ = ++clock_;
+      e->reused_ = true;
       return e;
     }
   return nullptr;
@@ -51,6 +57,15 @@ std::shared_ptr<KeptLayer> KeptLayerCache::keep(LayerPlacement placement, cairo_
   auto layer = std::make_shared<KeptLayer>(std::move(placement), pixels);
   const std::size_t bytes = layer->bytes();
   if (bytes > byteLimit_) return nullptr;
+  // A layer drawn anew in the place of a kept one (composed for another shadow) takes its place.
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if ((*it)->placement_.matches(layer->placement_)) {
+      bytes_ -= (*it)->bytes();
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   trimTo(byteLimit_ - bytes, nullptr);
   layer->lastUse_ = ++clock_;
   bytes_ += bytes;
@@ -72,11 +87,29 @@ void KeptLayerCache::rememberShadow(const std::shared_ptr<KeptLayer>& layer, con
   if (bytes_ > byteLimit_) trimTo(byteLimit_, layer.get());
 }
 
+void KeptLayerCache::rememberComposed(const std::shared_ptr<KeptLayer>& layer, ComposedShadow composed) {
+  if (!layer || !composed.picture) return;
+  const bool held = std::find(entries_.begin(), entries_.end(), layer) != entries_.end();
+  const std::size_t before = layer->bytes();
+  if (layer->pixels_) cairo_surface_destroy(layer->pixels_);
+  layer->pixels_ = nullptr;
+  layer->shadows_.clear();
+  layer->composed_ = std::move(composed);
+  if (!held) return;
+  bytes_ = bytes_ - before + layer->bytes();
+  if (bytes_ > byteLimit_) trimTo(byteLimit_, layer.get());
+}
+
 void KeptLayerCache::trimTo(std::size_t limit, const KeptLayer* spare) {
   while (bytes_ > limit) {
+    // The least recently used of the layers never drawn again leaves first, then of the others.
     auto oldest = entries_.end();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (it->get() != spare && (oldest == entries_.end() || (*it)->lastUse_ < (*oldest)->lastUse_)) oldest = it;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->get() == spare) continue;
+      if (oldest == entries_.end() || (!(*it)->reused_ && (*oldest)->reused_) ||
+          ((*it)->reused_ == (*oldest)->reused_ && (*it)->lastUse_ < (*oldest)->lastUse_))
+        oldest = it;
+    }
     if (oldest == entries_.end()) return;
     bytes_ -= (*oldest)->bytes();
     entries_.erase(oldest);

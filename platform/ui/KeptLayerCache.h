@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/GraphicsContext.h"
@@ -44,7 +45,29 @@ struct CastShadowGeometry {
   friend bool operator==(const CastShadowGeometry&, const CastShadowGeometry&) = default;
 };
 
-// One finished layer: its pixels (a group surface, referenced) and the shadows cast from it.
+// What a kept layer composed over its shadow depends on besides the layer itself: the transform to the
+// device and the shadow (offset in user space, blur, colour) at the display scale.
+struct ComposedShadowKey {
+  double ctm[6]{};
+  double offset[2]{};
+  double blur{0};
+  RGBA color;
+  double scale{1};
+
+  friend bool operator==(const ComposedShadowKey&, const ComposedShadowKey&) = default;
+};
+
+// A kept layer and its shadow composed into one picture, which stands for both where nothing fades them
+// and the clip cuts whole pixels: (content over shadow) over what is there is content over (shadow over
+// what is there). Its top-left lies at (x, y) on the device.
+struct ComposedShadow {
+  ComposedShadowKey key;
+  std::shared_ptr<cairo_surface_t> picture;
+  int x{0}, y{0};
+};
+
+// One finished layer: its pixels (a group surface, referenced) and the shadows cast from it; or, once
+// composed over its shadow, that picture alone (a layer drawn again in another way is drawn anew).
 class KeptLayer {
  public:
   KeptLayer(LayerPlacement placement, cairo_surface_t* pixels);
@@ -53,7 +76,12 @@ class KeptLayer {
   KeptLayer& operator=(const KeptLayer&) = delete;
 
   const LayerPlacement& placement() const { return placement_; }
+  // Null once the layer is composed over its shadow.
   cairo_surface_t* pixels() const { return pixels_; }
+  // The picture composed with `key`, or null.
+  const ComposedShadow* composed(const ComposedShadowKey& key) const {
+    return composed_ && composed_->key == key ? &*composed_ : nullptr;
+  }
   // The finished mask cast with `geometry`, or null.
   std::shared_ptr<cairo_surface_t> shadow(const CastShadowGeometry& geometry) const;
   std::size_t bytes() const;
@@ -71,7 +99,10 @@ class KeptLayer {
   cairo_surface_t* pixels_;  // one reference, released with the layer
   std::size_t pixelBytes_{0};
   std::vector<Shadow> shadows_;  // the most recent last
+  std::optional<ComposedShadow> composed_;
   std::uint64_t lastUse_{0};
+  // Drawn again since it was kept: layers never drawn again (the frames of a moving picture) leave first.
+  bool reused_{false};
 };
 
 class KeptLayerCache {
@@ -88,12 +119,16 @@ class KeptLayerCache {
   // Remembers the finished mask `layer` casts with `geometry` (its bytes count toward the budget).
   void rememberShadow(const std::shared_ptr<KeptLayer>& layer, const CastShadowGeometry& geometry,
                       std::shared_ptr<cairo_surface_t> mask);
+  // Keeps `composed` in place of the layer's pixels and shadows.
+  void rememberComposed(const std::shared_ptr<KeptLayer>& layer, ComposedShadow composed);
 
   std::size_t count() const { return entries_.size(); }
   std::size_t bytes() const { return bytes_; }
   void removeAll();
 
-  static constexpr std::size_t kDefaultByteLimit = 16u << 20;
+  // A panel's background at scale 2 with its shadow takes about 13 MB; the budget holds two such and the
+  // frames of a moving one.
+  static constexpr std::size_t kDefaultByteLimit = 48u << 20;
 
  private:
   void trimTo(std::size_t limit, const KeptLayer* spare);

@@ -231,7 +231,7 @@ class OffsetNode final : public ModifierNode<OffsetNode, OffsetParams> {
     if (!(target == animated_.target)) {
       auto anim = seen_ ? animationFor(pass) : std::nullopt;
       animated_.set(target, anim, pass.now, lerpRect);
-      if (anim && host()) host()->noteAnimation(pass.now + seconds(anim->totalDuration()));
+      if (anim) noteAnimation(pass.now + seconds(anim->totalDuration()));
     }
     seen_ = true;
   }
@@ -351,7 +351,7 @@ class OpacityNode final : public ModifierNode<OpacityNode, OpacityParams> {
     if (!seen_ || v != animated_.target) {
       auto anim = seen_ ? animationFor(pass) : std::nullopt;
       animated_.set(v, anim, pass.now, lerpDouble);
-      if (anim && host()) host()->noteAnimation(pass.now + seconds(anim->totalDuration()));
+      if (anim) noteAnimation(pass.now + seconds(anim->totalDuration()));
     }
     seen_ = true;
   }
@@ -415,7 +415,7 @@ class ScaleNode final : public ModifierNode<ScaleNode, ScaleParams> {
     if (!seen_ || !(target == animated_.target)) {
       auto anim = seen_ ? animationFor(pass) : std::nullopt;
       animated_.set(target, anim, pass.now, lerpRect);
-      if (anim && host()) host()->noteAnimation(pass.now + seconds(anim->totalDuration()));
+      if (anim) noteAnimation(pass.now + seconds(anim->totalDuration()));
     }
     seen_ = true;
   }
@@ -452,7 +452,7 @@ class RotationNode final : public ModifierNode<RotationNode, RotationParams> {
     if (!seen_ || v != animated_.target) {
       auto anim = seen_ ? animationFor(pass) : std::nullopt;
       animated_.set(v, anim, pass.now, lerpDouble);
-      if (anim && host()) host()->noteAnimation(pass.now + seconds(anim->totalDuration()));
+      if (anim) noteAnimation(pass.now + seconds(anim->totalDuration()));
     }
     seen_ = true;
   }
@@ -512,16 +512,19 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
 
  protected:
   void renderContent(GraphicsContext& ctx, Size size) override {
-    if (!host() || host()->isAnimating()) return Node::renderContent(ctx, size);
+    // Only the subtree's own animations and places change its drawing under an equal view: an ancestor's
+    // transform, opacity or clip is part of where the layer falls, which the kept layer is matched by.
+    if (!host() || subtreeAnimating() || subtreeReadsPlace()) return Node::renderContent(ctx, size);
     struct Key {
       View content;
       EnvironmentValues environment;
+      Size size;
     };
-    GraphicsContext::LayerKey key{std::make_shared<const Key>(Key{content(), environment()}),
+    GraphicsContext::LayerKey key{std::make_shared<const Key>(Key{content(), environment(), size}),
                                   [](const void* a, const void* b) {
                                     const auto& x = *static_cast<const Key*>(a);
                                     const auto& y = *static_cast<const Key*>(b);
-                                    return x.content.impl().isEqual(y.content.impl()) &&
+                                    return x.size == y.size && x.content.impl().isEqual(y.content.impl()) &&
                                            x.environment.equalTo(y.environment);
                                   }};
     const auto previous = ctx.setLayerKey(std::move(key));

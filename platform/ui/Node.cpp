@@ -89,6 +89,15 @@ bool Node::accepts(const View& view) const {
 
 Duration Node::now() const { return host_ ? host_->now() : Duration{0}; }
 
+void Node::noteAnimation(Duration until) {
+  for (Node* n = this; n; n = n->parent_) n->subtreeAnimatingUntil_ = std::max(n->subtreeAnimatingUntil_, until);
+  if (host_) host_->noteAnimation(until);
+}
+
+void Node::noteReadsPlace() {
+  for (Node* n = this; n && !n->readsPlace_; n = n->parent_) n->readsPlace_ = true;
+}
+
 std::optional<Animation> Node::animationFor(const UpdatePass& pass) const {
   for (const Node* n = this; n; n = n->parent_) {
     std::optional<Animation> out;
@@ -274,7 +283,7 @@ const Transition* Node::findTransition() const {
 
 void Node::beginInsertion(const Transition& t, const Animation& a, Duration nowTime) {
   transition_ = TransitionState{t, a, nowTime, true};
-  if (host_) host_->noteAnimation(nowTime + seconds(a.totalDuration()));
+  noteAnimation(nowTime + seconds(a.totalDuration()));
 }
 
 std::optional<double> Node::beginRemoval(const Transition& t, const Animation& a, Duration nowTime) {
@@ -283,10 +292,8 @@ std::optional<double> Node::beginRemoval(const Transition& t, const Animation& a
   removing_ = true;
   const double total = a.totalDuration();
   removeAt_ = nowTime + seconds(total);
-  if (host_) {
-    host_->noteAnimation(*removeAt_);
-    host_->scheduleRemovalSweep(*removeAt_);
-  }
+  noteAnimation(*removeAt_);
+  if (host_) host_->scheduleRemovalSweep(*removeAt_);
   return total;
 }
 
@@ -342,7 +349,7 @@ void Node::place(const Rect& frameIn, UpdatePass* pass) {
     if (placed_ && pass && !transition_) anim = animationFor(*pass);
     if (placed_ && pass && transition_ && !transition_->insertion) anim.reset();
     frame_.set(f, anim, now(), lerpRect);
-    if (anim && host_) host_->noteAnimation(now() + seconds(anim->totalDuration()));
+    if (anim) noteAnimation(now() + seconds(anim->totalDuration()));
     if (host_) host_->requestDisplay();
   }
   placed_ = true;

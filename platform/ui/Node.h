@@ -150,6 +150,13 @@ class Node {
   double presentedOpacity() const;
   // The effects of the running transition now (identity when none).
   Transition::Effects transitionEffects() const;
+  // Whether a node of this subtree (this one included) has an animation or transition running now.
+  bool subtreeAnimating() const { return host_ && now() < subtreeAnimatingUntil_; }
+  // Whether a geometry reader of this subtree read its frame in a coordinate space, so that what it
+  // builds may follow the subtree's place and not only its size and inputs (sticky).
+  bool subtreeReadsPlace() const { return readsPlace_; }
+  // A geometry reader at this node read its frame: marks this node and its ancestors.
+  void noteReadsPlace();
 
   // ---- Hit testing: `p` in the parent's local space; the deepest node that takes the point.
   Node* hitTest(Point p);
@@ -216,6 +223,9 @@ class Node {
   Duration now() const;
   // The animation in force for changes of this node in `pass` (nullopt: jump).
   std::optional<Animation> animationFor(const UpdatePass& pass) const;
+  // An animation of this node runs until `until`: the host animates, and this subtree and every one
+  // holding it count as animating until then.
+  void noteAnimation(Duration until);
 
   template <class Impl>
   const Impl& viewAs() const {
@@ -261,6 +271,9 @@ class Node {
   bool dirty_{false};
   bool hidden_{false};
   bool removing_{false};
+  bool readsPlace_{false};
+  // The latest end of an animation noted by this node or one below it.
+  Duration subtreeAnimatingUntil_{0};
   void countTraits(int delta);
   // How many nodes of this subtree, this one included, have each trait (by the trait's bit).
   std::array<int, 4> traitCounts_{};

@@ -50,7 +50,7 @@ class ScrollNode final : public Node, public ScrollTarget {
     if (target == offset_.target) return;
     offset_.set(target, anim, now(), lerpRect);
     if (Node* c = child()) c->enclosingScrollDidMove();
-    if (anim && host()) host()->noteAnimation(now() + seconds(anim->totalDuration()));
+    if (anim) noteAnimation(now() + seconds(anim->totalDuration()));
     if (host()) host()->requestDisplay();
   }
   // Scrolls so that `target` (a descendant) shows, at `anchor` or with the least movement.
@@ -90,24 +90,40 @@ class ScrollNode final : public Node, public ScrollTarget {
   }
   Size measure(const ProposedSize& p) override {
     Node* c = child();
-    const Size cs = c ? c->sizeThatFits(contentProposal(p)) : Size{};
     const auto& o = viewAs<ScrollImpl>().options;
+    const Size cs = c ? c->sizeThatFits(contentProposal(p)) : Size{};
     // Greedy along the scrolling axes; the content's size across.
-    auto pick = [](std::optional<double> v, double fallback) { return v && std::isfinite(*v) ? *v : fallback; };
-    return {(o.axes & kScrollHorizontal) ? pick(p.width, cs.width) : pick(p.width, cs.width),
-            (o.axes & kScrollVertical) ? pick(p.height, cs.height) : cs.height};
+    auto bounded = [](std::optional<double> v) { return v && std::isfinite(*v); };
+    auto pick = [&](std::optional<double> v, double fallback) { return bounded(v) ? *v : fallback; };
+    const Size out{(o.axes & kScrollHorizontal) ? pick(p.width, cs.width) : pick(p.width, cs.width),
+                   (o.axes & kScrollVertical) ? pick(p.height, cs.height) : cs.height};
+    if ((o.axes & kScrollHorizontal) && !bounded(p.width)) contentSizedWidth_ = out.width;
+    if ((o.axes & kScrollVertical) && !bounded(p.height)) contentSizedHeight_ = out.height;
+    return out;
   }
   void layoutContents(Size size, UpdatePass* pass) override {
     Node* c = child();
     if (!c) return;
-    Size cs = c->sizeThatFits(contentProposal(size));
     const auto& o = viewAs<ScrollImpl>().options;
+    // Sized to its content along an axis it scrolls (measured without a bound there, as in a host's
+    // first layout before it is given its size), it would show all of its lazy content; as the size it
+    // will be given is not known yet, more is made only if it stays so at the next turn of the loop.
+    auto near = [](std::optional<double> a, double b) { return a && std::abs(*a - b) < 1; };
+    const bool byContentW = (o.axes & kScrollHorizontal) && near(contentSizedWidth_, size.width);
+    const bool byContentH = (o.axes & kScrollVertical) && near(contentSizedHeight_, size.height);
+    contentSizedNow_ = byContentW || byContentH;
+    Size cs = c->sizeThatFits(contentProposal(size));
     if (!(o.axes & kScrollHorizontal)) cs.width = std::max(cs.width, 0.0);
     contentSize_ = cs;
     // Content narrower than the viewport is centred across the scrolling axis.
     const double x = (o.axes & kScrollHorizontal) ? 0 : (size.width - cs.width) / 2;
     c->place(Rect{x, 0, cs.width, cs.height}, pass);
-    setOffset(contentOffset(), std::nullopt);
+    const Point before = contentOffset();
+    setOffset(before, std::nullopt);
+    // Lazy content placed anew (or in a taller viewport) may reach into the visible part; moved, it
+    // heard of it from setOffset already.
+    if (contentSizedNow_) makeContentSizedReachLater();
+    else if (contentOffset() == before) noteScrollViewportChanged(c);
   }
   AffineTransform contentTransform(Size) const override {
     return AffineTransform::translation(-offset_.target.minX(), -offset_.target.minY());
@@ -151,7 +167,36 @@ class ScrollNode final : public Node, public ScrollTarget {
  private:
   Animated<Rect> offset_;
   Size contentSize_{};
+  std::optional<double> contentSizedWidth_, contentSizedHeight_;
+  bool contentSizedNow_{false};
+
+  void makeContentSizedReachLater() {
+    ViewHost* h = host();
+    if (!h) return;
+    if (!h->loop()) {
+      noteScrollViewportChanged(child());
+      return;
+    }
+    std::weak_ptr<bool> alive = h->aliveToken();
+    h->loop()->post([alive, h, serial = serial()] {
+      if (alive.expired()) return;
+      auto* self = dynamic_cast<ScrollNode*>(h->nodeWithSerial(serial));
+      if (self && self->contentSizedNow_) noteScrollViewportChanged(self->child());
+    });
+  }
 };
+
+std::optional<Rect> enclosingScrollViewport(const Node* node, bool horizontal) {
+  for (const Node* n = node->parent(); n; n = n->parent()) {
+    if (auto* s = dynamic_cast<const ScrollNode*>(n)) {
+      const unsigned axes = s->view().implPointer() ? static_cast<const ScrollImpl&>(s->view().impl()).options.axes : 0;
+      if (!(axes & (horizontal ? kScrollHorizontal : kScrollVertical))) return std::nullopt;
+      // Its frame in the host: its own transform would move it with its content.
+      return s->parent() ? s->parent()->transformToHost().apply(s->frame()) : s->frame();
+    }
+  }
+  return std::nullopt;
+}
 
 std::unique_ptr<Node> ScrollImpl::makeNode() const { return std::make_unique<ScrollNode>(); }
 
@@ -177,6 +222,11 @@ IdNode* findId(Node* n, const Identity& id) {
 void ScrollViewProxy::scrollTo(const Identity& id, std::optional<UnitPoint> anchor) const {
   if (!reader_) return;
   IdNode* target = findId(reader_, id);
+  if (!target && reader_->host()) {
+    // It may stand among the elements a lazy container has not made yet.
+    buildAllLazyContent(*reader_->host());
+    target = findId(reader_, id);
+  }
   if (!target) return;
   for (Node* n = target->parent(); n && n != reader_->parent(); n = n->parent())
     if (auto* s = dynamic_cast<ScrollNode*>(n)) s->scrollTo(target, anchor);

@@ -25,7 +25,7 @@ void ShapeNode::update(UpdatePass& pass) {
     if (!seen_ || !(v == color_.target)) {
       auto anim = seen_ ? animationFor(pass) : std::nullopt;
       color_.set(v, anim, pass.now, lerpRGBA);
-      if (anim && host()) host()->noteAnimation(pass.now + seconds(anim->totalDuration()));
+      if (anim) noteAnimation(pass.now + seconds(anim->totalDuration()));
     }
   }
   seen_ = true;

@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/internal/Handlers.h"
 #include "platform/ui/internal/Nodes.h"
+#include "platform/ui/internal/Targets.h"
 
 namespace quillmere::platform::ui {
 
@@ -45,6 +47,123 @@ class ContainerImplBase : public ViewImpl {
   }
 };
 
+// A lazy container inside a scroll view along its axis mounts a prefix of its elements: those that
+// reach through the visible part plus a margin. The rest stand as space estimated from the mounted
+// elements' mean, and are mounted as scrolling (or a taller viewport) brings them within reach.
+// Elements once mounted stay mounted, so nothing above the visible part changes size under the user.
+// Elsewhere every element is mounted.
+class LazyContainerNode : public Node {
+ public:
+  // How far beyond the visible part elements are mounted ahead.
+  static constexpr double kMargin = 100;
+
+  void enclosingScrollDidMove() override {
+    checkReach();
+    Node::enclosingScrollDidMove();
+  }
+  // Mounts every element (accessibility, lookups by identity); answers whether any was missing.
+  bool mountAll() {
+    if (built_ >= total_) return false;
+    requestCount(total_);
+    return true;
+  }
+  // Asks for more elements when its scroll view's visible part (and the margin) reaches beyond the
+  // mounted ones: after the scroll view placed it, moved, or changed size.
+  void checkReach() {
+    if (!lazy_ || built_ >= total_ || !placedOnce_) return;
+    const std::optional<Rect> viewport = enclosingScrollViewport(this, horizontalAxis());
+    if (!viewport) return;
+    const Rect mine = frameInHost();
+    const double visibleEnd = horizontalAxis() ? viewport->maxX() - mine.minX() : viewport->maxY() - mine.minY();
+    requestReach(visibleEnd);
+  }
+
+ protected:
+  virtual bool horizontalAxis() const = 0;
+  // Elements per estimated line (a grid's columns); 1 for a stack.
+  virtual std::size_t perLine() const { return 1; }
+
+  // Reconciles the mounted prefix of `elements`.
+  void reconcileLazy(const ElementList& elements, const EnvironmentValues& env, UpdatePass& pass) {
+    total_ = elements.size();
+    if (!decided_) {
+      decided_ = true;
+      lazy_ = enclosingScrollViewport(this, horizontalAxis()).has_value();
+      built_ = lazy_ ? std::min<std::size_t>(total_, 1) : total_;
+    }
+    if (!lazy_) {
+      built_ = total_;
+      reconcile(elements, env, pass);
+      return;
+    }
+    // Children already mounted stay so when elements are inserted before them.
+    std::size_t count = std::max(built_, wanted_);
+    if (!children().empty()) {
+      std::unordered_set<uint64_t> keys;
+      keys.reserve(children().size());
+      for (const auto& c : children())
+        if (!c->isRemoving()) keys.insert(c->key());
+      for (std::size_t i = elements.size(); i > count; --i)
+        if (keys.count(elements[i - 1].key)) {
+          count = i;
+          break;
+        }
+    }
+    built_ = std::min(count, total_);
+    wanted_ = 0;
+    // Elements made because they came within reach appear as if they had been there: no insertion
+    // transition.
+    const bool grownOnly = growing_ && view().implPointer() == lastView_;
+    growing_ = false;
+    lastView_ = view().implPointer();
+    const bool savedDisables = pass.transaction.disablesAnimations;
+    if (grownOnly) pass.transaction.disablesAnimations = true;
+    reconcile(std::span<const Element>(elements.data(), built_), env, pass);
+    pass.transaction.disablesAnimations = savedDisables;
+  }
+
+  bool isLazy() const { return lazy_; }
+  std::size_t unbuilt() const { return total_ - std::min(built_, total_); }
+  // Records the extent the mounted elements cover and the mean step of one line; the scroll view
+  // asks for more once it has placed its content (checkReach), where this container's place in the
+  // content is known.
+  void noteExtent(double extent, double step) {
+    builtExtent_ = extent;
+    step_ = std::max(step, 1.0);
+  }
+  void notePlaced() { placedOnce_ = true; }
+
+ private:
+  void requestReach(double visibleEnd) {
+    if (!lazy_ || built_ >= total_) return;
+    const double need = visibleEnd + kMargin;
+    const std::size_t per = std::max<std::size_t>(1, perLine());
+    // The mounted part ends with a whole line; beyond, the lines that reach `need`.
+    const std::size_t lines =
+        builtExtent_ >= need ? 0 : static_cast<std::size_t>(std::ceil((need - builtExtent_) / step_));
+    // Whole lines: the mounted part's last line is completed, then `lines` more.
+    const std::size_t count = ((built_ + per - 1) / per + lines) * per;
+    requestCount(std::min(count, total_));
+  }
+  void requestCount(std::size_t count) {
+    if (count <= std::max(built_, wanted_)) return;
+    wanted_ = count;
+    growing_ = true;
+    markDirty();
+  }
+
+  std::shared_ptr<const ViewImpl> lastView_;
+  std::size_t total_{0};
+  std::size_t built_{0};
+  std::size_t wanted_{0};
+  double builtExtent_{0};
+  double step_{1};
+  bool decided_{false};
+  bool lazy_{false};
+  bool growing_{false};
+  bool placedOnce_{false};
+};
+
 struct StackSpec {
   bool horizontal{false};
   AlignmentID alignment;  // the cross-axis guide
@@ -63,19 +182,21 @@ class StackImpl final : public ContainerImplBase {
   static inline const char kH = 'h', kV = 'v';
 };
 
-class StackNode final : public Node {
+class StackNode final : public LazyContainerNode {
  public:
   std::string debugName() const override { return view().typeName(); }
 
  protected:
   const StackSpec& spec() const { return viewAs<StackImpl>().spec; }
+  bool horizontalAxis() const override { return spec().horizontal; }
   void update(UpdatePass& pass) override {
     const StackSpec& s = spec();
     const EnvironmentValues childEnv = environment().get(env::stackAxis) ==
                                                (s.horizontal ? LayoutAxis::horizontal : LayoutAxis::vertical)
                                            ? environment()
                                            : cachedEnv(s.horizontal);
-    reconcile(flatten(viewAs<StackImpl>().content), childEnv, pass);
+    if (s.lazy) reconcileLazy(flatten(viewAs<StackImpl>().content), childEnv, pass);
+    else reconcile(flatten(viewAs<StackImpl>().content), childEnv, pass);
   }
 
   EnvironmentValues cachedEnv(bool horizontal) {
@@ -145,6 +266,11 @@ class StackNode final : public Node {
     double main = 0;
     for (double s : sizes) main += s;
     if (!kids.empty()) main += spacing() * static_cast<double>(kids.size() - 1);
+    if (isLazy() && !kids.empty()) {
+      const double step = (main + spacing()) / static_cast<double>(kids.size());
+      noteExtent(main, step);
+      main += static_cast<double>(unbuilt()) * step;
+    }
     const auto rects = arrange(kids, sizes, crossP);
     double cross = 0;
     for (const Rect& r : rects) cross = std::max(cross, h ? r.maxY() : r.maxX());
@@ -201,6 +327,7 @@ class StackNode final : public Node {
       for (Rect& r : rects) (h ? r.origin.y : r.origin.x) += slack * frac;
     }
     for (std::size_t i = 0; i < kids.size(); ++i) kids[i]->place(rects[i], pass);
+    if (isLazy()) notePlaced();
   }
 
   std::optional<double> explicitAlignment(AlignmentID id, Size size) override {
@@ -348,13 +475,15 @@ class GridImpl final : public ContainerImplBase {
   std::string typeName() const override { return "LazyVGrid"; }
 };
 
-class GridNode final : public Node {
+class GridNode final : public LazyContainerNode {
  protected:
   const GridImpl& grid() const { return viewAs<GridImpl>(); }
+  bool horizontalAxis() const override { return false; }
+  std::size_t perLine() const override { return columnCount_; }
   void update(UpdatePass& pass) override {
     EnvironmentValues e = environment();
     if (e.get(env::stackAxis) != LayoutAxis::none) e = e.setting(env::stackAxis, LayoutAxis::none);
-    reconcile(flatten(grid().content), e, pass);
+    reconcileLazy(flatten(grid().content), e, pass);
   }
   struct Column {
     double width;
@@ -435,13 +564,25 @@ class GridNode final : public Node {
     }
     double h = 0;
     for (const Rect& r : arrange(width, kids)) h = std::max(h, r.maxY());
+    if (isLazy() && !kids.empty()) {
+      const std::size_t cols = std::max<std::size_t>(1, columnsFor(width).size());
+      columnCount_ = cols;
+      const std::size_t rows = (kids.size() + cols - 1) / cols;
+      const double step = (h + grid().spacing.value_or(kDefaultSpacing)) / static_cast<double>(rows);
+      noteExtent(h, step);
+      h += static_cast<double>((unbuilt() + cols - 1) / cols) * step;
+    }
     return {width, h};
   }
   void layoutContents(Size size, UpdatePass* pass) override {
     auto kids = layoutChildren();
     auto rects = arrange(size.width, kids);
     for (std::size_t i = 0; i < kids.size(); ++i) kids[i]->place(rects[i], pass);
+    if (isLazy()) notePlaced();
   }
+
+ private:
+  std::size_t columnCount_{1};
 };
 
 std::unique_ptr<Node> GridImpl::makeNode() const { return std::make_unique<GridNode>(); }
@@ -527,6 +668,38 @@ View LazyVGrid(std::vector<GridItem> columns, std::vector<View> content, Horizon
 View CustomLayout(std::shared_ptr<const Layout> layout, std::vector<View> content) {
   return container<CustomLayoutImpl>(std::move(content), [&](CustomLayoutImpl& c) { c.layout = std::move(layout); });
 }
+
+// ---- Lazy content ------------------------------------------------------------------------------------
+
+namespace internal {
+
+void noteScrollViewportChanged(Node* node) {
+  if (!node) return;
+  if (auto* lazy = dynamic_cast<LazyContainerNode*>(node)) lazy->checkReach();
+  for (const auto& c : node->children()) {
+    // A scroll view inside looks after its own content when it is laid out.
+    if (!dynamic_cast<ScrollTarget*>(c.get())) noteScrollViewportChanged(c.get());
+  }
+}
+
+void buildAllLazyContent(ViewHost& host) {
+  // Newly mounted elements may hold lazy containers of their own.
+  for (int round = 0; round < 16; ++round) {
+    bool any = false;
+    std::vector<Node*> stack;
+    if (host.root()) stack.push_back(host.root());
+    while (!stack.empty()) {
+      Node* n = stack.back();
+      stack.pop_back();
+      if (auto* lazy = dynamic_cast<LazyContainerNode*>(n)) any = lazy->mountAll() || any;
+      for (const auto& c : n->children()) stack.push_back(c.get());
+    }
+    if (!any) return;
+    host.updateIfNeeded();
+  }
+}
+
+}  // namespace internal
 
 // ---- LayoutSubview -----------------------------------------------------------------------------------
 

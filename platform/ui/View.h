@@ -199,10 +199,12 @@ class View {
   // Draws the content into one layer first (opacity and shadows then apply to the whole).
   View compositingGroup() const;
   View drawingGroup() const { return compositingGroup(); }
-  // For an equatable view whose drawing follows from its value and environment alone (no state of its
-  // own below it): the first layer it draws (a shadow, group or opacity) is kept, and an equal view in an
-  // equal environment at the same place on the pixel grid composes that layer again without drawing it.
-  // Nothing is kept or reused while the host animates.
+  // For an equatable view whose drawing follows from its value, environment and size alone (no state of
+  // its own below it): the first layer it draws (a shadow, group or opacity) is kept, and an equal view
+  // of the same size in an equal environment at the same place on the pixel grid composes that layer
+  // again without drawing it. Nothing is kept or reused while an animation runs inside the view, nor
+  // below a geometry reader that read its frame in a coordinate space; an ancestor's animation only
+  // moves the layer on the grid.
   View reusingDrawing() const;
   // A promise that everything below draws inside the view's frame, shadows included: the view is not
   // drawn at all where its frame falls wholly outside the clip, as the rows of a long scrolled grid do.

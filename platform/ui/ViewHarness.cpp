@@ -139,6 +139,7 @@ NodeRef ViewHarness::find(const std::string& query) {
 std::vector<NodeRef> ViewHarness::findAll(const std::string& query) {
   if (!alive()) return {};
   host_->updateIfNeeded();
+  internal::buildAllLazyContent(*host_);
   std::vector<NodeRef> byId, byLabel, byText;
   walk(host_->root(), [&](Node* n) {
     if (n->isRemoving()) return false;
@@ -162,6 +163,7 @@ std::vector<NodeRef> ViewHarness::findAll(const std::string& query) {
 NodeRef ViewHarness::findText(const std::string& text) {
   settle();
   if (!alive()) return NodeRef(nullptr, 0, text);
+  internal::buildAllLazyContent(*host_);
   NodeRef out(host_, 0, text);
   walk(host_->root(), [&](Node* n) {
     if (out.exists()) return false;

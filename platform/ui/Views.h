@@ -70,7 +70,7 @@ inline View HStack(std::vector<View> content, double spacing) {
   return HStack(std::move(content), VerticalAlignment::center(), spacing);
 }
 View ZStack(std::vector<View> content, Alignment alignment = {});
-// Lazy stacks fill the width (height) they are offered; their elements are made as the others'.
+// Lazy stacks fill the width (height) they are offered; in a scroll view, elements are made as they come near.
 View LazyVStack(std::vector<View> content, HorizontalAlignment alignment = HorizontalAlignment::center(),
                 std::optional<double> spacing = std::nullopt);
 View LazyHStack(std::vector<View> content, VerticalAlignment alignment = VerticalAlignment::center(),

@@ -2,6 +2,7 @@
 // harness): components, transitions, named coordinate spaces, and the list views.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,5 +85,14 @@ class ListNode final : public Node {
  protected:
   void update(UpdatePass& pass) override;
 };
+
+// Lazy stacks and grids in a scroll view mount only the elements in reach of its visible part.
+// The nearest enclosing scroll view's visible rect in host coordinates, when it scrolls along the axis.
+std::optional<Rect> enclosingScrollViewport(const Node* node, bool horizontal);
+// Lazy containers under `node` look again at what they must mount for their scroll view's viewport.
+void noteScrollViewportChanged(Node* node);
+// Every lazy container of the host mounts all its elements (accessibility queries, lookups by identity),
+// and the host updates.
+void buildAllLazyContent(ViewHost& host);
 
 }  // namespace quillmere::platform::ui::internal

@@ -1,10 +1,13 @@
 // Shadows: a view's shadow radius is twice the Gaussian's deviation, as the graphics context's blur
-// radius is; like drawings share one finished mask, found by their pixels, within the cache's bound; and a
-// reused layer casts the shadow a fresh drawing casts, wherever it lies on the pixel grid.
+// radius is; like drawings share one finished mask, found by their pixels, within the cache's bound; a
+// reused layer casts the shadow a fresh drawing casts, wherever it lies on the pixel grid, and is composed
+// with it into one picture only for that shadow; kept drawing follows animations inside the view and
+// places read below it, and layers drawn once leave the cache before layers drawn again.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -140,8 +143,9 @@ TEST(ShadowTest, AReusedLayerCastsTheShadowOfAFreshDrawing) {
       VirtualMainLoop own;
       fresh = tilePixels(own, place);
     }).join();
-    // The first drawing here may keep the layer, the second composes what was kept.
-    for (const char* round : {"first", "second"}) {
+    // The first drawing here may keep the layer, the second composes what was kept over the shadow it cast
+    // into one picture, the third paints that picture.
+    for (const char* round : {"first", "second", "third"}) {
       SCOPED_TRACE(round);
       const std::vector<unsigned char> drawn = tilePixels(loop, place);
       ASSERT_EQ(drawn.size(), fresh.size());
@@ -153,14 +157,14 @@ TEST(ShadowTest, AReusedLayerCastsTheShadowOfAFreshDrawing) {
 }
 
 // A two-coloured layer with a shadow drawn straight on a context, under a clip on whole pixels.
-std::vector<unsigned char> clippedLayerPixels(const Rect& clip) {
+std::vector<unsigned char> clippedLayerPixels(const Rect& clip, RGBA shadow = RGBA{0, 0, 0, 0.5}) {
   Bitmap b(Size{120, 90}, 2);
   {
     GraphicsContext ctx(b);
     ctx.saveGState();
     ctx.clipToRect(clip);
     ctx.translateBy(20, 20);
-    ctx.setShadow({0, 4}, 12, RGBA{0, 0, 0, 0.5});
+    ctx.setShadow({0, 4}, 12, shadow);
     ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(7), [](const void* a, const void* b) {
                                                 return *static_cast<const int*>(a) == *static_cast<const int*>(b);
                                               }});
@@ -200,6 +204,153 @@ TEST(ShadowTest, AKeptLayerIsNeverComposedUnderAnotherCut) {
     ASSERT_EQ(drawn.size(), fresh.size());
     EXPECT_TRUE(std::memcmp(drawn.data(), fresh.data(), fresh.size()) == 0);
   }
+}
+
+TEST(ShadowTest, ALayerComposedWithItsShadowIsDrawnAnewUnderAnotherShadow) {
+  // The key says nothing of the shadow, which is set outside the layer: a picture composed with one
+  // shadow never stands for the layer under another.
+  struct Case {
+    const char* name;
+    RGBA shadow;
+  };
+  const Rect whole{0, 0, 120, 90};
+  const Case cases[] = {
+      {"black", {0, 0, 0, 0.5}},
+      {"black, composed", {0, 0, 0, 0.5}},
+      {"black, the composed picture", {0, 0, 0, 0.5}},
+      {"red", {1, 0, 0, 0.5}},
+      {"red again", {1, 0, 0, 0.5}},
+      {"black once more", {0, 0, 0, 0.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> fresh;
+    std::thread([&] { fresh = clippedLayerPixels(whole, c.shadow); }).join();
+    const std::vector<unsigned char> drawn = clippedLayerPixels(whole, c.shadow);
+    ASSERT_EQ(drawn.size(), fresh.size());
+    EXPECT_TRUE(std::memcmp(drawn.data(), fresh.data(), fresh.size()) == 0);
+  }
+}
+
+// A tile whose colour animates when `on` changes.
+struct FadingTile {
+  bool on{false};
+  View body(BodyContext&) const {
+    return ColorView(on ? Color::sRGB(1, 0, 0, 1) : Color::sRGB(0, 0, 1, 1))
+        .frame(40, 30)
+        .shadow(Color::black(), 12, 0, 4)
+        .animation(Animation::linear(1), on);
+  }
+  friend bool operator==(const FadingTile&, const FadingTile&) = default;
+};
+
+// The premultiplied BGRA pixel at a point of a bitmap drawn at scale 2.
+std::array<unsigned char, 4> pixelAt(const Bitmap& b, double x, double y) {
+  cairo_surface_t* s = b.surface();
+  cairo_surface_flush(s);
+  const unsigned char* p = cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y * 2) * cairo_image_surface_get_stride(s) +
+                           static_cast<std::ptrdiff_t>(x * 2) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+std::vector<unsigned char> bytesOf(const Bitmap& b) {
+  cairo_surface_t* s = b.surface();
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) *
+                                                    cairo_image_surface_get_height(s));
+}
+
+TEST(ShadowTest, KeptDrawingFollowsAnAnimationInsideTheViewAndIsReusedUnderAnAncestorsOwn) {
+  VirtualMainLoop loop;
+  KeptLayerCache::current().removeAll();
+  // Inside: the colour animates from blue to red; a kept layer would hold the blue.
+  ViewHarness h(loop, View(FadingTile{false}).reusingDrawing().frame(120, 90), HarnessOptions(Size{120, 90}, 2, false));
+  h.render();
+  EXPECT_EQ(pixelAt(h.render(), 60, 45)[0], 255) << "blue, kept and composed again";
+  h.setRoot(View(FadingTile{true}).reusingDrawing().frame(120, 90));
+  h.advance(0.5);
+  const auto halfway = pixelAt(h.render(), 60, 45);
+  EXPECT_GT(halfway[0], 60);
+  EXPECT_LT(halfway[0], 200);
+  EXPECT_GT(halfway[2], 60) << "red comes in as the animation runs";
+  h.advance(1);
+  EXPECT_EQ(pixelAt(h.render(), 60, 45)[2], 255);
+
+  // Above: an ancestor's scale animates; the tile below it is kept and composed again, in its place.
+  auto scaled = [](double scale) {
+    return View(FadingTile{false}).reusingDrawing().scaleEffect(scale).animation(Animation::linear(1), scale).frame(120, 90);
+  };
+  ViewHarness g(loop, scaled(0.9), HarnessOptions(Size{120, 90}, 2, false));
+  g.setRoot(scaled(1.0));
+  g.advance(0.25);
+  KeptLayerCache::current().removeAll();
+  const std::vector<unsigned char> first = bytesOf(g.render());
+  EXPECT_EQ(KeptLayerCache::current().count(), 1u) << "kept while only the ancestor animates";
+  for (const char* round : {"composed", "the composed picture"}) {
+    SCOPED_TRACE(round);
+    EXPECT_TRUE(bytesOf(g.render()) == first);
+  }
+  g.advance(0.25);
+  const auto later = bytesOf(g.render());
+  EXPECT_FALSE(later == first) << "the scale moved on: drawn at its new size";
+}
+
+// Red where its frame in the "space" coordinate space begins right of x = 30, blue elsewhere.
+struct PlaceTintedTile {
+  View body(BodyContext&) const {
+    return GeometryReader([](const GeometryProxy& proxy) {
+             const bool right = proxy.frame(CoordinateSpace::named("space")).minX() > 30;
+             return ColorView(right ? Color::sRGB(1, 0, 0, 1) : Color::sRGB(0, 0, 1, 1));
+           })
+        .frame(40, 30)
+        .shadow(Color::black(), 12, 0, 4);
+  }
+  friend bool operator==(const PlaceTintedTile&, const PlaceTintedTile&) = default;
+};
+
+TEST(ShadowTest, KeptDrawingIsNotReusedBelowAReaderOfItsPlace) {
+  // The tile stays at x = 40 of the window while the space it reads moves under it: the same place on the
+  // pixel grid, another drawing.
+  auto canvas = [](double shift) {
+    View tile = View(PlaceTintedTile{}).reusingDrawing().padding(Edges::leading, 40 - shift).padding(Edges::top, 30);
+    return tile.coordinateSpace("space").padding(Edges::leading, shift).frame(120, 90, Alignment::topLeading());
+  };
+  VirtualMainLoop loop;
+  for (double shift : {0.0, 0.0, 20.0, 20.0, 0.0}) {
+    SCOPED_TRACE(shift);
+    ViewHarness h(loop, canvas(shift), HarnessOptions(Size{120, 90}, 2, false));
+    const auto centre = pixelAt(h.render(), 60, 45);
+    EXPECT_EQ(centre[2], shift == 0 ? 255 : 0) << "red where the tile begins at 40 of the space";
+    EXPECT_EQ(centre[0], shift == 0 ? 0 : 255);
+  }
+}
+
+TEST(ShadowTest, LayersNeverDrawnAgainLeaveTheCacheFirst) {
+  auto surface = [](int w, int h) {
+    return std::shared_ptr<cairo_surface_t>(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
+  };
+  auto placement = [](int n) {
+    LayerPlacement p;
+    p.key = {std::make_shared<const int>(n),
+             [](const void* a, const void* b) { return *static_cast<const int*>(a) == *static_cast<const int*>(b); }};
+    p.width = p.height = 32;
+    return p;
+  };
+  KeptLayerCache cache(2 * 4096);
+  ASSERT_TRUE(cache.keep(placement(1), surface(32, 32).get()));
+  ASSERT_TRUE(cache.find(placement(1))) << "the first layer is drawn again";
+  ASSERT_TRUE(cache.keep(placement(2), surface(32, 32).get()));
+  // The frames of a moving picture, each drawn once: they take each other's room, not the first layer's.
+  for (int frame = 3; frame < 8; ++frame) ASSERT_TRUE(cache.keep(placement(frame), surface(32, 32).get()));
+  EXPECT_EQ(cache.count(), 2u);
+  EXPECT_TRUE(cache.find(placement(1)));
+  EXPECT_TRUE(cache.find(placement(7)));
+  EXPECT_FALSE(cache.find(placement(2)));
+  // A layer kept again in the place of an equal one takes its place.
+  ASSERT_TRUE(cache.keep(placement(1), surface(32, 32).get()));
+  EXPECT_EQ(cache.count(), 2u);
+  EXPECT_EQ(cache.bytes(), 2u * 4096);
 }
 
 TEST(ShadowTest, AKeptLayerCountsItsShadowsWithinTheCachesBound) {

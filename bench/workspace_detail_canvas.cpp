@@ -1,0 +1,149 @@
+// The detail pane's arrangement canvas and floating card, over a workspace of 20 slots on three displays
+// and three desktop rows: the canvas laid out and drawn at scale 2 as the pane opens (goal: one 120 Hz
+// frame, 8.3 ms) and a frame of the selection's fade when another slot is singled out; and the floating
+// card following the pointer from one window row to the next (its model, layout and drawing; goal: within
+// a frame).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "kit/workspaces-ui/WorkspaceArrangementCanvas.h"
+#include "kit/workspaces-ui/WorkspaceCurrentScreens.h"
+#include "kit/workspaces-ui/WorkspaceFloatingArrangement.h"
+#include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "kit/workspaces/WorkspaceSession.h"
+#include "platform/Platform.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/ViewHost.h"
+
+using namespace quillmere;
+using namespace quillmere::platform;
+using namespace quillmere::platform::ui;
+
+namespace {
+
+struct Desk {
+  TemporaryDirectory home{"quillmere-bench-detail-canvas"};
+  VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  ScopedPlatform installed{sim.record()};
+  WorkspaceContent content;
+
+  Desk() {
+    desktop.addDisplay({1728, 1117}, std::nullopt, 2.0, false, std::string("00000000-0000-4000-8000-000000000010"));
+    desktop.addDisplay({2560, 1440}, std::nullopt, 2.0, false, std::string("00000000-0000-4000-8000-000000000011"));
+    desktop.addDisplay({1920, 1080}, std::nullopt, 2.0, false, std::string("00000000-0000-4000-8000-000000000012"));
+    loop.runUntilIdle();
+    WorkspaceCurrentScreens::resetShared();
+    content.displayTopology = displayTopologyOf(WorkspaceScreenSnapshot::currentScreens());
+    for (int i = 0; i < 20; ++i) {
+      WorkspaceSlot s;
+      s.id = UUID::random();
+      s.app.bundleID = "com.example.app" + std::to_string(i % 7);
+      s.app.fallbackName = "App " + std::to_string(i % 7);
+      s.displayIndex = i % 3;
+      const std::int64_t desk = 1 + (i / 3) % 3;
+      s.desktop = WorkspaceDesktop{"desk-" + std::to_string(desk), desk};
+      s.frameFraction = NormalizedRect(0.05 * (i % 5), 0.04 * (i % 7), 0.5, 0.6);
+      content.slots.push_back(s);
+    }
+  }
+  ~Desk() { WorkspaceCurrentScreens::resetShared(); }
+};
+
+ViewHostOptions hostOptions(VirtualMainLoop& loop) {
+  ViewHostOptions options;
+  options.loop = &loop;
+  options.environment = options.environment.setting(env::displayScale, 2.0);
+  return options;
+}
+
+}  // namespace
+
+static void BM_ArrangementCanvasLayoutAndDraw(benchmark::State& state) {
+  Desk desk;
+  WorkspaceArrangementCanvas canvas;
+  canvas.content = desk.content;
+  canvas.failedSlotIDs = {desk.content.slots[4].id};
+  canvas.movedSlotIDs = {desk.content.slots[7].id};
+  canvas.raisedSlotID = desk.content.slots[2].id;
+  canvas.viewportHeight = 600;
+  canvas.onTrackedBlockVisibilityChange = [](bool) {};
+  canvas.onRemoveDesktop = [](std::int64_t) {};
+  canvas.onEdit = [] {};
+  canvas.onShowDetails = [](const UUID&) {};
+  for (auto _ : state) {
+    // Appearing: rows with width 0, then again for the measured width, as the pane opens.
+    auto host = std::make_unique<ViewHost>(View(canvas), hostOptions(desk.loop));
+    host->setProposal(Size{960, 1400});
+    host->updateIfNeeded();
+    Bitmap bitmap(host->size(), 2);
+    bitmap.fill(RGBA{1, 1, 1, 1});
+    GraphicsContext ctx(bitmap);
+    host->draw(ctx);
+    benchmark::DoNotOptimize(bitmap.surface());
+    // Closing the pane is not part of opening it.
+    state.PauseTiming();
+    host.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ArrangementCanvasLayoutAndDraw)->Unit(benchmark::kMillisecond);
+
+static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
+  Desk desk;
+  WorkspaceArrangementCanvas canvas;
+  canvas.content = desk.content;
+  ViewHost host(View(canvas), hostOptions(desk.loop));
+  host.setProposal(Size{960, 1400});
+  host.updateIfNeeded();
+  Bitmap bitmap(host.size(), 2);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    // A frame while the selection fades: the host animates, so every tile is drawn afresh.
+    next = (next + 1) % desk.content.slots.size();
+    canvas.raisedSlotID = desk.content.slots[next].id;
+    host.setRootView(View(canvas));
+    host.updateIfNeeded();
+    GraphicsContext ctx(bitmap);
+    host.draw(ctx);
+    benchmark::DoNotOptimize(bitmap.surface());
+  }
+}
+BENCHMARK(BM_ArrangementCanvasSelectionFadeFrame)->Unit(benchmark::kMillisecond);
+
+static void BM_FloatingCardFollowsHoveredRow(benchmark::State& state) {
+  Desk desk;
+  CatalogAction workspace;
+  workspace.id = ActionID("workspace.place.00000000-0000-4000-8000-000000000002");
+  workspace.name = "Studio Work";
+  workspace.content = desk.content;
+  WorkspaceSettingsRouter router;
+  WorkspaceSession session;
+  WorkspaceFloatingArrangementState floating(&desk.loop);
+  floating.setIsHoveredBlockFullyVisible(false);
+  floating.setAvailableWidth(960);
+  ViewHost host(View(WorkspaceFloatingArrangementOverlay{workspace, &floating, &router, &session}), hostOptions(desk.loop));
+  host.setProposal(Size{1040, 640});
+  host.updateIfNeeded();
+  Bitmap bitmap(host.size(), 2);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    // The pointer moves to the next window row: the card changes in place.
+    next = (next + 1) % desk.content.slots.size();
+    router.setHoveredSlotID(desk.content.slots[next].id);
+    host.updateIfNeeded();
+    GraphicsContext ctx(bitmap);
+    host.draw(ctx);
+    benchmark::DoNotOptimize(bitmap.surface());
+  }
+}
+BENCHMARK(BM_FloatingCardFollowsHoveredRow)->Unit(benchmark::kMillisecond);
+

@@ -1,0 +1,250 @@
+#include "kit/workspaces-ui/WorkspaceArrangementCanvas.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/appearance/DesignTokensTypography.h"
+#include "core/appearance/TypeStyleModifier.h"
+#include "kit/actions/ActionRegistry.h"
+#include "kit/execution/Action.h"
+#include "kit/ui/IconControls.h"
+#include "kit/ui/LayoutViewConfiguration.h"
+#include "kit/ui/WorkspaceLinkPointerStyle.h"
+#include "kit/vocabulary/Localized.h"
+#include "kit/workspaces-ui/WorkspaceCanvasFrame.h"
+#include "kit/workspaces-ui/WorkspaceCurrentScreens.h"
+#include "kit/workspaces-ui/WorkspaceOnScreenEditorGeometry.h"
+#include "kit/workspaces-ui/WorkspacePresentation.h"
+#include "platform/Platform.h"
+#include "platform/appkit/Screens.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/BodyContext.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/Views.h"
+
+namespace quillmere {
+
+namespace ui = platform::ui;
+using Canvas = WorkspaceArrangementCanvas;
+using Geometry = WorkspaceCanvasGeometry;
+using platform::Rect;
+
+std::vector<Canvas::DesktopRow> WorkspaceArrangementCanvas::recomputeRows(const WorkspaceContent& content, const std::set<UUID>& failedSlotIDs,
+                                                                         const std::set<UUID>& movedSlotIDs,
+                                                                         const std::vector<WorkspaceScreenSnapshot>& screens,
+                                                                         double availableWidth) {
+  const auto disconnected = Geometry::disconnectedDisplayIndexes(content.displayTopology, screens);
+  const auto layoutRects = ActionRegistry::current() ? ActionRegistry::unitRectsByActionID(*ActionRegistry::current()) : Geometry::LayoutRects{};
+  return Geometry::desktopRows(content, failedSlotIDs, movedSlotIDs, disconnected, layoutRects, availableWidth);
+}
+
+bool WorkspaceArrangementCanvas::isEditable(const WorkspaceContent& content, const std::vector<WorkspaceScreenSnapshot>& screens) {
+  return !WorkspaceOnScreenEditorGeometry::displays(content, screens, {}).empty();
+}
+
+std::set<std::int64_t> WorkspaceArrangementCanvas::removableDesktops(const WorkspaceContent& content) {
+  const auto ordinals = WorkspaceDesktopPresentation::desktopOrdinals(content);
+  return {ordinals.begin(), ordinals.end()};
+}
+
+void WorkspaceArrangementCanvas::rowTapped(const DesktopRow& row, bool editable, const std::function<void()>& onEdit,
+                                           const std::function<void(const UUID&)>& onShowDetails) {
+  if (row.fullScreenSlotID) {
+    if (onShowDetails) onShowDetails(*row.fullScreenSlotID);
+    return;
+  }
+  canvasTapped(editable, onEdit);
+}
+
+void WorkspaceArrangementCanvas::canvasTapped(bool editable, const std::function<void()>& onEdit) {
+  if (editable && onEdit) onEdit();
+}
+
+std::optional<bool> WorkspaceArrangementCanvas::trackedBlockVisibility(const std::optional<UUID>& trackedSlotID, const DesktopRow& row,
+                                                                       platform::Point origin, double viewportHeight) {
+  if (!trackedSlotID) return std::nullopt;
+  const auto rect = Geometry::windowRect(*trackedSlotID, row.layout.frames, origin);
+  if (!rect) return std::nullopt;
+  return rect->minY() >= 0 && rect->maxY() <= viewportHeight;
+}
+
+std::optional<std::string> WorkspaceArrangementCanvas::detailsText(const Geometry::Frame& frame) {
+  std::vector<std::string> parts;
+  if (frame.resolution) parts.push_back(*frame.resolution);
+  if (!frame.isConnected) parts.push_back(appshell::localized("settings.workspaces.canvas.notConnected", "Not connected"));
+  if (frame.hiddenCount >= 1)
+    parts.push_back(appshell::localizedFormat("settings.workspaces.canvas.hidden", "%d hidden", {}, {frame.hiddenCount}));
+  if (parts.empty()) return std::nullopt;
+  std::string joined = parts.front();
+  for (std::size_t i = 1; i < parts.size(); ++i) joined += " \u00B7 " + parts[i];
+  return joined;
+}
+
+std::string WorkspaceArrangementCanvas::rowIdentifier(const DesktopRow& row) {
+  if (row.fullScreenSlotID) return "workspace.canvas.fullScreenRow." + row.fullScreenSlotID->uppercaseText();
+  return "workspace.canvas.desktopRow." + (row.ordinal ? std::to_string(*row.ordinal) : std::string("current"));
+}
+
+namespace {
+
+// What a rebuild of the rows depends on besides the action registry.
+struct RebuildKey {
+  WorkspaceContent content;
+  std::set<UUID> failed;
+  std::set<UUID> moved;
+  double width{0};
+  std::vector<WorkspaceScreenSnapshot> screens;
+  friend bool operator==(const RebuildKey&, const RebuildKey&) = default;
+};
+
+ui::View nameLabel(const Geometry::Frame& frame) {
+  const auto details = Canvas::detailsText(frame);
+  std::vector<ui::View> lines{typeStyle(ui::Text(frame.name), DesignTokens::Typography::emphasis, false, true)
+                                  .lineLimit(1)
+                                  .truncationMode(ui::TruncationMode::tail)};
+  if (details)
+    lines.push_back(typeStyle(ui::Text(*details), DesignTokens::Typography::callout, false, true)
+                        .lineLimit(1)
+                        .truncationMode(ui::TruncationMode::tail));
+  const Rect& box = frame.label.rect;
+  const bool below = frame.label.placement == Geometry::LabelPlacement::below;
+  return ui::VStack(std::move(lines), ui::HorizontalAlignment::center(), 2)
+      .frame(box.width(), box.height(), below ? ui::Alignment::top() : ui::Alignment::bottom())
+      .help(details ? frame.name + "\n" + *details : frame.name)
+      .offset(box.minX(), box.minY());
+}
+
+// The displays of one row, with the tracked block's visibility reported from their place in the pane.
+struct CanvasDisplayArea {
+  using G = WorkspaceCanvasGeometry;
+  Geometry::DesktopRow row;
+  std::optional<UUID> raisedSlotID;
+  std::optional<UUID> trackedSlotID;
+  double viewportHeight{0};
+  bool hasNoSlots{false};
+  std::function<void(bool)> onVisibility;
+
+  ui::View body(ui::BodyContext&) const {
+    std::vector<ui::View> frames;
+    for (const auto& frame : row.layout.frames) {
+      std::vector<ui::View> parts;
+      // A tile draws from its value alone: an unchanged tile is composed again from its kept layer.
+      // Only the tile that holds the raised block hears of it, so that the others stay equal and keep their layers.
+      std::optional<UUID> raised;
+      if (raisedSlotID && std::any_of(frame.blocks.begin(), frame.blocks.end(), [&](const G::Block& b) { return b.slotID == *raisedSlotID; }))
+        raised = raisedSlotID;
+      ui::View tile = ui::View(WorkspaceCanvasFrame{frame.raising(raised), raised, LayoutViewConfiguration::workspaceCanvas(), false}).reusingDrawing();
+      if (!frame.isConnected) tile = tile.opacity(0.5);
+      parts.push_back(tile.offset(frame.origin.x, frame.origin.y));
+      if (hasNoSlots)
+        parts.push_back(typeStyle(ui::Text(appshell::localized("settings.workspaces.canvas.noWindows", "No windows")),
+                                  DesignTokens::Typography::caption, false, true)
+                            .frame(frame.size.width, frame.size.height)
+                            .offset(frame.origin.x, frame.origin.y)
+                            .accessibilityIdentifier("workspace.detail.canvas.noWindows"));
+      parts.push_back(nameLabel(frame));
+      frames.push_back(ui::Group(std::move(parts)).id(ui::Identity(frame.displayIndex)));
+    }
+    const auto tracked = trackedSlotID;
+    const auto rowValue = row;
+    const double viewport = viewportHeight;
+    const auto report = onVisibility;
+    ui::View reader = ui::GeometryReader([tracked, rowValue, viewport, report](const ui::GeometryProxy& proxy) {
+      const auto origin = proxy.frame(ui::CoordinateSpace::named(Canvas::scrollSpace)).origin;
+      const auto visible = Canvas::trackedBlockVisibility(tracked, rowValue, origin, viewport);
+      return ui::ColorView(ui::Color::clear()).onChange<std::optional<bool>>(visible, [report](const auto&, const auto& now) {
+        if (now && report) report(*now);
+      });
+    });
+    return ui::ZStack(std::move(frames), ui::Alignment::topLeading())
+        .frame(row.layout.size.width, row.layout.size.height, ui::Alignment::topLeading())
+        .background(reader);
+  }
+};
+
+}  // namespace
+
+ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
+  auto availableWidth = ctx.state(0.0);
+  auto screens = ctx.state(std::vector<WorkspaceScreenSnapshot>{});
+  auto rows = ctx.state(std::vector<DesktopRow>{});
+
+  const bool editable = isEditable(content, WorkspaceCurrentScreens::shared().screens());
+  const auto removable = removableDesktops(content);
+  const bool hasNoSlots = content.slots.empty();
+
+  std::vector<ui::View> rowViews;
+  for (const auto& row : rows.get()) {
+    ui::View area = ui::View(CanvasDisplayArea{row, raisedSlotID, trackedSlotID, viewportHeight, hasNoSlots, onTrackedBlockVisibilityChange});
+    if (!row.title) {
+      rowViews.push_back(area.id(ui::makeIdentity(std::string("untitled"))));
+      continue;
+    }
+    std::vector<ui::View> header{typeStyle(ui::Text(*row.title), DesignTokens::Typography::sectionHeader, false, true).accessibilityHidden(true)};
+    if (row.ordinal && onRemoveDesktop && removable.count(*row.ordinal)) {
+      const std::int64_t n = *row.ordinal;
+      const auto remove = onRemoveDesktop;
+      const std::string prefix = "workspace.canvas.desktop." + std::to_string(n);
+      ui::View item = ui::Button(ui::Label(appshell::localized("settings.workspaces.desktop.removeWindows", "Remove Windows on This Desktop"),
+                                           "rectangle.badge.minus"),
+                                 [remove, n] { remove(n); })
+                          .accessibilityIdentifier(prefix + ".remove");
+      header.push_back(ui::View(MoreMenu{standardLocalize("settings.card.more", "More") + ", " + *row.title, {item}})
+                           .accessibilityIdentifier(prefix + ".more")
+                           .frame(std::nullopt, 0));
+    }
+    const auto edit = onEdit;
+    const auto details = onShowDetails;
+    const auto tappedRow = row;
+    ui::View titled = ui::VStack({ui::HStack(std::move(header), ui::VerticalAlignment::center(), 6)
+                                      .padding(ui::Edges::leading, 10)
+                                      .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).alignment(ui::Alignment::leading())),
+                                  area.frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).alignment(ui::Alignment::center()))},
+                                 ui::HorizontalAlignment::leading(), 12)
+                          .contentShape(ui::Shape::rectangle())
+                          .onTapGesture([tappedRow, editable, edit, details] { rowTapped(tappedRow, editable, edit, details); })
+                          .accessibilityElement(ui::AccessibilityChildBehavior::contain)
+                          .accessibilityLabel(*row.title)
+                          .accessibilityIdentifier(rowIdentifier(row));
+    rowViews.push_back(titled.id(ui::makeIdentity(rowIdentifier(row))));
+  }
+
+  const WorkspaceContent c = content;
+  const std::set<UUID> failed = failedSlotIDs, moved = movedSlotIDs;
+  auto rebuildWithCurrentScreens = [c, failed, moved, screens, rows, availableWidth] {
+    screens.set(WorkspaceScreenSnapshot::currentScreens());
+    rows.set(recomputeRows(c, failed, moved, screens.peek(), availableWidth.peek()));
+  };
+  ui::View widthReader = ui::GeometryReader([availableWidth](const ui::GeometryProxy& proxy) {
+    const double width = proxy.size().width;
+    return ui::ColorView(ui::Color::clear())
+        .onAppear([availableWidth, width] { availableWidth.set(width); })
+        .onChange<double>(width, [availableWidth](const double&, const double& now) { availableWidth.set(now); });
+  });
+  const auto edit = onEdit;
+  ui::View canvas = ui::VStack(std::move(rowViews), ui::HorizontalAlignment::center(), rowSpacing)
+                        .padding(ui::Edges::vertical, verticalPadding)
+                        .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).alignment(ui::Alignment::center()))
+                        .background(widthReader)
+                        .contentShape(ui::Shape::rectangle())
+                        .onTapGesture([editable, edit] { canvasTapped(editable, edit); });
+  canvas = WorkspaceLinkPointerStyle{editable}.apply(canvas);
+  canvas = canvas.accessibilityElement(ui::AccessibilityChildBehavior::contain)
+               .accessibilityAddTraits(ui::kTraitButton)
+               .accessibilityLabel(appshell::localized("settings.workspaces.detail.editOnScreen", "Edit on Screen"))
+               .accessibilityAction([editable, edit] { canvasTapped(editable, edit); })
+               .accessibilityIdentifier("workspace.detail.canvas.edit")
+               .disabled(!editable);
+  canvas = canvas.onAppear(rebuildWithCurrentScreens)
+               .onChange<RebuildKey>(RebuildKey{content, failedSlotIDs, movedSlotIDs, availableWidth.get(), screens.get()},
+                                     [rows](const RebuildKey&, const RebuildKey& now) {
+                                       rows.set(recomputeRows(now.content, now.failed, now.moved, now.screens, now.width));
+                                     });
+  if (auto* center = platform::Platform::current().notifications)
+    canvas = canvas.onReceive(*center, platform::Screens::kDidChangeScreenParametersNotification,
+                              [rebuildWithCurrentScreens](const platform::Notification&) { rebuildWithCurrentScreens(); });
+  return canvas;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,349 @@
+// The arrangement canvas and its tiles drawn in a harness over two simulated displays: the blocks as
+// assistive technology reads them (failed, moved, names and their fallback), the placeholder and dimmed
+// blocks, the rows rebuilt on width and on screen changes, the canvas disabled without a pairing display,
+// the tracked block's visibility while scrolling, the row and canvas taps, and where the More menu shows.
+#include "kit/workspaces-ui/WorkspaceArrangementCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+
+#include "kit/workspaces-ui/WorkspaceCanvasFrame.h"
+#include "kit/workspaces-ui/WorkspaceCanvasOutline.h"
+#include "platform/appkit/Screens.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/Views.h"
+#include "tests/kit/workspaces-ui/WorkspaceDetailFixture.h"
+
+namespace quillmere::testing {
+namespace {
+
+namespace ui = platform::ui;
+using Canvas = WorkspaceArrangementCanvas;
+using G = WorkspaceCanvasGeometry;
+
+class ArrangementCanvasTest : public WorkspaceDetailTest {
+ protected:
+  Canvas canvas(const WorkspaceContent& content) {
+    Canvas c;
+    c.content = content;
+    c.viewportHeight = 400;
+    c.onTrackedBlockVisibilityChange = [this](bool visible) { reports.push_back(visible); };
+    c.onRemoveDesktop = [this](std::int64_t n) { removed.push_back(n); };
+    c.onEdit = [this] { ++edits; };
+    c.onShowDetails = [this](const UUID& id) { details.push_back(id); };
+    return c;
+  }
+  static std::string blockID(std::uint8_t n) { return "workspace.canvas.block." + slot(n, 0, {}).id.uppercaseText(); }
+  static const ui::AXElement& element(const ui::AXElement& tree, const std::string& id) {
+    static const ui::AXElement none;
+    const ui::AXElement* e = tree.find(id);
+    EXPECT_TRUE(e) << id << "\n" << tree.dump();
+    return e ? *e : none;
+  }
+  void postScreenChange() {
+    platform::Platform::current().notifications->post(platform::Screens::kDidChangeScreenParametersNotification);
+    loop.runUntilIdle();
+  }
+
+  std::vector<bool> reports;
+  std::vector<std::int64_t> removed;
+  std::vector<UUID> details;
+  int edits = 0;
+};
+
+TEST_F(ArrangementCanvasTest, BlocksReadTheirNameAndStateAndAFailedSlotIsNeverMoved) {
+  installApp("com.example.app1", "Editor");
+  auto c = canvas(onBothDisplays({slot(1, 0, {0, 0, 0.5, 1}), slot(2, 0, {0.5, 0, 0.5, 1}), slot(3, 1, {0, 0, 0.5, 1}),
+                                  slot(4, 1, {0.5, 0, 0.5, 1})}));
+  c.failedSlotIDs = {slot(2, 0, {}).id, slot(4, 0, {}).id};
+  c.movedSlotIDs = {slot(3, 0, {}).id, slot(4, 0, {}).id};
+  ui::ViewHarness h(loop, ui::View(c), ui::HarnessOptions(platform::Size{720, 500}));
+  const auto tree = h.accessibility();
+  struct Case {
+    std::uint8_t slot;
+    const char* label;
+    const char* value;
+  };
+  const Case cases[] = {
+      {1, "Editor", ""},
+      {2, "com.example.app2", "Failed"},
+      {3, "com.example.app3", "Moved"},
+      {4, "com.example.app4", "Failed"},
+  };
+  for (const auto& k : cases) {
+    const auto& e = element(tree, blockID(k.slot));
+    EXPECT_EQ(e.label, k.label) << int(k.slot);
+    EXPECT_EQ(e.value, k.value) << int(k.slot);
+  }
+  // Each block's element lies over its window rectangle inside its display.
+  const auto rows = Canvas::recomputeRows(c.content, c.failedSlotIDs, c.movedSlotIDs, screens, 720);
+  ASSERT_EQ(rows.size(), 1u);
+  const auto& first = rows[0].layout.frames[0];
+  EXPECT_EQ(h.find(blockID(1)).frame().size, first.blocks.back().windowRect(first.size).size);
+}
+
+TEST_F(ArrangementCanvasTest, AFailedWindowIsADashedOutlineWithHalfCornersAndTheIconAtHalfOpacity) {
+  G::Block failed{slot(1, 0, {}).id, {0, 0, 1, 1}, false, "com.example.app1", false};
+  G::Frame frame;
+  frame.size = {200, 125};
+  frame.cornerRadius = G::frameCornerRadius();
+  frame.blocks = {failed};
+  // The corner rule: half the shorter side, at most the tile's own radius.
+  EXPECT_EQ(WorkspaceCanvasFrame::outlineCorners(platform::Rect{0, 0, 10, 40}).tl, 5);
+  EXPECT_EQ(WorkspaceCanvasFrame::outlineCorners(platform::Rect{0, 0, 100, 80}).br, G::frameCornerRadius());
+  ui::ViewHarness h(loop, ui::View(WorkspaceCanvasFrame{frame, std::nullopt, LayoutViewConfiguration::workspaceCanvas(), false}),
+                    ui::HarnessOptions(platform::Size{200, 125}));
+  const auto image = h.render();
+  // The window area is left unfilled: the tile's white background shows in its middle, and the dashed
+  // hairline runs along the inset outline (3 points in, 1 point of its 2-point width) with gaps.
+  const auto mid = image.pixel(200, 125);
+  EXPECT_GT(mid.red, 0.97);
+  EXPECT_GT(mid.blue, 0.97);
+  int dark = 0, light = 0;
+  for (int x = 60; x < 340; ++x) {
+    const auto p = image.pixel(x, 2 * 4);
+    (p.red < 0.95 ? dark : light)++;
+  }
+  EXPECT_GT(dark, 40);
+  EXPECT_GT(light, 40);
+}
+
+TEST_F(ArrangementCanvasTest, OnTheFloatingCardEveryBlockButTheRaisedOneIsDimmed) {
+  G::Frame frame;
+  frame.size = {240, 150};
+  frame.cornerRadius = G::frameCornerRadius();
+  frame.blocks = {G::Block{slot(1, 0, {}).id, {0, 0, 0.5, 1}, true, "a", false}, G::Block{slot(2, 0, {}).id, {0.5, 0, 0.5, 1}, true, "b", false}};
+  struct Case {
+    const char* name;
+    std::optional<UUID> raised;
+    bool dims;
+    double first, second;
+  };
+  const Case cases[] = {
+      {"raised, dimming", slot(2, 0, {}).id, true, 0.4, 1.0},
+      {"nothing raised", std::nullopt, true, 1.0, 1.0},
+      {"raised, no dimming", slot(2, 0, {}).id, false, 1.0, 1.0},
+  };
+  for (const auto& k : cases) {
+    ui::ViewHarness h(loop, ui::View(WorkspaceCanvasFrame{frame, k.raised, LayoutViewConfiguration::workspaceCanvas(), k.dims}),
+                      ui::HarnessOptions(platform::Size{240, 150}));
+    EXPECT_DOUBLE_EQ(h.find(blockID(1)).presentedOpacity(), k.first) << k.name;
+    EXPECT_DOUBLE_EQ(h.find(blockID(2)).presentedOpacity(), k.second) << k.name;
+  }
+}
+
+TEST_F(ArrangementCanvasTest, AMovedBlockWithAnIconCarriesTheBadgeAndOneWithoutRoomOnlyReadsMoved) {
+  auto tile = [&](NormalizedRect rect, bool moved) {
+    G::Frame frame;
+    frame.size = {240, 150};
+    frame.cornerRadius = G::frameCornerRadius();
+    frame.blocks = {G::Block{slot(1, 0, {}).id, rect, true, "com.example.app1", moved}};
+    return frame;
+  };
+  auto render = [&](const G::Frame& frame) {
+    ui::ViewHarness h(loop, ui::View(WorkspaceCanvasFrame{frame, std::nullopt, LayoutViewConfiguration::workspaceCanvas(), false}),
+                      ui::HarnessOptions(platform::Size{240, 150}));
+    return std::make_pair(h.render(), h.accessibility().find(blockID(1))->value);
+  };
+  // A large block: the badge sits over the icon's bottom-trailing corner.
+  const auto big = tile({0, 0, 1, 1}, true);
+  const auto place = G::iconPlacements(big).at(slot(1, 0, {}).id);
+  const auto [plain, plainValue] = render(tile({0, 0, 1, 1}, false));
+  const auto [marked, markedValue] = render(big);
+  EXPECT_EQ(plainValue, "");
+  EXPECT_EQ(markedValue, "Moved");
+  int differing = 0;
+  const double cornerX = place.center.x + place.side / 2, cornerY = place.center.y + place.side / 2;
+  for (double x = cornerX - 4; x < cornerX + 6; x += 0.5)
+    for (double y = cornerY - 4; y < cornerY + 6; y += 0.5) {
+      const auto a = plain.colorAt({x, y}), b = marked.colorAt({x, y});
+      if (std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.1) ++differing;
+    }
+  EXPECT_GT(differing, 10);
+  // A block too small for an icon: no badge is drawn, and it still reads "Moved".
+  const auto small = tile({0, 0, 0.08, 0.12}, true);
+  EXPECT_TRUE(G::iconPlacements(small).empty());
+  const auto [smallPlain, smallPlainValue] = render(tile({0, 0, 0.08, 0.12}, false));
+  const auto [smallMarked, smallMarkedValue] = render(small);
+  EXPECT_EQ(smallMarkedValue, "Moved");
+  for (int x = 0; x < 120; ++x)
+    for (int y = 0; y < 80; ++y) ASSERT_EQ(smallPlain.pixel(x, y).red, smallMarked.pixel(x, y).red) << x << "," << y;
+}
+
+TEST_F(ArrangementCanvasTest, AnEmptyDesktopIsOneDashedOutlineOfTheTile) {
+  G::Frame frame;
+  frame.size = {160, 100};
+  frame.cornerRadius = 11;
+  frame.isEmptyDesktop = true;
+  frame.blocks = {G::Block{slot(1, 0, {}).id, {0, 0, 1, 1}, true, "a", false}};
+  ui::ViewHarness h(loop, ui::View(WorkspaceCanvasFrame{frame, std::nullopt, LayoutViewConfiguration::workspaceCanvas(), false}),
+                    ui::HarnessOptions(platform::Size{160, 100}));
+  EXPECT_FALSE(h.has(blockID(1)));
+  const auto image = h.render();
+  // No background: the middle stays clear.
+  EXPECT_EQ(image.pixel(160, 100).alpha, 0);
+}
+
+TEST_F(ArrangementCanvasTest, RowsAreRebuiltWhenTheWidthIsMeasuredAndOnItsChanges) {
+  auto c = canvas(onBothDisplays({slot(1, 0, {0, 0, 0.5, 1})}));
+  ui::ViewHarness h(loop, ui::View(c), ui::HarnessOptions(platform::Size{900, 500}));
+  const auto wide = Canvas::recomputeRows(c.content, {}, {}, screens, 900);
+  EXPECT_EQ(h.find(blockID(1)).frame().size, wide[0].layout.frames[0].blocks[0].windowRect(wide[0].layout.frames[0].size).size);
+  h.setSize(platform::Size{300, 500});
+  const auto narrow = Canvas::recomputeRows(c.content, {}, {}, screens, 300);
+  EXPECT_LT(narrow[0].layout.size.width, wide[0].layout.size.width);
+  EXPECT_EQ(h.find(blockID(1)).frame().size, narrow[0].layout.frames[0].blocks[0].windowRect(narrow[0].layout.frames[0].size).size);
+}
+
+TEST_F(ArrangementCanvasTest, UnpluggingTheOnlyMatchingDisplayDisablesTheCanvasAndDimsItsTile) {
+  // Saved on the second display alone.
+  WorkspaceContent content;
+  content.displayTopology = DisplayTopology{{displayTopologyOf(screens).displays[1]}};
+  content.slots = {slot(1, 0, {0, 0, 1, 1})};
+  auto c = canvas(content);
+  ui::ViewHarness h(loop, ui::View(c), ui::HarnessOptions(platform::Size{700, 500}));
+  EXPECT_TRUE(h.find("workspace.detail.canvas.edit").isEnabled());
+  EXPECT_EQ(h.findText("1920 × 1080 · Not connected").exists(), false) << h.dumpTree();
+
+  desktop.removeDisplay(second);
+  postScreenChange();
+  h.settle();
+
+  EXPECT_FALSE(h.find("workspace.detail.canvas.edit").isEnabled());
+  EXPECT_TRUE(h.find(blockID(1)).exists());
+  EXPECT_DOUBLE_EQ(h.find(blockID(1)).presentedOpacity(), 0.5);
+  EXPECT_TRUE(h.findText("1920 × 1080 · Not connected").exists()) << h.dumpTree();
+  h.click(h.find(blockID(1)));
+  EXPECT_EQ(edits, 0);
+
+  second = desktop.addDisplay(platform::Size{1920, 1080}, std::nullopt, 2.0, false, secondUUID);
+  loop.runUntilIdle();
+  postScreenChange();
+  h.settle();
+  EXPECT_TRUE(h.find("workspace.detail.canvas.edit").isEnabled());
+  EXPECT_DOUBLE_EQ(h.find(blockID(1)).presentedOpacity(), 1.0);
+  h.click(h.find(blockID(1)));
+  EXPECT_EQ(edits, 1);
+}
+
+TEST_F(ArrangementCanvasTest, RowTapsShowAFullScreenSlotsDetailsAndOtherwiseEdit) {
+  auto fullScreen = slot(5, 1, {0, 0, 1, 1});
+  fullScreen.isFullScreen = true;
+  // Without a saved topology too: the full-screen row still opens its details.
+  WorkspaceContent content;
+  content.slots = {slot(1, 0, {0, 0, 0.5, 1}), fullScreen};
+  auto c = canvas(content);
+  ui::ViewHarness h(loop, ui::View(c), ui::HarnessOptions(platform::Size{700, 700}));
+  ASSERT_TRUE(h.find("workspace.canvas.desktopRow.current")) << h.accessibility().dump();
+  ASSERT_TRUE(h.find("workspace.canvas.fullScreenRow." + fullScreen.id.uppercaseText()));
+  h.click(h.find(blockID(5)));
+  EXPECT_EQ(details, std::vector<UUID>{fullScreen.id});
+  EXPECT_EQ(edits, 0);
+  h.click(h.find(blockID(1)));
+  EXPECT_EQ(edits, 1);
+  // The canvas's padding above the first row edits too.
+  const auto canvasFrame = h.find("workspace.detail.canvas.edit").frame();
+  h.click(platform::Point{canvasFrame.midX(), canvasFrame.minY() + 5});
+  EXPECT_EQ(edits, 2);
+  EXPECT_EQ(details.size(), 1u);
+}
+
+TEST_F(ArrangementCanvasTest, TheMoreMenuShowsOnlyWithTwoNumberedDesktopsAndRemovesThatDesktop) {
+  struct Case {
+    const char* name;
+    WorkspaceContent content;
+    bool removable;
+    std::vector<std::int64_t> menus;
+  };
+  auto fullScreen = slot(5, 1, {0, 0, 1, 1});
+  fullScreen.isFullScreen = true;
+  auto withFullScreen = threeDesktops(onBothDisplays({}));
+  withFullScreen.slots.push_back(fullScreen);
+  const Case cases[] = {
+      {"three desktops", threeDesktops(onBothDisplays({})), true, {1, 2, 3}},
+      {"one desktop", onBothDisplays({slot(1, 0, {0, 0, 1, 1}, 1), slot(2, 1, {0, 0, 1, 1}, 1)}), true, {}},
+      {"no removal offered", threeDesktops(onBothDisplays({})), false, {}},
+      {"a full-screen row never", withFullScreen, true, {1, 2, 3}},
+  };
+  for (const auto& k : cases) {
+    auto c = canvas(k.content);
+    if (!k.removable) c.onRemoveDesktop = nullptr;
+    ui::ViewHarness h(loop, ui::View(c), ui::HarnessOptions(platform::Size{700, 1400}));
+    std::vector<std::int64_t> shown;
+    const auto tree = h.accessibility();
+    for (const auto* e : tree.all())
+      for (std::int64_t n = 0; n < 6; ++n)
+        if (e->identifier == "workspace.canvas.desktop." + std::to_string(n) + ".more") shown.push_back(n);
+    EXPECT_EQ(shown, k.menus) << k.name;
+    EXPECT_FALSE(h.has("workspace.canvas.desktop.0.more")) << k.name;
+  }
+  auto c = canvas(threeDesktops(onBothDisplays({})));
+  ui::ViewHarness h(loop, ui::View(c), ui::HarnessOptions(platform::Size{700, 1400}));
+  h.click(h.find("workspace.canvas.desktop.2.more"));
+  ASSERT_TRUE(h.menu());
+  EXPECT_TRUE(h.choose("Remove Windows on This Desktop"));
+  EXPECT_EQ(removed, std::vector<std::int64_t>{2});
+  EXPECT_EQ(edits, 0);
+}
+
+TEST_F(ArrangementCanvasTest, EachRowReportsWhetherTheTrackedBlockLiesInsideTheViewport) {
+  auto content = threeDesktops(onBothDisplays({}));
+  // Slot 1's block is in row 1 only; slot 2 is on desktop 1 of the second display.
+  auto c = canvas(content);
+  c.trackedSlotID = slot(1, 0, {}).id;
+  c.viewportHeight = 300;
+  ui::View scrolled = ui::ScrollView(ui::View(c)).coordinateSpace(Canvas::scrollSpace).frame(700, 300);
+  ui::ViewHarness h(loop, scrolled, ui::HarnessOptions(platform::Size{700, 300}));
+  // Shown at first: no report for the initial value.
+  EXPECT_TRUE(reports.empty());
+  // Scrolling the block partly above the viewport's top reports false, back in view true.
+  h.scroll(platform::Point{350, 150}, 0, -60);
+  h.settle();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_FALSE(reports.back());
+  h.scroll(platform::Point{350, 150}, 0, 60);
+  h.settle();
+  EXPECT_TRUE(reports.back());
+
+  // The visibility rule: inside the viewport only when both edges are.
+  const auto rows = Canvas::recomputeRows(content, {}, {}, screens, 700);
+  ASSERT_EQ(rows.size(), 3u);
+  const auto tracked = slot(1, 0, {}).id;
+  EXPECT_EQ(Canvas::trackedBlockVisibility(tracked, rows[0], {0, 10}, 300), true);
+  const auto block = G::windowRect(tracked, rows[0].layout.frames, {0, 0}).value();
+  EXPECT_EQ(Canvas::trackedBlockVisibility(tracked, rows[0], {0, -block.minY()}, 300), true);
+  EXPECT_EQ(Canvas::trackedBlockVisibility(tracked, rows[0], {0, -block.minY() - 1}, 300), false);
+  EXPECT_EQ(Canvas::trackedBlockVisibility(tracked, rows[0], {0, 300 - block.maxY()}, 300), true);
+  EXPECT_EQ(Canvas::trackedBlockVisibility(tracked, rows[0], {0, 301 - block.maxY()}, 300), false);
+  EXPECT_EQ(Canvas::trackedBlockVisibility(tracked, rows[1], {0, 10}, 300), std::nullopt);
+  EXPECT_EQ(Canvas::trackedBlockVisibility(std::nullopt, rows[0], {0, 10}, 300), std::nullopt);
+}
+
+TEST_F(ArrangementCanvasTest, TheDetailsLineJoinsResolutionNotConnectedAndHiddenCount) {
+  G::Frame frame;
+  frame.resolution = "1440 × 900";
+  frame.isConnected = false;
+  frame.hiddenCount = 3;
+  EXPECT_EQ(Canvas::detailsText(frame), "1440 × 900 · Not connected · 3 hidden");
+  frame.resolution.reset();
+  EXPECT_EQ(Canvas::detailsText(frame), "Not connected · 3 hidden");
+  frame.isConnected = true;
+  frame.hiddenCount = 0;
+  EXPECT_EQ(Canvas::detailsText(frame), std::nullopt);
+}
+
+TEST_F(ArrangementCanvasTest, AWorkspaceWithoutWindowsShowsEachSavedDisplayWithTheNoWindowsText) {
+  auto c = canvas(onBothDisplays({}));
+  ui::ViewHarness h(loop, ui::View(c), ui::HarnessOptions(platform::Size{700, 500}));
+  EXPECT_EQ(h.findAll("workspace.detail.canvas.noWindows").size(), 2u);
+  WorkspaceContent bare;
+  auto without = canvas(bare);
+  ui::ViewHarness h2(loop, ui::View(without), ui::HarnessOptions(platform::Size{700, 500}));
+  EXPECT_FALSE(h2.has("workspace.detail.canvas.noWindows"));
+}
+
+}  // namespace
+}  // namespace quillmere::testing
