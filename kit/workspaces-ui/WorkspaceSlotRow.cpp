@@ -78,8 +78,10 @@ struct WorkspaceSlotCardStyle {
     }
     const auto hovered = isHovered;
     const auto details = onDetails;
+    // A fixed height gives the content one height to measure at, whatever the list proposes.
     ui::View card = content.padding(ui::EdgeInsets(0, 24, 0, 16))
-                        .frame(ui::FlexibleFrame().maxWidth(kInfinity).minHeight(WorkspaceSlotRow::height).maxHeight(WorkspaceSlotRow::height))
+                        .frame(std::nullopt, WorkspaceSlotRow::height)
+                        .frame(ui::FlexibleFrame().maxWidth(kInfinity))
                         .background(ui::ZStack(std::move(background)))
                         .overlay(mark, ui::Alignment::leading())
                         .clipShape(shape)

@@ -99,9 +99,14 @@ platform::Size WorkspaceWindowColumns::sizeThatFits(const ui::ProposedSize& prop
 void WorkspaceWindowColumns::placeSubviews(const platform::Rect& bounds, const ui::ProposedSize& proposal,
                                            const ui::LayoutSubviews& subviews) const {
   const double column = columnWidth(proposal.width);
-  for (std::size_t i = 0; i < subviews.size() && i < 2; ++i)
+  for (std::size_t i = 0; i < subviews.size() && i < 2; ++i) {
+    // A card already as tall as the row keeps the proposal it was measured with: a new height would
+    // measure its whole subtree again for the same answer.
+    const ui::ProposedSize measured(column, std::nullopt);
+    const bool fits = subviews[i].sizeThatFits(measured).height == bounds.height();
     subviews[i].place(platform::Point{bounds.minX() + static_cast<double>(i) * (column + spacing), bounds.minY()},
-                      ui::UnitPoint::topLeading(), ui::ProposedSize(column, bounds.height()));
+                      ui::UnitPoint::topLeading(), fits ? measured : ui::ProposedSize(column, bounds.height()));
+  }
 }
 
 std::string WorkspaceWindowSections::appName(const WorkspaceSlot& slot) {
