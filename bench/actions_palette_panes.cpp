@@ -5,6 +5,8 @@
 // the canvas redrawn).
 #include <benchmark/benchmark.h>
 
+#include "sim_library_fixture.h"
+
 #include <string>
 
 #include "kit/actions/ActionFilter.h"
@@ -32,22 +34,9 @@ namespace ui = quillmere::platform::ui;
 
 namespace {
 
-struct Library {
-  TemporaryDirectory home{"quillmere-bench-actions-panes"};
-  VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  ScopedPlatform installed{sim.record()};
-  SnapshotBox box;
-  std::shared_ptr<DatabaseQueue> database = [] {
-    auto db = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*db);
-    return db;
-  }();
-  std::unique_ptr<LibraryGraph> graph = LibraryGraph::make(database, std::nullopt, &box);
-  LibraryGraph::ScopedOverride binding{*graph};
+struct Library : bench::SimLibrary {
 
-  Library() {
+  Library() : SimLibrary("quillmere-bench-actions-panes") {
     desktop.addDisplay({1440, 900});
     graph->bootstrap();
     for (int i = 0; i < 500; ++i) {

@@ -4,6 +4,8 @@
 // of playback on a six-step cycle, then its layout and drawing.
 #include <benchmark/benchmark.h>
 
+#include "sim_library_fixture.h"
+
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/domain/LibraryServices.h"
@@ -26,22 +28,9 @@ using namespace quillmere::platform::ui;
 
 namespace {
 
-struct Library {
-  TemporaryDirectory home{"quillmere-bench-gestures"};
-  VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  ScopedPlatform installed{sim.record()};
-  SnapshotBox box;
-  std::shared_ptr<DatabaseQueue> database = [] {
-    auto db = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*db);
-    return db;
-  }();
-  std::unique_ptr<LibraryGraph> graph = LibraryGraph::make(database, std::nullopt, &box);
-  LibraryGraph::ScopedOverride binding{*graph};
+struct Library : bench::SimLibrary {
 
-  Library() {
+  Library() : SimLibrary("quillmere-bench-gestures") {
     desktop.addDisplay({1440, 900});
     graph->bootstrap();
     loop.runUntilIdle();

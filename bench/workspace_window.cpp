@@ -3,6 +3,8 @@
 // library holding the workspace: header, the two-column list of its windows and the restore section.
 #include <benchmark/benchmark.h>
 
+#include "sim_library_fixture.h"
+
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/domain/LibraryServices.h"
@@ -27,23 +29,10 @@ using namespace quillmere::platform::ui;
 
 namespace {
 
-struct Library {
-  TemporaryDirectory home{"quillmere-bench-workspace-window"};
-  VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  ScopedPlatform installed{sim.record()};
-  SnapshotBox box;
-  std::shared_ptr<DatabaseQueue> database = [] {
-    auto db = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*db);
-    return db;
-  }();
-  std::unique_ptr<LibraryGraph> graph = LibraryGraph::make(database, std::nullopt, &box);
-  LibraryGraph::ScopedOverride binding{*graph};
+struct Library : bench::SimLibrary {
   ActionID workspaceID;
 
-  Library() {
+  Library() : SimLibrary("quillmere-bench-workspace-window") {
     desktop.addDisplay({1440, 900});
     desktop.addDisplay({1920, 1080});
     graph->bootstrap();
