@@ -225,7 +225,9 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
   const auto edit = onEdit;
   ui::View canvas = ui::VStack(std::move(rowViews), ui::HorizontalAlignment::center(), rowSpacing)
                         .padding(ui::Edges::vertical, verticalPadding)
-                        .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).alignment(ui::Alignment::center()))
+                        // Offered no width, the canvas keeps the width it last read: its rows, fitted a little
+                        // inside any width, would otherwise narrow it at every read, a layout each time.
+                        .frame(ui::FlexibleFrame().idealWidth(availableWidth.get()).maxWidth(ui::kInfinity).alignment(ui::Alignment::center()))
                         .background(widthReader)
                         .contentShape(ui::Shape::rectangle())
                         .onTapGesture([editable, edit] { canvasTapped(editable, edit); });
