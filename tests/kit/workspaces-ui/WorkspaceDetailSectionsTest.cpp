@@ -188,6 +188,24 @@ TEST_F(DetailSectionsTest, TheHeaderWarnsWithoutAConnectedDisplayElseTellsHowDes
   EXPECT_FALSE(h.has("workspace.detail.canvas.edit"));
 }
 
+// A window's first layout offers no width: the canvas must settle at once, not narrow itself one layout
+// at a time as its rows, fitted inside each width it read, gave it a smaller one.
+TEST_F(DetailSectionsTest, OfferedNoWidthTheCanvasSettlesAtOnceAndThenTakesTheWidthGiven) {
+  const std::string id = save("Desk", onBothDisplays({slot(1, 0, {0.1, 0.1, 0.5, 0.5}), slot(2, 1, {0, 0, 1, 1})}));
+  std::vector<double> widths;
+  auto in = inputs(id);
+  in.onArrangementWidthChange = [&](double width) { widths.push_back(width); };
+  ui::ViewHarness h(loop, form({Arrangement::section(in)}), ui::HarnessOptions(std::nullopt));
+  loop.runUntilIdle();
+  EXPECT_LE(widths.size(), 3u) << ::testing::PrintToString(widths);
+  widths.clear();
+  h.setSize(platform::Size{700, 600});
+  loop.runUntilIdle();
+  ASSERT_FALSE(widths.empty());
+  EXPECT_GT(widths.back(), 600);
+  EXPECT_LE(widths.size(), 2u) << ::testing::PrintToString(widths);
+}
+
 TEST_F(DetailSectionsTest, TheEditButtonClearsTheCreatedEmptyMarkSelectsAndOpensTheEditor) {
   desktop.setAccessibilityTrusted(true);
   const std::string id = save("Desk", onBothDisplays({slot(1, 0, {0.1, 0.1, 0.5, 0.5}), slot(2, 1, {0, 0, 1, 1})}));
