@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "sim_library_fixture.h"
+#include "view_bench_support.h"
 
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
@@ -25,6 +26,8 @@
 using namespace quillmere;
 using namespace quillmere::platform;
 using namespace quillmere::platform::ui;
+using quillmere::bench::draw;
+using quillmere::bench::hostOptions;
 
 namespace {
 
@@ -36,21 +39,6 @@ struct Library : bench::SimLibrary {
     loop.runUntilIdle();
   }
 };
-
-ViewHostOptions hostOptions(VirtualMainLoop& loop) {
-  ViewHostOptions options;
-  options.loop = &loop;
-  options.environment = options.environment.setting(env::displayScale, 2.0);
-  return options;
-}
-
-void draw(ViewHost& host, Bitmap& bitmap) {
-  host.updateIfNeeded();
-  bitmap.fill(RGBA{1, 1, 1, 1});
-  GraphicsContext ctx(bitmap);
-  host.draw(ctx);
-  benchmark::DoNotOptimize(bitmap.surface());
-}
 
 }  // namespace
 

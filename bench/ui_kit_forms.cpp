@@ -3,6 +3,8 @@
 // drawn at scale 2 with pango text, and a help badge's click until its popover is drawn.
 #include <benchmark/benchmark.h>
 
+#include "view_bench_support.h"
+
 #include "kit/ui/HelpBadge.h"
 #include "kit/ui/SettingsFormPopup.h"
 #include "kit/ui/WideGroupedFormStyle.h"
@@ -14,6 +16,8 @@
 using namespace quillmere;
 using namespace quillmere::platform;
 using namespace quillmere::platform::ui;
+using quillmere::bench::draw;
+using quillmere::bench::hostOptions;
 
 namespace {
 
@@ -35,13 +39,6 @@ View pane(State<bool> on, State<int> choice) {
     sections.push_back(Section(std::move(rows), Text("Section " + std::to_string(s))));
   }
   return settingsFormStyle(Form(std::move(sections)), WideGroupedFormMetrics::paneInsets);
-}
-
-ViewHostOptions hostOptions(VirtualMainLoop& loop) {
-  ViewHostOptions options;
-  options.loop = &loop;
-  options.environment = options.environment.setting(env::displayScale, 2.0);
-  return options;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // a frame).
 #include <benchmark/benchmark.h>
 
+#include "view_bench_support.h"
+
 #include <memory>
 #include <string>
 
@@ -25,6 +27,8 @@
 using namespace quillmere;
 using namespace quillmere::platform;
 using namespace quillmere::platform::ui;
+using quillmere::bench::draw;
+using quillmere::bench::hostOptions;
 
 namespace {
 
@@ -57,13 +61,6 @@ struct Desk {
   }
   ~Desk() { WorkspaceCurrentScreens::resetShared(); }
 };
-
-ViewHostOptions hostOptions(VirtualMainLoop& loop) {
-  ViewHostOptions options;
-  options.loop = &loop;
-  options.environment = options.environment.setting(env::displayScale, 2.0);
-  return options;
-}
 
 }  // namespace
 

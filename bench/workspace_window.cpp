@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "sim_library_fixture.h"
+#include "view_bench_support.h"
 
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
@@ -26,6 +27,8 @@
 using namespace quillmere;
 using namespace quillmere::platform;
 using namespace quillmere::platform::ui;
+using quillmere::bench::draw;
+using quillmere::bench::hostOptions;
 
 namespace {
 
@@ -64,13 +67,6 @@ struct Library : bench::SimLibrary {
     WorkspaceCatalogStore::shared().reloadWorkspaces();
   }
 };
-
-ViewHostOptions hostOptions(VirtualMainLoop& loop) {
-  ViewHostOptions options;
-  options.loop = &loop;
-  options.environment = options.environment.setting(env::displayScale, 2.0);
-  return options;
-}
 
 }  // namespace
 

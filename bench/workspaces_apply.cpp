@@ -3,6 +3,8 @@
 // what is measured is the work of the read and the placement pass.
 #include <benchmark/benchmark.h>
 
+#include "sim_desktop_scene.h"
+
 #include <string>
 
 #include "core/backends/WindowControlBackend.h"
@@ -20,26 +22,13 @@ namespace {
 
 using platform::Rect;
 
-struct Scene {
-  platform::TemporaryDirectory home{"quillmere-bench"};
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, [this] {
-                         sim::SimPlatform::Options o;
-                         o.root = home.path();
-                         return o;
-                       }()};
-  platform::Platform record;
-  std::optional<platform::ScopedPlatform> installed;
-  ScopedWindowControlBackend backend{WindowControlBackend::accessibility};
+struct Scene : bench::SimDesktopScene {
   WorkspaceSession session;
   std::unique_ptr<WorkspaceApplyEngine> engine;
   WorkspaceApplyRequest request;
   std::vector<std::uint32_t> windows;
 
   Scene() {
-    record = sim.record();
-    installed.emplace(record);
     desktop.addDisplay({1728, 1117});
     for (int app = 0; app < 10; ++app) {
       sim::AppSpec spec;

@@ -3,6 +3,8 @@
 // is measured is the read of the workspace's applications, the inventory, the plan and the moved rule.
 #include <benchmark/benchmark.h>
 
+#include "sim_desktop_scene.h"
+
 #include <string>
 
 #include "core/backends/WindowControlBackend.h"
@@ -23,23 +25,10 @@ namespace {
 using platform::Rect;
 using Result = WorkspaceMovedWindowsScan::Result;
 
-struct Scene {
-  platform::TemporaryDirectory home{"quillmere-bench"};
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, [this] {
-                         sim::SimPlatform::Options o;
-                         o.root = home.path();
-                         return o;
-                       }()};
-  platform::Platform record;
-  std::optional<platform::ScopedPlatform> installed;
-  ScopedWindowControlBackend backend{WindowControlBackend::accessibility};
+struct Scene : bench::SimDesktopScene {
   WorkspaceContent content;
 
   Scene() {
-    record = sim.record();
-    installed.emplace(record);
     desktop.addDisplay({1728, 1117});
     const std::uint32_t second = desktop.addDisplay({2560, 1440});
     desktop.moveDisplay(second, {1728, 0});

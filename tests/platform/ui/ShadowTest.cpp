@@ -182,6 +182,16 @@ std::vector<unsigned char> clippedLayerPixels(const Rect& clip, RGBA shadow = RG
                                                     cairo_image_surface_get_height(s));
 }
 
+// The layer drawn here, where earlier drawings may be kept, matches it drawn afresh on a thread of its
+// own (whose cache holds nothing), byte for byte.
+void expectLayerDrawnAsFresh(const Rect& clip, RGBA shadow = RGBA{0, 0, 0, 0.5}) {
+  std::vector<unsigned char> fresh;
+  std::thread([&] { fresh = clippedLayerPixels(clip, shadow); }).join();
+  const std::vector<unsigned char> drawn = clippedLayerPixels(clip, shadow);
+  ASSERT_EQ(drawn.size(), fresh.size());
+  EXPECT_TRUE(std::memcmp(drawn.data(), fresh.data(), fresh.size()) == 0);
+}
+
 TEST(ShadowTest, AKeptLayerIsNeverComposedUnderAnotherCut) {
   // The layer spans 0...80 points across. Cutting 10 points off its left or off its right leaves groups of
   // one size at one transform: only where the cut fell tells them apart.
@@ -198,11 +208,7 @@ TEST(ShadowTest, AKeptLayerIsNeverComposedUnderAnotherCut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<unsigned char> fresh;
-    std::thread([&] { fresh = clippedLayerPixels(c.clip); }).join();
-    const std::vector<unsigned char> drawn = clippedLayerPixels(c.clip);
-    ASSERT_EQ(drawn.size(), fresh.size());
-    EXPECT_TRUE(std::memcmp(drawn.data(), fresh.data(), fresh.size()) == 0);
+    expectLayerDrawnAsFresh(c.clip);
   }
 }
 
@@ -224,11 +230,7 @@ TEST(ShadowTest, ALayerComposedWithItsShadowIsDrawnAnewUnderAnotherShadow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<unsigned char> fresh;
-    std::thread([&] { fresh = clippedLayerPixels(whole, c.shadow); }).join();
-    const std::vector<unsigned char> drawn = clippedLayerPixels(whole, c.shadow);
-    ASSERT_EQ(drawn.size(), fresh.size());
-    EXPECT_TRUE(std::memcmp(drawn.data(), fresh.data(), fresh.size()) == 0);
+    expectLayerDrawnAsFresh(whole, c.shadow);
   }
 }
 
