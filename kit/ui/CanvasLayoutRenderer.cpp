@@ -203,15 +203,24 @@ void CanvasLayoutRenderer::draw(ui::GraphicsContext& ctx, Size size, double disp
     ctx.restoreGState();
   };
 
+  // Each layer holds the card alone: unbounded, a layer is as big as the clip around the card, which in a
+  // canvas of many blocks is the whole display frame for every block.
   if (d.background) {
-    ctx.beginTransparencyLayer();
+    ctx.beginTransparencyLayer(d.card);
     ctx.fill(card, d.background->resolve(ctx.appearance()));
     ctx.endTransparencyLayer();
   }
 
+  // The block's layer holds only what is drawn in it (a block is a small part of its card), with a point
+  // to spare for antialiasing.
+  std::optional<Rect> drawn;
+  auto cover = [&](const Rect& r) { drawn = drawn ? drawn->unionWith(r) : r; };
+  if (d.rim) cover(d.rim->rect);
+  if (d.block) cover(d.block->rect);
+  if (d.blockOutline) cover(d.blockOutline->rect.insetBy(-d.blockOutline->lineWidth, -d.blockOutline->lineWidth));
   ctx.saveGState();
   ctx.clip(card);
-  ctx.beginTransparencyLayer();
+  ctx.beginTransparencyLayer(drawn ? drawn->insetBy(-1, -1).intersection(d.card) : d.card);
   if (d.rim) ctx.fill(roundedPath(d.rim->rect, d.rim->corners), d.rimColor.resolve(ctx.appearance()));
   if (d.block) {
     const ui::Path block = roundedPath(d.block->rect, d.block->corners);

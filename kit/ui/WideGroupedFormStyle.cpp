@@ -156,14 +156,29 @@ ui::View FormRowLabeledContentStyle::makeBody(const ui::LabeledContentStyleConfi
 
 namespace {
 
+// One style object per kind of form: the environment compares styles by identity, so a style made anew
+// at each body would make every form's environment differ from the last, and its drawing unmatched.
+std::shared_ptr<const ui::FormStyle> wideStyle(const ui::EdgeInsets& insets, bool scrolls) {
+  struct Made {
+    ui::EdgeInsets insets;
+    bool scrolls;
+    std::shared_ptr<const WideGroupedFormStyle> style;
+  };
+  static std::vector<Made> made;
+  for (const Made& m : made)
+    if (m.scrolls == scrolls && m.insets == insets) return m.style;
+  made.push_back({insets, scrolls, std::make_shared<const WideGroupedFormStyle>(insets, scrolls)});
+  return made.back().style;
+}
+
 struct SettingsFormStyled {
   ui::View form;
   ui::EdgeInsets insets;
   bool scrolls{true};
   ui::View body(ui::BodyContext& ctx) const {
-    if (ctx.environment(ui::env::systemVersion).atLeast(15))
-      return form.formStyle(std::make_shared<const WideGroupedFormStyle>(insets, scrolls));
-    return form.formStyle(std::make_shared<const StandardGroupedFormStyle>());
+    if (ctx.environment(ui::env::systemVersion).atLeast(15)) return form.formStyle(wideStyle(insets, scrolls));
+    static const auto standard = std::make_shared<const StandardGroupedFormStyle>();
+    return form.formStyle(standard);
   }
 };
 

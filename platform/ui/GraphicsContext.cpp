@@ -725,7 +725,13 @@ std::optional<GraphicsContext::LayerKey> GraphicsContext::setLayerKey(std::optio
 bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   std::optional<LayerKey> key;
   std::swap(key, layerKey_);
-  const bool reusable = key && key->equal && clipKeepsLayerWhole(cr_, bounds);
+  // Under a clip that cuts the layer on other than its group's pixel edges (a rounded section, a clip
+  // off the pixel grid) the layer's content is drawn unclipped within its group, so that its pixels follow
+  // from its bounds and its group's place alone; the clip applies once, when the group is composed.
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr_, &ctm);
+  const bool whole = clipKeepsLayerWhole(cr_, bounds);
+  const bool reusable = key && key->equal && (whole || (ctm.xy == 0 && ctm.yx == 0));
   // A shadow drawn at full strength, plainly over what is there, under a clip of whole pixels is composed
   // with its layer into one picture once the layer is drawn again.
   std::shared_ptr<ComposedShadowKey> compose;
@@ -767,6 +773,11 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   cairo_clip(cr_);
   auto pushGroup = [&] {
     cairo_push_group(cr_);
+    if (!whole) {
+      cairo_reset_clip(cr_);
+      cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+      cairo_clip(cr_);
+    }
     gs_.alpha = 1;
     gs_.shadowColor.reset();
     setCompositingOperation(CompositingOperation::sourceOver);

@@ -20,7 +20,15 @@ ViewHost::ViewHost(View root, Options options)
   loop_ = options_.loop ? options_.loop : installedLoop();
   if (options_.textEngine) environment_ = environment_.setting(env::textEngine, options_.textEngine);
   press_ = std::make_unique<Press>();
+  // The first layout waits for the proposal a window or view sets next, or for whoever asks for a size
+  // or a drawing: laid out at once, a window's content would be laid out twice, ideal-sized first.
+  mountPass();
+}
+
+void ViewHost::mountPass() {
+  layoutHeld_ = true;
   updateIfNeeded();
+  layoutHeld_ = false;
 }
 
 ViewHost::~ViewHost() {
@@ -188,7 +196,7 @@ void ViewHost::updateIfNeeded() {
     pass.transaction = std::exchange(pendingTransaction_, Transaction());
     withoutTracking([&] {
       runPass(pass);
-      if (layoutDirty_) layout(&pass);
+      if (layoutDirty_ && !layoutHeld_) layout(&pass);
     });
     inPass_ = false;
     std::vector<std::function<void()>> after = std::move(pass.after);

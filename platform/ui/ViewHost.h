@@ -75,7 +75,9 @@ class ViewHost {
 
   // Runs the pending updates (views whose dependencies changed) and lays out again when needed.
   void updateIfNeeded();
-  bool needsUpdate() const { return !dirty_.empty() || rootDirty_ || layoutDirty_; }
+  // Brings the tree up to date without laying it out (the first update of a new host).
+  void mountPass();
+  bool needsUpdate() const { return !dirty_.empty() || rootDirty_ || (layoutDirty_ && !layoutHeld_); }
 
   // ---- Drawing
   void draw(GraphicsContext& ctx);
@@ -158,6 +160,7 @@ class ViewHost {
   Size size_{};
   bool rootDirty_{true};
   bool layoutDirty_{true};
+  bool layoutHeld_{false};
   bool inPass_{false};
   bool updatePosted_{false};
   std::map<uint64_t, Node*> dirty_;
