@@ -125,6 +125,21 @@ void BM_WorkspacesPaneOpens(benchmark::State& state) {
 // 50 workspaces, the goal's case; 2, the cards of the first screen alone, for scale.
 BENCHMARK(BM_WorkspacesPaneOpens)->Arg(50)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The opening's layout alone (the pane built and laid out, nothing drawn), to tell the two apart.
+void BM_WorkspacesPaneLaysOut(benchmark::State& state) {
+  WorkspacesBench bench(static_cast<int>(state.range(0)));
+  ViewHostOptions options;
+  options.loop = &bench.loop;
+  options.environment = options.environment.setting(env::displayScale, 2.0);
+  for (auto _ : state) {
+    ViewHost pane(View(WorkspacesSettingsView{}), options);
+    pane.setProposal(kDetail);
+    pane.updateIfNeeded();
+    benchmark::DoNotOptimize(pane.size());
+  }
+}
+BENCHMARK(BM_WorkspacesPaneLaysOut)->Arg(50)->Unit(benchmark::kMillisecond);
+
 void BM_StatusMenuBuild(benchmark::State& state) {
   WorkspacesBench bench;
   const StatusBarMenuView menu = QuillmereApp::statusMenu(&QuillmereApp::liveMenuInputs);
