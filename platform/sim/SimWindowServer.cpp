@@ -76,14 +76,36 @@ std::optional<std::vector<WindowDict>> SimWindowServer::copyWindowList(uint32_t 
       if (!onScreenOnly || w.onScreen) picked.push_back(&w);
   }
 
+  keepEntriesOf(snapshot);
   std::vector<WindowDict> out;
   out.reserve(picked.size());
   for (const ServerWindow* w : picked) {
     if (excludeDesktop && w->desktopElement) continue;
-    const Display* d = desktop_.displayFor(w->bounds);
-    out.push_back(entry(*w, d ? d->scale : 1.0));
+    out.push_back(cachedEntry(static_cast<std::size_t>(w - all.data())));
   }
   return out;
+}
+
+void SimWindowServer::keepEntriesOf(const std::shared_ptr<const std::vector<ServerWindow>>& snapshot) {
+  // Kept with the snapshot they were made from: a new list (any change to a window) or moved, added or
+  // rescaled displays start the dictionaries anew.
+  std::vector<std::pair<Rect, double>> displays;
+  displays.reserve(desktop_.displays().size());
+  for (const auto& d : desktop_.displays()) displays.emplace_back(d.frame, d.scale);
+  if (entryCache_.snapshot == snapshot && entryCache_.displays == displays) return;
+  entryCache_.snapshot = snapshot;
+  entryCache_.displays = std::move(displays);
+  entryCache_.entries.assign(snapshot->size(), std::nullopt);
+}
+
+const WindowDict& SimWindowServer::cachedEntry(std::size_t index) {
+  auto& kept = entryCache_.entries[index];
+  if (!kept) {
+    const ServerWindow& w = (*entryCache_.snapshot)[index];
+    const Display* d = desktop_.displayFor(w.bounds);
+    kept = entry(w, d ? d->scale : 1.0);
+  }
+  return *kept;
 }
 
 // ---- Displays -------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,10 @@ class SimWindowServer final : public platform::WindowServer {
   void onDesktopChange(const DesktopChange& change);
   void flushReconfiguration();
   static platform::WindowDict entry(const ServerWindow& w, double scale);
+  // Starts the kept dictionaries anew unless they were made for this snapshot and display layout.
+  void keepEntriesOf(const std::shared_ptr<const std::vector<ServerWindow>>& snapshot);
+  // The dictionary of the kept snapshot's window at `index`, made on first use.
+  const platform::WindowDict& cachedEntry(std::size_t index);
 
   Desktop& desktop_;
   DesktopSubscription subscription_;
@@ -70,6 +75,15 @@ class SimWindowServer final : public platform::WindowServer {
   std::map<Permission, bool> answers_;
   std::map<Permission, int> prompts_;
   bool windowListUnreadable_{false};
+  // Each window's dictionary depends only on its entry in the server's list and on the displays (the
+  // scale of its memory use), so one made for a snapshot is handed out again until either changes: a
+  // list read several times a turn copies the dictionaries instead of building them.
+  struct EntryCache {
+    std::shared_ptr<const std::vector<ServerWindow>> snapshot;
+    std::vector<std::pair<Rect, double>> displays;
+    std::vector<std::optional<platform::WindowDict>> entries;
+  };
+  EntryCache entryCache_;
   int displayListError_{0};
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "SimPlatformFixture.h"
 
 namespace quillmere::sim {
@@ -106,6 +109,44 @@ TEST_F(SimWindowServerTest, OptionsSelectTheWindowsTheSystemWould) {
       {"above an unknown window", WindowListOption::onScreenAboveWindow, 999999, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(numbers(c.options, c.relativeTo), c.expected) << c.what;
+}
+
+// Each read after a change shows it, though the list was read (and its dictionaries made) just before.
+TEST_F(SimWindowServerTest, EveryReadShowsTheChangesMadeSinceTheLastOne) {
+  const uint32_t wide = desktop.addDisplay({1600, 1000}, Point{1440, 0}, 1.0);
+  ASSERT_NE(wide, 0u);
+  loop.runUntilIdle();
+  auto frontEntry = [&]() -> std::optional<WindowDict> {
+    auto list = sim.windowServer().copyWindowList(WindowListOption::excludeDesktopElements, platform::kNullWindowID);
+    for (const auto& d : list.value())
+      if (number(d) == front) return d;
+    return std::nullopt;
+  };
+  auto bounds = [](const WindowDict& d) { return *d.at(WindowKey::bounds).dictionary(); };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<void(const std::optional<WindowDict>&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"retitled", [&] { desktop.setWindowTitle(front, "Renamed"); },
+       [](const auto& d) { EXPECT_EQ(*d->at(WindowKey::name).text(), "Renamed"); }},
+      {"moved", [&] { desktop.moveWindow(front, {300, 200}); },
+       [&](const auto& d) { EXPECT_EQ(bounds(*d).at("X"), platform::WindowValue(300.0)); }},
+      {"moved onto the display of scale 1",
+       [&] { desktop.moveWindow(front, {1500, 100}); },
+       [](const auto& d) { EXPECT_EQ(*d->at(WindowKey::memoryUsage).integer(), 600 * 400 * 4 + 1024); }},
+      {"minimised", [&] { desktop.minimizeWindow(front); },
+       [](const auto& d) { EXPECT_EQ(d->at(WindowKey::isOnscreen).boolean(), false); }},
+      {"closed", [&] { desktop.closeWindow(front); }, [](const auto& d) { EXPECT_FALSE(d); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frontEntry());
+    c.change();
+    loop.runUntilIdle();
+    c.check(frontEntry());
+  }
 }
 
 TEST_F(SimWindowServerTest, AnUnreadableListAnswersNothing) {
