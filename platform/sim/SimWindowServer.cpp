@@ -86,12 +86,32 @@ std::optional<std::vector<WindowDict>> SimWindowServer::copyWindowList(uint32_t 
   return out;
 }
 
-void SimWindowServer::keepEntriesOf(const std::shared_ptr<const std::vector<ServerWindow>>& snapshot) {
-  // Kept with the snapshot they were made from: a new list (any change to a window) or moved, added or
-  // rescaled displays start the dictionaries anew.
+std::shared_ptr<const std::vector<WindowDict>> SimWindowServer::sharedWindowList(uint32_t options, uint32_t relativeTo) {
+  if (windowListUnreadable_) return nullptr;
+  // The answer depends on the question, the server's list and the displays (each entry's scale) only.
+  auto snapshot = desktop_.windowServerSnapshot();
+  auto displays = displayLayout();
+  if (shared_.list && shared_.options == options && shared_.relativeTo == relativeTo && shared_.snapshot == snapshot &&
+      shared_.displays == displays)
+    return shared_.list;
+  auto list = copyWindowList(options, relativeTo);
+  if (!list) return nullptr;
+  shared_ = SharedList{options, relativeTo, std::move(snapshot), std::move(displays),
+                       std::make_shared<const std::vector<WindowDict>>(std::move(*list))};
+  return shared_.list;
+}
+
+std::vector<std::pair<Rect, double>> SimWindowServer::displayLayout() const {
   std::vector<std::pair<Rect, double>> displays;
   displays.reserve(desktop_.displays().size());
   for (const auto& d : desktop_.displays()) displays.emplace_back(d.frame, d.scale);
+  return displays;
+}
+
+void SimWindowServer::keepEntriesOf(const std::shared_ptr<const std::vector<ServerWindow>>& snapshot) {
+  // Kept with the snapshot they were made from: a new list (any change to a window) or moved, added or
+  // rescaled displays start the dictionaries anew.
+  auto displays = displayLayout();
   if (entryCache_.snapshot == snapshot && entryCache_.displays == displays) return;
   entryCache_.snapshot = snapshot;
   entryCache_.displays = std::move(displays);

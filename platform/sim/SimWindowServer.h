@@ -22,6 +22,8 @@ class SimWindowServer final : public platform::WindowServer {
   ~SimWindowServer() override;
 
   std::optional<std::vector<platform::WindowDict>> copyWindowList(uint32_t options, uint32_t relativeTo) override;
+  // Handed out again while nothing it shows has changed.
+  std::shared_ptr<const std::vector<platform::WindowDict>> sharedWindowList(uint32_t options, uint32_t relativeTo) override;
   int normalWindowLevel() override { return 0; }
   platform::Expected<std::vector<uint32_t>, int> activeDisplays() override;
   Rect displayBounds(uint32_t display) override;
@@ -59,6 +61,8 @@ class SimWindowServer final : public platform::WindowServer {
   void onDesktopChange(const DesktopChange& change);
   void flushReconfiguration();
   static platform::WindowDict entry(const ServerWindow& w, double scale);
+  // Each display's frame and scale.
+  std::vector<std::pair<Rect, double>> displayLayout() const;
   // Starts the kept dictionaries anew unless they were made for this snapshot and display layout.
   void keepEntriesOf(const std::shared_ptr<const std::vector<ServerWindow>>& snapshot);
   // The dictionary of the kept snapshot's window at `index`, made on first use.
@@ -84,6 +88,15 @@ class SimWindowServer final : public platform::WindowServer {
     std::vector<std::optional<platform::WindowDict>> entries;
   };
   EntryCache entryCache_;
+  // The last shared list, with the question it answers and the dictionaries it was made from.
+  struct SharedList {
+    uint32_t options{0};
+    uint32_t relativeTo{0};
+    std::shared_ptr<const std::vector<ServerWindow>> snapshot;
+    std::vector<std::pair<Rect, double>> displays;
+    std::shared_ptr<const std::vector<platform::WindowDict>> list;
+  };
+  SharedList shared_;
   int displayListError_{0};
 };
 

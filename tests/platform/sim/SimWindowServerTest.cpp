@@ -43,6 +43,9 @@ class SimWindowServerTest : public SimPlatformTest {
     std::vector<uint32_t> out;
     auto list = sim.windowServer().copyWindowList(options, relativeTo);
     for (const auto& d : list.value()) out.push_back(number(d));
+    // The shared list answers the same question the same way.
+    auto shared = sim.windowServer().sharedWindowList(options, relativeTo);
+    EXPECT_TRUE(shared && *shared == *list) << "options " << options << " relative to " << relativeTo;
     return out;
   }
 
@@ -116,8 +119,11 @@ TEST_F(SimWindowServerTest, EveryReadShowsTheChangesMadeSinceTheLastOne) {
   const uint32_t wide = desktop.addDisplay({1600, 1000}, Point{1440, 0}, 1.0);
   ASSERT_NE(wide, 0u);
   loop.runUntilIdle();
+  // Read both ways: the copied list and the shared one, which a reader keeps no longer than it looks.
   auto frontEntry = [&]() -> std::optional<WindowDict> {
     auto list = sim.windowServer().copyWindowList(WindowListOption::excludeDesktopElements, platform::kNullWindowID);
+    auto shared = sim.windowServer().sharedWindowList(WindowListOption::excludeDesktopElements, platform::kNullWindowID);
+    EXPECT_TRUE(shared && list && *shared == *list);
     for (const auto& d : list.value())
       if (number(d) == front) return d;
     return std::nullopt;
@@ -150,8 +156,10 @@ TEST_F(SimWindowServerTest, EveryReadShowsTheChangesMadeSinceTheLastOne) {
 }
 
 TEST_F(SimWindowServerTest, AnUnreadableListAnswersNothing) {
+  EXPECT_TRUE(sim.windowServer().sharedWindowList(17, 0));
   sim.windowServer().setWindowListUnreadable(true);
   EXPECT_FALSE(sim.windowServer().copyWindowList(17, 0));
+  EXPECT_FALSE(sim.windowServer().sharedWindowList(17, 0));
 }
 
 TEST_F(SimWindowServerTest, DisplaysMainFirstWithBoundsAndRefreshRate) {
