@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace quillmere::sim {
 
@@ -76,12 +77,15 @@ std::optional<std::vector<WindowDict>> SimWindowServer::copyWindowList(uint32_t 
       if (!onScreenOnly || w.onScreen) picked.push_back(&w);
   }
 
-  keepEntriesOf(snapshot);
+  if (prunedFor_ != snapshot) {
+    pruneEntries(all);
+    prunedFor_ = snapshot;
+  }
   std::vector<WindowDict> out;
   out.reserve(picked.size());
   for (const ServerWindow* w : picked) {
     if (excludeDesktop && w->desktopElement) continue;
-    out.push_back(cachedEntry(static_cast<std::size_t>(w - all.data())));
+    out.push_back(cachedEntry(*w));
   }
   return out;
 }
@@ -108,24 +112,20 @@ std::vector<std::pair<Rect, double>> SimWindowServer::displayLayout() const {
   return displays;
 }
 
-void SimWindowServer::keepEntriesOf(const std::shared_ptr<const std::vector<ServerWindow>>& snapshot) {
-  // Kept with the snapshot they were made from: a new list (any change to a window) or moved, added or
-  // rescaled displays start the dictionaries anew.
-  auto displays = displayLayout();
-  if (entryCache_.snapshot == snapshot && entryCache_.displays == displays) return;
-  entryCache_.snapshot = snapshot;
-  entryCache_.displays = std::move(displays);
-  entryCache_.entries.assign(snapshot->size(), std::nullopt);
+const WindowDict& SimWindowServer::cachedEntry(const ServerWindow& w) {
+  const Display* d = desktop_.displayFor(w.bounds);
+  const double scale = d ? d->scale : 1.0;
+  auto found = entries_.find(w.number);
+  if (found != entries_.end() && found->second.scale == scale && found->second.window == w) return found->second.entry;
+  auto& kept = entries_[w.number];
+  kept = KeptEntry{w, scale, entry(w, scale)};
+  return kept.entry;
 }
 
-const WindowDict& SimWindowServer::cachedEntry(std::size_t index) {
-  auto& kept = entryCache_.entries[index];
-  if (!kept) {
-    const ServerWindow& w = (*entryCache_.snapshot)[index];
-    const Display* d = desktop_.displayFor(w.bounds);
-    kept = entry(w, d ? d->scale : 1.0);
-  }
-  return *kept;
+void SimWindowServer::pruneEntries(const std::vector<ServerWindow>& all) {
+  std::set<uint32_t> listed;
+  for (const auto& w : all) listed.insert(w.number);
+  std::erase_if(entries_, [&](const auto& kept) { return !listed.contains(kept.first); });
 }
 
 // ---- Displays -------------------------------------------------------------------------------------------

@@ -63,10 +63,11 @@ class SimWindowServer final : public platform::WindowServer {
   static platform::WindowDict entry(const ServerWindow& w, double scale);
   // Each display's frame and scale.
   std::vector<std::pair<Rect, double>> displayLayout() const;
-  // Starts the kept dictionaries anew unless they were made for this snapshot and display layout.
-  void keepEntriesOf(const std::shared_ptr<const std::vector<ServerWindow>>& snapshot);
-  // The dictionary of the kept snapshot's window at `index`, made on first use.
-  const platform::WindowDict& cachedEntry(std::size_t index);
+  // The window's dictionary: the one made before while the window and its display's scale are as they
+  // were then.
+  const platform::WindowDict& cachedEntry(const ServerWindow& w);
+  // Forgets the dictionaries of windows the server no longer lists.
+  void pruneEntries(const std::vector<ServerWindow>& all);
 
   Desktop& desktop_;
   DesktopSubscription subscription_;
@@ -79,15 +80,17 @@ class SimWindowServer final : public platform::WindowServer {
   std::map<Permission, bool> answers_;
   std::map<Permission, int> prompts_;
   bool windowListUnreadable_{false};
-  // Each window's dictionary depends only on its entry in the server's list and on the displays (the
-  // scale of its memory use), so one made for a snapshot is handed out again until either changes: a
-  // list read several times a turn copies the dictionaries instead of building them.
-  struct EntryCache {
-    std::shared_ptr<const std::vector<ServerWindow>> snapshot;
-    std::vector<std::pair<Rect, double>> displays;
-    std::vector<std::optional<platform::WindowDict>> entries;
+  // Each window's dictionary depends only on its entry in the server's list and on its display's scale
+  // (its memory use), so one made before is handed out again while both are as they were: a list read
+  // several times a turn, or after a change to another window, copies the dictionaries instead of
+  // building them.
+  struct KeptEntry {
+    ServerWindow window;
+    double scale{1};
+    platform::WindowDict entry;
   };
-  EntryCache entryCache_;
+  std::map<uint32_t, KeptEntry> entries_;
+  std::shared_ptr<const std::vector<ServerWindow>> prunedFor_;
   // The last shared list, with the question it answers and the dictionaries it was made from.
   struct SharedList {
     uint32_t options{0};
