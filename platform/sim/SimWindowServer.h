@@ -4,8 +4,8 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/cg/WindowServer.h"
@@ -91,7 +91,7 @@ class SimWindowServer final : public platform::WindowServer {
   };
   std::map<uint32_t, KeptEntry> entries_;
   std::shared_ptr<const std::vector<ServerWindow>> prunedFor_;
-  // The last shared list, with the question it answers and the dictionaries it was made from.
+  // The last shared list, with the question it answers and the server's list and displays it shows.
   struct SharedList {
     uint32_t options{0};
     uint32_t relativeTo{0};
