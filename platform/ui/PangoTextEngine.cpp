@@ -192,6 +192,17 @@ class PangoTextEngine final : public TextEngine {
 
   TextLayout layout(const std::string& text, const TextAttributes& a, std::optional<double> width,
                     std::optional<double> height) override {
+    return kept(text, a, width, height);
+  }
+
+  Size size(const std::string& text, const TextAttributes& a, std::optional<double> width,
+            std::optional<double> height) override {
+    return kept(text, a, width, height).size;
+  }
+
+  // The kept layout for these inputs, made now when missing; valid until the next layout is made.
+  const TextLayout& kept(const std::string& text, const TextAttributes& a, std::optional<double> width,
+                         std::optional<double> height) {
     CacheKey key{text, a, width ? *width : -1, height ? *height : -1};
     if (auto it = cache_.find(key); it != cache_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second.position);
@@ -211,13 +222,12 @@ class PangoTextEngine final : public TextEngine {
       }
       l = std::move(best);
     }
-    lru_.push_front(key);
-    cache_.emplace(std::move(key), Cached{l, lru_.begin()});
-    if (cache_.size() > 4096) {
+    if (cache_.size() >= 4096) {
       cache_.erase(lru_.back());
       lru_.pop_back();
     }
-    return l;
+    lru_.push_front(key);
+    return cache_.emplace(std::move(key), Cached{std::move(l), lru_.begin()}).first->second.layout;
   }
 
   void draw(GraphicsContext& ctx, const TextLayout& layout, const std::string& text, const TextAttributes& a,

@@ -32,10 +32,10 @@ Size TextNode::measure(const ProposedSize& p) {
   TextEngine& engine = textEngineOf(environment());
   const std::optional<double> w = p.width && std::isfinite(*p.width) ? p.width : std::nullopt;
   const std::optional<double> h = p.height && std::isfinite(*p.height) ? p.height : std::nullopt;
-  const TextLayout l = engine.layout(text(), attributes(), w, h);
+  const Size size = engine.size(text(), attributes(), w, h);
   // Up to whole device pixels, so that snapping never takes the last pixel of a glyph away.
   const double scale = std::max(1.0, environment().get(env::displayScale));
-  return {std::ceil(l.size.width * scale - 1e-6) / scale, std::ceil(l.size.height * scale - 1e-6) / scale};
+  return {std::ceil(size.width * scale - 1e-6) / scale, std::ceil(size.height * scale - 1e-6) / scale};
 }
 
 TextLayout TextNode::currentLayout() {

@@ -58,6 +58,11 @@ class TextEngine {
   // lines as the line limit allows). A too-small height keeps at least one line.
   virtual TextLayout layout(const std::string& text, const TextAttributes& attributes, std::optional<double> width,
                             std::optional<double> height) = 0;
+  // The size layout() gives; an engine that keeps its layouts answers without copying one.
+  virtual Size size(const std::string& text, const TextAttributes& attributes, std::optional<double> width,
+                    std::optional<double> height) {
+    return layout(text, attributes, width, height).size;
+  }
   // Draws a layout made by this engine with its top-left at `origin`.
   virtual void draw(GraphicsContext& ctx, const TextLayout& layout, const std::string& text,
                     const TextAttributes& attributes, Point origin, const RGBA& color) = 0;
