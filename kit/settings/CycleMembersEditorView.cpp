@@ -398,7 +398,7 @@ ui::View CycleStepRow::body(ui::BodyContext& ctx) const {
                         .lineLimit(1)
                         .fixedSize()
                         .frame(16, std::nullopt);
-  ui::View leading = ui::HStack({std::move(number), ui::View(ActionView(descriptor, false, false, thumbnail)).frame(64, 40)},
+  ui::View leading = ui::HStack({std::move(number), ui::View(ActionView(descriptor, false, false, thumbnail)).reusingDrawing().frame(64, 40)},
                                 ui::VerticalAlignment::center(), 8)
                          .accessibilityElement(ui::AccessibilityChildBehavior::ignore)
                          .accessibilityLabel(title)
