@@ -367,13 +367,48 @@ ui::View titleView(const std::shared_ptr<Editor>& editor, ui::BodyContext& ctx) 
   return ui::ZStack({std::move(sizer), std::move(field)}, ui::Alignment::leading());
 }
 
+// The step's number and the row's fill, which show whether the step is selected. They follow the
+// selection themselves, so a step of playback evaluates them again, not the rows and the column.
+struct CycleStepNumber {
+  std::shared_ptr<Editor> editor;
+  int index{0};
+
+  ui::View body(ui::BodyContext&) const {
+    const bool selected = editor->clampedSelectedIndex() == index;
+    return ui::Text(std::to_string(index + 1))
+        .font(ui::Font::system(DesignTokens::Typography::caption.size, ui::FontWeight::medium))
+        .monospacedDigit()
+        .foregroundColor(selected ? DesignTokens::Color::accentSelection() : ui::Color::secondary())
+        .lineLimit(1)
+        .fixedSize()
+        .frame(16, std::nullopt);
+  }
+  friend bool operator==(const CycleStepNumber&, const CycleStepNumber&) = default;
+};
+
+struct CycleStepRowFill {
+  std::shared_ptr<Editor> editor;
+  int index{0};
+  bool lifted{false};
+  bool hovered{false};
+
+  ui::View body(ui::BodyContext&) const {
+    const bool selected = editor->clampedSelectedIndex() == index;
+    const ui::Color fill = lifted     ? ui::Color::system(ui::SystemColor::controlBackground)
+                           : selected ? DesignTokens::Color::rowActive()
+                           : hovered  ? DesignTokens::Color::rowHover()
+                                      : ui::Color::clear();
+    return ui::Fill(ui::Shape::roundedRectangle(12), ui::ShapeStyle(fill));
+  }
+  friend bool operator==(const CycleStepRowFill&, const CycleStepRowFill&) = default;
+};
+
 // One step's row; its inputs are fields, so a row whose inputs are unchanged is not evaluated again.
 struct CycleStepRow {
   std::shared_ptr<Editor> editor;
   CycleStepItem item;
   int index{0};
   int count{0};
-  bool selected{false};
   bool lifted{false};
   double offset{0};
 
@@ -391,13 +426,7 @@ ui::View CycleStepRow::body(ui::BodyContext& ctx) const {
   auto descriptor = ActionViewDescriptor::make(item.action).value_or(ActionViewDescriptor::placeholder());
   ActionViewConfiguration thumbnail = ActionViewConfiguration::standard();
   thumbnail.cardSize = platform::Size{64, 40};
-  ui::View number = ui::Text(std::to_string(index + 1))
-                        .font(ui::Font::system(DesignTokens::Typography::caption.size, ui::FontWeight::medium))
-                        .monospacedDigit()
-                        .foregroundColor(selected ? DesignTokens::Color::accentSelection() : ui::Color::secondary())
-                        .lineLimit(1)
-                        .fixedSize()
-                        .frame(16, std::nullopt);
+  ui::View number(CycleStepNumber{editor, index});
   ui::View leading = ui::HStack({std::move(number), ui::View(ActionView(descriptor, false, false, thumbnail)).reusingDrawing().frame(64, 40)},
                                 ui::VerticalAlignment::center(), 8)
                          .accessibilityElement(ui::AccessibilityChildBehavior::ignore)
@@ -417,14 +446,10 @@ ui::View CycleStepRow::body(ui::BodyContext& ctx) const {
                               ui::View(RowDeleteButton{removeNamedLabel(title), [editor, index] { editor->viewModel().remove(index); }})},
                              ui::VerticalAlignment::center(), 4));
   const bool hovered = hovering.get();
-  const ui::Color fill = lifted     ? ui::Color::system(ui::SystemColor::controlBackground)
-                         : selected ? DesignTokens::Color::rowActive()
-                         : hovered  ? DesignTokens::Color::rowHover()
-                                    : ui::Color::clear();
   ui::View view = ui::HStack(std::move(row), ui::VerticalAlignment::center(), 0)
                       .padding(ui::Edges::horizontal, 8)
                       .frame(std::nullopt, CycleMembersEditorView::rowHeight)
-                      .background(ui::Fill(ui::Shape::roundedRectangle(12), ui::ShapeStyle(fill)))
+                      .background(ui::View(CycleStepRowFill{editor, index, lifted, hovered}))
                       .animation(ui::Animation::easeOut(0.15), hovered)
                       .contentShape(ui::Shape::roundedRectangle(12))
                       .onTapGesture([editor, index] { editor->select(index); })
@@ -469,13 +494,12 @@ ui::View CycleStepColumn::body(ui::BodyContext& ctx) const {
     header.push_back(iconButton("plus", 13, standardLocalize("settings.cycle.editor.addStep", "Add step"), 20, true, true,
                                 [editor] { editor->presentSelector(0, true); }));
   std::vector<ui::View> rows;
-  const int selected = editor->clampedSelectedIndex();
   const auto dragged = editor->draggedRowID().get();
   const double translation = editor->dragTranslation().get();
   for (int i = 0; i < count; ++i) {
     const CycleStepItem& item = items[static_cast<std::size_t>(i)];
     const bool lifted = dragged == item.id;
-    rows.push_back(ui::View(CycleStepRow{editor, item, i, count, i == selected, lifted, lifted ? translation : editor->rowOffset(i)})
+    rows.push_back(ui::View(CycleStepRow{editor, item, i, count, lifted, lifted ? translation : editor->rowOffset(i)})
                        .id(ui::Identity(item.id.uppercaseText())));
   }
   return ui::VStack({ui::HStack(std::move(header), ui::VerticalAlignment::center(), 0).padding(ui::Edges::horizontal, 8).frame(std::nullopt, 18),
