@@ -76,6 +76,7 @@ platform::Task<void> playCycle(std::weak_ptr<Editor> weak, platform::MainLoop* l
 
 Editor::Editor(ActionID cycleActionID, Mode mode) : cycleActionID_(cycleActionID), mode_(mode), model_(std::move(cycleActionID)) {
   editingName_.set(model_.cycleName().peek());
+  syncRowSelection();
 }
 
 Editor::~Editor() = default;
@@ -87,6 +88,9 @@ void Editor::start() {
   }));
   subscriptions_.push_back(model_.rowIDs().observe([weak](const std::vector<UUID>&) {
     if (auto self = weak.lock()) self->membersChanged();
+  }));
+  subscriptions_.push_back(selectedIndex_.observe([weak](int) {
+    if (auto self = weak.lock()) self->syncRowSelection();
   }));
   subscriptions_.push_back(model_.cycleName().observe([weak](const std::string&) {
     if (auto self = weak.lock()) self->syncName();
@@ -106,6 +110,17 @@ int Editor::clampedSelectedIndex() const {
   return std::clamp(selectedIndex_.get(), 0, count - 1);
 }
 
+const platform::Observable<bool>* Editor::isRowSelected(int index) const {
+  if (index < 0 || index >= maximumSteps) return nullptr;
+  return &rowSelected_[static_cast<std::size_t>(index)];
+}
+
+void Editor::syncRowSelection() {
+  const int count = static_cast<int>(model_.members().peek().size());
+  const int selected = count == 0 ? -1 : std::clamp(selectedIndex_.peek(), 0, count - 1);
+  for (int i = 0; i < maximumSteps; ++i) rowSelected_[static_cast<std::size_t>(i)].set(i == selected);
+}
+
 void Editor::setPlaying(bool playing) {
   if (!isPlaying_.set(playing)) return;
   restartPlayback();
@@ -120,6 +135,7 @@ void Editor::restartPlayback() {
 }
 
 void Editor::membersChanged() {
+  syncRowSelection();
   const int count = static_cast<int>(model_.members().peek().size());
   const int selected = selectedIndex_.peek();
   if (count >= 2 && selected >= count) selectedIndex_.set(count - 1);
@@ -367,14 +383,19 @@ ui::View titleView(const std::shared_ptr<Editor>& editor, ui::BodyContext& ctx) 
   return ui::ZStack({std::move(sizer), std::move(field)}, ui::Alignment::leading());
 }
 
-// The step's number and the row's fill, which show whether the step is selected. They follow the
-// selection themselves, so a step of playback evaluates them again, not the rows and the column.
+bool isSelected(const Editor& editor, int index) {
+  if (const platform::Observable<bool>* selected = editor.isRowSelected(index)) return selected->get();
+  return editor.clampedSelectedIndex() == index;
+}
+
+// The step's number and the row's fill, which show whether the step is selected. They follow their own
+// row's selection, so a step of playback evaluates the two pairs that change, not the rows and the column.
 struct CycleStepNumber {
   std::shared_ptr<Editor> editor;
   int index{0};
 
   ui::View body(ui::BodyContext&) const {
-    const bool selected = editor->clampedSelectedIndex() == index;
+    const bool selected = isSelected(*editor, index);
     return ui::Text(std::to_string(index + 1))
         .font(ui::Font::system(DesignTokens::Typography::caption.size, ui::FontWeight::medium))
         .monospacedDigit()
@@ -393,7 +414,7 @@ struct CycleStepRowFill {
   bool hovered{false};
 
   ui::View body(ui::BodyContext&) const {
-    const bool selected = editor->clampedSelectedIndex() == index;
+    const bool selected = isSelected(*editor, index);
     const ui::Color fill = lifted     ? ui::Color::system(ui::SystemColor::controlBackground)
                            : selected ? DesignTokens::Color::rowActive()
                            : hovered  ? DesignTokens::Color::rowHover()
@@ -508,6 +529,27 @@ ui::View CycleStepColumn::body(ui::BodyContext& ctx) const {
       .frame(CycleMembersEditorView::stepColumnWidth(editor->mode()), CycleMembersEditorView::contentHeight, ui::Alignment::top());
 }
 
+// Previous, Play or Pause, and Next. They follow playback and the number of steps, not the selection, so a
+// step of playback leaves them as they are.
+struct CycleEditorControls {
+  std::shared_ptr<Editor> editor;
+  ui::View body(ui::BodyContext&) const {
+    const auto& editor = this->editor;
+    const bool playing = editor->isPlaying().get();
+    const bool steps = editor->viewModel().members().get().size() >= 2;
+    return ui::HStack(
+        {iconButton("chevron.left", 13, standardLocalize("settings.cycle.editor.previousStep", "Previous step"), 24, true, steps,
+                    [editor] { editor->step(-1); }),
+         iconButton(playing ? "pause.fill" : "play.fill", 11,
+                    playing ? standardLocalize("settings.cycle.editor.pause", "Pause") : standardLocalize("settings.cycle.editor.play", "Play"),
+                    24, false, steps, [editor, playing] { editor->setPlaying(!playing); }),
+         iconButton("chevron.right", 13, standardLocalize("settings.cycle.editor.nextStep", "Next step"), 24, true, steps,
+                    [editor] { editor->step(+1); })},
+        ui::VerticalAlignment::center(), 8);
+  }
+  friend bool operator==(const CycleEditorControls&, const CycleEditorControls&) = default;
+};
+
 struct CycleEditorCanvas {
   std::shared_ptr<Editor> editor;
   ui::View body(ui::BodyContext& ctx) const;
@@ -517,8 +559,6 @@ struct CycleEditorCanvas {
 ui::View CycleEditorCanvas::body(ui::BodyContext& ctx) const {
   const auto& editor = this->editor;
   const int count = static_cast<int>(editor->viewModel().members().get().size());
-  const bool playing = editor->isPlaying().get();
-  const bool steps = count >= 2;
   ui::View stage = ui::ColorView(ui::Color::clear()).frame(384, 240);
   if (count == 0) {
     const std::string add = standardLocalize("settings.cycle.editor.addStep", "Add step");
@@ -540,16 +580,7 @@ ui::View CycleEditorCanvas::body(ui::BodyContext& ctx) const {
                 .accessibilityElement()
                 .accessibilityLabel(current.localizedTitle());
   }
-  ui::View buttons = ui::HStack(
-      {iconButton("chevron.left", 13, standardLocalize("settings.cycle.editor.previousStep", "Previous step"), 24, true, steps,
-                  [editor] { editor->step(-1); }),
-       iconButton(playing ? "pause.fill" : "play.fill", 11,
-                  playing ? standardLocalize("settings.cycle.editor.pause", "Pause") : standardLocalize("settings.cycle.editor.play", "Play"),
-                  24, false, steps, [editor, playing] { editor->setPlaying(!playing); }),
-       iconButton("chevron.right", 13, standardLocalize("settings.cycle.editor.nextStep", "Next step"), 24, true, steps,
-                  [editor] { editor->step(+1); })},
-      ui::VerticalAlignment::center(), 8);
-  std::vector<ui::View> bar{ui::HStack({ui::Spacer(), std::move(buttons), ui::Spacer()})};
+  std::vector<ui::View> bar{ui::HStack({ui::Spacer(), ui::View(CycleEditorControls{editor}), ui::Spacer()})};
   if (count > 0)
     bar.push_back(typeStyle(ui::Text(cycleStepStatus(editor->clampedSelectedIndex() + 1, count)).lineLimit(1),
                             DesignTokens::Typography::caption, true, true));
