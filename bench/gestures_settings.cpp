@@ -1,7 +1,7 @@
 // The Gestures pane and the cycle editor (goals: the pane opened and drawn at scale 2 within one 120 Hz
 // frame, 8.3 ms; one frame of the cycle preview's playback under 2 ms). The pane is opened afresh over a
 // library with every gesture bound at two levels, laid out and drawn; the editor's frame is one advance
-// of playback on a six-step cycle, then its layout and drawing.
+// of playback on a six-step cycle, then its layout and drawing (and, apart, the advance's update alone).
 #include <benchmark/benchmark.h>
 
 #include "sim_library_fixture.h"
@@ -82,6 +82,33 @@ static void BM_CyclePreviewPlaybackFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CyclePreviewPlaybackFrame)->Unit(benchmark::kMillisecond);
+
+// The same advance brought up to date without drawing: what a step's evaluation and layout cost.
+static void BM_CyclePreviewPlaybackStepUpdate(benchmark::State& state) {
+  Library library;
+  const ActionID cycle = LibraryServices::createCycle(
+      "Bench", {ActionID("layout.place.preset.leftHalf"), ActionID("layout.place.preset.rightHalf"),
+                ActionID("layout.place.preset.fill"), ActionID("layout.place.preset.center"),
+                ActionID("layout.place.preset.topHalf"), ActionID("layout.place.preset.bottomHalf")});
+  library.loop.runUntilIdle();
+  ViewHarness harness(library.loop, View(CycleMembersEditorView{cycle, CycleMembersEditorView::Mode::edit, {}}),
+                      HarnessOptions(Size{CycleMembersEditorView::width, CycleMembersEditorView::height}, 2));
+  harness.click(harness.find("Play"));
+  if (!harness.has("Pause")) state.SkipWithError("playback did not start");
+  Bitmap bitmap(harness.host().size(), 2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    library.loop.advance(seconds(CycleMembersEditorView::playbackInterval - 0.001));
+    draw(harness.host(), bitmap);
+    state.ResumeTiming();
+    library.loop.advance(seconds(0.001));
+    harness.host().updateIfNeeded();
+    state.PauseTiming();
+    draw(harness.host(), bitmap);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CyclePreviewPlaybackStepUpdate)->Unit(benchmark::kMillisecond);
 
 static void BM_CycleEditorDrawOnly(benchmark::State& state) {
   Library library;

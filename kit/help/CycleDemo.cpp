@@ -52,11 +52,24 @@ Rect CycleDemoDisplay::windowFrame() const {
           inner.size.width * window.size.width, inner.size.height * window.size.height};
 }
 
+namespace {
+
+// The display's screen, which stands still while the window glides over it: drawn again at the same place
+// it composes its kept layer.
+struct CycleDemoScreen {
+  friend bool operator==(const CycleDemoScreen&, const CycleDemoScreen&) = default;
+  ui::View body(ui::BodyContext&) const {
+    const ui::Shape shape = ui::Shape::roundedRectangle(4, ui::RoundedCornerStyle::continuous);
+    return ui::Fill(shape, ui::Color::system(ui::SystemColor::underPageBackground).opacity(0.55))
+        .overlay(ui::StrokeBorder(shape, DesignTokens::Color::thumbnailStroke(), ui::StrokeStyle(DesignTokens::Border::hairlineWidth)))
+        .compositingGroup();
+  }
+};
+
+}  // namespace
+
 ui::View CycleDemoDisplay::body(ui::BodyContext&) const {
-  const ui::Shape shape = ui::Shape::roundedRectangle(4, ui::RoundedCornerStyle::continuous);
-  ui::View screen = ui::Fill(shape, ui::Color::system(ui::SystemColor::underPageBackground).opacity(0.55))
-                        .overlay(ui::StrokeBorder(shape, DesignTokens::Color::thumbnailStroke(),
-                                                  ui::StrokeStyle(DesignTokens::Border::hairlineWidth)));
+  ui::View screen = ui::View(CycleDemoScreen{}).reusingDrawing();
   // The window is placed by its frame and offset, so a change of `window` under an animation glides.
   return ui::ZStack({screen, placed(ui::View(HelpDemoWindow{ui::Color::accent(), true, 48}), windowFrame())},
                     ui::Alignment::topLeading())

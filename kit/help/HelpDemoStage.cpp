@@ -88,10 +88,22 @@ ui::LinearGradient desktopGradient() {
 
 }  // namespace
 
-ui::View HelpDemoDesktop::body(ui::BodyContext&) const {
-  const ui::Shape shape = ui::Shape::roundedRectangle(cornerRadius, ui::RoundedCornerStyle::continuous);
-  return ui::Fill(shape, ui::ShapeStyle(desktopGradient())).overlay(hairline(shape));
-}
+namespace {
+
+// The desktop's picture at one corner radius. Its gradient is slow to fill and nothing a scene moves over
+// it changes it, so one drawn again at the same place composes its kept layer.
+struct HelpDemoDesktopPicture {
+  double cornerRadius{4};
+  friend bool operator==(const HelpDemoDesktopPicture&, const HelpDemoDesktopPicture&) = default;
+  ui::View body(ui::BodyContext&) const {
+    const ui::Shape shape = ui::Shape::roundedRectangle(cornerRadius, ui::RoundedCornerStyle::continuous);
+    return ui::Fill(shape, ui::ShapeStyle(desktopGradient())).overlay(hairline(shape)).compositingGroup();
+  }
+};
+
+}  // namespace
+
+ui::View HelpDemoDesktop::body(ui::BodyContext&) const { return ui::View(HelpDemoDesktopPicture{cornerRadius}).reusingDrawing(); }
 
 namespace {
 

@@ -76,6 +76,7 @@ platform::Task<void> playCycle(std::weak_ptr<Editor> weak, platform::MainLoop* l
 
 Editor::Editor(ActionID cycleActionID, Mode mode) : cycleActionID_(cycleActionID), mode_(mode), model_(std::move(cycleActionID)) {
   editingName_.set(model_.cycleName().peek());
+  syncRowSelection();
 }
 
 Editor::~Editor() = default;
@@ -87,6 +88,9 @@ void Editor::start() {
   }));
   subscriptions_.push_back(model_.rowIDs().observe([weak](const std::vector<UUID>&) {
     if (auto self = weak.lock()) self->membersChanged();
+  }));
+  subscriptions_.push_back(selectedIndex_.observe([weak](int) {
+    if (auto self = weak.lock()) self->syncRowSelection();
   }));
   subscriptions_.push_back(model_.cycleName().observe([weak](const std::string&) {
     if (auto self = weak.lock()) self->syncName();
@@ -106,6 +110,17 @@ int Editor::clampedSelectedIndex() const {
   return std::clamp(selectedIndex_.get(), 0, count - 1);
 }
 
+const platform::Observable<bool>* Editor::isRowSelected(int index) const {
+  if (index < 0 || index >= maximumSteps) return nullptr;
+  return &rowSelected_[static_cast<std::size_t>(index)];
+}
+
+void Editor::syncRowSelection() {
+  const int count = static_cast<int>(model_.members().peek().size());
+  const int selected = count == 0 ? -1 : std::clamp(selectedIndex_.peek(), 0, count - 1);
+  for (int i = 0; i < maximumSteps; ++i) rowSelected_[static_cast<std::size_t>(i)].set(i == selected);
+}
+
 void Editor::setPlaying(bool playing) {
   if (!isPlaying_.set(playing)) return;
   restartPlayback();
@@ -120,6 +135,7 @@ void Editor::restartPlayback() {
 }
 
 void Editor::membersChanged() {
+  syncRowSelection();
   const int count = static_cast<int>(model_.members().peek().size());
   const int selected = selectedIndex_.peek();
   if (count >= 2 && selected >= count) selectedIndex_.set(count - 1);
@@ -367,13 +383,53 @@ ui::View titleView(const std::shared_ptr<Editor>& editor, ui::BodyContext& ctx) 
   return ui::ZStack({std::move(sizer), std::move(field)}, ui::Alignment::leading());
 }
 
+bool isSelected(const Editor& editor, int index) {
+  if (const platform::Observable<bool>* selected = editor.isRowSelected(index)) return selected->get();
+  return editor.clampedSelectedIndex() == index;
+}
+
+// The step's number and the row's fill, which show whether the step is selected. They follow their own
+// row's selection, so a step of playback evaluates the two pairs that change, not the rows and the column.
+struct CycleStepNumber {
+  std::shared_ptr<Editor> editor;
+  int index{0};
+
+  ui::View body(ui::BodyContext&) const {
+    const bool selected = isSelected(*editor, index);
+    return ui::Text(std::to_string(index + 1))
+        .font(ui::Font::system(DesignTokens::Typography::caption.size, ui::FontWeight::medium))
+        .monospacedDigit()
+        .foregroundColor(selected ? DesignTokens::Color::accentSelection() : ui::Color::secondary())
+        .lineLimit(1)
+        .fixedSize()
+        .frame(16, std::nullopt);
+  }
+  friend bool operator==(const CycleStepNumber&, const CycleStepNumber&) = default;
+};
+
+struct CycleStepRowFill {
+  std::shared_ptr<Editor> editor;
+  int index{0};
+  bool lifted{false};
+  bool hovered{false};
+
+  ui::View body(ui::BodyContext&) const {
+    const bool selected = isSelected(*editor, index);
+    const ui::Color fill = lifted     ? ui::Color::system(ui::SystemColor::controlBackground)
+                           : selected ? DesignTokens::Color::rowActive()
+                           : hovered  ? DesignTokens::Color::rowHover()
+                                      : ui::Color::clear();
+    return ui::Fill(ui::Shape::roundedRectangle(12), ui::ShapeStyle(fill));
+  }
+  friend bool operator==(const CycleStepRowFill&, const CycleStepRowFill&) = default;
+};
+
 // One step's row; its inputs are fields, so a row whose inputs are unchanged is not evaluated again.
 struct CycleStepRow {
   std::shared_ptr<Editor> editor;
   CycleStepItem item;
   int index{0};
   int count{0};
-  bool selected{false};
   bool lifted{false};
   double offset{0};
 
@@ -391,14 +447,8 @@ ui::View CycleStepRow::body(ui::BodyContext& ctx) const {
   auto descriptor = ActionViewDescriptor::make(item.action).value_or(ActionViewDescriptor::placeholder());
   ActionViewConfiguration thumbnail = ActionViewConfiguration::standard();
   thumbnail.cardSize = platform::Size{64, 40};
-  ui::View number = ui::Text(std::to_string(index + 1))
-                        .font(ui::Font::system(DesignTokens::Typography::caption.size, ui::FontWeight::medium))
-                        .monospacedDigit()
-                        .foregroundColor(selected ? DesignTokens::Color::accentSelection() : ui::Color::secondary())
-                        .lineLimit(1)
-                        .fixedSize()
-                        .frame(16, std::nullopt);
-  ui::View leading = ui::HStack({std::move(number), ui::View(ActionView(descriptor, false, false, thumbnail)).frame(64, 40)},
+  ui::View number(CycleStepNumber{editor, index});
+  ui::View leading = ui::HStack({std::move(number), ui::View(ActionView(descriptor, false, false, thumbnail)).reusingDrawing().frame(64, 40)},
                                 ui::VerticalAlignment::center(), 8)
                          .accessibilityElement(ui::AccessibilityChildBehavior::ignore)
                          .accessibilityLabel(title)
@@ -417,14 +467,10 @@ ui::View CycleStepRow::body(ui::BodyContext& ctx) const {
                               ui::View(RowDeleteButton{removeNamedLabel(title), [editor, index] { editor->viewModel().remove(index); }})},
                              ui::VerticalAlignment::center(), 4));
   const bool hovered = hovering.get();
-  const ui::Color fill = lifted     ? ui::Color::system(ui::SystemColor::controlBackground)
-                         : selected ? DesignTokens::Color::rowActive()
-                         : hovered  ? DesignTokens::Color::rowHover()
-                                    : ui::Color::clear();
   ui::View view = ui::HStack(std::move(row), ui::VerticalAlignment::center(), 0)
                       .padding(ui::Edges::horizontal, 8)
                       .frame(std::nullopt, CycleMembersEditorView::rowHeight)
-                      .background(ui::Fill(ui::Shape::roundedRectangle(12), ui::ShapeStyle(fill)))
+                      .background(ui::View(CycleStepRowFill{editor, index, lifted, hovered}))
                       .animation(ui::Animation::easeOut(0.15), hovered)
                       .contentShape(ui::Shape::roundedRectangle(12))
                       .onTapGesture([editor, index] { editor->select(index); })
@@ -469,13 +515,12 @@ ui::View CycleStepColumn::body(ui::BodyContext& ctx) const {
     header.push_back(iconButton("plus", 13, standardLocalize("settings.cycle.editor.addStep", "Add step"), 20, true, true,
                                 [editor] { editor->presentSelector(0, true); }));
   std::vector<ui::View> rows;
-  const int selected = editor->clampedSelectedIndex();
   const auto dragged = editor->draggedRowID().get();
   const double translation = editor->dragTranslation().get();
   for (int i = 0; i < count; ++i) {
     const CycleStepItem& item = items[static_cast<std::size_t>(i)];
     const bool lifted = dragged == item.id;
-    rows.push_back(ui::View(CycleStepRow{editor, item, i, count, i == selected, lifted, lifted ? translation : editor->rowOffset(i)})
+    rows.push_back(ui::View(CycleStepRow{editor, item, i, count, lifted, lifted ? translation : editor->rowOffset(i)})
                        .id(ui::Identity(item.id.uppercaseText())));
   }
   return ui::VStack({ui::HStack(std::move(header), ui::VerticalAlignment::center(), 0).padding(ui::Edges::horizontal, 8).frame(std::nullopt, 18),
@@ -483,6 +528,27 @@ ui::View CycleStepColumn::body(ui::BodyContext& ctx) const {
                     ui::HorizontalAlignment::leading(), 6)
       .frame(CycleMembersEditorView::stepColumnWidth(editor->mode()), CycleMembersEditorView::contentHeight, ui::Alignment::top());
 }
+
+// Previous, Play or Pause, and Next. They follow playback and the number of steps, not the selection, so a
+// step of playback leaves them as they are.
+struct CycleEditorControls {
+  std::shared_ptr<Editor> editor;
+  ui::View body(ui::BodyContext&) const {
+    const auto& editor = this->editor;
+    const bool playing = editor->isPlaying().get();
+    const bool steps = editor->viewModel().members().get().size() >= 2;
+    return ui::HStack(
+        {iconButton("chevron.left", 13, standardLocalize("settings.cycle.editor.previousStep", "Previous step"), 24, true, steps,
+                    [editor] { editor->step(-1); }),
+         iconButton(playing ? "pause.fill" : "play.fill", 11,
+                    playing ? standardLocalize("settings.cycle.editor.pause", "Pause") : standardLocalize("settings.cycle.editor.play", "Play"),
+                    24, false, steps, [editor, playing] { editor->setPlaying(!playing); }),
+         iconButton("chevron.right", 13, standardLocalize("settings.cycle.editor.nextStep", "Next step"), 24, true, steps,
+                    [editor] { editor->step(+1); })},
+        ui::VerticalAlignment::center(), 8);
+  }
+  friend bool operator==(const CycleEditorControls&, const CycleEditorControls&) = default;
+};
 
 struct CycleEditorCanvas {
   std::shared_ptr<Editor> editor;
@@ -493,8 +559,6 @@ struct CycleEditorCanvas {
 ui::View CycleEditorCanvas::body(ui::BodyContext& ctx) const {
   const auto& editor = this->editor;
   const int count = static_cast<int>(editor->viewModel().members().get().size());
-  const bool playing = editor->isPlaying().get();
-  const bool steps = count >= 2;
   ui::View stage = ui::ColorView(ui::Color::clear()).frame(384, 240);
   if (count == 0) {
     const std::string add = standardLocalize("settings.cycle.editor.addStep", "Add step");
@@ -516,16 +580,7 @@ ui::View CycleEditorCanvas::body(ui::BodyContext& ctx) const {
                 .accessibilityElement()
                 .accessibilityLabel(current.localizedTitle());
   }
-  ui::View buttons = ui::HStack(
-      {iconButton("chevron.left", 13, standardLocalize("settings.cycle.editor.previousStep", "Previous step"), 24, true, steps,
-                  [editor] { editor->step(-1); }),
-       iconButton(playing ? "pause.fill" : "play.fill", 11,
-                  playing ? standardLocalize("settings.cycle.editor.pause", "Pause") : standardLocalize("settings.cycle.editor.play", "Play"),
-                  24, false, steps, [editor, playing] { editor->setPlaying(!playing); }),
-       iconButton("chevron.right", 13, standardLocalize("settings.cycle.editor.nextStep", "Next step"), 24, true, steps,
-                  [editor] { editor->step(+1); })},
-      ui::VerticalAlignment::center(), 8);
-  std::vector<ui::View> bar{ui::HStack({ui::Spacer(), std::move(buttons), ui::Spacer()})};
+  std::vector<ui::View> bar{ui::HStack({ui::Spacer(), ui::View(CycleEditorControls{editor}), ui::Spacer()})};
   if (count > 0)
     bar.push_back(typeStyle(ui::Text(cycleStepStatus(editor->clampedSelectedIndex() + 1, count)).lineLimit(1),
                             DesignTokens::Typography::caption, true, true));

@@ -9,6 +9,7 @@
 // go, and clears a drag whose row a reload took away. Main thread.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +80,9 @@ struct CycleMembersEditorView {
     const platform::Observable<std::optional<UUID>>& selectorRequestID() const { return selectorRequestID_; }
 
     int clampedSelectedIndex() const;
+    // Whether the step at `index` is the selected one, as a value of its own: a change of selection
+    // notifies the two rows it concerns. Null past the most steps a cycle holds.
+    const platform::Observable<bool>* isRowSelected(int index) const;
     void setEditingName(std::string name) { editingName_.set(std::move(name)); }
     void setPlaying(bool playing);
 
@@ -114,12 +118,14 @@ struct CycleMembersEditorView {
     void membersChanged();
     void syncName();
     void restartPlayback();
+    void syncRowSelection();
 
     ActionID cycleActionID_;
     Mode mode_;
     CycleMembersEditorViewModel model_;
     platform::Observable<int> selectedIndex_{0};
     platform::Observable<bool> isPlaying_{false};
+    std::array<platform::Observable<bool>, maximumSteps> rowSelected_{};
     platform::Observable<std::string> editingName_{std::string()};
     platform::Observable<std::optional<UUID>> draggedRowID_{std::nullopt};
     platform::Observable<double> dragTranslation_{0};

@@ -203,6 +203,30 @@ TEST_F(CycleEditorTest, PlaybackAdvancesEveryNineTenthsAndWrapsAndPauseStopsAtOn
   EXPECT_EQ(e->selectedIndex().peek(), 2) << "Previous on the first goes to the last";
 }
 
+// Each row's highlight reads its own flag: exactly the selected row's is set, through playback and a
+// reload that takes the selected step away.
+TEST_F(CycleEditorTest, OnlyTheSelectedRowIsMarkedSelected) {
+  const ActionID cycle = make("Marks", {leftHalf, rightHalf, fill});
+  auto e = editor(cycle);
+  auto marked = [&e] {
+    std::vector<int> out;
+    for (int i = 0; i < CycleMembersEditorView::maximumSteps; ++i)
+      if (e->isRowSelected(i)->peek()) out.push_back(i);
+    return out;
+  };
+  EXPECT_EQ(marked(), std::vector<int>{0});
+  e->select(2);
+  EXPECT_EQ(marked(), std::vector<int>{2});
+  e->setPlaying(true);
+  loop.advance(platform::seconds(0.91));
+  EXPECT_EQ(marked(), std::vector<int>{0}) << "playback wraps to the first";
+  e->select(2);
+  LibraryServices::setCycleMembers(cycle, {ActionID(leftHalf), ActionID(rightHalf)});
+  loop.runUntilIdle();
+  EXPECT_EQ(marked(), std::vector<int>{1}) << "the selection clamped to the last step";
+  EXPECT_EQ(e->isRowSelected(CycleMembersEditorView::maximumSteps), nullptr);
+}
+
 TEST_F(CycleEditorTest, TheStepStatusReadsPositionOfCount) {
   EXPECT_EQ(cycleStepStatus(1, 1), "1/1");
   EXPECT_EQ(cycleStepStatus(3, 4), "3/4");

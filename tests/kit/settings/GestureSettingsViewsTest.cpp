@@ -4,6 +4,8 @@
 // the sheet's modes, step controls, footer and the dropped row's settling.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <functional>
 
 #include "GestureSettingsFixture.h"
@@ -13,6 +15,7 @@
 #include "kit/settings/GesturesSettingsView.h"
 #include "kit/ui/GestureCard.h"
 #include "platform/ui/Environment.h"
+#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/ViewHarness.h"
@@ -297,6 +300,47 @@ TEST_F(GestureViewsTest, ADroppedRowSettlesIntoItsSlotWithTheReorderSpring) {
     h.settle();
     h.finishAnimations();
     EXPECT_EQ(store().cycles().peek().at(cycle).memberIDs.front().rawValue(), "layout.place.preset.leftHalf");
+  }
+}
+
+// The step thumbnails and the stage's desktop and screen compose their kept drawings again: after each
+// change the sheet reads as a host with nothing kept draws it, and the change shows.
+TEST_F(GestureViewsTest, TheEditorsKeptDrawingsFollowEachChange) {
+  const ActionID leftHalf("layout.place.preset.leftHalf"), rightHalf("layout.place.preset.rightHalf");
+  const ActionID fill("layout.place.preset.fill"), center("layout.place.preset.center");
+  const ActionID cycle = LibraryServices::createCycle("Kept", {leftHalf, rightHalf, fill});
+  loop.runUntilIdle();
+  ViewHarness h(loop, View(CycleMembersEditorView{cycle, CycleMembersEditorView::Mode::edit, {}}), HarnessOptions(Size{720, 480}));
+  auto pixels = [&h] {
+    const Bitmap b = h.render();
+    cairo_surface_t* s = b.surface();
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) *
+                                                      cairo_image_surface_get_height(s));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"a step replaced", [&] { LibraryServices::setCycleMembers(cycle, {center, rightHalf, fill}); }},
+      {"the next step", [&] { press(h, "Next step"); }},
+      {"the steps reordered", [&] { LibraryServices::setCycleMembers(cycle, {fill, center, rightHalf}); }},
+      {"the dark appearance", [&] { h.setEnvironment(env::colorScheme, ColorScheme::dark); }},
+      {"a narrower window", [&] { LibraryServices::setCycleMembers(cycle, {fill, leftHalf, rightHalf}); }},
+  };
+  std::vector<unsigned char> before = pixels();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    loop.runUntilIdle();
+    loop.advance(platform::seconds(1));  // the stage's glide runs out
+    h.settle();
+    const std::vector<unsigned char> kept = pixels();
+    EXPECT_NE(kept, before) << "the change shows";
+    KeptLayerCache::current().removeAll();
+    EXPECT_EQ(kept, pixels()) << "drawn as with nothing kept";
+    before = kept;
   }
 }
 
