@@ -64,16 +64,18 @@ std::vector<ActionLibrarySection> ActionLibraryViewModel::build() const {
   return buildActionLibrarySections(*actions, paletteActionIDs_, sources_.catalogActionResolver);
 }
 
-const std::vector<ActionLibrarySection>& ActionLibraryViewModel::sections() {
+const std::vector<ActionLibrarySection>& ActionLibraryViewModel::sections() { return *sharedSections(); }
+
+std::shared_ptr<const std::vector<ActionLibrarySection>> ActionLibraryViewModel::sharedSections() {
   sectionsRevision_.get();
-  if (!builtSections_) builtSections_ = build();
-  return *builtSections_;
+  if (!builtSections_) builtSections_ = std::make_shared<const std::vector<ActionLibrarySection>>(build());
+  return builtSections_;
 }
 
 void ActionLibraryViewModel::rebuildSections() {
   auto fresh = build();
   if (builtSections_ && *builtSections_ == fresh) return;
-  builtSections_ = std::move(fresh);
+  builtSections_ = std::make_shared<const std::vector<ActionLibrarySection>>(std::move(fresh));
   sectionsRevision_.set(sectionsRevision_.peek() + 1);
 }
 
