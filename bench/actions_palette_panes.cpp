@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kit/actions/ActionFilter.h"
+#include "kit/actions/ActionLibrary.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/domain/LibraryServices.h"
@@ -70,6 +71,17 @@ static void BM_ActionsPaneOpenAndDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ActionsPaneOpenAndDraw)->Unit(benchmark::kMillisecond);
+
+// The part of the opening that builds the library's sections (every action joined to its option and
+// catalogue entry), alone.
+static void BM_ActionsPaneSectionsBuild(benchmark::State& state) {
+  Library library;
+  for (auto _ : state) {
+    ActionLibraryViewModel model;
+    benchmark::DoNotOptimize(model.sections().data());
+  }
+}
+BENCHMARK(BM_ActionsPaneSectionsBuild)->Unit(benchmark::kMillisecond);
 
 static void BM_ActionsPaneFilterChange(benchmark::State& state) {
   Library library;

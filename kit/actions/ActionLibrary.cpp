@@ -10,7 +10,7 @@ namespace quillmere {
 std::vector<ActionLibrarySection> buildActionLibrarySections(const std::vector<RegisteredAction>& actions,
                                                              const std::unordered_set<ActionID>& prioritizedActionIDs,
                                                              const CatalogActionResolver& catalogActionResolver) {
-  const auto selector = buildSelectorGridSections(actions, prioritizedActionIDs);
+  auto selector = buildSelectorGridSections(actions, prioritizedActionIDs);
   // One entry per id is enough here: the registry lists each id once.
   std::unordered_map<ActionID, const RegisteredAction*> index;
   index.reserve(actions.size());
@@ -18,9 +18,10 @@ std::vector<ActionLibrarySection> buildActionLibrarySections(const std::vector<R
   const ActionRegistry* registry = catalogActionResolver ? nullptr : ActionRegistry::current();
 
   std::vector<ActionLibrarySection> out;
-  for (const SelectorGridSection& section : selector) {
-    ActionLibrarySection built{section.id, section.title, {}};
-    for (const SelectorGridOption& option : section.options) {
+  for (SelectorGridSection& section : selector) {
+    ActionLibrarySection built{std::move(section.id), std::move(section.title), {}};
+    built.items.reserve(section.options.size());
+    for (SelectorGridOption& option : section.options) {
       const ActionID id(option.id);
       const auto found = index.find(id);
       if (found == index.end()) {
@@ -33,7 +34,7 @@ std::vector<ActionLibrarySection> buildActionLibrarySections(const std::vector<R
       } else if (registry) {
         if (const CatalogAction* a = registry->catalog().action(id)) entry = *a;
       }
-      built.items.push_back(ActionLibraryDisplayItem{*found->second, option, std::move(entry)});
+      built.items.push_back(ActionLibraryDisplayItem{*found->second, std::move(option), std::move(entry)});
     }
     if (!built.items.empty()) out.push_back(std::move(built));
   }
@@ -64,16 +65,18 @@ std::vector<ActionLibrarySection> ActionLibraryViewModel::build() const {
   return buildActionLibrarySections(*actions, paletteActionIDs_, sources_.catalogActionResolver);
 }
 
-const std::vector<ActionLibrarySection>& ActionLibraryViewModel::sections() {
+const std::vector<ActionLibrarySection>& ActionLibraryViewModel::sections() { return *sharedSections(); }
+
+std::shared_ptr<const std::vector<ActionLibrarySection>> ActionLibraryViewModel::sharedSections() {
   sectionsRevision_.get();
-  if (!builtSections_) builtSections_ = build();
-  return *builtSections_;
+  if (!builtSections_) builtSections_ = std::make_shared<const std::vector<ActionLibrarySection>>(build());
+  return builtSections_;
 }
 
 void ActionLibraryViewModel::rebuildSections() {
   auto fresh = build();
   if (builtSections_ && *builtSections_ == fresh) return;
-  builtSections_ = std::move(fresh);
+  builtSections_ = std::make_shared<const std::vector<ActionLibrarySection>>(std::move(fresh));
   sectionsRevision_.set(sectionsRevision_.peek() + 1);
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -68,6 +69,9 @@ class ActionLibraryViewModel {
 
   // Builds on the first read without touching the revision; the reader observes sectionsRevision.
   const std::vector<ActionLibrarySection>& sections();
+  // The same sections, shared: views hold them without copying; a rebuild makes a new list and leaves
+  // this one as it was.
+  std::shared_ptr<const std::vector<ActionLibrarySection>> sharedSections();
   int sectionsRevision() const { return sectionsRevision_.get(); }
   const platform::Observable<int>& sectionsRevisionObservable() const { return sectionsRevision_; }
   const std::unordered_set<ActionID>& paletteActionIDs() const { return paletteActionIDs_; }
@@ -81,7 +85,7 @@ class ActionLibraryViewModel {
   std::vector<ActionLibrarySection> build() const;
 
   Sources sources_;
-  std::optional<std::vector<ActionLibrarySection>> builtSections_;
+  std::shared_ptr<const std::vector<ActionLibrarySection>> builtSections_;
   platform::Observable<int> sectionsRevision_{0};
   std::unordered_set<ActionID> paletteActionIDs_;
 };

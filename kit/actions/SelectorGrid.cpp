@@ -53,24 +53,28 @@ std::size_t sectionIndex(const SelectorSectionKind& kind) {
   return static_cast<std::size_t>(std::find(order.begin(), order.end(), kind) - order.begin());
 }
 
+// Where a collected option goes in its section: the prioritized actions first, then the ranked ones by
+// rank, then the rest; within each, in the order the actions came. The position is also the option's
+// index among those collected, so the options themselves are moved once, into their place.
 struct Collected {
-  SelectorGridOption option;
+  bool prioritized;
   std::optional<int> rank;
   std::size_t position;
 };
 
-std::vector<SelectorGridOption> orderedOptions(std::vector<Collected> collected,
-                                               const std::unordered_set<ActionID>& prioritized) {
-  std::stable_sort(collected.begin(), collected.end(), [](const Collected& a, const Collected& b) {
-    if (a.rank && b.rank && *a.rank != *b.rank) return *a.rank < *b.rank;
-    if (a.rank.has_value() != b.rank.has_value()) return a.rank.has_value();
-    return a.position < b.position;
-  });
-  std::stable_partition(collected.begin(), collected.end(),
-                        [&](const Collected& c) { return prioritized.count(ActionID(c.option.id)) > 0; });
+bool comesBefore(const Collected& a, const Collected& b) {
+  if (a.prioritized != b.prioritized) return a.prioritized;
+  if (a.rank && b.rank && *a.rank != *b.rank) return *a.rank < *b.rank;
+  if (a.rank.has_value() != b.rank.has_value()) return a.rank.has_value();
+  return a.position < b.position;
+}
+
+std::vector<SelectorGridOption> orderedOptions(std::vector<Collected> collected, std::vector<SelectorGridOption>& options) {
+  // Positions differ, so the order is total and a plain sort keeps equal ranks in their input order.
+  std::sort(collected.begin(), collected.end(), comesBefore);
   std::vector<SelectorGridOption> out;
   out.reserve(collected.size());
-  for (auto& c : collected) out.push_back(std::move(c.option));
+  for (const Collected& c : collected) out.push_back(std::move(options[c.position]));
   return out;
 }
 
@@ -188,7 +192,8 @@ std::vector<SelectorGridSection> buildSelectorGridSections(const std::vector<Reg
   using K = SelectorSectionKind;
   const auto& order = selectorSectionOrder();
   std::vector<std::vector<Collected>> collected(order.size());
-  std::size_t position = 0;
+  std::vector<SelectorGridOption> options;
+  options.reserve(actions.size());
   for (const auto& registered : actions) {
     if (auto feature = registered.id.requiredFeature()) {
       const bool available = isFeatureAvailable ? isFeatureAvailable(*feature) : FeatureGate::isAvailable(*feature);
@@ -236,14 +241,15 @@ std::vector<SelectorGridSection> buildSelectorGridSections(const std::vector<Reg
     const std::size_t index = sectionIndex(*kind);
     // Focus and workspaces have no section.
     if (index >= order.size()) continue;
-    collected[index].push_back(Collected{std::move(option), rank, position++});
+    collected[index].push_back(Collected{prioritizedActionIDs.count(registered.id) > 0, rank, options.size()});
+    options.push_back(std::move(option));
   }
 
   std::vector<SelectorGridSection> sections;
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (collected[i].empty()) continue;
     sections.push_back(
-        SelectorGridSection{order[i].id(), order[i].title(), orderedOptions(std::move(collected[i]), prioritizedActionIDs)});
+        SelectorGridSection{order[i].id(), order[i].title(), orderedOptions(std::move(collected[i]), options)});
   }
   return sections;
 }

@@ -36,11 +36,28 @@ std::optional<platform::HotKeyShortcut> storedShortcut(const std::string& name) 
   return platform::Platform::current().hotKeys->shortcut(name);
 }
 
-// One cell of the grid: a card, or the new-cycle tile that closes the cycles' section.
+// One cell of the grid: a card, or the new-cycle tile that closes the cycles' section. The item is shared
+// with the sections it came from (which it keeps alive, and the id with them); cells compare by the
+// item's value.
 struct GridCell {
-  std::string id;
-  std::optional<ActionLibraryDisplayItem> item;
-  friend bool operator==(const GridCell&, const GridCell&) = default;
+  std::string_view id;
+  std::shared_ptr<const ActionLibraryDisplayItem> item;
+  friend bool operator==(const GridCell& a, const GridCell& b) {
+    return a.id == b.id && (a.item == b.item || (a.item && b.item && *a.item == *b.item));
+  }
+};
+
+// The empty state under the form: fills what the form leaves of the pane. It alone reads the heights.
+struct NoMatchesFill {
+  ui::Binding<ActionFilter> filter;
+  ui::State<double> headerHeight;
+  ui::State<double> containerHeight;
+
+  ui::View body(ui::BodyContext&) const {
+    return paneCentered(ui::View(NoMatchingActionsView{filter}))
+        .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity))
+        .frame(std::nullopt, ActionShortcutGrid::emptyStateHeight(containerHeight.get(), headerHeight.get()));
+  }
 };
 
 // Seconds since 1970 on the platform's clock, for the editor's session dates.
@@ -82,23 +99,25 @@ std::vector<ActionLibrarySection> ActionShortcutGrid::filteredSections(const std
 ui::View ActionShortcutGrid::body(ui::BodyContext&) const {
   (void)shortcutRevision;
   const ActionFilter current = filter.get();
-  const std::vector<ActionLibrarySection> shown = filteredSections(sections, current);
-  if (shown.empty() && current != ActionFilter::allActions())
-    return paneCentered(ui::View(NoMatchingActionsView{filter}))
-        .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity))
-        .frame(std::nullopt, emptyStateHeight(containerHeight, headerHeight));
-
+  const bool everything = current == ActionFilter::allActions();
+  // The cards share the sections' items; under a filter only the passing ones, empty sections dropped.
   std::vector<CardGridSection<GridCell>> cardSections;
-  for (const auto& section : shown) {
-    CardGridSection<GridCell> s{section.id, section.title, {}};
-    bool hasCycle = false;
-    for (const auto& item : section.items) {
-      s.items.push_back({item.id().rawValue(), item});
-      hasCycle = hasCycle || isCycle(item.id());
+  if (sections) {
+    for (const auto& section : *sections) {
+      CardGridSection<GridCell> s{section.id, section.title, {}};
+      s.items.reserve(section.items.size() + 1);
+      bool hasCycle = false;
+      for (const auto& item : section.items) {
+        if (!everything && !current.matches(item.registeredAction)) continue;
+        s.items.push_back({item.id().rawValue(), std::shared_ptr<const ActionLibraryDisplayItem>(sections, &item)});
+        hasCycle = hasCycle || isCycle(item.id());
+      }
+      if (s.items.empty() && !everything) continue;
+      if (hasCycle) s.items.push_back({newCycleCellID, nullptr});
+      cardSections.push_back(std::move(s));
     }
-    if (hasCycle) s.items.push_back({newCycleCellID, std::nullopt});
-    cardSections.push_back(std::move(s));
   }
+  if (cardSections.empty() && !everything) return ui::View(NoMatchesFill{filter, headerHeight, containerHeight});
 
   const auto openLayout = openLayoutEditor;
   const auto openCycle = openCycleEditor;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,15 @@ class HotKeys;
 }
 
 struct ActionShortcutGrid {
-  std::vector<ActionLibrarySection> sections;
+  // Shared with the library model: the grid reads them and copies none.
+  std::shared_ptr<const std::vector<ActionLibrarySection>> sections;
   platform::ui::Binding<ActionFilter> filter;
   // Read so that a change under "configured" recomputes the list.
   int shortcutRevision{0};
   // The pane's form height and the pane's own height: the empty state fills what the form leaves, less
-  // the grid's bottom inset.
-  double headerHeight{0};
-  double containerHeight{0};
+  // the grid's bottom inset. Only the empty state reads them, so the cards do not follow their changes.
+  platform::ui::State<double> headerHeight;
+  platform::ui::State<double> containerHeight;
   std::function<void(const LayoutEditorSession&)> openLayoutEditor;
   // The cycle's id, and whether it opens in preview (a built-in cycle) rather than for editing.
   std::function<void(const ActionID&, bool preview)> openCycleEditor;

@@ -149,11 +149,12 @@ ui::View ShortcutsSettingsView::body(ui::BodyContext& ctx) const {
     ui::withAnimation(DesignTokens::Animation::press(reduceMotion), [&] { toast.set(std::move(message)); });
   };
   ActionShortcutGrid grid;
-  grid.sections = model->sections();
+  grid.sections = model->sharedSections();
   grid.filter = filter;
   grid.shortcutRevision = shortcutRevision.get();
-  grid.headerHeight = headerHeight.get();
-  grid.containerHeight = paneHeight.get();
+  // Handles, not values: only the grid's empty state follows the measured heights.
+  grid.headerHeight = headerHeight;
+  grid.containerHeight = paneHeight;
   grid.openLayoutEditor = [editorSession](const LayoutEditorSession& session) { editorSession.set(session); };
   grid.openCycleEditor = [](const ActionID& id, bool preview) {
     CycleEditorPresentation::present(

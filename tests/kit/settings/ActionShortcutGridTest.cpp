@@ -83,7 +83,7 @@ TEST_F(ActionShortcutGridTest, CardsOpenTheirEditorsAndCyclesCloseWithTheNewCycl
   int created = 0;
   auto filter = std::make_shared<ui::State<ActionFilter>>(ActionFilter::group(ActionPresentationGroup::layouts));
   ActionShortcutGrid grid;
-  grid.sections = model.sections();
+  grid.sections = model.sharedSections();
   grid.filter = filter->binding();
   grid.openCycleEditor = [&](const ActionID& id, bool preview) { opened.emplace_back(id.rawValue(), preview); };
   grid.createNewCycle = [&] { ++created; };

@@ -169,6 +169,29 @@ TEST_F(PaneTitlebarCommandsTest, TheGridFollowsTheSharedFilterAndItsEmptyStateSh
   EXPECT_TRUE(h->has("actions.card.layout.place.preset.fill"));
 }
 
+// The open pane keeps following what it shares and measures: a taller pane grows the empty state as a
+// pane opened that tall has it, and a layout saved meanwhile shows as a card in place of the empty state.
+TEST_F(PaneTitlebarCommandsTest, AnOpenPaneFollowsItsHeightAndTheLibrary) {
+  ActionsPaneCommands::shared().actionFilter().set(ActionFilter::customLayouts());
+  auto h = actionsPane();
+  ASSERT_TRUE(h->has("actions.filter.showAll"));
+  const platform::Rect shorter = h->find("actions.filter.showAll").frame();
+  h->setSize(platform::Size{815, 700});
+  const platform::Rect taller = h->find("actions.filter.showAll").frame();
+  EXPECT_GT(taller.midY(), shorter.midY() + 40) << "the empty state fills the grown pane";
+  ui::ViewHarness fresh(loop, ui::View(ShortcutsSettingsView{&store()}), ui::HarnessOptions(platform::Size{815, 700}));
+  EXPECT_EQ(taller, fresh.find("actions.filter.showAll").frame());
+
+  LibraryServices::CustomLayoutSave save;
+  save.name = "Left Column";
+  save.gridRect = GridRect{0, 0, 5, 12};
+  const ActionID custom = LibraryServices::saveCustomLayout(save);
+  loop.runUntilIdle();
+  h->settle();
+  EXPECT_TRUE(h->has("actions.card." + custom.rawValue()));
+  EXPECT_FALSE(h->has("actions.filter.showAll"));
+}
+
 TEST(ActionShortcutGridEmptyStateTest, FillsWhatTheFormLeavesAndNeverLessThanNothing) {
   const struct {
     double container, header, expected;
