@@ -352,6 +352,13 @@ void GraphicsContext::setShadow(Size offset, double blur, std::optional<RGBA> co
 
 bool GraphicsContext::hasShadow() const { return gs_.shadowColor.has_value(); }
 
+double GraphicsContext::userSpaceMagnification() const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  const double pixels = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+  return scale_ > 0 && pixels > 0 ? pixels / scale_ : 1;
+}
+
 void GraphicsContext::beginPath() { path_ = Path(); }
 void GraphicsContext::addPath(const Path& p) { path_.addPath(p); }
 void GraphicsContext::addRect(const Rect& r) { path_.addRect(r); }

@@ -68,6 +68,9 @@ class GraphicsContext {
   Appearance appearance() const { return appearance_; }
   void setAppearance(Appearance a) { appearance_ = a; }
   double displayScale() const { return scale_; }
+  // How many device pixels a user-space point spans, over the display scale: above 1 under a scale
+  // effect. Blurs and shadow reaches are set in device terms and do not grow with it.
+  double userSpaceMagnification() const;
   cairo_t* cairo() const { return cr_; }
 
   // ---- State

@@ -392,8 +392,10 @@ class ShadowNode final : public ModifierNode<ShadowNode, ShadowParams> {
     ctx.saveGState();
     // The view's radius is the context's blur radius: both are twice the Gaussian's deviation.
     ctx.setShadow({s.x, s.y}, s.radius, c);
-    // The layer holds the content whole, shadows of nested views included, so none of it is cut off.
-    const double slack = 2 + s.radius + Node::drawingOverflow();
+    // The layer holds the content whole, shadows of nested views included, so none of it is cut off. The
+    // blur's share is a device reach, which a scale effect does not widen: magnified, the layer (and the
+    // mask blurred from it) would grow with the magnification for nothing.
+    const double slack = 2 + s.radius / std::max(1.0, ctx.userSpaceMagnification()) + Node::drawingOverflow();
     if (ctx.beginReusableTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-slack, -slack)))
       Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
