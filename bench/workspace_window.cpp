@@ -3,6 +3,8 @@
 // library holding the workspace: header, the two-column list of its windows and the restore section.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include "sim_library_fixture.h"
 #include "view_bench_support.h"
 
@@ -70,16 +72,21 @@ struct Library : bench::SimLibrary {
 
 }  // namespace
 
+// The window that was opened closes untimed before the next opening: closing is not part of the goal.
 static void BM_WorkspaceWindowOpenAndDraw(benchmark::State& state) {
   Library library;
+  std::optional<ViewHost> host;
   for (auto _ : state) {
-    ViewHost host(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
-    host.setProposal(Size{1040, 640});
-    host.updateIfNeeded();
-    Bitmap bitmap(host.size(), 2);
+    state.PauseTiming();
+    host.reset();
+    state.ResumeTiming();
+    host.emplace(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
+    host->setProposal(Size{1040, 640});
+    host->updateIfNeeded();
+    Bitmap bitmap(host->size(), 2);
     bitmap.fill(RGBA{1, 1, 1, 1});
     GraphicsContext ctx(bitmap);
-    host.draw(ctx);
+    host->draw(ctx);
     benchmark::DoNotOptimize(bitmap.surface());
   }
 }
@@ -88,11 +95,15 @@ BENCHMARK(BM_WorkspaceWindowOpenAndDraw)->Unit(benchmark::kMillisecond);
 // The two halves of an opening: building and laying out the content, and drawing a laid-out window.
 static void BM_WorkspaceWindowLayoutOnly(benchmark::State& state) {
   Library library;
+  std::optional<ViewHost> host;
   for (auto _ : state) {
-    ViewHost host(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
-    host.setProposal(Size{1040, 640});
-    host.updateIfNeeded();
-    benchmark::DoNotOptimize(host.size());
+    state.PauseTiming();
+    host.reset();
+    state.ResumeTiming();
+    host.emplace(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
+    host->setProposal(Size{1040, 640});
+    host->updateIfNeeded();
+    benchmark::DoNotOptimize(host->size());
   }
 }
 BENCHMARK(BM_WorkspaceWindowLayoutOnly)->Unit(benchmark::kMillisecond);

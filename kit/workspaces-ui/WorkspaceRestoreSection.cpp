@@ -88,35 +88,38 @@ ui::View WorkspaceSwitchRow::row() const {
 
 ui::View WorkspaceSwitchRow::body(ui::BodyContext&) const { return row(); }
 
-WorkspaceContent WorkspaceRestoreSection::content() const {
+const WorkspaceContent& WorkspaceRestoreSection::content() const {
+  static const WorkspaceContent none;
   if (const WorkspaceContent* c = workspace.content.workspace()) return *c;
-  return WorkspaceContent{};
+  return none;
 }
 
+// The bindings share one copy of the section: a binding is copied with every view that holds it, and a
+// workspace entry carries all of its slots.
 ui::Binding<bool> WorkspaceRestoreSection::restoreSwitchBinding(WorkspaceRestoreSwitch restoreSwitch) const {
-  const CatalogAction entry = workspace;
+  const auto entry = std::make_shared<const CatalogAction>(workspace);
   const RequestRestoreSwitch request = requestRestoreSwitch;
-  return ui::Binding<bool>([entry, restoreSwitch] { return isRestoreSwitchOn(entry.content.workspace(), restoreSwitch); },
+  return ui::Binding<bool>([entry, restoreSwitch] { return isRestoreSwitchOn(entry->content.workspace(), restoreSwitch); },
                            [entry, request, restoreSwitch](bool on) {
-                             if (request) request(entry, restoreSwitch, on);
+                             if (request) request(*entry, restoreSwitch, on);
                            });
 }
 
 ui::Binding<bool> WorkspaceRestoreSection::contentBinding(std::function<bool(const WorkspaceContent&)> get,
                                                           std::function<void(WorkspaceContent&, bool)> set) const {
-  const WorkspaceRestoreSection self = *this;
-  return ui::Binding<bool>([self, get] { return get(self.content()); },
+  const auto self = std::make_shared<const WorkspaceRestoreSection>(*this);
+  return ui::Binding<bool>([self, get] { return get(self->content()); },
                            [self, set](bool value) {
-                             mutate(self.workspace, self.router ? *self.router : WorkspaceSettingsRouter::shared(), libraryWorkspaceWrite(),
+                             mutate(self->workspace, self->router ? *self->router : WorkspaceSettingsRouter::shared(), libraryWorkspaceWrite(),
                                     [set, value](WorkspaceContent& c) { set(c, value); });
                            });
 }
 
 ui::Binding<Policy> WorkspaceRestoreSection::policyBinding() const {
-  const WorkspaceRestoreSection self = *this;
-  return ui::Binding<Policy>([self] { return self.content().nonMemberPolicy.value_or(Policy::leave); },
+  const auto self = std::make_shared<const WorkspaceRestoreSection>(*this);
+  return ui::Binding<Policy>([self] { return self->content().nonMemberPolicy.value_or(Policy::leave); },
                              [self](Policy policy) {
-                               mutate(self.workspace, self.router ? *self.router : WorkspaceSettingsRouter::shared(), libraryWorkspaceWrite(),
+                               mutate(self->workspace, self->router ? *self->router : WorkspaceSettingsRouter::shared(), libraryWorkspaceWrite(),
                                       [policy](WorkspaceContent& c) { c.nonMemberPolicy = policy; });
                              });
 }

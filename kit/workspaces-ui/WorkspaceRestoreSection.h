@@ -58,7 +58,7 @@ struct WorkspaceRestoreSection {
   platform::ui::View section(const std::function<platform::ui::View(platform::ui::View)>& attachments) const;
 
   // The workspace's content, or the default one (no slots, nothing on) for another entry.
-  WorkspaceContent content() const;
+  const WorkspaceContent& content() const;
   platform::ui::Binding<bool> restoreSwitchBinding(WorkspaceRestoreSwitch restoreSwitch) const;
   // Reads `get` of the content; a write stores `set`'s change through mutate() (nothing for an entry
   // that is not a workspace; a failed write posts the router's failure notice).

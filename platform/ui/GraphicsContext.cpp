@@ -18,7 +18,11 @@ void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, 
   // Three box passes of width w ≈ sqrt(12 sigma^2 / 3 + 1).
   const int r = std::max(0, static_cast<int>(std::floor(std::sqrt(4.0 * sigma * sigma + 1) / 2.0)));
   if (r == 0) return;
-  std::vector<uint8_t> a(static_cast<size_t>(w + 2 * r + 1), 0);
+  // Rows are blurred four at a time: each row's running sum is a chain of dependent additions, and four
+  // independent chains keep the processor busy where one leaves it waiting.
+  constexpr int kRows = 4;
+  const size_t span = static_cast<size_t>(w + 2 * r + 1);
+  std::vector<uint8_t> a(span * kRows, 0);
   // Each pass is a box blur of 2r + 1 (zeros beyond the edges) along the rows, then down the columns.
   // The columns run all at once, row by row (column walks miss the cache), with one running sum each;
   // a table stands for the rounded division.
@@ -32,18 +36,38 @@ void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, 
   std::vector<uint8_t> plane(static_cast<size_t>(w) * static_cast<size_t>(h));
   std::vector<uint32_t> sums(static_cast<size_t>(w));
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) {
-      uint8_t* row = data + y * stride + channel;
-      // The row sits between r zeros on each side, so the window slides without edge tests.
-      for (int x = 0; x < w; ++x) a[r + x] = row[x * bpp];
-      int sum = 0;
-      for (int i = 0; i < 2 * r; ++i) sum += a[i];
-      // The row's result goes to the plane the column pass reads.
-      uint8_t* out = plane.data() + static_cast<size_t>(y) * w;
-      for (int x = 0; x < w; ++x) {
-        sum += a[x + 2 * r];
-        out[x] = quotient[sum];
-        sum -= a[x];
+    for (int y0 = 0; y0 < h; y0 += kRows) {
+      const int rows = std::min(kRows, h - y0);
+      // Each row sits between r zeros on each side, so the window slides without edge tests.
+      for (int k = 0; k < rows; ++k) {
+        const uint8_t* row = data + (y0 + k) * stride + channel;
+        uint8_t* padded = a.data() + span * k;
+        for (int x = 0; x < w; ++x) padded[r + x] = row[x * bpp];
+      }
+      // The rows' results go to the plane the column pass reads.
+      uint8_t* out = plane.data() + static_cast<size_t>(y0) * w;
+      if (rows == kRows) {
+        const uint8_t *a0 = a.data(), *a1 = a0 + span, *a2 = a1 + span, *a3 = a2 + span;
+        uint8_t *o0 = out, *o1 = o0 + w, *o2 = o1 + w, *o3 = o2 + w;
+        int s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int i = 0; i < 2 * r; ++i) s0 += a0[i], s1 += a1[i], s2 += a2[i], s3 += a3[i];
+        for (int x = 0; x < w; ++x) {
+          s0 += a0[x + 2 * r], s1 += a1[x + 2 * r], s2 += a2[x + 2 * r], s3 += a3[x + 2 * r];
+          o0[x] = quotient[s0], o1[x] = quotient[s1], o2[x] = quotient[s2], o3[x] = quotient[s3];
+          s0 -= a0[x], s1 -= a1[x], s2 -= a2[x], s3 -= a3[x];
+        }
+        continue;
+      }
+      for (int k = 0; k < rows; ++k) {
+        const uint8_t* padded = a.data() + span * k;
+        uint8_t* o = out + static_cast<size_t>(k) * w;
+        int sum = 0;
+        for (int i = 0; i < 2 * r; ++i) sum += padded[i];
+        for (int x = 0; x < w; ++x) {
+          sum += padded[x + 2 * r];
+          o[x] = quotient[sum];
+          sum -= padded[x];
+        }
       }
     }
     std::fill(sums.begin(), sums.end(), 0);

@@ -482,8 +482,11 @@ class ClipNode final : public ModifierNode<ClipNode, ClipParams> {
 
  protected:
   void renderContent(GraphicsContext& ctx, Size size) override {
+    const Path shape = params().shape.path(Rect{0, 0, size.width, size.height});
+    // Nothing of clipped content outside the visible part can show: a scrolled-away card is not drawn.
+    if (!shape.boundingRect().intersects(ctx.clipBoundingBox())) return;
     ctx.saveGState();
-    ctx.clip(params().shape.path(Rect{0, 0, size.width, size.height}), params().rule);
+    ctx.clip(shape, params().rule);
     Node::renderContent(ctx, size);
     ctx.restoreGState();
   }

@@ -311,16 +311,16 @@ Size Node::sizeThatFits(const ProposedSize& proposal) {
   if (!std::isfinite(s.height)) s.height = 0;
   s.width = std::max(0.0, s.width);
   s.height = std::max(0.0, s.height);
-  if (sizeCache_.size() >= 6) sizeCache_.erase(sizeCache_.begin());
-  sizeCache_.push_back({proposal, s});
+  sizeCache_.add({proposal, s});
   return s;
 }
 
 Size Node::measure(const ProposedSize& proposal) {
   // Several children stack on each other (the size of the largest); one passes through.
   Size out{};
-  for (Node* c : layoutChildren()) {
-    const Size s = c->sizeThatFits(proposal);
+  for (const auto& child : children_) {
+    if (child->removing_) continue;
+    const Size s = child->sizeThatFits(proposal);
     out.width = std::max(out.width, s.width);
     out.height = std::max(out.height, s.height);
   }
@@ -498,12 +498,21 @@ Node* Node::hitTest(Point p) {
   const Point local = localToParent().inverted().apply(p);
   const Size size = frame().size;
   if (!clipContains(local, size)) return nullptr;
-  std::vector<Node*> order;
-  order.reserve(children_.size());
-  for (const auto& c : children_) order.push_back(c.get());
-  std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
-  for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (Node* hit = (*it)->hitTest(local)) return hit;
+  // The topmost child first; children without a z-index are already in drawing order.
+  bool ordered = true;
+  for (const auto& c : children_)
+    if (c->zIndex() != 0) ordered = false;
+  if (ordered) {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
+      if (Node* hit = (*it)->hitTest(local)) return hit;
+  } else {
+    std::vector<Node*> order;
+    order.reserve(children_.size());
+    for (const auto& c : children_) order.push_back(c.get());
+    std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+      if (Node* hit = (*it)->hitTest(local)) return hit;
+  }
   const bool inBounds = local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
   if (inBounds && hitsSelf(local, size)) return this;
   return nullptr;

@@ -128,6 +128,7 @@ class Node {
     kAlignmentGuide = 2,   // sets an explicit alignment guide
     kTextBaseline = 4,     // has text baselines
     kLayoutPriority = 8,   // sets a layout priority
+    kLazyContent = 16,     // mounts its elements as a scroll view brings them within reach
   };
   virtual unsigned traits() const { return 0; }
   // Whether a node mounted in this subtree (this one included) has the trait.
@@ -146,6 +147,7 @@ class Node {
 
   // ---- Drawing
   void render(GraphicsContext& ctx);
+  void renderImpl(GraphicsContext& ctx);
   // The opacity this node applies now (an opacity modifier, a running transition), ancestors excluded.
   double presentedOpacity() const;
   // The effects of the running transition now (identity when none).
@@ -232,12 +234,30 @@ class Node {
     return static_cast<const Impl&>(view_.impl());
   }
 
-  // Size cache: a few proposals and their answers.
+  // Size cache: the last few proposals and their answers, held in the node (a new node's first measure
+  // would otherwise allocate, and every node is measured).
   struct CacheEntry {
     ProposedSize proposal;
     Size size;
   };
-  std::vector<CacheEntry> sizeCache_;
+  class SizeCache {
+   public:
+    static constexpr std::size_t kCapacity = 6;
+    void clear() { count_ = next_ = 0; }
+    const CacheEntry* begin() const { return entries_.data(); }
+    const CacheEntry* end() const { return entries_.data() + count_; }
+    // Replaces the oldest answer once full.
+    void add(const CacheEntry& e) {
+      entries_[next_] = e;
+      next_ = static_cast<uint8_t>((next_ + 1) % kCapacity);
+      if (count_ < kCapacity) ++count_;
+    }
+
+   private:
+    std::array<CacheEntry, kCapacity> entries_{};
+    uint8_t count_{0}, next_{0};
+  };
+  SizeCache sizeCache_;
   struct GuideEntry {
     uint32_t id;
     Size size;
@@ -276,7 +296,7 @@ class Node {
   Duration subtreeAnimatingUntil_{0};
   void countTraits(int delta);
   // How many nodes of this subtree, this one included, have each trait (by the trait's bit).
-  std::array<int, 4> traitCounts_{};
+  std::array<int, 5> traitCounts_{};
   // The running insertion or removal transition.
   struct TransitionState {
     Transition transition;

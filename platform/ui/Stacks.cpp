@@ -185,10 +185,16 @@ class StackImpl final : public ContainerImplBase {
 class StackNode final : public LazyContainerNode {
  public:
   std::string debugName() const override { return view().typeName(); }
+  // Read once, at the mount: a node's traits are counted in and out of its ancestors alike.
+  unsigned traits() const override {
+    if (!lazyTrait_) lazyTrait_ = spec().lazy ? kLazyContent : 0u;
+    return *lazyTrait_;
+  }
 
  protected:
   const StackSpec& spec() const { return viewAs<StackImpl>().spec; }
   bool horizontalAxis() const override { return spec().horizontal; }
+  mutable std::optional<unsigned> lazyTrait_;
   void update(UpdatePass& pass) override {
     const StackSpec& s = spec();
     const EnvironmentValues childEnv = environment().get(env::stackAxis) ==
@@ -476,6 +482,9 @@ class GridImpl final : public ContainerImplBase {
 };
 
 class GridNode final : public LazyContainerNode {
+ public:
+  unsigned traits() const override { return kLazyContent; }
+
  protected:
   const GridImpl& grid() const { return viewAs<GridImpl>(); }
   bool horizontalAxis() const override { return false; }
@@ -674,7 +683,8 @@ View CustomLayout(std::shared_ptr<const Layout> layout, std::vector<View> conten
 namespace internal {
 
 void noteScrollViewportChanged(Node* node) {
-  if (!node) return;
+  // Only lazy containers listen; most content holds none, and is not walked.
+  if (!node || !node->subtreeHas(Node::kLazyContent)) return;
   if (auto* lazy = dynamic_cast<LazyContainerNode*>(node)) lazy->checkReach();
   for (const auto& c : node->children()) {
     // A scroll view inside looks after its own content when it is laid out.
