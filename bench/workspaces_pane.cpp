@@ -30,6 +30,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/MenuBarExtra.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHost.h"
@@ -104,6 +105,7 @@ struct WorkspacesBench {
 
 void BM_WorkspacesPaneOpens(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const bool cold = state.range(1) != 0;
   WorkspacesBench bench(count);
   if (WorkspaceCatalogStore::shared().workspaces().size() != static_cast<std::size_t>(count))
     state.SkipWithError("the catalogue holds another number of workspaces");
@@ -112,6 +114,11 @@ void BM_WorkspacesPaneOpens(benchmark::State& state) {
   options.loop = &bench.loop;
   options.environment = options.environment.setting(env::displayScale, 2.0);
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      KeptLayerCache::current().removeAll();
+      state.ResumeTiming();
+    }
     ViewHost pane(View(WorkspacesSettingsView{}), options);
     pane.setProposal(kDetail);
     pane.updateIfNeeded();
@@ -122,8 +129,24 @@ void BM_WorkspacesPaneOpens(benchmark::State& state) {
   }
   if (const char* picture = std::getenv("QUILLMERE_BENCH_PICTURE")) bitmap.writePNG(picture);
 }
-// 50 workspaces, the goal's case; 2, the cards of the first screen alone, for scale.
-BENCHMARK(BM_WorkspacesPaneOpens)->Arg(50)->Arg(2)->Unit(benchmark::kMillisecond);
+// 50 workspaces, the goal's case; 2, the cards of the first screen alone, for scale. The second argument
+// 1 opens the pane with no drawing kept from an opening before (the first opening in a process).
+BENCHMARK(BM_WorkspacesPaneOpens)->Args({50, 0})->Args({2, 0})->Args({50, 1})->Unit(benchmark::kMillisecond);
+
+// The opening's layout alone (the pane built and laid out, nothing drawn), to tell the two apart.
+void BM_WorkspacesPaneLaysOut(benchmark::State& state) {
+  WorkspacesBench bench(static_cast<int>(state.range(0)));
+  ViewHostOptions options;
+  options.loop = &bench.loop;
+  options.environment = options.environment.setting(env::displayScale, 2.0);
+  for (auto _ : state) {
+    ViewHost pane(View(WorkspacesSettingsView{}), options);
+    pane.setProposal(kDetail);
+    pane.updateIfNeeded();
+    benchmark::DoNotOptimize(pane.size());
+  }
+}
+BENCHMARK(BM_WorkspacesPaneLaysOut)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_StatusMenuBuild(benchmark::State& state) {
   WorkspacesBench bench;

@@ -43,8 +43,8 @@ platform::RunningApplicationRef applicationOf(const platform::Notification& noti
 // on-screen list is that list's on-screen entries, in the same order.
 std::vector<std::pair<std::uint32_t, std::int32_t>> parsedEntries(pid_t excluding) {
   std::vector<std::pair<std::uint32_t, std::int32_t>> entries, offScreen;
-  auto list = platform::Platform::current().windowServer->copyWindowList(platform::WindowListOption::excludeDesktopElements,
-                                                                         platform::kNullWindowID);
+  auto list = platform::Platform::current().windowServer->sharedWindowList(platform::WindowListOption::excludeDesktopElements,
+                                                                           platform::kNullWindowID);
   if (!list) return entries;
   for (const auto& entry : *list) {
     auto number = [&](const char* key) -> std::optional<std::int64_t> {

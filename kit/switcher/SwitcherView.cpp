@@ -1,6 +1,9 @@
 #include "kit/switcher/SwitcherView.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/appearance/AppearanceEnvironment.h"
 #include "core/appearance/AppearanceSettings.h"
@@ -236,15 +239,51 @@ View SwitcherGrid::rows(const SwitcherGeometry& geometry) const {
       .padding(SwitcherGeometry::kContentPadding);
 }
 
+namespace {
+
+// Everything the grid and its cells are made from.
+struct SwitcherGridInputs {
+  std::vector<SwitcherItem> items;
+  std::optional<SwitcherItem::ID> selected;
+  SwitcherGeometry geometry;
+  std::map<std::int32_t, DockPreviewImage> icons;
+  std::map<std::int32_t, std::string> appNames;
+  std::map<std::uint32_t, DockPreviewImage> images;
+  std::map<std::uint32_t, DockCardWindowPlace> places;
+  DockCardGesturePreviews<SwitcherItem::ID> gesturePreviews;
+  std::optional<SwitcherIconCellGesture> iconCellGesture;
+  friend bool operator==(const SwitcherGridInputs&, const SwitcherGridInputs&) = default;
+};
+
+struct SwitcherGridShown {
+  std::optional<SwitcherGridInputs> inputs;
+  std::optional<View> view;
+};
+
+}  // namespace
+
 View SwitcherGrid::body(ui::BodyContext& ctx) const {
   // While the panel is hidden (no session) the last session's cells stay mounted and laid out: the next
   // open hands in its items, and only the cells whose content changed (or that are new) evaluate their
-  // bodies and lay out again; the cells of windows that are gone leave the tree then.
-  auto shown = ctx.stateObject<std::optional<View>>([] { return std::make_shared<std::optional<View>>(); });
-  const bool hasSession = model->session.get().has_value();
-  if (!hasSession && *shown) return **shown;
-  *shown = grid();
-  return **shown;
+  // bodies and lay out again; the cells of windows that are gone leave the tree then. An open that shows
+  // just what the last one showed hands back the very grid it made, which the host passes over whole.
+  auto shown = ctx.stateObject<SwitcherGridShown>([] { return std::make_shared<SwitcherGridShown>(); });
+  const auto& session = model->session.get();
+  if (!session && shown->view) return *shown->view;
+  // Read through the observables, so that a change to any of them asks again.
+  SwitcherGridInputs inputs{session ? session->items : std::vector<SwitcherItem>{},
+                            model->selectedItemID(),
+                            model->geometry.get(),
+                            model->icons.get(),
+                            model->appNames.get(),
+                            model->images.get(),
+                            model->places.get(),
+                            model->gesturePreviews.get(),
+                            model->iconCellGesture.get()};
+  if (shown->view && shown->inputs == inputs) return *shown->view;
+  shown->view = grid();
+  shown->inputs = std::move(inputs);
+  return *shown->view;
 }
 
 View SwitcherGrid::grid() const {

@@ -92,8 +92,8 @@ std::vector<SwitcherRunningApp> LiveSwitcherWindowSource::liveRunningApps() {
 std::vector<SwitcherServerWindow> LiveSwitcherWindowSource::liveServerWindowList() {
   std::vector<SwitcherServerWindow> out;
   if (!platform::Platform::installed() || !platform::Platform::current().windowServer) return out;
-  auto list = platform::Platform::current().windowServer->copyWindowList(platform::WindowListOption::excludeDesktopElements,
-                                                                          platform::kNullWindowID);
+  auto list = platform::Platform::current().windowServer->sharedWindowList(platform::WindowListOption::excludeDesktopElements,
+                                                                           platform::kNullWindowID);
   if (!list) return out;
   for (const auto& entry : *list) {
     auto integer = [&](const char* key) -> std::optional<std::int64_t> {

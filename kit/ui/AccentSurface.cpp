@@ -25,9 +25,27 @@ ui::EllipticalGradient AccentSurfaceColours::wash(AccentSurfaceTone tone) {
 
 ui::Color AccentSurfaceColours::outline(AccentSurfaceTone tone) { return base(tone).opacity(0.15); }
 
+namespace {
+
+// The wash alone, in a layer of its own: an elliptical gradient costs far more per pixel than composing
+// its finished pixels again, and a card's wash follows from its shape, tone, size and environment only.
+// A fill composed from a layer of its own gives the same pixels as the fill itself.
+struct AccentSurfaceWash {
+  ui::Shape shape;
+  AccentSurfaceTone tone{AccentSurfaceTone::accent};
+
+  ui::View body(ui::BodyContext&) const {
+    return ui::Fill(shape, ui::ShapeStyle(AccentSurfaceColours::wash(tone))).compositingGroup();
+  }
+  friend bool operator==(const AccentSurfaceWash&, const AccentSurfaceWash&) = default;
+};
+
+}  // namespace
+
 ui::View AccentSurface::body(ui::BodyContext&) const {
   // The outline is stroked inside the border, so the surface never draws beyond its frame.
-  return ui::Fill(shape, ui::ShapeStyle(AccentSurfaceColours::wash(tone)))
+  return ui::View(AccentSurfaceWash{shape, tone})
+      .reusingDrawing()
       .overlay(ui::StrokeBorder(shape, AccentSurfaceColours::outline(tone), ui::StrokeStyle(1)));
 }
 

@@ -47,6 +47,7 @@ std::optional<std::string> AppMetadataCache::displayName(std::string_view bundle
 void AppMetadataCache::removeAll() {
   iconCache_.clear();
   displayNameCache_.clear();
+  ++generation_;
 }
 
 std::optional<ui::View> AppMetadataCache::resolveIcon(const std::string& bundleID) {

@@ -6,6 +6,7 @@
 //   if (auto name = AppMetadataCache::shared().displayName("com.example.mail")) label = *name;
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -36,6 +37,9 @@ class AppMetadataCache {
   // own fallback.
   std::optional<std::string> displayName(std::string_view bundleID);
   void removeAll();
+  // Counts the removeAll() calls: between two, every answer stays as it was first given, so a drawing made
+  // from the cache's answers is keyed by their identifiers and this number.
+  std::uint64_t generation() const { return generation_; }
 
   // The system's answers: the icon of the application the workspace finds for the identifier, and the
   // names in the info values of the bundle at its URL.
@@ -49,6 +53,7 @@ class AppMetadataCache {
   std::map<std::string, std::optional<std::string>, std::less<>> displayNameCache_;
   IconResolver resolveIcon_;
   DisplayNameResolver resolveDisplayName_;
+  std::uint64_t generation_{0};
 };
 
 }  // namespace quillmere

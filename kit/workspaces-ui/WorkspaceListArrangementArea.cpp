@@ -8,6 +8,7 @@
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensTypography.h"
 #include "kit/execution/Action.h"
+#include "kit/ui/AppMetadataCache.h"
 #include "kit/workspaces-ui/WorkspaceCanvasOutline.h"
 #include "kit/workspaces-ui/WorkspaceListPreview.h"
 #include "platform/ui/BodyContext.h"
@@ -184,7 +185,11 @@ ui::View miniature(const std::vector<WorkspaceListPreviewGeometry::Display>& dis
                              ? ui::View(WorkspaceCanvasOutline{Rect{0, 0, f.size.width, f.size.height}, {8, 8, 8, 8}, 8,
                                                                WorkspaceCanvasOutline::Style::placeholder})
                                    .frame(f.size.width, f.size.height)
-                             : ui::View(WorkspaceListPreview{displays[i].blocks, f.size, raisedBundleID});
+                             // Its blocks, icons and shadows are drawn once and composed again while
+                             // the card shows the same desktop.
+                             : ui::View(WorkspaceListPreview{displays[i].blocks, f.size, raisedBundleID,
+                                                             AppMetadataCache::shared().generation()})
+                                   .reusingDrawing();
       parts.push_back(display.offset(f.minX(), f.minY()));
     }
     const bool below = label.placement == WorkspaceCanvasGeometry::LabelPlacement::below;

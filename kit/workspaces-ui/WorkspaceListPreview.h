@@ -1,9 +1,11 @@
 // WorkspaceListPreview: one display of a workspace card's miniature: its background, each saved window as
 // a small block with its app's icon when the block is big enough, and the border on top. The windows of
 // the app the user points at in the card's icon row are drawn last, hovered and outlined. A picture only:
-// it takes no clicks. Main thread.
+// it takes no clicks. Its drawing follows from its value, so a card draws it with its drawing reused.
+// Main thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +27,9 @@ struct WorkspaceListPreview {
   std::vector<WorkspaceCanvasGeometry::Block> blocks;
   platform::Size size;
   std::optional<std::string> raisedBundleID;
+  // The shared app metadata cache's generation the icons are drawn from, so that an equal preview draws
+  // the same icons.
+  std::uint64_t iconGeneration{0};
 
   static constexpr double containerCornerRadius = 8;
   static constexpr double iconSide = 18;

@@ -121,7 +121,10 @@ struct WorkspaceListCardView {
       background.push_back(ui::Fill(shape, ui::ShapeStyle(ui::Color::accent().opacity(0.06))));
     }
     const auto hovered = isHovered;
+    // A card is as tall as its content at its width, whatever height it is offered: laid out at its ideal
+    // height alone, its stacks are not probed again at each height the stacks around it try.
     ui::View card = ui::VStack(std::move(parts), ui::HorizontalAlignment::leading(), 12)
+                        .fixedSize(false, true)
                         .padding(16)
                         .frame(ui::FlexibleFrame().maxWidth(kInfinity).alignment(ui::Alignment::topLeading()))
                         .background(hoverShadow(ui::ZStack(std::move(background)), isHovered.get()))

@@ -4,6 +4,12 @@
 
 namespace quillmere::platform {
 
+std::shared_ptr<const std::vector<WindowDict>> WindowServer::sharedWindowList(uint32_t options, uint32_t relativeTo) {
+  auto list = copyWindowList(options, relativeTo);
+  if (!list) return nullptr;
+  return std::make_shared<const std::vector<WindowDict>>(std::move(*list));
+}
+
 std::optional<std::vector<WindowDict>> WindowServer::copyWindowDescriptions(const std::vector<uint32_t>& windowIDs) {
   if (windowIDs.empty()) return std::vector<WindowDict>{};
   auto all = copyWindowList(WindowListOption::all, kNullWindowID);

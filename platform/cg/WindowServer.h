@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ class WindowServer {
   // system's surfaces (menu bar, Dock, desktop pictures) and the program's own windows included.
   // `relativeTo` matters for the above/below/including options. nullopt when the list cannot be read.
   virtual std::optional<std::vector<WindowDict>> copyWindowList(uint32_t options, uint32_t relativeTo) = 0;
+  // The same list, shared and immutable, as the system hands out its array: a reader that only looks at
+  // the entries copies none of them. Null when the list cannot be read.
+  virtual std::shared_ptr<const std::vector<WindowDict>> sharedWindowList(uint32_t options, uint32_t relativeTo);
   // CGWindowListCreateDescriptionFromArray: the entries of the given window numbers, whatever their state,
   // in the order asked and read in one request; numbers the server does not know are left out, a number
   // asked twice is answered twice. nullopt when the list cannot be read.

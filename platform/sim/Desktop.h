@@ -241,6 +241,7 @@ struct ServerWindow {
   double alpha{1.0};
   bool onScreen{true};
   bool desktopElement{false};  // desktop pictures: left out by the "exclude desktop elements" option
+  friend bool operator==(const ServerWindow&, const ServerWindow&) = default;
 };
 
 // Window-server layers of the system's surfaces.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace quillmere::sim {
 
@@ -76,14 +77,55 @@ std::optional<std::vector<WindowDict>> SimWindowServer::copyWindowList(uint32_t 
       if (!onScreenOnly || w.onScreen) picked.push_back(&w);
   }
 
+  if (prunedFor_ != snapshot) {
+    pruneEntries(all);
+    prunedFor_ = snapshot;
+  }
   std::vector<WindowDict> out;
   out.reserve(picked.size());
   for (const ServerWindow* w : picked) {
     if (excludeDesktop && w->desktopElement) continue;
-    const Display* d = desktop_.displayFor(w->bounds);
-    out.push_back(entry(*w, d ? d->scale : 1.0));
+    out.push_back(cachedEntry(*w));
   }
   return out;
+}
+
+std::shared_ptr<const std::vector<WindowDict>> SimWindowServer::sharedWindowList(uint32_t options, uint32_t relativeTo) {
+  if (windowListUnreadable_) return nullptr;
+  // The answer depends on the question, the server's list and the displays (each entry's scale) only.
+  auto snapshot = desktop_.windowServerSnapshot();
+  auto displays = displayLayout();
+  if (shared_.list && shared_.options == options && shared_.relativeTo == relativeTo && shared_.snapshot == snapshot &&
+      shared_.displays == displays)
+    return shared_.list;
+  auto list = copyWindowList(options, relativeTo);
+  if (!list) return nullptr;
+  shared_ = SharedList{options, relativeTo, std::move(snapshot), std::move(displays),
+                       std::make_shared<const std::vector<WindowDict>>(std::move(*list))};
+  return shared_.list;
+}
+
+std::vector<std::pair<Rect, double>> SimWindowServer::displayLayout() const {
+  std::vector<std::pair<Rect, double>> displays;
+  displays.reserve(desktop_.displays().size());
+  for (const auto& d : desktop_.displays()) displays.emplace_back(d.frame, d.scale);
+  return displays;
+}
+
+const WindowDict& SimWindowServer::cachedEntry(const ServerWindow& w) {
+  const Display* d = desktop_.displayFor(w.bounds);
+  const double scale = d ? d->scale : 1.0;
+  auto found = entries_.find(w.number);
+  if (found != entries_.end() && found->second.scale == scale && found->second.window == w) return found->second.entry;
+  auto& kept = entries_[w.number];
+  kept = KeptEntry{w, scale, entry(w, scale)};
+  return kept.entry;
+}
+
+void SimWindowServer::pruneEntries(const std::vector<ServerWindow>& all) {
+  std::set<uint32_t> listed;
+  for (const auto& w : all) listed.insert(w.number);
+  std::erase_if(entries_, [&](const auto& kept) { return !listed.contains(kept.first); });
 }
 
 // ---- Displays -------------------------------------------------------------------------------------------

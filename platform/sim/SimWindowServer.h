@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/cg/WindowServer.h"
@@ -21,6 +22,8 @@ class SimWindowServer final : public platform::WindowServer {
   ~SimWindowServer() override;
 
   std::optional<std::vector<platform::WindowDict>> copyWindowList(uint32_t options, uint32_t relativeTo) override;
+  // Handed out again while nothing it shows has changed.
+  std::shared_ptr<const std::vector<platform::WindowDict>> sharedWindowList(uint32_t options, uint32_t relativeTo) override;
   int normalWindowLevel() override { return 0; }
   platform::Expected<std::vector<uint32_t>, int> activeDisplays() override;
   Rect displayBounds(uint32_t display) override;
@@ -58,6 +61,13 @@ class SimWindowServer final : public platform::WindowServer {
   void onDesktopChange(const DesktopChange& change);
   void flushReconfiguration();
   static platform::WindowDict entry(const ServerWindow& w, double scale);
+  // Each display's frame and scale.
+  std::vector<std::pair<Rect, double>> displayLayout() const;
+  // The window's dictionary: the one made before while the window and its display's scale are as they
+  // were then.
+  const platform::WindowDict& cachedEntry(const ServerWindow& w);
+  // Forgets the dictionaries of windows the server no longer lists.
+  void pruneEntries(const std::vector<ServerWindow>& all);
 
   Desktop& desktop_;
   DesktopSubscription subscription_;
@@ -70,6 +80,26 @@ class SimWindowServer final : public platform::WindowServer {
   std::map<Permission, bool> answers_;
   std::map<Permission, int> prompts_;
   bool windowListUnreadable_{false};
+  // Each window's dictionary depends only on its entry in the server's list and on its display's scale
+  // (its memory use), so one made before is handed out again while both are as they were: a list read
+  // several times a turn, or after a change to another window, copies the dictionaries instead of
+  // building them.
+  struct KeptEntry {
+    ServerWindow window;
+    double scale{1};
+    platform::WindowDict entry;
+  };
+  std::map<uint32_t, KeptEntry> entries_;
+  std::shared_ptr<const std::vector<ServerWindow>> prunedFor_;
+  // The last shared list, with the question it answers and the server's list and displays it shows.
+  struct SharedList {
+    uint32_t options{0};
+    uint32_t relativeTo{0};
+    std::shared_ptr<const std::vector<ServerWindow>> snapshot;
+    std::vector<std::pair<Rect, double>> displays;
+    std::shared_ptr<const std::vector<platform::WindowDict>> list;
+  };
+  SharedList shared_;
   int displayListError_{0};
 };
 

@@ -3,9 +3,12 @@
 // mirrored into the model), hover and choice reported by identity, and the cells' texts and labels.
 #include "kit/switcher/SwitcherView.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/sim/ApplicationColour.h"
@@ -261,6 +264,69 @@ TEST_F(SwitcherViewTest, ThumbnailsAreScaledIntoTheirPlaces) {
 // The cells stay mounted between sessions, and the next session shows exactly its own items: a renamed
 // window under its new title, a new picture, no cell for a window that is gone, and no body evaluated for
 // a cell whose content is unchanged.
+// An open showing what the last one showed gets the grid it made then; anything that differs is drawn.
+TEST_F(SwitcherViewTest, AReopenedGridShowsEveryChangeAndOtherwiseTheSamePicture) {
+  auto samePixels = [](const ui::Bitmap& a, const ui::Bitmap& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+    cairo_surface_flush(a.surface());
+    cairo_surface_flush(b.surface());
+    const int stride = cairo_image_surface_get_stride(a.surface());
+    return stride == cairo_image_surface_get_stride(b.surface()) &&
+           std::memcmp(cairo_image_surface_get_data(a.surface()), cairo_image_surface_get_data(b.surface()),
+                       static_cast<std::size_t>(stride) * a.pixelHeight()) == 0;
+  };
+  giveIcons();
+  const SwitcherSession first = session(30, 1);
+  show(first, SwitcherPresentation::iconCells);
+  auto h = mount();
+  const ui::Bitmap before = h->render();
+  const Rect firstCell = expectedCells().at(0);
+  auto reopen = [&](const SwitcherSession& s, const std::function<void()>& more) {
+    model->reset();
+    h->settle();
+    show(s, SwitcherPresentation::iconCells);
+    if (more) more();
+    h->settle();
+    h->finishAnimations();
+    return h->render();
+  };
+  auto renamed = first;
+  renamed.items[0].window.title = "Renamed";
+  auto longer = first;
+  longer.items.push_back(item(100, 31, "Window 31"));
+  struct Case {
+    const char* what;
+    SwitcherSession session;
+    std::function<void()> more;
+    std::function<void(const ui::Bitmap&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"the selection moves", session(30, 2), {}, {}},
+      {"a title changes", renamed, {}, [&](const ui::Bitmap&) { EXPECT_TRUE(h->findText("Renamed").exists()); }},
+      {"one more window", longer, {}, [&](const ui::Bitmap&) { EXPECT_TRUE(h->findText("Window 31").exists()); }},
+      {"an icon changes", first,
+       [&] {
+         auto icons = model->icons.peek();
+         icons[100].bundleIdentifier = "com.example.other";
+         model->icons.set(icons);
+       },
+       [&](const ui::Bitmap& picture) {
+         EXPECT_FALSE(extentOf(picture, iconColour("com.example.other"), firstCell).isEmpty());
+         giveIcons();
+       }},
+      {"a gesture shows on a cell", first,
+       [&] { model->setIconCellGesture(ActionID{"layout.place.preset.leftHalf"}, first.items[0].id()); },
+       [&](const ui::Bitmap&) { model->setIconCellGesture(std::nullopt, first.items[0].id()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ui::Bitmap changed = reopen(c.session, c.more);
+    EXPECT_FALSE(samePixels(changed, before));
+    if (c.check) c.check(changed);
+    EXPECT_TRUE(samePixels(reopen(first, {}), before)) << "back as it was";
+  }
+}
+
 TEST_F(SwitcherViewTest, TheNextSessionReusesOnlyTheCellsThatDidNotChange) {
   giveIcons();
   for (SwitcherPresentation presentation : {SwitcherPresentation::iconCells, SwitcherPresentation::windowCards}) {

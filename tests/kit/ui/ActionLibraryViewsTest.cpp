@@ -3,7 +3,11 @@
 // cards, and the accent surface's colours.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensMetrics.h"
@@ -17,6 +21,7 @@
 #include "kit/ui/LazyCardSectionGrid.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
@@ -312,6 +317,58 @@ TEST(GestureCardTest, IdentifiersCautionsAndTheButton) {
 }
 
 // ---- Accent surface -----------------------------------------------------------------------------------
+
+std::vector<unsigned char> surfacePixels(platform::VirtualMainLoop& loop, const ui::View& surface, platform::Size size,
+                                         ui::ColorScheme scheme) {
+  ui::HarnessOptions options(platform::Size{size.width + 20, size.height + 20}, 2, false);
+  options.environment = options.environment.setting(ui::env::colorScheme, scheme);
+  ui::ViewHarness h(loop, ui::ZStack({surface.frame(size.width, size.height).offset(10.5, 10)}, ui::Alignment::topLeading())
+                              .frame(size.width + 20, size.height + 20, ui::Alignment::topLeading()),
+                    options);
+  const ui::Bitmap b = h.render();
+  cairo_surface_t* s = b.surface();
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) *
+                                                    cairo_image_surface_get_height(s));
+}
+
+// The wash is kept and composed again for an equal surface: each surface, drawn after another or over its
+// own kept wash, has the pixels of its shape filled and outlined straight onto the canvas.
+TEST(AccentSurfaceTest, AKeptWashDrawsAsTheFillItself) {
+  struct Case {
+    const char* what;
+    ui::Shape shape;
+    AccentSurfaceTone tone;
+    platform::Size size;
+    ui::ColorScheme scheme{ui::ColorScheme::light};
+  };
+  const Case cases[] = {
+      {"a card", ui::Shape::roundedRectangle(14), AccentSurfaceTone::accent, {300, 160}},
+      {"the same card again", ui::Shape::roundedRectangle(14), AccentSurfaceTone::accent, {300, 160}},
+      {"critical", ui::Shape::roundedRectangle(14), AccentSurfaceTone::critical, {300, 160}},
+      {"taller", ui::Shape::roundedRectangle(14), AccentSurfaceTone::accent, {300, 190}},
+      {"another radius", ui::Shape::roundedRectangle(6), AccentSurfaceTone::accent, {300, 160}},
+      {"in the dark", ui::Shape::roundedRectangle(14), AccentSurfaceTone::accent, {300, 160}, ui::ColorScheme::dark},
+      {"the card once more", ui::Shape::roundedRectangle(14), AccentSurfaceTone::accent, {300, 160}},
+  };
+  platform::VirtualMainLoop loop;
+  ui::KeptLayerCache::current().removeAll();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ui::View plain = ui::Fill(c.shape, ui::ShapeStyle(AccentSurfaceColours::wash(c.tone)))
+                               .overlay(ui::StrokeBorder(c.shape, AccentSurfaceColours::outline(c.tone), ui::StrokeStyle(1)));
+    const auto expected = surfacePixels(loop, plain, c.size, c.scheme);
+    for (const char* round : {"after the one before", "over its own kept wash"}) {
+      SCOPED_TRACE(round);
+      const auto drawn = surfacePixels(loop, ui::View(AccentSurface{c.shape, c.tone}), c.size, c.scheme);
+      ASSERT_EQ(drawn.size(), expected.size());
+      EXPECT_TRUE(std::memcmp(drawn.data(), expected.data(), expected.size()) == 0);
+    }
+  }
+  EXPECT_GT(ui::KeptLayerCache::current().count(), 0u) << "the washes were kept";
+  ui::KeptLayerCache::current().removeAll();
+}
 
 TEST(AccentSurfaceTest, TonesAndTheirColours) {
   EXPECT_EQ(AccentSurfaceColours::base(AccentSurfaceTone::accent), ui::Color::accent());

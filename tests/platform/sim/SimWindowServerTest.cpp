@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "SimPlatformFixture.h"
 
 namespace quillmere::sim {
@@ -40,6 +43,9 @@ class SimWindowServerTest : public SimPlatformTest {
     std::vector<uint32_t> out;
     auto list = sim.windowServer().copyWindowList(options, relativeTo);
     for (const auto& d : list.value()) out.push_back(number(d));
+    // The shared list answers the same question the same way.
+    auto shared = sim.windowServer().sharedWindowList(options, relativeTo);
+    EXPECT_TRUE(shared && *shared == *list) << "options " << options << " relative to " << relativeTo;
     return out;
   }
 
@@ -108,9 +114,52 @@ TEST_F(SimWindowServerTest, OptionsSelectTheWindowsTheSystemWould) {
   for (const auto& c : cases) EXPECT_EQ(numbers(c.options, c.relativeTo), c.expected) << c.what;
 }
 
+// Each read after a change shows it, though the list was read (and its dictionaries made) just before.
+TEST_F(SimWindowServerTest, EveryReadShowsTheChangesMadeSinceTheLastOne) {
+  const uint32_t wide = desktop.addDisplay({1600, 1000}, Point{1440, 0}, 1.0);
+  ASSERT_NE(wide, 0u);
+  loop.runUntilIdle();
+  // Read both ways: the copied list and the shared one, which a reader keeps no longer than it looks.
+  auto frontEntry = [&]() -> std::optional<WindowDict> {
+    auto list = sim.windowServer().copyWindowList(WindowListOption::excludeDesktopElements, platform::kNullWindowID);
+    auto shared = sim.windowServer().sharedWindowList(WindowListOption::excludeDesktopElements, platform::kNullWindowID);
+    EXPECT_TRUE(shared && list && *shared == *list);
+    for (const auto& d : list.value())
+      if (number(d) == front) return d;
+    return std::nullopt;
+  };
+  auto bounds = [](const WindowDict& d) { return *d.at(WindowKey::bounds).dictionary(); };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<void(const std::optional<WindowDict>&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"retitled", [&] { desktop.setWindowTitle(front, "Renamed"); },
+       [](const auto& d) { EXPECT_EQ(*d->at(WindowKey::name).text(), "Renamed"); }},
+      {"moved", [&] { desktop.moveWindow(front, {300, 200}); },
+       [&](const auto& d) { EXPECT_EQ(bounds(*d).at("X"), platform::WindowValue(300.0)); }},
+      {"moved onto the display of scale 1",
+       [&] { desktop.moveWindow(front, {1500, 100}); },
+       [](const auto& d) { EXPECT_EQ(*d->at(WindowKey::memoryUsage).integer(), 600 * 400 * 4 + 1024); }},
+      {"minimised", [&] { desktop.minimizeWindow(front); },
+       [](const auto& d) { EXPECT_EQ(d->at(WindowKey::isOnscreen).boolean(), false); }},
+      {"closed", [&] { desktop.closeWindow(front); }, [](const auto& d) { EXPECT_FALSE(d); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frontEntry());
+    c.change();
+    loop.runUntilIdle();
+    c.check(frontEntry());
+  }
+}
+
 TEST_F(SimWindowServerTest, AnUnreadableListAnswersNothing) {
+  EXPECT_TRUE(sim.windowServer().sharedWindowList(17, 0));
   sim.windowServer().setWindowListUnreadable(true);
   EXPECT_FALSE(sim.windowServer().copyWindowList(17, 0));
+  EXPECT_FALSE(sim.windowServer().sharedWindowList(17, 0));
 }
 
 TEST_F(SimWindowServerTest, DisplaysMainFirstWithBoundsAndRefreshRate) {
