@@ -169,8 +169,9 @@ const AppDependencyContainer& AppDependencyContainer::live() {
 }
 
 void AppDependencyContainer::registerSettingsPanes() {
-  // The kit's list is read once per process, on the first show of the sheet.
-  registerSystemSettingsPanes([] {
+  // The kit's list is read once per process, on the first show of the sheet. A plain function, so that the
+  // About pane made again compares equal to the one shown.
+  registerSystemSettingsPanes(+[] {
     static const std::vector<Acknowledgement> entries = Acknowledgements::load(ResourceBundles::kit());
     return entries;
   });

@@ -12,6 +12,7 @@
 
 #include "kit/settings/AboutLinkGlyph.h"
 #include "kit/settings/Acknowledgements.h"
+#include "kit/settings/SameCallback.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/View.h"
 
@@ -71,6 +72,9 @@ struct AboutSettingsView {
   std::function<std::vector<Acknowledgement>()> moduleEntries;
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
+  friend bool operator==(const AboutSettingsView& a, const AboutSettingsView& b) {
+    return sameCallback(a.moduleEntries, b.moduleEntries);
+  }
 };
 
 }  // namespace quillmere

@@ -9,6 +9,7 @@
 
 #include "core/services/ScreenRecordingPermission.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
+#include "kit/settings/SameCallback.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/View.h"
 
@@ -33,6 +34,10 @@ struct DockSettingsView {
   std::function<void(ScreenRecordingRequestOrigin)> startPermissionFlow;
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
+  friend bool operator==(const DockSettingsView& a, const DockSettingsView& b) {
+    return a.snapshotStore == b.snapshotStore && a.lockController == b.lockController &&
+           sameCallback(a.startPermissionFlow, b.startPermissionFlow);
+  }
 };
 
 }  // namespace quillmere

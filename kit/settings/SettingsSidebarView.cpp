@@ -1,5 +1,7 @@
 #include "kit/settings/SettingsSidebarView.h"
 
+#include <map>
+
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/TypeStyleModifier.h"
 #include "core/services/AppPreferences.h"
@@ -181,6 +183,16 @@ View SettingsSidebarView::body(BodyContext& ctx) const {
               return std::make_shared<SidebarSelectionState>(SidebarSelectionState::mainLoopDeferral(ctx.loop()));
             })};
 
+  // Each pane's row action, made once for the sidebar's life (the handles it holds stay the same from one
+  // body to the next): a row whose pane, selection and focus ring did not change is then equal to the one
+  // before, and a click rebuilds only the rows it selects and deselects.
+  auto rowActions = ctx.stateObject<std::map<std::string, Action>>([] { return std::make_shared<std::map<std::string, Action>>(); });
+  const auto actionFor = [&](const SettingsPane& pane) -> const Action& {
+    auto [it, made] = rowActions->try_emplace(pane.id());
+    if (made) it->second = Action([h, pane] { select(h, pane); });
+    return it->second;
+  };
+
   const std::string stored = h.selectedPrimaryTabRawValue.get();
   const SettingsPane selected = selectedPane(h);
   const bool focused = h.isFocused.get();
@@ -190,8 +202,7 @@ View SettingsSidebarView::body(BodyContext& ctx) const {
                          SettingsPane::visiblePanes(), [](const SettingsPane& p) { return p.id(); },
                          [&](const SettingsPane& pane) {
                            const bool isSelected = pane == selected;
-                           return SidebarRow{pane, isSelected, isSelected && focused && navigating,
-                                             Action([h, pane] { select(h, pane); })};
+                           return SidebarRow{pane, isSelected, isSelected && focused && navigating, actionFor(pane)};
                          })},
                      HorizontalAlignment::center(), 4)
                   .padding(Edges::horizontal, 16)

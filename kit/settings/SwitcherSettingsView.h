@@ -11,6 +11,7 @@
 #include "kit/library/store/LibrarySnapshotStore.h"
 #include "kit/vocabulary/KeyboardShortcut.h"
 #include "kit/vocabulary/SwitcherShortcut.h"
+#include "kit/settings/SameCallback.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/View.h"
 
@@ -31,6 +32,10 @@ struct SwitcherSettingsView {
   static bool isReserved(const LibrarySnapshotStore& store, SwitcherShortcut shortcut, bool takeoverInstalled);
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
+  friend bool operator==(const SwitcherSettingsView& a, const SwitcherSettingsView& b) {
+    return a.snapshotStore == b.snapshotStore && a.coordinator == b.coordinator &&
+           sameCallback(a.startPermissionFlow, b.startPermissionFlow);
+  }
 };
 
 }  // namespace quillmere

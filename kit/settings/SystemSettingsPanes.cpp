@@ -31,6 +31,12 @@ const LibrarySnapshotStore* currentStore() {
   return LibraryEnvironment::hasCurrent() ? &LibraryEnvironment::current().library().snapshotStore() : nullptr;
 }
 
+// A permission window closed without a grant turns the switcher's window contents off again. A plain
+// function, so that the pane made again at each draw of the detail column compares equal.
+void showSwitcherPermissionFlow(ScreenRecordingRequestOrigin origin) {
+  ScreenRecordingPermissionWindow::shared().show(origin, [] { AppPreferences::setSwitcherWindowContents(false); });
+}
+
 }  // namespace
 
 void registerSystemSettingsPanes(std::function<std::vector<Acknowledgement>()> moduleEntries) {
@@ -44,12 +50,7 @@ void registerSystemSettingsPanes(std::function<std::vector<Acknowledgement>()> m
   SettingsPaneViews::setPane(SettingsPrimaryTab::switcher, [] {
     const LibrarySnapshotStore* store = currentStore();
     if (!store) return ui::View(ui::ColorView(ui::Color::clear()));
-    // A permission window closed without a grant turns the switcher's window contents off again.
-    return ui::View(SwitcherSettingsView{store, [](ScreenRecordingRequestOrigin origin) {
-                                           ScreenRecordingPermissionWindow::shared().show(
-                                               origin, [] { AppPreferences::setSwitcherWindowContents(false); });
-                                         },
-                                         nullptr});
+    return ui::View(SwitcherSettingsView{store, &showSwitcherPermissionFlow, nullptr});
   });
   SettingsPaneViews::setPane(SettingsPrimaryTab::labs, overLibrary<LabsSettingsView>());
   SettingsPaneViews::setPane(SettingsPrimaryTab::about,

@@ -305,24 +305,83 @@ Rect Path::boundingRect() const {
 }
 
 bool Path::contains(Point p, FillRule rule) const {
+  // Counts the crossings of the ray from `p` towards +x with the flattened subpaths, each implicitly
+  // closed, walking the elements as flattened() does. A curve whose control points all lie clear of the
+  // ray's line, or all to one side of `p`, crosses the ray as its chord does (the same number modulo two,
+  // the same winding), so only the curves around `p` are flattened: a hit test inside or far from a
+  // rounded shape flattens none of its corners.
   int winding = 0;
   int crossings = 0;
-  for (const auto& pl : flattened(0.05)) {
-    const auto& pts = pl.points;
-    const std::size_t n = pts.size();
-    if (n < 2) continue;
-    // Every subpath is implicitly closed for filling.
-    for (std::size_t i = 0; i < n; ++i) {
-      const Point a = pts[i], b = pts[(i + 1) % n];
-      if ((a.y <= p.y) != (b.y <= p.y)) {
-        const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
-        if (x > p.x) {
-          ++crossings;
-          winding += b.y > a.y ? 1 : -1;
-        }
+  auto edge = [&](Point a, Point b) {
+    if ((a.y <= p.y) != (b.y <= p.y)) {
+      const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+      if (x > p.x) {
+        ++crossings;
+        winding += b.y > a.y ? 1 : -1;
       }
     }
+  };
+  bool open = false, closed = false;
+  Point first{}, last{}, cur{}, start{};
+  std::size_t count = 0;
+  auto finish = [&] {
+    if (open && count >= 2) edge(last, first);
+  };
+  auto begin = [&](Point q) {
+    finish();
+    open = true;
+    closed = false;
+    first = last = start = q;
+    count = 1;
+  };
+  auto add = [&](Point q) {
+    edge(last, q);
+    last = q;
+    ++count;
+  };
+  std::vector<Point> scratch;
+  auto curve = [&](Point p0, Point c1, Point c2, Point p3) {
+    constexpr double kMargin = 1e-6;
+    const double minX = std::min({p0.x, c1.x, c2.x, p3.x}), maxX = std::max({p0.x, c1.x, c2.x, p3.x});
+    const double minY = std::min({p0.y, c1.y, c2.y, p3.y}), maxY = std::max({p0.y, c1.y, c2.y, p3.y});
+    if (p.y < minY - kMargin || p.y > maxY + kMargin || maxX < p.x - kMargin || minX > p.x + kMargin) {
+      add(p3);
+      return;
+    }
+    scratch.clear();
+    flattenCubic(scratch, p0, c1, c2, p3, 0.05, 0);
+    for (const Point& q : scratch) add(q);
+  };
+  for (const auto& e : elements_) {
+    switch (e.kind) {
+      case Kind::move:
+        begin(e.points[0]);
+        cur = e.points[0];
+        break;
+      case Kind::line:
+        if (!open || closed) begin(cur);
+        add(e.points[0]);
+        cur = e.points[0];
+        break;
+      case Kind::quad: {
+        if (!open || closed) begin(cur);
+        const Point c1 = lerp(cur, e.points[0], 2.0 / 3), c2 = lerp(e.points[1], e.points[0], 2.0 / 3);
+        curve(cur, c1, c2, e.points[1]);
+        cur = e.points[1];
+        break;
+      }
+      case Kind::cubic:
+        if (!open || closed) begin(cur);
+        curve(cur, e.points[0], e.points[1], e.points[2]);
+        cur = e.points[2];
+        break;
+      case Kind::close:
+        if (open) closed = true;
+        cur = start;
+        break;
+    }
   }
+  finish();
   return rule == FillRule::evenOdd ? (crossings % 2) == 1 : winding != 0;
 }
 

@@ -167,6 +167,30 @@ TEST_F(SettingsSidebarTest, ArrowKeysDrawTheFocusRingOnTheSelectedRowOnly) {
   EXPECT_FALSE(isRing(h.render().colorAt(border)));
 }
 
+// The rows keep the actions of the sidebar's first body: after many bodies (clicks, arrow keys, writes
+// from elsewhere) a click must still select its own pane, end keyboard navigation and be stored.
+TEST_F(SettingsSidebarTest, RowsStillSelectAndStoreTheirOwnPaneAfterManyBodies) {
+  ViewHarness h(loop, View(SettingsSidebarView{}), HarnessOptions(Size{260, 640}, 1));
+  const Point border{17, h.findText("About").frame().midY()};
+  auto isRing = [](RGBA p) { return p.blue - p.red > 0.25; };
+  const std::pair<const char*, const char*> clicks[] = {{"Dock", "dock"}, {"About", "about"}, {"General", "general"}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [title, id] : clicks) {
+      h.key("down");
+      AppPreferences::setSelectedSettingsPrimaryTab("workspaces");
+      h.settle();
+      h.click(h.findText(title));
+      EXPECT_EQ(stored(), id) << title << " in round " << round;
+    }
+  }
+  h.click(h.findText("About"));
+  h.key("left");  // keyboard navigation draws the ring on the selected row
+  EXPECT_TRUE(isRing(h.render().colorAt(border)));
+  h.click(h.findText("About"));
+  EXPECT_FALSE(isRing(h.render().colorAt(border)));
+  EXPECT_EQ(stored(), "about");
+}
+
 TEST_F(SettingsSidebarTest, AnInactiveWindowGreysTheTitlesButKeepsTheSelectionFill) {
   ViewHarness h(loop, View(SettingsSidebarView{}), HarnessOptions(Size{260, 640}, 1));
   auto darkestIn = [&](const Rect& r) {

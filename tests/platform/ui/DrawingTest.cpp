@@ -59,6 +59,63 @@ TEST(PathTest, ShapesContainmentTrimAndFillRules) {
 
 // Each continuous corner passes through the midpoint of the circular arc of its radius: for capsules
 // (the corner takes the whole short side) and for small radii alike.
+// Containment flattens only the curves near the point; it must answer as the crossings of the whole
+// flattened outline do, near every corner, edge and curve, for both fill rules.
+TEST(PathTest, ContainmentMatchesTheWholeFlattenedOutline) {
+  auto reference = [](const Path& path, Point p, FillRule rule) {
+    int winding = 0, crossings = 0;
+    for (const auto& pl : path.flattened(0.05)) {
+      const auto& pts = pl.points;
+      if (pts.size() < 2) continue;
+      for (std::size_t i = 0; i < pts.size(); ++i) {
+        const Point a = pts[i], b = pts[(i + 1) % pts.size()];
+        if ((a.y <= p.y) == (b.y <= p.y)) continue;
+        if (a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x) > p.x) {
+          ++crossings;
+          winding += b.y > a.y ? 1 : -1;
+        }
+      }
+    }
+    return rule == FillRule::evenOdd ? crossings % 2 == 1 : winding != 0;
+  };
+  const Rect r{3, 5, 80, 40};
+  Path ring;
+  ring.addEllipse({0, 0, 60, 60});
+  ring.addEllipse({15, 15, 30, 30});
+  Path open;  // an open subpath of a quad, a line and a curve, then one started by a line after a close
+  open.move({0, 0});
+  open.addQuadCurve({40, 40}, {60, -10});
+  open.addLine({10, 50});
+  open.addCurve({0, 0}, {-20, 30}, {30, 10});
+  open.closeSubpath();
+  open.addLine({70, 20});
+  open.addArc({40, 30}, 20, Angle::degrees(10), Angle::degrees(250), true);
+  const std::pair<const char*, Path> paths[] = {
+      {"continuous", Shape::roundedRectangle(12, RoundedCornerStyle::continuous).path(r)},
+      {"circular", Shape::roundedRectangle(12, RoundedCornerStyle::circular).path(r)},
+      {"capsule", Shape::capsule().path(r)},
+      {"circle", Shape::circle().path(r)},
+      {"uneven", Shape::unevenRoundedRectangle(RectangleCornerRadii{2, 18, 0, 9}).path(r)},
+      {"ring", ring},
+      {"open", open},
+  };
+  for (const auto& [name, path] : paths) {
+    int inside = 0, checked = 0;
+    for (double y = -12; y <= 62; y += 0.7) {
+      for (double x = -12; x <= 92; x += 0.9) {
+        for (FillRule rule : {FillRule::nonZero, FillRule::evenOdd}) {
+          const bool want = reference(path, {x, y}, rule);
+          ASSERT_EQ(path.contains({x, y}, rule), want) << name << " at " << x << ", " << y;
+          inside += want;
+          ++checked;
+        }
+      }
+    }
+    EXPECT_GT(inside, 0) << name;
+    EXPECT_LT(inside, checked) << name;
+  }
+}
+
 TEST(PathTest, ContinuousCornersPassThroughTheCircularArcsMidpoint) {
   struct Row {
     Rect rect;
