@@ -58,18 +58,35 @@ static void BM_GesturesPaneOpenAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_GesturesPaneOpenAndDraw)->Unit(benchmark::kMillisecond);
 
-static void BM_CyclePreviewPlaybackFrame(benchmark::State& state) {
+// The cycle editor of a six-step cycle, playing, over the benchmark's library.
+struct PlayingEditor {
   Library library;
-  const ActionID cycle = LibraryServices::createCycle(
+  ActionID cycle = LibraryServices::createCycle(
       "Bench", {ActionID("layout.place.preset.leftHalf"), ActionID("layout.place.preset.rightHalf"),
                 ActionID("layout.place.preset.fill"), ActionID("layout.place.preset.center"),
                 ActionID("layout.place.preset.topHalf"), ActionID("layout.place.preset.bottomHalf")});
-  library.loop.runUntilIdle();
-  ViewHarness harness(library.loop, View(CycleMembersEditorView{cycle, CycleMembersEditorView::Mode::edit, {}}),
-                      HarnessOptions(Size{CycleMembersEditorView::width, CycleMembersEditorView::height}, 2));
-  harness.click(harness.find("Play"));
-  if (!harness.has("Pause")) state.SkipWithError("playback did not start");
-  Bitmap bitmap(harness.host().size(), 2);
+  ViewHarness harness;
+  Bitmap bitmap;
+
+  static VirtualMainLoop& settled(Library& library) {
+    library.loop.runUntilIdle();
+    return library.loop;
+  }
+
+  explicit PlayingEditor(benchmark::State& state)
+      : harness(settled(library), View(CycleMembersEditorView{cycle, CycleMembersEditorView::Mode::edit, {}}),
+                HarnessOptions(Size{CycleMembersEditorView::width, CycleMembersEditorView::height}, 2)) {
+    harness.click(harness.find("Play"));
+    if (!harness.has("Pause")) state.SkipWithError("playback did not start");
+    bitmap = Bitmap(harness.host().size(), 2);
+  }
+};
+
+static void BM_CyclePreviewPlaybackFrame(benchmark::State& state) {
+  PlayingEditor editor(state);
+  auto& library = editor.library;
+  auto& harness = editor.harness;
+  auto& bitmap = editor.bitmap;
   for (auto _ : state) {
     // Up to just before the next advance untimed (the animations of the last one run out there); then
     // the advance and the frame it asks for.
@@ -85,17 +102,10 @@ BENCHMARK(BM_CyclePreviewPlaybackFrame)->Unit(benchmark::kMillisecond);
 
 // The same advance brought up to date without drawing: what a step's evaluation and layout cost.
 static void BM_CyclePreviewPlaybackStepUpdate(benchmark::State& state) {
-  Library library;
-  const ActionID cycle = LibraryServices::createCycle(
-      "Bench", {ActionID("layout.place.preset.leftHalf"), ActionID("layout.place.preset.rightHalf"),
-                ActionID("layout.place.preset.fill"), ActionID("layout.place.preset.center"),
-                ActionID("layout.place.preset.topHalf"), ActionID("layout.place.preset.bottomHalf")});
-  library.loop.runUntilIdle();
-  ViewHarness harness(library.loop, View(CycleMembersEditorView{cycle, CycleMembersEditorView::Mode::edit, {}}),
-                      HarnessOptions(Size{CycleMembersEditorView::width, CycleMembersEditorView::height}, 2));
-  harness.click(harness.find("Play"));
-  if (!harness.has("Pause")) state.SkipWithError("playback did not start");
-  Bitmap bitmap(harness.host().size(), 2);
+  PlayingEditor editor(state);
+  auto& library = editor.library;
+  auto& harness = editor.harness;
+  auto& bitmap = editor.bitmap;
   for (auto _ : state) {
     state.PauseTiming();
     library.loop.advance(seconds(CycleMembersEditorView::playbackInterval - 0.001));

@@ -72,17 +72,22 @@ struct Library : bench::SimLibrary {
 
 }  // namespace
 
-// The window that was opened closes untimed before the next opening: closing is not part of the goal.
+// Opens the window's content laid out at its size. The window opened before closes untimed: closing is
+// not part of the goal.
+static void openWindow(benchmark::State& state, Library& library, std::optional<ViewHost>& host) {
+  state.PauseTiming();
+  host.reset();
+  state.ResumeTiming();
+  host.emplace(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
+  host->setProposal(Size{1040, 640});
+  host->updateIfNeeded();
+}
+
 static void BM_WorkspaceWindowOpenAndDraw(benchmark::State& state) {
   Library library;
   std::optional<ViewHost> host;
   for (auto _ : state) {
-    state.PauseTiming();
-    host.reset();
-    state.ResumeTiming();
-    host.emplace(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
-    host->setProposal(Size{1040, 640});
-    host->updateIfNeeded();
+    openWindow(state, library, host);
     Bitmap bitmap(host->size(), 2);
     bitmap.fill(RGBA{1, 1, 1, 1});
     GraphicsContext ctx(bitmap);
@@ -97,12 +102,7 @@ static void BM_WorkspaceWindowLayoutOnly(benchmark::State& state) {
   Library library;
   std::optional<ViewHost> host;
   for (auto _ : state) {
-    state.PauseTiming();
-    host.reset();
-    state.ResumeTiming();
-    host.emplace(View(WorkspaceWindowContentView{library.workspaceID}), hostOptions(library.loop));
-    host->setProposal(Size{1040, 640});
-    host->updateIfNeeded();
+    openWindow(state, library, host);
     benchmark::DoNotOptimize(host->size());
   }
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Window.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere::testing {
 namespace {
@@ -312,12 +313,7 @@ TEST_F(GestureViewsTest, TheEditorsKeptDrawingsFollowEachChange) {
   loop.runUntilIdle();
   ViewHarness h(loop, View(CycleMembersEditorView{cycle, CycleMembersEditorView::Mode::edit, {}}), HarnessOptions(Size{720, 480}));
   auto pixels = [&h] {
-    const Bitmap b = h.render();
-    cairo_surface_t* s = b.surface();
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) *
-                                                      cairo_image_surface_get_height(s));
+    return quillmere::testing::bitmapBytes(h.render());
   };
   struct Case {
     const char* name;

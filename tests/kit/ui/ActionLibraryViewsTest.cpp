@@ -25,6 +25,7 @@
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere {
 namespace {
@@ -325,12 +326,7 @@ std::vector<unsigned char> surfacePixels(platform::VirtualMainLoop& loop, const 
   ui::ViewHarness h(loop, ui::ZStack({surface.frame(size.width, size.height).offset(10.5, 10)}, ui::Alignment::topLeading())
                               .frame(size.width + 20, size.height + 20, ui::Alignment::topLeading()),
                     options);
-  const ui::Bitmap b = h.render();
-  cairo_surface_t* s = b.surface();
-  cairo_surface_flush(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) *
-                                                    cairo_image_surface_get_height(s));
+  return quillmere::testing::bitmapBytes(h.render());
 }
 
 // The wash is kept and composed again for an equal surface: each surface, drawn after another or over its

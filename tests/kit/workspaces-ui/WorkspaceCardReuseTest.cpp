@@ -20,6 +20,7 @@
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere::testing {
 namespace {
@@ -54,12 +55,7 @@ class WorkspaceCardReuseTest : public ::testing::Test {
     ui::View canvas = ui::ZStack({ui::View(preview).reusingDrawing().offset(20, 24)}, ui::Alignment::topLeading())
                           .frame(260, 170, ui::Alignment::topLeading());
     ui::ViewHarness h(loop, canvas, options);
-    const ui::Bitmap b = h.render();
-    cairo_surface_t* s = b.surface();
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) *
-                                                      cairo_image_surface_get_height(s));
+    return quillmere::testing::bitmapBytes(h.render());
   }
 
   // Drawn after whatever came before, then again over what it kept; both as a fresh drawing is.

@@ -18,6 +18,7 @@
 #include "platform/ui/ShadowMaskCache.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere::platform::ui {
 namespace {
@@ -113,12 +114,7 @@ std::vector<unsigned char> tilePixels(VirtualMainLoop& loop, const TilePlace& pl
     canvas = canvas.frame(120, 90, Alignment::topLeading());
   }
   ViewHarness h(loop, canvas, HarnessOptions(Size{120, 90}, 2, false));
-  const Bitmap b = h.render();
-  cairo_surface_t* s = b.surface();
-  cairo_surface_flush(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) *
-                                                    cairo_image_surface_get_height(s));
+  return quillmere::testing::bitmapBytes(h.render());
 }
 
 TEST(ShadowTest, AReusedLayerCastsTheShadowOfAFreshDrawing) {

@@ -1,0 +1,22 @@
+// The bytes of a drawn bitmap, row by row with its stride: what the tests that compare a kept drawing
+// with a fresh one compare.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/ui/Bitmap.h"
+
+namespace quillmere::testing {
+
+inline std::vector<unsigned char> bitmapBytes(const platform::ui::Bitmap& bitmap) {
+  cairo_surface_t* s = bitmap.surface();
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) *
+                                                    cairo_image_surface_get_height(s));
+}
+
+}  // namespace quillmere::testing
