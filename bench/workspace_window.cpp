@@ -7,6 +7,7 @@
 
 #include "sim_library_fixture.h"
 #include "view_bench_support.h"
+#include "workspace_content_fixture.h"
 
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
@@ -42,28 +43,9 @@ struct Library : bench::SimLibrary {
     desktop.addDisplay({1920, 1080});
     graph->bootstrap();
     loop.runUntilIdle();
-    WorkspaceContent c;
-    DisplayTopology topology;
-    const Rect frames[] = {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}};
-    for (int d = 0; d < 2; ++d) {
-      DisplayTopology::DisplayInfo info;
-      info.frame = frames[d];
-      info.isPrimary = d == 0;
-      info.uuid = "00000000-0000-4000-8000-00000000000" + std::to_string(d);
-      info.name = d == 0 ? "Built-in" : "Studio";
-      topology.displays.push_back(info);
-    }
-    c.displayTopology = topology;
-    for (int i = 0; i < 20; ++i) {
-      WorkspaceSlot s;
-      s.id = UUID::random();
-      s.app.bundleID = "com.example.app" + std::to_string(i % 7);
-      s.app.fallbackName = "App " + std::to_string(i % 7);
-      s.windowSelector.titleSnapshot = "Window " + std::to_string(i);
-      s.displayIndex = i % 2;
-      s.frameFraction = NormalizedRect(0.05 * (i % 5), 0.04 * (i % 7), 0.5, 0.6);
-      c.slots.push_back(s);
-    }
+    WorkspaceContent c = bench::spreadWorkspace(bench::displayTopology({{{0, 0, 1440, 900}, "Built-in", "00000000-0000-4000-8000-000000000000"},
+                                                                         {{1440, 0, 1920, 1080}, "Studio", "00000000-0000-4000-8000-000000000001"}}));
+    for (std::size_t i = 0; i < c.slots.size(); ++i) c.slots[i].windowSelector.titleSnapshot = "Window " + std::to_string(i);
     workspaceID = LibraryServices::createWorkspace("Studio Work", c);
     loop.runUntilIdle();
     WorkspaceCatalogStore::shared().reloadWorkspaces();

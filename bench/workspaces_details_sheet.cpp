@@ -10,6 +10,7 @@
 #include "kit/actions/ActionRegistry.h"
 #include "kit/workspaces-ui/WorkspaceWindowDetailsSheet.h"
 #include "large_runtime_snapshot.h"
+#include "workspace_content_fixture.h"
 #include "platform/Platform.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
@@ -25,28 +26,10 @@ using platform::Rect;
 namespace {
 
 WorkspaceContent twentySlots() {
-  WorkspaceContent c;
-  DisplayTopology topology;
-  const Rect frames[] = {{0, 0, 1728, 1117}, {1728, 0, 2560, 1440}, {-1920, 0, 1920, 1080}};
-  for (int d = 0; d < 3; ++d) {
-    DisplayTopology::DisplayInfo info;
-    info.frame = frames[d];
-    info.isPrimary = d == 0;
-    info.uuid = "DISPLAY-" + std::to_string(d);
-    info.name = d == 2 ? "Studio" : "Built-in";
-    topology.displays.push_back(info);
-  }
-  c.displayTopology = topology;
-  for (int i = 0; i < 20; ++i) {
-    WorkspaceSlot s;
-    s.id = UUID::random();
-    s.app.bundleID = "com.example.app" + std::to_string(i % 7);
-    s.app.fallbackName = "App " + std::to_string(i % 7);
-    s.displayIndex = i % 3;
-    s.frameFraction = NormalizedRect(0.05 * (i % 5), 0.04 * (i % 7), 0.5, 0.6);
-    s.windowSelector.titleSnapshot = "Document " + std::to_string(i % 4);
-    if (i % 2) s.placementLayoutID = ActionID("layout.place.custom.l" + std::to_string(i));
-    c.slots.push_back(s);
+  WorkspaceContent c = bench::spreadWorkspace(bench::threeDisplays());
+  for (std::size_t i = 0; i < c.slots.size(); ++i) {
+    c.slots[i].windowSelector.titleSnapshot = "Document " + std::to_string(i % 4);
+    if (i % 2) c.slots[i].placementLayoutID = ActionID("layout.place.custom.l" + std::to_string(i));
   }
   return c;
 }

@@ -9,35 +9,14 @@
 #include "kit/workspaces-ui/WorkspaceCanvasGeometry.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
+#include "workspace_content_fixture.h"
 
 namespace quillmere {
 namespace {
 
 using platform::Rect;
 
-WorkspaceContent content(int seed) {
-  WorkspaceContent c;
-  DisplayTopology topology;
-  const Rect frames[] = {{0, 0, 1728, 1117}, {1728, 0, 2560, 1440}, {-1920, 0, 1920, 1080}};
-  for (int d = 0; d < 3; ++d) {
-    DisplayTopology::DisplayInfo info;
-    info.frame = frames[d];
-    info.isPrimary = d == 0;
-    info.uuid = "DISPLAY-" + std::to_string(d);
-    info.name = d == 2 ? "Studio" : "Built-in";
-    topology.displays.push_back(info);
-  }
-  c.displayTopology = topology;
-  for (int i = 0; i < 20; ++i) {
-    WorkspaceSlot s;
-    s.id = UUID::random();
-    s.app.bundleID = "com.example.app" + std::to_string((i + seed) % 7);
-    s.displayIndex = i % 3;
-    s.frameFraction = NormalizedRect(0.05 * (i % 5), 0.04 * (i % 7), 0.5, 0.6);
-    c.slots.push_back(s);
-  }
-  return c;
-}
+WorkspaceContent content(int seed) { return bench::spreadWorkspace(bench::threeDisplays(), 20, seed); }
 
 LibraryRuntimeSnapshot snapshot(const std::string& suffix) {
   LibraryRuntimeSnapshot s;
