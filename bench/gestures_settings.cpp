@@ -80,6 +80,14 @@ struct PlayingEditor {
     if (!harness.has("Pause")) state.SkipWithError("playback did not start");
     bitmap = Bitmap(harness.host().size(), 2);
   }
+
+  // Untimed, up to just before the next step (the animations of the last one run out there), drawn.
+  void settleBeforeNextStep(benchmark::State& state) {
+    state.PauseTiming();
+    library.loop.advance(seconds(CycleMembersEditorView::playbackInterval - 0.001));
+    draw(harness.host(), bitmap);
+    state.ResumeTiming();
+  }
 };
 
 static void BM_CyclePreviewPlaybackFrame(benchmark::State& state) {
@@ -88,12 +96,8 @@ static void BM_CyclePreviewPlaybackFrame(benchmark::State& state) {
   auto& harness = editor.harness;
   auto& bitmap = editor.bitmap;
   for (auto _ : state) {
-    // Up to just before the next advance untimed (the animations of the last one run out there); then
-    // the advance and the frame it asks for.
-    state.PauseTiming();
-    library.loop.advance(seconds(CycleMembersEditorView::playbackInterval - 0.001));
-    draw(harness.host(), bitmap);
-    state.ResumeTiming();
+    // The step's advance and the frame it asks for.
+    editor.settleBeforeNextStep(state);
     library.loop.advance(seconds(0.001));
     draw(harness.host(), bitmap);
   }
@@ -107,10 +111,7 @@ static void BM_CyclePreviewPlaybackStepUpdate(benchmark::State& state) {
   auto& harness = editor.harness;
   auto& bitmap = editor.bitmap;
   for (auto _ : state) {
-    state.PauseTiming();
-    library.loop.advance(seconds(CycleMembersEditorView::playbackInterval - 0.001));
-    draw(harness.host(), bitmap);
-    state.ResumeTiming();
+    editor.settleBeforeNextStep(state);
     library.loop.advance(seconds(0.001));
     harness.host().updateIfNeeded();
     state.PauseTiming();

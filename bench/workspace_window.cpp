@@ -23,7 +23,6 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
-#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHost.h"
 
@@ -71,10 +70,7 @@ static void BM_WorkspaceWindowOpenAndDraw(benchmark::State& state) {
   for (auto _ : state) {
     openWindow(state, library, host);
     Bitmap bitmap(host->size(), 2);
-    bitmap.fill(RGBA{1, 1, 1, 1});
-    GraphicsContext ctx(bitmap);
-    host->draw(ctx);
-    benchmark::DoNotOptimize(bitmap.surface());
+    draw(*host, bitmap);
   }
 }
 BENCHMARK(BM_WorkspaceWindowOpenAndDraw)->Unit(benchmark::kMillisecond);
@@ -96,17 +92,11 @@ static void BM_WorkspaceWindowDrawOnly(benchmark::State& state) {
   host.setProposal(Size{1040, 640});
   host.updateIfNeeded();
   Bitmap bitmap(host.size(), 2);
-  for (auto _ : state) {
-    bitmap.fill(RGBA{1, 1, 1, 1});
-    GraphicsContext ctx(bitmap);
-    host.draw(ctx);
-    benchmark::DoNotOptimize(bitmap.surface());
-  }
+  for (auto _ : state) draw(host, bitmap);
 }
 BENCHMARK(BM_WorkspaceWindowDrawOnly)->Unit(benchmark::kMillisecond);
 
-// The header alone, and the form without the list (the workspace's slots dropped), to see where the
-// layout's time goes.
+// The header alone, to see where the layout's time goes.
 static void BM_WorkspaceWindowHeaderLayout(benchmark::State& state) {
   Library library;
   const CatalogAction entry = WorkspaceCatalogStore::shared().workspaces().front();

@@ -477,17 +477,21 @@ void Node::renderContent(GraphicsContext& ctx, Size size) {
   drawOver(ctx, size);
 }
 
+std::vector<Node*> Node::zReorderedChildren() const {
+  std::vector<Node*> sorted;
+  if (std::all_of(children_.begin(), children_.end(), [](const auto& c) { return c->zIndex() == 0; })) return sorted;
+  sorted.reserve(children_.size());
+  for (const auto& c : children_) sorted.push_back(c.get());
+  std::stable_sort(sorted.begin(), sorted.end(), [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
+  return sorted;
+}
+
 void Node::renderChildren(GraphicsContext& ctx) {
-  bool ordered = true;
-  for (const auto& c : children_)
-    if (c->zIndex() != 0) ordered = false;
-  if (ordered) {
+  const std::vector<Node*> sorted = zReorderedChildren();
+  if (sorted.empty()) {
     for (const auto& c : children_) c->render(ctx);
     return;
   }
-  std::vector<Node*> sorted;
-  for (const auto& c : children_) sorted.push_back(c.get());
-  std::stable_sort(sorted.begin(), sorted.end(), [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
   for (Node* c : sorted) c->render(ctx);
 }
 
@@ -498,20 +502,11 @@ Node* Node::hitTest(Point p) {
   const Point local = localToParent().inverted().apply(p);
   const Size size = frame().size;
   if (!clipContains(local, size)) return nullptr;
-  // The topmost child first; children without a z-index are already in drawing order.
-  bool ordered = true;
-  for (const auto& c : children_)
-    if (c->zIndex() != 0) ordered = false;
-  if (ordered) {
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
-      if (Node* hit = (*it)->hitTest(local)) return hit;
-  } else {
-    std::vector<Node*> order;
-    order.reserve(children_.size());
-    for (const auto& c : children_) order.push_back(c.get());
-    std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-      if (Node* hit = (*it)->hitTest(local)) return hit;
+  // The topmost child first.
+  const std::vector<Node*> sorted = zReorderedChildren();
+  for (std::size_t i = children_.size(); i-- > 0;) {
+    Node* c = sorted.empty() ? children_[i].get() : sorted[i];
+    if (Node* hit = c->hitTest(local)) return hit;
   }
   const bool inBounds = local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
   if (inBounds && hitsSelf(local, size)) return this;

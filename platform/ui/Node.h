@@ -222,6 +222,8 @@ class Node {
   Node* child() const { return children_.empty() ? nullptr : children_.front().get(); }
   // Children that take part in layout (not being removed, unless `includeRemoving`).
   std::vector<Node*> layoutChildren(bool includeRemoving = false) const;
+  // The children in drawing order when a z-index reorders them; empty when their order is that already.
+  std::vector<Node*> zReorderedChildren() const;
   Duration now() const;
   // The animation in force for changes of this node in `pass` (nullopt: jump).
   std::optional<Animation> animationFor(const UpdatePass& pass) const;

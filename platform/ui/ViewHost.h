@@ -75,8 +75,6 @@ class ViewHost {
 
   // Runs the pending updates (views whose dependencies changed) and lays out again when needed.
   void updateIfNeeded();
-  // Brings the tree up to date without laying it out (the first update of a new host).
-  void mountPass();
   bool needsUpdate() const { return !dirty_.empty() || rootDirty_ || (layoutDirty_ && !layoutHeld_); }
 
   // ---- Drawing
@@ -142,6 +140,8 @@ class ViewHost {
   struct HoverRecord;
 
  private:
+  // Brings the tree up to date without laying it out (the first update of a new host).
+  void mountPass();
   void rebuildRoot(UpdatePass& pass);
   void runPass(UpdatePass& pass);
   void layout(UpdatePass* pass);
