@@ -31,6 +31,26 @@ TEST(ColorTest, DynamicAndSystemColoursResolvePerAppearance) {
   EXPECT_EQ(systemColorNamed("controlAccentColor"), SystemColor::controlAccent);
 }
 
+// Culling bounds never cut a path short: they hold the flattened path, and equal it where the curves end
+// at their extremes, as a rounded rectangle's corners do.
+TEST(PathTest, ControlPointBoundsHoldThePath) {
+  const Rect r{3, 5, 100, 50};
+  Path bulge;
+  bulge.move({0, 0});
+  bulge.addCurve({40, 0}, {10, -40}, {30, 60});
+  const std::vector<Path> paths{Shape::capsule().path(r), Shape::circle().path(r), Path::roundedRect(r, 10, RoundedCornerStyle::continuous),
+                                Path::roundedRect(r, 10, RoundedCornerStyle::circular), bulge};
+  for (const Path& p : paths) {
+    const Rect tight = p.boundingRect(), culling = p.controlPointBounds();
+    EXPECT_LE(culling.minX(), tight.minX());
+    EXPECT_LE(culling.minY(), tight.minY());
+    EXPECT_GE(culling.maxX(), tight.maxX());
+    EXPECT_GE(culling.maxY(), tight.maxY());
+  }
+  EXPECT_EQ(Path::roundedRect(r, 10, RoundedCornerStyle::circular).controlPointBounds(), r);
+  EXPECT_EQ(Path().controlPointBounds(), Rect{});
+}
+
 TEST(PathTest, ShapesContainmentTrimAndFillRules) {
   const Rect r{0, 0, 100, 50};
   EXPECT_TRUE(Shape::capsule().path(r).contains({50, 25}));
