@@ -488,7 +488,7 @@ class ClipNode final : public ModifierNode<ClipNode, ClipParams> {
     // Nothing of clipped content outside the visible part can show: a scrolled-away card is not drawn.
     if (!shape.controlPointBounds().intersects(ctx.clipBoundingBox())) return;
     ctx.saveGState();
-    ctx.clip(shape, params().rule);
+    ctx.clip(shape, params().rule, params().shape.interiorRects(Rect{0, 0, size.width, size.height}));
     Node::renderContent(ctx, size);
     ctx.restoreGState();
   }
