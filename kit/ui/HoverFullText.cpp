@@ -1,5 +1,7 @@
 #include "kit/ui/HoverFullText.h"
 
+#include <memory>
+
 #include "core/appearance/DesignTokensMetrics.h"
 #include "core/appearance/TypeStyleModifier.h"
 #include "kit/ui/HoverPopover.h"
@@ -14,13 +16,26 @@ namespace ui = platform::ui;
 
 namespace {
 
-// Draws nothing; hands its width to `store` when first laid out and whenever it changes.
-ui::View widthReporter(ui::State<double> store) {
-  return ui::GeometryReader([store](const ui::GeometryProxy& proxy) {
-    const double width = proxy.size().width;
+// The two widths measured so far; only whether the text is cut is state the body follows, so that a
+// card laid out for the first time is not evaluated again unless its text turns out cut.
+struct MeasuredWidths {
+  double visible{-1};  // negative until measured
+  double full{-1};
+};
+
+// Draws nothing; hands its width to `width` when first laid out and whenever it changes, and sets
+// `truncated` when the text's being cut changes.
+ui::View widthReporter(std::shared_ptr<MeasuredWidths> widths, double MeasuredWidths::*width, ui::State<bool> truncated) {
+  return ui::GeometryReader([widths, width, truncated](const ui::GeometryProxy& proxy) {
+    const double measured = proxy.size().width;
+    auto note = [widths, width, truncated](double now) {
+      (*widths).*width = now;
+      const bool cut = widths->visible >= 0 && widths->full >= 0 && isTruncated(widths->visible, widths->full);
+      if (truncated.peek() != cut) truncated.set(cut);
+    };
     return ui::ColorView(ui::Color::clear())
-        .onAppear([store, width] { store.set(width); })
-        .onChange<double>(width, [store](const double&, const double& now) { store.set(now); });
+        .onAppear([note, measured] { note(measured); })
+        .onChange<double>(measured, [note](const double&, const double& now) { note(now); });
   });
 }
 
@@ -31,13 +46,13 @@ struct HoverFullTextModifier {
   ui::View label;
 
   ui::View body(ui::BodyContext& ctx) const {
-    auto visibleWidth = ctx.state(0.0);
-    auto fullWidth = ctx.state(0.0);
+    auto widths = ctx.stateObject<MeasuredWidths>([] { return std::make_shared<MeasuredWidths>(); });
+    auto cut = ctx.state(false);
     auto model = ctx.stateObject<HoverPopoverModel>([&] { return HoverPopoverModel::make(ctx.loop()); });
-    const bool truncated = isTruncated(visibleWidth.get(), fullWidth.get());
+    const bool truncated = cut.get();
     ui::View measured =
-        label.background(widthReporter(visibleWidth))
-            .background(uncut.fixedSize().background(widthReporter(fullWidth)).hidden().accessibilityHidden(true),
+        label.background(widthReporter(widths, &MeasuredWidths::visible, cut))
+            .background(uncut.fixedSize().background(widthReporter(widths, &MeasuredWidths::full, cut)).hidden().accessibilityHidden(true),
                         ui::Alignment::leading())
             .help(truncated ? std::string() : completeHelp.value_or(text));
     const std::string whole = text;
