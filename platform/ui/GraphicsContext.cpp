@@ -1037,7 +1037,7 @@ void GraphicsContext::endTransparencyLayer() {
   std::optional<GroupPixels> pixels;
   const LayerPixelBoxes* boxes = kept && reusedPixels ? kept->layer->boxes() : nullptr;
   if (boxes || gs_.shadowColor) pixels = groupPixels(group);
-  if (pixels && gs_.shadowColor) {
+  if (pixels && (boxes || gs_.shadowColor)) {
     const std::array<int, 4> opaque =
         boxes ? boxes->opaque
               : opaqueBoxAround(pixels->surface, cairo_image_surface_get_width(pixels->surface) / 2,
@@ -1068,7 +1068,33 @@ void GraphicsContext::endTransparencyLayer() {
       [&] { return extent; },
       [&] {
         cairo_set_source(cr_, group);
-        if (paintBox && cr_ == target) {
+        // Under a clip of whole pixels, at full strength, the opaque box is copied: over what is there
+        // its pixels would replace it.
+        const bool copies = pixels && cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver &&
+                            pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1] &&
+                            clipCutsWholePixels(cr_);
+        if (copies) {
+          const std::array<int, 4>& o = pixels->opaque;
+          cairo_save(cr_);
+          cairo_identity_matrix(cr_);
+          cairo_new_path(cr_);
+          cairo_rectangle(cr_, o[0], o[1], o[2] - o[0], o[3] - o[1]);
+          cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+          cairo_fill(cr_);
+          cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+          int frame[4];
+          if (paintBox) {
+            frame[0] = (*paintBox)[0], frame[1] = (*paintBox)[1], frame[2] = (*paintBox)[2], frame[3] = (*paintBox)[3];
+          } else {
+            double x0, y0, x1, y1;
+            cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+            frame[0] = static_cast<int>(std::floor(x0)), frame[1] = static_cast<int>(std::floor(y0));
+            frame[2] = static_cast<int>(std::ceil(x1)), frame[3] = static_cast<int>(std::ceil(y1));
+          }
+          clipOutside(cr_, o, frame[0], frame[1], frame[2] - frame[0], frame[3] - frame[1]);
+          cairo_paint(cr_);
+          cairo_restore(cr_);
+        } else if (paintBox && cr_ == target) {
           const std::array<int, 4>& b = *paintBox;
           cairo_save(cr_);
           cairo_identity_matrix(cr_);
