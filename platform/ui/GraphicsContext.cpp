@@ -1078,10 +1078,13 @@ void GraphicsContext::endTransparencyLayer() {
           cairo_save(cr_);
           cairo_identity_matrix(cr_);
           cairo_new_path(cr_);
+          // Clipped to the box and painted: a copy filled as a shape would clear the rest of the clip.
+          cairo_save(cr_);
           cairo_rectangle(cr_, o[0], o[1], o[2] - o[0], o[3] - o[1]);
+          cairo_clip(cr_);
           cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-          cairo_fill(cr_);
-          cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+          cairo_paint(cr_);
+          cairo_restore(cr_);
           int frame[4];
           if (paintBox) {
             frame[0] = (*paintBox)[0], frame[1] = (*paintBox)[1], frame[2] = (*paintBox)[2], frame[3] = (*paintBox)[3];
