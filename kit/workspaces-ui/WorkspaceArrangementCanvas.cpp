@@ -135,7 +135,8 @@ struct CanvasDisplayArea {
       if (raisedSlotID && std::any_of(frame.blocks.begin(), frame.blocks.end(), [&](const G::Block& b) { return b.slotID == *raisedSlotID; }))
         raised = raisedSlotID;
       ui::View tile = ui::View(WorkspaceCanvasFrame{frame.raising(raised), raised, LayoutViewConfiguration::workspaceCanvas(), false}).reusingDrawing();
-      if (!frame.isConnected) tile = tile.opacity(0.5);
+      // A display not connected is faded: the faded picture is kept as well, so that it is not faded anew.
+      if (!frame.isConnected) tile = tile.opacity(0.5).reusingDrawing();
       parts.push_back(tile.offset(frame.origin.x, frame.origin.y));
       if (hasNoSlots)
         parts.push_back(typeStyle(ui::Text(appshell::localized("settings.workspaces.canvas.noWindows", "No windows")),

@@ -218,7 +218,7 @@ ui::View WorkspaceWindowSections::sections() const {
       }
       rows.push_back(ui::CustomLayout(std::make_shared<WorkspaceWindowColumns>(), std::move(cards)).id(ui::Identity(pairKey)));
     }
-    ui::View body = ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), 12).frame(ui::FlexibleFrame().maxWidth(kInfinity));
+    ui::View body = ui::LazyVStack(std::move(rows), ui::HorizontalAlignment::leading(), 12).frame(ui::FlexibleFrame().maxWidth(kInfinity));
     out.push_back(ui::Section({body}, std::move(header)).containerValue(settingsFormSectionIsPlain, true).id(ui::Identity(static_cast<std::int64_t>(g))));
   }
   return ui::Group(std::move(out));

@@ -261,7 +261,10 @@ CastShadowGeometry castGeometry(const cairo_matrix_t& ctm, cairo_pattern_t* patt
 }  // namespace
 
 GraphicsContext::GraphicsContext(cairo_t* cr, double scale, Appearance appearance)
-    : cr_(cr), scale_(scale), appearance_(appearance) {}
+    : cr_(cr), scale_(scale), appearance_(appearance) {
+  // Whatever clip the context came with is not known here: nothing is left out under it.
+  noteClip({ClipRecord::Kind::opaque, {}, {}});
+}
 
 GraphicsContext::GraphicsContext(Bitmap& target, Appearance appearance)
     : scale_(target.scale()), appearance_(appearance) {
@@ -285,6 +288,96 @@ void GraphicsContext::restoreGState() {
   gs_ = stack_.back();
   stack_.pop_back();
   cairo_restore(cr_);
+  if (clips_.size() > gs_.clips) clips_.resize(gs_.clips);
+}
+
+void GraphicsContext::noteClip(ClipRecord record) {
+  clips_.resize(gs_.clips);
+  clips_.push_back(std::move(record));
+  gs_.clips = clips_.size();
+}
+
+std::optional<Rect> GraphicsContext::deviceRect(const Rect& r) const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xy != 0 || m.yx != 0) return std::nullopt;
+  double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  cairo_matrix_transform_point(&m, &x0, &y0);
+  cairo_matrix_transform_point(&m, &x1, &y1);
+  return Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
+void GraphicsContext::noteRectClip(const Rect& userRect) {
+  const std::optional<Rect> device = deviceRect(userRect);
+  noteClip(device ? ClipRecord{ClipRecord::Kind::rect, *device, {}} : ClipRecord{ClipRecord::Kind::opaque, {}, {}});
+}
+
+bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow) {
+  if (gs_.compositing != CompositingOperation::sourceOver || (gs_.shadowColor && !withShadow)) return false;
+  std::size_t first = 0;
+  bool shaped = false;
+  for (std::size_t i = gs_.clips; i > 0; --i) {
+    const ClipRecord& c = clips_[i - 1];
+    if (c.kind == ClipRecord::Kind::opaque) return false;
+    if (c.kind == ClipRecord::Kind::restart) {
+      first = i;
+      break;
+    }
+    if (c.kind == ClipRecord::Kind::shaped) shaped = true;
+  }
+  if (!shaped) return false;
+  std::optional<Rect> box = deviceRect(userBounds);
+  if (!box) return false;
+  if (withShadow && gs_.shadowColor) {
+    const ShadowFrame frame = shadowFrame(userBounds);
+    if (!frame.valid) return false;
+    double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
+    cairo_user_to_device_distance(cr_, &dx, &dy);
+    const Rect mask{frame.x0 + dx, frame.y0 + dy, static_cast<double>(frame.fullWidth), static_cast<double>(frame.fullHeight)};
+    box = box->unionWith(mask);
+  }
+  // Every pixel the drawing may touch, with one more for its antialiasing.
+  auto edges = [](double x0, double y0, double x1, double y1) { return Rect{x0, y0, x1 - x0, y1 - y0}; };
+  const Rect pixels = edges(std::floor(box->minX()) - 1, std::floor(box->minY()) - 1, std::ceil(box->maxX()) + 1,
+                            std::ceil(box->maxY()) + 1);
+  std::optional<Rect> kept;
+  for (std::size_t i = first; i < gs_.clips; ++i) {
+    const ClipRecord& c = clips_[i];
+    if (c.kind == ClipRecord::Kind::rect) {
+      kept = kept ? kept->intersection(c.device) : c.device;
+    } else if (c.kind == ClipRecord::Kind::shaped) {
+      // Only whole pixels inside an interior rectangle are surely covered fully.
+      bool inside = false;
+      for (const Rect& r : c.interior) {
+        const Rect whole = edges(std::ceil(r.minX()), std::ceil(r.minY()), std::floor(r.maxX()), std::floor(r.maxY()));
+        if (whole.width() > 0 && whole.height() > 0 && whole.contains(pixels)) inside = true;
+      }
+      if (!inside) return false;
+    }
+  }
+  cairo_save(cr_);
+  cairo_reset_clip(cr_);
+  if (kept) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    cairo_identity_matrix(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, kept->minX(), kept->minY(), std::max(0.0, kept->width()), std::max(0.0, kept->height()));
+    cairo_clip(cr_);
+    cairo_set_matrix(cr_, &m);
+  }
+  return true;
+}
+
+void GraphicsContext::endClipElision() { cairo_restore(cr_); }
+
+bool GraphicsContext::shapedClipInEffect() const {
+  for (std::size_t i = gs_.clips; i > 0; --i) {
+    const ClipRecord::Kind k = clips_[i - 1].kind;
+    if (k == ClipRecord::Kind::shaped) return true;
+    if (k == ClipRecord::Kind::restart || k == ClipRecord::Kind::opaque) return false;
+  }
+  return false;
 }
 
 namespace {
@@ -564,11 +657,13 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
 
 void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   if (p.isEmpty() || color.alpha <= 0) return;
-  drawWithEffects([&] { return p.boundingRect(); }, [&] {
-    setPath(p);
-    cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
-    cairo_fill(cr_);
+  drawWithin(p.controlPointBounds(), [&] {
+    drawWithEffects([&] { return p.boundingRect(); }, [&] {
+      setPath(p);
+      cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+      cairo_fill(cr_);
+    });
   });
 }
 
@@ -619,11 +714,13 @@ void GraphicsContext::setSource(const ShapeStyle& style, const Rect& b) const {
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule) {
   if (p.isEmpty()) return;
   if (const Color* c = style.color()) return fill(p, c->resolve(appearance_), rule);
-  drawWithEffects([&] { return p.boundingRect(); }, [&] {
-    setPath(p);
-    cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    setSource(style, bounds);
-    cairo_fill(cr_);
+  drawWithin(p.controlPointBounds(), [&] {
+    drawWithEffects([&] { return p.boundingRect(); }, [&] {
+      setPath(p);
+      cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      setSource(style, bounds);
+      cairo_fill(cr_);
+    });
   });
 }
 
@@ -632,11 +729,13 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
   const GState saved = gs_;
   gs_.line = style;
   const double grow = style.lineWidth * std::max(1.0, style.miterLimit / 2);
-  drawWithEffects([&] { return p.boundingRect().insetBy(-grow, -grow); }, [&] {
-    setPath(p);
-    applyLine();
-    cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
-    cairo_stroke(cr_);
+  drawWithin(p.controlPointBounds().insetBy(-grow, -grow), [&] {
+    drawWithEffects([&] { return p.boundingRect().insetBy(-grow, -grow); }, [&] {
+      setPath(p);
+      applyLine();
+      cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+      cairo_stroke(cr_);
+    });
   });
   gs_ = saved;
 }
@@ -646,19 +745,41 @@ void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const Strok
   if (p.isEmpty() || stroke.lineWidth <= 0) return;
   const GState saved = gs_;
   gs_.line = stroke;
-  drawWithEffects([&] { return p.boundingRect().insetBy(-stroke.lineWidth, -stroke.lineWidth); }, [&] {
-    setPath(p);
-    applyLine();
-    setSource(style, bounds);
-    cairo_stroke(cr_);
+  const double grow = stroke.lineWidth * std::max(1.0, stroke.miterLimit / 2);
+  drawWithin(p.controlPointBounds().insetBy(-grow, -grow), [&] {
+    drawWithEffects([&] { return p.boundingRect().insetBy(-stroke.lineWidth, -stroke.lineWidth); }, [&] {
+      setPath(p);
+      applyLine();
+      setSource(style, bounds);
+      cairo_stroke(cr_);
+    });
   });
   gs_ = saved;
 }
 
-void GraphicsContext::clip(const Path& p, FillRule rule) {
+void GraphicsContext::clip(const Path& p, FillRule rule) { clip(p, rule, {}); }
+
+void GraphicsContext::clip(const Path& p, FillRule rule, const std::vector<Rect>& interior) {
   setPath(p);
   cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   cairo_clip(cr_);
+  // A lone rectangle is what it says; any other path is a shape, known inside only by its interior.
+  const auto& e = p.elements();
+  using K = Path::Element::Kind;
+  const bool rectangle = e.size() == 5 && e[0].kind == K::move && e[1].kind == K::line && e[2].kind == K::line &&
+                         e[3].kind == K::line && e[4].kind == K::close &&
+                         ((e[0].points[0].x == e[1].points[0].x && e[1].points[0].y == e[2].points[0].y &&
+                           e[2].points[0].x == e[3].points[0].x && e[3].points[0].y == e[0].points[0].y) ||
+                          (e[0].points[0].y == e[1].points[0].y && e[1].points[0].x == e[2].points[0].x &&
+                           e[2].points[0].y == e[3].points[0].y && e[3].points[0].x == e[0].points[0].x));
+  if (rectangle) return noteRectClip(p.controlPointBounds());
+  ClipRecord record{ClipRecord::Kind::shaped, {}, {}};
+  for (const Rect& r : interior) {
+    const std::optional<Rect> device = deviceRect(r);
+    if (!device) return noteClip({ClipRecord::Kind::opaque, {}, {}});
+    record.interior.push_back(*device);
+  }
+  noteClip(std::move(record));
 }
 
 void GraphicsContext::clipToRect(const Rect& r) { clip(Path(r)); }
@@ -699,6 +820,10 @@ void GraphicsContext::drawRadialGradient(const Gradient& g, Point c0, double r0,
 
 void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, double opacity) {
   if (image.isEmpty() || into.isEmpty()) return;
+  drawWithin(into, [&] { paintImage(image, into, opacity); });
+}
+
+void GraphicsContext::paintImage(const Bitmap& image, const Rect& into, double opacity) {
   drawWithEffects([&] { return into; }, [&] {
     cairo_save(cr_);
     cairo_rectangle(cr_, into.minX(), into.minY(), into.width(), into.height());
@@ -714,6 +839,10 @@ void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, double op
 
 void GraphicsContext::drawTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color) {
   if (image.isEmpty() || into.isEmpty()) return;
+  drawWithin(into, [&] { paintTemplateImage(image, into, color); });
+}
+
+void GraphicsContext::paintTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color) {
   drawWithEffects([&] { return into; }, [&] {
     cairo_save(cr_);
     cairo_rectangle(cr_, into.minX(), into.minY(), into.width(), into.height());
@@ -732,6 +861,7 @@ void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
   if (bounds) {
     cairo_rectangle(cr_, bounds->minX(), bounds->minY(), bounds->width(), bounds->height());
     cairo_clip(cr_);
+    noteRectClip(*bounds);
   }
   cairo_push_group(cr_);
   // Inside the layer, drawing is plain: alpha, shadow and the compositing operation apply to the
@@ -850,12 +980,15 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   saveGState();
   cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
   cairo_clip(cr_);
+  noteRectClip(bounds);
   auto pushGroup = [&] {
     cairo_push_group(cr_);
     if (!whole) {
       cairo_reset_clip(cr_);
       cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
       cairo_clip(cr_);
+      noteClip({ClipRecord::Kind::restart, {}, {}});
+      noteRectClip(bounds);
     }
     gs_.alpha = 1;
     gs_.shadowColor.reset();
@@ -1026,6 +1159,14 @@ void GraphicsContext::endTransparencyLayer() {
     cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
     extent = Rect{x0, y0, x1 - x0, y1 - y0};
   }
+  // A layer (and its shadow) inside a shaped clip's interior is painted without that clip's mask.
+  struct ElisionEnd {
+    GraphicsContext& context;
+    bool elided;
+    ~ElisionEnd() {
+      if (elided) context.endClipElision();
+    }
+  } elision{*this, layer.bounds && shapedClipInEffect() && beginClipElision(extent, true)};
   // The group is painted where it was drawn (a plain copy, which no filter changes) or into a coarser
   // shadow mask, where any filtering costs far more than the blur that follows needs: filtered, a panel's
   // group took longer to sample than to draw. The nearest pixel is what a blur of three or more mask

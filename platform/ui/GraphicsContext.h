@@ -130,7 +130,19 @@ class GraphicsContext {
   void stroke(const Path& p, const RGBA& color, const StrokeStyle& style);
   void stroke(const Path& p, const ShapeStyle& style, const StrokeStyle& stroke, const Rect& bounds);
   void clip(const Path& p, FillRule rule = FillRule::nonZero);
+  // Intersects the clip with `p`, of which the `interior` rectangles (user space) lie wholly inside.
+  // Drawing that stays within one of them is drawn as if this clip were not there: the same pixels, since
+  // the clip covers them fully, without the mask a shaped clip makes every drawing pass through.
+  void clip(const Path& p, FillRule rule, const std::vector<Rect>& interior);
   void clipToRect(const Rect& r);
+  // Runs `draw`, whose marks stay within `userBounds`, without the shaped clips that cover them fully
+  // (see clip(p, rule, interior)); the others, and every rectangular clip, still apply.
+  template <class Draw>
+  void drawWithin(const Rect& userBounds, Draw&& draw) {
+    const bool elided = shapedClipInEffect() && beginClipElision(userBounds, false);
+    draw();
+    if (elided) endClipElision();
+  }
   // The clip's bounds in user space.
   Rect clipBoundingBox() const;
 
@@ -164,6 +176,7 @@ class GraphicsContext {
 
  private:
   struct GState {
+    std::size_t clips{0};  // the clip records in effect (clips_)
     RGBA fill{0, 0, 0, 1};
     RGBA stroke{0, 0, 0, 1};
     StrokeStyle line;
@@ -230,10 +243,34 @@ class GraphicsContext {
   // `bounds()` gives the user-space extent of the drawing; asked only when a shadow needs it.
   template <class Bounds, class Draw>
   void drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept = nullptr, const GroupPixels* group = nullptr);
+  void paintImage(const Bitmap& image, const Rect& into, double opacity);
+  void paintTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color);
   void applyLine() const;
   void setPath(const Path& p) const;
   void setSource(const ShapeStyle& style, const Rect& bounds) const;
   void paintShadowFromGroup();
+
+  // What each clip in effect is, in device pixels, so that drawing known to lie inside a shaped clip's
+  // interior can leave it out: a rectangle, a shape with its interior rectangles, a clip of unknown shape
+  // (nothing is left out under it), or the start of a group that clips afresh (what came before does not
+  // apply inside it).
+  struct ClipRecord {
+    enum class Kind : std::uint8_t { rect, shaped, opaque, restart };
+    Kind kind{Kind::opaque};
+    Rect device;                 // rect: the clip
+    std::vector<Rect> interior;  // shaped: rectangles it covers fully
+  };
+  void noteClip(ClipRecord record);
+  void noteRectClip(const Rect& userRect);
+  // The user rectangle on the device, where the transform keeps rectangles upright.
+  std::optional<Rect> deviceRect(const Rect& userRect) const;
+  // Sets the clip to the rectangular clips in effect alone (in a saved cairo state) when every shaped clip
+  // in effect covers `userBounds` (grown by its shadow with `withShadow`) fully; false, changing nothing,
+  // otherwise.
+  bool beginClipElision(const Rect& userBounds, bool withShadow);
+  bool shapedClipInEffect() const;
+  void endClipElision();
+  std::vector<ClipRecord> clips_;
 
   cairo_t* cr_{nullptr};
   cairo_t* owned_{nullptr};

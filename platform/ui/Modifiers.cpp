@@ -486,9 +486,9 @@ class ClipNode final : public ModifierNode<ClipNode, ClipParams> {
   void renderContent(GraphicsContext& ctx, Size size) override {
     const Path shape = params().shape.path(Rect{0, 0, size.width, size.height});
     // Nothing of clipped content outside the visible part can show: a scrolled-away card is not drawn.
-    if (!shape.boundingRect().intersects(ctx.clipBoundingBox())) return;
+    if (!shape.controlPointBounds().intersects(ctx.clipBoundingBox())) return;
     ctx.saveGState();
-    ctx.clip(shape, params().rule);
+    ctx.clip(shape, params().rule, params().shape.interiorRects(Rect{0, 0, size.width, size.height}));
     Node::renderContent(ctx, size);
     ctx.restoreGState();
   }

@@ -236,9 +236,8 @@ void Node::reconcile(std::span<const Element> elements, const EnvironmentValues&
   children_ = std::move(next);
 }
 
-std::vector<Node*> Node::layoutChildren(bool includeRemoving) const {
-  std::vector<Node*> out;
-  out.reserve(children_.size());
+Node::NodeList Node::layoutChildren(bool includeRemoving) const {
+  NodeList out;
   for (const auto& c : children_)
     if (includeRemoving || !c->removing_) out.push_back(c.get());
   return out;

@@ -23,6 +23,7 @@
 #include "platform/ui/Transaction.h"
 #include "platform/ui/Transition.h"
 #include "platform/ui/View.h"
+#include "platform/ui/internal/InlineVector.h"
 
 namespace quillmere::platform::ui {
 
@@ -221,7 +222,8 @@ class Node {
   void reconcileSingle(const View& view, const EnvironmentValues& env, UpdatePass& pass);
   Node* child() const { return children_.empty() ? nullptr : children_.front().get(); }
   // Children that take part in layout (not being removed, unless `includeRemoving`).
-  std::vector<Node*> layoutChildren(bool includeRemoving = false) const;
+  using NodeList = internal::InlineVector<Node*, 16>;
+  NodeList layoutChildren(bool includeRemoving = false) const;
   // The children in drawing order when a z-index reorders them; empty when their order is that already.
   std::vector<Node*> zReorderedChildren() const;
   Duration now() const;

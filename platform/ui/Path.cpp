@@ -304,6 +304,28 @@ Rect Path::boundingRect() const {
   return any ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
 }
 
+Rect Path::controlPointBounds() const {
+  bool any = false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  auto add = [&](Point p) {
+    if (!any) {
+      x0 = x1 = p.x, y0 = y1 = p.y, any = true;
+    } else {
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+  };
+  for (const Element& e : elements_) {
+    switch (e.kind) {
+      case Element::Kind::move:
+      case Element::Kind::line: add(e.points[0]); break;
+      case Element::Kind::quad: add(e.points[0]), add(e.points[1]); break;
+      case Element::Kind::cubic: add(e.points[0]), add(e.points[1]), add(e.points[2]); break;
+      case Element::Kind::close: break;
+    }
+  }
+  return any ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+}
+
 bool Path::contains(Point p, FillRule rule) const {
   // Counts the crossings of the ray from `p` towards +x with the flattened subpaths, each implicitly
   // closed, walking the elements as flattened() does. A curve whose control points all lie clear of the

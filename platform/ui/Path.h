@@ -94,6 +94,9 @@ class Path {
   Point currentPoint() const { return current_; }
   // The tight bounds of the flattened path (an empty rect for an empty path).
   Rect boundingRect() const;
+  // The bounds of every point and control point: never smaller than the path, and found without
+  // flattening (for culling, where a little more room costs nothing).
+  Rect controlPointBounds() const;
   bool contains(Point p, FillRule rule = FillRule::nonZero) const;
   // Whether `p` lies within half the line width of the path's outline (the stroke's hit area).
   bool strokeContains(Point p, double lineWidth) const;

@@ -89,6 +89,38 @@ Path Shape::path(const Rect& rectIn) const {
   return p;
 }
 
+std::vector<Rect> Shape::interiorRects(const Rect& rectIn) const {
+  if (!transform_.isIdentity() || trimFrom_ > 0 || trimTo_ < 1) return {};
+  const Rect rect = rectIn.insetBy(inset_, inset_);
+  if (rect.width() <= 0 || rect.height() <= 0) return {};
+  // The corners of a rounded rectangle stay within squares of their extent along the edges (never more
+  // than half the shorter side, continuous corners reaching 1.528665 radii): the bands between them are
+  // bounded by the straight edges alone.
+  auto bands = [&](double extent) -> std::vector<Rect> {
+    extent = std::clamp(extent, 0.0, std::min(rect.width(), rect.height()) / 2);
+    if (extent <= 0) return {rect};
+    return {rect.insetBy(0, extent), rect.insetBy(extent, 0)};
+  };
+  const double reach = style_ == RoundedCornerStyle::continuous ? 1.528665 : 1.0;
+  switch (kind_) {
+    case Kind::rectangle: return {rect};
+    case Kind::roundedRectangle:
+    case Kind::unevenRoundedRectangle: {
+      const double r = std::max({radii_.topLeading, radii_.topTrailing, radii_.bottomLeading, radii_.bottomTrailing}) - inset_;
+      return bands(std::max(0.0, r) * reach);
+    }
+    case Kind::capsule: return bands(std::min(rect.width(), rect.height()) / 2);
+    case Kind::circle: {
+      // The square inscribed in the circle.
+      const double d = std::min(rect.width(), rect.height()) * 0.7071;
+      return {Rect{rect.midX() - d / 2, rect.midY() - d / 2, d, d}};
+    }
+    case Kind::ellipse: return {rect.insetBy(rect.width() * 0.1465, rect.height() * 0.1465)};
+    case Kind::custom: break;
+  }
+  return {};
+}
+
 Shape Shape::inset(double amount) const {
   Shape s = *this;
   s.inset_ += amount;

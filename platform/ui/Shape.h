@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Path.h"
 
@@ -36,6 +37,9 @@ class Shape {
 
   // The outline in `rect`.
   Path path(const Rect& rect) const;
+  // Rectangles that lie wholly inside the outline in `rect` (none where that is not simply known: custom,
+  // transformed or trimmed shapes). A clip to the shape leaves drawing inside one of them untouched.
+  std::vector<Rect> interiorRects(const Rect& rect) const;
   // The shape drawn in the rectangle inset by `amount` on every side (negative grows it); insets add up.
   Shape inset(double amount) const;
   // Only the part from `from` to `to` of the outline's length.

@@ -216,10 +216,12 @@ class StackNode final : public LazyContainerNode {
   double spacing() const { return spec().spacing.value_or(kDefaultSpacing); }
 
   // The main-axis sizes of the children for a main proposal (the stack's distribution rule).
-  std::vector<double> distribute(const std::vector<Node*>& kids, std::optional<double> mainP, std::optional<double> crossP) {
+  using Sizes = internal::InlineVector<double, 16>;
+  using Rects = internal::InlineVector<Rect, 16>;
+  Sizes distribute(const NodeList& kids, std::optional<double> mainP, std::optional<double> crossP) {
     const bool h = spec().horizontal;
     const std::size_t n = kids.size();
-    std::vector<double> sizes(n, 0);
+    Sizes sizes(n, 0);
     if (n == 0) return sizes;
     const double totalSpacing = spacing() * static_cast<double>(n - 1);
     if (!mainP) {
@@ -227,19 +229,26 @@ class StackNode final : public LazyContainerNode {
       return sizes;
     }
     double available = std::max(0.0, *mainP - totalSpacing);
-    std::vector<double> mins(n), flex(n), prio(n);
+    Sizes mins(n), flex(n), prio(n);
     for (std::size_t i = 0; i < n; ++i) {
       mins[i] = mainOf(kids[i]->sizeThatFits(makeP(0.0, crossP, h)), h);
       const double mx = mainOf(kids[i]->sizeThatFits(makeP(kProbe, crossP, h)), h);
       flex[i] = mx - mins[i];
       prio[i] = kids[i]->layoutPriority();
     }
-    std::vector<std::size_t> order(n);
+    internal::InlineVector<std::size_t, 16> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    // Higher priority first, then the least flexible; a stable insertion sort (a stack holds few children).
+    auto before = [&](std::size_t a, std::size_t b) {
       if (prio[a] != prio[b]) return prio[a] > prio[b];
       return flex[a] < flex[b];
-    });
+    };
+    if (n <= 32) {
+      for (std::size_t k = 1; k < n; ++k)
+        for (std::size_t j = k; j > 0 && before(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+    } else {
+      std::stable_sort(order.begin(), order.end(), before);
+    }
     // Each priority group gets what is left after the lower groups' minimums.
     std::size_t i = 0;
     while (i < n) {
@@ -268,7 +277,7 @@ class StackNode final : public LazyContainerNode {
     auto kids = layoutChildren();
     const std::optional<double> mainP = h ? p.width : p.height;
     const std::optional<double> crossP = h ? p.height : p.width;
-    const std::vector<double> sizes = distribute(kids, mainP, crossP);
+    const Sizes sizes = distribute(kids, mainP, crossP);
     double main = 0;
     for (double s : sizes) main += s;
     if (!kids.empty()) main += spacing() * static_cast<double>(kids.size() - 1);
@@ -285,11 +294,10 @@ class StackNode final : public LazyContainerNode {
   }
 
   // Child rectangles for main sizes, aligned on the cross axis.
-  std::vector<Rect> arrange(const std::vector<Node*>& kids, const std::vector<double>& sizes,
-                            std::optional<double> crossP) {
+  Rects arrange(const NodeList& kids, const Sizes& sizes, std::optional<double> crossP) {
     const bool h = spec().horizontal;
-    std::vector<Rect> rects(kids.size());
-    std::vector<double> guides(kids.size());
+    Rects rects(kids.size());
+    Sizes guides(kids.size());
     double pos = 0;
     for (std::size_t i = 0; i < kids.size(); ++i) {
       const Size s = kids[i]->sizeThatFits(makeP(sizes[i], crossP, h));
@@ -316,8 +324,8 @@ class StackNode final : public LazyContainerNode {
     const bool h = spec().horizontal;
     auto kids = layoutChildren();
     const double mainP = mainOf(size, h), crossP = crossOf(size, h);
-    const std::vector<double> sizes = distribute(kids, mainP, crossP);
-    std::vector<Rect> rects = arrange(kids, sizes, crossP);
+    const Sizes sizes = distribute(kids, mainP, crossP);
+    Rects rects = arrange(kids, sizes, crossP);
     double extent = 0;
     for (const Rect& r : rects) extent = std::max(extent, h ? r.maxY() : r.maxX());
     // A stack placed in more room than it asked for centres its content along the cross axis as its
@@ -340,8 +348,8 @@ class StackNode final : public LazyContainerNode {
     const bool h = spec().horizontal;
     auto kids = layoutChildren();
     if (kids.empty()) return std::nullopt;
-    const std::vector<double> sizes = distribute(kids, mainOf(size, h), crossOf(size, h));
-    const std::vector<Rect> rects = arrange(kids, sizes, crossOf(size, h));
+    const Sizes sizes = distribute(kids, mainOf(size, h), crossOf(size, h));
+    const Rects rects = arrange(kids, sizes, crossOf(size, h));
     const bool last = id == VerticalAlignment::lastTextBaseline().key;
     for (std::size_t k = 0; k < kids.size(); ++k) {
       const std::size_t i = last ? kids.size() - 1 - k : k;
@@ -374,11 +382,11 @@ class ZStackNode final : public Node {
     if (e.get(env::stackAxis) != LayoutAxis::none) e = e.setting(env::stackAxis, LayoutAxis::none);
     reconcile(flatten(viewAs<ZStackImpl>().content), e, pass);
   }
-  std::vector<Rect> arrange(const std::vector<Node*>& kids, const ProposedSize& p) {
+  internal::InlineVector<Rect, 16> arrange(const NodeList& kids, const ProposedSize& p) {
     const Alignment& a = viewAs<ZStackImpl>().alignment;
-    std::vector<Rect> rects(kids.size());
+    internal::InlineVector<Rect, 16> rects(kids.size());
     double lineX = 0, lineY = 0;
-    std::vector<Point> guides(kids.size());
+    internal::InlineVector<Point, 16> guides(kids.size());
     for (std::size_t i = 0; i < kids.size(); ++i) {
       const Size s = kids[i]->sizeThatFits(p);
       const ViewDimensions d(kids[i], s);
@@ -533,7 +541,7 @@ class GridNode final : public LazyContainerNode {
     for (std::size_t i = 0; i < cols.size(); ++i) w += cols[i].width + (i + 1 < cols.size() ? cols[i].spacingAfter : 0);
     return w;
   }
-  std::vector<Rect> arrange(double width, const std::vector<Node*>& kids) {
+  std::vector<Rect> arrange(double width, const NodeList& kids) {
     const auto cols = columnsFor(width);
     std::vector<Rect> rects(kids.size());
     if (cols.empty()) return rects;

@@ -67,7 +67,12 @@ void TextNode::draw(GraphicsContext& ctx, Size size) {
   const TextAttributes a = attributes();
   const TextLayout l = engine.layout(text(), a, size.width + 0.01, size.height + 0.01);
   // The engine aligns the lines within the width it laid them out in.
-  engine.draw(ctx, l, text(), a, Point{0, (size.height - l.size.height) / 2}, color());
+  const Point origin{0, (size.height - l.size.height) / 2};
+  // Glyphs may reach beyond the line box (accents, descenders, italics): a margin of the font's size
+  // keeps them inside the bounds the clip is judged by.
+  const double reach = a.font.pointSize() * std::max(1.0, l.fontScale);
+  ctx.drawWithin(Rect{origin.x, origin.y, l.size.width, l.size.height}.insetBy(-reach, -reach),
+                 [&] { engine.draw(ctx, l, text(), a, origin, color()); });
 }
 
 void TextNode::describeAccessibility(AXNodeInfo& info) {

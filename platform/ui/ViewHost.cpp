@@ -84,9 +84,35 @@ UserDefaults* ViewHost::defaults() const {
 
 TextEngine& ViewHost::textEngine() const { return textEngineOf(environment_); }
 
-Node* ViewHost::nodeWithSerial(uint64_t serial) const {
-  auto it = nodes_.find(serial);
-  return it == nodes_.end() ? nullptr : it->second;
+Node* ViewHost::nodeWithSerial(uint64_t serial) const { return nodes_.find(serial); }
+
+void ViewHost::NodeIndex::insert(uint64_t serial, Node* node) {
+  if (entries_.empty() || entries_.back().first < serial) {
+    entries_.emplace_back(serial, node);
+    return;
+  }
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), serial, [](const auto& e, uint64_t s) { return e.first < s; });
+  if (it != entries_.end() && it->first == serial) {
+    if (!it->second) --holes_;
+    it->second = node;
+    return;
+  }
+  entries_.insert(it, {serial, node});
+}
+
+void ViewHost::NodeIndex::erase(uint64_t serial) {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), serial, [](const auto& e, uint64_t s) { return e.first < s; });
+  if (it == entries_.end() || it->first != serial || !it->second) return;
+  it->second = nullptr;
+  if (++holes_ > 64 && holes_ > entries_.size() / 2) {
+    std::erase_if(entries_, [](const auto& e) { return e.second == nullptr; });
+    holes_ = 0;
+  }
+}
+
+Node* ViewHost::NodeIndex::find(uint64_t serial) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), serial, [](const auto& e, uint64_t s) { return e.first < s; });
+  return it != entries_.end() && it->first == serial ? it->second : nullptr;
 }
 
 // ---- Updates -----------------------------------------------------------------------------------------
@@ -129,7 +155,7 @@ void ViewHost::requestDisplay() {
   if (options_.onNeedsDisplay) options_.onNeedsDisplay();
 }
 
-void ViewHost::registerFocusable(Node& node) { nodes_[node.serial()] = &node; }
+void ViewHost::registerFocusable(Node& node) { nodes_.insert(node.serial(), &node); }
 
 void ViewHost::unregisterNode(Node& node) {
   nodes_.erase(node.serial());
@@ -178,7 +204,7 @@ void ViewHost::runPass(UpdatePass& pass) {
     std::sort(batch.begin(), batch.end(), [](Node* a, Node* b) { return a->depth() < b->depth(); });
     for (Node* n : batch) {
       // An ancestor's update may have refreshed (or removed) it already.
-      if (dirty_.count(n->serial()) && nodes_.count(n->serial())) n->refresh(pass);
+      if (dirty_.count(n->serial()) && nodes_.find(n->serial())) n->refresh(pass);
       dirty_.erase(n->serial());
     }
   }

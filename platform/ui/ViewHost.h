@@ -164,7 +164,19 @@ class ViewHost {
   bool inPass_{false};
   bool updatePosted_{false};
   std::map<uint64_t, Node*> dirty_;
-  std::map<uint64_t, Node*> nodes_;  // every live node by serial
+  // Every live node by serial. Nodes are registered as they are made, so serials mostly come in rising
+  // order: a sorted list takes them at its end, and a removed one leaves a hole until holes are many.
+  class NodeIndex {
+   public:
+    void insert(uint64_t serial, Node* node);
+    void erase(uint64_t serial);
+    Node* find(uint64_t serial) const;
+
+   private:
+    std::vector<std::pair<uint64_t, Node*>> entries_;  // ascending serials; removed ones hold null
+    std::size_t holes_{0};
+  };
+  NodeIndex nodes_;
   std::vector<uint64_t> focusables_;
   uint64_t focused_{0};
   std::vector<std::shared_ptr<Presentation>> presentations_;

@@ -14,6 +14,7 @@
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere::platform::ui {
 namespace {
@@ -29,6 +30,80 @@ TEST(ColorTest, DynamicAndSystemColoursResolvePerAppearance) {
   EXPECT_EQ(Color::system(SystemColor::red), Color::system(SystemColor::red));
   EXPECT_NE(Color::system(SystemColor::red), Color::system(SystemColor::systemRed));
   EXPECT_EQ(systemColorNamed("controlAccentColor"), SystemColor::controlAccent);
+}
+
+// Drawing inside a rounded clip's straight-edged interior leaves the clip's mask out: it gives the bytes
+// the drawing gives without that clip, while every rectangular clip, and the rounded one for drawing that
+// reaches its corners or is faded by a layer, still applies.
+TEST(ClipTest, AShapedClipLeftOutInsideItsInteriorKeepsEveryOtherClip) {
+  const Rect box{0, 0, 100, 100};
+  const Shape rounded = Shape::roundedRectangle(20);
+  const Path circle = Path::ellipse({30.3, 35.7, 30, 30});
+  auto draw = [&](bool roundedClip, auto&& body) {
+    Bitmap b(Size{100, 100}, 1);
+    b.fill(RGBA{1, 1, 1, 1});
+    GraphicsContext ctx(b);
+    ctx.clipToRect({0, 0, 70, 100});
+    if (roundedClip) ctx.clip(rounded.path(box), FillRule::nonZero, rounded.interiorRects(box));
+    body(ctx);
+    return b;
+  };
+  auto blueCircle = [&](GraphicsContext& ctx) { ctx.fill(circle, RGBA{0, 0, 1, 1}); };
+  EXPECT_EQ(testing::bitmapBytes(draw(true, blueCircle)), testing::bitmapBytes(draw(false, blueCircle)));
+
+  // A fill over everything: the rectangle cuts it at x 70, the rounded corner at the top left.
+  const Bitmap all = draw(true, [](GraphicsContext& ctx) { ctx.fill(Rect{0, 0, 100, 100}, RGBA{1, 0, 0, 1}); });
+  EXPECT_EQ(all.pixel(50, 50), (RGBA{1, 0, 0, 1}));
+  EXPECT_EQ(all.pixel(80, 50), (RGBA{1, 1, 1, 1}));
+  EXPECT_EQ(all.pixel(1, 1), (RGBA{1, 1, 1, 1}));
+
+  // Inside the interior, in a layer of its own: the layer's rectangle and the outer rectangle still cut.
+  const Bitmap layered = draw(true, [](GraphicsContext& ctx) {
+    ctx.beginTransparencyLayer(Rect{10, 40, 80, 20});
+    ctx.fill(Rect{0, 30, 100, 40}, RGBA{0, 1, 0, 1});
+    ctx.endTransparencyLayer();
+  });
+  EXPECT_EQ(layered.pixel(50, 50), (RGBA{0, 1, 0, 1}));
+  EXPECT_EQ(layered.pixel(5, 50), (RGBA{1, 1, 1, 1}));
+  EXPECT_EQ(layered.pixel(75, 50), (RGBA{1, 1, 1, 1}));
+  EXPECT_EQ(layered.pixel(50, 35), (RGBA{1, 1, 1, 1}));
+}
+
+// Culling bounds never cut a path short: they hold the flattened path, and equal it where the curves end
+// at their extremes, as a rounded rectangle's corners do.
+TEST(PathTest, ControlPointBoundsHoldThePath) {
+  const Rect r{3, 5, 100, 50};
+  Path bulge;
+  bulge.move({0, 0});
+  bulge.addCurve({40, 0}, {10, -40}, {30, 60});
+  const std::vector<Path> paths{Shape::capsule().path(r), Shape::circle().path(r), Path::roundedRect(r, 10, RoundedCornerStyle::continuous),
+                                Path::roundedRect(r, 10, RoundedCornerStyle::circular), bulge};
+  for (const Path& p : paths) {
+    const Rect tight = p.boundingRect(), culling = p.controlPointBounds();
+    EXPECT_LE(culling.minX(), tight.minX());
+    EXPECT_LE(culling.minY(), tight.minY());
+    EXPECT_GE(culling.maxX(), tight.maxX());
+    EXPECT_GE(culling.maxY(), tight.maxY());
+  }
+  EXPECT_EQ(Path::roundedRect(r, 10, RoundedCornerStyle::circular).controlPointBounds(), r);
+  EXPECT_EQ(Path().controlPointBounds(), Rect{});
+}
+
+// A shape's interior rectangles lie inside its outline: every corner of each is inside the path.
+TEST(PathTest, InteriorRectanglesLieInsideTheShape) {
+  const Rect r{2, 3, 120, 48};
+  const std::vector<Shape> shapes{Shape::rectangle(), Shape::roundedRectangle(10), Shape::roundedRectangle(30, RoundedCornerStyle::circular),
+                                  Shape::roundedRectangle(12).inset(3), Shape::capsule(), Shape::circle(), Shape::ellipse()};
+  for (const Shape& shape : shapes) {
+    const Path outline = shape.path(r);
+    const auto interior = shape.interiorRects(r);
+    EXPECT_FALSE(interior.empty());
+    for (const Rect& in : interior)
+      for (Point p : {Point{in.minX() + 0.01, in.minY() + 0.01}, Point{in.maxX() - 0.01, in.minY() + 0.01},
+                      Point{in.minX() + 0.01, in.maxY() - 0.01}, Point{in.maxX() - 0.01, in.maxY() - 0.01}})
+        EXPECT_TRUE(outline.contains(p)) << p;
+  }
+  EXPECT_TRUE(Shape::custom([](Rect x) { return Path(x); }).interiorRects(r).empty());
 }
 
 TEST(PathTest, ShapesContainmentTrimAndFillRules) {
