@@ -533,7 +533,7 @@ std::vector<unsigned char> keptLayerPixels(const KeptCase& c) {
                                               }});
     if (ctx.beginReusableTransparencyLayer(Rect{-24, -24, 98, 78})) {
       ctx.fill(Path::roundedRect(Rect{0, 0, 50, 30}, 6), RGBA{0.3, 0.3, 0.8, 1});
-      ctx.fill(Rect{8, 8, 34, 14}, RGBA{1, 1, 1, 0.5});
+      ctx.fill(Rect{4, 20, 20, 6}, RGBA{1, 1, 1, 0.5});  // off the middle, which stays opaque
       ctx.stroke(Path::ellipse(Rect{-4, -4, 58, 38}), RGBA{0.8, 0.2, 0.1, 0.8}, StrokeStyle(1.5));
     }
     ctx.endTransparencyLayer();
