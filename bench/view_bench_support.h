@@ -18,12 +18,27 @@ inline platform::ui::ViewHostOptions hostOptions(platform::VirtualMainLoop& loop
   return options;
 }
 
-inline void draw(platform::ui::ViewHost& host, platform::ui::Bitmap& bitmap) {
+inline constexpr platform::ui::RGBA kBackground{1, 1, 1, 1};
+
+// Draws over what the bitmap holds.
+inline void drawOver(platform::ui::ViewHost& host, platform::ui::Bitmap& bitmap) {
   host.updateIfNeeded();
-  bitmap.fill(platform::ui::RGBA{1, 1, 1, 1});
   platform::ui::GraphicsContext ctx(bitmap);
   host.draw(ctx);
   benchmark::DoNotOptimize(bitmap.surface());
+}
+
+inline void draw(platform::ui::ViewHost& host, platform::ui::Bitmap& bitmap) {
+  bitmap.fill(kBackground);
+  drawOver(host, bitmap);
+}
+
+// A window's first frame: its backing store is made in the background colour, in the one pass that
+// clears its memory, and drawn.
+inline void drawFirstFrame(platform::ui::ViewHost& host) {
+  host.updateIfNeeded();
+  platform::ui::Bitmap bitmap(host.size(), 2, kBackground);
+  drawOver(host, bitmap);
 }
 
 }  // namespace quillmere::bench

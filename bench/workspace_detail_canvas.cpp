@@ -80,12 +80,7 @@ static void BM_ArrangementCanvasLayoutAndDraw(benchmark::State& state) {
     // Appearing: rows with width 0, then again for the measured width, as the pane opens.
     auto host = std::make_unique<ViewHost>(View(canvas), hostOptions(desk.loop));
     host->setProposal(Size{960, 1400});
-    host->updateIfNeeded();
-    Bitmap bitmap(host->size(), 2);
-    bitmap.fill(RGBA{1, 1, 1, 1});
-    GraphicsContext ctx(bitmap);
-    host->draw(ctx);
-    benchmark::DoNotOptimize(bitmap.surface());
+    bench::drawFirstFrame(*host);
     // Closing the pane is not part of opening it.
     state.PauseTiming();
     host.reset();

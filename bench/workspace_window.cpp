@@ -69,8 +69,7 @@ static void BM_WorkspaceWindowOpenAndDraw(benchmark::State& state) {
   std::optional<ViewHost> host;
   for (auto _ : state) {
     openWindow(state, library, host);
-    Bitmap bitmap(host->size(), 2);
-    draw(*host, bitmap);
+    bench::drawFirstFrame(*host);
   }
 }
 BENCHMARK(BM_WorkspaceWindowOpenAndDraw)->Unit(benchmark::kMillisecond);

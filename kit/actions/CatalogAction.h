@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,8 @@ class CatalogActionContent {
   CatalogActionContent() = default;  // builtinAction
   static CatalogActionContent builtinAction() { return {}; }
   CatalogActionContent(CustomPlacementContent c) : value_(std::move(c)) {}  // NOLINT: each payload is a content
-  CatalogActionContent(WorkspaceContent c) : value_(std::move(c)) {}        // NOLINT
+  CatalogActionContent(WorkspaceContent c)  // NOLINT
+      : value_(SharedWorkspace{std::make_shared<const WorkspaceContent>(std::move(c))}) {}
   CatalogActionContent(CycleContent c) : value_(std::move(c)) {}            // NOLINT
   CatalogActionContent(const CatalogActionContent&);
   CatalogActionContent(CatalogActionContent&&) noexcept;
@@ -47,7 +49,10 @@ class CatalogActionContent {
 
   Kind kind() const { return static_cast<Kind>(value_.index()); }
   const CustomPlacementContent* customPlacement() const { return std::get_if<CustomPlacementContent>(&value_); }
-  const WorkspaceContent* workspace() const { return std::get_if<WorkspaceContent>(&value_); }
+  const WorkspaceContent* workspace() const {
+    const auto* shared = std::get_if<SharedWorkspace>(&value_);
+    return shared ? shared->content.get() : nullptr;
+  }
   const CycleContent* cycle() const { return std::get_if<CycleContent>(&value_); }
 
   // {"builtinAction":{}}, {"customPlacement":{"_0":{...}}}, {"workspace":{"_0":...}}, {"cycle":{"_0":...}}.
@@ -58,7 +63,15 @@ class CatalogActionContent {
   friend bool operator==(const CatalogActionContent&, const CatalogActionContent&) = default;
 
  private:
-  std::variant<std::monostate, CustomPlacementContent, WorkspaceContent, CycleContent> value_;
+  // A workspace's content holds every slot and is never changed in place: the copies of an entry (the
+  // catalogue, its stores, the views built from it) share one.
+  struct SharedWorkspace {
+    std::shared_ptr<const WorkspaceContent> content;
+    friend bool operator==(const SharedWorkspace& a, const SharedWorkspace& b) {
+      return a.content == b.content || (a.content && b.content && *a.content == *b.content);
+    }
+  };
+  std::variant<std::monostate, CustomPlacementContent, SharedWorkspace, CycleContent> value_;
 };
 
 struct CatalogAction {

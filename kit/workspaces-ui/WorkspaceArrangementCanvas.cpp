@@ -1,6 +1,7 @@
 #include "kit/workspaces-ui/WorkspaceArrangementCanvas.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/appearance/DesignTokensTypography.h"
@@ -89,13 +90,17 @@ std::string WorkspaceArrangementCanvas::rowIdentifier(const DesktopRow& row) {
 namespace {
 
 // What a rebuild of the rows depends on besides the action registry.
+// The content is shared with the body's closures: the key is kept and compared at every evaluation.
 struct RebuildKey {
-  WorkspaceContent content;
+  std::shared_ptr<const WorkspaceContent> content;
   std::set<UUID> failed;
   std::set<UUID> moved;
   double width{0};
   std::vector<WorkspaceScreenSnapshot> screens;
-  friend bool operator==(const RebuildKey&, const RebuildKey&) = default;
+  friend bool operator==(const RebuildKey& a, const RebuildKey& b) {
+    return (a.content == b.content || (a.content && b.content && *a.content == *b.content)) && a.failed == b.failed &&
+           a.moved == b.moved && a.width == b.width && a.screens == b.screens;
+  }
 };
 
 ui::View nameLabel(const Geometry::Frame& frame) {
@@ -211,11 +216,11 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
     rowViews.push_back(titled.id(ui::makeIdentity(rowIdentifier(row))));
   }
 
-  const WorkspaceContent c = content;
+  const auto c = std::make_shared<const WorkspaceContent>(content);
   const std::set<UUID> failed = failedSlotIDs, moved = movedSlotIDs;
   auto rebuildWithCurrentScreens = [c, failed, moved, screens, rows, availableWidth] {
     screens.set(WorkspaceScreenSnapshot::currentScreens());
-    rows.set(recomputeRows(c, failed, moved, screens.peek(), availableWidth.peek()));
+    rows.set(recomputeRows(*c, failed, moved, screens.peek(), availableWidth.peek()));
   };
   ui::View widthReader = ui::GeometryReader([availableWidth](const ui::GeometryProxy& proxy) {
     const double width = proxy.size().width;
@@ -240,9 +245,9 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
                .accessibilityIdentifier("workspace.detail.canvas.edit")
                .disabled(!editable);
   canvas = canvas.onAppear(rebuildWithCurrentScreens)
-               .onChange<RebuildKey>(RebuildKey{content, failedSlotIDs, movedSlotIDs, availableWidth.get(), screens.get()},
+               .onChange<RebuildKey>(RebuildKey{c, failedSlotIDs, movedSlotIDs, availableWidth.get(), screens.get()},
                                      [rows](const RebuildKey&, const RebuildKey& now) {
-                                       rows.set(recomputeRows(now.content, now.failed, now.moved, now.screens, now.width));
+                                       rows.set(recomputeRows(*now.content, now.failed, now.moved, now.screens, now.width));
                                      });
   if (auto* center = platform::Platform::current().notifications)
     canvas = canvas.onReceive(*center, platform::Screens::kDidChangeScreenParametersNotification,

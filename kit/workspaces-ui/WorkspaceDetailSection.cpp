@@ -137,11 +137,14 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
   // The restore section closes the pane and carries the moved-window refresh and its two subscriptions.
   const Trigger trigger{content ? std::optional<std::vector<WorkspaceSlot>>(content->slots) : std::nullopt, moved->movedRefreshGeneration};
   const std::int64_t serial = stamp->serialFor(trigger);
-  std::optional<WorkspaceContent> scanned = content ? std::optional<WorkspaceContent>(*content) : std::nullopt;
+  // Shared by the closures below, which the view copies as it is built; copied once when a scan starts.
+  std::shared_ptr<const WorkspaceContent> scanned = content ? std::make_shared<const WorkspaceContent>(*content) : nullptr;
   auto attachments = [moved, scanned, version, serial](ui::View header) {
     header = header.task(ui::Identity("workspace.detail.movedRefresh." + std::to_string(serial)),
                          [moved, scanned, version]() -> platform::Task<void> {
-                           auto answer = co_await WorkspaceMovedWindowsScan::refresh(scanned, moved->movedSlotIDs, moved->openSlotIDs);
+                           std::optional<WorkspaceContent> content;
+                           if (scanned) content = *scanned;
+                           auto answer = co_await WorkspaceMovedWindowsScan::refresh(std::move(content), moved->movedSlotIDs, moved->openSlotIDs);
                            if (!answer) co_return;
                            bool changed = false;
                            if (answer->open != moved->openSlotIDs) {

@@ -473,7 +473,27 @@ void Image::drawSource(GraphicsContext& ctx, const ImageSource& source, const Re
   switch (source.kind) {
     case ImageSource::Kind::symbol: {
       const double s = std::min(rect.width(), rect.height());
-      drawSymbol(ctx, source.name, Rect{rect.midX() - s / 2, rect.midY() - s / 2, s, s}, tint);
+      const Rect box{rect.midX() - s / 2, rect.midY() - s / 2, s, s};
+      if (ctx.alpha() < 1 || ctx.hasShadow() || ctx.compositingOperation() != CompositingOperation::sourceOver) {
+        drawSymbol(ctx, source.name, box, tint);
+        return;
+      }
+      // A symbol is stroked and filled afresh at each draw; one drawn again alike at the same place on the
+      // pixel grid composes the picture kept from before. Its lines reach a little beyond its box.
+      struct Key {
+        std::string name;
+        Rect box;
+        RGBA tint;
+      };
+      const auto previous = ctx.setLayerKey(GraphicsContext::LayerKey{
+          std::make_shared<const Key>(Key{source.name, box, tint}), [](const void* a, const void* b) {
+            const auto& x = *static_cast<const Key*>(a);
+            const auto& y = *static_cast<const Key*>(b);
+            return x.box == y.box && x.tint == y.tint && x.name == y.name;
+          }});
+      if (ctx.beginReusableTransparencyLayer(box.insetBy(-(s * 0.25 + 2), -(s * 0.25 + 2)))) drawSymbol(ctx, source.name, box, tint);
+      ctx.endTransparencyLayer();
+      ctx.setLayerKey(previous);
       return;
     }
     case ImageSource::Kind::asset: {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "kit/overlays/DeletionUndoOffer.h"
 #include "kit/vocabulary/WorkspaceResultTexts.h"
@@ -307,6 +308,33 @@ TEST_F(WorkspaceWindowSectionsTest, SectionsAndCardsInTheForm) {
   auto popover = h.presentedContent();
   popover->click(popover->find(WorkspaceSlotRow::identifier(a.id, ".updatePosition")));
   EXPECT_EQ(updates, (std::vector<UUID>{a.id}));
+}
+
+// A long list makes the cards that come within reach of the visible part as it scrolls; every card is
+// still found and used by its identifier.
+TEST_F(WorkspaceWindowSectionsTest, ALongListMakesTheCardsInReachAndFindsEveryCard) {
+  WorkspaceContent c = onMainDisplay(false);
+  c.slots.clear();
+  for (int i = 0; i < 24; ++i) c.slots.push_back(slotOn(0, "com.example.app" + std::to_string(i)));
+  const std::string id = save("Desk", c);
+  WorkspaceWindowSections l = list(id);
+  std::set<UUID> appeared;
+  l.onRowAppear = [&appeared](const UUID& slotID) { appeared.insert(slotID); };
+  ui::ViewHarness h(loop, inForm(l), ui::HarnessOptions(platform::Size{760, 300}));
+  h.host().updateIfNeeded();
+  loop.runUntilIdle();
+  EXPECT_GT(appeared.size(), 0u);
+  EXPECT_LE(appeared.size(), 16u) << "only the cards near the visible part are made";
+
+  const UUID last = stored(id).slots.back().id;
+  ASSERT_TRUE(h.has(WorkspaceSlotRow::identifier(last, ".remove")));
+  EXPECT_EQ(appeared.size(), 24u);
+  h.scroll(platform::Point{380, 150}, 0, -1e6);
+  h.host().updateIfNeeded();
+  h.click(h.find(WorkspaceSlotRow::identifier(last, ".remove")));
+  loop.runUntilIdle();
+  EXPECT_EQ(stored(id).slots.size(), 23u);
+  EXPECT_EQ(toastTitles.size(), 1u);
 }
 
 TEST_F(WorkspaceWindowSectionsTest, ARemovalComesBackOnceWhicheverUndoComesFirst) {

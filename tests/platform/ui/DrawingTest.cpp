@@ -32,6 +32,38 @@ TEST(ColorTest, DynamicAndSystemColoursResolvePerAppearance) {
   EXPECT_EQ(systemColorNamed("controlAccentColor"), SystemColor::controlAccent);
 }
 
+// A symbol drawn again alike composes the picture kept from before; another colour or place is drawn anew.
+TEST(SymbolTest, ASymbolDrawnAgainIsTheSameAndAnotherColourOrPlaceIsDrawnAnew) {
+  ImageSource chevron;
+  chevron.name = "chevron.right";
+  auto draw = [&](const Rect& rect, const RGBA& tint) {
+    Bitmap b(Size{40, 40}, 2, RGBA{1, 1, 1, 1});
+    GraphicsContext ctx(b);
+    Image::drawSource(ctx, chevron, rect, tint);
+    return b;
+  };
+  auto darkest = [](const Bitmap& b) {
+    std::pair<int, int> at{0, 0};
+    double least = 4;
+    for (int y = 0; y < b.pixelHeight(); ++y)
+      for (int x = 0; x < b.pixelWidth(); ++x) {
+        const RGBA p = b.pixel(x, y);
+        if (p.red + p.green + p.blue < least) least = p.red + p.green + p.blue, at = {x, y};
+      }
+    return at;
+  };
+  const Rect here{10, 10, 16, 16};
+  const Bitmap first = draw(here, RGBA{1, 0, 0, 1});
+  EXPECT_EQ(testing::bitmapBytes(draw(here, RGBA{1, 0, 0, 1})), testing::bitmapBytes(first));
+  const auto [x, y] = darkest(first);
+  EXPECT_GT(first.pixel(x, y).red, 0.9);
+  const Bitmap blue = draw(here, RGBA{0, 0, 1, 1});
+  EXPECT_GT(blue.pixel(x, y).blue, 0.9);
+  EXPECT_LT(blue.pixel(x, y).red, 0.5);
+  const Bitmap moved = draw(here.offsetBy(6, 3), RGBA{1, 0, 0, 1});
+  EXPECT_EQ(darkest(moved), (std::pair<int, int>{x + 12, y + 6}));
+}
+
 // Drawing inside a rounded clip's straight-edged interior leaves the clip's mask out: it gives the bytes
 // the drawing gives without that clip, while every rectangular clip, and the rounded one for drawing that
 // reaches its corners or is faded by a layer, still applies.
