@@ -68,12 +68,15 @@ struct CycleDemoScreen {
 
 }  // namespace
 
+ui::View CycleDemoDisplay::screen() { return ui::View(CycleDemoScreen{}).reusingDrawing(); }
+
 ui::View CycleDemoDisplay::body(ui::BodyContext&) const {
-  ui::View screen = ui::View(CycleDemoScreen{}).reusingDrawing();
   // The window is placed by its frame and offset, so a change of `window` under an animation glides.
-  return ui::ZStack({screen, placed(ui::View(HelpDemoWindow{ui::Color::accent(), true, 48}), windowFrame())},
-                    ui::Alignment::topLeading())
-      .frame(size.width, size.height, ui::Alignment::topLeading());
+  ui::View window = placed(ui::View(HelpDemoWindow{ui::Color::accent(), true, 48}), windowFrame());
+  std::vector<ui::View> layers;
+  if (drawsScreen) layers.push_back(screen());
+  layers.push_back(std::move(window));
+  return ui::ZStack(std::move(layers), ui::Alignment::topLeading()).frame(size.width, size.height, ui::Alignment::topLeading());
 }
 
 std::vector<HelpDemoRange> CycleDemo::motionRanges(const CycleDemoTiming& timing) {

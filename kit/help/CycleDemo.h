@@ -45,9 +45,13 @@ NormalizedRect cycleDemoMemberRect(const LayoutPreviewContent& member);
 struct CycleDemoDisplay {
   platform::Size size;
   platform::Rect window;  // fractions of the inner area (the bounds inset by 3), origin top left, y down
+  // Off where the screen is drawn with what lies behind the display (see screen()), as one still picture.
+  bool drawsScreen{true};
 
   // The window's frame in the display's points.
   platform::Rect windowFrame() const;
+  // The display's screen, which fills the display's bounds and stands still while the window moves.
+  static platform::ui::View screen();
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const CycleDemoDisplay&, const CycleDemoDisplay&) = default;
 };

@@ -550,6 +550,26 @@ struct CycleEditorControls {
   friend bool operator==(const CycleEditorControls&, const CycleEditorControls&) = default;
 };
 
+// Where the stage shows the display, framed and magnified as the stage is, centred in the canvas.
+ui::View stagePlaced(ui::View display) {
+  return std::move(display).frame(128, 80).scaleEffect(3).frame(384, 240).frame(
+      ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity));
+}
+
+// The canvas' desktop with the display's screen on it: both stand still while the window moves, so they
+// are kept as one picture and composed once per frame. Neither is seen through the other (the screen
+// lies well inside the desktop's opaque area), so the picture gives the pixels of the two drawn in turn.
+struct CycleEditorBackdrop {
+  double radius{16};
+  bool showsDisplay{true};
+  friend bool operator==(const CycleEditorBackdrop&, const CycleEditorBackdrop&) = default;
+  ui::View body(ui::BodyContext&) const {
+    std::vector<ui::View> layers{ui::View(HelpDemoDesktop{radius})};
+    if (showsDisplay) layers.push_back(stagePlaced(CycleDemoDisplay::screen()));
+    return ui::ZStack(std::move(layers), ui::Alignment::bottom()).compositingGroup();
+  }
+};
+
 struct CycleEditorCanvas {
   std::shared_ptr<Editor> editor;
   ui::View body(ui::BodyContext& ctx) const;
@@ -571,7 +591,8 @@ ui::View CycleEditorCanvas::body(ui::BodyContext& ctx) const {
     const Action& current = editor->viewModel().members().get()[static_cast<std::size_t>(editor->clampedSelectedIndex())];
     const platform::Rect window = CycleMembersEditorView::stageWindowRect(current);
     const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
-    stage = ui::View(CycleDemoDisplay{platform::Size{128, 80}, window})
+    // The screen is drawn with the backdrop.
+    stage = ui::View(CycleDemoDisplay{platform::Size{128, 80}, window, false})
                 .animation(reduceMotion ? std::optional<ui::Animation>() : std::optional<ui::Animation>(ui::Animation::easeInOut(0.3)),
                            window.origin.x + 10 * window.origin.y + 100 * window.size.width + 1000 * window.size.height)
                 .frame(128, 80)
@@ -591,7 +612,7 @@ ui::View CycleEditorCanvas::body(ui::BodyContext& ctx) const {
   return ui::ZStack({std::move(stage).frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity)), std::move(controls)},
                     ui::Alignment::bottom())
       .frame(width, CycleMembersEditorView::contentHeight)
-      .background(ui::View(HelpDemoDesktop{radius}));
+      .background(ui::View(CycleEditorBackdrop{radius, count > 0}).reusingDrawing());
 }
 
 }  // namespace

@@ -520,6 +520,44 @@ void GraphicsContext::applyLine() const {
     cairo_set_dash(cr_, dash.data(), static_cast<int>(dash.size()), gs_.line.dashPhase);
 }
 
+namespace {
+
+bool clipCutsWholePixels(cairo_t* cr);
+
+// mask(x, y) = the alpha of `argb` at (x + dx, y + dy), transparent outside it; the mask starts transparent.
+void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy) {
+  cairo_surface_flush(argb);
+  cairo_surface_flush(mask);
+  const int sw = cairo_image_surface_get_width(argb), sh = cairo_image_surface_get_height(argb);
+  const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  const int sstride = cairo_image_surface_get_stride(argb), mstride = cairo_image_surface_get_stride(mask);
+  const unsigned char* src = cairo_image_surface_get_data(argb);
+  unsigned char* dst = cairo_image_surface_get_data(mask);
+  const int x0 = std::max(0, -dx), x1 = std::min(mw, sw - dx), y0 = std::max(0, -dy), y1 = std::min(mh, sh - dy);
+  for (int y = y0; y < y1; ++y) {
+    const auto* from = reinterpret_cast<const uint32_t*>(src + static_cast<std::ptrdiff_t>(y + dy) * sstride) + dx;
+    unsigned char* to = dst + static_cast<std::ptrdiff_t>(y) * mstride;
+    for (int x = x0; x < x1; ++x) to[x] = static_cast<unsigned char>(from[x] >> 24);
+  }
+  cairo_surface_mark_dirty(mask);
+}
+
+// Clips to the frame (x, y, width, height) less the box (left, top, right, bottom), all in device pixels
+// under an identity transform.
+void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height) {
+  const int l = std::max(box[0], x), t = std::max(box[1], y);
+  const int r = std::min(box[2], x + width), b = std::min(box[3], y + height);
+  if (r <= l || b <= t) return;
+  cairo_new_path(cr);
+  cairo_rectangle(cr, x, y, width, t - y);
+  cairo_rectangle(cr, x, b, width, y + height - b);
+  cairo_rectangle(cr, x, t, l - x, b - t);
+  cairo_rectangle(cr, r, t, x + width - r, b - t);
+  cairo_clip(cr);
+}
+
+}  // namespace
+
 GraphicsContext::ShadowFrame GraphicsContext::shadowFrame(const Rect& userBounds) const {
   // Device-space bounds of the drawing, grown by the blur.
   double xs[4] = {userBounds.minX(), userBounds.maxX(), userBounds.minX(), userBounds.maxX()};
@@ -545,7 +583,7 @@ GraphicsContext::ShadowFrame GraphicsContext::shadowFrame(const Rect& userBounds
 }
 
 template <class Bounds, class Draw>
-void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept) {
+void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept, const GroupPixels* group) {
   const bool fade = gs_.alpha < 1;
   if (gs_.alpha <= 0) return;
   if (gs_.shadowColor) {
@@ -566,14 +604,19 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
       if (!shadow) {
         const MaskScratch scratch(w, h);
         cairo_surface_t* mask = scratch.get();
-        cairo_t* m = cairo_create(mask);
-        cairo_scale(m, 1.0 / factor, 1.0 / factor);
-        cairo_translate(m, -x0, -y0);
-        cairo_transform(m, &ctm);
-        std::swap(cr_, m);
-        draw();
-        std::swap(cr_, m);
-        cairo_destroy(m);
+        if (group && factor == 1) {
+          // Painted over nothing, a group on whole pixels leaves its own alpha in the mask.
+          copyAlpha(group->surface, mask, static_cast<int>(x0) + group->shift[0], static_cast<int>(y0) + group->shift[1]);
+        } else {
+          cairo_t* m = cairo_create(mask);
+          cairo_scale(m, 1.0 / factor, 1.0 / factor);
+          cairo_translate(m, -x0, -y0);
+          cairo_transform(m, &ctm);
+          std::swap(cr_, m);
+          draw();
+          std::swap(cr_, m);
+          cairo_destroy(m);
+        }
         // Like drawings (a grid of cards, the next show of a panel) cast like shadows: the finished mask
         // is looked up by the drawing's own pixels before it is blurred.
         shadow = ShadowMaskCache::current().mask(
@@ -591,7 +634,12 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
       cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
       // Whole device pixels: a blurred mask moved by less than half a pixel looks the same, and an
       // aligned mask is composed without resampling.
-      cairo_mask_surface(cr_, shadow.get(), x0 + std::round(dx), y0 + std::round(dy));
+      const int maskX = static_cast<int>(x0 + std::round(dx)), maskY = static_cast<int>(y0 + std::round(dy));
+      // A group composed plainly at full strength replaces what lies under its opaque pixels: the shadow
+      // there is never seen, and a clip of whole pixels lets it be left out exactly.
+      if (group && !fade && gs_.compositing == CompositingOperation::sourceOver && clipCutsWholePixels(cr_))
+        clipOutside(cr_, group->opaque, maskX, maskY, fullWidth, fullHeight);
+      cairo_mask_surface(cr_, shadow.get(), maskX, maskY);
       cairo_restore(cr_);
     }
   }
@@ -1124,6 +1172,24 @@ void GraphicsContext::endTransparencyLayer() {
   // group took longer to sample than to draw. The nearest pixel is what a blur of three or more mask
   // pixels cannot tell from an average.
   cairo_pattern_set_filter(group, CAIRO_FILTER_NEAREST);
+  // A kept layer composed plainly is painted over only the box of its pixels that are not transparent:
+  // over the rest it would leave every pixel as it is. A group cast a shadow from its pixels when they
+  // lie on whole device pixels.
+  std::optional<GroupPixels> pixels;
+  const LayerPixelBoxes* boxes = kept && reusedPixels ? kept->layer->boxes() : nullptr;
+  if (boxes || gs_.shadowColor) pixels = groupPixels(group);
+  if (pixels && (boxes || gs_.shadowColor)) {
+    const std::array<int, 4> opaque =
+        boxes ? boxes->opaque
+              : opaqueBoxAround(pixels->surface, cairo_image_surface_get_width(pixels->surface) / 2,
+                                cairo_image_surface_get_height(pixels->surface) / 2);
+    pixels->opaque = {opaque[0] - pixels->shift[0], opaque[1] - pixels->shift[1], opaque[2] - pixels->shift[0],
+                      opaque[3] - pixels->shift[1]};
+  }
+  std::optional<std::array<int, 4>> paintBox;
+  if (pixels && boxes && gs_.compositing == CompositingOperation::sourceOver)
+    paintBox = std::array<int, 4>{boxes->content[0] - pixels->shift[0], boxes->content[1] - pixels->shift[1],
+                                  boxes->content[2] - pixels->shift[0], boxes->content[3] - pixels->shift[1]};
   if (!gs_.shadowColor && gs_.alpha > 0 && gs_.alpha < 1) {
     // A faded layer without a shadow is composed at once with its alpha: the group lies on the device's
     // pixels, so the second, clip-sized group a fade of other drawing takes would only copy it.
@@ -1138,15 +1204,84 @@ void GraphicsContext::endTransparencyLayer() {
     cairo_pattern_destroy(group);
     return;
   }
+  cairo_t* const target = cr_;
   drawWithEffects(
       [&] { return extent; },
       [&] {
         cairo_set_source(cr_, group);
-        cairo_paint(cr_);
+        // Under a clip of whole pixels, at full strength, the opaque box is copied: over what is there
+        // its pixels would replace it.
+        const bool copies = pixels && cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver &&
+                            pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1] &&
+                            clipCutsWholePixels(cr_);
+        if (copies) {
+          const std::array<int, 4>& o = pixels->opaque;
+          cairo_save(cr_);
+          cairo_identity_matrix(cr_);
+          cairo_new_path(cr_);
+          // Clipped to the box and painted: a copy filled as a shape would clear the rest of the clip.
+          cairo_save(cr_);
+          cairo_rectangle(cr_, o[0], o[1], o[2] - o[0], o[3] - o[1]);
+          cairo_clip(cr_);
+          cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+          cairo_paint(cr_);
+          cairo_restore(cr_);
+          int frame[4];
+          if (paintBox) {
+            frame[0] = (*paintBox)[0], frame[1] = (*paintBox)[1], frame[2] = (*paintBox)[2], frame[3] = (*paintBox)[3];
+          } else {
+            double x0, y0, x1, y1;
+            cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+            frame[0] = static_cast<int>(std::floor(x0)), frame[1] = static_cast<int>(std::floor(y0));
+            frame[2] = static_cast<int>(std::ceil(x1)), frame[3] = static_cast<int>(std::ceil(y1));
+          }
+          clipOutside(cr_, o, frame[0], frame[1], frame[2] - frame[0], frame[3] - frame[1]);
+          cairo_paint(cr_);
+          cairo_restore(cr_);
+        } else if (paintBox && cr_ == target) {
+          const std::array<int, 4>& b = *paintBox;
+          cairo_save(cr_);
+          cairo_identity_matrix(cr_);
+          cairo_new_path(cr_);
+          cairo_rectangle(cr_, b[0], b[1], std::max(0, b[2] - b[0]), std::max(0, b[3] - b[1]));
+          cairo_restore(cr_);
+          cairo_fill(cr_);
+        } else {
+          cairo_paint(cr_);
+        }
       },
-      kept ? &*kept : nullptr);
+      kept ? &*kept : nullptr, pixels ? &*pixels : nullptr);
   gs_ = current;
   cairo_pattern_destroy(group);
+}
+
+std::optional<GraphicsContext::GroupPixels> GraphicsContext::groupPixels(cairo_pattern_t* pattern) const {
+  cairo_surface_t* surface = nullptr;
+  if (cairo_pattern_get_surface(pattern, &surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 || cairo_pattern_get_extend(pattern) != CAIRO_EXTEND_NONE)
+    return std::nullopt;
+  // Device to pattern space (the inverse transform, then the pattern's matrix), then to the surface's
+  // pixels by its device scale and offset.
+  cairo_matrix_t toUser;
+  cairo_get_matrix(cr_, &toUser);
+  if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  cairo_matrix_t patternMatrix, m;
+  cairo_pattern_get_matrix(pattern, &patternMatrix);
+  cairo_matrix_multiply(&m, &toUser, &patternMatrix);
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(surface, &ox, &oy);
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  const double xx = m.xx * sx, yx = m.yx * sy, xy = m.xy * sx, yy = m.yy * sy;
+  const double tx = m.x0 * sx + ox, ty = m.y0 * sy + oy;
+  constexpr double kSlack = 1e-9;
+  auto near = [](double v, double to) { return std::abs(v - to) < kSlack; };
+  if (!near(xx, 1) || !near(yy, 1) || !near(xy, 0) || !near(yx, 0) || !near(tx, std::round(tx)) || !near(ty, std::round(ty)))
+    return std::nullopt;
+  GroupPixels pixels;
+  pixels.surface = surface;
+  pixels.shift[0] = static_cast<int>(std::round(tx)), pixels.shift[1] = static_cast<int>(std::round(ty));
+  return pixels;
 }
 
 bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key) {

@@ -15,6 +15,7 @@
 //   ctx.restoreGState();
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -221,6 +222,16 @@ class GraphicsContext {
     std::shared_ptr<KeptLayer> layer;
     cairo_pattern_t* pattern{nullptr};
   };
+  // A finished group being composed whose pixels lie on whole device pixels: the surface pixel under device
+  // pixel (x, y) is (x + shift[0], y + shift[1]). Its shadow's mask is its alpha, copied, and no shadow is
+  // composed under its opaque box (device pixels, left, top, right, bottom), which covers it whole.
+  struct GroupPixels {
+    struct _cairo_surface* surface{nullptr};
+    int shift[2]{};
+    std::array<int, 4> opaque{};
+  };
+  // The group's pixels where `pattern` lays an ARGB32 image on whole device pixels; none otherwise.
+  std::optional<GroupPixels> groupPixels(cairo_pattern_t* pattern) const;
   // Composes a reused layer over the shadow mask it cast before into one picture, kept with it, and paints
   // that; false (nothing drawn) when no mask is kept for this place.
   bool composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key);
@@ -231,7 +242,7 @@ class GraphicsContext {
   bool targetClearUnder(int x, int y, int width, int height) const;
   // `bounds()` gives the user-space extent of the drawing; asked only when a shadow needs it.
   template <class Bounds, class Draw>
-  void drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept = nullptr);
+  void drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept = nullptr, const GroupPixels* group = nullptr);
   void paintImage(const Bitmap& image, const Rect& into, double opacity);
   void paintTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color);
   void applyLine() const;

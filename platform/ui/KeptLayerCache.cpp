@@ -3,8 +3,60 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillmere::platform::ui {
+
+std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int cx, int cy) {
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  if (!data || cx < 0 || cy < 0 || cx >= w || cy >= h) return {};
+  auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
+  auto opaque = [](std::uint32_t pixel) { return (pixel >> 24) == 0xff; };
+  // Along the middle row, then row by row while the whole span stays opaque.
+  const std::uint32_t* middle = row(cy);
+  if (!opaque(middle[cx])) return {};
+  int l = cx, r = cx + 1;
+  while (l > 0 && opaque(middle[l - 1])) --l;
+  while (r < w && opaque(middle[r])) ++r;
+  auto rowOpaque = [&](int y) {
+    const std::uint32_t* p = row(y);
+    std::uint32_t all = 0xffffffffu;
+    for (int x = l; x < r; ++x) all &= p[x];
+    return opaque(all);
+  };
+  int t = cy, b = cy + 1;
+  while (t > 0 && rowOpaque(t - 1)) --t;
+  while (b < h && rowOpaque(b)) ++b;
+  return {l, t, r, b};
+}
+
+LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface) {
+  LayerPixelBoxes boxes;
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  if (!data || w <= 0 || h <= 0) return boxes;
+  auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
+  int left = w, top = h, right = 0, bottom = 0;
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* p = row(y);
+    int first = 0;
+    while (first < w && p[first] == 0) ++first;
+    if (first == w) continue;
+    int last = w;
+    while (p[last - 1] == 0) --last;
+    left = std::min(left, first), right = std::max(right, last);
+    top = std::min(top, y), bottom = y + 1;
+  }
+  if (right <= left) return boxes;
+  boxes.content = {left, top, right, bottom};
+  boxes.opaque = opaqueBoxAround(surface, (left + right) / 2, (top + bottom) / 2);
+  return boxes;
+}
 
 bool LayerPlacement::matches(const LayerPlacement& o) const {
   return appearance == o.appearance && bounds == o.bounds && origin[0] == o.origin[0] && origin[1] == o.origin[1] &&
@@ -20,6 +72,12 @@ KeptLayer::KeptLayer(LayerPlacement placement, cairo_surface_t* pixels)
 
 KeptLayer::~KeptLayer() {
   if (pixels_) cairo_surface_destroy(pixels_);
+}
+
+const LayerPixelBoxes* KeptLayer::boxes() {
+  if (!pixels_) return nullptr;
+  if (!boxes_) boxes_ = measureLayerPixels(pixels_);
+  return &*boxes_;
 }
 
 std::shared_ptr<cairo_surface_t> KeptLayer::shadow(const CastShadowGeometry& geometry) const {

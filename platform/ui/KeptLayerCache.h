@@ -4,6 +4,7 @@
 // bytes, the least recently used layer leaves first.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -66,6 +67,20 @@ struct ComposedShadow {
   int x{0}, y{0};
 };
 
+// Boxes of a layer's pixels (left, top, right, bottom, in its pixels; empty when right <= left or bottom <=
+// top): every pixel outside `content` is transparent, every pixel inside `opaque` wholly opaque.
+struct LayerPixelBoxes {
+  std::array<int, 4> content{};
+  std::array<int, 4> opaque{};
+};
+
+// A box of wholly opaque pixels of an ARGB32 surface around pixel (x, y): the longest opaque run of its
+// row through it, grown up and down while whole rows of that run stay opaque; empty when the pixel is not.
+std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int x, int y);
+// Measures an ARGB32 surface: the box of its pixels that are not transparent, and the opaque box around
+// the middle of that one.
+LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface);
+
 // One finished layer: its pixels (a group surface, referenced) and the shadows cast from it; or, once
 // composed over its shadow, that picture alone (a layer drawn again in another way is drawn anew).
 class KeptLayer {
@@ -85,6 +100,8 @@ class KeptLayer {
   // The finished mask cast with `geometry`, or null.
   std::shared_ptr<cairo_surface_t> shadow(const CastShadowGeometry& geometry) const;
   std::size_t bytes() const;
+  // Its pixels' boxes, measured once when first asked (null once composed over its shadow).
+  const LayerPixelBoxes* boxes();
 
   // A layer keeps the masks of its last few places; a grid rarely shows one card in more.
   static constexpr std::size_t kMaximumShadows = 4;
@@ -100,6 +117,7 @@ class KeptLayer {
   std::size_t pixelBytes_{0};
   std::vector<Shadow> shadows_;  // the most recent last
   std::optional<ComposedShadow> composed_;
+  std::optional<LayerPixelBoxes> boxes_;
   std::uint64_t lastUse_{0};
   // Drawn again since it was kept: layers never drawn again (the frames of a moving picture) leave first.
   bool reused_{false};

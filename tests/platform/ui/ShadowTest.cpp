@@ -2,7 +2,9 @@
 // radius is; like drawings share one finished mask, found by their pixels, within the cache's bound; a
 // reused layer casts the shadow a fresh drawing casts, wherever it lies on the pixel grid, and is composed
 // with it into one picture only for that shadow; kept drawing follows animations inside the view and
-// places read below it, and layers drawn once leave the cache before layers drawn again.
+// places read below it, and layers drawn once leave the cache before layers drawn again. A layer's shadow
+// cast from its own alpha, and left out under its opaque pixels, gives the bytes of cairo's plain road, and
+// a kept layer painted over only the box of its pixels gives those of a fresh drawing.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -394,6 +396,214 @@ TEST(ShadowTest, AKeptLayerCountsItsShadowsWithinTheCachesBound) {
   EXPECT_TRUE(first->shadow(geometry(9)));
   // A layer larger than the whole budget is not kept.
   EXPECT_FALSE(cache.keep(placement(3), surface(128, 128).get()));
+}
+
+// A shadowed layer holding one shape, over a background of two colours (one of them translucent), under a
+// clip and a transform; drawn by the graphics context, or plainly with cairo (the layer's group painted into
+// the shadow's mask, blurred, composed in the shadow's colour, then the group composed over it).
+struct CastCase {
+  const char* name;
+  cairo_matrix_t transform;
+  RGBA color{0.2, 0.5, 0.9, 1};
+  enum class Clip { none, wholePixels, rounded } clip{Clip::none};
+  double alpha{1};
+};
+
+std::vector<unsigned char> castPixels(const CastCase& c, bool plainly) {
+  constexpr double kBlur = 5;  // points: a deviation of 5 pixels at scale 2, cast at full resolution
+  const Size offset{3, 5};
+  const RGBA shadow{0, 0, 0.2, 0.6};
+  const Rect bounds{9, 9, 42, 32};
+  Bitmap b(Size{120, 90}, 2);
+  {
+    GraphicsContext ctx(b);
+    ctx.fill(Rect{0, 0, 120, 90}, RGBA{1, 1, 1, 1});
+    ctx.fill(Rect{0, 45, 120, 45}, RGBA{0.9, 0.1, 0.1, 0.5});
+    if (c.clip == CastCase::Clip::wholePixels) ctx.clipToRect(Rect{0, 0, 70, 60.5});
+    if (c.clip == CastCase::Clip::rounded) ctx.clip(Path::roundedRect(Rect{3, 3, 100, 80}, 20));
+    cairo_t* cr = ctx.cairo();
+    cairo_transform(cr, &c.transform);
+    const Path shape = Path::roundedRect(Rect{10, 10, 40, 30}, 8);
+    if (!plainly) {
+      ctx.setAlpha(c.alpha);
+      ctx.setShadow(offset, kBlur, shadow);
+      ctx.beginTransparencyLayer(bounds);
+      ctx.fill(shape, c.color);
+      ctx.endTransparencyLayer();
+    } else {
+      cairo_save(cr);
+      cairo_rectangle(cr, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+      cairo_clip(cr);
+      cairo_push_group(cr);
+      ctx.fill(shape, c.color);
+      cairo_pattern_t* group = cairo_pop_group(cr);
+      cairo_restore(cr);
+      cairo_pattern_set_filter(group, CAIRO_FILTER_NEAREST);
+      // The mask's frame: the layer's device bounds grown by three deviations and two pixels.
+      double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+      for (Point p : {Point{bounds.minX(), bounds.minY()}, Point{bounds.maxX(), bounds.minY()}, Point{bounds.minX(), bounds.maxY()},
+                      Point{bounds.maxX(), bounds.maxY()}}) {
+        cairo_user_to_device(cr, &p.x, &p.y);
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+      const double sigma = kBlur / 2 * 2, pad = std::ceil(sigma * 3 + 2);
+      x0 = std::floor(x0 - pad), y0 = std::floor(y0 - pad), x1 = std::ceil(x1 + pad), y1 = std::ceil(y1 + pad);
+      cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+      cairo_t* m = cairo_create(mask);
+      cairo_translate(m, -x0, -y0);
+      cairo_matrix_t ctm;
+      cairo_get_matrix(cr, &ctm);
+      cairo_transform(m, &ctm);
+      cairo_set_source(m, group);
+      cairo_paint(m);
+      cairo_destroy(m);
+      blurSurface(mask, sigma);
+      double dx = offset.width, dy = offset.height;
+      cairo_user_to_device_distance(cr, &dx, &dy);
+      cairo_save(cr);
+      cairo_identity_matrix(cr);
+      cairo_set_source_rgba(cr, shadow.red, shadow.green, shadow.blue, shadow.alpha * c.alpha);
+      cairo_mask_surface(cr, mask, x0 + std::round(dx), y0 + std::round(dy));
+      cairo_restore(cr);
+      cairo_surface_destroy(mask);
+      cairo_set_source(cr, group);
+      cairo_paint_with_alpha(cr, c.alpha);
+      cairo_pattern_destroy(group);
+    }
+  }
+  return quillmere::testing::bitmapBytes(b);
+}
+
+cairo_matrix_t matrix(double xx, double yx, double xy, double yy, double x0, double y0) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, xx, yx, xy, yy, x0, y0);
+  return m;
+}
+
+TEST(ShadowTest, ALayersShadowAndContentAreThoseItsGroupCastsPlainly) {
+  // A layer on whole device pixels takes its shadow's mask from its own alpha and composes no shadow under
+  // its opaque pixels, which cover it: the bytes cairo gives painting the group into the mask and composing
+  // all of the shadow.
+  const RGBA blue{0.2, 0.5, 0.9, 1};
+  const CastCase cases[] = {
+      {"plain", matrix(1, 0, 0, 1, 0, 0)},
+      {"a quarter point over", matrix(1, 0, 0, 1, 0.25, 0.75)},
+      {"magnified three times", matrix(3, 0, 0, 3, -30, -30)},
+      {"magnified, off the grid", matrix(1.7, 0, 0, 1.7, -12.3, -14.1)},
+      {"rotated", matrix(std::cos(0.2), std::sin(0.2), -std::sin(0.2), std::cos(0.2), 0, 0)},
+      {"a translucent colour", matrix(1, 0, 0, 1, 0, 0), {0.2, 0.5, 0.9, 0.6}},
+      {"cut by a clip on whole pixels", matrix(1, 0, 0, 1, 0, 0), blue, CastCase::Clip::wholePixels},
+      {"cut by a rounded clip", matrix(1, 0, 0, 1, -8, -6), blue, CastCase::Clip::rounded},
+      {"faded", matrix(1, 0, 0, 1, 0, 0), blue, CastCase::Clip::none, 0.6},
+  };
+  for (const CastCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<unsigned char> plain = castPixels(c, true);
+    const std::vector<unsigned char> drawn = castPixels(c, false);
+    ASSERT_EQ(plain.size(), drawn.size());
+    EXPECT_TRUE(std::memcmp(plain.data(), drawn.data(), plain.size()) == 0);
+  }
+}
+
+// A kept layer with room around its content (a ring and a translucent bar), drawn over a background
+// under a clip, a transform and a compositing operation, and optionally a shadow.
+struct KeptCase {
+  const char* name;
+  double x, y;
+  enum class Clip { none, wholePixels, rounded } clip{Clip::none};
+  CompositingOperation operation{CompositingOperation::sourceOver};
+  bool shadow{false};
+  double alpha{1};
+};
+
+std::vector<unsigned char> keptLayerPixels(const KeptCase& c) {
+  Bitmap b(Size{120, 90}, 2);
+  {
+    GraphicsContext ctx(b);
+    ctx.fill(Rect{0, 0, 120, 90}, RGBA{0.95, 0.95, 0.9, 1});
+    ctx.fill(Rect{60, 0, 60, 90}, RGBA{0.1, 0.6, 0.2, 0.7});
+    if (c.clip == KeptCase::Clip::wholePixels) ctx.clipToRect(Rect{0, 0, 80, 70});
+    if (c.clip == KeptCase::Clip::rounded) ctx.clip(Path::roundedRect(Rect{4, 4, 90, 70}, 18));
+    ctx.translateBy(c.x, c.y);
+    ctx.setCompositingOperation(c.operation);
+    ctx.setAlpha(c.alpha);
+    if (c.shadow) ctx.setShadow({0, 3}, 4, RGBA{0, 0, 0, 0.4});
+    ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(11), [](const void* a, const void* b) {
+                                                return *static_cast<const int*>(a) == *static_cast<const int*>(b);
+                                              }});
+    if (ctx.beginReusableTransparencyLayer(Rect{-24, -24, 98, 78})) {
+      ctx.fill(Path::roundedRect(Rect{0, 0, 50, 30}, 6), RGBA{0.3, 0.3, 0.8, 1});
+      ctx.fill(Rect{4, 20, 20, 6}, RGBA{1, 1, 1, 0.5});  // off the middle, which stays opaque
+      ctx.stroke(Path::ellipse(Rect{-4, -4, 58, 38}), RGBA{0.8, 0.2, 0.1, 0.8}, StrokeStyle(1.5));
+    }
+    ctx.endTransparencyLayer();
+  }
+  return quillmere::testing::bitmapBytes(b);
+}
+
+TEST(ShadowTest, AKeptLayerPaintedOverItsPixelsBoxGivesTheBytesOfAFreshDrawing) {
+  // Composed again, a kept layer is painted over only the box of its pixels that are not transparent and
+  // casts no shadow under its opaque box; drawn afresh (a cache of its own, on a thread) it is painted
+  // whole and over all of its shadow.
+  const KeptCase cases[] = {
+      {"inside", 20, 20},
+      {"half a pixel over", 20.25, 20.75},
+      {"cut by the edge", -10, 50},
+      {"cut by a clip on whole pixels", 40, 30, KeptCase::Clip::wholePixels},
+      {"cut by a rounded clip", 30, 30, KeptCase::Clip::rounded},
+      {"erasing", 20, 20, KeptCase::Clip::none, CompositingOperation::destinationOut},
+      {"copied", 20, 20, KeptCase::Clip::none, CompositingOperation::copy},
+      {"with a shadow", 20, 20, KeptCase::Clip::none, CompositingOperation::sourceOver, true},
+      {"with a shadow, cut by a clip on whole pixels", 40, 30, KeptCase::Clip::wholePixels,
+       CompositingOperation::sourceOver, true},
+      {"with a shadow, cut by a rounded clip", 30, 30, KeptCase::Clip::rounded, CompositingOperation::sourceOver, true},
+      {"faded, with a shadow", 20, 20, KeptCase::Clip::none, CompositingOperation::sourceOver, true, 0.5},
+  };
+  for (const KeptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> fresh;
+    std::thread([&] { fresh = keptLayerPixels(c); }).join();
+    for (const char* round : {"first", "second", "third"}) {
+      SCOPED_TRACE(round);
+      const std::vector<unsigned char> drawn = keptLayerPixels(c);
+      ASSERT_EQ(drawn.size(), fresh.size());
+      EXPECT_TRUE(std::memcmp(drawn.data(), fresh.data(), fresh.size()) == 0);
+    }
+  }
+}
+
+TEST(ShadowTest, ALayersPixelBoxesHoldItsContentAndOnlyOpaquePixels) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Rect, RGBA>> fills;  // in pixels of a 40 x 30 surface
+    std::array<int, 4> content, opaque;
+  };
+  const Case cases[] = {
+      {"empty", {}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"one opaque block", {{{5, 4, 20, 10}, {1, 0, 0, 1}}}, {5, 4, 25, 14}, {5, 4, 25, 14}},
+      {"a translucent middle", {{{5, 4, 20, 10}, {1, 0, 0, 0.5}}}, {5, 4, 25, 14}, {0, 0, 0, 0}},
+      {"an opaque cross: the middle row's run, grown while whole rows of it are opaque",
+       {{{0, 10, 40, 10}, {0, 0, 1, 1}}, {{15, 0, 10, 30}, {0, 0, 1, 1}}},
+       {0, 0, 40, 30},
+       {0, 10, 40, 20}},
+      {"a faint pixel in a corner", {{{0, 0, 1, 1}, {0, 0, 0, 0.1}}, {{10, 10, 20, 10}, {0, 1, 0, 1}}}, {0, 0, 30, 20},
+       {10, 10, 30, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 30);
+    cairo_t* cr = cairo_create(s);
+    for (const auto& [r, color] : c.fills) {
+      cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+      cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    const LayerPixelBoxes boxes = measureLayerPixels(s);
+    cairo_surface_destroy(s);
+    EXPECT_EQ(boxes.content, c.content);
+    EXPECT_EQ(boxes.opaque, c.opaque);
+  }
 }
 
 }  // namespace
