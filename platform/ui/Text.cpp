@@ -71,7 +71,8 @@ void TextNode::draw(GraphicsContext& ctx, Size size) {
   // Glyphs may reach beyond the line box (accents, descenders, italics): a margin of the font's size
   // keeps them inside the bounds the clip is judged by.
   const double reach = a.font.pointSize() * std::max(1.0, l.fontScale);
-  ctx.drawWithin(Rect{origin.x, origin.y, l.size.width, l.size.height}.insetBy(-reach, -reach),
+  ctx.drawWithin(Rect{origin.x, std::min(0.0, origin.y), std::max(size.width, l.size.width), std::max(size.height, l.size.height)}
+                     .insetBy(-reach, -reach),
                  [&] { engine.draw(ctx, l, text(), a, origin, color()); });
 }
 
