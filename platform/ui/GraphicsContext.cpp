@@ -314,18 +314,9 @@ void GraphicsContext::noteRectClip(const Rect& userRect) {
 
 bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow) {
   if (gs_.compositing != CompositingOperation::sourceOver || (gs_.shadowColor && !withShadow)) return false;
-  std::size_t first = 0;
-  bool shaped = false;
-  for (std::size_t i = gs_.clips; i > 0; --i) {
-    const ClipRecord& c = clips_[i - 1];
-    if (c.kind == ClipRecord::Kind::opaque) return false;
-    if (c.kind == ClipRecord::Kind::restart) {
-      first = i;
-      break;
-    }
-    if (c.kind == ClipRecord::Kind::shaped) shaped = true;
-  }
-  if (!shaped) return false;
+  const std::optional<std::size_t> start = elidableClipsStart();
+  if (!start) return false;
+  const std::size_t first = *start;
   std::optional<Rect> box = deviceRect(userBounds);
   if (!box) return false;
   if (withShadow && gs_.shadowColor) {
@@ -371,13 +362,15 @@ bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow) 
 
 void GraphicsContext::endClipElision() { cairo_restore(cr_); }
 
-bool GraphicsContext::shapedClipInEffect() const {
+std::optional<std::size_t> GraphicsContext::elidableClipsStart() const {
+  bool shaped = false;
   for (std::size_t i = gs_.clips; i > 0; --i) {
     const ClipRecord::Kind k = clips_[i - 1].kind;
-    if (k == ClipRecord::Kind::shaped) return true;
-    if (k == ClipRecord::Kind::restart || k == ClipRecord::Kind::opaque) return false;
+    if (k == ClipRecord::Kind::opaque) return std::nullopt;
+    if (k == ClipRecord::Kind::restart) return shaped ? std::optional<std::size_t>(i) : std::nullopt;
+    shaped = shaped || k == ClipRecord::Kind::shaped;
   }
-  return false;
+  return shaped ? std::optional<std::size_t>(0) : std::nullopt;
 }
 
 namespace {
@@ -1166,7 +1159,7 @@ void GraphicsContext::endTransparencyLayer() {
     ~ElisionEnd() {
       if (elided) context.endClipElision();
     }
-  } elision{*this, layer.bounds && shapedClipInEffect() && beginClipElision(extent, true)};
+  } elision{*this, layer.bounds && beginClipElision(extent, true)};
   // The group is painted where it was drawn (a plain copy, which no filter changes) or into a coarser
   // shadow mask, where any filtering costs far more than the blur that follows needs: filtered, a panel's
   // group took longer to sample than to draw. The nearest pixel is what a blur of three or more mask

@@ -139,7 +139,7 @@ class GraphicsContext {
   // (see clip(p, rule, interior)); the others, and every rectangular clip, still apply.
   template <class Draw>
   void drawWithin(const Rect& userBounds, Draw&& draw) {
-    const bool elided = shapedClipInEffect() && beginClipElision(userBounds, false);
+    const bool elided = beginClipElision(userBounds, false);
     draw();
     if (elided) endClipElision();
   }
@@ -268,7 +268,9 @@ class GraphicsContext {
   // in effect covers `userBounds` (grown by its shadow with `withShadow`) fully; false, changing nothing,
   // otherwise.
   bool beginClipElision(const Rect& userBounds, bool withShadow);
-  bool shapedClipInEffect() const;
+  // The first clip record that applies (after the last restart) when a shaped clip is in effect and no
+  // clip of unknown shape is; none otherwise.
+  std::optional<std::size_t> elidableClipsStart() const;
   void endClipElision();
   std::vector<ClipRecord> clips_;
 
