@@ -160,6 +160,15 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
           pr.drag = n->serial();
           return true;
         }
+        // A drag gesture that needs no distance owns the press from the button's going down: its first
+        // change comes now, before any movement, and a release without movement ends it.
+        if (auto* dn = dynamic_cast<DragNode*>(n); dn && dn->params().gesture.minimumDistance() <= 0) {
+          pr.drag = n->serial();
+          const auto& g = dn->params().gesture;
+          const Point s = locationIn(dn, g.coordinateSpace(), at);
+          g.changed({s, s, {0, 0}, s, Duration{0}});
+          return true;
+        }
         if (dynamic_cast<DragNode*>(n) || dynamic_cast<TapNode*>(n) || dynamic_cast<DraggableNode*>(n)) break;
         if (auto* pt = dynamic_cast<PressTarget*>(n)) {
           if (pt->acceptsPress()) {

@@ -103,6 +103,34 @@ TEST_F(InteractionTest, DragHonoursMinimumDistanceAndNamedSpace) {
   EXPECT_EQ(taps, 1);
 }
 
+TEST_F(InteractionTest, DragOfNoMinimumDistanceChangesOnTheButtonAndEndsOnARelease) {
+  std::vector<DragValue> changes;
+  std::vector<DragValue> ends;
+  int taps = 0;
+  ViewHarness h(loop,
+                ZStack({ColorView(Color::black()).frame(100, 100).onTapGesture([&] { ++taps; }),
+                        ColorView(Color::clear())
+                            .frame(100, 100)
+                            .contentShape(Shape::rectangle())
+                            .gesture(DragGesture(0)
+                                         .onChanged([&](const DragValue& v) { changes.push_back(v); })
+                                         .onEnded([&](const DragValue& v) { ends.push_back(v); }))}),
+                HarnessOptions(std::nullopt));
+  h.press(Point{20, 30});
+  ASSERT_EQ(changes.size(), 1u) << "the first change comes with the button, before any movement";
+  EXPECT_EQ(changes[0].startLocation, (Point{20, 30}));
+  EXPECT_EQ(changes[0].location, (Point{20, 30}));
+  EXPECT_TRUE(ends.empty());
+  h.release(Point{20, 30});
+  ASSERT_EQ(ends.size(), 1u) << "a release without movement ends the gesture";
+  EXPECT_EQ(ends[0].translation, (Size{0, 0}));
+  EXPECT_EQ(taps, 0) << "the gesture owns the press";
+  h.drag({10, 10}, {40, 10}, 3);
+  EXPECT_EQ(changes.size(), 5u);  // the press, then each of the three moves
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[1].translation, (Size{30, 0}));
+}
+
 TEST_F(InteractionTest, ScrollViewScrollsAndScrollsToAnIdentifiedItem) {
   std::vector<int> rows(50);
   for (int i = 0; i < 50; ++i) rows[i] = i;
