@@ -89,8 +89,11 @@ void drag(ScriptHost& host, Point from, Point to, int steps, uint64_t modifiers)
   ui::Window* window = windows.windowAt(from);
   if (!window) throw ScriptError("none of the program's windows is at " + formatNumber(from.x) + ',' + formatNumber(from.y));
   const std::uint32_t number = window->windowNumber();
-  const Point origin = windows.globalOrigin(*window);
+  // Each event is placed in the window where it is at that moment, as the system places it: a window
+  // that the drag moves sees the pointer in its new frame.
   auto event = [&](ui::MouseEvent::Type type, Point global) {
+    ui::Window* now = ui::Window::withNumber(number);
+    const Point origin = now ? windows.globalOrigin(*now) : Point{};
     ui::MouseEvent e;
     e.type = type;
     e.button = ui::MouseButton::left;
