@@ -188,6 +188,39 @@ TEST_F(InteractionTest, FocusStateMovesFocusBothWays) {
   EXPECT_EQ(h.findAll("B").size(), 1u);
 }
 
+// A focused, hovered chip whose clear overlay comes and goes with its focus: a change that adds or takes
+// away the overlay inside an animation rebuilds the chip while the old one fades out. The host settles
+// within a few passes; the leaving chip never takes the focus back from the new one.
+TEST_F(InteractionTest, FocusedHoveredViewWithAFocusDependentOverlaySettles) {
+  struct Chip {
+    State<bool> canClear;
+    View body(BodyContext& ctx) const {
+      auto focus = ctx.focusState<bool>();
+      auto hovered = ctx.state(false);
+      View chip = Button(Text("chip").frame(120, 24), [] {}).focusable().focused(focus).accessibilityIdentifier("chip");
+      if (canClear.get() && (hovered.get() || focus.get()))
+        chip = chip.overlay(Text("x").accessibilityIdentifier("clear"), Alignment::trailing());
+      return chip.frame(120, 24).onHover([hovered](bool inside) { hovered.set(inside); });
+    }
+  };
+  State<bool> canClear(false);
+  ViewHarness h(loop, Chip{canClear}, HarnessOptions(Size{200, 60}));
+  h.click(h.find("chip"));  // focused, and the pointer rests on it
+  ASSERT_NE(h.host().focusedNode(), nullptr);
+  for (const bool on : {true, false, true}) {
+    withAnimation(Animation::easeOut(0.2), [&] { canClear.set(on); });
+    const uint64_t before = h.host().passId();
+    h.host().updateIfNeeded();
+    ASSERT_LE(h.host().passId() - before, 6u) << "the update cycles with canClear " << on;
+    ASSERT_FALSE(h.host().needsUpdate());
+    h.settle();
+    EXPECT_EQ(h.has("clear"), on);
+    Node* focused = h.host().focusedNode();
+    ASSERT_NE(focused, nullptr) << "the chip keeps the focus";
+    for (Node* n = focused; n; n = n->parent()) EXPECT_FALSE(n->isRemoving()) << "the focus is on the chip that stays";
+  }
+}
+
 TEST_F(InteractionTest, ShortcutsDefaultCancelAndCommand) {
   std::vector<std::string> log;
   ViewHarness h(loop,
