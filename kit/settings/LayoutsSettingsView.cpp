@@ -21,6 +21,7 @@
 #include "kit/settings/PalettePositionEditorView.h"
 #include "kit/settings/SettingsSwitchRow.h"
 #include "kit/ui/HelpBadge.h"
+#include "kit/ui/HelpDemoPlayer.h"
 #include "kit/ui/LibraryWriteFeedback.h"
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "kit/vocabulary/Localized.h"
@@ -138,7 +139,8 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
        ui::View(HelpBadge{appshell::localized("settings.palette.presentation.footer",
                                               "How a window changes when you drop it on a card."),
                           BadgeSize::rowLabel})},
-      ui::VerticalAlignment::center(), 6);
+      ui::VerticalAlignment::center(), 6)
+      .environment(helpDemo, std::optional<HelpDemo>(HelpDemo::paletteExecutionModes));
   rows.push_back(ui::LabeledContent(presentationRowLabel, ui::View(SettingsFormPopup<TriggerPresentation::Value>(
                                                               presentationLabel, presentation, presentations))));
 
@@ -165,7 +167,8 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
                                     .accessibilityAddTraits(ui::kTraitHeader),
                                 ui::View(HelpBadge{appshell::localized("settings.palette.layouts.help",
                                                                        "Drag cards to reorder them; the palette holds up to 12."),
-                                                   BadgeSize::sectionHeader}),
+                                                   BadgeSize::sectionHeader})
+                                    .environment(helpDemo, std::optional<HelpDemo>(HelpDemo::paletteEditing)),
                                 ui::Spacer()},
                                ui::VerticalAlignment::center(), 6)
                         .frame(std::nullopt, 18);
