@@ -218,13 +218,17 @@ void ShortcutRecorder::Model::clearShortcut() {
     stagedConflict_.set(conflictOf(restored));
     return;
   }
+  clearLibraryShortcut(owner());
+  refreshFromRegistrar();
+}
+
+void ShortcutRecorder::clearLibraryShortcut(const ActionID& action) {
   try {
-    LibraryServices::deleteShortcutBindingAndClearCache(owner(), "user");
+    LibraryServices::deleteShortcutBindingAndClearCache(action, "user");
   } catch (const std::exception&) {
     // Already logged; the registrar has its entry back, so the chip goes on showing the shortcut.
     LibraryWriteFeedback::shared().showFailure();
   }
-  refreshFromRegistrar();
 }
 
 void ShortcutRecorder::Model::confirmReassignment(const ShortcutConflictResolver::Conflict& conflict) {

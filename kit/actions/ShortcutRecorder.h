@@ -65,6 +65,9 @@ struct ShortcutRecorder {
   // installs the reader (the takeover lives above this folder). Unset: not installed.
   static void setSwitcherTakeoverReader(std::function<bool()> reader);
   static bool switcherTakeoverInstalled();
+  // Removes the library binding of an action (change source "user"); a failed write shows the shared
+  // failure toast. The library chips and their placeholders clear through it.
+  static void clearLibraryShortcut(const ActionID& action);
 
   class Model {
    public:
