@@ -115,6 +115,8 @@ struct ShortcutRecorder {
 
    private:
     std::optional<ShortcutConflictResolver::Conflict> conflictOf(const std::optional<platform::HotKeyShortcut>& shortcut) const;
+    // The registrar's shortcut of the name; with library storage, the library's binding when the
+    // registrar holds none.
     std::optional<platform::HotKeyShortcut> registrarShortcut() const;
     void storeInRegistrar(const std::optional<platform::HotKeyShortcut>& shortcut);
     void presentUnavailableAlert();
@@ -131,6 +133,7 @@ struct ShortcutRecorder {
     platform::Observable<bool> isHovered_{false};
     ShortcutRecordingCoordinator& coordinator_;
     platform::Subscription activeRecorder_;
+    platform::Subscription libraryBindings_;
     std::vector<platform::ObserverToken> observers_;
     std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
   };
