@@ -441,8 +441,11 @@ std::vector<std::pair<std::string, std::string>> SQLiteSyncEngine::applyRecords(
   std::stable_sort(records.begin(), records.end(), [this](const CloudRecord* a, const CloudRecord* b) {
     return tableIndex(a->recordType()) < tableIndex(b->recordType());
   });
-  for (const CloudRecord* record : records) {
-    if (!tableIndex(record->recordType())) continue;
+  for (const CloudRecord* fetched : records) {
+    if (!tableIndex(fetched->recordType())) continue;
+    std::optional<CloudRecord> cleaned;
+    if (configuration_.cleanRecord) cleaned = configuration_.cleanRecord(*fetched);
+    const CloudRecord* record = cleaned ? &*cleaned : fetched;
     const std::string& key = record->recordID().recordName;
     sql::Statement known(db, "SELECT changeTag FROM " + meta() + " WHERE recordType = ? AND recordPrimaryKey = ?");
     known.bind(1, record->recordType()).bind(2, key);

@@ -88,6 +88,8 @@ class SQLiteSyncEngine {
     // Answers why a fetched record may not be written (none: it may), inside the fetch's write of the
     // database; the engine sets such records aside.
     std::function<std::optional<std::string>(const CloudRecord&, sqlite3*)> checkRecord;
+    // Answers the record as it is to be checked and written (none: as it came), before checkRecord.
+    std::function<std::optional<CloudRecord>(const CloudRecord&)> cleanRecord;
   };
 
   // Attaches the metadata and installs the capture; throws when the database refuses either or no cloud

@@ -56,6 +56,7 @@ CloudLibrarySyncEngine::CloudLibrarySyncEngine(std::shared_ptr<DatabaseQueue> da
   configuration.logSubsystem = "com.brindlow.quillmere";
   configuration.logCategory = "Sync";
   configuration.checkRecord = [](const platform::CloudRecord& record, sqlite3* db) { return LibraryRecordCheck::refusal(record, db); };
+  configuration.cleanRecord = [](const platform::CloudRecord& record) { return LibraryRecordCheck::cleaned(record); };
   engine = std::make_unique<platform::SQLiteSyncEngine>(std::move(configuration));
 }
 

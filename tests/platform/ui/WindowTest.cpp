@@ -235,6 +235,19 @@ TEST_F(WindowTest, TextFieldViewEditsWithItsFieldEditorAndDelegate) {
   EXPECT_EQ(tree.find("workspace.rename.field")->value, "Work");
 }
 
+TEST_F(WindowTest, ATextFieldHoldsValidUTF8WhateverBytesItsKeysBring) {
+  Window window(Rect{0, 0, 200, 30}, kTitled, false, &bridge);
+  auto field = std::make_unique<TextFieldView>("", Rect{0, 0, 200, 30});
+  TextFieldView* f = field.get();
+  window.setContentView(std::move(field));
+  window.orderFront();
+  ASSERT_TRUE(window.makeFirstResponder(f));
+  // A lone continuation byte, a truncated sequence and an overlong encoding: each becomes U+FFFD.
+  for (const char* k : {"A", "\x80", "\xC3", "\xC0\xAF", "\xC3\xA9"}) window.sendKey(KeyEvent::typing(k));
+  window.sendKey(KeyEvent::named("return"));
+  EXPECT_EQ(f->stringValue(), "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xC3\xA9");
+}
+
 TEST_F(WindowTest, LocalMonitorsSeeWindowEventsFirst) {
   Window window(Rect{0, 0, 100, 80}, kTitled, false, &bridge);
   auto canvas = std::make_unique<Canvas>();

@@ -267,6 +267,53 @@ TEST_F(LibrarySyncFaultTest, AWorkspaceFromICloudTakesAtMostAThousandSlots) {
   EXPECT_NE(lines[0].find("the workspace would hold more than 1000 slots"), std::string::npos) << lines[0];
 }
 
+// Names from another computer are kept as this one writes them: valid UTF-8, no control characters, not
+// blank, within the bound; longer names and slot texts wait aside with the reason.
+TEST_F(LibrarySyncFaultTest, NamesFromICloudAreCleanedAndLongOnesAreSetAsideWithTheReason) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");
+  runSync(*a);
+  runSync(*b);
+  auto layout = [](std::string name) {
+    return std::map<std::string, CloudValue>{{"actionID", std::string("layout.place.custom.") + UUID::random().uppercaseText()},
+                                             {"name", std::move(name)},
+                                             {"gridRectJSON", std::string("{}")},
+                                             {"createdAt", 1.0},
+                                             {"updatedAt", 2.0},
+                                             {"schemaVersion", std::int64_t{1}}};
+  };
+  const std::string controls = newID(), blank = newID(), longest = newID(), tooLong = newID(), longTitle = newID();
+  const std::string workspace = newID();
+  execute(*a, "INSERT INTO workspaceRecord (id, name) VALUES ('" + workspace + "', 'Desk')");
+  runSync(*a);
+  put({record("layoutRecord", controls, layout(std::string("Two\nLines\x1B\0!", 13))),
+       record("layoutRecord", blank, layout(" \t ")),
+       record("layoutRecord", longest, layout(std::string(256, 'l'))),
+       record("layoutRecord", tooLong, layout(std::string(257, 'l'))),
+       record("workspaceSlotRecord", longTitle,
+              {{"workspaceID", workspace}, {"positionIndex", std::int64_t{0}}, {"appJSON", std::string("{\"bundleID\": \"com.example.a\"}")},
+               {"placementJSON", std::string("{}")}, {"displayIndex", std::int64_t{0}},
+               {"windowSelectorJSON", "{\"titleMatch\": \"similar\", \"titleSnapshot\": \"" + std::string(1025, 't') + "\"}"},
+               {"schemaVersion", std::int64_t{1}}})});
+  runSync(*b);
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + controls + "'"), "TwoLines!");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + blank + "'"), "Untitled");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + longest + "'"), std::string(256, 'l'));
+  EXPECT_EQ(count(*b, "layoutRecord WHERE id = '" + tooLong + "'"), 0);
+  EXPECT_EQ(count(*b, "workspaceSlotRecord WHERE id = '" + longTitle + "'"), 0);
+  EXPECT_EQ(b->sync->status(), Status::current);
+  const auto lines = setAsideLines();
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  auto lineFor = [&](const std::string& id) {
+    for (const auto& line : lines)
+      if (line.find(id) != std::string::npos) return line;
+    return std::string();
+  };
+  EXPECT_NE(lineFor(tooLong).find("the field \"name\" has 257 characters (at most 256)"), std::string::npos) << lineFor(tooLong);
+  EXPECT_NE(lineFor(longTitle).find("\"titleSnapshot\" that has 1,025 characters (at most 1,024)"), std::string::npos) << lineFor(longTitle);
+}
+
 // A failed run shows the service's own words, never the database's.
 TEST(LibrarySyncFailureText, IsTheServicesTextOrAPlainSentence) {
   EXPECT_EQ(LibrarySync::describeFailure(std::make_exception_ptr(platform::CloudError(platform::CloudError::networkUnavailable))),
@@ -303,6 +350,30 @@ TEST(LibraryRecordCheckTest, AcceptsWhatTheLibraryWritesAndRefusesTheRest) {
   }
   CloudRecord unnamed("layoutRecord", platform::CloudRecordID{std::string(300, 'n'), kZone});
   EXPECT_TRUE(LibraryRecordCheck::refusal(unnamed, nullptr));
+}
+
+// The service stand-in keeps only valid text; the check makes any record's texts valid before they are
+// written, as a field's edit and an accessibility title are.
+TEST(LibraryRecordCheckTest, ARecordsTextsAreMadeValidAndItsNameCleanedBeforeTheChecks) {
+  CloudRecord r("layoutRecord", platform::CloudRecordID{"id-1", kZone});
+  r.set("name", std::string("Caf\xC3 \xFF\n"));
+  r.set("gridRectJSON", std::string("{\"x\": \"\xFF\"}"));
+  r.set("createdAt", 1.0);
+  const auto cleaned = LibraryRecordCheck::cleaned(r);
+  ASSERT_TRUE(cleaned);
+  EXPECT_EQ(cleaned->string("name"), std::optional<std::string>("Caf\xEF\xBF\xBD \xEF\xBF\xBD"));
+  EXPECT_EQ(cleaned->string("gridRectJSON"), std::optional<std::string>("{\"x\": \"\xEF\xBF\xBD\"}"));
+  ASSERT_TRUE(cleaned->field("createdAt"));
+  EXPECT_EQ(*cleaned->field("createdAt"), CloudValue(1.0));
+  EXPECT_FALSE(LibraryRecordCheck::refusal(*cleaned, nullptr));
+
+  CloudRecord blank("cycleRecord", platform::CloudRecordID{"id-2", kZone});
+  blank.set("name", std::string("\x1B"));
+  ASSERT_TRUE(LibraryRecordCheck::cleaned(blank));
+  EXPECT_EQ(LibraryRecordCheck::cleaned(blank)->string("name"), std::optional<std::string>("New Cycle"));
+  CloudRecord fine("workspaceRecord", platform::CloudRecordID{"id-3", kZone});
+  fine.set("name", std::string("Desk"));
+  EXPECT_FALSE(LibraryRecordCheck::cleaned(fine)) << "nothing to change, no copy";
 }
 
 }  // namespace
