@@ -186,6 +186,9 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under a file-size limit a write past it fails with EFBIG, which every writer reports as a full disk;
+  // the signal's default would end the process with nothing said.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> arguments(argv, argv + argc);
   if (ScreenRecordingGrantProbe::isRequested(arguments)) {
     try {
