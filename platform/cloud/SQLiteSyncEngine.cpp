@@ -541,6 +541,18 @@ void SQLiteSyncEngine::setAsideOrphans(sqlite3* db) {
   }
 }
 
+void SQLiteSyncEngine::applyFetchedRecords(const std::vector<CloudRecord>& records) {
+  configuration_.database->write([&](sqlite3* db) {
+    ApplyingScope applying(db);
+    sql::execute(db, "PRAGMA defer_foreign_keys = ON");
+    std::vector<const CloudRecord*> pointers;
+    for (const auto& record : records) pointers.push_back(&record);
+    const auto applied = applyRecords(db, pointers);
+    if (!pointers.empty()) setAsideOrphans(db);
+    forgetSetAside(db, applied);
+  });
+}
+
 std::vector<std::string> SQLiteSyncEngine::setAsideRecords() const {
   std::vector<std::string> out;
   configuration_.database->read([&](sqlite3* db) {

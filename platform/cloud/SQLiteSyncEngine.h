@@ -113,6 +113,9 @@ class SQLiteSyncEngine {
   bool hasPendingChanges() const;
   // The fetched records set aside, as "type id: reason", in no particular order.
   std::vector<std::string> setAsideRecords() const;
+  // Writes `records` as a fetch writes the zone's changes (checks, one savepoint each, the set-aside list,
+  // the orphan sweep), without asking the service: what a fetch would make of them, for tests and fuzzing.
+  void applyFetchedRecords(const std::vector<CloudRecord>& records);
 
   Task<void> start();
   // Records every row that is not yet on the server as a change to send; nothing while stopped.

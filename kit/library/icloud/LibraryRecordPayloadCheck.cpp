@@ -6,6 +6,7 @@
 #include "kit/library/LibraryWorkspaceRecords.h"
 #include "kit/library/WorkspaceSlotPlacementPayload.h"
 #include "kit/vocabulary/AppIdentifier.h"
+#include "kit/vocabulary/DisplayTopology.h"
 #include "kit/vocabulary/WorkspaceBehavior.h"
 
 namespace quillmere {
@@ -19,9 +20,28 @@ std::string jsonText(const platform::CloudRecord& record, const char* name) {
   return text ? *text : std::string("{}");
 }
 
+// A workspace's optional JSON column decoded as the snapshot decodes it; none when absent or it decodes.
+template <typename Decode>
+std::optional<std::string> optionalColumnRefusal(const platform::CloudRecord& record, const char* name, Decode decode) {
+  const platform::CloudValue* value = record.field(name);
+  const auto* text = value ? std::get_if<std::string>(value) : nullptr;
+  if (!text) return std::nullopt;
+  try {
+    (void)decode(nlohmann::json::parse(*text));
+  } catch (const std::exception& error) {
+    return std::string("the field \"") + name + "\" does not decode: " + error.what();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> LibraryRecordPayloadCheck::refusal(const platform::CloudRecord& record) {
+  if (record.recordType() == WorkspaceRecord::tableName) {
+    if (auto refused = optionalColumnRefusal(record, "displayTopologyJSON", [](const nlohmann::json& j) { return DisplayTopology::decode(j); }))
+      return refused;
+    return optionalColumnRefusal(record, "behaviorJSON", [](const nlohmann::json& j) { return WorkspaceBehavior::decode(j); });
+  }
   if (record.recordType() != WorkspaceSlotRecord::tableName) return std::nullopt;
   const char* column = "appJSON";
   try {

@@ -380,7 +380,8 @@ TEST_F(LibrarySyncFaultTest, ASlotAddedWhileAnotherComputerDeletedItsWorkspaceWa
   EXPECT_EQ(b->sync->setAsideNote(), std::nullopt);
 }
 
-// What the snapshot would drop at every read (a slot whose placement does not decode) is set aside at the
+// What the snapshot would drop at every read (a slot whose placement does not decode, a workspace's behaviour
+// that does not) is set aside at the
 // fetch with its reason, and so is a record the service cannot read (logged by the service); neither they
 // nor a record refused for its size are asked for again until they change.
 TEST_F(LibrarySyncFaultTest, PayloadsTheSnapshotCannotReadAndUnreadableRecordsWaitAsideUntilTheyChange) {
@@ -396,8 +397,9 @@ TEST_F(LibrarySyncFaultTest, PayloadsTheSnapshotCannotReadAndUnreadableRecordsWa
                                              {"displayIndex", std::int64_t{0}}, {"windowSelectorJSON", std::string("{}")},
                                              {"schemaVersion", std::int64_t{1}}};
   };
-  const std::string good = newID(), listPlacement = newID(), oversize = newID(), unreadable = newID();
+  const std::string good = newID(), listPlacement = newID(), oversize = newID(), unreadable = newID(), badBehavior = newID();
   put({record("workspaceSlotRecord", good, slot(kPlacement)), record("workspaceSlotRecord", listPlacement, slot("[]")),
+       record("workspaceRecord", badBehavior, {{"name", std::string("Odd")}, {"behaviorJSON", std::string("[1]")}}),
        record("layoutRecord", oversize, {{"name", std::string(2 * 1024 * 1024, 'x')}}),
        record("layoutRecord", unreadable, {{"name", std::string("Unreadable")}})});
   {
@@ -424,10 +426,12 @@ TEST_F(LibrarySyncFaultTest, PayloadsTheSnapshotCannotReadAndUnreadableRecordsWa
   EXPECT_EQ(logged(listPlacement, "\"placementJSON\" does not decode"), 1) << ::testing::PrintToString(lines);
   EXPECT_EQ(logged(oversize, "bytes, more than"), 1) << ::testing::PrintToString(lines);
   EXPECT_EQ(logged(unreadable, "the service cannot read it"), 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(logged(badBehavior, "\"behaviorJSON\" does not decode"), 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(count(*b, "workspaceRecord WHERE id = '" + badBehavior + "'"), 0);
   const auto serviceLines = sim.systemLog().entries("SimCloudKit");
   EXPECT_TRUE(std::any_of(serviceLines.begin(), serviceLines.end(),
                           [&](const auto& entry) { return entry.message.find("Cannot read the record layoutRecord " + unreadable) != std::string::npos; }));
-  EXPECT_EQ(b->sync->engine()->setAsideCount(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(b->sync->engine()->setAsideCount(), 4u) << ::testing::PrintToString(lines);
   EXPECT_EQ(b->sync->status(), Status::current);
 
   // A, fetching them for the first time, sets them aside too; then neither asks for them again.
@@ -446,7 +450,7 @@ TEST_F(LibrarySyncFaultTest, PayloadsTheSnapshotCannotReadAndUnreadableRecordsWa
   put({record("workspaceSlotRecord", listPlacement, slot(kPlacement))});
   runSync(*b);
   EXPECT_EQ(count(*b, "workspaceSlotRecord WHERE id = '" + listPlacement + "'"), 1);
-  EXPECT_EQ(b->sync->engine()->setAsideCount(), 2u);
+  EXPECT_EQ(b->sync->engine()->setAsideCount(), 3u);
 }
 
 // A workspace beyond the bound stops at it: the slot past the thousandth waits aside, the rest applies.
