@@ -5,6 +5,7 @@
 //
 //   quillmere [--home DIR]     the program's files under DIR (else QUILLMERE_HOME, else the XDG folders)
 //             [--icloud DIR]   the iCloud container's folder (else ROOT/CloudKit/IDENTIFIER)
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <exception>
@@ -136,6 +137,11 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
   // the menu's Quit does, on the main loop.
   TerminationSignalOwner::Options signalOptions;
   signalOptions.mainLoop = &real;
+  // Set by the loop's first turn, and by the start of the termination, read by the signals' thread.
+  std::atomic<bool> loopTurned{false};
+  std::atomic<bool> terminating{false};
+  signalOptions.hasMainLoopTurned = [&loopTurned] { return loopTurned.load(); };
+  signalOptions.isTerminating = [&terminating] { return terminating.load(); };
   auto removeSignalOwner = TerminationSignalOwner::install(
       [&platform] { platform.ownApplication().terminate(); }, std::move(signalOptions));
   struct RemoveOnExit {
@@ -154,7 +160,10 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
   // The application's terminate() (the menu's Quit, a newer copy's request, a signal) ends the program on
   // the next turn through the host's shut-down: the delegate's termination, then the will-terminate
   // observers.
-  platform.ownApplication().setTerminationHandler([&app] { app.terminate(); });
+  platform.ownApplication().setTerminationHandler([&app, &terminating] {
+    terminating = true;
+    app.terminate();
+  });
   sim::SimRealTimeDriver driver(real, loop);
 
   QuillmereApp::Application application;
@@ -162,6 +171,11 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
   application.launch = [&](platform::ApplicationDelegate& delegate) { app.launch(delegate); };
   application.run = [&](const std::function<bool()>& terminated) {
     driver.start();
+    // The line a watcher waits for before it signals: from here a signal is answered at once.
+    real.post([&loopTurned] {
+      loopTurned = true;
+      std::cout << "[Quillmere] main loop running" << std::endl;
+    });
     while (!terminated()) real.runOnce(platform::seconds(1));
     driver.stop();
   };

@@ -93,7 +93,7 @@ TEST(FolderModes, TheProgramMakesItsXDGRootAndEveryFolderUnderItPrivateWhateverT
         child.emplace(program, std::vector<std::string>{});
       }
       ASSERT_TRUE(child->started());
-      ASSERT_TRUE(child->waitFor("[Quillmere] applicationDidFinishLaunching", std::chrono::seconds(20))) << child->output();
+      ASSERT_TRUE(child->waitFor("[Quillmere] main loop running", std::chrono::seconds(20))) << child->output();
       child->signal(SIGTERM);
       ASSERT_EQ(child->waitForExit(std::chrono::seconds(20)), std::optional<int>(0)) << child->output();
     }
