@@ -5,6 +5,9 @@
 //
 //   quillmere [--home DIR]     the program's files under DIR (else QUILLMERE_HOME, else the XDG folders)
 //             [--icloud DIR]   the iCloud container's folder (else ROOT/CloudKit/IDENTIFIER)
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -110,7 +113,31 @@ CommandLine parse(const std::vector<std::string>& arguments) {
   return line;
 }
 
+// Holds the termination signals back (pending, never lost) from before this copy registers, where other
+// copies can see it and send it SIGTERM, until their owner is installed; lets them through when it ends.
+class HeldTerminationSignals {
+ public:
+  HeldTerminationSignals() {
+    sigemptyset(&set_);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set_, signal);
+    ::pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+  }
+  ~HeldTerminationSignals() { release(); }
+  HeldTerminationSignals(const HeldTerminationSignals&) = delete;
+  HeldTerminationSignals& operator=(const HeldTerminationSignals&) = delete;
+  void release() {
+    if (released_) return;
+    released_ = true;
+    ::pthread_sigmask(SIG_UNBLOCK, &set_, nullptr);
+  }
+
+ private:
+  sigset_t set_{};
+  bool released_{false};
+};
+
 int runProgram(const std::vector<std::string>& arguments, const CommandLine& line) {
+  HeldTerminationSignals held;
   platform::RealMainLoop real;
   platform::VirtualMainLoop loop;
   sim::Desktop desktop(loop);
@@ -148,6 +175,8 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
     std::function<void()> remove;
     ~RemoveOnExit() { remove(); }
   } signalOwner{std::move(removeSignalOwner)};
+  // A signal sent since this copy registered reaches the owner now.
+  held.release();
 
   // The simulated system's private functions and update feed stand in for the real ones.
   ScopedWindowControlBackend backend(WindowControlBackend::current());
