@@ -14,6 +14,7 @@
 #include "kit/execution/Action.h"
 #include "kit/library/icloud/CloudBackupAutomation.h"
 #include "kit/settings/ConfigurationActionRow.h"
+#include "kit/settings/MaintenanceActions.h"
 #include "kit/settings/RestoreFromICloudSheet.h"
 #include "kit/ui/HelpBadge.h"
 #include "kit/ui/SettingSection.h"
@@ -385,9 +386,7 @@ InlineToastMessage toastMessage(const CloudBackupOutcome& outcome) {
     case K::restored: {
       std::optional<std::string> subtitle;
       if (outcome.skippedReferenceCount() != 0)
-        subtitle = LocalizedValue{"library.import.done.skipped %lld", "%lld references to missing actions were left out",
-                                  {outcome.skippedReferenceCount()}}
-                       .text();
+        subtitle = MaintenanceActions::skippedReferencesText(outcome.skippedReferenceCount());
       return {Kind::success,
               LocalizedValue{"settings.configuration.icloud.toast.restored %@", "Restored the backup from %@", {outcome.deviceName()}}.text(),
               subtitle};

@@ -242,6 +242,7 @@ TEST(ICloudToasts, EveryOutcomeHasItsKindTitleAndSubtitle) {
       {CloudBackupOutcome::backupFailed(CloudBackupFailure::libraryNotReady()), failure, "Backup failed",
        "The library is not ready yet; try again in a moment"},
       {CloudBackupOutcome::restored("Studio", 0), success, "Restored the backup from Studio", std::nullopt},
+      {CloudBackupOutcome::restored("Studio", 1), success, "Restored the backup from Studio", "1 reference to missing actions was left out"},
       {CloudBackupOutcome::restored("Studio", 3), success, "Restored the backup from Studio", "3 references to missing actions were left out"},
       {CloudBackupOutcome::restoreFailed(CloudRestoreFailure::cloud(CloudBackupStoreError::backupMissing)), failure, "Restore failed",
        "The backup is no longer in iCloud"},

@@ -258,7 +258,7 @@ TEST_F(MaintenanceActionsTest, ImportsReportEachOutcomeOfTheTableAndFailuresChan
       {"removed before it was read", std::nullopt, InlineToastMessage::Kind::failure, "Import failed", "The change was not saved; try again",
        true},
       {"skipping a reference", skipping.dump(), InlineToastMessage::Kind::success, "Library imported",
-       "1 references to missing actions were left out", false},
+       "1 reference to missing actions was left out", false},
       {"a plain backup", minimalBackup().dump(), InlineToastMessage::Kind::success, "Library imported", std::nullopt, false},
   };
   for (const Case& c : cases) {
