@@ -100,6 +100,43 @@ std::string UnicodeText::lowercased(std::string_view text) {
   return out;
 }
 
+bool UnicodeText::isValidUTF8(std::string_view text) {
+  for (const CodePoint& p : decode(text))
+    if (p.value < 0) return false;
+  return true;
+}
+
+std::string UnicodeText::validUTF8(std::string_view text) {
+  const std::vector<CodePoint> points = decode(text);
+  std::string out;
+  out.reserve(text.size());
+  for (const CodePoint& p : points) {
+    if (p.value < 0) out += "\xEF\xBF\xBD";
+    else out.append(text.substr(p.begin, p.end - p.begin));
+  }
+  return out;
+}
+
+std::string UnicodeText::withoutControlCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const CodePoint& p : decode(text))
+    if (p.value < 0 || u_charType(p.value) != U_CONTROL_CHAR) out.append(text.substr(p.begin, p.end - p.begin));
+  return out;
+}
+
+std::string UnicodeText::prefix(std::string_view text, std::size_t characters, std::size_t bytes) {
+  if (text.size() <= characters && text.size() <= bytes) return std::string(text);
+  const std::vector<std::size_t> starts = characterStarts(text);
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < starts.size() && i < characters; ++i) {
+    const std::size_t next = i + 1 < starts.size() ? starts[i + 1] : text.size();
+    if (next > bytes) break;
+    end = next;
+  }
+  return std::string(text.substr(0, end));
+}
+
 std::vector<std::string> UnicodeText::graphemeClusters(std::string_view text) {
   const auto starts = characterStarts(text);
   std::vector<std::string> clusters;
@@ -163,12 +200,7 @@ bool UnicodeText::standardContains(std::string_view text, std::string_view query
 
 bool UnicodeText::canonicallyEqual(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  auto valid = [](std::string_view text) {
-    for (const CodePoint& p : decode(text))
-      if (p.value < 0) return false;
-    return true;
-  };
-  if (!valid(a) || !valid(b)) return false;
+  if (!isValidUTF8(a) || !isValidUTF8(b)) return false;
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
   if (U_FAILURE(status) || !nfd) return false;

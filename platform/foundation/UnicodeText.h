@@ -33,6 +33,15 @@ struct UnicodeText {
   // and a combining accent); case and every other difference count. Text that is not valid UTF-8
   // compares by its bytes.
   static bool canonicallyEqual(std::string_view a, std::string_view b);
+
+  // Text that comes from outside (a key event, another application, a record of another computer) made
+  // valid UTF-8: each ill-formed sequence becomes U+FFFD, the rest is kept byte for byte.
+  static bool isValidUTF8(std::string_view text);
+  static std::string validUTF8(std::string_view text);
+  // Without the control characters (general category Cc: NUL, tab, line feed, escape, DEL, C1, ...).
+  static std::string withoutControlCharacters(std::string_view text);
+  // The first whole characters of `text`: at most `characters` of them and at most `bytes` bytes.
+  static std::string prefix(std::string_view text, std::size_t characters, std::size_t bytes);
 };
 
 }  // namespace quillmere::platform
