@@ -198,4 +198,15 @@ bool UnicodeText::standardContains(std::string_view text, std::string_view query
   return searchFolded(text).indexOf(searchFolded(query)) >= 0;
 }
 
+bool UnicodeText::canonicallyEqual(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (!isValidUTF8(a) || !isValidUTF8(b)) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status) || !nfd) return false;
+  const icu::UnicodeString left = nfd->normalize(unicode(a), status);
+  const icu::UnicodeString right = nfd->normalize(unicode(b), status);
+  return U_SUCCESS(status) && left == right;
+}
+
 }  // namespace quillmere::platform

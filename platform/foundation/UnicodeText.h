@@ -29,6 +29,10 @@ struct UnicodeText {
   // Whether `text` contains `query` with case and diacritics ignored ("Éditeur" contains "edit"); an empty
   // query is contained in every text.
   static bool standardContains(std::string_view text, std::string_view query);
+  // Whether two texts are one text in Unicode's canonical equivalence ("é" as one code point or as "e"
+  // and a combining accent); case and every other difference count. Text that is not valid UTF-8
+  // compares by its bytes.
+  static bool canonicallyEqual(std::string_view a, std::string_view b);
 
   // Text that comes from outside (a key event, another application, a record of another computer) made
   // valid UTF-8: each ill-formed sequence becomes U+FFFD, the rest is kept byte for byte.

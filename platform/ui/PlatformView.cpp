@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/SystemUISettings.h"
@@ -248,11 +251,32 @@ HostingView::HostingView(View root, ViewHostOptions options) {
     host_->setEnvironment(SystemUISettings::applied(host_->environment(), ownEnvironment_));
     setNeedsDisplay();
   });
+  if (Platform::installed() && Platform::current().notifications) {
+    NotificationCenter& center = *Platform::current().notifications;
+    for (const char* name : {OwnApplication::didBecomeActiveNotification, OwnApplication::didResignActiveNotification,
+                             Window::kDidBecomeKeyNotification, Window::kDidResignKeyNotification})
+      activation_.push_back(center.addObserver(name, [this](const Notification&) { updateControlActiveState(); }));
+  }
   const Size s = host_->fittingSize();
   setFrame(Rect{0, 0, s.width, s.height});
 }
 
 HostingView::~HostingView() = default;
+
+void HostingView::updateControlActiveState() {
+  Window* w = window();
+  if (!w || ownEnvironment_.has(env::controlActiveState)) return;
+  // While another application is in front no window of the program is active; a window under the
+  // program's key window (a sheet's parent, say) stays active.
+  const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
+  const bool programActive = !application || application->isActive();
+  const ControlActiveState state = !programActive       ? ControlActiveState::inactive
+                                   : w->isKeyWindow() ? ControlActiveState::key
+                                                      : ControlActiveState::active;
+  if (host_->environment().get(env::controlActiveState) == state) return;
+  host_->setEnvironment(env::controlActiveState, state);
+  setNeedsDisplay();
+}
 
 void HostingView::setRootView(View root) {
   host_->setRootView(std::move(root));
@@ -263,6 +287,7 @@ Size HostingView::fittingSize() { return host_->fittingSize(); }
 
 void HostingView::viewDidMoveToWindow() {
   Window* w = window();
+  updateControlActiveState();
   if (!w || host_->environment().get(env::undoManager)) return;
   host_->setEnvironment(env::undoManager, w->undoManagerPointer());
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ObserverToken.h"
 #include "platform/runloop/Subscription.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UIGeometry.h"
@@ -217,6 +218,9 @@ class HostingView : public PlatformView {
   // The environment its creator gave: the system's settings fill the keys it leaves unset.
   EnvironmentValues ownEnvironment_;
   Subscription systemSettings_;
+  // The control-active state follows the window's key state and the program's activation.
+  void updateControlActiveState();
+  std::vector<ObserverToken> activation_;
 };
 
 // A platform view inside declarative views (NSViewRepresentable): `make` builds it once per identity,
