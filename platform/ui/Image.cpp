@@ -260,7 +260,9 @@ void ImageNode::draw(GraphicsContext& ctx, Size size) {
 void ImageNode::describeAccessibility(AXNodeInfo& info) {
   info.role = "AXImage";
   info.traits |= kTraitImage;
-  info.label = source().name;
+  // A symbol's name is no description: a symbol reads only by the label its view gives it, so that a
+  // combined label holds only the words around it.
+  if (source().kind != ImageSource::Kind::symbol) info.label = source().name;
 }
 
 }  // namespace internal
