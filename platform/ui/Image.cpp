@@ -9,6 +9,8 @@
 #include <numbers>
 #include <sstream>
 
+#include "platform/Platform.h"
+#include "platform/appkit/Workspace.h"
 #include "platform/sim/ApplicationColour.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/GraphicsContext.h"
@@ -117,6 +119,15 @@ const KeptIcon* keptIcon(const std::string& name, double side, double scale) {
   return &cache.icons.back();
 }
 
+// An application that is neither installed nor running has no icon: the system finds no bundle to take
+// it from. Without an installed system (views drawn on their own) every identifier has its tile; the
+// generic application icon is always there.
+bool hasApplicationIcon(const std::string& bundleID) {
+  if (bundleID == "public.application" || !Platform::installed()) return true;
+  Workspace* workspace = Platform::current().workspace;
+  return !workspace || workspace->urlForApplication(bundleID).has_value();
+}
+
 // Composes the kept pixels where the shapes would fall: one device pixel of the icon is one of the target
 // when the drawing is not rotated, skewed or stretched, and the shapes are drawn directly when it is.
 void drawApplicationIcon(GraphicsContext& ctx, const std::string& name, const Rect& rect) {
@@ -218,7 +229,7 @@ void Image::drawSource(GraphicsContext& ctx, const ImageSource& source, const Re
       else ctx.drawImage(source.bitmap, rect);
       return;
     case ImageSource::Kind::applicationIcon:
-      drawApplicationIcon(ctx, source.name, rect);
+      if (hasApplicationIcon(source.name)) drawApplicationIcon(ctx, source.name, rect);
       return;
     case ImageSource::Kind::fileIcon: {
       const double s = std::min(rect.width(), rect.height());
