@@ -85,7 +85,8 @@ View SidebarItemRow::body(BodyContext& ctx) const {
                                 ? DesignTokens::color(ColorTokenID::sidebarIconInactive)
                                 : Color::primary();
   const auto& titleStyle = isSelected ? DesignTokens::Typography::emphasis : DesignTokens::Typography::rowLabel;
-  View titleView = typeStyle(Text(appshell::localized(title, title, "Settings pane title")), titleStyle, false, false)
+  const std::string localizedTitle = appshell::localized(title, title, "Settings pane title");
+  View titleView = typeStyle(Text(localizedTitle), titleStyle, false, false)
                        .lineLimit(1)
                        .foregroundStyle(titleColour)
                        // The title has the whole rest of the row, at its leading edge: a spacer beside it
@@ -125,6 +126,7 @@ View SidebarItemRow::body(BodyContext& ctx) const {
       .onHover([isHovered](bool inside) { isHovered.set(inside); })
       .animation(Animation::easeOut(0.15), isHovered.get())
       .accessibilityElement(AccessibilityChildBehavior::contain)
+      .accessibilityLabel(localizedTitle)
       .accessibilityAddTraits(isSelected ? kTraitSelected : kTraitNone)
       .accessibilityAction([run] { run(); });
 }

@@ -23,6 +23,11 @@ struct UnicodeText {
   static std::string trimmingWhitespaceAndNewlines(std::string_view text);
   // Lower-cased by Unicode's full case mapping in the root locale ("ÄBC" gives "äbc", "İ" gives "i̇").
   static std::string lowercased(std::string_view text);
+  // Upper-cased the same way ("ébc" gives "ÉBC", "ß" gives "SS").
+  static std::string uppercased(std::string_view text);
+  // Whether one user-perceived character is uppercase: Unicode's Uppercase property for a single scalar;
+  // for several, cased and left unchanged by upper-casing.
+  static bool isUppercaseCharacter(std::string_view character);
   // The order of names in lists the user reads: case-insensitive, digits compared by their value ("9"
   // before "10"), in the root locale's collation. Negative, 0 or positive like strcmp.
   static int standardCompare(std::string_view a, std::string_view b);
