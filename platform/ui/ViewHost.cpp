@@ -5,6 +5,8 @@
 #include "platform/Platform.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/PlatformView.h"
+#include "platform/ui/PresentationFrame.h"
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/internal/Nodes.h"
 #include "platform/ui/internal/Pointer.h"
@@ -33,6 +35,8 @@ void ViewHost::mountPass() {
 
 ViewHost::~ViewHost() {
   *alive_ = false;
+  // A presentation kept elsewhere for a moment no longer reaches this host.
+  for (auto& p : presentations_) p->owner_ = nullptr;
   presentations_.clear();
   UpdatePass pass;
   pass.host = this;
@@ -359,8 +363,26 @@ void ViewHost::drawPresentations(GraphicsContext& ctx) {
 
 // ---- Presentations -----------------------------------------------------------------------------------
 
+PlatformView* ViewHost::hostingView() const {
+  if (hostingView_) return hostingView_;
+  return presentedBy_ && presentedBy_->owner_ ? presentedBy_->owner_->hostingView() : nullptr;
+}
+
+Point ViewHost::originInHostingView() {
+  if (hostingView_ || !presentedBy_ || !presentedBy_->owner_) return {0, 0};
+  ViewHost& owner = *presentedBy_->owner_;
+  const Point outer = owner.originInHostingView();
+  const Rect r = presentationFrame(owner, *presentedBy_);
+  return {outer.x + r.minX(), outer.y + r.minY()};
+}
+
 void ViewHost::addPresentation(std::shared_ptr<Presentation> p) {
   p->owner_ = this;
+  if (p->content_) {
+    p->content_->presentedBy_ = p.get();
+    // Its represented views are now in this host's window.
+    notifyRepresentedViewsOfWindow(*p->content_);
+  }
   presentations_.push_back(std::move(p));
   requestDisplay();
 }
