@@ -5,6 +5,7 @@
 // custom layout from the sheet with its conflict alert over the editor.
 #include <gtest/gtest.h>
 
+#include "core/appearance/DesignTokensMetrics.h"
 #include "kit/actions/ActionFilter.h"
 #include "kit/actions/ActionLibrary.h"
 #include "kit/actions/ActionSelectorSheet.h"
@@ -169,6 +170,22 @@ TEST_F(ActionSelectorTest, TheFilterMenuOffersItsSectionsWithTheCurrentValueChec
   ui::ViewHarness h(harnessLoop, ui::View(button), ui::HarnessOptions(std::nullopt));
   EXPECT_TRUE(h.findText("Focus").exists());
   EXPECT_GE(h.find("actions.filter").frame().width(), ActionFilterButton::minimumWidth);
+}
+
+// Clicked, the sheet's filter button opens its menu 4 points below it with the menu's right edge on the
+// button's right edge, inside the sheet.
+TEST_F(ActionSelectorTest, TheFilterMenuOpensUnderTheButtonsRightEdgeInsideTheSheet) {
+  std::vector<std::string> chosen;
+  auto h = sheet(configuration(&chosen));
+  const platform::Rect button = h->find("actions.filter").frame();
+  h->click(h->find("actions.filter"));
+  ui::MenuPresentation* menu = h->menu();
+  ASSERT_TRUE(menu) << "the click opens the menu";
+  const platform::Size size = menu->size();
+  EXPECT_DOUBLE_EQ(menu->location.x + size.width, button.maxX());
+  EXPECT_DOUBLE_EQ(menu->location.y, button.maxY() + DesignTokens::SettingsControl::menuOffset);
+  EXPECT_GE(menu->location.x, 0);
+  EXPECT_LE(menu->location.x + size.width, 880);
 }
 
 TEST_F(ActionSelectorTest, TheLibrarySectionsAndTheirRevision) {
