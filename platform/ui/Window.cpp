@@ -661,7 +661,8 @@ bool Window::sendKey(const KeyEvent& event) {
   }
   // A sheet in front takes the keys before whatever holds focus behind it, so that its default and
   // cancel actions answer Return and Escape however it was opened.
-  if (HostingView* sheet = frontSheetHost(*this)) {
+  // A responder inside the sheet (a field of a platform view it shows) keeps them.
+  if (HostingView* sheet = frontSheetHost(*this); sheet && !(firstResponder_ && hostingViewAround(*firstResponder_) == sheet)) {
     e.isDown ? sheet->keyDown(e) : sheet->keyUp(e);
     return true;
   }
