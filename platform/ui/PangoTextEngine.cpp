@@ -135,7 +135,7 @@ class PangoTextEngine final : public TextEngine {
     return layout;
   }
 
-  TextLayout measure(PangoLayout* layout, const std::string& text, double scale, int maxLines) {
+  TextLayout measure(PangoLayout* layout, const std::string& text, double scale, int maxLines, double tracking) {
     TextLayout out;
     out.fontScale = scale;
     PangoRectangle logical;
@@ -149,7 +149,11 @@ class PangoTextEngine final : public TextEngine {
       if (index >= shown) break;
       PangoRectangle lineLogical;
       pango_layout_iter_get_line_extents(it, nullptr, &lineLogical);
-      widest = std::max(widest, lineLogical.width / double(PANGO_SCALE));
+      // Pango's extents leave out the letter spacing at the two ends of a line, but it breaks and
+      // ellipsizes with it: a line given only its extents' width would lose its last character.
+      PangoLayoutLine* shownLine = pango_layout_iter_get_line_readonly(it);
+      const double ends = tracking > 0 && shownLine->length > 0 ? tracking : 0;
+      widest = std::max(widest, lineLogical.width / double(PANGO_SCALE) + ends);
       bottom = (lineLogical.y + lineLogical.height) / double(PANGO_SCALE);
       const double baseline = pango_layout_iter_get_baseline(it) / double(PANGO_SCALE);
       if (index == 0) out.firstBaseline = baseline;
@@ -184,7 +188,7 @@ class PangoTextEngine final : public TextEngine {
       w = std::nullopt;
     }
     PangoLayout* layout = makeLayout(text, a, w, maxLines, scale);
-    TextLayout out = measure(layout, text, scale, maxLines);
+    TextLayout out = measure(layout, text, scale, maxLines, a.tracking);
     if (width) out.size.width = std::min(out.size.width, std::max(0.0, *width));
     out.handle = std::shared_ptr<void>(layout, GObjectDeleter{});
     return out;
