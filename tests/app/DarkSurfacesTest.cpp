@@ -40,8 +40,8 @@ class DarkSurfacesTest : public ::testing::Test {
 
 TEST_F(DarkSurfacesTest, TheSelectorInDarkDrawsTheDarkWindowBackgroundBehindItsTitle) {
   ASSERT_TRUE(run("display add 1440x900"));
-  ASSERT_TRUE(run("system appearance dark"));
   ASSERT_TRUE(run("settings open windows")) << err.str();
+  ASSERT_TRUE(run("system appearance dark")) << err.str();
   const platform::Rect settings = frontWindow();
   ASSERT_TRUE(run("selector open gesture")) << err.str();
   const platform::Rect selector = frontWindow();
@@ -60,8 +60,8 @@ TEST_F(DarkSurfacesTest, TheSelectorInDarkDrawsTheDarkWindowBackgroundBehindItsT
 
 TEST_F(DarkSurfacesTest, TheSettingsSidebarMeetsItsDetailColumnWithoutALightSeam) {
   ASSERT_TRUE(run("display add 1440x900"));
-  ASSERT_TRUE(run("system appearance dark"));
   ASSERT_TRUE(run("settings open windows")) << err.str();
+  ASSERT_TRUE(run("system appearance dark")) << err.str();
   const platform::Rect settings = frontWindow();
   const ui::Bitmap shot = snapshot("settings.png");
   // Every column across the sidebar's edge, low in the window where no row is drawn.
