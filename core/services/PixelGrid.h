@@ -10,6 +10,11 @@
 #include "platform/appkit/Screens.h"
 #include "platform/foundation/Geometry.h"
 
+namespace quillmere::platform::ui {
+class PlatformView;
+class Window;
+}  // namespace quillmere::platform::ui
+
 namespace quillmere {
 
 // Something that aligns rectangles to its backing store (a window or a view), with the system's
@@ -59,6 +64,11 @@ struct PixelGrid {
   static double backingScale(const platform::Screen* screen);
   // The main screen's backing scale, else 1.
   static double mainScreenBackingScale();
+  // A view's: its window's screen's, else its window's own; a view outside any window reports the scale
+  // it would draw at (the main screen's, or its host's); nullptr goes to the main screen. At least 1.
+  static double backingScale(const platform::ui::PlatformView* view);
+  // A window's own backing scale; without one (nullptr), the main screen's, else 1. At least 1.
+  static double backingScale(const platform::ui::Window* window);
 
   double hairline() const { return 1 / scale; }
   // Rounded to the nearest pixel; 0 when that is negative.

@@ -59,7 +59,19 @@ Point CursorPreviewOverlay::centeredOrigin(Point c, const Rect& v, Size size) {
 }
 
 std::shared_ptr<CursorPreviewOverlay> CursorPreviewOverlay::make(CardView cardView) {
-  return std::shared_ptr<CursorPreviewOverlay>(new CursorPreviewOverlay(std::move(cardView)));
+  auto overlay = std::shared_ptr<CursorPreviewOverlay>(new CursorPreviewOverlay(std::move(cardView)));
+  // A panel moved to a display of another scale takes that display's pixel-aligned size and place. The
+  // window posts where its bridge posts.
+  if (auto* bridge = OverlayPlatform::windowBridge(); bridge && bridge->notifications()) {
+    std::weak_ptr<CursorPreviewOverlay> weak = overlay;
+    overlay->backingObserver_ = bridge->notifications()->addObserver(
+        ui::Window::kDidChangeBackingPropertiesNotification,
+        [weak](const platform::Notification&) {
+          if (auto self = weak.lock()) self->handleWindowBackingChanged();
+        },
+        overlay->panel_.get());
+  }
+  return overlay;
 }
 
 CursorPreviewOverlay::CursorPreviewOverlay(CardView cardView)

@@ -18,6 +18,7 @@
 #include "kit/ui/ActionViewConfiguration.h"
 #include "kit/ui/ActionViewDescriptor.h"
 #include "platform/appkit/Screens.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Window.h"
@@ -85,6 +86,7 @@ class CursorPreviewOverlay : public std::enable_shared_from_this<CursorPreviewOv
   double lastShowTime_{0};
   std::optional<Action> currentAction_;
   WindowAlphaAnimator fader_;
+  platform::ObserverToken backingObserver_;  // the panel's backing-property change
 };
 
 }  // namespace quillmere

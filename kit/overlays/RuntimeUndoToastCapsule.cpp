@@ -74,8 +74,14 @@ ui::View RuntimeUndoToastCapsuleContent::body(ui::BodyContext& ctx) const {
   const auto schedule = ui::TimelineSchedule::animation(reduceMotion ? platform::seconds(0.1) : platform::seconds(1.0 / 60),
                                                         !running);
   const ui::Shape capsule = ui::Shape::capsule(ui::RoundedCornerStyle::continuous);
+  // VoiceOver's cursor on the title or the Undo button holds the countdown, as the pointer does.
+  const auto focusChanged = [countdownRef](bool focused) {
+    if (!countdownRef) return;
+    countdownRef->accessibilityFocusInside = focused;
+    countdownRef->updatePauseState();
+  };
   return ui::TimelineView(schedule,
-                          [countdownRef, reduceMotion, width, text, undoAction](const ui::TimelineContext&) {
+                          [countdownRef, reduceMotion, width, text, undoAction, focusChanged](const ui::TimelineContext&) {
                             const double remaining = countdownRef ? countdownRef->remaining() : 0;
                             const double duration = countdownRef ? countdownRef->duration() : 0;
                             const double fraction = RuntimeUndoCountdown::ringFraction(remaining, duration, reduceMotion);
@@ -85,7 +91,8 @@ ui::View RuntimeUndoToastCapsuleContent::body(ui::BodyContext& ctx) const {
                                  ui::View(ToastTextBlock{text, std::nullopt, 0, true, false})
                                      .accessibilityElement(ui::AccessibilityChildBehavior::combine)
                                      .accessibilityValue(undoSecondsLeftText(remaining))
-                                     .accessibilityIdentifier("runtimeToast.undo.title"),
+                                     .accessibilityIdentifier("runtimeToast.undo.title")
+                                     .onAccessibilityFocusChange(focusChanged),
                                  ui::Button(ui::Text(localizedString("toast.undo", "Undo",
                                                                      "Undo toast button: restore what was just deleted")),
                                             [undoAction] {
@@ -93,7 +100,8 @@ ui::View RuntimeUndoToastCapsuleContent::body(ui::BodyContext& ctx) const {
                                             })
                                      .buttonStyle(runtimeToastUndoButtonStyle())
                                      .fixedSize()
-                                     .accessibilityIdentifier("runtimeToast.undo.button")});
+                                     .accessibilityIdentifier("runtimeToast.undo.button")
+                                     .onAccessibilityFocusChange(focusChanged)});
                           })
       .contentShape(capsule)
       .onHover([countdownRef](bool inside) {

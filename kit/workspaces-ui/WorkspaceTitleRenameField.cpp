@@ -142,6 +142,7 @@ ui::View WorkspaceRenameTextField::body(ui::BodyContext& ctx) const {
 
   ui::View field = ui::TextField(placeholder, text.binding(), ui::TextFieldOptions{placeholder, true, false})
                        .font(DesignTokens::Typography::paneTitle.font())
+                       .truncationMode(ui::TruncationMode::middle)
                        .focused(focus)
                        .onSubmit([weak] {
                          if (auto c = weak.lock()) c->submit();

@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <sstream>
+#include <utility>
 
+#include "platform/Platform.h"
+#include "platform/appkit/Workspace.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/Handlers.h"
@@ -19,8 +22,10 @@ struct Overrides {
   uint32_t add{0}, remove{0};
   std::vector<std::pair<std::string, std::function<void()>>> actions;
   std::function<void()> defaultAction;
+  std::function<void(bool)> onFocusChange;
   bool any() const {
-    return label || value || hint || identifier || role || add || remove || !actions.empty() || defaultAction;
+    return label || value || hint || identifier || role || add || remove || !actions.empty() || defaultAction ||
+           onFocusChange;
   }
 };
 
@@ -35,6 +40,7 @@ void mergeOuter(Overrides& o, const AccessibilityParams& p) {
   o.remove |= p.removeTraits;
   for (const auto& a : p.actions) o.actions.push_back(a);
   if (!o.defaultAction && p.defaultAction) o.defaultAction = p.defaultAction;
+  if (!o.onFocusChange && p.onFocusChange) o.onFocusChange = p.onFocusChange;
 }
 
 void apply(AXElement& e, const Overrides& o) {
@@ -52,6 +58,7 @@ void apply(AXElement& e, const Overrides& o) {
     e.pressCallback = o.defaultAction;
     e.hasDefaultAction = true;
   }
+  if (o.onFocusChange) e.focusCallback = o.onFocusChange;
 }
 
 void build(Node* n, Overrides ov, std::vector<AXElement>& out);
@@ -193,6 +200,20 @@ std::vector<std::string>& announcements() {
   return list;
 }
 
+// VoiceOver's cursor: the element it is on (by node) and whom to tell when it leaves.
+struct VoiceOverCursor {
+  uint64_t node{0};
+  std::function<void(bool)> onChange;
+};
+VoiceOverCursor& voiceOverCursor() {
+  static VoiceOverCursor cursor;
+  return cursor;
+}
+
+bool voiceOverRunning() {
+  return Platform::installed() && Platform::current().workspace && Platform::current().workspace->isVoiceOverEnabled();
+}
+
 }  // namespace
 
 const AXElement* AXElement::find(const std::string& id) const {
@@ -309,6 +330,27 @@ AXElement accessibilityTree(Window& window) {
   if (PlatformView* content = window.contentView()) platformElements(*content, root.children);
   return root;
 }
+
+bool moveAccessibilityFocus(const AXElement& element) {
+  if (!voiceOverRunning()) return false;
+  VoiceOverCursor& cursor = voiceOverCursor();
+  if (element.nodeSerial != 0 && cursor.node == element.nodeSerial) return true;
+  // The element left hears of it before the one reached, as the focus state changes in one step.
+  const auto left = std::exchange(cursor.onChange, element.focusCallback);
+  cursor.node = element.nodeSerial;
+  if (left) left(false);
+  if (cursor.onChange) cursor.onChange(true);
+  return true;
+}
+
+void clearAccessibilityFocus() {
+  VoiceOverCursor& cursor = voiceOverCursor();
+  const auto left = std::exchange(cursor.onChange, nullptr);
+  cursor.node = 0;
+  if (left) left(false);
+}
+
+uint64_t accessibilityFocusedNode() { return voiceOverCursor().node; }
 
 void postAccessibilityAnnouncement(std::string text) { announcements().push_back(std::move(text)); }
 const std::vector<std::string>& accessibilityAnnouncements() { return announcements(); }

@@ -59,6 +59,7 @@ struct AXElement {
   // Internal: the callbacks behind actions.
   std::function<void()> pressCallback;
   std::vector<std::function<void()>> actionCallbacks;
+  std::function<void(bool)> focusCallback;  // VoiceOver's cursor reached (true) or left (false)
 };
 
 class Window;
@@ -67,6 +68,14 @@ class Window;
 AXElement accessibilityTree(ViewHost& host);
 // The tree of a window: its hosted views', or its platform views' (frames in window coordinates).
 AXElement accessibilityTree(Window& window);
+
+// VoiceOver's cursor, which the user moves over the elements: the element it leaves and the one it reaches
+// are told (`onAccessibilityFocusChange`). Only while VoiceOver runs: false when it does not.
+bool moveAccessibilityFocus(const AXElement& element);
+// VoiceOver's cursor leaves what it is on (VoiceOver stops, or moves outside the program).
+void clearAccessibilityFocus();
+// The node VoiceOver's cursor is on; 0 for none.
+uint64_t accessibilityFocusedNode();
 
 // VoiceOver announcements (AccessibilityNotification.Announcement): recorded in order.
 void postAccessibilityAnnouncement(std::string text);

@@ -571,19 +571,27 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
     if (editing_ && text_ != editor_.string()) editor_.setString(text_);
     if (host()) host()->requestDisplay();
   }
+  // One line; a field not being edited cuts its text as the environment's truncation mode says.
   TextAttributes attributes() const {
     TextAttributes a;
     a.font = environment().get(env::font).value_or(Font::body());
     a.lineLimit = 1;
-    a.truncation = TruncationMode::tail;
+    a.truncation = environment().get(env::truncationMode);
     return a;
+  }
+  // The byte in the shown text where the character at `index` begins (a secure field shows one dot a
+  // character).
+  std::size_t shownByte(std::size_t index) const {
+    if (viewAs<TextFieldImpl>().options.secure) return index * std::string("\u2022").size();
+    return editor_.byteOffset(index);
   }
   Size measure(const ProposedSize& p) override {
     TextEngine& engine = textEngineOf(environment());
     const FontMetrics m = engine.metrics(attributes().font);
     const double h = std::ceil(m.lineHeight + 6);
-    const double ideal = std::max(100.0, engine.width(text_.empty() ? viewAs<TextFieldImpl>().title : text_, attributes().font) + 12);
-    return {p.width && std::isfinite(*p.width) ? *p.width : ideal, h};
+    if (p.width && std::isfinite(*p.width)) return {*p.width, h};
+    // Only a proposal without a width asks for the text's own width (a layout of all of it).
+    return {std::max(100.0, engine.width(text_.empty() ? viewAs<TextFieldImpl>().title : text_, attributes().font) + 12), h};
   }
   std::string shownText() const {
     const std::string& t = editing_ ? editor_.string() : text_;
@@ -608,23 +616,34 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
     const bool placeholder = shown.empty();
     const std::string& t = placeholder ? (impl.options.prompt.empty() ? impl.title : impl.options.prompt) : shown;
     const double inset = 6;
-    const TextLayout l = engine.layout(t, a, std::max(0.0, size.width - 2 * inset), std::nullopt);
+    const double visible = std::max(0.0, size.width - 2 * inset);
+    // Being edited, the field shows its whole line, scrolled so that the insertion point stays in view;
+    // otherwise the text is cut to the width as its truncation mode says.
+    const bool scrolls = editing_ && !placeholder;
+    TextAttributes drawn = a;
+    if (scrolls) drawn.truncation = TruncationMode::tail;
+    const TextLayout l = engine.layout(t, drawn, scrolls ? std::nullopt : std::optional<double>(visible), std::nullopt);
     const double y = (size.height - l.size.height) / 2;
+    const TextRange sel = editor_.selectedRange();
+    double start = 0, end = 0;
+    if (scrolls) {
+      start = engine.offset(shown, a.font, shownByte(sel.location));
+      end = sel.length > 0 ? engine.offset(shown, a.font, shownByte(sel.location + sel.length)) : start;
+      const double caret = end;
+      if (caret - scroll_ > visible - 1) scroll_ = caret - visible + 1;
+      if (caret < scroll_) scroll_ = caret;
+      scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, l.size.width + 1 - visible));
+    } else {
+      scroll_ = 0;
+    }
+    const double x0 = inset - scroll_;
     ctx.saveGState();
     ctx.clipToRect(r.insetBy(2, 1));
-    if (editing_ && editor_.selectedRange().length > 0 && !placeholder) {
-      const std::size_t b = editor_.byteOffset(editor_.selectedRange().location);
-      const std::size_t e = editor_.byteOffset(editor_.selectedRange().location + editor_.selectedRange().length);
-      const double x0 = engine.width(shown.substr(0, b), a.font), x1 = engine.width(shown.substr(0, e), a.font);
-      ctx.fill(Rect{inset + x0, y, x1 - x0, l.size.height}, Color::system(SystemColor::selectedTextBackground).resolve(ap));
-    }
-    engine.draw(ctx, l, t, a, {inset, y},
+    if (scrolls && sel.length > 0)
+      ctx.fill(Rect{x0 + start, y, end - start, l.size.height}, Color::system(SystemColor::selectedTextBackground).resolve(ap));
+    engine.draw(ctx, l, t, drawn, {x0, y},
                 placeholder ? Color::system(SystemColor::placeholderText).resolve(ap) : Color::system(SystemColor::text).resolve(ap));
-    if (editing_ && editor_.selectedRange().length == 0) {
-      const std::size_t b = editor_.byteOffset(editor_.selectedRange().location);
-      const double x = inset + (placeholder ? 0 : engine.width(shown.substr(0, b), a.font));
-      ctx.fill(Rect{x, y, 1, l.size.height}, Color::system(SystemColor::text).resolve(ap));
-    }
+    if (editing_ && sel.length == 0) ctx.fill(Rect{x0 + end, y, 1, l.size.height}, Color::system(SystemColor::text).resolve(ap));
     ctx.restoreGState();
   }
   bool hitsSelf(Point, Size) const override { return true; }
@@ -633,6 +652,7 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
   std::string text_;
   FieldEditor editor_;
   bool editing_{false};
+  double scroll_{0};  // how far the edited line is scrolled to the left
 };
 
 std::unique_ptr<Node> TextFieldImpl::makeNode() const { return std::make_unique<TextFieldNode>(); }

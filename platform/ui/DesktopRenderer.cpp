@@ -231,12 +231,12 @@ Bitmap renderDesktop(const sim::Desktop& desktop, const DesktopRenderOptions& op
     if (options.display && d.id != *options.display) continue;
     drawMenuBar(ctx, desktop, d);
   }
-  // The program's own windows and panels on top, lowest level first.
-  std::vector<const sim::OwnWindow*> own;
-  for (const auto& w : desktop.ownWindows())
-    if (w.visible) own.push_back(&w);
-  std::stable_sort(own.begin(), own.end(), [](const auto* a, const auto* b) { return a->level < b->level; });
-  for (const auto* w : own) {
+  // The program's own windows and panels on top, back to front as the window server stacks them (level,
+  // then z-order), so that the picture shows what hit testing finds.
+  const auto own = desktop.ownWindowsFrontToBack();
+  for (auto it = own.rbegin(); it != own.rend(); ++it) {
+    const sim::OwnWindow* w = *it;
+    if (!w->visible) continue;
     const sim::Display* d = desktop.displayFor(w->frame);
     drawOwnWindow(ctx, *w, std::max(options.scale, d ? std::min(d->scale, 2.0) : 1.0));
   }

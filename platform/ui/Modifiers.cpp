@@ -1006,5 +1006,8 @@ View View::accessibilityAction(std::function<void()> action) const {
 View View::accessibilityRole(std::string role) const {
   return accessibility(*this, [&](AccessibilityParams& p) { p.role = std::move(role); });
 }
+View View::onAccessibilityFocusChange(std::function<void(bool)> handler) const {
+  return accessibility(*this, [&](AccessibilityParams& p) { p.onFocusChange = std::move(handler); });
+}
 
 }  // namespace quillmere::platform::ui

@@ -103,6 +103,24 @@ class PangoTextEngine final : public TextEngine {
     return layout(text, a, std::nullopt, std::nullopt).size.width;
   }
 
+  double offset(const std::string& text, const Font& font, std::size_t byte) override {
+    TextAttributes a;
+    a.font = font;
+    a.lineLimit = 1;
+    const TextLayout& l = kept(text, a, std::nullopt, std::nullopt);
+    if (!l.handle) return 0;
+    const int index = static_cast<int>(std::min(byte, text.size()));
+    PangoRectangle pos;
+    pango_layout_index_to_pos(static_cast<PangoLayout*>(l.handle.get()), index, &pos);
+    // Past the last character, index_to_pos answers the last one's start: the end is the line's width.
+    if (index >= static_cast<int>(text.size())) return l.size.width;
+    return pos.x / double(PANGO_SCALE);
+  }
+
+  TextCacheStatistics cacheStatistics() const override {
+    return {cache_.size(), cacheBytes_, kCacheByteLimit, layoutsMade_, bytesLaidOut_};
+  }
+
   PangoLayout* makeLayout(const std::string& text, const TextAttributes& a, std::optional<double> width, int maxLines,
                           double scale) {
     auto* ctx = static_cast<PangoContext*>(context_.get());
@@ -135,7 +153,7 @@ class PangoTextEngine final : public TextEngine {
     return layout;
   }
 
-  TextLayout measure(PangoLayout* layout, const std::string& text, double scale, int maxLines) {
+  TextLayout measure(PangoLayout* layout, const std::string& text, double scale, int maxLines, double tracking) {
     TextLayout out;
     out.fontScale = scale;
     PangoRectangle logical;
@@ -149,7 +167,11 @@ class PangoTextEngine final : public TextEngine {
       if (index >= shown) break;
       PangoRectangle lineLogical;
       pango_layout_iter_get_line_extents(it, nullptr, &lineLogical);
-      widest = std::max(widest, lineLogical.width / double(PANGO_SCALE));
+      // Pango's extents leave out the letter spacing at the two ends of a line, but it breaks and
+      // ellipsizes with it: a line given only its extents' width would lose its last character.
+      PangoLayoutLine* shownLine = pango_layout_iter_get_line_readonly(it);
+      const double ends = tracking > 0 && shownLine->length > 0 ? tracking : 0;
+      widest = std::max(widest, lineLogical.width / double(PANGO_SCALE) + ends);
       bottom = (lineLogical.y + lineLogical.height) / double(PANGO_SCALE);
       const double baseline = pango_layout_iter_get_baseline(it) / double(PANGO_SCALE);
       if (index == 0) out.firstBaseline = baseline;
@@ -184,7 +206,7 @@ class PangoTextEngine final : public TextEngine {
       w = std::nullopt;
     }
     PangoLayout* layout = makeLayout(text, a, w, maxLines, scale);
-    TextLayout out = measure(layout, text, scale, maxLines);
+    TextLayout out = measure(layout, text, scale, maxLines, a.tracking);
     if (width) out.size.width = std::min(out.size.width, std::max(0.0, *width));
     out.handle = std::shared_ptr<void>(layout, GObjectDeleter{});
     return out;
@@ -222,12 +244,15 @@ class PangoTextEngine final : public TextEngine {
       }
       l = std::move(best);
     }
-    if (cache_.size() >= 4096) {
-      cache_.erase(lru_.back());
-      lru_.pop_back();
-    }
+    ++layoutsMade_;
+    bytesLaidOut_ += text.size();
+    // Bounded by count and by bytes: a long text typed character by character must not keep a layout of
+    // every state it went through.
+    const std::size_t cost = costOf(text, l);
+    while (!lru_.empty() && (cache_.size() >= kCacheEntryLimit || cacheBytes_ + cost > kCacheByteLimit)) evictOldest();
     lru_.push_front(key);
-    return cache_.emplace(std::move(key), Cached{std::move(l), lru_.begin()}).first->second.layout;
+    cacheBytes_ += cost;
+    return cache_.emplace(std::move(key), Cached{std::move(l), lru_.begin(), cost}).first->second.layout;
   }
 
   void draw(GraphicsContext& ctx, const TextLayout& layout, const std::string& text, const TextAttributes& a,
@@ -250,14 +275,39 @@ class PangoTextEngine final : public TextEngine {
   }
 
  private:
+  static constexpr std::size_t kCacheEntryLimit = 4096;
+  static constexpr std::size_t kCacheByteLimit = 32u << 20;
+
   struct Cached {
     TextLayout layout;
     std::list<CacheKey>::iterator position;
+    std::size_t cost{0};
   };
+
+  // What a kept layout holds: the key's text and the layout's own copy, the shown lines, pango's glyph
+  // strings and character attributes (some 40 bytes a character) and the objects around them.
+  static std::size_t costOf(const std::string& text, const TextLayout& l) {
+    std::size_t lines = 0;
+    for (const auto& s : l.lines) lines += s.size();
+    return 2048 + 2 * text.size() + lines + 40 * text.size();
+  }
+
+  void evictOldest() {
+    auto it = cache_.find(lru_.back());
+    if (it != cache_.end()) {
+      cacheBytes_ -= it->second.cost;
+      cache_.erase(it);
+    }
+    lru_.pop_back();
+  }
+
   std::unique_ptr<void, GObjectDeleter> fontMap_;
   std::unique_ptr<void, GObjectDeleter> context_;
   std::list<CacheKey> lru_;
   std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
+  std::size_t cacheBytes_{0};
+  std::uint64_t layoutsMade_{0};
+  std::uint64_t bytesLaidOut_{0};
 };
 
 }  // namespace

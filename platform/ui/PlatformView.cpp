@@ -46,7 +46,10 @@ double PlatformView::backingScaleFactor() const {
   if (Window* w = window()) return w->backingScaleFactor();
   for (const PlatformView* v = this; v; v = v->superview_)
     if (v->hostScale_ > 0) return v->hostScale_;
-  return 2;
+  // Not yet in a window: the main screen's, which is where a new window would appear.
+  if (Platform::installed() && Platform::current().screens)
+    if (const auto main = Platform::current().screens->mainScreen()) return std::max(1.0, main->backingScaleFactor);
+  return 1;
 }
 
 PlatformView* PlatformView::addSubview(std::unique_ptr<PlatformView> view) {

@@ -230,7 +230,9 @@ class StackNode final : public LazyContainerNode {
     }
     double available = std::max(0.0, *mainP - totalSpacing);
     Sizes mins(n), flex(n), prio(n);
+    internal::InlineVector<bool, 16> spacer(n, false);
     for (std::size_t i = 0; i < n; ++i) {
+      spacer[i] = kids[i]->isSpacer();
       mins[i] = mainOf(kids[i]->sizeThatFits(makeP(0.0, crossP, h)), h);
       const double mx = mainOf(kids[i]->sizeThatFits(makeP(kProbe, crossP, h)), h);
       flex[i] = mx - mins[i];
@@ -238,9 +240,12 @@ class StackNode final : public LazyContainerNode {
     }
     internal::InlineVector<std::size_t, 16> order(n);
     std::iota(order.begin(), order.end(), 0);
-    // Higher priority first, then the least flexible; a stable insertion sort (a stack holds few children).
+    // Higher priority first, then the views before the spacers (a spacer takes what the views of its
+    // priority leave, so that a label beside it is not cut for its sake), then the least flexible; a
+    // stable insertion sort (a stack holds few children).
     auto before = [&](std::size_t a, std::size_t b) {
       if (prio[a] != prio[b]) return prio[a] > prio[b];
+      if (spacer[a] != spacer[b]) return !spacer[a];
       return flex[a] < flex[b];
     };
     if (n <= 32) {
@@ -249,11 +254,12 @@ class StackNode final : public LazyContainerNode {
     } else {
       std::stable_sort(order.begin(), order.end(), before);
     }
-    // Each priority group gets what is left after the lower groups' minimums.
+    // Each priority group gets what is left after the lower groups' minimums; a priority's spacers are a
+    // group after its views.
     std::size_t i = 0;
     while (i < n) {
       std::size_t j = i;
-      while (j < n && prio[order[j]] == prio[order[i]]) ++j;
+      while (j < n && prio[order[j]] == prio[order[i]] && spacer[order[j]] == spacer[order[i]]) ++j;
       double reserved = 0;
       for (std::size_t k = j; k < n; ++k) reserved += mins[order[k]];
       double remaining = std::max(0.0, available - reserved);

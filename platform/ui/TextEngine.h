@@ -4,6 +4,8 @@
 // environment (env::textEngine) or its host's options.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,15 @@ struct TextLayout {
   std::shared_ptr<void> handle;
 };
 
+// What an engine keeps of its layouts, and the work it did: the cache stays within `byteLimit`.
+struct TextCacheStatistics {
+  std::size_t entries{0};
+  std::size_t bytes{0};  // an estimate of what the kept layouts hold (texts, glyphs, the engine's own data)
+  std::size_t byteLimit{0};
+  std::uint64_t layoutsMade{0};   // layouts made since the engine began (cache misses)
+  std::uint64_t bytesLaidOut{0};  // bytes of text in them
+};
+
 class TextEngine {
  public:
   virtual ~TextEngine() = default;
@@ -69,6 +80,12 @@ class TextEngine {
   virtual FontMetrics metrics(const Font& font) = 0;
   // The single-line width of `text` drawn in `font` (no tracking).
   virtual double width(const std::string& text, const Font& font) = 0;
+  // Where the character at `byte` begins in a single line of `text` (no width, no tracking): a caret's or
+  // a selection edge's place, found in the line's one layout rather than by measuring the text before it.
+  virtual double offset(const std::string& text, const Font& font, std::size_t byte) {
+    return width(text.substr(0, std::min(byte, text.size())), font);
+  }
+  virtual TextCacheStatistics cacheStatistics() const { return {}; }
   virtual const char* name() const = 0;
 };
 

@@ -372,6 +372,8 @@ class View {
   View accessibilityAction(std::function<void()> action) const;
   // An explicit role ("AXButton", "AXGroup", ...), for views that the layer does not give one.
   View accessibilityRole(std::string role) const;
+  // Told when VoiceOver's cursor lands on this element (true) and when it leaves it (false).
+  View onAccessibilityFocusChange(std::function<void(bool)> handler) const;
 
   // Internals of the generic modifiers above.
   View layoutValueAny(uint32_t key, std::any value) const;

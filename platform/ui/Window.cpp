@@ -687,9 +687,10 @@ bool Window::keyDown(const KeyEvent& event) {
 void Window::sendFlagsChanged(uint64_t modifierFlags) { flagsChanged(modifierFlags); }
 
 Bitmap Window::render(double scale) {
+  // The background follows the appearance the content is drawn in: a window without a background colour
+  // of its own takes the window background of that appearance.
   const Appearance appearance = effectiveAppearance();
-  // Without an appearance of its own the background stays light, as it always has for hosted content.
-  const Appearance backgroundAppearance = appearance_ ? *appearance_ : Appearance::aqua;
+  const Appearance backgroundAppearance = appearance;
   // A background that covers whole device pixels starts the frame in the pass that would clear it; one
   // that ends inside a pixel is filled over the cleared frame, which shades that edge.
   const double s = scale > 0 ? scale : 1;

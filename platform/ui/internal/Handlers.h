@@ -202,6 +202,7 @@ struct AccessibilityParams {
   std::optional<AccessibilityChildBehavior> element;
   std::vector<std::pair<std::string, std::function<void()>>> actions;
   std::function<void()> defaultAction;
+  std::function<void(bool)> onFocusChange;
 };
 class AccessibilityNode final : public ModifierNode<AccessibilityNode, AccessibilityParams> {
  public:

@@ -548,5 +548,28 @@ TEST_F(ActionSelectorTest, ThePresenterShowsTheSheetOverItsParentAndClosesItOnce
   EXPECT_FALSE(presenter.model());
 }
 
+TEST_F(ActionSelectorTest, ThePaletteSelectorScrolledToItsEndShowsItsLastCard) {
+  SelectorGridConfiguration c;
+  c.title = "Select Action";
+  c.allowsCustomLayoutCreation = true;
+  c.loadSections = [] { return loadSelectorGridSections({}, std::nullopt, TriggerSource::palette); };
+  auto e = sheet(std::move(c));
+  ASSERT_FALSE(e->findText("Bottom Right Ninth").exists()) << "the far rows are made as they come near";
+  // The wheel, over the grid, until the list stops moving.
+  double last = -1;
+  for (int step = 0; step < 200; ++step) {
+    e->scroll({440, 300}, 0, -300);
+    const double top = e->findText("Select Action").frame().minY();
+    const ui::NodeRef first = e->find("selector.option.layout.place.preset.fill");
+    const double now = first.exists() ? first.frame().minY() : top;
+    if (now == last) break;
+    last = now;
+  }
+  const ui::NodeRef end = e->findText("Bottom Right Ninth");
+  ASSERT_TRUE(end.exists()) << "the last row of the list was never made";
+  EXPECT_LE(end.frame().maxY(), 560) << "the last card is in view at the end of the list";
+  EXPECT_GT(end.frame().minY(), 0);
+}
+
 }  // namespace
 }  // namespace quillmere::testing

@@ -170,5 +170,18 @@ TEST_F(CursorPreviewOverlayTest, NothingShowsWhileSurfacesAreSuppressed) {
   EXPECT_EQ(systemHides, 0);
 }
 
+TEST_F(CursorPreviewOverlayTest, MovedToADisplayOfAnotherScaleTheCardTakesItsSizeAndPlace) {
+  desktop.addDisplay(platform::Size{1440, 900}, Point{1440, 0}, 1.0);  // right of the first, one pixel a point
+  overlay->show(leftHalf, false, Point{700, 400});
+  ASSERT_EQ(frame().size, (platform::Size{82, 71.5})) << "on the first display, two pixels a point";
+  // The pointer and the panel reach the second display; the window server moves the panel there.
+  pointerAtAppKit(Point{2100, 500});
+  overlay->panel().setFrame(Rect{2000, 450, 82, 71.5});
+  loop.runUntilIdle();
+  EXPECT_EQ(frame().size, (platform::Size{82, 72})) << "aligned to whole pixels of the new display";
+  EXPECT_EQ(frame().minX(), 2100 - 41);
+  EXPECT_EQ(frame().minY(), 500 - 36);
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -7,6 +7,7 @@
 #include "kit/execution/WorkspaceActionApplier.h"
 #include "kit/overlays/RuntimeToastFeedback.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ViewHarness.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
 
@@ -212,6 +213,38 @@ TEST_F(ToastWindowTest, LeftAloneTheUndoToastExpiresAndUnderThePointerItWaits) {
   advance(5.1);
   EXPECT_FALSE(window().presentationID());
   EXPECT_EQ(undone, 0);
+}
+
+TEST_F(ToastWindowTest, VoiceOversCursorOnTheUndoToastHoldsTheCountdown) {
+  presenter().presentUndoToast("Removed", std::nullopt, ui::kFloatingWindowLevel, [] {});
+  auto countdown = window().undoCountdown;
+  auto element = [&](const std::string& id) {
+    const ui::AXElement tree = ui::accessibilityTree(window().window());
+    const ui::AXElement* found = tree.find(id);
+    return found ? std::optional<ui::AXElement>(*found) : std::nullopt;
+  };
+  auto button = element("runtimeToast.undo.button");
+  ASSERT_TRUE(button);
+  EXPECT_FALSE(ui::moveAccessibilityFocus(*button)) << "no cursor while VoiceOver is off";
+  desktop.setVoiceOverEnabled(true);
+  advance(2);
+  ASSERT_TRUE(ui::moveAccessibilityFocus(*element("runtimeToast.undo.button")));
+  EXPECT_EQ(countdown->phase().kind, RuntimeUndoCountdown::Phase::Kind::paused);
+  EXPECT_NEAR(countdown->remaining(), 3, 1e-6);
+  advance(30);
+  EXPECT_TRUE(window().presentationID()) << "held while VoiceOver is on the button";
+  // From the button to the title: still inside.
+  ASSERT_TRUE(ui::moveAccessibilityFocus(*element("runtimeToast.undo.title")));
+  advance(30);
+  EXPECT_TRUE(window().presentationID());
+  // Away from the toast: the countdown runs on with what was left.
+  ui::clearAccessibilityFocus();
+  EXPECT_EQ(countdown->phase().kind, RuntimeUndoCountdown::Phase::Kind::running);
+  advance(2.9);
+  EXPECT_TRUE(window().presentationID());
+  advance(0.2);
+  EXPECT_FALSE(window().presentationID());
+  desktop.setVoiceOverEnabled(false);
 }
 
 TEST_F(ToastWindowTest, DismissingAReplacedUndoToastLeavesTheNewerOne) {

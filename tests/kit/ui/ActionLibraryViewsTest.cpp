@@ -221,6 +221,53 @@ TEST(LazyCardSectionGridTest, RowsAreMadeAsTheyScrollNear) {
   EXPECT_DOUBLE_EQ(LazyCardSectionGrid<Item>::nextReach(600, -1000), 1900);
 }
 
+// Rows that differ from the estimate (shorter, taller, or both in one list) are all made by the time the
+// list is scrolled to its end: the reserve for rows not yet made follows the rows that were.
+TEST(LazyCardSectionGridTest, ScrolledToItsEndAListWhoseRowsDifferFromTheEstimateShowsItsLastCard) {
+  struct Case {
+    const char* name;
+    double estimate;
+    std::function<double(int)> height;  // of the card at an index
+  };
+  const std::vector<Case> cases{
+      {"shorter", 150, [](int) { return 139.0; }},
+      {"taller", 40, [](int) { return 90.0; }},
+      {"mixed", 100, [](int i) { return i % 7 == 0 ? 160.0 : 70.0; }},
+  };
+  for (const Case& c : cases) {
+    platform::VirtualMainLoop loop;
+    LazyCardSectionGrid<Item> g;
+    for (int s = 0; s < 40; ++s) {
+      std::vector<Item> items;
+      for (int i = 0; i < 9; ++i) items.push_back(Item{"s" + std::to_string(s) + "i" + std::to_string(i)});
+      g.sections.push_back({"section" + std::to_string(s), "Section " + std::to_string(s), items});
+    }
+    g.columns = {ui::GridItem::adaptive(160, 220)};
+    g.itemSpacing = 12;
+    g.estimatedRowHeight = c.estimate;
+    g.estimatedColumnCount = 4;
+    const auto height = c.height;
+    g.cell = [height](const Item& item, bool) {
+      const int index = std::stoi(item.id.substr(item.id.find('i') + 1));
+      return ui::Text(item.id).frame(160, height(index));
+    };
+    ui::ViewHarness h(loop, ui::View(g), ui::HarnessOptions(platform::Size{760, 500}));
+    ASSERT_FALSE(h.findText("s39i8").exists()) << c.name << ": far rows wait";
+    // Scroll down until the view stops moving: the end of the list.
+    double last = -1;
+    for (int step = 0; step < 400; ++step) {
+      h.scroll({380, 250}, 0, -300);
+      const double top = h.findText("s0i0").frame().minY();
+      if (top == last) break;
+      last = top;
+    }
+    const ui::NodeRef end = h.findText("s39i8");
+    ASSERT_TRUE(end.exists()) << c.name << ": the last card was never made";
+    EXPECT_LE(end.frame().maxY(), 500 + 0.5) << c.name << ": the last card is in view at the end";
+    EXPECT_GE(end.frame().minY(), 0) << c.name;
+  }
+}
+
 // ---- Empty states ---------------------------------------------------------------------------------------
 
 TEST(EmptyStateViewTest, FillsItsPaneWithTheContentInTheMiddle) {

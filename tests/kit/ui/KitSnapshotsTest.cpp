@@ -23,6 +23,7 @@
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "kit/ui/WorkspaceAppIconStrip.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/ui/TextEngine.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 
@@ -187,6 +188,34 @@ TEST(KitSnapshotsTest, EachControlInLightAndDark) {
       if (dark) EXPECT_LT(corner.red, 0.35) << p.name;
       else EXPECT_GT(corner.red, 0.8) << p.name;
     }
+  }
+}
+
+TEST(KitSnapshotsTest, ThePopUpBeforeVersion26DrawsItsWholeTitle) {
+  // The title keeps its width beside the chevron: the drawn text reaches as far as the title measures.
+  for (const std::string title : {"Centre", "Animated", "Preview First"}) {
+    platform::VirtualMainLoop loop;
+    ui::State<int> choice(1);
+    const std::vector<SettingsFormPopupOption<int>> options{{1, title, true}, {2, "Other", true}};
+    ui::HarnessOptions harness(std::nullopt, 2, false);
+    ui::ViewHarness h(loop,
+                      ui::View(SettingsFormPopup<int>("Position", choice.binding(), options))
+                          .padding(12)
+                          .environment(ui::env::systemVersion, ui::OperatingSystemVersion{15, 0, 0})
+                          .background(ui::ColorView(ui::Color::white())),
+                      harness);
+    const ui::NodeRef text = h.findText(title);
+    ASSERT_TRUE(text) << title;
+    const double measured = ui::pangoTextEngine().width(title, ui::Font::body());
+    EXPECT_GE(text.frame().width() + 0.01, measured) << title;
+    const ui::Bitmap image = h.render();
+    // The rightmost dark pixel in the title's band: where the drawn title ends.
+    const platform::Rect f = text.frame();
+    double reach = f.minX();
+    for (int y = static_cast<int>(f.minY() * 2); y < static_cast<int>(f.maxY() * 2); ++y)
+      for (int x = static_cast<int>(f.minX() * 2); x < image.pixelWidth(); ++x)
+        if (x < static_cast<int>((f.maxX() + 2) * 2) && image.pixel(x, y).red < 0.5) reach = std::max(reach, x / 2.0);
+    EXPECT_GT(reach - f.minX(), measured - 3) << title << ": the drawn title ends early (cut)";
   }
 }
 

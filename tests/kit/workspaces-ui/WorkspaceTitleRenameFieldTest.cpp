@@ -11,6 +11,7 @@
 
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "platform/ui/EventMonitor.h"
+#include "platform/ui/TextEngine.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
@@ -109,6 +110,40 @@ TEST_F(WorkspaceRenameTextFieldTest, EveryWayOfEndingDeliversOnce) {
     loop.runUntilIdle();
     EXPECT_EQ(events, c.expected);
   }
+}
+
+TEST_F(WorkspaceRenameTextFieldTest, TenThousandCharactersTypedKeepTheTextCacheWithinItsBoundAndEachKeystrokeCheap) {
+  ui::TextEngine& engine = ui::pangoTextEngine();
+  // One keystroke as the program takes it: the key, the update it causes, the window drawn again.
+  auto keystroke = [&](char ch) {
+    window->sendKey(ui::KeyEvent::typing(std::string(1, ch)));
+    loop.runUntilIdle();
+    (void)window->render(2);
+  };
+  auto layoutsFor = [&](int count, int offset) {
+    const std::uint64_t before = engine.cacheStatistics().layoutsMade;
+    for (int i = 0; i < count; ++i) keystroke(static_cast<char>('a' + (offset + i) % 26));
+    return engine.cacheStatistics().layoutsMade - before;
+  };
+  const std::uint64_t first = layoutsFor(20, 0);
+  std::size_t largest = 0;
+  for (int typed = 20; typed < 9980; ++typed) {
+    window->sendKey(ui::KeyEvent::typing(std::string(1, static_cast<char>('a' + typed % 26))));
+    loop.runUntilIdle();
+    if (typed % 250 == 0) (void)window->render(2);
+    largest = std::max(largest, engine.cacheStatistics().bytes);
+  }
+  const std::uint64_t last = layoutsFor(20, 9980);
+  const ui::TextCacheStatistics stats = engine.cacheStatistics();
+  EXPECT_LE(largest, stats.byteLimit) << "the layout cache outgrew its byte bound";
+  EXPECT_LE(stats.bytes, stats.byteLimit);
+  EXPECT_GT(stats.byteLimit, 0u);
+  // Work per keystroke does not grow with the text: the same number of layouts for the last keystrokes as
+  // for the first (none for the text before the insertion point, measured piece by piece).
+  EXPECT_LE(last, first) << "first 20 keystrokes made " << first << " layouts, the last 20 made " << last;
+  window->sendKey(ui::KeyEvent::named("return"));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events.front().size(), std::string("submit ").size() + 10000);
 }
 
 TEST_F(WorkspaceRenameTextFieldTest, AClickInsideTheFieldOrInAnotherWindowDoesNotEndIt) {

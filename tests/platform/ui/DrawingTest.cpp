@@ -360,6 +360,37 @@ TEST(TextEngineTest, PangoMeasuresWithRealMetricsAndTruncates) {
   EXPECT_GE(shrunk.fontScale, 0.5);
 }
 
+TEST(TextEngineTest, ATextLaidOutAtItsOwnIdealWidthIsShownWhole) {
+  // What a fixed-size label does: measure without a width, then lay out (and draw) in the width measured.
+  struct Case {
+    const char* text;
+    Font font;
+    double tracking;
+  };
+  const Case cases[] = {
+      {"S", Font::system(11, FontWeight::semibold), 0.1},                  // a monogram in the caption style
+      {"Unicode-3.0", Font::system(11, FontWeight::medium).monospacedDigit(), 0.1},  // a licence pill
+      {"Wide apart", Font::system(13), 1.5},
+      {"Centre", Font::system(13), 0},
+  };
+  TextEngine& pango = pangoTextEngine();
+  for (const Case& c : cases) {
+    TextAttributes a;
+    a.font = c.font;
+    a.tracking = c.tracking;
+    a.lineLimit = 1;
+    const TextLayout ideal = pango.layout(c.text, a, std::nullopt, std::nullopt);
+    const TextLayout shown = pango.layout(c.text, a, ideal.size.width, std::nullopt);
+    EXPECT_FALSE(shown.truncated) << c.text << " at " << ideal.size.width;
+    EXPECT_EQ(shown.size.width, ideal.size.width) << c.text;
+    // The tracking after every character is part of the width, as the glyphs are spread by it.
+    TextAttributes untracked = a;
+    untracked.tracking = 0;
+    const double bare = pango.layout(c.text, untracked, std::nullopt, std::nullopt).size.width;
+    EXPECT_NEAR(ideal.size.width, bare + c.tracking * static_cast<double>(std::string(c.text).size()), 0.05) << c.text;
+  }
+}
+
 TEST(TextEngineTest, MetricsTableTruncatesHeadMiddleTail) {
   TextEngine& table = metricsTableTextEngine();
   TextAttributes a;

@@ -2,6 +2,8 @@
 // spaces, scrolling, keys with focus, shortcuts, move commands, local monitors, text fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
@@ -165,6 +167,46 @@ TEST_F(InteractionTest, TextFieldEditsSubmitsAndTabMovesFocus) {
   h.key("tab");
   h.type("x");
   EXPECT_EQ(other.peek(), "x");
+}
+
+// How much two pictures differ in a band of columns (fraction of pixels, over the whole height).
+double differenceInColumns(const Bitmap& a, const Bitmap& b, int from, int to) {
+  int differing = 0, total = 0;
+  for (int y = 0; y < a.pixelHeight(); ++y)
+    for (int x = from; x < to; ++x, ++total) {
+      const RGBA p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::abs(p.red - q.red) + std::abs(p.green - q.green) + std::abs(p.blue - q.blue) > 0.1) ++differing;
+    }
+  return total ? static_cast<double>(differing) / total : 0;
+}
+
+TEST_F(InteractionTest, AFieldBeingEditedScrollsToItsInsertionPointAndOtherwiseCutsAsItsModeSays) {
+  State<std::string> text(std::string{});
+  State<std::string> other(std::string{});
+  ViewHarness h(loop,
+                VStack({TextField("Name", text.binding()).truncationMode(TruncationMode::middle).accessibilityIdentifier("name"),
+                        TextField("Other", other.binding()).accessibilityIdentifier("other")})
+                    .background(ColorView(Color::white())),
+                HarnessOptions(Size{120, 60}, 2, false));
+  h.click(h.find("name"));
+  h.type("A very long workspace name that runs on");
+  const Bitmap before = h.render();
+  h.type("WWW");
+  const Bitmap after = h.render();
+  // The last characters typed show at the field's right end (the line scrolled to them), not a cut.
+  const int right = static_cast<int>(h.find("name").frame().maxX() * 2);
+  EXPECT_GT(differenceInColumns(before, after, right - 40, right - 12), 0.02) << "the end of the line is not in view";
+  h.key("up");
+  const Bitmap atStart = h.render();
+  EXPECT_GT(differenceInColumns(after, atStart, 12, 40), 0.02) << "moving to the start scrolls back";
+
+  // Not being edited: cut in the middle, so the end of the name shows.
+  h.click(h.find("other"));
+  const Bitmap endsInW = h.render();
+  text.set("A very long workspace name that runs on and ends in iii");
+  const Bitmap endsInI = h.render();
+  EXPECT_GT(differenceInColumns(endsInW, endsInI, right - 40, right - 12), 0.02) << "cut at the tail, not in the middle";
+  EXPECT_LT(differenceInColumns(endsInW, endsInI, 12, 40), 0.01) << "the start stays";
 }
 
 TEST_F(InteractionTest, FocusStateMovesFocusBothWays) {

@@ -398,6 +398,37 @@ TEST(WindowActivationTest, AWindowsViewsFollowItsKeyStateAndTheProgramsActivatio
   Window other(Rect{200, 200, 300, 200}, kTitled, false, &bridge);
   other.makeKeyAndOrderFront();
   EXPECT_EQ(state(), ControlActiveState::active);
+
+TEST_F(WindowTest, TheDesktopSnapshotDrawsTheProgramsWindowsInTheWindowServersOrder) {
+  // Two windows of one level overlap; the one made first is brought to the front afterwards, so the
+  // creation order and the stacking order disagree.
+  Window first(Rect{100, 300, 400, 300}, kBorderless, false, &bridge);
+  first.setContentRootView(Spacer().frame(400, 300).background(Color::system(SystemColor::systemGreen)));
+  first.setHasShadow(false);
+  first.orderFront();
+  Window second(Rect{300, 300, 400, 300}, kBorderless, false, &bridge);
+  second.setContentRootView(Spacer().frame(400, 300).background(Color::system(SystemColor::systemRed)));
+  second.setHasShadow(false);
+  second.orderFront();
+  loop.runUntilIdle();
+  const RGBA green = Color::system(SystemColor::systemGreen).resolve(Appearance::aqua);
+  const RGBA red = Color::system(SystemColor::systemRed).resolve(Appearance::aqua);
+  // AppKit y 300..600 on a 900-high display is global y 300..600 too; the overlap is x 300..500.
+  const Point overlap{400, 450};
+  Bitmap shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  EXPECT_NEAR(shot.colorAt(overlap).red, red.red, 0.02) << "the window made last is in front";
+  first.orderFront();
+  loop.runUntilIdle();
+  ASSERT_EQ(desktop.ownWindowsFrontToBack().front()->number, first.windowNumber());
+  shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  EXPECT_NEAR(shot.colorAt(overlap).green, green.green, 0.02) << "the window brought to the front is drawn in front";
+  EXPECT_NEAR(shot.colorAt(overlap).red, green.red, 0.02);
+  // A higher level stays above whatever was ordered front last.
+  second.setLevel(kFloatingWindowLevel);
+  first.orderFront();
+  loop.runUntilIdle();
+  shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  EXPECT_NEAR(shot.colorAt(overlap).red, red.red, 0.02);
 }
 
 }  // namespace
