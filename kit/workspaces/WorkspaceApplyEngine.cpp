@@ -42,7 +42,10 @@ struct IdleOnExit {
 }  // namespace
 
 WorkspaceApplyEngine::WorkspaceApplyEngine(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
-WorkspaceApplyEngine::~WorkspaceApplyEngine() = default;
+WorkspaceApplyEngine::~WorkspaceApplyEngine() {
+  // A run still going stops at its next check instead of placing windows for an engine that is gone.
+  if (active_) active_->progress->cancel();
+}
 
 WorkspaceApplyEngine& WorkspaceApplyEngine::shared() {
   auto& slot = sharedSlot();
@@ -56,6 +59,8 @@ WorkspaceApplyEngine& WorkspaceApplyEngine::shared() {
 }
 
 void WorkspaceApplyEngine::resetSharedForTesting() { sharedSlot().reset(); }
+
+WorkspaceApplyEngine* WorkspaceApplyEngine::sharedIfMade() { return sharedSlot().get(); }
 
 WorkspaceApplyEngine::Dependencies WorkspaceApplyEngine::liveDependencies() {
   Dependencies d;
@@ -138,7 +143,9 @@ platform::Task<WorkspaceApplyEngine::Result> WorkspaceApplyEngine::apply(Workspa
   Dependencies runDependencies = dependencies_;
   runDependencies.session = &session();
   auto run = std::make_shared<ApplyRun>(std::move(request), std::move(runDependencies), progress);
-  IdleOnExit idle{alive_, [this] { endRun(); }};
+  // Read through a copy: after the await the engine may be gone, and with it its members.
+  const std::weak_ptr<bool> alive = alive_;
+  IdleOnExit idle{alive, [this] { endRun(); }};
 
   WorkspaceApplyReport report;
   bool failed = false;
@@ -153,6 +160,11 @@ platform::Task<WorkspaceApplyEngine::Result> WorkspaceApplyEngine::apply(Workspa
   }
   if (failed) report = run->stoppedReport(run->slots);
   idle.finished = true;
+  if (alive.expired()) {
+    // The engine and the session it stored into went while the run waited: nothing is left to finish.
+    report.wasCancelled = true;
+    co_return Result{std::move(report), WorkspaceApplyFeedbackSurface::none()};
+  }
   co_return finish(std::move(report), *run, context);
 }
 
