@@ -3,10 +3,11 @@
 // action through the executor on the simulated desktop, instant (no animation).
 #include <benchmark/benchmark.h>
 
+#include "sim_desktop_scene.h"
+
 #include <optional>
 #include <vector>
 
-#include "core/backends/WindowControlBackend.h"
 #include "kit/execution/ActionExecutor.h"
 #include "kit/execution/ActionWindowHistory.h"
 #include "kit/execution/FramePlanner.h"
@@ -14,12 +15,9 @@
 #include "kit/library/store/SnapshotBox.h"
 #include "kit/windows/WindowUtil.h"
 #include "platform/Platform.h"
-#include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/Promise.h"
-#include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimPlatform.h"
 
 using namespace quillmere;
 using platform::Rect;
@@ -28,25 +26,12 @@ namespace {
 
 constexpr Rect kSafe{0, 24, 1440, 812};
 
-struct Scene {
-  platform::TemporaryDirectory home{"quillmere-bench"};
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, [this] {
-                         sim::SimPlatform::Options o;
-                         o.root = home.path();
-                         return o;
-                       }()};
-  platform::Platform record;
-  std::optional<platform::ScopedPlatform> installed;
-  ScopedWindowControlBackend backend{WindowControlBackend::accessibility};
+struct Scene : bench::SimDesktopScene {
   SnapshotBox box;
   std::optional<SnapshotBox::ScopedBinding> binding;
   std::uint32_t window{0};
 
   explicit Scene(int others) {
-    record = sim.record();
-    installed.emplace(record);
     LibraryRuntimeSnapshot snapshot = LibraryRuntimeSnapshot::empty();
     snapshot.triggerSettings.keyboardPresentation = TriggerPresentation::instant;
     box.store(std::make_shared<const LibraryRuntimeSnapshot>(snapshot));

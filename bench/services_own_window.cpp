@@ -2,35 +2,24 @@
 // already cached (a second test within 0.05 s of the first, as for one input event's several lookups).
 #include <benchmark/benchmark.h>
 
+#include "sim_desktop_scene.h"
+
 #include "../tests/core/services/CountingWindowServer.h"
 #include "core/services/OwnWindowProtection.h"
 #include "platform/Platform.h"
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
-#include "platform/sim/SimPlatform.h"
 
 using namespace quillmere;
 
 namespace {
 
-struct Scene {
-  platform::TemporaryDirectory home{"quillmere-bench"};
-  platform::VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform sim{loop, desktop, [this] {
-                         sim::SimPlatform::Options o;
-                         o.root = home.path();
-                         return o;
-                       }()};
+struct Scene : bench::SimDesktopScene {
   CountingWindowServer counting{sim.windowServer()};
-  platform::Platform record;
-  std::optional<platform::ScopedPlatform> installed;
 
   explicit Scene(int windows) {
-    record = sim.record();
-    record.windowServer = &counting;
-    installed.emplace(record);
+    platform::Platform counted = record;
+    counted.windowServer = &counting;
+    install(counted);
     desktop.addDisplay({2560, 1440});
     // The settings window goes in first, so that the 200 windows lie in front of it and a hit test walks
     // all of them before it reaches the program's own entry.

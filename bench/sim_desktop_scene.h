@@ -2,6 +2,9 @@
 // of the benchmarks that move real (simulated) windows. Displays and applications are the benchmark's own.
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "core/backends/WindowControlBackend.h"
 #include "platform/Platform.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -21,8 +24,16 @@ struct SimDesktopScene {
                          return o;
                        }()};
   platform::Platform record = sim.record();
-  platform::ScopedPlatform installed{record};
+  std::optional<platform::ScopedPlatform> installed{std::in_place, record};
   ScopedWindowControlBackend backend{WindowControlBackend::accessibility};
+
+  // Installs `changed` in place of the simulated record, for a benchmark that puts one of its own
+  // interfaces (a counting window server) in front of the simulated one.
+  void install(const platform::Platform& changed) {
+    installed.reset();
+    record = changed;
+    installed.emplace(record);
+  }
 };
 
 }  // namespace quillmere::bench

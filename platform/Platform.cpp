@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/foundation/SharedStateResets.h"
+
 #include <atomic>
 #include <cassert>
 
@@ -28,6 +30,11 @@ const Localizer& Platform::currentLocalizer() {
 }
 
 ScopedPlatform::ScopedPlatform(Platform& platform) : previous_(installedPlatform.load()) { Platform::install(&platform); }
-ScopedPlatform::~ScopedPlatform() { Platform::install(previous_); }
+ScopedPlatform::~ScopedPlatform() {
+  // The outermost platform going away ends a program run: the process's shared objects go back to their
+  // start while this platform is still there for them to let go of, so the next run finds them fresh.
+  if (!previous_) SharedStateResets::resetAll();
+  Platform::install(previous_);
+}
 
 }  // namespace quillmere::platform

@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "platform/cg/WindowServer.h"
+#include "platform/foundation/SharedStateResets.h"
 
 namespace quillmere {
 
@@ -15,6 +16,11 @@ bool ScreenRecordingPermission::isGranted() {
 
 ScreenRecordingRequestSession& ScreenRecordingRequestSession::shared() {
   static ScreenRecordingRequestSession session;
+  static const bool registered = [] {
+    platform::SharedStateResets::add("ScreenRecordingRequestSession", [] { session.setGrantedPendingRelaunch(false); });
+    return true;
+  }();
+  (void)registered;
   return session;
 }
 

@@ -5,6 +5,7 @@
 #include "core/appearance/AppearanceSettings.h"
 #include "core/services/ScreenUtility.h"
 #include "kit/overlays/OverlayServices.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Window.h"
 
@@ -12,6 +13,11 @@ namespace quillmere {
 
 RuntimeToastPresenter& RuntimeToastPresenter::shared() {
   static RuntimeToastPresenter presenter;
+  static const bool registered = [] {
+    platform::SharedStateResets::add("RuntimeToastPresenter", [] { presenter.resetForTesting(); });
+    return true;
+  }();
+  (void)registered;
   return presenter;
 }
 

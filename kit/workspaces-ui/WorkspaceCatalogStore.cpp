@@ -6,6 +6,7 @@
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 
 namespace quillmere {
 
@@ -17,6 +18,17 @@ WorkspaceCatalogStore::WorkspaceCatalogStore(WorkspaceSettingsRouter& router, Ca
 
 WorkspaceCatalogStore& WorkspaceCatalogStore::shared() {
   static WorkspaceCatalogStore store(WorkspaceSettingsRouter::shared());
+  static const bool registered = [] {
+    platform::SharedStateResets::add("WorkspaceCatalogStore", [] { store.forgetRun(); });
+    return true;
+  }();
+  (void)registered;
+  // A run after the one that ended fills the list again and follows its own platform.
+  if (store.stale_) {
+    store.stale_ = false;
+    store.reloadWorkspaces();
+    store.followCatalog();
+  }
   return store;
 }
 
@@ -33,6 +45,12 @@ void WorkspaceCatalogStore::reloadWorkspaces() {
   for (const auto& w : fresh) removed.erase(w.id);
   workspaces_.set(fresh);
   router_.reconcile(fresh, removed);
+}
+
+void WorkspaceCatalogStore::forgetRun() {
+  subscription_.reset();
+  workspaces_.set({});
+  stale_ = true;
 }
 
 void WorkspaceCatalogStore::followCatalog() {

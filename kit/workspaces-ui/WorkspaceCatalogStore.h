@@ -40,12 +40,15 @@ class WorkspaceCatalogStore {
   // in the same process has a new one); stopFollowing() ends it.
   void followCatalog();
   void stopFollowing() { subscription_.reset(); }
+  // Ends the program run's list and subscription; shared() starts over on its next use.
+  void forgetRun();
 
  private:
   WorkspaceSettingsRouter& router_;
   CatalogSource catalog_;
   platform::Observable<std::vector<CatalogAction>> workspaces_;
   platform::ObserverToken subscription_;
+  bool stale_{false};
 };
 
 }  // namespace quillmere

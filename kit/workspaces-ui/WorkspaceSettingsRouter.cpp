@@ -4,12 +4,33 @@
 
 #include "core/services/Logger.h"
 #include "kit/vocabulary/Localized.h"
+#include "platform/foundation/SharedStateResets.h"
 
 namespace quillmere {
 
 WorkspaceSettingsRouter& WorkspaceSettingsRouter::shared() {
   static WorkspaceSettingsRouter router;
+  static const bool registered = [] {
+    platform::SharedStateResets::add("WorkspaceSettingsRouter", [] { router.forgetRun(); });
+    return true;
+  }();
+  (void)registered;
   return router;
+}
+
+void WorkspaceSettingsRouter::forgetRun() {
+  detailPresenter_ = nullptr;
+  selectedWorkspaceID_.set(std::nullopt);
+  focusedSlotID_.set(std::nullopt);
+  highlightedSlotID_.set(std::nullopt);
+  hoveredSlotID_.set(std::nullopt);
+  selectedSlotID_.set(std::nullopt);
+  windowDetailsSlotIDs_.set({});
+  renamingWorkspaceID_.set(std::nullopt);
+  replaceRequest_.set(std::nullopt);
+  createdEmptyWorkspaceID_.set(std::nullopt);
+  pendingNotice_.set(std::nullopt);
+  addedSlotIDs_.set({});
 }
 
 bool WorkspaceSettingsRouter::onScreenEditorDidClose(const ActionID& workspaceID, bool hasWindows,

@@ -165,6 +165,8 @@ class WorkspaceSettingsRouter final : public WindowDetailsSheetSource {
   void setPendingNotice(std::optional<Notice> notice) { pendingNotice_.set(std::move(notice)); }
   // The sheet's dismissal.
   void closeWindowDetails(const ActionID& workspaceID);
+  // Back to the state of a new process: no presenter, nothing selected, open or pending.
+  void forgetRun();
 
   // WindowDetailsSheetSource: the shortcut manager holds workspace shortcuts back while a sheet is open.
   bool isWindowDetailsOpen() const override { return openWindowDetailsSlotID().has_value(); }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/foundation/SharedStateResets.h"
+
 namespace quillmere::platform::ui {
 
 std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int cx, int cy) {
@@ -98,6 +100,12 @@ std::size_t KeptLayer::bytes() const {
 
 KeptLayerCache& KeptLayerCache::current() {
   thread_local KeptLayerCache cache;
+  // Only the main thread's cache outlives a run; the reset finds it again rather than keeping its address.
+  static const bool registered = [] {
+    SharedStateResets::add("KeptLayerCache", [] { KeptLayerCache::current().removeAll(); });
+    return true;
+  }();
+  (void)registered;
   return cache;
 }
 

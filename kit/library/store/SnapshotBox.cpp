@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/foundation/SharedStateResets.h"
+
 namespace quillmere {
 
 namespace {
@@ -35,6 +37,11 @@ void SnapshotBox::store(std::shared_ptr<const LibraryRuntimeSnapshot> snapshot) 
 
 SnapshotBox& SnapshotBox::shared() {
   static SnapshotBox* box = new SnapshotBox();  // process lifetime
+  static const bool registered = [] {
+    platform::SharedStateResets::add("SnapshotBox", [] { box->store(nullptr); });
+    return true;
+  }();
+  (void)registered;
   return *box;
 }
 

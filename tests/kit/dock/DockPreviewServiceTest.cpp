@@ -422,10 +422,11 @@ TEST_F(DockPreviewServiceTest, EachLogLineNamesItsCaller) {
   startService();
   hoverIcon("com.example.editor");
   wait(0.3);
-  std::set<std::int64_t> lines;
+  std::set<std::pair<std::string, std::int64_t>> lines;
   for (const auto& e : logger.history()) {
-    if (e.message.rfind("[DockPreviews]", 0) != 0 || e.file.find("DockPreviewService.cpp") == std::string::npos) continue;
-    lines.insert(e.line);
+    // The service is written in several files, each named kit/dock/DockPreviewService....cpp.
+    if (e.message.rfind("[DockPreviews]", 0) != 0 || e.file.find("kit/dock/DockPreviewService") == std::string::npos) continue;
+    lines.insert({e.file, e.line});
     if (e.message.rfind("[DockPreviews] dock preview pending", 0) == 0) {
       EXPECT_EQ(e.function, "hoverDidChange(_:)");
     }
