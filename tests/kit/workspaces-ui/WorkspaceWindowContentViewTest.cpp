@@ -14,6 +14,7 @@
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceDetailMenu.h"
 #include "kit/workspaces-ui/WorkspaceWindowHeader.h"
+#include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/Bitmap.h"
@@ -160,6 +161,59 @@ TEST(WorkspaceDetailMenuTest, EntriesInOrder) {
   EXPECT_TRUE(items[2].startsGroup);
   EXPECT_FALSE(items[3].startsGroup);
   EXPECT_EQ(items[4].role, platform::ui::ButtonRole::destructive);
+}
+
+// What the detail menu's entries do to the library, chosen from the menu the header's More opens:
+// Duplicate adds a copy with the same windows; Add Current Windows adds the windows open now that the
+// workspace lacks; Replace All asks for its confirmation in the workspace's window and writes nothing yet.
+class WorkspaceDetailMenuEffectsTest : public WorkspaceSettingsTest {
+ protected:
+  std::function<void()> actionOf(const std::string& workspaceID, const std::string& entry) {
+    for (const auto& item : workspaceDetailMenuItems(ActionID(workspaceID), router))
+      if (item.id == entry) return item.action;
+    ADD_FAILURE() << "no entry " << entry;
+    return [] {};
+  }
+  ~WorkspaceDetailMenuEffectsTest() override { WorkspaceCommandRunner::resetSharedForTesting(); }
+};
+
+TEST_F(WorkspaceDetailMenuEffectsTest, DuplicateAddCurrentWindowsAndReplaceAll) {
+  AppPreferences::setEnabled(true);  // the program registers this default at launch
+  const pid_t editor = launch("com.example.editor", {spec("Notes", Rect{0, 24, 720, 800})});
+  (void)editor;
+  const std::string id = save("Desk", onMainDisplay(false));
+  const std::size_t before = catalogue().size();
+
+  actionOf(id, "duplicate")();
+  loop.runUntilIdle();
+  loop.advance(platform::seconds(1));
+  ASSERT_EQ(catalogue().size(), before + 1);
+  std::optional<std::string> copy;
+  for (const auto& w : catalogue())
+    if (w.id.rawValue() != id) copy = w.id.rawValue();
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(stored(*copy).slots.size(), stored(id).slots.size());
+  EXPECT_EQ(stored(*copy).slots[0].app.bundleID, stored(id).slots[0].app.bundleID);
+  EXPECT_NE(stored(*copy).slots[0].id, stored(id).slots[0].id) << "the copy's slots are its own";
+  EXPECT_EQ(router.selectedWorkspaceID(), ActionID(*copy));
+
+  launch("com.example.mail", {spec("Inbox", Rect{720, 24, 720, 800})});
+  loop.runUntilIdle();
+  actionOf(id, "addCurrent")();
+  loop.advanceUntil([&] { return stored(id).slots.size() > 1; }, platform::seconds(10));
+  loop.runUntilIdle();
+  std::set<std::string> apps;
+  for (const auto& slot : stored(id).slots) apps.insert(slot.app.bundleID);
+  EXPECT_TRUE(apps.count("com.example.mail")) << "the window open now that the workspace lacked";
+  EXPECT_EQ(stored(*copy).slots.size(), 1u) << "the copy is left alone";
+
+  const WorkspaceContent beforeReplace = stored(id);
+  actionOf(id, "replaceAll")();
+  loop.advance(platform::seconds(1));
+  loop.runUntilIdle();
+  ASSERT_TRUE(router.replaceRequest());
+  EXPECT_EQ(router.replaceRequest()->workspaceID, ActionID(id));
+  EXPECT_EQ(stored(id), beforeReplace) << "nothing is written before the confirmation";
 }
 
 class WorkspaceWindowHeaderTest : public WorkspaceSettingsTest {
