@@ -5,6 +5,10 @@
 //
 //   quillmere [--home DIR]     the program's files under DIR (else QUILLMERE_HOME, else the XDG folders)
 //             [--icloud DIR]   the iCloud container's folder (else ROOT/CloudKit/IDENTIFIER)
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <exception>
@@ -109,7 +113,31 @@ CommandLine parse(const std::vector<std::string>& arguments) {
   return line;
 }
 
+// Holds the termination signals back (pending, never lost) from before this copy registers, where other
+// copies can see it and send it SIGTERM, until their owner is installed; lets them through when it ends.
+class HeldTerminationSignals {
+ public:
+  HeldTerminationSignals() {
+    sigemptyset(&set_);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set_, signal);
+    ::pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+  }
+  ~HeldTerminationSignals() { release(); }
+  HeldTerminationSignals(const HeldTerminationSignals&) = delete;
+  HeldTerminationSignals& operator=(const HeldTerminationSignals&) = delete;
+  void release() {
+    if (released_) return;
+    released_ = true;
+    ::pthread_sigmask(SIG_UNBLOCK, &set_, nullptr);
+  }
+
+ private:
+  sigset_t set_{};
+  bool released_{false};
+};
+
 int runProgram(const std::vector<std::string>& arguments, const CommandLine& line) {
+  HeldTerminationSignals held;
   platform::RealMainLoop real;
   platform::VirtualMainLoop loop;
   sim::Desktop desktop(loop);
@@ -136,12 +164,19 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
   // the menu's Quit does, on the main loop.
   TerminationSignalOwner::Options signalOptions;
   signalOptions.mainLoop = &real;
+  // Set by the loop's first turn, and by the start of the termination, read by the signals' thread.
+  std::atomic<bool> loopTurned{false};
+  std::atomic<bool> terminating{false};
+  signalOptions.hasMainLoopTurned = [&loopTurned] { return loopTurned.load(); };
+  signalOptions.isTerminating = [&terminating] { return terminating.load(); };
   auto removeSignalOwner = TerminationSignalOwner::install(
       [&platform] { platform.ownApplication().terminate(); }, std::move(signalOptions));
   struct RemoveOnExit {
     std::function<void()> remove;
     ~RemoveOnExit() { remove(); }
   } signalOwner{std::move(removeSignalOwner)};
+  // A signal sent since this copy registered reaches the owner now.
+  held.release();
 
   // The simulated system's private functions and update feed stand in for the real ones.
   ScopedWindowControlBackend backend(WindowControlBackend::current());
@@ -154,7 +189,10 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
   // The application's terminate() (the menu's Quit, a newer copy's request, a signal) ends the program on
   // the next turn through the host's shut-down: the delegate's termination, then the will-terminate
   // observers.
-  platform.ownApplication().setTerminationHandler([&app] { app.terminate(); });
+  platform.ownApplication().setTerminationHandler([&app, &terminating] {
+    terminating = true;
+    app.terminate();
+  });
   sim::SimRealTimeDriver driver(real, loop);
 
   QuillmereApp::Application application;
@@ -162,6 +200,11 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
   application.launch = [&](platform::ApplicationDelegate& delegate) { app.launch(delegate); };
   application.run = [&](const std::function<bool()>& terminated) {
     driver.start();
+    // The line a watcher waits for before it signals: from here a signal is answered at once.
+    real.post([&loopTurned] {
+      loopTurned = true;
+      std::cout << "[Quillmere] main loop running" << std::endl;
+    });
     while (!terminated()) real.runOnce(platform::seconds(1));
     driver.stop();
   };
@@ -186,6 +229,9 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under a file-size limit a write past it fails with EFBIG, which every writer reports as a full disk;
+  // the signal's default would end the process with nothing said.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> arguments(argv, argv + argc);
   if (ScreenRecordingGrantProbe::isRequested(arguments)) {
     try {

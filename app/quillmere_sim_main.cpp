@@ -1,4 +1,5 @@
 // quillmere-sim: the program on a scripted simulated desktop. Reads a script file (or standard input).
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,6 +17,9 @@ const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  // Under a file-size limit a write past it fails with EFBIG, which every writer reports as a full disk;
+  // the signal's default would end the process with nothing said.
+  std::signal(SIGXFSZ, SIG_IGN);
   using namespace quillmere::simhost;
   ScriptOptions options;
   std::string scriptPath;

@@ -107,8 +107,10 @@ class Sources {
   std::thread thread_;
 };
 
-// Posts `work` to `loop` and waits at most `limit` for it to have run; true when it ran in time.
-bool runOnMainLoopWithin(platform::MainLoop& loop, std::function<void()> work, std::chrono::milliseconds limit) {
+// Posts `work` to `loop` and waits at most `limit` for it to have run; true when it ran in time. While
+// `notYet` answers true (the loop has not turned yet), the wait goes on, `limit` at a time.
+bool runOnMainLoopWithin(platform::MainLoop& loop, std::function<void()> work, std::chrono::milliseconds limit,
+                         const std::function<bool()>& notYet = nullptr) {
   auto answer = std::make_shared<Answer>();
   loop.postFromAnyThread([work = std::move(work), answer] {
     work();
@@ -117,7 +119,10 @@ bool runOnMainLoopWithin(platform::MainLoop& loop, std::function<void()> work, s
     answer->changed.notify_all();
   });
   std::unique_lock lock(answer->mutex);
-  return answer->changed.wait_for(lock, limit, [&] { return answer->done; });
+  while (true) {
+    if (answer->changed.wait_for(lock, limit, [&] { return answer->done; })) return true;
+    if (!notYet || !notYet()) return false;
+  }
 }
 
 // What the switcher takeover's own sources do with a signal: restore (on the main thread when it answers),
@@ -166,8 +171,17 @@ class Owner {
       return;
     }
     terminating_ = true;
+    if (options_.isTerminating && options_.isTerminating()) {
+      // Asked to quit another way first (a newer copy, the menu): that termination ends the process.
+      options_.log(name + ": the program's termination is under way");
+      return;
+    }
     options_.log(name + ": starting the program's termination");
-    if (options_.mainLoop && runOnMainLoopWithin(*options_.mainLoop, terminate_, options_.mainLoopWait)) return;
+    // A launch still under way (slow on a loaded machine) is waited for; only a loop that has turned and
+    // then stopped answering is given up on.
+    std::function<bool()> notYet;
+    if (options_.hasMainLoopTurned) notYet = [this] { return !options_.hasMainLoopTurned(); };
+    if (options_.mainLoop && runOnMainLoopWithin(*options_.mainLoop, terminate_, options_.mainLoopWait, notYet)) return;
     options_.log(name + ": the main loop did not answer within " + std::to_string(options_.mainLoopWait.count()) +
                  " ms; " + endingWithoutIt());
     endNow(signal);

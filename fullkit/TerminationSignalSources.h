@@ -52,6 +52,12 @@ class TerminationSignalOwner {
     // Where the termination is started; none: a signal ends the process at once (after the restores).
     platform::MainLoop* mainLoop{nullptr};
     std::chrono::milliseconds mainLoopWait{2000};
+    // Whether the main loop has turned once (any thread); until it has, the wait above goes on. None: the
+    // wait is bounded from the signal on.
+    std::function<bool()> hasMainLoopTurned;
+    // Whether the program's termination has begun another way (any thread); a signal then leaves it to end
+    // the process, and a second signal ends it at once.
+    std::function<bool()> isTerminating;
     // Ends the process for a signal; by default the signal's default disposition and raise().
     std::function<void(int)> end;
     // The owner's log lines, without the component prefix; by default Logger::info after "[Termination] ".

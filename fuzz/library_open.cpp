@@ -1,8 +1,12 @@
 // Fuzzes opening the library file: any bytes in place of library.sqlite either pass the opener's check
 // and migrate, or fail it with an error (which the opener judges: a damaged file is kept aside, any other
 // left alone; tests/kit/library covers those moves). A crash, or a file that passed as sound and then
-// fails its first full read as damaged, is a finding. The bytes reach SQLite through sqlite3_deserialize,
-// so that a run costs no file system work and thousands run each second.
+// fails its first full read as damaged, is a finding. Two modes, by the file's own header:
+// - a rollback-journal file reaches SQLite through sqlite3_deserialize, so that a run costs no file system
+//   work and thousands run each second;
+// - a write-ahead-log file is written to a folder (with the bytes from the first log header on, if any, as
+//   its library.sqlite-wal) and opened as the program opens it, through the log's recovery and the
+//   damaged file's set-aside.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -11,6 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "kit/library/LibraryDatabase.h"
@@ -56,8 +65,59 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+// The program's first reads and repairs of a library that opened as sound: never damaged.
+void readAsTheProgramDoes(quillmere::DatabaseQueue& database) {
+  using namespace quillmere;
+  try {
+    database.read([](DatabaseConnection& db) { LibraryContentRows::fetch(db); });
+  } catch (const std::exception& error) {
+    if (LibraryDatabase::isDamagedDatabaseError(error)) std::abort();
+  }
+  LibraryNormalizer::run(database, "Library open", std::chrono::system_clock::from_time_t(1804237623));
+}
+
+// A folder of this process for the files of the write-ahead-log mode, emptied before each run.
+const std::filesystem::path& scratchFolder() {
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    auto path = base / ("quillmere-fuzz-library-open-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+void write(const std::filesystem::path& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+int openWriteAheadLogFile(const uint8_t* data, size_t size) {
+  using namespace quillmere;
+  const auto& folder = scratchFolder();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) std::filesystem::remove_all(entry.path(), error);
+  // A log begins with its magic number (big-endian 0x377f0682 or 0x377f0683), never at the file's start.
+  size_t split = size;
+  for (size_t i = 100; i + 4 <= size; ++i)
+    if (data[i] == 0x37 && data[i + 1] == 0x7f && data[i + 2] == 0x06 && (data[i + 3] == 0x82 || data[i + 3] == 0x83)) {
+      split = i;
+      break;
+    }
+  write(folder / "library.sqlite", data, split);
+  if (split < size) write(folder / "library.sqlite-wal", data + split, size - split);
+  auto opened = LibraryDatabase::openOnDisk(folder, 0.0, std::chrono::system_clock::from_time_t(1804237623));
+  if (opened.database) readAsTheProgramDoes(*opened.database);
+  return 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillmere;
+  if (size > 19 && data[18] == 2 && data[19] == 2) return openWriteAheadLogFile(data, size);
   DatabaseConfiguration configuration;
   configuration.busyTimeout = 0.0;
   auto database = DatabaseQueue::openInMemory(configuration);
@@ -70,9 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(size));
     if (!bytes) return 0;
     std::memcpy(bytes, data, size);
-    // A database in memory cannot be in write-ahead-log mode: read such a header as a rollback journal's,
-    // which is what the file is once its log is checkpointed.
-    if (size > 19 && bytes[18] == 2 && bytes[19] == 2) bytes[18] = bytes[19] = 1;
     const int rc = database->writeWithoutTransaction([&](DatabaseConnection& db) {
       return sqlite3_deserialize(db.handle(), "main", bytes, static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
                                  SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
@@ -84,12 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception&) {
     return 0;
   }
-  // A file that opened as sound must serve the program's first reads and repairs, never turn out damaged.
-  try {
-    database->read([](DatabaseConnection& db) { LibraryContentRows::fetch(db); });
-  } catch (const std::exception& error) {
-    if (LibraryDatabase::isDamagedDatabaseError(error)) std::abort();
-  }
-  LibraryNormalizer::run(*database, "Library open", std::chrono::system_clock::from_time_t(1804237623));
+  readAsTheProgramDoes(*database);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/sim/ScriptHost.h"
+#include "platform/ui/Window.h"
 
 namespace quillmere::simhost {
 
@@ -17,6 +18,24 @@ const sim::Application& runningApp(ScriptHost& h, const std::string& bundleIdent
   return *app;
 }
 
+
+// The program's own visible window of that (quoted) title, when no other application's window has it:
+// the windows of other applications keep their titles first.
+platform::ui::Window* programWindowArg(ScriptHost& h, const Word& w) {
+  if (!w.quoted) return nullptr;
+  for (const sim::AppWindow* candidate : h.desktop().windows())
+    if (candidate->title == w.text) return nullptr;
+  platform::ui::Window* found = nullptr;
+  int matches = 0;
+  for (platform::ui::Window* candidate : platform::ui::Window::allWindows())
+    if (candidate->isVisible() && candidate->title() == w.text) {
+      found = candidate;
+      ++matches;
+    }
+  if (matches > 1)
+    throw ScriptError("title " + quoted(w.text) + " matches " + std::to_string(matches) + " of the program's windows");
+  return found;
+}
 
 double secondsArg(const Args& a, size_t& i, const char* what) {
   if (i + 1 >= a.size()) throw ScriptError(std::string("missing ") + what);
@@ -270,10 +289,26 @@ void addAppCommands(ScriptHost& host) {
     h->desktop().moveWindow(w.number, parsePoint(a[1].text));
   });
 
-  host.addCommand("window resize", "window resize WINDOW WxH", [h](const Args& a) {
+  host.addCommand("window resize", "window resize WINDOW WxH  (the program's own windows as the user drags their corner)",
+                  [h](const Args& a) {
     if (a.size() != 2) throw ScriptError("expected a window and a size");
+    if (platform::ui::Window* own = programWindowArg(*h, a[0])) {
+      own->userResize(parseSize(a[1].text));
+      h->loop().runUntilIdle();
+      return;
+    }
     const sim::AppWindow& w = windowArg(*h, a[0]);
     h->desktop().resizeWindow(w.number, parseSize(a[1].text));
+  });
+
+  host.addCommand("window frame", "window frame WINDOW  (prints where the window is: X,Y,W,H, the program's own windows too)",
+                  [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected a window");
+    if (platform::ui::Window* own = programWindowArg(*h, a[0])) {
+      h->out() << formatRect(own->globalFrame()) << '\n';
+      return;
+    }
+    h->out() << formatRect(windowArg(*h, a[0]).frame) << '\n';
   });
 
   host.addCommand("window fullscreen", "window fullscreen WINDOW [on|off]",

@@ -57,6 +57,9 @@ void moveTo(ScriptHost& h, const Args& a, std::size_t i) {
 
 sim::GestureScript script(ScriptHost& h) { return sim::GestureScript(h.platform().events(), h.loop()); }
 
+// The points one wheel step scrolls a view of the program, as `selector choose` scrolls its grid.
+constexpr double kWheelLine = 40;
+
 void report(ScriptHost& h, const std::string& what, bool passed) {
   // A gesture the program took for itself never reaches the application under the pointer.
   h.out() << what << (passed ? ": passed on" : ": taken") << "\n";
@@ -201,14 +204,27 @@ void addGestureCommands(ScriptHost& host) {
     if (h->platform().events().modifierFlags() & kModifierMask) script(*h).setModifiers(0);
   });
 
-  host.addCommand("scroll", "scroll up|down N at X,Y  (N mouse-wheel steps)", [h](const Args& a) {
+  host.addCommand("scroll", "scroll up|down N at X,Y  (N mouse-wheel steps; over the program's own window, what it shows there scrolls)", [h](const Args& a) {
     if (a.size() != 4 || (a[0].text != "up" && a[0].text != "down")) throw ScriptError("expected up|down N \"at X,Y\"");
     const double n = parseNumber(a[1].text, "step count");
     if (n < 1 || n > 100 || n != static_cast<int>(n)) throw ScriptError("bad step count \"" + a[1].text + "\" (1 to 100)");
+    const int lines = a[0].text == "up" ? 1 : -1;
+    // Over the program's own window the wheel scrolls what the window shows there, one line of
+    // kWheelLine points a step (rolled up, the content moves down).
+    if (a[2].text == "at" && a.size() == 4) {
+      const platform::Point at = parsePoint(a[3].text);
+      if (h->programWindows().windowAt(at)) {
+        h->programWindows().movePointer(at);
+        bool taken = false;
+        for (int i = 0; i < static_cast<int>(n); ++i) taken |= h->programWindows().scroll(0, lines * kWheelLine);
+        report(*h, "scroll " + a[0].text, !taken);
+        return;
+      }
+    }
     moveTo(*h, a, 2);
     auto s = script(*h);
     bool passed = true;
-    for (int i = 0; i < static_cast<int>(n); ++i) passed &= s.wheel(a[0].text == "up" ? 1 : -1);
+    for (int i = 0; i < static_cast<int>(n); ++i) passed &= s.wheel(lines);
     report(*h, "scroll " + a[0].text, passed);
   });
 

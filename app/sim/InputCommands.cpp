@@ -6,6 +6,7 @@
 
 #include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
+#include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "platform/cg/Event.h"
 #include "platform/cg/KeyCodes.h"
 
@@ -67,12 +68,16 @@ void addInputCommands(ScriptHost& host) {
     ProgramWindows& program = h->programWindows();
     if (program.statusMenuKey && program.statusMenuKey(combo.keyCode, combo.modifiers)) return;
     // The system's own switching keys come first while they are on (the switcher's takeover turns them off).
+    // While a shortcut chip records, the key is the chip's, system keys too: the chip tells the user they
+    // are reserved (and the registrar's keys are off then).
     auto& hotKeys = h->platform().hotKeys();
-    if (hotKeys.systemHotKey(combo.keyCode, combo.modifiers)) {
-      hotKeys.press(combo.keyCode, combo.modifiers);
-      return;
+    if (!ShortcutRecordingCoordinator::shared().isRecording()) {
+      if (hotKeys.systemHotKey(combo.keyCode, combo.modifiers)) {
+        hotKeys.press(combo.keyCode, combo.modifiers);
+        return;
+      }
+      if (!hotKeys.press(combo.keyCode, combo.modifiers).empty()) return;
     }
-    if (!hotKeys.press(combo.keyCode, combo.modifiers).empty()) return;
     if (program.key(combo.keyCode, combo.modifiers)) return;
     h->platform().events().pressKey(combo.keyCode, combo.modifiers);
   });

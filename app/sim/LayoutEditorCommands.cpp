@@ -32,6 +32,8 @@
 #include "kit/ui/ModalAlert.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/AppKitControls.h"
+#include "platform/ui/AttachedSheets.h"
+#include "platform/ui/PlatformView.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere::simhost {
@@ -89,8 +91,11 @@ void drag(ScriptHost& host, Point from, Point to, int steps, uint64_t modifiers)
   ui::Window* window = windows.windowAt(from);
   if (!window) throw ScriptError("none of the program's windows is at " + formatNumber(from.x) + ',' + formatNumber(from.y));
   const std::uint32_t number = window->windowNumber();
-  const Point origin = windows.globalOrigin(*window);
+  // Each event is placed in the window where it is at that moment, as the system places it: a window
+  // that the drag moves sees the pointer in its new frame.
   auto event = [&](ui::MouseEvent::Type type, Point global) {
+    ui::Window* now = ui::Window::withNumber(number);
+    const Point origin = now ? windows.globalOrigin(*now) : Point{};
     ui::MouseEvent e;
     e.type = type;
     e.button = ui::MouseButton::left;
@@ -120,13 +125,28 @@ void drag(ScriptHost& host, Point from, Point to, int steps, uint64_t modifiers)
   host.loop().runUntilIdle();
 }
 
+// The declarative host the window's keys reach: the front sheet's, else the first responder's or the
+// content's hosting view; inside it, its front presentation's, as the host passes keys on.
+ui::ViewHost* typingHost(ui::Window& window) {
+  ui::HostingView* hosting = ui::frontSheetHost(window);
+  if (!hosting) hosting = dynamic_cast<ui::HostingView*>(window.firstResponder());
+  if (!hosting) hosting = window.hostingView();
+  if (!hosting) return nullptr;
+  ui::ViewHost* host = &hosting->host();
+  while (!host->presentations().empty() && host->presentations().back()->contentHost())
+    host = host->presentations().back()->contentHost();
+  return host;
+}
+
 // The focused text field of the key window takes `text`, one character at a time.
 void typeText(ScriptHost& host, const std::string& text) {
   ui::Window* window = ui::Window::keyWindow();
   if (!window || !window->isVisible()) throw ScriptError("no key window");
   auto* field = dynamic_cast<ui::TextFieldView*>(window->firstResponder());
-  // A declarative field with the keyboard focus (the editor's picker) takes the keys through its host.
-  const bool hostedFocus = !field && window->hostingView() && window->hostingView()->host().focusedNode() != nullptr;
+  // A declarative field with the keyboard focus (the editor's picker, a field of a sheet in front) takes
+  // the keys through the host the window gives them to.
+  ui::ViewHost* keys = typingHost(*window);
+  const bool hostedFocus = keys && keys->focusedNode() != nullptr;
   if (!hostedFocus && (!field || !field->isEditing())) throw ScriptError("no text field is being edited in the key window");
   const std::uint32_t number = window->windowNumber();
   for (std::size_t i = 0; i < text.size();) {

@@ -51,6 +51,7 @@ std::string describe(const LibraryBackupError& e) {
       return "workspace " + e.text().substr(0, space) + " has " + std::to_string(e.found()) + e.text().substr(space) + " (at most " +
              std::to_string(e.expected()) + ")";
     }
+    case LibraryBackupError::Kind::textTooLong: return e.what();
   }
   return "not a library backup";
 }

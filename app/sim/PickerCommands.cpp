@@ -49,12 +49,19 @@ platform::ui::HostingView* hostingView(platform::ui::Window& window) {
   return canvas ? dynamic_cast<platform::ui::HostingView*>(&canvas->hostedView()) : nullptr;
 }
 
-// Presses the element with `identifier` at its centre, through the window.
-bool pressElement(platform::ui::Window& window, const std::string& identifier) {
+// Presses the element with `identifier` at its centre, through the window, as a user does: the pointer
+// goes there first, so that the picker sees it come in.
+bool pressElement(ScriptHost& host, platform::ui::Window& window, const std::string& identifier) {
   const platform::ui::AXElement tree = platform::ui::accessibilityTree(window);
   const platform::ui::AXElement* element = tree.find(identifier);
   if (!element || !element->enabled) return false;
-  ProgramWindows::press(window, platform::Point{element->frame.midX(), element->frame.midY()});
+  const platform::Point local{element->frame.midX(), element->frame.midY()};
+  const platform::Point origin = host.programWindows().globalOrigin(window);
+  const std::uint32_t number = window.windowNumber();
+  host.programWindows().movePointer(platform::Point{origin.x + local.x, origin.y + local.y});
+  platform::ui::Window* still = platform::ui::Window::withNumber(number);
+  if (!still) return false;
+  ProgramWindows::press(*still, local);
   return true;
 }
 
@@ -92,7 +99,7 @@ void addPickerCommands(ScriptHost& host) {
     }
     platform::ui::Window* window = shownWindow();
     if (a.size() == 1 && a[0].text == "close" && !a[0].quoted) {
-      if (!window || !pressElement(*window, "workspace.picker.display.dismiss")) {
+      if (!window || !pressElement(*h, *window, "workspace.picker.display.dismiss")) {
         h->out() << "picker close: no picker\n";
         return;
       }
@@ -115,10 +122,10 @@ void addPickerCommands(ScriptHost& host) {
                                                         std::to_string(entries.size()) + ")");
     const WorkspaceDisplayPickerEntry& entry = entries[n - 1];
     if (entries.size() == 1) {
-      if (!pressElement(*window, "workspace.picker.display.row." + entry.id)) throw ScriptError("the Restore button is disabled");
+      if (!pressElement(*h, *window, "workspace.picker.display.row." + entry.id)) throw ScriptError("the Restore button is disabled");
     } else {
       // Restore opens the menu of the offered workspaces; the entry's item is chosen from it.
-      if (!pressElement(*window, "workspace.picker.display.menu")) throw ScriptError("the Restore menu is disabled");
+      if (!pressElement(*h, *window, "workspace.picker.display.menu")) throw ScriptError("the Restore menu is disabled");
       platform::ui::HostingView* hosting = hostingView(*window);
       std::shared_ptr<platform::ui::Presentation> menu;
       if (hosting)

@@ -6,13 +6,15 @@
 //                         spaces a level: ROLE "LABEL" [value="V"] [id=ID] [disabled] [[ACTION]]... at X,Y,W,H
 //                         in global points (y down); then each open presentation, headed sheet, popover,
 //                         menu or alert; "no window" when there is none
-//   ui press "LABEL|ID" [action "NAME"]   the element's default action, or the named one
+//   ui press "LABEL|ID" [action "NAME"]   the default action, or the named one, of the first element of
+//                         that identifier or label that has it (a row's label does not hide its pop-up)
 //   ui click "LABEL|ID"   the pointer to the element's centre and a left click there
 //   ui hover "LABEL|ID"   the pointer to the element's centre
 //
 // An element is looked for first in the open presentations (newest first), then in the key window, then
 // in the program's other windows front to back; its identifier is tried before its label everywhere.
 // The simulated menus are not hit-tested, so clicking a menu item chooses it as pressing does.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -233,6 +235,21 @@ std::vector<const Element*> findIn(const std::vector<Element>& elements, const s
   return {};
 }
 
+// Every element of that identifier or label, each with its ancestors, in the order findIn meets them.
+void findAllIn(const std::vector<Element>& elements, const std::string& text, bool byIdentifier,
+               std::vector<const Element*>& ancestors, std::vector<std::vector<const Element*>>& chains) {
+  for (const auto& e : elements) {
+    if (!text.empty() && (byIdentifier ? e.identifier : e.label) == text) {
+      std::vector<const Element*> chain{&e};
+      chain.insert(chain.end(), ancestors.rbegin(), ancestors.rend());
+      chains.push_back(std::move(chain));
+    }
+    ancestors.push_back(&e);
+    findAllIn(e.children, text, byIdentifier, ancestors, chains);
+    ancestors.pop_back();
+  }
+}
+
 void print(std::ostream& out, const Element& e, int depth) {
   out << std::string(depth * 2, ' ') << e.role << ' ' << quoted(e.label);
   if (!e.value.empty()) out << " value=" << quoted(e.value);
@@ -293,7 +310,12 @@ void addUICommands(ScriptHost& host) {
     // the row, as a click on it would.
     const Element* pressable{nullptr};
   };
-  auto find = [h](const Word& word) {
+  auto pressableOf = [](const std::vector<const Element*>& chain) -> const Element* {
+    for (const Element* e : chain)
+      if (!e->actions.empty() && e->actions.front() == "AXPress") return e;
+    return nullptr;
+  };
+  auto find = [h, pressableOf](const Word& word) {
     h->loop().runUntilIdle();
     Found f;
     f.surfaces = Reader(*h).searchOrder();
@@ -302,16 +324,37 @@ void addUICommands(ScriptHost& host) {
         const auto chain = findIn(s.elements, word.text, byIdentifier);
         if (chain.empty()) continue;
         f.element = chain.front();
-        for (const Element* e : chain) {
-          if (!e->actions.empty() && e->actions.front() == "AXPress") {
-            f.pressable = e;
-            break;
-          }
-        }
+        f.pressable = pressableOf(chain);
         return f;
       }
     }
     throw ScriptError("no element " + quoted(word.text) + " in the program's windows");
+  };
+  // For a press: the first element of that identifier or label (identifiers first) that has the action,
+  // the default one through itself or an ancestor, so that a row's label does not hide its pop-up of the
+  // same name. None has it: the first, as find gives it.
+  auto findWithAction = [h, find, pressableOf](const Word& word, const std::string& action) {
+    h->loop().runUntilIdle();
+    Found f;
+    f.surfaces = Reader(*h).searchOrder();
+    for (bool byIdentifier : {true, false}) {
+      for (const auto& s : f.surfaces) {
+        std::vector<const Element*> ancestors;
+        std::vector<std::vector<const Element*>> chains;
+        findAllIn(s.elements, word.text, byIdentifier, ancestors, chains);
+        for (const auto& chain : chains) {
+          const Element* pressable = pressableOf(chain);
+          const auto& actions = chain.front()->actions;
+          const bool has = action == "AXPress" ? pressable != nullptr
+                                               : std::find(actions.begin(), actions.end(), action) != actions.end();
+          if (!has) continue;
+          f.element = chain.front();
+          f.pressable = pressable;
+          return f;
+        }
+      }
+    }
+    return find(word);
   };
   auto centre = [](const Element& e) { return Point{e.frame.midX(), e.frame.midY()}; };
 
@@ -332,12 +375,12 @@ void addUICommands(ScriptHost& host) {
                       for (const auto& e : s.elements) print(h->out(), e, depth);
                     }
                   });
-  host.addCommand("ui press", "ui press \"LABEL|ID\" [action \"NAME\"]  (the element's default action, or the named one)",
-                  [h, find](const Args& a) {
+  host.addCommand("ui press", "ui press \"LABEL|ID\" [action \"NAME\"]  (the default action, or the named one, of the first element of that identifier or label that has it)",
+                  [h, findWithAction](const Args& a) {
                     if (a.size() != 1 && (a.size() != 3 || a[1].text != "action"))
                       throw ScriptError("expected \"LABEL|ID\" [action \"NAME\"]");
                     const std::string action = a.size() == 3 ? a[2].text : "AXPress";
-                    Found f = find(a[0]);
+                    Found f = findWithAction(a[0], action);
                     const Element& e = action == "AXPress" && f.pressable ? *f.pressable : *f.element;
                     if (!e.enabled) throw ScriptError("the element " + quoted(a[0].text) + " is disabled");
                     if (!e.perform || !e.perform(action))

@@ -105,6 +105,7 @@ void save(ScriptHost& h, const Args& a) {
       for (const auto& w : storedWorkspaces())
         if (w.actionID.rawValue() == result.workspaceID) name = w.name;
       out << "saved " << result.workspaceID << ' ' << quoted(name) << ' ' << result.capture.includedCount;
+      if (result.capture.beyondBoundCount > 0) out << " beyond-bound " << result.capture.beyondBoundCount;
       if (const auto& s = result.capture.shortcut) out << " shortcut " << keyComboText(platform::HotKeyShortcut(s->keyCode, s->modifierFlags));
       out << '\n';
       return;

@@ -3,6 +3,7 @@
 #include "core/services/Logger.h"
 #include "platform/Platform.h"
 #include "platform/ax/Accessibility.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
 
@@ -50,6 +51,15 @@ AXUIElement AXUIElement::systemWide() {
   AXUIElement element(accessibility() ? accessibility()->systemWide() : AXElement::systemWide());
   AXTimeoutPolicy::setTimeout(AXTimeoutPolicy::defaultTimeout, element);
   return element;
+}
+
+AXValue AXValueCoding::decode(AXValue value) {
+  if (auto* text = std::get_if<std::string>(&value.v)) {
+    if (!platform::UnicodeText::isValidUTF8(*text)) *text = platform::UnicodeText::validUTF8(*text);
+  } else if (auto* list = std::get_if<std::vector<AXValue>>(&value.v)) {
+    for (auto& item : *list) item = decode(std::move(item));
+  }
+  return value;
 }
 
 platform::Expected<void, AXError> AXUIElement::requireElementType() const {
@@ -124,6 +134,7 @@ platform::Expected<std::vector<AXValue>, AXError> AXUIElement::attributeValues(s
   std::vector<AXValue> values;
   AXError error = ax->copyAttributeValues(element(), name, index, maxValues, values);
   if (error != AXError::success) return platform::unexpected(error);
+  for (auto& value : values) value = AXValueCoding::decode(std::move(value));
   return values;
 }
 

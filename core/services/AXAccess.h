@@ -49,11 +49,12 @@ class AXUIElement;
 template <typename T>
 struct AXBridge;
 
-// Packing of values for writes and unpacking of reads. Values arrive already typed from the platform,
-// so both are the identity; they exist so that callers say what they mean.
+// Packing of values for writes and unpacking of reads. Values arrive already typed from the platform;
+// a read's texts (a title, a role, inside lists too) are made valid UTF-8, U+FFFD for what is not, since
+// another application may hand over any bytes.
 struct AXValueCoding {
   static AXValue encode(AXValue value) { return value; }
-  static AXValue decode(AXValue value) { return value; }
+  static AXValue decode(AXValue value);
 };
 
 class AXUIElement {

@@ -31,15 +31,21 @@ ui::View DeferredShortcutRecorder::body(ui::BodyContext& ctx) const {
                                     : appshell::localized("settings.shortcuts.card.clickToRecord", "Click to record", "Click to record");
   const ShortcutChipState state = shortcut ? ShortcutChipState::bound : ShortcutChipState::unbound;
   auto click = [activation] { activation.set(next(activation.peek(), true)); };
-  return ShortcutChipSurface::of(state, shortcut.has_value())
-      .apply(shortcutChipLabel(text, shortcut ? ShortcutChipLabelStyle::shortcut : ShortcutChipLabelStyle::placeholder))
-      .onTapGesture(click)
-      .onHover([activation](bool inside) {
-        if (inside) activation.set(next(activation.peek(), false));
-      })
-      .accessibilityElement(ui::AccessibilityChildBehavior::combine)
-      .accessibilityAddTraits(ui::kTraitButton)
-      .accessibilityAction(click);
+  ui::View chip = ShortcutChipSurface::of(state, shortcut.has_value())
+                      .apply(shortcutChipLabel(text, shortcut ? ShortcutChipLabelStyle::shortcut : ShortcutChipLabelStyle::placeholder))
+                      .onTapGesture(click)
+                      .onHover([activation](bool inside) {
+                        if (inside) activation.set(next(activation.peek(), false));
+                      })
+                      .accessibilityElement(ui::AccessibilityChildBehavior::combine)
+                      .accessibilityAddTraits(ui::kTraitButton)
+                      .accessibilityAction(click);
+  // VoiceOver clears a chip it has not reached with the pointer as it clears a full recorder; the grid
+  // draws the placeholder again from the registrar's change.
+  if (shortcut)
+    chip = chip.accessibilityAction(appshell::localized("settings.shortcuts.card.clearShortcut", "Clear shortcut", "Clear shortcut"),
+                                    [action = ActionID(shortcutName)] { ShortcutRecorder::clearLibraryShortcut(action); });
+  return chip;
 }
 
 }  // namespace quillmere

@@ -74,6 +74,7 @@ LayoutNameTitleView::LayoutNameTitleView(LayoutNameTitleState initial) : Platfor
   auto field = std::make_unique<NameField>();
   field->setBezeled(false);
   field->setEditable(false);
+  field->setTruncation(ui::TruncationMode::tail);
   field->setFont(titleFont());
   field->setPlaceholderString(appshell::localized("editor.name.placeholder", "", "Enter layout name"));
   field->setAccessibilityLabel(appshell::localized("editor.name", "", "Layout name label"));
@@ -139,19 +140,25 @@ void LayoutNameTitleView::layout() {
   const double h = b.height();
   const double limit = std::max(0.0, b.width() - 12);  // trailing limit of every piece
   const double fieldHeight = nameField_->intrinsicContentSize().height;
+  // The readout does not give way and the pencil keeps its place after it (or after the name): what
+  // they take from the trailing limit is what the name may not have, so a long name truncates its tail
+  // before them.
+  const bool readoutShown = !sizeLabel_->isHidden();
+  const double readoutWidth = readoutShown ? std::ceil(ui::pangoTextEngine().width(sizeLabel_->stringValue(), readoutFont())) : 0;
+  const double trailingRoom = (readoutShown ? 8 + readoutWidth : 0) + 8 + 13;
   double nameRight;
   if (state.isEditing) {
     nameField_->setFrame(Rect{12 - kFieldTextInset, (h - fieldHeight) / 2, std::max(0.0, limit - 12 + kFieldTextInset), fieldHeight});
     nameRight = limit;
   } else {
-    const double width = std::min(nameTextWidth(), std::max(0.0, limit - 12));
+    const double width = std::min(nameTextWidth(), std::max(0.0, limit - 12 - trailingRoom));
     nameField_->setFrame(Rect{12 - kFieldTextInset, (h - fieldHeight) / 2, width + 2 * kFieldTextInset, fieldHeight});
     nameRight = 12 + width;
   }
   double anchorRight = nameRight;
-  if (!sizeLabel_->isHidden()) {
+  if (readoutShown) {
     const double readoutHeight = sizeLabel_->intrinsicContentSize().height;
-    const double width = std::ceil(ui::pangoTextEngine().width(sizeLabel_->stringValue(), readoutFont()));
+    const double width = readoutWidth;
     const double x = std::min(nameRight + 8, limit - width);
     // On the name's baseline: both fields centre their text, so the smaller one sits lower by the
     // difference of their descents.

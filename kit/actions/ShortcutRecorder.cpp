@@ -4,7 +4,9 @@
 
 #include "core/services/Logger.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
+#include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/domain/LibraryServices.h"
+#include "kit/library/store/SQLiteLibrary.h"
 #include "kit/ui/LibraryWriteFeedback.h"
 #include "kit/ui/ModalAlert.h"
 #include "kit/ui/ShortcutChip.h"
@@ -80,7 +82,14 @@ ActionID ShortcutRecorder::Model::owner() const {
 
 std::optional<HotKeyShortcut> ShortcutRecorder::Model::registrarShortcut() const {
   const platform::HotKeys* keys = hotKeys();
-  return keys ? keys->shortcut(name_) : std::nullopt;
+  if (auto held = keys ? keys->shortcut(name_) : std::nullopt) return held;
+  // The registrar leaves out the names whose feature is off (the switcher's, while the switcher is off),
+  // yet their library bindings stay and still count as conflicts: a library chip shows what is stored.
+  if (storage_.isStaged() || !LibraryEnvironment::hasCurrent()) return std::nullopt;
+  const auto& bindings = LibraryEnvironment::current().library().snapshotStore().shortcutBindings().peek();
+  const auto found = bindings.find(ActionID(name_));
+  if (found == bindings.end() || !found->second.isGloballyBindable()) return std::nullopt;
+  return found->second.registrarShortcut();
 }
 
 void ShortcutRecorder::Model::storeInRegistrar(const std::optional<HotKeyShortcut>& shortcut) {
@@ -108,6 +117,13 @@ void ShortcutRecorder::Model::appear(bool startsRecording) {
       if (!alive.expired()) handleCapturedKey(n);
     }));
   }
+  // The library's bindings change without the registrar's telling for names it leaves out.
+  libraryBindings_ = platform::Subscription();
+  if (!storage_.isStaged() && LibraryEnvironment::hasCurrent())
+    libraryBindings_ = LibraryEnvironment::current().library().snapshotStore().shortcutBindings().observe(
+        [this, alive](const LibraryRuntimeSnapshot::ShortcutBindings&) {
+          if (!alive.expired() && !pendingConflict_.peek()) refreshFromRegistrar();
+        });
   refreshFromRegistrar();
   if (startsRecording && !isRecording_.peek()) startRecording();
 }
@@ -115,6 +131,7 @@ void ShortcutRecorder::Model::appear(bool startsRecording) {
 void ShortcutRecorder::Model::disappear() {
   stopRecording();
   activeRecorder_ = platform::Subscription();
+  libraryBindings_ = platform::Subscription();
   observers_.clear();
 }
 
@@ -218,13 +235,17 @@ void ShortcutRecorder::Model::clearShortcut() {
     stagedConflict_.set(conflictOf(restored));
     return;
   }
+  clearLibraryShortcut(owner());
+  refreshFromRegistrar();
+}
+
+void ShortcutRecorder::clearLibraryShortcut(const ActionID& action) {
   try {
-    LibraryServices::deleteShortcutBindingAndClearCache(owner(), "user");
+    LibraryServices::deleteShortcutBindingAndClearCache(action, "user");
   } catch (const std::exception&) {
     // Already logged; the registrar has its entry back, so the chip goes on showing the shortcut.
     LibraryWriteFeedback::shared().showFailure();
   }
-  refreshFromRegistrar();
 }
 
 void ShortcutRecorder::Model::confirmReassignment(const ShortcutConflictResolver::Conflict& conflict) {

@@ -65,6 +65,9 @@ struct ShortcutRecorder {
   // installs the reader (the takeover lives above this folder). Unset: not installed.
   static void setSwitcherTakeoverReader(std::function<bool()> reader);
   static bool switcherTakeoverInstalled();
+  // Removes the library binding of an action (change source "user"); a failed write shows the shared
+  // failure toast. The library chips and their placeholders clear through it.
+  static void clearLibraryShortcut(const ActionID& action);
 
   class Model {
    public:
@@ -112,6 +115,8 @@ struct ShortcutRecorder {
 
    private:
     std::optional<ShortcutConflictResolver::Conflict> conflictOf(const std::optional<platform::HotKeyShortcut>& shortcut) const;
+    // The registrar's shortcut of the name; with library storage, the library's binding when the
+    // registrar holds none.
     std::optional<platform::HotKeyShortcut> registrarShortcut() const;
     void storeInRegistrar(const std::optional<platform::HotKeyShortcut>& shortcut);
     void presentUnavailableAlert();
@@ -128,6 +133,7 @@ struct ShortcutRecorder {
     platform::Observable<bool> isHovered_{false};
     ShortcutRecordingCoordinator& coordinator_;
     platform::Subscription activeRecorder_;
+    platform::Subscription libraryBindings_;
     std::vector<platform::ObserverToken> observers_;
     std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
   };

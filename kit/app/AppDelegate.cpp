@@ -77,6 +77,9 @@ AppDelegate::Environment AppDelegate::Environment::live(platform::ApplicationHos
     if (!date) return std::nullopt;
     return std::pair(*date, app->systemProcessIdentifier());
   };
+  e.quit = [] {
+    if (auto* app = platform::Platform::current().ownApplication) app->terminate();
+  };
   e.runningApplications = [](const std::string& bundleIdentifier) {
     auto* workspace = platform::Platform::current().workspace;
     return workspace ? workspace->runningApplications(bundleIdentifier) : std::vector<platform::RunningApplicationRef>{};
@@ -160,14 +163,20 @@ void AppDelegate::closeOtherInstances() {
   if (bundleIdentifier.empty() || !env_.runningApplications) return;
   pid_t own = env_.processIdentifier ? env_.processIdentifier() : 0;
   const auto mine = env_.launchOrder ? env_.launchOrder() : std::nullopt;
+  std::vector<platform::RunningApplicationRef> older;
   for (auto& app : env_.runningApplications(bundleIdentifier)) {
     if (!app || app->processIdentifier() == own || app->isTerminated()) continue;
-    // Copies started at the same moment each see the other: only the older by the rule both read quits,
-    // so that exactly one stays.
+    // Every copy registers before it looks, so of two copies started together the one that looks last
+    // sees the other; both read the same (start time, pid) order, so whichever looks, the older goes.
     if (auto date = app->launchDate(); mine && date && std::pair(*date, app->processIdentifier()) > *mine) {
-      Logger::info([&] { return "[AppDelegate] Leaving the newer instance pid=" + std::to_string(app->processIdentifier()); });
-      continue;
+      Logger::info([&] { return "[AppDelegate] A newer instance runs, pid=" + std::to_string(app->processIdentifier()) + "; quitting"; });
+      older.clear();
+      if (env_.quit) env_.quit();
+      return;
     }
+    older.push_back(app);
+  }
+  for (auto& app : older) {
     Logger::info([&] { return "[AppDelegate] Closing duplicate instance pid=" + std::to_string(app->processIdentifier()); });
     app->terminate();
     closedDuplicates_.push_back(app);

@@ -60,6 +60,9 @@ class AppDelegate final : public platform::ApplicationDelegate {
     // When this process started and its system process identifier: of copies started together, the
     // newest by start time, then the highest pid, stays; none where unknown (every other copy is closed).
     std::function<std::optional<std::pair<platform::WallTime, pid_t>>()> launchOrder;
+    // Quits this copy through its ordinary termination, when a newer copy runs; by default the own
+    // application's terminate().
+    std::function<void()> quit;
     std::function<std::vector<platform::RunningApplicationRef>(const std::string&)> runningApplications;
     std::function<void()> setAccessoryPolicy;
     std::function<void(std::string)> printLine;  // standard output, not the log

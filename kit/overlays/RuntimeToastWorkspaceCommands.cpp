@@ -44,6 +44,7 @@ RuntimeToastContent RuntimeToastContent::workspaceSaved(const WorkspaceSaveResul
               : plural("settings.workspaces.saved.title", capture.includedCount, "Saved %d window", "Saved %d windows",
                        "Settings · Workspaces · how many windows a save took");
       if (auto summary = captureNotIncludedSummary(capture.excludedByReason)) second += std::string(listSeparator) + *summary;
+      if (auto summary = captureBeyondBoundSummary(capture.beyondBoundCount)) second += std::string(listSeparator) + *summary;
       return RuntimeToastContent(Kind::done, std::move(primary), std::move(second), OpenTarget::workspace(result.workspaceID),
                                  localizedString("runtimeToast.workspace.clickToView", "Click to view",
                                                  "Runtime toast: a click opens the saved workspace"));

@@ -38,12 +38,13 @@ std::optional<platform::HotKeyShortcut> storedShortcut(const std::string& name) 
 
 // One cell of the grid: a card, or the new-cycle tile that closes the cycles' section. The item is shared
 // with the sections it came from (which it keeps alive, and the id with them); cells compare by the
-// item's value.
+// item's value and by the binding its chip shows, so that a changed binding redraws only its own card.
 struct GridCell {
   std::string_view id;
   std::shared_ptr<const ActionLibraryDisplayItem> item;
+  std::optional<platform::HotKeyShortcut> shortcut;
   friend bool operator==(const GridCell& a, const GridCell& b) {
-    return a.id == b.id && (a.item == b.item || (a.item && b.item && *a.item == *b.item));
+    return a.id == b.id && a.shortcut == b.shortcut && (a.item == b.item || (a.item && b.item && *a.item == *b.item));
   }
 };
 
@@ -109,11 +110,12 @@ ui::View ActionShortcutGrid::body(ui::BodyContext&) const {
       bool hasCycle = false;
       for (const auto& item : section.items) {
         if (!everything && !current.matches(item.registeredAction)) continue;
-        s.items.push_back({item.id().rawValue(), std::shared_ptr<const ActionLibraryDisplayItem>(sections, &item)});
+        s.items.push_back({item.id().rawValue(), std::shared_ptr<const ActionLibraryDisplayItem>(sections, &item),
+                           storedShortcut(item.id().rawValue())});
         hasCycle = hasCycle || isCycle(item.id());
       }
       if (s.items.empty() && !everything) continue;
-      if (hasCycle) s.items.push_back({newCycleCellID, nullptr});
+      if (hasCycle) s.items.push_back({newCycleCellID, nullptr, std::nullopt});
       cardSections.push_back(std::move(s));
     }
   }
@@ -145,7 +147,7 @@ ui::View ActionShortcutGrid::body(ui::BodyContext&) const {
     card.titlePlacement = CardTitlePlacement::belowPreview;
     card.isSelected = false;
     // The chip answers to the same identifier before and after it turns into the recorder.
-    card.footer = ui::View(DeferredShortcutRecorder{name, storedShortcut(name)}).accessibilityIdentifier("shortcut." + name);
+    card.footer = ui::View(DeferredShortcutRecorder{name, c.shortcut}).accessibilityIdentifier("shortcut." + name);
     card.accessibilityIdentifier = "actions.card." + name;
     if (!unavailable && isEditable(item)) {
       card.liftsOnHover = true;

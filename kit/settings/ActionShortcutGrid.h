@@ -28,7 +28,7 @@ struct ActionShortcutGrid {
   // Shared with the library model: the grid reads them and copies none.
   std::shared_ptr<const std::vector<ActionLibrarySection>> sections;
   platform::ui::Binding<ActionFilter> filter;
-  // Read so that a change under "configured" recomputes the list.
+  // Read so that a binding changed anywhere recomputes the list (under "configured") and the chips.
   int shortcutRevision{0};
   // The pane's form height and the pane's own height: the empty state fills what the form leaves, less
   // the grid's bottom inset. Only the empty state reads them, so the cards do not follow their changes.

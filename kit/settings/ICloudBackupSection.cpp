@@ -1,7 +1,11 @@
 #include "kit/settings/ICloudBackupSection.h"
 
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensTypography.h"
@@ -10,6 +14,7 @@
 #include "kit/execution/Action.h"
 #include "kit/library/icloud/CloudBackupAutomation.h"
 #include "kit/settings/ConfigurationActionRow.h"
+#include "kit/settings/MaintenanceActions.h"
 #include "kit/settings/RestoreFromICloudSheet.h"
 #include "kit/ui/HelpBadge.h"
 #include "kit/ui/SettingSection.h"
@@ -40,17 +45,28 @@ std::string LocalizedValue::text() const {
 
 // ---- Calendar and dates
 
-ICloudCalendar ICloudCalendar::current(Clock::time_point at) {
-  std::time_t seconds = Clock::to_time_t(at);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return {std::chrono::seconds(local.tm_gmtoff)};
+std::chrono::seconds ICloudCalendar::utcOffset(Clock::time_point at) const {
+  if (timeZone.empty()) {
+    // The C library's rules for TZ, at that date.
+    std::time_t seconds = Clock::to_time_t(at);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return std::chrono::seconds(local.tm_gmtoff);
+  }
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone)));
+  if (!zone) return std::chrono::seconds(0);
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+  int32_t raw = 0, daylight = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  zone->getOffset(static_cast<UDate>(milliseconds), false, raw, daylight, status);
+  if (U_FAILURE(status)) return std::chrono::seconds(0);
+  return std::chrono::seconds((raw + daylight) / 1000);
 }
 
 ICloudTextContext ICloudTextContext::current() {
   ICloudTextContext context;
   context.now = backupClockNow();
-  context.calendar = ICloudCalendar::current(context.now);
+  context.calendar = ICloudCalendar::current();
   const char* lang = std::getenv("LANG");
   std::string locale = lang && *lang ? lang : "en_US";
   if (auto dot = locale.find('.'); dot != std::string::npos) locale.resize(dot);
@@ -75,8 +91,8 @@ struct CivilDate {
   int minute{0};
 };
 
-CivilDate civil(Clock::time_point date, ICloudCalendar calendar) {
-  const auto local = std::chrono::floor<std::chrono::seconds>(date) + calendar.utcOffset;
+CivilDate civil(Clock::time_point date, const ICloudCalendar& calendar) {
+  const auto local = std::chrono::floor<std::chrono::seconds>(date) + calendar.utcOffset(date);
   const auto days = std::chrono::floor<std::chrono::days>(local);
   const auto inDay = std::chrono::duration_cast<std::chrono::minutes>(local - days).count();
   return {std::chrono::year_month_day(days), static_cast<int>(inDay / 60), static_cast<int>(inDay % 60)};
@@ -179,7 +195,8 @@ std::string timestampText(Clock::time_point date, const ICloudTextContext& conte
   const std::string time = makeDateFormatter("HHmm", context.calendar, context.locale).string(date);
   const auto day = civil(date, context.calendar).day;
   const auto today = civil(context.now, context.calendar).day;
-  const auto yesterday = civil(context.now - std::chrono::hours(24), context.calendar).day;
+  // The calendar's day before today: a day across a daylight-saving change is not 24 hours.
+  const auto yesterday = std::chrono::year_month_day(std::chrono::sys_days(today) - std::chrono::days(1));
   if (day == today || day == yesterday) {
     const std::string relative = ICloudDateFormatter::relativeMediumDate(context.calendar, context.locale, context.now).string(date);
     return LocalizedValue{"settings.configuration.icloud.timestamp.relative %@ %@", "%@ at %@", {relative, time}}.text();
@@ -369,9 +386,7 @@ InlineToastMessage toastMessage(const CloudBackupOutcome& outcome) {
     case K::restored: {
       std::optional<std::string> subtitle;
       if (outcome.skippedReferenceCount() != 0)
-        subtitle = LocalizedValue{"library.import.done.skipped %lld", "%lld references to missing actions were left out",
-                                  {outcome.skippedReferenceCount()}}
-                       .text();
+        subtitle = MaintenanceActions::skippedReferencesText(outcome.skippedReferenceCount());
       return {Kind::success,
               LocalizedValue{"settings.configuration.icloud.toast.restored %@", "Restored the backup from %@", {outcome.deviceName()}}.text(),
               subtitle};

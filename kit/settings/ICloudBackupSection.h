@@ -36,11 +36,15 @@ struct LocalizedValue {
   friend bool operator==(const LocalizedValue&, const LocalizedValue&) = default;
 };
 
-// The calendar the texts count days in: its time zone as an offset from UTC.
+// The calendar the texts count days in and its time zone, whose offset from UTC is taken at each date
+// by the zone's rules (a date in winter and one in summer may differ by the daylight-saving hour).
 struct ICloudCalendar {
-  std::chrono::seconds utcOffset{0};
-  // The process's time zone (TZ), at `at`.
-  static ICloudCalendar current(std::chrono::system_clock::time_point at);
+  // A zone of the time zone database ("Europe/Berlin"); empty: the process's zone (TZ).
+  std::string timeZone;
+  std::chrono::seconds utcOffset(std::chrono::system_clock::time_point at) const;
+  // The process's calendar.
+  static ICloudCalendar current() { return {}; }
+  static ICloudCalendar inZone(std::string zone) { return {std::move(zone)}; }
   friend bool operator==(const ICloudCalendar&, const ICloudCalendar&) = default;
 };
 

@@ -21,6 +21,7 @@
 #include "kit/settings/PalettePositionEditorView.h"
 #include "kit/settings/SettingsSwitchRow.h"
 #include "kit/ui/HelpBadge.h"
+#include "kit/ui/HelpDemoPlayer.h"
 #include "kit/ui/LibraryWriteFeedback.h"
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "kit/vocabulary/Localized.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
+#include "platform/ui/Window.h"
 
 namespace quillmere {
 
@@ -138,7 +140,8 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
        ui::View(HelpBadge{appshell::localized("settings.palette.presentation.footer",
                                               "How a window changes when you drop it on a card."),
                           BadgeSize::rowLabel})},
-      ui::VerticalAlignment::center(), 6);
+      ui::VerticalAlignment::center(), 6)
+      .environment(helpDemo, std::optional<HelpDemo>(HelpDemo::paletteExecutionModes));
   rows.push_back(ui::LabeledContent(presentationRowLabel, ui::View(SettingsFormPopup<TriggerPresentation::Value>(
                                                               presentationLabel, presentation, presentations))));
 
@@ -165,7 +168,8 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
                                     .accessibilityAddTraits(ui::kTraitHeader),
                                 ui::View(HelpBadge{appshell::localized("settings.palette.layouts.help",
                                                                        "Drag cards to reorder them; the palette holds up to 12."),
-                                                   BadgeSize::sectionHeader}),
+                                                   BadgeSize::sectionHeader})
+                                    .environment(helpDemo, std::optional<HelpDemo>(HelpDemo::paletteEditing)),
                                 ui::Spacer()},
                                ui::VerticalAlignment::center(), 6)
                         .frame(std::nullopt, 18);
@@ -191,21 +195,22 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
                       .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity).alignment(ui::Alignment::topLeading()))
                       .sheet(showingPositionEditor.binding(), [] { return ui::View(PalettePositionEditorView{}); });
 
-  // The selector: dismissing it clears the request; a new request is a fresh sheet.
-  ui::Binding<std::optional<std::string>> selector(
-      [weak]() -> std::optional<std::string> {
-        auto m = weak.lock();
-        if (!m || !m->selectorRequest()) return std::nullopt;
-        return m->selectorRequest()->identity();
-      },
-      [weak](std::optional<std::string> value) {
-        if (auto m = weak.lock(); m && !value) m->setSelectorRequest(std::nullopt);
-      });
-  pane = pane.sheet<std::string>(selector, [weak](const std::string&) -> ui::View {
+  // The selector is wider than the detail column: it opens in a sheet window of its own over the settings
+  // window, as every other opener's does. A new request is a fresh sheet; its closing clears the request.
+  const std::optional<std::string> selectorIdentity =
+      manager->selectorRequest() ? std::optional<std::string>(manager->selectorRequest()->identity()) : std::nullopt;
+  auto presentSelector = [weak] {
     auto m = weak.lock();
-    if (!m || !m->selectorRequest()) return ui::View();
-    return ui::View(ActionSelectorSheet{m->selectorRequest()->configuration, nullptr});
-  });
+    if (!m || !m->selectorRequest()) return;
+    const std::string identity = m->selectorRequest()->identity();
+    const bool shown = ActionSelectorPresenter::shared().present(
+        ui::Window::keyWindow(), m->selectorRequest()->configuration, [weak, identity] {
+          auto m = weak.lock();
+          if (m && m->selectorRequest() && m->selectorRequest()->identity() == identity) m->setSelectorRequest(std::nullopt);
+        });
+    if (!shown) m->setSelectorRequest(std::nullopt);
+  };
+  pane = pane.onChange<std::optional<std::string>>(selectorIdentity, [presentSelector] { presentSelector(); });
 
   // The custom layout editor; a save conflict keeps it open under the alert.
   auto completion = [weak](const LayoutEditorCompletion& done) {

@@ -11,6 +11,7 @@
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/settings/ICloudBackupSection.h"
 #include "kit/ui/ModalAlert.h"
+#include "kit/vocabulary/Localized.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OpenPanel.h"
 #include "platform/foundation/AtomicFile.h"
@@ -93,10 +94,18 @@ InlineToastMessage importFailedToast(ImportFailure failure) {
   return {InlineToastMessage::Kind::failure, standardLocalize("Import failed", "Import failed"), retryText()};
 }
 
+std::string skippedReferencesText(std::int64_t count) {
+  return appshell::localizedPlural("library.import.done.skipped %lld", count,
+                                   platform::PluralForms("%lld reference to missing actions was left out",
+                                                         "%lld references to missing actions were left out"),
+                                   "Toast subtitle: references to actions that do not exist were not imported",
+                                   {platform::LocalizedArgument(count)});
+}
+
 InlineToastMessage importedToast(std::int64_t skippedReferenceCount) {
   std::optional<std::string> subtitle;
   if (skippedReferenceCount > 0)
-    subtitle = LocalizedValue{"library.import.done.skipped %lld", "%lld references to missing actions were left out", {skippedReferenceCount}}.text();
+    subtitle = skippedReferencesText(skippedReferenceCount);
   return {InlineToastMessage::Kind::success, standardLocalize("Library imported", "Library imported"), subtitle};
 }
 

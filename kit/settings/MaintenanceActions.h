@@ -43,6 +43,8 @@ InlineToastMessage exportWriteFailedToast();
 InlineToastMessage exportedToast();
 InlineToastMessage importFailedToast(ImportFailure failure);
 InlineToastMessage importedToast(std::int64_t skippedReferenceCount);
+// The subtitle of an import or restore that left references out, in the count's plural form.
+std::string skippedReferencesText(std::int64_t count);
 
 // Encodes, asks where (save panel on `host`'s deepest sheet, else modal), writes, reports.
 void exportLibrary(ToastBinding toast, platform::ui::Window* host);

@@ -1,5 +1,7 @@
 #include "kit/settings/SettingsSwitchRow.h"
 
+#include <vector>
+
 #include "kit/ui/HelpBadge.h"
 #include "kit/ui/HelpDemoPlayer.h"
 #include "kit/ui/SettingsSwitchStyle.h"
@@ -13,9 +15,10 @@ namespace ui = platform::ui;
 
 ui::View settingsSwitchRow(const std::string& title, const std::string& help, std::optional<HelpDemo> demo,
                            ui::Binding<bool> isOn) {
-  ui::View label = ui::HStack({ui::Text(title).accessibilityHidden(), ui::View(HelpBadge{help, BadgeSize::rowLabel})},
-                              ui::VerticalAlignment::center(), 6)
-                       .environment(helpDemo, demo);
+  // A row without help text has nothing to explain: no badge, rather than one that opens an empty bubble.
+  std::vector<ui::View> parts{ui::Text(title).accessibilityHidden()};
+  if (!help.empty()) parts.push_back(ui::View(HelpBadge{help, BadgeSize::rowLabel}));
+  ui::View label = ui::HStack(std::move(parts), ui::VerticalAlignment::center(), 6).environment(helpDemo, demo);
   return ui::LabeledContent(std::move(label),
                             ui::Toggle(title, std::move(isOn)).toggleStyle(SettingsSwitchStyle::shared()).labelsHidden());
 }

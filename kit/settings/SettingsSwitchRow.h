@@ -1,5 +1,5 @@
 // The labelled switch row of the settings panes: the label text with a help badge (and its demo) at the
-// leading edge, the switch in the settings switch style at the trailing edge. The switch's title is its
+// leading edge (none for an empty help text), the switch in the settings switch style at the trailing edge. The switch's title is its
 // accessibility name, so the visible label is hidden from assistive technology. Main thread.
 #pragma once
 

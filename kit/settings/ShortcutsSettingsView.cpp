@@ -22,6 +22,7 @@
 #include "kit/settings/LibraryPreferenceBindings.h"
 #include "kit/settings/SettingsSwitchRow.h"
 #include "kit/ui/HelpBadge.h"
+#include "kit/ui/HelpDemoPlayer.h"
 #include "kit/ui/ModalAlert.h"
 #include "kit/ui/SettingsFormPopup.h"
 #include "kit/ui/WideGroupedFormStyle.h"
@@ -131,7 +132,8 @@ ui::View ShortcutsSettingsView::body(ui::BodyContext& ctx) const {
          ui::View(HelpBadge{appshell::localized("settings.shortcuts.presentation.footer",
                                                 "How a window changes when a shortcut runs an action."),
                             BadgeSize::rowLabel})},
-        ui::VerticalAlignment::center(), 6);
+        ui::VerticalAlignment::center(), 6)
+        .environment(helpDemo, std::optional<HelpDemo>(HelpDemo::executionModes));
     rows.push_back(ui::LabeledContent(rowLabel, ui::View(SettingsFormPopup<TriggerPresentation::Value>(
                                                     label, SettingsPresentationPicker::selection(stored), options))));
   }
@@ -238,11 +240,11 @@ ui::View ShortcutsSettingsView::body(ui::BodyContext& ctx) const {
                           [weak](const platform::Notification&) {
                             if (auto m = weak.lock()) m->refreshPaletteActionIDs();
                           })
-               // Only the configured filter's list depends on which actions have a shortcut.
+               // Under every filter: besides the configured filter's list, the cards' placeholder chips
+               // hold no subscription of their own and show what the grid read when it was drawn.
                .onReceive(*center, platform::kHotKeyShortcutByNameDidChange,
                           [shortcutRevision](const platform::Notification&) {
-                            if (ActionsPaneCommands::shared().actionFilter().peek() == ActionFilter::configured())
-                              shortcutRevision.set(shortcutRevision.get() + 1);
+                            shortcutRevision.set(shortcutRevision.get() + 1);
                           });
   }
   return inlineToast(pane, toast.binding());

@@ -21,6 +21,8 @@ namespace quillmere {
 struct WorkspaceCaptureSummary {
   std::int64_t includedCount{0};
   std::map<WorkspaceCaptureExclusionReason, std::int64_t> excludedByReason;
+  // Windows past the bound of a workspace (WorkspaceBounds), left out so that it could be saved.
+  std::int64_t beyondBoundCount{0};
   std::optional<KeyboardShortcut> shortcut;
   std::int64_t desktopCount{0};
   bool spansDesktops{false};

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/vocabulary/Localized.h"
+#include "kit/vocabulary/WorkspaceBounds.h"
 #include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
@@ -93,6 +95,15 @@ std::optional<std::string> captureNotIncludedSummary(const std::map<WorkspaceCap
   const std::string headline = total == 1 ? localized("settings.workspaces.capture.notIncluded.one", "1 window not included")
                                           : counted("settings.workspaces.capture.notIncluded", "%d windows not included", total);
   return headline + ": " + joined(parts, workspaceListSeparator());
+}
+
+std::optional<std::string> captureBeyondBoundSummary(std::int64_t count) {
+  if (count <= 0) return std::nullopt;
+  const std::string headline = count == 1 ? localized("settings.workspaces.capture.notIncluded.one", "1 window not included")
+                                          : counted("settings.workspaces.capture.notIncluded", "%d windows not included", count);
+  return headline + ": " +
+         appshell::localizedFormat("settings.workspaces.capture.reason.beyondBound", "a workspace holds at most %@", {},
+                                   {LibraryNames::grouped(WorkspaceBounds::maximumSlots)});
 }
 
 std::string captureResultMessage(const std::vector<WorkspaceCaptureExclusionReason>& reasons) {

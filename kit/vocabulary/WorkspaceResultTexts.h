@@ -24,6 +24,8 @@ std::string workspaceListSeparator();
 // "3 windows not included: 2 minimized, 1 on other desktops couldn’t be read"; none when nothing that the
 // user can act on was left out (panels and dialogs are never counted).
 std::optional<std::string> captureNotIncludedSummary(const std::map<WorkspaceCaptureExclusionReason, std::int64_t>& counts);
+// "2 windows not included: a workspace holds at most 1,000"; none for 0.
+std::optional<std::string> captureBeyondBoundSummary(std::int64_t count);
 // "No windows to save", then ". " and the summary when there is one; one reason per window left out.
 std::string captureResultMessage(const std::vector<WorkspaceCaptureExclusionReason>& reasons);
 

@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "core/services/Logger.h"
+#include "kit/vocabulary/LibraryNames.h"
+#include "kit/vocabulary/WorkspaceBounds.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditorModel.h"
 #include "kit/workspaces/WorkspaceCapture.h"
 #include "platform/foundation/Localizer.h"
@@ -195,6 +197,13 @@ void Model::add(const WorkspaceSlotSource& chosen) {
   pendingSelection.set(std::nullopt);
   setPickerQuery("");
   isChoosingOtherApp.set(false);
+  // A full workspace takes no more windows: the library would refuse the write, and the user is told why.
+  if (content.peek().slots.size() >= WorkspaceBounds::maximumSlots) {
+    showStatus(platform::Localizer::substitute(localize_("workspace.editor.full", "A workspace holds at most %@ windows"),
+                                               {LibraryNames::grouped(WorkspaceBounds::maximumSlots)}),
+               std::nullopt);
+    return;
+  }
   const auto desktop = currentDesktop(pending->display).placementDesktop();
   const auto written =
       store->insertSlot(chosen, target.displayIndex, desktop, Rect{fraction.x, fraction.y, fraction.width, fraction.height});

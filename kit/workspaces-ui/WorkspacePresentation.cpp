@@ -12,6 +12,7 @@
 #include "kit/workspaces/WorkspaceDisplaySignature.h"
 #include "kit/workspaces/WorkspaceLibrary.h"
 #include "kit/workspaces/WorkspacePlanner.h"
+#include "kit/vocabulary/LibraryNames.h"
 #include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
@@ -288,7 +289,8 @@ std::string displayName(const StoredWorkspace& workspace) {
 }
 
 std::optional<std::string> renamedWorkspaceName(const std::string& entered, const std::string& current) {
-  std::string trimmed = platform::UnicodeText::trimmingWhitespaceAndNewlines(entered);
+  // As every name is kept: no control characters, cut to the bound at a whole character.
+  std::string trimmed = LibraryNames::cleaned(entered);
   if (trimmed.empty() || trimmed == current) return std::nullopt;
   return trimmed;
 }

@@ -105,6 +105,7 @@ void WorkspaceSettingsRouter::showSaveResult(const WorkspaceSaveResult& result) 
   switch (result.kind) {
     case WorkspaceSaveResult::Kind::created:
       select(ActionID(result.workspaceID));
+      if (auto summary = captureBeyondBoundSummary(result.capture.beyondBoundCount)) post({Kind::warning, *summary, std::nullopt});
       return;
     case WorkspaceSaveResult::Kind::empty:
       post({Kind::warning, captureResultMessage(result.excluded), std::nullopt});

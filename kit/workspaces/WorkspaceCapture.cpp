@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/vocabulary/UUID.h"
+#include "kit/vocabulary/WorkspaceBounds.h"
 #include "kit/workspaces/WorkspaceDisplayMapper.h"
 #include "platform/Platform.h"
 #include "platform/foundation/Localizer.h"
@@ -66,16 +68,25 @@ WorkspaceCapture::WorkspaceCapture(const WorkspaceWindowInventory& inventory, co
   content.launchMissingApps = true;
   if (inventory.screens.empty()) return;
   content.displayTopology = displayTopologyOf(inventory.screens);
+  // A workspace holds at most WorkspaceBounds::maximumSlots windows: the front-most are kept.
+  if (kept.size() > WorkspaceBounds::maximumSlots) {
+    leftOutBeyondBound = static_cast<std::int64_t>(kept.size() - WorkspaceBounds::maximumSlots);
+    kept.resize(WorkspaceBounds::maximumSlots);
+  }
   content.slots.reserve(kept.size());
+  auto cut = [](const std::optional<std::string>& text) -> std::optional<std::string> {
+    if (!text) return std::nullopt;
+    return LibraryNames::cutSlotText(*text);
+  };
   for (const auto* w : kept) {
     const std::size_t index = *screenIndex(w->frame, inventory.screens);
     const auto& screen = inventory.screens[index];
     WorkspaceSlot slot;
     slot.id = UUID::random();
-    slot.app = AppIdentifier{w->bundleID, w->appName};
+    slot.app = AppIdentifier{LibraryNames::cutSlotText(w->bundleID), cut(w->appName)};
     slot.frameFraction = fractionalFrame(w->frame, screen.visibleFrame);
     slot.displayIndex = static_cast<std::int64_t>(index);
-    slot.windowSelector = WindowSelector{WindowSelector::TitleMatch::similar, w->title, std::nullopt};
+    slot.windowSelector = WindowSelector{WindowSelector::TitleMatch::similar, cut(w->title), std::nullopt};
     slot.recordedFrame = platform::Rect(w->frame.x() - screen.frame.minX(), w->frame.y() - screen.frame.minY(), w->frame.width(), w->frame.height());
     if (w->isFullScreen)
       slot.isFullScreen = true;

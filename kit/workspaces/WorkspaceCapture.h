@@ -1,6 +1,7 @@
 // WorkspaceCapture: the windows on screen turned into the slots of a new workspace content, front-most
 // first, with the windows left out and why (not standard, unread on another desktop, minimized, of a hidden
-// application). Built from one inventory by a pure function; fractionalFrame() is the shared conversion of
+// application, past the workspace bound of 1,000, whose front-most windows are kept). Saved texts are cut
+// to LibraryNames' slot-text bound. Built from one inventory by a pure function; fractionalFrame() is the shared conversion of
 // a frame into unclamped fractions of a screen area.
 #pragma once
 
@@ -50,6 +51,8 @@ struct WorkspaceCapture {
 
   WorkspaceContent content;
   std::vector<Exclusion> excluded;
+  // Windows past the workspace bound (the back-most), left out so that the workspace can be saved.
+  std::int64_t leftOutBeyondBound{0};
 
   WorkspaceCapture() = default;
   // Reads only the inventory's running applications, windows, non-standard windows, screens and unread

@@ -212,6 +212,11 @@ platform::Task<WorkspaceSaveResult> WorkspaceCommandRunner::save(WorkspaceCaptur
   result.kind = WorkspaceSaveResult::Kind::created;
   result.workspaceID = id;
   for (const auto& e : capture.excluded) ++result.capture.excludedByReason[e.reason];
+  result.capture.beyondBoundCount = capture.leftOutBeyondBound;
+  if (capture.leftOutBeyondBound > 0)
+    Logger::info("[Workspace] Saved the front-most " + std::to_string(capture.content.slots.size()) + " windows; " +
+                     std::to_string(capture.leftOutBeyondBound) + " more are beyond a workspace's bound",
+                 kLogFile, kSaveOperation);
   if (dependencies_.bindSuggestedShortcut) result.capture.shortcut = dependencies_.bindSuggestedShortcut(id);
   result.capture.includedCount = static_cast<std::int64_t>(capture.content.slots.size());
   result.capture.desktopCount = desktopCount(capture.content);

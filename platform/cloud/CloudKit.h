@@ -55,8 +55,15 @@ struct CloudModifyResult {
 };
 
 struct CloudZoneChanges {
+  // A changed record the service holds but cannot give back (its fields do not decode).
+  struct Unreadable {
+    CloudRecordID id;
+    std::string recordType;
+    std::string reason;
+  };
   std::vector<CloudRecord> changed;
   std::vector<CloudRecordID> deleted;
+  std::vector<Unreadable> unreadable;
   std::string token;
 };
 

@@ -132,25 +132,32 @@ void SQLiteSyncEngine::installCapture(sqlite3* db) {
                        ".engineState (key TEXT PRIMARY KEY, value TEXT);"
                        "CREATE TABLE IF NOT EXISTS " + std::string(kMetadataSchema) + "." + kSetAsideTable +
                        " (recordType TEXT NOT NULL, recordPrimaryKey TEXT NOT NULL, reason TEXT NOT NULL,"
-                       " PRIMARY KEY (recordType, recordPrimaryKey));"
+                       " waitsForChange INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (recordType, recordPrimaryKey));"
                        "CREATE TABLE IF NOT EXISTS main." + kJournalTable +
                        " (recordType TEXT NOT NULL, recordPrimaryKey TEXT NOT NULL, userModificationTime INTEGER,"
                        " PRIMARY KEY (recordType, recordPrimaryKey));"
                        "CREATE TEMP TABLE IF NOT EXISTS quillmere_sync_applying (flag INTEGER)");
+  {
+    // A metadata file of an earlier version lacks the column.
+    sql::Statement column(db, std::string("SELECT EXISTS (SELECT 1 FROM pragma_table_info(?, ?) WHERE name = 'waitsForChange')"));
+    column.bind(1, kSetAsideTable).bind(2, kMetadataSchema);
+    column.step();
+    if (column.int64(0) == 0)
+      sql::execute(db, std::string("ALTER TABLE ") + kMetadataSchema + "." + kSetAsideTable +
+                           " ADD COLUMN waitsForChange INTEGER NOT NULL DEFAULT 0");
+  }
   if (sqlite3_create_function(db, kNowFunction, 0, SQLITE_UTF8, nullptr, nowFunction, nullptr, nullptr) != SQLITE_OK)
     throw std::runtime_error(std::string("cannot register the sync clock: ") + sqlite3_errmsg(db));
   const std::string zone = configuration_.zoneName;
-  // Trigger bodies take no schema names; the record table is found in the attached metadata.
-  const std::string m2 = kRecordTable;
+  // The triggers write the journal alone, inside the synchronised database: a change then commits in one
+  // file, so a failed commit (a full disk) never hides a change that landed. The marks in the metadata
+  // follow from the journal before each send (reconcileJournal).
   for (const auto& table : configuration_.tables) {
     const std::string t = sql::quoteIdentifier(table.name);
     const std::string key = sql::quoteIdentifier(table.primaryKey);
     // Table names are our own identifiers, spliced as quoted identifiers and quoted literals.
     std::string literal = "'" + table.name + "'";
-    std::string zoneLiteral = "'" + zone + "'";
     std::string guard = std::string(" WHEN NOT EXISTS (SELECT 1 FROM ") + kApplyingTable + ")";
-    std::string upsert = " ON CONFLICT(recordType, recordPrimaryKey) DO UPDATE SET isPending = 1, isDeleted = excluded.isDeleted,"
-                         " userModificationTime = excluded.userModificationTime;";
     std::string base = "quillmere_sync_" + table.name;
     // The journal line of a change to the row keyed `row`, committed with the change in the same file.
     auto journal = [&](const std::string& row) {
@@ -158,16 +165,11 @@ void SQLiteSyncEngine::installCapture(sqlite3* db) {
              "()) ON CONFLICT(recordType, recordPrimaryKey) DO UPDATE SET userModificationTime = excluded.userModificationTime;";
     };
     sql::execute(db, "CREATE TEMP TRIGGER IF NOT EXISTS " + sql::quoteIdentifier(base + "_insert") + " AFTER INSERT ON main." + t +
-                         guard + " BEGIN INSERT INTO " + m2 + " VALUES (" + literal + ", NEW." + key + ", " + zoneLiteral + ", " +
-                         kNowFunction + "(), NULL, 1, 0)" + upsert + journal("NEW." + key) + " END");
+                         guard + " BEGIN" + journal("NEW." + key) + " END");
     sql::execute(db, "CREATE TEMP TRIGGER IF NOT EXISTS " + sql::quoteIdentifier(base + "_update") + " AFTER UPDATE ON main." + t +
-                         guard + " BEGIN INSERT INTO " + m2 + " SELECT " + literal + ", OLD." + key + ", " + zoneLiteral + ", " +
-                         kNowFunction + "(), NULL, 1, 1 WHERE OLD." + key + " IS NOT NEW." + key + upsert + " INSERT INTO " + m2 +
-                         " VALUES (" + literal + ", NEW." + key + ", " + zoneLiteral + ", " + kNowFunction + "(), NULL, 1, 0)" +
-                         upsert + journal("OLD." + key) + journal("NEW." + key) + " END");
+                         guard + " BEGIN" + journal("OLD." + key) + journal("NEW." + key) + " END");
     sql::execute(db, "CREATE TEMP TRIGGER IF NOT EXISTS " + sql::quoteIdentifier(base + "_delete") + " AFTER DELETE ON main." + t +
-                         guard + " BEGIN INSERT INTO " + m2 + " VALUES (" + literal + ", OLD." + key + ", " + zoneLiteral + ", " +
-                         kNowFunction + "(), NULL, 1, 1)" + upsert + journal("OLD." + key) + " END");
+                         guard + " BEGIN" + journal("OLD." + key) + " END");
   }
   // Rows that predate the capture are local changes too: a new metadata file records them all.
   if (fresh)
@@ -204,9 +206,13 @@ void SQLiteSyncEngine::reconcileJournal() {
 }
 
 void SQLiteSyncEngine::clearJournal() {
-  // Every change journalled so far committed its mark too (in this process, or in reconcileJournal).
-  configuration_.database->withoutTransaction(
-      [](sqlite3* db) { sql::execute(db, std::string("DELETE FROM main.") + kJournalTable); });
+  // Only the lines whose mark (or a later one) is in the metadata: another process on the same library may
+  // have journalled a change since the marks were written.
+  configuration_.database->withoutTransaction([](sqlite3* db) {
+    sql::execute(db, std::string("DELETE FROM main.") + kJournalTable + " AS j WHERE EXISTS (SELECT 1 FROM " + meta() +
+                         " m WHERE m.recordType = j.recordType AND m.recordPrimaryKey = j.recordPrimaryKey"
+                         " AND m.userModificationTime >= j.userModificationTime)");
+  });
 }
 
 void SQLiteSyncEngine::removeCapture(sqlite3* db) noexcept {
@@ -243,7 +249,8 @@ void SQLiteSyncEngine::setState(sqlite3* db, const std::string& key, const std::
 bool SQLiteSyncEngine::hasPendingChanges() const {
   try {
     configuration_.database->read([this](sqlite3* db) {
-      sql::Statement s(db, "SELECT EXISTS (SELECT 1 FROM " + meta() + " WHERE isPending = 1)");
+      sql::Statement s(db, "SELECT EXISTS (SELECT 1 FROM " + meta() + " WHERE isPending = 1) OR EXISTS (SELECT 1 FROM main." +
+                               kJournalTable + ")");
       s.step();
       lastPending_ = s.int64(0) != 0;
     });
@@ -318,7 +325,7 @@ struct SynchronizingScope {
 
 Task<void> SQLiteSyncEngine::sendChanges(std::uint64_t generation) {
   SynchronizingScope synchronizing(synchronizing_);
-  clearJournal();
+  reconcileJournal();
   std::vector<Pending> pending;
   std::vector<CloudRecord> saves;
   std::vector<CloudRecordID> deletes;
@@ -441,13 +448,22 @@ std::vector<std::pair<std::string, std::string>> SQLiteSyncEngine::applyRecords(
   std::stable_sort(records.begin(), records.end(), [this](const CloudRecord* a, const CloudRecord* b) {
     return tableIndex(a->recordType()) < tableIndex(b->recordType());
   });
-  for (const CloudRecord* record : records) {
-    if (!tableIndex(record->recordType())) continue;
+  for (const CloudRecord* fetched : records) {
+    if (!tableIndex(fetched->recordType())) continue;
+    std::optional<CloudRecord> cleaned;
+    if (configuration_.cleanRecord) cleaned = configuration_.cleanRecord(*fetched);
+    const CloudRecord* record = cleaned ? &*cleaned : fetched;
     const std::string& key = record->recordID().recordName;
     sql::Statement known(db, "SELECT changeTag FROM " + meta() + " WHERE recordType = ? AND recordPrimaryKey = ?");
     known.bind(1, record->recordType()).bind(2, key);
     // Our own save coming back: the row already holds it.
     if (known.step() && known.optionalText(0) == record->changeTag()) continue;
+    if (configuration_.checkRecordContent) {
+      if (auto refused = configuration_.checkRecordContent(*record)) {
+        setAside(db, record->recordType(), key, *refused, true);
+        continue;
+      }
+    }
     if (configuration_.checkRecord) {
       if (auto refused = configuration_.checkRecord(*record, db)) {
         setAside(db, record->recordType(), key, *refused);
@@ -483,12 +499,18 @@ void SQLiteSyncEngine::forgetSetAside(sqlite3* db, const std::vector<std::pair<s
   }
 }
 
-void SQLiteSyncEngine::setAside(sqlite3* db, const std::string& type, const std::string& key, const std::string& reason) {
+void SQLiteSyncEngine::setAside(sqlite3* db, const std::string& type, const std::string& key, const std::string& reason,
+                                bool untilChanged) {
   const std::string table = std::string(kMetadataSchema) + "." + kSetAsideTable;
   sql::Statement known(db, "SELECT reason FROM " + table + " WHERE recordType = ? AND recordPrimaryKey = ?");
   known.bind(1, type).bind(2, key);
   const bool already = known.step() && known.text(0) == reason;
-  sql::Statement(db, "INSERT OR REPLACE INTO " + table + " VALUES (?, ?, ?)").bind(1, type).bind(2, key).bind(3, reason).run();
+  sql::Statement(db, "INSERT OR REPLACE INTO " + table + " (recordType, recordPrimaryKey, reason, waitsForChange) VALUES (?, ?, ?, ?)")
+      .bind(1, type)
+      .bind(2, key)
+      .bind(3, reason)
+      .bind(4, static_cast<std::int64_t>(untilChanged ? 1 : 0))
+      .run();
   // Logged once per record and reason, not at every retry.
   if (!already) log(LogType::error, "Set aside the record " + type + " " + key + " from the server: " + reason);
 }
@@ -520,6 +542,18 @@ void SQLiteSyncEngine::setAsideOrphans(sqlite3* db) {
       setAside(db, tableName, key, "its parent record is missing");
     }
   }
+}
+
+void SQLiteSyncEngine::applyFetchedRecords(const std::vector<CloudRecord>& records) {
+  configuration_.database->write([&](sqlite3* db) {
+    ApplyingScope applying(db);
+    sql::execute(db, "PRAGMA defer_foreign_keys = ON");
+    std::vector<const CloudRecord*> pointers;
+    for (const auto& record : records) pointers.push_back(&record);
+    const auto applied = applyRecords(db, pointers);
+    if (!pointers.empty()) setAsideOrphans(db);
+    forgetSetAside(db, applied);
+  });
 }
 
 std::vector<std::string> SQLiteSyncEngine::setAsideRecords() const {
@@ -587,10 +621,12 @@ Task<void> SQLiteSyncEngine::fetch(std::uint64_t generation) {
       if (!current(generation)) co_return;
     }
   }
-  // The records set aside by earlier fetches, asked for again: a missing parent may have arrived since.
+  // The records set aside by earlier fetches, asked for again: a missing parent may have arrived since. One
+  // refused for its own fields stays as it is until it changes, and the zone's changes bring it then.
   std::vector<std::pair<std::string, std::string>> setAside;
   configuration_.database->read([&](sqlite3* db) {
-    sql::Statement s(db, std::string("SELECT recordType, recordPrimaryKey FROM ") + kMetadataSchema + "." + kSetAsideTable + " LIMIT ?");
+    sql::Statement s(db, std::string("SELECT recordType, recordPrimaryKey FROM ") + kMetadataSchema + "." + kSetAsideTable +
+                             " WHERE waitsForChange = 0 LIMIT ?");
     s.bind(1, static_cast<std::int64_t>(kRetriesPerFetch));
     while (s.step()) setAside.emplace_back(s.text(0), s.text(1));
   });
@@ -630,6 +666,10 @@ Task<void> SQLiteSyncEngine::fetch(std::uint64_t generation) {
       for (const auto& record : zone->changed) records.push_back(&record);
     for (const auto& record : retried) records.push_back(&record);
     const auto applied = applyRecords(db, records);
+    if (zone)
+      for (const auto& unreadable : zone->unreadable)
+        if (tableIndex(unreadable.recordType))
+          this->setAside(db, unreadable.recordType, unreadable.id.recordName, "the service cannot read it: " + unreadable.reason, true);
     if (zone) {
       for (const auto& id : zone->deleted) applyDeletion(db, id);
     }

@@ -7,14 +7,16 @@
 // the engine is stopped; rows the engine applies from the server are not recorded. Fetched changes are
 // applied in one write of the database; on a conflict the server's record wins.
 //
-// SQLite commits the two files one after the other, so a crash between them could keep a change and
-// lose its mark. The triggers therefore also note each change in a journal table inside the synchronised
-// database ("syncPendingChange"), committed with the change itself; a new engine marks every journalled
-// change pending again, and the journal is emptied once the marks are known to be on disk.
+// SQLite commits two files one after the other, so a change and its mark written together could part
+// (a crash, or a full disk failing the commit after the change landed). The triggers therefore note each
+// change only in a journal table inside the synchronised database ("syncPendingChange"), committed with
+// the change itself; the engine marks every journalled change pending (at its start and before each
+// send), and empties the journal of the lines whose marks are on disk.
 //
 // A fetched record that cannot be applied (refused by the record check, a constraint, or a parent that
 // is not there) is set aside in "setAsideRecord" with its reason, the rest applies and the tokens move;
-// later fetches ask the server for the set-aside records again.
+// later fetches ask the server for the set-aside records again, except those refused for their own fields
+// (or that the service could not read), which wait for their next version.
 //
 // Main loop; every operation is a Task that throws CloudError or the database's errors.
 #pragma once
@@ -88,6 +90,11 @@ class SQLiteSyncEngine {
     // Answers why a fetched record may not be written (none: it may), inside the fetch's write of the
     // database; the engine sets such records aside.
     std::function<std::optional<std::string>(const CloudRecord&, sqlite3*)> checkRecord;
+    // Answers the record as it is to be checked and written (none: as it came), before checkRecord.
+    std::function<std::optional<CloudRecord>(const CloudRecord&)> cleanRecord;
+    // Answers why a record, by its own fields alone, may not be written (checked before checkRecord). Such a
+    // record is set aside until the server has another version of it: it is not asked for again.
+    std::function<std::optional<std::string>(const CloudRecord&)> checkRecordContent;
   };
 
   // Attaches the metadata and installs the capture; throws when the database refuses either or no cloud
@@ -108,6 +115,9 @@ class SQLiteSyncEngine {
   bool hasPendingChanges() const;
   // The fetched records set aside, as "type id: reason", in no particular order.
   std::vector<std::string> setAsideRecords() const;
+  // Writes `records` as a fetch writes the zone's changes (checks, one savepoint each, the set-aside list,
+  // the orphan sweep), without asking the service: what a fetch would make of them, for tests and fuzzing.
+  void applyFetchedRecords(const std::vector<CloudRecord>& records);
 
   Task<void> start();
   // Records every row that is not yet on the server as a change to send; nothing while stopped.
@@ -136,7 +146,8 @@ class SQLiteSyncEngine {
   std::vector<std::pair<std::string, std::string>> applyRecords(sqlite3* db, const std::vector<const CloudRecord*>& records);
   // Takes the applied records whose rows stayed off the set-aside list.
   void forgetSetAside(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& applied);
-  void setAside(sqlite3* db, const std::string& type, const std::string& key, const std::string& reason);
+  // `untilChanged`: the record is not asked for again; the zone's changes bring its next version.
+  void setAside(sqlite3* db, const std::string& type, const std::string& key, const std::string& reason, bool untilChanged = false);
   // Sets aside the applied rows whose parent is missing (and their own children), until none is left.
   void setAsideOrphans(sqlite3* db);
   // Marks every journalled change pending, then empties the journal (two writes, one file each).

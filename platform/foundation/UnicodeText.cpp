@@ -100,6 +100,43 @@ std::string UnicodeText::lowercased(std::string_view text) {
   return out;
 }
 
+bool UnicodeText::isValidUTF8(std::string_view text) {
+  for (const CodePoint& p : decode(text))
+    if (p.value < 0) return false;
+  return true;
+}
+
+std::string UnicodeText::validUTF8(std::string_view text) {
+  const std::vector<CodePoint> points = decode(text);
+  std::string out;
+  out.reserve(text.size());
+  for (const CodePoint& p : points) {
+    if (p.value < 0) out += "\xEF\xBF\xBD";
+    else out.append(text.substr(p.begin, p.end - p.begin));
+  }
+  return out;
+}
+
+std::string UnicodeText::withoutControlCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const CodePoint& p : decode(text))
+    if (p.value < 0 || u_charType(p.value) != U_CONTROL_CHAR) out.append(text.substr(p.begin, p.end - p.begin));
+  return out;
+}
+
+std::string UnicodeText::prefix(std::string_view text, std::size_t characters, std::size_t bytes) {
+  if (text.size() <= characters && text.size() <= bytes) return std::string(text);
+  const std::vector<std::size_t> starts = characterStarts(text);
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < starts.size() && i < characters; ++i) {
+    const std::size_t next = i + 1 < starts.size() ? starts[i + 1] : text.size();
+    if (next > bytes) break;
+    end = next;
+  }
+  return std::string(text.substr(0, end));
+}
+
 std::vector<std::string> UnicodeText::graphemeClusters(std::string_view text) {
   const auto starts = characterStarts(text);
   std::vector<std::string> clusters;

@@ -29,6 +29,15 @@ struct UnicodeText {
   // Whether `text` contains `query` with case and diacritics ignored ("Éditeur" contains "edit"); an empty
   // query is contained in every text.
   static bool standardContains(std::string_view text, std::string_view query);
+
+  // Text that comes from outside (a key event, another application, a record of another computer) made
+  // valid UTF-8: each ill-formed sequence becomes U+FFFD, the rest is kept byte for byte.
+  static bool isValidUTF8(std::string_view text);
+  static std::string validUTF8(std::string_view text);
+  // Without the control characters (general category Cc: NUL, tab, line feed, escape, DEL, C1, ...).
+  static std::string withoutControlCharacters(std::string_view text);
+  // The first whole characters of `text`: at most `characters` of them and at most `bytes` bytes.
+  static std::string prefix(std::string_view text, std::size_t characters, std::size_t bytes);
 };
 
 }  // namespace quillmere::platform

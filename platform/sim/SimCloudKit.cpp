@@ -9,6 +9,8 @@
 #include "platform/cloud/CloudSQLite.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/log/SystemLog.h"
+#include "platform/Platform.h"
 
 namespace quillmere::sim {
 
@@ -473,15 +475,21 @@ Task<platform::CloudZoneChanges> SimCloudContainer::zoneChanges(std::string zone
   }
   platform::CloudZoneChanges changes;
   {
-    sql::Statement s(server_->db.handle(), "SELECT name FROM records WHERE user = ? AND zone = ? AND seq > ? ORDER BY seq");
+    sql::Statement s(server_->db.handle(), "SELECT name, type FROM records WHERE user = ? AND zone = ? AND seq > ? ORDER BY seq");
     s.bind(1, user).bind(2, zoneName).bind(3, since);
-    std::vector<std::string> names;
-    while (s.step()) names.push_back(s.text(0));
-    for (const auto& name : names) {
+    std::vector<std::pair<std::string, std::string>> names;
+    while (s.step()) names.emplace_back(s.text(0), s.text(1));
+    for (const auto& [name, type] : names) {
       try {
         changes.changed.push_back(*server_->read(user, CloudRecordID{name, zoneName}));
-      } catch (const CloudError&) {
-        // A record the server's file cannot give back is not in the change list.
+      } catch (const CloudError& error) {
+        // A record the server's file cannot give back is reported beside the changes, for the caller to
+        // set aside, and logged; the rest of the zone's changes still arrive.
+        const std::string reason = error.localizedDescription();
+        if (platform::Platform::installed() && platform::Platform::current().systemLog)
+          platform::Platform::current().systemLog->log("com.apple.cloudkit", "SimCloudKit", platform::LogType::error,
+                                                       "Cannot read the record " + type + " " + name + ": " + reason, true);
+        changes.unreadable.push_back({CloudRecordID{name, zoneName}, type, reason});
       }
     }
   }

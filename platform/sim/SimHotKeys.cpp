@@ -80,6 +80,12 @@ void SimHotKeys::setEnabled(bool enabled) {
   if (!enabled) held_.clear();
 }
 
+bool SimHotKeys::isActedOn(int hotKey) {
+  for (const auto& key : kKnownSymbolicHotKeys)
+    if (key.number == hotKey) return true;
+  return false;
+}
+
 std::optional<int> SimHotKeys::systemHotKey(std::uint16_t keyCode, std::uint64_t modifierFlags) const {
   // Carbon's modifier bits of the event flags: command 256, shift 512, option 2048, control 4096.
   std::uint32_t carbon = 0;
@@ -88,7 +94,7 @@ std::optional<int> SimHotKeys::systemHotKey(std::uint16_t keyCode, std::uint64_t
   if (modifierFlags & platform::HotKeyShortcut::optionFlag) carbon |= 2048;
   if (modifierFlags & platform::HotKeyShortcut::controlFlag) carbon |= 4096;
   for (const auto& [number, key] : symbolicHotKeys_) {
-    if (key.enabled && key.keyCode == keyCode && key.carbonModifiers == carbon) return number;
+    if (key.enabled && key.keyCode == keyCode && key.carbonModifiers == carbon && isActedOn(number)) return number;
   }
   return std::nullopt;
 }

@@ -46,8 +46,11 @@ class SimHotKeys final : public platform::HotKeys {
   // The system's own use of its enabled symbolic hot keys, which take their keys before the registrar
   // does: set by the simulated platform (the system's application and window switching).
   std::function<void(int hotKey)> systemHotKeyAction;
-  // The number of the enabled symbolic hot key that a key with these modifiers is, or none.
+  // The number of the enabled symbolic hot key that a key with these modifiers is, among those the
+  // simulated system acts on (its switching keys 1, 2 and 27), or none. Other symbolic hot keys a script
+  // defines are only listed: their keys reach the registrar and the program.
   std::optional<int> systemHotKey(std::uint16_t keyCode, std::uint64_t modifierFlags) const;
+  static bool isActedOn(int hotKey);
   // The simulated user presses and releases a key with modifiers. Answers the names whose stored shortcut
   // it is (the registrar then takes the key); empty when the switch is off or nothing matches.
   std::vector<std::string> press(std::uint16_t keyCode, std::uint64_t modifierFlags);

@@ -25,6 +25,7 @@ void systemSwitch(Desktop& desktop, int hotKey) {
     }
     return;
   }
+  if (hotKey != 1 && hotKey != 2) return;
   std::vector<pid_t> order;
   auto consider = [&](pid_t pid) {
     const Application* app = desktop.application(pid);

@@ -149,6 +149,13 @@ SimPrivate::SimPrivate(Desktop& desktop, SimHotKeys& hotKeys, platform::SimCurso
         return DefaultsValue(*type);
       }));
   classes_.emplace(priv::kCursorClassName, std::move(cursorClass));
+
+  subscription_ = desktop_.subscribe([this](const DesktopChange& change) {
+    if (change.event == DesktopEvent::windowFullScreenEntered) fullScreenEntered(change.window);
+    // A closed full-screen window takes its Space with it.
+    else if (change.event == DesktopEvent::windowFullScreenExited || change.event == DesktopEvent::windowDestroyed)
+      fullScreenExited(change.window);
+  });
 }
 
 SimPrivate::~SimPrivate() { *alive_ = false; }
@@ -498,6 +505,43 @@ void SimPrivate::refreshOffCurrentDesktop() {
     }
   }
   desktop_.setWindowsOffCurrentDesktop(std::move(off));
+}
+
+void SimPrivate::fullScreenEntered(std::uint32_t window) {
+  if (fullScreenSpaces_.count(window)) return;
+  const auto display = displayOfWindow(window);
+  if (!display) return;
+  ensureSpaces(*display);
+  FullScreenSpace entry;
+  entry.display = *display;
+  entry.shownBefore = currentSpaces_[*display];
+  if (auto it = windowSpaces_.find(window); it != windowSpaces_.end()) entry.windowSpaceBefore = it->second;
+  entry.space = appendSpace(*display, 4);
+  // The new Space sits right after the desktop the window left, as the system puts it.
+  auto& list = spaces_[*display];
+  SimSpace made = list.back();
+  list.pop_back();
+  auto after = std::find_if(list.begin(), list.end(), [&](const SimSpace& s) { return s.id == entry.shownBefore; });
+  list.insert(after == list.end() ? list.end() : after + 1, made);
+  windowSpaces_[window] = entry.space;
+  currentSpaces_[*display] = entry.space;
+  fullScreenSpaces_[window] = entry;
+  refreshOffCurrentDesktop();
+}
+
+void SimPrivate::fullScreenExited(std::uint32_t window) {
+  auto found = fullScreenSpaces_.find(window);
+  if (found == fullScreenSpaces_.end()) return;
+  const FullScreenSpace entry = found->second;
+  fullScreenSpaces_.erase(found);
+  auto& list = spaces_[entry.display];
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const SimSpace& s) { return s.id == entry.space; }), list.end());
+  if (entry.windowSpaceBefore) windowSpaces_[window] = *entry.windowSpaceBefore;
+  else windowSpaces_.erase(window);
+  const bool before = std::any_of(list.begin(), list.end(), [&](const SimSpace& s) { return s.id == entry.shownBefore; });
+  if (currentSpaces_[entry.display] == entry.space)
+    currentSpaces_[entry.display] = before ? entry.shownBefore : (list.empty() ? 0 : list.front().id);
+  refreshOffCurrentDesktop();
 }
 
 void SimPrivate::overrideManagedDisplaySpaces(std::optional<DefaultsValue> answer) {

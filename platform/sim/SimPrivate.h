@@ -22,6 +22,7 @@
 #include "platform/private/PrivateFunctions.h"
 #include "platform/private/PrivateLoader.h"
 #include "platform/runloop/Clock.h"
+#include "platform/sim/Desktop.h"
 
 namespace quillmere::platform {
 class Accessibility;
@@ -137,6 +138,10 @@ class SimPrivate final : public platform::PrivateLoader {
   platform::DefaultsValue managedDisplaySpaces();
   // Tells the desktop which windows sit on a desktop their display does not show.
   void refreshOffCurrentDesktop();
+  // A window entering full screen gets a Space of its own right after the desktop it left, which its
+  // display then shows; leaving full screen removes that Space and shows the desktop again.
+  void fullScreenEntered(std::uint32_t window);
+  void fullScreenExited(std::uint32_t window);
 
   Desktop& desktop_;
   SimHotKeys& hotKeys_;
@@ -151,6 +156,14 @@ class SimPrivate final : public platform::PrivateLoader {
   std::map<std::uint32_t, std::uint64_t> windowSpaces_;  // windows moved off their display's current desktop
   std::uint64_t nextSpaceId_{1};
   std::optional<platform::DefaultsValue> displaySpacesOverride_;
+  struct FullScreenSpace {
+    std::uint32_t display{0};
+    std::uint64_t space{0};
+    std::uint64_t shownBefore{0};                  // the display's desktop before the window entered
+    std::optional<std::uint64_t> windowSpaceBefore;  // the desktop the window was placed on, if any
+  };
+  std::map<std::uint32_t, FullScreenSpace> fullScreenSpaces_;  // by window
+  DesktopSubscription subscription_;
   int moveRequests_{0};
   platform::Duration moveDelay_{0};
   platform::Duration remoteTokenCost_{std::chrono::microseconds(50)};

@@ -102,7 +102,7 @@ void TextFieldView::draw(GraphicsContext& ctx, const Rect&) {
   const bool placeholder = shown.empty();
   const std::string& t = placeholder ? placeholder_ : shown;
   TextAttributes a = attrs(font_);
-  a.truncation = TruncationMode::middle;
+  a.truncation = truncation_;
   const TextLayout l = engine.layout(t, a, editing_ ? std::nullopt : std::optional<double>(std::max(0.0, r.width() - 12)), std::nullopt);
   const double y = (r.height() - l.size.height) / 2;
   ctx.saveGState();

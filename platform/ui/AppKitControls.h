@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Color.h"
+#include "platform/ui/Environment.h"
 #include "platform/ui/FieldEditor.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/PlatformView.h"
@@ -27,6 +28,8 @@ class TextFieldView : public PlatformView {
   const Font& font() const { return font_; }
   void setEditable(bool on) { editable_ = on; }
   void setBezeled(bool on) { bezeled_ = on; }
+  // Where text wider than the field is cut outside editing (the middle unless set).
+  void setTruncation(TruncationMode mode) { truncation_ = mode; setNeedsDisplay(); }
 
   // Delegate: a command the field editor met ("insertNewline:", "cancelOperation:", "insertTab:",
   // "insertBacktab:"); answer true when handled. Editing ended (focus left, or Return without a handler).
@@ -63,6 +66,7 @@ class TextFieldView : public PlatformView {
   bool editing_{false};
   bool editable_{true};
   bool bezeled_{true};
+  TruncationMode truncation_{TruncationMode::middle};
 };
 
 class SegmentedControl : public PlatformView {

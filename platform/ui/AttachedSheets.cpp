@@ -26,7 +26,28 @@ std::size_t deepestIn(PlatformView& view) {
     if (child) depth = std::max(depth, deepestIn(*child));
   return depth;
 }
+
+void deepestHostIn(PlatformView& view, HostingView*& best, std::size_t& bestDepth) {
+  if (view.isHidden()) return;
+  if (auto* hosting = dynamic_cast<HostingView*>(&view)) {
+    const std::size_t depth = attachedSheetDepth(hosting->host());
+    if (depth > bestDepth) {
+      best = hosting;
+      bestDepth = depth;
+    }
+  }
+  for (const auto& child : view.subviews())
+    if (child) deepestHostIn(*child, best, bestDepth);
+}
 }  // namespace
+
+HostingView* frontSheetHost(Window& window) {
+  PlatformView* content = window.contentView();
+  HostingView* best = nullptr;
+  std::size_t depth = 0;
+  if (content) deepestHostIn(*content, best, depth);
+  return best;
+}
 
 std::size_t attachedSheetDepth(Window& window) {
   PlatformView* content = window.contentView();

@@ -7,6 +7,7 @@
 
 namespace quillmere::platform::ui {
 
+class HostingView;
 class ViewHost;
 class Window;
 
@@ -14,5 +15,8 @@ class Window;
 std::size_t attachedSheetDepth(ViewHost& host);
 // The same over every hosting view of the window's view tree.
 std::size_t attachedSheetDepth(Window& window);
+// The hosting view of the window whose sheets go deepest (the one in front), or null without a sheet.
+// The keyboard goes there first: a sheet is modal over its window, whatever holds focus behind it.
+HostingView* frontSheetHost(Window& window);
 
 }  // namespace quillmere::platform::ui

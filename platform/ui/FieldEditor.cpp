@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/UnicodeText.h"
+
 namespace quillmere::platform::ui {
 
 namespace {
@@ -26,7 +28,8 @@ std::size_t FieldEditor::byteOffset(std::size_t index) const {
 }
 
 void FieldEditor::setString(std::string text) {
-  text_ = std::move(text);
+  // What a field holds is valid UTF-8, whatever bytes a key event or a caller brought.
+  text_ = UnicodeText::isValidUTF8(text) ? std::move(text) : UnicodeText::validUTF8(text);
   selection_ = {length(), 0};
   anchor_ = selection_.location;
 }
@@ -44,7 +47,8 @@ std::string FieldEditor::selectedText() const {
   return text_.substr(b, e - b);
 }
 
-void FieldEditor::insertText(const std::string& text) {
+void FieldEditor::insertText(const std::string& raw) {
+  const std::string text = UnicodeText::isValidUTF8(raw) ? raw : UnicodeText::validUTF8(raw);
   const std::size_t b = byteOffset(selection_.location), e = byteOffset(selection_.location + selection_.length);
   text_.replace(b, e - b, text);
   std::size_t added = 0;

@@ -160,6 +160,15 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
           pr.drag = n->serial();
           return true;
         }
+        // A drag gesture that needs no distance owns the press from the button's going down: its first
+        // change comes now, before any movement, and a release without movement ends it.
+        if (auto* dn = dynamic_cast<DragNode*>(n); dn && dn->params().gesture.minimumDistance() <= 0) {
+          pr.drag = n->serial();
+          const auto& g = dn->params().gesture;
+          const Point s = locationIn(dn, g.coordinateSpace(), at);
+          g.changed({s, s, {0, 0}, s, Duration{0}});
+          return true;
+        }
         if (dynamic_cast<DragNode*>(n) || dynamic_cast<TapNode*>(n) || dynamic_cast<DraggableNode*>(n)) break;
         if (auto* pt = dynamic_cast<PressTarget*>(n)) {
           if (pt->acceptsPress()) {
@@ -431,14 +440,22 @@ Node* ViewHost::focusedNode() const { return nodeWithSerial(focused_); }
 void ViewHost::setFocusedDirect(Node* node) { focused_ = node ? node->serial() : 0; }
 
 namespace {
+// A view on its way out (inside a subtree whose removal transition runs) never takes the focus: the
+// view that replaces it may want the same focus state, and the two would take it from each other on
+// every pass.
+bool isLeaving(const Node* n) {
+  for (; n; n = n->parent())
+    if (n->isRemoving()) return true;
+  return false;
+}
 bool takesFocus(Node* n) {
-  if (!n || n->isHidden() || !n->isEnabled()) return false;
+  if (!n || n->isHidden() || !n->isEnabled() || isLeaving(n)) return false;
   if (auto* kt = dynamic_cast<KeyTarget*>(n)) return kt->acceptsFocus();
   if (auto* fn = dynamic_cast<FocusNode*>(n)) return fn->takesFocus();
   return false;
 }
 Node* firstFocusable(Node* n) {
-  if (!n) return nullptr;
+  if (!n || n->isRemoving()) return nullptr;
   if (takesFocus(n)) return n;
   for (const auto& c : n->children())
     if (Node* f = firstFocusable(c.get())) return f;

@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AttachedSheets.h"
 #include "platform/ui/SystemUISettings.h"
 #include "platform/sim/Desktop.h"
 #include "platform/ui/EventMonitor.h"
@@ -637,6 +638,12 @@ bool Window::sendKey(const KeyEvent& event) {
   if (e.isDown && (e.modifierFlags & modifiers::command)) {
     if (performKeyEquivalent(e)) return true;
     if (::quillmere::platform::ui::performKeyEquivalent(e)) return true;
+  }
+  // A sheet in front takes the keys before whatever holds focus behind it, so that its default and
+  // cancel actions answer Return and Escape however it was opened.
+  if (HostingView* sheet = frontSheetHost(*this)) {
+    e.isDown ? sheet->keyDown(e) : sheet->keyUp(e);
+    return true;
   }
   PlatformView* target = firstResponder_ ? firstResponder_ : content_.get();
   // Windows that answer Escape themselves (cancelOperation:) take it before the views.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/sim/ProgramPalette.h"
+#include "kit/library/domain/LibraryServices.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditorModel.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceLibrary.h"
@@ -115,6 +116,52 @@ TEST_F(OnScreenEditorScenarioTest, DrawChooseMoveNudgeAndCancelInTheAssembledPro
   EXPECT_TRUE(model->handleKey(Model::KeyCommand::of(Model::KeyCommand::Kind::cancel)));
   EXPECT_TRUE(closed);
   EXPECT_EQ(WorkspaceLibrary::storedWorkspaceSnapshot(id)->content, original.content);
+  ASSERT_TRUE(run("quit")) << err.str();
+}
+
+// A workspace at its bound takes no drawn window: the editor says why, and the library keeps its thousand.
+TEST_F(OnScreenEditorScenarioTest, AFullWorkspaceRefusesAnAddAndNamesTheBound) {
+  ASSERT_TRUE(run("display add 1440x900 main")) << err.str();
+  ASSERT_TRUE(run("app launch com.example.editor name \"Editor\"")) << err.str();
+  ASSERT_TRUE(run("window open com.example.editor \"Notes\" 100,100,300,200")) << err.str();
+  host.startProgram();
+  take();
+  ASSERT_TRUE(run("workspace save \"Full\"")) << err.str();
+  const std::string saved = take();
+  ASSERT_EQ(saved.rfind("saved ", 0), 0u) << saved;
+  const std::string id = saved.substr(6, saved.find(' ', 6) - 6);
+  WorkspaceContent full = WorkspaceLibrary::storedWorkspaceSnapshot(id).value().content;
+  while (full.slots.size() < 1000) {
+    WorkspaceSlot copy = full.slots.front();
+    copy.id = UUID::random();
+    full.slots.push_back(copy);
+  }
+  LibraryServices::updateWorkspace(ActionID(id), std::nullopt, full);
+  WorkspaceCommandRunner* runner = programWorkspaceCommands();
+  ASSERT_NE(runner, nullptr);
+  const auto screens = WorkspaceScreenSnapshot::currentScreens();
+  Model::Inputs in;
+  in.workspaceID = id;
+  in.content = full;
+  in.workspaceName = "Full";
+  in.screens = screens;
+  in.displays = G::displays(full, screens, {});
+  in.store = std::make_shared<LiveWorkspaceOnScreenEditorStore>(id, runner);
+  in.runningApps = {{"com.example.editor", "Editor"}, {"com.example.viewer", "Viewer"}};
+  in.loop = &host.loop();
+  auto model = Model::make(std::move(in));
+  const Rect u0 = screens[0].visibleFrame;
+  const Point from{u0.minX() + 800, u0.minY() + 450};
+  model->press(from, false);
+  model->drag({from.x + 300, from.y + 200}, false);
+  model->release();
+  ASSERT_TRUE(model->pendingSelection.peek());
+  model->setPickerQuery("view");
+  const auto rows = model->pickerRows();
+  ASSERT_FALSE(rows.empty());
+  model->choose(rows[0]);
+  EXPECT_EQ(model->status.peek(), std::optional<std::string>("A workspace holds at most 1,000 windows"));
+  EXPECT_EQ(WorkspaceLibrary::storedWorkspaceSnapshot(id)->content.slots.size(), 1000u);
   ASSERT_TRUE(run("quit")) << err.str();
 }
 

@@ -35,7 +35,8 @@ fs::path programPath() { return testing::builtProgram("quillmere"); }
 
 using Child = testing::ChildProcess;
 
-constexpr const char* kLaunched = "[Quillmere] applicationDidFinishLaunching";
+// Printed by the main loop's first turn: from then on a signal is answered at once.
+constexpr const char* kRunning = "[Quillmere] main loop running";
 
 // A home whose settings send the program's usage events to `server`.
 struct ProgramHome {
@@ -66,7 +67,7 @@ TEST(ProgramBinary, TerminationSignalsEndTheProgramThroughItsTerminationAndTheLi
     SCOPED_TRACE("signal " + std::to_string(signal));
     Child child(program, setting.arguments());
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.waitFor(kLaunched, std::chrono::seconds(20))) << child.output();
+    ASSERT_TRUE(child.waitFor(kRunning, std::chrono::seconds(20))) << child.output();
     child.signal(signal);
     EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
     EXPECT_NE(setting.log().find("[Termination] signal " + std::to_string(signal) + ": starting the program's termination"),
@@ -95,7 +96,7 @@ TEST(ProgramBinary, ASignalWhileTheSwitcherHoldsTheSystemKeysRunsTheTerminationA
   };
   {
     Child first(program, setting.arguments());  // makes the library
-    ASSERT_TRUE(first.waitFor(kLaunched, std::chrono::seconds(20))) << first.output();
+    ASSERT_TRUE(first.waitFor(kRunning, std::chrono::seconds(20))) << first.output();
     first.signal(SIGTERM);
     ASSERT_EQ(first.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
   }
@@ -108,7 +109,7 @@ TEST(ProgramBinary, ASignalWhileTheSwitcherHoldsTheSystemKeysRunsTheTerminationA
     sqlite3_close(db);
   }
   Child child(program, setting.arguments());
-  ASSERT_TRUE(child.waitFor(kLaunched, std::chrono::seconds(20))) << child.output();
+  ASSERT_TRUE(child.waitFor(kRunning, std::chrono::seconds(20))) << child.output();
   // The record of the taken keys appears once the deferred launch started the switcher.
   bool taken = false;
   for (int i = 0; i < 20 && !taken; ++i) {
@@ -130,10 +131,10 @@ TEST(ProgramBinary, ANewerCopyOnTheSameHomeMakesTheOlderOneQuitThroughItsTermina
   ProgramHome setting;
   Child older(program, setting.arguments());
   ASSERT_TRUE(older.started());
-  ASSERT_TRUE(older.waitFor(kLaunched, std::chrono::seconds(20))) << older.output();
+  ASSERT_TRUE(older.waitFor(kRunning, std::chrono::seconds(20))) << older.output();
   Child newer(program, setting.arguments());
   ASSERT_TRUE(newer.started());
-  ASSERT_TRUE(newer.waitFor(kLaunched, std::chrono::seconds(20))) << newer.output();
+  ASSERT_TRUE(newer.waitFor(kRunning, std::chrono::seconds(20))) << newer.output();
   const pid_t olderPid = older.pid();
   EXPECT_EQ(older.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
   // Both copies write the one log of the home: the newer asked, the older ran its termination.
@@ -143,7 +144,7 @@ TEST(ProgramBinary, ANewerCopyOnTheSameHomeMakesTheOlderOneQuitThroughItsTermina
   EXPECT_NE(asked, std::string::npos) << log;
   EXPECT_NE(ended, std::string::npos) << log;
   EXPECT_LT(asked, ended) << log;
-  EXPECT_EQ(newer.waitForExit(std::chrono::seconds(1)), std::nullopt) << "the newer copy runs on";
+  EXPECT_EQ(log.find("; quitting"), std::string::npos) << "the newer copy quit itself\n" << log;
   newer.signal(SIGTERM);
   EXPECT_EQ(newer.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
 }
@@ -164,9 +165,11 @@ TEST(ProgramBinary, TwoCopiesStartedTogetherOnANewHomeLeaveOneRunningOnTheLibrar
       if (!ended && copy->waitForExit(std::chrono::seconds(1)) == std::optional<int>(0)) ended = copy;
   ASSERT_NE(ended, nullptr) << "neither copy quit\n" << setting.log();
   Child& survivor = ended == &first ? second : first;
-  EXPECT_EQ(survivor.waitForExit(std::chrono::seconds(3)), std::nullopt) << "both copies quit\n" << setting.log();
-  ASSERT_TRUE(survivor.waitFor(kLaunched, std::chrono::seconds(20))) << survivor.output();
+  // Once the survivor runs, both copies have looked at each other: nothing asked the survivor to quit.
+  ASSERT_TRUE(survivor.waitFor(kRunning, std::chrono::seconds(20))) << survivor.output() << setting.log();
   const std::string log = setting.log();
+  EXPECT_EQ(log.find("Closing duplicate instance pid=" + std::to_string(survivor.pid())), std::string::npos) << log;
+  EXPECT_EQ(log.find("A newer instance runs, pid=" + std::to_string(ended->pid())), std::string::npos) << log;
   EXPECT_EQ(log.find("Library open failed"), std::string::npos) << log;
   survivor.signal(SIGTERM);
   EXPECT_EQ(survivor.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
@@ -181,7 +184,7 @@ TEST(ProgramBinary, UsageEventsReachTheAnalyticsServiceOfTheSettings) {
   ProgramHome setting;
   Child child(program, setting.arguments());
   ASSERT_TRUE(child.started());
-  ASSERT_TRUE(child.waitFor(kLaunched, std::chrono::seconds(20))) << child.output();
+  ASSERT_TRUE(child.waitFor(kRunning, std::chrono::seconds(20))) << child.output();
   child.signal(SIGTERM);
   ASSERT_EQ(child.waitForExit(std::chrono::seconds(20)), std::optional<int>(0));
   const auto requests = setting.server.requests();
@@ -225,7 +228,7 @@ TEST(ProgramBinary, TheProgramSyncsItsLibraryAndBacksItUpToICloud) {
   auto arguments = setting.arguments();
   arguments.insert(arguments.end(), {"--icloud", icloud.path().string()});
   Child child(program, arguments);
-  ASSERT_TRUE(child.waitFor(kLaunched, std::chrono::seconds(20))) << child.output();
+  ASSERT_TRUE(child.waitFor(kRunning, std::chrono::seconds(20))) << child.output();
   std::int64_t synced = 0, backups = 0;
   for (int i = 0; i < 30 && (synced <= 0 || backups <= 0); ++i) {
     synced = count("SELECT count(*) FROM records WHERE zone = 'QuillmereData'");

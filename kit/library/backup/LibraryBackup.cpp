@@ -6,22 +6,41 @@
 #include "core/appearance/DecodingError.h"
 #include "core/appearance/JSONReading.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/vocabulary/LibraryNames.h"
 
 namespace quillmere {
 
-LibraryBackupError::LibraryBackupError(Kind kind, std::string text, std::int64_t found, std::int64_t expected)
-    : std::runtime_error([&] {
-        switch (kind) {
-          case Kind::unsupportedVersion: return std::string("unsupportedVersion");
-          case Kind::danglingReference: return std::string("danglingReference");
-          case Kind::duplicate: return std::string("duplicate");
-          case Kind::malformed: return std::string("malformed");
-          case Kind::emptyIdentifier: return std::string("emptyIdentifier");
-          case Kind::layoutOutsideGrid: return std::string("layoutOutsideGrid");
-          case Kind::workspaceTooLarge: return std::string("workspaceTooLarge");
-        }
-        return std::string();
-      }()),
+namespace {
+
+std::string describe(LibraryBackupError::Kind kind, const std::string& text, std::int64_t found, std::int64_t expected) {
+  using Kind = LibraryBackupError::Kind;
+  switch (kind) {
+    case Kind::unsupportedVersion:
+      return "the file is of backup format version " + std::to_string(found) + " (this version reads " + std::to_string(expected) + ")";
+    case Kind::danglingReference: return "the file refers to " + text + ", which neither the file nor this version defines";
+    case Kind::duplicate: return "the file holds " + text + " more than once";
+    case Kind::malformed: return "the file is not a library backup";
+    case Kind::emptyIdentifier: return "the file holds the id " + text + " without its name part";
+    case Kind::layoutOutsideGrid: return "the layout " + text + " is not whole cells of the grid";
+    case Kind::workspaceTooLarge: {
+      // text: "<action id> slots|displays"
+      const std::size_t space = text.rfind(' ');
+      const std::string id = text.substr(0, space);
+      const std::string what = space == std::string::npos ? "slots" : text.substr(space + 1);
+      auto grouped = [](std::int64_t n) { return LibraryNames::grouped(static_cast<std::size_t>(std::max<std::int64_t>(n, 0))); };
+      return "workspace " + id + " has " + grouped(found) + " " + what + " (at most " + grouped(expected) + ")";
+    }
+    case Kind::textTooLong: return "a text of " + text + " is too long";
+  }
+  return "the file is not a library backup";
+}
+
+}  // namespace
+
+LibraryBackupError::LibraryBackupError(Kind kind, std::string text, std::int64_t found, std::int64_t expected, std::string reason)
+    : std::runtime_error(reason.empty()                   ? describe(kind, text, found, expected)
+                         : kind == Kind::malformed        ? "the file is not a library backup: " + reason
+                                                          : reason),
       kind_(kind),
       text_(std::move(text)),
       found_(found),

@@ -26,10 +26,21 @@ namespace quillmere {
 
 struct LibraryRuntimeSnapshot;
 
-// Why a backup could not be read. Carries no message text of its own; callers present it.
+// Why a backup could not be read. The kind and its values are what callers classify and compare; the
+// description (what()) is the sentence a log line carries: the reason the importer found ("workspace X
+// has 1,001 windows (at most 1,000)", "the file is not JSON: ...").
 class LibraryBackupError : public std::runtime_error {
  public:
-  enum class Kind { unsupportedVersion, danglingReference, duplicate, malformed, emptyIdentifier, layoutOutsideGrid, workspaceTooLarge };
+  enum class Kind {
+    unsupportedVersion,
+    danglingReference,
+    duplicate,
+    malformed,
+    emptyIdentifier,
+    layoutOutsideGrid,
+    workspaceTooLarge,
+    textTooLong
+  };
 
   static LibraryBackupError unsupportedVersion(std::int64_t found, std::int64_t expected) {
     return LibraryBackupError(Kind::unsupportedVersion, {}, found, expected);
@@ -40,7 +51,8 @@ class LibraryBackupError : public std::runtime_error {
   static LibraryBackupError duplicate(std::string identifier) {
     return LibraryBackupError(Kind::duplicate, std::move(identifier), 0, 0);
   }
-  static LibraryBackupError malformed() { return LibraryBackupError(Kind::malformed, {}, 0, 0); }
+  // `reason` says what did not fit; it is the description only and takes no part in equality.
+  static LibraryBackupError malformed(std::string reason = {}) { return LibraryBackupError(Kind::malformed, {}, 0, 0, std::move(reason)); }
   // An action id that is its prefix alone ("layout.place.custom.", ...): the id itself.
   static LibraryBackupError emptyIdentifier(std::string actionID) {
     return LibraryBackupError(Kind::emptyIdentifier, std::move(actionID), 0, 0);
@@ -55,6 +67,11 @@ class LibraryBackupError : public std::runtime_error {
   static LibraryBackupError workspaceTooLarge(std::string actionID, const char* what, std::int64_t found, std::int64_t bound) {
     return LibraryBackupError(Kind::workspaceTooLarge, std::move(actionID) + " " + what, found, bound);
   }
+  // A name or a slot's text beyond LibraryNames' bounds: the action id; the description is `subject`
+  // ("the name of layout.place.custom.A") and the reason ("has 300 characters (at most 256)").
+  static LibraryBackupError textTooLong(std::string actionID, const std::string& subject, const std::string& reason) {
+    return LibraryBackupError(Kind::textTooLong, std::move(actionID), 0, 0, subject + " " + reason);
+  }
 
   Kind kind() const { return kind_; }
   const std::string& text() const { return text_; }  // the reference, the repeated or refused identifier
@@ -66,7 +83,7 @@ class LibraryBackupError : public std::runtime_error {
   }
 
  private:
-  LibraryBackupError(Kind kind, std::string text, std::int64_t found, std::int64_t expected);
+  LibraryBackupError(Kind kind, std::string text, std::int64_t found, std::int64_t expected, std::string reason = {});
   Kind kind_;
   std::string text_;
   std::int64_t found_;

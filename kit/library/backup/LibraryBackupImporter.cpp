@@ -4,6 +4,7 @@
 
 #include "kit/vocabulary/ActionID.h"
 #include "kit/vocabulary/BuiltinCycle.h"
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/vocabulary/UUID.h"
 #include "kit/vocabulary/WorkspaceBounds.h"
 #include "platform/foundation/JSONNesting.h"
@@ -15,14 +16,15 @@ namespace {
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 nlohmann::json parseDocument(std::string_view bytes) {
-  if (bytes.size() > LibraryBackupImporter::maximumFileSize ||
-      platform::jsonNestingDepth(bytes, LibraryBackupImporter::maximumNestingDepth) > LibraryBackupImporter::maximumNestingDepth)
-    throw LibraryBackupError::malformed();
+  if (bytes.size() > LibraryBackupImporter::maximumFileSize)
+    throw LibraryBackupError::malformed("it is larger than " + std::to_string(LibraryBackupImporter::maximumFileSize / (1024 * 1024)) + " MiB");
+  if (platform::jsonNestingDepth(bytes, LibraryBackupImporter::maximumNestingDepth) > LibraryBackupImporter::maximumNestingDepth)
+    throw LibraryBackupError::malformed("it is nested deeper than " + std::to_string(LibraryBackupImporter::maximumNestingDepth) + " levels");
   try {
-    // Numbers that overflow a double (1e999) fail to parse.
+    // Numbers that overflow a double (1e999) fail to parse, and so do texts that are not UTF-8.
     return nlohmann::json::parse(bytes.begin(), bytes.end());
-  } catch (const std::exception&) {
-    throw LibraryBackupError::malformed();
+  } catch (const std::exception& error) {
+    throw LibraryBackupError::malformed(std::string("it is not JSON (") + error.what() + ")");
   }
 }
 
@@ -39,19 +41,19 @@ LibraryBackup LibraryBackupImporter::decode(std::string_view bytes) {
   const nlohmann::json doc = parseDocument(bytes);
   VersionProbe probe;
   {
-    if (!doc.is_object()) throw LibraryBackupError::malformed();
+    if (!doc.is_object()) throw LibraryBackupError::malformed("it is not a JSON object");
     auto it = doc.find("version");
-    if (it == doc.end() || !it->is_number_integer()) throw LibraryBackupError::malformed();
-    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-      throw LibraryBackupError::malformed();
+    if (it == doc.end() || !it->is_number_integer() ||
+        (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)))
+      throw LibraryBackupError::malformed("it has no whole-number \"version\"");
     probe.version = it->get<std::int64_t>();
   }
   if (probe.version != LibraryBackup::currentVersion)
     throw LibraryBackupError::unsupportedVersion(probe.version, LibraryBackup::currentVersion);
   try {
     return LibraryBackup::fromJSON(doc);
-  } catch (const std::exception&) {
-    throw LibraryBackupError::malformed();
+  } catch (const std::exception& error) {
+    throw LibraryBackupError::malformed(error.what());
   }
 }
 
@@ -125,6 +127,27 @@ LibraryBackupImporter::PrunedBackup LibraryBackupImporter::pruneReferences(const
   return out;
 }
 
+void LibraryBackupImporter::cleanNames(LibraryBackup& backup) {
+  // Each family's blank names become its untitled name, numbered past the names the file already has.
+  auto clean = [](auto& entries, const std::string& automatic) {
+    std::unordered_set<std::string> taken;
+    for (auto& e : entries) {
+      e.name = LibraryNames::cleanedKeepingLength(e.name);
+      if (!e.name.empty()) taken.insert(e.name);
+    }
+    for (auto& e : entries) {
+      if (!e.name.empty()) continue;
+      std::string name = automatic;
+      for (int n = 2; taken.count(name); ++n) name = automatic + " " + std::to_string(n);
+      taken.insert(name);
+      e.name = std::move(name);
+    }
+  };
+  clean(backup.layouts, LibraryNames::automaticLayoutName());
+  clean(backup.workspaces, LibraryNames::automaticWorkspaceName());
+  clean(backup.cycles, LibraryNames::automaticCycleName());
+}
+
 void LibraryBackupImporter::validate(const PrunedBackup& pruned, const KnownActionIDs* known) {
   const LibraryBackup& b = pruned.backup;
   if (b.version != LibraryBackup::currentVersion)
@@ -136,6 +159,12 @@ void LibraryBackupImporter::validate(const PrunedBackup& pruned, const KnownActi
       if (!seen.insert(t).second) throw LibraryBackupError::duplicate(t);
   };
   std::vector<std::string> layoutIDs, workspaceIDs, cycleIDs, slotIDs;
+  auto boundedName = [](const std::string& actionID, const std::string& name) {
+    if (auto refused = LibraryNames::lengthRefusal(name)) throw LibraryBackupError::textTooLong(actionID, "the name of " + actionID, *refused);
+  };
+  for (const auto& l : b.layouts) boundedName(l.actionID, l.name);
+  for (const auto& w : b.workspaces) boundedName(w.actionID, w.name);
+  for (const auto& c : b.cycles) boundedName(c.actionID, c.name);
   for (const auto& l : b.layouts) layoutIDs.push_back(l.actionID);
   for (const auto& w : b.workspaces) {
     if (w.content.slots.size() > WorkspaceBounds::maximumSlots)
@@ -145,6 +174,7 @@ void LibraryBackupImporter::validate(const PrunedBackup& pruned, const KnownActi
       throw LibraryBackupError::workspaceTooLarge(w.actionID, "displays",
                                                   static_cast<std::int64_t>(w.content.displayTopology->displays.size()),
                                                   static_cast<std::int64_t>(WorkspaceBounds::maximumDisplays));
+    if (auto refused = WorkspaceBounds::refusal(w.content)) throw LibraryBackupError::textTooLong(w.actionID, "workspace " + w.actionID, *refused);
     workspaceIDs.push_back(w.actionID);
     for (const auto& s : w.content.slots) slotIDs.push_back(s.id.uppercaseText());
   }

@@ -1,6 +1,7 @@
 // LibraryBackupImporter stands between a backup file and the library: decode() checks the version and
 // reads the document, pruneReferences() drops references to actions this installation does not know
-// (counting them), validate() checks that what is left is consistent. Only a backup that passes all three
+// (counting them), cleanNames() cleans the names as the editors do, validate() checks that what is left
+// is consistent and within the bounds of names and workspaces. Only a backup that passes all three
 // is handed to the replace. Ids are never changed. Pure functions; any thread.
 #pragma once
 
@@ -39,6 +40,9 @@ struct LibraryBackupImporter {
   // a number that is not finite), unsupportedVersion (any version but 1, checked first).
   static LibraryBackup decode(std::string_view bytes);
   static PrunedBackup pruneReferences(const LibraryBackup& backup, const KnownActionIDs& knownActionIDs);
+  // Names as the editors keep them: valid UTF-8 without control characters, trimmed; a blank one becomes
+  // its family's untitled name. Lengths are kept: validate() refuses a name beyond the bound.
+  static void cleanNames(LibraryBackup& backup);
   // Throws the first failure found; outside references are checked only when `knownActionIDs` is given.
   static void validate(const PrunedBackup& pruned, const KnownActionIDs* knownActionIDs);
 

@@ -15,10 +15,11 @@ std::function<LibraryChangeReporter*()>& programReporter() {
 }
 }  // namespace
 
-LibraryServicesError::LibraryServicesError(Kind kind, std::string actionID, std::int64_t minimum)
-    : std::runtime_error(kind == Kind::notFound             ? "notFound(" + actionID + ")"
-                         : kind == Kind::cycleTooFewMembers ? "cycleTooFewMembers(minimum: " + std::to_string(minimum) + ")"
-                                                            : std::string("cycleDuplicateMembers")),
+LibraryServicesError::LibraryServicesError(Kind kind, std::string actionID, std::int64_t minimum, const std::string& reason)
+    : std::runtime_error(kind == Kind::notFound               ? "notFound(" + actionID + ")"
+                         : kind == Kind::cycleTooFewMembers   ? "cycleTooFewMembers(minimum: " + std::to_string(minimum) + ")"
+                         : kind == Kind::workspaceTooLarge    ? "the workspace " + reason
+                                                              : std::string("cycleDuplicateMembers")),
       kind_(kind),
       actionID_(std::move(actionID)),
       minimum_(minimum) {}

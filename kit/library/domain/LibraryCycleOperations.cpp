@@ -6,6 +6,8 @@
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/vocabulary/LibraryNames.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
 
@@ -33,20 +35,16 @@ std::string lowercased(std::string text) {
   return text;
 }
 
-std::string trimmed(const std::string& text) {
-  auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && isSpace(static_cast<unsigned char>(text[begin]))) ++begin;
-  while (end > begin && isSpace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(begin, end - begin);
-}
 
 }  // namespace
 
 std::string LibraryServices::uniqueCycleName(const std::string& name, const std::unordered_set<std::string>& taken) {
   if (!taken.count(name)) return name;
   for (std::int64_t n = 2;; ++n) {
-    std::string candidate = name + " " + std::to_string(n);
+    // The number stays whole within the name's bound: the name gives way.
+    const std::string suffix = " " + std::to_string(n);
+    std::string candidate =
+        platform::UnicodeText::prefix(name, LibraryNames::maximumCharacters - suffix.size(), LibraryNames::maximumBytes - suffix.size()) + suffix;
     if (!taken.count(candidate)) return candidate;
   }
 }
@@ -62,7 +60,9 @@ ActionID LibraryServices::createCycle(const std::string& name, const std::vector
       names.insert(c.name);
       highest = std::max(highest, c.sortOrder);
     }
-    const std::string uniqueName = uniqueCycleName(name, names);
+    std::string cleaned = LibraryNames::cleaned(name);
+    if (cleaned.empty()) cleaned = LibraryNames::automaticCycleName();
+    const std::string uniqueName = uniqueCycleName(cleaned, names);
     ActionID id;
     do {
       id = ActionID(std::string(ActionID::cyclePrefix) + "user-" + lowercased(UUID::random().uppercaseText()));
@@ -100,7 +100,7 @@ void LibraryServices::setCycleMembers(const ActionID& cycleActionID, const std::
 }
 
 void LibraryServices::renameCycle(const ActionID& actionID, const std::string& name) {
-  const std::string newName = trimmed(name);
+  const std::string newName = LibraryNames::cleaned(name);
   SQLiteLibrary& library = LibraryEnvironment::current().library();
   const auto& cycles = library.snapshotStore().cycles().peek();
   auto it = cycles.find(actionID);

@@ -39,6 +39,7 @@ LibraryImportOutcome LibraryServices::importLibrary(std::string_view bytes) {
       list += (i ? ", \"" : "\"") + pruned.skippedReferences[i] + "\"";
     Logger::info("Library import skipped references to unknown actions: " + list + "]");
   }
+  LibraryBackupImporter::cleanNames(pruned.backup);
   LibraryBackupImporter::validate(pruned, &known);
 
   SQLiteLibrary& library = LibraryEnvironment::current().library();
@@ -54,7 +55,7 @@ LibraryImportOutcome LibraryServices::importLibrary(std::string_view bytes) {
       if (!written) throw std::runtime_error(written.error().description());
     } catch (const std::exception& error) {
       Logger::error(std::string("Library backup before import failed: ") + error.what());
-      throw LibraryImportError();
+      throw LibraryImportError(error.what());
     }
   }
 

@@ -9,6 +9,8 @@
 #include "kit/library/store/SQLiteLibrary.h"
 #include "kit/library/store/SQLiteLibraryRepository.h"
 #include "kit/vocabulary/DefaultPaletteActions.h"
+#include "kit/vocabulary/LibraryNames.h"
+#include "kit/vocabulary/WorkspaceBounds.h"
 
 namespace quillmere {
 
@@ -35,6 +37,19 @@ auto inFrame(const LibraryServices::Finisher& finish, Body&& body) -> decltype(b
   }
 }
 
+// Nothing beyond the bounds is written: the library must read back whatever it holds.
+void requireWithinBounds(const ActionID& actionID, const WorkspaceContent& content) {
+  if (auto refused = WorkspaceBounds::refusal(content)) throw LibraryServicesError::workspaceTooLarge(actionID.rawValue(), *refused);
+}
+
+// A name as the editors keep it; a name that cleans to nothing keeps the stored one (none).
+std::optional<std::string> cleanedName(const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  std::string cleaned = LibraryNames::cleaned(*name);
+  if (cleaned.empty()) return std::nullopt;
+  return cleaned;
+}
+
 template <typename Body>
 auto write(Body&& body) {
   return currentRepository().database().write(std::forward<Body>(body));
@@ -49,7 +64,8 @@ void LibraryServices::updateWorkspace(const ActionID& actionID, const std::optio
     const auto& workspaces = currentLibrary().snapshotStore().workspaces().peek();
     bool found = std::any_of(workspaces.begin(), workspaces.end(), [&](const auto& w) { return w.actionID == actionID; });
     if (!found) throw LibraryServicesError::notFound(actionID.rawValue());
-    currentRepository().saveWorkspace(actionID, name, content);
+    requireWithinBounds(actionID, content);
+    currentRepository().saveWorkspace(actionID, cleanedName(name), content);
   });
 }
 
@@ -62,6 +78,7 @@ void LibraryServices::updateWorkspaces(const std::vector<std::pair<ActionID, Wor
       const ActionID& actionID = entry.first;
       bool found = std::any_of(workspaces.begin(), workspaces.end(), [&](const auto& w) { return w.actionID == actionID; });
       if (!found) throw LibraryServicesError::notFound(actionID.rawValue());
+      requireWithinBounds(actionID, entry.second);
       saves.push_back({actionID, std::nullopt, entry.second});
     }
     currentRepository().saveWorkspaces(saves);
@@ -72,7 +89,8 @@ ActionID LibraryServices::createWorkspace(const std::string& name, const Workspa
   auto finish = beginCustomizationChange("user");
   return inFrame(finish, [&] {
     ActionID id(std::string(ActionID::workspacePrefix) + UUID::random().uppercaseText());
-    currentRepository().saveWorkspace(id, name, content);
+    requireWithinBounds(id, content);
+    currentRepository().saveWorkspace(id, cleanedName(name).value_or(LibraryNames::automaticWorkspaceName()), content);
     return id;
   });
 }
@@ -229,7 +247,8 @@ ActionID LibraryServices::saveCustomLayout(const CustomLayoutSave& save) {
   auto finish = beginCustomizationChange("user", std::nullopt, {}, std::string("cascade"));
   return inFrame(finish, [&] {
     return write([&](DatabaseConnection& db) {
-      const ActionID id = SQLiteLibraryRepository::saveCustomLayout(db, save.customLayoutID, save.name, save.gridRect);
+      const ActionID id = SQLiteLibraryRepository::saveCustomLayout(
+          db, save.customLayoutID, cleanedName(save.name).value_or(LibraryNames::automaticLayoutName()), save.gridRect);
       for (const auto& other : save.reassigning)
         if (other != id) SQLiteLibraryRepository::unbindShortcut(db, other);
       if (save.shortcut) SQLiteLibraryRepository::bindShortcut(db, id, save.shortcut->keyCode, save.shortcut->modifierFlags);

@@ -32,10 +32,15 @@ class SQLiteLibrary;
 
 class LibraryServicesError : public std::runtime_error {
  public:
-  enum class Kind { notFound, cycleTooFewMembers, cycleDuplicateMembers };
+  enum class Kind { notFound, cycleTooFewMembers, cycleDuplicateMembers, workspaceTooLarge };
   static LibraryServicesError notFound(std::string actionID) { return {Kind::notFound, std::move(actionID), 0}; }
   static LibraryServicesError cycleTooFewMembers(std::int64_t minimum) { return {Kind::cycleTooFewMembers, {}, minimum}; }
   static LibraryServicesError cycleDuplicateMembers() { return {Kind::cycleDuplicateMembers, {}, 0}; }
+  // A workspace beyond WorkspaceBounds: nothing was written. The description names the bound ("the
+  // workspace has 1,001 windows (at most 1,000)").
+  static LibraryServicesError workspaceTooLarge(std::string actionID, const std::string& reason) {
+    return {Kind::workspaceTooLarge, std::move(actionID), 0, reason};
+  }
 
   Kind kind() const { return kind_; }
   const std::string& actionID() const { return actionID_; }
@@ -45,7 +50,7 @@ class LibraryServicesError : public std::runtime_error {
   }
 
  private:
-  LibraryServicesError(Kind kind, std::string actionID, std::int64_t minimum);
+  LibraryServicesError(Kind kind, std::string actionID, std::int64_t minimum, const std::string& reason = {});
   Kind kind_;
   std::string actionID_;
   std::int64_t minimum_;
@@ -60,7 +65,10 @@ struct LibraryImportOutcome {
 class LibraryImportError : public std::runtime_error {
  public:
   enum class Kind { backupFailed };
-  LibraryImportError() : std::runtime_error("backupFailed") {}
+  // `reason`: why the safety copy could not be written, for the description.
+  explicit LibraryImportError(const std::string& reason = {})
+      : std::runtime_error(reason.empty() ? std::string("the safety copy of the library could not be written")
+                                          : "the safety copy of the library could not be written: " + reason) {}
   Kind kind() const { return Kind::backupFailed; }
 };
 

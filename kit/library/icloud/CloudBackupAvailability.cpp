@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/backends/WindowControlBackend.h"
+#include "kit/vocabulary/LibraryNames.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/Bundle.h"
@@ -100,7 +101,8 @@ bool processHasICloudEntitlement(const std::string& containerIdentifier) {
 CloudBackupOrigin CloudBackupOrigin::make(const std::optional<std::string>& computerName, bool fullFlavour,
                                           const std::optional<platform::DefaultsValue>& shortVersion) {
   CloudBackupOrigin origin;
-  origin.deviceName = computerName && !computerName->empty() ? *computerName : "Mac";
+  const std::string name = computerName ? LibraryNames::cleaned(*computerName) : std::string();
+  origin.deviceName = name.empty() ? "Mac" : name;
   origin.productName = fullFlavour ? "Quillix" : "Quillix Lite";
   const std::string* version = shortVersion ? shortVersion->getString() : nullptr;
   origin.appVersion = version ? *version : "";

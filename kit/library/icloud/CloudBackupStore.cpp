@@ -6,6 +6,7 @@
 #include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
 #include "kit/library/backup/LibraryBackupImporter.h"
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/vocabulary/UUID.h"
 #include "platform/Platform.h"
 #include "platform/foundation/AtomicFile.h"
@@ -91,7 +92,8 @@ std::optional<CloudBackupSummary> CloudBackupSummary::fromRecord(const CloudReco
   CloudBackupSummary summary;
   summary.id = record.recordID().recordName;
   summary.metadata.createdAt = *created;
-  summary.metadata.deviceName = record.string("deviceName").value_or("");
+  // Another computer's text, shown in the list: cleaned and cut like a name, never a reason to hide a backup.
+  summary.metadata.deviceName = LibraryNames::cleaned(record.string("deviceName").value_or(""));
   summary.metadata.productName = record.string("productName").value_or("");
   summary.metadata.appVersion = record.string("appVersion").value_or("");
   summary.metadata.backupFormatVersion = record.int64("backupFormatVersion").value_or(0);

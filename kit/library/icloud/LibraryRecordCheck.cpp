@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -9,9 +10,11 @@
 #include <type_traits>
 
 #include "kit/library/SQLiteLibrary.h"
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/vocabulary/UUID.h"
 #include "kit/vocabulary/WorkspaceBounds.h"
 #include "platform/cloud/SQLiteSyncEngine.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
 
@@ -90,6 +93,34 @@ std::optional<std::optional<std::string>> refusalByType(const CloudRecord& recor
   return found;
 }
 
+bool isNamedRecord(const std::string& type) {
+  return type == LayoutRecord::tableName || type == CycleRecord::tableName || type == WorkspaceRecord::tableName;
+}
+
+// A name or a slot's saved texts beyond LibraryNames' bounds.
+std::optional<std::string> textBoundRefusal(const CloudRecord& record) {
+  if (isNamedRecord(record.recordType())) {
+    if (const auto name = record.string("name"))
+      if (auto refused = LibraryNames::lengthRefusal(*name)) return "the field \"name\" " + *refused;
+    return std::nullopt;
+  }
+  if (record.recordType() != WorkspaceSlotRecord::tableName) return std::nullopt;
+  for (const auto& [column, members] : {std::pair<const char*, std::array<const char*, 2>>{"appJSON", {"bundleID", "fallbackName"}},
+                                        std::pair<const char*, std::array<const char*, 2>>{"windowSelectorJSON", {"titleSnapshot", "titlePattern"}}}) {
+    const auto text = record.string(column);
+    if (!text) continue;
+    const auto json = nlohmann::json::parse(*text, nullptr, false);
+    if (!json.is_object()) continue;
+    for (const char* member : members) {
+      auto it = json.find(member);
+      if (it == json.end() || !it->is_string()) continue;
+      if (auto refused = LibraryNames::slotTextRefusal(it->get_ref<const std::string&>()))
+        return "the field \"" + std::string(column) + "\" holds a \"" + member + "\" that " + *refused;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> workspaceBoundRefusal(const CloudRecord& record, sqlite3* db) {
   if (record.recordType() == WorkspaceRecord::tableName) {
     const auto* topology = record.field("displayTopologyJSON");
@@ -136,7 +167,33 @@ std::optional<std::string> LibraryRecordCheck::refusal(const CloudRecord& record
   // Not one of the library's tables: the engine leaves it alone.
   if (!byType) return std::nullopt;
   if (*byType) return *byType;
+  if (auto refused = textBoundRefusal(record)) return refused;
   return workspaceBoundRefusal(record, db);
+}
+
+std::optional<CloudRecord> LibraryRecordCheck::cleaned(const CloudRecord& record) {
+  std::optional<CloudRecord> out;
+  auto change = [&](const std::string& key, std::string value) {
+    if (!out) out = record;
+    out->set(key, std::move(value));
+  };
+  for (const auto& [key, value] : record.fields()) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (text && !platform::UnicodeText::isValidUTF8(*text)) change(key, platform::UnicodeText::validUTF8(*text));
+  }
+  const std::string& type = record.recordType();
+  if (isNamedRecord(type)) {
+    const CloudRecord& current = out ? *out : record;
+    if (const auto name = current.string("name")) {
+      std::string clean = LibraryNames::cleanedKeepingLength(*name);
+      if (clean.empty())
+        clean = type == LayoutRecord::tableName  ? LibraryNames::automaticLayoutName()
+                : type == CycleRecord::tableName ? LibraryNames::automaticCycleName()
+                                                 : LibraryNames::automaticWorkspaceName();
+      if (clean != *name) change("name", std::move(clean));
+    }
+  }
+  return out;
 }
 
 }  // namespace quillmere

@@ -1,8 +1,10 @@
 // LibraryRecordCheck: the field checks a record fetched from iCloud passes before the sync engine writes
 // it into a library table, the same a backup's import applies: each known column holds its own type
 // (text, integer, a 0 or 1 switch, a finite number, an id that is a UUID), texts are bounded, the JSON
-// columns parse, and a workspace stays within WorkspaceContent's slot and display bounds. Main loop,
-// inside the engine's fetch write.
+// columns parse, names and a slot's texts stay within LibraryNames' bounds, and a workspace stays within
+// WorkspaceContent's slot and display bounds. Before the checks, cleaned() makes the record's texts what
+// this program writes itself: valid UTF-8, and names without control characters. Main loop, inside the
+// engine's fetch write.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +28,11 @@ struct LibraryRecordCheck {
   // Why `record` may not be written (none: it may). `db`, when given, is the library the record goes
   // into, read for the workspace's slot count.
   static std::optional<std::string> refusal(const platform::CloudRecord& record, sqlite3* db);
+
+  // The record with every text field made valid UTF-8 (U+FFFD for what is not) and the name of a layout,
+  // cycle or workspace cleaned as the editors clean one, a blank one becoming its untitled name; none
+  // when nothing needed a change.
+  static std::optional<platform::CloudRecord> cleaned(const platform::CloudRecord& record);
 };
 
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include "kit/library/SQLiteLibrary.h"
 #include "kit/library/icloud/LibraryRecordCheck.h"
+#include "kit/library/icloud/LibraryRecordPayloadCheck.h"
 #include "kit/library/icloud/LibrarySync.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 
@@ -55,7 +56,14 @@ CloudLibrarySyncEngine::CloudLibrarySyncEngine(std::shared_ptr<DatabaseQueue> da
   configuration.delegate = std::move(delegate);
   configuration.logSubsystem = "com.brindlow.quillmere";
   configuration.logCategory = "Sync";
+  // A record's own fields and payloads first: refused, it waits for its next version and is not asked for
+  // again (a record of 60 MB would otherwise come down at every sync). Then what depends on the library.
+  configuration.checkRecordContent = [](const platform::CloudRecord& record) -> std::optional<std::string> {
+    if (auto refused = LibraryRecordCheck::refusal(record, nullptr)) return refused;
+    return LibraryRecordPayloadCheck::refusal(record);
+  };
   configuration.checkRecord = [](const platform::CloudRecord& record, sqlite3* db) { return LibraryRecordCheck::refusal(record, db); };
+  configuration.cleanRecord = [](const platform::CloudRecord& record) { return LibraryRecordCheck::cleaned(record); };
   engine = std::make_unique<platform::SQLiteSyncEngine>(std::move(configuration));
 }
 

@@ -19,6 +19,7 @@
 #include "kit/library/store/SQLiteLibraryRepository.h"
 #include "kit/library/store/TolerantFetch.h"
 #include "kit/vocabulary/DefaultShortcuts.h"
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/vocabulary/SwitcherShortcut.h"
 #include "platform/Platform.h"
 #include "platform/runloop/Clock.h"
@@ -354,7 +355,8 @@ LibraryDeletion SQLiteLibraryRepository::removeHighestGestureLevel(DatabaseConne
 
 void SQLiteLibraryRepository::saveCycle(DatabaseConnection& db, const ActionID& actionID, const std::string& name,
                                         bool isBuiltin, std::int64_t sortOrder) {
-  CycleRecordFields f{actionID.rawValue(), name, isBuiltin ? 1 : 0, sortOrder, 0, 0, 1};
+  // Every writer's name is stored as the editors keep one: within the bound another computer accepts.
+  CycleRecordFields f{actionID.rawValue(), LibraryNames::cleaned(name), isBuiltin ? 1 : 0, sortOrder, 0, 0, 1};
   upsertRecord(db, CycleRecord(canonical("cycle:" + actionID.rawValue()), f));
 }
 
@@ -401,7 +403,7 @@ void SQLiteLibraryRepository::saveWorkspace(DatabaseConnection& db, const Action
     const UUID rowID = canonical("workspace:" + actionID.rawValue());
     WorkspaceRecordFields f;
     f.actionID = actionID.rawValue();
-    f.name = name ? *name : existing.empty() ? std::string() : existing.front().name;
+    f.name = name ? LibraryNames::cleaned(*name) : existing.empty() ? std::string() : existing.front().name;
     f.autoApplyOnTopologyMatch = content.autoApplyOnTopologyMatch;
     f.launchMissingApps = content.launchMissingApps.value_or(false);
     f.displayTopologyJSON = topologyJSON;
@@ -451,7 +453,8 @@ ActionID SQLiteLibraryRepository::saveCustomLayout(DatabaseConnection& db, const
   const std::string rectJSON = gridRect.jsonText();
   const double now = wallClockNow();
   auto existing = fetchAllRecords<LayoutRecord>(db, "WHERE \"actionID\" = ? LIMIT 1", {actionID.rawValue()});
-  LayoutRecordFields f{actionID.rawValue(), name, rectJSON, existing.empty() ? now : existing.front().createdAt, now, 1};
+  LayoutRecordFields f{actionID.rawValue(), LibraryNames::cleaned(name), rectJSON, existing.empty() ? now : existing.front().createdAt,
+                       now, 1};
   upsertRecord(db, LayoutRecord(canonical("layout:" + actionID.rawValue()), f));
   return actionID;
 }

@@ -122,6 +122,28 @@ TEST_F(LayoutNameTitleViewTest, ReadoutAndChrome) {
   EXPECT_FALSE(title->nameField().isAccessibilityElement());
 }
 
+// A name longer than the title truncates its tail before the readout and the pencil, which follow it
+// inside the trailing limit, in the editable title and in a preview's.
+TEST_F(LayoutNameTitleViewTest, ALongNameGivesWayToTheReadoutAndThePencil) {
+  title->state.customName = std::string(120, 'W');
+  for (const bool editable : {true, false}) {
+    SCOPED_TRACE(editable ? "editable" : "preview");
+    title->setEditable(editable);
+    title->refreshName();
+    title->updateTitleConstraints();
+    ASSERT_TRUE(title->isSizeReadoutShown());
+    const Rect name = title->nameField().frame();
+    const Rect readout = title->sizeLabel().frame();
+    const Rect pencil = title->pencilView().frame();
+    constexpr double inset = 6;  // the fields draw their text this far inside their frames
+    // The text ends 8 points before the next piece's text begins.
+    EXPECT_LE(name.maxX() - inset + 8, readout.minX() + inset);
+    EXPECT_LE(readout.maxX() - inset + 8, pencil.minX());
+    EXPECT_LE(pencil.maxX(), title->bounds().width() - 12);
+    EXPECT_GT(name.width(), 300) << "the name keeps the rest of the width";
+  }
+}
+
 TEST_F(LayoutNameTitleViewTest, APreviewsTitleIsAPlainLabel) {
   title->setEditable(false);
   title->updateTitleConstraints();

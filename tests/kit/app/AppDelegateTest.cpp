@@ -110,6 +110,7 @@ class AppDelegateTest : public ::testing::Test, protected testing::SimDesktopFix
     env.printLine = [this](std::string line) { printed.push_back(line); };
     env.runningApplications = [this](const std::string&) { return running; };
     if (ownLaunch) env.launchOrder = [this] { return ownLaunch; };
+    env.quit = [this] { ++quitRequests; };
     env.presentLibraryOpenAlert = [this](LibraryOpenIssue i) -> platform::Task<void> {
       alerts.push_back(i);
       co_return;
@@ -128,6 +129,7 @@ class AppDelegateTest : public ::testing::Test, protected testing::SimDesktopFix
   std::shared_ptr<InertGestureManager> gestures;
   std::vector<platform::RunningApplicationRef> running;
   std::optional<std::pair<platform::WallTime, pid_t>> ownLaunch;
+  int quitRequests{0};
   std::vector<std::string> printed;
   std::vector<LibraryOpenIssue> alerts;
   std::vector<std::string> handledLinks;
@@ -279,26 +281,37 @@ TEST_F(AppDelegateTest, AnOlderCopyIsAskedToQuitAndTheDeferredStartWaitsForItBou
   EXPECT_EQ(delegate->duplicatesStillRunning(), 0u);
 }
 
-// Copies started together each see the other: only those older by start time, then by pid, are asked
-// to quit, so both copies agree on the one that stays. A copy whose start is unknown is asked as before.
-TEST_F(AppDelegateTest, OnlyCopiesOlderByStartTimeThenPidAreAskedToQuit) {
+// Copies started together each see the other once both are registered: a copy that sees a newer one by
+// start time, then pid, quits itself and asks no one; otherwise it asks every older copy (and one whose
+// start is unknown) to quit. Whichever of two looks, the older one goes.
+TEST_F(AppDelegateTest, ACopyThatSeesANewerOneQuitsItselfAndOtherwiseAsksTheOlderOnesToQuit) {
   const platform::WallTime now = std::chrono::system_clock::from_time_t(1'800'000'000);
-  ownLaunch = std::pair(now, pid_t(5000));
-  struct Case {
+  struct Copy {
     pid_t pid;
     std::optional<platform::WallTime> launched;
-    bool asked;
   };
-  const Case cases[] = {{4001, now - std::chrono::seconds(1), true},   {4002, now, true},
-                        {5001, now, false},                            {4003, now + std::chrono::milliseconds(10), false},
-                        {4004, std::nullopt, true}};
-  std::vector<std::shared_ptr<OlderCopy>> copies;
-  for (const auto& c : cases) copies.push_back(std::make_shared<OlderCopy>(c.pid, c.launched));
-  running.assign(copies.begin(), copies.end());
-  makeDelegate();
-  app.launch(*delegate);
-  for (std::size_t i = 0; i < copies.size(); ++i)
-    EXPECT_EQ(copies[i]->terminateRequests, cases[i].asked ? 1 : 0) << "pid " << cases[i].pid;
+  const Copy older[] = {{4001, now - std::chrono::seconds(1)}, {4002, now}, {4004, std::nullopt}};
+  const Copy newer[] = {{5001, now}, {4003, now + std::chrono::milliseconds(10)}};
+  struct Case {
+    const char* name;
+    std::vector<Copy> copies;
+    bool quits;
+  };
+  const Case cases[] = {{"only older copies", {older[0], older[1], older[2]}, false},
+                        {"a newer pid at the same start", {older[0], newer[0], older[1]}, true},
+                        {"a later start", {newer[1], older[2]}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ownLaunch = std::pair(now, pid_t(5000));
+    quitRequests = 0;
+    std::vector<std::shared_ptr<OlderCopy>> copies;
+    for (const auto& copy : c.copies) copies.push_back(std::make_shared<OlderCopy>(copy.pid, copy.launched));
+    running.assign(copies.begin(), copies.end());
+    makeDelegate();
+    delegate->closeOtherInstances();
+    EXPECT_EQ(quitRequests, c.quits ? 1 : 0);
+    for (const auto& copy : copies) EXPECT_EQ(copy->terminateRequests, c.quits ? 0 : 1) << "pid " << copy->processIdentifier();
+  }
 }
 
 TEST_F(AppDelegateTest, ACopyThatIgnoresTheQuitRequestDelaysTheStartOnlyUntilTheTimeout) {

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 #include "kit/settings/ICloudBackupSection.h"
 #include "platform/ui/Node.h"
@@ -20,13 +24,33 @@ system_clock::time_point at(int y, unsigned m, unsigned d, int hour, int minute)
   return sys_days(year_month_day(year(y), month(m), day(d))) + hours(hour) + minutes(minute);
 }
 
-ICloudTextContext context(std::string locale = "en_US", seconds offset = seconds(0)) {
+ICloudTextContext context(std::string locale = "en_US", std::string zone = "UTC") {
   ICloudTextContext c;
   c.locale = std::move(locale);
-  c.calendar = ICloudCalendar{offset};
+  c.calendar = ICloudCalendar::inZone(std::move(zone));
   c.now = at(2026, 3, 10, 15, 0);
   return c;
 }
+
+// TZ set for the life of the scope, then the one before.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) previous_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ScopedTimeZone() {
+    if (previous_) ::setenv("TZ", previous_->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
 
 TEST(ICloudTexts, TimestampsNameTodayAndYesterdayElseTheDateWithTheYearOnlyWhenNotThisYear) {
   struct Case {
@@ -44,11 +68,27 @@ TEST(ICloudTexts, TimestampsNameTodayAndYesterdayElseTheDateWithTheYearOnlyWhenN
       {"British order", at(2025, 3, 3, 8, 0), context("en_GB"), "3 Mar 2025 at 08:00"},
       {"German words", at(2026, 3, 10, 9, 5), context("de_DE"), "Heute at 09:05"},
       {"German date", at(2026, 1, 2, 10, 0), context("de_DE"), "2. Jan. at 10:00"},
-      // In a zone one hour east, 23:30 UTC of the 9th is 00:30 of the 10th: today.
-      {"the calendar's zone decides the day", at(2026, 3, 9, 23, 30), context("en_US", hours(1)), "Today at 00:30"},
-      {"and the hour", at(2026, 3, 10, 9, 5), context("en_US", hours(-5)), "Today at 04:05"},
+      // In Berlin, an hour east in March, 23:30 UTC of the 9th is 00:30 of the 10th: today.
+      {"the calendar's zone decides the day", at(2026, 3, 9, 23, 30), context("en_US", "Europe/Berlin"), "Today at 00:30"},
+      // New York is on summer time from 8 March 2026: four hours west, not five.
+      {"and the hour, by the zone's rules at that date", at(2026, 3, 10, 9, 5), context("en_US", "America/New_York"), "Today at 05:05"},
+      {"a date before the change keeps its winter hour", at(2026, 3, 7, 9, 5), context("en_US", "America/New_York"), "Mar 7 at 04:05"},
   };
   for (const Case& c : cases) EXPECT_EQ(ICloudTexts::timestampText(c.date, c.context), c.expected) << c.name;
+}
+
+TEST(ICloudTexts, TheProcesssZoneGivesEachDateItsOwnOffset) {
+  // In June Berlin is two hours east of UTC, on New Year's Day one.
+  ScopedTimeZone berlin("Europe/Berlin");
+  ICloudTextContext june = context();
+  june.calendar = ICloudCalendar::current();
+  june.now = at(2026, 6, 15, 12, 0);
+  EXPECT_EQ(ICloudTexts::timestampText(at(2026, 1, 1, 0, 0) + seconds(3), june), "Jan 1 at 01:00");
+  EXPECT_EQ(ICloudTexts::timestampText(at(2026, 6, 15, 9, 5), june), "Today at 11:05");
+  // Yesterday is the calendar's day before, also on the day the clocks go forward (23 hours long).
+  ICloudTextContext change = june;
+  change.now = at(2026, 3, 29, 22, 30);  // 00:30 of 30 March in Berlin
+  EXPECT_EQ(ICloudTexts::timestampText(at(2026, 3, 28, 23, 30), change), "Yesterday at 00:30");
 }
 
 TEST(ICloudTexts, ReasonsAndStoreErrorsThatMeanTheSameReadTheSame) {
@@ -202,6 +242,7 @@ TEST(ICloudToasts, EveryOutcomeHasItsKindTitleAndSubtitle) {
       {CloudBackupOutcome::backupFailed(CloudBackupFailure::libraryNotReady()), failure, "Backup failed",
        "The library is not ready yet; try again in a moment"},
       {CloudBackupOutcome::restored("Studio", 0), success, "Restored the backup from Studio", std::nullopt},
+      {CloudBackupOutcome::restored("Studio", 1), success, "Restored the backup from Studio", "1 reference to missing actions was left out"},
       {CloudBackupOutcome::restored("Studio", 3), success, "Restored the backup from Studio", "3 references to missing actions were left out"},
       {CloudBackupOutcome::restoreFailed(CloudRestoreFailure::cloud(CloudBackupStoreError::backupMissing)), failure, "Restore failed",
        "The backup is no longer in iCloud"},

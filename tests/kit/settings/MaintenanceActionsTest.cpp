@@ -15,6 +15,7 @@
 #include "../library/backup/BackupTestSupport.h"
 #include "../library/store/StoreTestSupport.h"
 #include "core/services/AppEnvironment.h"
+#include "kit/vocabulary/UUID.h"
 #include "kit/library/backup/LibraryBackup.h"
 #include "kit/settings/MaintenanceActions.h"
 #include "kit/ui/ModalAlert.h"
@@ -257,7 +258,7 @@ TEST_F(MaintenanceActionsTest, ImportsReportEachOutcomeOfTheTableAndFailuresChan
       {"removed before it was read", std::nullopt, InlineToastMessage::Kind::failure, "Import failed", "The change was not saved; try again",
        true},
       {"skipping a reference", skipping.dump(), InlineToastMessage::Kind::success, "Library imported",
-       "1 references to missing actions were left out", false},
+       "1 reference to missing actions was left out", false},
       {"a plain backup", minimalBackup().dump(), InlineToastMessage::Kind::success, "Library imported", std::nullopt, false},
   };
   for (const Case& c : cases) {
@@ -286,6 +287,51 @@ TEST_F(MaintenanceActionsTest, ImportsReportEachOutcomeOfTheTableAndFailuresChan
     } else {
       EXPECT_EQ(count("layoutRecord"), 0) << "the import replaced the library";
     }
+  }
+}
+
+// The toasts stay those of the failure table; the log line names the reason the importer found.
+TEST_F(MaintenanceActionsTest, AFailedImportsLogLineNamesItsReason) {
+  auto tooLarge = minimalBackup();
+  nlohmann::json slots = nlohmann::json::array();
+  for (int i = 0; i < 1001; ++i) slots.push_back(slotJSON(UUID::random().uppercaseText()));
+  tooLarge["workspaces"] = nlohmann::json::array({workspaceJSON("workspace.place.X", slots)});
+  auto dangling = minimalBackup();
+  dangling["shortcuts"]["workspace.place.gone"] = {{"keyCode", 1}, {"modifierFlags", 0}};
+  auto duplicate = minimalBackup();
+  duplicate["layouts"] = {layoutJSON("layout.place.custom.A"), layoutJSON("layout.place.custom.A")};
+  fs::create_directories(file("a folder"));
+  struct Case {
+    const char* name;
+    fs::path chosen;
+    std::optional<std::string> contents;
+    std::string title;
+    std::string reason;
+  };
+  const std::string invalid = "The file is not a library " + AppDisplayName::current() + " can read";
+  const Case cases[] = {
+      {"an oversize workspace", file("large.json"), tooLarge.dump(), invalid, "workspace workspace.place.X has 1,001 slots (at most 1,000)"},
+      {"a shortcut to a workspace the file lacks", file("dangling.json"), dangling.dump(), invalid, "workspace.place.gone"},
+      {"a repeated id", file("duplicate.json"), duplicate.dump(), invalid, "holds layout.place.custom.A more than once"},
+      {"a folder", file("a folder"), std::nullopt, "Import failed", "Invalid argument"},
+      {"a missing path", file("missing.json"), std::nullopt, "Import failed", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.contents) {
+      ASSERT_TRUE(platform::writeFileAtomically(c.chosen, *c.contents));
+    }
+    const std::size_t before = log.errors().size();
+    toast.reset();
+    panel.answerNext(Answer::confirmAt(c.chosen));
+    MaintenanceActions::presentImportPanel(nullptr, binding());
+    loop.runUntilIdle();
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->title, c.title);
+    std::string line;
+    for (std::size_t i = before; i < log.errors().size(); ++i)
+      if (log.errors()[i].rfind("Library import failed: ", 0) == 0) line = log.errors()[i];
+    EXPECT_NE(line.find(c.reason), std::string::npos) << line;
   }
 }
 

@@ -71,5 +71,38 @@ TEST(UnicodeText, StandardContainsIgnoresCaseAndDiacritics) {
   EXPECT_FALSE(UnicodeText::standardContains("", "a"));
 }
 
+TEST(UnicodeText, OutsideTextIsMadeValidUTF8AndNamesLoseTheirControlCharacters) {
+  struct Row {
+    std::string text, valid;
+  };
+  const Row rows[] = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xFF", "\xEF\xBF\xBD"},
+      {"a\xC3", "a\xEF\xBF\xBD"},                            // cut short at the end
+      {"\xE2\x82z", "\xEF\xBF\xBDz"},                         // one replacement for the maximal part
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is never UTF-8
+      {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                // nor an overlong NUL
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(UnicodeText::validUTF8(row.text), row.valid) << row.text;
+    EXPECT_EQ(UnicodeText::isValidUTF8(row.text), row.text == row.valid) << row.text;
+    EXPECT_TRUE(UnicodeText::isValidUTF8(row.valid));
+  }
+  EXPECT_EQ(UnicodeText::withoutControlCharacters(std::string("a\0b\tc\nd\x1B[1m\x7F\xC2\x85" "e", 16)), "abcd[1me");
+  EXPECT_EQ(UnicodeText::withoutControlCharacters("keeps \xE2\x80\x8D joiners and \xC2\xA0 spaces"),
+            "keeps \xE2\x80\x8D joiners and \xC2\xA0 spaces");
+}
+
+TEST(UnicodeText, APrefixIsOfWholeCharacters) {
+  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // one character, 18 bytes
+  EXPECT_EQ(UnicodeText::prefix("abcdef", 3, 100), "abc");
+  EXPECT_EQ(UnicodeText::prefix("abc", 3, 100), "abc");
+  EXPECT_EQ(UnicodeText::prefix("e\xCC\x81" "e\xCC\x81", 1, 100), "e\xCC\x81") << "an accent stays with its letter";
+  EXPECT_EQ(UnicodeText::prefix("a" + family + "b", 3, 100), "a" + family + "b");
+  EXPECT_EQ(UnicodeText::prefix("a" + family + "b", 2, 100), "a" + family);
+  EXPECT_EQ(UnicodeText::prefix("a" + family + "b", 3, 10), "a") << "the byte bound cuts before a character that does not fit";
+}
+
 }  // namespace
 }  // namespace quillmere::platform

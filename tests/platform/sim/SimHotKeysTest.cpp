@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SimPlatformFixture.h"
 
 namespace quillmere::sim {
@@ -104,6 +106,24 @@ TEST_F(SimHotKeysTest, TheSystemsSwitchingKeysComeFirstWhileTheyAreOn) {
   loop.runUntilIdle();
   EXPECT_EQ(desktop.frontmostPid(), one);
   (void)three;
+}
+
+// A symbolic hot key the simulated system does nothing with (a script defines it, as the user's Mission
+// Control key) is listed and counts as reserved, but its key is not eaten: the registrar gets it.
+TEST_F(SimHotKeysTest, ASymbolicHotKeyTheSystemDoesNotActOnReachesTheRegistrar) {
+  auto& keys = sim.hotKeys();
+  std::vector<int> acted;
+  keys.systemHotKeyAction = [&](int hotKey) { acted.push_back(hotKey); };
+  keys.defineSymbolicHotKey(32, 46, 256 | 2048 | 4096, true);
+  keys.setShortcut(platform::HotKeyShortcut(46, 0x1c0000), "layout.place.preset.center");
+  EXPECT_FALSE(keys.systemHotKey(46, 0x1c0000));
+  EXPECT_EQ(keys.press(46, 0x1c0000), (std::vector<std::string>{"layout.place.preset.center"}));
+  EXPECT_TRUE(acted.empty());
+  const auto listed = keys.copySymbolicHotKeys();
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(std::any_of(listed->begin(), listed->end(), [](const platform::SymbolicHotKey& k) { return k.number == 32; }));
+  keys.press(48, 0x100000);
+  EXPECT_EQ(acted, (std::vector<int>{1}));
 }
 
 }  // namespace

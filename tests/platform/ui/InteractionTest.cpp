@@ -103,6 +103,34 @@ TEST_F(InteractionTest, DragHonoursMinimumDistanceAndNamedSpace) {
   EXPECT_EQ(taps, 1);
 }
 
+TEST_F(InteractionTest, DragOfNoMinimumDistanceChangesOnTheButtonAndEndsOnARelease) {
+  std::vector<DragValue> changes;
+  std::vector<DragValue> ends;
+  int taps = 0;
+  ViewHarness h(loop,
+                ZStack({ColorView(Color::black()).frame(100, 100).onTapGesture([&] { ++taps; }),
+                        ColorView(Color::clear())
+                            .frame(100, 100)
+                            .contentShape(Shape::rectangle())
+                            .gesture(DragGesture(0)
+                                         .onChanged([&](const DragValue& v) { changes.push_back(v); })
+                                         .onEnded([&](const DragValue& v) { ends.push_back(v); }))}),
+                HarnessOptions(std::nullopt));
+  h.press(Point{20, 30});
+  ASSERT_EQ(changes.size(), 1u) << "the first change comes with the button, before any movement";
+  EXPECT_EQ(changes[0].startLocation, (Point{20, 30}));
+  EXPECT_EQ(changes[0].location, (Point{20, 30}));
+  EXPECT_TRUE(ends.empty());
+  h.release(Point{20, 30});
+  ASSERT_EQ(ends.size(), 1u) << "a release without movement ends the gesture";
+  EXPECT_EQ(ends[0].translation, (Size{0, 0}));
+  EXPECT_EQ(taps, 0) << "the gesture owns the press";
+  h.drag({10, 10}, {40, 10}, 3);
+  EXPECT_EQ(changes.size(), 5u);  // the press, then each of the three moves
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[1].translation, (Size{30, 0}));
+}
+
 TEST_F(InteractionTest, ScrollViewScrollsAndScrollsToAnIdentifiedItem) {
   std::vector<int> rows(50);
   for (int i = 0; i < 50; ++i) rows[i] = i;
@@ -158,6 +186,39 @@ TEST_F(InteractionTest, FocusStateMovesFocusBothWays) {
   EXPECT_EQ(h.find("focus").text(), "2");
   h.type("z");
   EXPECT_EQ(h.findAll("B").size(), 1u);
+}
+
+// A focused, hovered chip whose clear overlay comes and goes with its focus: a change that adds or takes
+// away the overlay inside an animation rebuilds the chip while the old one fades out. The host settles
+// within a few passes; the leaving chip never takes the focus back from the new one.
+TEST_F(InteractionTest, FocusedHoveredViewWithAFocusDependentOverlaySettles) {
+  struct Chip {
+    State<bool> canClear;
+    View body(BodyContext& ctx) const {
+      auto focus = ctx.focusState<bool>();
+      auto hovered = ctx.state(false);
+      View chip = Button(Text("chip").frame(120, 24), [] {}).focusable().focused(focus).accessibilityIdentifier("chip");
+      if (canClear.get() && (hovered.get() || focus.get()))
+        chip = chip.overlay(Text("x").accessibilityIdentifier("clear"), Alignment::trailing());
+      return chip.frame(120, 24).onHover([hovered](bool inside) { hovered.set(inside); });
+    }
+  };
+  State<bool> canClear(false);
+  ViewHarness h(loop, Chip{canClear}, HarnessOptions(Size{200, 60}));
+  h.click(h.find("chip"));  // focused, and the pointer rests on it
+  ASSERT_NE(h.host().focusedNode(), nullptr);
+  for (const bool on : {true, false, true}) {
+    withAnimation(Animation::easeOut(0.2), [&] { canClear.set(on); });
+    const uint64_t before = h.host().passId();
+    h.host().updateIfNeeded();
+    ASSERT_LE(h.host().passId() - before, 6u) << "the update cycles with canClear " << on;
+    ASSERT_FALSE(h.host().needsUpdate());
+    h.settle();
+    EXPECT_EQ(h.has("clear"), on);
+    Node* focused = h.host().focusedNode();
+    ASSERT_NE(focused, nullptr) << "the chip keeps the focus";
+    for (Node* n = focused; n; n = n->parent()) EXPECT_FALSE(n->isRemoving()) << "the focus is on the chip that stays";
+  }
 }
 
 TEST_F(InteractionTest, ShortcutsDefaultCancelAndCommand) {

@@ -103,6 +103,42 @@ TEST_F(WindowTest, PlatformViewIsYUpAndGetsMouseTrackingAndCursorRects) {
   EXPECT_NE(b.colorAt({50, 5}), (RGBA{1, 0, 0, 1}));
 }
 
+// A sheet presented by one hosting view of a window answers Return and Escape while the focus is
+// elsewhere in the window (a sibling view is first responder, as after a press by accessibility): its
+// default and cancel buttons act, whatever holds focus inside it, and nothing behind it sees the key.
+TEST_F(WindowTest, FrontSheetTakesReturnAndEscapeWhateverHoldsFocus) {
+  Window window(Rect{0, 0, 400, 300}, kTitled, false, &bridge);
+  auto content = std::make_unique<PlatformView>(Rect{0, 0, 400, 300});
+  auto behind = std::make_unique<Canvas>();
+  Canvas* b = behind.get();
+  State<bool> shown(false);
+  std::vector<std::string> acts;
+  View sheetContent = VStack({Button("Other", [&] { acts.push_back("other"); }).accessibilityIdentifier("other"),
+                              Button("Cancel", [&] { acts.push_back("cancel"); shown.set(false); }, ButtonRole::cancel)
+                                  .keyboardShortcut(KeyboardShortcut::cancelAction()),
+                              Button("Save", [&] { acts.push_back("save"); shown.set(false); })
+                                  .keyboardShortcut(KeyboardShortcut::defaultAction())});
+  ViewHostOptions options;
+  options.loop = &loop;
+  auto hosting = std::make_unique<HostingView>(
+      ColorView(Color::white()).frame(300, 300).sheet(shown.binding(), [sheetContent] { return sheetContent; }), options);
+  hosting->setFrame(Rect{100, 0, 300, 300});
+  content->addSubview(std::move(behind));
+  content->addSubview(std::move(hosting));
+  window.setContentView(std::move(content));
+  window.makeKeyAndOrderFront();
+  ASSERT_TRUE(window.makeFirstResponder(b));
+  for (const char* key : {"return", "escape"}) {
+    shown.set(true);
+    loop.runUntilIdle();
+    window.sendKey(KeyEvent::named(key));
+    loop.runUntilIdle();
+    EXPECT_FALSE(shown.peek()) << key << " closes the sheet";
+  }
+  EXPECT_EQ(acts, (std::vector<std::string>{"save", "cancel"}));
+  EXPECT_EQ(window.firstResponder(), b) << "the focus behind the sheet stays where it was";
+}
+
 // An opaque window's frame starts as its background in the pass that clears the pixels, on memory the
 // last frame of the same size just gave back: every pixel must be the background filled over transparent,
 // as a clear and a fill make it, with nothing of the frame before; an edge inside a pixel stays shaded.
@@ -197,6 +233,19 @@ TEST_F(WindowTest, TextFieldViewEditsWithItsFieldEditorAndDelegate) {
   const AXElement tree = accessibilityTree(window);
   ASSERT_NE(tree.find("workspace.rename.field"), nullptr);
   EXPECT_EQ(tree.find("workspace.rename.field")->value, "Work");
+}
+
+TEST_F(WindowTest, ATextFieldHoldsValidUTF8WhateverBytesItsKeysBring) {
+  Window window(Rect{0, 0, 200, 30}, kTitled, false, &bridge);
+  auto field = std::make_unique<TextFieldView>("", Rect{0, 0, 200, 30});
+  TextFieldView* f = field.get();
+  window.setContentView(std::move(field));
+  window.orderFront();
+  ASSERT_TRUE(window.makeFirstResponder(f));
+  // A lone continuation byte, a truncated sequence and an overlong encoding: each becomes U+FFFD.
+  for (const char* k : {"A", "\x80", "\xC3", "\xC0\xAF", "\xC3\xA9"}) window.sendKey(KeyEvent::typing(k));
+  window.sendKey(KeyEvent::named("return"));
+  EXPECT_EQ(f->stringValue(), "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xC3\xA9");
 }
 
 TEST_F(WindowTest, LocalMonitorsSeeWindowEventsFirst) {

@@ -172,3 +172,140 @@ TEST(ImporterValidateTest, OutsideReferencesAreCheckedOnlyWithAKnownSet) {
 
 }  // namespace
 }  // namespace quillmere::testing_support
+
+namespace quillmere::testing_support {
+namespace {
+
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// The description a failed import logs, or "" when the file passes.
+std::string importReason(const json& doc) {
+  try {
+    auto pruned = prune(doc);
+    LibraryBackupImporter::cleanNames(pruned.backup);
+    LibraryBackupImporter::validate(pruned, &kKnown);
+  } catch (const LibraryBackupError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(ImporterBoundsTest, NamesAndSlotTextsBeyondTheirBoundsAreRefusedWithTheReason) {
+  // "é" written as e and a combining accent is one character of three bytes.
+  const std::string accented = "e\xCC\x81";
+  struct Case {
+    const char* what;
+    std::function<void(json&)> change;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a layout name of 256 characters", [](json& d) {
+         d["layouts"] = json::array({layoutJSON("layout.place.custom.A")});
+         d["layouts"][0]["name"] = std::string(256, 'x');
+       }, ""},
+      {"one of 257", [](json& d) {
+         d["layouts"] = json::array({layoutJSON("layout.place.custom.A")});
+         d["layouts"][0]["name"] = std::string(257, 'x');
+       }, "the name of layout.place.custom.A has 257 characters (at most 256)"},
+      {"256 characters of several bytes each", [&](json& d) {
+         d["layouts"] = json::array({layoutJSON("layout.place.custom.A")});
+         d["layouts"][0]["name"] = repeated(accented, 256);
+       }, ""},
+      {"a megabyte name", [](json& d) {
+         d["workspaces"] = json::array({workspaceJSON("workspace.place.1")});
+         d["workspaces"][0]["name"] = std::string(1024 * 1024, 'w');
+       }, "the name of workspace.place.1 has 1,048,576 bytes (at most 16,384)"},
+      {"a cycle name", [](json& d) {
+         d["cycles"] = json::array({cycle("layout.cycle.user-1", {"layout.place.preset.fill", "layout.place.preset.leftHalf"})});
+         d["cycles"][0]["name"] = std::string(300, 'c');
+       }, "the name of layout.cycle.user-1 has 300 characters (at most 256)"},
+      {"a long but real window title", [](json& d) {
+         json slot = slotJSON(UUID::random().uppercaseText());
+         slot["windowSelector"]["titleSnapshot"] = std::string(1024, 't');
+         d["workspaces"] = json::array({workspaceJSON("workspace.place.1", json::array({slot}))});
+       }, ""},
+      {"a window title past the bound", [](json& d) {
+         json slot = slotJSON(UUID::random().uppercaseText());
+         slot["windowSelector"]["titleSnapshot"] = std::string(1025, 't');
+         d["workspaces"] = json::array({workspaceJSON("workspace.place.1", json::array({slot}))});
+       }, "workspace workspace.place.1 has window 1 with a title that has 1,025 characters (at most 1,024)"},
+  };
+  for (const auto& c : cases) {
+    auto doc = minimalBackup();
+    c.change(doc);
+    EXPECT_EQ(importReason(doc), c.reason) << c.what;
+  }
+}
+
+TEST(ImporterBoundsTest, EveryRefusalDescribesTheReasonTheImporterFound) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string reason;
+  };
+  auto with = [](const std::function<void(json&)>& change) {
+    auto doc = minimalBackup();
+    change(doc);
+    return doc.dump();
+  };
+  const Case cases[] = {
+      {"a workspace of 1,001 slots", with([](json& d) { d["workspaces"] = json::array({workspaceJSON("workspace.place.1", slots(1001))}); }),
+       "workspace workspace.place.1 has 1,001 slots (at most 1,000)"},
+      {"a shortcut to a workspace the file lacks", with([](json& d) { d["shortcuts"]["workspace.place.gone"] = {{"keyCode", 1}, {"modifierFlags", 0}}; }),
+       "the file refers to workspace.place.gone, which neither the file nor this version defines"},
+      {"a repeated id", with([](json& d) { d["layouts"] = {layoutJSON("layout.place.custom.A"), layoutJSON("layout.place.custom.A")}; }),
+       "the file holds layout.place.custom.A more than once"},
+      {"another version", R"({"version": 7})", "the file is of backup format version 7 (this version reads 1)"},
+      {"no version", R"({"layouts": []})", "the file is not a library backup: it has no whole-number \"version\""},
+      {"a member of the wrong type", with([](json& d) { d["layouts"] = "none"; }), ""},
+      {"bytes that are not UTF-8", "{\"version\": 1, \"x\": \"\xFF\"}", ""},
+  };
+  for (const auto& c : cases) {
+    std::string reason;
+    try {
+      auto pruned = LibraryBackupImporter::pruneReferences(LibraryBackupImporter::decode(c.bytes), kKnown);
+      LibraryBackupImporter::cleanNames(pruned.backup);
+      LibraryBackupImporter::validate(pruned, &kKnown);
+    } catch (const LibraryBackupError& e) {
+      reason = e.what();
+    }
+    if (c.reason.empty()) {
+      // Refused, and the description says more than the kind's name.
+      EXPECT_EQ(reason.rfind("the file is not a library backup: ", 0), 0u) << c.what << ": " << reason;
+      EXPECT_GT(reason.size(), std::string("the file is not a library backup: ").size()) << c.what;
+    } else {
+      EXPECT_EQ(reason, c.reason) << c.what;
+    }
+  }
+}
+
+TEST(ImporterBoundsTest, NamesAreCleanedAsTheEditorsCleanThem) {
+  auto doc = minimalBackup();
+  doc["layouts"] = json::array({layoutJSON("layout.place.custom.A"), layoutJSON("layout.place.custom.B"), layoutJSON("layout.place.custom.C"),
+                                layoutJSON("layout.place.custom.D")});
+  doc["layouts"][0]["name"] = std::string("Two\nLines\x1B[31m", 14) + std::string(1, '\0') + "End";
+  doc["layouts"][1]["name"] = "";
+  doc["layouts"][2]["name"] = " \t\n ";
+  doc["layouts"][3]["name"] = "Untitled";
+  doc["workspaces"] = json::array({workspaceJSON("workspace.place.1")});
+  doc["workspaces"][0]["name"] = "  Desk\r\n";
+  doc["cycles"] = json::array({cycle("layout.cycle.user-1", {"layout.place.preset.fill", "layout.place.preset.leftHalf"})});
+  doc["cycles"][0]["name"] = "\x7F";
+  auto pruned = prune(doc);
+  LibraryBackupImporter::cleanNames(pruned.backup);
+  const auto& b = pruned.backup;
+  EXPECT_EQ(b.layouts[0].name, "TwoLines[31mEnd");
+  EXPECT_EQ(b.layouts[1].name, "Untitled 2") << "a blank name becomes the untitled one, numbered past the file's own";
+  EXPECT_EQ(b.layouts[2].name, "Untitled 3");
+  EXPECT_EQ(b.layouts[3].name, "Untitled");
+  EXPECT_EQ(b.workspaces[0].name, "Desk");
+  EXPECT_EQ(b.cycles[0].name, "New Cycle");
+  EXPECT_NO_THROW(LibraryBackupImporter::validate(pruned, &kKnown));
+}
+
+}  // namespace
+}  // namespace quillmere::testing_support

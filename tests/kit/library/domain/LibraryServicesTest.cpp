@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "../store/StoreTestSupport.h"
@@ -187,6 +188,65 @@ TEST_F(LibraryServicesTest, CycleRules) {
   EXPECT_EQ(published().cycles.at(second).name, "Focus 2");
   LibraryServices::renameCycle(ActionID("layout.cycle.left"), "Mine");
   EXPECT_EQ(published().cycles.at(ActionID("layout.cycle.left")).name, "Cycle Left") << "built-ins keep their names";
+}
+
+TEST_F(LibraryServicesTest, AWorkspaceBeyondItsBoundIsNeverWritten) {
+  std::vector<WorkspaceSlot> slots;
+  for (int i = 0; i < 1001; ++i) slots.push_back(makeSlot(("app" + std::to_string(i)).c_str()));
+  const WorkspaceContent tooMany = makeContent(slots);
+  slots.pop_back();
+  const WorkspaceContent enough = makeContent(slots);
+  WorkspaceContent longTitle = makeContent({makeSlot("a")});
+  longTitle.slots[0].windowSelector.titleSnapshot = std::string(1025, 't');
+
+  const auto desk = LibraryServices::createWorkspace("Desk", enough);
+  EXPECT_EQ(published().workspaces.at(0).content.slots.size(), 1000u) << "the bound itself is within it";
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a save", [&] { LibraryServices::createWorkspace("More", tooMany); }, "the workspace has 1,001 windows (at most 1,000)"},
+      {"an update", [&] { LibraryServices::updateWorkspace(desk, std::nullopt, tooMany); }, "the workspace has 1,001 windows (at most 1,000)"},
+      {"several updates", [&] { LibraryServices::updateWorkspaces({{desk, tooMany}}); }, "the workspace has 1,001 windows (at most 1,000)"},
+      {"a title past its bound", [&] { LibraryServices::updateWorkspace(desk, std::nullopt, longTitle); },
+       "the workspace has window 1 with a title that has 1,025 characters (at most 1,024)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.write();
+      ADD_FAILURE() << c.what << " was written";
+    } catch (const LibraryServicesError& e) {
+      EXPECT_EQ(e.kind(), LibraryServicesError::Kind::workspaceTooLarge) << c.what;
+      EXPECT_EQ(std::string(e.what()), c.reason) << c.what;
+    }
+    ASSERT_EQ(published().workspaces.size(), 1u) << c.what;
+    EXPECT_EQ(published().workspaces.at(0).content.slots.size(), 1000u) << c.what;
+  }
+}
+
+TEST_F(LibraryServicesTest, NamesAreStoredCleanAndWithinTheirBound) {
+  const ActionID fill("layout.place.preset.fill"), center("layout.place.preset.center");
+  // "é" as e and a combining accent: one character of three bytes, never cut in two.
+  std::string accented;
+  for (int i = 0; i < 300; ++i) accented += "e\xCC\x81";
+  const auto blank = LibraryServices::createCycle(" \n\t ", {fill, center});
+  const auto trimmed = LibraryServices::createCycle("  Focus\x1B\n ", {fill, center});
+  const auto longName = LibraryServices::createCycle(accented, {fill, center});
+  const auto again = LibraryServices::createCycle(accented, {fill, center});
+  auto cycles = published().cycles;
+  EXPECT_EQ(cycles.at(blank).name, "New Cycle") << "a blank name is the automatic one";
+  EXPECT_EQ(cycles.at(trimmed).name, "Focus") << "trimmed and without control characters, as a rename is";
+  EXPECT_EQ(cycles.at(longName).name, accented.substr(0, 256 * 3)) << "cut after the 256th whole character";
+  EXPECT_EQ(cycles.at(again).name, accented.substr(0, 254 * 3) + " 2") << "the number stays within the bound";
+  LibraryServices::renameCycle(trimmed, std::string(400, 'r'));
+  EXPECT_EQ(published().cycles.at(trimmed).name, std::string(256, 'r'));
+
+  const auto desk = LibraryServices::createWorkspace(std::string("Desk\0\x07", 6) + std::string(300, 'd'), makeContent({makeSlot("a")}));
+  EXPECT_EQ(published().workspaces.at(0).name, "Desk" + std::string(252, 'd'));
+  LibraryServices::updateWorkspace(desk, std::string("\xFF Home"), makeContent({makeSlot("a")}));
+  EXPECT_EQ(published().workspaces.at(0).name, "\xEF\xBF\xBD Home") << "bytes that are not UTF-8 become U+FFFD";
 }
 
 TEST_F(LibraryServicesTest, CreatingACycleIsOneWrite) {

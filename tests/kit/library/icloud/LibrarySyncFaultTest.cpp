@@ -2,12 +2,15 @@
 // that cannot be applied (hostile fields, a slot whose workspace is gone).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <map>
+#include <optional>
 
 #include "ICloudTestSupport.h"
 #include "kit/library/icloud/LibraryRecordCheck.h"
@@ -23,9 +26,12 @@ using testing_support::ICloudTest;
 using Status = LibrarySync::Status;
 
 constexpr const char* kZone = "QuillmereData";
+// A slot's application and placement as the library writes them.
+constexpr const char* kApp = R"({"bundleID":"com.example.a"})";
+constexpr const char* kPlacement = R"({"x":0,"y":0,"width":0.5,"height":1})";
 
 // The unix file layer's write calls, replaced in a forked child: the first write to the sync metadata's
-// files (its database or its log) kills the process. The library's own file has taken the commit by then.
+// files (its database or its log) kills the process. The library's own file has taken the save by then.
 namespace crash {
 sqlite3_syscall_ptr realWrite = nullptr, realPwrite = nullptr, realPwrite64 = nullptr;
 
@@ -59,6 +65,74 @@ void arm() {
   if (realPwrite64) vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&crash::pwrite64));
 }
 }  // namespace crash
+
+// The unix file layer's write calls, replaced in this process: a write fails with ENOSPC as on a full disk
+// once `failFrom` writes have gone (a disk filling up), or when it would grow the file whose name ends in
+// `refusedGrowth`. Counts the writes, and whether one was refused.
+namespace fulldisk {
+sqlite3_syscall_ptr realWrite = nullptr, realPwrite = nullptr, realPwrite64 = nullptr;
+std::optional<int> failFrom;
+std::string refusedGrowth;
+int writes = 0;
+bool refused = false;
+
+std::string pathOf(int fd) {
+  char target[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+bool refuses(int fd, std::size_t n, off_t at) {
+  ++writes;
+  bool refuse = failFrom && writes > *failFrom;
+  if (!refusedGrowth.empty()) {
+    const std::string path = pathOf(fd);
+    struct stat info {};
+    const bool named = path.size() >= refusedGrowth.size() && path.compare(path.size() - refusedGrowth.size(), refusedGrowth.size(), refusedGrowth) == 0;
+    if (named && ::fstat(fd, &info) == 0 && at + static_cast<off_t>(n) > info.st_size) refuse = true;
+  }
+  if (refuse) {
+    refused = true;
+    errno = ENOSPC;
+  }
+  return refuse;
+}
+ssize_t write(int fd, const void* bytes, size_t n) {
+  if (refuses(fd, n, ::lseek(fd, 0, SEEK_CUR))) return -1;
+  return reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(realWrite)(fd, bytes, n);
+}
+ssize_t pwrite(int fd, const void* bytes, size_t n, off_t at) {
+  if (refuses(fd, n, at)) return -1;
+  return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(realPwrite)(fd, bytes, n, at);
+}
+ssize_t pwrite64(int fd, const void* bytes, size_t n, off_t at) {
+  if (refuses(fd, n, at)) return -1;
+  return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(realPwrite64)(fd, bytes, n, at);
+}
+// Installs the refusing calls for as long as it lives.
+struct Armed {
+  Armed(std::optional<int> from, std::string growth) {
+    failFrom = from;
+    refusedGrowth = std::move(growth);
+    writes = 0;
+    refused = false;
+    sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
+    realWrite = vfs->xGetSystemCall(vfs, "write");
+    realPwrite = vfs->xGetSystemCall(vfs, "pwrite");
+    realPwrite64 = vfs->xGetSystemCall(vfs, "pwrite64");
+    vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&fulldisk::write));
+    if (realPwrite) vfs->xSetSystemCall(vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&fulldisk::pwrite));
+    if (realPwrite64) vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&fulldisk::pwrite64));
+  }
+  ~Armed() {
+    sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
+    vfs->xSetSystemCall(vfs, "write", realWrite);
+    if (realPwrite) vfs->xSetSystemCall(vfs, "pwrite", realPwrite);
+    if (realPwrite64) vfs->xSetSystemCall(vfs, "pwrite64", realPwrite64);
+  }
+  Armed(const Armed&) = delete;
+  Armed& operator=(const Armed&) = delete;
+};
+}  // namespace fulldisk
 
 std::int64_t countIn(const std::filesystem::path& file, const std::string& sql) {
   sqlite3* db = nullptr;
@@ -114,11 +188,16 @@ TEST_F(LibrarySyncFaultTest, AChangeWhoseMarkACrashLostIsSentByTheNextEngine) {
   const std::filesystem::path library = home / "A" / "library.sqlite";
   const pid_t child = ::fork();
   if (child == 0) {
-    // A second run of the program on A's library, killed inside its first save.
+    // Two more runs of the program on A's library: the first saves and quits before it sends, the next is
+    // killed when it first writes the marks of the journalled save.
     auto database = DatabaseQueue::open(library);
-    CloudLibrarySyncEngine engine(database, kICloudContainerIdentifier, nullptr);
-    crash::arm();
+    auto engine = std::make_unique<CloudLibrarySyncEngine>(database, kICloudContainerIdentifier, nullptr);
     database->write([](DatabaseConnection& db) { db.execute("INSERT INTO layoutRecord (id, name) VALUES ('l-crash', 'Survivor')"); });
+    engine.reset();
+    database.reset();
+    database = DatabaseQueue::open(library);
+    crash::arm();
+    CloudLibrarySyncEngine next(database, kICloudContainerIdentifier, nullptr);
     ::_exit(0);
   }
   ASSERT_GT(child, 0);
@@ -135,6 +214,63 @@ TEST_F(LibrarySyncFaultTest, AChangeWhoseMarkACrashLostIsSentByTheNextEngine) {
   EXPECT_FALSE(again->sync->engine()->hasPendingChanges());
   runSync(*b);
   EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'l-crash'"), "Survivor");
+}
+
+// A save whose commit meets a full disk at each point in turn (the disk full from the Nth write on, or the
+// growth of each file of the library refused): whatever the save reports is what the library holds, and a
+// save that landed is sent at the next sync.
+TEST_F(LibrarySyncFaultTest, ASaveMeetingAFullDiskAnywhereInItsCommitReportsWhatTheLibraryHolds) {
+  auto other = makeMac("other");
+  execute(*other, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");  // makes the zone
+  runSync(*other);
+  struct Case {
+    std::string name;
+    std::optional<int> failFrom;
+    std::string growth;
+  };
+  std::vector<Case> cases;
+  for (const char* file : {"/library.sqlite", "/library.sqlite-wal", "/.library.metadata.sqlite", "/.library.metadata.sqlite-wal"})
+    cases.push_back({std::string("growth of ") + file, std::nullopt, file});
+  for (int n = 0; n < 40; ++n) cases.push_back({"full after " + std::to_string(n) + " writes", n, ""});
+  int landed = 0, refused = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string name = "mac" + std::to_string(i);
+    auto mac = makeMac(name);
+    runSync(*mac);
+    ASSERT_FALSE(mac->sync->engine()->hasPendingChanges());
+    const std::string id = newID();
+    bool reported = true;
+    bool wasRefused = false;
+    {
+      fulldisk::Armed armed(c.failFrom, c.growth);
+      try {
+        // A workspace and its slot, in the one transaction of a save.
+        mac->database->write([&](DatabaseConnection& db) {
+          db.execute("INSERT INTO workspaceRecord (id, actionID, name) VALUES ('" + id + "', 'workspace." + id + "', 'Saved')");
+          db.execute("INSERT INTO workspaceSlotRecord (id, workspaceID) VALUES ('" + newID() + "', '" + id + "')");
+        });
+      } catch (const std::exception&) {
+        reported = false;
+      }
+      wasRefused = fulldisk::refused;
+    }
+    const auto held = countIn(home / name / "library.sqlite", "SELECT count(*) FROM workspaceRecord WHERE id = '" + id + "'");
+    EXPECT_EQ(held, reported ? 1 : 0) << (reported ? "reported saved, not in the library" : "reported failed, in the library");
+    if (held == 1) {
+      ++landed;
+      EXPECT_TRUE(mac->sync->engine()->hasPendingChanges()) << "a landed save waits to be sent";
+      runSync(*mac);
+      const auto records = cloud->allRecords(kZone);
+      EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const CloudRecord& r) { return r.recordID().recordName == id; }))
+          << "the landed save did not reach iCloud";
+    }
+    if (!reported) ++refused;
+    if (c.failFrom && !wasRefused) break;  // the save's commit needed fewer writes: the sweep is done
+  }
+  EXPECT_GT(refused, 0) << "no write was refused";
+  EXPECT_GT(landed, 0);
 }
 
 struct HostileCase {
@@ -161,7 +297,7 @@ TEST_F(LibrarySyncFaultTest, RecordsThatCannotBeAppliedAreSetAsideOnceAndTheRest
       {"missingRequiredColumn", "paletteRecord", {}, "NOT NULL"},
       {"tooManyDisplays", "workspaceRecord", {{"name", std::string("W")}, {"displayTopologyJSON", displays}}, "65 displays"},
       {"slotWithoutItsWorkspace", "workspaceSlotRecord",
-       {{"workspaceID", newID()}, {"positionIndex", std::int64_t{0}}, {"appJSON", std::string("{}")}, {"placementJSON", std::string("{}")},
+       {{"workspaceID", newID()}, {"positionIndex", std::int64_t{0}}, {"appJSON", std::string(kApp)}, {"placementJSON", std::string(kPlacement)},
         {"displayIndex", std::int64_t{0}}, {"windowSelectorJSON", std::string("{}")}, {"schemaVersion", std::int64_t{1}}},
        "its parent record is missing"},
   };
@@ -222,7 +358,8 @@ TEST_F(LibrarySyncFaultTest, ASlotAddedWhileAnotherComputerDeletedItsWorkspaceWa
   // B deletes the workspace; A, not yet told, adds a slot to it.
   execute(*b, "DELETE FROM workspaceRecord WHERE id = '" + workspace + "'");
   runSync(*b);
-  execute(*a, "INSERT INTO workspaceSlotRecord (id, workspaceID) VALUES ('" + slot + "', '" + workspace + "')");
+  execute(*a, "INSERT INTO workspaceSlotRecord (id, workspaceID, appJSON, placementJSON) VALUES ('" + slot + "', '" + workspace + "', '" +
+                  kApp + "', '" + kPlacement + "')");
   runSync(*a);
   execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('after', 'After')");
   runSync(*a);
@@ -243,6 +380,79 @@ TEST_F(LibrarySyncFaultTest, ASlotAddedWhileAnotherComputerDeletedItsWorkspaceWa
   EXPECT_EQ(b->sync->setAsideNote(), std::nullopt);
 }
 
+// What the snapshot would drop at every read (a slot whose placement does not decode, a workspace's behaviour
+// that does not) is set aside at the
+// fetch with its reason, and so is a record the service cannot read (logged by the service); neither they
+// nor a record refused for its size are asked for again until they change.
+TEST_F(LibrarySyncFaultTest, PayloadsTheSnapshotCannotReadAndUnreadableRecordsWaitAsideUntilTheyChange) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  const std::string workspace = newID();
+  execute(*a, "INSERT INTO workspaceRecord (id, name) VALUES ('" + workspace + "', 'Desk')");
+  runSync(*a);
+  runSync(*b);
+  auto slot = [&](const std::string& placement) {
+    return std::map<std::string, CloudValue>{{"workspaceID", workspace}, {"positionIndex", std::int64_t{0}},
+                                             {"appJSON", std::string(R"({"bundleID":"com.example.a"})")}, {"placementJSON", placement},
+                                             {"displayIndex", std::int64_t{0}}, {"windowSelectorJSON", std::string("{}")},
+                                             {"schemaVersion", std::int64_t{1}}};
+  };
+  const std::string good = newID(), listPlacement = newID(), oversize = newID(), unreadable = newID(), badBehavior = newID();
+  put({record("workspaceSlotRecord", good, slot(kPlacement)), record("workspaceSlotRecord", listPlacement, slot("[]")),
+       record("workspaceRecord", badBehavior, {{"name", std::string("Odd")}, {"behaviorJSON", std::string("[1]")}}),
+       record("layoutRecord", oversize, {{"name", std::string(2 * 1024 * 1024, 'x')}}),
+       record("layoutRecord", unreadable, {{"name", std::string("Unreadable")}})});
+  {
+    // The service's file damaged under one record's fields.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((cloud->folder() / "server.sqlite").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 1000);
+    EXPECT_EQ(sqlite3_exec(db, ("UPDATE records SET fields = '{\"name\": [\"s\", 7]}' WHERE name = '" + unreadable + "'").c_str(), nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+  }
+  runSync(*b);
+  EXPECT_EQ(count(*b, "workspaceSlotRecord WHERE id = '" + good + "'"), 1);
+  for (const auto& id : {listPlacement, oversize, unreadable})
+    EXPECT_EQ(count(*b, "workspaceSlotRecord WHERE id = '" + id + "'") + count(*b, "layoutRecord WHERE id = '" + id + "'"), 0) << id;
+  const auto lines = setAsideLines();
+  auto logged = [&](const std::string& id, const std::string& reason) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(id) != std::string::npos && line.find(reason) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(logged(listPlacement, "\"placementJSON\" does not decode"), 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(logged(oversize, "bytes, more than"), 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(logged(unreadable, "the service cannot read it"), 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(logged(badBehavior, "\"behaviorJSON\" does not decode"), 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(count(*b, "workspaceRecord WHERE id = '" + badBehavior + "'"), 0);
+  const auto serviceLines = sim.systemLog().entries("SimCloudKit");
+  EXPECT_TRUE(std::any_of(serviceLines.begin(), serviceLines.end(),
+                          [&](const auto& entry) { return entry.message.find("Cannot read the record layoutRecord " + unreadable) != std::string::npos; }));
+  EXPECT_EQ(b->sync->engine()->setAsideCount(), 4u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(b->sync->status(), Status::current);
+
+  // A, fetching them for the first time, sets them aside too; then neither asks for them again.
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('later', 'Later')");
+  runSync(*a);
+  const int fetches = cloud->callCount("fetch");
+  const auto loggedLines = setAsideLines().size();
+  runSync(*b);
+  runSync(*b);
+  runSync(*a);
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'later'"), "Later");
+  EXPECT_EQ(cloud->callCount("fetch"), fetches) << "a record set aside for its own fields was asked for again";
+  EXPECT_EQ(setAsideLines().size(), loggedLines) << "logged again";
+
+  // Its next version arrives with the zone's changes and applies.
+  put({record("workspaceSlotRecord", listPlacement, slot(kPlacement))});
+  runSync(*b);
+  EXPECT_EQ(count(*b, "workspaceSlotRecord WHERE id = '" + listPlacement + "'"), 1);
+  EXPECT_EQ(b->sync->engine()->setAsideCount(), 3u);
+}
+
 // A workspace beyond the bound stops at it: the slot past the thousandth waits aside, the rest applies.
 TEST_F(LibrarySyncFaultTest, AWorkspaceFromICloudTakesAtMostAThousandSlots) {
   auto a = makeMac("A");
@@ -253,8 +463,8 @@ TEST_F(LibrarySyncFaultTest, AWorkspaceFromICloudTakesAtMostAThousandSlots) {
   std::vector<CloudRecord> slots;
   for (int i = 0; i < 1001; ++i)
     slots.push_back(record("workspaceSlotRecord", newID(),
-                           {{"workspaceID", workspace}, {"positionIndex", std::int64_t{i}}, {"appJSON", std::string("{}")},
-                            {"placementJSON", std::string("{}")}, {"displayIndex", std::int64_t{0}}, {"windowSelectorJSON", std::string("{}")},
+                           {{"workspaceID", workspace}, {"positionIndex", std::int64_t{i}}, {"appJSON", std::string(kApp)},
+                            {"placementJSON", std::string(kPlacement)}, {"displayIndex", std::int64_t{0}}, {"windowSelectorJSON", std::string("{}")},
                             {"schemaVersion", std::int64_t{1}}}));
   put(std::move(slots));
   runSync(*b);
@@ -263,8 +473,55 @@ TEST_F(LibrarySyncFaultTest, AWorkspaceFromICloudTakesAtMostAThousandSlots) {
   EXPECT_EQ(b->sync->status(), Status::current);
   EXPECT_EQ(b->sync->setAsideNote(), std::optional<std::string>("1 change from iCloud could not be applied; it is tried again at each sync."));
   const auto lines = setAsideLines();
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 1u) << lines.front();
   EXPECT_NE(lines[0].find("the workspace would hold more than 1000 slots"), std::string::npos) << lines[0];
+}
+
+// Names from another computer are kept as this one writes them: valid UTF-8, no control characters, not
+// blank, within the bound; longer names and slot texts wait aside with the reason.
+TEST_F(LibrarySyncFaultTest, NamesFromICloudAreCleanedAndLongOnesAreSetAsideWithTheReason) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");
+  runSync(*a);
+  runSync(*b);
+  auto layout = [](std::string name) {
+    return std::map<std::string, CloudValue>{{"actionID", std::string("layout.place.custom.") + UUID::random().uppercaseText()},
+                                             {"name", std::move(name)},
+                                             {"gridRectJSON", std::string("{}")},
+                                             {"createdAt", 1.0},
+                                             {"updatedAt", 2.0},
+                                             {"schemaVersion", std::int64_t{1}}};
+  };
+  const std::string controls = newID(), blank = newID(), longest = newID(), tooLong = newID(), longTitle = newID();
+  const std::string workspace = newID();
+  execute(*a, "INSERT INTO workspaceRecord (id, name) VALUES ('" + workspace + "', 'Desk')");
+  runSync(*a);
+  put({record("layoutRecord", controls, layout(std::string("Two\nLines\x1B\0!", 13))),
+       record("layoutRecord", blank, layout(" \t ")),
+       record("layoutRecord", longest, layout(std::string(256, 'l'))),
+       record("layoutRecord", tooLong, layout(std::string(257, 'l'))),
+       record("workspaceSlotRecord", longTitle,
+              {{"workspaceID", workspace}, {"positionIndex", std::int64_t{0}}, {"appJSON", std::string("{\"bundleID\": \"com.example.a\"}")},
+               {"placementJSON", std::string("{}")}, {"displayIndex", std::int64_t{0}},
+               {"windowSelectorJSON", "{\"titleMatch\": \"similar\", \"titleSnapshot\": \"" + std::string(1025, 't') + "\"}"},
+               {"schemaVersion", std::int64_t{1}}})});
+  runSync(*b);
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + controls + "'"), "TwoLines!");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + blank + "'"), "Untitled");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + longest + "'"), std::string(256, 'l'));
+  EXPECT_EQ(count(*b, "layoutRecord WHERE id = '" + tooLong + "'"), 0);
+  EXPECT_EQ(count(*b, "workspaceSlotRecord WHERE id = '" + longTitle + "'"), 0);
+  EXPECT_EQ(b->sync->status(), Status::current);
+  const auto lines = setAsideLines();
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  auto lineFor = [&](const std::string& id) {
+    for (const auto& line : lines)
+      if (line.find(id) != std::string::npos) return line;
+    return std::string();
+  };
+  EXPECT_NE(lineFor(tooLong).find("the field \"name\" has 257 characters (at most 256)"), std::string::npos) << lineFor(tooLong);
+  EXPECT_NE(lineFor(longTitle).find("\"titleSnapshot\" that has 1,025 characters (at most 1,024)"), std::string::npos) << lineFor(longTitle);
 }
 
 // A failed run shows the service's own words, never the database's.
@@ -303,6 +560,30 @@ TEST(LibraryRecordCheckTest, AcceptsWhatTheLibraryWritesAndRefusesTheRest) {
   }
   CloudRecord unnamed("layoutRecord", platform::CloudRecordID{std::string(300, 'n'), kZone});
   EXPECT_TRUE(LibraryRecordCheck::refusal(unnamed, nullptr));
+}
+
+// The service stand-in keeps only valid text; the check makes any record's texts valid before they are
+// written, as a field's edit and an accessibility title are.
+TEST(LibraryRecordCheckTest, ARecordsTextsAreMadeValidAndItsNameCleanedBeforeTheChecks) {
+  CloudRecord r("layoutRecord", platform::CloudRecordID{"id-1", kZone});
+  r.set("name", std::string("Caf\xC3 \xFF\n"));
+  r.set("gridRectJSON", std::string("{\"x\": \"\xFF\"}"));
+  r.set("createdAt", 1.0);
+  const auto cleaned = LibraryRecordCheck::cleaned(r);
+  ASSERT_TRUE(cleaned);
+  EXPECT_EQ(cleaned->string("name"), std::optional<std::string>("Caf\xEF\xBF\xBD \xEF\xBF\xBD"));
+  EXPECT_EQ(cleaned->string("gridRectJSON"), std::optional<std::string>("{\"x\": \"\xEF\xBF\xBD\"}"));
+  ASSERT_TRUE(cleaned->field("createdAt"));
+  EXPECT_EQ(*cleaned->field("createdAt"), CloudValue(1.0));
+  EXPECT_FALSE(LibraryRecordCheck::refusal(*cleaned, nullptr));
+
+  CloudRecord blank("cycleRecord", platform::CloudRecordID{"id-2", kZone});
+  blank.set("name", std::string("\x1B"));
+  ASSERT_TRUE(LibraryRecordCheck::cleaned(blank));
+  EXPECT_EQ(LibraryRecordCheck::cleaned(blank)->string("name"), std::optional<std::string>("New Cycle"));
+  CloudRecord fine("workspaceRecord", platform::CloudRecordID{"id-3", kZone});
+  fine.set("name", std::string("Desk"));
+  EXPECT_FALSE(LibraryRecordCheck::cleaned(fine)) << "nothing to change, no copy";
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Kills quillmere-sim with SIGKILL at random moments of saves, applies, syncs and backups on two homes
-that share one simulated iCloud, then lets each home run to the end twice and checks that both libraries
-hold the same rows. Not run by CTest: a reviewer runs it by hand.
+"""Kills quillmere-sim with SIGKILL at moments spread over the whole of a round of saves, applies, syncs and
+backups on two homes that share one simulated iCloud, then lets each home run to the end twice and checks
+that both libraries pass SQLite's integrity check and hold the same rows, and that every save a killed run
+reported ("saved ID ...") is in both. CTest runs a short version (10 kills); a reviewer runs longer ones.
 
     tests/kit/library/icloud/sim/kill-probe.py [--sim build/default/app/quillmere-sim] [--kills 60] [--seed N] [--keep]
 
-Exits 0 when the two libraries are equal and every final run reports the sync current."""
+Exits 0 when the two libraries are sound and equal, every reported save survives, and every final run
+reports the sync current."""
 
 import argparse
 import os
@@ -75,6 +77,35 @@ def rows(home):
     return out
 
 
+def library_path(home):
+    return os.path.join(home, "Application Support", "Quillmere", "library.sqlite")
+
+
+def integrity(path):
+    db = sqlite3.connect("file:" + path + "?mode=ro", uri=True)
+    result = [r[0] for r in db.execute("PRAGMA integrity_check")]
+    db.close()
+    return result
+
+
+def workspace_ids(home):
+    db = sqlite3.connect("file:" + library_path(home) + "?mode=ro", uri=True)
+    ids = {r[0] for r in db.execute("SELECT actionID FROM workspaceRecord")}
+    db.close()
+    return ids
+
+
+def reported_saves(path):
+    """The workspace ids a run reported saved, from the part of its output that reached the file."""
+    saved = set()
+    with open(path, errors="replace") as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 2 and words[0] == "saved":
+                saved.add(words[1])
+    return saved
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sim", default="build/default/app/quillmere-sim")
@@ -99,19 +130,27 @@ def main():
     print("one round runs %.2f s" % span)
 
     landed = 0
-    for n in range(args.kills):
+    saved = set()
+    # Kill n falls in the n-th of `kills` equal parts of the round, at a random place inside it: the kills
+    # cover the whole round, its end as much as its start.
+    moments = [span * (n + random.random()) / args.kills for n in range(args.kills)]
+    random.shuffle(moments)
+    for n, moment in enumerate(moments):
         name = random.choice(sorted(homes))
         script = os.path.join(root, "work.qms")
         with open(script, "w") as f:
             f.write(WORK.format(n=n, flag=random.choice(["true", "false"]), other=random.choice(["true", "false"])))
-        child = subprocess.Popen([args.sim, "--home", homes[name], "--icloud", icloud, script], stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        time.sleep(random.uniform(0, span))
-        if child.poll() is None:
-            child.send_signal(signal.SIGKILL)
-            landed += 1
-        child.wait()
-    print("kills %d, landed while running %d" % (args.kills, landed))
+        output = os.path.join(root, "work.out")
+        with open(output, "w") as out:
+            child = subprocess.Popen([args.sim, "--home", homes[name], "--icloud", icloud, script], stdout=out,
+                                     stderr=subprocess.DEVNULL)
+            time.sleep(moment)
+            if child.poll() is None:
+                child.send_signal(signal.SIGKILL)
+                landed += 1
+            child.wait()
+        saved |= reported_saves(output)
+    print("kills %d, landed while running %d, saves reported %d" % (args.kills, landed, len(saved)))
 
     statuses = []
     for name in ["A", "B", "A", "B"]:
@@ -123,9 +162,21 @@ def main():
         print("%-24s A %4d  B %4d%s" % (table, len(a[table]), len(b[table]), "  DIFFERENT" if table in different else ""))
     current = all(" sync current " in s + " " for s in statuses[2:])
     print("equal" if not different else "NOT EQUAL", "| final runs current" if current else "| a final run is not current")
+    sound = True
+    for name, home in homes.items():
+        check = integrity(library_path(home))
+        if check != ["ok"]:
+            sound = False
+            print(name, "integrity_check:", "; ".join(check[:5]))
+    lost = {name: sorted(saved - workspace_ids(home)) for name, home in homes.items()}
+    for name, ids in lost.items():
+        if ids:
+            print(name, "lacks %d reported saves:" % len(ids), " ".join(ids[:5]))
+    survived = not any(lost.values())
+    print("sound" if sound else "DAMAGED", "| every reported save survives" if survived else "| REPORTED SAVES LOST")
     if not args.keep:
         shutil.rmtree(root, ignore_errors=True)
-    return 0 if not different and current else 1
+    return 0 if not different and current and sound and survived else 1
 
 
 if __name__ == "__main__":

@@ -1,0 +1,54 @@
+#include "kit/vocabulary/LibraryNames.h"
+
+#include "kit/vocabulary/Localized.h"
+#include "platform/foundation/UnicodeText.h"
+
+namespace quillmere {
+
+namespace {
+
+using platform::UnicodeText;
+
+std::optional<std::string> refusal(std::string_view text, std::size_t characters, std::size_t bytes) {
+  // The byte bound first: counting the characters of a megabyte is the cost the bound avoids.
+  if (text.size() > bytes)
+    return "has " + LibraryNames::grouped(text.size()) + " bytes (at most " + LibraryNames::grouped(bytes) + ")";
+  if (text.size() <= characters) return std::nullopt;
+  const std::size_t count = UnicodeText::characterCount(text);
+  if (count > characters)
+    return "has " + LibraryNames::grouped(count) + " characters (at most " + LibraryNames::grouped(characters) + ")";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string LibraryNames::cleanedKeepingLength(std::string_view name) {
+  return UnicodeText::trimmingWhitespaceAndNewlines(UnicodeText::withoutControlCharacters(UnicodeText::validUTF8(name)));
+}
+
+std::string LibraryNames::cleaned(std::string_view name) {
+  // Trimmed again: the cut may end on a space.
+  return UnicodeText::trimmingWhitespaceAndNewlines(UnicodeText::prefix(cleanedKeepingLength(name), maximumCharacters, maximumBytes));
+}
+
+std::optional<std::string> LibraryNames::lengthRefusal(std::string_view name) { return refusal(name, maximumCharacters, maximumBytes); }
+
+std::optional<std::string> LibraryNames::slotTextRefusal(std::string_view text) {
+  return refusal(text, maximumSlotTextCharacters, maximumSlotTextBytes);
+}
+
+std::string LibraryNames::cutSlotText(std::string_view text) {
+  return UnicodeText::prefix(UnicodeText::validUTF8(text), maximumSlotTextCharacters, maximumSlotTextBytes);
+}
+
+std::string LibraryNames::automaticLayoutName() { return appshell::localized("editor.name.untitled", "Untitled"); }
+std::string LibraryNames::automaticCycleName() { return appshell::localized("settings.cycle.new", "New Cycle"); }
+std::string LibraryNames::automaticWorkspaceName() { return appshell::localized("workspace.new.untitled", "Untitled Workspace"); }
+
+std::string LibraryNames::grouped(std::size_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+  return digits;
+}
+
+}  // namespace quillmere
