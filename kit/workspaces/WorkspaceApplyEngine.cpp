@@ -69,7 +69,9 @@ WorkspaceApplyEngine::Dependencies WorkspaceApplyEngine::liveDependencies() {
     return makeWorkspaceWindowActuator(std::move(environment));
   };
   d.launcher = std::make_shared<LiveWorkspaceAppLauncher>();
-  d.session = &WorkspaceSession::shared();
+  // None: the shared session as it is at each use, so that an engine kept across a reset of the session
+  // never writes into the one that went.
+  d.session = nullptr;
   // No feedback: engines made from these show nothing; the shared engine connects the apply feedback.
   d.presentFeedback = [](const WorkspaceApplyReport&, TriggerSource) { return WorkspaceApplyFeedbackSurface::none(); };
   d.postsNotification = true;
