@@ -82,7 +82,7 @@ void collectHostingViews(ui::PlatformView& view, std::vector<ui::HostingView*>& 
 
 void addMenuItems(const std::vector<ui::MenuItem>& items, const std::string& path, std::shared_ptr<ui::MenuPresentation> menu,
                   Point origin, int& row, std::vector<Element>& out) {
-  // Rows of a nominal 22 points: the simulated menu has no geometry of its own.
+  // Rows of the simulated menu's nominal geometry.
   for (const auto& item : items) {
     if (item.kind == ui::MenuItem::Kind::separator) continue;
     Element e;
@@ -91,7 +91,7 @@ void addMenuItems(const std::vector<ui::MenuItem>& items, const std::string& pat
     e.identifier = item.identifier;
     if (item.checked) e.value = *item.checked ? "1" : "0";
     e.enabled = item.enabled;
-    e.frame = Rect{origin.x, origin.y + 22.0 * row++, 220, 22};
+    e.frame = Rect{origin.x, origin.y + ui::kMenuRowHeight * row++, ui::kMenuWidth, ui::kMenuRowHeight};
     const std::string itemPath = path.empty() ? item.title : path + "/" + item.title;
     if (item.kind == ui::MenuItem::Kind::action) {
       e.actions.push_back("AXPress");

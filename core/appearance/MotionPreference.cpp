@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/foundation/SharedStateResets.h"
+
 namespace quillmere {
 
 namespace {
@@ -36,7 +38,11 @@ bool MotionPreference::reduceMotion() {
   return reader ? reader() : false;
 }
 
-void MotionPreference::setReader(Reader reader) { exchange(std::move(reader)); }
+void MotionPreference::setReader(Reader reader) {
+  // A new run starts without the reader the last one installed, as a fresh process would.
+  platform::SharedStateResets::add("MotionPreference", [] { exchange({}); });
+  exchange(std::move(reader));
+}
 
 ScopedMotionPreferenceReader::ScopedMotionPreferenceReader(MotionPreference::Reader reader)
     : previous_(exchange(std::move(reader))) {}

@@ -2,8 +2,8 @@
 // accessibility setting). The setting is read afresh at every call and nothing is kept, so a change takes
 // effect at the next animation.
 //
-// The platform layer has no reduce-motion reading yet; the process installs the reader that asks it
-// (tests install their own). Without a reader the answer is false.
+// The composition root installs the reader that asks the platform's setting (tests install their own).
+// Without a reader the answer is false.
 #pragma once
 
 #include <functional>

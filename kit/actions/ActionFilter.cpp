@@ -132,7 +132,8 @@ ui::View ActionFilterButton::body(ui::BodyContext&) const {
                         .fixedSize()
                         .allowsHitTesting(false)
                         .accessibilityHidden(true);
-  return ui::Menu(styled, menuItems(), ui::MenuLabelOnly{DesignTokens::SettingsControl::menuOffset})
+  // The menu's right edge lines up with the button's.
+  return ui::Menu(styled, menuItems(), ui::MenuLabelOnly{DesignTokens::SettingsControl::menuOffset, true})
       .fixedSize()
       .help(help)
       .accessibilityLabel(help)

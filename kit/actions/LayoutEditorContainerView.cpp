@@ -15,6 +15,8 @@ LayoutEditorContainerHost::LayoutEditorContainerHost(const LayoutEditorSession& 
                                                      LayoutEditorCoordinator::Save save)
     : PlatformView(Rect{0, 0, LayoutEditorContainerView::preferredSize().width, LayoutEditorContainerView::preferredSize().height}),
       controller_(LayoutEditorCoordinator::makeViewController(session, std::move(onComplete), std::move(save))) {
+  // The sheet is the opener's: its completion dismisses it, and the window it shows in stays.
+  controller_->closeWindow = [] {};
   addSubview(controller_->takeView());
 }
 

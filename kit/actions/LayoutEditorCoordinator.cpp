@@ -9,6 +9,7 @@
 #include "kit/actions/CustomLayoutEditorViewController.h"
 #include "kit/ui/ModalAlert.h"
 #include "kit/vocabulary/Localized.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/Platform.h"
 #include "platform/runloop/MainLoop.h"
 
@@ -44,7 +45,8 @@ std::optional<ActionID> nameClash(const CatalogAction& candidate, const std::opt
                                   const ActionCatalog& catalog) {
   for (const auto& existing : catalog.customPlacementActions()) {
     if (skipping && existing.id == *skipping) continue;
-    if (existing.name == candidate.name) return existing.id;
+    // "é" typed as one character or as "e" and an accent is one name.
+    if (platform::UnicodeText::canonicallyEqual(existing.name, candidate.name)) return existing.id;
   }
   return std::nullopt;
 }

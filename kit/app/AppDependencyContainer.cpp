@@ -1,5 +1,6 @@
 #include "kit/app/AppDependencyContainer.h"
 
+#include "core/appearance/MotionPreference.h"
 #include "kit/actions/ActionSelectorSheet.h"
 #include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/actions/PreviewPresenters.h"
@@ -38,6 +39,7 @@
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
 #include "kit/workspaces/WorkspaceTriggerSystem.h"
+#include "platform/ui/SystemUISettings.h"
 
 namespace quillmere {
 
@@ -58,6 +60,9 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.shortcutRecording = []() -> ShortcutRecordingCoordinator& { return ShortcutRecordingCoordinator::shared(); };
   // The recorder lives below the switcher: it reads whether the takeover of the system's keys is installed.
   ShortcutRecorder::setSwitcherTakeoverReader([] { return systemSwitcherTakeover() != nullptr; });
+  // The overlays ask for reduced motion through the core; the answer is the system's accessibility setting,
+  // read afresh each time (the overlays ask on the main thread, where the setting changes).
+  MotionPreference::setReader([] { return platform::ui::SystemUISettings::current().reduceMotion; });
   c.dockLock = []() -> DockLockController& { return DockLockController::shared(); };
   c.dockGestures = []() -> DockGestureService& { return DockGestureService::shared(); };
   // The previews become the explicit-target provider of this program's gesture engine.

@@ -10,8 +10,10 @@
 #include "kit/execution/Action.h"
 #include "kit/settings/AcknowledgementsSheet.h"
 #include "kit/settings/SettingsPane.h"
+#include "kit/ui/AccentSurface.h"
 #include "kit/ui/AppIconAssetName.h"
 #include "kit/ui/SettingsScrollView.h"
+#include "kit/ui/WorkspaceLinkPointerStyle.h"
 #include "platform/Platform.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/UserDefaults.h"
@@ -153,7 +155,7 @@ ui::View AboutSettingsView::body(ui::BodyContext& ctx) const {
                  ui::HorizontalAlignment::center(), 0)
           .padding(ui::EdgeInsets{28, 24, 24, 24})
           .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity))
-          .background(ui::ShapeStyle(Color::accentTint()), ui::Shape::roundedRectangle(14));
+          .background(ui::View(AccentSurface{ui::Shape::roundedRectangle(14, ui::RoundedCornerStyle::continuous), AccentSurfaceTone::accent}));
 
   const auto items = linkItems();
   std::vector<ui::View> rows;
@@ -176,6 +178,8 @@ ui::View AboutSettingsView::body(ui::BodyContext& ctx) const {
                 .buttonStyle(ui::plainButtonStyle())
                 .accessibilityLabel(standardLocalize(licensesTitle, licensesTitle));
     }
+    // Every row, web link or licences, shows the pointing hand.
+    row = WorkspaceLinkPointerStyle{true}.apply(std::move(row));
     if (i + 1 < items.size())
       row = row.overlay(ui::ColorView(Color::divider()).frame(std::nullopt, 1).padding(ui::Edges::leading, kTitleInset),
                         ui::Alignment::bottom());

@@ -1,6 +1,5 @@
 #include "kit/settings/AcknowledgementsSheet.h"
 
-#include <cctype>
 #include <optional>
 
 #include "core/appearance/DesignTokensColor.h"
@@ -9,6 +8,8 @@
 #include "kit/execution/Action.h"
 #include "kit/ui/ControlButtonStyle.h"
 #include "kit/ui/IconControls.h"
+#include "kit/ui/WorkspaceLinkPointerStyle.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Controls.h"
@@ -31,19 +32,22 @@ std::vector<Acknowledgement> AcknowledgementsSheet::joinedEntries(std::vector<Ac
   return moduleEntries;
 }
 
-// Names of the components are ASCII; a byte outside it counts as not uppercase.
+// By user-perceived characters: a name may begin with a letter outside ASCII ("Émile" gives "É").
 std::string AcknowledgementsSheet::monogram(const std::string& name) {
+  const std::vector<std::string> characters = platform::UnicodeText::graphemeClusters(name);
   std::string result;
+  int taken = 0;
   bool previousUpper = false;
-  for (unsigned char c : name) {
-    const bool upper = c < 0x80 && std::isupper(c);
-    if (upper && !previousUpper && result.size() < 2) result.push_back(static_cast<char>(c));
+  for (const std::string& c : characters) {
+    const bool upper = platform::UnicodeText::isUppercaseCharacter(c);
+    if (upper && !previousUpper && taken < 2) {
+      result += c;
+      ++taken;
+    }
     previousUpper = upper;
   }
-  if (!result.empty() || name.empty()) return result;
-  const unsigned char first = static_cast<unsigned char>(name[0]);
-  if (first >= 0x80) return name.substr(0, 1);
-  return std::string(1, static_cast<char>(std::toupper(first)));
+  if (!result.empty() || characters.empty()) return result;
+  return platform::UnicodeText::uppercased(characters.front());
 }
 
 namespace {
@@ -83,11 +87,12 @@ struct AcknowledgementRow {
                          .onHover([hovered](bool inside) {
                            ui::withAnimation(ui::Animation::easeOut(0.15), [&] { hovered.set(inside); });
                          });
-    std::vector<ui::View> parts{ui::Button(std::move(label), toggle)
-                                    .buttonStyle(ui::plainButtonStyle())
-                                    .accessibilityLabel(entry.name + ", " + entry.license)
-                                    .accessibilityValue(isExpanded ? standardLocalize("common.expanded", "Expanded")
-                                                                   : standardLocalize("common.collapsed", "Collapsed"))};
+    std::vector<ui::View> parts{WorkspaceLinkPointerStyle{true}.apply(
+        ui::Button(std::move(label), toggle)
+            .buttonStyle(ui::plainButtonStyle())
+            .accessibilityLabel(entry.name + ", " + entry.license)
+            .accessibilityValue(isExpanded ? standardLocalize("common.expanded", "Expanded")
+                                           : standardLocalize("common.collapsed", "Collapsed")))};
     if (isExpanded) {
       ui::View text = ui::Text(entry.text)
                           .font(ui::Font::monospaced(11))

@@ -371,7 +371,8 @@ ui::View titleView(const std::shared_ptr<Editor>& editor, ui::BodyContext& ctx) 
                        .lineLimit(1)
                        .padding(ui::Edges::trailing, 2)
                        .hidden();
-  ui::View field = ui::TextField(placeholder, name)
+  // A plain field over the hidden text, as wide as the text: it grows with what is typed.
+  ui::View field = ui::TextField(placeholder, name, ui::TextFieldOptions({}, false))
                        .font(ui::Font::system(DesignTokens::Typography::sheetTitle.size, ui::FontWeight::bold))
                        .focused(focus)
                        .accessibilityLabel(standardLocalize("settings.cycle.editor.nameLabel", "Cycle name"))
@@ -380,7 +381,7 @@ ui::View titleView(const std::shared_ptr<Editor>& editor, ui::BodyContext& ctx) 
                                    if (!now) editor->commitName();
                                  }))
                        .onDisappear([editor] { editor->commitName(); });
-  return ui::ZStack({std::move(sizer), std::move(field)}, ui::Alignment::leading());
+  return std::move(sizer).overlay(std::move(field), ui::Alignment::leading());
 }
 
 bool isSelected(const Editor& editor, int index) {
@@ -405,6 +406,19 @@ struct CycleStepNumber {
         .frame(16, std::nullopt);
   }
   friend bool operator==(const CycleStepNumber&, const CycleStepNumber&) = default;
+};
+
+// The step's accessibility element over the number and the thumbnail: a button, selected with its row.
+// It alone follows the row's selection; its content is made by the row.
+struct CycleStepElement {
+  std::shared_ptr<Editor> editor;
+  int index{0};
+  ui::View content;
+
+  ui::View body(ui::BodyContext&) const {
+    return content.accessibilityAddTraits(ui::kTraitButton)
+        .accessibilityAddTraits(isSelected(*editor, index) ? ui::kTraitSelected : ui::kTraitNone);
+  }
 };
 
 struct CycleStepRowFill {
@@ -460,7 +474,7 @@ ui::View CycleStepRow::body(ui::BodyContext& ctx) const {
   if (edits && index < count - 1)
     leading = leading.accessibilityAction(standardLocalize("settings.cycle.editor.moveDown", "Move down"),
                                           [editor, index] { editor->moveStep(index, index + 1); });
-  std::vector<ui::View> row{std::move(leading), ui::Spacer(0)};
+  std::vector<ui::View> row{ui::View(CycleStepElement{editor, index, std::move(leading)}), ui::Spacer(0)};
   if (edits)
     row.push_back(ui::HStack({iconButton("arrow.2.squarepath", 13, standardLocalize("settings.cycle.editor.replace", "Replace"), 20,
                                          true, true, [editor, index] { editor->presentSelector(index, false); }),

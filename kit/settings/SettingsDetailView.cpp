@@ -158,6 +158,8 @@ View SettingsDetailView::body(BodyContext& ctx) const {
                    .onAppear([pane] { report(pane); })
                    .onChange<std::string>(pane.id(), [](const std::string&, const std::string& now) {
                      if (auto tab = SettingsPrimaryTab::fromRawValue(now)) report(SettingsPane::builtIn(*tab));
+                     // The cycle editor belongs to the Actions pane and goes with it.
+                     if (now != SettingsPane::builtIn(SettingsPrimaryTab::actions).id()) CycleEditorPresentation::dismiss();
                    })
                    .sheet(Binding<bool>([] { return CycleEditorPresentation::request().get().has_value(); },
                                         [](bool on) {

@@ -5,6 +5,7 @@
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/TypeStyleModifier.h"
 #include "core/services/AppPreferences.h"
+#include "kit/settings/CycleMembersEditorView.h"
 #include "kit/settings/SettingsWindowChrome.h"
 #include "kit/ui/SidebarGlyphView.h"
 #include "kit/vocabulary/Localized.h"
@@ -84,18 +85,21 @@ View SidebarItemRow::body(BodyContext& ctx) const {
                                 ? DesignTokens::color(ColorTokenID::sidebarIconInactive)
                                 : Color::primary();
   const auto& titleStyle = isSelected ? DesignTokens::Typography::emphasis : DesignTokens::Typography::rowLabel;
-  View titleView = typeStyle(Text(appshell::localized(title, title, "Settings pane title")), titleStyle, false, false)
+  const std::string localizedTitle = appshell::localized(title, title, "Settings pane title");
+  View titleView = typeStyle(Text(localizedTitle), titleStyle, false, false)
                        .lineLimit(1)
                        .foregroundStyle(titleColour)
-                       // The title takes the width it needs before the spacer does.
-                       .layoutPriority(1);
+                       // The title has the whole rest of the row, at its leading edge: a spacer beside it
+                       // would take its spacing and minimum from the title's room, which the semibold
+                       // title of the selected row needs.
+                       .frame(FlexibleFrame().maxWidth(kInfinity).alignment(Alignment::leading()));
 
   const Color fill = isSelected         ? DesignTokens::color(ColorTokenID::rowActive)
                      : isHovered.get() ? DesignTokens::color(ColorTokenID::rowHover)
                                        : Color::clear();
 
   // Selecting on the first event of a press, once per press; the flag is reset when the press ends.
-  const Action run = action;
+  const platform::ui::Action run = action;
   auto pressing = [didSelect, run](bool down) {
     if (!down) {
       didSelect.set(false);
@@ -109,7 +113,7 @@ View SidebarItemRow::body(BodyContext& ctx) const {
       [] { return std::make_unique<RowPressView>(); },
       [pressing](PlatformView& view) { static_cast<RowPressView&>(view).onPressing = pressing; });
 
-  View row = HStack({View(SidebarIconView(icon, tint, 18)), titleView, Spacer()}, VerticalAlignment::center(), 10)
+  View row = HStack({View(SidebarIconView(icon, tint, 18)), titleView}, VerticalAlignment::center(), 10)
                  .padding(Edges::horizontal, 12)
                  .frame(std::nullopt, 32)
                  .background(ShapeStyle(fill), shape);
@@ -122,6 +126,7 @@ View SidebarItemRow::body(BodyContext& ctx) const {
       .onHover([isHovered](bool inside) { isHovered.set(inside); })
       .animation(Animation::easeOut(0.15), isHovered.get())
       .accessibilityElement(AccessibilityChildBehavior::contain)
+      .accessibilityLabel(localizedTitle)
       .accessibilityAddTraits(isSelected ? kTraitSelected : kTraitNone)
       .accessibilityAction([run] { run(); });
 }
@@ -186,10 +191,10 @@ View SettingsSidebarView::body(BodyContext& ctx) const {
   // Each pane's row action, made once for the sidebar's life (the handles it holds stay the same from one
   // body to the next): a row whose pane, selection and focus ring did not change is then equal to the one
   // before, and a click rebuilds only the rows it selects and deselects.
-  auto rowActions = ctx.stateObject<std::map<std::string, Action>>([] { return std::make_shared<std::map<std::string, Action>>(); });
-  const auto actionFor = [&](const SettingsPane& pane) -> const Action& {
+  auto rowActions = ctx.stateObject<std::map<std::string, platform::ui::Action>>([] { return std::make_shared<std::map<std::string, platform::ui::Action>>(); });
+  const auto actionFor = [&](const SettingsPane& pane) -> const platform::ui::Action& {
     auto [it, made] = rowActions->try_emplace(pane.id());
-    if (made) it->second = Action([h, pane] { select(h, pane); });
+    if (made) it->second = platform::ui::Action([h, pane] { select(h, pane); });
     return it->second;
   };
 
@@ -207,6 +212,8 @@ View SettingsSidebarView::body(BodyContext& ctx) const {
                      HorizontalAlignment::center(), 4)
                   .padding(Edges::horizontal, 16)
                   .padding(Edges::bottom, 8)
+                  // The cycle editor is a sheet of the window's Actions pane: under it the rows take no clicks.
+                  .allowsHitTesting(!CycleEditorPresentation::request().get().has_value())
                   .focusable()
                   .focused(h.isFocused)
                   .onMoveCommand([h](MoveDirection d) { moveSelection(h, d); });

@@ -8,6 +8,7 @@
 #include "core/appearance/DesignTokensTypography.h"
 #include "core/appearance/TypeStyleModifier.h"
 #include "kit/ui/ActionViewConfiguration.h"
+#include "kit/ui/AppMetadataCache.h"
 #include "kit/ui/CanvasLayoutRenderer.h"
 #include "kit/ui/ControlButtonStyle.h"
 #include "kit/ui/HelpBadge.h"
@@ -158,6 +159,22 @@ std::string WorkspaceOnScreenAppPicker::title(const Row& row) {
   return appshell::localized("workspace.picker.other", "Other App", "On-screen editor · app picker: choose an app in /Applications");
 }
 
+namespace {
+
+// An application's icon from the shared cache (an application found once or missed once is not looked up
+// again); without one, a symbol.
+View pickerIcon(const std::string& bundleID, const char* fallbackSymbol) {
+  if (auto icon = AppMetadataCache::shared().icon(bundleID)) return *icon;
+  return Image::system(fallbackSymbol, ImageOptions(false, 15)).font(Font::system(15));
+}
+
+View blockIcon(const std::string& bundleID) {
+  if (auto icon = AppMetadataCache::shared().icon(bundleID)) return *icon;
+  return Image::system("macwindow", ImageOptions::resizableImage()).foregroundStyle(Color::white());
+}
+
+}  // namespace
+
 std::string WorkspaceOnScreenAppPicker::identifier(const Row& row) {
   switch (row.kind) {
     case Row::Kind::window:
@@ -191,7 +208,8 @@ View WorkspaceOnScreenAppPicker::body(BodyContext& ctx) const {
                              });
   const std::string prompt = appshell::localized("workspace.picker.search", "Search apps and windows");
   View search = HStack({Image::system("magnifyingglass", ImageOptions(false, 13)).foregroundStyle(Color::system(SystemColor::secondaryLabel)),
-                        typeStyleUnpadded(TextField(prompt, query), Tokens::Typography::control)
+                        // Borderless: the row's own fill and accent border are the field's frame.
+                        typeStyleUnpadded(TextField(prompt, query, TextFieldOptions(prompt, false)), Tokens::Typography::control)
                             .focused(focus)
                             .accessibilityIdentifier("workspace.picker.search")},
                        VerticalAlignment::center(), 6)
@@ -209,12 +227,13 @@ View WorkspaceOnScreenAppPicker::body(BodyContext& ctx) const {
                           .frame(FlexibleFrame().maxWidth(kInfinity).minHeight(22).maxHeight(22).alignment(Alignment::bottomLeading())));
     if (row.kind == Row::Kind::otherApp) parts.push_back(Divider().padding(Edges::vertical, 4));
     const bool lit = static_cast<std::int64_t>(i) == highlight;
-    View icon = row.kind == Row::Kind::otherApp
-                    ? Image::system("folder", ImageOptions(false, 15))
-                    : Image::applicationIcon(row.kind == Row::Kind::window ? row.window.bundleID : row.app.bundleID, ImageOptions::resizableImage());
+    View icon = row.kind == Row::Kind::otherApp ? Image::system("folder", ImageOptions(false, 15))
+                : row.kind == Row::Kind::window     ? pickerIcon(row.window.bundleID, "macwindow")
+                                                    : pickerIcon(row.app.bundleID, "app.dashed");
     const std::string t = title(row);
+    // The title takes the row's width before the spacer does, and is cut in the middle only past it.
     View label = HStack({icon.frame(18, 18), typeStyle(Text(t), Tokens::Typography::control, false, true).lineLimit(1)
-                                                  .truncationMode(TruncationMode::middle).help(t),
+                                                  .truncationMode(TruncationMode::middle).help(t).layoutPriority(1),
                          Spacer(0)},
                         VerticalAlignment::center(), 8)
                      .foregroundStyle(lit ? Tokens::Color::onAccent() : Color::system(SystemColor::label))
@@ -226,6 +245,7 @@ View WorkspaceOnScreenAppPicker::body(BodyContext& ctx) const {
                       if (auto m = weak.lock()) m->choose(row);
                     })
                         .buttonStyle(plainButtonStyle())
+                        .accessibilityLabel(t)
                         .accessibilityIdentifier(identifier(row)));
     items.push_back(VStack(std::move(parts), HorizontalAlignment::leading(), 0).id(Identity(static_cast<int>(i))));
   }
@@ -408,7 +428,7 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
       const auto& content = c->second;
       if (content.icon) {
         const double side = content.icon->side;
-        parts.push_back(place(Image::applicationIcon(b.bundleID, ImageOptions::resizableImage()).accessibilityHidden(true),
+        parts.push_back(place(blockIcon(b.bundleID).accessibilityHidden(true),
                               Rect{content.icon->center.x - side / 2 - U.minX(), content.icon->center.y - side / 2 - U.minY(), side, side}));
       }
       if (content.nameFrame) {

@@ -1,5 +1,7 @@
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 
+#include "kit/workspaces/WorkspaceSharedServices.h"
+
 #include "core/services/Logger.h"
 #include "kit/analytics/ActionAnalytics.h"
 #include "kit/execution/ActionResult.h"
@@ -48,6 +50,7 @@ WorkspaceApplyEngine::~WorkspaceApplyEngine() {
 }
 
 WorkspaceApplyEngine& WorkspaceApplyEngine::shared() {
+  WorkspaceSharedServices::registerReset();
   auto& slot = sharedSlot();
   if (!slot) {
     // The one engine of the program shows its runs in the progress capsule and routes their results.

@@ -1,4 +1,6 @@
 // The runner's object, its refusal rule and pre-emption, the shared window read, and the restore, save and
+
+#include "kit/workspaces/WorkspaceSharedServices.h"
 // undo commands.
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 
@@ -62,6 +64,7 @@ WorkspaceCommandRunner::Dependencies WorkspaceCommandRunner::liveDependencies() 
 }
 
 WorkspaceCommandRunner& WorkspaceCommandRunner::shared() {
+  WorkspaceSharedServices::registerReset();
   auto& runner = sharedRunner();
   if (!runner) runner = std::make_unique<WorkspaceCommandRunner>(liveDependencies());
   return *runner;

@@ -1,5 +1,7 @@
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
 
+#include "kit/workspaces/WorkspaceSharedServices.h"
+
 #include <utility>
 
 #include "core/appearance/AppearanceSettings.h"
@@ -61,6 +63,7 @@ std::shared_ptr<WorkspaceDisplayPickerController> WorkspaceDisplayPickerControll
 }
 
 WorkspaceDisplayPickerController& WorkspaceDisplayPickerController::shared() {
+  WorkspaceSharedServices::registerReset();
   auto& slot = sharedSlot();
   if (!slot) slot = make(Dependencies::live());
   return *slot;

@@ -1,5 +1,7 @@
 #include "kit/workspaces/WorkspaceSession.h"
 
+#include "kit/workspaces/WorkspaceSharedServices.h"
+
 #include <algorithm>
 
 #include "platform/Platform.h"
@@ -54,6 +56,7 @@ void WorkspaceSessionStore::saveRecentRestores(const std::vector<WorkspaceRestor
 WorkspaceSession::WorkspaceSession(std::optional<WorkspaceSessionStore> store) : store_(std::move(store)) {}
 
 WorkspaceSession& WorkspaceSession::shared() {
+  WorkspaceSharedServices::registerReset();
   auto& slot = sharedSlot();
   if (!slot) {
     std::optional<WorkspaceSessionStore> store;

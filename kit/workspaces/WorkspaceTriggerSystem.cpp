@@ -1,5 +1,7 @@
 #include "kit/workspaces/WorkspaceTriggerSystem.h"
 
+#include "kit/workspaces/WorkspaceSharedServices.h"
+
 #include "core/services/ExecutionAvailability.h"
 #include "kit/actions/ActionCatalog.h"
 #include "kit/library/store/SnapshotSenders.h"
@@ -52,6 +54,7 @@ WorkspaceTriggerSystem::~WorkspaceTriggerSystem() {
 }
 
 WorkspaceTriggerSystem& WorkspaceTriggerSystem::shared() {
+  WorkspaceSharedServices::registerReset();
   auto& system = sharedSystem();
   if (!system) {
     platform::MainLoop& loop = *platform::Platform::current().mainLoop;

@@ -100,6 +100,40 @@ std::string UnicodeText::lowercased(std::string_view text) {
   return out;
 }
 
+std::string UnicodeText::uppercased(std::string_view text) {
+  // Valid runs are upper-cased; an invalid byte is kept as it is.
+  std::string out;
+  out.reserve(text.size());
+  const std::vector<CodePoint> points = decode(text);
+  std::size_t i = 0;
+  while (i < points.size()) {
+    if (points[i].value < 0) {
+      out.append(text.substr(points[i].begin, points[i].end - points[i].begin));
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < points.size() && points[j].value >= 0) ++j;
+    const std::string_view run = text.substr(points[i].begin, points[j - 1].end - points[i].begin);
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<int32_t>(run.size())));
+    s.toUpper(icu::Locale::getRoot());
+    s.toUTF8String(out);
+    i = j;
+  }
+  return out;
+}
+
+bool UnicodeText::isUppercaseCharacter(std::string_view character) {
+  const std::vector<CodePoint> points = decode(character);
+  if (points.empty()) return false;
+  for (const CodePoint& p : points)
+    if (p.value < 0) return false;
+  if (points.size() == 1) return u_hasBinaryProperty(points[0].value, UCHAR_UPPERCASE);
+  bool cased = false;
+  for (const CodePoint& p : points) cased = cased || u_hasBinaryProperty(p.value, UCHAR_CASED);
+  return cased && uppercased(character) == character;
+}
+
 bool UnicodeText::isValidUTF8(std::string_view text) {
   for (const CodePoint& p : decode(text))
     if (p.value < 0) return false;
@@ -196,6 +230,17 @@ int UnicodeText::standardCompare(std::string_view a, std::string_view b) {
 bool UnicodeText::standardContains(std::string_view text, std::string_view query) {
   if (query.empty()) return true;
   return searchFolded(text).indexOf(searchFolded(query)) >= 0;
+}
+
+bool UnicodeText::canonicallyEqual(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (!isValidUTF8(a) || !isValidUTF8(b)) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status) || !nfd) return false;
+  const icu::UnicodeString left = nfd->normalize(unicode(a), status);
+  const icu::UnicodeString right = nfd->normalize(unicode(b), status);
+  return U_SUCCESS(status) && left == right;
 }
 
 }  // namespace quillmere::platform

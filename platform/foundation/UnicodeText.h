@@ -23,12 +23,21 @@ struct UnicodeText {
   static std::string trimmingWhitespaceAndNewlines(std::string_view text);
   // Lower-cased by Unicode's full case mapping in the root locale ("ÄBC" gives "äbc", "İ" gives "i̇").
   static std::string lowercased(std::string_view text);
+  // Upper-cased the same way ("ébc" gives "ÉBC", "ß" gives "SS").
+  static std::string uppercased(std::string_view text);
+  // Whether one user-perceived character is uppercase: Unicode's Uppercase property for a single scalar;
+  // for several, cased and left unchanged by upper-casing.
+  static bool isUppercaseCharacter(std::string_view character);
   // The order of names in lists the user reads: case-insensitive, digits compared by their value ("9"
   // before "10"), in the root locale's collation. Negative, 0 or positive like strcmp.
   static int standardCompare(std::string_view a, std::string_view b);
   // Whether `text` contains `query` with case and diacritics ignored ("Éditeur" contains "edit"); an empty
   // query is contained in every text.
   static bool standardContains(std::string_view text, std::string_view query);
+  // Whether two texts are one text in Unicode's canonical equivalence ("é" as one code point or as "e"
+  // and a combining accent); case and every other difference count. Text that is not valid UTF-8
+  // compares by its bytes.
+  static bool canonicallyEqual(std::string_view a, std::string_view b);
 
   // Text that comes from outside (a key event, another application, a record of another computer) made
   // valid UTF-8: each ill-formed sequence becomes U+FFFD, the rest is kept byte for byte.

@@ -55,6 +55,7 @@ void apply(AXElement& e, const Overrides& o) {
 }
 
 void build(Node* n, Overrides ov, std::vector<AXElement>& out);
+void platformElements(PlatformView& v, std::vector<AXElement>& out);
 
 void buildChildren(Node* n, std::vector<AXElement>& out) {
   for (const auto& c : n->children()) build(c.get(), Overrides{}, out);
@@ -110,6 +111,38 @@ void build(Node* n, Overrides ov, std::vector<AXElement>& out) {
   }
   AXNodeInfo info;
   n->describeAccessibility(info);
+  if (info.platformView) {
+    // Its elements, placed in the host's coordinates as the node is.
+    std::vector<AXElement> kids;
+    platformElements(*info.platformView, kids);
+    const Rect root = info.platformView->rectInWindow(), at = n->frameInHost();
+    const double dx = at.minX() - root.minX(), dy = at.minY() - root.minY();
+    std::function<void(AXElement&)> shift = [&](AXElement& e) {
+      e.frame = e.frame.offsetBy(dx, dy);
+      for (auto& c : e.children) shift(c);
+    };
+    for (auto& k : kids) shift(k);
+    if (kids.size() == 1) {
+      apply(kids.front(), ov);
+      out.push_back(std::move(kids.front()));
+      return;
+    }
+    if (kids.size() > 1 && !ov.any()) {
+      for (auto& k : kids) out.push_back(std::move(k));
+      return;
+    }
+    if (kids.size() > 1) {
+      AXElement group;
+      group.role = "AXGroup";
+      group.frame = at;
+      group.nodeSerial = n->serial();
+      group.children = std::move(kids);
+      apply(group, ov);
+      out.push_back(std::move(group));
+      return;
+    }
+    // Without elements of its own the view stands as one element.
+  }
   if (!info.role.empty()) {
     AXElement e;
     e.role = info.role;
@@ -223,6 +256,7 @@ AXElement accessibilityTree(ViewHost& host) {
 }
 
 namespace {
+// The elements of a platform view tree, frames in its window's coordinates.
 void platformElements(PlatformView& v, std::vector<AXElement>& out) {
   if (v.isHidden()) return;
   if (auto* hosting = dynamic_cast<HostingView*>(&v)) {

@@ -17,6 +17,7 @@
 
 namespace quillmere::platform::ui {
 
+class PlatformView;
 class ViewHost;
 
 // What one node contributes (filled by the node's kind and its accessibility modifiers).
@@ -27,6 +28,8 @@ struct AXNodeInfo {
   bool enabled{true};
   std::function<void()> press;  // the default action
   std::vector<std::pair<std::string, std::function<void()>>> actions;
+  // A platform view represented here: its own elements stand in the tree.
+  PlatformView* platformView{nullptr};
 };
 
 struct AXElement {

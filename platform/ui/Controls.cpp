@@ -1,6 +1,7 @@
 // Buttons, toggles, pickers, sliders, progress views, text fields, menus, links and labelled content.
 #include "platform/ui/Controls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -667,7 +668,11 @@ class MenuButtonNode final : public Node, public PressTarget {
     const Rect f = frameInHost();
     const auto& impl = viewAs<MenuImpl>();
     const double gap = impl.labelOnly ? impl.labelOnly->gap : 0;
-    openMenu(*host(), *this, impl.items, Point{f.minX(), f.maxY() + gap});
+    MenuPresentation& menu = openMenu(*host(), *this, impl.items, Point{f.minX(), f.maxY() + gap});
+    if (impl.labelOnly && impl.labelOnly->alignsTrailing) {
+      const double width = menu.size().width, room = host()->size().width;
+      menu.location.x = width <= room ? std::clamp(f.maxX() - width, 0.0, room - width) : 0;
+    }
   }
   void describeAccessibility(AXNodeInfo& info) override {
     info.role = "AXMenuButton";

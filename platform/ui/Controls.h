@@ -152,9 +152,11 @@ inline View SecureField(std::string title, Binding<std::string> text) {
 View Menu(std::string title, std::vector<View> items);
 View Menu(View label, std::vector<View> items);
 // A pull-down drawn as its label alone, without the bezel and chevron: for a label that is a control of
-// its own (a styled button). Its menu opens `gap` points below the label.
+// its own (a styled button). Its menu opens `gap` points below the label, from the label's left edge, or
+// with its right edge on the label's right edge when `alignsTrailing` (then kept within the host).
 struct MenuLabelOnly {
   double gap{0};
+  bool alignsTrailing{false};
 };
 View Menu(View label, std::vector<View> items, MenuLabelOnly labelOnly);
 

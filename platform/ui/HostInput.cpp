@@ -5,6 +5,7 @@
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/internal/Handlers.h"
@@ -54,9 +55,7 @@ Rect presentationFrame(ViewHost& owner, const Presentation& p) {
   const Size cs = h->size();
   const Size s = owner.size();
   if (p.kind() == Presentation::Kind::sheet) return Rect{(s.width - cs.width) / 2, 0, cs.width, cs.height};
-  Rect anchor{};
-  if (Node* a = p.anchor()) anchor = a->frameInHost();
-  return Rect{anchor.midX() - cs.width / 2, anchor.maxY() + 8, cs.width, cs.height};
+  return popoverPlacement(owner, p).frame;
 }
 
 // ---- Mouse -------------------------------------------------------------------------------------------

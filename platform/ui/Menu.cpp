@@ -112,6 +112,20 @@ std::string dumpMenu(const std::vector<MenuItem>& items, int indent) {
   return os.str();
 }
 
+namespace {
+int rowCount(const std::vector<MenuItem>& items) {
+  int rows = 0;
+  for (const auto& i : items) {
+    if (i.kind == MenuItem::Kind::separator) continue;
+    ++rows;
+    if (i.kind == MenuItem::Kind::submenu) rows += rowCount(i.items);
+  }
+  return rows;
+}
+}  // namespace
+
+Size MenuPresentation::size() const { return {kMenuWidth, kMenuRowHeight * rowCount(items)}; }
+
 bool MenuPresentation::choose(const std::string& path) {
   const MenuItem* item = findMenuItem(items, path);
   if (!item || !item->enabled || item->kind != MenuItem::Kind::action || !item->perform) return false;

@@ -39,10 +39,16 @@ std::vector<MenuItem> menuItems(const std::vector<View>& items, const Environmen
 const MenuItem* findMenuItem(const std::vector<MenuItem>& items, const std::string& path);
 std::string dumpMenu(const std::vector<MenuItem>& items, int indent = 0);
 
+// The simulated menu's geometry: rows of one height, one width (it draws no text to measure).
+inline constexpr double kMenuRowHeight = 22;
+inline constexpr double kMenuWidth = 220;
+
 class MenuPresentation final : public Presentation {
  public:
   std::vector<MenuItem> items;
-  Point location;  // host coordinates
+  Point location;  // host coordinates, the top-left corner
+  // A row for each item but the separators, submenus' items included.
+  Size size() const;
   // Runs the enabled item with that title (or path "Sub/Item") and closes the menu.
   bool choose(const std::string& path) override;
 };

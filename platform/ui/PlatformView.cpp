@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/SystemUISettings.h"
+#include "platform/ui/PresentationFrame.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/Modifier.h"
@@ -70,8 +74,11 @@ std::unique_ptr<PlatformView> PlatformView::removeFromSuperview() {
 }
 
 Window* PlatformView::window() const {
-  for (const PlatformView* v = this; v; v = v->superview_)
+  for (const PlatformView* v = this; v; v = v->superview_) {
     if (v->window_) return v->window_;
+    // A represented root is in the window of the declarative views around it.
+    if (!v->superview_ && v->placement_) return v->placement_->hostWindow();
+  }
   return nullptr;
 }
 
@@ -148,7 +155,10 @@ void PlatformView::display(GraphicsContext& ctx) {
 }
 
 Rect PlatformView::rectInWindow() const {
-  if (!superview_) return Rect{0, 0, frame_.width(), frame_.height()};
+  if (!superview_) {
+    const Point at = placement_ ? placement_->originInWindow() : Point{0, 0};
+    return Rect{at.x, at.y, frame_.width(), frame_.height()};
+  }
   const Rect s = superview_->rectInWindow();
   const double top = superview_->isFlipped() ? s.minY() + frame_.minY() : s.minY() + (s.height() - frame_.maxY());
   return Rect{s.minX() + frame_.minX(), top, frame_.width(), frame_.height()};
@@ -203,10 +213,12 @@ void PlatformView::scrollWheel(const ScrollEvent& e) {
 
 void PlatformView::keyDown(const KeyEvent& e) {
   if (superview_) superview_->keyDown(e);
+  else if (placement_) placement_->passKeyToHost(e);
 }
 
 void PlatformView::keyUp(const KeyEvent& e) {
   if (superview_) superview_->keyUp(e);
+  else if (placement_) placement_->passKeyToHost(e);
 }
 
 uint64_t PlatformView::addTrackingArea(Rect rect, unsigned options) {
@@ -244,15 +256,36 @@ HostingView::HostingView(View root, ViewHostOptions options) {
   ownEnvironment_ = options.environment;
   options.environment = SystemUISettings::applied(options.environment, ownEnvironment_);
   host_ = std::make_unique<ViewHost>(std::move(root), std::move(options));
+  host_->setHostingView(this);
   systemSettings_ = SystemUISettings::observe([this] {
     host_->setEnvironment(SystemUISettings::applied(host_->environment(), ownEnvironment_));
     setNeedsDisplay();
   });
+  if (Platform::installed() && Platform::current().notifications) {
+    NotificationCenter& center = *Platform::current().notifications;
+    for (const char* name : {OwnApplication::didBecomeActiveNotification, OwnApplication::didResignActiveNotification,
+                             Window::kDidBecomeKeyNotification, Window::kDidResignKeyNotification})
+      activation_.push_back(center.addObserver(name, [this](const Notification&) { updateControlActiveState(); }));
+  }
   const Size s = host_->fittingSize();
   setFrame(Rect{0, 0, s.width, s.height});
 }
 
-HostingView::~HostingView() = default;
+
+void HostingView::updateControlActiveState() {
+  Window* w = window();
+  if (!w || ownEnvironment_.has(env::controlActiveState)) return;
+  // While another application is in front no window of the program is active; a window under the
+  // program's key window (a sheet's parent, say) stays active.
+  const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
+  const bool programActive = !application || application->isActive();
+  const ControlActiveState state = !programActive       ? ControlActiveState::inactive
+                                   : w->isKeyWindow() ? ControlActiveState::key
+                                                      : ControlActiveState::active;
+  if (host_->environment().get(env::controlActiveState) == state) return;
+  host_->setEnvironment(env::controlActiveState, state);
+  setNeedsDisplay();
+}
 
 void HostingView::setRootView(View root) {
   host_->setRootView(std::move(root));
@@ -262,7 +295,9 @@ void HostingView::setRootView(View root) {
 Size HostingView::fittingSize() { return host_->fittingSize(); }
 
 void HostingView::viewDidMoveToWindow() {
+  notifyRepresentedViewsOfWindow(*host_);
   Window* w = window();
+  updateControlActiveState();
   if (!w || host_->environment().get(env::undoManager)) return;
   host_->setEnvironment(env::undoManager, w->undoManagerPointer());
 }
@@ -298,6 +333,11 @@ void HostingView::keyDown(const KeyEvent& e) {
   if (!host_->sendKey(e)) PlatformView::keyDown(e);
 }
 void HostingView::keyUp(const KeyEvent& e) { host_->sendKey(e); }
+
+HostingView::~HostingView() {
+  // The represented views leave the window before the host goes, so that it forgets them as responders.
+  host_.reset();
+}
 std::optional<Cursor> HostingView::hostCursor() const { return host_->cursor(); }
 
 // ---- Platform views in declarative views -------------------------------------------------------------
@@ -327,18 +367,55 @@ PlatformView* hitInRoot(PlatformView& root, Point yDown) {
   return root.hitTest(p);
 }
 
-class RepresentableNode final : public Node, public RawMouseTarget, public KeyTarget {
+class RepresentableNode final : public Node, public RawMouseTarget, public KeyTarget, public HostedViewPlacement {
  public:
   ~RepresentableNode() override {
-    if (view_ && viewAs<RepresentableImpl>().params.dismantle) viewAs<RepresentableImpl>().params.dismantle(*view_);
+    if (!view_) return;
+    if (viewAs<RepresentableImpl>().params.dismantle) viewAs<RepresentableImpl>().params.dismantle(*view_);
+    // The windows forget the view (a first responder, the view under a press): the node has left its
+    // host by now, so its window is not known any more.
+    for (Window* w : Window::allWindows()) w->viewWillLeave(view_.get());
+    view_->setHostedPlacement(nullptr);
+    view_.reset();
   }
   PlatformView* platformView() const { return view_.get(); }
 
+  // ---- HostedViewPlacement
+  PlatformView* hostingView() const override {
+    ViewHost* h = host();
+    return h ? h->hostingView() : nullptr;
+  }
+  Window* hostWindow() const override {
+    ViewHost* h = host();
+    PlatformView* hosting = h ? h->hostingView() : nullptr;
+    return hosting ? hosting->window() : nullptr;
+  }
+  Point originInWindow() const override {
+    ViewHost* h = host();
+    PlatformView* hosting = h ? h->hostingView() : nullptr;
+    // Outside a hosting view the represented view's window coordinates are this node's own space.
+    if (!hosting) return {0, 0};
+    const Rect at = hosting->rectInWindow();
+    const Point inHosting = h->originInHostingView();
+    const Rect f = frameInHost();
+    return {at.minX() + inHosting.x + f.minX(), at.minY() + inHosting.y + f.minY()};
+  }
+  void passKeyToHost(const KeyEvent& e) override {
+    ViewHost* h = host();
+    PlatformView* hosting = h ? h->hostingView() : nullptr;
+    if (!hosting || passing_) return;
+    // The host offers the key to its views again; this node lets it go by rather than take it back.
+    passing_ = true;
+    e.isDown ? hosting->keyDown(e) : hosting->keyUp(e);
+    passing_ = false;
+  }
+
   bool mouseEvent(const MouseEvent& e, Point local) override {
     if (!view_) return false;
-    // The represented view's window coordinates are this node's local space.
+    // The represented views read window coordinates.
     MouseEvent m = e;
-    m.location = local;
+    const Point origin = originInWindow();
+    m.location = {local.x + origin.x, local.y + origin.y};
     switch (e.type) {
       case MouseEvent::Type::down: {
         target_ = hitInRoot(*view_, local);
@@ -368,13 +445,17 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
   std::optional<Cursor> cursorAt(Point local) override {
     if (!view_) return std::nullopt;
     PlatformView* v = hitInRoot(*view_, local);
+    const Point origin = originInWindow();
+    const Point inWindow{local.x + origin.x, local.y + origin.y};
     for (; v; v = v->superview())
-      if (auto c = v->cursorAt(v->convertFromWindow(local))) return c;
+      if (auto c = v->cursorAt(v->convertFromWindow(inWindow))) return c;
     return std::nullopt;
   }
-  bool acceptsFocus() const override { return view_ && view_->acceptsFirstResponder() && isEnabled(); }
+  // A represented view with a view inside that takes keys takes the host's keyboard focus, so that the
+  // keys no inner responder holds still reach it (a sheet's Return and Escape).
+  bool acceptsFocus() const override { return view_ && isEnabled() && wantsKeys(*view_); }
   bool handleKey(const KeyEvent& e) override {
-    if (!view_) return false;
+    if (!view_ || passing_) return false;
     e.isDown ? view_->keyDown(e) : view_->keyUp(e);
     if (host()) host()->requestDisplay();
     return true;
@@ -385,6 +466,7 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
   }
   void describeAccessibility(AXNodeInfo& info) override {
     if (!view_) return;
+    info.platformView = view_.get();
     info.role = view_->accessibilityRole();
     info.label = view_->accessibilityLabel();
     info.value = view_->accessibilityValue();
@@ -401,6 +483,8 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
     if (!view_ && p.make) {
       view_ = p.make();
       if (view_) {
+        view_->setHostedPlacement(this);
+        if (hostWindow()) view_->hostWindowDidChange();
         view_->setHostScale(environment().get(env::displayScale));
         ViewHost* h = host();
         view_->setDisplayHook([h] {
@@ -425,15 +509,53 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
   bool hitsSelf(Point local, Size) const override { return view_ && hitInRoot(*view_, local) != nullptr; }
 
  private:
+  static bool wantsKeys(const PlatformView& v) {
+    if (v.isHidden()) return false;
+    if (v.acceptsFirstResponder()) return true;
+    for (const auto& s : v.subviews())
+      if (wantsKeys(*s)) return true;
+    return false;
+  }
   void track(const MouseEvent& m, bool inside) { sendTrackingEvents(*view_, m, inside); }
   std::unique_ptr<PlatformView> view_;
   PlatformView* target_{nullptr};
   bool laidOut_{false};
+  bool passing_{false};
 };
 
 std::unique_ptr<Node> RepresentableImpl::makeNode() const { return std::make_unique<RepresentableNode>(); }
 
+void visitRepresented(Node* n, const std::function<void(RepresentableNode&)>& fn) {
+  if (!n) return;
+  if (auto* r = dynamic_cast<RepresentableNode*>(n)) fn(*r);
+  for (const auto& c : n->children()) visitRepresented(c.get(), fn);
+}
 }  // namespace
+
+PlatformView* representedViewAt(ViewHost& host, Point hostPoint) {
+  for (auto it = host.presentations().rbegin(); it != host.presentations().rend(); ++it) {
+    const Presentation& p = **it;
+    if (!p.contentHost()) continue;
+    const Rect r = presentationFrame(host, p);
+    if (r.contains(hostPoint)) return representedViewAt(*p.contentHost(), {hostPoint.x - r.minX(), hostPoint.y - r.minY()});
+    if (p.kind() == Presentation::Kind::sheet) return nullptr;
+  }
+  Node* hit = host.root() ? host.root()->hitTest(hostPoint) : nullptr;
+  for (Node* n = hit; n; n = n->parent())
+    if (auto* r = dynamic_cast<RepresentableNode*>(n)) {
+      if (!r->platformView()) return nullptr;
+      return hitInRoot(*r->platformView(), n->convertFromHost(hostPoint));
+    }
+  return nullptr;
+}
+
+void notifyRepresentedViewsOfWindow(ViewHost& host) {
+  visitRepresented(host.root(), [](RepresentableNode& r) {
+    if (PlatformView* v = r.platformView()) v->hostWindowDidChange();
+  });
+  for (const auto& p : host.presentations())
+    if (p->contentHost()) notifyRepresentedViewsOfWindow(*p->contentHost());
+}
 
 View PlatformViewRepresentable(std::function<std::unique_ptr<PlatformView>()> make, std::function<void(PlatformView&)> update,
                                std::function<void(PlatformView&)> dismantle) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ObserverToken.h"
 #include "platform/runloop/Subscription.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UIGeometry.h"
@@ -44,6 +45,20 @@ struct TrackingArea {
   Rect rect;  // local coordinates (ignored with kTrackingInVisibleRect: the bounds)
   unsigned options{0};
   bool inside{false};
+};
+
+// Where a platform view represented in declarative views sits (the represented root has no superview):
+// the window its host is in, its top-left in that window, and the view that keys go on to when the
+// represented views pass them up.
+class HostedViewPlacement {
+ public:
+  virtual ~HostedViewPlacement() = default;
+  virtual Window* hostWindow() const = 0;
+  // The platform view that shows the declarative views around it (a hosting view).
+  virtual PlatformView* hostingView() const = 0;
+  virtual Point originInWindow() const = 0;
+  // Sends a key the represented views did not take to the host's view (its declarative shortcuts).
+  virtual void passKeyToHost(const KeyEvent& e) = 0;
 };
 
 class PlatformView {
@@ -156,6 +171,10 @@ class PlatformView {
   void setWindowDirect(Window* window);
   void setDisplayHook(std::function<void()> hook) { displayHook_ = std::move(hook); }
   void setHostScale(double scale) { hostScale_ = scale; }
+  // Internal: the placement of a represented root view (null: none); the views hear of a new window.
+  void setHostedPlacement(HostedViewPlacement* placement) { placement_ = placement; }
+  HostedViewPlacement* hostedPlacement() const { return placement_; }
+  void hostWindowDidChange() { notifyMovedToWindow(); }
 
  protected:
   void forwardMouse(const MouseEvent& e);
@@ -181,6 +200,7 @@ class PlatformView {
   std::string accessibilityIdentifier_;
   std::function<void()> displayHook_;
   double hostScale_{0};
+  HostedViewPlacement* placement_{nullptr};
 };
 
 // Hosts a declarative view inside a platform view (NSHostingView): flipped, fitting size = the root's
@@ -217,6 +237,9 @@ class HostingView : public PlatformView {
   // The environment its creator gave: the system's settings fill the keys it leaves unset.
   EnvironmentValues ownEnvironment_;
   Subscription systemSettings_;
+  // The control-active state follows the window's key state and the program's activation.
+  void updateControlActiveState();
+  std::vector<ObserverToken> activation_;
 };
 
 // A platform view inside declarative views (NSViewRepresentable): `make` builds it once per identity,
@@ -224,6 +247,12 @@ class HostingView : public PlatformView {
 View PlatformViewRepresentable(std::function<std::unique_ptr<PlatformView>()> make,
                                std::function<void(PlatformView&)> update = nullptr,
                                std::function<void(PlatformView&)> dismantle = nullptr);
+
+// The deepest platform view represented in `host` (or in its presented sheets and popovers) under a point
+// in the host's coordinates; null where none is.
+PlatformView* representedViewAt(ViewHost& host, Point hostPoint);
+// Tells the views represented in `host` and its presentations that their window may have changed.
+void notifyRepresentedViewsOfWindow(ViewHost& host);
 
 // Sends entered/exited (and moved, where asked) to the tracking areas of `root` and its subviews for the
 // pointer at `m.location`; `inside` is false when the pointer left the window. Areas active only in the

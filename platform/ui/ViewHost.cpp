@@ -5,6 +5,9 @@
 #include "platform/Platform.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/PlatformView.h"
+#include "platform/ui/PopoverPlacement.h"
+#include "platform/ui/PresentationFrame.h"
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/internal/Nodes.h"
 #include "platform/ui/internal/Pointer.h"
@@ -33,6 +36,8 @@ void ViewHost::mountPass() {
 
 ViewHost::~ViewHost() {
   *alive_ = false;
+  // A presentation kept elsewhere for a moment no longer reaches this host.
+  for (auto& p : presentations_) p->owner_ = nullptr;
   presentations_.clear();
   UpdatePass pass;
   pass.host = this;
@@ -328,6 +333,25 @@ Bitmap ViewHost::render(double scale) {
   return bitmap;
 }
 
+namespace {
+// The arrow from the body's edge to the anchor.
+Path popoverArrow(const PopoverPlacement& placed) {
+  Path outline;
+  const Rect& r = placed.frame;
+  const Point tip = placed.arrowTip;
+  const double half = kPopoverArrowWidth / 2;
+  // The base overlaps the body by a point, so no seam shows between them.
+  switch (placed.side) {
+    case Edge::bottom: outline.addLines({{tip.x - half, r.minY() + 1}, tip, {tip.x + half, r.minY() + 1}}); break;
+    case Edge::top: outline.addLines({{tip.x - half, r.maxY() - 1}, tip, {tip.x + half, r.maxY() - 1}}); break;
+    case Edge::trailing: outline.addLines({{r.minX() + 1, tip.y - half}, tip, {r.minX() + 1, tip.y + half}}); break;
+    case Edge::leading: outline.addLines({{r.maxX() - 1, tip.y - half}, tip, {r.maxX() - 1, tip.y + half}}); break;
+  }
+  outline.closeSubpath();
+  return outline;
+}
+}  // namespace
+
 void ViewHost::drawPresentations(GraphicsContext& ctx) {
   const Size s = size_;
   for (const auto& p : presentations_) {
@@ -344,12 +368,18 @@ void ViewHost::drawPresentations(GraphicsContext& ctx) {
       ctx.clearShadow();
       ctx.translateBy(r.minX(), r.minY());
     } else {
-      Rect anchor{0, 0, 0, 0};
-      if (Node* a = p->anchor()) anchor = a->frameInHost();
-      const Rect r{anchor.midX() - cs.width / 2, anchor.maxY() + 8, cs.width, cs.height};
+      const PopoverPlacement placed = popoverPlacement(*this, *p);
+      const Rect r = placed.frame;
+      // Opaque: what lies under the popover does not show through its text. The shadow is cast by body
+      // and arrow, then both are filled again over the shadow the arrow cast on the body.
+      const Path body = Path::roundedRect(r, kPopoverCornerRadius), arrow = popoverArrow(placed);
+      const RGBA fill = Color::system(SystemColor::windowBackground).resolve(ctx.appearance());
       ctx.setShadow({0, 4}, 12, RGBA{0, 0, 0, 0.25});
-      ctx.fill(Path::roundedRect(r, 8), materialFill(Material::popover, ctx.appearance()));
+      ctx.fill(body, fill);
+      ctx.fill(arrow, fill);
       ctx.clearShadow();
+      ctx.fill(body, fill);
+      ctx.fill(arrow, fill);
       ctx.translateBy(r.minX(), r.minY());
     }
     h.draw(ctx);
@@ -359,8 +389,26 @@ void ViewHost::drawPresentations(GraphicsContext& ctx) {
 
 // ---- Presentations -----------------------------------------------------------------------------------
 
+PlatformView* ViewHost::hostingView() const {
+  if (hostingView_) return hostingView_;
+  return presentedBy_ && presentedBy_->owner_ ? presentedBy_->owner_->hostingView() : nullptr;
+}
+
+Point ViewHost::originInHostingView() {
+  if (hostingView_ || !presentedBy_ || !presentedBy_->owner_) return {0, 0};
+  ViewHost& owner = *presentedBy_->owner_;
+  const Point outer = owner.originInHostingView();
+  const Rect r = presentationFrame(owner, *presentedBy_);
+  return {outer.x + r.minX(), outer.y + r.minY()};
+}
+
 void ViewHost::addPresentation(std::shared_ptr<Presentation> p) {
   p->owner_ = this;
+  if (p->content_) {
+    p->content_->presentedBy_ = p.get();
+    // Its represented views are now in this host's window.
+    notifyRepresentedViewsOfWindow(*p->content_);
+  }
   presentations_.push_back(std::move(p));
   requestDisplay();
 }

@@ -32,6 +32,7 @@ class UserDefaults;
 namespace quillmere::platform::ui {
 
 class GraphicsContext;
+class PlatformView;
 class Presentation;
 class TextEngine;
 struct AXElementInfo;
@@ -103,6 +104,14 @@ class ViewHost {
 
   // ---- Presentations
   const std::vector<std::shared_ptr<Presentation>>& presentations() const { return presentations_; }
+
+  // ---- Where the host is shown
+  // The platform view that shows this host (its hosting view); a presented sheet's or popover's content
+  // is shown by its presenter's. Null in a bare host (tests).
+  PlatformView* hostingView() const;
+  void setHostingView(PlatformView* view) { hostingView_ = view; }
+  // This host's top-left in its hosting view's coordinates (a presentation's content: where it is shown).
+  Point originInHostingView();
 
   // ---- Tree access
   Node* root() const { return root_.get(); }
@@ -198,6 +207,9 @@ class ViewHost {
   struct Press;
   std::unique_ptr<Press> press_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
+  PlatformView* hostingView_{nullptr};
+  // The presentation whose content this host is (its owner outlives it).
+  const Presentation* presentedBy_{nullptr};
   friend class ViewHarness;
 };
 

@@ -217,7 +217,9 @@ class Image {
   static View applicationIcon(std::string bundleIdentifier, ImageOptions options = {});
   static View fileIcon(std::string path, ImageOptions options = {});
 
+  // Whether a symbol name has a drawing of its own; every name the program uses has one.
   static bool hasSymbol(const std::string& name);
+  static std::vector<std::string> symbolNames();
   // The bitmap of an asset (registered, or in the resources' images); empty when there is none.
   static Bitmap asset(const std::string& name);
   // Registers a bitmap under an asset name (tests, or code that draws its assets).

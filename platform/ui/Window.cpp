@@ -442,12 +442,24 @@ Size Window::fittingSize() {
   return frame_.size;
 }
 
+namespace {
+PlatformView* hostingViewAround(PlatformView& view) {
+  PlatformView* root = &view;
+  while (root->superview()) root = root->superview();
+  PlatformView* hosting = root->hostedPlacement() ? root->hostedPlacement()->hostingView() : nullptr;
+  return hosting && hosting->acceptsFirstResponder() ? hosting : nullptr;
+}
+}  // namespace
+
 bool Window::makeFirstResponder(PlatformView* view) {
   if (view == firstResponder_) return true;
   if (view && !view->acceptsFirstResponder()) return false;
   if (firstResponder_ && !firstResponder_->resignFirstResponder()) return false;
   PlatformView* old = firstResponder_;
   firstResponder_ = nullptr;
+  // A represented view that lets the keys go leaves them with the declarative views around it (a sheet
+  // shown in this window keeps answering Return and Escape, as a sheet window of its own would).
+  if (!view && old) view = hostingViewAround(*old);
   if (view && !view->becomeFirstResponder()) {
     (void)old;
     return false;
@@ -551,8 +563,17 @@ bool Window::sendMouse(const MouseEvent& event) {
       targetGotDown_ = false;
       mouseTarget_ = hitRoot(*content_, e.location);
       if (!mouseTarget_) return false;
-      // A click gives keys to a view that wants them; non-activating panels become key only then.
-      for (PlatformView* v = mouseTarget_; v; v = v->superview())
+      // A click gives keys to a view that wants them, a platform view represented in the hosted views
+      // first; non-activating panels become key only then.
+      bool responderFound = false;
+      if (auto* hosting = dynamic_cast<HostingView*>(mouseTarget_))
+        for (PlatformView* v = representedViewAt(hosting->host(), hosting->convertFromWindow(e.location)); v; v = v->superview())
+          if (v->acceptsFirstResponder()) {
+            makeFirstResponder(v);
+            responderFound = true;
+            break;
+          }
+      for (PlatformView* v = mouseTarget_; v && !responderFound; v = v->superview())
         if (v->acceptsFirstResponder()) {
           makeFirstResponder(v);
           break;
@@ -641,7 +662,8 @@ bool Window::sendKey(const KeyEvent& event) {
   }
   // A sheet in front takes the keys before whatever holds focus behind it, so that its default and
   // cancel actions answer Return and Escape however it was opened.
-  if (HostingView* sheet = frontSheetHost(*this)) {
+  // A responder inside the sheet (a field of a platform view it shows) keeps them.
+  if (HostingView* sheet = frontSheetHost(*this); sheet && !(firstResponder_ && hostingViewAround(*firstResponder_) == sheet)) {
     e.isDown ? sheet->keyDown(e) : sheet->keyUp(e);
     return true;
   }

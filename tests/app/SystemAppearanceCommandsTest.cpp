@@ -3,6 +3,7 @@
 // it), the commands refuse what they cannot take, and a run leaves the defaults behind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -70,6 +71,45 @@ TEST_F(SystemAppearanceCommandsTest, VersionsAndSwitchesAreCheckedAndPrinted) {
   EXPECT_FALSE(run("system version fifteen"));
   EXPECT_FALSE(run("system reduce-motion maybe"));
   EXPECT_FALSE(run("system appearance blue"));
+}
+
+// Reduced motion reaches the overlays of the assembled program: a toast that fades in over 0.3 s is
+// already whole 0.13 s after it was shown once the system asks for less motion.
+TEST(ReduceMotionTest, AToastStandsWholeAtOnceUnderTheSystemsSetting) {
+  auto settledEarly = [](bool reduce) {
+    platform::TemporaryDirectory home{"quillmere-reduce-motion"};
+    std::ostringstream out, err;
+    ScriptOptions o;
+    o.home = home.path().string();
+    ScriptHost host(out, err, o);
+    int number = 0;
+    auto run = [&](const std::string& line) { return host.runLine(line, ++number); };
+    auto snapshot = [&](const std::string& name) {
+      const std::string path = (home.path() / name).string();
+      EXPECT_TRUE(run("snapshot " + path)) << err.str();
+      return ui::Bitmap::readPNG(path, 1);
+    };
+    EXPECT_TRUE(run("display add 1440x900")) << err.str();
+    EXPECT_TRUE(run(std::string("system reduce-motion ") + (reduce ? "on" : "off"))) << err.str();
+    EXPECT_TRUE(run("toast present info \"Saved\"")) << err.str();
+    EXPECT_TRUE(run("wait 0.13")) << err.str();
+    const ui::Bitmap early = snapshot("early.png");
+    EXPECT_TRUE(run("wait 0.5")) << err.str();
+    const ui::Bitmap late = snapshot("late.png");
+    EXPECT_TRUE(run("toasts")) << err.str();
+    EXPECT_NE(out.str().find("Saved"), std::string::npos) << out.str();
+    EXPECT_EQ(early.pixelWidth(), late.pixelWidth());
+    int differing = 0;
+    for (int y = 0; y < early.pixelHeight(); ++y)
+      for (int x = 0; x < early.pixelWidth(); ++x) {
+        const platform::Point at{(x + 0.5) / early.scale(), (y + 0.5) / early.scale()};
+        const ui::RGBA a = early.colorAt(at), b = late.colorAt(at);
+        if (std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.02) ++differing;
+      }
+    return differing;
+  };
+  EXPECT_GT(settledEarly(false), 100);
+  EXPECT_EQ(settledEarly(true), 0);
 }
 
 }  // namespace

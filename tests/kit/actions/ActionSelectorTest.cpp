@@ -5,19 +5,23 @@
 // custom layout from the sheet with its conflict alert over the editor.
 #include <gtest/gtest.h>
 
+#include "core/appearance/DesignTokensMetrics.h"
 #include "kit/actions/ActionFilter.h"
 #include "kit/actions/ActionLibrary.h"
 #include "kit/actions/ActionSelectorSheet.h"
+#include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/ui/ModalAlert.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/PlatformView.h"
+#include "platform/ui/PresentationFrame.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/windows/WindowsFixture.h"
@@ -169,6 +173,22 @@ TEST_F(ActionSelectorTest, TheFilterMenuOffersItsSectionsWithTheCurrentValueChec
   ui::ViewHarness h(harnessLoop, ui::View(button), ui::HarnessOptions(std::nullopt));
   EXPECT_TRUE(h.findText("Focus").exists());
   EXPECT_GE(h.find("actions.filter").frame().width(), ActionFilterButton::minimumWidth);
+}
+
+// Clicked, the sheet's filter button opens its menu 4 points below it with the menu's right edge on the
+// button's right edge, inside the sheet.
+TEST_F(ActionSelectorTest, TheFilterMenuOpensUnderTheButtonsRightEdgeInsideTheSheet) {
+  std::vector<std::string> chosen;
+  auto h = sheet(configuration(&chosen));
+  const platform::Rect button = h->find("actions.filter").frame();
+  h->click(h->find("actions.filter"));
+  ui::MenuPresentation* menu = h->menu();
+  ASSERT_TRUE(menu) << "the click opens the menu";
+  const platform::Size size = menu->size();
+  EXPECT_DOUBLE_EQ(menu->location.x + size.width, button.maxX());
+  EXPECT_DOUBLE_EQ(menu->location.y, button.maxY() + DesignTokens::SettingsControl::menuOffset);
+  EXPECT_GE(menu->location.x, 0);
+  EXPECT_LE(menu->location.x + size.width, 880);
 }
 
 TEST_F(ActionSelectorTest, TheLibrarySectionsAndTheirRevision) {
@@ -380,6 +400,99 @@ TEST_F(ActionSelectorTest, ANewCustomLayoutFromTheSheetWithItsConflictOverTheEdi
   (*editor)->complete(LayoutEditorCompletion::cancelled());
   EXPECT_FALSE(model->editorSession.peek());
   EXPECT_EQ(model->actionFilter.peek(), ActionFilter::customLayouts());
+  EXPECT_EQ(*dismissals, 1);
+}
+
+// The real custom layout editor over the sheet in a window, driven by the user's clicks and keys: a
+// rectangle drawn, a name taken by another layout typed into the title and saved with Return is refused
+// with the editor left open; renamed, Return saves it, the selector chooses it and closes.
+TEST_F(ActionSelectorTest, TheRealEditorOverTheSheetIsNamedAndSavedFromTheKeyboard) {
+  ui::SimWindowBridge bridge(desktop, &sim.notifications());
+  ui::Window::setDefaultBridge(&bridge);
+  struct Reset {
+    ~Reset() {
+      ActionSelectorSheet::layoutEditorContent() = nullptr;
+      ui::Window::setDefaultBridge(nullptr);
+    }
+  } reset;
+  ActionSelectorSheet::layoutEditorContent() = [](const LayoutEditorSession& session,
+                                                  std::function<void(const LayoutEditorCompletion&)> complete) {
+    return ui::View(LayoutEditorContainerView{session, std::move(complete)});
+  };
+  addCustomLayout("Left Column", GridRect{0, 0, 5, 12});
+  std::vector<std::string> chosen;
+  auto model = ActionSelectorSheetModel::make(configuration(&chosen, true));
+  auto counter = dismissals;
+  ui::View view = ui::View(ActionSelectorSheet{configuration(&chosen, true), model})
+                      .environment(ui::env::dismiss, ui::DismissAction([counter] { ++*counter; }));
+  auto window = std::make_unique<ui::Window>(platform::Rect{100, 100, 880, 560}, ui::kTitled);
+  ui::HostingView& hosting = window->setContentRootView(view);
+  window->makeKeyAndOrderFront();
+  loop.runUntilIdle();
+  auto mouse = [&](ui::MouseEvent::Type type, platform::Point at) {
+    ui::MouseEvent e;
+    e.type = type;
+    e.location = at;
+    window->sendMouse(e);
+    loop.runUntilIdle();
+  };
+  auto click = [&](platform::Point at) {
+    mouse(ui::MouseEvent::Type::down, at);
+    mouse(ui::MouseEvent::Type::up, at);
+  };
+  auto key = [&](const std::string& name) {
+    ui::KeyEvent down = ui::KeyEvent::named(name);
+    window->sendKey(down);
+    ui::KeyEvent up = down;
+    up.isDown = false;
+    window->sendKey(up);
+    loop.runUntilIdle();
+  };
+  auto type = [&](const std::string& text) {
+    for (char c : text) window->sendKey(ui::KeyEvent::typing(std::string(1, c)));
+    loop.runUntilIdle();
+  };
+  // The editor's elements, in the window's coordinates.
+  auto editorFrame = [&](const char* id) {
+    hosting.host().updateIfNeeded();
+    EXPECT_FALSE(hosting.host().presentations().empty());
+    if (hosting.host().presentations().empty()) return platform::Rect{};
+    const auto& sheet = hosting.host().presentations().back();
+    const ui::AXElement tree = ui::accessibilityTree(*sheet->contentHost());
+    const ui::AXElement* found = tree.find(id);
+    EXPECT_TRUE(found) << id << "\n" << tree.dump();
+    if (!found) return platform::Rect{};
+    const platform::Rect at = ui::presentationFrame(hosting.host(), *sheet);
+    return found->frame.offsetBy(at.minX(), at.minY());
+  };
+  ui::ViewHarness h(hosting.host(), &loop);
+  const platform::Rect create = h.find("selector.createNew").frame();
+  click({create.midX(), create.midY()});
+  ASSERT_TRUE(model->editorSession.peek());
+
+  const platform::Rect grid = editorFrame("layoutEditor.grid");
+  mouse(ui::MouseEvent::Type::down, {grid.minX() + 40, grid.minY() + 40});
+  mouse(ui::MouseEvent::Type::dragged, {grid.midX(), grid.midY()});
+  mouse(ui::MouseEvent::Type::up, {grid.midX(), grid.midY()});
+  const platform::Rect title = editorFrame("layoutEditor.title");
+  click({title.minX() + 20, title.midY()});
+  type("Left Column");
+  key("return");
+  key("return");
+  ASSERT_EQ(alerts.size(), 1u) << "the name is taken";
+  EXPECT_TRUE(model->editorSession.peek()) << "the editor stays open with the input";
+  EXPECT_TRUE(chosen.empty());
+
+  click({title.minX() + 20, title.midY()});
+  type("Off Centre");
+  key("return");
+  key("return");
+  EXPECT_FALSE(model->editorSession.peek());
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0].rfind("layout.place.custom.", 0), 0u) << chosen[0];
+  const CatalogAction* saved = graph->catalog().action(ActionID(chosen[0]));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->name, "Off Centre");
   EXPECT_EQ(*dismissals, 1);
 }
 

@@ -53,6 +53,7 @@ class LayoutEditorCoordinatorTest : public LibraryFixture {
 TEST_F(LayoutEditorCoordinatorTest, NamesAndAreasThatCollide) {
   const auto create = LayoutEditorSession::creating(LayoutEditorSaveBehavior::create(false));
   ASSERT_EQ(save(create, candidate("A", "Left Column", GridRect{0, 0, 5, 12})), LayoutEditorSaveDisposition::closeEditor);
+  ASSERT_EQ(save(create, candidate("E", "Caf\u00e9", GridRect{7, 6, 5, 6})), LayoutEditorSaveDisposition::closeEditor);
   const CatalogAction saved = catalog->customPlacementActions().front();
   // Without a string table the first built-in names are their keys: take them from the registry.
   const std::string leftHalf = registry->find(kLeftHalf)->displayName;
@@ -68,6 +69,8 @@ TEST_F(LayoutEditorCoordinatorTest, NamesAndAreasThatCollide) {
       {"same name", candidate("B", "Left Column", GridRect{7, 0, 5, 12}), false,
        LayoutEditorSaveConflict::duplicateName("Left Column")},
       {"other letter case", candidate("B", "left column", GridRect{7, 0, 5, 12}), false, std::nullopt},
+      {"é typed as e and a combining accent", candidate("C", "Cafe\u0301", GridRect{7, 0, 4, 6}), false,
+       LayoutEditorSaveConflict::duplicateName("Cafe\u0301")},
       {"the left half's area", candidate("B", "Half", GridRect{0, 0, 6, 12}), false,
        LayoutEditorSaveConflict::duplicateGeometry({leftHalf})},
       {"the centre preset", candidate("B", "Middle", GridRect{3, 3, 6, 6}), false,

@@ -3,8 +3,12 @@
 // monograms of the sheet's rows, and the link glyphs' geometry.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "SettingsViewsFixture.h"
+#include "kit/app/ProductVariant.h"
 #include "kit/settings/AboutLinkGlyph.h"
+#include "kit/settings/Acknowledgements.h"
 #include "kit/settings/AboutSettingsView.h"
 #include "kit/settings/AcknowledgementsSheet.h"
 #include "platform/ui/Accessibility.h"
@@ -58,6 +62,9 @@ TEST(AcknowledgementsSheetTest, Monograms) {
   const std::pair<const char*, const char*> cases[] = {
       {"SQLite", "S"}, {"JSON for Modern C++", "JM"}, {"OpenSSL", "OS"}, {"libcurl", "L"}, {"ICU", "I"}, {"", ""},
       {"DejaVu Fonts", "DV"},
+      // Whole characters, not bytes: a first letter outside ASCII, one made of two scalars, and a name
+      // without capitals, whose first character is upper-cased.
+      {"\u00C9mile", "\u00C9"}, {"\u00E9mile", "\u00C9"}, {"e\u0301cole", "E\u0301"}, {"\u00C6r\u00F8 \u0141\u00F3d\u017A", "\u00C6\u0141"},
   };
   for (const auto& [name, monogram] : cases) EXPECT_EQ(AcknowledgementsSheet::monogram(name), monogram) << name;
 }
@@ -138,6 +145,49 @@ TEST_F(AboutPaneTest, TheSheetListsTheKitsEntriesThenTheFullFlavours) {
   sheet->settle();
   EXPECT_TRUE(sheet->findText("Unicode.").exists());
   EXPECT_EQ(sheet->accessibility().findByLabel("ICU, Unicode-3.0")->value, "Expanded");
+}
+
+// The header card is the accent surface: a 1-point outline of the accent colour inside its edge over a
+// faint wash, where a flat tint would be one colour to its edge. Every row shows the pointing hand.
+TEST_F(AboutPaneTest, TheHeaderIsAnAccentSurfaceAndEveryRowShowsThePointingHand) {
+  ScopedWindowControlBackend scoped(WindowControlBackend::accessibility);
+  ViewHarness h(loop, pane(), options(815, 640));
+  const Bitmap image = h.render();
+  // The card runs from 24 to 791 across, from 8 down, over no background: the outline at its edge is the
+  // accent at 0.15, the wash inside it far fainter.
+  const RGBA edge = image.colorAt({24.5, 60}), inside = image.colorAt({40, 60});
+  EXPECT_GT(edge.alpha, 0.15);
+  EXPECT_LT(inside.alpha, 0.08);
+  EXPECT_GT(edge.blue, edge.red) << "the outline is the accent's";
+  const AXElement tree = h.accessibility();
+  for (const char* title : {"Website", "Report an Issue", "Privacy Policy", "Open Source Licenses"}) {
+    const AXElement* row = tree.findByLabel(title);
+    ASSERT_NE(row, nullptr) << title;
+    h.moveMouse(row->frame.center());
+    EXPECT_EQ(h.host().cursor(), std::optional<Cursor>(Cursor::pointingHand)) << title;
+  }
+}
+
+// The licences the program ships are their texts, not pointers to files of the machine it was built on.
+TEST(AcknowledgementsTest, TheShippedEntriesCarryTheirLicenceTexts) {
+  const auto entries = Acknowledgements::load(ResourceBundles::kit());
+  const std::map<std::string, std::vector<std::string>> phrases = {
+      {"sqlite", {"public domain"}},
+      {"nlohmann-json", {"Niels Lohmann", "Permission is hereby granted"}},
+      {"openssl", {"Apache License", "TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"}},
+      {"curl", {"Daniel Stenberg", "Permission to use, copy, modify, and distribute"}},
+      {"cairo", {"MOZILLA PUBLIC LICENSE", "GNU LESSER GENERAL PUBLIC LICENSE"}},
+      {"pango", {"GNU LIBRARY GENERAL PUBLIC LICENSE"}},
+      {"icu", {"Unicode, Inc.", "Permission is hereby granted"}},
+      {"dejavu-fonts", {"Bitstream", "Permission is hereby granted"}},
+  };
+  ASSERT_EQ(entries.size(), phrases.size());
+  for (const Acknowledgement& e : entries) {
+    ASSERT_TRUE(phrases.count(e.identity)) << e.identity;
+    for (const std::string& phrase : phrases.at(e.identity)) EXPECT_NE(e.text.find(phrase), std::string::npos) << e.identity << ": " << phrase;
+    EXPECT_EQ(e.text.find("See /usr/share/doc/"), std::string::npos) << e.identity << ": a pointer to a file";
+    EXPECT_GT(e.text.size(), 1000u) << e.identity;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "GestureSettingsFixture.h"
 #include "kit/settings/CycleMembersEditorView.h"
 #include "kit/settings/CycleMembersEditorViewModel.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/ViewHarness.h"
 
 namespace quillmere::testing {
 namespace {
@@ -225,6 +227,31 @@ TEST_F(CycleEditorTest, OnlyTheSelectedRowIsMarkedSelected) {
   loop.runUntilIdle();
   EXPECT_EQ(marked(), std::vector<int>{1}) << "the selection clamped to the last step";
   EXPECT_EQ(e->isRowSelected(CycleMembersEditorView::maximumSteps), nullptr);
+}
+
+// The sheet as assistive technology reads it: each step is a button, the selected one marked, and a click
+// on another step moves the mark; the name is a plain field as wide as its text.
+TEST_F(CycleEditorTest, StepsAreButtonsAndTheSelectedOneIsMarked) {
+  const ActionID cycle = make("Traits", {leftHalf, rightHalf, fill});
+  platform::ui::ViewHarness h(loop, platform::ui::View(CycleMembersEditorView{cycle, Mode::edit, nullptr}),
+                              platform::ui::HarnessOptions(platform::ui::Size{CycleMembersEditorView::width, CycleMembersEditorView::height}));
+  h.settle();
+  auto traitsOf = [&h](const std::string& label) {
+    const platform::ui::AXElement root = h.accessibility();
+    // The step, not the canvas's picture of the same name: the step reads its position as its value.
+    for (const platform::ui::AXElement* e : root.all())
+      if (e->label == label && !e->value.empty()) return e->traits;
+    return 0xffffffffu;
+  };
+  EXPECT_EQ(traitsOf("Left Half"), uint32_t(platform::ui::kTraitButton | platform::ui::kTraitSelected));
+  EXPECT_EQ(traitsOf("Right Half"), uint32_t(platform::ui::kTraitButton));
+  const platform::ui::AXElement root = h.accessibility();
+  for (const platform::ui::AXElement* e : root.all())
+    if (e->label == "Right Half" && !e->value.empty()) h.click(platform::Point{e->frame.midX(), e->frame.midY()});
+  h.settle();
+  EXPECT_EQ(traitsOf("Left Half"), uint32_t(platform::ui::kTraitButton));
+  EXPECT_EQ(traitsOf("Right Half"), uint32_t(platform::ui::kTraitButton | platform::ui::kTraitSelected));
+  EXPECT_LT(h.find("Cycle name").frame().width(), 200) << "the field is as wide as its text, not the title row";
 }
 
 TEST_F(CycleEditorTest, TheStepStatusReadsPositionOfCount) {

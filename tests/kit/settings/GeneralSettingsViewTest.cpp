@@ -75,7 +75,7 @@ TEST_F(GeneralPaneTest, SwitchesFollowTheUserDefaults) {
 }
 
 TEST_F(GeneralPaneTest, PermissionRowsFollowTheConfiguration) {
-  const std::string accessibilityMissing = "exclamationmark.circle.fill, Accessibility, Not granted";
+  const std::string accessibilityMissing = "Accessibility, Not granted";
   struct Case {
     const char* name;
     WindowControlBackend backend;
@@ -89,11 +89,11 @@ TEST_F(GeneralPaneTest, PermissionRowsFollowTheConfiguration) {
       {"switcher contents, switcher off", WindowControlBackend::accessibility, false, false, true, false, false,
        {accessibilityMissing, "[Open System Settings]"}},
       {"switcher contents, switcher on", WindowControlBackend::accessibility, false, true, true, true, false,
-       {accessibilityMissing, "[Open System Settings]", "checkmark.circle.fill, Screen Recording, Help, Granted"}},
+       {accessibilityMissing, "[Open System Settings]", "Screen Recording, Help, Granted"}},
       {"pending relaunch", WindowControlBackend::accessibility, true, false, false, false, true,
-       {accessibilityMissing, "[Open System Settings]", "checkmark.circle.fill, Screen Recording, Help, Granted"}},
+       {accessibilityMissing, "[Open System Settings]", "Screen Recording, Help, Granted"}},
       {"system events", WindowControlBackend::systemEvents, true, true, true, false, false,
-       {accessibilityMissing, "[Open System Settings]", "exclamationmark.circle.fill, Window helper script, Help, Not installed",
+       {accessibilityMissing, "[Open System Settings]", "Window helper script, Help, Not installed",
         "[Install Script]"}},
   };
   for (const Case& c : cases) {
@@ -120,9 +120,9 @@ TEST_F(GeneralPaneTest, ScriptRowPerState) {
     ScriptInstallState state;
     std::vector<std::string> scriptRow;
   } cases[] = {
-      {ScriptInstallState::installed, {"checkmark.circle.fill, Window helper script, Help, Installed"}},
-      {ScriptInstallState::missing, {"exclamationmark.circle.fill, Window helper script, Help, Not installed", "[Install Script]"}},
-      {ScriptInstallState::outdated, {"exclamationmark.circle.fill, Window helper script, Help, Out of date", "[Update Script]"}},
+      {ScriptInstallState::installed, {"Window helper script, Help, Installed"}},
+      {ScriptInstallState::missing, {"Window helper script, Help, Not installed", "[Install Script]"}},
+      {ScriptInstallState::outdated, {"Window helper script, Help, Out of date", "[Update Script]"}},
   };
   for (const Case& c : cases) {
     PermissionCoordinator::shared().setWindowControlScriptState(c.state);
@@ -144,7 +144,7 @@ TEST_F(GeneralPaneTest, ActivationReadsTheScreenRecordingGrantAgain) {
   h.settle();
   const auto rows = permissionRows(h.accessibility());
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[2], "checkmark.circle.fill, Screen Recording, Help, Granted");
+  EXPECT_EQ(rows[2], "Screen Recording, Help, Granted");
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "core/services/AppEnvironment.h"
 #include "kit/vocabulary/UUID.h"
 #include "kit/library/backup/LibraryBackup.h"
+#include "kit/library/icloud/CloudBackupModel.h"
+#include "kit/settings/AdvancedSettingsView.h"
 #include "kit/settings/MaintenanceActions.h"
 #include "kit/ui/ModalAlert.h"
 #include "platform/Platform.h"
@@ -25,6 +27,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
+#include "platform/ui/ViewHarness.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
@@ -151,6 +154,34 @@ TEST_F(MaintenanceActionsTest, PanelsAttachToTheDeepestSheetOfAVisibleHostElseRu
     EXPECT_EQ(panel.records()[shownBefore + 1].kind, platform::SimPanelRecord::Kind::open);
     EXPECT_FALSE(toast);
   }
+}
+
+// The Configuration pane in a window finds that window itself: its export and import panels attach to it
+// as sheets.
+TEST_F(MaintenanceActionsTest, TheConfigurationPaneAttachesItsPanelsToItsOwnWindow) {
+  auto window = std::make_unique<ui::Window>(ui::Rect{100, 100, 815, 576}, ui::kTitled, false, &bridge);
+  AdvancedSettingsView pane{[] {
+    CloudBackupModel::Collaborators c;
+    c.entitlements = [](const std::string&) { return std::optional<platform::DefaultsValue>(); };
+    return CloudBackupModel::make(c);
+  }};
+  ui::HostingView& hosting = window->setContentRootView(ui::View(pane));
+  window->makeKeyAndOrderFront();
+  loop.runUntilIdle();
+  ui::ViewHarness h(hosting.host(), &loop);
+  panel.answerNext(Answer::cancel());
+  h.click(h.find("configuration.export"));
+  alertAnswer = "Choose File";
+  panel.answerNext(Answer::cancel());
+  h.click(h.find("configuration.import"));
+  loop.runUntilIdle();
+  ASSERT_EQ(panel.records().size(), 2u);
+  for (const auto& seen : panel.records()) {
+    ASSERT_TRUE(seen.sheet) << "a sheet on the pane's window, not a modal panel";
+    EXPECT_EQ(seen.sheet->windowNumber, window->windowNumber());
+    EXPECT_EQ(seen.sheet->sheetDepth, 0u);
+  }
+  EXPECT_EQ(panel.records()[1].kind, platform::SimPanelRecord::Kind::open);
 }
 
 TEST_F(MaintenanceActionsTest, CancellingAnyStepWritesNothingImportsNothingAndReportsNothing) {

@@ -218,6 +218,20 @@ TEST_F(SettingsSidebarTest, RowTitlesTakeTheirFullWidthBeforeTheSpacer) {
   EXPECT_NEAR(h.findText("Workspaces").frame().width(), alone.findText("Workspaces").frame().width(), 0.5);
 }
 
+// The selected row's title is semibold, wider than its regular self: it still takes its full width.
+TEST_F(SettingsSidebarTest, TheSelectedRowsSemiboldTitleTakesItsFullWidth) {
+  AppPreferences::setSelectedSettingsPrimaryTab("switcher");
+  // Measured by the real text engine: the metrics table knows no weights.
+  ViewHarness h(loop, View(SettingsSidebarView{}), HarnessOptions(Size{224, 640}, 1, false));
+  h.settle();
+  ViewHarness alone(loop, typeStyle(Text("Window Switcher"), DesignTokens::Typography::emphasis, false, false),
+                    HarnessOptions(std::nullopt, 1, false));
+  ViewHarness regular(loop, typeStyle(Text("Window Switcher"), DesignTokens::Typography::rowLabel, false, false),
+                      HarnessOptions(std::nullopt, 1, false));
+  ASSERT_GT(alone.findText("Window Switcher").frame().width(), regular.findText("Window Switcher").frame().width());
+  EXPECT_NEAR(h.findText("Window Switcher").frame().width(), alone.findText("Window Switcher").frame().width(), 0.5);
+}
+
 TEST_F(SettingsSidebarTest, HoveringARowFillsItUntilThePointerLeaves) {
   ViewHarness h(loop, View(SettingsSidebarView{}), HarnessOptions(Size{260, 640}, 1));
   const Point fill{230, h.findText("Dock").frame().midY()};

@@ -81,7 +81,13 @@ class SwitcherViewTest : public SwitcherUITest {
     image.size = platform::Size{80, 60};
     return image;
   }
+  // The icons of applications the simulated system has installed (one never installed has none).
   void giveIcons() {
+    for (const char* id : {"com.example.app100", "com.example.app101", "com.example.app102", "com.example.other"}) {
+      sim::AppSpec app;
+      app.bundleIdentifier = id;
+      if (!desktop.installedApplication(id)) desktop.installApplication(app);
+    }
     std::map<std::int32_t, DockPreviewImage> icons;
     for (std::int32_t pid : {100, 101, 102}) icons[pid].bundleIdentifier = "com.example.app" + std::to_string(pid);
     model->icons.set(icons);

@@ -12,6 +12,7 @@
 #include "kit/ui/PermissionStatusRow.h"
 #include "kit/ui/SegmentedTabs.h"
 #include "kit/ui/ToolbarCapsule.h"
+#include "kit/ui/WindowCloseButton.h"
 #include "kit/ui/WorkspaceActionView.h"
 #include "kit/ui/WorkspaceAppIconStrip.h"
 #include "platform/Platform.h"
@@ -165,6 +166,38 @@ TEST(PermissionStatusRowTest, TheButtonChoice) {
   EXPECT_FALSE(h.accessibility().findByLabel("Grant"));
   EXPECT_EQ(h.accessibility().dump().find("Help"), std::string::npos);
   EXPECT_TRUE(h.findText("Granted").exists());
+}
+
+TEST(WindowCloseButtonTest, ItsColoursCrossAndTheWholeIconFrameTakingClicks) {
+  platform::VirtualMainLoop loop;
+  int closed = 0;
+  ui::ViewHarness h(loop, ui::View(WindowCloseButton([&] { ++closed; })).padding(10), ui::HarnessOptions(std::nullopt, 4));
+  ASSERT_EQ(h.size(), (platform::Size{40, 40}));
+  const platform::Point centre{20, 20};
+  auto near = [](ui::RGBA c, double r, double g, double b) {
+    return std::abs(c.red - r) < 0.02 && std::abs(c.green - g) < 0.02 && std::abs(c.blue - b) < 0.02;
+  };
+  {
+    const ui::Bitmap idle = h.render();
+    // The fill is sRGB(255, 92, 96); no cross while the pointer is away.
+    EXPECT_TRUE(near(idle.colorAt(centre), 1, 92 / 255.0, 96 / 255.0));
+    // The inner edge carries the 0.5-point border, black at 0.45 over the fill.
+    EXPECT_TRUE(near(idle.colorAt({20, 13 + 0.125}), 0.55, 0.55 * 92 / 255.0, 0.55 * 96 / 255.0)) << idle.colorAt({20, 13.125}).red;
+  }
+  h.moveMouse(centre);
+  {
+    // The cross at 0.55 darkens the centre; its arms stay within 7 points.
+    const ui::Bitmap hovered = h.render();
+    EXPECT_TRUE(near(hovered.colorAt(centre), 0.45, 0.45 * 92 / 255.0, 0.45 * 96 / 255.0)) << hovered.colorAt(centre).red;
+    EXPECT_TRUE(near(hovered.colorAt({20, 16}), 1, 92 / 255.0, 96 / 255.0));
+  }
+  // A click 3 points outside the circle, inside the 20-point frame, runs the action; one outside the frame does not.
+  h.click(platform::Point{20, 10});
+  EXPECT_EQ(closed, 1);
+  h.click(platform::Point{11, 11});
+  EXPECT_EQ(closed, 2);
+  h.click(platform::Point{20, 9.5});
+  EXPECT_EQ(closed, 2);
 }
 
 TEST(OpenSystemSettingsButtonTest, TextsThatAreNoURLOpenNothing) {

@@ -12,7 +12,9 @@
 #include "platform/appkit/OpenPanel.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/sim/ApplicationColour.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/ViewHarness.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/workspaces-ui/OnScreenEditorFixture.h"
 
@@ -402,6 +404,87 @@ TEST_F(EditorControllerTest, EachBlockIsAnElementOverItsRectangleWithItsTenActio
   EXPECT_DOUBLE_EQ(model->keyboardEdit.peek()->rect.minX(), block.minX() + 10);
   EXPECT_EQ(model->selectedSlotID.peek(), std::optional<UUID>(slotID));
   EXPECT_NE(platform::ui::accessibilityTree(panel).find("workspace.overlay.done"), nullptr);
+}
+
+// The picker's rows read by their titles; an application that was never installed has no icon, so its
+// row shows the row's fallback symbol; a long window title takes its row's width before it is cut in the
+// middle; the search field has no bezel of its own inside the row.
+TEST_F(EditorControllerTest, PickerRowsReadByTitleFallBackToSymbolsAndGiveLongTitlesTheirRow) {
+  namespace ui = platform::ui;
+  sim::AppSpec notes;
+  notes.bundleIdentifier = "com.example.notes";
+  notes.name = "Notes";
+  desktop.launchApplication(notes);
+  loop.runUntilIdle();
+  ASSERT_FALSE(platform::Platform::current().workspace->urlForApplication("com.example.ghost"));
+  auto model = open();
+  using P = WorkspaceOnScreenAppPicker;
+  auto window = [](std::int64_t n, const char* bundle, const char* app, const char* title) {
+    WorkspaceWindowSnapshot w;
+    w.snapshotID = n;
+    w.bundleID = bundle;
+    w.appName = std::string(app);
+    w.title = std::string(title);
+    return P::Row::forWindow(w);
+  };
+  // Other App first, so that the highlight (the first row) lies on none of the rows looked at.
+  const std::vector<P::Row> rows = {
+      P::Row::otherApp(), window(1, "com.example.notes", "Notes", "Bravo report of the quarter, with every figure, that goes on"),
+      window(2, "com.example.ghost", "Ghost", "Haunt"), P::Row::forApp({"com.example.ghost", "Ghost"}),
+      P::Row::forApp({"com.example.notes", "Notes"})};
+  ui::ViewHarness h(loop, ui::View(P{model, rows}).frame(P::width, std::nullopt));
+  const ui::AXElement tree = h.accessibility();
+  const ui::Bitmap image = h.render();
+  for (const auto& row : rows) {
+    const ui::AXElement* item = tree.find(P::identifier(row));
+    ASSERT_NE(item, nullptr) << tree.dump();
+    EXPECT_EQ(item->label, P::title(row)) << tree.dump();
+  }
+  // The long title: the row is 268 wide; its padding, icon and spacing leave the text about 210, and
+  // the text's ink reaches near the row's end.
+  const Rect longRow = tree.find(P::identifier(rows[1]))->frame;
+  double inkEnd = 0;
+  for (double y = longRow.midY() - 7; y < longRow.midY() + 7; y += 0.5)
+    for (double x = longRow.minX() + 34; x < longRow.maxX(); x += 0.5)
+      if (image.colorAt({x, y}).red < 0.4 && image.colorAt({x, y}).alpha > 0.5) inkEnd = std::max(inkEnd, x - longRow.minX());
+  EXPECT_GT(inkEnd, 34 + 195);
+  EXPECT_LT(inkEnd, longRow.width() - 8);
+
+  // The icon of each row: 18 points, 8 in from the row's left edge. A row of an installed application
+  // shows its tile's colour; one of an application never installed shows no tile, but its symbol's ink.
+  auto iconInk = [&](const P::Row& row, const std::string& bundle) {
+    const Rect f = tree.find(P::identifier(row))->frame;
+    const sim::ApplicationColour tile = sim::applicationColour(bundle);
+    int tinted = 0, inked = 0;
+    for (double y = f.midY() - 9; y < f.midY() + 9; y += 0.5)
+      for (double x = f.minX() + 8; x < f.minX() + 26; x += 0.5) {
+        const ui::RGBA c = image.colorAt({x, y});
+        if (std::abs(c.red - tile.red) < 0.04 && std::abs(c.green - tile.green) < 0.04 && std::abs(c.blue - tile.blue) < 0.04) ++tinted;
+        if (c.alpha > 0.5 && c.red < 0.5 && c.green < 0.5 && c.blue < 0.5) ++inked;
+      }
+    return std::pair<int, int>{tinted, inked};
+  };
+  EXPECT_GT(iconInk(rows[1], "com.example.notes").first, 100);
+  EXPECT_GT(iconInk(rows[4], "com.example.notes").first, 100);
+  for (std::size_t i : {2u, 3u}) {
+    const auto [tinted, inked] = iconInk(rows[i], "com.example.ghost");
+    EXPECT_EQ(tinted, 0) << i;
+    EXPECT_GT(inked, 20) << i;
+  }
+  // The window row's fallback is the window symbol, the application row's the dashed one: not alike.
+  EXPECT_NE(iconInk(rows[2], "com.example.ghost").second, iconInk(rows[3], "com.example.ghost").second);
+
+  // The search row: its fill reaches the accent border; no bezel line runs inside it, 3 points in.
+  const ui::AXElement* field = tree.find("workspace.picker.search");
+  ASSERT_NE(field, nullptr);
+  const Rect searchRow{6, 6, P::width - 12, 28};
+  const ui::RGBA fill = image.colorAt({searchRow.maxX() - 4, searchRow.midY()});
+  for (double x = field->frame.minX() + 4; x < std::min(field->frame.maxX(), searchRow.maxX()) - 4; x += 2) {
+    for (double y : {searchRow.minY() + 3, searchRow.maxY() - 3}) {
+      const ui::RGBA c = image.colorAt({x, y});
+      EXPECT_NEAR(c.red, fill.red, 0.03) << x << "," << y;
+    }
+  }
 }
 
 TEST(EditorViews, ThePickerSitsBesideTheRectangleClampedIntoTheVisibleFrame) {

@@ -62,6 +62,25 @@ TEST(UnicodeText, StandardOrderIgnoresCaseAndComparesNumbersByValue) {
   }
 }
 
+TEST(UnicodeText, CanonicallyEqualTextsAreOneTextWhateverTheirForm) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"Caf\u00e9", "Cafe\u0301", true},            // precomposed and decomposed
+      {"\u1e69", "s\u0323\u0307", true},             // marks in either order of their classes
+      {"\u1e69", "s\u0307\u0323", true},
+      {"Caf\u00e9", "Cafe", false},                   // the accent counts
+      {"Caf\u00e9", "CAF\u00c9", false},             // so does case
+      {"\ufb01", "fi", false},                        // compatibility forms are other texts
+      {"a\xff", "a\xff", true},                     // invalid bytes: by the bytes
+      {"a\xff", "a\xfe", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UnicodeText::canonicallyEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 TEST(UnicodeText, StandardContainsIgnoresCaseAndDiacritics) {
   EXPECT_TRUE(UnicodeText::standardContains("Éditeur de texte", "edit"));
   EXPECT_TRUE(UnicodeText::standardContains("com.example.Terminal", "TERM"));

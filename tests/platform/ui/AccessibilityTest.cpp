@@ -27,7 +27,8 @@ TEST(AccessibilityTest, ElementsCombineContainAndHide) {
   const AXElement* group = tree.find("workspace.progress.result");
   ASSERT_NE(group, nullptr) << tree.dump();
   EXPECT_EQ(group->children.size(), 3u) << tree.dump();
-  EXPECT_EQ(tree.find("capsule")->label, "checkmark.circle.fill, Restored, 3 windows");
+  // A symbol brings no name of its own into the combined label.
+  EXPECT_EQ(tree.find("capsule")->label, "Restored, 3 windows");
   const AXElement* open = tree.find("open");
   EXPECT_EQ(open->role, "AXButton");
   EXPECT_EQ(open->hint, "Shows the workspace");
@@ -36,6 +37,23 @@ TEST(AccessibilityTest, ElementsCombineContainAndHide) {
   EXPECT_EQ(tree.findByLabel("secret"), nullptr);
   EXPECT_TRUE(tree.find("undoable")->perform("Undo"));
   EXPECT_EQ(undone, 1);
+}
+
+// A symbol reads by the label its view gives it, and by nothing else; other images keep their names.
+TEST(AccessibilityTest, ASymbolReadsOnlyByTheLabelItIsGiven) {
+  VirtualMainLoop loop;
+  View root = VStack({HStack({Image::system("exclamationmark.triangle.fill").accessibilityLabel("Warning"), Text("Disk full")})
+                          .accessibilityElement(AccessibilityChildBehavior::combine)
+                          .accessibilityIdentifier("labelled"),
+                      HStack({Image::system("trash"), Text("Remove")})
+                          .accessibilityElement(AccessibilityChildBehavior::combine)
+                          .accessibilityIdentifier("plain"),
+                      Image::applicationIcon("com.example.editor").accessibilityIdentifier("icon")});
+  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
+  const AXElement tree = h.accessibility();
+  EXPECT_EQ(tree.find("labelled")->label, "Warning, Disk full") << tree.dump();
+  EXPECT_EQ(tree.find("plain")->label, "Remove") << tree.dump();
+  EXPECT_EQ(tree.find("icon")->label, "com.example.editor") << tree.dump();
 }
 
 TEST(AccessibilityTest, ControlsExposeValues) {

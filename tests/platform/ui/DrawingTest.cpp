@@ -423,7 +423,7 @@ TEST(RenderTest, AViewDrawsToPNGAtScaleOneAndTwo) {
 }
 
 // Symbols with drawings of their own: the filled block arrow covers far more than a line arrow, and the
-// drawing hand is not the stand-in every symbol without a drawing gets (a dot in a rounded square).
+// drawing hand is not the missing-symbol square that a name without a drawing gets.
 TEST(SymbolTest, TheBlockArrowAndTheDrawingHandAreDrawn) {
   VirtualMainLoop loop;
   auto ink = [&](const std::string& name) {
@@ -446,7 +446,7 @@ TEST(SymbolTest, TheBlockArrowAndTheDrawingHandAreDrawn) {
   EXPECT_GT(block, 0.18);
 
   const auto hand = ink("hand.draw");
-  const auto standIn = ink("bell");  // a known symbol without a drawing
+  const auto standIn = ink("no.such.symbol");  // a name without a drawing
   ASSERT_EQ(hand.size(), standIn.size());
   double differing = 0;
   for (std::size_t i = 0; i < hand.size(); ++i) differing += std::abs(hand[i] - standIn[i]) > 0.5;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TemporaryDirectory.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimPlatform.h"
 #include "platform/ui/AppKitControls.h"
+#include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DesktopRenderer.h"
 #include "platform/ui/EventMonitor.h"
@@ -354,6 +357,47 @@ TEST_F(WindowTest, MenuBarExtraMenuAndTheDesktopSnapshot) {
   // The window's title bar is light, the wallpaper around it is not.
   EXPECT_GT(first.colorAt({250, 104}).red, 0.85);
   EXPECT_TRUE(renderDesktop(desktop, DesktopRenderOptions(1, 99)).isEmpty());
+}
+
+// A window's views see it key while the program is in front, inactive while another application is,
+// and active (not key) under another window of the program.
+struct ActiveStateProbe {
+  std::shared_ptr<ControlActiveState> seen;
+  View body(BodyContext& ctx) const {
+    *seen = ctx.environment(env::controlActiveState);
+    return ColorView(Color::clear());
+  }
+};
+
+TEST(WindowActivationTest, AWindowsViewsFollowItsKeyStateAndTheProgramsActivation) {
+  TemporaryDirectory home;
+  VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  desktop.addDisplay({1440, 900});
+  sim::SimPlatform simulated{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  ScopedPlatform installed{simulated.record()};
+  SimWindowBridge bridge{desktop, &simulated.notifications()};
+  auto seen = std::make_shared<ControlActiveState>(ControlActiveState::key);
+  simulated.ownApplication().activate(true);
+  Window window(Rect{100, 100, 400, 300}, kTitled, false, &bridge);
+  window.setContentRootView(View(ActiveStateProbe{seen}));
+  window.makeKeyAndOrderFront();
+  auto state = [&] {
+    loop.runUntilIdle();
+    window.hostingView()->host().updateIfNeeded();
+    return *seen;
+  };
+  EXPECT_EQ(state(), ControlActiveState::key);
+  sim::AppSpec editor;
+  editor.bundleIdentifier = "com.example.editor";
+  editor.windows = {sim::WindowSpec{.title = "Doc", .frame = {600, 500, 400, 300}}};
+  desktop.activateApplication(desktop.launchApplication(editor));
+  EXPECT_EQ(state(), ControlActiveState::inactive);
+  simulated.ownApplication().activate(true);
+  EXPECT_EQ(state(), ControlActiveState::key);
+  Window other(Rect{200, 200, 300, 200}, kTitled, false, &bridge);
+  other.makeKeyAndOrderFront();
+  EXPECT_EQ(state(), ControlActiveState::active);
 }
 
 }  // namespace

@@ -100,6 +100,17 @@ TEST_F(CloudBackupStoreTest, RecordsWithoutCreationDateAreSkippedAndMissingField
   EXPECT_EQ(errorOf([&] { await(store.payload("nothing")); }), CloudBackupStoreError::backupMissing);
 }
 
+// Another computer's name is shown as a name: cleaned and within the names' bound.
+TEST_F(CloudBackupStoreTest, AnotherComputersNameIsListedCleanedAndWithinTheBound) {
+  platform::CloudRecord record("LibraryBackup", platform::CloudRecordID{"long"});
+  record.set("createdAt", loop.now());
+  record.set("deviceName", std::string("Studio\x1B[2J\n") + std::string(1024 * 1024, 's'));
+  await(cloud->privateDatabase().save(record));
+  auto all = await(store.listBackups(std::nullopt));
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].metadata.deviceName, "Studio[2J" + std::string(247, 's'));
+}
+
 TEST_F(CloudBackupStoreTest, SaveRetriesOnceAfterTheAskedWaitCappedAtFiveSeconds) {
   struct Case {
     int code;
@@ -289,8 +300,10 @@ TEST_F(CloudBackupStoreTest, TheOriginIsReadFromTheSystemEachTime) {
     std::optional<std::string> name;
     const char* device;
   };
+  const std::string longName(300, 'm'), cut(256, 'm');
   for (const Case& c : {Case{std::string("Studio"), "Studio"}, Case{std::string(""), "Mac"}, Case{std::nullopt, "Mac"},
-                        Case{std::string("Ada's Laptop"), "Ada's Laptop"}}) {
+                        Case{std::string("Ada's Laptop"), "Ada's Laptop"}, Case{std::string(" \x1B\n "), "Mac"},
+                        Case{std::string("Studio\n2"), "Studio2"}, Case{longName, cut.c_str()}}) {
     computer.setComputerName(c.name);
     EXPECT_EQ(CloudBackupOrigin::current().deviceName, c.device);
   }

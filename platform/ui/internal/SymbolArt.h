@@ -1,0 +1,24 @@
+// SymbolArt: the built-in vector symbols, one drawing of its own for every symbol name the program uses,
+// looked up by the whole name. A name without a drawing draws the missing-symbol square.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Path.h"
+
+namespace quillmere::platform::ui {
+class GraphicsContext;
+}
+
+namespace quillmere::platform::ui::internal {
+
+// Draws the symbol `name` centred in the square `box` in `color`; false (after drawing the missing-symbol
+// square) when the name has no drawing.
+bool drawSymbolArt(GraphicsContext& ctx, const std::string& name, const Rect& box, const RGBA& color);
+bool hasSymbolArt(const std::string& name);
+// Every name with a drawing, sorted.
+std::vector<std::string> symbolArtNames();
+
+}  // namespace quillmere::platform::ui::internal
