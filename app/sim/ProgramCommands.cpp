@@ -45,6 +45,7 @@
 #include "kit/workspaces-ui/WorkspaceCardMenuItems.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
+#include "kit/workspaces/WorkspaceApplyProgress.h"
 #include "kit/workspaces/WorkspaceApplyFeedbackPresenter.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
@@ -203,6 +204,12 @@ struct ProgramRuntime {
   void stop() {
     // The switcher-key takeover restores the system's keys on the will-terminate notification.
     if (scene && app->host().phase() != platform::ApplicationHost::Phase::terminated) app->terminate();
+    // A restore still running ends, cancelled, while the engine, the session and the runner it writes to
+    // are still there: nothing of a run outlives them.
+    if (WorkspaceApplyEngine* engine = WorkspaceApplyEngine::sharedIfMade(); engine && engine->active()) {
+      engine->active()->progress->cancel();
+      host.loop().advanceUntil([engine] { return !engine->active(); }, platform::seconds(600));
+    }
     // An open layout editor goes unsaved, while the settings window it sits on is still there.
     if (auto editor = runningLayoutEditor().lock()) editor->dismiss();
     // The workspace windows close with the run; the next run opens its own.

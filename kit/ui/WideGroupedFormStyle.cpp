@@ -59,7 +59,8 @@ ui::View groupedRow(const std::vector<ui::Subview>& rows, std::size_t i) {
   ui::View view = typeStyleUnpadded(row.view, DesignTokens::Typography::rowLabel)
                       .padding(ui::Edges::vertical, vertical)
                       .frame(frame)
-                      .padding(ui::Edges::horizontal, M::horizontalInset)
+                      // A flush row runs from edge to edge of its card; its content brings its own margins.
+                      .padding(ui::Edges::horizontal, flush ? 0 : M::horizontalInset)
                       .padding(ui::Edges::bottom, compact ? M::compactRowBottomPadding : 0);
   if (M::drawsSeparator(last, nextIsCompact)) {
     view = view.overlay(ui::ColorView(M::separatorColor())

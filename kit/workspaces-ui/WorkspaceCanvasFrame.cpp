@@ -34,7 +34,7 @@ std::string WorkspaceCanvasFrame::accessibilityLabel(const std::string& bundleID
 }
 
 std::string WorkspaceCanvasFrame::accessibilityValue(const Geometry::Block& block) {
-  if (!block.isPlaced) return appshell::localized("settings.workspaces.result.failed", "Failed");
+  if (!block.isPlaced) return appshell::localized("settings.workspaces.result.failed", "Not placed");
   if (block.isMoved) return appshell::localized("settings.workspaces.slot.moved", "Moved");
   return {};
 }
@@ -75,13 +75,14 @@ struct CanvasBlockView {
       // The block's own element below names the application.
       parts.push_back(image.offset(icon->center.x - icon->side / 2, icon->center.y - icon->side / 2).accessibilityHidden(true));
     }
+    // The element is moved with its rectangle, so that assistive technology outlines the block itself.
     parts.push_back(ui::ColorView(ui::Color::clear())
                         .frame(rect.width(), rect.height())
-                        .offset(rect.minX(), rect.minY())
                         .accessibilityElement(ui::AccessibilityChildBehavior::ignore)
                         .accessibilityLabel(WorkspaceCanvasFrame::accessibilityLabel(block.bundleID))
                         .accessibilityValue(WorkspaceCanvasFrame::accessibilityValue(block))
-                        .accessibilityIdentifier("workspace.canvas.block." + block.slotID.uppercaseText()));
+                        .accessibilityIdentifier("workspace.canvas.block." + block.slotID.uppercaseText())
+                        .offset(rect.minX(), rect.minY()));
     ui::View view = ui::ZStack(std::move(parts), ui::Alignment::topLeading()).frame(frameSize.width, frameSize.height, ui::Alignment::topLeading());
     // Full opacity needs no layer of its own.
     return opacity < 1 ? view.opacity(opacity) : view;

@@ -236,6 +236,9 @@ platform::Task<bool> openEditor(std::weak_ptr<WorkspaceOnScreenEditor> weak, std
   } catch (...) {
     co_return false;
   }
+  // A task cancelled while the windows were read opens nothing.
+  const bool cancelled = co_await platform::isCancelled();
+  if (cancelled) co_return false;
   auto self = weak.lock();
   if (!self || self->model_) co_return false;
   const auto stored = store->workspace();

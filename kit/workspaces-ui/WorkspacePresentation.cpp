@@ -133,7 +133,8 @@ void mutate(const CatalogAction& workspace, WorkspaceSettingsRouter& router, con
     write(workspace.id, changed);
   } catch (...) {
     const std::string error = errorText(std::current_exception());
-    Logger::error([&] { return "updateWorkspace failed for " + workspace.id.rawValue() + ": " + error; });
+    Logger::error([&] { return "updateWorkspace failed for " + workspace.id.rawValue() + ": " + error; }, __builtin_FILE(),
+                  "mutate(_:router:write:_:)");
     router.setPendingNotice(updateFailedNotice());
   }
 }

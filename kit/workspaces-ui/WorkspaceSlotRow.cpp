@@ -182,7 +182,8 @@ ui::View WorkspaceSlotRow::body(ui::BodyContext&) const {
   std::vector<ui::View> parts{
       styled(ui::Text(text.app)).foregroundStyle(closed ? ui::Color::secondary() : ui::Color::primary()).lineLimit(1)};
   if (text.title) parts.push_back(styled(ui::Text(" — " + *text.title)).foregroundStyle(ui::Color::secondary()).lineLimit(1).truncationMode(ui::TruncationMode::tail));
-  if (text.title) parts[0] = parts[0].layoutPriority(1);
+  // Neither part is preferred: the shorter one is whole when it fits in half the row, and a long name gives
+  // way so that some of the title still shows.
   const std::string whole = fullText(text, isOpen);
   ui::View shown = ui::HStack(std::move(parts), ui::VerticalAlignment::firstTextBaseline(), 0);
   ui::View uncut = styled(ui::Text(shownText(text)));

@@ -227,12 +227,18 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
                  if (request && request->workspaceID == id) runDetached(confirmReplace(r, *request));
                });
   // The details sheet of the router's entry for this workspace, built again from the entry at every draw;
-  // its draft lives as long as the sheet does. Dismissing it closes the entry.
+  // its draft lives as long as the sheet does. Dismissing it closes the entry. An entry whose slot is no
+  // longer in the workspace presents nothing, rather than an empty sheet.
   ui::Binding<std::optional<WorkspaceSlotSheetRequest>> detailsRequest(
-      [r, id]() -> std::optional<WorkspaceSlotSheetRequest> {
+      [r, id, workspace]() -> std::optional<WorkspaceSlotSheetRequest> {
         const auto& details = r->windowDetailsSlotIDs();
         auto it = details.find(id);
-        if (it == details.end()) return std::nullopt;
+        if (it == details.end() || !workspace) return std::nullopt;
+        const WorkspaceContent* content = workspace->content.workspace();
+        if (!content) return std::nullopt;
+        const bool present = std::any_of(content->slots.begin(), content->slots.end(),
+                                         [&](const WorkspaceSlot& slot) { return slot.id == it->second; });
+        if (!present) return std::nullopt;
         return WorkspaceSlotSheetRequest{it->second};
       },
       [r, id](std::optional<WorkspaceSlotSheetRequest> request) {

@@ -22,6 +22,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/TitleBarButtons.h"
 #include "platform/ui/Views.h"
 
 #include <limits>
@@ -80,6 +81,10 @@ double WorkspaceWindowHeader::height() {
   return h;
 }
 
+double WorkspaceWindowHeader::leadingInset() {
+  return std::max(horizontalPadding, ui::kTitleBarButtonsArea.maxX() + horizontalPadding);
+}
+
 ui::View WorkspaceWindowHeader::body(ui::BodyContext&) const {
   const std::string name = titleOf(workspace);
   const std::optional<ActionID>& renaming = router->renamingWorkspaceID();
@@ -100,7 +105,8 @@ ui::View WorkspaceWindowHeader::body(ui::BodyContext&) const {
   if (workspace) line.push_back(ui::View(WorkspaceWindowTitlebarCommands{*workspace, router, session}));
 
   return ui::HStack(std::move(line), ui::VerticalAlignment::center(), spacing)
-      .padding(ui::Edges::horizontal, horizontalPadding)
+      .padding(ui::Edges::leading, leadingInset())
+      .padding(ui::Edges::trailing, horizontalPadding)
       .frame(ui::FlexibleFrame().maxWidth(std::numeric_limits<double>::infinity()).alignment(ui::Alignment::leading()))
       .frame(std::nullopt, height())
       .background(ui::View(SettingsWindowDragArea{}));

@@ -27,6 +27,8 @@ void beginWorkspaceRename(const ActionID& workspaceID, WorkspaceSettingsRouter& 
 struct WorkspaceWindowHeader {
   static constexpr double spacing = 8;
   static constexpr double horizontalPadding = 24;
+  // The title starts past the window's title-bar buttons, which sit in the header's band.
+  static double leadingInset();
   static double height();
 
   ActionID workspaceID;

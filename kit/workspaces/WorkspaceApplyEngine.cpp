@@ -44,7 +44,10 @@ struct IdleOnExit {
 }  // namespace
 
 WorkspaceApplyEngine::WorkspaceApplyEngine(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
-WorkspaceApplyEngine::~WorkspaceApplyEngine() = default;
+WorkspaceApplyEngine::~WorkspaceApplyEngine() {
+  // A run still going stops at its next check instead of placing windows for an engine that is gone.
+  if (active_) active_->progress->cancel();
+}
 
 WorkspaceApplyEngine& WorkspaceApplyEngine::shared() {
   WorkspaceSharedServices::registerReset();
@@ -60,6 +63,8 @@ WorkspaceApplyEngine& WorkspaceApplyEngine::shared() {
 
 void WorkspaceApplyEngine::resetSharedForTesting() { sharedSlot().reset(); }
 
+WorkspaceApplyEngine* WorkspaceApplyEngine::sharedIfMade() { return sharedSlot().get(); }
+
 WorkspaceApplyEngine::Dependencies WorkspaceApplyEngine::liveDependencies() {
   Dependencies d;
   d.makeEnvironment = [] { return std::make_shared<LiveWorkspaceWindowEnvironment>(); };
@@ -67,7 +72,9 @@ WorkspaceApplyEngine::Dependencies WorkspaceApplyEngine::liveDependencies() {
     return makeWorkspaceWindowActuator(std::move(environment));
   };
   d.launcher = std::make_shared<LiveWorkspaceAppLauncher>();
-  d.session = &WorkspaceSession::shared();
+  // None: the shared session as it is at each use, so that an engine kept across a reset of the session
+  // never writes into the one that went.
+  d.session = nullptr;
   // No feedback: engines made from these show nothing; the shared engine connects the apply feedback.
   d.presentFeedback = [](const WorkspaceApplyReport&, TriggerSource) { return WorkspaceApplyFeedbackSurface::none(); };
   d.postsNotification = true;
@@ -141,7 +148,9 @@ platform::Task<WorkspaceApplyEngine::Result> WorkspaceApplyEngine::apply(Workspa
   Dependencies runDependencies = dependencies_;
   runDependencies.session = &session();
   auto run = std::make_shared<ApplyRun>(std::move(request), std::move(runDependencies), progress);
-  IdleOnExit idle{alive_, [this] { endRun(); }};
+  // Read through a copy: after the await the engine may be gone, and with it its members.
+  const std::weak_ptr<bool> alive = alive_;
+  IdleOnExit idle{alive, [this] { endRun(); }};
 
   WorkspaceApplyReport report;
   bool failed = false;
@@ -156,6 +165,11 @@ platform::Task<WorkspaceApplyEngine::Result> WorkspaceApplyEngine::apply(Workspa
   }
   if (failed) report = run->stoppedReport(run->slots);
   idle.finished = true;
+  if (alive.expired()) {
+    // The engine and the session it stored into went while the run waited: nothing is left to finish.
+    report.wasCancelled = true;
+    co_return Result{std::move(report), WorkspaceApplyFeedbackSurface::none()};
+  }
   co_return finish(std::move(report), *run, context);
 }
 

@@ -78,6 +78,8 @@ class WorkspaceApplyEngine {
   static WorkspaceApplyEngine& shared();
   // The next run in this process starts with a fresh engine (the simulator and scenario tests).
   static void resetSharedForTesting();
+  // The shared engine if one was made, without making it.
+  static WorkspaceApplyEngine* sharedIfMade();
   // The program's services: the live environment and actuator, the launcher and a waiter of 6, 30 and 10
   // seconds polling every 0.25 s, the shared session, no feedback, the running applications' policy
   // and launch dates, the shared analytics and the application names of the metadata cache.

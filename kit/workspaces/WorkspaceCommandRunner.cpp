@@ -57,7 +57,7 @@ WorkspaceCommandRunner::Dependencies WorkspaceCommandRunner::liveDependencies() 
   d.makeActuator = engine.dependencies().makeActuator;
   d.engine = &engine;
   d.gate = WorkspaceApplyGate::live();
-  d.session = &engine.session();
+  d.session = engine.dependencies().session;  // none: the shared session at each use, as the engine's
   d.explicitRestoreDidRun = [] { WorkspaceTriggerSystem::noteExplicitRestore(); };
   d.bindSuggestedShortcut = [](const std::string& id) { return bindSuggestedShortcut(id); };
   return d;

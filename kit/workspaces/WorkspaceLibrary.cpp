@@ -40,7 +40,7 @@ bool WorkspaceLibrary::write(const WorkspaceContent& content, const std::string&
     return true;
   } catch (const std::exception& error) {
     // The runner's write step: its line names the runner's file and operation.
-    Logger::error("[Workspace] updateWorkspace " + id + " failed: " + error.what(), "WorkspaceCommands", "write(_:to:)");
+    Logger::error("[Workspace] updateWorkspace " + id + " failed: " + error.what(), "QuillmereKit/WorkspaceCommands", "write(_:to:)");
     return false;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileLocations.h"
+#include "platform/foundation/FileURL.h"
 #include "platform/sim/SimPrivate.h"
 
 #include <algorithm>
@@ -78,7 +79,8 @@ std::string defaultName(const std::string& bundleIdentifier) {
   return name;
 }
 
-std::string applicationURL(const std::string& name) { return "file:///Applications/" + name + ".app/"; }
+// As the system writes a bundle's URL: percent-encoded ("Text Edit" is "Text%20Edit.app/").
+std::string applicationURL(const std::string& name) { return platform::fileURL("/Applications/" + name + ".app", true); }
 
 double distanceToRect(Point p, const Rect& r) {
   double dx = std::max({r.minX() - p.x, 0.0, p.x - r.maxX()});

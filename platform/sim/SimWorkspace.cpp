@@ -1,5 +1,6 @@
 #include "platform/sim/SimWorkspace.h"
 
+#include "platform/foundation/URLComponents.h"
 #include "platform/sim/SimProcessRegistry.h"
 
 #include <algorithm>
@@ -191,7 +192,10 @@ std::optional<platform::Bundle> SimWorkspace::bundle(std::string_view url) {
     // The bundle's name is the one its folder carries: "file:///Applications/<name>.app/".
     std::string name(url);
     if (name.size() > 5 && name.ends_with(".app/")) name.resize(name.size() - 5);
-    return bundleOf(installed->bundleIdentifier, name.substr(name.rfind('/') + 1), installed->displayName, installed);
+    name = name.substr(name.rfind('/') + 1);
+    // The URL is percent-encoded; the folder's name is not.
+    if (auto decoded = platform::URLComponents::percentDecoded(name)) name = *decoded;
+    return bundleOf(installed->bundleIdentifier, name, installed->displayName, installed);
   }
   return std::nullopt;
 }

@@ -229,13 +229,13 @@ class StackNode final : public LazyContainerNode {
       return sizes;
     }
     double available = std::max(0.0, *mainP - totalSpacing);
-    Sizes mins(n), flex(n), prio(n);
+    Sizes mins(n), maxs(n), flex(n), prio(n);
     internal::InlineVector<bool, 16> spacer(n, false);
     for (std::size_t i = 0; i < n; ++i) {
       spacer[i] = kids[i]->isSpacer();
       mins[i] = mainOf(kids[i]->sizeThatFits(makeP(0.0, crossP, h)), h);
-      const double mx = mainOf(kids[i]->sizeThatFits(makeP(kProbe, crossP, h)), h);
-      flex[i] = mx - mins[i];
+      maxs[i] = mainOf(kids[i]->sizeThatFits(makeP(kProbe, crossP, h)), h);
+      flex[i] = maxs[i] - mins[i];
       prio[i] = kids[i]->layoutPriority();
     }
     internal::InlineVector<std::size_t, 16> order(n);
@@ -264,9 +264,14 @@ class StackNode final : public LazyContainerNode {
       for (std::size_t k = j; k < n; ++k) reserved += mins[order[k]];
       double remaining = std::max(0.0, available - reserved);
       std::size_t count = j - i;
+      double laterMax = 0;
+      for (std::size_t k = i + 1; k < j; ++k) laterMax += maxs[order[k]];
       for (std::size_t k = i; k < j; ++k, --count) {
         const std::size_t c = order[k];
-        const double share = remaining / static_cast<double>(count);
+        // An even share, or more when the children after it want less than theirs: a stack offered the
+        // width it asked for lays every child out at the width that child asked for.
+        const double share = std::max(remaining / static_cast<double>(count), remaining - laterMax);
+        if (k + 1 < j) laterMax -= maxs[order[k + 1]];
         const double got = mainOf(kids[c]->sizeThatFits(makeP(std::isinf(*mainP) ? kProbe : share, crossP, h)), h);
         sizes[c] = got;
         remaining = std::max(0.0, remaining - got);

@@ -63,6 +63,8 @@ RGBA TextNode::color() const {
 }
 
 void TextNode::draw(GraphicsContext& ctx, Size size) {
+  // A text given no room shows nothing, not even the ellipsis of a cut line.
+  if (!(size.width > 0) || !(size.height > 0)) return;
   TextEngine& engine = textEngineOf(environment());
   const TextAttributes a = attributes();
   const TextLayout l = engine.layout(text(), a, size.width + 0.01, size.height + 0.01);

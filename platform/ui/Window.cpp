@@ -15,6 +15,7 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Path.h"
+#include "platform/ui/TitleBarButtons.h"
 #include "platform/ui/ViewController.h"
 
 namespace quillmere::platform::ui {
@@ -712,7 +713,9 @@ Bitmap Window::render(double scale) {
     for (int i = 0; i < 3; ++i) {
       if (isButtonHidden(buttons[i])) continue;
       const bool on = isButtonEnabled(buttons[i]) && key_;
-      ctx.fill(Path::ellipse(Rect{8.0 + i * 20, 8, 12, 12}), on ? lit[i] : off);
+      const Rect& area = kTitleBarButtonsArea;
+      ctx.fill(Path::ellipse(Rect{area.minX() + i * kTitleBarButtonPitch, area.minY(), area.height(), area.height()}),
+               on ? lit[i] : off);
     }
   }
   return b;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kit/help/CycleDemo.h"
 #include "kit/help/HelpDemo.h"
 #include "kit/help/HelpDemoStage.h"
 #include "platform/runloop/VirtualMainLoop.h"
@@ -41,8 +42,15 @@ TEST(HelpDemoCatalogue, CasesCanvasesAndLoops) {
     EXPECT_EQ(helpDemoInfo(row.demo).cycleDuration, row.loop) << row.demo.name();
     EXPECT_EQ(helpDemoInfo(row.demo).stillTime, row.still) << row.demo.name();
   }
-  // A scene's list is built once: two reads are the same list.
-  for (HelpDemo demo : HelpDemo::allCases) EXPECT_EQ(helpDemoInfo(demo).motionRanges, helpDemoInfo(demo).motionRanges);
+  // Every scene names its own list of motion ranges, built once, whose cuts the player schedules: the
+  // cycle demo's is the one its timing of 4 s gives.
+  for (HelpDemo demo : HelpDemo::allCases) {
+    const std::vector<HelpDemoRange>* ranges = helpDemoInfo(demo).motionRanges;
+    ASSERT_NE(ranges, nullptr) << demo.name();
+    EXPECT_FALSE(ranges->empty()) << demo.name();
+  }
+  EXPECT_EQ(helpDemoInfo(HelpDemo::cycle).motionRanges, &CycleDemo::motionRanges());
+  EXPECT_EQ(*helpDemoInfo(HelpDemo::cycle).motionRanges, CycleDemo::motionRanges(CycleDemoTiming{4}));
 }
 
 TEST(HelpDemoCuts, FromMotionRanges) {

@@ -52,8 +52,10 @@ TEST(WideGroupedFormTest, GapsAndRowHeightsFollowTheFlags) {
   EXPECT_NEAR(top("subtitled"), rowTops[1] + 23, 0.5);
   EXPECT_NEAR(top("icon"), rowTops[2] + 19, 0.5);
   EXPECT_NEAR(top("subtitledIcon"), rowTops[3] + 23, 0.5);
-  // Flush: no padding, no minimum: the row is its 20-point content.
+  // Flush: no padding, no minimum: the row is its 20-point content, from edge to edge of its card.
   EXPECT_NEAR(top("flush"), rowTops[4], 0.5);
+  EXPECT_NEAR(left("flush"), 24, 0.5);
+  EXPECT_NEAR(h.find("flush").frame().width(), 500 - 48, 0.5);
   const double firstEnd = rowTops[4] + 20;
   // Second section without a header: 12 points; with a header: 28 (the 18-point header and 6 below it
   // follow); marked as a group's start: 28.

@@ -3,6 +3,10 @@
 #include "kit/vocabulary/WorkspaceResultTexts.h"
 
 #include <gtest/gtest.h>
+#include "quillmere_source_dir.h"
+
+#include "platform/Platform.h"
+#include "platform/foundation/Localizer.h"
 
 namespace quillmere {
 namespace {
@@ -12,7 +16,25 @@ using Note = WorkspacePlacementNote;
 using Status = WorkspaceApplyReport::Status;
 using Policy = WorkspaceNonMemberPolicy;
 
-TEST(WorkspaceResultTextsTest, CaptureSummaryCountsWhatTheUserCanActOn) {
+// Every text is read through the string table the program ships, which wins over the English defaults in
+// the code.
+class WorkspaceResultTextsTest : public ::testing::Test {
+ protected:
+  static platform::Localizer shippedTable() {
+    auto shipped = platform::Localizer::fromFile(std::string(QUILLMERE_SOURCE_DIR) + "/resources/strings/en.json");
+    if (!shipped) ADD_FAILURE() << shipped.error();
+    return shipped ? *shipped : platform::Localizer();
+  }
+  platform::Localizer localizer_ = shippedTable();
+  platform::Platform record_ = [this] {
+    platform::Platform record;
+    record.localizer = &localizer_;
+    return record;
+  }();
+  platform::ScopedPlatform installed_{record_};
+};
+
+TEST_F(WorkspaceResultTextsTest, CaptureSummaryCountsWhatTheUserCanActOn) {
   struct Case {
     std::map<Reason, std::int64_t> counts;
     std::optional<std::string> summary;
@@ -44,7 +66,7 @@ WorkspaceApplyReport::SlotResult slot(Status status, std::set<Note> notes = {}, 
   return r;
 }
 
-TEST(WorkspaceResultTextsTest, SlotResultLinesListNotesInOrderAndTheDesktopOnce) {
+TEST_F(WorkspaceResultTextsTest, SlotResultLinesListNotesInOrderAndTheDesktopOnce) {
   auto failedWithReason = slot(Status::failed, {Note::mapped}, 3, false);
   failedWithReason.reason = WorkspaceApplyOutcome::Reason(WorkspaceApplyOutcome::Reason::Kind::noMatchingWindow);
   struct Case {
@@ -73,7 +95,7 @@ TEST(WorkspaceResultTextsTest, SlotResultLinesListNotesInOrderAndTheDesktopOnce)
   for (const auto& [note, text] : notes) EXPECT_EQ(placementNoteText(note, 4), text);
 }
 
-TEST(WorkspaceResultTextsTest, OtherAppsResultNamesTheAppsByPolicy) {
+TEST_F(WorkspaceResultTextsTest, OtherAppsResultNamesTheAppsByPolicy) {
   using Summary = WorkspaceApplyReport::NonMemberSummary;
   struct Case {
     std::optional<Summary> summary;
@@ -92,7 +114,7 @@ TEST(WorkspaceResultTextsTest, OtherAppsResultNamesTheAppsByPolicy) {
   for (const auto& c : cases) EXPECT_EQ(nonMemberResultText(c.summary), c.text);
 }
 
-TEST(WorkspaceResultTextsTest, UpdateResultJoinsTheNonZeroCounts) {
+TEST_F(WorkspaceResultTextsTest, UpdateResultJoinsTheNonZeroCounts) {
   auto result = [](std::int64_t u, std::int64_t a, std::int64_t r, std::int64_t m, std::int64_t n, std::int64_t p) {
     WorkspaceUpdateResult x;
     x.updatedSlotCount = u;
@@ -118,7 +140,7 @@ DisplayTopology::DisplayInfo display(platform::Rect frame, bool primary, std::op
   return d;
 }
 
-TEST(WorkspaceResultTextsTest, DisplayLabelsNameSharedAndUnnamedDisplaysByPosition) {
+TEST_F(WorkspaceResultTextsTest, DisplayLabelsNameSharedAndUnnamedDisplaysByPosition) {
   struct Case {
     std::vector<DisplayTopology::DisplayInfo> displays;
     std::vector<std::string> labels;
@@ -148,7 +170,7 @@ TEST(WorkspaceResultTextsTest, DisplayLabelsNameSharedAndUnnamedDisplaysByPositi
   EXPECT_TRUE(workspaceDisplayLabels(std::nullopt).empty());
 }
 
-TEST(WorkspaceResultTextsTest, DisplaysAreOrderedByFrameThenIndexAndUnknownIndicesLast) {
+TEST_F(WorkspaceResultTextsTest, DisplaysAreOrderedByFrameThenIndexAndUnknownIndicesLast) {
   const std::vector<DisplayTopology::DisplayInfo> displays{display({0, 0, 1440, 900}, true, std::nullopt),
                                                            display({-1920, 0, 1920, 1080}, false, std::nullopt)};
   EXPECT_EQ(orderedDisplayIndices({0, 1, 4}, displays), (std::vector<std::int64_t>{1, 0, 4}));
@@ -162,7 +184,7 @@ TEST(WorkspaceResultTextsTest, DisplaysAreOrderedByFrameThenIndexAndUnknownIndic
   EXPECT_FALSE(isDisplayOrderedBefore(2, 1, stacked));
 }
 
-TEST(WorkspaceResultTextsTest, AmbiguousNamesCompareTrimmedAndWithoutCase) {
+TEST_F(WorkspaceResultTextsTest, AmbiguousNamesCompareTrimmedAndWithoutCase) {
   const std::vector<std::optional<std::string>> names{"LG", " lg\n", "Dell", std::nullopt, std::string()};
   EXPECT_TRUE(isAmbiguousDisplayName("Lg", names));
   EXPECT_FALSE(isAmbiguousDisplayName("Dell", names));

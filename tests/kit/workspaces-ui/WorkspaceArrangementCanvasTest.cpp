@@ -69,9 +69,9 @@ TEST_F(ArrangementCanvasTest, BlocksReadTheirNameAndStateAndAFailedSlotIsNeverMo
   };
   const Case cases[] = {
       {1, "Editor", ""},
-      {2, "com.example.app2", "Failed"},
+      {2, "com.example.app2", "Not placed"},
       {3, "com.example.app3", "Moved"},
-      {4, "com.example.app4", "Failed"},
+      {4, "com.example.app4", "Not placed"},
   };
   for (const auto& k : cases) {
     const auto& e = element(tree, blockID(k.slot));
@@ -83,6 +83,20 @@ TEST_F(ArrangementCanvasTest, BlocksReadTheirNameAndStateAndAFailedSlotIsNeverMo
   ASSERT_EQ(rows.size(), 1u);
   const auto& first = rows[0].layout.frames[0];
   EXPECT_EQ(h.find(blockID(1)).frame().size, first.blocks.back().windowRect(first.size).size);
+  // At its place, not at the tile's corner: in the canvas the two blocks of one display lie as far apart
+  // as their windows, and in a tile of its own each element is its window's rectangle.
+  ASSERT_EQ(first.blocks.size(), 2u);
+  const auto rectOf = [&](std::uint8_t n) {
+    for (const auto& b : first.blocks)
+      if (b.slotID == slot(n, 0, {}).id) return b.windowRect(first.size);
+    ADD_FAILURE() << "no block " << int(n);
+    return platform::Rect{};
+  };
+  EXPECT_EQ(h.find(blockID(2)).frame().minX() - h.find(blockID(1)).frame().minX(), rectOf(2).minX() - rectOf(1).minX());
+  EXPECT_EQ(h.find(blockID(2)).frame().minY(), h.find(blockID(1)).frame().minY());
+  ui::ViewHarness tile(loop, ui::View(WorkspaceCanvasFrame{first, std::nullopt, LayoutViewConfiguration::workspaceCanvas(), false}),
+                       ui::HarnessOptions(first.size));
+  for (const std::uint8_t n : {std::uint8_t{1}, std::uint8_t{2}}) EXPECT_EQ(tile.find(blockID(n)).frame(), rectOf(n)) << int(n);
 }
 
 TEST_F(ArrangementCanvasTest, AFailedWindowIsADashedOutlineWithHalfCornersAndTheIconAtHalfOpacity) {

@@ -131,6 +131,27 @@ TEST_F(EditorControllerTest, OpeningRefusesAnOpenEditorAnUnknownWorkspaceUnreada
   EXPECT_EQ(hides, 1);
 }
 
+// An open whose task is cancelled while the windows are read opens nothing: no panel, the settings window
+// stays.
+TEST_F(EditorControllerTest, AnOpenCancelledWhileTheWindowsAreReadOpensNothing) {
+  environment.loadLiveWindows = []() -> platform::Task<std::vector<WorkspaceWindowSnapshot>> {
+    co_await platform::sleep(platform::seconds(1), platform::OnCancel::Ignore);
+    co_return std::vector<WorkspaceWindowSnapshot>{};
+  };
+  make();
+  platform::Promise<bool> promise;
+  auto future = promise.future();
+  auto handle = platform::spawn(loop, editor->open(id), promise);
+  loop.advance(platform::seconds(0.5));
+  handle.cancel();
+  loop.advanceUntil([&] { return future.ready(); }, platform::seconds(5));
+  ASSERT_TRUE(future.ready());
+  EXPECT_FALSE(future.get());
+  EXPECT_FALSE(editor->isOpen());
+  EXPECT_TRUE(editor->panels().empty());
+  EXPECT_EQ(hides, 0);
+}
+
 TEST_F(EditorControllerTest, TheToolbarGoesToTheSettingsWindowsDisplayElseThePrimary) {
   make();
   settingsScreen = nsScreens().back();

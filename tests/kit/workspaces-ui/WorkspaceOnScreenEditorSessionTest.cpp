@@ -97,10 +97,10 @@ TEST_F(EditorSessionTest, TheStoreInsertsAtTheFrontClippedAndOnlyOnSavedDisplays
   EXPECT_FALSE(store.apply({WorkspaceSlotEdit::remove(first)}));
   EXPECT_FALSE(store.insertSlot(app, 0, std::nullopt, Rect{0, 0, 0.5, 0.5}));
   EXPECT_EQ(loggedCount("[Workspace] updateWorkspace " + id + " failed: "), 2);
-  // The lines name the commands' write step, as the runner's own writes do.
+  // The lines name the commands' file and write step.
   for (const auto& e : logger.history()) {
     if (e.message.rfind("[Workspace] updateWorkspace ", 0) != 0) continue;
-    EXPECT_EQ(e.file, "WorkspaceCommands");
+    EXPECT_EQ(e.file, "QuillmereKit/WorkspaceCommands");
     EXPECT_EQ(e.function, "write(_:to:)");
   }
   allowWrites();

@@ -138,6 +138,11 @@ TEST_F(WorkspaceWriteTest, MutateWritesOnlyAChangedWorkspaceAndReportsAFailureOn
   mutate(action(id), router, [](const ActionID&, const WorkspaceContent&) { throw std::runtime_error("disk full"); },
          [](WorkspaceContent& c) { c.autoApplyOnTopologyMatch = true; });
   EXPECT_EQ(loggedCount("updateWorkspace failed for " + id + ": disk full"), 1);
+  for (const auto& e : logger.history()) {
+    if (e.message.rfind("updateWorkspace failed for ", 0) == 0) {
+      EXPECT_EQ(e.function, "mutate(_:router:write:_:)");
+    }
+  }
   ASSERT_TRUE(router.pendingNotice());
   EXPECT_EQ(router.pendingNotice()->kind, InlineToastMessage::Kind::failure);
   EXPECT_FALSE(stored(id).autoApplyOnTopologyMatch);

@@ -159,14 +159,19 @@ TEST_F(WorkspaceRouterCommandsTest, ReplaceRunsOnceAndReportsEachOutcome) {
 }
 
 TEST_F(WorkspaceRouterCommandsTest, NamesComeFromTheSharedCatalogue) {
+  // The shared store follows this test's catalogue, as the program's does from its launch.
+  WorkspaceCatalogStore::shared().followCatalog();
+  WorkspaceCatalogStore::shared().reloadWorkspaces();
   const std::string id = save("", onMainDisplay(false));
+  const std::string named = save("Desk", onMainDisplay(false));
   loop.runUntilIdle();
   EXPECT_EQ(WorkspaceSettingsRouter::workspaceName(ActionID("workspace.place.missing")), "workspace.place.missing");
   bool inShared = false;
   for (const auto& w : WorkspaceCatalogStore::shared().workspaces()) inShared |= w.id.rawValue() == id;
-  if (inShared) {
-    EXPECT_EQ(WorkspaceSettingsRouter::workspaceName(ActionID(id)), "Untitled Workspace");
-  }
+  EXPECT_TRUE(inShared);
+  EXPECT_EQ(WorkspaceSettingsRouter::workspaceName(ActionID(id)), "Untitled Workspace");
+  EXPECT_EQ(WorkspaceSettingsRouter::workspaceName(ActionID(named)), "Desk");
+  WorkspaceCatalogStore::shared().stopFollowing();
 }
 
 }  // namespace

@@ -10,13 +10,19 @@
 
 #include "core/services/AppPreferences.h"
 #include "core/services/LoginItemService.h"
+#include "kit/app/WorkspaceWindowController.h"
+#include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceDetailMenu.h"
 #include "kit/workspaces-ui/WorkspaceWindowHeader.h"
+#include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "platform/ui/EventMonitor.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/TitleBarButtons.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "platform/ui/Window.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
 
@@ -157,6 +163,59 @@ TEST(WorkspaceDetailMenuTest, EntriesInOrder) {
   EXPECT_EQ(items[4].role, platform::ui::ButtonRole::destructive);
 }
 
+// What the detail menu's entries do to the library, chosen from the menu the header's More opens:
+// Duplicate adds a copy with the same windows; Add Current Windows adds the windows open now that the
+// workspace lacks; Replace All asks for its confirmation in the workspace's window and writes nothing yet.
+class WorkspaceDetailMenuEffectsTest : public WorkspaceSettingsTest {
+ protected:
+  std::function<void()> actionOf(const std::string& workspaceID, const std::string& entry) {
+    for (const auto& item : workspaceDetailMenuItems(ActionID(workspaceID), router))
+      if (item.id == entry) return item.action;
+    ADD_FAILURE() << "no entry " << entry;
+    return [] {};
+  }
+  ~WorkspaceDetailMenuEffectsTest() override { WorkspaceCommandRunner::resetSharedForTesting(); }
+};
+
+TEST_F(WorkspaceDetailMenuEffectsTest, DuplicateAddCurrentWindowsAndReplaceAll) {
+  AppPreferences::setEnabled(true);  // the program registers this default at launch
+  const pid_t editor = launch("com.example.editor", {spec("Notes", Rect{0, 24, 720, 800})});
+  (void)editor;
+  const std::string id = save("Desk", onMainDisplay(false));
+  const std::size_t before = catalogue().size();
+
+  actionOf(id, "duplicate")();
+  loop.runUntilIdle();
+  loop.advance(platform::seconds(1));
+  ASSERT_EQ(catalogue().size(), before + 1);
+  std::optional<std::string> copy;
+  for (const auto& w : catalogue())
+    if (w.id.rawValue() != id) copy = w.id.rawValue();
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(stored(*copy).slots.size(), stored(id).slots.size());
+  EXPECT_EQ(stored(*copy).slots[0].app.bundleID, stored(id).slots[0].app.bundleID);
+  EXPECT_NE(stored(*copy).slots[0].id, stored(id).slots[0].id) << "the copy's slots are its own";
+  EXPECT_EQ(router.selectedWorkspaceID(), ActionID(*copy));
+
+  launch("com.example.mail", {spec("Inbox", Rect{720, 24, 720, 800})});
+  loop.runUntilIdle();
+  actionOf(id, "addCurrent")();
+  loop.advanceUntil([&] { return stored(id).slots.size() > 1; }, platform::seconds(10));
+  loop.runUntilIdle();
+  std::set<std::string> apps;
+  for (const auto& slot : stored(id).slots) apps.insert(slot.app.bundleID);
+  EXPECT_TRUE(apps.count("com.example.mail")) << "the window open now that the workspace lacked";
+  EXPECT_EQ(stored(*copy).slots.size(), 1u) << "the copy is left alone";
+
+  const WorkspaceContent beforeReplace = stored(id);
+  actionOf(id, "replaceAll")();
+  loop.advance(platform::seconds(1));
+  loop.runUntilIdle();
+  ASSERT_TRUE(router.replaceRequest());
+  EXPECT_EQ(router.replaceRequest()->workspaceID, ActionID(id));
+  EXPECT_EQ(stored(id), beforeReplace) << "nothing is written before the confirmation";
+}
+
 class WorkspaceWindowHeaderTest : public WorkspaceSettingsTest {
  protected:
   struct Presenter final : WorkspaceDetailPresenting {
@@ -194,6 +253,75 @@ TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
   EXPECT_EQ(router.renamingWorkspaceID(), ActionID(a));
   router.setDetailPresenter(nullptr);
   WorkspaceSession::resetSharedForTesting();
+}
+
+// The title starts past the window's close, miniaturise and zoom buttons, read in the drawn window: no
+// ink of the title (dark pixels) lies in the buttons' columns of the header band, whether the title is
+// plain text or the rename field.
+TEST_F(WorkspaceWindowHeaderTest, NoTitleBarButtonSitsOverTheTitle) {
+  namespace ui = platform::ui;
+  const std::string a = save("Mail + Editor", onMainDisplay(false));
+  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession& session = WorkspaceSession::shared();
+  session.setCurrentWorkspaceID(a);
+  WorkspaceCatalogStore store(router);
+  for (const bool renaming : {false, true}) {
+    SCOPED_TRACE(renaming ? "renaming" : "plain title");
+    if (renaming) router.setRenamingWorkspaceID(ActionID(a));
+    const WorkspaceWindowHeader header{ActionID(a), action(a), &router, &session, &store};
+    auto window = WorkspaceWindowController::makeWorkspaceWindow(
+        ui::VStack({ui::View(header), ui::Spacer()}, ui::HorizontalAlignment::leading(), 0));
+    window->makeKeyAndOrderFront();
+    loop.runUntilIdle();
+    const ui::Bitmap drawn = window->render(2);
+    const platform::Rect& buttons = ui::kTitleBarButtonsArea;
+    int titleInk = 0, inkRight = 0;
+    for (double y = 0; y < WorkspaceWindowHeader::height(); y += 0.5) {
+      for (double x = 0; x < buttons.maxX() + 120; x += 0.5) {
+        const auto p = drawn.pixel(static_cast<int>(x * 2), static_cast<int>(y * 2));
+        const bool ink = p.alpha > 0.5 && 0.3 * p.red + 0.59 * p.green + 0.11 * p.blue < 0.35;
+        if (!ink) continue;
+        if (x < buttons.maxX() + 1) ++titleInk;
+        else ++inkRight;
+      }
+    }
+    EXPECT_EQ(titleInk, 0) << "the title is drawn under the buttons";
+    EXPECT_GT(inkRight, 50) << "the title is drawn past them";
+    window->close();
+    loop.runUntilIdle();
+  }
+  router.setRenamingWorkspaceID(std::nullopt);
+  WorkspaceSession::resetSharedForTesting();
+}
+
+// The window presents the details sheet of the router's entry while the entry's slot is in the workspace;
+// an entry whose slot is gone presents nothing, not an empty sheet.
+TEST_F(WorkspaceWindowHeaderTest, ADetailsEntryWhoseSlotIsGonePresentsNothing) {
+  namespace ui = platform::ui;
+  const std::string a = save("Desk", onMainDisplay(false));
+  const UUID slot = stored(a).slots[0].id;
+  WorkspaceSettingsRouter& shared = WorkspaceSettingsRouter::shared();
+  // The window reads the shared store: it follows this test's catalogue.
+  WorkspaceCatalogStore::shared().followCatalog();
+  WorkspaceCatalogStore::shared().reloadWorkspaces();
+  ui::ViewHarness h(loop, ui::View(WorkspaceWindowContentView{ActionID(a)}), ui::HarnessOptions(platform::Size{760, 600}));
+  struct Case {
+    const char* what;
+    UUID slot;
+    bool presents;
+  };
+  for (const Case& k : {Case{"a slot that is gone", UUID::random(), false}, Case{"its slot", slot, true}}) {
+    SCOPED_TRACE(k.what);
+    shared.openWindowDetails(k.slot, ActionID(a));
+    loop.runUntilIdle();
+    h.settle();
+    EXPECT_EQ(h.sheet() != nullptr, k.presents);
+    shared.closeWindowDetails(ActionID(a));
+    loop.runUntilIdle();
+    h.settle();
+    EXPECT_EQ(h.sheet(), nullptr);
+  }
+  WorkspaceCatalogStore::shared().stopFollowing();
 }
 
 struct ActiveTagHost {

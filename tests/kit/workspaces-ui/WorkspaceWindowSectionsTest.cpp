@@ -224,6 +224,33 @@ TEST_F(WorkspaceWindowSectionsTest, RowTextsAndMarks) {
   EXPECT_EQ(one.row(single.slots[1]).text.desktop, "Full Screen");
 }
 
+// A long application name gives way: some of the window's title shows beside it, and neither part is
+// squeezed to nothing (a part of width 0 drew a lone ellipsis). A short name stays whole.
+TEST_F(WorkspaceWindowSectionsTest, ALongApplicationNameLeavesRoomForTheTitle) {
+  struct Case {
+    const char* app;
+    bool nameWhole;
+  };
+  for (const Case& k : {Case{"A Very Long Application Name That Goes On And On", false}, Case{"Editor", true}}) {
+    SCOPED_TRACE(k.app);
+    auto c = onMainDisplay(false);
+    c.slots[0].app.bundleID = "com.example.unknown";
+    c.slots[0].app.fallbackName = k.app;
+    c.slots[0].windowSelector.titleSnapshot = "Quarterly Plan for the Whole Team";
+    const std::string id = save(std::string("Desk ") + k.app, c);
+    const WorkspaceSlotRow row = list(id).row(stored(id).slots[0]);
+    ASSERT_EQ(row.text.app, k.app);
+    ui::ViewHarness h(loop, ui::View(row), ui::HarnessOptions(platform::Size{320, 44}));
+    ui::ViewHarness uncut(loop, ui::Text(k.app), ui::HarnessOptions(std::nullopt));
+    const platform::Rect name = h.findText(k.app).frame();
+    const platform::Rect title = h.findText(" \u2014 Quarterly Plan for the Whole Team").frame();
+    EXPECT_GT(title.width(), 60) << "some of the title shows";
+    EXPECT_GT(name.width(), 40);
+    EXPECT_LE(title.maxX(), 320);
+    EXPECT_EQ(name.width() >= uncut.size().width - 0.5, k.nameWhole);
+  }
+}
+
 TEST_F(WorkspaceWindowSectionsTest, SectionsAndCardsInTheForm) {
   WorkspaceContent c = onMainDisplay(false);
   c.displayTopology->displays.push_back(displayAt(-1440, "Left"));

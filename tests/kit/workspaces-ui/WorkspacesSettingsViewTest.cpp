@@ -15,7 +15,13 @@
 #include "kit/workspaces-ui/WorkspaceListSection.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
+#include "kit/ui/WideGroupedFormStyle.h"
+#include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces/WorkspaceSession.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
@@ -246,6 +252,73 @@ TEST_F(WorkspacesPaneNoticeTest, EachNoticeForThePaneShowsOnceAndOneForAWindowSt
   shared.post(Notice{Kind::success, "No host notice", std::nullopt});
   loop.runUntilIdle();
   EXPECT_EQ(shown("No host notice"), 2);
+}
+
+// A card's Restore button and its more menu, clicked as a user would: Restore is enabled for a workspace
+// with windows and not for an empty one nor while a restore runs; the menu's Restore Windows follows the
+// windows, and Edit on Screen needs the editor's opening.
+class WorkspaceCardEnablingTest : public WorkspaceSettingsTest {};
+
+// The list in a form, evaluated as the pane evaluates it: within a body, so that it follows the session.
+struct CardListHost {
+  WorkspaceListSection list;
+  platform::ui::View body(platform::ui::BodyContext&) const {
+    return settingsFormStyle(platform::ui::Form({list.section()}), WideGroupedFormMetrics::paneInsets);
+  }
+};
+
+TEST_F(WorkspaceCardEnablingTest, RestoreAndTheMenuFollowTheWindowsTheRunAndTheEditor) {
+  namespace ui = platform::ui;
+  const std::string desk = save("Desk", onMainDisplay(false));
+  const std::string empty = save("Empty", WorkspaceContent{});
+  (void)desk;
+  (void)empty;
+  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession& session = WorkspaceSession::shared();
+  WorkspaceCatalogStore store(router);
+  ui::ViewHarness h(loop, ui::View(CardListHost{WorkspaceListSection{&store, &router, &session}}), ui::HarnessOptions(platform::Size{760, 900}));
+  // What assistive technology reads of each card's Restore button.
+  const auto restoreEnabled = [&](const std::string& name) {
+    const auto tree = h.accessibility();
+    const ui::AXElement* button = tree.findByLabel("Restore \u201C" + name + "\u201D");
+    EXPECT_TRUE(button) << "no restore button for " << name << "\n" << tree.dump();
+    return button && button->enabled;
+  };
+  EXPECT_TRUE(restoreEnabled("Desk"));
+  EXPECT_FALSE(restoreEnabled("Empty")) << "no windows";
+  session.setIsApplying(true);
+  h.settle();
+  EXPECT_FALSE(restoreEnabled("Desk")) << "a restore is running";
+  session.setIsApplying(false);
+  h.settle();
+
+  struct Case {
+    const char* card;
+    bool restoreWindows, editOnScreen;
+  };
+  // No editor's opening is installed here: Edit on Screen stays disabled on both.
+  for (const Case& c : {Case{"Desk", true, false}, Case{"Empty", false, false}}) {
+    SCOPED_TRACE(c.card);
+    h.click(h.find(std::string("More, ") + c.card));
+    ui::MenuPresentation* menu = h.menu();
+    ASSERT_NE(menu, nullptr);
+    const auto itemNamed = [&](const std::string& title) -> const ui::MenuItem* {
+      for (const auto& item : menu->items)
+        if (item.title == title) return &item;
+      ADD_FAILURE() << "no item " << title;
+      return nullptr;
+    };
+    const ui::MenuItem* restoreWindows = itemNamed("Restore Windows");
+    const ui::MenuItem* editOnScreen = itemNamed("Edit on Screen");
+    const ui::MenuItem* edit = itemNamed("Edit");
+    ASSERT_TRUE(restoreWindows && editOnScreen && edit);
+    EXPECT_EQ(restoreWindows->enabled, c.restoreWindows);
+    EXPECT_EQ(editOnScreen->enabled, c.editOnScreen);
+    EXPECT_TRUE(edit->enabled);
+    h.key("escape");
+    h.settle();
+  }
+  WorkspaceSession::resetSharedForTesting();
 }
 
 }  // namespace

@@ -408,6 +408,25 @@ TEST(TextEngineTest, MetricsTableTruncatesHeadMiddleTail) {
   }
 }
 
+// A text given no width draws nothing, not even the ellipsis of a cut line; one given room draws its
+// letters. Both the metrics table and pango.
+TEST(RenderTest, ATextOfNoWidthDrawsNothing) {
+  VirtualMainLoop loop;
+  for (const bool table : {true, false}) {
+    for (const double width : {0.0, 30.0}) {
+      SCOPED_TRACE(::testing::Message() << (table ? "table" : "pango") << ", width " << width);
+      const View row = HStack({Text("abcdef").lineLimit(1).frame(width, 20)}, VerticalAlignment::center(), 0).frame(40, 20, Alignment::leading());
+      ViewHarness h(loop, row, HarnessOptions(std::nullopt, 2, table));
+      const Bitmap b = h.render();
+      int ink = 0;
+      for (int y = 0; y < b.pixelHeight(); ++y)
+        for (int x = 0; x < b.pixelWidth(); ++x) ink += b.pixel(x, y).alpha > 0.2 ? 1 : 0;
+      if (width == 0) EXPECT_EQ(ink, 0);
+      else EXPECT_GT(ink, 20);
+    }
+  }
+}
+
 TEST(RenderTest, AViewDrawsToPNGAtScaleOneAndTwo) {
   VirtualMainLoop loop;
   TemporaryDirectory dir;

@@ -49,6 +49,29 @@ TEST_F(LayoutTest, HStackSpacerTakesTheRest) {
   EXPECT_EQ(h->find("b").frame().maxX(), 200);
 }
 
+// A stack laid out at the width it asked for keeps every child whole, even one that is less flexible than
+// its neighbour but wider than an even share: a short one-line text beside a mark of text and a glyph.
+TEST_F(LayoutTest, HStackAtItsOwnWidthKeepsEveryChildWhole) {
+  const View mark = HStack({Text("·"), ColorView(Color::black()).frame(12, 12), Text("In Use")}, VerticalAlignment::center(), 4)
+                        .accessibilityElement(AccessibilityChildBehavior::combine)
+                        .accessibilityIdentifier("mark");
+  const View row = HStack({Text("1 window").lineLimit(1).accessibilityIdentifier("count"), mark}, VerticalAlignment::center(), 6)
+                       .accessibilityIdentifier("row");
+  const auto alone = mount(mark, std::nullopt);
+  const auto count = mount(Text("1 window").accessibilityIdentifier("count"), std::nullopt);
+  struct Case {
+    const char* what;
+    std::optional<Size> size;
+  };
+  for (const Case& c : {Case{"its ideal size", std::nullopt}, Case{"a wide row", Size{400, 40}}}) {
+    SCOPED_TRACE(c.what);
+    auto h = mount(VStack({row}, HorizontalAlignment::leading(), 0), c.size);
+    EXPECT_EQ(h->find("mark").frame().width(), alone->find("mark").frame().width());
+    EXPECT_EQ(h->find("mark").frame().height(), alone->find("mark").frame().height());  // one line, not wrapped
+    EXPECT_EQ(h->find("count").frame().width(), count->find("count").frame().width());
+  }
+}
+
 TEST_F(LayoutTest, UnspecifiedProposalAsksForTheIdealSize) {
   auto h = mount(ColorView(Color::black()).accessibilityIdentifier("c"), std::nullopt);
   // Shapes and colours are 10 × 10 when asked for their ideal size; they take what they are offered.
