@@ -398,6 +398,7 @@ TEST(WindowActivationTest, AWindowsViewsFollowItsKeyStateAndTheProgramsActivatio
   Window other(Rect{200, 200, 300, 200}, kTitled, false, &bridge);
   other.makeKeyAndOrderFront();
   EXPECT_EQ(state(), ControlActiveState::active);
+}
 
 TEST_F(WindowTest, TheDesktopSnapshotDrawsTheProgramsWindowsInTheWindowServersOrder) {
   // Two windows of one level overlap; the one made first is brought to the front afterwards, so the
