@@ -209,6 +209,8 @@ struct ProgramRuntime {
     if (WorkspaceApplyEngine* engine = WorkspaceApplyEngine::sharedIfMade(); engine && engine->active()) {
       engine->active()->progress->cancel();
       host.loop().advanceUntil([engine] { return !engine->active(); }, platform::seconds(600));
+      // What awaited the run (the runner's apply, a command's result) resumes now, while its runner is here.
+      host.loop().runUntilIdle();
     }
     // An open layout editor goes unsaved, while the settings window it sits on is still there.
     if (auto editor = runningLayoutEditor().lock()) editor->dismiss();
