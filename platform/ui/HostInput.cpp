@@ -61,6 +61,9 @@ Rect presentationFrame(ViewHost& owner, const Presentation& p) {
 // ---- Mouse -------------------------------------------------------------------------------------------
 
 bool ViewHost::sendMouse(const MouseEvent& event) {
+  // A click may close the presentation this host draws (a popover's row, a sheet's button): once it is
+  // gone, nothing more of the event touches it.
+  const std::weak_ptr<bool> alive = aliveToken();
   updateIfNeeded();
   // A presented sheet or popover takes the pointer first; a sheet is modal.
   for (auto it = presentations_.rbegin(); it != presentations_.rend(); ++it) {
@@ -81,6 +84,7 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
       // A popover lies over the window: the views under it lose the pointer as it moves in.
       if (moves && p.kind() == Presentation::Kind::popover && !hovered_.empty()) updateHover(Point{-1e9, -1e9});
       const bool taken = p.contentHost()->sendMouse(inner);
+      if (alive.expired()) return taken;
       updateIfNeeded();
       return taken;
     }
@@ -97,6 +101,7 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
     if (p.kind() == Presentation::Kind::sheet) return false;
   }
   const bool taken = routeMouse(event);
+  if (alive.expired()) return taken;
   updateIfNeeded();
   return taken;
 }
