@@ -36,11 +36,6 @@
 
 namespace quillmere {
 
-using platform::Point;
-using platform::Rect;
-using Phase = DockPreviewSession::Phase;
-using Kind = DockPreviewSession::Phase::Kind;
-using Effects = DockPreviewSession::Effects;
 using namespace dockpreview;
 
 // ---- Construction -------------------------------------------------------------------------------------

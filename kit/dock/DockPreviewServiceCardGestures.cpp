@@ -38,11 +38,6 @@
 
 namespace quillmere {
 
-using platform::Point;
-using platform::Rect;
-using Phase = DockPreviewSession::Phase;
-using Kind = DockPreviewSession::Phase::Kind;
-using Effects = DockPreviewSession::Effects;
 using namespace dockpreview;
 
 // ---- Explicit targets and card gestures ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include "core/services/Logger.h"
+#include "kit/dock/DockPreviewService.h"
 #include "kit/dock/DockWindowCatalog.h"
 #include "kit/windows/WindowActivator.h"
 #include "platform/Platform.h"
@@ -17,6 +18,12 @@
 #include "platform/cg/EventSystem.h"
 
 namespace quillmere::dockpreview {
+
+using platform::Point;
+using platform::Rect;
+using Phase = DockPreviewSession::Phase;
+using Kind = DockPreviewSession::Phase::Kind;
+using Effects = DockPreviewSession::Effects;
 
 constexpr double kHealthInterval = 5;
 constexpr double kPrefetchLifetime = 1;

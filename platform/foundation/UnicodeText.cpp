@@ -77,8 +77,10 @@ std::string UnicodeText::trimmingWhitespaceAndNewlines(std::string_view text) {
   return std::string(text.substr(points[first].begin, points[last - 1].end - points[first].begin));
 }
 
-std::string UnicodeText::lowercased(std::string_view text) {
-  // Valid runs are lower-cased; an invalid byte is kept as it is.
+namespace {
+// Valid runs are mapped by `map`; an invalid byte is kept as it is.
+template <typename Map>
+std::string mapValidRuns(std::string_view text, Map map) {
   std::string out;
   out.reserve(text.size());
   const std::vector<CodePoint> points = decode(text);
@@ -93,34 +95,20 @@ std::string UnicodeText::lowercased(std::string_view text) {
     while (j < points.size() && points[j].value >= 0) ++j;
     const std::string_view run = text.substr(points[i].begin, points[j - 1].end - points[i].begin);
     icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<int32_t>(run.size())));
-    s.toLower(icu::Locale::getRoot());
+    map(s);
     s.toUTF8String(out);
     i = j;
   }
   return out;
 }
+}  // namespace
+
+std::string UnicodeText::lowercased(std::string_view text) {
+  return mapValidRuns(text, [](icu::UnicodeString& s) { s.toLower(icu::Locale::getRoot()); });
+}
 
 std::string UnicodeText::uppercased(std::string_view text) {
-  // Valid runs are upper-cased; an invalid byte is kept as it is.
-  std::string out;
-  out.reserve(text.size());
-  const std::vector<CodePoint> points = decode(text);
-  std::size_t i = 0;
-  while (i < points.size()) {
-    if (points[i].value < 0) {
-      out.append(text.substr(points[i].begin, points[i].end - points[i].begin));
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < points.size() && points[j].value >= 0) ++j;
-    const std::string_view run = text.substr(points[i].begin, points[j - 1].end - points[i].begin);
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<int32_t>(run.size())));
-    s.toUpper(icu::Locale::getRoot());
-    s.toUTF8String(out);
-    i = j;
-  }
-  return out;
+  return mapValidRuns(text, [](icu::UnicodeString& s) { s.toUpper(icu::Locale::getRoot()); });
 }
 
 bool UnicodeText::isUppercaseCharacter(std::string_view character) {
