@@ -108,7 +108,8 @@ class Sources {
 };
 
 // Posts `work` to `loop` and waits at most `limit` for it to have run; true when it ran in time. While
-// `notYet` answers true (the loop has not turned yet), the wait goes on, `limit` at a time.
+// `notYet` answers true (the loop has not turned yet), the wait goes on, `limit` at a time, and a loop
+// that turns during a wait is given one whole `limit` more to reach the work.
 bool runOnMainLoopWithin(platform::MainLoop& loop, std::function<void()> work, std::chrono::milliseconds limit,
                          const std::function<bool()>& notYet = nullptr) {
   auto answer = std::make_shared<Answer>();
@@ -119,9 +120,15 @@ bool runOnMainLoopWithin(platform::MainLoop& loop, std::function<void()> work, s
     answer->changed.notify_all();
   });
   std::unique_lock lock(answer->mutex);
+  bool waitedForTheTurn = false;
   while (true) {
     if (answer->changed.wait_for(lock, limit, [&] { return answer->done; })) return true;
-    if (!notYet || !notYet()) return false;
+    if (notYet && notYet()) {
+      waitedForTheTurn = true;
+      continue;
+    }
+    if (!waitedForTheTurn) return false;
+    waitedForTheTurn = false;
   }
 }
 
