@@ -10,7 +10,12 @@
 namespace quillmere {
 
 void WorkspaceSharedServices::registerReset() {
-  platform::SharedStateResets::add("WorkspaceSharedServices", [] { reset(); });
+  // Called at every use of the five: registers once, without taking the registry's lock again.
+  static const bool registered = [] {
+    platform::SharedStateResets::add("WorkspaceSharedServices", [] { reset(); });
+    return true;
+  }();
+  (void)registered;
 }
 
 void WorkspaceSharedServices::reset() {

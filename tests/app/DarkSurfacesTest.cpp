@@ -6,8 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/sim/ScriptHost.h"
-#include "platform/foundation/TemporaryDirectory.h"
+#include "tests/app/ScriptHostFixture.h"
 #include "platform/sim/Desktop.h"
 #include "platform/ui/Bitmap.h"
 
@@ -16,26 +15,17 @@ namespace {
 
 namespace ui = platform::ui;
 
-class DarkSurfacesTest : public ::testing::Test {
+class DarkSurfacesTest : public ScriptHostFixture {
  protected:
-  bool run(const std::string& line) { return host->runLine(line, ++number); }
+  DarkSurfacesTest() : ScriptHostFixture("quillmere-dark-surfaces") {}
   ui::Bitmap snapshot(const std::string& name) {
     const std::string path = (home.path() / name).string();
     EXPECT_TRUE(run("snapshot " + path + " display 1")) << err.str();
     return ui::Bitmap::readPNG(path, 1);
   }
   // The frontmost of the program's windows (global points, y down).
-  platform::Rect frontWindow() { return host->desktop().ownWindowsFrontToBack().front()->frame; }
+  platform::Rect frontWindow() { return host.desktop().ownWindowsFrontToBack().front()->frame; }
   static double brightness(const ui::RGBA& c) { return (c.red + c.green + c.blue) / 3; }
-
-  platform::TemporaryDirectory home{"quillmere-dark-surfaces"};
-  std::ostringstream out, err;
-  std::unique_ptr<ScriptHost> host = std::make_unique<ScriptHost>(out, err, [this] {
-    ScriptOptions o;
-    o.home = home.path().string();
-    return o;
-  }());
-  int number{0};
 };
 
 TEST_F(DarkSurfacesTest, TheSelectorInDarkDrawsTheDarkWindowBackgroundBehindItsTitle) {
