@@ -436,6 +436,7 @@ TEST_F(LibrarySyncFaultTest, PayloadsTheSnapshotCannotReadAndUnreadableRecordsWa
                           [&](const auto& entry) { return entry.message.find("Cannot read the record layoutRecord " + unreadable) != std::string::npos; }));
   EXPECT_EQ(b->sync->engine()->setAsideCount(), 4u) << ::testing::PrintToString(lines);
   EXPECT_EQ(b->sync->status(), Status::current);
+  EXPECT_EQ(b->sync->setAsideNote(), std::optional<std::string>("4 changes from iCloud could not be applied; they wait until they change in iCloud."));
 
   // A, fetching them for the first time, sets them aside too; then neither asks for them again.
   const std::string later = insertLayout(*a, "layout.place.custom.later", "Later");
