@@ -460,16 +460,26 @@ void SQLiteSyncEngine::applyRefiled(sqlite3* db, const CloudRecord& record, cons
     // The row's own entry keeps the version of its own record on the server (none when it has none yet):
     // the fetched version belongs to the record that came under the other name.
     std::optional<std::string> ownTag;
+    std::optional<std::int64_t> ownModified;
     {
-      sql::Statement known(db, "SELECT changeTag FROM " + meta() + " WHERE recordType = ? AND recordPrimaryKey = ?");
+      sql::Statement known(db, "SELECT changeTag, userModificationTime FROM " + meta() + " WHERE recordType = ? AND recordPrimaryKey = ?");
       known.bind(1, type).bind(2, to);
-      if (known.step()) ownTag = known.optionalText(0);
+      if (known.step()) {
+        ownTag = known.optionalText(0);
+        if (!known.isNull(1)) ownModified = known.int64(1);
+      }
     }
-    applyRecord(db, filed);
-    sql::Statement tag(db, "UPDATE " + meta() + " SET changeTag = ? WHERE recordType = ? AND recordPrimaryKey = ?");
-    if (ownTag && !ownTag->empty()) tag.bind(1, *ownTag);
-    else tag.bindNull(1);
-    tag.bind(2, type).bind(3, to).run();
+    // Two records of one row: the more recent change wins, as when the library merges its own duplicates;
+    // a tie, or a row without a time, goes to the server's.
+    const auto fetchedModified = record.int64(kModificationField);
+    const bool keepsOwn = ownModified && (!fetchedModified || *ownModified > *fetchedModified) && rowExists(db, type, to);
+    if (!keepsOwn) {
+      applyRecord(db, filed);
+      sql::Statement tag(db, "UPDATE " + meta() + " SET changeTag = ? WHERE recordType = ? AND recordPrimaryKey = ?");
+      if (ownTag && !ownTag->empty()) tag.bind(1, *ownTag);
+      else tag.bindNull(1);
+      tag.bind(2, type).bind(3, to).run();
+    }
     sql::Statement gone(db, "INSERT INTO " + meta() + " VALUES (?, ?, ?, ?, ?, 1, 1) ON CONFLICT(recordType, recordPrimaryKey) DO UPDATE SET"
                                                       " changeTag = excluded.changeTag, isPending = 1, isDeleted = 1,"
                                                       " userModificationTime = excluded.userModificationTime");

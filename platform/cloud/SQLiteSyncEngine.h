@@ -21,7 +21,8 @@
 // A fetched record the configuration files otherwise (under the name this database's own rule gives its
 // row, or naming a parent by the name that parent was filed under) is written so and sent back; a record
 // filed under a new name is deleted from the server, and the name it came as is kept in "refiledRecord",
-// so that a child naming it later is filed under its parent's new name too.
+// so that a child naming it later is filed under its parent's new name too. Where a row already holds the
+// new name, the more recent change of the two wins.
 //
 // Main loop; every operation is a Task that throws CloudError or the database's errors.
 #pragma once

@@ -101,6 +101,7 @@ TEST_F(LibrarySyncTest, RowsFromAnotherComputerUnderOtherIdsEndCanonicalWithThei
   const std::string behavior = BehaviorRecord::singletonID().lowercaseText();
   execute(*b, "INSERT INTO behaviorRecord (id, dockGesturesEnabled) VALUES ('" + behavior + "', 1)");
   runSync(*b);
+  loop.advance(platform::seconds(5));
 
   const std::string workspace = newID(), slot = newID(), palette = newID(), item = newID();
   for (const std::string& sql : {
@@ -131,7 +132,7 @@ TEST_F(LibrarySyncTest, RowsFromAnotherComputerUnderOtherIdsEndCanonicalWithThei
   EXPECT_EQ(text(*b, "SELECT workspaceID FROM workspaceSlotRecord WHERE id = '" + slot + "'"), canonicalWorkspace);
   EXPECT_EQ(text(*b, "SELECT paletteID FROM paletteItemRecord WHERE id = '" + canonicalID("paletteItem:left-half") + "'"), defaultPalette);
   EXPECT_EQ(text(*b, "SELECT name FROM paletteRecord WHERE id = '" + defaultPalette + "'"), "Mine");
-  EXPECT_EQ(text(*b, "SELECT CAST(dockGesturesEnabled AS TEXT) FROM behaviorRecord"), "0") << "the server's row wins";
+  EXPECT_EQ(text(*b, "SELECT CAST(dockGesturesEnabled AS TEXT) FROM behaviorRecord"), "0") << "the more recent row wins";
   EXPECT_EQ(text(*b, "SELECT memberActionID FROM cycleStepRecord WHERE id = '" + canonicalID("cycleStep:cycle.custom.x:0") + "'"), "left-half");
   EXPECT_EQ(b->sync->status(), Status::current);
   EXPECT_EQ(b->sync->engine()->setAsideCount(), 0u);
@@ -177,6 +178,40 @@ TEST_F(LibrarySyncTest, RowsFromAnotherComputerUnderOtherIdsEndCanonicalWithThei
   EXPECT_EQ(cloud->callCount(sim::SimCloudContainer::kModify), modifies);
   EXPECT_EQ(nonCanonicalLines(), lines);
 }
+
+// A row of this library and another computer's record of the same key under another id: the more recent
+// change wins, whichever computer made it, and both libraries end with that one row.
+class DuplicateUnderAnotherIDTest : public ICloudTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DuplicateUnderAnotherIDTest, KeepsTheMoreRecentChange) {
+  const bool theirsIsNewer = GetParam();
+  auto b = makeMac("B");
+  auto other = makeMac("other");
+  runSync(*b);
+  runSync(*other);  // from now on each change is noted with its time
+  auto ours = [&] { insertLayout(*b, "layout.place.custom.A", "Ours"); };
+  auto theirs = [&] {
+    execute(*other, "INSERT INTO layoutRecord (id, actionID, name) VALUES ('" + newID() + "', 'layout.place.custom.A', 'Theirs')");
+  };
+  if (theirsIsNewer) ours();
+  else theirs();
+  loop.advance(platform::seconds(5));
+  if (theirsIsNewer) theirs();
+  else ours();
+  runSync(*other);
+  runSync(*b);
+  runSync(*other);
+  for (auto* mac : {b.get(), other.get()}) {
+    SCOPED_TRACE(mac == b.get() ? "B" : "other");
+    EXPECT_EQ(count(*mac, "layoutRecord"), 1);
+    EXPECT_EQ(text(*mac, "SELECT name FROM layoutRecord WHERE id = '" + canonicalID("layout:layout.place.custom.A") + "'"),
+              theirsIsNewer ? "Theirs" : "Ours");
+    EXPECT_EQ(mac->sync->status(), Status::current);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, DuplicateUnderAnotherIDTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "TheirsIsNewer" : "OursIsNewer"); });
 
 TEST_F(LibrarySyncTest, OfflineChangeIsSentByALaterRun) {
   auto a = makeMac("A");
