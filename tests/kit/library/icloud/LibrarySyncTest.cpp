@@ -92,7 +92,7 @@ TEST_F(LibrarySyncTest, NormalizerMergeOfSyncedDuplicatesKeepsTheNewestRowAndRea
 }
 
 // Rows another computer holds under ids of their own (an earlier edition's, a damaged library's): this
-// library files each under the canonical id of its key, the server's version winning over its own row of
+// library files each under the canonical id of its key, the more recent change winning over its own row of
 // that key, keeps what names them, and tells the server, so the other computer ends canonical too and
 // nobody logs them again at a sync or an open.
 TEST_F(LibrarySyncTest, RowsFromAnotherComputerUnderOtherIdsEndCanonicalWithTheirLinksAndAreLoggedNoMore) {
