@@ -526,12 +526,23 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
   void performPress(Point) override {
     if (host() && host()->focusedNode() != this) host()->focus(this);
   }
+  // Taking the focus (Tab, a focus binding) selects the whole text; a click then puts the insertion
+  // point where it landed.
   void focusChanged(bool focused) override {
     editing_ = focused;
     if (focused) {
       editor_.setString(withoutTracking([&] { return viewAs<TextFieldImpl>().text.get(); }));
       editor_.selectAll();
     }
+    if (host()) host()->requestDisplay();
+  }
+  void clicked(Point local) override {
+    if (!editing_) return;
+    TextEngine& engine = textEngineOf(environment());
+    const std::string shown = shownText();
+    const Font font = attributes().font;
+    const double x0 = kInset - scroll_;
+    editor_.placeInsertionPointNearest(local.x, [&](std::size_t i) { return x0 + engine.offset(shown, font, shownByte(i)); });
     if (host()) host()->requestDisplay();
   }
   bool handleKey(const KeyEvent& e) override {
@@ -615,7 +626,7 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
     const std::string shown = shownText();
     const bool placeholder = shown.empty();
     const std::string& t = placeholder ? (impl.options.prompt.empty() ? impl.title : impl.options.prompt) : shown;
-    const double inset = 6;
+    const double inset = kInset;
     const double visible = std::max(0.0, size.width - 2 * inset);
     // Being edited, the field shows its whole line, scrolled so that the insertion point stays in view;
     // otherwise the text is cut to the width as its truncation mode says.
@@ -649,6 +660,7 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
   bool hitsSelf(Point, Size) const override { return true; }
 
  private:
+  static constexpr double kInset = 6;  // the text's inset from the field's edges
   std::string text_;
   FieldEditor editor_;
   bool editing_{false};

@@ -238,6 +238,26 @@ TEST_F(WindowTest, TextFieldViewEditsWithItsFieldEditorAndDelegate) {
   EXPECT_EQ(tree.find("workspace.rename.field")->value, "Work");
 }
 
+TEST_F(WindowTest, AClickInATextFieldViewPutsTheInsertionPointWhereItLands) {
+  Window window(Rect{0, 0, 200, 30}, kTitled, false, &bridge);
+  auto field = std::make_unique<TextFieldView>("Home", Rect{0, 0, 200, 30});
+  TextFieldView* f = field.get();
+  window.setContentView(std::move(field));
+  window.orderFront();
+  // The first click focuses the field and puts the insertion point after the text it lands right of.
+  window.sendMouse({MouseEvent::Type::down, MouseButton::left, {150, 15}, 1, 0});
+  window.sendMouse({MouseEvent::Type::up, MouseButton::left, {150, 15}, 1, 0});
+  ASSERT_NE(f->currentEditor(), nullptr);
+  EXPECT_EQ(f->currentEditor()->selectedRange(), (TextRange{4, 0}));
+  window.sendKey(KeyEvent::typing("s"));
+  // A click left of the text's start puts it first.
+  window.sendMouse({MouseEvent::Type::down, MouseButton::left, {2, 15}, 1, 0});
+  window.sendMouse({MouseEvent::Type::up, MouseButton::left, {2, 15}, 1, 0});
+  window.sendKey(KeyEvent::typing("A"));
+  window.sendKey(KeyEvent::named("return"));
+  EXPECT_EQ(f->stringValue(), "AHomes");
+}
+
 TEST_F(WindowTest, ATextFieldHoldsValidUTF8WhateverBytesItsKeysBring) {
   Window window(Rect{0, 0, 200, 30}, kTitled, false, &bridge);
   auto field = std::make_unique<TextFieldView>("", Rect{0, 0, 200, 30});
