@@ -207,6 +207,31 @@ TEST_F(WindowTest, PlatformViewInsideDeclarativeViews) {
   EXPECT_EQ(h.host().cursor(), std::optional<Cursor>(Cursor::crosshair));
 }
 
+TEST_F(WindowTest, TheMainWindowIsTheKeyWindowWhenItCanBeElseTheFrontmostOrdinaryOne) {
+  EXPECT_EQ(Window::mainWindow(), nullptr);
+  Window back(Rect{0, 0, 200, 100}, kTitled, false, &bridge);
+  Window front(Rect{20, 20, 200, 100}, kTitled, false, &bridge);
+  Window panel(Rect{40, 40, 100, 60}, kTitled | kUtilityWindow, true, &bridge);
+  Window sheet(Rect{60, 60, 100, 60}, kTitled, false, &bridge);
+  sheet.setSheet(true);
+  Window borderless(Rect{0, 0, 50, 50}, kBorderless, false, &bridge);
+  EXPECT_FALSE(panel.canBecomeMainWindow());
+  EXPECT_FALSE(sheet.canBecomeMainWindow());
+  EXPECT_FALSE(borderless.canBecomeMainWindow());
+  EXPECT_EQ(Window::mainWindow(), nullptr) << "no window is visible";
+  back.makeKeyAndOrderFront();
+  front.orderFront();
+  EXPECT_EQ(Window::mainWindow(), &back) << "the key window, though another is in front";
+  panel.makeKeyAndOrderFront();
+  EXPECT_EQ(Window::mainWindow(), &front) << "a key panel: the frontmost ordinary window";
+  back.orderFront();
+  sheet.makeKeyAndOrderFront();
+  EXPECT_EQ(Window::mainWindow(), &back);
+  back.orderOut();
+  front.orderOut();
+  EXPECT_EQ(Window::mainWindow(), nullptr);
+}
+
 TEST_F(WindowTest, TextFieldViewEditsWithItsFieldEditorAndDelegate) {
   Window window(Rect{0, 0, 200, 30}, kTitled, false, &bridge);
   auto field = std::make_unique<TextFieldView>("Home", Rect{0, 0, 200, 30});
