@@ -335,6 +335,9 @@ class Window {
   virtual void flagsChanged(uint64_t /*modifierFlags*/) {}
   virtual void didResignKey() {}
   std::optional<Cursor> cursor() const { return cursor_; }
+  // Shows `cursor` now, as a view sets one for the length of a drag: it stays until the pointer's next
+  // move reads the cursor rectangles again (a drag does not).
+  void setCursor(Cursor cursor) { cursor_ = cursor; }
   // Starts a drag of the window by the left mouse-down being handled now (as performWindowDrag with
   // the current event): the window follows the pointer until the button goes up, and the views get
   // none of the drag. A press on a view whose mouseDownCanMoveWindow() is true starts one by itself.
