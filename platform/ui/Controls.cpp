@@ -715,24 +715,35 @@ class MenuButtonNode final : public Node, public PressTarget {
   }
 
  protected:
+  // How the menu draws its label without the bezel, when it does: a label-only menu shows the label as
+  // it is (a control of its own); a menu of a set style shows it as a button of the environment's style,
+  // with the chevron unless the indicator is hidden.
+  struct LabelAlone {
+    bool throughButtonStyle{false};
+    bool indicator{false};
+  };
+  std::optional<LabelAlone> labelAlone() const {
+    if (viewAs<MenuImpl>().labelOnly) return LabelAlone{};
+    const EnvironmentValues& e = environment();
+    if (e.get(env::menuStyle) == MenuStyle::automatic) return std::nullopt;
+    return LabelAlone{true, !e.get(env::menuIndicatorHidden)};
+  }
+  static View chevron() { return Image::system("chevron.down").font(Font::system(9, FontWeight::bold)).foregroundStyle(Color::secondary()); }
+
   void update(UpdatePass& pass) override {
     const auto& impl = viewAs<MenuImpl>();
-    if (impl.labelOnly) {
-      reconcileSingle(impl.label, environment(), pass);
-      return;
-    }
     const EnvironmentValues& e = environment();
-    if (e.get(env::menuStyle) != MenuStyle::automatic) {
-      // The label alone, as a button of the environment's style draws it, pressed while the menu is open.
-      View label = e.get(env::menuIndicatorHidden)
-                       ? impl.label
-                       : HStack({impl.label, Image::system("chevron.down").font(Font::system(9, FontWeight::bold)).foregroundStyle(Color::secondary())}, 4);
-      auto style = e.get(env::buttonStyle);
-      if (!style) style = plainButtonStyle();
-      reconcileSingle(style->makeBody({label, false, ButtonRole::none, isEnabled(), false}), e, pass);
+    if (const auto alone = labelAlone()) {
+      View label = alone->indicator ? HStack({impl.label, chevron()}, 4) : impl.label;
+      if (alone->throughButtonStyle) {
+        auto style = e.get(env::buttonStyle);
+        if (!style) style = plainButtonStyle();
+        label = style->makeBody({label, false, ButtonRole::none, isEnabled(), false});
+      }
+      reconcileSingle(label, e, pass);
       return;
     }
-    View body = HStack({impl.label, Image::system("chevron.down").font(Font::system(9, FontWeight::bold)).foregroundStyle(Color::secondary())},
+    View body = HStack({impl.label, chevron()},
                        4)
                     .padding(EdgeInsets(3, 8, 3, 6))
                     .frame(FlexibleFrame().minHeight(22))
