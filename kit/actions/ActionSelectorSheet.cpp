@@ -297,6 +297,7 @@ bool ActionSelectorPresenter::present(ui::Window* parent, SelectorGridConfigurat
   window->setTitlebarAppearsTransparent(true);
   window->setTitleVisibility(ui::TitleVisibility::hidden);
   window->setLevel(parent->level());
+  window->setSheet(true);
   window->setDelegate(this);
   std::weak_ptr<bool> alive = alive_;
   ui::DismissAction close([this, alive] {

@@ -75,6 +75,7 @@ bool LayoutEditorSheetPresenter::open(const LayoutEditorSession& session) {
   window->setTitlebarAppearsTransparent(true);
   window->setTitleVisibility(ui::TitleVisibility::hidden);
   window->setLevel(parent->level());
+  window->setSheet(true);
   window->setDelegate(this);
   std::weak_ptr<bool> alive = alive_;
   auto host = std::make_unique<LayoutEditorContainerHost>(

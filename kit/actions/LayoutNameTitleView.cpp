@@ -6,7 +6,7 @@
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensTypography.h"
 #include "kit/actions/LayoutNaming.h"
-#include "kit/ui/MovePositionRenderer.h"
+#include "kit/ui/IconControls.h"
 #include "kit/vocabulary/Localized.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
@@ -30,17 +30,18 @@ std::string trimmed(const std::string& s) {
 ui::Font titleFont() { return ui::Font::system(DesignTokens::Typography::sheetTitle.size, ui::FontWeight::bold); }
 ui::Font readoutFont() { return ui::Font::system(DesignTokens::Typography::callout.size).monospacedDigit(); }
 
-// The 13 x 13 pencil beside an editable name, stroked from the move-position diagram's glyph.
+// The 13 x 13 pencil beside an editable name: the shared pencil template image, tinted with the
+// secondary label colour.
 class PencilView final : public ui::PlatformView {
  public:
+  static constexpr double kSide = 13;
   bool isFlipped() const override { return true; }
   void draw(ui::GraphicsContext& ctx, const Rect&) override {
-    ui::StrokeStyle stroke;
-    stroke.lineWidth = 1.0833;
-    stroke.lineCap = ui::LineCap::round;
-    stroke.lineJoin = ui::LineJoin::round;
-    ctx.stroke(PencilGlyph{}.path(bounds()), ui::Color::secondary().resolve(ctx.appearance()), stroke);
+    ctx.drawTemplateImage(image_, bounds(), ui::Color::secondary().resolve(ctx.appearance()));
   }
+
+ private:
+  ui::Bitmap image_ = pencilTemplateImage(kSide);
 };
 
 // The text field's own inset of its text.

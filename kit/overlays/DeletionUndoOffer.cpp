@@ -41,8 +41,8 @@ DeletionUndoOffer::DeletionUndoOffer() {
   };
   withdraw = [](const UUID& id) { RuntimeToastPresenter::shared().dismissUndoToast(id); };
   undoManager = []() -> std::shared_ptr<platform::ui::UndoManager> {
-    // The simulated application has no separate main window: the key window is the one in front.
-    auto* window = platform::ui::Window::keyWindow();
+    auto* window = platform::ui::Window::mainWindow();
+    if (!window) window = platform::ui::Window::keyWindow();
     return window ? window->undoManagerPointer() : nullptr;
   };
 }

@@ -48,7 +48,7 @@ struct DeletionUndoOffer {
   Show show;
   // Default: the shared presenter's withdrawal of that toast while it is still the one shown.
   Withdraw withdraw;
-  // Default: the key window's undo manager (the window in front), else none.
+  // Default: the main window's undo manager, else the key window's, else none.
   UndoManagerLookup undoManager;
 
   DeletionUndoOffer();

@@ -416,6 +416,7 @@ void GridEditorView::mouseDown(const ui::MouseEvent& e) {
     if (r.contains(p)) {
       isMovingSelection_ = true;
       moveOffset_ = Point{p.x - r.midX(), p.y - r.midY()};
+      if (ui::Window* w = window()) w->setCursor(ui::Cursor::closedHand);
       setNeedsDisplay();
       return;
     }
@@ -479,6 +480,7 @@ void GridEditorView::mouseUp(const ui::MouseEvent&) {
     resizeStartRect_.reset();
   } else if (isMovingSelection_) {
     isMovingSelection_ = false;
+    if (ui::Window* w = window()) w->setCursor(ui::Cursor::openHand);
   } else if (dragStartPoint_ && dragCurrentPoint_) {
     selectedGridRect = GridRect::spanning(*dragStartPoint_, *dragCurrentPoint_);
     if (onSelectionChanged) onSelectionChanged(selectedGridRect);

@@ -80,10 +80,12 @@ ui::View MoreMenu::body(ui::BodyContext& ctx) const {
       .accessibilityLabel(accessibilityLabel);
 }
 
-ui::View MenuItemLabel::body(ui::BodyContext&) const {
+ui::View MenuItemLabel::view() const {
   return ui::HStack({iconGlyphImage(icon, DesignTokens::SettingsControl::glyphSize), ui::Text(title)},
                     ui::VerticalAlignment::center(), 6);
 }
+
+ui::View MenuItemLabel::body(ui::BodyContext&) const { return view(); }
 
 ui::View InUseCheckmark::body(ui::BodyContext&) const {
   return ui::Image::system("checkmark", ui::ImageOptions(false, 12))

@@ -57,6 +57,8 @@ struct MoreMenu {
 struct MenuItemLabel {
   std::string title;
   IconGlyph icon;
+  // The label as a plain view, whose text a menu reads for its item's title.
+  platform::ui::View view() const;
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
 

@@ -171,12 +171,18 @@ ui::View MovePositionRenderer::body(ui::BodyContext& ctx) const {
       .accessibilityLabel(position.localizedName());
 }
 
+const std::array<const char*, 2>& PencilGlyph::pathData() {
+  static constexpr std::array<const char*, 2> data{
+      "M21.174 6.812a1 1 0 0 0-3.986-3.987L3.842 16.174a2 2 0 0 0-.5.83l-1.321 4.352a.5.5 0 0 0 "
+      ".623.622l4.353-1.32a2 2 0 0 0 .83-.497z",
+      "M15 5l4 4"};
+  return data;
+}
+
 ui::Path PencilGlyph::glyphPath() {
   static const ui::Path glyph = [] {
     ui::Path p;
-    for (const char* data : {"M21.174 6.812a1 1 0 0 0-3.986-3.987L3.842 16.174a2 2 0 0 0-.5.83l-1.321 4.352a.5.5 0 0 0 "
-                             ".623.622l4.353-1.32a2 2 0 0 0 .83-.497z",
-                             "M15 5l4 4"}) {
+    for (const char* data : pathData()) {
       try {
         p.addPath(SVGPathData::path(data));
       } catch (const SVGPathData::ParseError&) {

@@ -5,6 +5,8 @@
 // of editable names.
 #pragma once
 
+#include <array>
+
 #include <optional>
 #include <vector>
 
@@ -73,6 +75,8 @@ class MovePositionRenderer {
 struct PencilGlyph {
   // The glyph in design units (for drawing code that is not a shape).
   static platform::ui::Path glyphPath();
+  // The path-data strings of the design, in its 24 x 24 space.
+  static const std::array<const char*, 2>& pathData();
   // The glyph centred in `rect` and scaled to fit the square of its shorter side.
   platform::ui::Path path(const platform::Rect& rect) const;
   platform::ui::Shape shape() const;

@@ -66,8 +66,10 @@ StrokedGlyphView MouseGestureGlyphs::path(Input input) {
   return {};
 }
 
+StrokedGlyphView MouseBadge::glyph() { return StrokedGlyphView{{{kBadgeMouse, ui::Color::secondary(), false}}, 12, 12, 1.33}; }
+
 ui::View MouseBadge::body(ui::BodyContext&) const {
-  const StrokedGlyphView glyph{{{kBadgeMouse, ui::Color::secondary(), false}}, 12, 12, 1.33};
+  const StrokedGlyphView glyph = MouseBadge::glyph();
   return ui::ZStack({ui::Fill(ui::Shape::circle(), ui::ShapeStyle(DesignTokens::Color::surface())).frame(24, 24),
                      ui::Fill(ui::Shape::circle(), ui::ShapeStyle(DesignTokens::Color::fillSubtle())).frame(20, 20),
                      glyph.body().frame(20, 20)})

@@ -37,6 +37,8 @@ struct MouseGestureGlyphs {
 };
 
 struct MouseBadge {
+  // Grid 12, size 12, stroke width 1.33, in the secondary colour.
+  static StrokedGlyphView glyph();
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const MouseBadge&, const MouseBadge&) = default;
 };

@@ -60,7 +60,7 @@ struct ToolbarCapsuleSegment {
         const ui::ButtonRole role = entry.role.value_or(ui::ButtonRole::none);
         if (role == ui::ButtonRole::destructive || entry.startsGroup) entries.push_back(ui::Divider());
         auto run = entry.action;
-        entries.push_back(ui::Button(ui::Label(entry.title, entry.systemImage),
+        entries.push_back(ui::Button(MenuItemLabel{entry.title, IconGlyph::symbol(entry.systemImage)}.view(),
                                      [run] {
                                        if (run) run();
                                      },

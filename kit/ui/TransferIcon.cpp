@@ -22,12 +22,16 @@ constexpr std::array<std::string_view, 3> kUpload{"M12 3v12", "m17 8-5-5-5 5", "
 
 }  // namespace
 
+const std::array<std::string_view, 3>& TransferGlyph::pathData(Direction direction) {
+  return direction == Direction::download ? kDownload : kUpload;
+}
+
 ui::Path TransferGlyph::path(const platform::Rect& rect) const {
   const double side = std::min(rect.width(), rect.height());
   const double k = side / kDesignSide;
   const ui::AffineTransform place{k, 0, 0, k, rect.midX() - side / 2, rect.midY() - side / 2};
   ui::Path out;
-  for (std::string_view data : direction == Direction::download ? kDownload : kUpload) {
+  for (std::string_view data : pathData(direction)) {
     try {
       out.addPath(SVGPathData::path(data), place);
     } catch (const SVGPathData::ParseError&) {

@@ -2,6 +2,9 @@
 // in a 24 x 24 design square scaled into the rectangle it is given (centred, the shorter side).
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "platform/ui/Path.h"
 #include "platform/ui/Shape.h"
 #include "platform/ui/View.h"
@@ -14,6 +17,8 @@ struct TransferGlyph {
 
   // The glyph in `rect`; a path-data string that fails to parse is left out.
   platform::ui::Path path(const platform::Rect& rect) const;
+  // The path-data strings the glyph of a direction is drawn from, in a 24-point design square.
+  static const std::array<std::string_view, 3>& pathData(Direction direction);
   platform::ui::Shape shape() const;
   friend bool operator==(const TransferGlyph&, const TransferGlyph&) = default;
 };

@@ -58,7 +58,17 @@ bool TextFieldView::resignFirstResponder() {
 
 void TextFieldView::mouseDown(const MouseEvent& e) {
   if (Window* w = window(); w && w->firstResponder() != this) w->makeFirstResponder(this);
-  (void)e;
+  if (!editing_) return;
+  // Becoming first responder selected the whole text; the click puts the insertion point where it landed,
+  // on the line as it is drawn (scrolled so that the caret shows).
+  TextEngine& engine = pangoTextEngine();
+  const std::string& shown = stringValue();
+  const TextRange sel = editor_.selectedRange();
+  const double caret = engine.width(shown.substr(0, editor_.byteOffset(sel.location + sel.length)), font_);
+  const double scrollX = std::max(0.0, caret - (bounds().width() - 14));
+  const double x = convertFromWindow(e.location).x;
+  editor_.placeInsertionPointNearest(x, [&](std::size_t i) { return 6 - scrollX + engine.width(shown.substr(0, editor_.byteOffset(i)), font_); });
+  setNeedsDisplay();
 }
 
 void TextFieldView::keyDown(const KeyEvent& e) {

@@ -526,12 +526,23 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
   void performPress(Point) override {
     if (host() && host()->focusedNode() != this) host()->focus(this);
   }
+  // Taking the focus (Tab, a focus binding) selects the whole text; a click then puts the insertion
+  // point where it landed.
   void focusChanged(bool focused) override {
     editing_ = focused;
     if (focused) {
       editor_.setString(withoutTracking([&] { return viewAs<TextFieldImpl>().text.get(); }));
       editor_.selectAll();
     }
+    if (host()) host()->requestDisplay();
+  }
+  void clicked(Point local) override {
+    if (!editing_) return;
+    TextEngine& engine = textEngineOf(environment());
+    const std::string shown = shownText();
+    const Font font = attributes().font;
+    const double x0 = kInset - scroll_;
+    editor_.placeInsertionPointNearest(local.x, [&](std::size_t i) { return x0 + engine.offset(shown, font, shownByte(i)); });
     if (host()) host()->requestDisplay();
   }
   bool handleKey(const KeyEvent& e) override {
@@ -615,7 +626,7 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
     const std::string shown = shownText();
     const bool placeholder = shown.empty();
     const std::string& t = placeholder ? (impl.options.prompt.empty() ? impl.title : impl.options.prompt) : shown;
-    const double inset = 6;
+    const double inset = kInset;
     const double visible = std::max(0.0, size.width - 2 * inset);
     // Being edited, the field shows its whole line, scrolled so that the insertion point stays in view;
     // otherwise the text is cut to the width as its truncation mode says.
@@ -649,6 +660,7 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
   bool hitsSelf(Point, Size) const override { return true; }
 
  private:
+  static constexpr double kInset = 6;  // the text's inset from the field's edges
   std::string text_;
   FieldEditor editor_;
   bool editing_{false};
@@ -703,24 +715,35 @@ class MenuButtonNode final : public Node, public PressTarget {
   }
 
  protected:
+  // How the menu draws its label without the bezel, when it does: a label-only menu shows the label as
+  // it is (a control of its own); a menu of a set style shows it as a button of the environment's style,
+  // with the chevron unless the indicator is hidden.
+  struct LabelAlone {
+    bool throughButtonStyle{false};
+    bool indicator{false};
+  };
+  std::optional<LabelAlone> labelAlone() const {
+    if (viewAs<MenuImpl>().labelOnly) return LabelAlone{};
+    const EnvironmentValues& e = environment();
+    if (e.get(env::menuStyle) == MenuStyle::automatic) return std::nullopt;
+    return LabelAlone{true, !e.get(env::menuIndicatorHidden)};
+  }
+  static View chevron() { return Image::system("chevron.down").font(Font::system(9, FontWeight::bold)).foregroundStyle(Color::secondary()); }
+
   void update(UpdatePass& pass) override {
     const auto& impl = viewAs<MenuImpl>();
-    if (impl.labelOnly) {
-      reconcileSingle(impl.label, environment(), pass);
-      return;
-    }
     const EnvironmentValues& e = environment();
-    if (e.get(env::menuStyle) != MenuStyle::automatic) {
-      // The label alone, as a button of the environment's style draws it, pressed while the menu is open.
-      View label = e.get(env::menuIndicatorHidden)
-                       ? impl.label
-                       : HStack({impl.label, Image::system("chevron.down").font(Font::system(9, FontWeight::bold)).foregroundStyle(Color::secondary())}, 4);
-      auto style = e.get(env::buttonStyle);
-      if (!style) style = plainButtonStyle();
-      reconcileSingle(style->makeBody({label, false, ButtonRole::none, isEnabled(), false}), e, pass);
+    if (const auto alone = labelAlone()) {
+      View label = alone->indicator ? HStack({impl.label, chevron()}, 4) : impl.label;
+      if (alone->throughButtonStyle) {
+        auto style = e.get(env::buttonStyle);
+        if (!style) style = plainButtonStyle();
+        label = style->makeBody({label, false, ButtonRole::none, isEnabled(), false});
+      }
+      reconcileSingle(label, e, pass);
       return;
     }
-    View body = HStack({impl.label, Image::system("chevron.down").font(Font::system(9, FontWeight::bold)).foregroundStyle(Color::secondary())},
+    View body = HStack({impl.label, chevron()},
                        4)
                     .padding(EdgeInsets(3, 8, 3, 6))
                     .frame(FlexibleFrame().minHeight(22))

@@ -1,6 +1,7 @@
 #include "platform/ui/FieldEditor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/UnicodeText.h"
 
@@ -32,6 +33,19 @@ void FieldEditor::setString(std::string text) {
   text_ = UnicodeText::isValidUTF8(text) ? std::move(text) : UnicodeText::validUTF8(text);
   selection_ = {length(), 0};
   anchor_ = selection_.location;
+}
+
+void FieldEditor::placeInsertionPointNearest(double x, const std::function<double(std::size_t)>& boundaryX) {
+  std::size_t best = 0;
+  double bestDistance = std::abs(boundaryX(0) - x);
+  for (std::size_t i = 1; i <= length(); ++i) {
+    const double d = std::abs(boundaryX(i) - x);
+    if (d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  setSelectedRange({best, 0});
 }
 
 void FieldEditor::setSelectedRange(TextRange range) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/ui/Input.h"
@@ -46,6 +47,9 @@ class FieldEditor {
 
   // Byte offset of a character index (for drawing the caret).
   std::size_t byteOffset(std::size_t characterIndex) const;
+  // The insertion point at the character boundary nearest `x`, `boundaryX` giving where the boundary
+  // before each character index lies: where a click in the field puts it.
+  void placeInsertionPointNearest(double x, const std::function<double(std::size_t characterIndex)>& boundaryX);
 
  private:
   std::string text_;

@@ -139,6 +139,7 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
         auto* fn = dynamic_cast<FocusNode*>(n);
         if ((kt && kt->acceptsFocus()) || (fn && fn->takesFocus())) {
           if (focusedNode() != n) focus(n);
+          if (kt && focusedNode() == n) kt->clicked(n->convertFromHost(at));
           break;
         }
       }

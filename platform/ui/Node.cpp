@@ -46,9 +46,9 @@ void Node::mount(ViewHost& host, Node* parent, const Element& element, const Env
   env_ = env;
   host.registerFocusable(*this);
   countTraits(1);
+  const uint64_t marks = marks_;
   update(pass);
-  dirty_ = false;
-  host.unscheduleUpdate(*this);
+  settle(marks);
 }
 
 void Node::receive(const View& view, const EnvironmentValues& env, UpdatePass& pass) {
@@ -57,17 +57,16 @@ void Node::receive(const View& view, const EnvironmentValues& env, UpdatePass& p
   env_ = env;
   sizeCache_.clear();
   guideCache_.clear();
+  const uint64_t marks = marks_;
   update(pass);
-  if (dirty_) {
-    dirty_ = false;
-    host_->unscheduleUpdate(*this);
-  }
+  if (dirty_) settle(marks);
   invalidateLayout();
 }
 
 void Node::markDirty() {
   if (!host_) return;
   dirty_ = true;
+  ++marks_;
   host_->scheduleUpdate(*this);
 }
 
@@ -75,10 +74,19 @@ void Node::refresh(UpdatePass& pass) {
   if (!dirty_) return;
   sizeCache_.clear();
   guideCache_.clear();
+  const uint64_t marks = marks_;
   update(pass);
-  dirty_ = false;
-  host_->unscheduleUpdate(*this);
+  settle(marks);
   invalidateLayout();
+}
+
+void Node::settle(uint64_t marksBefore) {
+  // A mark raised while the update ran (a notification its children's update posted, a value it had
+  // read and that changed under it) has disarmed the node's tracking: dropping it would leave the node
+  // deaf to every later change.
+  if (marks_ != marksBefore) return;
+  dirty_ = false;
+  if (host_) host_->unscheduleUpdate(*this);
 }
 
 bool Node::accepts(const View& view) const {

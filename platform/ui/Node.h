@@ -105,6 +105,9 @@ class Node {
   bool isDirty() const { return dirty_; }
   // Re-runs the node's update with its current view and environment (for a dirty node).
   void refresh(UpdatePass& pass);
+  // After an update that began at mark count `marksBefore`: clean, unless something it had read changed
+  // while it ran; such a node stays scheduled, so the change is not lost.
+  void settle(uint64_t marksBefore);
   // Whether the node can take `view` as its next description (same kind, same explicit identity).
   bool accepts(const View& view) const;
 
@@ -302,6 +305,8 @@ class Node {
   bool placed_{false};
   bool layoutValid_{false};  // the subtree is laid out for the current frame
   bool dirty_{false};
+  // Counts markDirty calls, so that an update can tell whether it was marked again while it ran.
+  uint64_t marks_{0};
   bool hidden_{false};
   bool removing_{false};
   bool readsPlace_{false};

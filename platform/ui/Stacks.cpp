@@ -570,7 +570,11 @@ class GridNode final : public LazyContainerNode {
       }
       double x = x0;
       for (std::size_t c = 0; c < sizes.size(); ++c) {
-        const Size s = sizes[c];
+        // Offered the row's height, a cell that grows takes it: the cards of a row keep one top and
+        // one height when one of them is taller (a title on two lines).
+        Size s = sizes[c];
+        if (s.height < rowH) s = kids[start + c]->sizeThatFits({cols[c].width, rowH});
+        s.height = std::min(s.height, rowH);
         const double fx = std::clamp(cols[c].alignment.key.defaultValue(Size{1, 1}), 0.0, 1.0);
         rects[start + c] = Rect{x + (cols[c].width - s.width) * fx, y + (rowH - s.height) / 2, s.width, s.height};
         x += cols[c].width + cols[c].spacingAfter;

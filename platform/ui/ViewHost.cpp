@@ -208,9 +208,11 @@ void ViewHost::runPass(UpdatePass& pass) {
     for (auto& [serial, node] : dirty_) batch.push_back(node);
     std::sort(batch.begin(), batch.end(), [](Node* a, Node* b) { return a->depth() < b->depth(); });
     for (Node* n : batch) {
-      // An ancestor's update may have refreshed (or removed) it already.
-      if (dirty_.count(n->serial()) && nodes_.find(n->serial())) n->refresh(pass);
+      // An ancestor's update may have refreshed (or removed) it already. A node marked again while it
+      // updated schedules itself anew for the next round.
+      if (!dirty_.count(n->serial())) continue;
       dirty_.erase(n->serial());
+      if (nodes_.find(n->serial())) n->refresh(pass);
     }
   }
 }

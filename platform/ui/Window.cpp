@@ -50,6 +50,11 @@ double SimWindowBridge::primaryHeight() const {
   const sim::Display* d = desktop_.primaryDisplay();
   return d ? d->frame.height() : 0;
 }
+std::vector<uint32_t> SimWindowBridge::frontToBack() const {
+  std::vector<uint32_t> numbers;
+  for (const sim::OwnWindow* w : desktop_.ownWindowsFrontToBack()) numbers.push_back(w->number);
+  return numbers;
+}
 double SimWindowBridge::scaleFor(const Rect& r) const {
   const sim::Display* d = desktop_.displayFor(r);
   return d ? d->scale : 2;
@@ -81,6 +86,23 @@ Window* Window::withNumber(uint32_t number) {
 Window* Window::keyWindow() {
   for (Window* w : registry())
     if (w->key_) return w;
+  return nullptr;
+}
+
+Window* Window::mainWindow() {
+  if (Window* key = keyWindow(); key && key->isVisible() && key->canBecomeMainWindow()) return key;
+  // The others from the front: in the desktop's order where the bridge knows it, the newest first
+  // for the rest.
+  std::vector<Window*> order;
+  WindowBridge* bridge = gDefaultBridge;
+  for (auto it = registry().begin(); !bridge && it != registry().end(); ++it) bridge = (*it)->bridge_;
+  if (bridge)
+    for (uint32_t number : bridge->frontToBack())
+      if (Window* w = withNumber(number)) order.push_back(w);
+  for (auto it = registry().rbegin(); it != registry().rend(); ++it)
+    if (std::find(order.begin(), order.end(), *it) == order.end()) order.push_back(*it);
+  for (Window* w : order)
+    if (w->isVisible() && w->canBecomeMainWindow()) return w;
   return nullptr;
 }
 
@@ -315,6 +337,8 @@ bool Window::canBecomeKeyWindow() const {
   if (panel_) return !keyOnlyIfNeeded_ || firstResponder_ != nullptr || (style_ & kTitled);
   return (style_ & kTitled) != 0;
 }
+
+bool Window::canBecomeMainWindow() const { return !panel_ && !sheet_ && (style_ & kTitled) != 0; }
 
 void Window::orderFront() {
   visible_ = true;

@@ -104,6 +104,8 @@ class WindowBridge {
   // The scale of the display a global rectangle is mostly on.
   virtual double scaleFor(const Rect& globalFrame) const = 0;
   virtual NotificationCenter* notifications() const { return nullptr; }
+  // The numbers of the program's windows from front to back; empty when the bridge does not know.
+  virtual std::vector<uint32_t> frontToBack() const { return {}; }
 };
 
 // The simulated desktop's own-window list.
@@ -119,6 +121,7 @@ class SimWindowBridge final : public WindowBridge {
   double primaryHeight() const override;
   double scaleFor(const Rect& globalFrame) const override;
   NotificationCenter* notifications() const override { return notifications_; }
+  std::vector<uint32_t> frontToBack() const override;
 
  private:
   sim::Desktop& desktop_;
@@ -163,6 +166,9 @@ class Window {
   static const std::vector<Window*>& allWindows();
   static Window* withNumber(uint32_t number);
   static Window* keyWindow();
+  // The main window: the key window when it can become main, else the frontmost visible window that
+  // can (panels and sheets never are); none without one. A panel made key leaves the main window as it is.
+  static Window* mainWindow();
 
   uint32_t windowNumber() const { return number_; }
   uint64_t styleMask() const { return style_; }
@@ -262,6 +268,11 @@ class Window {
   bool isMovableByWindowBackground() const { return movableByBackground_; }
   void setMovableByWindowBackground(bool on) { movableByBackground_ = on; }
   virtual bool canBecomeKeyWindow() const;
+  // Titled windows that are neither panels nor sheets.
+  virtual bool canBecomeMainWindow() const;
+  // A window shown as a sheet over another one (its owner says so): it can be key, never main.
+  bool isSheet() const { return sheet_; }
+  void setSheet(bool on) { sheet_ = on; }
   // A key non-activating panel gets the keys also while another application is frontmost.
   bool receivesKeysWhileInactive() const { return panel_ && (style_ & kNonactivatingPanel) && key_ && visible_; }
   // The window that a key typed now reaches: the key window while the program is active; while another
@@ -324,6 +335,9 @@ class Window {
   virtual void flagsChanged(uint64_t /*modifierFlags*/) {}
   virtual void didResignKey() {}
   std::optional<Cursor> cursor() const { return cursor_; }
+  // Shows `cursor` now, as a view sets one for the length of a drag: it stays until the pointer's next
+  // move reads the cursor rectangles again (a drag does not).
+  void setCursor(Cursor cursor) { cursor_ = cursor; }
   // Starts a drag of the window by the left mouse-down being handled now (as performWindowDrag with
   // the current event): the window follows the pointer until the button goes up, and the views get
   // none of the drag. A press on a view whose mouseDownCanMoveWindow() is true starts one by itself.
@@ -377,6 +391,7 @@ class Window {
   uint32_t number_{0};
   uint64_t style_{0};
   bool panel_{false};
+  bool sheet_{false};
   Rect frame_;
   double backingScale_{0};  // the scale last seen, so that only a change is posted
   int level_{kNormalWindowLevel};

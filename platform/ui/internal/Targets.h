@@ -34,6 +34,8 @@ class KeyTarget {
   // The key went to the focused target first; true when it used it.
   virtual bool handleKey(const KeyEvent& event) = 0;
   virtual void focusChanged(bool /*focused*/) {}
+  // A click landed on the target (local point), after it took the focus if it had not.
+  virtual void clicked(Point /*local*/) {}
 };
 
 class ScrollTarget {

@@ -152,6 +152,38 @@ TEST_F(DeletionUndoOfferTest, ALibraryRestoreThatThrowsLogsOneErrorAndOneToast) 
   EXPECT_TRUE(infoLine);
 }
 
+// Without a lookup of its own, the offer registers with the main window, also while a panel or a sheet
+// window over it is key; with no main window, with the key window.
+TEST_F(DeletionUndoOfferTest, TheDefaultLookupTakesTheMainWindowThenTheKeyWindow) {
+  DeletionUndoOffer standard;
+  auto offerOnce = [&] {
+    standard.offer(1, DeletionUndoOffer::deletedTitle("Left Column"), "Left Column", std::nullopt, feedback,
+                   std::function<bool(const int&)>([](const int&) { return true; }));
+  };
+  ui::Window main(platform::Rect{100, 100, 400, 300}, ui::kTitled | ui::kClosable);
+  main.makeKeyAndOrderFront();
+  ui::Window panel(platform::Rect{150, 150, 200, 100}, ui::kTitled | ui::kUtilityWindow, true);
+  panel.makeKeyAndOrderFront();
+  ASSERT_TRUE(panel.isKeyWindow());
+  offerOnce();
+  EXPECT_TRUE(main.undoManager().canUndo()) << "the main window's stack, though a panel is key";
+  EXPECT_FALSE(panel.undoManager().canUndo());
+
+  ui::Window sheet(platform::Rect{120, 120, 300, 200}, ui::kTitled);
+  sheet.setSheet(true);
+  sheet.makeKeyAndOrderFront();
+  main.undoManager().removeAllActions();
+  offerOnce();
+  EXPECT_TRUE(main.undoManager().canUndo()) << "a sheet window is never main";
+  EXPECT_FALSE(sheet.undoManager().canUndo());
+
+  main.orderOut();
+  sheet.orderOut();
+  panel.makeKeyAndOrderFront();
+  offerOnce();
+  EXPECT_TRUE(panel.undoManager().canUndo()) << "no main window: the key window's";
+}
+
 TEST_F(DeletionUndoOfferTest, TitlesFillTheirArguments) {
   struct Case {
     std::string text, expected;

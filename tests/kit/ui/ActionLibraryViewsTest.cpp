@@ -141,6 +141,34 @@ TEST(LabeledActionCardTest, PaddingAccessibilityAndLift) {
   EXPECT_DOUBLE_EQ(still.pictureScale(true, false), 1) << "a card that does not lift never grows";
 }
 
+// Three cards in one row of a grid, the middle one's title on two lines: the row's cards share their
+// top and their height, so the pictures and the footers line up.
+TEST(LabeledActionCardTest, TheCardsOfARowStayAlignedWhenOneTitleWraps) {
+  platform::VirtualMainLoop loop;
+  const char* titles[] = {"Fill", "A title long enough to need a second line", "Fill"};
+  std::vector<ui::View> cards;
+  for (int i = 0; i < 3; ++i) {
+    LabeledActionCard card;
+    card.descriptor = fillDescriptor();
+    card.title = titles[i];
+    card.onTap = [] {};
+    card.accessibilityIdentifier = "card" + std::to_string(i);
+    card.footer = ui::ColorView(ui::Color::clear()).frame(100, 20).accessibilityIdentifier("footer" + std::to_string(i));
+    cards.push_back(ui::View(card).id(ui::Identity(i)));
+  }
+  const std::vector<ui::GridItem> columns(3, ui::GridItem::flexible(120));
+  ui::ViewHarness h(loop, ui::LazyVGrid(columns, cards).frame(ui::FlexibleFrame().alignment(ui::Alignment::top())),
+                    ui::HarnessOptions(platform::Size{420, 300}));
+  const platform::Rect first = h.find("card0").frame(), wrapped = h.find("card1").frame(), last = h.find("card2").frame();
+  ASSERT_GT(wrapped.height(), 0);
+  EXPECT_EQ(first.minY(), wrapped.minY()) << "the pictures start at one top";
+  EXPECT_EQ(last.minY(), wrapped.minY());
+  const platform::Rect f0 = h.find("footer0").frame(), f1 = h.find("footer1").frame(), f2 = h.find("footer2").frame();
+  EXPECT_EQ(f0.minY(), f1.minY()) << "the footers line up at the bottom of the row";
+  EXPECT_EQ(f2.minY(), f1.minY());
+  EXPECT_GT(f1.minY(), wrapped.maxY()) << "the footer sits below the wrapped title";
+}
+
 TEST(LabeledActionCardTest, ATapCallsOnceAndTheSelectionTintCoversTheFooter) {
   platform::VirtualMainLoop loop;
   int taps = 0;

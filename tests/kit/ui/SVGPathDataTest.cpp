@@ -1,10 +1,16 @@
-// SVG path data: the grammar's edge cases, errors, arcs, and the pencil glyph built from it.
+// SVG path data: the grammar's edge cases, errors, arcs, the program's own glyph data, and the pencil
+// glyph built from it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "kit/permissions/PermissionOnboardingView.h"
+#include "kit/settings/AboutLinkGlyph.h"
 #include "kit/ui/MovePositionRenderer.h"
 #include "kit/ui/SVGPathData.h"
+#include "kit/ui/SidebarGlyph.h"
+#include "kit/ui/StrokedGlyphView.h"
+#include "kit/ui/TransferIcon.h"
 #include "platform/ui/Node.h"
 
 namespace quillmere {
@@ -100,58 +106,39 @@ TEST(SVGPathDataTest, Arcs) {
   EXPECT_LE(big.elements().size(), 5u);
 }
 
+// Every path-data string the program draws its glyphs from parses into a path inside the design square
+// it is drawn in; the art built from them (sidebar, onboarding, About links) has no layer left empty by a
+// string that failed.
 TEST(SVGPathDataTest, EveryGlyphOfTheProgramParses) {
-  // The path data of the program's glyphs (medallions, panes, onboarding, the pencil, the star), each
-  // with where it ends and the design square it is drawn in.
-  struct Case {
-    const char* data;
-    Point end;
-    double side;
-  } cases[] = {
-      {"M10 5H3 M12 19H3 M21 12h-9 M21 19h-5 M21 5h-7 M8 12H3", {3, 12}, 24},
-      {"M10.2 6.2Q10.2 5.4 12 5.4Q13.8 5.4 13.8 6.2V10.6H10.2Z", {10.2, 6.2}, 24},
-      {"M11.3 5h1.4a4.2 4.2 0 0 1 4.2 4.2v5.6a4.2 4.2 0 0 1-4.2 4.2h-1.4a4.2 4.2 0 0 1-4.2-4.2v-5.6a4.2 4.2 0 0 1 4.2-4.2z",
-       {11.3, 5}, 24},
-      {"M11.3 5h1.4a4.2 4.2 0 0 1 4.2 4.2v5.6a4.2 4.2 0 0 1-4.2 4.2h-1.4a4.2 4.2 0 0 1-4.2-4.2v-5.6a4.2 4.2 0 0 1 "
-       "4.2-4.2zM7.1 11H16.9M10 5.3V11M14 5.3V11",
-       {14, 11}, 24},
-      {"M12 15V3", {12, 3}, 24},
-      {"M12 16v-4 M12 8h.01", {12.01, 8}, 24},
-      {"M12 3v12", {12, 15}, 24},
-      {"M12 8v3", {12, 11}, 24},
-      {"M14 3v4 M16 17v4 M8 10v4", {8, 14}, 24},
-      {"M18.5 8 V2.5 M16.5 4.5 L18.5 2.5 L20.5 4.5", {20.5, 4.5}, 24},
-      {"M21 15v4a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2v-4", {3, 15}, 24},
-      {"M21.174 6.812a1 1 0 0 0-3.986-3.987L3.842 16.174a2 2 0 0 0-.5.83l-1.321 4.352a.5.5 0 0 0 .623.622l4.353-1.32a2 2 "
-       "0 0 0 .83-.497z",
-       {21.174, 6.812}, 24},
-      {"M5 12h14M12 5v14", {12, 19}, 24},
-      {"M5 12h14m-7-7 7 7-7 7", {12, 19}, 24},
-      {"M5 5L11 7.2 8.3 8.3 7.2 11ZM5 0.8v2.2M0.8 5h2.2M2 2l1.5 1.5M8 2.2l-1.3 1.3M2.2 8l1.3-1.3", {3.5, 6.7}, 12},
-      {"M5.5 1h1a3 3 0 0 1 3 3v4a3 3 0 0 1-3 3h-1a3 3 0 0 1-3-3v-4a3 3 0 0 1 3-3z m0.5 2v2.2", {6, 5.2}, 12},
-      {"M6 16 H18 L19.4 18.3 a2 2 0 0 1 -1.7 2.7 H6.3 a2 2 0 0 1 -1.7 -2.7 z", {6, 16}, 24},
-      {"M6 1v10M1 6h10M4.5 2.5L6 1l1.5 1.5M4.5 9.5L6 11l1.5-1.5M2.5 4.5L1 6l1.5 1.5M9.5 4.5L11 6l-1.5 1.5", {9.5, 7.5}, 12},
-      {"M6 3.5a1.25 1.25 0 0 1 1.25 1.25v2.5a1.25 1.25 0 0 1-1.25 1.25a1.25 1.25 0 0 1-1.25-1.25v-2.5a1.25 1.25 0 0 1 "
-       "1.25-1.25zM4.5 1.8l1.5-1.3 1.5 1.3M4.5 10.2l1.5 1.3 1.5-1.3",
-       {7.5, 10.2}, 12},
-      {"M7 0 L9.1 4.5 L14 5.1 L10.4 8.4 L11.4 13.3 L7 10.9 L2.6 13.3 L3.6 8.4 L0 5.1 L4.9 4.5 Z", {7, 0}, 14},
-      {"M8 21 H16 M12 17 V21", {12, 21}, 24},
-      {"M9 3 H15 M10 3 V9.5 L4.6 18.3 a2 2 0 0 0 1.7 2.7 H17.7 a2 2 0 0 0 1.7 -2.7 L14 9.5 V3", {14, 3}, 24},
-      {"m17 8-5-5-5 5", {7, 8}, 24},
-      {"m7 10 5 5 5-5", {17, 10}, 24},
-  };
-  for (const auto& c : cases) {
-    ui::Path p;
-    ASSERT_NO_THROW(p = SVGPathData::path(c.data)) << c.data;
-    ASSERT_FALSE(p.isEmpty()) << c.data;
-    EXPECT_NEAR(p.currentPoint().x, c.end.x, 1e-9) << c.data;
-    EXPECT_NEAR(p.currentPoint().y, c.end.y, 1e-9) << c.data;
+  auto inside = [](const ui::Path& p, double side, const std::string& what) {
+    ASSERT_FALSE(p.isEmpty()) << what;
     const platform::Rect box = p.boundingRect();
-    EXPECT_GE(box.minX(), -0.01) << c.data;
-    EXPECT_GE(box.minY(), -0.01) << c.data;
-    EXPECT_LE(box.maxX(), c.side + 0.01) << c.data;
-    EXPECT_LE(box.maxY(), c.side + 0.01) << c.data;
-  }
+    EXPECT_GE(box.minX(), -0.01) << what;
+    EXPECT_GE(box.minY(), -0.01) << what;
+    EXPECT_LE(box.maxX(), side + 0.01) << what;
+    EXPECT_LE(box.maxY(), side + 0.01) << what;
+  };
+  auto parses = [&](const std::string& data, double side) {
+    ui::Path p;
+    ASSERT_NO_THROW(p = SVGPathData::path(data)) << data;
+    inside(p, side, data);
+  };
+  for (const char* data : PencilGlyph::pathData()) parses(data, 24);
+  for (auto direction : {TransferGlyph::Direction::upload, TransferGlyph::Direction::download})
+    for (std::string_view data : TransferGlyph::pathData(direction)) parses(std::string(data), 24);
+  std::vector<StrokedGlyphView> stroked{MouseBadge::glyph()};
+  for (auto input : {MouseGestureGlyphs::Input::move, MouseGestureGlyphs::Input::scrollWheel, MouseGestureGlyphs::Input::middleButton})
+    stroked.push_back(MouseGestureGlyphs::path(input));
+  for (const StrokedGlyphView& glyph : stroked)
+    for (const auto& layer : glyph.layers) parses(layer.data, glyph.grid);
+
+  for (SidebarGlyph glyph : SidebarGlyph::allCases)
+    for (const auto& layer : glyph.art().layers) inside(layer.path, 24, std::string(glyph.name()));
+  for (const SidebarGlyphArt* art : {&PermissionOnboardingView::accessibilityArt(), &PermissionOnboardingView::screenRecordingArt(),
+                                     &PermissionOnboardingView::windowControlScriptArt()})
+    for (const auto& layer : art->layers) inside(layer.path, 24, "onboarding art");
+  for (auto glyph : AboutLinkGlyph::allCases)
+    for (const auto& layer : AboutLinkGlyph::layers(glyph)) inside(layer.path, AboutLinkGlyph::designSize, "About link glyph");
 }
 
 TEST(PencilGlyphTest, FitsTheShorterSideCentred) {

@@ -149,8 +149,10 @@ TEST_F(WorkspaceWindowDetailsSheetTest, DoneWritesTheTypedPatternOnceAndCloses) 
   LibraryServices::updateWorkspace(ActionID(id), std::nullopt, moved);
   loop.runUntilIdle();
 
-  // Focusing the field selects its text; the typed pattern replaces it and is stored trimmed.
+  // The click puts the insertion point in the field; Select All and the typed pattern replace the
+  // pre-filled title, which is stored trimmed.
   s->click(field);
+  s->key("a", platform::ui::modifiers::command);
   s->type("  Q3 ");
   press("workspace.sheet.done");
   EXPECT_FALSE(isOpen());

@@ -151,22 +151,43 @@ TEST_F(InteractionTest, ScrollViewScrollsAndScrollsToAnIdentifiedItem) {
 
 TEST_F(InteractionTest, TextFieldEditsSubmitsAndTabMovesFocus) {
   State<std::string> name(std::string("old"));
-  State<std::string> other(std::string{});
+  State<std::string> other(std::string("kept"));
   int submits = 0;
   ViewHarness h(loop,
                 VStack({TextField("Name", name.binding()).onSubmit([&] { ++submits; }).accessibilityIdentifier("name"),
                         TextField("Other", other.binding()).accessibilityIdentifier("other")}),
                 HarnessOptions(Size{200, 100}));
+  // A click in the middle of the field, right of its short text, puts the insertion point at its end.
   h.click(h.find("name"));
-  h.type("Work");  // replaces the selection (all of it)
-  EXPECT_EQ(name.peek(), "Work");
+  h.type("Work");
+  EXPECT_EQ(name.peek(), "oldWork");
   h.key("delete");
-  EXPECT_EQ(name.peek(), "Wor");
+  EXPECT_EQ(name.peek(), "oldWor");
   h.key("return");
   EXPECT_EQ(submits, 1);
+  // Tab focuses the next field with its whole text selected: typing replaces it.
   h.key("tab");
   h.type("x");
   EXPECT_EQ(other.peek(), "x");
+}
+
+// Where a click lands in a field's text is where the insertion point goes, on the first click (which
+// focuses it) as on later ones.
+TEST_F(InteractionTest, AClickInAFieldPutsTheInsertionPointWhereItLands) {
+  State<std::string> name(std::string("abcdef"));
+  ViewHarness h(loop, TextField("Name", name.binding()).frame(200, 24).accessibilityIdentifier("name"),
+                HarnessOptions(Size{200, 24}));
+  const Rect field = h.find("name").frame();
+  // The text starts 6 points in; a point just left of the field's inset is before the first character.
+  h.click(Point{field.minX() + 3, field.midY()});
+  h.type("X");
+  EXPECT_EQ(name.peek(), "Xabcdef");
+  h.click(Point{field.maxX() - 4, field.midY()});
+  h.type("Y");
+  EXPECT_EQ(name.peek(), "XabcdefY");
+  h.key("a", modifiers::command);
+  h.type("Z");
+  EXPECT_EQ(name.peek(), "Z") << "Select All still selects the whole text";
 }
 
 // How much two pictures differ in a band of columns (fraction of pixels, over the whole height).

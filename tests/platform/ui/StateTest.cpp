@@ -51,6 +51,43 @@ TEST(StateTest, ChangingOnePropertyReevaluatesOnlyItsReader) {
   EXPECT_EQ(evaluations[2], 2);
 }
 
+// A child that, while it is mounted (inside its parent's update), writes a value its parent has just
+// read: as a view that posts a notification from its construction does.
+struct Announcer {
+  Observable<int>* value;
+  View body(BodyContext&) const {
+    if (value->peek() == 0) value->set(1);
+    return Text("child");
+  }
+  bool operator==(const Announcer&) const = default;
+};
+
+struct Listener {
+  Observable<int>* value;
+  bool showsChild;
+  View body(BodyContext&) const {
+    std::vector<View> items{Text(std::to_string(value->get())).accessibilityIdentifier("value")};
+    if (showsChild) items.push_back(Announcer{value});
+    return VStack(std::move(items));
+  }
+  bool operator==(const Listener&) const = default;
+};
+
+TEST(StateTest, AChangeMadeWhileTheReaderUpdatesIsNotLost) {
+  VirtualMainLoop loop;
+  Observable<int> value{0};
+  ViewHarness h(loop, View(Listener{&value, true}), HarnessOptions(std::nullopt));
+  h.settle();
+  EXPECT_EQ(h.find("value").text(), "1") << "the write during the first update is shown";
+  // The reader still listens: a later change reaches it.
+  value.set(5);
+  h.settle();
+  EXPECT_EQ(h.find("value").text(), "5");
+  value.set(6);
+  h.settle();
+  EXPECT_EQ(h.find("value").text(), "6");
+}
+
 struct Counter {
   View body(BodyContext& ctx) const {
     auto count = ctx.state(0);

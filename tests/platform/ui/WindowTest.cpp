@@ -207,6 +207,31 @@ TEST_F(WindowTest, PlatformViewInsideDeclarativeViews) {
   EXPECT_EQ(h.host().cursor(), std::optional<Cursor>(Cursor::crosshair));
 }
 
+TEST_F(WindowTest, TheMainWindowIsTheKeyWindowWhenItCanBeElseTheFrontmostOrdinaryOne) {
+  EXPECT_EQ(Window::mainWindow(), nullptr);
+  Window back(Rect{0, 0, 200, 100}, kTitled, false, &bridge);
+  Window front(Rect{20, 20, 200, 100}, kTitled, false, &bridge);
+  Window panel(Rect{40, 40, 100, 60}, kTitled | kUtilityWindow, true, &bridge);
+  Window sheet(Rect{60, 60, 100, 60}, kTitled, false, &bridge);
+  sheet.setSheet(true);
+  Window borderless(Rect{0, 0, 50, 50}, kBorderless, false, &bridge);
+  EXPECT_FALSE(panel.canBecomeMainWindow());
+  EXPECT_FALSE(sheet.canBecomeMainWindow());
+  EXPECT_FALSE(borderless.canBecomeMainWindow());
+  EXPECT_EQ(Window::mainWindow(), nullptr) << "no window is visible";
+  back.makeKeyAndOrderFront();
+  front.orderFront();
+  EXPECT_EQ(Window::mainWindow(), &back) << "the key window, though another is in front";
+  panel.makeKeyAndOrderFront();
+  EXPECT_EQ(Window::mainWindow(), &front) << "a key panel: the frontmost ordinary window";
+  back.orderFront();
+  sheet.makeKeyAndOrderFront();
+  EXPECT_EQ(Window::mainWindow(), &back);
+  back.orderOut();
+  front.orderOut();
+  EXPECT_EQ(Window::mainWindow(), nullptr);
+}
+
 TEST_F(WindowTest, TextFieldViewEditsWithItsFieldEditorAndDelegate) {
   Window window(Rect{0, 0, 200, 30}, kTitled, false, &bridge);
   auto field = std::make_unique<TextFieldView>("Home", Rect{0, 0, 200, 30});
@@ -236,6 +261,26 @@ TEST_F(WindowTest, TextFieldViewEditsWithItsFieldEditorAndDelegate) {
   const AXElement tree = accessibilityTree(window);
   ASSERT_NE(tree.find("workspace.rename.field"), nullptr);
   EXPECT_EQ(tree.find("workspace.rename.field")->value, "Work");
+}
+
+TEST_F(WindowTest, AClickInATextFieldViewPutsTheInsertionPointWhereItLands) {
+  Window window(Rect{0, 0, 200, 30}, kTitled, false, &bridge);
+  auto field = std::make_unique<TextFieldView>("Home", Rect{0, 0, 200, 30});
+  TextFieldView* f = field.get();
+  window.setContentView(std::move(field));
+  window.orderFront();
+  // The first click focuses the field and puts the insertion point after the text it lands right of.
+  window.sendMouse({MouseEvent::Type::down, MouseButton::left, {150, 15}, 1, 0});
+  window.sendMouse({MouseEvent::Type::up, MouseButton::left, {150, 15}, 1, 0});
+  ASSERT_NE(f->currentEditor(), nullptr);
+  EXPECT_EQ(f->currentEditor()->selectedRange(), (TextRange{4, 0}));
+  window.sendKey(KeyEvent::typing("s"));
+  // A click left of the text's start puts it first.
+  window.sendMouse({MouseEvent::Type::down, MouseButton::left, {2, 15}, 1, 0});
+  window.sendMouse({MouseEvent::Type::up, MouseButton::left, {2, 15}, 1, 0});
+  window.sendKey(KeyEvent::typing("A"));
+  window.sendKey(KeyEvent::named("return"));
+  EXPECT_EQ(f->stringValue(), "AHomes");
 }
 
 TEST_F(WindowTest, ATextFieldHoldsValidUTF8WhateverBytesItsKeysBring) {
