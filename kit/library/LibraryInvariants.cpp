@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <functional>
+#include <stdexcept>
 
 #include "core/services/Logger.h"
 #include "kit/library/SQLiteLibrary.h"
@@ -35,7 +36,18 @@ const std::vector<CheckedTable>& checkedTables() {
   return tables;
 }
 
-bool isIntegerKey(const std::string& column) { return column == "levelIndex" || column == "positionIndex"; }
+const CheckedTable* checkedTable(const std::string& name) {
+  for (const auto& table : checkedTables())
+    if (table.name == name) return &table;
+  return nullptr;
+}
+
+UUID expectedFor(const CheckedTable& table, const std::vector<std::string>& keyTexts) {
+  if (table.fixedID) return table.fixedID();
+  std::string keyText = table.prefix;
+  for (const auto& text : keyTexts) keyText += ':' + text;
+  return LibraryInvariants::canonicalID(keyText);
+}
 
 // A value as the report shows it: integers in decimal, texts unchanged, reals in their shortest form
 // (2.0 for two), blobs as "Data(16 bytes)", NULL as "NULL".
@@ -70,6 +82,21 @@ std::vector<std::string> LibraryInvariants::tableNames() {
   return names;
 }
 
+std::optional<std::vector<std::string>> LibraryInvariants::keyColumns(const std::string& table) {
+  const CheckedTable* found = checkedTable(table);
+  if (!found) return std::nullopt;
+  return found->keyColumns;
+}
+
+bool LibraryInvariants::isIntegerKeyColumn(const std::string& column) { return column == "levelIndex" || column == "positionIndex"; }
+
+UUID LibraryInvariants::expectedID(const std::string& table, const std::vector<std::string>& keyTexts) {
+  const CheckedTable* found = checkedTable(table);
+  if (!found) throw std::invalid_argument("not a table with canonical ids: " + table);
+  if (keyTexts.size() != found->keyColumns.size()) throw std::invalid_argument("wrong number of key columns for " + table);
+  return expectedFor(*found, keyTexts);
+}
+
 std::vector<LibraryInvariants::Violation> LibraryInvariants::violations(DatabaseConnection& db) {
   std::vector<Violation> found;
   for (const auto& table : checkedTables()) {
@@ -78,17 +105,16 @@ std::vector<LibraryInvariants::Violation> LibraryInvariants::violations(Database
     Statement select = db.prepare("SELECT " + columns + " FROM main." + quoteSQLIdentifier(table.name));
     while (select.step()) {
       std::string key;
-      std::string keyText = table.prefix;
+      std::vector<std::string> keyTexts;
       for (std::size_t i = 0; i < table.keyColumns.size(); ++i) {
         int column = static_cast<int>(i) + 1;
         if (i > 0) key += ":";
         key += render(select.value(column));
         // The canonical key reads integers and texts by SQLite's own conversions (NULL is 0 or "").
-        keyText += ':';
-        keyText += isIntegerKey(table.keyColumns[i]) ? std::to_string(select.int64(column)) : select.text(column);
+        keyTexts.push_back(isIntegerKeyColumn(table.keyColumns[i]) ? std::to_string(select.int64(column)) : select.text(column));
       }
       std::string storedID = render(select.value(0));
-      UUID expected = table.fixedID ? table.fixedID() : canonicalID(keyText);
+      UUID expected = expectedFor(table, keyTexts);
       if (storedID != expected.lowercaseText()) found.push_back(Violation{table.name, storedID, key});
     }
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ struct LibraryInvariants {
 
   // The names of the twelve checked tables, in check order.
   static std::vector<std::string> tableNames();
+  // The key columns of a checked table in key order (empty for a singleton); none for another table.
+  static std::optional<std::vector<std::string>> keyColumns(const std::string& table);
+  // Whether a key column is read as an integer (its key text is the decimal number).
+  static bool isIntegerKeyColumn(const std::string& column);
+  // The canonical id of a row of the checked `table` whose key columns read `keyTexts`, in key order
+  // (integers in decimal). Throws std::invalid_argument for another table or a wrong count of texts.
+  static UUID expectedID(const std::string& table, const std::vector<std::string>& keyTexts);
   // Rows whose stored id is not exactly the canonical id text, tables in check order and rows in the
   // order the database returns them. Throws the first failing statement's error (a missing table).
   static std::vector<Violation> violations(DatabaseConnection& db);

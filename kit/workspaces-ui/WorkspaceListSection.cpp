@@ -12,6 +12,7 @@
 #include "kit/ui/AccentSurface.h"
 #include "kit/ui/IconButtonStyle.h"
 #include "kit/ui/IconControls.h"
+#include "kit/ui/SettingsScrollView.h"
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "kit/ui/WorkspaceLinkPointerStyle.h"
 #include "kit/vocabulary/Localized.h"
@@ -153,8 +154,10 @@ ui::View WorkspaceListSection::section() const {
   std::vector<ui::View> cards;
   for (const auto& w : orderedWorkspaces(store->workspaces(), current))
     cards.push_back(ui::View(WorkspaceListCardView{w, current && *current == w.id.rawValue(), applying, router}).id(ui::Identity(w.id.rawValue())));
-  // Lazy: with many workspaces only the cards near the visible part are made and laid out.
-  return ui::Section({ui::LazyVStack(std::move(cards), ui::HorizontalAlignment::center(), 12)}).containerValue(settingsFormSectionIsPlain, true);
+  // Lazy: with many workspaces only the cards near the visible part are made and laid out. The list tells
+  // the settings window when it has scrolled under the pane's title (on systems whose form scrolls itself).
+  ui::View list(SettingsFormScrollReporter{ui::LazyVStack(std::move(cards), ui::HorizontalAlignment::center(), 12)});
+  return ui::Section({list}).containerValue(settingsFormSectionIsPlain, true);
 }
 
 }  // namespace quillmere

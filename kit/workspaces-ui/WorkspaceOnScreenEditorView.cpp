@@ -608,9 +608,13 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
                  platform::spawn(*l, clear(weak, l, started));
                });
   }
-  root = root.onChange<std::optional<Model::Draft>>(refused, [weak, pos](const std::optional<Model::Draft>&, const std::optional<Model::Draft>& now) {
+  const bool fadesOut = !ctx.environment(env::reduceMotion);
+  root = root.onChange<std::optional<Model::Draft>>(refused, [weak, pos, fadesOut](const std::optional<Model::Draft>&, const std::optional<Model::Draft>& now) {
     if (!now || now->display != pos) return;
-    if (auto m = weak.lock()) m->dismissRefusedSelection(now);
+    auto m = weak.lock();
+    if (!m) return;
+    // The shape drawn for this one update fades out as the model lets it go.
+    withAnimation(fadesOut ? std::optional<Animation>(Animation::easeOut(0.2)) : std::nullopt, [&] { m->dismissRefusedSelection(now); });
   });
   return root.frame(F.width(), F.height(), Alignment::topLeading())
       .ignoresSafeArea()

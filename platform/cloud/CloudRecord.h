@@ -39,6 +39,12 @@ class CloudRecord {
 
   const std::string& recordType() const { return recordType_; }
   const CloudRecordID& recordID() const { return recordID_; }
+  // The same record (fields and system fields) under another record name in its zone.
+  CloudRecord renamed(std::string recordName) const {
+    CloudRecord copy = *this;
+    copy.recordID_.recordName = std::move(recordName);
+    return copy;
+  }
 
   const std::map<std::string, CloudValue>& fields() const { return fields_; }
   const CloudValue* field(const std::string& key) const;

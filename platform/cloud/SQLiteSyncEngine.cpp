@@ -133,6 +133,9 @@ void SQLiteSyncEngine::installCapture(sqlite3* db) {
                        "CREATE TABLE IF NOT EXISTS " + std::string(kMetadataSchema) + "." + kSetAsideTable +
                        " (recordType TEXT NOT NULL, recordPrimaryKey TEXT NOT NULL, reason TEXT NOT NULL,"
                        " waitsForChange INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (recordType, recordPrimaryKey));"
+                       "CREATE TABLE IF NOT EXISTS " + std::string(kMetadataSchema) + "." + kRefiledTable +
+                       " (recordType TEXT NOT NULL, recordPrimaryKey TEXT NOT NULL, filedAs TEXT NOT NULL,"
+                       " PRIMARY KEY (recordType, recordPrimaryKey));"
                        "CREATE TABLE IF NOT EXISTS main." + kJournalTable +
                        " (recordType TEXT NOT NULL, recordPrimaryKey TEXT NOT NULL, userModificationTime INTEGER,"
                        " PRIMARY KEY (recordType, recordPrimaryKey));"
@@ -312,7 +315,12 @@ Task<void> SQLiteSyncEngine::syncChanges() {
   std::uint64_t generation = generation_;
   co_await sendChanges(generation);
   if (!current(generation)) co_return;
+  refiled_ = false;
   co_await fetch(generation);
+  if (!current(generation) || !refiled_) co_return;
+  // What the fetch filed under other names goes back now, so that the other computers file it so too.
+  refiled_ = false;
+  co_await sendChanges(generation);
 }
 
 namespace {
@@ -442,6 +450,77 @@ void SQLiteSyncEngine::applyRecord(sqlite3* db, const CloudRecord& record) {
   s.bind(5, record.changeTag().value_or("")).run();
 }
 
+void SQLiteSyncEngine::applyRefiled(sqlite3* db, const CloudRecord& record, const CloudRecord& filed) {
+  const std::string& type = record.recordType();
+  const std::string& from = record.recordID().recordName;
+  const std::string& to = filed.recordID().recordName;
+  if (from == to) {
+    applyRecord(db, filed);
+  } else {
+    // The row's own entry keeps the version of its own record on the server (none when it has none yet):
+    // the fetched version belongs to the record that came under the other name.
+    std::optional<std::string> ownTag;
+    std::optional<std::int64_t> ownModified;
+    {
+      sql::Statement known(db, "SELECT changeTag, userModificationTime FROM " + meta() + " WHERE recordType = ? AND recordPrimaryKey = ?");
+      known.bind(1, type).bind(2, to);
+      if (known.step()) {
+        ownTag = known.optionalText(0);
+        if (!known.isNull(1)) ownModified = known.int64(1);
+      }
+    }
+    // Two records of one row: the more recent change wins, as when the library merges its own duplicates;
+    // a tie, or a row without a time, goes to the server's.
+    const auto fetchedModified = record.int64(kModificationField);
+    const bool keepsOwn = ownModified && (!fetchedModified || *ownModified > *fetchedModified) && rowExists(db, type, to);
+    if (!keepsOwn) {
+      applyRecord(db, filed);
+      sql::Statement tag(db, "UPDATE " + meta() + " SET changeTag = ? WHERE recordType = ? AND recordPrimaryKey = ?");
+      if (ownTag && !ownTag->empty()) tag.bind(1, *ownTag);
+      else tag.bindNull(1);
+      tag.bind(2, type).bind(3, to).run();
+    }
+    sql::Statement gone(db, "INSERT INTO " + meta() + " VALUES (?, ?, ?, ?, ?, 1, 1) ON CONFLICT(recordType, recordPrimaryKey) DO UPDATE SET"
+                                                      " changeTag = excluded.changeTag, isPending = 1, isDeleted = 1,"
+                                                      " userModificationTime = excluded.userModificationTime");
+    gone.bind(1, type).bind(2, from).bind(3, configuration_.zoneName);
+    if (auto modified = record.int64(kModificationField)) gone.bind(4, *modified);
+    else gone.bindNull(4);
+    gone.bind(5, record.changeTag().value_or("")).run();
+    sql::Statement(db, std::string("INSERT OR REPLACE INTO ") + kMetadataSchema + "." + kRefiledTable +
+                           " (recordType, recordPrimaryKey, filedAs) VALUES (?, ?, ?)")
+        .bind(1, type)
+        .bind(2, from)
+        .bind(3, to)
+        .run();
+    sql::Statement(db, std::string("DELETE FROM ") + kMetadataSchema + "." + kSetAsideTable + " WHERE recordType = ? AND recordPrimaryKey = ?")
+        .bind(1, type)
+        .bind(2, from)
+        .run();
+  }
+  sql::Statement(db, "UPDATE " + meta() + " SET isPending = 1 WHERE recordType = ? AND recordPrimaryKey = ?").bind(1, type).bind(2, to).run();
+  refiled_ = true;
+}
+
+bool SQLiteSyncEngine::rowExists(sqlite3* db, const std::string& type, const std::string& key) const {
+  auto index = tableIndex(type);
+  if (!index) return false;
+  const SyncTable& table = configuration_.tables[*index];
+  sql::Statement s(db, "SELECT EXISTS (SELECT 1 FROM main." + sql::quoteIdentifier(table.name) + " WHERE " +
+                           sql::quoteIdentifier(table.primaryKey) + " = ?)");
+  s.bind(1, key);
+  s.step();
+  return s.int64(0) != 0;
+}
+
+std::optional<std::string> SQLiteSyncEngine::refiledName(sqlite3* db, const std::string& type, const std::string& recordName) {
+  sql::Statement s(db, std::string("SELECT filedAs FROM ") + kMetadataSchema + "." + kRefiledTable +
+                           " WHERE recordType = ? AND recordPrimaryKey = ?");
+  s.bind(1, type).bind(2, recordName);
+  if (!s.step()) return std::nullopt;
+  return s.text(0);
+}
+
 std::vector<std::pair<std::string, std::string>> SQLiteSyncEngine::applyRecords(sqlite3* db, const std::vector<const CloudRecord*>& unordered) {
   std::vector<std::pair<std::string, std::string>> applied;
   std::vector<const CloudRecord*> records = unordered;
@@ -464,22 +543,29 @@ std::vector<std::pair<std::string, std::string>> SQLiteSyncEngine::applyRecords(
         continue;
       }
     }
+    std::optional<CloudRecord> refiled;
+    if (configuration_.refileRecord) refiled = configuration_.refileRecord(*record, db);
+    // A row this database already holds under the record's name stays under it: moving it would leave
+    // the rows that name it behind.
+    if (refiled && refiled->recordID().recordName != key && rowExists(db, record->recordType(), key)) refiled.reset();
+    const CloudRecord* filed = refiled ? &*refiled : record;
     if (configuration_.checkRecord) {
-      if (auto refused = configuration_.checkRecord(*record, db)) {
+      if (auto refused = configuration_.checkRecord(*filed, db)) {
         setAside(db, record->recordType(), key, *refused);
         continue;
       }
     }
     sql::execute(db, "SAVEPOINT quillmere_sync_record");
     try {
-      applyRecord(db, *record);
+      if (refiled) applyRefiled(db, *record, *filed);
+      else applyRecord(db, *record);
       sql::execute(db, "RELEASE quillmere_sync_record");
     } catch (const std::exception& error) {
       sqlite3_exec(db, "ROLLBACK TO quillmere_sync_record; RELEASE quillmere_sync_record", nullptr, nullptr, nullptr);
       setAside(db, record->recordType(), key, error.what());
       continue;
     }
-    applied.emplace_back(record->recordType(), key);
+    applied.emplace_back(record->recordType(), filed->recordID().recordName);
   }
   return applied;
 }
@@ -554,6 +640,16 @@ void SQLiteSyncEngine::applyFetchedRecords(const std::vector<CloudRecord>& recor
     if (!pointers.empty()) setAsideOrphans(db);
     forgetSetAside(db, applied);
   });
+}
+
+std::size_t SQLiteSyncEngine::setAsideUntilChangedCount() const {
+  std::size_t count = 0;
+  configuration_.database->read([&](sqlite3* db) {
+    sql::Statement s(db, std::string("SELECT count(*) FROM ") + kMetadataSchema + "." + kSetAsideTable + " WHERE waitsForChange <> 0");
+    s.step();
+    count = static_cast<std::size_t>(s.int64(0));
+  });
+  return count;
 }
 
 std::vector<std::string> SQLiteSyncEngine::setAsideRecords() const {

@@ -18,6 +18,12 @@
 // later fetches ask the server for the set-aside records again, except those refused for their own fields
 // (or that the service could not read), which wait for their next version.
 //
+// A fetched record the configuration files otherwise (under the name this database's own rule gives its
+// row, or naming a parent by the name that parent was filed under) is written so and sent back; a record
+// filed under a new name is deleted from the server, and the name it came as is kept in "refiledRecord",
+// so that a child naming it later is filed under its parent's new name too. Where a row already holds the
+// new name, the more recent change of the two wins.
+//
 // Main loop; every operation is a Task that throws CloudError or the database's errors.
 #pragma once
 
@@ -76,6 +82,8 @@ class SQLiteSyncEngine {
   // The journal of local changes inside the synchronised database, and the set-aside fetched records.
   static constexpr const char* kJournalTable = "syncPendingChange";
   static constexpr const char* kSetAsideTable = "setAsideRecord";
+  // The fetched records filed under another name: (type, the name they came as, the name of their row).
+  static constexpr const char* kRefiledTable = "refiledRecord";
   // At most this many set-aside records are asked for again per fetch.
   static constexpr std::size_t kRetriesPerFetch = 50;
 
@@ -95,6 +103,10 @@ class SQLiteSyncEngine {
     // Answers why a record, by its own fields alone, may not be written (checked before checkRecord). Such a
     // record is set aside until the server has another version of it: it is not asked for again.
     std::function<std::optional<std::string>(const CloudRecord&)> checkRecordContent;
+    // Answers the record as this database files it, when that differs from how it came: under another
+    // record name, or with a field naming a parent by that parent's new name (refiledName). Asked after
+    // checkRecordContent and before checkRecord, inside the fetch's write.
+    std::function<std::optional<CloudRecord>(const CloudRecord&, sqlite3*)> refileRecord;
   };
 
   // Attaches the metadata and installs the capture; throws when the database refuses either or no cloud
@@ -108,6 +120,9 @@ class SQLiteSyncEngine {
   const std::string& zoneName() const { return configuration_.zoneName; }
   // The metadata file beside the database (":memory:" for a database in memory).
   const std::string& metadataPath() const { return metadataPath_; }
+  // The name under which the fetched record of `type` named `recordName` was filed instead, if it was;
+  // inside an access of the engine's database.
+  static std::optional<std::string> refiledName(sqlite3* db, const std::string& type, const std::string& recordName);
 
   bool isRunning() const { return running_; }
   bool isSynchronizing() const { return synchronizing_ > 0; }
@@ -115,6 +130,8 @@ class SQLiteSyncEngine {
   bool hasPendingChanges() const;
   // The fetched records set aside, as "type id: reason", in no particular order.
   std::vector<std::string> setAsideRecords() const;
+  // How many of them wait for their next version rather than being asked for again.
+  std::size_t setAsideUntilChangedCount() const;
   // Writes `records` as a fetch writes the zone's changes (checks, one savepoint each, the set-aside list,
   // the orphan sweep), without asking the service: what a fetch would make of them, for tests and fuzzing.
   void applyFetchedRecords(const std::vector<CloudRecord>& records);
@@ -124,7 +141,7 @@ class SQLiteSyncEngine {
   Task<void> enqueueLocalChanges();
   // Fetches the zone's changes and applies them before it returns.
   Task<void> fetchChanges();
-  // Sends the recorded changes, then fetches.
+  // Sends the recorded changes, then fetches; sends again what the fetch filed otherwise.
   Task<void> syncChanges();
   // Stops; operations under way end at their next step without writing. The handle finishes once stopped.
   TaskHandle stop();
@@ -140,6 +157,10 @@ class SQLiteSyncEngine {
   void setState(sqlite3* db, const std::string& key, const std::optional<std::string>& value);
   // Applies a server record to its row (no capture) and records it as in step with the server.
   void applyRecord(sqlite3* db, const CloudRecord& record);
+  // Applies `filed`, the configuration's filing of the fetched `record`, and marks it to be sent; when its
+  // name changed, marks the fetched name to be deleted from the server and remembers where it went.
+  void applyRefiled(sqlite3* db, const CloudRecord& record, const CloudRecord& filed);
+  bool rowExists(sqlite3* db, const std::string& type, const std::string& key) const;
   void applyDeletion(sqlite3* db, const CloudRecordID& id);
   // Applies each record inside its own savepoint; what cannot be applied is set aside, logged once.
   // Answers the (type, key) of each record applied.
@@ -166,6 +187,8 @@ class SQLiteSyncEngine {
   std::optional<std::string> knownUser_;
   ObserverToken accountObserver_;
   mutable bool lastPending_{false};
+  // A fetch filed a record otherwise, which waits to be sent back.
+  bool refiled_{false};
 };
 
 }  // namespace quillmere::platform

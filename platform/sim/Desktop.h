@@ -360,6 +360,8 @@ class Desktop {
   // The display's persistent UUID (upper case): its own when it was given one, else one made from its id;
   // none for a display that is not attached or that the system gives no UUID.
   std::optional<std::string> displayUUID(uint32_t id) const;
+  // The UUID made from a display's id ("00000000-0000-4000-8000-" and the id in twelve hex digits).
+  static std::string displayUUIDFromId(uint32_t id);
   // The attached display that has this UUID.
   const Display* displayWithUUID(std::string_view uuid) const;
   const Display* primaryDisplay() const;  // the first: its top-left is the origin of global coordinates

@@ -420,11 +420,7 @@ std::optional<std::int64_t> SimPrivate::coreCursorType(const SystemCursor& curso
 
 // ---- Desktops -------------------------------------------------------------------------------------------
 
-std::string SimPrivate::displayIdentifier(std::uint32_t display) {
-  char text[40];
-  std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012X", display);
-  return text;
-}
+std::string SimPrivate::displayIdentifier(std::uint32_t display) { return Desktop::displayUUIDFromId(display); }
 
 void SimPrivate::ensureSpaces(std::uint32_t display) {
   if (spaces_.count(display)) return;

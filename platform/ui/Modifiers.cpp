@@ -361,7 +361,7 @@ class OpacityNode final : public ModifierNode<OpacityNode, OpacityParams> {
     if (o >= 1) return Node::renderContent(ctx, size);
     ctx.saveGState();
     ctx.setAlpha(ctx.alpha() * o);
-    if (ctx.beginReusableTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-kLayerSlack, -kLayerSlack)))
+    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-kLayerSlack, -kLayerSlack)))
       Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
     ctx.restoreGState();
@@ -495,6 +495,7 @@ class ClipNode final : public ModifierNode<ClipNode, ClipParams> {
   bool clipContains(Point local, Size size) const override {
     return params().shape.path(Rect{0, 0, size.width, size.height}).contains(local, params().rule);
   }
+  bool confinesDrawingToBounds() const override { return true; }
 };
 
 struct CompositingParams {};
@@ -504,7 +505,7 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
 
  protected:
   void renderContent(GraphicsContext& ctx, Size size) override {
-    if (ctx.beginReusableTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-kLayerSlack, -kLayerSlack)))
+    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-kLayerSlack, -kLayerSlack)))
       Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
   }
@@ -549,6 +550,7 @@ class InsideFrameNode final : public ModifierNode<InsideFrameNode, InsideFramePa
     const bool outside = clip.maxX() <= 0 || clip.minX() >= size.width || clip.maxY() <= 0 || clip.minY() >= size.height;
     if (!outside) Node::renderContent(ctx, size);
   }
+  bool confinesDrawingToBounds() const override { return true; }
 };
 
 struct GlassParams {

@@ -449,6 +449,33 @@ double Node::drawingOverflow() const {
   return widest;
 }
 
+Rect Node::contentExtent(Size size) const {
+  Rect extent{0, 0, size.width, size.height};
+  for (const auto& c : children_) {
+    if (c->hidden_) continue;
+    const Rect f = c->presentedFrame();
+    const Transition::Effects fx = c->transitionEffects();
+    if (fx.opacity <= 0) continue;
+    // Placed as render() places the child: its transition's scale about the anchor, then its frame's
+    // origin moved by the transition's offset.
+    AffineTransform t;
+    if (fx.scale != 1) {
+      const Point a = fx.scaleAnchor.in(Rect{0, 0, f.width(), f.height()});
+      t = AffineTransform::translation(-a.x, -a.y)
+              .concatenating(AffineTransform::scale(fx.scale, fx.scale))
+              .concatenating(AffineTransform::translation(a.x, a.y));
+    }
+    t = t.concatenating(AffineTransform::translation(f.minX() + fx.offset.width, f.minY() + fx.offset.height));
+    extent = extent.unionWith(t.apply(c->drawnExtent(f.size)));
+  }
+  return extent;
+}
+
+Rect Node::drawnExtent(Size size) const {
+  if (confinesDrawingToBounds()) return Rect{0, 0, size.width, size.height};
+  return presentedContentTransform(size).apply(contentExtent(size));
+}
+
 double Node::presentedOpacity() const { return ownOpacity() * transitionEffects().opacity; }
 
 void Node::render(GraphicsContext& ctx) {
@@ -468,7 +495,8 @@ void Node::render(GraphicsContext& ctx) {
   const bool fade = fx.opacity < 1;
   if (fade) {
     ctx.setAlpha(ctx.alpha() * fx.opacity);
-    ctx.beginTransparencyLayer(Rect{0, 0, f.width(), f.height()}.insetBy(-24, -24));
+    // Begun before the content transform: it holds the content where that transform puts it.
+    ctx.beginTransparencyLayer(drawnExtent(f.size).insetBy(-24, -24));
   }
   clipContent(ctx, f.size);
   const AffineTransform ct = presentedContentTransform(f.size);

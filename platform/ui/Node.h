@@ -139,6 +139,13 @@ class Node {
   virtual double zIndex() const { return 0; }
   // How far this node's drawing may reach outside its frame (shadows): the widest of its children's.
   virtual double drawingOverflow() const;
+  // What this node's content (its own drawing and its children's) covers in its content space (after its
+  // content transform), for content of `size`: its bounds, and each child where its frame, transition and
+  // effects put it. A layer that fades or groups the content takes this, so that a child placed by an
+  // offset outside its parent's frame is not cut off.
+  Rect contentExtent(Size size) const;
+  // The same before the content transform (the bounds alone when the node confines its drawing to them).
+  Rect drawnExtent(Size size) const;
   // The local-to-host transform (model values: layout frames and effects, no animation).
   AffineTransform transformToHost() const;
   // The frame in host (window content) coordinates: the bounding box of the local bounds.
@@ -210,6 +217,8 @@ class Node {
   // A clip for hit testing and drawing of children (clipShape, scroll views).
   virtual bool clipContains(Point /*local*/, Size /*size*/) const { return true; }
   virtual bool allowsHitTesting() const { return true; }
+  // Whether nothing of the node's drawing leaves its bounds (it clips to them, or promises so).
+  virtual bool confinesDrawingToBounds() const { return false; }
 
   // Called on every node of a subtree that is about to leave the tree (disappear handlers, tasks).
   virtual void willDisappear(UpdatePass& /*pass*/) {}

@@ -133,6 +133,7 @@ class ScrollNode final : public Node, public ScrollTarget {
     return AffineTransform::translation(-r.minX(), -r.minY());
   }
   void clipContent(GraphicsContext& ctx, Size size) override { ctx.clipToRect(Rect{0, 0, size.width, size.height}); }
+  bool confinesDrawingToBounds() const override { return true; }
   void drawOver(GraphicsContext& ctx, Size size) override {
     // Indicators sit in the viewport, not in the scrolled content.
     const Rect r = offset_.valueAt(now(), lerpRect);

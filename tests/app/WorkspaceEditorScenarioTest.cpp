@@ -3,13 +3,14 @@
 // it hides), a block dragged to a new place, a rectangle drawn and given an application by typing into
 // the picker's search and Return, Return again keeping the edits (the settings window comes back, the
 // workspace has three slots and restores the first window at the dragged place), then a second session
-// whose drag Escape takes back.
+// whose drag Escape takes back. A rectangle drawn too small fades out in the attention colour.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces/WorkspaceLibrary.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Window.h"
 #include "tests/app/ScriptHostFixture.h"
 
@@ -139,6 +140,46 @@ TEST_F(WorkspaceEditorScenarioTest, CommandHeldThroughADragTurnsSnappingOff) {
     EXPECT_NE(shown.find(c.expected), std::string::npos) << c.with << "\n" << shown;
     EXPECT_EQ(host.desktop().modifierFlags(), 0u) << "the keys are let go with the release";
   }
+}
+
+// A rectangle released too small stays drawn in the attention colour and fades out over 0.2 s on the
+// virtual clock: at 0.1 s it is partly there, after 0.2 s gone; with reduce motion it goes at once.
+TEST_F(WorkspaceEditorScenarioTest, ATooSmallRectangleFadesOutInItsAttentionColour) {
+  line("display add 1440x900 main");
+  line("app launch com.example.editor name \"Editor\"");
+  line("window open com.example.editor \"Notes\" 100,100,600,400");
+  line("workspace save \"Work\"");
+  // The strongest orange along the drawn rectangle's left edge (60 x 40 points from 900,500).
+  auto attention = [&](const std::string& name) {
+    const std::string path = (home.path() / name).string();
+    EXPECT_TRUE(run("snapshot " + path + " display 1")) << err.str();
+    const ui::Bitmap shot = ui::Bitmap::readPNG(path, 1);
+    EXPECT_FALSE(shot.isEmpty());
+    double strongest = 0;
+    for (double y = 505.5; y < 535; y += 1)
+      for (double x = 898.5; x < 903; x += 1) {
+        const ui::RGBA c = shot.colorAt({x, y});
+        strongest = std::max(strongest, c.red - c.blue);
+      }
+    return strongest;
+  };
+  EXPECT_EQ(line("editor open \"Work\""), "opened\n");
+  const double none = attention("before.png");
+  line("drag from 900,500 to 960,540");
+  EXPECT_EQ(line("editor").find("pending"), std::string::npos) << "a too-small rectangle asks for no application";
+  const double drawn = attention("released.png");
+  line("wait 0.1");
+  const double fading = attention("fading.png");
+  line("wait 0.15");
+  const double gone = attention("gone.png");
+  EXPECT_GT(drawn, none + 0.4) << "the released rectangle is drawn in the attention colour";
+  EXPECT_GT(fading, none + 0.1) << "at 0.1 s the rectangle is still partly drawn";
+  EXPECT_LT(fading, drawn - 0.1) << "at 0.1 s the rectangle is partly transparent";
+  EXPECT_NEAR(gone, none, 0.02) << "after 0.2 s the rectangle is gone";
+
+  line("system reduce-motion on");
+  line("drag from 900,500 to 960,540");
+  EXPECT_NEAR(attention("reduced.png"), none, 0.02) << "with reduce motion the rectangle goes at once";
 }
 
 }  // namespace

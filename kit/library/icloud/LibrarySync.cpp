@@ -1,5 +1,7 @@
 #include "kit/library/icloud/LibrarySync.h"
 
+#include <algorithm>
+
 #include "core/services/AppPreferences.h"
 #include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
@@ -29,6 +31,20 @@ Task<void> waitFor(TaskHandle task) {
     co_await done;
   } catch (...) {
   }
+}
+
+// What waits aside, in words: a record refused for what the library holds (a missing parent, a full
+// workspace) is tried again at each sync; one refused for its own fields waits for its next version.
+std::optional<std::string> setAsideNoteText(std::size_t total, std::size_t untilChanged) {
+  if (total == 0) return std::nullopt;
+  untilChanged = std::min(untilChanged, total);
+  const std::size_t retried = total - untilChanged;
+  std::string note = total == 1 ? std::string("1 change from iCloud could not be applied")
+                                : std::to_string(total) + " changes from iCloud could not be applied";
+  if (untilChanged == 0) return note + (total == 1 ? "; it is tried again at each sync." : "; they are tried again at each sync.");
+  if (retried == 0) return note + (total == 1 ? "; it waits until it changes in iCloud." : "; they wait until they change in iCloud.");
+  return note + ": " + std::to_string(retried) + (retried == 1 ? " is" : " are") + " tried again at each sync, " +
+         std::to_string(untilChanged) + (untilChanged == 1 ? " waits until it changes" : " wait until they change") + " in iCloud.";
 }
 
 }  // namespace
@@ -393,12 +409,7 @@ Task<void> LibrarySync::performSync(std::uint64_t generation) {
   }
 
   // 15.
-  const std::size_t setAside = engine_->setAsideCount();
-  setAsideNote_.set(setAside == 0 ? std::nullopt
-                                  : std::optional<std::string>(
-                                        setAside == 1 ? std::string("1 change from iCloud could not be applied; it is tried again at each sync.")
-                                                      : std::to_string(setAside) +
-                                                            " changes from iCloud could not be applied; they are tried again at each sync."));
+  setAsideNote_.set(setAsideNoteText(engine_->setAsideCount(), engine_->setAsideUntilChangedCount()));
   if (engine_->hasPendingChanges()) co_return;
   lastError_.set(std::nullopt);
   needsLocalReconciliation_ = false;

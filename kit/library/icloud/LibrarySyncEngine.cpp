@@ -3,6 +3,7 @@
 #include "kit/library/SQLiteLibrary.h"
 #include "kit/library/icloud/LibraryRecordCheck.h"
 #include "kit/library/icloud/LibraryRecordPayloadCheck.h"
+#include "kit/library/icloud/LibraryRecordRefile.h"
 #include "kit/library/icloud/LibrarySync.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 
@@ -64,6 +65,8 @@ CloudLibrarySyncEngine::CloudLibrarySyncEngine(std::shared_ptr<DatabaseQueue> da
   };
   configuration.checkRecord = [](const platform::CloudRecord& record, sqlite3* db) { return LibraryRecordCheck::refusal(record, db); };
   configuration.cleanRecord = [](const platform::CloudRecord& record) { return LibraryRecordCheck::cleaned(record); };
+  // Rows under the canonical ids of their keys, as this program writes its own, and children after them.
+  configuration.refileRecord = [](const platform::CloudRecord& record, sqlite3* db) { return LibraryRecordRefile::refiled(record, db); };
   engine = std::make_unique<platform::SQLiteSyncEngine>(std::move(configuration));
 }
 

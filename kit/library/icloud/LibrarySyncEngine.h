@@ -24,6 +24,8 @@ class LibrarySyncEngine {
   virtual bool hasPendingChanges() const = 0;
   // How many fetched records wait aside because they could not be applied.
   virtual std::size_t setAsideCount() const = 0;
+  // How many of those wait for their next version in iCloud rather than being tried again at each sync.
+  virtual std::size_t setAsideUntilChangedCount() const = 0;
   virtual platform::Task<void> start() = 0;
   virtual platform::Task<void> enqueueLocalChanges() = 0;
   virtual platform::Task<void> fetchChanges() = 0;
@@ -53,6 +55,7 @@ class CloudLibrarySyncEngine final : public LibrarySyncEngine {
   bool isSynchronizing() const override { return engine->isSynchronizing(); }
   bool hasPendingChanges() const override { return engine->hasPendingChanges(); }
   std::size_t setAsideCount() const override { return engine->setAsideRecords().size(); }
+  std::size_t setAsideUntilChangedCount() const override { return engine->setAsideUntilChangedCount(); }
   platform::Task<void> start() override { return engine->start(); }
   platform::Task<void> enqueueLocalChanges() override { return engine->enqueueLocalChanges(); }
   platform::Task<void> fetchChanges() override { return engine->fetchChanges(); }

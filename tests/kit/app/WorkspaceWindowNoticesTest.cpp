@@ -1,8 +1,11 @@
 // Two workspace windows over the shared router, as the composition root sets them up: a notice with no
 // host shows only in the key workspace window (and stays for the pane while none is key), a notice for a
 // workspace's window only there, one pending before a window opened is not taken by it, and a restore's
-// inline result shows only while a workspace window is key.
+// inline result shows only while a workspace window is key. A window's toast shows on its own display,
+// also while another window is key on another display.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "kit/app/AppEditMenu.h"
 #include "kit/app/WorkspaceWindowController.h"
@@ -136,6 +139,33 @@ TEST_F(WorkspaceWindowNoticesTest, ARestoreResultShowsOnlyWhileAWorkspaceWindowI
   controller->window(a)->makeKeyAndOrderFront();
   finish();
   EXPECT_TRUE(toast());
+}
+
+TEST_F(WorkspaceWindowNoticesTest, AToastOfAWindowThatIsNotKeyShowsOnItsOwnDisplay) {
+  desktop.addDisplay(platform::Size{1920, 1080}, platform::Point{1440, 0});
+  loop.runUntilIdle();
+  open(b);
+  open(a);
+  ui::Window& windowA = *controller->window(a);
+  ui::Window& windowB = *controller->window(b);
+  // A moves wholly onto the second display; B, on the main display, becomes key again.
+  const std::vector<platform::Screen> screens = OverlayPlatform::screens();
+  const auto second = std::find_if(screens.begin(), screens.end(), [](const platform::Screen& s) { return s.frame.minX() >= 1440; });
+  ASSERT_NE(second, screens.end());
+  const platform::Screen secondScreen = *second;
+  windowA.setFrameOrigin({secondScreen.frame.minX() + 100, secondScreen.frame.minY() + 100});
+  windowB.makeKeyAndOrderFront();
+  loop.runUntilIdle();
+  ASSERT_EQ(controller->keyWorkspaceID(), b);
+  ASSERT_TRUE(windowA.screen());
+  ASSERT_EQ(windowA.screen()->displayID, secondScreen.displayID);
+  ASSERT_TRUE(windowB.screen());
+  ASSERT_NE(windowB.screen()->displayID, secondScreen.displayID);
+
+  post({Kind::info, "For A", WorkspaceDialogHost::window(a)});
+  ASSERT_EQ(toast(), "For A");
+  const platform::Rect shown = RuntimeToastPresenter::shared().window()->window().frame();
+  EXPECT_TRUE(secondScreen.frame.contains(shown)) << "the toast at " << shown << " is not on A's display " << secondScreen.frame;
 }
 
 }  // namespace

@@ -1,25 +1,24 @@
 // The workspaces router's rules: selection, reveal, hover, the window-details sheet, focus, added marks,
-// the notices and their delivery, and the pruning of reconcile against a new workspace list.
+// the notices and their delivery, and the pruning of reconcile against a new workspace list, over the
+// real workspace window controller on the simulated desktop: what the router shows, retitles and closes
+// are the workspace windows themselves.
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "kit/app/AppEditMenu.h"
+#include "kit/app/WorkspaceWindowController.h"
+#include "platform/ui/NativeMenu.h"
+#include "platform/ui/Views.h"
+#include "platform/ui/Window.h"
+#include "tests/kit/app/ViewWindowsFixture.h"
+
 namespace quillmere {
 namespace {
 
-// The window controller's side of the router: the app shell implements it; here it only records.
-struct WindowsShown final : WorkspaceDetailPresenting {
-  void show(const ActionID& id) override { shown.push_back(id); }
-  void close(const ActionID& id) override { closed.push_back(id); }
-  void updateWindows(const std::vector<CatalogAction>& workspaces, const std::set<ActionID>& removed) override {
-    updates.emplace_back(workspaces.size(), removed);
-  }
-  std::optional<ActionID> keyWorkspaceID() const override { return key; }
-
-  std::vector<ActionID> shown, closed;
-  std::vector<std::pair<std::size_t, std::set<ActionID>>> updates;
-  std::optional<ActionID> key;
-};
+namespace ui = platform::ui;
 
 UUID uuid(int n) {
   char text[40];
@@ -37,11 +36,51 @@ CatalogAction workspace(const ActionID& id, std::vector<int> slots) {
   return CatalogAction{id, "W", content, 0, 0};
 }
 
-class RouterTest : public ::testing::Test {
+class RouterTest : public ::testing::Test, protected testing::ViewWindowsFixture {
  protected:
+  RouterTest() {
+    ui::setMainMenu(nullptr);
+    auto env = WorkspaceWindowController::Environment::live();
+    // The window's content is the id alone: these tests are about which windows there are.
+    env.makeWindow = [](const ActionID& id) { return WorkspaceWindowController::makeWorkspaceWindow(ui::Text(id.rawValue())); };
+    auto present = env.present;
+    env.present = [this, present](ui::Window& w) {
+      for (const ActionID& id : controller->openWorkspaceIDs())
+        if (controller->window(id) == &w) shown.push_back(id);
+      present(w);
+    };
+    env.didClose = [this](const ActionID& id) { router.forget(id); };
+    env.editMenu = [this] { return &menus; };
+    controller = std::make_unique<WorkspaceWindowController>(std::move(env));
+    router.setDetailPresenter(controller.get());
+  }
+  ~RouterTest() override {
+    router.setDetailPresenter(nullptr);
+    controller->closeAll();
+    controller.reset();
+    loop.runUntilIdle();
+    ui::setMainMenu(nullptr);
+  }
+  std::vector<ActionID> open() const { return controller->openWorkspaceIDs(); }
+  std::string title(const ActionID& id) const {
+    ui::Window* w = controller->window(id);
+    return w ? w->title() : "(closed)";
+  }
+  // The key window is the workspace's (none: no workspace window is key).
+  void makeKey(const std::optional<ActionID>& id) {
+    if (id) {
+      controller->show(*id);
+    } else {
+      for (const ActionID& open : controller->openWorkspaceIDs()) controller->window(open)->resignKey();
+    }
+    loop.runUntilIdle();
+  }
+
   const ActionID a{"workspace.place.A"}, b{"workspace.place.B"};
-  WindowsShown windows;
-  WorkspaceSettingsRouter router{&windows};
+  AppEditMenu menus;
+  std::vector<ActionID> shown;  // every window brought forward, in order
+  std::unique_ptr<WorkspaceWindowController> controller;
+  WorkspaceSettingsRouter router;
 };
 
 TEST_F(RouterTest, SelectingAgainKeepsThePerWorkspaceStateButClearsThePointers) {
@@ -58,7 +97,10 @@ TEST_F(RouterTest, SelectingAgainKeepsThePerWorkspaceStateButClearsThePointers) 
   EXPECT_EQ(router.focusedSlotID(), std::nullopt);
   EXPECT_EQ(router.highlightedSlotID(), std::nullopt);
   EXPECT_EQ(router.hoveredSlotID(), std::nullopt);
-  EXPECT_EQ(windows.shown, (std::vector<ActionID>{a, a, a}));
+  loop.runUntilIdle();
+  EXPECT_EQ(shown, (std::vector<ActionID>{a, a, a}));
+  EXPECT_EQ(open(), std::vector<ActionID>{a}) << "one window, brought forward again";
+  EXPECT_EQ(controller->keyWorkspaceID(), a);
 
   router.openWindowDetails(uuid(2), a);
   router.select(b);
@@ -85,7 +127,10 @@ TEST_F(RouterTest, RevealPointsAtTheSlotAndClosesThatWindowsSheet) {
   EXPECT_EQ(router.focusedSlotID(), std::nullopt);
   EXPECT_EQ(router.highlightedSlotID(), std::nullopt);
   EXPECT_TRUE(router.windowDetailsSlotIDs().empty());
-  EXPECT_EQ(windows.shown, (std::vector<ActionID>{a, b}));
+  loop.runUntilIdle();
+  EXPECT_EQ(shown, (std::vector<ActionID>{a, b}));
+  EXPECT_EQ(open(), (std::vector<ActionID>{a, b}));
+  EXPECT_EQ(controller->keyWorkspaceID(), b);
 }
 
 TEST_F(RouterTest, HoverDetailsAndTheActiveSlot) {
@@ -137,16 +182,18 @@ TEST_F(RouterTest, ReconcilePrunesWhatTheNewListNoLongerHolds) {
   router.openWindowDetails(uuid(1), a);
   router.reveal(a, uuid(1));
   router.openWindowDetails(uuid(1), a);
+  loop.runUntilIdle();
   router.reconcile({}, {});
   EXPECT_EQ(router.selectedWorkspaceID(), a);
   EXPECT_EQ(router.highlightedSlotID(), uuid(1));
   EXPECT_EQ(router.windowDetailsSlotIDs().size(), 1u);
-  ASSERT_EQ(windows.updates.size(), 1u);
-  EXPECT_TRUE(windows.updates[0].second.empty());
+  EXPECT_EQ(open(), std::vector<ActionID>{a}) << "nothing removed: the window stays";
 
   // The selected workspace lost slot 1: highlight, hover and its added mark go; focus and the selected
   // slot stay; a sheet of a vanished slot closes, one of a workspace missing but not removed stays.
   const ActionID c{"workspace.place.C"};
+  controller->show(c);
+  loop.runUntilIdle();
   router.openWindowDetails(uuid(9), c);
   router.setHovered(uuid(1), true);
   router.markAdded({uuid(1), uuid(2)}, a);
@@ -157,6 +204,7 @@ TEST_F(RouterTest, ReconcilePrunesWhatTheNewListNoLongerHolds) {
   EXPECT_EQ(router.focusedSlotID(), uuid(1));
   EXPECT_EQ(router.selectedSlotID(), uuid(9));
   EXPECT_EQ(router.windowDetailsSlotIDs(), (std::map<ActionID, UUID>{{c, uuid(9)}}));
+  EXPECT_EQ(title(a), "W") << "the window follows the workspace's name";
 
   // A removed workspace drops its sheet, its rename, its replace request and the selection.
   router.openWindowDetails(uuid(2), a);
@@ -168,8 +216,9 @@ TEST_F(RouterTest, ReconcilePrunesWhatTheNewListNoLongerHolds) {
   EXPECT_EQ(router.replaceRequest(), std::nullopt);
   EXPECT_EQ(router.focusedSlotID(), std::nullopt);
   EXPECT_TRUE(router.windowDetailsSlotIDs().empty());
-  EXPECT_EQ(windows.updates.back().second, (std::set<ActionID>{a, c}));
-  EXPECT_TRUE(windows.closed.empty());  // the presenter closes them in updateWindows
+  loop.runUntilIdle();
+  EXPECT_TRUE(open().empty()) << "the removed workspaces' windows close";
+  EXPECT_EQ(title(a), "(closed)");
 }
 
 TEST_F(RouterTest, AnEqualNoticeNotifiesOnceAndEachConsumerTakesItsOwn) {
@@ -211,7 +260,8 @@ TEST_F(RouterTest, AnEqualNoticeNotifiesOnceAndEachConsumerTakesItsOwn) {
     const Notice notice{Kind::failure, "Failed", c.host};
     EXPECT_EQ(WorkspaceSettingsRouter::isShownByPane(notice), c.pane);
     EXPECT_EQ(WorkspaceSettingsRouter::isShownByWindow(notice, a, c.key), c.windowA);
-    windows.key = c.key;
+    makeKey(c.key);
+    ASSERT_EQ(controller->keyWorkspaceID(), c.key);
     router.post(notice);
     EXPECT_EQ(router.takeNoticeForWindow(a).has_value(), c.windowA);
     router.setPendingNotice(std::nullopt);

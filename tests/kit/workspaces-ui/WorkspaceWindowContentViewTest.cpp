@@ -1,15 +1,18 @@
 // What a workspace window decides beyond drawing: the automatic-restore conflict (off at once, login
 // never asking, keep writing nothing, switch handing over in one write that a failure leaves undone), the
-// replace-all confirmation's texts and buttons, the detail menu's entries, and the header's rules (in use,
-// Restore's enabling, Rename selecting first).
+// replace-all confirmation's texts and buttons and what its answer does, the detail menu's entries, and the
+// header's rules (in use, Restore's enabling, Rename selecting first).
 #include "kit/workspaces-ui/WorkspaceWindowContentView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "core/services/AppPreferences.h"
 #include "core/services/LoginItemService.h"
+#include "kit/app/AppEditMenu.h"
 #include "kit/app/WorkspaceWindowController.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceDetailMenu.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/runloop/Promise.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
 
@@ -216,15 +220,91 @@ TEST_F(WorkspaceDetailMenuEffectsTest, DuplicateAddCurrentWindowsAndReplaceAll) 
   EXPECT_EQ(stored(id), beforeReplace) << "nothing is written before the confirmation";
 }
 
+// Replace All answered in the workspace's own window: Replace puts the windows open now in place of the
+// workspace's; Cancel writes nothing. Either way the request is answered once and goes.
+TEST_F(WorkspaceDetailMenuEffectsTest, ReplaceAllConfirmedReplacesTheWindowsAndCancelledChangesNothing) {
+  AppPreferences::setEnabled(true);  // the program registers this default at launch
+  launch("com.example.editor", {spec("Notes", Rect{0, 24, 720, 800})});
+  const std::string id = save("Desk", onMainDisplay(false));
+  launch("com.example.mail", {spec("Inbox", Rect{720, 24, 720, 800})});
+  loop.runUntilIdle();
+  WorkspaceSettingsRouter& shared = WorkspaceSettingsRouter::shared();
+  WorkspaceCatalogStore::shared().followCatalog();
+  WorkspaceCatalogStore::shared().reloadWorkspaces();
+  platform::ui::ViewHarness window(loop, platform::ui::View(WorkspaceWindowContentView{ActionID(id)}),
+                                   platform::ui::HarnessOptions(platform::Size{760, 600}));
+  std::vector<ModalAlert::Request> alerts;
+  std::size_t answer = 0;
+  ModalAlert::runner() = [&](ModalAlert::Request request) {
+    alerts.push_back(request);
+    platform::Promise<std::size_t> chosen;
+    chosen.set(answer);
+    return chosen.future();
+  };
+  auto apps = [&] {
+    std::multiset<std::string> out;
+    for (const auto& slot : stored(id).slots) out.insert(slot.app.bundleID);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::size_t button;
+    std::multiset<std::string> apps;
+  };
+  const Case cases[] = {
+      {"cancelled", 0, {"com.example.editor"}},
+      {"confirmed", replaceConfirmButton, {"com.example.editor", "com.example.mail"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    answer = c.button;
+    alerts.clear();
+    const WorkspaceContent before = stored(id);
+    for (const auto& item : workspaceDetailMenuItems(ActionID(id), shared))
+      if (item.id == "replaceAll") item.action();
+    loop.advance(platform::seconds(1));
+    window.settle();
+    loop.advanceUntil([&] { return !shared.replaceRequest(); }, platform::seconds(10));
+    loop.advance(platform::seconds(1));
+    loop.runUntilIdle();
+    window.settle();
+    EXPECT_EQ(alerts.size(), 1u) << "the window asks once";
+    EXPECT_EQ(shared.replaceRequest(), std::nullopt);
+    EXPECT_EQ(apps(), c.apps);
+    if (c.button != replaceConfirmButton) {
+      EXPECT_EQ(stored(id), before) << "nothing is written";
+    }
+  }
+  // The editor's slot now holds where its window is: the left half, not the whole display.
+  const auto& slots = stored(id).slots;
+  const auto editor = std::find_if(slots.begin(), slots.end(), [](const WorkspaceSlot& s) { return s.app.bundleID == "com.example.editor"; });
+  ASSERT_NE(editor, slots.end());
+  EXPECT_NEAR(editor->frameFraction.width, 0.5, 0.01);
+  WorkspaceCatalogStore::shared().stopFollowing();
+}
+
 class WorkspaceWindowHeaderTest : public WorkspaceSettingsTest {
  protected:
-  struct Presenter final : WorkspaceDetailPresenting {
-    std::vector<std::string> shown;
-    void show(const ActionID& id) override { shown.push_back(id.rawValue()); }
-    void close(const ActionID&) override {}
-    void updateWindows(const std::vector<CatalogAction>&, const std::set<ActionID>&) override {}
-    std::optional<ActionID> keyWorkspaceID() const override { return std::nullopt; }
-  };
+  ~WorkspaceWindowHeaderTest() override { platform::ui::Window::setDefaultBridge(previousBridge); }
+  // The workspace windows' controller as the program makes it, on this test's desktop; it counts the
+  // windows it brings forward.
+  std::unique_ptr<WorkspaceWindowController> windowController() {
+    previousBridge = platform::ui::Window::defaultBridge();
+    platform::ui::Window::setDefaultBridge(&bridge);
+    auto env = WorkspaceWindowController::Environment::live();
+    auto present = env.present;
+    env.present = [this, present](platform::ui::Window& w) {
+      ++presented;
+      present(w);
+    };
+    env.editMenu = [this] { return &menus; };
+    return std::make_unique<WorkspaceWindowController>(std::move(env));
+  }
+
+  platform::ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  platform::ui::WindowBridge* previousBridge{platform::ui::Window::defaultBridge()};
+  AppEditMenu menus;
+  int presented{0};
 };
 
 TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
@@ -243,15 +323,27 @@ TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
   EXPECT_FALSE(canRestoreWorkspace(session, action(e))) << "no slots";
   EXPECT_FALSE(canRestoreWorkspace(session, std::nullopt));
 
-  Presenter presenter;
-  router.setDetailPresenter(&presenter);
+  WorkspaceCatalogStore::shared().followCatalog();
+  WorkspaceCatalogStore::shared().reloadWorkspaces();
+  auto controller = windowController();
+  router.setDetailPresenter(controller.get());
   beginWorkspaceRename(ActionID(a), router);
+  loop.runUntilIdle();
   EXPECT_EQ(router.selectedWorkspaceID(), ActionID(a)) << "renaming another workspace selects it first";
   EXPECT_EQ(router.renamingWorkspaceID(), ActionID(a));
+  ASSERT_NE(controller->window(ActionID(a)), nullptr) << "its window opens";
+  EXPECT_EQ(controller->keyWorkspaceID(), ActionID(a));
+  EXPECT_EQ(controller->window(ActionID(a))->title(), "A");
   beginWorkspaceRename(ActionID(a), router);
-  EXPECT_EQ(presenter.shown, (std::vector<std::string>{a, a})) << "the selected one's window only comes forward";
+  loop.runUntilIdle();
+  EXPECT_EQ(controller->openWorkspaceIDs(), std::vector<ActionID>{ActionID(a)}) << "the selected one's window only comes forward";
+  EXPECT_EQ(presented, 2);
   EXPECT_EQ(router.renamingWorkspaceID(), ActionID(a));
   router.setDetailPresenter(nullptr);
+  controller->closeAll();
+  controller.reset();
+  loop.runUntilIdle();
+  WorkspaceCatalogStore::shared().stopFollowing();
   WorkspaceSession::resetSharedForTesting();
 }
 

@@ -1,7 +1,8 @@
 // The Workspaces pane's rules: the inline toast of a finished restore by its surface and outcome, the
 // card order with the workspace in use first, the window count text, a save without Accessibility, which
 // warns and stores nothing, a new empty workspace with the on-screen editor opening or not, and the
-// router's notices, each shown once by the pane in its window unless it is meant for a workspace window.
+// router's notices, each shown once by the pane in its window unless it is meant for a workspace window,
+// and the list's scrolling under the pane's title reported to the settings window on every system.
 #include "kit/workspaces-ui/WorkspacesSettingsView.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "kit/workspaces-ui/WorkspaceListSection.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
+#include "kit/ui/SettingsPaneKeys.h"
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces/WorkspaceSession.h"
@@ -319,6 +321,34 @@ TEST_F(WorkspaceCardEnablingTest, RestoreAndTheMenuFollowTheWindowsTheRunAndTheE
     h.settle();
   }
   WorkspaceSession::resetSharedForTesting();
+}
+
+// The list scrolled by the wheel tells the settings window that it lies under the pane's title: on macOS
+// 14 the form scrolls itself and the list reports, on later systems the pane's scroll view does.
+class WorkspacesPaneScrollTest : public WorkspaceSettingsTest {};
+
+TEST_F(WorkspacesPaneScrollTest, TheListScrolledUnderTheTitleAsksForTheHeaderBackdrop) {
+  for (int i = 0; i < 8; ++i) save("W" + std::to_string(i), onMainDisplay(false));
+  WorkspaceCatalogStore::shared().reloadWorkspaces();
+  loop.runUntilIdle();
+  for (int major : {14, 15, 26}) {
+    SCOPED_TRACE("macOS " + std::to_string(major));
+    std::optional<bool> reported;
+    platform::ui::HarnessOptions options(platform::Size{800, 500});
+    options.environment = options.environment.setting(platform::ui::env::systemVersion, platform::ui::OperatingSystemVersion{major, 0, 0});
+    platform::ui::ViewHarness h(loop,
+                                platform::ui::View(WorkspacesSettingsView{}).onPreferenceChange<std::optional<bool>>(
+                                    SettingsHeaderBackdropKey, [&](const std::optional<bool>& v) { reported = v; }),
+                                options);
+    h.settle();
+    EXPECT_EQ(reported, false) << "at rest nothing lies under the title";
+    h.scroll({400, 300}, 0, -40);
+    h.settle();
+    EXPECT_EQ(reported, true) << "scrolled 40 points, the list lies under the title";
+    h.scroll({400, 300}, 0, 40);
+    h.settle();
+    EXPECT_EQ(reported, false) << "scrolled back";
+  }
 }
 
 }  // namespace

@@ -89,6 +89,42 @@ TEST(AnimationTest, RemovedViewStaysUntilItsTransitionEnds) {
   EXPECT_EQ(h.findText("toast 2").presentedOpacity(), 1);
 }
 
+// A fading view draws its content where that content is placed, also outside its own frame: a shape
+// placed by an offset, as an overlay places its shapes over a whole display, fades out whole by a removal
+// transition or an animated opacity instead of being cut off at the edge of its frame.
+TEST(AnimationTest, FadingContentPlacedOutsideItsFrameFadesWhole) {
+  auto square = [] { return ColorView(Color::sRGB(1, 0, 0)).frame(40, 40).offset(200, 100); };
+  struct Case {
+    const char* what;
+    std::function<View(bool shown)> content;
+  };
+  const Case cases[] = {
+      {"removal transition", [&](bool shown) { return shown ? square().transition(Transition::opacity()) : EmptyView(); }},
+      {"animated opacity", [&](bool shown) { return square().opacity(shown ? 1 : 0); }},
+      {"opacity over a group", [&](bool shown) { return ZStack({square()}, Alignment::topLeading()).compositingGroup().opacity(shown ? 1 : 0); }},
+  };
+  for (const auto& c : cases) {
+    VirtualMainLoop loop;
+    State<bool> shown(true);
+    auto content = c.content;
+    View root = View::component("Overlay", [shown, content](BodyContext&) {
+      return ZStack({ColorView(Color::white()), ZStack({content(shown.get())}, Alignment::topLeading())}, Alignment::topLeading());
+    });
+    ViewHarness h(loop, root, HarnessOptions(Size{300, 200}, 1));
+    const Point inside{220, 120};
+    EXPECT_GT(h.render().colorAt(inside).red, 0.99) << c.what;
+    EXPECT_LT(h.render().colorAt(inside).green, 0.01) << c.what;
+    withAnimation(Animation::linear(1.0), [&] { shown.set(false); });
+    h.settle();
+    h.advance(0.5);
+    const RGBA half = h.render().colorAt(inside);
+    EXPECT_GT(half.red, 0.99) << c.what;
+    EXPECT_NEAR(half.green, 0.5, 0.05) << c.what << ": half way, the square is drawn half transparent";
+    h.advance(0.6);
+    EXPECT_GT(h.render().colorAt(inside).green, 0.99) << c.what << ": gone at the end";
+  }
+}
+
 TEST(AnimationTest, TimelineFollowsItsScheduleAndStopsWhenPaused) {
   VirtualMainLoop loop;
   State<bool> paused(false);

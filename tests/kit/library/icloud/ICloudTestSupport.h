@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../LibraryTestSupport.h"
+#include "kit/library/LibraryInvariants.h"
 #include "kit/library/icloud/LibrarySync.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
@@ -57,6 +58,22 @@ class ICloudTest : public ::testing::Test {
   void runSync(Mac& mac, std::function<void()> seeding = nullptr) {
     mac.sync->start(std::move(seeding));
     loop.runUntilIdle();
+  }
+
+  // The id the library gives the row of `key` ("layout:" + its action id, ...), which every library
+  // computes alike.
+  static std::string canonicalID(const std::string& key) { return LibraryInvariants::canonicalID(key).lowercaseText(); }
+  // A layout row as the library writes one, under its canonical id; answers the id.
+  static std::string insertLayout(Mac& mac, const std::string& actionID, const std::string& name) {
+    const std::string id = canonicalID("layout:" + actionID);
+    execute(mac, "INSERT INTO layoutRecord (id, actionID, name) VALUES ('" + id + "', '" + actionID + "', '" + name + "')");
+    return id;
+  }
+  // A workspace row as the library writes one; answers the id.
+  static std::string insertWorkspace(Mac& mac, const std::string& actionID, const std::string& name) {
+    const std::string id = canonicalID("workspace:" + actionID);
+    execute(mac, "INSERT INTO workspaceRecord (id, actionID, name) VALUES ('" + id + "', '" + actionID + "', '" + name + "')");
+    return id;
   }
 
   static void execute(Mac& mac, const std::string& sql) {

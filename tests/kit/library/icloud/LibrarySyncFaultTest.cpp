@@ -186,13 +186,16 @@ TEST_F(LibrarySyncFaultTest, AChangeWhoseMarkACrashLostIsSentByTheNextEngine) {
   loop.runUntilIdle();
 
   const std::filesystem::path library = home / "A" / "library.sqlite";
+  const std::string crashed = canonicalID("layout:layout.place.custom.crash");
   const pid_t child = ::fork();
   if (child == 0) {
     // Two more runs of the program on A's library: the first saves and quits before it sends, the next is
     // killed when it first writes the marks of the journalled save.
     auto database = DatabaseQueue::open(library);
     auto engine = std::make_unique<CloudLibrarySyncEngine>(database, kICloudContainerIdentifier, nullptr);
-    database->write([](DatabaseConnection& db) { db.execute("INSERT INTO layoutRecord (id, name) VALUES ('l-crash', 'Survivor')"); });
+    database->write([&](DatabaseConnection& db) {
+      db.execute("INSERT INTO layoutRecord (id, actionID, name) VALUES ('" + crashed + "', 'layout.place.custom.crash', 'Survivor')");
+    });
     engine.reset();
     database.reset();
     database = DatabaseQueue::open(library);
@@ -205,15 +208,15 @@ TEST_F(LibrarySyncFaultTest, AChangeWhoseMarkACrashLostIsSentByTheNextEngine) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed inside its save: " << status;
   // The kill fell between the two files: the row is kept, its mark in the metadata is not.
-  ASSERT_EQ(countIn(library, "SELECT count(*) FROM layoutRecord WHERE id = 'l-crash'"), 1);
-  ASSERT_EQ(countIn(home / "A" / ".library.metadata.sqlite", "SELECT count(*) FROM recordMetadata WHERE recordPrimaryKey = 'l-crash'"), 0);
+  ASSERT_EQ(countIn(library, "SELECT count(*) FROM layoutRecord WHERE id = '" + crashed + "'"), 1);
+  ASSERT_EQ(countIn(home / "A" / ".library.metadata.sqlite", "SELECT count(*) FROM recordMetadata WHERE recordPrimaryKey = '" + crashed + "'"), 0);
 
   auto again = makeMac("A");
   runSync(*again);
   EXPECT_EQ(again->sync->status(), Status::current);
   EXPECT_FALSE(again->sync->engine()->hasPendingChanges());
   runSync(*b);
-  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'l-crash'"), "Survivor");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + crashed + "'"), "Survivor");
 }
 
 // A save whose commit meets a full disk at each point in turn (the disk full from the Nth write on, or the
@@ -312,7 +315,8 @@ TEST_F(LibrarySyncFaultTest, RecordsThatCannotBeAppliedAreSetAsideOnceAndTheRest
     ids.push_back(newID());
     records.push_back(record(c.type, ids.back(), c.fields));
   }
-  const std::string good = newID();
+  // A record as this program sends one: under its row's canonical id.
+  const std::string good = canonicalID("layout:layout.place.custom.fine");
   records.push_back(record("layoutRecord", good,
                            {{"actionID", std::string("layout.place.custom.fine")}, {"name", std::string("Fine")}, {"gridRectJSON", std::string("{}")},
                             {"createdAt", 1.0}, {"updatedAt", 2.0}, {"schemaVersion", std::int64_t{1}}}));
@@ -323,8 +327,9 @@ TEST_F(LibrarySyncFaultTest, RecordsThatCannotBeAppliedAreSetAsideOnceAndTheRest
   EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + good + "'"), "Fine");
   EXPECT_EQ(b->sync->status(), Status::current);
   EXPECT_EQ(b->sync->lastError(), std::nullopt);
-  EXPECT_EQ(b->sync->setAsideNote(),
-            std::optional<std::string>("11 changes from iCloud could not be applied; they are tried again at each sync."));
+  // The missing column and the missing parent depend on what the library holds; the rest wait for a new version.
+  EXPECT_EQ(b->sync->setAsideNote(), std::optional<std::string>("11 changes from iCloud could not be applied: 2 are tried again at each "
+                                                                "sync, 9 wait until they change in iCloud."));
   const auto lines = setAsideLines();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
@@ -338,10 +343,10 @@ TEST_F(LibrarySyncFaultTest, RecordsThatCannotBeAppliedAreSetAsideOnceAndTheRest
 
   // The token moved: the next change of another computer arrives, and the set-aside records, asked for
   // again, are not logged again (A, fetching them for the first time, logs its own lines once).
-  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('later', 'Later')");
+  const std::string later = insertLayout(*a, "layout.place.custom.later", "Later");
   runSync(*a);
   runSync(*b);
-  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'later'"), "Later");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + later + "'"), "Later");
   EXPECT_EQ(setAsideLines().size(), 2 * cases.size()) << ::testing::PrintToString(setAsideLines());
   EXPECT_EQ(b->sync->status(), Status::current);
 }
@@ -349,8 +354,7 @@ TEST_F(LibrarySyncFaultTest, RecordsThatCannotBeAppliedAreSetAsideOnceAndTheRest
 TEST_F(LibrarySyncFaultTest, ASlotAddedWhileAnotherComputerDeletedItsWorkspaceWaitsAsideUntilTheWorkspaceComesBack) {
   auto a = makeMac("A");
   auto b = makeMac("B");
-  const std::string workspace = newID(), slot = newID();
-  execute(*a, "INSERT INTO workspaceRecord (id, name) VALUES ('" + workspace + "', 'Desk')");
+  const std::string workspace = insertWorkspace(*a, "workspace.place.desk", "Desk"), slot = newID();
   runSync(*a);
   runSync(*b);
   ASSERT_EQ(count(*b, "workspaceRecord"), 1);
@@ -361,11 +365,11 @@ TEST_F(LibrarySyncFaultTest, ASlotAddedWhileAnotherComputerDeletedItsWorkspaceWa
   execute(*a, "INSERT INTO workspaceSlotRecord (id, workspaceID, appJSON, placementJSON) VALUES ('" + slot + "', '" + workspace + "', '" +
                   kApp + "', '" + kPlacement + "')");
   runSync(*a);
-  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('after', 'After')");
+  const std::string after = insertLayout(*a, "layout.place.custom.after", "After");
   runSync(*a);
 
   runSync(*b);
-  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'after'"), "After");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + after + "'"), "After");
   EXPECT_EQ(count(*b, "workspaceSlotRecord"), 0);
   EXPECT_EQ(b->sync->status(), Status::current);
   EXPECT_EQ(b->sync->lastError(), std::nullopt);
@@ -387,8 +391,7 @@ TEST_F(LibrarySyncFaultTest, ASlotAddedWhileAnotherComputerDeletedItsWorkspaceWa
 TEST_F(LibrarySyncFaultTest, PayloadsTheSnapshotCannotReadAndUnreadableRecordsWaitAsideUntilTheyChange) {
   auto a = makeMac("A");
   auto b = makeMac("B");
-  const std::string workspace = newID();
-  execute(*a, "INSERT INTO workspaceRecord (id, name) VALUES ('" + workspace + "', 'Desk')");
+  const std::string workspace = insertWorkspace(*a, "workspace.place.desk", "Desk");
   runSync(*a);
   runSync(*b);
   auto slot = [&](const std::string& placement) {
@@ -433,16 +436,17 @@ TEST_F(LibrarySyncFaultTest, PayloadsTheSnapshotCannotReadAndUnreadableRecordsWa
                           [&](const auto& entry) { return entry.message.find("Cannot read the record layoutRecord " + unreadable) != std::string::npos; }));
   EXPECT_EQ(b->sync->engine()->setAsideCount(), 4u) << ::testing::PrintToString(lines);
   EXPECT_EQ(b->sync->status(), Status::current);
+  EXPECT_EQ(b->sync->setAsideNote(), std::optional<std::string>("4 changes from iCloud could not be applied; they wait until they change in iCloud."));
 
   // A, fetching them for the first time, sets them aside too; then neither asks for them again.
-  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('later', 'Later')");
+  const std::string later = insertLayout(*a, "layout.place.custom.later", "Later");
   runSync(*a);
   const int fetches = cloud->callCount("fetch");
   const auto loggedLines = setAsideLines().size();
   runSync(*b);
   runSync(*b);
   runSync(*a);
-  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'later'"), "Later");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + later + "'"), "Later");
   EXPECT_EQ(cloud->callCount("fetch"), fetches) << "a record set aside for its own fields was asked for again";
   EXPECT_EQ(setAsideLines().size(), loggedLines) << "logged again";
 
@@ -485,32 +489,35 @@ TEST_F(LibrarySyncFaultTest, NamesFromICloudAreCleanedAndLongOnesAreSetAsideWith
   execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");
   runSync(*a);
   runSync(*b);
+  // A layout record as this program sends one, under the canonical id of its action id; answers both.
   auto layout = [](std::string name) {
-    return std::map<std::string, CloudValue>{{"actionID", std::string("layout.place.custom.") + UUID::random().uppercaseText()},
-                                             {"name", std::move(name)},
-                                             {"gridRectJSON", std::string("{}")},
-                                             {"createdAt", 1.0},
-                                             {"updatedAt", 2.0},
-                                             {"schemaVersion", std::int64_t{1}}};
+    const std::string actionID = "layout.place.custom." + UUID::random().uppercaseText();
+    return std::pair{canonicalID("layout:" + actionID),
+                     std::map<std::string, CloudValue>{{"actionID", actionID},
+                                                       {"name", std::move(name)},
+                                                       {"gridRectJSON", std::string("{}")},
+                                                       {"createdAt", 1.0},
+                                                       {"updatedAt", 2.0},
+                                                       {"schemaVersion", std::int64_t{1}}}};
   };
-  const std::string controls = newID(), blank = newID(), longest = newID(), tooLong = newID(), longTitle = newID();
+  const auto controls = layout(std::string("Two\nLines\x1B\0!", 13)), blank = layout(" \t "), longest = layout(std::string(256, 'l')),
+             tooLong = layout(std::string(257, 'l'));
+  const std::string longTitle = newID();
   const std::string workspace = newID();
   execute(*a, "INSERT INTO workspaceRecord (id, name) VALUES ('" + workspace + "', 'Desk')");
   runSync(*a);
-  put({record("layoutRecord", controls, layout(std::string("Two\nLines\x1B\0!", 13))),
-       record("layoutRecord", blank, layout(" \t ")),
-       record("layoutRecord", longest, layout(std::string(256, 'l'))),
-       record("layoutRecord", tooLong, layout(std::string(257, 'l'))),
+  put({record("layoutRecord", controls.first, controls.second), record("layoutRecord", blank.first, blank.second),
+       record("layoutRecord", longest.first, longest.second), record("layoutRecord", tooLong.first, tooLong.second),
        record("workspaceSlotRecord", longTitle,
               {{"workspaceID", workspace}, {"positionIndex", std::int64_t{0}}, {"appJSON", std::string("{\"bundleID\": \"com.example.a\"}")},
                {"placementJSON", std::string("{}")}, {"displayIndex", std::int64_t{0}},
                {"windowSelectorJSON", "{\"titleMatch\": \"similar\", \"titleSnapshot\": \"" + std::string(1025, 't') + "\"}"},
                {"schemaVersion", std::int64_t{1}}})});
   runSync(*b);
-  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + controls + "'"), "TwoLines!");
-  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + blank + "'"), "Untitled");
-  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + longest + "'"), std::string(256, 'l'));
-  EXPECT_EQ(count(*b, "layoutRecord WHERE id = '" + tooLong + "'"), 0);
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + controls.first + "'"), "TwoLines!");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + blank.first + "'"), "Untitled");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + longest.first + "'"), std::string(256, 'l'));
+  EXPECT_EQ(count(*b, "layoutRecord WHERE id = '" + tooLong.first + "'"), 0);
   EXPECT_EQ(count(*b, "workspaceSlotRecord WHERE id = '" + longTitle + "'"), 0);
   EXPECT_EQ(b->sync->status(), Status::current);
   const auto lines = setAsideLines();
@@ -520,8 +527,31 @@ TEST_F(LibrarySyncFaultTest, NamesFromICloudAreCleanedAndLongOnesAreSetAsideWith
       if (line.find(id) != std::string::npos) return line;
     return std::string();
   };
-  EXPECT_NE(lineFor(tooLong).find("the field \"name\" has 257 characters (at most 256)"), std::string::npos) << lineFor(tooLong);
+  EXPECT_NE(lineFor(tooLong.first).find("the field \"name\" has 257 characters (at most 256)"), std::string::npos)
+      << lineFor(tooLong.first);
   EXPECT_NE(lineFor(longTitle).find("\"titleSnapshot\" that has 1,025 characters (at most 1,024)"), std::string::npos) << lineFor(longTitle);
+}
+
+// A row this library already holds under a record's name is updated in place when another computer
+// changes that record, ids as they are: filing it elsewhere would leave behind the slots that name it.
+TEST_F(LibrarySyncFaultTest, ARowAlreadyHeldUnderARecordsNameStaysUnderItWithItsSlots) {
+  auto b = makeMac("B");
+  const std::string workspace = newID(), slot = newID();
+  execute(*b, "INSERT INTO workspaceRecord (id, actionID, name) VALUES ('" + workspace + "', 'workspace.place.desk', 'Desk')");
+  execute(*b, "INSERT INTO workspaceSlotRecord (id, workspaceID, appJSON, placementJSON) VALUES ('" + slot + "', '" + workspace + "', '" +
+                  kApp + "', '" + kPlacement + "')");
+  runSync(*b);
+  put({record("workspaceRecord", workspace,
+              {{"actionID", std::string("workspace.place.desk")}, {"name", std::string("Renamed")}, {"autoApplyOnTopologyMatch", std::int64_t{0}},
+               {"launchMissingApps", std::int64_t{0}}, {"createdAt", 1.0}, {"updatedAt", 2.0}, {"schemaVersion", std::int64_t{1}}})});
+  runSync(*b);
+  EXPECT_EQ(text(*b, "SELECT name FROM workspaceRecord WHERE id = '" + workspace + "'"), "Renamed");
+  EXPECT_EQ(count(*b, "workspaceRecord"), 1);
+  EXPECT_EQ(text(*b, "SELECT workspaceID FROM workspaceSlotRecord WHERE id = '" + slot + "'"), workspace);
+  const auto records = cloud->allRecords(kZone);
+  EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const CloudRecord& r) { return r.recordID().recordName == workspace; }));
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(b->sync->status(), Status::current);
 }
 
 // A failed run shows the service's own words, never the database's.

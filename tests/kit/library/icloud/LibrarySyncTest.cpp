@@ -3,6 +3,8 @@
 #include "ICloudTestSupport.h"
 #include "core/services/AppPreferences.h"
 #include "kit/library/LibraryInvariants.h"
+#include "kit/library/LibraryNormalizer.h"
+#include "kit/library/SQLiteLibrary.h"
 #include "platform/cloud/SQLiteSyncEngine.h"
 
 namespace quillmere {
@@ -10,6 +12,12 @@ namespace {
 
 using testing_support::ICloudTest;
 using Status = LibrarySync::Status;
+
+// A slot's application and placement as the library writes them.
+constexpr const char* kApp = R"({"bundleID":"com.example.a"})";
+constexpr const char* kPlacement = R"({"x":0,"y":0,"width":0.5,"height":1})";
+
+std::string newID() { return UUID::random().lowercaseText(); }
 
 class LibrarySyncTest : public ICloudTest {};
 
@@ -20,22 +28,25 @@ TEST_F(LibrarySyncTest, TwoLibrariesOnOneAccountConvergeOnEditsAndDeletes) {
   runSync(*b);
   ASSERT_EQ(a->sync->status(), Status::current);
 
-  // Ids as the library makes them: a palette item names its palette by a UUID, which the fetch checks.
-  execute(*a, "INSERT INTO paletteRecord (id, name) VALUES ('0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10', 'Work')");
-  execute(*a, "INSERT INTO paletteItemRecord (id, paletteID, actionID) VALUES ('i1', '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10', 'left-half')");
+  // Ids as the library makes them: the palette's fixed id, and the item's canonical id; the item names its
+  // palette by that id, which the fetch checks.
+  const std::string palette = PaletteRecord::defaultID().lowercaseText();
+  const std::string item = canonicalID("paletteItem:left-half");
+  execute(*a, "INSERT INTO paletteRecord (id, name) VALUES ('" + palette + "', 'Work')");
+  execute(*a, "INSERT INTO paletteItemRecord (id, paletteID, actionID) VALUES ('" + item + "', '" + palette + "', 'left-half')");
   runSync(*a);
   runSync(*b);
-  EXPECT_EQ(text(*b, "SELECT name FROM paletteRecord WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'"), "Work");
-  EXPECT_EQ(text(*b, "SELECT actionID FROM paletteItemRecord WHERE id = 'i1'"), "left-half");
+  EXPECT_EQ(text(*b, "SELECT name FROM paletteRecord WHERE id = '" + palette + "'"), "Work");
+  EXPECT_EQ(text(*b, "SELECT actionID FROM paletteItemRecord WHERE id = '" + item + "'"), "left-half");
 
-  execute(*b, "UPDATE paletteRecord SET name = 'Home' WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'");
+  execute(*b, "UPDATE paletteRecord SET name = 'Home' WHERE id = '" + palette + "'");
   runSync(*b);
   runSync(*a);
-  EXPECT_EQ(text(*a, "SELECT name FROM paletteRecord WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'"), "Home");
+  EXPECT_EQ(text(*a, "SELECT name FROM paletteRecord WHERE id = '" + palette + "'"), "Home");
   // The applied row is not sent back as a local change.
   EXPECT_FALSE(a->sync->engine()->hasPendingChanges());
 
-  execute(*a, "DELETE FROM paletteRecord WHERE id = '0d9c6a52-6f3b-4c57-9a41-2f1e8b7c5d10'");  // cascades to its item
+  execute(*a, "DELETE FROM paletteRecord WHERE id = '" + palette + "'");  // cascades to its item
   runSync(*a);
   runSync(*b);
   EXPECT_EQ(count(*b, "paletteRecord"), 0);
@@ -48,16 +59,16 @@ TEST_F(LibrarySyncTest, TwoLibrariesOnOneAccountConvergeOnEditsAndDeletes) {
 TEST_F(LibrarySyncTest, ServerRecordWinsAConflict) {
   auto a = makeMac("A");
   auto b = makeMac("B");
-  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('l1', 'Original')");
+  const std::string l1 = insertLayout(*a, "layout.place.custom.l1", "Original");
   runSync(*a);
   runSync(*b);
-  execute(*a, "UPDATE layoutRecord SET name = 'From A' WHERE id = 'l1'");
-  execute(*b, "UPDATE layoutRecord SET name = 'From B' WHERE id = 'l1'");
+  execute(*a, "UPDATE layoutRecord SET name = 'From A' WHERE id = '" + l1 + "'");
+  execute(*b, "UPDATE layoutRecord SET name = 'From B' WHERE id = '" + l1 + "'");
   runSync(*a);
   runSync(*b);  // its save meets A's newer record on the server
   runSync(*a);
-  EXPECT_EQ(text(*a, "SELECT name FROM layoutRecord WHERE id = 'l1'"), "From A");
-  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'l1'"), "From A");
+  EXPECT_EQ(text(*a, "SELECT name FROM layoutRecord WHERE id = '" + l1 + "'"), "From A");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + l1 + "'"), "From A");
 }
 
 TEST_F(LibrarySyncTest, NormalizerMergeOfSyncedDuplicatesKeepsTheNewestRowAndReachesTheOtherLibrary) {
@@ -80,12 +91,134 @@ TEST_F(LibrarySyncTest, NormalizerMergeOfSyncedDuplicatesKeepsTheNewestRowAndRea
   EXPECT_EQ(b->sync->status(), Status::current);
 }
 
+// Rows another computer holds under ids of their own (an earlier edition's, a damaged library's): this
+// library files each under the canonical id of its key, the more recent change winning over its own row of
+// that key, keeps what names them, and tells the server, so the other computer ends canonical too and
+// nobody logs them again at a sync or an open.
+TEST_F(LibrarySyncTest, RowsFromAnotherComputerUnderOtherIdsEndCanonicalWithTheirLinksAndAreLoggedNoMore) {
+  auto b = makeMac("B");
+  auto other = makeMac("other");
+  const std::string behavior = BehaviorRecord::singletonID().lowercaseText();
+  execute(*b, "INSERT INTO behaviorRecord (id, dockGesturesEnabled) VALUES ('" + behavior + "', 1)");
+  runSync(*b);
+  loop.advance(platform::seconds(5));
+
+  const std::string workspace = newID(), slot = newID(), palette = newID(), item = newID();
+  for (const std::string& sql : {
+           "INSERT INTO behaviorRecord (id, dockGesturesEnabled) VALUES ('" + newID() + "', 0)",
+           "INSERT INTO paletteRecord (id, name) VALUES ('" + palette + "', 'Mine')",
+           "INSERT INTO paletteItemRecord (id, paletteID, actionID) VALUES ('" + item + "', '" + palette + "', 'left-half')",
+           "INSERT INTO layoutRecord (id, actionID, name) VALUES ('" + newID() + "', 'layout.place.custom.A', 'A')",
+           "INSERT INTO gestureBindingRecord (id, gesture, levelIndex, actionID) VALUES ('" + newID() + "', 'swipeUp', 1, 'left-half')",
+           "INSERT INTO cycleRecord (id, actionID, name) VALUES ('" + newID() + "', 'cycle.custom.x', 'X')",
+           "INSERT INTO cycleStepRecord (id, cycleActionID, positionIndex, memberActionID) VALUES ('" + newID() +
+               "', 'cycle.custom.x', 0, 'left-half')",
+           "INSERT INTO workspaceRecord (id, actionID, name) VALUES ('" + workspace + "', 'workspace.place.desk', 'Desk')",
+           "INSERT INTO workspaceSlotRecord (id, workspaceID, appJSON, placementJSON) VALUES ('" + slot + "', '" + workspace + "', '" +
+               kApp + "', '" + kPlacement + "')",
+       })
+    execute(*other, sql);
+  runSync(*other);
+  const auto nonCanonicalLines = [&] {
+    const auto errors = log.errors();
+    return std::count_if(errors.begin(), errors.end(), [](const std::string& e) { return e.find("non-canonical ids") != std::string::npos; });
+  };
+  ASSERT_EQ(nonCanonicalLines(), 1) << "the other computer's own report of its rows";
+
+  runSync(*b);
+  const std::string canonicalWorkspace = canonicalID("workspace:workspace.place.desk");
+  const std::string defaultPalette = PaletteRecord::defaultID().lowercaseText();
+  EXPECT_EQ(nonCanonicalLines(), 1) << "this library never held them";
+  EXPECT_EQ(text(*b, "SELECT workspaceID FROM workspaceSlotRecord WHERE id = '" + slot + "'"), canonicalWorkspace);
+  EXPECT_EQ(text(*b, "SELECT paletteID FROM paletteItemRecord WHERE id = '" + canonicalID("paletteItem:left-half") + "'"), defaultPalette);
+  EXPECT_EQ(text(*b, "SELECT name FROM paletteRecord WHERE id = '" + defaultPalette + "'"), "Mine");
+  EXPECT_EQ(text(*b, "SELECT CAST(dockGesturesEnabled AS TEXT) FROM behaviorRecord"), "0") << "the more recent row wins";
+  EXPECT_EQ(text(*b, "SELECT memberActionID FROM cycleStepRecord WHERE id = '" + canonicalID("cycleStep:cycle.custom.x:0") + "'"), "left-half");
+  EXPECT_EQ(b->sync->status(), Status::current);
+  EXPECT_EQ(b->sync->engine()->setAsideCount(), 0u);
+  EXPECT_FALSE(b->sync->engine()->hasPendingChanges()) << "the canonical rows were sent in the same run";
+
+  // Before it hears of the new ids, the other computer adds a slot to its workspace under the old id.
+  const std::string lateSlot = newID();
+  execute(*other, "INSERT INTO workspaceSlotRecord (id, workspaceID, positionIndex, appJSON, placementJSON) VALUES ('" + lateSlot + "', '" +
+                      workspace + "', 1, '" + kApp + "', '" + kPlacement + "')");
+  runSync(*other);
+  runSync(*b);
+  runSync(*other);
+
+  const auto lines = nonCanonicalLines();
+  for (auto* mac : {b.get(), other.get()}) {
+    SCOPED_TRACE(mac == b.get() ? "B" : "other");
+    EXPECT_TRUE(mac->database->read([](DatabaseConnection& db) { return LibraryInvariants::violations(db); }).empty());
+    EXPECT_EQ(count(*mac, "behaviorRecord"), 1);
+    EXPECT_EQ(count(*mac, "workspaceRecord"), 1);
+    EXPECT_EQ(count(*mac, "workspaceSlotRecord WHERE workspaceID = '" + canonicalWorkspace + "'"), 2);
+    EXPECT_EQ(count(*mac, "paletteItemRecord WHERE paletteID = '" + defaultPalette + "'"), 1);
+    EXPECT_EQ(count(*mac, "cycleStepRecord"), 1);
+    EXPECT_EQ(mac->sync->status(), Status::current);
+    EXPECT_EQ(mac->sync->engine()->setAsideCount(), 0u);
+    LibraryNormalizer::run(*mac->database, "Library open");
+  }
+  EXPECT_EQ(nonCanonicalLines(), lines);
+  EXPECT_EQ(lines, 1);
+  for (const auto& record : cloud->allRecords("QuillmereData"))
+    if (record.recordType() != "workspaceSlotRecord") {
+      const auto keys = LibraryInvariants::keyColumns(record.recordType());
+      ASSERT_TRUE(keys) << record.recordType();
+      std::vector<std::string> texts;
+      for (const auto& column : *keys)
+        texts.push_back(LibraryInvariants::isIntegerKeyColumn(column) ? std::to_string(*record.int64(column)) : *record.string(column));
+      EXPECT_EQ(record.recordID().recordName, LibraryInvariants::expectedID(record.recordType(), texts).lowercaseText()) << record.recordType();
+    }
+
+  // Nothing is sent or set aside again.
+  const int modifies = cloud->callCount(sim::SimCloudContainer::kModify);
+  runSync(*b);
+  runSync(*other);
+  EXPECT_EQ(cloud->callCount(sim::SimCloudContainer::kModify), modifies);
+  EXPECT_EQ(nonCanonicalLines(), lines);
+}
+
+// A row of this library and another computer's record of the same key under another id: the more recent
+// change wins, whichever computer made it, and both libraries end with that one row.
+class DuplicateUnderAnotherIDTest : public ICloudTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DuplicateUnderAnotherIDTest, KeepsTheMoreRecentChange) {
+  const bool theirsIsNewer = GetParam();
+  auto b = makeMac("B");
+  auto other = makeMac("other");
+  runSync(*b);
+  runSync(*other);  // from now on each change is noted with its time
+  auto ours = [&] { insertLayout(*b, "layout.place.custom.A", "Ours"); };
+  auto theirs = [&] {
+    execute(*other, "INSERT INTO layoutRecord (id, actionID, name) VALUES ('" + newID() + "', 'layout.place.custom.A', 'Theirs')");
+  };
+  if (theirsIsNewer) ours();
+  else theirs();
+  loop.advance(platform::seconds(5));
+  if (theirsIsNewer) theirs();
+  else ours();
+  runSync(*other);
+  runSync(*b);
+  runSync(*other);
+  for (auto* mac : {b.get(), other.get()}) {
+    SCOPED_TRACE(mac == b.get() ? "B" : "other");
+    EXPECT_EQ(count(*mac, "layoutRecord"), 1);
+    EXPECT_EQ(text(*mac, "SELECT name FROM layoutRecord WHERE id = '" + canonicalID("layout:layout.place.custom.A") + "'"),
+              theirsIsNewer ? "Theirs" : "Ours");
+    EXPECT_EQ(mac->sync->status(), Status::current);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, DuplicateUnderAnotherIDTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "TheirsIsNewer" : "OursIsNewer"); });
+
 TEST_F(LibrarySyncTest, OfflineChangeIsSentByALaterRun) {
   auto a = makeMac("A");
   auto b = makeMac("B");
   runSync(*a);
   cloud->setOffline(true);
-  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('l1', 'Offline')");
+  const std::string l1 = insertLayout(*a, "layout.place.custom.l1", "Offline");
   runSync(*a);
   EXPECT_EQ(a->sync->status(), Status::failed);
   EXPECT_EQ(a->sync->lastError(), std::optional<std::string>("The network is unavailable."));
@@ -95,7 +228,7 @@ TEST_F(LibrarySyncTest, OfflineChangeIsSentByALaterRun) {
   EXPECT_EQ(a->sync->status(), Status::current);
   EXPECT_EQ(a->sync->lastError(), std::nullopt);
   runSync(*b);
-  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = 'l1'"), "Offline");
+  EXPECT_EQ(text(*b, "SELECT name FROM layoutRecord WHERE id = '" + l1 + "'"), "Offline");
 }
 
 TEST_F(LibrarySyncTest, ChangesWrittenWhileSyncWasOffAreQueuedWhenItComesBack) {

@@ -1,0 +1,150 @@
+// GraphicsContext's clipping: the clip records kept beside cairo's clip, the elision of shaped clips that
+// surely cover a drawing, and the test for clips on whole device pixels that shadows and layers rely on.
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/internal/GraphicsContextParts.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace quillmere::platform::ui {
+
+void GraphicsContext::noteClip(ClipRecord record) {
+  clips_.resize(gs_.clips);
+  clips_.push_back(std::move(record));
+  gs_.clips = clips_.size();
+}
+
+std::optional<Rect> GraphicsContext::deviceRect(const Rect& r) const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xy != 0 || m.yx != 0) return std::nullopt;
+  double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  cairo_matrix_transform_point(&m, &x0, &y0);
+  cairo_matrix_transform_point(&m, &x1, &y1);
+  return Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
+void GraphicsContext::noteRectClip(const Rect& userRect) {
+  const std::optional<Rect> device = deviceRect(userRect);
+  noteClip(device ? ClipRecord{ClipRecord::Kind::rect, *device, {}} : ClipRecord{ClipRecord::Kind::opaque, {}, {}});
+}
+
+bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow) {
+  if (gs_.compositing != CompositingOperation::sourceOver || (gs_.shadowColor && !withShadow)) return false;
+  const std::optional<std::size_t> start = elidableClipsStart();
+  if (!start) return false;
+  const std::size_t first = *start;
+  std::optional<Rect> box = deviceRect(userBounds);
+  if (!box) return false;
+  if (withShadow && gs_.shadowColor) {
+    const ShadowFrame frame = shadowFrame(userBounds);
+    if (!frame.valid) return false;
+    double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
+    cairo_user_to_device_distance(cr_, &dx, &dy);
+    const Rect mask{frame.x0 + dx, frame.y0 + dy, static_cast<double>(frame.fullWidth), static_cast<double>(frame.fullHeight)};
+    box = box->unionWith(mask);
+  }
+  // Every pixel the drawing may touch, with one more for its antialiasing.
+  auto edges = [](double x0, double y0, double x1, double y1) { return Rect{x0, y0, x1 - x0, y1 - y0}; };
+  const Rect pixels = edges(std::floor(box->minX()) - 1, std::floor(box->minY()) - 1, std::ceil(box->maxX()) + 1,
+                            std::ceil(box->maxY()) + 1);
+  std::optional<Rect> kept;
+  for (std::size_t i = first; i < gs_.clips; ++i) {
+    const ClipRecord& c = clips_[i];
+    if (c.kind == ClipRecord::Kind::rect) {
+      kept = kept ? kept->intersection(c.device) : c.device;
+    } else if (c.kind == ClipRecord::Kind::shaped) {
+      // Only whole pixels inside an interior rectangle are surely covered fully.
+      bool inside = false;
+      for (const Rect& r : c.interior) {
+        const Rect whole = edges(std::ceil(r.minX()), std::ceil(r.minY()), std::floor(r.maxX()), std::floor(r.maxY()));
+        if (whole.width() > 0 && whole.height() > 0 && whole.contains(pixels)) inside = true;
+      }
+      if (!inside) return false;
+    }
+  }
+  cairo_save(cr_);
+  cairo_reset_clip(cr_);
+  if (kept) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    cairo_identity_matrix(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, kept->minX(), kept->minY(), std::max(0.0, kept->width()), std::max(0.0, kept->height()));
+    cairo_clip(cr_);
+    cairo_set_matrix(cr_, &m);
+  }
+  return true;
+}
+
+void GraphicsContext::endClipElision() { cairo_restore(cr_); }
+
+std::optional<std::size_t> GraphicsContext::elidableClipsStart() const {
+  bool shaped = false;
+  for (std::size_t i = gs_.clips; i > 0; --i) {
+    const ClipRecord::Kind k = clips_[i - 1].kind;
+    if (k == ClipRecord::Kind::opaque) return std::nullopt;
+    if (k == ClipRecord::Kind::restart) return shaped ? std::optional<std::size_t>(i) : std::nullopt;
+    shaped = shaped || k == ClipRecord::Kind::shaped;
+  }
+  return shaped ? std::optional<std::size_t>(0) : std::nullopt;
+}
+
+void GraphicsContext::clip(const Path& p, FillRule rule) { clip(p, rule, {}); }
+
+void GraphicsContext::clip(const Path& p, FillRule rule, const std::vector<Rect>& interior) {
+  setPath(p);
+  cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  cairo_clip(cr_);
+  // A lone rectangle is what it says; any other path is a shape, known inside only by its interior.
+  const auto& e = p.elements();
+  using K = Path::Element::Kind;
+  const bool rectangle = e.size() == 5 && e[0].kind == K::move && e[1].kind == K::line && e[2].kind == K::line &&
+                         e[3].kind == K::line && e[4].kind == K::close &&
+                         ((e[0].points[0].x == e[1].points[0].x && e[1].points[0].y == e[2].points[0].y &&
+                           e[2].points[0].x == e[3].points[0].x && e[3].points[0].y == e[0].points[0].y) ||
+                          (e[0].points[0].y == e[1].points[0].y && e[1].points[0].x == e[2].points[0].x &&
+                           e[2].points[0].y == e[3].points[0].y && e[3].points[0].x == e[0].points[0].x));
+  if (rectangle) return noteRectClip(p.controlPointBounds());
+  ClipRecord record{ClipRecord::Kind::shaped, {}, {}};
+  for (const Rect& r : interior) {
+    const std::optional<Rect> device = deviceRect(r);
+    if (!device) return noteClip({ClipRecord::Kind::opaque, {}, {}});
+    record.interior.push_back(*device);
+  }
+  noteClip(std::move(record));
+}
+
+void GraphicsContext::clipToRect(const Rect& r) { clip(Path(r)); }
+
+Rect GraphicsContext::clipBoundingBox() const {
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Whether the clip is rectangles on whole device pixels (the target's edge, a window's bounds), so that
+// every pixel is wholly inside or outside it.
+bool clipCutsWholePixels(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return false;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool whole = list->status == CAIRO_STATUS_SUCCESS;
+  auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  for (int i = 0; whole && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = list->rectangles[i];
+    double xs[2] = {c.x, c.x + c.width}, ys[2] = {c.y, c.y + c.height};
+    for (int k = 0; k < 2; ++k) {
+      cairo_user_to_device(cr, &xs[k], &ys[k]);
+      whole = whole && integral(xs[k]) && integral(ys[k]);
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  return whole;
+}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,193 @@
+// GraphicsContext's drawing: filled and stroked paths in colours and shape styles, gradients, and images
+// (plain and template), each through the shared drawing with alpha and shadow.
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/internal/GraphicsContextParts.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+#include <vector>
+
+namespace quillmere::platform::ui {
+
+namespace {
+
+void addStops(cairo_pattern_t* pat, const Gradient& g, Appearance ap, double alpha = 1) {
+  for (const auto& s : g.stops) {
+    const RGBA c = s.color.resolve(ap);
+    cairo_pattern_add_color_stop_rgba(pat, std::clamp(s.location, 0.0, 1.0), c.red, c.green, c.blue, c.alpha * alpha);
+  }
+}
+
+}  // namespace
+
+void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
+  if (p.isEmpty() || color.alpha <= 0) return;
+  drawWithin(p.controlPointBounds(), [&] {
+    drawWithEffects([&] { return p.boundingRect(); }, [&] {
+      setPath(p);
+      cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+      cairo_fill(cr_);
+    });
+  });
+}
+
+void GraphicsContext::setSource(const ShapeStyle& style, const Rect& b) const {
+  struct V {
+    const GraphicsContext& g;
+    const Rect& b;
+    cairo_t* cr;
+    void set(const RGBA& c) const { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
+    void operator()(const Color& c) const { set(c.resolve(g.appearance_)); }
+    void operator()(const LinearGradient& lg) const {
+      const Point s = lg.startPoint.in(b), e = lg.endPoint.in(b);
+      cairo_pattern_t* pat = cairo_pattern_create_linear(s.x, s.y, e.x, e.y);
+      addStops(pat, lg.gradient, g.appearance_);
+      cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+      cairo_set_source(cr, pat);
+      cairo_pattern_destroy(pat);
+    }
+    void operator()(const RadialGradient& rg) const {
+      const Point c = rg.center.in(b);
+      cairo_pattern_t* pat = cairo_pattern_create_radial(c.x, c.y, rg.startRadius, c.x, c.y, std::max(rg.endRadius, 1e-6));
+      addStops(pat, rg.gradient, g.appearance_);
+      cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+      cairo_set_source(cr, pat);
+      cairo_pattern_destroy(pat);
+    }
+    void operator()(const EllipticalGradient& eg) const {
+      // A circular gradient in a unit square, stretched to the bounds by the pattern matrix.
+      const Point c = eg.center.in(b);
+      cairo_pattern_t* pat = cairo_pattern_create_radial(0, 0, eg.startRadiusFraction * 2, 0, 0,
+                                                         std::max(eg.endRadiusFraction * 2, 1e-6));
+      addStops(pat, eg.gradient, g.appearance_);
+      cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+      cairo_matrix_t m;
+      const double sx = std::max(b.width() / 2, 1e-6), sy = std::max(b.height() / 2, 1e-6);
+      cairo_matrix_init(&m, sx, 0, 0, sy, c.x, c.y);
+      cairo_matrix_invert(&m);
+      cairo_pattern_set_matrix(pat, &m);
+      cairo_set_source(cr, pat);
+      cairo_pattern_destroy(pat);
+    }
+    void operator()(const MaterialStyle& m) const { set(materialFill(m.material, g.appearance_)); }
+    void operator()(const GlassStyle& gl) const { set(glassFill(gl, g.appearance_)); }
+  };
+  std::visit(V{*this, b, cr_}, style.value());
+}
+
+void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule) {
+  if (p.isEmpty()) return;
+  if (const Color* c = style.color()) return fill(p, c->resolve(appearance_), rule);
+  drawWithin(p.controlPointBounds(), [&] {
+    drawWithEffects([&] { return p.boundingRect(); }, [&] {
+      setPath(p);
+      cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      setSource(style, bounds);
+      cairo_fill(cr_);
+    });
+  });
+}
+
+void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle& style) {
+  if (p.isEmpty() || color.alpha <= 0 || style.lineWidth <= 0) return;
+  const GState saved = gs_;
+  gs_.line = style;
+  const double grow = style.lineWidth * std::max(1.0, style.miterLimit / 2);
+  drawWithin(p.controlPointBounds().insetBy(-grow, -grow), [&] {
+    drawWithEffects([&] { return p.boundingRect().insetBy(-grow, -grow); }, [&] {
+      setPath(p);
+      applyLine();
+      cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+      cairo_stroke(cr_);
+    });
+  });
+  gs_ = saved;
+}
+
+void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const StrokeStyle& stroke, const Rect& bounds) {
+  if (const Color* c = style.color()) return this->stroke(p, c->resolve(appearance_), stroke);
+  if (p.isEmpty() || stroke.lineWidth <= 0) return;
+  const GState saved = gs_;
+  gs_.line = stroke;
+  const double grow = stroke.lineWidth * std::max(1.0, stroke.miterLimit / 2);
+  drawWithin(p.controlPointBounds().insetBy(-grow, -grow), [&] {
+    drawWithEffects([&] { return p.boundingRect().insetBy(-stroke.lineWidth, -stroke.lineWidth); }, [&] {
+      setPath(p);
+      applyLine();
+      setSource(style, bounds);
+      cairo_stroke(cr_);
+    });
+  });
+  gs_ = saved;
+}
+
+void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options) {
+  const Rect box = clipBoundingBox();
+  drawWithEffects([&] { return box; }, [&] {
+    cairo_pattern_t* pat = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    addStops(pat, g, appearance_);
+    // Without the extend options nothing is drawn beyond the ends, as Core Graphics does.
+    const bool extend = (options & (kDrawsBeforeStart | kDrawsAfterEnd)) != 0;
+    cairo_pattern_set_extend(pat, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    cairo_set_source(cr_, pat);
+    cairo_paint(cr_);
+    cairo_pattern_destroy(pat);
+  });
+}
+
+void GraphicsContext::drawRadialGradient(const Gradient& g, Point c0, double r0, Point c1, double r1,
+                                         unsigned options) {
+  const Rect box = clipBoundingBox();
+  drawWithEffects([&] { return box; }, [&] {
+    cairo_pattern_t* pat = cairo_pattern_create_radial(c0.x, c0.y, r0, c1.x, c1.y, r1);
+    addStops(pat, g, appearance_);
+    const bool extend = (options & (kDrawsBeforeStart | kDrawsAfterEnd)) != 0;
+    cairo_pattern_set_extend(pat, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    cairo_set_source(cr_, pat);
+    cairo_paint(cr_);
+    cairo_pattern_destroy(pat);
+  });
+}
+
+void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, double opacity) {
+  if (image.isEmpty() || into.isEmpty()) return;
+  drawWithin(into, [&] { paintImage(image, into, opacity); });
+}
+
+void GraphicsContext::paintImage(const Bitmap& image, const Rect& into, double opacity) {
+  drawWithEffects([&] { return into; }, [&] {
+    cairo_save(cr_);
+    cairo_rectangle(cr_, into.minX(), into.minY(), into.width(), into.height());
+    cairo_clip(cr_);
+    cairo_translate(cr_, into.minX(), into.minY());
+    cairo_scale(cr_, into.width() / image.pixelWidth(), into.height() / image.pixelHeight());
+    cairo_set_source_surface(cr_, image.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+    cairo_paint_with_alpha(cr_, opacity);
+    cairo_restore(cr_);
+  });
+}
+
+void GraphicsContext::drawTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color) {
+  if (image.isEmpty() || into.isEmpty()) return;
+  drawWithin(into, [&] { paintTemplateImage(image, into, color); });
+}
+
+void GraphicsContext::paintTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color) {
+  drawWithEffects([&] { return into; }, [&] {
+    cairo_save(cr_);
+    cairo_rectangle(cr_, into.minX(), into.minY(), into.width(), into.height());
+    cairo_clip(cr_);
+    cairo_translate(cr_, into.minX(), into.minY());
+    cairo_scale(cr_, into.width() / image.pixelWidth(), into.height() / image.pixelHeight());
+    cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+    cairo_mask_surface(cr_, image.surface(), 0, 0);
+    cairo_restore(cr_);
+  });
+}
+
+}  // namespace quillmere::platform::ui

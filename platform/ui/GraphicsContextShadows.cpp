@@ -1,0 +1,241 @@
+// GraphicsContext's shadows: the blur, the mask's frame on the device, the mask's scaling back up from a
+// coarser grid, and the copies and clips a shadow cast from a layer's group is made and composed with.
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/internal/GraphicsContextParts.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace quillmere::platform::ui {
+
+namespace {
+
+void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, double sigma) {
+  // Three box passes of width w ≈ sqrt(12 sigma^2 / 3 + 1).
+  const int r = std::max(0, static_cast<int>(std::floor(std::sqrt(4.0 * sigma * sigma + 1) / 2.0)));
+  if (r == 0) return;
+  // Rows are blurred four at a time: each row's running sum is a chain of dependent additions, and four
+  // independent chains keep the processor busy where one leaves it waiting.
+  constexpr int kRows = 4;
+  const size_t span = static_cast<size_t>(w + 2 * r + 1);
+  std::vector<uint8_t> a(span * kRows, 0);
+  // Each pass is a box blur of 2r + 1 (zeros beyond the edges) along the rows, then down the columns.
+  // The columns run all at once, row by row (column walks miss the cache), with one running sum each;
+  // a table stands for the rounded division.
+  const int window = 2 * r + 1;
+  std::vector<uint8_t> quotient(static_cast<size_t>(255 * window + 1));
+  for (size_t sum = 0; sum < quotient.size(); ++sum)
+    quotient[sum] = static_cast<uint8_t>((static_cast<int>(sum) + window / 2) / window);
+  // (n + half) / window as a multiply and shift, exact for every n up to 255 x window.
+  const uint32_t half = static_cast<uint32_t>(window / 2);
+  const uint64_t reciprocal = ((uint64_t{1} << 32) + static_cast<uint64_t>(window) - 1) / static_cast<uint64_t>(window);
+  std::vector<uint8_t> plane(static_cast<size_t>(w) * static_cast<size_t>(h));
+  std::vector<uint32_t> sums(static_cast<size_t>(w));
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int y0 = 0; y0 < h; y0 += kRows) {
+      const int rows = std::min(kRows, h - y0);
+      // Each row sits between r zeros on each side, so the window slides without edge tests.
+      for (int k = 0; k < rows; ++k) {
+        const uint8_t* row = data + (y0 + k) * stride + channel;
+        uint8_t* padded = a.data() + span * k;
+        for (int x = 0; x < w; ++x) padded[r + x] = row[x * bpp];
+      }
+      // The rows' results go to the plane the column pass reads.
+      uint8_t* out = plane.data() + static_cast<size_t>(y0) * w;
+      if (rows == kRows) {
+        const uint8_t *a0 = a.data(), *a1 = a0 + span, *a2 = a1 + span, *a3 = a2 + span;
+        uint8_t *o0 = out, *o1 = o0 + w, *o2 = o1 + w, *o3 = o2 + w;
+        int s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int i = 0; i < 2 * r; ++i) s0 += a0[i], s1 += a1[i], s2 += a2[i], s3 += a3[i];
+        for (int x = 0; x < w; ++x) {
+          s0 += a0[x + 2 * r], s1 += a1[x + 2 * r], s2 += a2[x + 2 * r], s3 += a3[x + 2 * r];
+          o0[x] = quotient[s0], o1[x] = quotient[s1], o2[x] = quotient[s2], o3[x] = quotient[s3];
+          s0 -= a0[x], s1 -= a1[x], s2 -= a2[x], s3 -= a3[x];
+        }
+        continue;
+      }
+      for (int k = 0; k < rows; ++k) {
+        const uint8_t* padded = a.data() + span * k;
+        uint8_t* o = out + static_cast<size_t>(k) * w;
+        int sum = 0;
+        for (int i = 0; i < 2 * r; ++i) sum += padded[i];
+        for (int x = 0; x < w; ++x) {
+          sum += padded[x + 2 * r];
+          o[x] = quotient[sum];
+          sum -= padded[x];
+        }
+      }
+    }
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int i = 0; i <= r && i < h; ++i) {
+      const uint8_t* src = plane.data() + static_cast<size_t>(i) * w;
+      for (int x = 0; x < w; ++x) sums[x] += src[x];
+    }
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = data + y * stride + channel;
+      if (bpp == 1) {
+        for (int x = 0; x < w; ++x) row[x] = static_cast<uint8_t>((static_cast<uint64_t>(sums[x] + half) * reciprocal) >> 32);
+      } else {
+        for (int x = 0; x < w; ++x) row[x * bpp] = quotient[sums[x]];
+      }
+      if (const int leaving = y - r; leaving >= 0) {
+        const uint8_t* src = plane.data() + static_cast<size_t>(leaving) * w;
+        for (int x = 0; x < w; ++x) sums[x] -= src[x];
+      }
+      if (const int entering = y + r + 1; entering < h) {
+        const uint8_t* src = plane.data() + static_cast<size_t>(entering) * w;
+        for (int x = 0; x < w; ++x) sums[x] += src[x];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void blurSurface(cairo_surface_t* surface, double sigma) {
+  if (sigma <= 0.25) return;
+  cairo_surface_flush(surface);
+  uint8_t* data = cairo_image_surface_get_data(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_A8) {
+    blurChannel(data, w, h, stride, 1, 0, sigma);
+  } else {
+    for (int c = 0; c < 4; ++c) blurChannel(data, w, h, stride, 4, c, sigma);
+  }
+  cairo_surface_mark_dirty(surface);
+}
+
+// The A8 surface `small` scaled up by `factor` to w x h with bilinear sampling at pixel centres. Each
+// source row is widened once (kept in 8.8 fixed point) and every output row blends two widened rows.
+cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h) {
+  cairo_surface_flush(small);
+  const uint8_t* src = cairo_image_surface_get_data(small);
+  const int sw = cairo_image_surface_get_width(small), sh = cairo_image_surface_get_height(small);
+  const int sstride = cairo_image_surface_get_stride(small);
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  uint8_t* dst = cairo_image_surface_get_data(out);
+  const int stride = cairo_image_surface_get_stride(out);
+  auto position = [factor](int i, int limit, int& first, int& second, int& weight) {
+    const double at = std::clamp((i + 0.5) / factor - 0.5, 0.0, static_cast<double>(limit - 1));
+    first = static_cast<int>(at);
+    second = std::min(first + 1, limit - 1);
+    weight = static_cast<int>((at - first) * 256 + 0.5);
+  };
+  std::vector<int> col0(w), col1(w), colWeight(w);
+  for (int x = 0; x < w; ++x) position(x, sw, col0[x], col1[x], colWeight[x]);
+  std::vector<uint16_t> wideA(w), wideB(w);
+  int rowA = -1, rowB = -1;
+  auto widen = [&](int row, std::vector<uint16_t>& into) {
+    const uint8_t* r = src + row * sstride;
+    for (int x = 0; x < w; ++x)
+      into[x] = static_cast<uint16_t>(r[col0[x]] * (256 - colWeight[x]) + r[col1[x]] * colWeight[x]);
+  };
+  for (int y = 0; y < h; ++y) {
+    int r0, r1, rowWeight;
+    position(y, sh, r0, r1, rowWeight);
+    if (r0 != rowA) {
+      if (r0 == rowB) {
+        std::swap(wideA, wideB);
+        std::swap(rowA, rowB);
+      } else {
+        widen(r0, wideA);
+        rowA = r0;
+      }
+    }
+    if (r1 != rowB) {
+      widen(r1, wideB);
+      rowB = r1;
+    }
+    uint8_t* row = dst + y * stride;
+    for (int x = 0; x < w; ++x)
+      row[x] = static_cast<uint8_t>((wideA[x] * (256 - rowWeight) + wideB[x] * rowWeight + (1 << 15)) >> 16);
+  }
+  cairo_surface_mark_dirty(out);
+  return out;
+}
+
+// What the mask of a shadow cast from a layer's pattern depends on besides the layer's pixels.
+CastShadowGeometry castGeometry(const cairo_matrix_t& ctm, cairo_pattern_t* pattern, double x0, double y0, int w,
+                                int h, int fullWidth, int fullHeight, int factor, double sigma) {
+  CastShadowGeometry g;
+  const double drawing[6] = {ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0};
+  std::copy(drawing, drawing + 6, g.drawing);
+  cairo_matrix_t p;
+  cairo_pattern_get_matrix(pattern, &p);
+  const double patternMatrix[6] = {p.xx, p.yx, p.xy, p.yy, p.x0, p.y0};
+  std::copy(patternMatrix, patternMatrix + 6, g.pattern);
+  cairo_surface_t* surface = nullptr;
+  if (cairo_pattern_get_surface(pattern, &surface) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_get_device_offset(surface, &g.device[0], &g.device[1]);
+    cairo_surface_get_device_scale(surface, &g.device[2], &g.device[3]);
+  }
+  g.x0 = x0, g.y0 = y0;
+  g.width = w, g.height = h;
+  g.fullWidth = fullWidth, g.fullHeight = fullHeight;
+  g.factor = factor;
+  g.sigma = sigma;
+  return g;
+}
+
+// mask(x, y) = the alpha of `argb` at (x + dx, y + dy), transparent outside it; the mask starts transparent.
+void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy) {
+  cairo_surface_flush(argb);
+  cairo_surface_flush(mask);
+  const int sw = cairo_image_surface_get_width(argb), sh = cairo_image_surface_get_height(argb);
+  const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  const int sstride = cairo_image_surface_get_stride(argb), mstride = cairo_image_surface_get_stride(mask);
+  const unsigned char* src = cairo_image_surface_get_data(argb);
+  unsigned char* dst = cairo_image_surface_get_data(mask);
+  const int x0 = std::max(0, -dx), x1 = std::min(mw, sw - dx), y0 = std::max(0, -dy), y1 = std::min(mh, sh - dy);
+  for (int y = y0; y < y1; ++y) {
+    const auto* from = reinterpret_cast<const uint32_t*>(src + static_cast<std::ptrdiff_t>(y + dy) * sstride) + dx;
+    unsigned char* to = dst + static_cast<std::ptrdiff_t>(y) * mstride;
+    for (int x = x0; x < x1; ++x) to[x] = static_cast<unsigned char>(from[x] >> 24);
+  }
+  cairo_surface_mark_dirty(mask);
+}
+
+// Clips to the frame (x, y, width, height) less the box (left, top, right, bottom), all in device pixels
+// under an identity transform.
+void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height) {
+  const int l = std::max(box[0], x), t = std::max(box[1], y);
+  const int r = std::min(box[2], x + width), b = std::min(box[3], y + height);
+  if (r <= l || b <= t) return;
+  cairo_new_path(cr);
+  cairo_rectangle(cr, x, y, width, t - y);
+  cairo_rectangle(cr, x, b, width, y + height - b);
+  cairo_rectangle(cr, x, t, l - x, b - t);
+  cairo_rectangle(cr, r, t, x + width - r, b - t);
+  cairo_clip(cr);
+}
+
+GraphicsContext::ShadowFrame GraphicsContext::shadowFrame(const Rect& userBounds) const {
+  // Device-space bounds of the drawing, grown by the blur.
+  double xs[4] = {userBounds.minX(), userBounds.maxX(), userBounds.minX(), userBounds.maxX()};
+  double ys[4] = {userBounds.minY(), userBounds.minY(), userBounds.maxY(), userBounds.maxY()};
+  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr_, &xs[i], &ys[i]);
+    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]), y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+  }
+  ShadowFrame f;
+  f.sigma = gs_.shadowBlur / 2 * scale_;
+  const double pad = std::ceil(f.sigma * 3 + 2);
+  x0 = std::floor(x0 - pad), y0 = std::floor(y0 - pad), x1 = std::ceil(x1 + pad), y1 = std::ceil(y1 + pad);
+  // A wide blur is smooth enough to compute at a coarser grid and scale back up: the mask is drawn
+  // and blurred at 1/factor of the device resolution, which cuts the blur's work by factor squared.
+  f.factor = f.sigma >= 6 ? 2 : 1;
+  f.x0 = x0, f.y0 = y0;
+  f.width = static_cast<int>(std::ceil((x1 - x0) / f.factor));
+  f.height = static_cast<int>(std::ceil((y1 - y0) / f.factor));
+  f.fullWidth = static_cast<int>(x1 - x0), f.fullHeight = static_cast<int>(y1 - y0);
+  f.valid = f.width > 0 && f.height > 0 && f.width < 16384 && f.height < 16384;
+  return f;
+}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,147 @@
+// What the parts of GraphicsContext share: the scratch memory of shadow masks, the helpers a shadow is
+// made with, and the drawing with alpha and shadow that both shapes and layers expand for their drawing.
+#pragma once
+
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/ShadowMaskCache.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace quillmere::platform::ui {
+
+// Made with the shadows (GraphicsContextShadows.cpp).
+cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h);
+CastShadowGeometry castGeometry(const cairo_matrix_t& ctm, cairo_pattern_t* pattern, double x0, double y0, int w,
+                                int h, int fullWidth, int fullHeight, int factor, double sigma);
+void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy);
+void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height);
+// Made with the clipping (GraphicsContextClipping.cpp).
+bool clipCutsWholePixels(cairo_t* cr);
+
+// The memory of the unblurred shadow masks, kept from one shadow to the next: a fresh surface for each
+// costs page faults on memory the last one just gave back. A nested use gets a surface of its own.
+class MaskScratch {
+ public:
+  MaskScratch(int w, int h) {
+    thread_local std::vector<uint8_t> buffer;
+    thread_local bool busy = false;
+    if (busy) {
+      surface_ = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+      return;
+    }
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+    if (buffer.size() < bytes) buffer.resize(bytes);
+    std::memset(buffer.data(), 0, bytes);
+    surface_ = cairo_image_surface_create_for_data(buffer.data(), CAIRO_FORMAT_A8, w, h, stride);
+    busy_ = &busy;
+    busy = true;
+  }
+  ~MaskScratch() {
+    cairo_surface_finish(surface_);
+    cairo_surface_destroy(surface_);
+    if (busy_) *busy_ = false;
+  }
+  MaskScratch(const MaskScratch&) = delete;
+  MaskScratch& operator=(const MaskScratch&) = delete;
+  cairo_surface_t* get() const { return surface_; }
+  // A surface of its own with the same pixels, for keeping beyond this scratch's life.
+  cairo_surface_t* copy() const {
+    cairo_surface_flush(surface_);
+    const int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    const int from = cairo_image_surface_get_stride(surface_), to = cairo_image_surface_get_stride(out);
+    const uint8_t* src = cairo_image_surface_get_data(surface_);
+    uint8_t* dst = cairo_image_surface_get_data(out);
+    for (int y = 0; y < h; ++y) std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * to, src + static_cast<std::ptrdiff_t>(y) * from, w);
+    cairo_surface_mark_dirty(out);
+    return out;
+  }
+
+ private:
+  cairo_surface_t* surface_{nullptr};
+  bool* busy_{nullptr};
+};
+
+template <class Bounds, class Draw>
+void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept, const GroupPixels* group) {
+  const bool fade = gs_.alpha < 1;
+  if (gs_.alpha <= 0) return;
+  if (gs_.shadowColor) {
+    const ShadowFrame frame = shadowFrame(bounds());
+    const double x0 = frame.x0, y0 = frame.y0, sigma = frame.sigma;
+    const int factor = frame.factor, w = frame.width, h = frame.height;
+    if (frame.valid) {
+      cairo_matrix_t ctm;
+      cairo_get_matrix(cr_, &ctm);
+      const int fullWidth = frame.fullWidth, fullHeight = frame.fullHeight;
+      // A kept layer composed again at the same place casts the mask it cast before.
+      CastShadowGeometry geometry;
+      std::shared_ptr<cairo_surface_t> shadow;
+      if (kept) {
+        geometry = castGeometry(ctm, kept->pattern, x0, y0, w, h, fullWidth, fullHeight, factor, sigma);
+        shadow = kept->layer->shadow(geometry);
+      }
+      if (!shadow) {
+        const MaskScratch scratch(w, h);
+        cairo_surface_t* mask = scratch.get();
+        if (group && factor == 1) {
+          // Painted over nothing, a group on whole pixels leaves its own alpha in the mask.
+          copyAlpha(group->surface, mask, static_cast<int>(x0) + group->shift[0], static_cast<int>(y0) + group->shift[1]);
+        } else {
+          cairo_t* m = cairo_create(mask);
+          cairo_scale(m, 1.0 / factor, 1.0 / factor);
+          cairo_translate(m, -x0, -y0);
+          cairo_transform(m, &ctm);
+          std::swap(cr_, m);
+          draw();
+          std::swap(cr_, m);
+          cairo_destroy(m);
+        }
+        // Like drawings (a grid of cards, the next show of a panel) cast like shadows: the finished mask
+        // is looked up by the drawing's own pixels before it is blurred.
+        shadow = ShadowMaskCache::current().mask(
+            {mask, sigma / factor, factor, fullWidth, fullHeight}, [&](cairo_surface_t* source) {
+              blurSurface(source, sigma / factor);
+              return factor > 1 ? upsampled(source, factor, fullWidth, fullHeight) : scratch.copy();
+            });
+        if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow);
+      }
+      double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
+      cairo_user_to_device_distance(cr_, &dx, &dy);
+      cairo_save(cr_);
+      cairo_identity_matrix(cr_);
+      const RGBA c = *gs_.shadowColor;
+      cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
+      // Whole device pixels: a blurred mask moved by less than half a pixel looks the same, and an
+      // aligned mask is composed without resampling.
+      const int maskX = static_cast<int>(x0 + std::round(dx)), maskY = static_cast<int>(y0 + std::round(dy));
+      // A group composed plainly at full strength replaces what lies under its opaque pixels: the shadow
+      // there is never seen, and a clip of whole pixels lets it be left out exactly.
+      if (group && !fade && gs_.compositing == CompositingOperation::sourceOver && clipCutsWholePixels(cr_))
+        clipOutside(cr_, group->opaque, maskX, maskY, fullWidth, fullHeight);
+      cairo_mask_surface(cr_, shadow.get(), maskX, maskY);
+      cairo_restore(cr_);
+    }
+  }
+  if (fade) {
+    // The faded drawing is made plainly in its group; the operation applies when the group is composed.
+    cairo_push_group(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    draw();
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, gs_.alpha);
+  } else {
+    draw();
+  }
+}
+
+}  // namespace quillmere::platform::ui
