@@ -10,11 +10,7 @@
 #include "kit/actions/ActionLibrary.h"
 #include "kit/actions/ActionSelectorSheet.h"
 #include "kit/actions/LayoutEditorContainerView.h"
-#include "kit/app/LibraryGraph.h"
-#include "kit/library/LibraryDatabase.h"
 #include "kit/library/domain/LibraryServices.h"
-#include "kit/library/sqlite/DatabaseMigrator.h"
-#include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/ui/ModalAlert.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Menu.h"
@@ -24,21 +20,16 @@
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
-#include "tests/kit/windows/WindowsFixture.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere::testing {
 namespace {
 
 namespace ui = platform::ui;
 
-class ActionSelectorTest : public WindowsTest {
+class ActionSelectorTest : public LibraryGraphTest {
  protected:
   ActionSelectorTest() {
-    auto database = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*database);
-    graph = LibraryGraph::make(database, std::nullopt, &box);
-    binding.emplace(*graph);
-    graph->bootstrap();
     ModalAlert::runner() = [this](ModalAlert::Request request) {
       alerts.push_back(request);
       platform::Promise<std::size_t> promise;
@@ -50,7 +41,6 @@ class ActionSelectorTest : public WindowsTest {
   ~ActionSelectorTest() override {
     ModalAlert::runner() = nullptr;
     ActionSelectorSheet::layoutEditorContent() = nullptr;
-    binding.reset();
   }
 
   ActionID addCustomLayout(std::string name, GridRect rect) {
@@ -85,9 +75,6 @@ class ActionSelectorTest : public WindowsTest {
     return c;
   }
 
-  SnapshotBox box;
-  std::unique_ptr<LibraryGraph> graph;
-  std::optional<LibraryGraph::ScopedOverride> binding;
   std::vector<ModalAlert::Request> alerts;
   std::shared_ptr<int> dismissals{std::make_shared<int>(0)};
   std::optional<SelectorGridSection> leading;

@@ -13,11 +13,7 @@
 #include "kit/actions/CustomLayoutEditorViewController.h"
 #include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/actions/SelectorGrid.h"
-#include "kit/app/LibraryGraph.h"
-#include "kit/library/LibraryDatabase.h"
-#include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/domain/LibraryServices.h"
-#include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/overlays/DeletionUndoOffer.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
@@ -29,7 +25,7 @@
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
-#include "tests/kit/windows/WindowsFixture.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere::testing {
 namespace {
@@ -44,17 +40,11 @@ const char* const kLeftHalf = "layout.place.preset.leftHalf";
 const char* const kRightHalf = "layout.place.preset.rightHalf";
 const char* const kNewName = "temp_layout_editor_new";
 
-class CustomLayoutEditorTest : public WindowsTest {
+class CustomLayoutEditorTest : public LibraryGraphTest {
  protected:
   CustomLayoutEditorTest() : bridge(desktop, &sim.notifications()) {
     ui::Window::setDefaultBridge(&bridge);
     RuntimeToastPresenter::shared().resetForTesting();
-    auto database = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*database);
-    db = database;
-    graph = LibraryGraph::make(database, std::nullopt, &box);
-    binding.emplace(*graph);
-    graph->bootstrap();
     parent = std::make_unique<ui::Window>(Rect{100, 100, 900, 640}, ui::kTitled | ui::kClosable);
     parent->setContentRootView(ui::Text("pane"));
     parent->makeKeyAndOrderFront();
@@ -86,7 +76,6 @@ class CustomLayoutEditorTest : public WindowsTest {
     RuntimeToastPresenter::shared().resetForTesting();
     ModalAlert::runner() = nullptr;
     parent.reset();
-    binding.reset();
     ui::Window::setDefaultBridge(nullptr);
   }
 
@@ -154,10 +143,6 @@ class CustomLayoutEditorTest : public WindowsTest {
 
   ui::SimWindowBridge bridge;
   ScopedRuntimeSurfaces surfaces{true};
-  SnapshotBox box;
-  std::shared_ptr<DatabaseQueue> db;
-  std::unique_ptr<LibraryGraph> graph;
-  std::optional<LibraryGraph::ScopedOverride> binding;
   std::unique_ptr<ui::Window> parent;
   std::unique_ptr<LayoutEditorSheetPresenter> presenter;
   std::vector<ModalAlert::Request> alerts;

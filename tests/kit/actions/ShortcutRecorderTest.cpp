@@ -10,11 +10,7 @@
 #include "kit/actions/ShortcutRecorder.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "core/backends/WindowControlBackend.h"
-#include "kit/app/LibraryGraph.h"
 #include "kit/library/domain/LibraryServices.h"
-#include "kit/library/LibraryDatabase.h"
-#include "kit/library/sqlite/DatabaseMigrator.h"
-#include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/ui/LibraryWriteFeedback.h"
 #include "kit/ui/ModalAlert.h"
 #include "platform/appkit/HotKeyText.h"
@@ -24,7 +20,7 @@
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
-#include "tests/kit/windows/WindowsFixture.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere::testing {
 namespace {
@@ -39,16 +35,10 @@ constexpr std::uint64_t kCtrl = HotKeyShortcut::controlFlag, kOpt = HotKeyShortc
 const char* const kLeftHalf = "layout.place.preset.leftHalf";
 const char* const kRightHalf = "layout.place.preset.rightHalf";
 
-class ShortcutRecorderTest : public WindowsTest {
+class ShortcutRecorderTest : public LibraryGraphTest {
  protected:
   ShortcutRecorderTest() : bridge(desktop, &sim.notifications()) {
     ui::Window::setDefaultBridge(&bridge);
-    auto database = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*database);
-    db = database;
-    graph = LibraryGraph::make(database, std::nullopt, &box);
-    binding.emplace(*graph);
-    graph->bootstrap();
     coordinator = std::make_unique<ShortcutRecordingCoordinator>(sim.notifications(), true);
     window = std::make_unique<ui::Window>(Rect{100, 100, 400, 300}, ui::kTitled | ui::kClosable);
     window->setContentRootView(ui::Text("pane"));
@@ -71,7 +61,6 @@ class ShortcutRecorderTest : public WindowsTest {
     chips.clear();
     window.reset();
     coordinator.reset();
-    binding.reset();
     ui::Window::setDefaultBridge(nullptr);
   }
 
@@ -91,16 +80,12 @@ class ShortcutRecorderTest : public WindowsTest {
   std::optional<HotKeyShortcut> registrar(const std::string& name) { return sim.hotKeys().shortcut(name); }
   int beeps() { return sim.sound().beepCount(); }
   void refuseWrites(const char* when) {
-    db->write([when](DatabaseConnection& c) {
+    database->write([when](DatabaseConnection& c) {
       c.execute(std::string("CREATE TRIGGER refuse BEFORE ") + when + " ON shortcutBindingRecord BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     });
   }
 
   ui::SimWindowBridge bridge;
-  SnapshotBox box;
-  std::shared_ptr<DatabaseQueue> db;
-  std::unique_ptr<LibraryGraph> graph;
-  std::optional<LibraryGraph::ScopedOverride> binding;
   std::unique_ptr<ShortcutRecordingCoordinator> coordinator;
   std::unique_ptr<ui::Window> window;
   std::vector<std::unique_ptr<Model>> chips;
@@ -285,7 +270,7 @@ TEST_F(ShortcutRecorderTest, ReassigningInTheLibraryMovesTheCombinationInOneWrit
   EXPECT_EQ(registrar(kLeftHalf), left);
   EXPECT_EQ(chipLeft.currentShortcut().peek(), left);
   EXPECT_FALSE(chipLeft.pendingConflict().peek());
-  db->write([](DatabaseConnection& c) { c.execute("DROP TRIGGER refuse"); });
+  database->write([](DatabaseConnection& c) { c.execute("DROP TRIGGER refuse"); });
 
   // Confirmed: the left half has it, the right half none.
   chipLeft.startRecording();

@@ -5,24 +5,15 @@
 #include "kit/actions/ActionDispatchService.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/actions/ShortcutManager.h"
-#include "kit/app/LibraryGraph.h"
-#include "kit/library/LibraryDatabase.h"
-#include "kit/library/sqlite/DatabaseMigrator.h"
-#include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/execution/WindowScreen.h"
-#include "tests/kit/windows/WindowsFixture.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere::testing {
 namespace {
 
-class ShortcutScenarioTest : public WindowsTest {
+class ShortcutScenarioTest : public LibraryGraphTest {
  protected:
   ShortcutScenarioTest() {
-    auto database = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*database);
-    graph = LibraryGraph::make(database, std::nullopt, &box);
-    binding.emplace(*graph);
-    graph->bootstrap();
     auto providers = ShortcutManager::Providers::live();
     providers.isExecutionAvailable = [] { return true; };
     providers.isUserEnabled = [] { return true; };
@@ -30,10 +21,7 @@ class ShortcutScenarioTest : public WindowsTest {
     manager = std::make_unique<ShortcutManager>(providers);
     manager->start();
   }
-  ~ShortcutScenarioTest() override {
-    manager.reset();
-    binding.reset();
-  }
+  ~ShortcutScenarioTest() override { manager.reset(); }
 
   void press(const platform::HotKeyShortcut& shortcut) {
     sim.hotKeys().press(shortcut.keyCode(), shortcut.modifierFlags());
@@ -41,9 +29,6 @@ class ShortcutScenarioTest : public WindowsTest {
     loop.advanceUntil([] { return false; }, platform::seconds(2));
   }
 
-  SnapshotBox box;
-  std::unique_ptr<LibraryGraph> graph;
-  std::optional<LibraryGraph::ScopedOverride> binding;
   std::unique_ptr<ShortcutManager> manager;
 };
 

@@ -13,11 +13,7 @@
 #include "kit/actions/ShortcutManager.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/app/AppDelegate.h"
-#include "kit/app/LibraryGraph.h"
 #include "kit/execution/ActionExecutor.h"
-#include "kit/library/LibraryDatabase.h"
-#include "kit/library/sqlite/DatabaseMigrator.h"
-#include "kit/library/sqlite/DatabaseQueue.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/Promise.h"
@@ -25,6 +21,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimApplicationHost.h"
 #include "platform/sim/SimPlatform.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 #include "tests/kit/app/SimDesktopFixture.h"
 #include "tests/support/InertGestureManager.h"
 
@@ -45,14 +42,13 @@ struct ProbeStub {
   }
 };
 
-class AppDelegateAnalyticsTest : public ::testing::Test, protected testing::SimDesktopFixture {
+class AppDelegateAnalyticsTest : public ::testing::Test,
+                                 protected testing::SimDesktopFixture,
+                                 protected testing::LibraryGraphHolder {
  protected:
   AppDelegateAnalyticsTest() {
     desktop.addDisplay({1440, 900});
-    auto database = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*database);
-    graph = LibraryGraph::make(database, std::nullopt, &box);
-    binding.emplace(*graph);
+    makeGraph();
     ProductAnalytics::Dependencies d;
     d.sendEvent = [this](const ProductAnalytics::Event& event) { events.push_back(event); };
     d.isEnabled = [this] { return analyticsOn; };
@@ -104,9 +100,6 @@ class AppDelegateAnalyticsTest : public ::testing::Test, protected testing::SimD
   }
   std::optional<Status> recordedScreenRecording() const { return analytics->observation().screenRecording; }
 
-  SnapshotBox box;
-  std::unique_ptr<LibraryGraph> graph;
-  std::optional<LibraryGraph::ScopedOverride> binding;
   std::unique_ptr<ProductAnalytics> analytics;
   std::vector<ProductAnalytics::Event> events;
   bool analyticsOn{true};

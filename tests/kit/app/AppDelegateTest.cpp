@@ -30,8 +30,6 @@
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/LibraryDatabase.h"
-#include "kit/library/sqlite/DatabaseMigrator.h"
-#include "kit/library/sqlite/DatabaseQueue.h"
 #include "core/backends/WindowHelperProcess.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/ScriptTask.h"
@@ -40,6 +38,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimApplicationHost.h"
 #include "platform/sim/SimPlatform.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 #include "tests/kit/app/SimDesktopFixture.h"
 #include "tests/support/InertGestureManager.h"
 
@@ -80,22 +79,18 @@ class OlderCopy final : public platform::RunningApplication {
   mutable int looks_{0};
 };
 
-class AppDelegateTest : public ::testing::Test, protected testing::SimDesktopFixture {
+class AppDelegateTest : public ::testing::Test,
+                        protected testing::SimDesktopFixture,
+                        protected testing::LibraryGraphHolder {
  protected:
-  AppDelegateTest() : SimDesktopFixture(true) {
-    desktop.addDisplay({1440, 900});
-    database = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*database);
-  }
+  AppDelegateTest() : SimDesktopFixture(true) { desktop.addDisplay({1440, 900}); }
   ~AppDelegateTest() override {
     app.terminate();
     delegate.reset();
-    binding.reset();
   }
 
   void makeDelegate(std::optional<LibraryOpenIssue> issue = std::nullopt) {
-    graph = LibraryGraph::make(database, issue, &box);
-    binding.emplace(*graph);
+    makeGraph(issue);
     AppDependencyContainer deps;
     auto providers = ShortcutManager::Providers::live();
     providers.isExecutionAvailable = [] { return true; };
@@ -121,10 +116,6 @@ class AppDelegateTest : public ::testing::Test, protected testing::SimDesktopFix
     delegate = std::make_unique<AppDelegate>(std::move(deps), std::move(env));
   }
 
-  std::shared_ptr<DatabaseQueue> database;
-  SnapshotBox box;
-  std::unique_ptr<LibraryGraph> graph;
-  std::optional<LibraryGraph::ScopedOverride> binding;
   std::shared_ptr<ShortcutManager> shortcuts;
   std::shared_ptr<InertGestureManager> gestures;
   std::vector<platform::RunningApplicationRef> running;

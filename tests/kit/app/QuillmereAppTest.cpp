@@ -12,12 +12,8 @@
 #include "core/backends/WindowControlBackend.h"
 #include "kit/actions/ShortcutManager.h"
 #include "kit/app/LaunchPromptSequence.h"
-#include "kit/app/LibraryGraph.h"
 #include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
-#include "kit/library/LibraryDatabase.h"
-#include "kit/library/sqlite/DatabaseMigrator.h"
-#include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/permissions/PermissionGrantState.h"
 #include "platform/appkit/MenuTracking.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -28,20 +24,20 @@
 #include "platform/sim/SimApplicationHost.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/Node.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 #include "tests/kit/app/SimDesktopFixture.h"
 #include "tests/support/InertGestureManager.h"
 
 namespace quillmere {
 namespace {
 
-class QuillmereAppTest : public ::testing::Test, protected testing::SimDesktopFixture {
+class QuillmereAppTest : public ::testing::Test,
+                         protected testing::SimDesktopFixture,
+                         protected testing::LibraryGraphHolder {
  protected:
   QuillmereAppTest() {
     desktop.addDisplay({1440, 900});
-    auto database = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*database);
-    graph = LibraryGraph::make(database, std::nullopt, &box);
-    binding.emplace(*graph);
+    makeGraph();
   }
   ~QuillmereAppTest() override {
     app.terminate();
@@ -81,9 +77,6 @@ class QuillmereAppTest : public ::testing::Test, protected testing::SimDesktopFi
     return out;
   }
 
-  SnapshotBox box;
-  std::unique_ptr<LibraryGraph> graph;
-  std::optional<LibraryGraph::ScopedOverride> binding;
   bool trusted{true};
   PermissionGrantState grants{PermissionCapability::required(), sim.notifications(),
                               [this](PermissionCapability) { return trusted; }};

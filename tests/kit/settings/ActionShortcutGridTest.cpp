@@ -8,34 +8,20 @@
 
 #include "kit/actions/ActionFilter.h"
 #include "kit/actions/ActionLibrary.h"
-#include "kit/app/LibraryGraph.h"
-#include "kit/library/LibraryDatabase.h"
 #include "kit/library/domain/LibraryServices.h"
-#include "kit/library/sqlite/DatabaseMigrator.h"
-#include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/settings/ActionShortcutGrid.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
-#include "tests/kit/windows/WindowsFixture.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere::testing {
 namespace {
 
 namespace ui = platform::ui;
 
-class ActionShortcutGridTest : public WindowsTest {
+class ActionShortcutGridTest : public LibraryGraphTest {
  protected:
-  ActionShortcutGridTest() {
-    auto database = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*database);
-    graph = LibraryGraph::make(database, std::nullopt, &box);
-    binding.emplace(*graph);
-    graph->bootstrap();
-    loop.runUntilIdle();
-  }
-  ~ActionShortcutGridTest() override { binding.reset(); }
-
   std::vector<std::string> ids(const ActionFilter& filter) {
     ActionLibraryViewModel model;
     std::vector<std::string> out;
@@ -46,10 +32,6 @@ class ActionShortcutGridTest : public WindowsTest {
   static bool has(const std::vector<std::string>& list, const std::string& id) {
     return std::find(list.begin(), list.end(), id) != list.end();
   }
-
-  SnapshotBox box;
-  std::unique_ptr<LibraryGraph> graph;
-  std::optional<LibraryGraph::ScopedOverride> binding;
 };
 
 TEST_F(ActionShortcutGridTest, EachFilterKeepsItsItems) {

@@ -10,11 +10,7 @@
 #include <vector>
 
 #include "kit/actions/ActionCatalog.h"
-#include "kit/app/LibraryGraph.h"
-#include "kit/library/LibraryDatabase.h"
 #include "kit/library/domain/LibraryServices.h"
-#include "kit/library/sqlite/DatabaseMigrator.h"
-#include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/settings/ActionShortcutGrid.h"
 #include "kit/settings/ActionsTitlebarCommands.h"
 #include "kit/settings/CycleMembersEditorView.h"
@@ -28,21 +24,16 @@
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
-#include "tests/kit/windows/WindowsFixture.h"
+#include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere::testing {
 namespace {
 
 namespace ui = platform::ui;
 
-class PaneTitlebarCommandsTest : public WindowsTest {
+class PaneTitlebarCommandsTest : public LibraryGraphTest {
  protected:
   PaneTitlebarCommandsTest() {
-    auto database = DatabaseQueue::openInMemory();
-    LibraryDatabase::migrator().migrate(*database);
-    graph = LibraryGraph::make(database, std::nullopt, &box);
-    binding.emplace(*graph);
-    graph->bootstrap();
     ModalAlert::runner() = [this](ModalAlert::Request request) {
       alerts.push_back(request);
       if (holdsAnswers) {
@@ -68,7 +59,6 @@ class PaneTitlebarCommandsTest : public WindowsTest {
     CycleEditorPresentation::dismiss();
     ModalAlert::runner() = nullptr;
     LibraryWriteFeedback::shared().setMessage(std::nullopt);
-    binding.reset();
   }
 
   LibrarySnapshotStore& store() { return graph->library().snapshotStore(); }
@@ -82,9 +72,6 @@ class PaneTitlebarCommandsTest : public WindowsTest {
   }
   std::vector<ActionID> palette() { return store().paletteConfig().peek().orderedActionIDs; }
 
-  SnapshotBox box;
-  std::unique_ptr<LibraryGraph> graph;
-  std::optional<LibraryGraph::ScopedOverride> binding;
   std::vector<ModalAlert::Request> alerts;
   std::string answer;  // the button the user picks; none matching: the default one
   // While set, alerts stay up until the test answers them through `held`.
