@@ -311,6 +311,14 @@ bool Node::transitionActive(Duration nowTime) const {
 // ---- Layout ------------------------------------------------------------------------------------------
 
 Size Node::sizeThatFits(const ProposedSize& proposal) {
+  if (sizeIsChilds_) {
+    Node* n = this;
+    while (n->sizeIsChilds_) {
+      if (n->children_.empty()) return {};
+      n = n->children_.front().get();
+    }
+    return n->sizeThatFits(proposal);
+  }
   for (const auto& e : sizeCache_)
     if (e.proposal == proposal) return e.size;
   Size s = measure(proposal);
@@ -514,6 +522,7 @@ void Node::renderContent(GraphicsContext& ctx, Size size) {
 
 std::vector<Node*> Node::zReorderedChildren() const {
   std::vector<Node*> sorted;
+  if (!subtreeHas(kZIndex)) return sorted;
   if (std::all_of(children_.begin(), children_.end(), [](const auto& c) { return c->zIndex() == 0; })) return sorted;
   sorted.reserve(children_.size());
   for (const auto& c : children_) sorted.push_back(c.get());

@@ -133,6 +133,8 @@ class Node {
     kTextBaseline = 4,     // has text baselines
     kLayoutPriority = 8,   // sets a layout priority
     kLazyContent = 16,     // mounts its elements as a scroll view brings them within reach
+    kSpacer = 32,          // a spacer
+    kZIndex = 64,          // sets a z-index
   };
   virtual unsigned traits() const { return 0; }
   // Whether a node mounted in this subtree (this one included) has the trait.
@@ -244,6 +246,9 @@ class Node {
   // An animation of this node runs until `until`: the host animates, and this subtree and every one
   // holding it count as animating until then.
   void noteAnimation(Duration until);
+  // The node's size is its first child's for every proposal: its own sizes are not kept, the child
+  // answers (a chain of modifiers over one view keeps that view's sizes once, not once per modifier).
+  void keepChildSize() { sizeIsChilds_ = true; }
 
   template <class Impl>
   const Impl& viewAs() const {
@@ -310,11 +315,12 @@ class Node {
   bool hidden_{false};
   bool removing_{false};
   bool readsPlace_{false};
+  bool sizeIsChilds_{false};
   // The latest end of an animation noted by this node or one below it.
   Duration subtreeAnimatingUntil_{0};
   void countTraits(int delta);
   // How many nodes of this subtree, this one included, have each trait (by the trait's bit).
-  std::array<int, 5> traitCounts_{};
+  std::array<int, 7> traitCounts_{};
   // The running insertion or removal transition.
   struct TransitionState {
     Transition transition;

@@ -448,6 +448,7 @@ class SpacerImpl final : public ViewImpl {
 
 class SpacerNode final : public Node {
  public:
+  unsigned traits() const override { return kSpacer; }
   bool isSpacer() const override { return true; }
 
  protected:

@@ -409,6 +409,7 @@ struct ZIndexParams {
 class ZIndexNode final : public ModifierNode<ZIndexNode, ZIndexParams> {
  public:
   static constexpr const char* kName = "ZIndex";
+  unsigned traits() const override { return kZIndex; }
   double zIndex() const override { return params().z; }
 };
 

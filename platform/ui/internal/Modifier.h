@@ -46,10 +46,6 @@ View modify(const View& content, typename NodeT::Params params) {
 // A node with one child that sizes, places and aligns exactly as its child.
 class PassThroughNode : public Node {
  protected:
-  Size measure(const ProposedSize& p) override {
-    Node* c = child();
-    return c ? c->sizeThatFits(p) : Size{};
-  }
   void layoutContents(Size size, UpdatePass* pass) override {
     if (Node* c = child()) c->place(Rect{0, 0, size.width, size.height}, pass);
   }
@@ -63,8 +59,18 @@ class PassThroughNode : public Node {
     return c ? c->layoutPriority() : 0;
   }
   bool isSpacer() const override {
+    if (!subtreeHas(kSpacer)) return false;
     Node* c = child();
     return c && c->isSpacer();
+  }
+
+ private:
+  // Private, so that an override cannot call it: reached only for a kind that keeps its child's size,
+  // which from then on hands every proposal straight to its child (whose sizes are cached).
+  Size measure(const ProposedSize& p) override {
+    keepChildSize();
+    Node* c = child();
+    return c ? c->sizeThatFits(p) : Size{};
   }
 };
 
@@ -87,6 +93,7 @@ class ModifierNode : public PassThroughNode {
     reconcileSingle(content(), childEnvironment(), pass);
   }
   double zIndex() const override {
+    if (!subtreeHas(kZIndex)) return 0;
     Node* c = child();
     return c ? c->zIndex() : 0;
   }

@@ -49,6 +49,34 @@ TEST_F(LayoutTest, HStackSpacerTakesTheRest) {
   EXPECT_EQ(h->find("b").frame().maxX(), 200);
 }
 
+// Modifiers answer for what they wrap, also once an update brings it: a spacer under modifiers takes the
+// rest of its stack, a z-index under modifiers raises its view for a click, and a text that grows under
+// modifiers is measured at its new width.
+TEST_F(LayoutTest, ModifiersAnswerForASpacerAZIndexAndASizeAnUpdateBrings) {
+  State<bool> later(false);
+  std::string tapped;
+  View root = View::component("Row", [later, &tapped](BodyContext&) {
+    const bool on = later.get();
+    const View raised = ColorView(Color::black()).frame(40, 40).onTapGesture([&tapped] { tapped = "raised"; });
+    const View cover = ColorView(Color::white()).frame(40, 40).onTapGesture([&tapped] { tapped = "cover"; });
+    return VStack({HStack({Text(on ? "abcd" : "ab").padding(2).opacity(0.9).accessibilityIdentifier("a"),
+                           ViewIf(on, Spacer().padding(0).opacity(1)), Text("ab").accessibilityIdentifier("b")}),
+                   ZStack({on ? raised.zIndex(1).padding(0).opacity(1) : raised.padding(0), cover})},
+                  HorizontalAlignment::leading(), 0);
+  });
+  auto h = mount(root, (Size{200, 100}));
+  EXPECT_EQ(h->find("a").frame().width(), 17);
+  EXPECT_LT(h->find("b").frame().maxX(), 200);
+  h->click(Point{20, 36});
+  EXPECT_EQ(tapped, "cover");
+  later.set(true);
+  h->settle();
+  EXPECT_EQ(h->find("a").frame().width(), 30);
+  EXPECT_EQ(h->find("b").frame().maxX(), 200);
+  h->click(Point{20, 36});
+  EXPECT_EQ(tapped, "raised");
+}
+
 // A stack laid out at the width it asked for keeps every child whole, even one that is less flexible than
 // its neighbour but wider than an even share: a short one-line text beside a mark of text and a glyph.
 TEST_F(LayoutTest, HStackAtItsOwnWidthKeepsEveryChildWhole) {
