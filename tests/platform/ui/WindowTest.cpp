@@ -106,14 +106,28 @@ TEST_F(WindowTest, PlatformViewIsYUpAndGetsMouseTrackingAndCursorRects) {
   EXPECT_NE(b.colorAt({50, 5}), (RGBA{1, 0, 0, 1}));
 }
 
+// Fills the window with a canvas that can take the focus and, beside it, a hosting view that presents
+// `sheet` while `shown` is true; shows the window as key and answers the canvas.
+Canvas* focusBesideASheet(VirtualMainLoop& loop, Window& window, State<bool>& shown, std::function<View()> sheet) {
+  auto content = std::make_unique<PlatformView>(Rect{0, 0, 400, 300});
+  auto behind = std::make_unique<Canvas>();
+  Canvas* b = behind.get();
+  ViewHostOptions options;
+  options.loop = &loop;
+  auto hosting = std::make_unique<HostingView>(ColorView(Color::white()).frame(300, 300).sheet(shown.binding(), std::move(sheet)), options);
+  hosting->setFrame(Rect{100, 0, 300, 300});
+  content->addSubview(std::move(behind));
+  content->addSubview(std::move(hosting));
+  window.setContentView(std::move(content));
+  window.makeKeyAndOrderFront();
+  return b;
+}
+
 // A sheet presented by one hosting view of a window answers Return and Escape while the focus is
 // elsewhere in the window (a sibling view is first responder, as after a press by accessibility): its
 // default and cancel buttons act, whatever holds focus inside it, and nothing behind it sees the key.
 TEST_F(WindowTest, FrontSheetTakesReturnAndEscapeWhateverHoldsFocus) {
   Window window(Rect{0, 0, 400, 300}, kTitled, false, &bridge);
-  auto content = std::make_unique<PlatformView>(Rect{0, 0, 400, 300});
-  auto behind = std::make_unique<Canvas>();
-  Canvas* b = behind.get();
   State<bool> shown(false);
   std::vector<std::string> acts;
   View sheetContent = VStack({Button("Other", [&] { acts.push_back("other"); }).accessibilityIdentifier("other"),
@@ -121,15 +135,7 @@ TEST_F(WindowTest, FrontSheetTakesReturnAndEscapeWhateverHoldsFocus) {
                                   .keyboardShortcut(KeyboardShortcut::cancelAction()),
                               Button("Save", [&] { acts.push_back("save"); shown.set(false); })
                                   .keyboardShortcut(KeyboardShortcut::defaultAction())});
-  ViewHostOptions options;
-  options.loop = &loop;
-  auto hosting = std::make_unique<HostingView>(
-      ColorView(Color::white()).frame(300, 300).sheet(shown.binding(), [sheetContent] { return sheetContent; }), options);
-  hosting->setFrame(Rect{100, 0, 300, 300});
-  content->addSubview(std::move(behind));
-  content->addSubview(std::move(hosting));
-  window.setContentView(std::move(content));
-  window.makeKeyAndOrderFront();
+  Canvas* b = focusBesideASheet(loop, window, shown, [sheetContent] { return sheetContent; });
   ASSERT_TRUE(window.makeFirstResponder(b));
   for (const char* key : {"return", "escape"}) {
     shown.set(true);
@@ -156,23 +162,11 @@ TEST_F(WindowTest, FrontSheetOfAPlatformViewTakesItsKeysBeforeAnyClick) {
     std::vector<std::string>& keys_;
   };
   Window window(Rect{0, 0, 400, 300}, kTitled, false, &bridge);
-  auto content = std::make_unique<PlatformView>(Rect{0, 0, 400, 300});
-  auto behind = std::make_unique<Canvas>();
-  Canvas* b = behind.get();
   State<bool> shown(false);
   std::vector<std::string> keys;
-  ViewHostOptions options;
-  options.loop = &loop;
-  auto hosting = std::make_unique<HostingView>(
-      ColorView(Color::white()).frame(300, 300).sheet(shown.binding(), [&keys] {
-        return PlatformViewRepresentable([&keys] { return std::make_unique<KeyedEditor>(keys); }).frame(200, 120);
-      }),
-      options);
-  hosting->setFrame(Rect{100, 0, 300, 300});
-  content->addSubview(std::move(behind));
-  content->addSubview(std::move(hosting));
-  window.setContentView(std::move(content));
-  window.makeKeyAndOrderFront();
+  Canvas* b = focusBesideASheet(loop, window, shown, [&keys] {
+    return PlatformViewRepresentable([&keys] { return std::make_unique<KeyedEditor>(keys); }).frame(200, 120);
+  });
   ASSERT_TRUE(window.makeFirstResponder(b));
   shown.set(true);
   loop.runUntilIdle();
