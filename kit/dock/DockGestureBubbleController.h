@@ -30,7 +30,7 @@ class DockGestureOverlayPanel : public platform::ui::Window {
   static constexpr int kLevel = 999;
   DockGestureOverlayPanel();
   bool canBecomeKeyWindow() const override { return false; }
-  bool canBecomeMainWindow() const { return false; }
+  bool canBecomeMainWindow() const override { return false; }
 };
 
 enum class DockBubbleCurve : std::uint8_t { easeOut, easeIn, easeInOut };

@@ -48,7 +48,7 @@ class DockPreviewPanel : public platform::ui::Window {
   static constexpr const char* kIdentifier = "dock.preview.panel";
   DockPreviewPanel();
   bool canBecomeKeyWindow() const override { return false; }
-  bool canBecomeMainWindow() const { return false; }
+  bool canBecomeMainWindow() const override { return false; }
 
   static constexpr double cornerRadius = DockPreviewStyle::panelCornerRadius;
   static const platform::ui::Color& miniatureTopColor();

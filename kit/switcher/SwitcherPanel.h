@@ -34,7 +34,7 @@ class SwitcherPanel final : public platform::ui::Window {
   std::function<void()> onResignKey{[] {}};
 
   bool canBecomeKeyWindow() const override { return true; }
-  bool canBecomeMainWindow() const { return false; }
+  bool canBecomeMainWindow() const override { return false; }
   // Command keys are the switcher's too: handled here, so no menu or other handler sees them.
   bool performKeyEquivalent(const platform::ui::KeyEvent& event) override;
   // Every key goes to the closure and nothing else, so an unused key never beeps.
