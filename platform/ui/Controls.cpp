@@ -541,7 +541,7 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
     TextEngine& engine = textEngineOf(environment());
     const std::string shown = shownText();
     const Font font = attributes().font;
-    const double x0 = kInset - scroll_;
+    const double x0 = inset() - scroll_;
     editor_.placeInsertionPointNearest(local.x, [&](std::size_t i) { return x0 + engine.offset(shown, font, shownByte(i)); });
     if (host()) host()->requestDisplay();
   }
@@ -602,7 +602,7 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
     const double h = std::ceil(m.lineHeight + 6);
     if (p.width && std::isfinite(*p.width)) return {*p.width, h};
     // Only a proposal without a width asks for the text's own width (a layout of all of it).
-    return {std::max(100.0, engine.width(text_.empty() ? viewAs<TextFieldImpl>().title : text_, attributes().font) + 12), h};
+    return {std::max(100.0, engine.width(text_.empty() ? viewAs<TextFieldImpl>().title : text_, attributes().font) + 2 * inset()), h};
   }
   std::string shownText() const {
     const std::string& t = editing_ ? editor_.string() : text_;
@@ -626,7 +626,7 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
     const std::string shown = shownText();
     const bool placeholder = shown.empty();
     const std::string& t = placeholder ? (impl.options.prompt.empty() ? impl.title : impl.options.prompt) : shown;
-    const double inset = kInset;
+    const double inset = this->inset();
     const double visible = std::max(0.0, size.width - 2 * inset);
     // Being edited, the field shows its whole line, scrolled so that the insertion point stays in view;
     // otherwise the text is cut to the width as its truncation mode says.
@@ -660,7 +660,9 @@ class TextFieldNode final : public Node, public KeyTarget, public PressTarget {
   bool hitsSelf(Point, Size) const override { return true; }
 
  private:
-  static constexpr double kInset = 6;  // the text's inset from the field's edges
+  // The text's inset from the field's edges: a bordered field keeps it inside its bezel; a plain field's
+  // text starts at its edge, so the views around it place it.
+  double inset() const { return viewAs<TextFieldImpl>().options.bordered ? 6 : 0; }
   std::string text_;
   FieldEditor editor_;
   bool editing_{false};

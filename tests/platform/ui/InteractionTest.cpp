@@ -230,6 +230,30 @@ TEST_F(InteractionTest, AFieldBeingEditedScrollsToItsInsertionPointAndOtherwiseC
   EXPECT_LT(differenceInColumns(endsInW, endsInI, 12, 40), 0.01) << "the start stays";
 }
 
+// A plain field sized by a hidden copy of its text (a name that grows as it is typed) shows the whole
+// name while it is edited: its text starts at its edge, so nothing scrolls out of view.
+TEST_F(InteractionTest, APlainFieldAsWideAsItsTextShowsAllOfItWhileEdited) {
+  struct GrowingName {
+    State<std::string> name;
+    View body(BodyContext&) const {
+      return Text(name.get()).lineLimit(1).padding(Edges::trailing, 2).hidden().overlay(
+          TextField("Name", name.binding(), TextFieldOptions({}, false)).accessibilityIdentifier("name"), Alignment::leading());
+    }
+  };
+  State<std::string> name(std::string("Work"));
+  ViewHarness h(loop, View(GrowingName{name}).background(ColorView(Color::white())), HarnessOptions(Size{240, 30}, 2, false));
+  const Rect field = h.find("name").frame();
+  h.click(Point{field.maxX() - 1, field.midY()});
+  h.type("shop Desk");
+  ASSERT_EQ(name.peek(), "Workshop Desk");
+  const Rect grown = h.find("name").frame();
+  const Bitmap atEnd = h.render();
+  h.key("up");
+  const Bitmap atStart = h.render();
+  // Only the insertion point moved: the text lies still inside the field.
+  EXPECT_LT(differenceInColumns(atEnd, atStart, static_cast<int>(grown.minX() * 2) + 4, static_cast<int>(grown.maxX() * 2) - 8), 0.005);
+}
+
 TEST_F(InteractionTest, FocusStateMovesFocusBothWays) {
   struct Fields {
     View body(BodyContext& ctx) const {
