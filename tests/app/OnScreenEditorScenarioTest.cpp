@@ -38,8 +38,8 @@ TEST_F(OnScreenEditorScenarioTest, DrawChooseMoveNudgeAndCancelInTheAssembledPro
   take();
   ASSERT_TRUE(run("workspace save \"Desk\"")) << err.str();
   const std::string saved = take();
-  ASSERT_EQ(saved.rfind("saved ", 0), 0u) << saved;
-  const std::string id = saved.substr(6, saved.find(' ', 6) - 6);
+  const std::string id = savedWorkspaceID(saved);
+  ASSERT_FALSE(id.empty()) << saved;
   WorkspaceCommandRunner* runner = programWorkspaceCommands();
   ASSERT_NE(runner, nullptr);
   const auto original = WorkspaceLibrary::storedWorkspaceSnapshot(id).value();
@@ -128,8 +128,8 @@ TEST_F(OnScreenEditorScenarioTest, AFullWorkspaceRefusesAnAddAndNamesTheBound) {
   take();
   ASSERT_TRUE(run("workspace save \"Full\"")) << err.str();
   const std::string saved = take();
-  ASSERT_EQ(saved.rfind("saved ", 0), 0u) << saved;
-  const std::string id = saved.substr(6, saved.find(' ', 6) - 6);
+  const std::string id = savedWorkspaceID(saved);
+  ASSERT_FALSE(id.empty()) << saved;
   WorkspaceContent full = WorkspaceLibrary::storedWorkspaceSnapshot(id).value().content;
   while (full.slots.size() < 1000) {
     WorkspaceSlot copy = full.slots.front();

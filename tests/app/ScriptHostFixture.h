@@ -34,4 +34,10 @@ class ScriptHostFixture : public ::testing::Test {
   int number{0};
 };
 
+// The workspace id a "workspace save" line printed ("saved ID …"); empty when it printed something else.
+inline std::string savedWorkspaceID(const std::string& printed) {
+  if (printed.rfind("saved ", 0) != 0) return {};
+  return printed.substr(6, printed.find(' ', 6) - 6);
+}
+
 }  // namespace quillmere::simhost

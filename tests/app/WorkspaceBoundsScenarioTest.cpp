@@ -13,6 +13,7 @@
 #include "kit/workspaces/WorkspaceLibrary.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "tests/app/ScriptHostFixture.h"
 
 namespace quillmere::simhost {
 namespace {
@@ -51,9 +52,9 @@ TEST(WorkspaceBoundsScenario, ACaptureBeyondTheBoundKeepsTheFrontMostAndItsExpor
     run.take();
     ASSERT_TRUE(run.line("workspace save \"Wall\"")) << run.err.str();
     const std::string saved = run.take();
-    ASSERT_EQ(saved.rfind("saved ", 0), 0u) << saved;
+    const std::string id = savedWorkspaceID(saved);
+    ASSERT_FALSE(id.empty()) << saved;
     EXPECT_NE(saved.find(" \"Wall\" 1000 beyond-bound 1"), std::string::npos) << saved;
-    const std::string id = saved.substr(6, saved.find(' ', 6) - 6);
     const auto stored = WorkspaceLibrary::storedWorkspaceSnapshot(id);
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->content.slots.size(), 1000u);
@@ -81,8 +82,8 @@ TEST(WorkspaceBoundsScenario, TextsThatAreNotUTF8AreSavedAsValidTextAndExported)
   run.take();
   ASSERT_TRUE(run.line("workspace save \"Desk\"")) << run.err.str();
   const std::string saved = run.take();
-  ASSERT_EQ(saved.rfind("saved ", 0), 0u) << saved;
-  const std::string id = saved.substr(6, saved.find(' ', 6) - 6);
+  const std::string id = savedWorkspaceID(saved);
+  ASSERT_FALSE(id.empty()) << saved;
   const auto stored = WorkspaceLibrary::storedWorkspaceSnapshot(id);
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->content.slots.size(), 1u);

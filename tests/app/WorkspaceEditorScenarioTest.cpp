@@ -65,8 +65,8 @@ TEST_F(WorkspaceEditorScenarioTest, DragDrawChooseKeepThenRevertInTheAssembledPr
   line("window open com.example.terminal \"Shell\" 800,200,500,400");
   line("app launch com.example.viewer name \"Viewer\"");
   const std::string saved = line("workspace save \"Work\"");
-  ASSERT_EQ(saved.rfind("saved ", 0), 0u) << saved;
-  const std::string id = saved.substr(6, saved.find(' ', 6) - 6);
+  const std::string id = savedWorkspaceID(saved);
+  ASSERT_FALSE(id.empty()) << saved;
   line("settings open workspaces");
 
   // 1. Opening hides the settings window.
