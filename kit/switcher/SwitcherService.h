@@ -275,6 +275,12 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   platform::Task<void> runReveal(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
   platform::Task<void> runPassThroughRecheck(std::weak_ptr<SwitcherService> weak);
   platform::Task<void> runSwitch(std::weak_ptr<SwitcherService> weak, SwitcherItem item);
+  // What a window action awaits with: the window source, and the check that the service still runs.
+  struct SourceCall {
+    std::shared_ptr<SwitcherWindowSource> source;
+    SwitcherWindowSource::ShouldExecute stillRunning;
+  };
+  static std::optional<SourceCall> sourceCall(const std::weak_ptr<SwitcherService>& weak);
   // Closes or minimises the item's window; the result is applied only for the session that asked.
   platform::Task<void> runWindowAction(std::weak_ptr<SwitcherService> weak, SwitcherItem item, DockPreviewCardAction action,
                                        std::uint64_t generation);

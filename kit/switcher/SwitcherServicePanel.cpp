@@ -305,20 +305,21 @@ void SwitcherService::switchTo(const SwitcherItem& item) {
   if (deps_.loop) actionTask_ = platform::spawn(*deps_.loop, runSwitch(weak_from_this(), item));
 }
 
+std::optional<SwitcherService::SourceCall> SwitcherService::sourceCall(const std::weak_ptr<SwitcherService>& weak) {
+  auto self = weak.lock();
+  if (!self) return std::nullopt;
+  // Callers keep it in a named local, never built inside the co_await: g++ 12 destroys such a temporary
+  // twice, and each time releases the service's weak count, which frees its control block early.
+  return SourceCall{self->deps_.source, [weak] {
+                      auto s = weak.lock();
+                      return s && s->isStillRunning();
+                    }};
+}
+
 platform::Task<void> SwitcherService::runSwitch(std::weak_ptr<SwitcherService> weak, SwitcherItem item) {
-  std::shared_ptr<SwitcherWindowSource> source;
-  {
-    auto self = weak.lock();
-    if (!self) co_return;
-    source = self->deps_.source;
-  }
-  // Named, not written inside the co_await: g++ 12 destroys such a temporary twice, and each time releases
-  // the service's weak count, which frees its control block early.
-  SwitcherWindowSource::ShouldExecute stillRunning = [weak] {
-    auto self = weak.lock();
-    return self && self->isStillRunning();
-  };
-  WindowWriteResult result = co_await source->perform(DockPreviewCardAction::select, item, std::move(stillRunning));
+  std::optional<SourceCall> call = sourceCall(weak);
+  if (!call) co_return;
+  WindowWriteResult result = co_await call->source->perform(DockPreviewCardAction::select, item, std::move(call->stillRunning));
   if (result != WindowWriteResult::success) {
     Logger::info([&] {
       return "[Switcher] switch to pid=" + std::to_string(item.pid) + " window=" + std::to_string(item.window.id) + " ended " +
@@ -346,17 +347,9 @@ void SwitcherService::minimizeSelectedWindow() {
 
 platform::Task<void> SwitcherService::runWindowAction(std::weak_ptr<SwitcherService> weak, SwitcherItem item,
                                                     DockPreviewCardAction action, std::uint64_t generation) {
-  std::shared_ptr<SwitcherWindowSource> source;
-  {
-    auto self = weak.lock();
-    if (!self) co_return;
-    source = self->deps_.source;
-  }
-  SwitcherWindowSource::ShouldExecute stillRunning = [weak] {
-    auto self = weak.lock();
-    return self && self->isStillRunning();
-  };
-  WindowWriteResult result = co_await source->perform(action, item, std::move(stillRunning));
+  std::optional<SourceCall> call = sourceCall(weak);
+  if (!call) co_return;
+  WindowWriteResult result = co_await call->source->perform(action, item, std::move(call->stillRunning));
   if (auto self = weak.lock()) self->finishWindowAction(action, item, generation, result);
 }
 
