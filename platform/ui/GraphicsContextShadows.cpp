@@ -182,8 +182,11 @@ CastShadowGeometry castGeometry(const cairo_matrix_t& ctm, cairo_pattern_t* patt
   return g;
 }
 
-// mask(x, y) = the alpha of `argb` at (x + dx, y + dy), transparent outside it; the mask starts transparent.
-void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy) {
+// mask(x, y) = the alpha of `argb` at (factor x + dx, factor y + dy), transparent outside it; the mask
+// starts transparent. For a factor of 2 it is what painting `argb` into the mask under a scale of one half
+// gives with the nearest filter: each mask pixel's centre falls on the corner shared by four pixels of
+// `argb`, and the nearest filter takes the top left one.
+void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy, int factor) {
   cairo_surface_flush(argb);
   cairo_surface_flush(mask);
   const int sw = cairo_image_surface_get_width(argb), sh = cairo_image_surface_get_height(argb);
@@ -191,11 +194,18 @@ void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy) {
   const int sstride = cairo_image_surface_get_stride(argb), mstride = cairo_image_surface_get_stride(mask);
   const unsigned char* src = cairo_image_surface_get_data(argb);
   unsigned char* dst = cairo_image_surface_get_data(mask);
-  const int x0 = std::max(0, -dx), x1 = std::min(mw, sw - dx), y0 = std::max(0, -dy), y1 = std::min(mh, sh - dy);
+  // The mask pixels whose source lies inside `argb`: factor v + d within [0, size).
+  const auto ceilDiv = [](int a, int b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); };
+  const int x0 = std::max(0, ceilDiv(-dx, factor)), x1 = std::min(mw, ceilDiv(sw - dx, factor));
+  const int y0 = std::max(0, ceilDiv(-dy, factor)), y1 = std::min(mh, ceilDiv(sh - dy, factor));
   for (int y = y0; y < y1; ++y) {
-    const auto* from = reinterpret_cast<const uint32_t*>(src + static_cast<std::ptrdiff_t>(y + dy) * sstride) + dx;
+    const auto* from = reinterpret_cast<const uint32_t*>(src + static_cast<std::ptrdiff_t>(factor * y + dy) * sstride);
     unsigned char* to = dst + static_cast<std::ptrdiff_t>(y) * mstride;
-    for (int x = x0; x < x1; ++x) to[x] = static_cast<unsigned char>(from[x] >> 24);
+    if (factor == 1) {
+      for (int x = x0; x < x1; ++x) to[x] = static_cast<unsigned char>(from[x + dx] >> 24);
+    } else {
+      for (int x = x0; x < x1; ++x) to[x] = static_cast<unsigned char>(from[factor * x + dx] >> 24);
+    }
   }
   cairo_surface_mark_dirty(mask);
 }

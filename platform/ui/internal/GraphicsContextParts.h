@@ -21,7 +21,7 @@ namespace quillmere::platform::ui {
 cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h);
 CastShadowGeometry castGeometry(const cairo_matrix_t& ctm, cairo_pattern_t* pattern, double x0, double y0, int w,
                                 int h, int fullWidth, int fullHeight, int factor, double sigma);
-void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy);
+void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy, int factor = 1);
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height);
 // Made with the clipping (GraphicsContextClipping.cpp).
 bool clipCutsWholePixels(cairo_t* cr);
@@ -93,9 +93,10 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
       if (!shadow) {
         const MaskScratch scratch(w, h);
         cairo_surface_t* mask = scratch.get();
-        if (group && factor == 1) {
-          // Painted over nothing, a group on whole pixels leaves its own alpha in the mask.
-          copyAlpha(group->surface, mask, static_cast<int>(x0) + group->shift[0], static_cast<int>(y0) + group->shift[1]);
+        if (group && (factor == 1 || factor == 2)) {
+          // Painted over nothing, a group on whole pixels leaves its own alpha in the mask (at half the
+          // resolution, every other pixel's: the nearest filter's pick).
+          copyAlpha(group->surface, mask, static_cast<int>(x0) + group->shift[0], static_cast<int>(y0) + group->shift[1], factor);
         } else {
           cairo_t* m = cairo_create(mask);
           cairo_scale(m, 1.0 / factor, 1.0 / factor);

@@ -19,6 +19,7 @@
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/ShadowMaskCache.h"
 #include "platform/ui/ViewHarness.h"
+#include "platform/ui/internal/GraphicsContextParts.h"
 #include "platform/ui/Views.h"
 #include "tests/support/BitmapBytes.h"
 
@@ -407,10 +408,13 @@ struct CastCase {
   RGBA color{0.2, 0.5, 0.9, 1};
   enum class Clip { none, wholePixels, rounded } clip{Clip::none};
   double alpha{1};
+  // Points: 5 is a deviation of 5 pixels at scale 2, cast at full resolution; from a deviation of 6 the
+  // mask is drawn and blurred at half the resolution and scaled back up.
+  double blur{5};
 };
 
 std::vector<unsigned char> castPixels(const CastCase& c, bool plainly) {
-  constexpr double kBlur = 5;  // points: a deviation of 5 pixels at scale 2, cast at full resolution
+  const double kBlur = c.blur;
   const Size offset{3, 5};
   const RGBA shadow{0, 0, 0.2, 0.6};
   const Rect bounds{9, 9, 42, 32};
@@ -448,8 +452,11 @@ std::vector<unsigned char> castPixels(const CastCase& c, bool plainly) {
       }
       const double sigma = kBlur / 2 * 2, pad = std::ceil(sigma * 3 + 2);
       x0 = std::floor(x0 - pad), y0 = std::floor(y0 - pad), x1 = std::ceil(x1 + pad), y1 = std::ceil(y1 + pad);
-      cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+      const int factor = sigma >= 6 ? 2 : 1;
+      cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::ceil((x1 - x0) / factor)),
+                                                         static_cast<int>(std::ceil((y1 - y0) / factor)));
       cairo_t* m = cairo_create(mask);
+      cairo_scale(m, 1.0 / factor, 1.0 / factor);
       cairo_translate(m, -x0, -y0);
       cairo_matrix_t ctm;
       cairo_get_matrix(cr, &ctm);
@@ -457,7 +464,12 @@ std::vector<unsigned char> castPixels(const CastCase& c, bool plainly) {
       cairo_set_source(m, group);
       cairo_paint(m);
       cairo_destroy(m);
-      blurSurface(mask, sigma);
+      blurSurface(mask, sigma / factor);
+      if (factor > 1) {
+        cairo_surface_t* full = upsampled(mask, factor, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+        cairo_surface_destroy(mask);
+        mask = full;
+      }
       double dx = offset.width, dy = offset.height;
       cairo_user_to_device_distance(cr, &dx, &dy);
       cairo_save(cr);
@@ -495,6 +507,14 @@ TEST(ShadowTest, ALayersShadowAndContentAreThoseItsGroupCastsPlainly) {
       {"cut by a clip on whole pixels", matrix(1, 0, 0, 1, 0, 0), blue, CastCase::Clip::wholePixels},
       {"cut by a rounded clip", matrix(1, 0, 0, 1, -8, -6), blue, CastCase::Clip::rounded},
       {"faded", matrix(1, 0, 0, 1, 0, 0), blue, CastCase::Clip::none, 0.6},
+      // Wide: the mask at half the resolution, from every other pixel of the group.
+      {"wide", matrix(1, 0, 0, 1, 0, 0), blue, CastCase::Clip::none, 1, 14},
+      {"wide, a pixel over", matrix(1, 0, 0, 1, 0.5, 1.5), blue, CastCase::Clip::none, 1, 14},
+      {"wide, a translucent colour", matrix(1, 0, 0, 1, 1, 0.5), {0.2, 0.5, 0.9, 0.6}, CastCase::Clip::none, 1, 13},
+      {"wide, cut by a clip on whole pixels", matrix(1, 0, 0, 1, 0.5, 0), blue, CastCase::Clip::wholePixels, 1, 12},
+      {"wide, a quarter point over", matrix(1, 0, 0, 1, 0.25, 0.75), blue, CastCase::Clip::none, 1, 14},
+      {"wide, magnified", matrix(1.7, 0, 0, 1.7, -12.3, -14.1), blue, CastCase::Clip::none, 1, 14},
+      {"wide, faded", matrix(1, 0, 0, 1, 0, 0), blue, CastCase::Clip::none, 0.6, 14},
   };
   for (const CastCase& c : cases) {
     SCOPED_TRACE(c.name);
