@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <list>
+#include <map>
 #include <unordered_map>
 
 #include "platform/ui/GraphicsContext.h"
@@ -82,6 +83,10 @@ class PangoTextEngine final : public TextEngine {
   const char* name() const override { return "pango"; }
 
   FontMetrics metrics(const Font& font) override {
+    // Pango works a font's metrics out afresh at each ask (it shapes a sample text), and a size request
+    // of a text given a height asks for them: a font's are kept, as its description alone decides them.
+    MetricsKey key{familyFor(font), numericWeight(font.fontWeight()), font.isItalic(), font.pointSize()};
+    if (auto it = metrics_.find(key); it != metrics_.end()) return it->second;
     auto* ctx = static_cast<PangoContext*>(context_.get());
     PangoFontDescription* d = describe(font, 1);
     PangoFontMetrics* m = pango_context_get_metrics(ctx, d, nullptr);
@@ -93,6 +98,9 @@ class PangoTextEngine final : public TextEngine {
     out.xHeight = out.ascent * 0.55;
     pango_font_metrics_unref(m);
     pango_font_description_free(d);
+    // Text shrunk to fit asks at many sizes: the kept metrics start over rather than grow without end.
+    if (metrics_.size() >= kMetricsLimit) metrics_.clear();
+    metrics_.emplace(std::move(key), out);
     return out;
   }
 
@@ -276,6 +284,16 @@ class PangoTextEngine final : public TextEngine {
 
  private:
   static constexpr std::size_t kCacheEntryLimit = 4096;
+  static constexpr std::size_t kMetricsLimit = 1024;
+
+  // What a font's metrics follow from: the description `describe` gives pango.
+  struct MetricsKey {
+    std::string family;
+    int weight;
+    bool italic;
+    double size;
+    friend auto operator<=>(const MetricsKey&, const MetricsKey&) = default;
+  };
   static constexpr std::size_t kCacheByteLimit = 32u << 20;
 
   struct Cached {
@@ -303,6 +321,7 @@ class PangoTextEngine final : public TextEngine {
 
   std::unique_ptr<void, GObjectDeleter> fontMap_;
   std::unique_ptr<void, GObjectDeleter> context_;
+  std::map<MetricsKey, FontMetrics> metrics_;
   std::list<CacheKey> lru_;
   std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
   std::size_t cacheBytes_{0};

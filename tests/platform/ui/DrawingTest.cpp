@@ -360,6 +360,27 @@ TEST(TextEngineTest, PangoMeasuresWithRealMetricsAndTruncates) {
   EXPECT_GE(shrunk.fontScale, 0.5);
 }
 
+TEST(TextEngineTest, EachFontKeepsItsOwnMetrics) {
+  // Asked again, in another order, each font answers what it answered first, and a larger size of the
+  // same face answers larger metrics in proportion: no font is given another's.
+  TextEngine& pango = pangoTextEngine();
+  const Font fonts[] = {Font::system(13),          Font::system(26),  Font::system(13, FontWeight::bold),
+                        Font::system(13).italic(), Font::monospaced(11), Font::custom("DejaVu Serif", 17),
+                        Font::system(6.5)};
+  std::vector<FontMetrics> first;
+  for (const Font& f : fonts) first.push_back(pango.metrics(f));
+  for (std::size_t i = std::size(fonts); i-- > 0;) {
+    SCOPED_TRACE(fonts[i].description());
+    const FontMetrics again = pango.metrics(fonts[i]);
+    EXPECT_EQ(again.ascent, first[i].ascent);
+    EXPECT_EQ(again.descent, first[i].descent);
+    EXPECT_EQ(again.lineHeight, first[i].lineHeight);
+  }
+  EXPECT_NEAR(first[1].ascent, 2 * first[0].ascent, 0.05);
+  EXPECT_NEAR(first[6].lineHeight, first[0].lineHeight / 2, 0.05);
+  EXPECT_GT(first[0].ascent, 0);
+}
+
 TEST(TextEngineTest, ATextLaidOutAtItsOwnIdealWidthIsShownWhole) {
   // What a fixed-size label does: measure without a width, then lay out (and draw) in the width measured.
   struct Case {
