@@ -37,6 +37,15 @@ Bitmap::Bitmap(Size size, double scale, const RGBA& background) {
   surface_.reset(PixelMemoryPool::shared().makeARGBSurface(w, h, pixel), Deleter{});
 }
 
+Bitmap Bitmap::unset(Size size, double scale) {
+  Bitmap b;
+  b.scale_ = scale > 0 ? scale : 1;
+  const int w = std::max(1, static_cast<int>(std::ceil(size.width * b.scale_ - 1e-9)));
+  const int h = std::max(1, static_cast<int>(std::ceil(size.height * b.scale_ - 1e-9)));
+  b.surface_.reset(PixelMemoryPool::shared().makeUnsetARGBSurface(w, h), Deleter{});
+  return b;
+}
+
 Bitmap Bitmap::withPixels(int width, int height, double scale) {
   Bitmap b;
   b.scale_ = scale > 0 ? scale : 1;

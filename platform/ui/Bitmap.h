@@ -23,6 +23,9 @@ class Bitmap {
   // of a clear and a fill (an opaque window's frame).
   Bitmap(Size size, double scale, const RGBA& background);
   static Bitmap withPixels(int width, int height, double scale);
+  // The size of Bitmap(size, scale) with its pixels unset (what its memory held): only for a context that
+  // sets every pixel itself, as GraphicsContext does told TargetPixels::unset.
+  static Bitmap unset(Size size, double scale);
   // A copy of `width` x `height` premultiplied ARGB values, row by row (a captured picture); an empty
   // bitmap when the counts do not match.
   static Bitmap fromPremultipliedARGB(int width, int height, const std::vector<std::uint32_t>& pixels, double scale);

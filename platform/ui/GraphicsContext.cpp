@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -38,16 +39,32 @@ GraphicsContext::GraphicsContext(cairo_t* cr, double scale, Appearance appearanc
   noteClip({ClipRecord::Kind::opaque, {}, {}});
 }
 
-GraphicsContext::GraphicsContext(Bitmap& target, Appearance appearance)
+GraphicsContext::GraphicsContext(Bitmap& target, Appearance appearance, TargetPixels pixels)
     : scale_(target.scale()), appearance_(appearance) {
   owned_ = cairo_create(target.surface());
   cr_ = owned_;
   cairo_scale(cr_, scale_, scale_);
+  if (pixels == TargetPixels::unset && cairo_surface_get_type(target.surface()) == CAIRO_SURFACE_TYPE_IMAGE &&
+      cairo_image_surface_get_format(target.surface()) == CAIRO_FORMAT_ARGB32)
+    unset_ = target.surface();
 }
 
 GraphicsContext::~GraphicsContext() {
   while (!layers_.empty()) endTransparencyLayer();
+  // Nothing drawn at all leaves the target transparent.
+  settle();
   if (owned_) cairo_destroy(owned_);
+}
+
+void GraphicsContext::settle() const {
+  if (!unset_) return;
+  cairo_surface_t* target = unset_;
+  unset_ = nullptr;
+  cairo_surface_flush(target);
+  std::memset(cairo_image_surface_get_data(target), 0,
+              static_cast<std::size_t>(cairo_image_surface_get_stride(target)) *
+                  static_cast<std::size_t>(cairo_image_surface_get_height(target)));
+  cairo_surface_mark_dirty(target);
 }
 
 void GraphicsContext::saveGState() {

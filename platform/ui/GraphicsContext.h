@@ -56,12 +56,17 @@ enum class CompositingOperation : uint8_t {
   plusLighter,
 };
 
+// What a bitmap drawn into holds at first: its pixels, drawn over; or pixels never set (Bitmap::unset),
+// which the context makes transparent before anything reaches them, sparing the part that the first
+// drawing replaces whole.
+enum class TargetPixels : uint8_t { kept, unset };
+
 class GraphicsContext {
  public:
   // Draws into `cr` (not owned), whose device scale is `scale`; colours resolve in `appearance`.
   GraphicsContext(cairo_t* cr, double scale, Appearance appearance);
   // Draws into a bitmap (at its scale).
-  explicit GraphicsContext(Bitmap& target, Appearance appearance = Appearance::aqua);
+  explicit GraphicsContext(Bitmap& target, Appearance appearance = Appearance::aqua, TargetPixels pixels = TargetPixels::kept);
   ~GraphicsContext();
   GraphicsContext(const GraphicsContext&) = delete;
   GraphicsContext& operator=(const GraphicsContext&) = delete;
@@ -72,7 +77,11 @@ class GraphicsContext {
   // How many device pixels a user-space point spans, over the display scale: above 1 under a scale
   // effect. Blurs and shadow reaches are set in device terms and do not grow with it.
   double userSpaceMagnification() const;
-  cairo_t* cairo() const { return cr_; }
+  // Drawing straight through cairo draws over a transparent target.
+  cairo_t* cairo() const {
+    settle();
+    return cr_;
+  }
 
   // ---- State
   void saveGState();
@@ -273,6 +282,11 @@ class GraphicsContext {
   std::optional<std::size_t> elidableClipsStart() const;
   void endClipElision();
   std::vector<ClipRecord> clips_;
+
+  // Makes the pixels of a target still unset transparent; every drawing does this first, but for a
+  // composed picture that replaces a whole part of the target, which leaves that part out.
+  void settle() const;
+  mutable struct _cairo_surface* unset_{nullptr};
 
   cairo_t* cr_{nullptr};
   cairo_t* owned_{nullptr};

@@ -61,6 +61,50 @@ bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r) {
   return holds;
 }
 
+// Whether the clip (under an identity transform) is one rectangle on whole device pixels that holds the
+// device rectangle, where it lies on the target: a fill of the rectangle then covers each of its pixels fully.
+bool clipHoldsWhole(cairo_t* cr, int x, int y, int width, int height) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
+  const int left = std::max(0, x), top = std::max(0, y);
+  const int right = std::min(cairo_image_surface_get_width(target), x + width);
+  const int bottom = std::min(cairo_image_surface_get_height(target), y + height);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool holds = false;
+  if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1) {
+    const cairo_rectangle_t& c = list->rectangles[0];
+    auto whole = [](double v) { return v == std::round(v); };
+    holds = whole(c.x) && whole(c.y) && whole(c.width) && whole(c.height) && c.x <= left && c.y <= top &&
+            c.x + c.width >= right && c.y + c.height >= bottom;
+  }
+  cairo_rectangle_list_destroy(list);
+  return holds;
+}
+
+// Sets every pixel of the ARGB32 image outside the device rectangle transparent.
+void clearOutside(cairo_surface_t* image, int x, int y, int width, int height) {
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  const int left = std::clamp(x, 0, w), right = std::clamp(x + width, left, w);
+  const int top = std::clamp(y, 0, h), bottom = std::clamp(y + height, top, h);
+  const auto rows = [&](int from, int to) {
+    if (to > from) std::memset(data + static_cast<std::ptrdiff_t>(from) * stride, 0, static_cast<std::size_t>(to - from) * stride);
+  };
+  rows(0, top);
+  rows(bottom, h);
+  for (int row = top; row < bottom; ++row) {
+    unsigned char* p = data + static_cast<std::ptrdiff_t>(row) * stride;
+    std::memset(p, 0, static_cast<std::size_t>(left) * 4);
+    std::memset(p + static_cast<std::ptrdiff_t>(right) * 4, 0, static_cast<std::size_t>(w - right) * 4);
+  }
+  cairo_surface_mark_dirty(image);
+}
+
 }  // namespace
 
 std::optional<GraphicsContext::LayerKey> GraphicsContext::setLayerKey(std::optional<LayerKey> key) {
@@ -227,6 +271,8 @@ std::optional<GraphicsContext::GroupPlace> GraphicsContext::predictedGroup() con
 
 void GraphicsContext::endTransparencyLayer() {
   if (layers_.empty()) return;
+  // Only a picture composed with its shadow may spare a target still unset part of its clearing.
+  if (!layers_.back().composed) settle();
   const bool pushed = layers_.back().pushed;
   cairo_pattern_t* group = nullptr;
   if (pushed) {
@@ -461,6 +507,8 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
 
 bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) const {
   cairo_surface_t* target = cairo_get_group_target(cr_);
+  // A target whose pixels are still unset holds nothing yet.
+  if (unset_ && target == unset_) return true;
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
     return false;
@@ -488,11 +536,22 @@ void GraphicsContext::paintComposed(const ComposedShadow& composed) {
   // without reading what it covers.
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
+  const int width = cairo_image_surface_get_width(composed.picture.get());
+  const int height = cairo_image_surface_get_height(composed.picture.get());
+  if (unset_) {
+    // Over a target still unset, only what the copy leaves is cleared, where the copy replaces every
+    // pixel it covers: a clip of one rectangle on whole pixels around it.
+    if (cairo_get_group_target(cr_) == unset_ && clipHoldsWhole(cr_, composed.x, composed.y, width, height)) {
+      clearOutside(unset_, composed.x, composed.y, width, height);
+      unset_ = nullptr;
+    } else {
+      settle();
+    }
+  }
   cairo_set_source_surface(cr_, composed.picture.get(), composed.x, composed.y);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-  cairo_rectangle(cr_, composed.x, composed.y, cairo_image_surface_get_width(composed.picture.get()),
-                  cairo_image_surface_get_height(composed.picture.get()));
+  cairo_rectangle(cr_, composed.x, composed.y, width, height);
   cairo_fill(cr_);
   cairo_restore(cr_);
 }

@@ -71,6 +71,13 @@ PixelMemoryPool& PixelMemoryPool::shared() {
 cairo_surface_t* PixelMemoryPool::makeARGBSurface(int width, int height) { return makeARGBSurface(width, height, 0); }
 
 cairo_surface_t* PixelMemoryPool::makeARGBSurface(int width, int height, std::uint32_t pixel) {
+  return make(width, height, &pixel);
+}
+
+cairo_surface_t* PixelMemoryPool::makeUnsetARGBSurface(int width, int height) { return make(width, height, nullptr); }
+
+cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_t* wanted) {
+  const std::uint32_t pixel = wanted ? *wanted : 0;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   const std::size_t bytes = stride > 0 && height > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
   // ARGB32 rows hold no padding, so the pixels are one run of words.
@@ -89,11 +96,16 @@ cairo_surface_t* PixelMemoryPool::makeARGBSurface(int width, int height, std::ui
   }
   Buffer buffer = state_->take(bytes);
   if (buffer.data) {
-    if (pixel == 0) {
+    if (!wanted) {
+      // Left as the last bitmap drew it.
+    } else if (pixel == 0) {
       std::memset(buffer.data.get(), 0, bytes);
     } else {
       fill(buffer.data.get());
     }
+  } else if (!wanted) {
+    buffer.data = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+    buffer.size = bytes;
   } else if (pixel == 0) {
     // Value-initialised: zeroed, as a new image surface is.
     buffer.data = std::make_unique<unsigned char[]>(bytes);

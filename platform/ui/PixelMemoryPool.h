@@ -28,6 +28,8 @@ class PixelMemoryPool {
   cairo_surface_t* makeARGBSurface(int width, int height);
   // The same with every pixel set to `pixel` (premultiplied ARGB) in the one pass that clears it.
   cairo_surface_t* makeARGBSurface(int width, int height, std::uint32_t pixel);
+  // The same with the pixels left as the memory held them, for a drawing that sets every one itself.
+  cairo_surface_t* makeUnsetARGBSurface(int width, int height);
 
   std::size_t count() const;
   std::size_t bytes() const;
@@ -41,6 +43,8 @@ class PixelMemoryPool {
  private:
   struct State;
   struct PooledMemory;
+  // `pixel` null: the pixels are left unset.
+  cairo_surface_t* make(int width, int height, const std::uint32_t* pixel);
   std::shared_ptr<State> state_;
 };
 

@@ -722,8 +722,9 @@ Bitmap Window::render(double scale) {
   const auto whole = [s](double length) { return std::abs(length * s - std::round(length * s)) < 1e-9; };
   const bool startsFilled = opaque_ && whole(frame_.width()) && whole(frame_.height()) && frame_.width() * s >= 1 &&
                             frame_.height() * s >= 1;
-  Bitmap b = startsFilled ? Bitmap(frame_.size, scale, background_.resolve(backgroundAppearance)) : Bitmap(frame_.size, scale);
-  GraphicsContext ctx(b);
+  // Otherwise the frame starts transparent, cleared by the context where the first drawing leaves it.
+  Bitmap b = startsFilled ? Bitmap(frame_.size, scale, background_.resolve(backgroundAppearance)) : Bitmap::unset(frame_.size, scale);
+  GraphicsContext ctx(b, Appearance::aqua, startsFilled ? TargetPixels::kept : TargetPixels::unset);
   if (opaque_ && !startsFilled) ctx.fill(Rect{0, 0, frame_.width(), frame_.height()}, background_.resolve(backgroundAppearance));
   if (content_) {
     ctx.setAppearance(appearance);

@@ -73,6 +73,7 @@ class MaskScratch {
 
 template <class Bounds, class Draw>
 void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept, const GroupPixels* group) {
+  settle();
   const bool fade = gs_.alpha < 1;
   if (gs_.alpha <= 0) return;
   if (gs_.shadowColor) {

@@ -592,6 +592,82 @@ TEST(ShadowTest, AKeptLayerPaintedOverItsPixelsBoxGivesTheBytesOfAFreshDrawing) 
   }
 }
 
+// One frame over a target that starts transparent (cleared, or unset and cleared by the context): the
+// drawing named, around a kept layer with a shadow (a ring on a panel) that a third drawing composes as
+// one picture copied over the target.
+struct UnsetCase {
+  const char* name;
+  enum class Clip { none, holding, cutting, rounded } clip{Clip::none};
+  bool fillsFirst{false};    // a bar drawn before the layer
+  bool drawsAfter{false};    // text through cairo and a stroke after it
+  bool layer{true};
+};
+
+std::vector<unsigned char> unsetCasePixels(const UnsetCase& c, TargetPixels start) {
+  Bitmap b = start == TargetPixels::unset ? Bitmap::unset(Size{120, 90}, 2) : Bitmap(Size{120, 90}, 2);
+  // Whatever the memory held, here something opaque, never shows.
+  if (start == TargetPixels::unset) b.fill(RGBA{0.3, 0.6, 0.9, 0.8});
+  {
+    GraphicsContext ctx(b, Appearance::aqua, start);
+    if (c.clip == UnsetCase::Clip::holding) ctx.clipToRect(Rect{0, 0, 110, 85});
+    if (c.clip == UnsetCase::Clip::cutting) ctx.clipToRect(Rect{0, 0, 60, 40});
+    if (c.clip == UnsetCase::Clip::rounded) ctx.clip(Path::roundedRect(Rect{2, 2, 110, 84}, 16));
+    if (c.fillsFirst) ctx.fill(Rect{0, 70, 120, 10}, RGBA{0.1, 0.6, 0.2, 0.7});
+    if (c.layer) {
+      ctx.saveGState();
+      ctx.translateBy(30, 20);
+      ctx.setShadow({0, 4}, 6, RGBA{0, 0, 0, 0.4});
+      ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(7), [](const void* x, const void* y) {
+                                                  return *static_cast<const int*>(x) == *static_cast<const int*>(y);
+                                                }});
+      if (ctx.beginReusableTransparencyLayer(Rect{-4, -4, 58, 38})) {
+        ctx.fill(Path::roundedRect(Rect{0, 0, 50, 30}, 8), RGBA{0.95, 0.95, 0.97, 0.85});
+        ctx.stroke(Path::ellipse(Rect{4, 4, 42, 22}), RGBA{0.8, 0.2, 0.1, 1}, StrokeStyle(2));
+      }
+      ctx.endTransparencyLayer();
+      ctx.restoreGState();
+    }
+    if (c.drawsAfter) {
+      cairo_t* cr = ctx.cairo();
+      cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 1);
+      cairo_move_to(cr, 10, 80);
+      cairo_show_text(cr, "Panel");
+      ctx.stroke(Path::ellipse(Rect{70, 5, 40, 20}), RGBA{0, 0, 1, 0.5}, StrokeStyle(1.5));
+    }
+  }
+  return quillmere::testing::bitmapBytes(b);
+}
+
+TEST(ShadowTest, ATargetLeftUnsetIsDrawnAsATransparentOne) {
+  // A window's frame starts unset: the context clears it before the first drawing, or, where that drawing
+  // is a composed picture copied over the target, clears only what the picture leaves. Either way the
+  // bytes are those of a drawing over a transparent frame, and a kept layer is reused over it.
+  const UnsetCase cases[] = {
+      {"nothing drawn", UnsetCase::Clip::none, false, false, false},
+      {"a composed picture first"},
+      {"a composed picture first, then more", UnsetCase::Clip::none, false, true},
+      {"a composed picture under a clip that holds it", UnsetCase::Clip::holding},
+      {"a composed picture under a clip that cuts it", UnsetCase::Clip::cutting, false, true},
+      {"a composed picture under a rounded clip", UnsetCase::Clip::rounded},
+      {"a fill before the composed picture", UnsetCase::Clip::none, true, true},
+      {"cairo's own drawing alone", UnsetCase::Clip::none, false, true, false},
+  };
+  for (const UnsetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeptLayerCache::current().removeAll();
+    // The first drawing keeps the layer, the second composes it with its shadow, the third copies that.
+    std::vector<unsigned char> cleared;
+    for (int i = 0; i < 3; ++i) cleared = unsetCasePixels(c, TargetPixels::kept);
+    for (const char* round : {"first", "second"}) {
+      SCOPED_TRACE(round);
+      const std::vector<unsigned char> drawn = unsetCasePixels(c, TargetPixels::unset);
+      ASSERT_EQ(drawn.size(), cleared.size());
+      EXPECT_TRUE(std::memcmp(drawn.data(), cleared.data(), cleared.size()) == 0);
+    }
+  }
+  KeptLayerCache::current().removeAll();
+}
+
 TEST(ShadowTest, ALayersPixelBoxesHoldItsContentAndOnlyOpaquePixels) {
   struct Case {
     const char* name;
