@@ -128,12 +128,36 @@ cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h) {
   };
   std::vector<int> col0(w), col1(w), colWeight(w);
   for (int x = 0; x < w; ++x) position(x, sw, col0[x], col1[x], colWeight[x]);
+  // At twice the size (a shadow's mask) the columns between the first and the last follow one pattern:
+  // output 2k lies a quarter pixel before source k, output 2k + 1 a quarter after it. Those are widened
+  // from neighbouring source pixels, without looking the columns up.
+  int pairedFrom = w, pairedTo = w;
+  if (factor == 2 && sw >= 2) {
+    pairedFrom = 1;
+    pairedTo = std::min(w, 2 * sw - 1);
+    for (int x = pairedFrom; x < pairedTo; ++x) {
+      const bool even = x % 2 == 0;
+      if (col0[x] != (even ? x / 2 - 1 : x / 2) || col1[x] != col0[x] + 1 || colWeight[x] != (even ? 192 : 64)) {
+        pairedFrom = pairedTo = w;
+        break;
+      }
+    }
+  }
   std::vector<uint16_t> wideA(w), wideB(w);
   int rowA = -1, rowB = -1;
   auto widen = [&](int row, std::vector<uint16_t>& into) {
     const uint8_t* r = src + row * sstride;
-    for (int x = 0; x < w; ++x)
-      into[x] = static_cast<uint16_t>(r[col0[x]] * (256 - colWeight[x]) + r[col1[x]] * colWeight[x]);
+    uint16_t* o = into.data();
+    for (int x = 0; x < std::min(pairedFrom, w); ++x)
+      o[x] = static_cast<uint16_t>(r[col0[x]] * (256 - colWeight[x]) + r[col1[x]] * colWeight[x]);
+    for (int x = pairedFrom; x + 1 < pairedTo; x += 2) {
+      // x odd: a quarter after source (x - 1) / 2; x + 1: a quarter before source (x + 1) / 2.
+      const int k = x / 2;
+      o[x] = static_cast<uint16_t>(r[k] * 192 + r[k + 1] * 64);
+      o[x + 1] = static_cast<uint16_t>(r[k] * 64 + r[k + 1] * 192);
+    }
+    for (int x = pairedFrom + (pairedTo - pairedFrom) / 2 * 2; x < w; ++x)
+      o[x] = static_cast<uint16_t>(r[col0[x]] * (256 - colWeight[x]) + r[col1[x]] * colWeight[x]);
   };
   for (int y = 0; y < h; ++y) {
     int r0, r1, rowWeight;
@@ -151,9 +175,11 @@ cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h) {
       widen(r1, wideB);
       rowB = r1;
     }
-    uint8_t* row = dst + y * stride;
-    for (int x = 0; x < w; ++x)
-      row[x] = static_cast<uint8_t>((wideA[x] * (256 - rowWeight) + wideB[x] * rowWeight + (1 << 15)) >> 16);
+    uint8_t* __restrict row = dst + y * stride;
+    const uint16_t* __restrict a = wideA.data();
+    const uint16_t* __restrict b = wideB.data();
+    const uint32_t wa = static_cast<uint32_t>(256 - rowWeight), wb = static_cast<uint32_t>(rowWeight);
+    for (int x = 0; x < w; ++x) row[x] = static_cast<uint8_t>((a[x] * wa + b[x] * wb + (1u << 15)) >> 16);
   }
   cairo_surface_mark_dirty(out);
   return out;

@@ -668,6 +668,54 @@ TEST(ShadowTest, ATargetLeftUnsetIsDrawnAsATransparentOne) {
   KeptLayerCache::current().removeAll();
 }
 
+TEST(ShadowTest, AMaskScaledUpSamplesEachPixelBilinearlyAtItsCentre) {
+  // Every output pixel's centre, carried into the small mask, blends the two nearest columns of the two
+  // nearest rows (clamped at the edges) by its distance from them, in 8.8 fixed point: whatever the sizes.
+  unsigned seed = 7;
+  auto next = [&seed] { return static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16); };
+  for (int factor : {2, 3}) {
+    for (int sw : {1, 2, 3, 8, 37}) {
+      for (int sh : {1, 2, 5}) {
+        for (int w : {factor * sw - 1, factor * sw}) {
+          const int h = factor * sh;
+          SCOPED_TRACE(::testing::Message() << "factor " << factor << ", " << sw << " x " << sh << " to " << w << " x " << h);
+          cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_A8, sw, sh);
+          cairo_surface_flush(small);
+          unsigned char* data = cairo_image_surface_get_data(small);
+          const int stride = cairo_image_surface_get_stride(small);
+          for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) data[y * stride + x] = next();
+          cairo_surface_mark_dirty(small);
+          cairo_surface_t* big = upsampled(small, factor, w, h);
+          const unsigned char* out = cairo_image_surface_get_data(big);
+          const int outStride = cairo_image_surface_get_stride(big);
+          auto place = [factor](int i, int limit, int& first, int& second, int& weight) {
+            const double at = std::clamp((i + 0.5) / factor - 0.5, 0.0, static_cast<double>(limit - 1));
+            first = static_cast<int>(at);
+            second = std::min(first + 1, limit - 1);
+            weight = static_cast<int>((at - first) * 256 + 0.5);
+          };
+          int wrong = 0;
+          for (int y = 0; y < h; ++y) {
+            int r0, r1, rw;
+            place(y, sh, r0, r1, rw);
+            for (int x = 0; x < w; ++x) {
+              int c0, c1, cw;
+              place(x, sw, c0, c1, cw);
+              const int a = data[r0 * stride + c0] * (256 - cw) + data[r0 * stride + c1] * cw;
+              const int b = data[r1 * stride + c0] * (256 - cw) + data[r1 * stride + c1] * cw;
+              wrong += out[y * outStride + x] != ((a * (256 - rw) + b * rw + (1 << 15)) >> 16);
+            }
+          }
+          EXPECT_EQ(wrong, 0);
+          cairo_surface_destroy(big);
+          cairo_surface_destroy(small);
+        }
+      }
+    }
+  }
+}
+
 TEST(ShadowTest, ALayersPixelBoxesHoldItsContentAndOnlyOpaquePixels) {
   struct Case {
     const char* name;
