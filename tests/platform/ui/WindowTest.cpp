@@ -148,6 +148,35 @@ TEST_F(WindowTest, FrontSheetTakesReturnAndEscapeWhateverHoldsFocus) {
   EXPECT_EQ(window.firstResponder(), b) << "the focus behind the sheet stays where it was";
 }
 
+// A sheet whose content is a platform view with buttons of its own (an editor's Save and Cancel) gets
+// Return and Escape as soon as it opens, while the focus is still behind it and nothing in the sheet was
+// clicked: the view the sheet shows takes the key, and nothing behind the sheet sees it.
+TEST_F(WindowTest, FrontSheetOfAPlatformViewTakesItsKeysBeforeAnyClick) {
+  class KeyedEditor final : public PlatformView {
+   public:
+    explicit KeyedEditor(std::vector<std::string>& keys) : PlatformView(Rect{0, 0, 200, 120}), keys_(keys) {}
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const KeyEvent& e) override { keys_.push_back(e.charactersIgnoringModifiers); }
+
+   private:
+    std::vector<std::string>& keys_;
+  };
+  Window window(Rect{0, 0, 400, 300}, kTitled, false, &bridge);
+  State<bool> shown(false);
+  std::vector<std::string> keys;
+  Canvas* b = focusBesideASheet(loop, window, shown, [&keys] {
+    return PlatformViewRepresentable([&keys] { return std::make_unique<KeyedEditor>(keys); }).frame(200, 120);
+  });
+  ASSERT_TRUE(window.makeFirstResponder(b));
+  shown.set(true);
+  loop.runUntilIdle();
+  window.sendKey(KeyEvent::named("escape"));
+  window.sendKey(KeyEvent::named("return"));
+  loop.runUntilIdle();
+  EXPECT_EQ(keys, (std::vector<std::string>{"\x1b", "\r"}));
+  EXPECT_EQ(window.firstResponder(), b) << "the focus behind the sheet stays where it was";
+}
+
 // A platform view in a sheet closes the sheet from its own key handling (an editor's Save on Return)
 // while it is first responder: the sheet's content, the view among it, goes in the host's next update,
 // which the same key's way up to the host runs (at once, or at its key-up), with the view's handlers still
