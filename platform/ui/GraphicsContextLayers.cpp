@@ -376,8 +376,25 @@ void GraphicsContext::endTransparencyLayer() {
   if (!gs_.shadowColor && gs_.alpha > 0 && gs_.alpha < 1) {
     // A faded layer without a shadow is composed at once with its alpha: the group lies on the device's
     // pixels, so the second, clip-sized group a fade of other drawing takes would only copy it.
+    // A shaped clip that the layer's bounds cross may still cover all it holds: composed without that
+    // clip's mask, the same pixels change, in the same way, as the pixels beyond it are transparent.
+    bool contentElided = false;
+    if (!elision.elided && layer.bounds) {
+      cairo_matrix_t m;
+      cairo_get_matrix(cr_, &m);
+      const std::optional<GroupPixels> at = m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0 ? groupPixels(group) : std::nullopt;
+      if (at) {
+        const std::array<int, 4> content = boxes ? boxes->content : measureLayerPixels(at->surface).content;
+        if (content[2] > content[0] && content[3] > content[1]) {
+          const double x0 = (content[0] - at->shift[0] - m.x0) / m.xx, x1 = (content[2] - at->shift[0] - m.x0) / m.xx;
+          const double y0 = (content[1] - at->shift[1] - m.y0) / m.yy, y1 = (content[3] - at->shift[1] - m.y0) / m.yy;
+          contentElided = beginClipElision(Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)}, false);
+        }
+      }
+    }
     cairo_set_source(cr_, group);
     cairo_paint_with_alpha(cr_, gs_.alpha);
+    if (contentElided) endClipElision();
     gs_ = current;
     cairo_pattern_destroy(group);
     return;

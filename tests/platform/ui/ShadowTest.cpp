@@ -716,6 +716,61 @@ TEST(ShadowTest, AMaskScaledUpSamplesEachPixelBilinearlyAtItsCentre) {
   }
 }
 
+TEST(ShadowTest, AFadedLayerUnderARoundedClipGivesTheBytesOfCairosPlainRoad) {
+  // A faded layer whose bounds cross a rounded clip, holding drawing that stays inside the clip's interior
+  // or reaches its corner, gives the bytes cairo gives composing the group with its alpha under the clip.
+  struct Case {
+    const char* name;
+    Rect content;
+    Point at;
+  };
+  const Case cases[] = {
+      {"inside the interior", Rect{10, 6, 40, 24}, {30, 20}},
+      {"off the pixel grid, inside", Rect{10.3, 6.6, 40, 24}, {30.25, 20.5}},
+      {"into the corner", Rect{-4, -8, 40, 24}, {8, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> bytes[2];
+    for (int plainly = 0; plainly < 2; ++plainly) {
+      Bitmap b(Size{120, 90}, 2);
+      {
+        GraphicsContext ctx(b);
+        ctx.fill(Rect{0, 0, 120, 90}, RGBA{0.95, 0.95, 0.9, 1});
+        ctx.clip(Path::roundedRect(Rect{4, 4, 100, 76}, 16), FillRule::nonZero, Shape::roundedRectangle(16).interiorRects(Rect{4, 4, 100, 76}));
+        ctx.translateBy(c.at.x, c.at.y);
+        const Rect bounds{-20, -20, 90, 70};  // beyond the clip's interior
+        auto draw = [&] {
+          ctx.fill(Path::roundedRect(c.content, 6), RGBA{0.3, 0.3, 0.8, 1});
+          ctx.stroke(Path::ellipse(c.content.insetBy(4, 4)), RGBA{0.8, 0.2, 0.1, 0.8}, StrokeStyle(1.5));
+        };
+        if (!plainly) {
+          ctx.setAlpha(0.5);
+          ctx.beginTransparencyLayer(bounds);
+          draw();
+          ctx.endTransparencyLayer();
+        } else {
+          cairo_t* cr = ctx.cairo();
+          cairo_save(cr);
+          cairo_rectangle(cr, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+          cairo_clip(cr);
+          cairo_push_group(cr);
+          draw();
+          cairo_pattern_t* group = cairo_pop_group(cr);
+          cairo_restore(cr);
+          cairo_pattern_set_filter(group, CAIRO_FILTER_NEAREST);
+          cairo_set_source(cr, group);
+          cairo_paint_with_alpha(cr, 0.5);
+          cairo_pattern_destroy(group);
+        }
+      }
+      bytes[plainly] = quillmere::testing::bitmapBytes(b);
+    }
+    ASSERT_EQ(bytes[0].size(), bytes[1].size());
+    EXPECT_TRUE(std::memcmp(bytes[0].data(), bytes[1].data(), bytes[0].size()) == 0);
+  }
+}
+
 TEST(ShadowTest, ALayersPixelBoxesHoldItsContentAndOnlyOpaquePixels) {
   struct Case {
     const char* name;
