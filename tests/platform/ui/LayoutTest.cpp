@@ -252,5 +252,35 @@ TEST_F(LayoutTest, GeometryReaderSeesItsSizeAndNamedSpace) {
   EXPECT_EQ(seen.peek(), Rect(0, 38, 100, 40));
 }
 
+// A text keeps what it reads from its environment between measures: a change of font, line limit or
+// tracking there reaches its size.
+TEST_F(LayoutTest, TextSizeFollowsItsEnvironment) {
+  struct Case {
+    const char* what;
+    std::function<View(View, bool)> apply;
+    Size before, after;
+  };
+  const Case cases[] = {
+      {"font", [](View v, bool on) { return v.font(Font::system(on ? 26 : 13)); }, Size{26, 16}, Size{52, 31.5}},
+      {"line limit", [](View v, bool on) { return v.frame(30, std::nullopt).lineLimit(on ? std::optional<int>(1) : std::nullopt); },
+       Size{30, 31.5}, Size{30, 16}},
+      {"tracking", [](View v, bool on) { return v.tracking(on ? 2 : 0); }, Size{26, 16}, Size{34, 16}},  // 2 after each letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    State<bool> on(false);
+    const auto apply = c.apply;
+    const std::string text = std::string(c.what) == "line limit" ? "abcd abcd" : "abcd";
+    auto h = mount(View::component("Label", [on, apply, text](BodyContext&) {
+                     return VStack({apply(Text(text).accessibilityIdentifier("t"), on.get())});
+                   }),
+                   std::nullopt);
+    EXPECT_EQ(h->size(), c.before);
+    on.set(true);
+    h->settle();
+    EXPECT_EQ(h->size(), c.after);
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
