@@ -379,8 +379,30 @@ void Node::invalidateLayout() {
     n->sizeCache_.clear();
     n->guideCache_.clear();
     n->layoutValid_ = false;
+    if (n->containment_ != kNotContaining) {
+      n->containment_ = kContained;
+      return;
+    }
   }
   if (host_) host_->requestLayout();
+}
+
+static bool alignsBySubtree(const Node& n) {
+  return n.subtreeHas(Node::kAlignmentGuide) || n.subtreeHas(Node::kTextBaseline);
+}
+
+Node::LayoutScope::LayoutScope(Node& node)
+    : node_(node), contained_(node.containment_ == kNotContaining && !alignsBySubtree(node)) {
+  if (contained_) node_.containment_ = kContaining;
+}
+
+Node::LayoutScope::~LayoutScope() {
+  if (!contained_) return;
+  const bool stopped = node_.containment_ == kContained;
+  node_.containment_ = kNotContaining;
+  // An invalidation held here while the new content brings guides its ancestors may align by: it goes on
+  // to them after all.
+  if (stopped && alignsBySubtree(node_)) node_.invalidateLayout();
 }
 
 std::optional<double> Node::alignmentGuide(AlignmentID id, Size size) {

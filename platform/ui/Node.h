@@ -117,7 +117,8 @@ class Node {
   const Rect& frame() const { return frame_.target; }
   // The frame drawn now (an animation may be moving it).
   Rect presentedFrame() const;
-  // Clears this node's size caches and its ancestors'; the host lays out again.
+  // Clears this node's size caches and its ancestors'; the host lays out again. Below a node that is
+  // placing the children it has just rebuilt (see LayoutScope), the walk ends at that node.
   void invalidateLayout();
   // The guide's explicit value for a size (cached with the sizes); none when the view sets none.
   std::optional<double> alignmentGuide(AlignmentID id, Size size);
@@ -249,6 +250,23 @@ class Node {
   // The node's size is its first child's for every proposal: its own sizes are not kept, the child
   // answers (a chain of modifiers over one view keeps that view's sizes once, not once per modifier).
   void keepChildSize() { sizeIsChilds_ = true; }
+  // Held by a node whose size does not depend on its children while it rebuilds them in its own layout
+  // and places them right after: what the rebuild invalidates stays below it, so its ancestors keep their
+  // sizes and the host does not lay everything out again. Ancestors may align by guides and baselines
+  // from below: with one there before, nothing is held; with one brought by the rebuild, what was held
+  // goes on up.
+  class LayoutScope {
+   public:
+    explicit LayoutScope(Node& node);
+    ~LayoutScope();
+    LayoutScope(const LayoutScope&) = delete;
+    LayoutScope& operator=(const LayoutScope&) = delete;
+
+   private:
+    Node& node_;
+    bool contained_;
+  };
+
 
   template <class Impl>
   const Impl& viewAs() const {
@@ -316,6 +334,9 @@ class Node {
   bool removing_{false};
   bool readsPlace_{false};
   bool sizeIsChilds_{false};
+  // While a LayoutScope holds the node: kContaining, and kContained once an invalidation stopped here.
+  enum Containment : uint8_t { kNotContaining, kContaining, kContained };
+  Containment containment_{kNotContaining};
   // The latest end of an animation noted by this node or one below it.
   Duration subtreeAnimatingUntil_{0};
   void countTraits(int delta);

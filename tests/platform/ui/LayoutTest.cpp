@@ -252,6 +252,32 @@ TEST_F(LayoutTest, GeometryReaderSeesItsSizeAndNamedSpace) {
   EXPECT_EQ(seen.peek(), Rect(0, 38, 100, 40));
 }
 
+// A geometry reader builds its content again when it is laid out at another size, and places it in the
+// same layout; content that brings a baseline its stack aligns by is aligned by it.
+TEST_F(LayoutTest, GeometryReaderContentBuiltInLayoutIsPlacedAndAligned) {
+  const View reader = GeometryReader([](const GeometryProxy& g) {
+    return Text(g.size().width > 150 ? "wide" : "narrow text").padding(g.size().width > 150 ? 0 : 4).accessibilityIdentifier("t");
+  });
+  auto h = mount(VStack({Text("top"), reader.frame(std::nullopt, 40)}, HorizontalAlignment::leading(), 0), Size{300, 100});
+  EXPECT_EQ(h->find("t").text(), "wide");
+  EXPECT_EQ(h->find("t").frame(), Rect(0, 16, 26, 16));
+  h->setSize(Size{100, 100});
+  EXPECT_EQ(h->find("t").text(), "narrow text");
+  EXPECT_EQ(h->find("t").frame(), Rect(0, 16, 76.5, 24));  // 65 + 3.25 up to device pixels, and the padding
+  h->setSize(Size{300, 100});
+  EXPECT_EQ(h->find("t").frame(), Rect(0, 16, 26, 16));
+
+  // Built first at no size, its text moves down once it is laid out: the row aligns by where it went.
+  auto row = mount(HStack({Text("ab", Font::system(26)).accessibilityIdentifier("big"),
+                           GeometryReader([](const GeometryProxy& g) {
+                             return Text("ab").accessibilityIdentifier("small").padding(g.size().width > 0 ? 8 : 0);
+                           }).frame(40, 40)},
+                          VerticalAlignment::firstTextBaseline()),
+                   std::nullopt);
+  const Rect big = row->find("big").frame(), small = row->find("small").frame();
+  EXPECT_NEAR(big.minY() + 0.95 * 26, small.minY() + 0.95 * 13, 0.5);
+}
+
 // A text keeps what it reads from its environment between measures: a change of font, line limit or
 // tracking there reaches its size.
 TEST_F(LayoutTest, TextSizeFollowsItsEnvironment) {
