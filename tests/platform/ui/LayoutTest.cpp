@@ -267,15 +267,30 @@ TEST_F(LayoutTest, GeometryReaderContentBuiltInLayoutIsPlacedAndAligned) {
   h->setSize(Size{300, 100});
   EXPECT_EQ(h->find("t").frame(), Rect(0, 16, 26, 16));
 
-  // Built first at no size, its text moves down once it is laid out: the row aligns by where it went.
-  auto row = mount(HStack({Text("ab", Font::system(26)).accessibilityIdentifier("big"),
-                           GeometryReader([](const GeometryProxy& g) {
-                             return Text("ab").accessibilityIdentifier("small").padding(g.size().width > 0 ? 8 : 0);
-                           }).frame(40, 40)},
-                          VerticalAlignment::firstTextBaseline()),
-                   std::nullopt);
-  const Rect big = row->find("big").frame(), small = row->find("small").frame();
-  EXPECT_NEAR(big.minY() + 0.95 * 26, small.minY() + 0.95 * 13, 0.5);
+  // Built first at no size, its content gains a text once it is laid out, or the text moves down: the
+  // row aligns by where the text is.
+  struct Case {
+    const char* what;
+    View (*content)(bool sized);
+  };
+  const Case cases[] = {
+      {"a text comes",
+       [](bool sized) {
+         return VStack({ColorView(Color::clear()).frame(1, 1), sized ? Text("ab").accessibilityIdentifier("small") : EmptyView()},
+                       HorizontalAlignment::leading(), 0);
+       }},
+      {"a text moves", [](bool sized) { return Text("ab").accessibilityIdentifier("small").padding(sized ? 8 : 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto content = c.content;
+    auto row = mount(HStack({Text("ab", Font::system(26)).accessibilityIdentifier("big"),
+                             GeometryReader([content](const GeometryProxy& g) { return content(g.size().width > 0); }).frame(40, 40)},
+                            VerticalAlignment::firstTextBaseline()),
+                     std::nullopt);
+    const Rect big = row->find("big").frame(), small = row->find("small").frame();
+    EXPECT_NEAR(big.minY() + 0.95 * 26, small.minY() + 0.95 * 13, 0.5);
+  }
 }
 
 // A text keeps what it reads from its environment between measures: a change of font, line limit or
