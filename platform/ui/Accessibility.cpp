@@ -6,6 +6,7 @@
 
 #include "platform/Platform.h"
 #include "platform/appkit/Workspace.h"
+#include "platform/ui/EventDelivery.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/Handlers.h"
@@ -251,6 +252,8 @@ std::string AXElement::dump(int indent) const {
 }
 
 bool AXElement::perform(const std::string& action) const {
+  // A press may close the sheet its element sits in; the views it runs in stay until it returns.
+  EventDelivery delivery;
   if (action.empty() || action == "AXPress") {
     if (!pressCallback) return false;
     pressCallback();

@@ -5,6 +5,7 @@
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PlatformView.h"
 #include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/ViewHost.h"
@@ -563,13 +564,34 @@ std::optional<MoveDirection> moveDirectionOf(const KeyEvent& e) {
 
 }  // namespace
 
+namespace {
+
+// The first platform view a declarative tree shows that takes keys, offered a key no focus held.
+bool offerToHostedView(Node* n, const KeyEvent& event) {
+  if (!n || n->isRemoving()) return false;
+  if (dynamic_cast<HostedViewPlacement*>(n))
+    if (auto* kt = dynamic_cast<KeyTarget*>(n); kt && kt->acceptsFocus()) return kt->handleKey(event);
+  for (const auto& c : n->children())
+    if (offerToHostedView(c.get(), event)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool ViewHost::sendKey(const KeyEvent& event) {
   updateIfNeeded();
   // The topmost presentation takes keys: alerts answer Return and Escape, sheets and popovers route.
   if (!presentations_.empty()) {
-    Presentation& p = *presentations_.back();
+    // Held for the key: what it runs may close the presentation.
+    const std::shared_ptr<Presentation> front = presentations_.back();
+    Presentation& p = *front;
     if (p.contentHost()) {
-      const bool taken = p.contentHost()->sendKey(event);
+      bool taken = p.contentHost()->sendKey(event);
+      // A sheet whose content is a platform view (an editor with its own Save and Cancel) answers the
+      // keys nothing else in it took, even before a click gave that view the focus, as a window's
+      // buttons answer their key equivalents whatever holds its focus.
+      if (!taken && event.isDown && p.kind() == Presentation::Kind::sheet)
+        taken = offerToHostedView(p.contentHost()->root(), event);
       if (!taken && event.isDown && event.keyCode == KeyCode::escape && p.kind() == Presentation::Kind::popover)
         p.dismiss();
       updateIfNeeded();

@@ -7,6 +7,7 @@
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/EventDelivery.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/SystemUISettings.h"
 #include "platform/ui/PresentationFrame.h"
@@ -378,8 +379,11 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
     // The windows forget the view (a first responder, the view under a press): the node has left its
     // host by now, so its window is not known any more.
     for (Window* w : Window::allWindows()) w->viewWillLeave(view_.get());
+    // Nothing of the view points back at this node or its host any more: an event under way through it
+    // (the key whose handler closed its sheet) still finishes in it before it goes.
     view_->setHostedPlacement(nullptr);
-    view_.reset();
+    view_->setDisplayHook(nullptr);
+    EventDelivery::release(std::move(view_));
   }
   PlatformView* platformView() const { return view_.get(); }
 
@@ -408,13 +412,17 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
     PlatformView* hosting = h ? h->hostingView() : nullptr;
     if (!hosting || passing_) return;
     // The host offers the key to its views again; this node lets it go by rather than take it back.
+    // The host's update on the way may remove this node (the key closed the sheet it is in).
+    const std::weak_ptr<bool> alive = alive_;
+    EventDelivery delivery;
     passing_ = true;
     e.isDown ? hosting->keyDown(e) : hosting->keyUp(e);
-    passing_ = false;
+    if (!alive.expired()) passing_ = false;
   }
 
   bool mouseEvent(const MouseEvent& e, Point local) override {
     if (!view_) return false;
+    EventDelivery delivery;
     // The represented views read window coordinates.
     MouseEvent m = e;
     const Point origin = originInWindow();
@@ -459,8 +467,10 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
   bool acceptsFocus() const override { return view_ && isEnabled() && wantsKeys(*view_); }
   bool handleKey(const KeyEvent& e) override {
     if (!view_ || passing_) return false;
+    const std::weak_ptr<bool> alive = alive_;
+    EventDelivery delivery;
     e.isDown ? view_->keyDown(e) : view_->keyUp(e);
-    if (host()) host()->requestDisplay();
+    if (!alive.expired() && host()) host()->requestDisplay();
     return true;
   }
   void focusChanged(bool focused) override {
@@ -524,6 +534,8 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
   PlatformView* target_{nullptr};
   bool laidOut_{false};
   bool passing_{false};
+  // Expires with the node, which a key or click passed on from its view may remove.
+  std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };
 
 std::unique_ptr<Node> RepresentableImpl::makeNode() const { return std::make_unique<RepresentableNode>(); }

@@ -11,6 +11,7 @@
 #include "platform/ui/AttachedSheets.h"
 #include "platform/ui/SystemUISettings.h"
 #include "platform/sim/Desktop.h"
+#include "platform/ui/EventDelivery.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/NativeMenu.h"
@@ -565,6 +566,7 @@ std::optional<uint32_t> Window::currentEventType() { return currentEventTypeSlot
 bool Window::sendMouse(const MouseEvent& event) {
   if (!content_ || ignoresMouse_ || !visible_) return false;
   CurrentEvent current(eventTypeNumber(event));
+  EventDelivery delivery;
   // The program's local monitors see (and may change or swallow) the event first.
   const std::optional<MouseEvent> passed = LocalEventMonitors::shared().dispatchMouse(event, number_);
   if (!passed) return true;
@@ -667,6 +669,7 @@ void Window::moveByDrag(Point windowLocation) {
 
 bool Window::sendScroll(const ScrollEvent& e) {
   if (!content_ || ignoresMouse_) return false;
+  EventDelivery delivery;
   if (PlatformView* v = hitRoot(*content_, e.location)) {
     v->scrollWheel(e);
     return true;
@@ -676,6 +679,7 @@ bool Window::sendScroll(const ScrollEvent& e) {
 
 bool Window::sendKey(const KeyEvent& event) {
   CurrentEvent current(event.isDown ? 10 : 11);
+  EventDelivery delivery;
   const std::optional<KeyEvent> passed = LocalEventMonitors::shared().dispatchKey(event);
   if (!passed) return true;
   const KeyEvent& e = *passed;

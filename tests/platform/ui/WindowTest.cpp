@@ -148,6 +148,120 @@ TEST_F(WindowTest, FrontSheetTakesReturnAndEscapeWhateverHoldsFocus) {
   EXPECT_EQ(window.firstResponder(), b) << "the focus behind the sheet stays where it was";
 }
 
+// A sheet whose content is a platform view with buttons of its own (an editor's Save and Cancel) gets
+// Return and Escape as soon as it opens, while the focus is still behind it and nothing in the sheet was
+// clicked: the view the sheet shows takes the key, and nothing behind the sheet sees it.
+TEST_F(WindowTest, FrontSheetOfAPlatformViewTakesItsKeysBeforeAnyClick) {
+  class KeyedEditor final : public PlatformView {
+   public:
+    explicit KeyedEditor(std::vector<std::string>& keys) : PlatformView(Rect{0, 0, 200, 120}), keys_(keys) {}
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const KeyEvent& e) override { keys_.push_back(e.charactersIgnoringModifiers); }
+
+   private:
+    std::vector<std::string>& keys_;
+  };
+  Window window(Rect{0, 0, 400, 300}, kTitled, false, &bridge);
+  State<bool> shown(false);
+  std::vector<std::string> keys;
+  Canvas* b = focusBesideASheet(loop, window, shown, [&keys] {
+    return PlatformViewRepresentable([&keys] { return std::make_unique<KeyedEditor>(keys); }).frame(200, 120);
+  });
+  ASSERT_TRUE(window.makeFirstResponder(b));
+  shown.set(true);
+  loop.runUntilIdle();
+  window.sendKey(KeyEvent::named("escape"));
+  window.sendKey(KeyEvent::named("return"));
+  loop.runUntilIdle();
+  EXPECT_EQ(keys, (std::vector<std::string>{"\x1b", "\r"}));
+  EXPECT_EQ(window.firstResponder(), b) << "the focus behind the sheet stays where it was";
+}
+
+// A platform view in a sheet closes the sheet from its own key handling (an editor's Save on Return)
+// while it is first responder: the sheet's content, the view among it, goes in the host's next update,
+// which the same key's way up to the host runs (at once, or at its key-up), with the view's handlers still
+// on the stack. They finish on a live view, the view goes once the key is over, the window forgets it as
+// first responder, and later keys touch nothing of it.
+TEST_F(WindowTest, AHostedViewWhoseSheetClosesDuringItsKeyIsNotTouchedAfterwards) {
+  struct Probe {
+    bool passesItsKeyUp{false};
+    std::function<void()> close;
+    int rootsAlive{0};
+  };
+  // The editor's responder: Return closes the sheet, and the key goes on up (or only its key-up does).
+  class Responder final : public PlatformView {
+   public:
+    explicit Responder(Probe& p) : PlatformView(Rect{0, 0, 100, 40}), probe_(p) {}
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const KeyEvent& e) override {
+      if (e.charactersIgnoringModifiers == "\r") probe_.close();
+      if (!probe_.passesItsKeyUp) PlatformView::keyDown(e);
+    }
+
+   private:
+    Probe& probe_;
+  };
+  // The editor's root writes its own state after the key it passed on came back, as a container does.
+  class Root final : public PlatformView {
+   public:
+    explicit Root(Probe& p) : PlatformView(Rect{0, 0, 200, 120}), probe_(p) {
+      ++probe_.rootsAlive;
+      addSubview(std::make_unique<Responder>(p));
+    }
+    ~Root() override { --probe_.rootsAlive; }
+    PlatformView* responder() const { return subviews().front().get(); }
+    void keyDown(const KeyEvent& e) override {
+      ++passing_;
+      PlatformView::keyDown(e);
+      --passing_;
+    }
+    void keyUp(const KeyEvent& e) override {
+      ++passing_;
+      PlatformView::keyUp(e);
+      --passing_;
+    }
+
+   private:
+    Probe& probe_;
+    int passing_{0};
+  };
+  for (const bool keyUpPasses : {false, true}) {
+    SCOPED_TRACE(keyUpPasses ? "the key-up passes to the host" : "the key down passes to the host");
+    Window window(Rect{0, 0, 400, 300}, kTitled, false, &bridge);
+    State<bool> shown(false);
+    Probe probe;
+    probe.passesItsKeyUp = keyUpPasses;
+    probe.close = [&shown] { shown.set(false); };
+    Root* root = nullptr;
+    (void)focusBesideASheet(loop, window, shown, [&] {
+      return PlatformViewRepresentable([&] {
+               auto r = std::make_unique<Root>(probe);
+               root = r.get();
+               return r;
+             }).frame(200, 120);
+    });
+    shown.set(true);
+    loop.runUntilIdle();
+    ASSERT_NE(root, nullptr);
+    PlatformView* responder = root->responder();
+    ASSERT_TRUE(window.makeFirstResponder(responder));
+    KeyEvent down = KeyEvent::named("return");
+    KeyEvent up = down;
+    up.isDown = false;
+    window.sendKey(down);
+    window.sendKey(up);
+    loop.runUntilIdle();
+    EXPECT_FALSE(shown.peek());
+    EXPECT_EQ(probe.rootsAlive, 0) << "the view went with its sheet";
+    EXPECT_NE(window.firstResponder(), responder);
+    // Later keys go to what the window has left, never the view that went.
+    window.sendKey(down);
+    window.sendKey(up);
+    loop.runUntilIdle();
+    EXPECT_NE(window.firstResponder(), responder);
+  }
+}
+
 // An opaque window's frame starts as its background in the pass that clears the pixels, on memory the
 // last frame of the same size just gave back: every pixel must be the background filled over transparent,
 // as a clear and a fill make it, with nothing of the frame before; an edge inside a pixel stays shaded.
