@@ -52,6 +52,8 @@ class GeometryNode final : public Node {
   void layoutContents(Size size, UpdatePass* pass) override {
     if (!(size == lastSize_) || !built_) {
       built_ = true;
+      // Its size is the proposal's whatever it holds: rebuilding its content changes nothing above it.
+      LayoutScope scope(*this);
       if (pass) {
         rebuild(*pass, size);
       } else {

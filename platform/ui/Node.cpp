@@ -85,6 +85,8 @@ void Node::settle(uint64_t marksBefore) {
   // read and that changed under it) has disarmed the node's tracking: dropping it would leave the node
   // deaf to every later change.
   if (marks_ != marksBefore) return;
+  // Only a node marked dirty is scheduled (a new node never was).
+  if (!dirty_) return;
   dirty_ = false;
   if (host_) host_->unscheduleUpdate(*this);
 }
@@ -168,6 +170,26 @@ void Node::disappearTree(UpdatePass& pass) {
   host_ = nullptr;
 }
 
+namespace {
+// The usual update: the same elements in the same order, each taken by the child in its place. Each child
+// then receives its element as matching by key would hand it over; with a key met twice, or any child
+// leaving, coming or moving, the matching decides.
+bool receiveInPlace(const std::vector<std::unique_ptr<Node>>& children, std::span<const Element> elements,
+                    const EnvironmentValues& env, UpdatePass& pass) {
+  constexpr std::size_t kMostChecked = 32;
+  const std::size_t n = elements.size();
+  if (n != children.size() || n > kMostChecked) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Node& c = *children[i];
+    if (c.isRemoving() || c.key() != elements[i].key || !c.accepts(elements[i].view)) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (elements[j].key == elements[i].key) return false;
+  }
+  for (std::size_t i = 0; i < n; ++i) children[i]->receive(elements[i].view, env, pass);
+  return true;
+}
+}  // namespace
+
 void Node::reconcile(std::span<const Element> elements, const EnvironmentValues& env, UpdatePass& pass) {
   const bool animatedInserts = !pass.initialMount && placed_;
   if (children_.empty()) {
@@ -178,6 +200,7 @@ void Node::reconcile(std::span<const Element> elements, const EnvironmentValues&
     children_ = std::move(fresh);
     return;
   }
+  if (receiveInPlace(children_, elements, env, pass)) return;
   // Index the live children by key; removing ones keep their place until their transition ends.
   std::unordered_multimap<uint64_t, std::size_t> byKey;
   byKey.reserve(children_.size());
@@ -289,13 +312,13 @@ const Transition* Node::findTransition() const {
 }
 
 void Node::beginInsertion(const Transition& t, const Animation& a, Duration nowTime) {
-  transition_ = TransitionState{t, a, nowTime, true};
+  transition_ = std::make_unique<TransitionState>(TransitionState{t, a, nowTime, true});
   noteAnimation(nowTime + seconds(a.totalDuration()));
 }
 
 std::optional<double> Node::beginRemoval(const Transition& t, const Animation& a, Duration nowTime) {
   // A removal that interrupts an insertion starts from where the insertion got to.
-  transition_ = TransitionState{t, a, nowTime, false};
+  transition_ = std::make_unique<TransitionState>(TransitionState{t, a, nowTime, false});
   removing_ = true;
   const double total = a.totalDuration();
   removeAt_ = nowTime + seconds(total);
@@ -319,14 +342,13 @@ Size Node::sizeThatFits(const ProposedSize& proposal) {
     }
     return n->sizeThatFits(proposal);
   }
-  for (const auto& e : sizeCache_)
-    if (e.proposal == proposal) return e.size;
+  if (const Size* kept = sizeCache_.find(proposal)) return *kept;
   Size s = measure(proposal);
   if (!std::isfinite(s.width)) s.width = 0;
   if (!std::isfinite(s.height)) s.height = 0;
   s.width = std::max(0.0, s.width);
   s.height = std::max(0.0, s.height);
-  sizeCache_.add({proposal, s});
+  sizeCache_.add(proposal, s);
   return s;
 }
 
@@ -379,8 +401,30 @@ void Node::invalidateLayout() {
     n->sizeCache_.clear();
     n->guideCache_.clear();
     n->layoutValid_ = false;
+    if (n->containment_ != kNotContaining) {
+      n->containment_ = kContained;
+      return;
+    }
   }
   if (host_) host_->requestLayout();
+}
+
+static bool alignsBySubtree(const Node& n) {
+  return n.subtreeHas(Node::kAlignmentGuide) || n.subtreeHas(Node::kTextBaseline);
+}
+
+Node::LayoutScope::LayoutScope(Node& node)
+    : node_(node), contained_(node.containment_ == kNotContaining && !alignsBySubtree(node)) {
+  if (contained_) node_.containment_ = kContaining;
+}
+
+Node::LayoutScope::~LayoutScope() {
+  if (!contained_) return;
+  const bool stopped = node_.containment_ == kContained;
+  node_.containment_ = kNotContaining;
+  // An invalidation held here while the new content brings guides its ancestors may align by: it goes on
+  // to them after all.
+  if (stopped && alignsBySubtree(node_)) node_.invalidateLayout();
 }
 
 std::optional<double> Node::alignmentGuide(AlignmentID id, Size size) {

@@ -10,6 +10,8 @@
 
 #include <any>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -117,7 +119,8 @@ class Node {
   const Rect& frame() const { return frame_.target; }
   // The frame drawn now (an animation may be moving it).
   Rect presentedFrame() const;
-  // Clears this node's size caches and its ancestors'; the host lays out again.
+  // Clears this node's size caches and its ancestors'; the host lays out again. Below a node that is
+  // placing the children it has just rebuilt (see LayoutScope), the walk ends at that node.
   void invalidateLayout();
   // The guide's explicit value for a size (cached with the sizes); none when the view sets none.
   std::optional<double> alignmentGuide(AlignmentID id, Size size);
@@ -249,6 +252,22 @@ class Node {
   // The node's size is its first child's for every proposal: its own sizes are not kept, the child
   // answers (a chain of modifiers over one view keeps that view's sizes once, not once per modifier).
   void keepChildSize() { sizeIsChilds_ = true; }
+  // Held by a node whose size does not depend on its children while it rebuilds them in its own layout
+  // and places them right after: what the rebuild invalidates stays below it, so its ancestors keep their
+  // sizes and the host does not lay everything out again. Ancestors may align by guides and baselines
+  // from below: with one there before, nothing is held; with one brought by the rebuild, what was held
+  // goes on up.
+  class LayoutScope {
+   public:
+    explicit LayoutScope(Node& node);
+    ~LayoutScope();
+    LayoutScope(const LayoutScope&) = delete;
+    LayoutScope& operator=(const LayoutScope&) = delete;
+
+   private:
+    Node& node_;
+    bool contained_;
+  };
 
   template <class Impl>
   const Impl& viewAs() const {
@@ -257,25 +276,49 @@ class Node {
 
   // Size cache: the last few proposals and their answers, held in the node (a new node's first measure
   // would otherwise allocate, and every node is measured).
-  struct CacheEntry {
-    ProposedSize proposal;
-    Size size;
-  };
   class SizeCache {
    public:
     static constexpr std::size_t kCapacity = 6;
     void clear() { count_ = next_ = 0; }
-    const CacheEntry* begin() const { return entries_.data(); }
-    const CacheEntry* end() const { return entries_.data() + count_; }
+    // The answer kept for `proposal`, or null. Proposals compare as two words each: every node is asked
+    // again and again, and most answers come from here.
+    const Size* find(const ProposedSize& proposal) const {
+      Key k;
+      if (!keyOf(proposal, k)) return nullptr;
+      for (std::size_t i = 0; i < count_; ++i)
+        if (keys_[i].width == k.width && keys_[i].height == k.height) return &sizes_[i];
+      return nullptr;
+    }
     // Replaces the oldest answer once full.
-    void add(const CacheEntry& e) {
-      entries_[next_] = e;
+    void add(const ProposedSize& proposal, Size size) {
+      Key k;
+      if (!keyOf(proposal, k)) return;
+      keys_[next_] = k;
+      sizes_[next_] = size;
       next_ = static_cast<uint8_t>((next_ + 1) % kCapacity);
       if (count_ < kCapacity) ++count_;
     }
 
    private:
-    std::array<CacheEntry, kCapacity> entries_{};
+    struct Key {
+      uint64_t width, height;
+    };
+    // Equal words for equal proposals: an unspecified dimension has a word no number has, -0 is 0. A
+    // dimension that is not a number equals nothing, so it has no key and no answer is kept for it.
+    static bool wordOf(const std::optional<double>& v, uint64_t& out) {
+      if (!v) {
+        out = kUnspecified;
+        return true;
+      }
+      if (std::isnan(*v)) return false;
+      out = std::bit_cast<uint64_t>(*v + 0.0);
+      return true;
+    }
+    static bool keyOf(const ProposedSize& p, Key& out) { return wordOf(p.width, out.width) && wordOf(p.height, out.height); }
+    // A quiet NaN's pattern: no number proposed has it.
+    static constexpr uint64_t kUnspecified = 0x7ff8'0000'0000'0abcull;
+    std::array<Key, kCapacity> keys_{};
+    std::array<Size, kCapacity> sizes_{};
     uint8_t count_{0}, next_{0};
   };
   SizeCache sizeCache_;
@@ -316,19 +359,23 @@ class Node {
   bool removing_{false};
   bool readsPlace_{false};
   bool sizeIsChilds_{false};
+  // While a LayoutScope holds the node: kContaining, and kContained once an invalidation stopped here.
+  enum Containment : uint8_t { kNotContaining, kContaining, kContained };
+  Containment containment_{kNotContaining};
   // The latest end of an animation noted by this node or one below it.
   Duration subtreeAnimatingUntil_{0};
   void countTraits(int delta);
   // How many nodes of this subtree, this one included, have each trait (by the trait's bit).
   std::array<int, 7> traitCounts_{};
-  // The running insertion or removal transition.
+  // The running insertion or removal transition; held apart, as few nodes ever run one and every node
+  // is made and measured (a smaller node is quicker to make).
   struct TransitionState {
     Transition transition;
     Animation animation;
     Duration start{0};
     bool insertion{true};
   };
-  std::optional<TransitionState> transition_;
+  std::unique_ptr<TransitionState> transition_;
   std::optional<Duration> removeAt_;
 };
 

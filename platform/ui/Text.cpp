@@ -14,7 +14,7 @@ namespace internal {
 
 std::unique_ptr<Node> TextImpl::makeNode() const { return std::make_unique<TextNode>(); }
 
-TextAttributes TextNode::attributes() const {
+TextAttributes TextNode::readAttributes() const {
   const EnvironmentValues& e = environment();
   TextAttributes a;
   const auto& own = viewAs<TextImpl>().font;

@@ -26,7 +26,8 @@ class TextImpl final : public ViewImpl {
 class TextNode final : public Node {
  public:
   const std::string& text() const { return viewAs<TextImpl>().text; }
-  TextAttributes attributes() const;
+  // Read from its font and environment at its last update (each measure asks for them).
+  const TextAttributes& attributes() const { return attributes_; }
   // The layout last drawn (or measured for the node's size).
   TextLayout currentLayout();
   RGBA color() const;
@@ -35,11 +36,15 @@ class TextNode final : public Node {
   void describeAccessibility(AXNodeInfo& info) override;
 
  protected:
-  void update(UpdatePass&) override {}
+  void update(UpdatePass&) override { attributes_ = readAttributes(); }
   Size measure(const ProposedSize& p) override;
   std::optional<double> explicitAlignment(AlignmentID id, Size size) override;
   void draw(GraphicsContext& ctx, Size size) override;
   bool hitsSelf(Point, Size) const override { return true; }
+
+ private:
+  TextAttributes readAttributes() const;
+  TextAttributes attributes_;
 };
 
 class ImageImpl final : public ViewImpl {

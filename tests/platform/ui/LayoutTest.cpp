@@ -252,5 +252,76 @@ TEST_F(LayoutTest, GeometryReaderSeesItsSizeAndNamedSpace) {
   EXPECT_EQ(seen.peek(), Rect(0, 38, 100, 40));
 }
 
+// A geometry reader builds its content again when it is laid out at another size, and places it in the
+// same layout; content that brings a baseline its stack aligns by is aligned by it.
+TEST_F(LayoutTest, GeometryReaderContentBuiltInLayoutIsPlacedAndAligned) {
+  const View reader = GeometryReader([](const GeometryProxy& g) {
+    return Text(g.size().width > 150 ? "wide" : "narrow text").padding(g.size().width > 150 ? 0 : 4).accessibilityIdentifier("t");
+  });
+  auto h = mount(VStack({Text("top"), reader.frame(std::nullopt, 40)}, HorizontalAlignment::leading(), 0), Size{300, 100});
+  EXPECT_EQ(h->find("t").text(), "wide");
+  EXPECT_EQ(h->find("t").frame(), Rect(0, 16, 26, 16));
+  h->setSize(Size{100, 100});
+  EXPECT_EQ(h->find("t").text(), "narrow text");
+  EXPECT_EQ(h->find("t").frame(), Rect(0, 16, 76.5, 24));  // 65 + 3.25 up to device pixels, and the padding
+  h->setSize(Size{300, 100});
+  EXPECT_EQ(h->find("t").frame(), Rect(0, 16, 26, 16));
+
+  // Built first at no size, its content gains a text once it is laid out, or the text moves down: the
+  // row aligns by where the text is.
+  struct Case {
+    const char* what;
+    View (*content)(bool sized);
+  };
+  const Case cases[] = {
+      {"a text comes",
+       [](bool sized) {
+         return VStack({ColorView(Color::clear()).frame(1, 1), sized ? Text("ab").accessibilityIdentifier("small") : EmptyView()},
+                       HorizontalAlignment::leading(), 0);
+       }},
+      {"a text moves", [](bool sized) { return Text("ab").accessibilityIdentifier("small").padding(sized ? 8 : 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto content = c.content;
+    auto row = mount(HStack({Text("ab", Font::system(26)).accessibilityIdentifier("big"),
+                             GeometryReader([content](const GeometryProxy& g) { return content(g.size().width > 0); }).frame(40, 40)},
+                            VerticalAlignment::firstTextBaseline()),
+                     std::nullopt);
+    const Rect big = row->find("big").frame(), small = row->find("small").frame();
+    EXPECT_NEAR(big.minY() + 0.95 * 26, small.minY() + 0.95 * 13, 0.5);
+  }
+}
+
+// A text keeps what it reads from its environment between measures: a change of font, line limit or
+// tracking there reaches its size.
+TEST_F(LayoutTest, TextSizeFollowsItsEnvironment) {
+  struct Case {
+    const char* what;
+    std::function<View(View, bool)> apply;
+    Size before, after;
+  };
+  const Case cases[] = {
+      {"font", [](View v, bool on) { return v.font(Font::system(on ? 26 : 13)); }, Size{26, 16}, Size{52, 31.5}},
+      {"line limit", [](View v, bool on) { return v.frame(30, std::nullopt).lineLimit(on ? std::optional<int>(1) : std::nullopt); },
+       Size{30, 31.5}, Size{30, 16}},
+      {"tracking", [](View v, bool on) { return v.tracking(on ? 2 : 0); }, Size{26, 16}, Size{34, 16}},  // 2 after each letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    State<bool> on(false);
+    const auto apply = c.apply;
+    const std::string text = std::string(c.what) == "line limit" ? "abcd abcd" : "abcd";
+    auto h = mount(View::component("Label", [on, apply, text](BodyContext&) {
+                     return VStack({apply(Text(text).accessibilityIdentifier("t"), on.get())});
+                   }),
+                   std::nullopt);
+    EXPECT_EQ(h->size(), c.before);
+    on.set(true);
+    h->settle();
+    EXPECT_EQ(h->size(), c.after);
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
