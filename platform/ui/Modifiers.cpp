@@ -338,6 +338,7 @@ class OverlayNode final : public Node {
 
 struct OpacityParams {
   double opacity{1};
+  friend bool operator==(const OpacityParams&, const OpacityParams&) = default;
 };
 class OpacityNode final : public ModifierNode<OpacityNode, OpacityParams> {
  public:
@@ -511,7 +512,9 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
   }
 };
 
-struct ReuseParams {};
+struct ReuseParams {
+  friend bool operator==(const ReuseParams&, const ReuseParams&) = default;
+};
 class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams> {
  public:
   static constexpr const char* kName = "ReusingDrawing";

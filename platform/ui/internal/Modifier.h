@@ -3,6 +3,7 @@
 // each of its elements, as containers see them.
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -36,6 +37,15 @@ class Mod final : public ModifierImplBase {
   View rewrap(View c) const override { return View(std::make_shared<Mod>(std::move(c), params)); }
   const Identity* explicitIdentity() const override { return NodeT::identityOf(params); }
   std::string typeName() const override { return NodeT::kName; }
+  // Equal where its parameters can say so (a kept drawing is found by its content's equality).
+  bool isEqual(const ViewImpl& other) const override {
+    if constexpr (std::equality_comparable<Params>) {
+      auto* o = dynamic_cast<const Mod*>(&other);
+      return o && o->params == params && content.impl().isEqual(o->content.impl());
+    } else {
+      return false;
+    }
+  }
 };
 
 template <class NodeT>

@@ -327,6 +327,34 @@ TEST(ShadowTest, KeptDrawingIsNotReusedBelowAReaderOfItsPlace) {
   }
 }
 
+TEST(ShadowTest, AFadedKeptDrawingIsFoundAgainAndFollowsItsOpacity) {
+  // A faded tile kept whole: the tile's own layer and the faded picture of it.
+  auto faded = [](bool on, double opacity) {
+    return View(FadingTile{on}).reusingDrawing().opacity(opacity).reusingDrawing().frame(120, 90);
+  };
+  VirtualMainLoop loop;
+  KeptLayerCache::current().removeAll();
+  ViewHarness h(loop, faded(false, 0.5), HarnessOptions(Size{120, 90}, 2, false));
+  const std::vector<unsigned char> first = bytesOf(h.render());
+  const std::size_t kept = KeptLayerCache::current().count();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_TRUE(bytesOf(h.render()) == first);
+    EXPECT_EQ(KeptLayerCache::current().count(), kept) << "the faded picture is found again, not kept anew";
+  }
+  // Another opacity or another tile is drawn anew, as a fresh window draws it.
+  for (const auto& [on, opacity] : {std::pair{false, 0.25}, std::pair{true, 0.5}}) {
+    SCOPED_TRACE(opacity);
+    h.setRoot(faded(on, opacity));
+    h.advance(2);
+    const std::vector<unsigned char> changed = bytesOf(h.render());
+    EXPECT_FALSE(changed == first);
+    KeptLayerCache::current().removeAll();
+    ViewHarness fresh(loop, faded(on, opacity), HarnessOptions(Size{120, 90}, 2, false));
+    EXPECT_TRUE(bytesOf(fresh.render()) == changed);
+  }
+}
+
 TEST(ShadowTest, LayersNeverDrawnAgainLeaveTheCacheFirst) {
   auto surface = [](int w, int h) {
     return std::shared_ptr<cairo_surface_t>(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
