@@ -6,23 +6,31 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quillmere::platform::ui {
+
+namespace {
+// The whole pixels a bitmap of `size` at `scale` spans (at least one each way).
+std::pair<int, int> pixelExtent(Size size, double scale) {
+  return {std::max(1, static_cast<int>(std::ceil(size.width * scale - 1e-9))),
+          std::max(1, static_cast<int>(std::ceil(size.height * scale - 1e-9)))};
+}
+}  // namespace
 
 void Bitmap::Deleter::operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 
 Bitmap::Bitmap(Size size, double scale) {
   scale_ = scale > 0 ? scale : 1;
-  const int w = std::max(1, static_cast<int>(std::ceil(size.width * scale_ - 1e-9)));
-  const int h = std::max(1, static_cast<int>(std::ceil(size.height * scale_ - 1e-9)));
+  const auto [w, h] = pixelExtent(size, scale_);
   surface_.reset(PixelMemoryPool::shared().makeARGBSurface(w, h), Deleter{});
 }
 
 Bitmap::Bitmap(Size size, double scale, const RGBA& background) {
   scale_ = scale > 0 ? scale : 1;
-  const int w = std::max(1, static_cast<int>(std::ceil(size.width * scale_ - 1e-9)));
-  const int h = std::max(1, static_cast<int>(std::ceil(size.height * scale_ - 1e-9)));
+  const auto [w, h] = pixelExtent(size, scale_);
   // The pixel is what cairo itself makes of the colour: one pixel filled the way a drawing fills it.
   std::uint32_t pixel = 0;
   cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
@@ -40,8 +48,7 @@ Bitmap::Bitmap(Size size, double scale, const RGBA& background) {
 Bitmap Bitmap::unset(Size size, double scale) {
   Bitmap b;
   b.scale_ = scale > 0 ? scale : 1;
-  const int w = std::max(1, static_cast<int>(std::ceil(size.width * b.scale_ - 1e-9)));
-  const int h = std::max(1, static_cast<int>(std::ceil(size.height * b.scale_ - 1e-9)));
+  const auto [w, h] = pixelExtent(size, b.scale_);
   b.surface_.reset(PixelMemoryPool::shared().makeUnsetARGBSurface(w, h), Deleter{});
   return b;
 }
