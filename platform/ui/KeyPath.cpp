@@ -339,6 +339,8 @@ bool deliverKey(const KeyEvent& event, Window* keyWindow, ViewHost* bareHost) {
   uint64_t bound = std::numeric_limits<uint64_t>::max();
   for (TransientSurface* s : TransientSurface::frontToBack()) {
     if (!stillOpen(s)) continue;
+    if (keyWindow && s->handlers().window)
+      if (Window* own = s->handlers().window(); own && own != keyWindow) continue;
     const uint64_t order = s->openingOrder();
     e = monitors.dispatchKey(*e, order, bound);
     if (!e) return true;

@@ -43,6 +43,9 @@ class TransientSurface {
     std::function<void()> cancel;
     // Whether the surface is still on screen (one being closed no longer answers); empty: while held.
     std::function<bool()> isOpen;
+    // The window whose surface it is (a popover's presenter): it answers only while that window has the
+    // keys. Empty or none: whatever window has them (an open menu).
+    std::function<Window*()> window;
   };
 
   TransientSurface(Kind kind, Handlers handlers);

@@ -450,6 +450,11 @@ void ViewHost::addPresentation(std::shared_ptr<Presentation> p) {
       const auto shown = weak.lock();
       return shown && shown->isPresented() && shown->owner_;
     };
+    h.window = [weak]() -> Window* {
+      const auto shown = weak.lock();
+      PlatformView* hosting = shown && shown->owner_ ? shown->owner_->hostingView() : nullptr;
+      return hosting ? hosting->window() : nullptr;
+    };
     const auto kind = p->kind() == Presentation::Kind::menu ? TransientSurface::Kind::menu : TransientSurface::Kind::popover;
     surfaces()[p.get()] = std::make_unique<TransientSurface>(kind, std::move(h));
   }
