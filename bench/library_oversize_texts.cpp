@@ -16,6 +16,7 @@
 #include "kit/library/icloud/LibrarySync.h"
 #include "kit/library/icloud/LibrarySyncEngine.h"
 #include "kit/library/sqlite/DatabaseConnection.h"
+#include "kit/library/sqlite/DatabaseMigrator.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/vocabulary/LibraryNames.h"
 #include "platform/foundation/TemporaryDirectory.h"

@@ -536,8 +536,9 @@ TEST_F(LibrarySyncFaultTest, NamesFromICloudAreCleanedAndLongOnesAreSetAsideWith
 // longer one waits aside with the reason, as a 4 MiB one does by its field's size, and never reaches a
 // window of the workspace.
 TEST_F(LibrarySyncFaultTest, DisplayTextsFromICloudBeyondTheBoundAreSetAsideWithTheReason) {
-  auto b = makeMac("B");
-  runSync(*b);
+  auto a = makeMac("A");
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");
+  runSync(*a);
   struct Case {
     const char* what;
     std::string name;
@@ -569,9 +570,10 @@ TEST_F(LibrarySyncFaultTest, DisplayTextsFromICloudBeyondTheBoundAreSetAsideWith
     reasons.push_back(at == std::string::npos ? c.reason : c.reason.substr(0, at) + std::to_string(json.size()) + c.reason.substr(at + 3));
     records.push_back(record("workspaceRecord", ids.back(),
                              {{"actionID", actionID}, {"name", std::string(c.what)}, {"displayTopologyJSON", json},
-                              {"createdAt", 1.0}, {"updatedAt", 2.0}, {"schemaVersion", std::int64_t{1}}}));
+                              {"autoApplyOnTopologyMatch", std::int64_t{0}}, {"launchMissingApps", std::int64_t{0}}, {"createdAt", 1.0}, {"updatedAt", 2.0}, {"schemaVersion", std::int64_t{1}}}));
   }
   put(std::move(records));
+  auto b = makeMac("B");
   runSync(*b);
   EXPECT_EQ(b->sync->status(), Status::current);
   const auto lines = setAsideLines();
