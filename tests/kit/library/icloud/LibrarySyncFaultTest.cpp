@@ -668,7 +668,7 @@ TEST_F(LibrarySyncFaultTest, NamesFromICloudAreCleanedAndLongOnesAreSetAsideWith
 // window of the workspace.
 TEST_F(LibrarySyncFaultTest, DisplayTextsFromICloudBeyondTheBoundAreSetAsideWithTheReason) {
   auto a = makeMac("A");
-  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");
+  insertLayout(*a, "layout.place.custom.first", "First");
   runSync(*a);
   struct Case {
     const char* what;
