@@ -14,6 +14,7 @@
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/MenuWindow.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/TitleBarButtons.h"
@@ -360,6 +361,8 @@ void Window::makeKey() {
 }
 
 Window* Window::keyEventTarget(bool programIsActive) {
+  // An open menu has the keyboard, whichever application is in front.
+  if (MenuWindow* menu = MenuWindow::tracking()) return menu;
   Window* window = keyWindow();
   if (!window || !window->isVisible()) return nullptr;
   if (!programIsActive && !window->receivesKeysWhileInactive()) return nullptr;
@@ -564,6 +567,17 @@ uint32_t eventTypeNumber(const MouseEvent& e) {
 std::optional<uint32_t> Window::currentEventType() { return currentEventTypeSlot(); }
 
 bool Window::sendMouse(const MouseEvent& event) {
+  // While a menu is open it tracks the mouse: every event goes to it, wherever the pointer is.
+  if (MenuWindow* menu = MenuWindow::tracking()) {
+    const Rect g = globalFrame();
+    if (event.type == MouseEvent::Type::up) {
+      // A press that opened the menu here ends in the menu.
+      mouseTarget_ = nullptr;
+      targetGotDown_ = false;
+      drag_.reset();
+    }
+    return menu->trackMouse(event, Point{g.minX() + event.location.x, g.minY() + event.location.y});
+  }
   if (!content_ || ignoresMouse_ || !visible_) return false;
   CurrentEvent current(eventTypeNumber(event));
   EventDelivery delivery;
@@ -668,6 +682,7 @@ void Window::moveByDrag(Point windowLocation) {
 }
 
 bool Window::sendScroll(const ScrollEvent& e) {
+  if (MenuWindow::tracking()) return true;  // the open menu takes the wheel
   if (!content_ || ignoresMouse_) return false;
   EventDelivery delivery;
   if (PlatformView* v = hitRoot(*content_, e.location)) {
@@ -679,6 +694,8 @@ bool Window::sendScroll(const ScrollEvent& e) {
 
 bool Window::sendKey(const KeyEvent& event) {
   CurrentEvent current(event.isDown ? 10 : 11);
+  // An open menu takes the keys first, before the program's monitors.
+  if (MenuWindow* menu = MenuWindow::tracking()) return menu->trackKey(event);
   EventDelivery delivery;
   const std::optional<KeyEvent> passed = LocalEventMonitors::shared().dispatchKey(event);
   if (!passed) return true;
@@ -713,7 +730,13 @@ bool Window::keyDown(const KeyEvent& event) {
   return true;
 }
 
-void Window::sendFlagsChanged(uint64_t modifierFlags) { flagsChanged(modifierFlags); }
+void Window::sendFlagsChanged(uint64_t modifierFlags) {
+  if (MenuWindow* menu = MenuWindow::tracking()) {
+    menu->trackModifiers(modifierFlags);
+    return;
+  }
+  flagsChanged(modifierFlags);
+}
 
 Bitmap Window::render(double scale) {
   // The background follows the appearance the content is drawn in: a window without a background colour
