@@ -68,7 +68,6 @@ void addInputCommands(ScriptHost& host) {
     // the program's key window, when the program is in front; anything else reaches the focused app.
     ProgramWindows& program = h->programWindows();
     if (platform::ui::MenuWindow::tracking() && program.key(combo.keyCode, combo.modifiers)) return;
-    if (program.statusMenuKey && program.statusMenuKey(combo.keyCode, combo.modifiers)) return;
     // The system's own switching keys come first while they are on (the switcher's takeover turns them off).
     // While a shortcut chip records, the key is the chip's, system keys too: the chip tells the user they
     // are reserved (and the registrar's keys are off then).

@@ -39,6 +39,7 @@ class ButtonImpl final : public ViewImpl, public detail::MenuItemSource {
   void appendMenuItems(std::vector<MenuItem>& out, const EnvironmentValues& env) const override {
     MenuItem item;
     item.title = plainText();
+    item.systemImage = labelSystemImage(label);
     item.role = role;
     item.enabled = env.get(env::isEnabled);
     item.perform = action;
@@ -703,6 +704,11 @@ class MenuButtonNode final : public Node, public PressTarget {
     const auto& impl = viewAs<MenuImpl>();
     const double gap = impl.labelOnly ? impl.labelOnly->gap : 0;
     const bool trailing = impl.labelOnly && impl.labelOnly->alignsTrailing;
+    const MenuPlacement placement = environment().get(env::menuPlacement);
+    if (placement == MenuPlacement::popUp) {
+      openMenu(*host(), *this, impl.items, MenuAnchor{f, MenuPlacement::popUp});
+      return;
+    }
     openMenu(*host(), *this, impl.items, MenuAnchor{Rect{f.minX(), f.minY(), f.width(), f.height() + gap}, MenuPlacement::pullDown, trailing});
   }
   bool pressesOnMouseDown() const override { return true; }

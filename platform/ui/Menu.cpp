@@ -14,6 +14,10 @@ namespace quillmere::platform::ui {
 
 using namespace internal;
 
+namespace env {
+const EnvironmentKey<MenuPlacement> menuPlacement{"menuPlacement", MenuPlacement::pullDown};
+}  // namespace env
+
 namespace {
 
 void decompose(const View& v, const EnvironmentValues& env, std::vector<MenuItem>& out) {
@@ -32,6 +36,20 @@ void decompose(const View& v, const EnvironmentValues& env, std::vector<MenuItem
     const std::size_t before = out.size();
     decompose(s->content, env, out);
     if (out.size() > before) out.back().shortcut = s->params.shortcut;
+    return;
+  }
+  if (auto* m = dynamic_cast<const Mod<ModifierKeyAlternateNode>*>(&impl)) {
+    const std::size_t before = out.size();
+    decompose(m->content, env, out);
+    if (out.size() == before + 1) {
+      std::vector<MenuItem> alternate;
+      decompose(m->params.alternate, env, alternate);
+      for (auto& a : alternate) {
+        if (a.kind != MenuItem::Kind::action) continue;
+        a.modifiers = m->params.modifiers;
+        out.back().alternates.push_back(std::move(a));
+      }
+    }
     return;
   }
   if (auto* a = dynamic_cast<const Mod<AccessibilityNode>*>(&impl); a && a->params.identifier) {
@@ -74,6 +92,19 @@ void decompose(const View& v, const EnvironmentValues& env, std::vector<MenuItem
 }
 
 }  // namespace
+
+namespace internal {
+std::string labelSystemImage(const View& label) {
+  const ViewImpl* impl = &label.impl();
+  // Through the modifiers around the label (its style, its accessibility) to the label itself.
+  while (impl) {
+    if (auto* l = dynamic_cast<const Mod<LabelSymbolNode>*>(impl)) return l->params.systemImage;
+    auto* m = dynamic_cast<const ModifierImplBase*>(impl);
+    impl = m ? &m->content.impl() : nullptr;
+  }
+  return {};
+}
+}  // namespace internal
 
 std::vector<MenuItem> menuItems(const std::vector<View>& items, const EnvironmentValues& env) {
   std::vector<MenuItem> out;

@@ -52,6 +52,12 @@ class MenuWindow;
 // button, a context menu with its top-left at the pointer.
 enum class MenuPlacement : uint8_t { popUp, pullDown, context };
 
+namespace env {
+// How a Menu button's menu sits by it: a pull-down (the default), or a pop-up whose checked item opens
+// over the button (a pop-up button made of a Menu of toggles).
+extern const EnvironmentKey<MenuPlacement> menuPlacement;
+}  // namespace env
+
 struct MenuAnchor {
   Rect rect;  // host coordinates: the button, or the point (no size) of a context menu
   MenuPlacement placement{MenuPlacement::pullDown};

@@ -376,7 +376,7 @@ bool MenuWindow::trackMouse(const MouseEvent& e, Point global) {
       setHighlight(e.type == MouseEvent::Type::exited ? std::nullopt : choosableRowAt(local));
       return true;
     case MouseEvent::Type::dragged:
-      if (std::hypot(global.x - pressAt_.x, global.y - pressAt_.y) > 0) pressMoved_ = true;
+      pressMoved_ = true;
       setHighlight(choosableRowAt(local));
       return true;
     case MouseEvent::Type::down:
@@ -388,7 +388,6 @@ bool MenuWindow::trackMouse(const MouseEvent& e, Point global) {
       buttonDown_ = true;
       openingPress_ = false;
       pressMoved_ = false;
-      pressAt_ = global;
       setHighlight(choosableRowAt(local));
       return true;
     case MouseEvent::Type::up: {

@@ -109,7 +109,6 @@ class MenuWindow final : public Window {
   // The press that opened the menu is still down: its release chooses only after it moved.
   bool openingPress_{false};
   bool pressMoved_{false};
-  Point pressAt_;
   bool buttonDown_{false};
   uint64_t eventModifiers_{0};
 };

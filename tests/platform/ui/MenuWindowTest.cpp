@@ -14,6 +14,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DesktopRenderer.h"
+#include "platform/ui/MenuBarExtra.h"
 #include "platform/ui/MenuWindow.h"
 #include "platform/ui/State.h"
 #include "platform/ui/Views.h"
@@ -337,6 +338,41 @@ TEST_F(MenuWindowTest, TheDesktopDrawsTheOpenMenuWithItsHighlightInLightAndDark)
     key("escape");
     window.reset();
   }
+}
+
+TEST_F(MenuWindowTest, AMenuBarExtrasMenuOpensBelowItsItemAndShowsAnAlternateWhileItsModifierIsHeld) {
+  auto l = log;
+  MenuBarExtra extra("Q", "star", [l] {
+    return std::vector<View>{
+        Button("Save Windows", [l] { l->push_back("Save Windows"); })
+            .accessibilityIdentifier("save")
+            .modifierKeyAlternate(modifiers::option,
+                                  Button("Save App Windows", [l] { l->push_back("Save App Windows"); }).accessibilityIdentifier("saveApp")),
+        Divider(),
+        Button("Quit", [l] { l->push_back("Quit"); }).keyboardShortcut(KeyEquivalent{"q"}, modifiers::command)};
+  });
+  const auto item = menuBarExtraFrame(desktop, extra, desktop.displays().front().id);
+  ASSERT_TRUE(item.has_value());
+  const Rect bar = desktop.menuBarFrame(desktop.displays().front());
+  EXPECT_TRUE(bar.contains(Point{item->midX(), item->midY()}));
+  extra.openMenu(*item, Appearance::aqua, &bridge);
+  ASSERT_TRUE(extra.isMenuOpen());
+  MenuWindow* menu = extra.menuWindow();
+  ASSERT_EQ(MenuWindow::tracking(), menu);
+  EXPECT_NEAR(menu->globalFrame().minY(), bar.maxY(), 1) << "it opens below the menu bar";
+  EXPECT_NEAR(menu->globalFrame().minX(), item->minX(), 1);
+  const Rect save = *menu->globalFrameOfItem("save");
+  EXPECT_EQ(menu->globalFrameOfItem("saveApp"), save) << "the alternate stands in its item's row";
+  desktop.setModifierFlags(modifiers::option);
+  EXPECT_EQ(menu->shownItem(0).title, "Save App Windows");
+  click(centre(save));
+  desktop.setModifierFlags(0);
+  EXPECT_EQ(*log, (std::vector<std::string>{"Save App Windows"}));
+  EXPECT_FALSE(extra.isMenuOpen());
+  extra.openMenu(*item, Appearance::aqua, &bridge);
+  key("q", modifiers::command);
+  EXPECT_EQ(log->back(), "Quit");
+  EXPECT_FALSE(extra.isMenuOpen());
 }
 
 }  // namespace
