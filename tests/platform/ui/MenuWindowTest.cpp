@@ -360,7 +360,9 @@ TEST_F(MenuWindowTest, AMenuBarExtrasMenuOpensBelowItsItemAndShowsAnAlternateWhi
   MenuWindow* menu = extra.menuWindow();
   ASSERT_EQ(MenuWindow::tracking(), menu);
   EXPECT_NEAR(menu->globalFrame().minY(), bar.maxY(), 1) << "it opens below the menu bar";
-  EXPECT_NEAR(menu->globalFrame().minX(), item->minX(), 1);
+  // At the item's left edge, moved left as far as the screen's edge asks.
+  const Rect g = menu->globalFrame();
+  EXPECT_NEAR(g.minX(), std::min(item->minX(), 1440 - g.width()), 1);
   const Rect save = *menu->globalFrameOfItem("save");
   EXPECT_EQ(menu->globalFrameOfItem("saveApp"), save) << "the alternate stands in its item's row";
   desktop.setModifierFlags(modifiers::option);
