@@ -161,6 +161,8 @@ bool MenuPresentation::choose(const std::string& path) {
   return true;
 }
 
+void menuKey(Presentation&, const KeyEvent&) {}
+
 MenuPresentation& openMenu(ViewHost& host, Node& anchor, const std::vector<View>& views, const MenuAnchor& where) {
   return openMenu(host, anchor, menuItems(views, anchor.environment()), where);
 }
@@ -187,7 +189,11 @@ MenuPresentation& openMenu(ViewHost& host, Node& anchor, std::vector<MenuItem> i
   MenuPresentation& ref = *p;
   Presentation* raw = p.get();
   ViewHost* h = &host;
-  p->onDismiss_ = [h, raw] { h->afterUpdate([h, raw] { h->removePresentation(raw); }); };
+  p->onDismiss_ = [h, raw] {
+    // Its window closes at once; the presentation goes after the pass.
+    if (auto* menu = static_cast<MenuPresentation*>(raw); menu->window_) menu->window_->cancel();
+    h->afterUpdate([h, raw] { h->removePresentation(raw); });
+  };
   // Shown in a window of its own over the window that shows the host.
   PlatformView* hosting = host.hostingView();
   Window* window = hosting ? hosting->window() : nullptr;

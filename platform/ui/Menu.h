@@ -85,6 +85,9 @@ class MenuPresentation final : public Presentation {
 // own when the host is shown in one.
 MenuPresentation& openMenu(ViewHost& host, Node& anchor, const std::vector<View>& views, const MenuAnchor& where);
 MenuPresentation& openMenu(ViewHost& host, Node& anchor, std::vector<MenuItem> items, const MenuAnchor& where);
+// A key to an open menu outside any window (a bare host): it holds the keyboard, and only Escape, which
+// the key path answers, closes it.
+void menuKey(Presentation& menu, const KeyEvent& event);
 
 namespace detail {
 // Views that can stand as menu items describe themselves (Buttons, Toggles, Menus, Pickers).

@@ -7,7 +7,9 @@
 #include "platform/Platform.h"
 #include "platform/appkit/Screens.h"
 #include "platform/cg/EventSystem.h"
+#include "platform/ui/EventDelivery.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeyPath.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/Views.h"
@@ -40,27 +42,6 @@ MenuWindow*& trackingSlot() {
   static MenuWindow* menu = nullptr;
   return menu;
 }
-
-// Menus let go while one of them handles an event wait here until the outermost handling ends.
-int& handlingDepth() {
-  static int depth = 0;
-  return depth;
-}
-std::vector<std::shared_ptr<MenuWindow>>& releasedDuringEvent() {
-  static std::vector<std::shared_ptr<MenuWindow>> menus;
-  return menus;
-}
-class Handling {
- public:
-  Handling() { ++handlingDepth(); }
-  ~Handling() {
-    if (--handlingDepth() > 0) return;
-    auto doomed = std::move(releasedDuringEvent());
-    releasedDuringEvent().clear();
-  }
-  Handling(const Handling&) = delete;
-  Handling& operator=(const Handling&) = delete;
-};
 
 bool isChoosableItem(const MenuItem& i) {
   return i.enabled && (i.kind == MenuItem::Kind::action || i.kind == MenuItem::Kind::submenu);
@@ -238,6 +219,13 @@ std::shared_ptr<MenuWindow> MenuWindow::open(Options options) {
   if (lit && menu->isChoosable(*lit)) menu->highlighted_ = lit;
   menu->orderFrontRegardless();
   trackingSlot() = menu.get();
+  // The open menu holds the keyboard, whichever window has it, before the monitors added until now.
+  TransientSurface::Handlers keys;
+  MenuWindow* raw = menu.get();
+  keys.key = [raw](const KeyEvent& e) { return raw->trackKey(e); };
+  keys.cancel = [raw] { raw->cancel(); };
+  keys.isOpen = [raw] { return raw->open_; };
+  menu->keys_ = std::make_unique<TransientSurface>(TransientSurface::Kind::menu, std::move(keys));
   // Opened by a press still down (a pop-up button's mouse-down): its drag and release come here.
   if (Window::handlingMouseDown()) menu->openingPress_ = true;
   return menu;
@@ -267,12 +255,13 @@ MenuWindow* MenuWindow::tracking() { return trackingSlot(); }
 void MenuWindow::release(std::shared_ptr<MenuWindow> menu) {
   if (!menu) return;
   if (menu->open_) menu->end();
-  if (handlingDepth() > 0) releasedDuringEvent().push_back(std::move(menu));
+  EventDelivery::releaseShared(std::move(menu));
 }
 
 void MenuWindow::end() {
   if (!open_) return;
   open_ = false;
+  keys_.reset();
   if (trackingSlot() == this) trackingSlot() = nullptr;
   highlighted_.reset();
   orderOut();
@@ -280,7 +269,7 @@ void MenuWindow::end() {
 
 void MenuWindow::cancel() {
   if (!open_) return;
-  Handling handling;
+  EventDelivery delivery;
   end();
   if (auto done = std::exchange(onClose_, nullptr)) done();
 }
@@ -293,7 +282,7 @@ void MenuWindow::chooseRow(std::size_t row) {
 }
 
 bool MenuWindow::choose(const std::string& path) {
-  Handling handling;
+  EventDelivery delivery;
   const MenuItem* item = findMenuItem(items_, path);
   if (!item) {
     for (const auto& i : items_)
@@ -364,7 +353,7 @@ void MenuWindow::moveHighlight(int step) {
 
 bool MenuWindow::trackMouse(const MouseEvent& e, Point global) {
   if (!open_) return false;
-  Handling handling;
+  EventDelivery delivery;
   eventModifiers_ = e.modifierFlags;
   const Rect g = globalFrame();
   const Point local{global.x - g.minX(), global.y - g.minY()};
@@ -410,7 +399,7 @@ bool MenuWindow::trackMouse(const MouseEvent& e, Point global) {
 
 bool MenuWindow::trackKey(const KeyEvent& e) {
   if (!open_) return false;
-  Handling handling;
+  EventDelivery delivery;
   eventModifiers_ = e.modifierFlags;
   if (!e.isDown) return true;
   switch (e.keyCode) {
@@ -419,10 +408,9 @@ bool MenuWindow::trackKey(const KeyEvent& e) {
     case KeyCode::upArrow: moveHighlight(-1); return true;
     case KeyCode::returnKey:
     case KeyCode::space:
+      // With nothing highlighted the menu stays open.
       if (highlighted_ && isChoosable(*highlighted_) && shownItem(*highlighted_).kind == MenuItem::Kind::action)
         chooseRow(*highlighted_);
-      else if (!highlighted_)
-        cancel();
       return true;
     default: break;
   }

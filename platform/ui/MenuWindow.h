@@ -4,8 +4,9 @@
 // and kept on its screen. It draws its items: checkmarks, symbols, titles, key equivalents right-aligned,
 // separators, section headers, disabled items dimmed and the highlighted row, in light or dark.
 //
-// While it is open it tracks, as a menu does: every mouse event and key of the program comes to it first
-// (Window::sendMouse and sendKey hand them over), and nothing under it sees them. The pointer highlights
+// While it is open it tracks, as a menu does: every mouse event of the program comes to it first
+// (Window::sendMouse hands them over) and it stands first on the key path (KeyPath.h), so nothing under
+// it sees them. The pointer highlights
 // the enabled item under it; a click on an enabled item, or a press that opened the menu dragged onto an
 // item and released, chooses it; Up and Down move the highlight over the enabled items, Return and Space
 // choose the highlighted one, an item's key equivalent chooses it, Escape closes, and a click outside
@@ -32,6 +33,8 @@ namespace quillmere::platform::ui {
 
 // The size a menu of these items is drawn at, at least `minWidth` wide.
 Size menuSize(const std::vector<MenuItem>& items, double minWidth = 0);
+
+class TransientSurface;
 
 class MenuWindow final : public Window {
  public:
@@ -111,6 +114,8 @@ class MenuWindow final : public Window {
   bool pressMoved_{false};
   bool buttonDown_{false};
   uint64_t eventModifiers_{0};
+  // Its place first on the key path while it is open.
+  std::unique_ptr<TransientSurface> keys_;
 };
 
 }  // namespace quillmere::platform::ui
