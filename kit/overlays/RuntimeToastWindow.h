@@ -83,8 +83,6 @@ class RuntimeToastWindow final : public RuntimeSurfacePanel, public std::enable_
   const std::optional<RuntimeToastContent>& presentedContent() const { return content_; }
   bool isClickable() const { return clickView() != nullptr; }
   bool hasPendingDismissal() const { return dismissTimer_.isActive(); }
-  // Presses the Undo button of the undo toast on screen (as the button does); false without one.
-  bool pressUndo();
   RuntimeToastClickView* clickView() const;
   RuntimeFirstMouseHostingView* hostingView() const { return hostingView_; }
   RuntimeSurfaceCanvasView* canvas() const { return canvas_; }
@@ -105,7 +103,6 @@ class RuntimeToastWindow final : public RuntimeSurfacePanel, public std::enable_
   RuntimeSurfaceCanvasView* canvas_{nullptr};
   RuntimeFirstMouseHostingView* hostingView_{nullptr};
   std::optional<RuntimeToastContent> content_;
-  std::function<void()> undoPerform_;
   WindowAlphaAnimator fader_;
 };
 

@@ -559,6 +559,12 @@ void WorkspaceOnScreenEditor::finishChoosingOtherApp(const std::optional<std::st
 
 // ---- Closing
 
+std::string WorkspaceOnScreenEditor::addedMessage(std::int64_t count, const std::string& workspaceName) {
+  return appshell::localizedPlural("workspace.editor.addedCount", count,
+                                   platform::PluralForms("Added %d window to \u201c%@\u201d", "Added %d windows to \u201c%@\u201d"),
+                                   "", {count, workspaceName});
+}
+
 void WorkspaceOnScreenEditor::close() {
   if (!model_) return;
   const auto model = model_;
@@ -603,8 +609,7 @@ void WorkspaceOnScreenEditor::close() {
   router.markAdded(added, ActionID(id));
   if (!added.empty()) {
     router.post({InlineToastMessage::Kind::success,
-                 appshell::localizedFormat("workspace.editor.addedCount", "Added %d windows to \u201c%@\u201d", "",
-                                           {static_cast<std::int64_t>(added.size()), name}),
+                 addedMessage(static_cast<std::int64_t>(added.size()), name),
                  WorkspaceDialogHost::window(ActionID(id))});
   }
   // A revert that Escape could not write is told now that the settings window can show it.

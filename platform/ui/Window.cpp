@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AttachedSheets.h"
 #include "platform/ui/SystemUISettings.h"
@@ -721,9 +722,12 @@ Bitmap Window::render(double scale) {
     const WindowButton buttons[] = {WindowButton::close, WindowButton::miniaturize, WindowButton::zoom};
     const RGBA lit[] = {{1, 0.37, 0.34, 1}, {1, 0.74, 0.18, 1}, {0.16, 0.78, 0.25, 1}};
     const RGBA off = isDark(appearance) ? RGBA{1, 1, 1, 0.2} : RGBA{0, 0, 0, 0.12};
+    // While another application is in front, the key window's buttons grey as its content does.
+    const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
+    const bool programActive = !application || application->isActive();
     for (int i = 0; i < 3; ++i) {
       if (isButtonHidden(buttons[i])) continue;
-      const bool on = isButtonEnabled(buttons[i]) && key_;
+      const bool on = isButtonEnabled(buttons[i]) && key_ && programActive;
       const Rect& area = kTitleBarButtonsArea;
       ctx.fill(Path::ellipse(Rect{area.minX() + i * kTitleBarButtonPitch, area.minY(), area.height(), area.height()}),
                on ? lit[i] : off);
