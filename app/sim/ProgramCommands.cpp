@@ -16,7 +16,6 @@
 #include <ostream>
 
 #include "app/sim/ProgramPalette.h"
-#include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
 #include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
@@ -282,7 +281,11 @@ struct ProgramRuntime {
   // The status item is pressed: its menu opens, and the application tells that a menu began tracking
   // from the status bar.
   void openStatusMenu() {
-    if (scene) scene->menuBarExtra().setMenuOpen(true);
+    if (scene) {
+      // While it is open the menu has the keyboard: the window server hands it every key.
+      scene->menuBarExtra().setMenuKeyHandler([this](const platform::ui::KeyEvent& key) { statusMenuKey(key.keyCode, key.modifierFlags); });
+      scene->menuBarExtra().setMenuOpen(true);
+    }
     platform::Notification opened(platform::MenuTracking::didBeginTrackingNotification);
     opened.userInfo.emplace(platform::MenuTracking::currentEventWindowClassKey,
                             std::string(platform::MenuTracking::statusBarWindowClass));
@@ -373,9 +376,6 @@ void addProgramCommands(ScriptHost& host) {
                     if (!runtime->scene) throw ScriptError("the program is not running");
                     h->out() << "services: " << runtime->scene->delegate().dependencies().serviceList() << '\n';
                   });
-  host.programWindows().statusMenuKey = [runtime](uint16_t keyCode, uint64_t modifiers) {
-    return runtime->statusMenuKey(keyCode, modifiers);
-  };
   host.addCommand("click status-item", "click status-item  (presses the program's item in the menu bar: its menu opens)",
                   [runtime](const Args& a) {
                     if (!a.empty()) throw ScriptError("click status-item takes no arguments");

@@ -59,6 +59,9 @@ class MenuBarExtra {
   View windowContent() const;
   bool isMenuOpen() const { return open_; }
   void setMenuOpen(bool open) { open_ = open; }
+  // While the menu is open it has the keyboard: every key down goes here (none set: the menu swallows it).
+  void setMenuKeyHandler(std::function<void(const KeyEvent&)> handler) { menuKeys_ = std::move(handler); }
+  const std::function<void(const KeyEvent&)>& menuKeyHandler() const { return menuKeys_; }
 
  private:
   std::string title_;
@@ -68,6 +71,7 @@ class MenuBarExtra {
   Style style_;
   bool inserted_{true};
   bool open_{false};
+  std::function<void(const KeyEvent&)> menuKeys_;
 };
 
 }  // namespace quillmere::platform::ui
