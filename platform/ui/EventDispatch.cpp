@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/cg/KeyCodes.h"
+#include "platform/ui/KeyPath.h"
 #include "platform/ui/MenuBarExtra.h"
 #include "platform/ui/Window.h"
 
@@ -89,12 +90,12 @@ bool sendKey(const Event& e) {
   Window* window = Window::keyEventTarget(programIsActive());
   // A menu window takes the keys also where the program has no key window.
   if (!window) window = frontMenuWindow();
-  if (!window) return false;
   if (e.type == EventType::flagsChanged) {
-    window->sendFlagsChanged(e.flags & modifiers::deviceIndependentMask);
-    return true;
+    if (window) window->sendFlagsChanged(e.flags & modifiers::deviceIndependentMask);
+    return window != nullptr;
   }
-  return window->sendKey(key);
+  // Without a window for it, an open menu and the main menu still have the key.
+  return window ? window->sendKey(key) : deliverKey(key, nullptr);
 }
 
 // A mouse-down about to reach `window`: false when it only brings the window forward.
@@ -166,7 +167,12 @@ void EventDispatch::pointerExited(uint32_t number, Point global) {
 
 bool EventDispatch::takesKeysWhileInactive() const { return Window::keyEventTarget(false) != nullptr; }
 
-bool EventDispatch::tracksMenu() const { return openStatusMenu() != nullptr || frontMenuWindow() != nullptr; }
+bool EventDispatch::tracksMenu() const {
+  if (openStatusMenu() || frontMenuWindow()) return true;
+  for (const TransientSurface* surface : TransientSurface::frontToBack())
+    if (surface->kind() == TransientSurface::Kind::menu) return true;
+  return false;
+}
 
 bool EventDispatch::tracksPointer() const { return frontMenuWindow() != nullptr; }
 
