@@ -6,7 +6,7 @@
 #include "platform/appkit/OwnApplication.h"
 #include "platform/cg/KeyCodes.h"
 #include "platform/ui/KeyPath.h"
-#include "platform/ui/MenuBarExtra.h"
+#include "platform/ui/MenuWindow.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere::platform::ui {
@@ -25,19 +25,6 @@ Point localIn(const Window& window, Point global) {
   return {global.x - g.minX(), global.y - g.minY()};
 }
 
-MenuBarExtra* openStatusMenu() {
-  for (MenuBarExtra* extra : MenuBarExtra::all())
-    if (extra->isInserted() && extra->isMenuOpen()) return extra;
-  return nullptr;
-}
-
-// The program's front visible menu window (one at the pop-up menu level), or none.
-Window* frontMenuWindow() {
-  Window* front = nullptr;
-  for (Window* w : Window::allWindows())
-    if (w->isVisible() && w->level() == kPopUpMenuWindowLevel) front = w;
-  return front;
-}
 
 KeyEvent keyEventOf(const Event& e) {
   // The modifiers the user holds; a key's own flags (the function and keypad bits of arrows) stay out.
@@ -83,13 +70,8 @@ ScrollPhase scrollPhaseOf(uint32_t phase) {
 
 bool sendKey(const Event& e) {
   const KeyEvent key = keyEventOf(e);
-  if (MenuBarExtra* menu = openStatusMenu()) {
-    if (key.isDown && menu->menuKeyHandler()) menu->menuKeyHandler()(key);
-    return true;
-  }
+  // The open menu's window, else the key window.
   Window* window = Window::keyEventTarget(programIsActive());
-  // A menu window takes the keys also where the program has no key window.
-  if (!window) window = frontMenuWindow();
   if (e.type == EventType::flagsChanged) {
     if (window) window->sendFlagsChanged(e.flags & modifiers::deviceIndependentMask);
     return window != nullptr;
@@ -122,7 +104,7 @@ bool EventDispatch::sendEvent(const Event& event, uint32_t number) {
   if (event.isKeyEvent()) return sendKey(event);
   Window* window = Window::withNumber(number);
   // The pointer over no window of the program reaches it only while it tracks a menu: the menu takes it.
-  if (!window && number == 0) window = frontMenuWindow();
+  if (!window && number == 0) window = MenuWindow::tracking();
   if (!window) return false;
   if (event.type == EventType::scrollWheel) {
     ScrollEvent s;
@@ -168,13 +150,13 @@ void EventDispatch::pointerExited(uint32_t number, Point global) {
 bool EventDispatch::takesKeysWhileInactive() const { return Window::keyEventTarget(false) != nullptr; }
 
 bool EventDispatch::tracksMenu() const {
-  if (openStatusMenu() || frontMenuWindow()) return true;
+  if (MenuWindow::tracking()) return true;
   for (const TransientSurface* surface : TransientSurface::frontToBack())
     if (surface->kind() == TransientSurface::Kind::menu) return true;
   return false;
 }
 
-bool EventDispatch::tracksPointer() const { return frontMenuWindow() != nullptr; }
+bool EventDispatch::tracksPointer() const { return MenuWindow::tracking() != nullptr; }
 
 ScopedEventDispatch::ScopedEventDispatch(EventSystem& events)
     : events_(events), previous_(events.setApplicationEvents(&dispatch_)) {}

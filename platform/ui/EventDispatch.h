@@ -1,7 +1,7 @@
 // EventDispatch: the view layer's side of the window server's event delivery (NSApplication's
 // sendEvent:): the events the window server sends the program arrive here in global coordinates, aimed
-// at one of its windows, and go on to that Window in its own coordinates; the keyboard's go to an open
-// status menu, else to the key window. A mouse-down on a window of the inactive program activates it
+// at one of its windows, and go on to that Window in its own coordinates; the keyboard's go to the open
+// menu, else to the key window. A mouse-down on a window of the inactive program activates it
 // (non-activating panels excepted), and one on a window it makes key or brings forward with the program
 // puts that window in front of its level; the first click on a panel that is not key while the program
 // is inactive reaches the view under it only if that view accepts first mouse, else it only makes the

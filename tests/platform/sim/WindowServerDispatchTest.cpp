@@ -13,7 +13,7 @@
 #include "platform/cg/KeyCodes.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/EventDispatch.h"
-#include "platform/ui/MenuBarExtra.h"
+#include "platform/ui/MenuWindow.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
@@ -190,23 +190,52 @@ TEST_F(WindowServerDispatchTest, TheKeyboardGoesToAMenuAHotKeyOrTheFrontApplicat
   events.pressKey(KeyCode::a, platform::EventFlags::control);
   EXPECT_TRUE(taken().empty());
   EXPECT_FALSE(events.lastTarget().has_value());
-  // An open menu of the status item has the keyboard before the shortcut.
-  ui::MenuBarExtra extra("Q", "star", [] { return std::vector<ui::View>{}; });
-  std::vector<std::string> menuKeys;
-  extra.setMenuKeyHandler([&](const ui::KeyEvent& e) { menuKeys.push_back(e.characters); });
-  extra.setMenuOpen(true);
-  events.pressKey(KeyCode::a, platform::EventFlags::control);
-  extra.setMenuOpen(false);
-  EXPECT_EQ(menuKeys, (std::vector<std::string>{"a"}));
-  EXPECT_TRUE(taken().empty());
-  // A key non-activating panel takes the keys while another application is in front.
+  // An open menu has the keyboard before the shortcut, with another application in front: the item
+  // whose key equivalent it is runs.
   desktop.activateApplication(editor);
+  std::vector<std::string> chosen;
+  ui::MenuItem item(ui::MenuItem::Kind::action, "Act");
+  item.shortcut = ui::KeyboardShortcut{ui::KeyEquivalent{"a"}, ui::modifiers::control};
+  item.perform = [&] { chosen.push_back("Act"); };
+  ui::MenuWindow::Options options;
+  options.items = {item};
+  options.anchor = Rect{800, 300, 100, 20};
+  options.bridge = &bridge;
+  auto menu = ui::MenuWindow::open(std::move(options));
+  events.pressKey(KeyCode::a, platform::EventFlags::control);
+  loop.runUntilIdle();
+  EXPECT_EQ(chosen, (std::vector<std::string>{"Act"}));
+  EXPECT_EQ(events.lastTarget(), desktop.ownPid());
+  EXPECT_TRUE(taken().empty());
+  menu.reset();
+  // A key non-activating panel takes the keys while another application is in front.
   auto panel = window({600, 600, 200, 100}, true);
   panel->makeKey();
   panel->makeFirstResponder(panel->contentView());
   events.pressKey(KeyCode::b, 0);
   EXPECT_EQ(taken(), (std::vector<std::string>{"key b"}));
   EXPECT_EQ(events.lastTarget(), desktop.ownPid());
+}
+
+TEST_F(WindowServerDispatchTest, AnOpenMenuHasThePointerAndAClickOutsideItOnlyClosesIt) {
+  std::vector<std::string> chosen;
+  ui::MenuItem item(ui::MenuItem::Kind::action, "Act");
+  item.perform = [&] { chosen.push_back("Act"); };
+  ui::MenuWindow::Options options;
+  options.items = {item};
+  options.anchor = Rect{800, 600, 100, 20};
+  options.bridge = &bridge;
+  auto menu = ui::MenuWindow::open(std::move(options));
+  loop.runUntilIdle();
+  // A click on the editor's window while the menu is open closes the menu and reaches nothing else.
+  const size_t before = eventsOf(editor);
+  click({350, 250});
+  EXPECT_FALSE(menu->isOpen());
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(eventsOf(editor), before);
+  // Once it is closed, the click reaches the editor again.
+  click({350, 250});
+  EXPECT_EQ(eventsOf(editor), before + 3);
 }
 
 TEST_F(WindowServerDispatchTest, TheWheelReachesAPlatformViewInsideDeclarativeViews) {

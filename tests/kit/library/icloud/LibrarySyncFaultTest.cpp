@@ -809,6 +809,17 @@ TEST(LibraryRecordCheckTest, ARecordsTextsAreMadeValidAndItsNameCleanedBeforeThe
   CloudRecord fine("workspaceRecord", platform::CloudRecordID{"id-3", kZone});
   fine.set("name", std::string("Desk"));
   EXPECT_FALSE(LibraryRecordCheck::cleaned(fine)) << "nothing to change, no copy";
+
+  // A text over its bound is refused by its size, uncleaned: cleaning it first would cost copies of it
+  // for a record set aside (and a name that is mostly blank would clean into the bound).
+  CloudRecord blanks("layoutRecord", platform::CloudRecordID{"id-4", kZone});
+  blanks.set("name", std::string(20000, ' ') + "Desk");
+  blanks.set("gridRectJSON", std::string(LibraryRecordCheck::maximumTextBytes + 1, '\xFF'));
+  EXPECT_FALSE(LibraryRecordCheck::cleaned(blanks));
+  EXPECT_EQ(LibraryRecordCheck::refusal(blanks, nullptr),
+            std::optional<std::string>("the field \"gridRectJSON\" holds 1048577 bytes, more than 1048576"));
+  blanks.set("gridRectJSON", std::string("{}"));
+  EXPECT_EQ(LibraryRecordCheck::refusal(blanks, nullptr), std::optional<std::string>("the field \"name\" has 20,004 bytes (at most 16,384)"));
 }
 
 }  // namespace
