@@ -17,6 +17,7 @@
 
 #include "app/sim/ProgramPalette.h"
 #include "app/sim/ScriptHost.h"
+#include "app/sim/UserInput.h"
 #include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "app/sim/SimLibrary.h"

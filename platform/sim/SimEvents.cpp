@@ -382,12 +382,18 @@ void SimEvents::reachApplication(const Event& event) {
     // The frontmost application's; the program's while a key panel of it takes keys with another in front.
     target = desktop_.frontmostPid();
     if (application_ && target != desktop_.ownPid() && application_->takesKeysWhileInactive()) target = desktop_.ownPid();
-  } else if (application_ && application_->tracksPointer()) {
+  } else if ((application_ && application_->tracksPointer()) ||
+             (pressInMenu_ && (isButtonDrag(event.type) || isButtonUp(event.type)))) {
     // A menu the program tracks has the pointer: every move, press, wheel and gesture is the program's
-    // (aimed at its window under the pointer, if any), and nothing under the pointer sees it.
+    // (aimed at its window under the pointer, if any), and nothing under the pointer sees it; so are the
+    // drags and the release of a press it took, also once that press closed it.
     target = desktop_.ownPid();
     if (auto under = desktop_.windowAt(event.location); under && under->pid == desktop_.ownPid()) ownWindow = under->number;
-    if (isButtonUp(event.type) && desktop_.pressedMouseButtons() == 0) pressed_.reset();
+    if (isButtonDown(event.type)) pressInMenu_ = true;
+    if (isButtonUp(event.type) && desktop_.pressedMouseButtons() == 0) {
+      pressInMenu_ = false;
+      pressed_.reset();
+    }
   } else if (grabbed && event.isMouseEvent()) {
     // A window being dragged gets the press, the drags and the release wherever the pointer is.
     target = grabbed->pid;

@@ -150,6 +150,8 @@ class SimEvents final : public platform::EventSystem {
   std::optional<pid_t> lastTarget_;
   // The window a button went down in: it takes the drags and the release wherever the pointer goes.
   std::optional<uint32_t> pressed_;
+  // The buttons went down while the program tracked a menu: their drags and release are the program's.
+  bool pressInMenu_{false};
   // The program's window the pointer is over (0: none) and where it last was in it.
   uint32_t hovered_{0};
   Point hoveredAt_;
