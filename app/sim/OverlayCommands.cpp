@@ -22,7 +22,7 @@
 #include <ostream>
 
 #include "app/sim/ProgramPalette.h"
-#include "app/sim/ProgramWindows.h"
+#include "app/sim/UserInput.h"
 #include "app/sim/ScriptHost.h"
 #include "app/sim/UIElements.h"
 #include "kit/palette/PaletteCoordinator.h"
@@ -142,8 +142,8 @@ void addOverlayCommands(ScriptHost& host) {
       return;
     }
     // A press and release at the capsule's centre, through the window as the pointer's click would go.
-    const platform::Rect f = toast->window().frame();
-    ProgramWindows::press(toast->window(), platform::Point{f.width() / 2, f.height() / 2});
+    const platform::Rect f = toast->window().globalFrame();
+    h->input().click(f.center());
     h->loop().runUntilIdle();
     h->out() << "toast click: " << targetName(target->kind()) << '\n';
   });

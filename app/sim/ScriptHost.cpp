@@ -1,6 +1,7 @@
 #include "app/sim/ScriptHost.h"
 
-#include "app/sim/ProgramWindows.h"
+#include "app/sim/UserInput.h"
+#include "platform/ui/EventDispatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,8 @@ ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions optio
     analyticsSession_ = std::make_unique<AnalyticsHTTPSession>(loop_);
     analyticsInstalled_ = std::make_unique<AnalyticsHTTPSession::ScopedShared>(*analyticsSession_);
   }
-  programWindows_ = std::make_unique<ProgramWindows>(*this);
+  dispatch_ = std::make_unique<platform::ui::ScopedEventDispatch>(platform_->events());
+  input_ = std::make_unique<UserInput>(*this);
   registerAllCommands(*this);
 }
 
@@ -70,6 +72,7 @@ ScriptHost::~ScriptHost() {
     AnalyticsServiceSettings::setServiceURLOverride(std::nullopt);
   }
   // Uninstall before the interfaces go.
+  dispatch_.reset();
   installed_.reset();
   platform_.reset();
 }

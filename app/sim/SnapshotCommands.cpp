@@ -1,6 +1,7 @@
 // The snapshot commands of quillmere-sim: the simulated desktop drawn to a PNG file, whole or one
 // display. A relative path is taken in the folder QUILLMERE_SNAPSHOTS names (created when missing), else
 // in the current folder.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -50,6 +51,22 @@ void addSnapshotCommands(ScriptHost& host) {
     std::string error;
     if (!image.writePNG(path.string(), &error)) throw ScriptError("cannot write " + path.string() + ": " + error);
     h->out() << "snapshot " << file << ' ' << image.pixelWidth() << 'x' << image.pixelHeight() << '\n';
+  });
+  host.addCommand("snapshot at", "snapshot at X,Y  (what a snapshot shows in front there: a window \"TITLE\" of APP, the Dock, "
+                                 "a menu bar, or the desktop)",
+                  [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected a point");
+    const platform::Point at = parsePoint(a[0].text);
+    h->loop().runUntilIdle();
+    using Kind = platform::ui::DrawnSurface::Kind;
+    const auto drawn = platform::ui::drawnSurfaces(h->desktop());
+    auto front = std::find_if(drawn.rbegin(), drawn.rend(), [&](const platform::ui::DrawnSurface& s) { return s.frame.contains(at); });
+    h->out() << "snapshot at " << a[0].text << ": ";
+    if (front == drawn.rend()) h->out() << "the desktop";
+    else if (front->kind == Kind::dock) h->out() << "the Dock";
+    else if (front->kind == Kind::menuBar) h->out() << "a menu bar";
+    else h->out() << "window " << quoted(front->title) << " of " << front->owner;
+    h->out() << '\n';
   });
 }
 

@@ -41,7 +41,7 @@ class RuntimeToastClickView final : public platform::ui::PlatformView {
   void updateTrackingAreas() override;
   void mouseEntered(const platform::ui::MouseEvent& e, const platform::ui::TrackingArea& area) override;
   void mouseExited(const platform::ui::MouseEvent& e, const platform::ui::TrackingArea& area) override;
-  bool acceptsFirstMouse() const { return true; }
+  bool acceptsFirstMouse() const override { return true; }
   void mouseDown(const platform::ui::MouseEvent& e) override;
   void mouseUp(const platform::ui::MouseEvent& e) override;
   bool accessibilityPerformPress() override;

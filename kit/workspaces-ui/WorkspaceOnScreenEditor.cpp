@@ -36,6 +36,7 @@
 #include "platform/runloop/Promise.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/PlatformView.h"
 
 namespace quillmere {
 
@@ -71,11 +72,18 @@ std::vector<platform::Screen> connectedScreens() {
   return platform::Platform::current().screens->screens();
 }
 
-// The panel: key-capable, never main; it answers the first click on an inactive panel.
+// The panel: key-capable, never main.
 class WorkspaceOnScreenEditorPanel final : public platform::ui::Window {
  public:
   using Window::Window;
   bool canBecomeKeyWindow() const override { return true; }
+};
+
+// The panel's content: the first click on an inactive panel already reaches the editor.
+class WorkspaceOnScreenEditorHostingView final : public platform::ui::HostingView {
+ public:
+  using HostingView::HostingView;
+  bool acceptsFirstMouse() const override { return true; }
 };
 
 }  // namespace
@@ -390,7 +398,11 @@ std::unique_ptr<platform::ui::Window> WorkspaceOnScreenEditor::makePanel(const s
   namespace c = platform::ui::collection;
   panel->setCollectionBehavior(c::canJoinAllSpaces | c::transient | c::ignoresCycle | c::fullScreenAuxiliary);
   panel->setTitle("workspace.overlay." + std::to_string(screen.displayID));
-  panel->setContentRootView(WorkspaceOnScreenOverlayView(model, displayIndex, &loop()));
+  platform::ui::ViewHostOptions options;
+  options.environment = options.environment.setting(platform::ui::env::displayScale, panel->backingScaleFactor())
+                            .setting(platform::ui::env::undoManager, panel->undoManagerPointer());
+  panel->setContentView(
+      std::make_unique<WorkspaceOnScreenEditorHostingView>(WorkspaceOnScreenOverlayView(model, displayIndex, &loop()), std::move(options)));
   panel->setFrame(screen.frame, true);
   return panel;
 }

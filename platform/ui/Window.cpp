@@ -523,10 +523,18 @@ PlatformView* hitRoot(PlatformView& root, Point windowPoint) {
 }
 }  // namespace
 
+PlatformView* Window::viewAt(Point windowLocation) const {
+  if (!content_) return nullptr;
+  PlatformView* hit = hitRoot(*content_, windowLocation);
+  if (auto* hosting = dynamic_cast<HostingView*>(hit))
+    if (PlatformView* inner = representedViewAt(hosting->host(), hosting->convertFromWindow(windowLocation))) return inner;
+  return hit;
+}
+
 void Window::updateTracking(const MouseEvent& m) {
   if (!content_) return;
   sendTrackingEvents(*content_, m, m.type != MouseEvent::Type::exited, key_ || panel_);
-  // The cursor: the deepest view's cursor rectangles, or the hosted views'.
+  // The cursor: the deepest view's cursor rectangles, or the declarative views'.
   cursor_.reset();
   for (PlatformView* v = hitRoot(*content_, m.location); v; v = v->superview()) {
     if (auto* h = dynamic_cast<HostingView*>(v)) {
@@ -594,7 +602,7 @@ bool Window::sendMouse(const MouseEvent& event) {
       targetGotDown_ = false;
       mouseTarget_ = hitRoot(*content_, e.location);
       if (!mouseTarget_) return false;
-      // A click gives keys to a view that wants them, a platform view represented in the hosted views
+      // A click gives keys to a view that wants them, a represented view in the declarative views
       // first; non-activating panels become key only then.
       bool responderFound = false;
       if (auto* hosting = dynamic_cast<HostingView*>(mouseTarget_))
