@@ -9,6 +9,7 @@
 namespace quillmere::platform::ui {
 
 class PlatformView;
+class Window;
 
 class EventDelivery {
  public:
@@ -19,6 +20,8 @@ class EventDelivery {
 
   // Destroys `view` now when no delivery is under way, else when the outermost one ends.
   static void release(std::unique_ptr<PlatformView> view);
+  // The same for a window (a presentation's, let go while its own click is under way).
+  static void release(std::unique_ptr<Window> window);
 };
 
 }  // namespace quillmere::platform::ui

@@ -8,6 +8,7 @@
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/PresentationFrame.h"
+#include "platform/ui/PresentationWindow.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/internal/Handlers.h"
 #include "platform/ui/internal/Nodes.h"
@@ -51,6 +52,7 @@ struct PresentedHit {
 }  // namespace
 
 Rect presentationFrame(ViewHost& owner, const Presentation& p) {
+  if (auto* w = dynamic_cast<PresentationWindow*>(p.window())) return w->contentFrameInOwner();
   ViewHost* h = p.contentHost();
   if (!h) return {};
   const Size cs = h->size();
@@ -66,9 +68,11 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
   // gone, nothing more of the event touches it.
   const std::weak_ptr<bool> alive = aliveToken();
   updateIfNeeded();
-  // A presented sheet or popover takes the pointer first; a sheet is modal.
+  // A presented sheet or popover takes the pointer first; a sheet is modal. One with a window of its own
+  // takes it there.
   for (auto it = presentations_.rbegin(); it != presentations_.rend(); ++it) {
     Presentation& p = **it;
+    if (p.window()) continue;
     if (!p.contentHost()) {
       // Alerts and menus are modal: clicks elsewhere dismiss a menu and do nothing else.
       if (event.type == MouseEvent::Type::down) {
@@ -414,6 +418,7 @@ bool ViewHost::sendScroll(const ScrollEvent& event) {
   updateIfNeeded();
   for (auto it = presentations_.rbegin(); it != presentations_.rend(); ++it) {
     Presentation& p = **it;
+    if (p.window()) continue;
     if (!p.contentHost()) return true;
     const Rect r = presentationFrame(*this, p);
     if (r.contains(event.location)) {
@@ -578,6 +583,21 @@ bool offerToHostedView(Node* n, const KeyEvent& event) {
 
 }  // namespace
 
+bool ViewHost::offerKeyToHostedView(const KeyEvent& event) {
+  if (!event.isDown || !offerToHostedView(root_.get(), event)) return false;
+  updateIfNeeded();
+  return true;
+}
+
+bool ViewHost::pressDefaultOrCancelButton(const KeyEvent& event) {
+  if (!event.isDown || (event.modifierFlags & modifiers::command)) return false;
+  if (event.keyCode != KeyCode::returnKey && event.keyCode != KeyCode::escape) return false;
+  updateIfNeeded();
+  if (!triggerShortcut(root_.get(), event)) return false;
+  updateIfNeeded();
+  return true;
+}
+
 bool ViewHost::sendKey(const KeyEvent& event) {
   updateIfNeeded();
   // The topmost presentation takes keys: alerts answer Return and Escape, sheets and popovers route.
@@ -585,6 +605,8 @@ bool ViewHost::sendKey(const KeyEvent& event) {
     // Held for the key: what it runs may close the presentation.
     const std::shared_ptr<Presentation> front = presentations_.back();
     Presentation& p = *front;
+    // A sheet or an alert in a window of its own answers there (its parent sends it the keys).
+    if (p.window() && p.kind() != Presentation::Kind::popover) return p.window()->sendKey(event);
     if (p.contentHost()) {
       bool taken = p.contentHost()->sendKey(event);
       // A sheet whose content is a platform view (an editor with its own Save and Cancel) answers the

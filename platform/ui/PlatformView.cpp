@@ -275,6 +275,16 @@ HostingView::HostingView(View root, ViewHostOptions options) {
   setFrame(Rect{0, 0, s.width, s.height});
 }
 
+HostingView::HostingView(std::shared_ptr<ViewHost> shown) : host_(std::move(shown)) {
+  host_->setHostingView(this);
+  if (Platform::installed() && Platform::current().notifications) {
+    NotificationCenter& center = *Platform::current().notifications;
+    for (const char* name : {OwnApplication::didBecomeActiveNotification, OwnApplication::didResignActiveNotification,
+                             Window::kDidBecomeKeyNotification, Window::kDidResignKeyNotification})
+      activation_.push_back(center.addObserver(name, [this](const Notification&) { updateControlActiveState(); }));
+  }
+}
+
 
 void HostingView::updateControlActiveState() {
   Window* w = window();
@@ -300,6 +310,7 @@ Size HostingView::fittingSize() { return host_->fittingSize(); }
 
 void HostingView::viewDidMoveToWindow() {
   notifyRepresentedViewsOfWindow(*host_);
+  host_->updatePresentationWindows();
   Window* w = window();
   updateControlActiveState();
   if (!w || host_->environment().get(env::undoManager)) return;
@@ -339,7 +350,9 @@ void HostingView::keyDown(const KeyEvent& e) {
 void HostingView::keyUp(const KeyEvent& e) { host_->sendKey(e); }
 
 HostingView::~HostingView() {
-  // The represented views leave the window before the host goes, so that it forgets them as responders.
+  // A host shown elsewhere too stops reaching this view; an own one goes now, its represented views
+  // leaving the window before the host goes, so that it forgets them as responders.
+  if (host_->hostingView_ == this) host_->setHostingView(nullptr);
   host_.reset();
 }
 std::optional<Cursor> HostingView::hostCursor() const { return host_->cursor(); }
@@ -550,7 +563,7 @@ void visitRepresented(Node* n, const std::function<void(RepresentableNode&)>& fn
 PlatformView* representedViewAt(ViewHost& host, Point hostPoint) {
   for (auto it = host.presentations().rbegin(); it != host.presentations().rend(); ++it) {
     const Presentation& p = **it;
-    if (!p.contentHost()) continue;
+    if (!p.contentHost() || p.window()) continue;
     const Rect r = presentationFrame(host, p);
     if (r.contains(hostPoint)) return representedViewAt(*p.contentHost(), {hostPoint.x - r.minX(), hostPoint.y - r.minY()});
     if (p.kind() == Presentation::Kind::sheet) return nullptr;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/Platform.h"
+#include "platform/cg/KeyCodes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AttachedSheets.h"
 #include "platform/ui/SystemUISettings.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Path.h"
 #include "platform/ui/TitleBarButtons.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/ViewHost.h"
 
 namespace quillmere::platform::ui {
 
@@ -117,13 +119,16 @@ Window::Window(Rect frame, uint64_t styleMask, bool isPanel, WindowBridge* bridg
 }
 
 Window::~Window() {
-  if (key_) key_ = false;
-  // Whatever is attached lets go: a sheet's completion runs, children stay where they are.
-  if (attachedSheet_) {
-    Window* sheet = attachedSheet_;
-    sheet->detachFromSheetParent();
+  const bool wasKey = key_;
+  key_ = false;
+  // Whatever is attached lets go: a sheet's completion runs, children stay where they are; a key sheet
+  // that goes gives the keys back to its parent.
+  visible_ = false;
+  if (attachedSheet_) attachedSheet_->detachFromSheetParent();
+  if (Window* parent = sheetParent_) {
+    detachFromSheetParent();
+    if (wasKey && parent->visible_) parent->makeKey();
   }
-  if (sheetParent_) detachFromSheetParent();
   for (Window* child : children_) child->parent_ = nullptr;
   children_.clear();
   if (parent_) parent_->removeChildWindow(*this);
@@ -156,6 +161,11 @@ void Window::push() {
 Rect Window::globalFrame() const {
   const double h = bridge_ ? bridge_->primaryHeight() : 0;
   return Rect{frame_.minX(), h - frame_.maxY(), frame_.width(), frame_.height()};
+}
+
+void Window::setGlobalFrame(Rect g) {
+  const double h = bridge_ ? bridge_->primaryHeight() : 0;
+  setFrame(Rect{g.minX(), h - g.maxY(), g.width(), g.height()});
 }
 
 double Window::backingScaleFactor() const { return bridge_ ? bridge_->scaleFor(globalFrame()) : 2; }
@@ -436,10 +446,9 @@ void Window::detachFromSheetParent() {
   if (!parent) return;
   parent->attachedSheet_ = nullptr;
   // A sheet on this sheet stays on it.
-  const bool hadKeys = key_;
   std::function<void()> completion = std::move(sheetCompletion_);
   sheetCompletion_ = nullptr;
-  if (hadKeys) {
+  if (key_) {
     resignKey();
     if (parent->visible_) parent->makeKey();
   }
@@ -688,6 +697,20 @@ bool Window::sendMouse(const MouseEvent& event) {
   const std::optional<MouseEvent> passed = LocalEventMonitors::shared().dispatchMouse(event, number_);
   if (!passed) return true;
   const MouseEvent& e = *passed;
+  // A press closes the transient windows it does not land in or on a window they hang on (popovers).
+  if (e.type == MouseEvent::Type::down) {
+    std::vector<uint32_t> outside;
+    for (Window* w : registry()) {
+      if (!w->visible_ || w == this) continue;
+      bool holds = false;
+      for (Window* up = this; up && !holds; up = up->sheetParent_ ? up->sheetParent_ : up->parent_) holds = up == w;
+      if (!holds) outside.push_back(w->number_);
+    }
+    // Each is looked up again: closing one may close or destroy others.
+    for (uint32_t number : outside)
+      if (Window* w = withNumber(number)) w->clickedOutside();
+    if (!withNumber(number_)) return true;
+  }
   // A window with a sheet takes no new press; a press begun before the sheet came still ends here.
   if (attachedSheet_ && attachedSheet_->visible_ &&
       (e.type == MouseEvent::Type::down || (!mouseTarget_ && !drag_ && e.type != MouseEvent::Type::moved &&
@@ -835,6 +858,19 @@ bool Window::keyDown(const KeyEvent& event) {
   if (!target) return false;
   target->keyDown(event);
   return true;
+}
+
+bool Window::performDefaultOrCancel(const KeyEvent& event) {
+  if (!event.isDown || (event.modifierFlags & modifiers::command)) return false;
+  if (event.keyCode != KeyCode::returnKey && event.keyCode != KeyCode::escape) return false;
+  std::function<bool(PlatformView&)> visit = [&](PlatformView& v) {
+    if (v.isHidden()) return false;
+    if (auto* hosting = dynamic_cast<HostingView*>(&v); hosting && hosting->host().pressDefaultOrCancelButton(event)) return true;
+    for (const auto& child : v.subviews())
+      if (child && visit(*child)) return true;
+    return false;
+  };
+  return content_ && visit(*content_);
 }
 
 void Window::sendFlagsChanged(uint64_t modifierFlags) { flagsChanged(modifierFlags); }

@@ -171,6 +171,8 @@ class Window {
   static Window* mainWindow();
 
   uint32_t windowNumber() const { return number_; }
+  // The desktop it shows on (null: none).
+  WindowBridge* bridge() const { return bridge_; }
   uint64_t styleMask() const { return style_; }
   bool isPanel() const { return panel_; }
 
@@ -180,6 +182,7 @@ class Window {
   void setFrameOrigin(Point origin);
   void setContentSize(Size size);
   Rect globalFrame() const;  // y down, for the desktop
+  void setGlobalFrame(Rect globalFrame);
   double backingScaleFactor() const;
 
   // Not owned; the delegate clears itself before it goes.
@@ -293,6 +296,7 @@ class Window {
   Window* sheetParent() const { return sheetParent_; }
   // The window at the bottom of the chain of sheet parents and parent windows (itself when it has none).
   Window& rootPresenter();
+  const Window& rootPresenter() const { return const_cast<Window*>(this)->rootPresenter(); }
   // A key non-activating panel gets the keys also while another application is frontmost.
   bool receivesKeysWhileInactive() const { return panel_ && (style_ & kNonactivatingPanel) && key_ && visible_; }
   // The window that a key typed now reaches: the key window while the program is active; while another
@@ -313,6 +317,13 @@ class Window {
   virtual void close();
   // The Escape key reached the window unhandled (cancelOperation:); true when the window acted on it.
   virtual bool cancelOperation() { return false; }
+  // Return or Escape (without Command) that nothing focused took: presses the default or the cancel
+  // button of the window's content (a view with the default or cancel action's keyboard shortcut); a
+  // presented popover, sheet or alert answers them as its kind does. True when something was pressed.
+  virtual bool performDefaultOrCancel(const KeyEvent& event);
+  // A press landed in another window of the program that does not hang on this one (a transient popover
+  // closes); the press still goes on to where it landed.
+  virtual void clickedOutside() {}
   // The close button or Command-W: refused (false) without an enabled close button or when the delegate
   // says no.
   bool performClose();
@@ -337,6 +348,10 @@ class Window {
   bool makeFirstResponder(PlatformView* view);
   UndoManager& undoManager() { return *undo_; }
   const std::shared_ptr<UndoManager>& undoManagerPointer() const { return undo_; }
+  // Shares another window's undo stack (a presented sheet undoes in its presenter's).
+  void setUndoManager(std::shared_ptr<UndoManager> undo) {
+    if (undo) undo_ = std::move(undo);
+  }
 
   // ---- Input (window coordinates: points, y down from the content's top-left). The application-local
   // event monitors see every event first.

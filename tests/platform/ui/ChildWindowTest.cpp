@@ -70,7 +70,7 @@ class KeyLogWindow final : public Window {
 TEST_F(ChildWindowTest, ASheetTakesTheKeysAndItsParentRefusesClicksAndKeysUntilItEnds) {
   int clicks = 0;
   KeyLogWindow parent(Rect{100, 100, 400, 300}, kTitled, false, &bridge);
-  parent.setContentRootView(Color::white().frame(400, 300).onTapGesture([&] { ++clicks; }));
+  parent.setContentRootView(ColorView(Color::white()).frame(400, 300).onTapGesture([&] { ++clicks; }));
   parent.makeKeyAndOrderFront();
   KeyLogWindow sheet(Rect{0, 0, 200, 120}, kTitled, false, &bridge);
   bool ended = false;
