@@ -293,9 +293,12 @@ void HostingView::updateControlActiveState() {
   // program's key window (a sheet's parent, say) stays active.
   const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
   const bool programActive = !application || application->isActive();
-  const ControlActiveState state = !programActive       ? ControlActiveState::inactive
-                                   : w->isKeyWindow() ? ControlActiveState::key
-                                                      : ControlActiveState::active;
+  // A child window (a popover) is as key as the window it hangs on.
+  bool key = false;
+  for (const Window* x = w; x && !key; x = x->parentWindow()) key = x->isKeyWindow();
+  const ControlActiveState state = !programActive ? ControlActiveState::inactive
+                                   : key          ? ControlActiveState::key
+                                                  : ControlActiveState::active;
   if (host_->environment().get(env::controlActiveState) == state) return;
   host_->setEnvironment(env::controlActiveState, state);
   setNeedsDisplay();

@@ -139,7 +139,9 @@ void PresentationWindow::update() {
   } else {
     // A sheet or an alert at its content's ideal size, centred on the window it hangs on, its top on that
     // window's top.
-    const Size size = isAlert(p->kind()) ? chrome_->hosting->fittingSize() : content.sizeThatFits(ProposedSize::unspecified());
+    // Whole points, as windows are.
+    const Size ideal = isAlert(p->kind()) ? chrome_->hosting->fittingSize() : content.sizeThatFits(ProposedSize::unspecified());
+    const Size size{std::ceil(ideal.width), std::ceil(ideal.height)};
     Window* over = sheetParent() ? sheetParent() : parent;
     const Rect og = over->globalFrame();
     frame = Rect{std::round(og.midX() - size.width / 2), og.minY(), size.width, size.height};

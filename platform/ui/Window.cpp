@@ -899,9 +899,12 @@ Bitmap Window::render(double scale) {
     const WindowButton buttons[] = {WindowButton::close, WindowButton::miniaturize, WindowButton::zoom};
     const RGBA lit[] = {{1, 0.37, 0.34, 1}, {1, 0.74, 0.18, 1}, {0.16, 0.78, 0.25, 1}};
     const RGBA off = isDark(appearance) ? RGBA{1, 1, 1, 0.2} : RGBA{0, 0, 0, 0.12};
+    // A window whose sheet is key looks key: the sheet has the keys on its behalf.
+    bool keyLooking = key_;
+    for (const Window* sheet = attachedSheet_; sheet && !keyLooking; sheet = sheet->attachedSheet_) keyLooking = sheet->key_;
     for (int i = 0; i < 3; ++i) {
       if (isButtonHidden(buttons[i])) continue;
-      const bool on = isButtonEnabled(buttons[i]) && key_;
+      const bool on = isButtonEnabled(buttons[i]) && keyLooking;
       const Rect& area = kTitleBarButtonsArea;
       ctx.fill(Path::ellipse(Rect{area.minX() + i * kTitleBarButtonPitch, area.minY(), area.height(), area.height()}),
                on ? lit[i] : off);
