@@ -20,6 +20,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EventDelivery.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/SheetWindow.h"
 #include "platform/ui/Views.h"
@@ -286,7 +287,6 @@ bool ActionSelectorPresenter::present(ui::Window* parent, SelectorGridConfigurat
                                       std::function<void()> onDismiss) {
   if (!parent || !parent->isVisible()) return false;
   if (window_) dismiss();
-  closedWindow_.reset();
   parent_ = parent;
   onDismiss_ = std::move(onDismiss);
   model_ = ActionSelectorSheetModel::make(configuration);
@@ -309,7 +309,8 @@ void ActionSelectorPresenter::closeWindow() {
   ui::Window* parent = parent_;
   window->setDelegate(nullptr);
   window->close();
-  closedWindow_ = std::move(window);
+  // Closed from inside its own event: it goes once that is over.
+  ui::EventDelivery::release(std::move(window));
   request_.reset();
   model_.reset();
   parent_ = nullptr;
@@ -327,7 +328,6 @@ void ActionSelectorPresenter::reset() {
   onDismiss_ = nullptr;
   if (window_) window_->setDelegate(nullptr);
   window_.reset();
-  closedWindow_.reset();
   request_.reset();
   model_.reset();
   parent_ = nullptr;
@@ -336,7 +336,7 @@ void ActionSelectorPresenter::reset() {
 void ActionSelectorPresenter::windowWillClose(ui::Window& window) {
   // Closed from outside (its parent went): the sheet ends as a Cancel would.
   if (&window != window_.get()) return;
-  closedWindow_ = std::move(window_);
+  ui::EventDelivery::release(std::move(window_));
   request_.reset();
   model_.reset();
   parent_ = nullptr;

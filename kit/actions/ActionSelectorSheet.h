@@ -142,8 +142,6 @@ class ActionSelectorPresenter final : public platform::ui::WindowDelegate {
   std::function<void()> onDismiss_;
   std::unique_ptr<platform::ui::Window> window_;
   platform::ui::Window* parent_{nullptr};
-  // A closed sheet lives until the call that closed it has returned.
-  std::unique_ptr<platform::ui::Window> closedWindow_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };
 

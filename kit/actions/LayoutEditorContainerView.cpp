@@ -4,6 +4,7 @@
 #include "kit/vocabulary/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/BodyContext.h"
+#include "platform/ui/EventDelivery.h"
 #include "platform/ui/SheetWindow.h"
 
 namespace quillmere {
@@ -69,7 +70,6 @@ bool LayoutEditorSheetPresenter::open(const LayoutEditorSession& session) {
   ui::Window* parent = parent_ ? parent_() : nullptr;
   if (!parent || !parent->isVisible()) return false;
   dismiss();
-  closedWindow_.reset();
   session_ = session;
   parentWindow_ = parent;
   // The editor users open from a pane: the same container view, in a sheet window on the parent.
@@ -126,7 +126,8 @@ void LayoutEditorSheetPresenter::closeSheet(bool refocusParent) {
   host_ = nullptr;
   session_.reset();
   parentWindow_ = nullptr;
-  closedWindow_ = std::move(window);
+  // Closed from inside its own event: it goes once that is over.
+  ui::EventDelivery::release(std::move(window));
   // The parent is the key window again, so Edit > Undo reaches its undo stack.
   if (!refocusParent) return;
   for (ui::Window* w : ui::Window::allWindows())

@@ -92,8 +92,6 @@ class LayoutEditorSheetPresenter final : public platform::ui::WindowDelegate {
   platform::ui::Window* parentWindow_{nullptr};
   // The sheet goes with the window it sits on.
   platform::ObserverToken parentClosing_;
-  // A closed sheet lives until the call that closed it has returned (the next open or the presenter's end).
-  std::unique_ptr<platform::ui::Window> closedWindow_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };
 

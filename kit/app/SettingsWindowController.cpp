@@ -20,6 +20,7 @@
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
+#include "platform/ui/EventDelivery.h"
 #include "platform/ui/ViewController.h"
 
 namespace quillmere {
@@ -99,7 +100,6 @@ void SettingsWindowController::resetForTesting() {
   ActionSelectorPresenter::shared().reset();
   if (window_) window_->setDelegate(nullptr);
   window_.reset();
-  closedWindow_.reset();
   memoryRelief_ = platform::ScopedTimer();
   isHiddenForOnScreenEditor_ = false;
   if (AppEditMenu* menu = env_.editMenu ? env_.editMenu() : nullptr) menu->removeHolder(this);
@@ -190,14 +190,11 @@ void SettingsWindowController::windowWillClose(ui::Window& window) {
     if (ActionSelectorPresenter::shared().window() && ActionSelectorPresenter::shared().isPresented())
       ActionSelectorPresenter::shared().dismiss();
     window_->setDelegate(nullptr);
-    // The window is inside its own close now: it goes once that has returned, and the next show builds
-    // a new one.
-    closedWindow_ = std::move(window_);
+    // The window is inside its own close now: it goes once that is over, and the next show builds a new
+    // one.
+    ui::EventDelivery::release(std::move(window_));
     if (platform::MainLoop* loop = env_.loop ? env_.loop() : nullptr) {
       std::weak_ptr<bool> alive = alive_;
-      loop->post([this, alive] {
-        if (auto a = alive.lock(); a && *a) closedWindow_.reset();
-      });
       memoryRelief_ = loop->after(platform::seconds(1), [this, alive] {
         if (auto a = alive.lock(); a && *a && env_.releaseFreeMemory) env_.releaseFreeMemory();
       });

@@ -117,8 +117,6 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
 
   Environment env_;
   std::unique_ptr<platform::ui::Window> window_;
-  // A closed window lives until the close that is running has returned.
-  std::unique_ptr<platform::ui::Window> closedWindow_;
   platform::ScopedTimer memoryRelief_;
   bool isHiddenForOnScreenEditor_{false};
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};

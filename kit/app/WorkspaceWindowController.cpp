@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/runloop/MainLoop.h"
+#include "platform/ui/EventDelivery.h"
 #include "platform/ui/ViewController.h"
 
 namespace quillmere {
@@ -81,7 +82,6 @@ WorkspaceWindowController::WorkspaceWindowController(Environment environment) : 
 WorkspaceWindowController::~WorkspaceWindowController() {
   *alive_ = false;
   for (auto& [id, window] : windows_) window->setDelegate(nullptr);
-  for (auto& window : closed_) window->setDelegate(nullptr);
 }
 
 std::unique_ptr<ui::Window> WorkspaceWindowController::makeWorkspaceWindow(ui::View content) {
@@ -150,16 +150,10 @@ std::unique_ptr<ui::Window> WorkspaceWindowController::detach(std::map<ActionID,
   return window;
 }
 
-void WorkspaceWindowController::keepUntilLater(std::unique_ptr<ui::Window> window) {
+void WorkspaceWindowController::letGo(std::unique_ptr<ui::Window> window) {
   window->setDelegate(nullptr);
-  closed_.push_back(std::move(window));
-  // A window is inside its own close (or its content's event) now: it goes once that has returned.
-  if (platform::MainLoop* loop = env_.loop ? env_.loop() : nullptr) {
-    std::weak_ptr<bool> alive = alive_;
-    loop->post([this, alive] {
-      if (auto a = alive.lock(); a && *a) closed_.clear();
-    });
-  }
+  // A window is inside its own close (or its content's event) now: it goes once that is over.
+  ui::EventDelivery::release(std::move(window));
 }
 
 void WorkspaceWindowController::close(const ActionID& workspaceID) {
@@ -168,12 +162,11 @@ void WorkspaceWindowController::close(const ActionID& workspaceID) {
   std::unique_ptr<ui::Window> window = detach(it);
   // Out of `windows_` first, so the will-close callback finds nothing to forget.
   window->close();
-  keepUntilLater(std::move(window));
+  letGo(std::move(window));
 }
 
 void WorkspaceWindowController::closeAll() {
   while (!windows_.empty()) close(windows_.begin()->first);
-  closed_.clear();
   cascadePoint_ = {};
 }
 
@@ -200,7 +193,7 @@ void WorkspaceWindowController::windowWillClose(ui::Window& window) {
   auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& entry) { return entry.second.get() == &window; });
   if (it == windows_.end()) return;
   const ActionID id = it->first;
-  keepUntilLater(detach(it));
+  letGo(detach(it));
   if (env_.didClose) env_.didClose(id);
 }
 

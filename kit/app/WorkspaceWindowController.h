@@ -80,13 +80,13 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
 
  private:
   void cascade(platform::ui::Window& window);
-  // Out of `windows_`, out of the menu's holders; the window itself lives until this turn has ended.
+  // Out of `windows_`, out of the menu's holders; the window itself lives until the event under way is
+  // over (EventDelivery).
   std::unique_ptr<platform::ui::Window> detach(std::map<ActionID, std::unique_ptr<platform::ui::Window>>::iterator it);
-  void keepUntilLater(std::unique_ptr<platform::ui::Window> window);
+  static void letGo(std::unique_ptr<platform::ui::Window> window);
 
   Environment env_;
   std::map<ActionID, std::unique_ptr<platform::ui::Window>> windows_;
-  std::vector<std::unique_ptr<platform::ui::Window>> closed_;
   platform::Point cascadePoint_{};
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };

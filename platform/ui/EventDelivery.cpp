@@ -1,9 +1,7 @@
 #include "platform/ui/EventDelivery.h"
 
+#include <utility>
 #include <vector>
-
-#include "platform/ui/PlatformView.h"
-#include "platform/ui/Window.h"
 
 namespace quillmere::platform::ui {
 
@@ -12,38 +10,56 @@ int& depth() {
   static int d = 0;
   return d;
 }
-// Empty whenever no delivery is under way, so a new run starts with nothing held.
-std::vector<std::unique_ptr<PlatformView>>& held() {
-  static std::vector<std::unique_ptr<PlatformView>> views;
-  return views;
+std::optional<uint32_t>& typeSlot() {
+  static std::optional<uint32_t> type;
+  return type;
 }
-std::vector<std::unique_ptr<Window>>& heldWindows() {
-  static std::vector<std::unique_ptr<Window>> windows;
-  return windows;
+// Empty whenever no delivery is under way, so a new run starts with nothing held.
+struct Held {
+  std::vector<std::shared_ptr<void>> objects;
+  std::vector<std::function<void()>> calls;
+};
+Held& held() {
+  static Held h;
+  return h;
 }
 }  // namespace
 
 EventDelivery::EventDelivery() { ++depth(); }
 
+EventDelivery::EventDelivery(uint32_t eventType) : previousType_(std::exchange(typeSlot(), eventType)), setsType_(true) {
+  ++depth();
+}
+
 EventDelivery::~EventDelivery() {
+  if (setsType_) typeSlot() = previousType_;
   if (--depth() > 0) return;
-  // Views that go may let others go in turn; with no delivery under way those go at once.
-  std::vector<std::unique_ptr<PlatformView>> views = std::move(held());
-  held().clear();
-  views.clear();
-  std::vector<std::unique_ptr<Window>> windows = std::move(heldWindows());
-  heldWindows().clear();
-  windows.clear();
+  // What goes may let others go in turn, or run calls that do; with no delivery under way those go at
+  // once, and calls queued meanwhile run here too.
+  for (;;) {
+    Held now = std::move(held());
+    held() = Held{};
+    if (now.objects.empty() && now.calls.empty()) break;
+    now.objects.clear();
+    ++depth();
+    for (auto& fn : now.calls) fn();
+    --depth();
+  }
 }
 
-void EventDelivery::release(std::unique_ptr<PlatformView> view) {
-  if (depth() > 0) held().push_back(std::move(view));
-  else view.reset();
+bool EventDelivery::isUnderWay() { return depth() > 0; }
+
+std::optional<uint32_t> EventDelivery::currentEventType() { return typeSlot(); }
+
+void EventDelivery::releaseShared(std::shared_ptr<void> object) {
+  if (depth() > 0) held().objects.push_back(std::move(object));
+  else object.reset();
 }
 
-void EventDelivery::release(std::unique_ptr<Window> window) {
-  if (depth() > 0) heldWindows().push_back(std::move(window));
-  else window.reset();
+void EventDelivery::whenOver(std::function<void()> fn) {
+  if (!fn) return;
+  if (depth() > 0) held().calls.push_back(std::move(fn));
+  else fn();
 }
 
 }  // namespace quillmere::platform::ui

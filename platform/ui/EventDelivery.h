@@ -1,27 +1,45 @@
 // EventDelivery marks an event (a key, a click, a scroll, an accessibility press) on its way through
-// platform views. A view let go while one is under way (the sheet it sits in, closed by its own Save on
-// Return) lives on until the outermost delivery ends, as AppKit keeps an event's objects until the event
-// is over, so that the handlers still on the stack finish on a live view. Main thread.
+// the program. Anything let go while one is under way (a window closed by its own button, the sheet a
+// view sits in closed by its own Save on Return, content replaced) lives on until the outermost delivery
+// ends, as AppKit keeps an event's objects until the event is over, so that the handlers still on the
+// stack finish on live objects. A delivery given an event type also stands for the current event
+// (Window::currentEventType). Main thread.
+//
+//   EventDelivery::release(std::move(window_));   // destroyed now, or once the event is over
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace quillmere::platform::ui {
-
-class PlatformView;
-class Window;
 
 class EventDelivery {
  public:
   EventDelivery();
+  // `eventType`: the event's type number (1 left mouse down, 10 key down, ...).
+  explicit EventDelivery(uint32_t eventType);
   ~EventDelivery();
   EventDelivery(const EventDelivery&) = delete;
   EventDelivery& operator=(const EventDelivery&) = delete;
 
-  // Destroys `view` now when no delivery is under way, else when the outermost one ends.
-  static void release(std::unique_ptr<PlatformView> view);
-  // The same for a window (a presentation's, let go while its own click is under way).
-  static void release(std::unique_ptr<Window> window);
+  static bool isUnderWay();
+  // The type number of the event being delivered now; none between events.
+  static std::optional<uint32_t> currentEventType();
+
+  // Destroys `object` now when no delivery is under way, else when the outermost one ends.
+  template <class T>
+  static void release(std::unique_ptr<T> object) {
+    if (object) releaseShared(std::shared_ptr<T>(std::move(object)));
+  }
+  static void releaseShared(std::shared_ptr<void> object);
+  // Runs `fn` once the outermost delivery ends (now when none is under way).
+  static void whenOver(std::function<void()> fn);
+
+ private:
+  std::optional<uint32_t> previousType_;
+  bool setsType_{false};
 };
 
 }  // namespace quillmere::platform::ui

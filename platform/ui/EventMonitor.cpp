@@ -1,6 +1,7 @@
 #include "platform/ui/EventMonitor.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "platform/Platform.h"
@@ -14,8 +15,13 @@ LocalEventMonitors& LocalEventMonitors::shared() {
   return monitors;
 }
 
+uint64_t nextOpeningOrder() {
+  static uint64_t order = 0;
+  return ++order;
+}
+
 Subscription LocalEventMonitors::addKeyMonitor(uint64_t mask, KeyHandler handler) {
-  const uint64_t id = nextId_++;
+  const uint64_t id = nextOpeningOrder();
   monitors_.push_back({id, mask, std::move(handler), nullptr});
   return Subscription([this, id] {
     monitors_.erase(std::remove_if(monitors_.begin(), monitors_.end(), [id](const Monitor& m) { return m.id == id; }),
@@ -24,7 +30,7 @@ Subscription LocalEventMonitors::addKeyMonitor(uint64_t mask, KeyHandler handler
 }
 
 Subscription LocalEventMonitors::addMouseMonitor(uint64_t mask, MouseHandler handler) {
-  const uint64_t id = nextId_++;
+  const uint64_t id = nextOpeningOrder();
   monitors_.push_back({id, mask, nullptr, std::move(handler)});
   return Subscription([this, id] {
     monitors_.erase(std::remove_if(monitors_.begin(), monitors_.end(), [id](const Monitor& m) { return m.id == id; }),
@@ -33,12 +39,16 @@ Subscription LocalEventMonitors::addMouseMonitor(uint64_t mask, MouseHandler han
 }
 
 std::optional<KeyEvent> LocalEventMonitors::dispatchKey(const KeyEvent& event) {
+  return dispatchKey(event, 0, std::numeric_limits<uint64_t>::max());
+}
+
+std::optional<KeyEvent> LocalEventMonitors::dispatchKey(const KeyEvent& event, uint64_t after, uint64_t upTo) {
   const uint64_t mask = event.isDown ? kKeyDownMask : kKeyUpMask;
   std::optional<KeyEvent> current = event;
   // A copy: a handler may add or remove monitors.
   const auto snapshot = monitors_;
   for (const auto& m : snapshot) {
-    if (!m.key || !(m.mask & mask)) continue;
+    if (!m.key || !(m.mask & mask) || m.id <= after || m.id > upTo) continue;
     current = m.key(*current);
     if (!current) return std::nullopt;
   }

@@ -1,6 +1,8 @@
 // Application-local event monitors (NSEvent's local monitors): handlers that see the program's own key
 // and mouse events before they reach the focused view, and may change or swallow them. Windows and the
-// test harness dispatch through them. Main thread.
+// test harness dispatch through them. Each monitor takes its place in one opening order shared with the
+// transient surfaces (menus, popovers) of the key path: a surface opened after a monitor answers before
+// it (see KeyPath.h). Main thread.
 //
 //   Subscription m = LocalEventMonitors::shared().addKeyMonitor(kKeyDownMask, [](const KeyEvent& e) {
 //     return e.keyCode == KeyCode::escape ? std::nullopt : std::optional<KeyEvent>(e);   // swallow Escape
@@ -41,21 +43,25 @@ class LocalEventMonitors {
 
   // Runs the matching monitors in the order they were added; none when one swallowed the event.
   std::optional<KeyEvent> dispatchKey(const KeyEvent& event);
+  // The same for the monitors whose opening order lies in (after, upTo].
+  std::optional<KeyEvent> dispatchKey(const KeyEvent& event, uint64_t after, uint64_t upTo);
   std::optional<MouseEvent> dispatchMouse(const MouseEvent& event, uint32_t windowNumber = 0);
   std::size_t count() const { return monitors_.size(); }
 
  private:
   struct Monitor {
-    uint64_t id;
+    uint64_t id;  // the opening order (nextOpeningOrder)
     uint64_t mask;
     KeyHandler key;
     MouseHandler mouse;
   };
-  uint64_t nextId_{1};
   std::vector<Monitor> monitors_;
 };
 
 uint64_t maskOf(const MouseEvent& e);
+
+// The next number of the order in which local monitors are added and transient surfaces open.
+uint64_t nextOpeningOrder();
 
 // Listen-only monitors of the key events the system sends to other applications (NSEvent's global
 // monitors): a handler sees a copy of each and can neither change nor stop it. Needs the installed

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeyPath.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/PopoverPlacement.h"
@@ -68,10 +69,38 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
   // gone, nothing more of the event touches it.
   const std::weak_ptr<bool> alive = aliveToken();
   updateIfNeeded();
+  auto finish = [&](bool taken) {
+    if (!alive.expired()) updateIfNeeded();
+    return taken;
+  };
+  // One hit test per press: what took the button's going down takes every drag and the release,
+  // wherever the pointer goes.
+  if (event.type == MouseEvent::Type::dragged || event.type == MouseEvent::Type::up) {
+    if (press_->down) return finish(routeMouse(event));
+    // The sheet or popover whose content (or a presentation of it) holds the press.
+    const std::function<bool(const ViewHost&)> holdsPress = [&](const ViewHost& h) {
+      if (h.press_ && h.press_->down) return true;
+      for (const auto& q : h.presentations_)
+        if (q->contentHost() && holdsPress(*q->contentHost())) return true;
+      return false;
+    };
+    const auto presented = presentations_;
+    for (const std::shared_ptr<Presentation>& p : presented) {
+      ViewHost* content = p->contentHost();
+      // One in a window of its own has its press there.
+      if (!content || p->window() || !holdsPress(*content)) continue;
+      const Rect r = presentationFrame(*this, *p);
+      MouseEvent inner = event;
+      inner.location = {event.location.x - r.minX(), event.location.y - r.minY()};
+      return finish(content->sendMouse(inner));
+    }
+  }
   // A presented sheet or popover takes the pointer first; a sheet is modal. One with a window of its own
-  // takes it there.
-  for (auto it = presentations_.rbegin(); it != presentations_.rend(); ++it) {
-    Presentation& p = **it;
+  // takes it there. A copy: a dismissal on the way removes presentations.
+  const auto presented = presentations_;
+  for (auto it = presented.rbegin(); it != presented.rend(); ++it) {
+    const std::shared_ptr<Presentation> held = *it;
+    Presentation& p = *held;
     if (p.window()) continue;
     if (!p.contentHost()) {
       // Alerts and menus are modal: clicks elsewhere dismiss a menu and do nothing else.
@@ -85,13 +114,10 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
     MouseEvent inner = event;
     inner.location = {event.location.x - r.minX(), event.location.y - r.minY()};
     const bool moves = event.type == MouseEvent::Type::moved || event.type == MouseEvent::Type::entered;
-    if (r.contains(event.location) || (press_ && press_->down && event.type != MouseEvent::Type::down)) {
+    if (r.contains(event.location)) {
       // A popover lies over the window: the views under it lose the pointer as it moves in.
       if (moves && p.kind() == Presentation::Kind::popover && !hovered_.empty()) updateHover(Point{-1e9, -1e9});
-      const bool taken = p.contentHost()->sendMouse(inner);
-      if (alive.expired()) return taken;
-      updateIfNeeded();
-      return taken;
+      return finish(p.contentHost()->sendMouse(inner));
     }
     // The pointer left the popover: its views see it go.
     if (moves && p.kind() == Presentation::Kind::popover && !p.contentHost()->hovered_.empty())
@@ -101,14 +127,12 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
     if (event.type == MouseEvent::Type::down && p.kind() == Presentation::Kind::popover) {
       p.dismiss();
       updateIfNeeded();
+      if (alive.expired()) return true;
       continue;
     }
     if (p.kind() == Presentation::Kind::sheet) return false;
   }
-  const bool taken = routeMouse(event);
-  if (alive.expired()) return taken;
-  updateIfNeeded();
-  return taken;
+  return finish(routeMouse(event));
 }
 
 bool ViewHost::routeMouse(const MouseEvent& event) {
@@ -126,6 +150,15 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
     case MouseEvent::Type::exited: pointerExited(); return true;
 
     case MouseEvent::Type::down: {
+      if (!lastPointer_ || !(*lastPointer_ == at)) {
+        // The pointer reached the press without a move: its hover comes first, so that what the hover
+        // changes (a chip highlighted under the pointer, built anew) is what the press lands on.
+        const std::weak_ptr<bool> alive = alive_;
+        lastPointer_ = at;
+        updateHover(at);
+        updateIfNeeded();
+        if (alive.expired()) return true;
+      }
       lastPointer_ = at;
       pr.reset();
       pr.down = true;
@@ -528,161 +561,7 @@ bool ViewHost::moveFocus(bool backwards) {
 
 // ---- Keys --------------------------------------------------------------------------------------------
 
-namespace {
-
-// The button a keyboard shortcut node stands for (the press target inside it).
-PressTarget* shortcutTarget(ShortcutNode* s) {
-  for (Node* n = s; n; n = n->children().empty() ? nullptr : n->children().front().get())
-    if (auto* pt = dynamic_cast<PressTarget*>(n)) return pt;
-  return nullptr;
-}
-
-bool triggerShortcut(Node* root, const KeyEvent& e) {
-  std::vector<ShortcutNode*> found;
-  std::function<void(Node*)> scan = [&](Node* n) {
-    if (!n || n->isHidden() || n->isRemoving()) return;
-    if (auto* s = dynamic_cast<ShortcutNode*>(n); s && s->params().shortcut.matches(e)) found.push_back(s);
-    for (const auto& c : n->children()) scan(c.get());
-  };
-  scan(root);
-  for (ShortcutNode* s : found) {
-    if (!s->isEnabled()) continue;
-    PressTarget* pt = shortcutTarget(s);
-    if (pt && pt->acceptsPress()) {
-      Node* n = dynamic_cast<Node*>(pt);
-      pt->performPress(Point{n->frame().width() / 2, n->frame().height() / 2});
-      return true;
-    }
-  }
-  return false;
-}
-
-std::optional<MoveDirection> moveDirectionOf(const KeyEvent& e) {
-  switch (e.keyCode) {
-    case KeyCode::upArrow: return MoveDirection::up;
-    case KeyCode::downArrow: return MoveDirection::down;
-    case KeyCode::leftArrow: return MoveDirection::left;
-    case KeyCode::rightArrow: return MoveDirection::right;
-    default: return std::nullopt;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// The first platform view a declarative tree shows that takes keys, offered a key no focus held.
-bool offerToHostedView(Node* n, const KeyEvent& event) {
-  if (!n || n->isRemoving()) return false;
-  if (dynamic_cast<HostedViewPlacement*>(n))
-    if (auto* kt = dynamic_cast<KeyTarget*>(n); kt && kt->acceptsFocus()) return kt->handleKey(event);
-  for (const auto& c : n->children())
-    if (offerToHostedView(c.get(), event)) return true;
-  return false;
-}
-
-}  // namespace
-
-bool ViewHost::offerKeyToHostedView(const KeyEvent& event) {
-  if (!event.isDown || !offerToHostedView(root_.get(), event)) return false;
-  updateIfNeeded();
-  return true;
-}
-
-bool ViewHost::pressDefaultOrCancelButton(const KeyEvent& event) {
-  if (!event.isDown || (event.modifierFlags & modifiers::command)) return false;
-  if (event.keyCode != KeyCode::returnKey && event.keyCode != KeyCode::escape) return false;
-  updateIfNeeded();
-  if (!triggerShortcut(root_.get(), event)) return false;
-  updateIfNeeded();
-  return true;
-}
-
-bool ViewHost::sendKey(const KeyEvent& event) {
-  updateIfNeeded();
-  // The topmost presentation takes keys: alerts answer Return and Escape, sheets and popovers route.
-  if (!presentations_.empty()) {
-    // Held for the key: what it runs may close the presentation.
-    const std::shared_ptr<Presentation> front = presentations_.back();
-    Presentation& p = *front;
-    // A sheet or an alert in a window of its own answers there (its parent sends it the keys).
-    if (p.window() && p.kind() != Presentation::Kind::popover) return p.window()->sendKey(event);
-    if (p.contentHost()) {
-      bool taken = p.contentHost()->sendKey(event);
-      // A sheet whose content is a platform view (an editor with its own Save and Cancel) answers the
-      // keys nothing else in it took, even before a click gave that view the focus, as a window's
-      // buttons answer their key equivalents whatever holds its focus.
-      if (!taken && event.isDown && p.kind() == Presentation::Kind::sheet)
-        taken = offerToHostedView(p.contentHost()->root(), event);
-      if (!taken && event.isDown && event.keyCode == KeyCode::escape && p.kind() == Presentation::Kind::popover)
-        p.dismiss();
-      updateIfNeeded();
-      return true;
-    }
-    if (event.isDown) {
-      if (event.keyCode == KeyCode::escape) {
-        for (const auto& a : p.actions())
-          if (a.role == ButtonRole::cancel) return p.choose(a.title);
-        p.dismiss();
-      } else if (event.keyCode == KeyCode::returnKey) {
-        for (const auto& a : p.actions())
-          if (a.role != ButtonRole::cancel && a.enabled) return p.choose(a.title);
-      } else if (p.kind() == Presentation::Kind::menu) {
-        menuKey(p, event);
-      }
-    }
-    updateIfNeeded();
-    return true;
-  }
-
-  const bool command = (event.modifierFlags & modifiers::command) != 0;
-  if (event.isDown && command && triggerShortcut(root_.get(), event)) {
-    updateIfNeeded();
-    return true;
-  }
-  Node* focusedN = focusedNode();
-  if (auto* kt = dynamic_cast<KeyTarget*>(focusedN); kt && kt->handleKey(event)) {
-    updateIfNeeded();
-    return true;
-  }
-  const KeyPhases phase = !event.isDown ? kKeyUp : event.isRepeat ? kKeyRepeat : kKeyDown;
-  const KeyPress press{KeyEquivalent::of(event), event.characters, event.modifierFlags, phase};
-  for (Node* n : chainFrom(focusedN)) {
-    if (auto* kp = dynamic_cast<KeyPressNode*>(n)) {
-      const auto& prm = kp->params();
-      if (!(prm.phases & phase)) continue;
-      if (prm.key && !(*prm.key == press.key)) continue;
-      if (prm.action && prm.action(press) == KeyPress::Result::handled) {
-        updateIfNeeded();
-        return true;
-      }
-    }
-    if (!event.isDown) continue;
-    if (auto* mc = dynamic_cast<MoveCommandNode*>(n)) {
-      if (auto dir = moveDirectionOf(event); dir && mc->params().action) {
-        mc->params().action(*dir);
-        updateIfNeeded();
-        return true;
-      }
-    }
-    if (auto* ex = dynamic_cast<ExitCommandNode*>(n); ex && event.keyCode == KeyCode::escape && ex->params().action) {
-      ex->params().action();
-      updateIfNeeded();
-      return true;
-    }
-  }
-  if (!event.isDown) return false;
-  if (event.keyCode == KeyCode::tab) {
-    moveFocus((event.modifierFlags & modifiers::shift) != 0);
-    updateIfNeeded();
-    return true;
-  }
-  if (!command && triggerShortcut(root_.get(), event)) {
-    updateIfNeeded();
-    return true;
-  }
-  return false;
-}
+bool ViewHost::sendKey(const KeyEvent& event) { return deliverKeyInHost(*this, event); }
 
 // ---- Preferences -------------------------------------------------------------------------------------
 

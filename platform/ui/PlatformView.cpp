@@ -9,6 +9,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeyPath.h"
 #include "platform/ui/SystemUISettings.h"
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/ViewHost.h"
@@ -218,11 +219,13 @@ void PlatformView::scrollWheel(const ScrollEvent& e) {
 void PlatformView::keyDown(const KeyEvent& e) {
   if (superview_) superview_->keyDown(e);
   else if (placement_) placement_->passKeyToHost(e);
+  else keyFellThrough();
 }
 
 void PlatformView::keyUp(const KeyEvent& e) {
   if (superview_) superview_->keyUp(e);
   else if (placement_) placement_->passKeyToHost(e);
+  else keyFellThrough();
 }
 
 uint64_t PlatformView::addTrackingArea(Rect rect, unsigned options) {
@@ -425,15 +428,16 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
   }
   void passKeyToHost(const KeyEvent& e) override {
     ViewHost* h = host();
-    PlatformView* hosting = h ? h->hostingView() : nullptr;
-    if (!hosting || passing_) return;
-    // The host offers the key to its views again; this node lets it go by rather than take it back.
-    // The host's update on the way may remove this node (the key closed the sheet it is in).
+    // Passed up while the host offers its focused view the key (handleKey): the host goes on itself.
+    if (!h || passing_) return keyFellThrough();
+    // The chain goes on in the declarative views around this one; the host's update on the way may
+    // remove this node (the key closed the sheet it is in).
     const std::weak_ptr<bool> alive = alive_;
     EventDelivery delivery;
     passing_ = true;
-    e.isDown ? hosting->keyDown(e) : hosting->keyUp(e);
+    const bool taken = keyFromNode(*h, this, e);
     if (!alive.expired()) passing_ = false;
+    if (!taken) keyFellThrough();
   }
 
   bool mouseEvent(const MouseEvent& e, Point local) override {
@@ -483,11 +487,22 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
   bool acceptsFocus() const override { return view_ && isEnabled() && wantsKeys(*view_); }
   bool handleKey(const KeyEvent& e) override {
     if (!view_ || passing_) return false;
+    // The chain starts at the window's first responder where it is inside this view.
+    PlatformView* target = view_.get();
+    if (Window* w = hostWindow())
+      for (PlatformView* v = w->firstResponder(); v; v = v->superview())
+        if (v == view_.get()) {
+          target = w->firstResponder();
+          break;
+        }
     const std::weak_ptr<bool> alive = alive_;
     EventDelivery delivery;
-    e.isDown ? view_->keyDown(e) : view_->keyUp(e);
-    if (!alive.expired() && host()) host()->requestDisplay();
-    return true;
+    passing_ = true;
+    const bool taken = offerKeyToResponder(*target, e);
+    if (alive.expired()) return true;
+    passing_ = false;
+    if (host()) host()->requestDisplay();
+    return taken;
   }
   void focusChanged(bool focused) override {
     if (!view_) return;

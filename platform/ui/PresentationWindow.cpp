@@ -202,19 +202,6 @@ bool PresentationWindow::performDefaultOrCancel(const KeyEvent& event) {
   return false;
 }
 
-bool PresentationWindow::keyDown(const KeyEvent& event) {
-  HostingView* hosting = chrome_->hosting;
-  if (!hosting || firstResponder() != hosting) return Window::keyDown(event);
-  // Held for the key: what it runs may let the presentation go.
-  const auto p = presentation_.lock();
-  ViewHost& content = hosting->host();
-  if (content.sendKey(event)) return true;
-  // A sheet whose content is a platform view (an editor with its own Save and Cancel) answers the keys
-  // nothing else in it took, as a window's buttons answer their key equivalents whatever holds its focus.
-  if (p && p->kind() == Presentation::Kind::sheet && content.offerKeyToHostedView(event)) return true;
-  return performDefaultOrCancel(event);
-}
-
 bool PresentationWindow::cancelOperation() {
   auto p = presentation_.lock();
   if (!p || !isAlert(p->kind())) return false;

@@ -40,7 +40,6 @@ class PresentationWindow final : public Window {
   bool canBecomeKeyWindow() const override;
   bool performDefaultOrCancel(const KeyEvent& event) override;
   bool cancelOperation() override;
-  bool keyDown(const KeyEvent& event) override;
   void clickedOutside() override;
 
  private:

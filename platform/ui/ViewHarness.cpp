@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/ui/EventMonitor.h"
+#include "platform/ui/KeyPath.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/internal/Handlers.h"
@@ -252,7 +253,7 @@ void ViewHarness::scroll(Point at, double dx, double dy) {
 
 void ViewHarness::keyEvent(const KeyEvent& event) {
   if (!alive()) return;
-  if (auto passed = LocalEventMonitors::shared().dispatchKey(event)) host_->sendKey(*passed);
+  deliverKey(event, nullptr, host_);
   settle();
 }
 

@@ -6,6 +6,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeyPath.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/PresentationFrame.h"
@@ -15,6 +17,21 @@
 #include "platform/ui/internal/Pointer.h"
 
 namespace quillmere::platform::ui {
+
+namespace {
+// The place on the key path of each open popover and menu, for as long as its host shows it.
+std::map<const Presentation*, std::unique_ptr<TransientSurface>>& surfaces() {
+  static std::map<const Presentation*, std::unique_ptr<TransientSurface>> open;
+  return open;
+}
+void forgetSurface(const Presentation* p) {
+  auto it = surfaces().find(p);
+  if (it == surfaces().end()) return;
+  // Out of the table before it goes: its handlers hold nothing of the table.
+  std::unique_ptr<TransientSurface> gone = std::move(it->second);
+  surfaces().erase(it);
+}
+}  // namespace
 
 namespace {
 MainLoop* installedLoop() { return Platform::installed() ? Platform::current().mainLoop : nullptr; }
@@ -39,7 +56,10 @@ void ViewHost::mountPass() {
 ViewHost::~ViewHost() {
   *alive_ = false;
   // A presentation kept elsewhere for a moment no longer reaches this host.
-  for (auto& p : presentations_) p->owner_ = nullptr;
+  for (auto& p : presentations_) {
+    p->owner_ = nullptr;
+    forgetSurface(p.get());
+  }
   presentations_.clear();
   UpdatePass pass;
   pass.host = this;
@@ -390,6 +410,38 @@ Point ViewHost::originInHostingView() {
 
 void ViewHost::addPresentation(std::shared_ptr<Presentation> p) {
   p->owner_ = this;
+  if (p->kind() == Presentation::Kind::popover || p->kind() == Presentation::Kind::menu) {
+    // Open popovers and menus take keys before the key window.
+    const std::weak_ptr<Presentation> weak = p;
+    TransientSurface::Handlers h;
+    if (p->kind() == Presentation::Kind::popover) {
+      h.key = [weak](const KeyEvent& e) {
+        const auto shown = weak.lock();
+        return shown && shown->contentHost() && shown->contentHost()->sendKey(e);
+      };
+    } else {
+      h.key = [weak](const KeyEvent& e) {
+        const auto shown = weak.lock();
+        if (!shown || e.keyCode == KeyCode::escape) return false;
+        menuKey(*shown, e);
+        return true;
+      };
+    }
+    h.cancel = [weak] {
+      if (const auto shown = weak.lock()) shown->dismiss();
+    };
+    h.isOpen = [weak] {
+      const auto shown = weak.lock();
+      return shown && shown->isPresented() && shown->owner_;
+    };
+    h.window = [weak]() -> Window* {
+      const auto shown = weak.lock();
+      PlatformView* hosting = shown && shown->owner_ ? shown->owner_->hostingView() : nullptr;
+      return hosting ? hosting->window() : nullptr;
+    };
+    const auto kind = p->kind() == Presentation::Kind::menu ? TransientSurface::Kind::menu : TransientSurface::Kind::popover;
+    surfaces()[p.get()] = std::make_unique<TransientSurface>(kind, std::move(h));
+  }
   if (p->content_) {
     p->content_->presentedBy_ = p.get();
     // Its represented views are now in this host's window.
@@ -400,6 +452,7 @@ void ViewHost::addPresentation(std::shared_ptr<Presentation> p) {
 }
 
 void ViewHost::removePresentation(const Presentation* p) {
+  forgetSurface(p);
   auto it = std::find_if(presentations_.begin(), presentations_.end(), [&](const auto& x) { return x.get() == p; });
   if (it == presentations_.end()) return;
   const std::shared_ptr<Presentation> gone = *it;

@@ -91,12 +91,6 @@ class ViewHost {
   bool sendMouse(const MouseEvent& event);
   bool sendScroll(const ScrollEvent& event);
   bool sendKey(const KeyEvent& event);
-  // Return or Escape presses the button with the default or cancel action's keyboard shortcut, wherever
-  // focus is; false when there is none (or the key is another).
-  bool pressDefaultOrCancelButton(const KeyEvent& event);
-  // A key nothing focused took, offered to the first platform view shown here that takes keys (a sheet's
-  // editor with its own Save and Cancel, before a click gave it the focus).
-  bool offerKeyToHostedView(const KeyEvent& event);
   // The pointer left the host.
   void pointerExited();
   std::optional<Cursor> cursor() const { return cursor_; }

@@ -15,6 +15,7 @@
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeyPath.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/TitleBarButtons.h"
@@ -92,19 +93,25 @@ Window* Window::keyWindow() {
   return nullptr;
 }
 
-Window* Window::mainWindow() {
-  if (Window* key = keyWindow(); key && key->isVisible() && key->canBecomeMainWindow()) return key;
-  // The others from the front: in the desktop's order where the bridge knows it, the newest first
-  // for the rest.
+namespace {
+// The program's windows from the front: in the desktop's order where the bridge knows it, the newest
+// first for the rest.
+std::vector<Window*> windowsFrontToBack(WindowBridge* bridge) {
   std::vector<Window*> order;
-  WindowBridge* bridge = gDefaultBridge;
-  for (auto it = registry().begin(); !bridge && it != registry().end(); ++it) bridge = (*it)->bridge_;
   if (bridge)
     for (uint32_t number : bridge->frontToBack())
-      if (Window* w = withNumber(number)) order.push_back(w);
+      if (Window* w = Window::withNumber(number)) order.push_back(w);
   for (auto it = registry().rbegin(); it != registry().rend(); ++it)
     if (std::find(order.begin(), order.end(), *it) == order.end()) order.push_back(*it);
-  for (Window* w : order)
+  return order;
+}
+}  // namespace
+
+Window* Window::mainWindow() {
+  if (Window* key = keyWindow(); key && key->isVisible() && key->canBecomeMainWindow()) return key;
+  WindowBridge* bridge = gDefaultBridge;
+  for (auto it = registry().begin(); !bridge && it != registry().end(); ++it) bridge = (*it)->bridge_;
+  for (Window* w : windowsFrontToBack(bridge))
     if (w->isVisible() && w->canBecomeMainWindow()) return w;
   return nullptr;
 }
@@ -510,16 +517,28 @@ void Window::orderBelow(uint32_t relativeTo) {
 }
 
 void Window::orderOut() {
-  // A sheet ordered out has ended; what hangs on a window goes with it.
+  // A sheet ordered out has ended (its parent takes the keys back); what hangs on a window goes with it.
   if (sheetParent_) detachFromSheetParent();
+  bool wasKey = key_;
+  for (const Window* sheet = attachedSheet_; sheet; sheet = sheet->attachedSheet_) wasKey = wasKey || sheet->key_;
   resignKey();
   visible_ = false;
   push();
   if (attachedSheet_) attachedSheet_->orderOut();
   for (Window* child : std::vector<Window*>(children_)) child->orderOut();
+  // The program's next ordinary window in front takes the keys, as the system makes one key when the
+  // key window goes.
+  if (!wasKey || keyWindow()) return;
+  for (Window* w : windowsFrontToBack(bridge_ ? bridge_ : gDefaultBridge))
+    if (w != this && w->isVisible() && !w->isMiniaturized() && w->canBecomeMainWindow() && w->canBecomeKeyWindow()) {
+      w->makeKey();
+      return;
+    }
 }
 
 void Window::close() {
+  // The delegate may let the window go from here (EventDelivery::release): it goes once the close is over.
+  EventDelivery delivery;
   if (delegate_) delegate_->windowWillClose(*this);
   post(bridge_, kWillCloseNotification, this);
   orderOut();
@@ -556,7 +575,8 @@ void Window::setContentView(std::unique_ptr<PlatformView> view) {
   if (content_) content_->setWindowDirect(nullptr);
   firstResponder_ = nullptr;
   mouseTarget_ = nullptr;
-  content_ = std::move(view);
+  // Content replaced from inside its own event goes once the event is over.
+  EventDelivery::release(std::exchange(content_, std::move(view)));
   if (content_) {
     content_->setFrame(Rect{0, 0, frame_.width(), frame_.height()});
     content_->setWindowDirect(this);
@@ -593,28 +613,13 @@ Size Window::fittingSize() {
   return frame_.size;
 }
 
-namespace {
-PlatformView* hostingViewAround(PlatformView& view) {
-  PlatformView* root = &view;
-  while (root->superview()) root = root->superview();
-  PlatformView* hosting = root->hostedPlacement() ? root->hostedPlacement()->hostingView() : nullptr;
-  return hosting && hosting->acceptsFirstResponder() ? hosting : nullptr;
-}
-}  // namespace
-
 bool Window::makeFirstResponder(PlatformView* view) {
   if (view == firstResponder_) return true;
   if (view && !view->acceptsFirstResponder()) return false;
   if (firstResponder_ && !firstResponder_->resignFirstResponder()) return false;
-  PlatformView* old = firstResponder_;
   firstResponder_ = nullptr;
-  // A represented view that lets the keys go leaves them with the declarative views around it (a sheet
-  // shown in this window keeps answering Return and Escape, as a sheet window of its own would).
-  if (!view && old) view = hostingViewAround(*old);
-  if (view && !view->becomeFirstResponder()) {
-    (void)old;
-    return false;
-  }
+  // With none, the keys go to the declarative focus of the window's front host (KeyPath.h).
+  if (view && !view->becomeFirstResponder()) return false;
   firstResponder_ = view;
   return true;
 }
@@ -661,21 +666,6 @@ void Window::updateTracking(const MouseEvent& m) {
 }
 
 namespace {
-std::optional<uint32_t>& currentEventTypeSlot() {
-  static std::optional<uint32_t> type;
-  return type;
-}
-// The event being handled, for the length of its dispatch.
-class CurrentEvent {
- public:
-  explicit CurrentEvent(uint32_t type) : previous_(std::exchange(currentEventTypeSlot(), type)) {}
-  ~CurrentEvent() { currentEventTypeSlot() = previous_; }
-  CurrentEvent(const CurrentEvent&) = delete;
-  CurrentEvent& operator=(const CurrentEvent&) = delete;
-
- private:
-  std::optional<uint32_t> previous_;
-};
 uint32_t eventTypeNumber(const MouseEvent& e) {
   const bool right = e.button == MouseButton::right;
   switch (e.type) {
@@ -687,12 +677,11 @@ uint32_t eventTypeNumber(const MouseEvent& e) {
 }
 }  // namespace
 
-std::optional<uint32_t> Window::currentEventType() { return currentEventTypeSlot(); }
+std::optional<uint32_t> Window::currentEventType() { return EventDelivery::currentEventType(); }
 
 bool Window::sendMouse(const MouseEvent& event) {
   if (!content_ || ignoresMouse_ || !visible_) return false;
-  CurrentEvent current(eventTypeNumber(event));
-  EventDelivery delivery;
+  EventDelivery delivery(eventTypeNumber(event));
   // The program's local monitors see (and may change or swallow) the event first.
   const std::optional<MouseEvent> passed = LocalEventMonitors::shared().dispatchMouse(event, number_);
   if (!passed) return true;
@@ -718,6 +707,8 @@ bool Window::sendMouse(const MouseEvent& event) {
     return true;
   if (e.type == MouseEvent::Type::down && (e.button == MouseButton::left || e.button == MouseButton::right))
     mouseDownWillBeHandled(e);
+  // The monitors and the panel's report may have closed the window or replaced its content.
+  if (!content_ || !visible_) return true;
   switch (e.type) {
     case MouseEvent::Type::moved:
     case MouseEvent::Type::entered:
@@ -750,6 +741,9 @@ bool Window::sendMouse(const MouseEvent& event) {
           break;
         }
       if (!key_ && canBecomeKeyWindow()) makeKey();
+      // Read again: the responder and key changes ran observers, which may have replaced the content or
+      // closed the window.
+      if (!mouseTarget_ || !content_ || !visible_) return true;
       // The press in flight is kept on the stack, not in the window: a handler may close and destroy it.
       DownInFlight here{this, e};
       DownInFlight* outer = std::exchange(currentDown(), &here);
@@ -825,53 +819,10 @@ bool Window::sendScroll(const ScrollEvent& e) {
 bool Window::sendKey(const KeyEvent& event) {
   // A window with a sheet sends its keys on to the sheet.
   if (attachedSheet_ && attachedSheet_->visible_) return attachedSheet_->sendKey(event);
-  CurrentEvent current(event.isDown ? 10 : 11);
-  EventDelivery delivery;
-  const std::optional<KeyEvent> passed = LocalEventMonitors::shared().dispatchKey(event);
-  if (!passed) return true;
-  const KeyEvent& e = *passed;
-  // Command keys go to the key window's key equivalents, then the main menu's, as AppKit sends them.
-  if (e.isDown && (e.modifierFlags & modifiers::command)) {
-    if (performKeyEquivalent(e)) return true;
-    if (::quillmere::platform::ui::performKeyEquivalent(e)) return true;
-  }
-  // A sheet in front takes the keys before whatever holds focus behind it, so that its default and
-  // cancel actions answer Return and Escape however it was opened.
-  // A responder inside the sheet (a field of a platform view it shows) keeps them.
-  if (HostingView* sheet = frontSheetHost(*this); sheet && !(firstResponder_ && hostingViewAround(*firstResponder_) == sheet)) {
-    e.isDown ? sheet->keyDown(e) : sheet->keyUp(e);
-    return true;
-  }
-  PlatformView* target = firstResponder_ ? firstResponder_ : content_.get();
-  // Windows that answer Escape themselves (cancelOperation:) take it before the views.
-  if (e.isDown && e.charactersIgnoringModifiers == "\x1b" && cancelOperation()) return true;
-  if (!e.isDown) {
-    if (!target) return false;
-    target->keyUp(e);
-    return true;
-  }
-  return keyDown(e);
+  return deliverKey(event, this);
 }
 
-bool Window::keyDown(const KeyEvent& event) {
-  PlatformView* target = firstResponder_ ? firstResponder_ : content_.get();
-  if (!target) return false;
-  target->keyDown(event);
-  return true;
-}
-
-bool Window::performDefaultOrCancel(const KeyEvent& event) {
-  if (!event.isDown || (event.modifierFlags & modifiers::command)) return false;
-  if (event.keyCode != KeyCode::returnKey && event.keyCode != KeyCode::escape) return false;
-  std::function<bool(PlatformView&)> visit = [&](PlatformView& v) {
-    if (v.isHidden()) return false;
-    if (auto* hosting = dynamic_cast<HostingView*>(&v); hosting && hosting->host().pressDefaultOrCancelButton(event)) return true;
-    for (const auto& child : v.subviews())
-      if (child && visit(*child)) return true;
-    return false;
-  };
-  return content_ && visit(*content_);
-}
+bool Window::keyDown(const KeyEvent& event) { return keyToResponderChain(*this, event); }
 
 void Window::sendFlagsChanged(uint64_t modifierFlags) { flagsChanged(modifierFlags); }
 

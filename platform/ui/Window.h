@@ -317,9 +317,10 @@ class Window {
   virtual void close();
   // The Escape key reached the window unhandled (cancelOperation:); true when the window acted on it.
   virtual bool cancelOperation() { return false; }
-  // Return or Escape (without Command) that nothing focused took: presses the default or the cancel
-  // button of the window's content (a view with the default or cancel action's keyboard shortcut); a
-  // presented popover, sheet or alert answers them as its kind does. True when something was pressed.
+  // Step 4 of the key path (KeyPath.h): a key without Command that nothing focused took presses the
+  // default or cancel button of the window's front content (a view with the default or cancel action's
+  // keyboard shortcut, or a platform view it shows answering for its own); a popover's, sheet's or
+  // alert's window answers as its kind does. True when something took the key.
   virtual bool performDefaultOrCancel(const KeyEvent& event);
   // A press landed in another window of the program that does not hang on this one (a transient popover
   // closes); the press still goes on to where it landed.

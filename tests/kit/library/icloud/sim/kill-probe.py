@@ -6,6 +6,11 @@ reported ("saved ID ...") is in both. CTest runs a short version (10 kills); a r
 
     tests/kit/library/icloud/sim/kill-probe.py [--sim build/default/app/quillmere-sim] [--kills 60] [--seed N] [--keep]
 
+The seed is printed first. Without --seed it comes from QUILLMERE_KILL_PROBE_SEED when that is set (so that a
+run under CTest repeats a failure's draws: QUILLMERE_KILL_PROBE_SEED=N ctest -R sim_kill_probe), else from
+the clock. The kills fall at the drawn fractions of a round's measured length, so a repeat kills at the same
+points of the round as closely as the machine's timing allows.
+
 Exits 0 when the two libraries are sound and equal, every reported save survives, and every final run
 reports the sync current."""
 
@@ -110,9 +115,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sim", default="build/default/app/quillmere-sim")
     parser.add_argument("--kills", type=int, default=60)
-    parser.add_argument("--seed", type=int, default=int(time.time()))
+    parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--keep", action="store_true", help="keep the homes and the iCloud folder afterwards")
     args = parser.parse_args()
+    if args.seed is None:
+        fixed = os.environ.get("QUILLMERE_KILL_PROBE_SEED", "").strip()
+        try:
+            args.seed = int(fixed) if fixed else int(time.time())
+        except ValueError:
+            parser.error("QUILLMERE_KILL_PROBE_SEED is not a whole number: %r" % fixed)
     random.seed(args.seed)
     root = tempfile.mkdtemp(prefix="quillmere-kill-probe-")
     icloud = os.path.join(root, "icloud")
