@@ -356,6 +356,9 @@ void HostingView::keyDown(const KeyEvent& e) {
 void HostingView::keyUp(const KeyEvent& e) { host_->sendKey(e); }
 
 HostingView::~HostingView() {
+  // Nothing reaches the view while its host goes (the host's presentations' windows post key changes).
+  activation_.clear();
+  systemSettings_ = Subscription();
   // A host shown elsewhere too stops reaching this view; an own one goes now, its represented views
   // leaving the window before the host goes, so that it forgets them as responders.
   if (host_->hostingView_ == this) host_->setHostingView(nullptr);

@@ -5,6 +5,7 @@
 
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeyPath.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/PopoverPlacement.h"
@@ -192,7 +193,8 @@ bool PresentationWindow::performDefaultOrCancel(const KeyEvent& event) {
       if (auto shown = weak.lock()) shown->dismiss();
     });
   }
-  if (Window::performDefaultOrCancel(event)) return true;
+  // The content's default and cancel buttons (or a platform view it shows, answering for its own).
+  if (chrome_->hosting && keyToDefaultButtons(chrome_->hosting->host(), event)) return true;
   // A popover's Escape that nothing in it took closes it.
   if (p->kind() == Presentation::Kind::popover && event.isDown && event.keyCode == KeyCode::escape &&
       !(event.modifierFlags & modifiers::command)) {

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "platform/Platform.h"
-#include "platform/cg/KeyCodes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AttachedSheets.h"
 #include "platform/ui/SystemUISettings.h"
@@ -20,7 +19,6 @@
 #include "platform/ui/Path.h"
 #include "platform/ui/TitleBarButtons.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/ViewHost.h"
 
 namespace quillmere::platform::ui {
 
