@@ -81,7 +81,7 @@ void addLibraryStoreCommands(ScriptHost& host) {
     // and no more of it than the importer accepts.
     constexpr std::size_t cap = LibraryBackupImporter::maximumFileSize;
     auto bytes = platform::readRegularFile(file, cap);
-    if (!bytes && bytes.error().code == std::errc::invalid_argument)
+    if (!bytes && platform::isNotARegularFile(bytes.error().code))
       throw ScriptError("library import: " + file + ": not a regular file; the library is unchanged");
     if (!bytes) throw ScriptError("library import: " + file + ": " + bytes.error().description());
     if (bytes->size() > cap)

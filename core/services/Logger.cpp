@@ -7,6 +7,7 @@
 
 #include "core/services/AppEnvironment.h"
 #include "platform/Platform.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/log/SystemLog.h"
 #include "platform/runloop/Clock.h"
 
@@ -78,6 +79,9 @@ platform::SystemLog* Logger::systemLog() const {
 
 void Logger::record(std::string message, LogLevel level, std::string_view file, std::string_view function,
                     std::int64_t line) {
+  // Text from outside (a file's bytes in a parse error, a path) may not be UTF-8: its bytes are written
+  // escaped, so that the log stays text.
+  if (!platform::UnicodeText::isValidUTF8(message)) message = platform::UnicodeText::escapingInvalidUTF8(message);
   LogEntry entry{now(), level, std::move(message), std::string(file), std::string(function), line};
   std::string formatted = entry.formattedLine();
 

@@ -1,3 +1,5 @@
+// DockPreviewService, its construction and lifetime: the live dependencies, start and stop with the running
+// state and its health check, and the workspace events (activation, Space change, termination) it follows.
 #include "kit/dock/DockPreviewService.h"
 #include "kit/dock/DockPreviewServiceParts.h"
 

@@ -187,6 +187,12 @@ platform::Task<void> importFile(std::filesystem::path url, ToastBinding toast) {
   std::optional<LibraryImportOutcome> outcome;
   // Only a regular file, and no more of it than the importer takes (one byte more tells it is larger).
   auto bytes = platform::readRegularFile(url, LibraryBackupImporter::maximumFileSize);
+  if (!bytes && platform::isNotARegularFile(bytes.error().code)) {
+    // A folder, a pipe or a device: no retry reads it, and the user is told what it is.
+    Logger::error("Library import failed: " + bytes.error().description(), kFile, "presentImportPanel(over:toast:)");
+    toast.set(importFailure(standardLocalize("library.import.failed.notAFile", "The chosen item is not a file that can be imported")));
+    co_return;
+  }
   if (!bytes) {
     failure = std::make_exception_ptr(std::runtime_error(bytes.error().description()));
   } else {

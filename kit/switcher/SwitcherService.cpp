@@ -1,3 +1,5 @@
+// SwitcherService, its construction and lifetime: the live dependencies, start and stop, the shortcut takeover
+// and its hot keys, and the system's events (activation, Space change, sleep, lock, focus, termination).
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SwitcherServiceParts.h"
 

@@ -20,6 +20,18 @@ std::optional<std::string> refusal(std::string_view text, std::size_t characters
   return std::nullopt;
 }
 
+// The part of `text` a cut to `bytes` can keep, taken before any cleaning so that a text of megabytes
+// costs no more than its bound: the bytes that fit and the code point after them, which tells whether the
+// character before is whole, ended at the start of a code point so that the cut makes no broken one.
+// Cleaning never makes a byte longer than the U+FFFD it may become; what it removes (control characters,
+// white space at the start) only leaves the result shorter than a cut of the whole text would.
+std::string_view cutFirst(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes + 4) return text;
+  std::size_t end = bytes + 4;
+  for (int back = 0; back < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) --end;
+  return text.substr(0, end);
+}
+
 }  // namespace
 
 std::string LibraryNames::cleanedKeepingLength(std::string_view name) {
@@ -28,7 +40,8 @@ std::string LibraryNames::cleanedKeepingLength(std::string_view name) {
 
 std::string LibraryNames::cleaned(std::string_view name) {
   // Trimmed again: the cut may end on a space.
-  return UnicodeText::trimmingWhitespaceAndNewlines(UnicodeText::prefix(cleanedKeepingLength(name), maximumCharacters, maximumBytes));
+  return UnicodeText::trimmingWhitespaceAndNewlines(
+      UnicodeText::prefix(cleanedKeepingLength(cutFirst(name, maximumBytes)), maximumCharacters, maximumBytes));
 }
 
 std::optional<std::string> LibraryNames::lengthRefusal(std::string_view name) { return refusal(name, maximumCharacters, maximumBytes); }
@@ -38,7 +51,7 @@ std::optional<std::string> LibraryNames::slotTextRefusal(std::string_view text) 
 }
 
 std::string LibraryNames::cutSlotText(std::string_view text) {
-  return UnicodeText::prefix(UnicodeText::validUTF8(text), maximumSlotTextCharacters, maximumSlotTextBytes);
+  return UnicodeText::prefix(UnicodeText::validUTF8(cutFirst(text, maximumSlotTextBytes)), maximumSlotTextCharacters, maximumSlotTextBytes);
 }
 
 std::string LibraryNames::automaticLayoutName() { return appshell::localized("editor.name.untitled", "Untitled"); }

@@ -1,8 +1,10 @@
 // LibraryNames: the one bound on the names a user gives (layouts, cycles, workspaces, the computer a
-// backup came from) and on a slot's saved texts (its application and window title), and the cleaning a
-// name gets wherever it enters the library: valid UTF-8, no control characters, no blank ends. The
-// editors cut a long name at a whole character; a file or a record of another computer that holds one
-// is refused with the reason. Pure functions; any thread.
+// backup came from) and on the texts a capture saves from the system (a slot's application and window
+// title, a display's name and id), and the cleaning a name gets wherever it enters the library: valid
+// UTF-8, no control characters, no blank ends. The editors and a capture cut a long text at a whole
+// character; a file or a record of another computer that holds one is refused with the reason. A cut
+// reads no more of a text than its bound, so a text of megabytes costs what a short one does. Pure
+// functions; any thread.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +25,17 @@ struct LibraryNames {
   static constexpr std::size_t maximumSlotTextCharacters = 1024;
   static constexpr std::size_t maximumSlotTextBytes = 64 * maximumSlotTextCharacters;
 
-  // Valid UTF-8 without control characters, trimmed of white space; empty when nothing is left.
+  // Valid UTF-8 without control characters, trimmed of white space; empty when nothing is left. For a
+  // name from outside that lengthRefusal judges next; one over maximumBytes is refused by its size alone,
+  // uncleaned.
   static std::string cleanedKeepingLength(std::string_view name);
-  // As the editors store a name: cleaned, then cut to the bound at a whole character.
+  // As the editors store a name: cut to the bound, cleaned, then cut at a whole character. What cleaning
+  // removes (control characters, blank starts) past the bound's first bytes is not made up from beyond.
   static std::string cleaned(std::string_view name);
   // Why a name from outside is refused ("has 300 characters (at most 256)"); none when it fits.
   static std::optional<std::string> lengthRefusal(std::string_view name);
-  // The same for a slot's saved text, and its cut for a capture.
+  // The same for a text a capture saves from the system (a slot's application and title, a display's
+  // name and id), and its cut for a capture.
   static std::optional<std::string> slotTextRefusal(std::string_view text);
   static std::string cutSlotText(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "kit/vocabulary/WorkspaceBounds.h"
 
+#include "kit/vocabulary/DisplayTopology.h"
 #include "kit/vocabulary/LibraryNames.h"
 #include "kit/vocabulary/WorkspaceContent.h"
 
@@ -11,6 +12,8 @@ std::optional<std::string> WorkspaceBounds::refusal(const WorkspaceContent& cont
   if (content.displayTopology && content.displayTopology->displays.size() > maximumDisplays)
     return "has " + LibraryNames::grouped(content.displayTopology->displays.size()) + " displays (at most " +
            LibraryNames::grouped(maximumDisplays) + ")";
+  if (content.displayTopology)
+    if (auto refused = displayRefusal(*content.displayTopology)) return refused;
   for (std::size_t i = 0; i < content.slots.size(); ++i) {
     const WorkspaceSlot& slot = content.slots[i];
     const std::optional<std::string> texts[] = {slot.app.bundleID, slot.app.fallbackName, slot.windowSelector.titleSnapshot,
@@ -22,6 +25,23 @@ std::optional<std::string> WorkspaceBounds::refusal(const WorkspaceContent& cont
           return "has window " + std::to_string(i + 1) + " with a " + names[k] + " that " + *refused;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> WorkspaceBounds::displayRefusal(const DisplayTopology& topology) {
+  for (std::size_t i = 0; i < topology.displays.size(); ++i) {
+    const auto& display = topology.displays[i];
+    for (const auto& [text, what] : {std::pair{&display.name, "a name"}, std::pair{&display.uuid, "an id"}})
+      if (*text)
+        if (auto refused = LibraryNames::slotTextRefusal(**text))
+          return "has display " + std::to_string(i + 1) + " with " + what + " that " + *refused;
+  }
+  return std::nullopt;
+}
+
+void WorkspaceBounds::cutDisplayTexts(DisplayTopology& topology) {
+  for (auto& display : topology.displays)
+    for (std::optional<std::string>* text : {&display.name, &display.uuid})
+      if (*text && (*text)->size() > LibraryNames::maximumSlotTextCharacters) **text = LibraryNames::cutSlotText(**text);
 }
 
 }  // namespace quillmere

@@ -3,6 +3,7 @@
 
 #include "core/services/ScreenUtility.h"
 #include "kit/execution/ScreenSafeFrame.h"
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/windows/WindowUtil.h"
 #include "kit/workspaces/WorkspaceAXWindowFacts.h"
 #include "kit/workspaces/WorkspaceWindowEnvironment.h"
@@ -21,7 +22,8 @@ std::optional<std::string> displayUUIDString(std::uint32_t displayID) {
   if (!p.windowServer) return std::nullopt;
   std::optional<std::string> uuid = p.windowServer->displayUUID(displayID);
   if (!uuid || uuid->empty()) return std::nullopt;
-  return uuid;
+  // Cut as a capture cuts every text it saves from the system; every comparison reads it here.
+  return LibraryNames::cutSlotText(*uuid);
 }
 
 const std::set<std::string>& workspaceSystemBundleIdentifiers() {
@@ -58,7 +60,8 @@ std::vector<WorkspaceScreenSnapshot> WorkspaceScreenSnapshot::currentScreens() {
     const platform::Screen& screen = screens[i];
     std::optional<std::string> uuid;
     if (auto id = ScreenGeometry::displayID(screen)) uuid = displayUUIDString(*id);
-    out.push_back({std::move(uuid), screen.localizedName, ScreenGeometry::globalFrame(screen), safeFrame(screen), i == 0});
+    // Cut as a capture cuts every text it saves from the system.
+    out.push_back({std::move(uuid), LibraryNames::cutSlotText(screen.localizedName), ScreenGeometry::globalFrame(screen), safeFrame(screen), i == 0});
   }
   return out;
 }

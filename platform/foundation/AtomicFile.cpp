@@ -117,9 +117,32 @@ Expected<std::string, FileError> readRegularFile(const std::filesystem::path& pa
   if (fd.get() < 0) return unexpected(errorFor(path, "open"));
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) return unexpected(errorFor(path, "open"));
-  if (!S_ISREG(status.st_mode)) return unexpected(errorFor(path, "open", EINVAL));
+  if (!S_ISREG(status.st_mode))
+    return unexpected(FileError{path, make_error_code(S_ISDIR(status.st_mode) ? NotARegularFile::folder : NotARegularFile::special), "open"});
   return readToEnd(fd.get(), path, limit);
 }
+
+namespace {
+
+class NotARegularFileCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "not a regular file"; }
+  std::string message(int value) const override {
+    return static_cast<NotARegularFile>(value) == NotARegularFile::folder ? "is a folder, not a file"
+                                                                          : "is a pipe, a device or a socket, not a file";
+  }
+};
+
+const std::error_category& notARegularFileCategory() {
+  static const NotARegularFileCategory category;
+  return category;
+}
+
+}  // namespace
+
+std::error_code make_error_code(NotARegularFile kind) { return {static_cast<int>(kind), notARegularFileCategory()}; }
+
+bool isNotARegularFile(const std::error_code& code) { return code.category() == notARegularFileCategory(); }
 
 std::optional<pid_t> temporaryOwner(std::string_view name) {
   // "." + a name of at least one byte + ".tmp-" + digits + "-" + digits.

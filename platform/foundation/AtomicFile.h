@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/FileError.h"
@@ -25,9 +26,16 @@ Expected<std::string, FileError> readWholeFile(const std::filesystem::path& path
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
 // The process id in a temporary's name, or none when `name` is not one.
 std::optional<pid_t> temporaryOwner(std::string_view name);
-// A file chosen from outside: only a regular file is read (a FIFO or a device fails at once, without
-// blocking: EINVAL), and at most `limit` + 1 bytes of it, so a caller that caps the size sees the excess
-// without holding an unbounded file.
+// A file chosen from outside: only a regular file is read (a folder, a FIFO or a device fails at once,
+// without blocking, with a code of NotARegularFile), and at most `limit` + 1 bytes of it, so a caller
+// that caps the size sees the excess without holding an unbounded file.
 Expected<std::string, FileError> readRegularFile(const std::filesystem::path& path, std::size_t limit);
+
+// What readRegularFile found in place of a regular file; the code's message says which ("is a folder,
+// not a file").
+enum class NotARegularFile { folder = 1, special };
+std::error_code make_error_code(NotARegularFile kind);
+// Whether `code` is one of those.
+bool isNotARegularFile(const std::error_code& code);
 
 }  // namespace quillmere::platform

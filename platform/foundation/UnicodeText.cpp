@@ -35,6 +35,21 @@ std::vector<CodePoint> decode(std::string_view text) {
   return points;
 }
 
+// Calls `each` with every code point of `text` in order, without holding them: the texts this reads may
+// come from outside and be of any size.
+template <typename Each>
+void forEachCodePoint(std::string_view text, Each each) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    const int32_t begin = i;
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (!each(CodePoint{c, static_cast<std::size_t>(begin), static_cast<std::size_t>(i)})) return;
+  }
+}
+
 }  // namespace
 
 std::vector<std::size_t> UnicodeText::characterStarts(std::string_view text) {
@@ -68,13 +83,16 @@ std::string UnicodeText::trimmingWhitespaceAndNewlines(std::string_view text) {
   // code point on its own: nothing to trim, and no need to decode the name (start-up trims every name).
   auto visibleASCII = [](char c) { return c > 0x20 && c < 0x7F; };
   if (!text.empty() && visibleASCII(text.front()) && visibleASCII(text.back())) return std::string(text);
-  const std::vector<CodePoint> points = decode(text);
   auto space = [](const CodePoint& p) { return p.value >= 0 && u_isUWhiteSpace(p.value); };
-  std::size_t first = 0, last = points.size();
-  while (first < last && space(points[first])) ++first;
-  while (last > first && space(points[last - 1])) --last;
-  if (first == last) return {};
-  return std::string(text.substr(points[first].begin, points[last - 1].end - points[first].begin));
+  std::size_t first = std::string_view::npos, last = 0;
+  forEachCodePoint(text, [&](const CodePoint& p) {
+    if (space(p)) return true;
+    if (first == std::string_view::npos) first = p.begin;
+    last = p.end;
+    return true;
+  });
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, last - first));
 }
 
 namespace {
@@ -123,36 +141,62 @@ bool UnicodeText::isUppercaseCharacter(std::string_view character) {
 }
 
 bool UnicodeText::isValidUTF8(std::string_view text) {
-  for (const CodePoint& p : decode(text))
-    if (p.value < 0) return false;
-  return true;
+  bool valid = true;
+  forEachCodePoint(text, [&](const CodePoint& p) { return valid = p.value >= 0; });
+  return valid;
 }
 
 std::string UnicodeText::validUTF8(std::string_view text) {
-  const std::vector<CodePoint> points = decode(text);
   std::string out;
   out.reserve(text.size());
-  for (const CodePoint& p : points) {
+  forEachCodePoint(text, [&](const CodePoint& p) {
     if (p.value < 0) out += "\xEF\xBF\xBD";
     else out.append(text.substr(p.begin, p.end - p.begin));
-  }
+    return true;
+  });
+  return out;
+}
+
+std::string UnicodeText::escapingInvalidUTF8(std::string_view text) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  forEachCodePoint(text, [&](const CodePoint& p) {
+    if (p.value >= 0) {
+      out.append(text.substr(p.begin, p.end - p.begin));
+      return true;
+    }
+    for (std::size_t i = p.begin; i < p.end; ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      out += "\\x";
+      out += digits[byte >> 4];
+      out += digits[byte & 0xF];
+    }
+    return true;
+  });
   return out;
 }
 
 std::string UnicodeText::withoutControlCharacters(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const CodePoint& p : decode(text))
+  forEachCodePoint(text, [&](const CodePoint& p) {
     if (p.value < 0 || u_charType(p.value) != U_CONTROL_CHAR) out.append(text.substr(p.begin, p.end - p.begin));
+    return true;
+  });
   return out;
 }
 
 std::string UnicodeText::prefix(std::string_view text, std::size_t characters, std::size_t bytes) {
   if (text.size() <= characters && text.size() <= bytes) return std::string(text);
-  const std::vector<std::size_t> starts = characterStarts(text);
+  // Only the first `bytes` bytes can be kept, and whether a character ends within them shows in the code
+  // point after it (at most 4 bytes): the rest of a long text is never looked at.
+  const std::size_t reach = bytes >= text.size() || text.size() - bytes <= 4 ? text.size() : bytes + 4;
+  const std::string_view window = text.substr(0, reach);
+  const std::vector<std::size_t> starts = characterStarts(window);
   std::size_t end = 0;
   for (std::size_t i = 0; i < starts.size() && i < characters; ++i) {
-    const std::size_t next = i + 1 < starts.size() ? starts[i + 1] : text.size();
+    const std::size_t next = i + 1 < starts.size() ? starts[i + 1] : window.size();
     if (next > bytes) break;
     end = next;
   }

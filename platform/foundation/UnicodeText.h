@@ -1,7 +1,9 @@
 // UnicodeText: the string operations the program needs beyond bytes, on UTF-8 text through ICU: the
 // user-perceived characters (extended grapheme clusters), trimming of white space and new lines, and
 // lower-casing that does not depend on the user's locale. A byte that is not valid UTF-8 counts as one
-// character of its own, is never white space and is kept as it is. Any thread.
+// character of its own, is never white space and is kept as it is. The checks and cleanings (validity,
+// control characters, trimming, prefix) read a text in one pass without a record of every character, so
+// a text from outside of any size costs no more than its copy. Any thread.
 #pragma once
 
 #include <cstddef>
@@ -43,9 +45,13 @@ struct UnicodeText {
   // valid UTF-8: each ill-formed sequence becomes U+FFFD, the rest is kept byte for byte.
   static bool isValidUTF8(std::string_view text);
   static std::string validUTF8(std::string_view text);
+  // The same text for a log line: each byte of an ill-formed sequence written as \xNN, so that a log
+  // stays text and shows what came in.
+  static std::string escapingInvalidUTF8(std::string_view text);
   // Without the control characters (general category Cc: NUL, tab, line feed, escape, DEL, C1, ...).
   static std::string withoutControlCharacters(std::string_view text);
-  // The first whole characters of `text`: at most `characters` of them and at most `bytes` bytes.
+  // The first whole characters of `text`: at most `characters` of them and at most `bytes` bytes. Only
+  // the first `bytes` bytes and a few more are read, whatever the text's length.
   static std::string prefix(std::string_view text, std::size_t characters, std::size_t bytes);
 };
 

@@ -111,17 +111,21 @@ class PangoTextEngine final : public TextEngine {
     return layout(text, a, std::nullopt, std::nullopt).size.width;
   }
 
-  double offset(const std::string& text, const Font& font, std::size_t byte) override {
+  double offset(const std::string& whole, const Font& font, std::size_t byte) override {
     TextAttributes a;
     a.font = font;
     a.lineLimit = 1;
+    std::string storage;
+    const std::string& text = bounded(whole, a.lineLimit, storage);
     const TextLayout& l = kept(text, a, std::nullopt, std::nullopt);
     if (!l.handle) return 0;
-    const int index = static_cast<int>(std::min(byte, text.size()));
+    // A place past a cut text's cut (its mark included) is at its end.
+    const std::size_t uncut = &text == &whole ? text.size() : text.size() - 3;
+    const int index = static_cast<int>(std::min(byte, uncut));
     PangoRectangle pos;
     pango_layout_index_to_pos(static_cast<PangoLayout*>(l.handle.get()), index, &pos);
     // Past the last character, index_to_pos answers the last one's start: the end is the line's width.
-    if (index >= static_cast<int>(text.size())) return l.size.width;
+    if (byte >= uncut) return l.size.width;
     return pos.x / double(PANGO_SCALE);
   }
 
@@ -231,8 +235,10 @@ class PangoTextEngine final : public TextEngine {
   }
 
   // The kept layout for these inputs, made now when missing; valid until the next layout is made.
-  const TextLayout& kept(const std::string& text, const TextAttributes& a, std::optional<double> width,
+  const TextLayout& kept(const std::string& whole, const TextAttributes& a, std::optional<double> width,
                          std::optional<double> height) {
+    std::string storage;
+    const std::string& text = bounded(whole, a.lineLimit, storage);
     CacheKey key{text, a, width ? *width : -1, height ? *height : -1};
     if (auto it = cache_.find(key); it != cache_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second.position);

@@ -47,7 +47,9 @@ class TableTextEngine final : public TextEngine {
     return em * size;
   }
 
-  double width(const std::string& text, const Font& font) override {
+  double width(const std::string& whole, const Font& font) override {
+    std::string storage;
+    const std::string& text = bounded(whole, 1, storage);
     double w = 0;
     for (const auto& [cp, _] : codepoints(text)) w += advance(cp, font, font.pointSize());
     return w;
@@ -179,8 +181,10 @@ class TableTextEngine final : public TextEngine {
     return out;
   }
 
-  TextLayout layout(const std::string& text, const TextAttributes& a, std::optional<double> width,
+  TextLayout layout(const std::string& whole, const TextAttributes& a, std::optional<double> width,
                     std::optional<double> height) override {
+    std::string storage;
+    const std::string& text = bounded(whole, a.lineLimit, storage);
     TextLayout l = layoutAt(text, a, width, height, 1);
     if (l.truncated && a.minimumScaleFactor < 1) {
       double lo = std::max(0.01, a.minimumScaleFactor), hi = 1;

@@ -64,9 +64,21 @@ struct TextCacheStatistics {
 
 class TextEngine {
  public:
+  // The most of one text an engine lays out, measures or draws: past it a text is cut at a character and
+  // ends with "…", so that a stored text of megabytes costs no more than this. Far above what the
+  // program shows whole (its longest, a licence, is some 55 KB).
+  static const std::size_t maximumLaidOutBytes;
+  // Within that bound, a text with a line limit is cut at this much a line: more than a line can show on
+  // the widest screen in the smallest type, so a label of a hostile text costs a short layout.
+  static const std::size_t maximumLaidOutBytesPerLine;
+  // `text` itself when within the bound for `lineLimit` (none or 0: no limit); else its cut, kept in
+  // `storage`. Every engine reads its texts through this.
+  static const std::string& bounded(const std::string& text, std::optional<int> lineLimit, std::string& storage);
+
   virtual ~TextEngine() = default;
   // Lays out `text` in at most `width` (none: the ideal width, no wrapping) and `height` (none: as many
-  // lines as the line limit allows). A too-small height keeps at least one line.
+  // lines as the line limit allows). A too-small height keeps at least one line. A text over the bound
+  // above is laid out cut.
   virtual TextLayout layout(const std::string& text, const TextAttributes& attributes, std::optional<double> width,
                             std::optional<double> height) = 0;
   // The size layout() gives; an engine that keeps its layouts answers without copying one.

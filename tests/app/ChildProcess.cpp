@@ -101,6 +101,20 @@ bool ChildProcess::waitFor(const std::string& text, std::chrono::milliseconds li
   return true;
 }
 
+bool ChildProcess::readOutputFor(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{out_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[512];
+    ssize_t n = ::read(out_, buffer, sizeof buffer);
+    if (n <= 0) return true;
+    output_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 void ChildProcess::signal(int number) {
   if (pid_ > 0) ::kill(pid_, number);
 }
@@ -115,13 +129,13 @@ std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit) {
   int status = 0;
   if (ready <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
   pid_ = 0;
-  waitFor("\x01never printed", std::chrono::seconds(1));  // to the end of the output
+  readOutputFor(std::chrono::seconds(1));
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::optional<int> ChildProcess::finish() {
   closeInput();
-  waitFor("\x01never printed", std::chrono::seconds(30));
+  readOutputFor(std::chrono::seconds(30));
   if (pid_ <= 0) return std::nullopt;
   int status = 0;
   if (::waitpid(pid_, &status, 0) != pid_) return std::nullopt;

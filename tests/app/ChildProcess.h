@@ -1,6 +1,7 @@
 // A program the end-to-end tests start: standard output on a pipe (standard input too, when asked),
 // standard error discarded, and never under a test host, which would keep the library in memory. Killed
-// and reaped if the test leaves early. Every wait is bounded and polls the pipe; nothing sleeps.
+// and reaped if the test leaves early. Every wait is bounded and reads the pipe while it lasts, so the
+// child never blocks on a full pipe.
 #pragma once
 
 #include <sys/types.h>
@@ -34,6 +35,9 @@ class ChildProcess {
   void closeInput();
   // Reads standard output until `text` has appeared `times` times in all, or `limit` has passed.
   bool waitFor(const std::string& text, std::chrono::milliseconds limit, int times = 1);
+  // Reads standard output until it ends (true) or `limit` has passed (false): the rest of an ended child's
+  // output, or a running child's pause between checks of what it writes elsewhere.
+  bool readOutputFor(std::chrono::milliseconds limit);
   void signal(int number);
   // The exit status once the child has ended, or none by `limit`; the rest of its output is read then.
   std::optional<int> waitForExit(std::chrono::milliseconds limit);

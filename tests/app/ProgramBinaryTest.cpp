@@ -2,7 +2,8 @@
 // SIGTERM, SIGINT or SIGHUP ends through its ordinary termination with status 0, leaving a library that
 // the next run opens without an issue; a second copy on the same home makes the first one quit; usage
 // events reach the analytics service of the settings. Every home points that service at a loopback
-// server of the test. Waits are bounded and poll the child's output; the test never sleeps.
+// server of the test. Every wait is bounded: most wait for a line of the child's output; those for a file or
+// record the child writes check it about once a second, reading the child's output between checks.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -114,7 +115,7 @@ TEST(ProgramBinary, ASignalWhileTheSwitcherHoldsTheSystemKeysRunsTheTerminationA
   bool taken = false;
   for (int i = 0; i < 20 && !taken; ++i) {
     taken = preferencesText().find("systemSwitcherDisabledHotKeys") != std::string::npos;
-    if (!taken) child.waitFor("\x01never printed", std::chrono::seconds(1));
+    if (!taken) child.readOutputFor(std::chrono::seconds(1));
   }
   EXPECT_TRUE(taken) << preferencesText();
   child.signal(SIGTERM);
@@ -233,7 +234,7 @@ TEST(ProgramBinary, TheProgramSyncsItsLibraryAndBacksItUpToICloud) {
   for (int i = 0; i < 30 && (synced <= 0 || backups <= 0); ++i) {
     synced = count("SELECT count(*) FROM records WHERE zone = 'QuillmereData'");
     backups = count("SELECT count(*) FROM records WHERE type = 'LibraryBackup'");
-    if (synced <= 0 || backups <= 0) child.waitFor("\x01never printed", std::chrono::seconds(1));
+    if (synced <= 0 || backups <= 0) child.readOutputFor(std::chrono::seconds(1));
   }
   EXPECT_GT(synced, 0) << "the library's rows never reached iCloud\n" << setting.log();
   EXPECT_EQ(backups, 1) << setting.log();

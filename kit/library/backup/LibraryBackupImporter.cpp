@@ -132,6 +132,8 @@ void LibraryBackupImporter::cleanNames(LibraryBackup& backup) {
   auto clean = [](auto& entries, const std::string& automatic) {
     std::unordered_set<std::string> taken;
     for (auto& e : entries) {
+      // validate() refuses a name over the bound by its size alone; cleaning megabytes is what it avoids.
+      if (e.name.size() > LibraryNames::maximumBytes) continue;
       e.name = LibraryNames::cleanedKeepingLength(e.name);
       if (!e.name.empty()) taken.insert(e.name);
     }

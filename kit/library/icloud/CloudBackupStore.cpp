@@ -92,10 +92,17 @@ std::optional<CloudBackupSummary> CloudBackupSummary::fromRecord(const CloudReco
   CloudBackupSummary summary;
   summary.id = record.recordID().recordName;
   summary.metadata.createdAt = *created;
-  // Another computer's text, shown in the list: cleaned and cut like a name, never a reason to hide a backup.
-  summary.metadata.deviceName = LibraryNames::cleaned(record.string("deviceName").value_or(""));
-  summary.metadata.productName = record.string("productName").value_or("");
-  summary.metadata.appVersion = record.string("appVersion").value_or("");
+  // Another computer's texts, shown in the list: cleaned and cut like a name, never a reason to hide a
+  // backup. Read in place and cut first: a text of megabytes would otherwise cost its copies at every
+  // listing.
+  auto shown = [&](const char* key) {
+    const platform::CloudValue* value = record.field(key);
+    const auto* text = value ? std::get_if<std::string>(value) : nullptr;
+    return text ? LibraryNames::cleaned(*text) : std::string();
+  };
+  summary.metadata.deviceName = shown("deviceName");
+  summary.metadata.productName = shown("productName");
+  summary.metadata.appVersion = shown("appVersion");
   summary.metadata.backupFormatVersion = record.int64("backupFormatVersion").value_or(0);
   return summary;
 }

@@ -127,10 +127,20 @@ std::optional<std::string> workspaceBoundRefusal(const CloudRecord& record, sqli
     const auto* text = topology ? std::get_if<std::string>(topology) : nullptr;
     if (!text) return std::nullopt;
     auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (json.is_object() && json.contains("displays") && json["displays"].is_array() &&
-        json["displays"].size() > WorkspaceBounds::maximumDisplays)
-      return "the workspace has " + std::to_string(json["displays"].size()) + " displays, more than " +
+    if (!json.is_object() || !json.contains("displays") || !json["displays"].is_array()) return std::nullopt;
+    const auto& displays = json["displays"];
+    if (displays.size() > WorkspaceBounds::maximumDisplays)
+      return "the workspace has " + std::to_string(displays.size()) + " displays, more than " +
              std::to_string(WorkspaceBounds::maximumDisplays);
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+      if (!displays[i].is_object()) continue;
+      for (const char* member : {"name", "uuid"}) {
+        auto it = displays[i].find(member);
+        if (it == displays[i].end() || !it->is_string()) continue;
+        if (auto refused = LibraryNames::slotTextRefusal(it->get_ref<const std::string&>()))
+          return "the field \"displayTopologyJSON\" holds display " + std::to_string(i + 1) + " with a \"" + member + "\" that " + *refused;
+      }
+    }
     return std::nullopt;
   }
   if (record.recordType() != WorkspaceSlotRecord::tableName || !db) return std::nullopt;
@@ -177,14 +187,19 @@ std::optional<CloudRecord> LibraryRecordCheck::cleaned(const CloudRecord& record
     if (!out) out = record;
     out->set(key, std::move(value));
   };
+  // A text beyond its bound is refused by its size alone: cleaning it would cost a copy of megabytes, or
+  // several, for a record that is set aside.
   for (const auto& [key, value] : record.fields()) {
     const auto* text = std::get_if<std::string>(&value);
-    if (text && !platform::UnicodeText::isValidUTF8(*text)) change(key, platform::UnicodeText::validUTF8(*text));
+    if (text && text->size() <= maximumTextBytes && !platform::UnicodeText::isValidUTF8(*text))
+      change(key, platform::UnicodeText::validUTF8(*text));
   }
   const std::string& type = record.recordType();
   if (isNamedRecord(type)) {
     const CloudRecord& current = out ? *out : record;
-    if (const auto name = current.string("name")) {
+    const CloudValue* field = current.field("name");
+    const auto* name = field ? std::get_if<std::string>(field) : nullptr;
+    if (name && name->size() <= LibraryNames::maximumBytes) {
       std::string clean = LibraryNames::cleanedKeepingLength(*name);
       if (clean.empty())
         clean = type == LayoutRecord::tableName  ? LibraryNames::automaticLayoutName()

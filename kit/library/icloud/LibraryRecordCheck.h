@@ -1,8 +1,8 @@
 // LibraryRecordCheck: the field checks a record fetched from iCloud passes before the sync engine writes
 // it into a library table, the same a backup's import applies: each known column holds its own type
 // (text, integer, a 0 or 1 switch, a finite number, an id that is a UUID), texts are bounded, the JSON
-// columns parse, names and a slot's texts stay within LibraryNames' bounds, and a workspace stays within
-// WorkspaceContent's slot and display bounds. Before the checks, cleaned() makes the record's texts what
+// columns parse, names, a slot's texts and a display's stay within LibraryNames' bounds, and a workspace
+// stays within WorkspaceBounds' slot and display counts. Before the checks, cleaned() makes the record's texts what
 // this program writes itself: valid UTF-8, and names without control characters. Main loop, inside the
 // engine's fetch write.
 #pragma once
@@ -31,7 +31,8 @@ struct LibraryRecordCheck {
 
   // The record with every text field made valid UTF-8 (U+FFFD for what is not) and the name of a layout,
   // cycle or workspace cleaned as the editors clean one, a blank one becoming its untitled name; none
-  // when nothing needed a change.
+  // when nothing needed a change. A text over its bound (maximumTextBytes, LibraryNames' for a name) is
+  // left as it is, uncopied: refusal() refuses it by its size.
   static std::optional<platform::CloudRecord> cleaned(const platform::CloudRecord& record);
 };
 

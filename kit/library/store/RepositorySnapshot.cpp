@@ -14,6 +14,7 @@
 #include "kit/library/store/SQLiteLibraryRepository.h"
 #include "kit/library/store/SnapshotDecodeCache.h"
 #include "kit/library/store/TolerantFetch.h"
+#include "kit/vocabulary/WorkspaceBounds.h"
 
 namespace quillmere {
 
@@ -300,8 +301,13 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db,
     }
     if (r.displayTopologyJSON) {
       try {
-        w.content.displayTopology = cache.topologies.get(
-            *r.displayTopologyJSON, [](const std::string& text) { return DisplayTopology::decode(nlohmann::json::parse(text)); });
+        // A library of an older version may hold display texts of any length: they are cut as a capture
+        // cuts them, so no window of the workspace lays out megabytes.
+        w.content.displayTopology = cache.topologies.get(*r.displayTopologyJSON, [](const std::string& text) {
+          DisplayTopology topology = DisplayTopology::decode(nlohmann::json::parse(text));
+          WorkspaceBounds::cutDisplayTexts(topology);
+          return topology;
+        });
       } catch (const std::exception&) {
         // A topology that does not decode leaves the workspace without one, silently.
       }

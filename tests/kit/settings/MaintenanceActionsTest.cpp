@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/OpenPanel.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/sim/Desktop.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
@@ -331,7 +333,12 @@ TEST_F(MaintenanceActionsTest, AFailedImportsLogLineNamesItsReason) {
   dangling["shortcuts"]["workspace.place.gone"] = {{"keyCode", 1}, {"modifierFlags", 0}};
   auto duplicate = minimalBackup();
   duplicate["layouts"] = {layoutJSON("layout.place.custom.A"), layoutJSON("layout.place.custom.A")};
+  auto longDisplayName = minimalBackup();
+  longDisplayName["workspaces"] = nlohmann::json::array({workspaceJSON("workspace.place.D")});
+  nlohmann::json display = {{"frame", {{0, 0}, {1440, 900}}}, {"isPrimary", true}, {"name", std::string(4 << 20, 'd')}};
+  longDisplayName["workspaces"][0]["content"]["displayTopology"]["displays"] = nlohmann::json::array({display});
   fs::create_directories(file("a folder"));
+  ASSERT_EQ(::mkfifo(file("a pipe").c_str(), 0600), 0);
   struct Case {
     const char* name;
     fs::path chosen;
@@ -340,11 +347,17 @@ TEST_F(MaintenanceActionsTest, AFailedImportsLogLineNamesItsReason) {
     std::string reason;
   };
   const std::string invalid = "The file is not a library " + AppDisplayName::current() + " can read";
+  const std::string notAFile = "The chosen item is not a file that can be imported";
   const Case cases[] = {
       {"an oversize workspace", file("large.json"), tooLarge.dump(), invalid, "workspace workspace.place.X has 1,001 slots (at most 1,000)"},
       {"a shortcut to a workspace the file lacks", file("dangling.json"), dangling.dump(), invalid, "workspace.place.gone"},
       {"a repeated id", file("duplicate.json"), duplicate.dump(), invalid, "holds layout.place.custom.A more than once"},
-      {"a folder", file("a folder"), std::nullopt, "Import failed", "Invalid argument"},
+      {"a display name of 4 MiB", file("display.json"), longDisplayName.dump(), invalid,
+       "workspace workspace.place.D has display 1 with a name that has 4,194,304 bytes (at most 65,536)"},
+      {"a file that is not UTF-8", file("latin1.json"), std::string("{\"version\": 1, \"name\": \"Caf\xE9\"}"), invalid, "\\xe9"},
+      {"a folder", file("a folder"), std::nullopt, notAFile, "a folder\": is a folder, not a file"},
+      {"a pipe", file("a pipe"), std::nullopt, notAFile, "a pipe\": is a pipe, a device or a socket, not a file"},
+      {"a device", "/dev/zero", std::nullopt, notAFile, "zero\": is a pipe, a device or a socket, not a file"},
       {"a missing path", file("missing.json"), std::nullopt, "Import failed", "No such file or directory"},
   };
   for (const Case& c : cases) {
@@ -363,6 +376,7 @@ TEST_F(MaintenanceActionsTest, AFailedImportsLogLineNamesItsReason) {
     for (std::size_t i = before; i < log.errors().size(); ++i)
       if (log.errors()[i].rfind("Library import failed: ", 0) == 0) line = log.errors()[i];
     EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    EXPECT_TRUE(platform::UnicodeText::isValidUTF8(line)) << "the log stays text: " << platform::UnicodeText::escapingInvalidUTF8(line);
   }
 }
 

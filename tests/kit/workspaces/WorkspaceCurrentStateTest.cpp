@@ -2,6 +2,7 @@
 
 #include "WorkspaceIOFixture.h"
 #include "kit/workspaces/WorkspaceAXWindowFacts.h"
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 #include "platform/sim/SimPrivate.h"
 
@@ -27,6 +28,18 @@ TEST_F(WorkspaceCurrentStateTest, DisplayUUIDsFollowTheDisplayNumbers) {
   EXPECT_FALSE(screens[1].isPrimary);
   EXPECT_EQ(screens[1].frame, (Rect{1440, 0, 1920, 1080}));
   EXPECT_EQ(screens[1].uuid, displayUUIDString(second));
+}
+
+// A display's name is saved as a capture saves every text of the system: cut at a whole character to
+// the bound the library holds, so a system that names a display at megabytes saves a workspace that
+// opens at once and imports anywhere.
+TEST_F(WorkspaceCurrentStateTest, AScreensNameIsCutAsACaptureCutsItsTexts) {
+  const std::uint32_t second = desktop.addDisplay(platform::Size{1920, 1080});
+  ASSERT_TRUE(desktop.setDisplayDetails(second, std::string(4 << 20, 'n'), std::nullopt, true));
+  const auto screens = WorkspaceScreenSnapshot::currentScreens();
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(screens[1].name, std::string(LibraryNames::maximumSlotTextCharacters, 'n'));
+  EXPECT_EQ(displayTopologyOf(screens).displays[1].name, screens[1].name);
 }
 
 TEST_F(WorkspaceCurrentStateTest, AScreenSnapshotFindsItsScreenByUUIDAndExactFrame) {

@@ -239,12 +239,22 @@ TEST(AtomicFileTest, AReadOfOutsideFilesTakesOnlyRegularFilesAndStopsPastTheLimi
   EXPECT_EQ(*readRegularFile(temp / "f", 10), "0123456789");
   EXPECT_EQ(*readRegularFile(temp / "f", 4), "01234") << "the limit and one byte more";
   ASSERT_EQ(::mkfifo((temp / "fifo").c_str(), 0600), 0);
-  for (const fs::path& path : {temp / "fifo", fs::path("/dev/zero"), temp.path()}) {
-    auto read = readRegularFile(path, 10);
-    ASSERT_FALSE(read) << path;
-    EXPECT_EQ(read.error().code, std::errc::invalid_argument) << path;
+  struct Case {
+    fs::path path;
+    NotARegularFile kind;
+    const char* description;
+  };
+  for (const Case& c : {Case{temp / "fifo", NotARegularFile::special, "is a pipe, a device or a socket, not a file"},
+                        Case{"/dev/zero", NotARegularFile::special, "is a pipe, a device or a socket, not a file"},
+                        Case{temp.path(), NotARegularFile::folder, "is a folder, not a file"}}) {
+    auto read = readRegularFile(c.path, 10);
+    ASSERT_FALSE(read) << c.path;
+    EXPECT_EQ(read.error().code, make_error_code(c.kind)) << c.path;
+    EXPECT_TRUE(isNotARegularFile(read.error().code));
+    EXPECT_EQ(read.error().description(), "open \"" + c.path.string() + "\": " + c.description);
   }
   EXPECT_EQ(readRegularFile(temp / "missing", 10).error().code, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(isNotARegularFile(readRegularFile(temp / "missing", 10).error().code));
 }
 
 }  // namespace

@@ -92,25 +92,33 @@ TEST(UnicodeText, StandardContainsIgnoresCaseAndDiacritics) {
 
 TEST(UnicodeText, OutsideTextIsMadeValidUTF8AndNamesLoseTheirControlCharacters) {
   struct Row {
-    std::string text, valid;
+    std::string text, valid, escaped;
   };
   const Row rows[] = {
-      {"plain", "plain"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"\xFF", "\xEF\xBF\xBD"},
-      {"a\xC3", "a\xEF\xBF\xBD"},                            // cut short at the end
-      {"\xE2\x82z", "\xEF\xBF\xBDz"},                         // one replacement for the maximal part
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is never UTF-8
-      {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                // nor an overlong NUL
+      {"plain", "plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xFF", "\xEF\xBF\xBD", "\\xff"},
+      {"a\xC3", "a\xEF\xBF\xBD", "a\\xc3"},                              // cut short at the end
+      {"\xE2\x82z", "\xEF\xBF\xBDz", "\\xe2\\x82z"},                     // one replacement for the maximal part
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "\\xed\\xa0\\x80"},  // a surrogate is never UTF-8
+      {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD", "\\xc0\\x80"},              // nor an overlong NUL
   };
   for (const Row& row : rows) {
     EXPECT_EQ(UnicodeText::validUTF8(row.text), row.valid) << row.text;
     EXPECT_EQ(UnicodeText::isValidUTF8(row.text), row.text == row.valid) << row.text;
     EXPECT_TRUE(UnicodeText::isValidUTF8(row.valid));
+    EXPECT_EQ(UnicodeText::escapingInvalidUTF8(row.text), row.escaped) << "for a log line: " << row.valid;
   }
   EXPECT_EQ(UnicodeText::withoutControlCharacters(std::string("a\0b\tc\nd\x1B[1m\x7F\xC2\x85" "e", 16)), "abcd[1me");
   EXPECT_EQ(UnicodeText::withoutControlCharacters("keeps \xE2\x80\x8D joiners and \xC2\xA0 spaces"),
             "keeps \xE2\x80\x8D joiners and \xC2\xA0 spaces");
+}
+
+// `count` combining acute accents, which join the character before them.
+std::string repeatedAccents(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += "\xCC\x81";
+  return out;
 }
 
 TEST(UnicodeText, APrefixIsOfWholeCharacters) {
@@ -121,6 +129,14 @@ TEST(UnicodeText, APrefixIsOfWholeCharacters) {
   EXPECT_EQ(UnicodeText::prefix("a" + family + "b", 3, 100), "a" + family + "b");
   EXPECT_EQ(UnicodeText::prefix("a" + family + "b", 2, 100), "a" + family);
   EXPECT_EQ(UnicodeText::prefix("a" + family + "b", 3, 10), "a") << "the byte bound cuts before a character that does not fit";
+  // A long text is read only as far as the bound and the code point after it; what follows a cut there
+  // still decides whether the character before it is whole.
+  const std::string accents = repeatedAccents(20);
+  EXPECT_EQ(UnicodeText::prefix("aaaae" + accents + std::string(1000, 'z'), 100, 5), "aaaa");
+  EXPECT_EQ(UnicodeText::prefix("aaaae" + accents + std::string(1000, 'z'), 100, 4 + 1 + accents.size()), "aaaae" + accents);
+  EXPECT_EQ(UnicodeText::prefix(std::string(10, 'a') + family + std::string(1000, 'z'), 100, 27), std::string(10, 'a'));
+  EXPECT_EQ(UnicodeText::prefix(std::string(10, 'a') + family + std::string(1000, 'z'), 100, 28), std::string(10, 'a') + family);
+  EXPECT_EQ(UnicodeText::prefix(std::string(1 << 20, 'x'), 4, 16), "xxxx");
 }
 
 }  // namespace

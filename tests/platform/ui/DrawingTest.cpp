@@ -429,6 +429,64 @@ TEST(TextEngineTest, MetricsTableTruncatesHeadMiddleTail) {
   }
 }
 
+// A text of any length is laid out, measured and drawn cut to the engines' bound (a stored name of
+// megabytes would otherwise cost minutes): the cut ends at a whole code point with an ellipsis; one line
+// lays out far less; a text within the bound, a long licence, is laid out whole.
+TEST(TextEngineTest, NoEngineLaysOutMoreOfATextThanItsBound) {
+  const std::string huge = std::string(4 << 20, 'x');
+  std::string accented;  // two bytes a character, so that a cut at a byte count may fall inside one
+  while (accented.size() < (4u << 20)) accented += "x\xC3\xA9";
+  std::string licence;
+  while (licence.size() < 60 * 1024) licence += (licence.empty() ? "" : "\n") + std::string("Permission is hereby granted to any person.");
+  for (const bool table : {true, false}) {
+    SCOPED_TRACE(table ? "table" : "pango");
+    TextEngine& engine = table ? metricsTableTextEngine() : pangoTextEngine();
+    TextAttributes a;
+    a.font = Font::system(13);
+    auto laidOut = [&] { return engine.cacheStatistics().bytesLaidOut; };
+    auto joined = [](const TextLayout& l) {
+      std::string all;
+      for (const auto& line : l.lines) all += (all.empty() ? "" : "\n") + line;
+      return all;
+    };
+
+    std::uint64_t before = laidOut();
+    const TextLayout whole = engine.layout(huge, a, std::nullopt, std::nullopt);
+    ASSERT_EQ(whole.lines.size(), 1u);
+    EXPECT_LE(whole.lines[0].size(), TextEngine::maximumLaidOutBytes);
+    EXPECT_GT(whole.lines[0].size(), TextEngine::maximumLaidOutBytes - 8);
+    EXPECT_EQ(whole.lines[0].substr(whole.lines[0].size() - 3), "\u2026") << "the cut is marked";
+    if (!table) {
+      EXPECT_LE(laidOut() - before, TextEngine::maximumLaidOutBytes);
+    }
+
+    const TextLayout cut = engine.layout(accented, a, std::nullopt, std::nullopt);
+    ASSERT_EQ(cut.lines.size(), 1u);
+    const std::string shown = cut.lines[0].substr(0, cut.lines[0].size() - 3);
+    EXPECT_EQ(shown, accented.substr(0, shown.size()));
+    EXPECT_NE(shown.back(), '\xC3') << "no character is cut in two";
+
+    // One line: what a label of the text can show, at most.
+    a.lineLimit = 1;
+    before = laidOut();
+    const TextLayout label = engine.layout(huge, a, 300.0, std::nullopt);
+    EXPECT_TRUE(label.truncated);
+    EXPECT_LE(label.size.width, 300);
+    if (!table) {
+      EXPECT_LE(laidOut() - before, TextEngine::maximumLaidOutBytesPerLine);
+    }
+    const double bound = engine.width(huge.substr(0, TextEngine::maximumLaidOutBytesPerLine - 3) + "\u2026", a.font);
+    EXPECT_EQ(engine.width(huge, a.font), bound);
+    EXPECT_EQ(engine.offset(huge, a.font, huge.size() - 1), bound) << "a place past the cut is at the end";
+    EXPECT_LT(engine.offset(huge, a.font, 10), bound);
+    a.lineLimit.reset();
+
+    const TextLayout text = engine.layout(licence, a, 2000.0, std::nullopt);
+    EXPECT_FALSE(text.truncated);
+    EXPECT_EQ(joined(text), licence) << "a licence is shown whole";
+  }
+}
+
 // A text given no width draws nothing, not even the ellipsis of a cut line; one given room draws its
 // letters. Both the metrics table and pango.
 TEST(RenderTest, ATextOfNoWidthDrawsNothing) {

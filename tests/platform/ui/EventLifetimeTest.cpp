@@ -160,12 +160,42 @@ TEST_F(EventLifetimeTest, WhatIsLetGoDuringAnEventGoesOnceTheEventIsOver) {
   // Content replaced by its own click.
   log.lines.clear();
   Window keeper(Rect{100, 100, 200, 200}, kTitled, false, &bridge);
-  keeper.setContentView(std::make_unique<Closer>(log, [&] { keeper.setContentView(std::make_unique<PlatformView>(Rect{0, 0, 200, 200})); }));
+  keeper.setContentView(std::make_unique<Closer>(log, [&] {
+    keeper.setContentView(std::make_unique<PlatformView>(Rect{0, 0, 200, 200}));
+    EventDelivery::whenOver([&] { log.lines.push_back("after the event"); });
+  }));
   keeper.makeKeyAndOrderFront();
   keeper.sendMouse({MouseEvent::Type::down, MouseButton::left, {10, 10}, 1, 0});
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"handler ends on 200", "view gone"}));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"handler ends on 200", "view gone", "after the event"}));
   keeper.sendMouse({MouseEvent::Type::up, MouseButton::left, {10, 10}, 1, 0});
-  EXPECT_EQ(log.lines.size(), 2u) << "the release reaches nothing of the content that went";
+  EXPECT_EQ(log.lines.size(), 3u) << "the release reaches nothing of the content that went";
+}
+
+// A click on a window that is not key makes it key first, and what observes that may replace the
+// window's content: the press is read again afterwards and goes to nothing of the content that went.
+TEST_F(EventLifetimeTest, APressReadsItsTargetAgainAfterTheWindowBecameKey) {
+  class Counter final : public PlatformView {
+   public:
+    explicit Counter(int& downs) : PlatformView(Rect{0, 0, 200, 200}), downs_(downs) {}
+    void mouseDown(const MouseEvent&) override { ++downs_; }
+
+   private:
+    int& downs_;
+  };
+  int oldDowns = 0, newDowns = 0;
+  Window w(Rect{100, 100, 200, 200}, kTitled, false, &bridge);
+  w.setContentView(std::make_unique<Counter>(oldDowns));
+  w.orderFront();
+  auto token = notifications.addObserver(Window::kDidBecomeKeyNotification, [&](const Notification&) {
+    w.setContentView(std::make_unique<Counter>(newDowns));
+  });
+  w.sendMouse({MouseEvent::Type::down, MouseButton::left, {10, 10}, 1, 0});
+  w.sendMouse({MouseEvent::Type::up, MouseButton::left, {10, 10}, 1, 0});
+  EXPECT_TRUE(w.isKeyWindow());
+  EXPECT_EQ(oldDowns, 0) << "the content that went saw nothing of the press";
+  EXPECT_EQ(newDowns, 0) << "the press was not aimed at the new content";
+  w.sendMouse({MouseEvent::Type::down, MouseButton::left, {10, 10}, 1, 0});
+  EXPECT_EQ(newDowns, 1);
 }
 
 }  // namespace

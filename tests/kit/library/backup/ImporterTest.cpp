@@ -233,6 +233,30 @@ TEST(ImporterBoundsTest, NamesAndSlotTextsBeyondTheirBoundsAreRefusedWithTheReas
          slot["windowSelector"]["titleSnapshot"] = std::string(1025, 't');
          d["workspaces"] = json::array({workspaceJSON("workspace.place.1", json::array({slot}))});
        }, "workspace workspace.place.1 has window 1 with a title that has 1,025 characters (at most 1,024)"},
+      {"a long but real display name", [](json& d) {
+         d["workspaces"] = json::array({workspaceJSON("workspace.place.1")});
+         d["workspaces"][0]["content"]["displayTopology"] = displays(2);
+         d["workspaces"][0]["content"]["displayTopology"]["displays"][1]["name"] = std::string(1024, 'd');
+       }, ""},
+      {"a display name of 4 MiB", [](json& d) {
+         d["workspaces"] = json::array({workspaceJSON("workspace.place.1")});
+         d["workspaces"][0]["content"]["displayTopology"] = displays(2);
+         d["workspaces"][0]["content"]["displayTopology"]["displays"][1]["name"] = std::string(4 << 20, 'd');
+       }, "workspace workspace.place.1 has display 2 with a name that has 4,194,304 bytes (at most 65,536)"},
+      {"a display name one character past the bound", [](json& d) {
+         d["workspaces"] = json::array({workspaceJSON("workspace.place.1")});
+         d["workspaces"][0]["content"]["displayTopology"] = displays(1);
+         d["workspaces"][0]["content"]["displayTopology"]["displays"][0]["name"] = std::string(1025, 'd');
+       }, "workspace workspace.place.1 has display 1 with a name that has 1,025 characters (at most 1,024)"},
+      {"a display id past the bound", [](json& d) {
+         d["workspaces"] = json::array({workspaceJSON("workspace.place.1")});
+         d["workspaces"][0]["content"]["displayTopology"] = displays(1);
+         d["workspaces"][0]["content"]["displayTopology"]["displays"][0]["uuid"] = std::string(70000, 'u');
+       }, "workspace workspace.place.1 has display 1 with an id that has 70,000 bytes (at most 65,536)"},
+      {"a name past the bound in bytes, refused by its size before it is cleaned", [](json& d) {
+         d["layouts"] = json::array({layoutJSON("layout.place.custom.A")});
+         d["layouts"][0]["name"] = std::string(20000, ' ') + "x";
+       }, "the name of layout.place.custom.A has 20,001 bytes (at most 16,384)"},
   };
   for (const auto& c : cases) {
     auto doc = minimalBackup();

@@ -532,6 +532,65 @@ TEST_F(LibrarySyncFaultTest, NamesFromICloudAreCleanedAndLongOnesAreSetAsideWith
   EXPECT_NE(lineFor(longTitle).find("\"titleSnapshot\" that has 1,025 characters (at most 1,024)"), std::string::npos) << lineFor(longTitle);
 }
 
+// A display's name and id from another computer stay within the bound of the texts a capture saves: a
+// longer one waits aside with the reason, as a 4 MiB one does by its field's size, and never reaches a
+// window of the workspace.
+TEST_F(LibrarySyncFaultTest, DisplayTextsFromICloudBeyondTheBoundAreSetAsideWithTheReason) {
+  auto a = makeMac("A");
+  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");
+  runSync(*a);
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string uuid;
+    std::string reason;  // empty: applied
+  };
+  const Case cases[] = {
+      {"a long but real name", std::string(1024, 'd'), "37D8832A-2D66-02CA-B9F7-8F30A301B230", ""},
+      {"one character more", std::string(1025, 'd'), "37D8832A-2D66-02CA-B9F7-8F30A301B230",
+       "the field \"displayTopologyJSON\" holds display 2 with a \"name\" that has 1,025 characters (at most 1,024)"},
+      {"half a megabyte", std::string(512 * 1024, 'd'), "37D8832A-2D66-02CA-B9F7-8F30A301B230",
+       "the field \"displayTopologyJSON\" holds display 2 with a \"name\" that has 524,288 bytes (at most 65,536)"},
+      // Refused by the field's size before its JSON is read.
+      {"4 MiB", std::string(4 << 20, 'd'), "37D8832A-2D66-02CA-B9F7-8F30A301B230", "the field \"displayTopologyJSON\" holds %zu bytes, more than 1048576"},
+      {"a long id", "Studio Display", std::string(70000, 'u'),
+       "the field \"displayTopologyJSON\" holds display 2 with a \"uuid\" that has 70,000 bytes (at most 65,536)"},
+  };
+  std::vector<CloudRecord> records;
+  std::vector<std::string> ids, reasons;
+  for (const Case& c : cases) {
+    const std::string actionID = "workspace.place." + UUID::random().uppercaseText();
+    nlohmann::json topology;
+    topology["displays"] = nlohmann::json::array(
+        {nlohmann::json{{"frame", {{0, 0}, {1440, 900}}}, {"isPrimary", true}, {"name", "Built-in Display"}},
+         nlohmann::json{{"frame", {{1440, 0}, {2560, 1440}}}, {"isPrimary", false}, {"name", c.name}, {"uuid", c.uuid}}});
+    ids.push_back(canonicalID("workspace:" + actionID));
+    const std::string json = topology.dump();
+    const std::size_t at = c.reason.find("%zu");
+    reasons.push_back(at == std::string::npos ? c.reason : c.reason.substr(0, at) + std::to_string(json.size()) + c.reason.substr(at + 3));
+    records.push_back(record("workspaceRecord", ids.back(),
+                             {{"actionID", actionID}, {"name", std::string(c.what)}, {"displayTopologyJSON", json},
+                              {"autoApplyOnTopologyMatch", std::int64_t{0}}, {"launchMissingApps", std::int64_t{0}}, {"createdAt", 1.0}, {"updatedAt", 2.0}, {"schemaVersion", std::int64_t{1}}}));
+  }
+  put(std::move(records));
+  auto b = makeMac("B");
+  runSync(*b);
+  EXPECT_EQ(b->sync->status(), Status::current);
+  const auto lines = setAsideLines();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    std::string line;
+    for (const auto& l : lines)
+      if (l.find(ids[i]) != std::string::npos) line = l;
+    EXPECT_EQ(count(*b, "workspaceRecord WHERE id = '" + ids[i] + "'"), reasons[i].empty() ? 1 : 0);
+    if (reasons[i].empty()) {
+      EXPECT_EQ(line, "");
+    } else {
+      EXPECT_NE(line.find(reasons[i]), std::string::npos) << line.substr(0, 400);
+    }
+  }
+}
+
 // A row this library already holds under a record's name is updated in place when another computer
 // changes that record, ids as they are: filing it elsewhere would leave behind the slots that name it.
 TEST_F(LibrarySyncFaultTest, ARowAlreadyHeldUnderARecordsNameStaysUnderItWithItsSlots) {

@@ -6,6 +6,8 @@
 #include "kit/library/LibraryInvariants.h"
 #include "kit/library/store/SnapshotDecodeCache.h"
 #include "kit/library/store/TolerantFetch.h"
+#include "kit/vocabulary/LibraryNames.h"
+#include "kit/vocabulary/WorkspaceBounds.h"
 
 namespace quillmere::testing_support {
 namespace {
@@ -143,6 +145,33 @@ TEST_F(RepositorySnapshotTest, WorkspaceSlotsThatDoNotDecodeAreDroppedAndLogged)
             std::string::npos)
       << errors[0];
   EXPECT_NE(errors[1].find("ignored undecodable workspace behavior (workspace="), std::string::npos) << errors[1];
+}
+
+// A library of an older version may hold a display's name and id of megabytes (no bound held them then):
+// they are read cut as a capture cuts them, so every surface of the workspace (its window, an export, a
+// save of it) sees a text within the bound; the row itself is left as it is.
+TEST_F(RepositorySnapshotTest, DisplayTextsAnOlderLibraryHoldsAtMegabytesAreReadCut) {
+  const std::string ws = uuid();
+  const std::string topology = nlohmann::json{{"displays", nlohmann::json::array({nlohmann::json{{"frame", {{0, 0}, {100, 100}}},
+                                                                                                  {"isPrimary", true},
+                                                                                                  {"name", std::string(4 << 20, 'n')},
+                                                                                                  {"uuid", std::string(70000, 'u')}},
+                                                                                   nlohmann::json{{"frame", {{100, 0}, {100, 100}}},
+                                                                                                  {"isPrimary", false},
+                                                                                                  {"name", "Studio"}}})}}
+                                   .dump();
+  exec("INSERT INTO workspaceRecord (id, actionID, name, displayTopologyJSON) VALUES (?, 'workspace.place.W', 'W', ?)", {ws, topology});
+  const auto s = read();
+  ASSERT_EQ(s.workspaces.size(), 1u);
+  ASSERT_TRUE(s.workspaces[0].content.displayTopology);
+  const auto& displays = s.workspaces[0].content.displayTopology->displays;
+  ASSERT_EQ(displays.size(), 2u);
+  EXPECT_EQ(displays[0].name, std::string(LibraryNames::maximumSlotTextCharacters, 'n'));
+  EXPECT_EQ(displays[0].uuid, std::string(LibraryNames::maximumSlotTextCharacters, 'u'));
+  EXPECT_EQ(displays[1].name, "Studio");
+  EXPECT_FALSE(WorkspaceBounds::refusal(s.workspaces[0].content)) << "what is read can be written back";
+  EXPECT_EQ(db->read([](DatabaseConnection& c) { return c.fetchInt64("SELECT length(displayTopologyJSON) FROM workspaceRecord"); }),
+            static_cast<std::int64_t>(topology.size()));
 }
 
 // However many slots fail, a read writes one line: a hostile library must not roll the log over.

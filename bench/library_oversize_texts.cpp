@@ -1,0 +1,145 @@
+// Texts of megabytes from another computer: a fetch of a layout record whose name is 60 MB (refused by
+// its size, never cleaned), and a listing of iCloud backups whose device name is 60 MB (cut to a name's
+// bound before it is cleaned). Each case runs once per iteration over the simulated cloud; run one at a
+// time under /usr/bin/time -v (--benchmark_filter) for its peak memory beside BM_PutOnly's, which holds
+// the same record on the server and fetches nothing.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "kit/library/LibraryDatabase.h"
+#include "kit/library/LibraryInvariants.h"
+#include "kit/library/icloud/CloudBackupAvailability.h"
+#include "kit/library/icloud/CloudBackupStore.h"
+#include "kit/library/icloud/LibrarySync.h"
+#include "kit/library/icloud/LibrarySyncEngine.h"
+#include "kit/library/sqlite/DatabaseConnection.h"
+#include "kit/library/sqlite/DatabaseMigrator.h"
+#include "kit/library/sqlite/DatabaseQueue.h"
+#include "kit/vocabulary/LibraryNames.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimCloudKit.h"
+#include "platform/sim/SimPlatform.h"
+
+namespace quillmere::bench {
+namespace {
+
+constexpr std::size_t kTextBytes = 60'000'000;
+
+struct Cloud {
+  platform::TemporaryDirectory home{"quillmere-bench-oversize"};
+  platform::VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  platform::ScopedPlatform installed{sim.record()};
+  std::shared_ptr<sim::SimCloudContainer> cloud = sim.cloud().simContainer(kICloudContainerIdentifier);
+
+  Cloud() { cloud->setAccount(1, std::string("_alice")); }
+
+  // Writes `record` straight into the server, as another computer would.
+  void put(platform::CloudRecord record) {
+    struct Put {
+      platform::Task<void> operator()(std::shared_ptr<sim::SimCloudContainer> container, std::vector<platform::CloudRecord> saves) const {
+        std::vector<platform::CloudRecordID> none;
+        co_await container->modify(std::move(saves), std::move(none), platform::CloudSavePolicy::allKeys);
+      }
+    };
+    std::vector<platform::CloudRecord> saves;
+    saves.push_back(std::move(record));
+    platform::spawn(loop, Put{}(cloud, std::move(saves)));
+    loop.runUntilIdle();
+  }
+
+  // A layout record of another computer whose name is the 60 MB text.
+  void putHugeLayoutName() {
+    const std::string actionID = "layout.place.custom.00000000-0000-4000-8000-000000000060";
+    platform::CloudRecord record("layoutRecord",
+                                 platform::CloudRecordID{LibraryInvariants::canonicalID("layout:" + actionID).lowercaseText(), "QuillmereData"});
+    record.set("actionID", actionID);
+    record.set("name", std::string(kTextBytes, 'n'));
+    record.set("gridRectJSON", std::string("{}"));
+    record.set("createdAt", 1.0);
+    record.set("updatedAt", 2.0);
+    record.set("schemaVersion", std::int64_t{1});
+    put(std::move(record));
+  }
+
+  // A backup of another computer whose device name is the 60 MB text.
+  void putHugeDeviceName() {
+    platform::CloudRecord record(CloudKitBackupStore::kRecordType, platform::CloudRecordID{"BACKUP-60MB"});
+    record.set("createdAt", platform::CloudDate{});
+    record.set("deviceName", std::string(kTextBytes, 'd'));
+    record.set("productName", std::string("Quillix"));
+    record.set("appVersion", std::string("1.0"));
+    record.set("backupFormatVersion", std::int64_t{1});
+    put(std::move(record));
+  }
+
+  // A library file with its sync, which fetches what the server holds at its first run.
+  std::shared_ptr<DatabaseQueue> database;
+  std::shared_ptr<LibrarySync> sync;
+  void makeLibrary() {
+    std::filesystem::create_directories(home.path() / "B");
+    database = DatabaseQueue::open(home.path() / "B" / "library.sqlite");
+    LibraryDatabase::migrator().migrate(*database);
+    auto db = database;
+    sync = LibrarySync::make(
+        db, sim.defaults().standard().shared_from_this(), [] { return LibrarySync::Account::current(true, kICloudContainerIdentifier); },
+        [db](std::shared_ptr<LibrarySyncAccountDelegate> delegate) {
+          return std::make_unique<CloudLibrarySyncEngine>(db, kICloudContainerIdentifier, std::move(delegate));
+        });
+  }
+};
+
+void BM_PutOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    Cloud cloud;
+    cloud.putHugeLayoutName();
+    cloud.makeLibrary();
+  }
+}
+BENCHMARK(BM_PutOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FetchOfA60MBName(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Cloud cloud;
+    cloud.putHugeLayoutName();
+    cloud.makeLibrary();
+    state.ResumeTiming();
+    cloud.sync->start(nullptr);
+    cloud.loop.runUntilIdle();
+    state.PauseTiming();
+    const std::int64_t setAside = static_cast<std::int64_t>(cloud.sync->engine()->setAsideCount());
+    if (setAside != 1) state.SkipWithError("the record was not set aside");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FetchOfA60MBName)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BackupListingWithA60MBDeviceName(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Cloud cloud;
+    cloud.putHugeDeviceName();
+    CloudKitBackupStore store(cloud.cloud);
+    state.ResumeTiming();
+    platform::Promise<std::vector<CloudBackupSummary>> done;
+    platform::Future<std::vector<CloudBackupSummary>> listed = done.future();
+    platform::spawn(cloud.loop, store.listBackups(std::nullopt), done);
+    cloud.loop.runUntilIdle();
+    state.PauseTiming();
+    const std::vector<CloudBackupSummary> summaries = listed.ready() ? listed.get() : std::vector<CloudBackupSummary>{};
+    if (summaries.size() != 1 || summaries.front().metadata.deviceName.size() > LibraryNames::maximumBytes)
+      state.SkipWithError("the backup was not listed with its name cut");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BackupListingWithA60MBDeviceName)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillmere::bench
