@@ -1,5 +1,5 @@
 // quillmere-sim commands for the simulated user's keyboard: `key COMBO` types a key with its modifiers.
-// The key goes where a real keyboard's would: an open status menu, a global shortcut, the program's key
+// The key goes where a real keyboard's would: an open menu, a global shortcut, the program's key
 // window while the program is in front, else through the event taps to the focused application.
 #include <algorithm>
 #include <cctype>
@@ -9,6 +9,7 @@
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "platform/cg/Event.h"
 #include "platform/cg/KeyCodes.h"
+#include "platform/ui/MenuWindow.h"
 
 namespace quillmere::simhost {
 
@@ -66,7 +67,7 @@ void addInputCommands(ScriptHost& host) {
     // An open menu has the keyboard; then a registered global shortcut is taken by the registrar; then
     // the program's key window, when the program is in front; anything else reaches the focused app.
     ProgramWindows& program = h->programWindows();
-    if (program.statusMenuKey && program.statusMenuKey(combo.keyCode, combo.modifiers)) return;
+    if (platform::ui::MenuWindow::tracking() && program.key(combo.keyCode, combo.modifiers)) return;
     // The system's own switching keys come first while they are on (the switcher's takeover turns them off).
     // While a shortcut chip records, the key is the chip's, system keys too: the chip tells the user they
     // are reserved (and the registrar's keys are off then).

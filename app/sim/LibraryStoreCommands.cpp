@@ -11,6 +11,7 @@
 #include "app/sim/SimLibrary.h"
 #include "kit/library/backup/LibraryBackup.h"
 #include "kit/library/backup/LibraryBackupImporter.h"
+#include "kit/library/backup/LibraryExport.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
@@ -62,11 +63,13 @@ void addLibraryStoreCommands(ScriptHost& host) {
   host.addCommand("library export", "library export FILE", [h = &host](const Args& a) {
     const std::string file = oneFileArgument(a);
     LibraryGraph& graph = runLibrary(*h);
-    if (!graph.library().snapshotReflectsDatabase())
-      throw ScriptError("library export: the library could not be read; nothing was written");
     std::string bytes;
     try {
-      bytes = LibraryBackup(*graph.library().snapshotStore().sharedSnapshot()).encoded();
+      bytes = LibraryExport::encoded(graph.library());
+    } catch (const LibraryExportRefusal& e) {
+      throw ScriptError(e.kind() == LibraryExportRefusal::Kind::libraryNotOpened
+                            ? "library export: the library file could not be opened at start; nothing was written"
+                            : "library export: the library could not be read; nothing was written");
     } catch (const LibraryBackupEncodingError& e) {
       throw ScriptError(std::string("library export: ") + e.what());
     }

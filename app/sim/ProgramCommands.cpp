@@ -8,7 +8,7 @@
 //   services             prints the services the program was assembled with ("services: window drags, ...")
 //   click status-item    the program's menu-bar item is pressed: its status menu opens
 //   menu                 prints the status menu (opening it first, as a click would, when it is closed)
-//   menu choose ID       chooses an item of the status menu, which closes
+//   menu choose ID       clicks an item in the drawn status menu (an alternate with Option held), which closes
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -75,7 +75,10 @@
 #include "platform/private/PrivateLoader.h"
 #include "platform/services/ProcessLauncher.h"
 #include "platform/sim/SimApplicationHost.h"
+#include "platform/ui/DesktopRenderer.h"
+#include "platform/ui/MenuWindow.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/SystemUISettings.h"
 #include "platform/update/SoftwareUpdater.h"
 
 namespace quillmere::simhost {
@@ -279,43 +282,47 @@ struct ProgramRuntime {
     host.loop().runUntilIdle();
   }
 
-  // The status item is pressed: its menu opens, and the application tells that a menu began tracking
-  // from the status bar.
+  // The status item is pressed: its menu opens below it in the main display's menu bar, and the
+  // application tells that a menu began tracking from the status bar.
   void openStatusMenu() {
-    if (scene) scene->menuBarExtra().setMenuOpen(true);
+    if (scene) {
+      platform::ui::MenuBarExtra& extra = scene->menuBarExtra();
+      const sim::Display* display = host.desktop().primaryDisplay();
+      const auto frame = display ? platform::ui::menuBarExtraFrame(host.desktop(), extra, display->id) : std::nullopt;
+      if (frame) {
+        const auto& settings = platform::ui::SystemUISettings::current();
+        extra.openMenu(*frame, platform::ui::appearanceFor(settings.colorScheme, false));
+      }
+    }
     platform::Notification opened(platform::MenuTracking::didBeginTrackingNotification);
     opened.userInfo.emplace(platform::MenuTracking::currentEventWindowClassKey,
                             std::string(platform::MenuTracking::statusBarWindowClass));
     host.platform().notifications().post(opened);
+    host.loop().runUntilIdle();
   }
   bool isStatusMenuOpen() const { return scene && scene->menuBarExtra().isMenuOpen(); }
-  void closeStatusMenu() {
-    if (scene) scene->menuBarExtra().setMenuOpen(false);
-  }
 
-  // The open menu's keys: escape closes it; an enabled item's key equivalent chooses that item.
-  bool statusMenuKey(uint16_t keyCode, uint64_t modifiers) {
-    if (!isStatusMenuOpen()) return false;
-    if (keyCode == platform::keyCodeForName("escape")) {
-      closeStatusMenu();
-      return true;
-    }
-    const StatusBarMenuView menu = statusMenu();
-    for (const auto& item : menu.items()) {
-      if (item.isSeparator() || item.keyEquivalent.empty() || !item.enabled) continue;
-      KeyCombo combo;
-      try {
-        combo = parseKeyCombo(item.keyEquivalent);
-      } catch (const ScriptError&) {
-        continue;  // an equivalent the simulated keyboard cannot type
-      }
-      if (combo.keyCode != keyCode || combo.modifiers != modifiers) continue;
-      closeStatusMenu();
-      menu.choose(item.identifier);
-      host.loop().runUntilIdle();
-      return true;
-    }
-    return true;  // a menu that is tracking swallows other keys
+  // Chooses an item of the open status menu as the user does: the pointer onto its row, Option held for
+  // an alternate, and a click there.
+  void clickStatusMenuItem(const std::string& identifier, bool alternate) {
+    platform::ui::MenuWindow* menu = scene ? scene->menuBarExtra().menuWindow() : nullptr;
+    if (!menu || !menu->isOpen()) throw ScriptError("the status menu is not open");
+    const auto row = menu->globalFrameOfItem(identifier);
+    if (!row) throw ScriptError("no menu item \"" + identifier + "\" in the drawn menu");
+    sim::Desktop& desktop = host.desktop();
+    const uint64_t held = desktop.modifierFlags();
+    struct Release {
+      sim::Desktop& desktop;
+      uint64_t flags;
+      ~Release() { desktop.setModifierFlags(flags); }
+    } release{desktop, held};
+    if (alternate) desktop.setModifierFlags(held | platform::ui::modifiers::option);
+    ProgramWindows& windows = host.programWindows();
+    windows.movePointer({row->midX(), row->midY()});
+    const auto lit = menu->highlightedRow();
+    const bool enabled = lit && menu->shownItem(*lit).identifier == identifier;
+    if (!enabled) throw ScriptError("menu item \"" + identifier + "\" is disabled");
+    windows.click(true);
   }
 
   // The scene's status menu; before the program started, one over the same inputs.
@@ -373,9 +380,6 @@ void addProgramCommands(ScriptHost& host) {
                     if (!runtime->scene) throw ScriptError("the program is not running");
                     h->out() << "services: " << runtime->scene->delegate().dependencies().serviceList() << '\n';
                   });
-  host.programWindows().statusMenuKey = [runtime](uint16_t keyCode, uint64_t modifiers) {
-    return runtime->statusMenuKey(keyCode, modifiers);
-  };
   host.addCommand("click status-item", "click status-item  (presses the program's item in the menu bar: its menu opens)",
                   [runtime](const Args& a) {
                     if (!a.empty()) throw ScriptError("click status-item takes no arguments");
@@ -402,7 +406,7 @@ void addProgramCommands(ScriptHost& host) {
                                  << (alternate.enabled ? "enabled" : "disabled") << '\n';
                     }
                   });
-  host.addCommand("menu choose", "menu choose IDENTIFIER  (chooses a status-menu item, as a click would; an alternate's as an Option-click)",
+  host.addCommand("menu choose", "menu choose IDENTIFIER  (the pointer onto the status-menu item's row and a click there; an alternate's with Option held)",
                   [runtime](const Args& a) {
                     if (a.size() != 1) throw ScriptError("menu choose takes one item identifier");
                     if (!runtime->isStatusMenuOpen()) runtime->openStatusMenu();
@@ -414,9 +418,10 @@ void addProgramCommands(ScriptHost& host) {
                       for (const auto& alternate : item.alternates) known = known || alternate.identifier == a[0].text;
                     }
                     if (!known) throw ScriptError("no menu item \"" + a[0].text + "\"");
-                    // Choosing an item closes the menu, as a click on it would.
-                    runtime->closeStatusMenu();
-                    if (!menu.choose(a[0].text)) throw ScriptError("menu item \"" + a[0].text + "\" is disabled");
+                    bool alternate = false;
+                    for (const auto& item : menu.items())
+                      for (const auto& other : item.alternates) alternate = alternate || other.identifier == a[0].text;
+                    runtime->clickStatusMenuItem(a[0].text, alternate);
                   });
 }
 

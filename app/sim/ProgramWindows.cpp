@@ -5,6 +5,7 @@
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/MenuWindow.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere::simhost {
@@ -12,6 +13,8 @@ namespace quillmere::simhost {
 namespace ui = platform::ui;
 
 ui::Window* ProgramWindows::windowAt(platform::Point point) const {
+  // An open menu tracks the pointer: a click anywhere reaches it (and outside it, only closes it).
+  if (ui::MenuWindow* menu = ui::MenuWindow::tracking()) return menu;
   auto hit = host_.desktop().windowAt(point);
   if (!hit || hit->pid != host_.desktop().ownPid()) return nullptr;
   ui::Window* window = ui::Window::withNumber(hit->number);

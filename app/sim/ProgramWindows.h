@@ -39,13 +39,9 @@ class ProgramWindows {
   bool scroll(double dx, double dy);
   // A press and release of the left (or right) button at `location` (window coordinates) in `window`.
   static void press(platform::ui::Window& window, platform::Point location, bool left = true);
-  // A key down and up to the program's key window while the program is the front application; false
-  // when the key is not the program's.
+  // A key down and up to the open menu, else to the program's key window while the program is the front
+  // application; false when the key is not the program's.
   bool key(uint16_t keyCode, uint64_t modifiers);
-
-  // The open status menu's handling of a key (its key equivalents, escape); set by the program's
-  // commands. Answers whether the menu took the key.
-  std::function<bool(uint16_t keyCode, uint64_t modifiers)> statusMenuKey;
 
  private:
   platform::Point local(const platform::ui::Window& window, platform::Point point) const;

@@ -13,7 +13,7 @@
 //
 // An element is looked for first in the open presentations (newest first), then in the key window, then
 // in the program's other windows front to back; its identifier is tried before its label everywhere.
-// The simulated menus are not hit-tested, so clicking a menu item chooses it as pressing does.
+// An open menu is read from the window it shows in, at the rows it draws.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -28,6 +28,7 @@
 #include "platform/cg/Event.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuWindow.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/PresentationWindow.h"
@@ -83,16 +84,28 @@ void collectHostingViews(ui::PlatformView& view, std::vector<ui::HostingView*>& 
 
 void addMenuItems(const std::vector<ui::MenuItem>& items, const std::string& path, std::shared_ptr<ui::MenuPresentation> menu,
                   Point origin, int& row, std::vector<Element>& out) {
-  // Rows of the simulated menu's nominal geometry.
-  for (const auto& item : items) {
-    if (item.kind == ui::MenuItem::Kind::separator) continue;
+  // The rows the menu's window draws; a submenu's items (and a menu outside a window) in rows of the
+  // menu's width below the menu's top.
+  const ui::MenuWindow* window = path.empty() ? menu->window() : nullptr;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ui::MenuItem& item = items[i];
+    if (item.kind == ui::MenuItem::Kind::separator) {
+      if (window) ++row;
+      continue;
+    }
     Element e;
     e.role = item.kind == ui::MenuItem::Kind::header ? "AXStaticText" : "AXMenuItem";
     e.label = item.title;
     e.identifier = item.identifier;
     if (item.checked) e.value = *item.checked ? "1" : "0";
     e.enabled = item.enabled;
-    e.frame = Rect{origin.x, origin.y + ui::kMenuRowHeight * row++, ui::kMenuWidth, ui::kMenuRowHeight};
+    if (window && i < window->rows().size()) {
+      const Rect g = window->globalFrame();
+      e.frame = window->rows()[i].frame.offsetBy(g.minX(), g.minY());
+      ++row;
+    } else {
+      e.frame = Rect{origin.x, origin.y + ui::kMenuRowHeight * row++, menu->size().width, ui::kMenuRowHeight};
+    }
     const std::string itemPath = path.empty() ? item.title : path + "/" + item.title;
     if (item.kind == ui::MenuItem::Kind::action) {
       e.actions.push_back("AXPress");
@@ -407,11 +420,6 @@ void addUICommands(ScriptHost& host) {
                     if (a.size() != 1) throw ScriptError("expected \"LABEL|ID\"");
                     Found f = find(a[0]);
                     const Element& e = *f.element;
-                    if (e.role == "AXMenuItem") {
-                      if (!e.perform || !e.perform("AXPress")) throw ScriptError("the menu item " + quoted(a[0].text) + " is disabled");
-                      h->loop().runUntilIdle();
-                      return;
-                    }
                     ProgramWindows& program = h->programWindows();
                     program.movePointer(centre(e));
                     if (program.click(true)) {

@@ -49,6 +49,21 @@ std::vector<StatusMenuItem> StatusBarMenuView::items() const {
   return out;
 }
 
+namespace {
+
+ui::View itemView(const StatusMenuItem& item) {
+  ui::View view = item.identifier == StatusMenu::toggleIdentifier || item.checked
+                      ? ui::Toggle(item.title, ui::Binding<bool>([checked = item.checked] { return checked; },
+                                                                 [action = item.action](bool) {
+                                                                   if (action) action();
+                                                                 }))
+                      : ui::Button(item.title, item.action ? item.action : std::function<void()>([] {}));
+  if (auto shortcut = shortcutOf(item.keyEquivalent)) view = view.keyboardShortcut(shortcut->first, shortcut->second);
+  return view.disabled(!item.enabled).accessibilityIdentifier(item.identifier);
+}
+
+}  // namespace
+
 std::vector<ui::View> StatusBarMenuView::body() const {
   std::vector<ui::View> views;
   for (const auto& item : items()) {
@@ -56,14 +71,10 @@ std::vector<ui::View> StatusBarMenuView::body() const {
       views.push_back(ui::Divider());
       continue;
     }
-    ui::View view = item.identifier == StatusMenu::toggleIdentifier
-                        ? ui::Toggle(item.title, ui::Binding<bool>([checked = item.checked] { return checked; },
-                                                                   [action = item.action](bool) {
-                                                                     if (action) action();
-                                                                   }))
-                        : ui::Button(item.title, item.action ? item.action : std::function<void()>([] {}));
-    if (auto shortcut = shortcutOf(item.keyEquivalent)) view = view.keyboardShortcut(shortcut->first, shortcut->second);
-    views.push_back(view.disabled(!item.enabled).accessibilityIdentifier(item.identifier));
+    ui::View view = itemView(item);
+    // The Option alternates show in the item's place while Option is held.
+    for (const auto& alternate : item.alternates) view = view.modifierKeyAlternate(ui::modifiers::option, itemView(alternate));
+    views.push_back(view);
   }
   return views;
 }

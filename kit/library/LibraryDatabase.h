@@ -34,6 +34,10 @@ struct LibraryOpenIssue {
   Kind kind{Kind::unavailable};
   std::optional<std::filesystem::path> url;
 
+  // Whether the library is held in memory: what is saved now is kept only until the program quits, and a
+  // copy of it is not the user's library.
+  bool isInMemory() const { return kind == Kind::unavailable; }
+
   friend bool operator==(const LibraryOpenIssue&, const LibraryOpenIssue&) = default;
 };
 

@@ -45,7 +45,10 @@ RuntimeToastContent RuntimeToastContent::workspaceSaved(const WorkspaceSaveResul
                        "Settings · Workspaces · how many windows a save took");
       if (auto summary = captureNotIncludedSummary(capture.excludedByReason)) second += std::string(listSeparator) + *summary;
       if (auto summary = captureBeyondBoundSummary(capture.beyondBoundCount)) second += std::string(listSeparator) + *summary;
-      return RuntimeToastContent(Kind::done, std::move(primary), std::move(second), OpenTarget::workspace(result.workspaceID),
+      // Saved, but not to the file: the library is held in memory until the program quits.
+      if (result.keptOnlyUntilQuit) second += std::string(listSeparator) + keptOnlyUntilQuitText();
+      return RuntimeToastContent(result.keptOnlyUntilQuit ? Kind::partial : Kind::done, std::move(primary), std::move(second),
+                                 OpenTarget::workspace(result.workspaceID),
                                  localizedString("runtimeToast.workspace.clickToView", "Click to view",
                                                  "Runtime toast: a click opens the saved workspace"));
     }

@@ -8,6 +8,7 @@
 #include "kit/execution/Action.h"
 #include "kit/library/backup/LibraryBackup.h"
 #include "kit/library/backup/LibraryBackupImporter.h"
+#include "kit/library/backup/LibraryExport.h"
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/settings/ICloudBackupSection.h"
 #include "kit/ui/ModalAlert.h"
@@ -58,16 +59,16 @@ platform::PanelSheetHost sheetHost(ui::Window& host) { return {host.windowNumber
 
 std::string exportBytes() {
   if (!LibraryEnvironment::hasCurrent()) throw std::runtime_error("no library is open");
-  LibraryEnvironment& environment = LibraryEnvironment::current();
-  // A snapshot made while the file could not be read holds defaults, not the user's library.
-  if (!environment.library().snapshotReflectsDatabase()) throw std::runtime_error("the library could not be read from its file");
-  auto snapshot = environment.library().snapshotStore().sharedSnapshot();
-  if (!snapshot) throw std::runtime_error("the library has no snapshot yet");
-  return LibraryBackup(*snapshot).encoded();
+  return LibraryExport::encoded(LibraryEnvironment::current().library());
 }
 
 InlineToastMessage exportEncodingFailedToast() {
   return {InlineToastMessage::Kind::failure, standardLocalize("Export failed", "Export failed"), retryText()};
+}
+
+InlineToastMessage exportLibraryNotOpenedToast() {
+  return {InlineToastMessage::Kind::failure, standardLocalize("Export failed", "Export failed"),
+          standardLocalize("library.export.failed.notOpened", "Your configuration isn\u2019t open; nothing was written")};
 }
 
 InlineToastMessage exportWriteFailedToast() {
@@ -126,7 +127,15 @@ void exportLibrary(ToastBinding toast, ui::Window* host) {
     bytes = exportBytes();
   } catch (...) {
     Logger::error("Library export failed: " + describeError(std::current_exception()), kFile, "exportLibrary(toast:)");
-    toast.set(exportEncodingFailedToast());
+    // The library in memory is not the user's: no panel, and no file written over an older export.
+    bool notOpened = false;
+    try {
+      throw;
+    } catch (const LibraryExportRefusal& refusal) {
+      notOpened = refusal.kind() == LibraryExportRefusal::Kind::libraryNotOpened;
+    } catch (...) {
+    }
+    toast.set(notOpened ? exportLibraryNotOpenedToast() : exportEncodingFailedToast());
     return;
   }
   platform::SavePanelOptions options;

@@ -1,5 +1,6 @@
 // MaintenanceActions: the export and import of the whole library behind the Configuration pane's rows.
-// Export encodes the current snapshot (refused when the snapshot did not come from the file), asks where
+// Export encodes the current snapshot (refused when the library's file could not be opened at start, or
+// the snapshot did not come from the file), asks where
 // with a save panel and writes the file atomically (a failed write leaves an existing file whole). Import
 // warns that the whole configuration is replaced, asks for a file with an open panel and hands its bytes
 // to the library's file import. Outcomes go to the pane's toast binding; failures are also logged.
@@ -34,12 +35,14 @@ platform::ui::Window* panelHost(platform::ui::Window* window);
 // Where a panel over `host` attaches: the host's number and its deepest attached sheet.
 platform::PanelSheetHost sheetHost(platform::ui::Window& host);
 
-// The export file of the current library; throws when the library was not read from its file, or the
-// snapshot cannot be encoded (LibraryBackupEncodingError).
+// The export file of the current library; throws LibraryExportRefusal when the library's file could not
+// be opened or the snapshot was not read from it, LibraryBackupEncodingError when it cannot be encoded.
 std::string exportBytes();
 // What a failed export or import shows (titles and subtitles localised now).
 InlineToastMessage exportEncodingFailedToast();
 InlineToastMessage exportWriteFailedToast();
+// "Export failed": the library's file could not be opened at start, so nothing was exported.
+InlineToastMessage exportLibraryNotOpenedToast();
 InlineToastMessage exportedToast();
 InlineToastMessage importFailedToast(ImportFailure failure);
 InlineToastMessage importedToast(std::int64_t skippedReferenceCount);

@@ -6,6 +6,7 @@
 #include "kit/ui/ControlButtonStyle.h"
 #include "kit/vocabulary/Localized.h"
 #include "platform/ui/BodyContext.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Node.h"
 
 namespace quillmere {
@@ -45,7 +46,9 @@ ui::View menu(const std::string& accessibilityLabel, const std::string& title, s
   ui::View entries = ui::Group(std::move(items))
                          .toggleStyle(ui::checkboxToggleStyle())
                          .buttonStyle(ui::borderedButtonStyle());
+  // A pop-up button: its menu opens with the chosen entry over it.
   return ui::Menu(label(title), {entries})
+      .environment(ui::env::menuPlacement, ui::MenuPlacement::popUp)
       .menuStyle(ui::MenuStyle::button)
       .menuIndicatorHidden()
       .buttonStyle(ui::plainButtonStyle())

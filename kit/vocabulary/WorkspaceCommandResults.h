@@ -36,6 +36,7 @@ struct WorkspaceSaveResult {
   WorkspaceCaptureSummary capture;                         // created
   std::vector<WorkspaceCaptureExclusionReason> excluded;   // empty
   std::string message;                                     // failed: meant for the user
+  bool keptOnlyUntilQuit{false};                           // created: the library is held in memory
   friend bool operator==(const WorkspaceSaveResult&, const WorkspaceSaveResult&) = default;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/services/AppEnvironment.h"
 #include "kit/vocabulary/LibraryNames.h"
 #include "kit/vocabulary/Localized.h"
 #include "kit/vocabulary/WorkspaceBounds.h"
@@ -104,6 +105,11 @@ std::optional<std::string> captureBeyondBoundSummary(std::int64_t count) {
   return headline + ": " +
          appshell::localizedFormat("settings.workspaces.capture.reason.beyondBound", "a workspace holds at most %@", {},
                                    {LibraryNames::grouped(WorkspaceBounds::maximumSlots)});
+}
+
+std::string keptOnlyUntilQuitText() {
+  return AppDisplayName::format(localized("library.inMemory.keptUntilQuit", "Kept only until %@ quits",
+                                          "A save while the configuration file could not be opened: it lasts until the program quits"));
 }
 
 std::string captureResultMessage(const std::vector<WorkspaceCaptureExclusionReason>& reasons) {

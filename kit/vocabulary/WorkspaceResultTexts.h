@@ -26,6 +26,9 @@ std::string workspaceListSeparator();
 std::optional<std::string> captureNotIncludedSummary(const std::map<WorkspaceCaptureExclusionReason, std::int64_t>& counts);
 // "2 windows not included: a workspace holds at most 1,000"; none for 0.
 std::optional<std::string> captureBeyondBoundSummary(std::int64_t count);
+// "Kept only until Quillix quits": what a save says while the library is held in memory because its file
+// could not be opened at start.
+std::string keptOnlyUntilQuitText();
 // "No windows to save", then ". " and the summary when there is one; one reason per window left out.
 std::string captureResultMessage(const std::vector<WorkspaceCaptureExclusionReason>& reasons);
 

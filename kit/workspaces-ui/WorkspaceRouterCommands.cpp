@@ -105,7 +105,15 @@ void WorkspaceSettingsRouter::showSaveResult(const WorkspaceSaveResult& result) 
   switch (result.kind) {
     case WorkspaceSaveResult::Kind::created:
       select(ActionID(result.workspaceID));
-      if (auto summary = captureBeyondBoundSummary(result.capture.beyondBoundCount)) post({Kind::warning, *summary, std::nullopt});
+      {
+        // Saved, but held in memory: the library's file could not be opened at start.
+        std::vector<std::string> parts;
+        if (auto summary = captureBeyondBoundSummary(result.capture.beyondBoundCount)) parts.push_back(*summary);
+        if (result.keptOnlyUntilQuit) parts.push_back(keptOnlyUntilQuitText());
+        std::string text;
+        for (const auto& part : parts) text += (text.empty() ? "" : " \u00B7 ") + part;
+        if (!text.empty()) post({Kind::warning, text, std::nullopt});
+      }
       return;
     case WorkspaceSaveResult::Kind::empty:
       post({Kind::warning, captureResultMessage(result.excluded), std::nullopt});

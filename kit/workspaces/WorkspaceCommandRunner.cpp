@@ -214,6 +214,7 @@ platform::Task<WorkspaceSaveResult> WorkspaceCommandRunner::save(WorkspaceCaptur
   session().setCurrentWorkspaceID(id);
   result.kind = WorkspaceSaveResult::Kind::created;
   result.workspaceID = id;
+  result.keptOnlyUntilQuit = LibraryServices::keepsChangesOnlyUntilQuit();
   for (const auto& e : capture.excluded) ++result.capture.excludedByReason[e.reason];
   result.capture.beyondBoundCount = capture.leftOutBeyondBound;
   if (capture.leftOutBeyondBound > 0)

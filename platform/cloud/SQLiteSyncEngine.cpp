@@ -749,6 +749,47 @@ Task<void> SQLiteSyncEngine::fetch(std::uint64_t generation) {
     else if (gone) vanished.emplace_back(type, key);
   }
   std::string newDatabaseToken = changes.token;
+  // SQLite commits the database's file before the metadata's: a commit that fails in the second (a full
+  // disk) has still put the server's changes into the library. Another connection sees whether it did.
+  const std::optional<std::int64_t> versionBefore = databaseFileVersion();
+  try {
+    writeFetched(zone, retried, vanished, newDatabaseToken);
+  } catch (...) {
+    if (versionBefore && databaseFileVersion() != versionBefore) ++landedFetches_;
+    throw;
+  }
+  if (versionBefore && databaseFileVersion() != versionBefore) ++landedFetches_;
+}
+
+std::optional<std::int64_t> SQLiteSyncEngine::databaseFileVersion() {
+  // This connection's own view would not move for a commit whose second file failed: SQLite counts a
+  // commit only once every file has taken it, though the first file's log already holds it.
+  const std::string path = configuration_.database->path();
+  if (path.empty() || path == ":memory:") return std::nullopt;
+  if (!fileWatch_) {
+    sqlite3* opened = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      sqlite3_close(opened);
+      return std::nullopt;
+    }
+    sqlite3_busy_timeout(opened, 1000);
+    fileWatch_.reset(opened);
+  }
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(fileWatch_.get(), "PRAGMA data_version", -1, &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return std::nullopt;
+  }
+  std::optional<std::int64_t> version;
+  if (sqlite3_step(raw) == SQLITE_ROW) version = sqlite3_column_int64(raw, 0);
+  sqlite3_finalize(raw);
+  return version;
+}
+
+void SQLiteSyncEngine::WatchClose::operator()(sqlite3* db) const { sqlite3_close(db); }
+
+void SQLiteSyncEngine::writeFetched(const std::optional<CloudZoneChanges>& zone, const std::vector<CloudRecord>& retried,
+                                    const std::vector<std::pair<std::string, std::string>>& vanished, const std::string& newDatabaseToken) {
   configuration_.database->write([&](sqlite3* db) {
     ApplyingScope applying(db);
     sql::execute(db, "PRAGMA defer_foreign_keys = ON");

@@ -132,6 +132,10 @@ class SQLiteSyncEngine {
   std::vector<std::string> setAsideRecords() const;
   // How many of them wait for their next version rather than being asked for again.
   std::size_t setAsideUntilChangedCount() const;
+  // How many fetches have put the server's changes into the database's file, counting one whose write then
+  // failed in the metadata's file (its changes are in; its tokens and marks are not, and the next fetch
+  // brings the same changes again).
+  std::uint64_t landedFetchCount() const { return landedFetches_; }
   // Writes `records` as a fetch writes the zone's changes (checks, one savepoint each, the set-aside list,
   // the orphan sweep), without asking the service: what a fetch would make of them, for tests and fuzzing.
   void applyFetchedRecords(const std::vector<CloudRecord>& records);
@@ -150,6 +154,12 @@ class SQLiteSyncEngine {
   struct Pending;
   Task<void> sendChanges(std::uint64_t generation);
   Task<void> fetch(std::uint64_t generation);
+  // The fetch's one write: the changes, the set-aside list and the tokens.
+  void writeFetched(const std::optional<CloudZoneChanges>& zone, const std::vector<CloudRecord>& retried,
+                    const std::vector<std::pair<std::string, std::string>>& vanished, const std::string& newDatabaseToken);
+  // The database file's data version as a second, read-only connection sees it: it changes at every commit
+  // that reached the file, also one that then failed in the metadata's. None for a database in memory.
+  std::optional<std::int64_t> databaseFileVersion();
   bool current(std::uint64_t generation) const { return running_ && generation == generation_; }
   void installCapture(sqlite3* db);
   void removeCapture(sqlite3* db) noexcept;
@@ -189,6 +199,11 @@ class SQLiteSyncEngine {
   mutable bool lastPending_{false};
   // A fetch filed a record otherwise, which waits to be sent back.
   bool refiled_{false};
+  std::uint64_t landedFetches_{0};
+  struct WatchClose {
+    void operator()(sqlite3* db) const;
+  };
+  std::unique_ptr<sqlite3, WatchClose> fileWatch_;
 };
 
 }  // namespace quillmere::platform

@@ -39,6 +39,7 @@ class ButtonImpl final : public ViewImpl, public detail::MenuItemSource {
   void appendMenuItems(std::vector<MenuItem>& out, const EnvironmentValues& env) const override {
     MenuItem item;
     item.title = plainText();
+    item.systemImage = labelSystemImage(label);
     item.role = role;
     item.enabled = env.get(env::isEnabled);
     item.perform = action;
@@ -266,9 +267,9 @@ class PickerNode final : public Node, public PressTarget {
   bool acceptsPress() const override { return isEnabled() && viewAs<PickerImpl>().style == PickerStyle::menu; }
   void performPress(Point) override {
     if (!host()) return;
-    const Rect f = frameInHost();
-    openMenu(*host(), *this, viewAs<PickerImpl>().optionItems(), Point{f.minX(), f.maxY()});
+    openMenu(*host(), *this, viewAs<PickerImpl>().optionItems(), MenuAnchor{frameInHost(), MenuPlacement::popUp});
   }
+  bool pressesOnMouseDown() const override { return true; }
   void describeAccessibility(AXNodeInfo& info) override {
     const auto& impl = viewAs<PickerImpl>();
     info.role = impl.style == PickerStyle::menu ? "AXPopUpButton" : "AXRadioGroup";
@@ -702,12 +703,15 @@ class MenuButtonNode final : public Node, public PressTarget {
     const Rect f = frameInHost();
     const auto& impl = viewAs<MenuImpl>();
     const double gap = impl.labelOnly ? impl.labelOnly->gap : 0;
-    MenuPresentation& menu = openMenu(*host(), *this, impl.items, Point{f.minX(), f.maxY() + gap});
-    if (impl.labelOnly && impl.labelOnly->alignsTrailing) {
-      const double width = menu.size().width, room = host()->size().width;
-      menu.location.x = width <= room ? std::clamp(f.maxX() - width, 0.0, room - width) : 0;
+    const bool trailing = impl.labelOnly && impl.labelOnly->alignsTrailing;
+    const MenuPlacement placement = environment().get(env::menuPlacement);
+    if (placement == MenuPlacement::popUp) {
+      openMenu(*host(), *this, impl.items, MenuAnchor{f, MenuPlacement::popUp});
+      return;
     }
+    openMenu(*host(), *this, impl.items, MenuAnchor{Rect{f.minX(), f.minY(), f.width(), f.height() + gap}, MenuPlacement::pullDown, trailing});
   }
+  bool pressesOnMouseDown() const override { return true; }
   void describeAccessibility(AXNodeInfo& info) override {
     info.role = "AXMenuButton";
     info.label = viewAs<MenuImpl>().plainText();

@@ -41,6 +41,43 @@ void drawWallpaper(GraphicsContext& ctx, const Rect& r, uint32_t id) {
   ctx.restoreGState();
 }
 
+std::string clockText(const sim::Desktop& desktop) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(desktop.loop().now());
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char clock[32];
+  std::strftime(clock, sizeof clock, "%a %H:%M", &tm);
+  return clock;
+}
+
+// The status area, right to left: the clock, then the program's extras.
+double clockX(const sim::Desktop& desktop, const Rect& bar) {
+  return bar.maxX() - 12 - pangoTextEngine().width(clockText(desktop), Font::system(13));
+}
+
+struct ExtraPlace {
+  const MenuBarExtra* extra;
+  Rect label;  // where the label is drawn
+  Bitmap image;
+};
+
+std::vector<ExtraPlace> extraPlaces(const sim::Desktop& desktop, const Rect& bar, const RGBA& foreground, double scale) {
+  std::vector<ExtraPlace> out;
+  double x = clockX(desktop, bar);
+  const double mid = bar.midY();
+  for (const MenuBarExtra* extra : MenuBarExtra::all()) {
+    if (!extra->isInserted()) continue;
+    // The label at the image's scale, fitted into the bar's height (never enlarged), right to left.
+    const double maxHeight = bar.height() - 6;
+    Bitmap label = extra->labelImage(scale, foreground);
+    Size size = label.isEmpty() ? Size{16, 16} : label.size();
+    if (size.height > maxHeight) size = Size{size.width * maxHeight / size.height, maxHeight};
+    x -= size.width + 14;
+    out.push_back({extra, Rect{x, mid - size.height / 2, size.width, size.height}, std::move(label)});
+  }
+  return out;
+}
+
 void drawMenuBar(GraphicsContext& ctx, const sim::Desktop& desktop, const sim::Display& d) {
   const Rect bar = desktop.menuBarFrame(d);
   ctx.fill(bar, RGBA{0.96, 0.96, 0.97, 0.86});
@@ -52,28 +89,14 @@ void drawMenuBar(GraphicsContext& ctx, const sim::Desktop& desktop, const sim::D
   if (auto pid = desktop.frontmostPid())
     if (const sim::Application* app = desktop.application(*pid); app && app->pid != desktop.dockPid()) front = app->name;
   text(ctx, front, {bar.minX() + 40, mid}, Font::system(13, FontWeight::bold), {0, 0, 0, 0.9});
-  // Status area, right to left: the clock, then the program's extras.
-  const std::time_t t = std::chrono::system_clock::to_time_t(desktop.loop().now());
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char clock[32];
-  std::strftime(clock, sizeof clock, "%a %H:%M", &tm);
-  double x = bar.maxX() - 12;
-  const double clockW = pangoTextEngine().width(clock, Font::system(13));
-  x -= clockW;
-  text(ctx, clock, {x, mid}, Font::system(13), {0, 0, 0, 0.9});
+  const std::string clock = clockText(desktop);
+  text(ctx, clock, {clockX(desktop, bar), mid}, Font::system(13), {0, 0, 0, 0.9});
   const RGBA foreground{0, 0, 0, 0.85};
-  for (const MenuBarExtra* extra : MenuBarExtra::all()) {
-    if (!extra->isInserted()) continue;
-    // The label at the image's scale, fitted into the bar's height (never enlarged), right to left.
-    const double maxHeight = bar.height() - 6;
-    Bitmap label = extra->labelImage(std::max(2.0, ctx.displayScale()), foreground);
-    Size size = label.isEmpty() ? Size{16, 16} : label.size();
-    if (size.height > maxHeight) size = Size{size.width * maxHeight / size.height, maxHeight};
-    x -= size.width + 14;
-    if (extra->isMenuOpen())
-      ctx.fill(Path::roundedRect(Rect{x - 4, bar.minY() + 3, size.width + 8, bar.height() - 6}, 4), RGBA{0, 0, 0, 0.12});
-    if (!label.isEmpty()) ctx.drawImage(label, Rect{x, mid - size.height / 2, size.width, size.height});
+  for (const ExtraPlace& place : extraPlaces(desktop, bar, foreground, std::max(2.0, ctx.displayScale()))) {
+    const Rect& r = place.label;
+    if (place.extra->isMenuOpen())
+      ctx.fill(Path::roundedRect(Rect{r.minX() - 4, bar.minY() + 3, r.width() + 8, bar.height() - 6}, 4), RGBA{0, 0, 0, 0.12});
+    if (!place.image.isEmpty()) ctx.drawImage(place.image, r);
   }
 }
 
@@ -188,6 +211,15 @@ void drawOwnWindow(GraphicsContext& ctx, const sim::OwnWindow& w, double scale) 
 }
 
 }  // namespace
+
+std::optional<Rect> menuBarExtraFrame(const sim::Desktop& desktop, const MenuBarExtra& extra, uint32_t display) {
+  const sim::Display* d = desktop.display(display);
+  if (!d) return std::nullopt;
+  const Rect bar = desktop.menuBarFrame(*d);
+  for (const ExtraPlace& place : extraPlaces(desktop, bar, RGBA{0, 0, 0, 1}, 2))
+    if (place.extra == &extra) return Rect{place.label.minX() - 4, bar.minY(), place.label.width() + 8, bar.height()};
+  return std::nullopt;
+}
 
 Bitmap renderDesktop(const sim::Desktop& desktop, const DesktopRenderOptions& options) {
   const auto& displays = desktop.displays();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/UIGeometry.h"
 
 namespace quillmere::sim {
 class Desktop;
@@ -26,5 +27,10 @@ struct DesktopRenderOptions {
 
 // An empty bitmap when there is no display (or no display with that id).
 Bitmap renderDesktop(const sim::Desktop& desktop, const DesktopRenderOptions& options = {});
+
+class MenuBarExtra;
+// Where an inserted extra's item stands in a display's menu bar (global, y down): the place a click on it
+// presses and its menu opens below. None for an extra not inserted, or no such display.
+std::optional<Rect> menuBarExtraFrame(const sim::Desktop& desktop, const MenuBarExtra& extra, uint32_t display);
 
 }  // namespace quillmere::platform::ui

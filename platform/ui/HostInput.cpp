@@ -103,6 +103,8 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
     Presentation& p = *held;
     if (p.window()) continue;
     if (!p.contentHost()) {
+      // A menu in a window of its own tracks the mouse there; one that has closed waits for its removal.
+      if (p.kind() == Presentation::Kind::menu && (!p.isPresented() || static_cast<MenuPresentation&>(p).window())) continue;
       // Alerts and menus are modal: clicks elsewhere dismiss a menu and do nothing else.
       if (event.type == MouseEvent::Type::down) {
         if (p.kind() == Presentation::Kind::menu) p.dismiss();
@@ -190,7 +192,7 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
       }
       if (event.button == MouseButton::right) {
         if (auto* cm = nearest<ContextMenuNode>(chain)) {
-          openMenu(*this, *cm, cm->params().items, at);
+          openMenu(*this, *cm, cm->params().items, MenuAnchor{Rect{at.x, at.y, 0, 0}, MenuPlacement::context});
           pr.reset();
           return true;
         }
@@ -214,6 +216,12 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
         }
         if (dynamic_cast<DragNode*>(n) || dynamic_cast<TapNode*>(n) || dynamic_cast<DraggableNode*>(n)) break;
         if (auto* pt = dynamic_cast<PressTarget*>(n)) {
+          // A pop-up or pull-down opens its menu as the button goes down; the menu takes the rest of the press.
+          if (pt->acceptsPress() && pt->pressesOnMouseDown()) {
+            pt->performPress(n->convertFromHost(at));
+            pr.reset();
+            return true;
+          }
           if (pt->acceptsPress()) {
             pt->setPressed(true);
             pr.button_ = n->serial();

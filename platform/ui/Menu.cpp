@@ -1,6 +1,10 @@
 #include "platform/ui/Menu.h"
 
+#include <algorithm>
 #include <sstream>
+
+#include "platform/ui/MenuWindow.h"
+#include "platform/ui/PlatformView.h"
 
 #include "platform/ui/internal/FormImpl.h"
 #include "platform/ui/internal/Handlers.h"
@@ -9,6 +13,10 @@
 namespace quillmere::platform::ui {
 
 using namespace internal;
+
+namespace env {
+const EnvironmentKey<MenuPlacement> menuPlacement{"menuPlacement", MenuPlacement::pullDown};
+}  // namespace env
 
 namespace {
 
@@ -28,6 +36,20 @@ void decompose(const View& v, const EnvironmentValues& env, std::vector<MenuItem
     const std::size_t before = out.size();
     decompose(s->content, env, out);
     if (out.size() > before) out.back().shortcut = s->params.shortcut;
+    return;
+  }
+  if (auto* m = dynamic_cast<const Mod<ModifierKeyAlternateNode>*>(&impl)) {
+    const std::size_t before = out.size();
+    decompose(m->content, env, out);
+    if (out.size() == before + 1) {
+      std::vector<MenuItem> alternate;
+      decompose(m->params.alternate, env, alternate);
+      for (auto& a : alternate) {
+        if (a.kind != MenuItem::Kind::action) continue;
+        a.modifiers = m->params.modifiers;
+        out.back().alternates.push_back(std::move(a));
+      }
+    }
     return;
   }
   if (auto* a = dynamic_cast<const Mod<AccessibilityNode>*>(&impl); a && a->params.identifier) {
@@ -71,6 +93,19 @@ void decompose(const View& v, const EnvironmentValues& env, std::vector<MenuItem
 
 }  // namespace
 
+namespace internal {
+std::string labelSystemImage(const View& label) {
+  const ViewImpl* impl = &label.impl();
+  // Through the modifiers around the label (its style, its accessibility) to the label itself.
+  while (impl) {
+    if (auto* l = dynamic_cast<const Mod<LabelSymbolNode>*>(impl)) return l->params.systemImage;
+    auto* m = dynamic_cast<const ModifierImplBase*>(impl);
+    impl = m ? &m->content.impl() : nullptr;
+  }
+  return {};
+}
+}  // namespace internal
+
 std::vector<MenuItem> menuItems(const std::vector<View>& items, const EnvironmentValues& env) {
   std::vector<MenuItem> out;
   for (const auto& v : items) decompose(v, env, out);
@@ -112,47 +147,80 @@ std::string dumpMenu(const std::vector<MenuItem>& items, int indent) {
   return os.str();
 }
 
-namespace {
-int rowCount(const std::vector<MenuItem>& items) {
-  int rows = 0;
-  for (const auto& i : items) {
-    if (i.kind == MenuItem::Kind::separator) continue;
-    ++rows;
-    if (i.kind == MenuItem::Kind::submenu) rows += rowCount(i.items);
-  }
-  return rows;
-}
-}  // namespace
+MenuPresentation::~MenuPresentation() { MenuWindow::release(std::move(window_)); }
 
-Size MenuPresentation::size() const { return {kMenuWidth, kMenuRowHeight * rowCount(items)}; }
+Size MenuPresentation::size() const { return window_ ? window_->frame().size : size_; }
 
 bool MenuPresentation::choose(const std::string& path) {
   const MenuItem* item = findMenuItem(items, path);
   if (!item || !item->enabled || item->kind != MenuItem::Kind::action || !item->perform) return false;
   auto perform = item->perform;
+  if (window_) window_->cancel();
   dismiss();
   perform();
   return true;
 }
 
-MenuPresentation& openMenu(ViewHost& host, Node& anchor, const std::vector<View>& views, Point at) {
-  return openMenu(host, anchor, menuItems(views, anchor.environment()), at);
+void menuKey(Presentation&, const KeyEvent&) {}
+
+MenuPresentation& openMenu(ViewHost& host, Node& anchor, const std::vector<View>& views, const MenuAnchor& where) {
+  return openMenu(host, anchor, menuItems(views, anchor.environment()), where);
 }
 
-MenuPresentation& openMenu(ViewHost& host, Node& anchor, std::vector<MenuItem> items, Point at) {
+namespace {
+// Where the menu's top-left lies in its host when no window shows it (a bare host): below the button,
+// or at the point.
+Point bareLocation(const std::vector<MenuItem>& items, const MenuAnchor& where, double room) {
+  const Rect& r = where.rect;
+  if (where.placement == MenuPlacement::context) return r.origin;
+  if (!where.alignsTrailing) return {r.minX(), r.maxY()};
+  const double width = menuSize(items, r.width()).width;
+  return {width <= room ? std::clamp(r.maxX() - width, 0.0, room - width) : 0, r.maxY()};
+}
+}  // namespace
+
+MenuPresentation& openMenu(ViewHost& host, Node& anchor, std::vector<MenuItem> items, const MenuAnchor& where) {
   auto p = std::make_shared<MenuPresentation>();
   p->kind_ = Presentation::Kind::menu;
   p->anchorSerial_ = anchor.serial();
   p->items = std::move(items);
-  p->location = at;
+  p->location = bareLocation(p->items, where, host.size().width);
+  p->size_ = menuSize(p->items, where.placement == MenuPlacement::context ? 0 : where.rect.width());
   MenuPresentation& ref = *p;
   Presentation* raw = p.get();
   ViewHost* h = &host;
-  p->onDismiss_ = [h, raw] { h->afterUpdate([h, raw] { h->removePresentation(raw); }); };
+  p->onDismiss_ = [h, raw] {
+    // Its window closes at once; the presentation goes after the pass.
+    if (auto* menu = static_cast<MenuPresentation*>(raw); menu->window_) menu->window_->cancel();
+    h->afterUpdate([h, raw] { h->removePresentation(raw); });
+  };
+  // Shown in a window of its own over the window that shows the host.
+  PlatformView* hosting = host.hostingView();
+  Window* window = hosting ? hosting->window() : nullptr;
+  if (window && window->isVisible()) {
+    const Point origin = host.originInHostingView();
+    const Rect inWindow = hosting->rectInWindow();
+    const Rect g = window->globalFrame();
+    const double dx = g.minX() + inWindow.minX() + origin.x, dy = g.minY() + inWindow.minY() + origin.y;
+    MenuWindow::Options o;
+    o.items = p->items;
+    o.anchor = where.rect.offsetBy(dx, dy);
+    o.placement = where.placement;
+    o.alignsTrailing = where.alignsTrailing;
+    o.appearance = window->effectiveAppearance();
+    o.bridge = window->bridge();
+    std::weak_ptr<Presentation> weak = p;
+    o.onClose = [weak] {
+      if (auto shown = weak.lock()) shown->dismiss();
+    };
+    p->window_ = MenuWindow::open(std::move(o));
+    const Rect m = p->window_->globalFrame();
+    p->location = {m.minX() - dx, m.minY() - dy};
+  }
   host.addPresentation(std::move(p));
   return ref;
 }
 
-void menuKey(Presentation&, const KeyEvent&) {}
+
 
 }  // namespace quillmere::platform::ui

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/MenuWindow.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 
@@ -28,6 +29,7 @@ MenuBarExtra::MenuBarExtra(std::string title, std::function<View()> label, std::
 }
 
 MenuBarExtra::~MenuBarExtra() {
+  MenuWindow::release(std::move(menu_));
   auto& r = registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
@@ -43,6 +45,24 @@ bool MenuBarExtra::choose(const std::string& path) const {
   item->perform();
   return true;
 }
+
+void MenuBarExtra::openMenu(Rect itemFrame, Appearance appearance, WindowBridge* bridge) {
+  closeMenu();
+  MenuWindow::Options o;
+  o.items = menuItems();
+  o.anchor = itemFrame;
+  o.placement = MenuPlacement::pullDown;
+  o.appearance = appearance;
+  o.bridge = bridge;
+  menu_ = MenuWindow::open(std::move(o));
+}
+
+void MenuBarExtra::closeMenu() {
+  if (menu_) menu_->cancel();
+  MenuWindow::release(std::move(menu_));
+}
+
+bool MenuBarExtra::isMenuOpen() const { return menu_ && menu_->isOpen(); }
 
 View MenuBarExtra::label() const {
   if (label_) return label_();

@@ -1,8 +1,8 @@
 // MenuBarExtra: the program's item in the menu bar (the menu-bar extra scene): a title and a symbol, or
 // a label view built afresh each time the bar draws it (drawn as a template, in the bar's foreground
 // colour, and read by accessibility for its label and value), shown in the status area, and content shown when it is clicked: a menu (menu style, decomposed from the
-// content's views) or a window of views (window style). The simulated desktop draws every inserted
-// extra in its menu bars. Main thread.
+// content's views, shown in a menu window) or a window of views (window style). The simulated desktop
+// draws every inserted extra in its menu bars. Main thread.
 #pragma once
 
 #include <functional>
@@ -18,7 +18,9 @@
 
 namespace quillmere::platform::ui {
 
+class MenuWindow;
 class Window;
+class WindowBridge;
 
 class MenuBarExtra {
  public:
@@ -57,8 +59,12 @@ class MenuBarExtra {
   bool choose(const std::string& path) const;
   // Window style: the content as one view.
   View windowContent() const;
-  bool isMenuOpen() const { return open_; }
-  void setMenuOpen(bool open) { open_ = open; }
+  // Menu style: the item was clicked in its bar at `itemFrame` (global, y down): its menu opens below it
+  // in a menu window, built afresh, and tracks until an item is chosen or it closes.
+  void openMenu(Rect itemFrame, Appearance appearance, WindowBridge* bridge = nullptr);
+  void closeMenu();
+  MenuWindow* menuWindow() const { return menu_.get(); }
+  bool isMenuOpen() const;
 
  private:
   std::string title_;
@@ -67,7 +73,7 @@ class MenuBarExtra {
   std::function<std::vector<View>()> content_;
   Style style_;
   bool inserted_{true};
-  bool open_{false};
+  std::shared_ptr<MenuWindow> menu_;
 };
 
 }  // namespace quillmere::platform::ui

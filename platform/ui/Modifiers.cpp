@@ -969,6 +969,9 @@ View View::dropDestination(std::string contentType, std::function<bool(const std
       std::move(isTargeted));
 }
 View View::contextMenu(std::vector<View> items) const { return modify<ContextMenuNode>(*this, {std::move(items)}); }
+View View::modifierKeyAlternate(uint64_t modifiers, View alternate) const {
+  return modify<ModifierKeyAlternateNode>(*this, {modifiers, std::move(alternate)});
+}
 
 namespace {
 View accessibility(const View& v, const std::function<void(AccessibilityParams&)>& set) {

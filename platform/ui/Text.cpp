@@ -4,6 +4,8 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ViewHost.h"
+#include "platform/ui/internal/Handlers.h"
+#include "platform/ui/internal/Modifier.h"
 #include "platform/ui/internal/Primitives.h"
 
 namespace quillmere::platform::ui {
@@ -100,9 +102,11 @@ View Text(std::string text, Font font) {
 }
 
 View Label(std::string title, std::string systemImage) {
-  return HStack({Image::system(std::move(systemImage)), Text(title)}, 6)
-      .accessibilityElement(AccessibilityChildBehavior::ignore)
-      .accessibilityLabel(title);
+  const std::string symbol = systemImage;
+  return modify<LabelSymbolNode>(HStack({Image::system(std::move(systemImage)), Text(title)}, 6)
+                                     .accessibilityElement(AccessibilityChildBehavior::ignore)
+                                     .accessibilityLabel(title),
+                                 {symbol});
 }
 
 }  // namespace quillmere::platform::ui

@@ -3,8 +3,8 @@
 
 namespace quillmere::platform::ui {
 
-const std::size_t TextEngine::maximumLaidOutBytes = 256 * 1024;
-const std::size_t TextEngine::maximumLaidOutBytesPerLine = 8 * 1024;
+const std::size_t TextEngine::maximumLaidOutBytes = 128 * 1024;
+const std::size_t TextEngine::maximumLaidOutBytesPerLine = 4 * 1024;
 
 const std::string& TextEngine::bounded(const std::string& text, std::optional<int> lineLimit, std::string& storage) {
   std::size_t bound = maximumLaidOutBytes;

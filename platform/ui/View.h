@@ -333,6 +333,8 @@ class View {
   View dropDestination(std::string contentType, std::function<bool(const std::string&, Point)> action,
                        std::function<void(bool)> isTargeted = nullptr) const;
   View contextMenu(std::vector<View> items) const;
+  // In a menu, `alternate` (a Button or Toggle) shows in this item's place while `modifiers` are held.
+  View modifierKeyAlternate(uint64_t modifiers, View alternate) const;
 
   // ---- Presentation
   View sheet(Binding<bool> isPresented, std::function<View()> content, std::function<void()> onDismiss = nullptr) const;

@@ -410,7 +410,9 @@ Point ViewHost::originInHostingView() {
 
 void ViewHost::addPresentation(std::shared_ptr<Presentation> p) {
   p->owner_ = this;
-  if (p->kind() == Presentation::Kind::popover || p->kind() == Presentation::Kind::menu) {
+  // A menu shown in a window of its own stands on the key path itself (MenuWindow).
+  const auto* menu = dynamic_cast<const MenuPresentation*>(p.get());
+  if (p->kind() == Presentation::Kind::popover || (p->kind() == Presentation::Kind::menu && !(menu && menu->window()))) {
     // Open popovers and menus take keys before the key window.
     const std::weak_ptr<Presentation> weak = p;
     TransientSurface::Handlers h;

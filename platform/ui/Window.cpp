@@ -15,6 +15,7 @@
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeyPath.h"
+#include "platform/ui/MenuWindow.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/TitleBarButtons.h"
@@ -487,6 +488,8 @@ void Window::makeKey() {
 }
 
 Window* Window::keyEventTarget(bool programIsActive) {
+  // An open menu has the keyboard, whichever application is in front.
+  if (MenuWindow* menu = MenuWindow::tracking()) return menu;
   Window* window = keyWindow();
   if (!window || !window->isVisible()) return nullptr;
   if (!programIsActive && !window->receivesKeysWhileInactive()) return nullptr;
@@ -678,6 +681,17 @@ uint32_t eventTypeNumber(const MouseEvent& e) {
 std::optional<uint32_t> Window::currentEventType() { return EventDelivery::currentEventType(); }
 
 bool Window::sendMouse(const MouseEvent& event) {
+  // While a menu is open it tracks the mouse: every event goes to it, wherever the pointer is.
+  if (MenuWindow* menu = MenuWindow::tracking()) {
+    const Rect g = globalFrame();
+    if (event.type == MouseEvent::Type::up) {
+      // A press that opened the menu here ends in the menu.
+      mouseTarget_ = nullptr;
+      targetGotDown_ = false;
+      drag_.reset();
+    }
+    return menu->trackMouse(event, Point{g.minX() + event.location.x, g.minY() + event.location.y});
+  }
   if (!content_ || ignoresMouse_ || !visible_) return false;
   EventDelivery delivery(eventTypeNumber(event));
   // The program's local monitors see (and may change or swallow) the event first.
@@ -805,6 +819,7 @@ void Window::moveByDrag(Point windowLocation) {
 }
 
 bool Window::sendScroll(const ScrollEvent& e) {
+  if (MenuWindow::tracking()) return true;  // the open menu takes the wheel
   if (!content_ || ignoresMouse_) return false;
   EventDelivery delivery;
   if (PlatformView* v = hitRoot(*content_, e.location)) {
@@ -822,7 +837,13 @@ bool Window::sendKey(const KeyEvent& event) {
 
 bool Window::keyDown(const KeyEvent& event) { return keyToResponderChain(*this, event); }
 
-void Window::sendFlagsChanged(uint64_t modifierFlags) { flagsChanged(modifierFlags); }
+void Window::sendFlagsChanged(uint64_t modifierFlags) {
+  if (MenuWindow* menu = MenuWindow::tracking()) {
+    menu->trackModifiers(modifierFlags);
+    return;
+  }
+  flagsChanged(modifierFlags);
+}
 
 Bitmap Window::render(double scale) {
   // The background follows the appearance the content is drawn in: a window without a background colour

@@ -171,7 +171,7 @@ class Window {
   static Window* mainWindow();
 
   uint32_t windowNumber() const { return number_; }
-  // The desktop it shows on (null: none).
+  // Where the window shows on the desktop (null: nowhere).
   WindowBridge* bridge() const { return bridge_; }
   uint64_t styleMask() const { return style_; }
   bool isPanel() const { return panel_; }

@@ -85,6 +85,12 @@ void LibraryServices::updateWorkspaces(const std::vector<std::pair<ActionID, Wor
   });
 }
 
+bool LibraryServices::keepsChangesOnlyUntilQuit() {
+  if (!LibraryEnvironment::hasCurrent()) return false;
+  const auto& issue = LibraryEnvironment::current().library().openIssue();
+  return issue && issue->isInMemory();
+}
+
 ActionID LibraryServices::createWorkspace(const std::string& name, const WorkspaceContent& content) {
   auto finish = beginCustomizationChange("user");
   return inFrame(finish, [&] {

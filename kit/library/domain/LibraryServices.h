@@ -98,6 +98,10 @@ struct LibraryServices {
   static Finisher beginCustomizationChange(const std::string& source, std::optional<std::string> operation = std::nullopt,
                                            AffectedKeys affectedKeys = {}, std::optional<std::string> cascadeSource = std::nullopt);
 
+  // Whether the current library is held in memory because its file could not be opened at start: what is
+  // saved now is kept only until the program quits.
+  static bool keepsChangesOnlyUntilQuit();
+
   // Workspaces.
   static void updateWorkspace(const ActionID& actionID, const std::optional<std::string>& name, const WorkspaceContent& content);
   static ActionID createWorkspace(const std::string& name, const WorkspaceContent& content);

@@ -3,7 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "kit/library/backup/LibraryBackup.h"
+#include "kit/library/backup/LibraryExport.h"
 #include "kit/library/domain/LibraryEnvironment.h"
 #include "kit/library/icloud/CloudBackupOutcome.h"
 #include "kit/library/icloud/LibrarySync.h"
@@ -23,15 +23,12 @@ void checkReadiness(LibraryEnvironment& environment) {
     empty = false;
   }
   if (empty) throw CloudBackupFailure::libraryNotReady();
-  if (library.openIssue() && library.openIssue()->kind == LibraryOpenIssue::Kind::unavailable) throw CloudBackupFailure::libraryNotReady();
+  if (library.openIssue() && library.openIssue()->isInMemory()) throw CloudBackupFailure::libraryNotReady();
   if (LibrarySync* sync = environment.sync(); sync && sync->isEnabled() && sync->status() != LibrarySync::Status::current)
     throw CloudBackupFailure::libraryNotReady();
 }
 
-std::string exportFile(SQLiteLibrary& library) {
-  if (!library.snapshotReflectsDatabase()) throw std::runtime_error("the library could not be read");
-  return LibraryBackup(*library.snapshotStore().sharedSnapshot()).encoded();
-}
+std::string exportFile(SQLiteLibrary& library) { return LibraryExport::encoded(library); }
 
 std::string exportCurrentLibrary() {
   LibraryEnvironment& environment = LibraryEnvironment::current();

@@ -49,13 +49,15 @@ std::optional<std::string> setAsideNoteText(std::size_t total, std::size_t until
 
 }  // namespace
 
-std::string LibrarySync::describeFailure(const std::exception_ptr& error) {
+std::string LibrarySync::describeFailure(const std::exception_ptr& error, bool changesLanded) {
   try {
     std::rethrow_exception(error);
   } catch (const platform::CloudError& cloud) {
     return cloud.localizedDescription();
   } catch (...) {
-    // The database's own text (SQL, constraint names) means nothing to the user.
+    // The database's own text (SQL, constraint names) means nothing to the user. The next fetch brings
+    // again what the sync could not record, from the tokens it last recorded.
+    if (changesLanded) return "The changes from iCloud are in the library; what could not be recorded is tried again at the next sync.";
     return "The library could not be updated with the changes from iCloud.";
   }
 }
@@ -298,11 +300,12 @@ Task<void> LibrarySync::stopEngine() {
 Task<void> LibrarySync::failRun(std::uint64_t generation, std::exception_ptr error) {
   platform::CancellationToken token = co_await platform::currentCancellation();
   if (!stillCurrent(generation, token.isCancelled())) co_return;
+  const bool landed = engine_ && engine_->landedFetchCount() > landedFetchesAtRunStart_;
   if (engine_) {
     co_await stopEngine();
     if (!stillCurrent(generation, token.isCancelled())) co_return;
   }
-  lastError_.set(describeFailure(error));
+  lastError_.set(describeFailure(error, landed));
   Logger::error("iCloud sync failed: " + describeError(error), kSource, kRunFunction);
 }
 
@@ -320,6 +323,8 @@ Task<void> LibrarySync::performSync(std::uint64_t generation) {
   auto current = [this, generation, &token] { return stillCurrent(generation, token.isCancelled()); };
   auto running = [this] { return engine_ && engine_->isRunning(); };
   std::exception_ptr failure;
+  // A new engine counts from none.
+  landedFetchesAtRunStart_ = engine_ ? engine_->landedFetchCount() : 0;
 
   // 1-3: the account.
   Account account;

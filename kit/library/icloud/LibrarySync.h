@@ -67,8 +67,9 @@ class LibrarySync : public std::enable_shared_from_this<LibrarySync> {
   // After a run that set fetched records aside: how many, in words; none otherwise.
   const std::optional<std::string>& setAsideNote() const { return setAsideNote_.get(); }
   // The words a failed run shows for what it threw: the service's own text, or a plain sentence for
-  // the library's failures (their detail goes to the log).
-  static std::string describeFailure(const std::exception_ptr& error);
+  // the library's failures (their detail goes to the log), which says so when the run's changes from
+  // iCloud reached the library before the failure (a full disk refusing what the sync records of them).
+  static std::string describeFailure(const std::exception_ptr& error, bool changesLanded = false);
   void setLastSyncDate(std::optional<Date> date) { lastSyncDate_.set(date); }
   bool isEnabled() const { return isEnabled_.get(); }
   // Runs applyEnabledChange afterwards.
@@ -126,6 +127,8 @@ class LibrarySync : public std::enable_shared_from_this<LibrarySync> {
   AccountFunction account_;
   EngineFactory makeEngine_;
   std::unique_ptr<LibrarySyncEngine> engine_;
+  // The engine's count of landed fetches when the current run started.
+  std::uint64_t landedFetchesAtRunStart_{0};
   std::optional<platform::TaskHandle> startTask_;
   std::optional<platform::TaskHandle> scheduledTask_;
   std::optional<platform::TaskHandle> stopTask_;

@@ -26,6 +26,9 @@ class LibrarySyncEngine {
   virtual std::size_t setAsideCount() const = 0;
   // How many of those wait for their next version in iCloud rather than being tried again at each sync.
   virtual std::size_t setAsideUntilChangedCount() const = 0;
+  // How many fetches have put changes from iCloud into the library, also those whose write then failed
+  // to record them in the sync's metadata.
+  virtual std::uint64_t landedFetchCount() const { return 0; }
   virtual platform::Task<void> start() = 0;
   virtual platform::Task<void> enqueueLocalChanges() = 0;
   virtual platform::Task<void> fetchChanges() = 0;
@@ -56,6 +59,7 @@ class CloudLibrarySyncEngine final : public LibrarySyncEngine {
   bool hasPendingChanges() const override { return engine->hasPendingChanges(); }
   std::size_t setAsideCount() const override { return engine->setAsideRecords().size(); }
   std::size_t setAsideUntilChangedCount() const override { return engine->setAsideUntilChangedCount(); }
+  std::uint64_t landedFetchCount() const override { return engine->landedFetchCount(); }
   platform::Task<void> start() override { return engine->start(); }
   platform::Task<void> enqueueLocalChanges() override { return engine->enqueueLocalChanges(); }
   platform::Task<void> fetchChanges() override { return engine->fetchChanges(); }

@@ -120,6 +120,29 @@ class ShortcutNode final : public ModifierNode<ShortcutNode, ShortcutParams> {
   using ModifierNode::params;
 };
 
+// In a menu: the alternate shown in the item's place while the modifiers are held.
+struct ModifierKeyAlternateParams {
+  uint64_t modifiers{0};
+  View alternate;
+};
+class ModifierKeyAlternateNode final : public ModifierNode<ModifierKeyAlternateNode, ModifierKeyAlternateParams> {
+ public:
+  static constexpr const char* kName = "ModifierKeyAlternate";
+  using ModifierNode::params;
+};
+
+// A label with a symbol (Label): the symbol a menu item made of it shows.
+struct LabelSymbolParams {
+  std::string systemImage;
+};
+class LabelSymbolNode final : public ModifierNode<LabelSymbolNode, LabelSymbolParams> {
+ public:
+  static constexpr const char* kName = "LabelSymbol";
+  using ModifierNode::params;
+};
+// The symbol of the first Label in a button's label view; empty when it has none.
+std::string labelSystemImage(const View& label);
+
 struct CursorParams {
   Cursor cursor{Cursor::arrow};
 };

@@ -16,6 +16,8 @@ class PressTarget {
   virtual void setPressed(bool /*pressed*/) {}
   // A click released inside the target (local point).
   virtual void performPress(Point local) = 0;
+  // Pressed as the button goes down rather than released (a pop-up or pull-down opens its menu).
+  virtual bool pressesOnMouseDown() const { return false; }
 };
 
 class DragTarget {

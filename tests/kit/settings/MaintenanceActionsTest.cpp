@@ -18,6 +18,7 @@
 #include "core/services/AppEnvironment.h"
 #include "kit/vocabulary/UUID.h"
 #include "kit/library/backup/LibraryBackup.h"
+#include "kit/library/domain/LibraryHost.h"
 #include "kit/library/icloud/CloudBackupModel.h"
 #include "kit/settings/AdvancedSettingsView.h"
 #include "kit/settings/MaintenanceActions.h"
@@ -264,6 +265,37 @@ TEST_F(MaintenanceActionsTest, AnExportOfASnapshotThatDidNotComeFromTheFileIsRef
   ASSERT_TRUE(toast);
   EXPECT_EQ(toast->title, "Export failed");
   EXPECT_EQ(toast->subtitle, std::optional<std::string>("The change was not saved; try again"));
+  EXPECT_EQ(logged("Library export failed: "), 1u);
+}
+
+// A library whose file could not be opened at start runs in memory and holds only this session's changes:
+// exported over the user's older export it would lose that one, so the export stops before any panel and
+// says why; the file chosen last time is left as it was.
+TEST_F(MaintenanceActionsTest, AnExportWhileTheLibraryCouldNotBeOpenedWritesNothingAndSaysWhy) {
+  const fs::path target = file("library.json");
+  const std::string old = "the export of last week\n";
+  ASSERT_TRUE(platform::writeFileAtomically(target, old));
+  SnapshotBox memoryBox;
+  auto memory = migratedMemoryLibrary();
+  LibraryHost inMemory(memory, LibraryOpenIssue::unavailable(file("library.sqlite")), memoryBox,
+                       LibraryHost::Options{&loop, &notifications, &shortcuts});
+  LibraryEnvironment::ScopedBinding bound(inMemory);
+  inMemory.start();
+  loop.runUntilIdle();
+  inMemory.library().repository().saveCustomLayout(std::nullopt, "Made this session", GridRect(0, 0, 6, 12));
+  inMemory.library().rebuildAndPublish();
+  ASSERT_TRUE(inMemory.library().snapshotReflectsDatabase());
+
+  panel.answerNext(Answer::confirmAt(target));
+  MaintenanceActions::exportLibrary(binding(), nullptr);
+  loop.runUntilIdle();
+  EXPECT_TRUE(panel.records().empty()) << "no panel: there is nothing of the user's to export";
+  EXPECT_EQ(*platform::readWholeFile(target), old);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->kind, InlineToastMessage::Kind::failure);
+  EXPECT_EQ(toast->title, "Export failed");
+  EXPECT_EQ(toast->subtitle,
+            std::optional<std::string>("Your configuration isn\u2019t open; nothing was written"));
   EXPECT_EQ(logged("Library export failed: "), 1u);
 }
 

@@ -114,7 +114,7 @@ TEST_F(KeyPathTest, PopoversPassOnWhatTheyDoNotTakeAndMenusHoldTheKeyboard) {
   EXPECT_FALSE(shown.peek());
 
   // A menu open over the window: nothing behind it sees a key, Escape closes it.
-  MenuPresentation& menu = openMenu(host, *host.root(), std::vector<MenuItem>{}, Point{10, 10});
+  MenuPresentation& menu = openMenu(host, *host.root(), std::vector<MenuItem>{}, MenuAnchor{Rect{10, 10, 0, 0}, MenuPlacement::context});
   loop.runUntilIdle();
   ASSERT_TRUE(menu.isPresented());
   press(*window, "return");

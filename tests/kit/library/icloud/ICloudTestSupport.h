@@ -30,7 +30,8 @@ class ICloudTest : public ::testing::Test {
         ++seedings;
         database->write([](DatabaseConnection& db) {
           if (db.fetchInt64("SELECT count(*) FROM layoutRecord") == 0)
-            db.execute("INSERT INTO layoutRecord (id, name) VALUES ('default-layout', 'Default')");
+            db.execute("INSERT INTO layoutRecord (id, actionID, name, gridRectJSON) VALUES ('" + canonicalID("layout:layout.place.custom.default") +
+                       "', 'layout.place.custom.default', 'Default', '" + kLayoutRect + "')");
         });
       };
     }
@@ -63,10 +64,13 @@ class ICloudTest : public ::testing::Test {
   // The id the library gives the row of `key` ("layout:" + its action id, ...), which every library
   // computes alike.
   static std::string canonicalID(const std::string& key) { return LibraryInvariants::canonicalID(key).lowercaseText(); }
+  // The rectangle of the layouts these tests make: the left half.
+  static constexpr const char* kLayoutRect = R"({"x":0,"y":0,"width":6,"height":12})";
   // A layout row as the library writes one, under its canonical id; answers the id.
   static std::string insertLayout(Mac& mac, const std::string& actionID, const std::string& name) {
     const std::string id = canonicalID("layout:" + actionID);
-    execute(mac, "INSERT INTO layoutRecord (id, actionID, name) VALUES ('" + id + "', '" + actionID + "', '" + name + "')");
+    execute(mac, "INSERT INTO layoutRecord (id, actionID, name, gridRectJSON) VALUES ('" + id + "', '" + actionID + "', '" + name + "', '" +
+                     kLayoutRect + "')");
     return id;
   }
   // A workspace row as the library writes one; answers the id.

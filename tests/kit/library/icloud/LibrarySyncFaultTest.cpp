@@ -14,6 +14,7 @@
 
 #include "ICloudTestSupport.h"
 #include "kit/library/icloud/LibraryRecordCheck.h"
+#include "kit/library/store/SQLiteLibraryRepository.h"
 #include "kit/vocabulary/UUID.h"
 #include "platform/cloud/SQLiteSyncEngine.h"
 
@@ -68,11 +69,13 @@ void arm() {
 
 // The unix file layer's write calls, replaced in this process: a write fails with ENOSPC as on a full disk
 // once `failFrom` writes have gone (a disk filling up), or when it would grow the file whose name ends in
-// `refusedGrowth`. Counts the writes, and whether one was refused.
+// `refusedGrowth`. With `onlyUnder`, only the files inside that folder count and fail (one computer's disk;
+// the service's file lives elsewhere). Counts the writes, and whether one was refused.
 namespace fulldisk {
 sqlite3_syscall_ptr realWrite = nullptr, realPwrite = nullptr, realPwrite64 = nullptr;
 std::optional<int> failFrom;
 std::string refusedGrowth;
+std::string onlyUnder;
 int writes = 0;
 bool refused = false;
 
@@ -82,6 +85,7 @@ std::string pathOf(int fd) {
   return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 bool refuses(int fd, std::size_t n, off_t at) {
+  if (!onlyUnder.empty() && pathOf(fd).rfind(onlyUnder, 0) != 0) return false;
   ++writes;
   bool refuse = failFrom && writes > *failFrom;
   if (!refusedGrowth.empty()) {
@@ -110,9 +114,10 @@ ssize_t pwrite64(int fd, const void* bytes, size_t n, off_t at) {
 }
 // Installs the refusing calls for as long as it lives.
 struct Armed {
-  Armed(std::optional<int> from, std::string growth) {
+  Armed(std::optional<int> from, std::string growth, std::string folder = {}) {
     failFrom = from;
     refusedGrowth = std::move(growth);
+    onlyUnder = std::move(folder);
     writes = 0;
     refused = false;
     sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
@@ -194,7 +199,8 @@ TEST_F(LibrarySyncFaultTest, AChangeWhoseMarkACrashLostIsSentByTheNextEngine) {
     auto database = DatabaseQueue::open(library);
     auto engine = std::make_unique<CloudLibrarySyncEngine>(database, kICloudContainerIdentifier, nullptr);
     database->write([&](DatabaseConnection& db) {
-      db.execute("INSERT INTO layoutRecord (id, actionID, name) VALUES ('" + crashed + "', 'layout.place.custom.crash', 'Survivor')");
+      db.execute("INSERT INTO layoutRecord (id, actionID, name, gridRectJSON) VALUES ('" + crashed + "', 'layout.place.custom.crash', 'Survivor', '" +
+                 kLayoutRect + "')");
     });
     engine.reset();
     database.reset();
@@ -224,7 +230,7 @@ TEST_F(LibrarySyncFaultTest, AChangeWhoseMarkACrashLostIsSentByTheNextEngine) {
 // save that landed is sent at the next sync.
 TEST_F(LibrarySyncFaultTest, ASaveMeetingAFullDiskAnywhereInItsCommitReportsWhatTheLibraryHolds) {
   auto other = makeMac("other");
-  execute(*other, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");  // makes the zone
+  insertLayout(*other, "layout.place.custom.first", "First");  // makes the zone
   runSync(*other);
   struct Case {
     std::string name;
@@ -276,6 +282,51 @@ TEST_F(LibrarySyncFaultTest, ASaveMeetingAFullDiskAnywhereInItsCommitReportsWhat
   EXPECT_GT(landed, 0);
 }
 
+// A sync whose disk fills at each point in turn of its run, while another computer's change waits to be
+// fetched: where the change reached the library the failed run says so, and that what could not be
+// recorded is tried again (the tokens and marks live in the sync's own file, which a full disk refuses
+// after the library's commit); where it did not, it does not claim it. With room again, the next sync
+// records it and is current.
+TEST_F(LibrarySyncFaultTest, ARunMeetingAFullDiskSaysWhetherTheChangesFromICloudAreIn) {
+  auto other = makeMac("other");
+  insertLayout(*other, "layout.place.custom.first", "First");
+  runSync(*other);
+  const std::string inText = "The changes from iCloud are in the library; what could not be recorded is tried again at the next sync.";
+  int landedAndFailed = 0, refusedRuns = 0;
+  for (int n = 0; n < 80; ++n) {
+    SCOPED_TRACE("full after " + std::to_string(n) + " writes");
+    const std::string name = "mac" + std::to_string(n);
+    auto mac = makeMac(name);
+    runSync(*mac);
+    ASSERT_EQ(mac->sync->status(), Status::current);
+    const std::string id = insertLayout(*other, "layout.place.custom.change" + std::to_string(n), "Change");
+    runSync(*other);
+    bool refused = false;
+    {
+      fulldisk::Armed armed(n, "", (home / name).string() + "/");
+      runSync(*mac);
+      refused = fulldisk::refused;
+    }
+    const bool landed = count(*mac, "layoutRecord WHERE id = '" + id + "'") == 1;
+    if (mac->sync->status() == Status::failed) {
+      ++refusedRuns;
+      ASSERT_TRUE(mac->sync->lastError());
+      if (landed) {
+        ++landedAndFailed;
+        EXPECT_EQ(*mac->sync->lastError(), inText) << ::testing::PrintToString(log.errors());
+      } else {
+        EXPECT_NE(*mac->sync->lastError(), inText);
+      }
+    }
+    runSync(*mac);
+    EXPECT_EQ(mac->sync->status(), Status::current) << mac->sync->lastError().value_or("");
+    EXPECT_EQ(count(*mac, "layoutRecord WHERE id = '" + id + "'"), 1) << "the change did not arrive with room again";
+    if (!refused) break;  // the run needed fewer writes: the sweep is done
+  }
+  EXPECT_GT(refusedRuns, 0) << "no run failed";
+  EXPECT_GT(landedAndFailed, 0) << "no run failed after the change reached the library";
+}
+
 struct HostileCase {
   const char* name;
   const char* type;
@@ -306,7 +357,7 @@ TEST_F(LibrarySyncFaultTest, RecordsThatCannotBeAppliedAreSetAsideOnceAndTheRest
   };
   auto a = makeMac("A");
   auto b = makeMac("B");
-  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");  // A's first send makes the zone
+  insertLayout(*a, "layout.place.custom.first", "First");  // A's first send makes the zone
   runSync(*a);
   runSync(*b);
   std::vector<CloudRecord> records;
@@ -318,7 +369,7 @@ TEST_F(LibrarySyncFaultTest, RecordsThatCannotBeAppliedAreSetAsideOnceAndTheRest
   // A record as this program sends one: under its row's canonical id.
   const std::string good = canonicalID("layout:layout.place.custom.fine");
   records.push_back(record("layoutRecord", good,
-                           {{"actionID", std::string("layout.place.custom.fine")}, {"name", std::string("Fine")}, {"gridRectJSON", std::string("{}")},
+                           {{"actionID", std::string("layout.place.custom.fine")}, {"name", std::string("Fine")}, {"gridRectJSON", std::string(kLayoutRect)},
                             {"createdAt", 1.0}, {"updatedAt", 2.0}, {"schemaVersion", std::int64_t{1}}}));
   put(std::move(records));
   ASSERT_EQ(cloud->allRecords(kZone).size(), cases.size() + 2);
@@ -457,6 +508,86 @@ TEST_F(LibrarySyncFaultTest, PayloadsTheSnapshotCannotReadAndUnreadableRecordsWa
   EXPECT_EQ(b->sync->engine()->setAsideCount(), 3u);
 }
 
+// A layout the action catalogue could not use (a rectangle that does not decode, one off the grid or of no
+// size, an id that names no custom layout, as the importer refuses them) and a payload carrying a megabyte
+// this program does not read wait aside with their reason instead of being stored; a payload with a small
+// member of a newer version is kept as it came.
+TEST_F(LibrarySyncFaultTest, UnusableLayoutsAndOversizePayloadsWaitAsideWithTheirReason) {
+  auto a = makeMac("A");
+  auto b = makeMac("B");
+  const std::string workspace = insertWorkspace(*a, "workspace.place.desk", "Desk");
+  runSync(*a);
+  runSync(*b);
+  const std::string megabyte(1000 * 1000, 'm');
+  auto layout = [](const std::string& key, const std::string& rect) {
+    const std::string actionID = "layout.place.custom." + key;
+    return std::pair{canonicalID("layout:" + actionID),
+                     std::map<std::string, CloudValue>{{"actionID", actionID}, {"name", std::string("L")}, {"gridRectJSON", rect},
+                                                       {"createdAt", 1.0}, {"updatedAt", 2.0}, {"schemaVersion", std::int64_t{1}}}};
+  };
+  auto slot = [&](const std::string& app) {
+    return std::map<std::string, CloudValue>{{"workspaceID", workspace}, {"positionIndex", std::int64_t{0}}, {"appJSON", app},
+                                             {"placementJSON", std::string(kPlacement)}, {"displayIndex", std::int64_t{0}},
+                                             {"windowSelectorJSON", std::string("{}")}, {"schemaVersion", std::int64_t{1}}};
+  };
+  struct Case {
+    const char* name;
+    CloudRecord record;
+    const char* reason;  // none: applied
+  };
+  auto layoutCase = [&](const char* name, const std::string& key, const std::string& rect, const char* reason) {
+    auto [id, fields] = layout(key, rect);
+    return Case{name, record("layoutRecord", id, fields), reason};
+  };
+  std::vector<Case> cases = {
+      layoutCase("an empty list", "list", "[]", "\"gridRectJSON\" does not decode"),
+      layoutCase("texts for numbers", "texts", R"({"x":"0","y":0,"width":6,"height":12})", "\"gridRectJSON\" does not decode"),
+      layoutCase("no rectangle", "none", "{}", "\"gridRectJSON\" does not decode"),
+      layoutCase("off the grid", "off", R"({"x":10,"y":0,"width":6,"height":12})", "\"gridRectJSON\" is not whole cells of the grid"),
+      layoutCase("of no size", "empty", R"({"x":0,"y":0,"width":0,"height":12})", "\"gridRectJSON\" is not whole cells of the grid"),
+      layoutCase("a megabyte beside the rectangle", "large", R"({"x":0,"y":0,"width":6,"height":12,"note":")" + megabyte + "\"}",
+                 "\"gridRectJSON\" holds 1000045 bytes for 35 bytes of content"),
+      layoutCase("a newer version's member", "newer", R"({"x":0,"y":0,"width":6,"height":12,"corner":"round"})", nullptr),
+      layoutCase("a plain layout", "plain", R"({"x":6,"y":0,"width":6,"height":12})", nullptr),
+      {"a slot with a megabyte beside its application", record("workspaceSlotRecord", newID(), slot(R"({"bundleID":"com.example.a","icon":")" + megabyte + "\"}")),
+       "\"appJSON\" holds 1000038 bytes for 28 bytes of content"},
+      {"a plain slot", record("workspaceSlotRecord", newID(), slot(kApp)), nullptr},
+  };
+  {
+    auto [id, fields] = layout(" ", R"({"x":0,"y":0,"width":6,"height":12})");
+    cases.push_back({"a blank custom id", record("layoutRecord", id, fields), "\"actionID\" is not the id of a custom layout"});
+  }
+  std::vector<CloudRecord> records;
+  for (const auto& c : cases) records.push_back(c.record);
+  put(std::move(records));
+  runSync(*b);
+  EXPECT_EQ(b->sync->status(), Status::current);
+  const auto lines = setAsideLines();
+  std::size_t refused = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& id = c.record.recordID().recordName;
+    EXPECT_EQ(count(*b, c.record.recordType() + " WHERE id = '" + id + "'"), c.reason ? 0 : 1);
+    if (!c.reason) continue;
+    ++refused;
+    const auto matching = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(c.record.recordType() + " " + id + " ") != std::string::npos && line.find(c.reason) != std::string::npos;
+    });
+    EXPECT_EQ(matching, 1) << ::testing::PrintToString(lines);
+  }
+  EXPECT_EQ(text(*b, "SELECT gridRectJSON FROM layoutRecord WHERE id = '" + layout("newer", "").first + "'"),
+            R"({"x":0,"y":0,"width":6,"height":12,"corner":"round"})");
+  EXPECT_EQ(b->sync->setAsideNote(), std::optional<std::string>(std::to_string(refused) +
+                                                                " changes from iCloud could not be applied; they wait until they change in iCloud."));
+  // Every layout stored is one the catalogue makes an action of.
+  const auto snapshot = b->database->read([](DatabaseConnection& db) { return SQLiteLibraryRepository::snapshot(db); });
+  EXPECT_EQ(snapshot.customLayouts.size(), 2u);
+  for (const auto& [id, stored] : snapshot.customLayouts) EXPECT_TRUE(stored.gridRect.isWithinGrid()) << id.rawValue();
+  EXPECT_LT(std::filesystem::file_size(home / "B" / "library.sqlite") + std::filesystem::file_size(home / "B" / "library.sqlite-wal"),
+            std::uintmax_t{1000 * 1000})
+      << "a megabyte no one reads was stored";
+}
+
 // A workspace beyond the bound stops at it: the slot past the thousandth waits aside, the rest applies.
 TEST_F(LibrarySyncFaultTest, AWorkspaceFromICloudTakesAtMostAThousandSlots) {
   auto a = makeMac("A");
@@ -486,7 +617,7 @@ TEST_F(LibrarySyncFaultTest, AWorkspaceFromICloudTakesAtMostAThousandSlots) {
 TEST_F(LibrarySyncFaultTest, NamesFromICloudAreCleanedAndLongOnesAreSetAsideWithTheReason) {
   auto a = makeMac("A");
   auto b = makeMac("B");
-  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");
+  insertLayout(*a, "layout.place.custom.first", "First");
   runSync(*a);
   runSync(*b);
   // A layout record as this program sends one, under the canonical id of its action id; answers both.
@@ -495,7 +626,7 @@ TEST_F(LibrarySyncFaultTest, NamesFromICloudAreCleanedAndLongOnesAreSetAsideWith
     return std::pair{canonicalID("layout:" + actionID),
                      std::map<std::string, CloudValue>{{"actionID", actionID},
                                                        {"name", std::move(name)},
-                                                       {"gridRectJSON", std::string("{}")},
+                                                       {"gridRectJSON", std::string(kLayoutRect)},
                                                        {"createdAt", 1.0},
                                                        {"updatedAt", 2.0},
                                                        {"schemaVersion", std::int64_t{1}}}};
@@ -537,7 +668,7 @@ TEST_F(LibrarySyncFaultTest, NamesFromICloudAreCleanedAndLongOnesAreSetAsideWith
 // window of the workspace.
 TEST_F(LibrarySyncFaultTest, DisplayTextsFromICloudBeyondTheBoundAreSetAsideWithTheReason) {
   auto a = makeMac("A");
-  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')");
+  insertLayout(*a, "layout.place.custom.first", "First");
   runSync(*a);
   struct Case {
     const char* what;
@@ -619,6 +750,11 @@ TEST(LibrarySyncFailureText, IsTheServicesTextOrAPlainSentence) {
             "The network is unavailable.");
   EXPECT_EQ(LibrarySync::describeFailure(std::make_exception_ptr(std::runtime_error("step INSERT INTO main.\"paletteRecord\": NOT NULL"))),
             "The library could not be updated with the changes from iCloud.");
+  // The service's words stay its own after changes landed; the library's say that they did.
+  EXPECT_EQ(LibrarySync::describeFailure(std::make_exception_ptr(platform::CloudError(platform::CloudError::networkUnavailable)), true),
+            "The network is unavailable.");
+  EXPECT_EQ(LibrarySync::describeFailure(std::make_exception_ptr(std::runtime_error("database or disk is full")), true),
+            "The changes from iCloud are in the library; what could not be recorded is tried again at the next sync.");
 }
 
 struct CheckCase {
@@ -673,6 +809,17 @@ TEST(LibraryRecordCheckTest, ARecordsTextsAreMadeValidAndItsNameCleanedBeforeThe
   CloudRecord fine("workspaceRecord", platform::CloudRecordID{"id-3", kZone});
   fine.set("name", std::string("Desk"));
   EXPECT_FALSE(LibraryRecordCheck::cleaned(fine)) << "nothing to change, no copy";
+
+  // A text over its bound is refused by its size, uncleaned: cleaning it first would cost copies of it
+  // for a record set aside (and a name that is mostly blank would clean into the bound).
+  CloudRecord blanks("layoutRecord", platform::CloudRecordID{"id-4", kZone});
+  blanks.set("name", std::string(20000, ' ') + "Desk");
+  blanks.set("gridRectJSON", std::string(LibraryRecordCheck::maximumTextBytes + 1, '\xFF'));
+  EXPECT_FALSE(LibraryRecordCheck::cleaned(blanks));
+  EXPECT_EQ(LibraryRecordCheck::refusal(blanks, nullptr),
+            std::optional<std::string>("the field \"gridRectJSON\" holds 1048577 bytes, more than 1048576"));
+  blanks.set("gridRectJSON", std::string("{}"));
+  EXPECT_EQ(LibraryRecordCheck::refusal(blanks, nullptr), std::optional<std::string>("the field \"name\" has 20,004 bytes (at most 16,384)"));
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ TEST_F(LibrarySyncTest, RowsFromAnotherComputerUnderOtherIdsEndCanonicalWithThei
            "INSERT INTO behaviorRecord (id, dockGesturesEnabled) VALUES ('" + newID() + "', 0)",
            "INSERT INTO paletteRecord (id, name) VALUES ('" + palette + "', 'Mine')",
            "INSERT INTO paletteItemRecord (id, paletteID, actionID) VALUES ('" + item + "', '" + palette + "', 'left-half')",
-           "INSERT INTO layoutRecord (id, actionID, name) VALUES ('" + newID() + "', 'layout.place.custom.A', 'A')",
+           "INSERT INTO layoutRecord (id, actionID, name, gridRectJSON) VALUES ('" + newID() + "', 'layout.place.custom.A', 'A', '" +
+               kLayoutRect + "')",
            "INSERT INTO gestureBindingRecord (id, gesture, levelIndex, actionID) VALUES ('" + newID() + "', 'swipeUp', 1, 'left-half')",
            "INSERT INTO cycleRecord (id, actionID, name) VALUES ('" + newID() + "', 'cycle.custom.x', 'X')",
            "INSERT INTO cycleStepRecord (id, cycleActionID, positionIndex, memberActionID) VALUES ('" + newID() +
@@ -191,7 +192,8 @@ TEST_P(DuplicateUnderAnotherIDTest, KeepsTheMoreRecentChange) {
   runSync(*other);  // from now on each change is noted with its time
   auto ours = [&] { insertLayout(*b, "layout.place.custom.A", "Ours"); };
   auto theirs = [&] {
-    execute(*other, "INSERT INTO layoutRecord (id, actionID, name) VALUES ('" + newID() + "', 'layout.place.custom.A', 'Theirs')");
+    execute(*other, "INSERT INTO layoutRecord (id, actionID, name, gridRectJSON) VALUES ('" + newID() + "', 'layout.place.custom.A', 'Theirs', '" +
+                        kLayoutRect + "')");
   };
   if (theirsIsNewer) ours();
   else theirs();
@@ -329,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LibrarySyncTest, NewLibraryTakesTheICloudDataAndNoDefaults) {
   auto a = makeMac("A");
-  execute(*a, "INSERT INTO layoutRecord (id, name) VALUES ('from-icloud', 'Synced')");
+  insertLayout(*a, "layout.place.custom.synced", "Synced");
   runSync(*a);
   auto b = makeMac("B");
   runSync(*b, b->seeding());
