@@ -21,7 +21,7 @@ static void BM_CatalogRecompute500Layouts100Workspaces(benchmark::State& state) 
   int flip = 0;
   for (auto _ : state) {
     // A changed name each round, so that every update recomputes and accepts the list.
-    snapshot.customLayouts.begin()->second.name = (++flip % 2) ? "A" : "B";
+    snapshot.customLayouts.unshared().begin()->second.name = (++flip % 2) ? "A" : "B";
     benchmark::DoNotOptimize(catalog.update(snapshot));
   }
 }

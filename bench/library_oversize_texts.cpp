@@ -32,6 +32,8 @@ namespace quillmere::bench {
 namespace {
 
 constexpr std::size_t kTextBytes = 60'000'000;
+// A layout's rectangle as the library writes one: the left half of the grid.
+constexpr const char* kGridRect = R"({"x":0,"y":0,"width":6,"height":12})";
 
 // A layout record of another computer whose name is the 60 MB text.
 platform::CloudRecord hugeLayoutName() {
@@ -40,7 +42,7 @@ platform::CloudRecord hugeLayoutName() {
                                platform::CloudRecordID{LibraryInvariants::canonicalID("layout:" + actionID).lowercaseText(), "QuillmereData"});
   record.set("actionID", actionID);
   record.set("name", std::string(kTextBytes, 'n'));
-  record.set("gridRectJSON", std::string("{}"));
+  record.set("gridRectJSON", std::string(kGridRect));
   record.set("createdAt", 1.0);
   record.set("updatedAt", 2.0);
   record.set("schemaVersion", std::int64_t{1});
@@ -109,7 +111,11 @@ struct Cloud {
   // name is the 60 MB text.
   void putHugeLayoutName() {
     Mac other = makeMac("A");
-    other.database->write([](DatabaseConnection& db) { db.execute("INSERT INTO layoutRecord (id, name) VALUES ('first', 'First')"); });
+    const std::string id = LibraryInvariants::canonicalID("layout:layout.place.custom.first").lowercaseText();
+    other.database->write([&](DatabaseConnection& db) {
+      db.execute("INSERT INTO layoutRecord (id, actionID, name, gridRectJSON) VALUES (?, 'layout.place.custom.first', 'First', ?)",
+                 {id, std::string(kGridRect)});
+    });
     run(other);
     put(hugeLayoutName());
   }
@@ -136,6 +142,7 @@ void BM_FetchOfA60MBName(benchmark::State& state) {
     cloud.run(mac);
     setAside = mac.sync->engine()->setAsideCount();
   }
+  state.counters["setAside"] = static_cast<double>(setAside);
   if (setAside != 1) state.SkipWithError("the record was not set aside");
 }
 BENCHMARK(BM_FetchOfA60MBName)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 // and quitting.
 #include <ostream>
 
-#include "app/sim/ProgramWindows.h"
+#include "app/sim/UserInput.h"
 #include "app/sim/ScriptHost.h"
 #include "kit/vocabulary/UUID.h"
 #include "platform/sim/SimPrivate.h"
@@ -129,7 +129,7 @@ void addDesktopCommands(ScriptHost& host) {
   host.addCommand("pointer move", "pointer move X,Y  (the program's windows it leaves, enters and moves over are told)",
                   [h](const Args& a) {
                     if (a.size() != 1) throw ScriptError("expected a point");
-                    h->programWindows().movePointer(parsePoint(a[0].text));
+                    h->input().movePointer(parsePoint(a[0].text));
                   });
   host.addCommand("wait", "wait SECONDS", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected seconds");

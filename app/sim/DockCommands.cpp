@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "app/sim/ProgramWindows.h"
+#include "app/sim/UserInput.h"
 #include "app/sim/ScriptHost.h"
 #include "core/services/AppPreferences.h"
 #include "kit/dock/DockGestureBubbleController.h"
@@ -228,7 +228,7 @@ void addDockCommands(ScriptHost& host) {
     if (a.size() != 1) throw ScriptError("expected a Dock item");
     const sim::DockItem& item = itemArg(*h, a[0].text);
     if (item.frame.isEmpty()) throw ScriptError("the Dock shows no icon for \"" + a[0].text + "\"");
-    h->programWindows().movePointer(item.frame.center());
+    h->input().movePointer(item.frame.center());
   });
   host.addCommand("dock bubble", "dock bubble  (hidden, or bubble ACTION_ID|none [launching] X,Y,W,H)",
                   [h](const Args&) { printBubble(*h); });

@@ -2,8 +2,9 @@
 //
 //   dock previews                                what the panel shows: hidden, or the panel's frame and
 //                                                application, then one line per card
-//   dock preview click|close|minimize|fullscreen N   a click on card N (from 1, in panel order) or on one
-//                                                of its window buttons
+//   dock preview click|close|minimize|fullscreen N   a click on card N's picture (from 1, in panel order) or
+//                                                on one of its window buttons, where the card draws it:
+//                                                the pointer goes there, clicks, and goes back
 //   ... at dock-card N                           a gesture position: the centre of card N's picture
 //   defaults write KEY true|false                a Boolean preference of the program, as the defaults tool
 //                                                writes it ("dockPreviewThumbnailsEnabled")
@@ -11,7 +12,9 @@
 #include <sstream>
 
 #include "app/sim/ProgramPalette.h"
+#include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
+#include "app/sim/UIElements.h"
 #include "kit/dock/DockPreviewService.h"
 #include "kit/dock/DockPreviewView.h"
 
@@ -74,21 +77,35 @@ void addDockPreviewCommands(ScriptHost& host) {
                     printPreviews(*h);
                   });
   host.addCommand("dock preview", "dock preview click|close|minimize|fullscreen N  (a click on card N or its window button)",
-                  [](const Args& a) {
+                  [h](const Args& a) {
                     if (a.size() != 2) throw ScriptError("expected click, close, minimize or fullscreen and a card number");
-                    DockPreviewCardAction action;
-                    if (a[0].text == "click") action = DockPreviewCardAction::select;
-                    else if (a[0].text == "close") action = DockPreviewCardAction::close;
-                    else if (a[0].text == "minimize") action = DockPreviewCardAction::minimize;
-                    else if (a[0].text == "fullscreen") action = DockPreviewCardAction::fullScreen;
-                    else throw ScriptError("expected click, close, minimize or fullscreen, not \"" + a[0].text + "\"");
+                    std::optional<DockPreviewTrafficLight> light;
+                    if (a[0].text == "close") light = DockPreviewTrafficLight::close;
+                    else if (a[0].text == "minimize") light = DockPreviewTrafficLight::minimize;
+                    else if (a[0].text == "fullscreen") light = DockPreviewTrafficLight::fullScreen;
+                    else if (a[0].text != "click")
+                      throw ScriptError("expected click, close, minimize or fullscreen, not \"" + a[0].text + "\"");
                     auto service = previews();
-                    const auto card = shownCard(*service, a[1].text).first;
-                    if (action == DockPreviewCardAction::minimize &&
-                        !DockPreviewTrafficLights::isEnabled(DockPreviewTrafficLight::minimize, card.window)) {
-                      throw ScriptError("the minimize button of a minimised window is disabled");
+                    const auto [card, rect] = shownCard(*service, a[1].text);
+                    platform::Point target = DockPreviewService::thumbnailRect(rect, service->model()->grid.peek()).center();
+                    if (light) {
+                      if (*light == DockPreviewTrafficLight::minimize &&
+                          !DockPreviewTrafficLights::isEnabled(DockPreviewTrafficLight::minimize, card.window)) {
+                        throw ScriptError("the minimize button of a minimised window is disabled");
+                      }
+                      const std::string id = std::string(DockPreviewTrafficLights::key(*light)) + "." + std::to_string(card.id());
+                      const auto place = findUIElement(*h, id);
+                      if (!place) throw ScriptError("card " + a[1].text + " draws no window buttons");
+                      target = place->frame.center();
                     }
-                    service->model()->onAction(action, card.window);
+                    // The pointer goes to the control (the card lights its buttons as it arrives), clicks,
+                    // and goes back where the script left it.
+                    const platform::Point was = h->desktop().pointer();
+                    h->programWindows().movePointer(target);
+                    h->loop().runUntilIdle();
+                    if (!h->programWindows().click(true)) throw ScriptError("the panel is not under the pointer");
+                    h->loop().runUntilIdle();
+                    h->programWindows().movePointer(was);
                   });
   host.addPosition("dock-card", [](const Word& argument) {
     auto service = previews();

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
+#include "app/sim/UserInput.h"
 #include "platform/cg/Event.h"
 #include "platform/sim/SimGestures.h"
 
@@ -209,22 +209,13 @@ void addGestureCommands(ScriptHost& host) {
     const double n = parseNumber(a[1].text, "step count");
     if (n < 1 || n > 100 || n != static_cast<int>(n)) throw ScriptError("bad step count \"" + a[1].text + "\" (1 to 100)");
     const int lines = a[0].text == "up" ? 1 : -1;
-    // Over the program's own window the wheel scrolls what the window shows there, one line of
-    // kWheelLine points a step (rolled up, the content moves down).
-    if (a[2].text == "at" && a.size() == 4) {
-      const platform::Point at = parsePoint(a[3].text);
-      if (h->programWindows().windowAt(at)) {
-        h->programWindows().movePointer(at);
-        bool taken = false;
-        for (int i = 0; i < static_cast<int>(n); ++i) taken |= h->programWindows().scroll(0, lines * kWheelLine);
-        report(*h, "scroll " + a[0].text, !taken);
-        return;
-      }
-    }
+    // Wheel steps over the pointer: the window server sends them to the window there (over one of the
+    // program's, what it shows there scrolls a line of 40 points a step).
     moveTo(*h, a, 2);
+    h->loop().runUntilIdle();
     auto s = script(*h);
     bool passed = true;
-    for (int i = 0; i < static_cast<int>(n); ++i) passed &= s.wheel(lines);
+    for (int i = 0; i < static_cast<int>(n); ++i) passed &= s.wheel(lines) && !h->input().reachedProgram();
     report(*h, "scroll " + a[0].text, passed);
   });
 
@@ -233,16 +224,14 @@ void addGestureCommands(ScriptHost& host) {
     if (a.size() != 3) throw ScriptError("expected a button and \"at X,Y\"");
     const std::string& button = a[0].text;
     if (button != "left" && button != "right" && button != "middle") throw ScriptError("bad button \"" + button + "\"");
-    moveTo(*h, a, 1);
+    if (a[1].text != "at") throw ScriptError("expected \"at X,Y\"");
+    const platform::Point at = parsePoint(a[2].text);
     bool passed;
-    if (button != "middle" && h->programWindows().click(button == "left")) {
-      passed = false;  // the program's own window took it
-    } else if (button == "middle") {
+    if (button == "middle") {
+      moveTo(*h, a, 1);
       passed = script(*h).middleClick();
     } else {
-      auto& events = h->platform().events();
-      passed = events.click(events.pointerLocation(),
-                            button == "left" ? platform::MouseButton::left : platform::MouseButton::right);
+      passed = h->input().click(at, button == "left" ? platform::MouseButton::left : platform::MouseButton::right);
     }
     report(*h, "click " + button, passed);
   });

@@ -1,15 +1,12 @@
-// quillmere-sim commands for the simulated user's keyboard: `key COMBO` types a key with its modifiers.
-// The key goes where a real keyboard's would: an open menu, a global shortcut, the program's key
-// window while the program is in front, else through the event taps to the focused application.
+// quillmere-sim commands for the simulated user's keyboard: `key COMBO` types a key with its modifiers
+// (and those `hold` keeps down). The window server sends it where a real keyboard's goes.
 #include <algorithm>
 #include <cctype>
 
-#include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
-#include "kit/actions/ShortcutRecordingCoordinator.h"
+#include "app/sim/UserInput.h"
 #include "platform/cg/Event.h"
 #include "platform/cg/KeyCodes.h"
-#include "platform/ui/MenuWindow.h"
 
 namespace quillmere::simhost {
 
@@ -60,27 +57,7 @@ void addInputCommands(ScriptHost& host) {
                   [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one key combination");
     KeyCombo combo = parseKeyCombo(a[0].text);
-    // Modifiers held by `hold` join the combination until `release`.
-    using platform::EventFlags;
-    combo.modifiers |= h->platform().events().modifierFlags() &
-                       (EventFlags::control | EventFlags::option | EventFlags::shift | EventFlags::command | EventFlags::function);
-    // An open menu has the keyboard; then a registered global shortcut is taken by the registrar; then
-    // the program's key window, when the program is in front; anything else reaches the focused app.
-    ProgramWindows& program = h->programWindows();
-    if (platform::ui::MenuWindow::tracking() && program.key(combo.keyCode, combo.modifiers)) return;
-    // The system's own switching keys come first while they are on (the switcher's takeover turns them off).
-    // While a shortcut chip records, the key is the chip's, system keys too: the chip tells the user they
-    // are reserved (and the registrar's keys are off then).
-    auto& hotKeys = h->platform().hotKeys();
-    if (!ShortcutRecordingCoordinator::shared().isRecording()) {
-      if (hotKeys.systemHotKey(combo.keyCode, combo.modifiers)) {
-        hotKeys.press(combo.keyCode, combo.modifiers);
-        return;
-      }
-      if (!hotKeys.press(combo.keyCode, combo.modifiers).empty()) return;
-    }
-    if (program.key(combo.keyCode, combo.modifiers)) return;
-    h->platform().events().pressKey(combo.keyCode, combo.modifiers);
+    h->input().key(combo.keyCode, combo.modifiers);
   });
 }
 

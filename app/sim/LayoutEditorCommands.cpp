@@ -23,8 +23,8 @@
 #include <string>
 
 #include "app/sim/ProgramPalette.h"
-#include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
+#include "app/sim/UserInput.h"
 #include "core/appearance/DesignTokensMetrics.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/actions/LayoutEditorContainerView.h"
@@ -86,43 +86,9 @@ void openSession(ScriptHost& host, const LayoutEditorSession& session) {
 
 // A left-button drag from `from` to `to` (global points) in the program's window under `from`.
 void drag(ScriptHost& host, Point from, Point to, int steps, uint64_t modifiers) {
-  ProgramWindows& windows = host.programWindows();
-  windows.movePointer(from);
-  ui::Window* window = windows.windowAt(from);
-  if (!window) throw ScriptError("none of the program's windows is at " + formatNumber(from.x) + ',' + formatNumber(from.y));
-  const std::uint32_t number = window->windowNumber();
-  // Each event is placed in the window where it is at that moment, as the system places it: a window
-  // that the drag moves sees the pointer in its new frame.
-  auto event = [&](ui::MouseEvent::Type type, Point global) {
-    ui::Window* now = ui::Window::withNumber(number);
-    const Point origin = now ? windows.globalOrigin(*now) : Point{};
-    ui::MouseEvent e;
-    e.type = type;
-    e.button = ui::MouseButton::left;
-    e.location = Point{global.x - origin.x, global.y - origin.y};
-    e.modifierFlags = modifiers;
-    return e;
-  };
-  // The keys are held for the whole drag, so a view that reads the keyboard's state (not the event's)
-  // sees them too; the earlier state comes back with the release.
-  const uint64_t heldBefore = host.desktop().modifierFlags();
-  struct Release {
-    sim::Desktop& desktop;
-    uint64_t flags;
-    ~Release() { desktop.setModifierFlags(flags); }
-  } release{host.desktop(), heldBefore};
-  host.desktop().setModifierFlags(heldBefore | modifiers);
-  window->sendMouse(event(ui::MouseEvent::Type::down, from));
-  for (int i = 1; i <= steps; ++i) {
-    const double t = static_cast<double>(i) / steps;
-    const Point at{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
-    ui::Window* still = ui::Window::withNumber(number);
-    if (!still) break;
-    still->sendMouse(event(ui::MouseEvent::Type::dragged, at));
-  }
-  if (ui::Window* still = ui::Window::withNumber(number)) still->sendMouse(event(ui::MouseEvent::Type::up, to));
-  windows.movePointer(to);
-  host.loop().runUntilIdle();
+  if (!host.input().programWindowAt(from))
+    throw ScriptError("none of the program's windows is at " + formatNumber(from.x) + ',' + formatNumber(from.y));
+  host.input().drag(from, to, steps, modifiers);
 }
 
 // The declarative host the window's keys reach: the front sheet's, else the first responder's or the
@@ -148,27 +114,15 @@ void typeText(ScriptHost& host, const std::string& text) {
   ui::ViewHost* keys = typingHost(*window);
   const bool hostedFocus = keys && keys->focusedNode() != nullptr;
   if (!hostedFocus && (!field || !field->isEditing())) throw ScriptError("no text field is being edited in the key window");
-  const std::uint32_t number = window->windowNumber();
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = 1;
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
-    ui::Window* still = ui::Window::withNumber(number);
-    if (!still) break;
-    still->sendKey(ui::KeyEvent::typing(text.substr(i, length)));
-    i += length;
-  }
-  host.loop().runUntilIdle();
+  host.input().type(text);
 }
 
 // The global centre of a view's local point (its own coordinates).
-Point globalPoint(ScriptHost& host, ui::PlatformView& view, Point local) {
+Point globalPoint(ScriptHost&, ui::PlatformView& view, Point local) {
   ui::Window* window = view.window();
   if (!window) throw ScriptError("the view is not in a window");
   const Point w = view.convertToWindow(local);
-  const Point origin = host.programWindows().globalOrigin(*window);
+  const Point origin = UserInput::globalOrigin(*window);
   return {origin.x + w.x, origin.y + w.y};
 }
 
@@ -181,8 +135,8 @@ Point cellCentre(ScriptHost& host, GridEditorView& grid, std::int64_t column, st
 }
 
 void click(ScriptHost& host, Point global) {
-  host.programWindows().movePointer(global);
-  if (!host.programWindows().click(true)) throw ScriptError("nothing of the program is under the pointer");
+  if (!host.input().programWindowAt(global)) throw ScriptError("nothing of the program is under the pointer");
+  host.input().click(global);
 }
 
 // Answers the alerts of one `layout new` as the user would: Reassign where it is offered, else the
@@ -255,7 +209,7 @@ void layoutNew(ScriptHost& host, const Args& a) {
   click(host, globalPoint(host, title, Point{20, title.bounds().height() / 2}));
   if (!title.state.isEditing) throw ScriptError("the layout name did not start editing");
   typeText(host, name);
-  if (!host.programWindows().key(platform::KeyCode::returnKey, 0)) throw ScriptError("the sheet did not take Return");
+  if (!host.input().key(platform::KeyCode::returnKey, 0)) throw ScriptError("the sheet did not take Return");
   if (combo) {
     ui::PlatformView& recorder = sheet->recorderHostingView();
     click(host, globalPoint(host, recorder, Point{recorder.bounds().width() / 2, recorder.bounds().height() / 2}));

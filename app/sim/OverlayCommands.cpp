@@ -22,8 +22,9 @@
 #include <ostream>
 
 #include "app/sim/ProgramPalette.h"
-#include "app/sim/ProgramWindows.h"
+#include "app/sim/UserInput.h"
 #include "app/sim/ScriptHost.h"
+#include "app/sim/UIElements.h"
 #include "kit/palette/PaletteCoordinator.h"
 #include "app/sim/WindowObject.h"
 #include "core/backends/WindowControlBackend.h"
@@ -141,19 +142,28 @@ void addOverlayCommands(ScriptHost& host) {
       return;
     }
     // A press and release at the capsule's centre, through the window as the pointer's click would go.
-    const platform::Rect f = toast->window().frame();
-    ProgramWindows::press(toast->window(), platform::Point{f.width() / 2, f.height() / 2});
+    const platform::Rect f = toast->window().globalFrame();
+    h->input().click(f.center());
     h->loop().runUntilIdle();
     h->out() << "toast click: " << targetName(target->kind()) << '\n';
   });
-  host.addCommand("toast undo", "toast undo  (presses the undo toast's Undo button)", [h, session](const Args& a) {
+  host.addCommand("toast undo", "toast undo  (clicks the undo toast's Undo button: the pointer goes there, clicks, and goes back)",
+                  [h, session](const Args& a) {
     if (!a.empty()) throw ScriptError("expected no arguments");
     RuntimeToastWindow* toast = visibleToast();
-    if (!toast || !toast->pressUndo()) {
+    const auto button = toast ? findUIElement(*h, "runtimeToast.undo.button") : std::nullopt;
+    if (!button) {
       h->out() << "toast undo: no undo toast\n";
       return;
     }
+    // A user clicks the toast once it shows: its fade-in is over first.
+    h->loop().advanceUntil([toast] { return toast->window().alphaValue() >= 1; }, platform::seconds(1));
+    const platform::Point was = h->desktop().pointer();
+    h->programWindows().movePointer(button->frame.center());
     h->loop().runUntilIdle();
+    if (!h->programWindows().click(true)) throw ScriptError("the toast is not under the pointer");
+    h->loop().runUntilIdle();
+    h->programWindows().movePointer(was);
   });
   host.addCommand("preview", "preview ACTION_ID [window WINDOW] | preview close", [h, session](const Args& a) {
     if (a.size() == 1 && a[0].text == "close" && !a[0].quoted) {

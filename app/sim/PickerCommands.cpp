@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/sim/ProgramWindows.h"
+#include "app/sim/UserInput.h"
 #include "app/sim/ScriptHost.h"
 #include "kit/overlays/RuntimeSurfacePanel.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
@@ -56,12 +56,10 @@ bool pressElement(ScriptHost& host, platform::ui::Window& window, const std::str
   const platform::ui::AXElement* element = tree.find(identifier);
   if (!element || !element->enabled) return false;
   const platform::Point local{element->frame.midX(), element->frame.midY()};
-  const platform::Point origin = host.programWindows().globalOrigin(window);
-  const std::uint32_t number = window.windowNumber();
-  host.programWindows().movePointer(platform::Point{origin.x + local.x, origin.y + local.y});
-  platform::ui::Window* still = platform::ui::Window::withNumber(number);
-  if (!still) return false;
-  ProgramWindows::press(*still, local);
+  const platform::Point origin = UserInput::globalOrigin(window);
+  const platform::Point global{origin.x + local.x, origin.y + local.y};
+  host.input().movePointer(global);
+  host.input().click(global);
   return true;
 }
 

@@ -16,8 +16,8 @@
 #include <ostream>
 
 #include "app/sim/ProgramPalette.h"
-#include "app/sim/ProgramWindows.h"
 #include "app/sim/ScriptHost.h"
+#include "app/sim/UserInput.h"
 #include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
 #include "app/sim/SimLibrary.h"
@@ -317,12 +317,12 @@ struct ProgramRuntime {
       ~Release() { desktop.setModifierFlags(flags); }
     } release{desktop, held};
     if (alternate) desktop.setModifierFlags(held | platform::ui::modifiers::option);
-    ProgramWindows& windows = host.programWindows();
-    windows.movePointer({row->midX(), row->midY()});
+    const platform::Point at{row->midX(), row->midY()};
+    host.input().movePointer(at);
     const auto lit = menu->highlightedRow();
     const bool enabled = lit && menu->shownItem(*lit).identifier == identifier;
     if (!enabled) throw ScriptError("menu item \"" + identifier + "\" is disabled");
-    windows.click(true);
+    host.input().click(at);
   }
 
   // The scene's status menu; before the program started, one over the same inputs.

@@ -1,7 +1,9 @@
 #include "app/sim/ScriptHost.h"
 
-#include "app/sim/ProgramWindows.h"
+#include "app/sim/UserInput.h"
+#include "platform/ui/EventDispatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 #include "kit/analytics/AnalyticsServiceSettings.h"
 #include "kit/library/icloud/CloudBackupAvailability.h"
 #include "kit/windows/SaneGeometry.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/Views.h"
 
 namespace quillmere::simhost {
 
@@ -22,6 +26,8 @@ using platform::Size;
 
 ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions options)
     : out_(out), err_(err), options_(std::move(options)) {
+  // The run answers for the symbols it asks for, not for what came before it in the process.
+  platform::ui::Image::clearMissingSymbolNames();
   sim::SimPlatform::Options platformOptions;
   if (!options_.home.empty()) {
     platformOptions.root = options_.home;
@@ -50,7 +56,8 @@ ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions optio
     analyticsSession_ = std::make_unique<AnalyticsHTTPSession>(loop_);
     analyticsInstalled_ = std::make_unique<AnalyticsHTTPSession::ScopedShared>(*analyticsSession_);
   }
-  programWindows_ = std::make_unique<ProgramWindows>(*this);
+  dispatch_ = std::make_unique<platform::ui::ScopedEventDispatch>(platform_->events());
+  input_ = std::make_unique<UserInput>(*this);
   registerAllCommands(*this);
 }
 
@@ -65,6 +72,7 @@ ScriptHost::~ScriptHost() {
     AnalyticsServiceSettings::setServiceURLOverride(std::nullopt);
   }
   // Uninstall before the interfaces go.
+  dispatch_.reset();
   installed_.reset();
   platform_.reset();
 }
@@ -179,12 +187,23 @@ bool ScriptHost::runLine(const std::string& line, int lineNumber) {
       throw ScriptError(std::string(e.what()) + " (usage: " + best->usage + ")");
     }
     loop_.runUntilIdle();
+    checkSymbols();
     return true;
   } catch (const std::exception& e) {
     err_ << "line " << lineNumber << ": " << e.what() << '\n';
     err_.flush();
     return false;
   }
+}
+
+void ScriptHost::checkSymbols() {
+  std::string names;
+  for (const std::string& name : platform::ui::Image::missingSymbolNames()) {
+    if (std::find(reportedMissingSymbols_.begin(), reportedMissingSymbols_.end(), name) != reportedMissingSymbols_.end()) continue;
+    reportedMissingSymbols_.push_back(name);
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  if (!names.empty()) throw ScriptError("the program asked for symbols without a drawing: " + names);
 }
 
 int ScriptHost::run(std::istream& script) {
@@ -198,6 +217,7 @@ int ScriptHost::run(std::istream& script) {
   try {
     startProgram();  // an empty script still starts and stops the program
     stopProgram();
+    checkSymbols();
   } catch (const std::exception& e) {
     err_ << "quillmere-sim: " << e.what() << '\n';
     exitCode = 2;

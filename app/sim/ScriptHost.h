@@ -19,9 +19,13 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
 
+namespace quillmere::platform::ui {
+class ScopedEventDispatch;
+}
+
 namespace quillmere::simhost {
 
-class ProgramWindows;
+class UserInput;
 
 // A command's arguments: the words after the command's own words, quotes removed from quoted words.
 struct Word {
@@ -84,8 +88,8 @@ class ScriptHost {
   sim::SimPlatform& platform() { return *platform_; }
   std::ostream& out() { return out_; }
   const ScriptOptions& options() const { return options_; }
-  // The program's own windows as the pointer and the keyboard reach them.
-  ProgramWindows& programWindows() { return *programWindows_; }
+  // The simulated user's pointer and keyboard: events posted to the desktop.
+  UserInput& input() { return *input_; }
 
   // Splits a line into words; double quotes group a word (backslash escapes a quote). Throws ScriptError.
   static std::vector<Word> tokenize(const std::string& line);
@@ -109,7 +113,9 @@ class ScriptHost {
   // Analytics requests of the run, when --analytics-url named a service.
   std::unique_ptr<AnalyticsHTTPSession> analyticsSession_;
   std::unique_ptr<AnalyticsHTTPSession::ScopedShared> analyticsInstalled_;
-  std::unique_ptr<ProgramWindows> programWindows_;
+  // The program's windows receive what the window server sends them.
+  std::unique_ptr<platform::ui::ScopedEventDispatch> dispatch_;
+  std::unique_ptr<UserInput> input_;
   std::map<std::string, Command> commands_;
   std::map<std::string, PositionResolver> positions_;
   bool quit_{false};
@@ -117,6 +123,11 @@ class ScriptHost {
   std::function<void()> stopProgram_;
   bool programStarted_{false};
   bool programStopped_{false};
+  // The symbol names without a drawing the run has already complained of.
+  std::vector<std::string> reportedMissingSymbols_;
+  // Throws ScriptError naming the symbols without a drawing the program asked for since the last check:
+  // each would draw the missing-symbol square.
+  void checkSymbols();
 };
 
 // Each feature's commands live in their own file and are registered here, in this order (Commands.cpp).

@@ -14,7 +14,7 @@
 #include "kit/actions/SelectorGrid.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/vocabulary/Localized.h"
-#include "app/sim/ProgramWindows.h"
+#include "app/sim/UserInput.h"
 
 namespace quillmere::simhost {
 
@@ -71,8 +71,8 @@ bool scrollToCard(ScriptHost& host, const std::string& identifier) {
       last = frame;
     }
     // The pointer goes over the grid only when there is something to scroll.
-    if (i == 0) host.programWindows().movePointer(platform::Point{viewport.midX(), viewport.midY()});
-    if (!host.programWindows().scroll(0, step)) return false;
+    if (i == 0) host.input().movePointer(platform::Point{viewport.midX(), viewport.midY()});
+    if (!host.input().scroll(0, step)) return false;
   }
   return false;
 }

@@ -1,6 +1,6 @@
 // The snapshot commands of quillmere-sim: the simulated desktop drawn to a PNG file, whole or one
-// display, and the colour it shows at one point. A relative path is taken in the folder
-// QUILLMERE_SNAPSHOTS names (created when missing), else in the current folder.
+// display, the colour it shows at one point and what it shows in front there. A relative path is taken
+// in the folder QUILLMERE_SNAPSHOTS names (created when missing), else in the current folder.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -73,6 +73,22 @@ void addSnapshotCommands(ScriptHost& host) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02X%02X%02X", byte(c.red), byte(c.green), byte(c.blue));
     h->out() << "pixel " << a[0].text << ' ' << hex << '\n';
+  });
+  host.addCommand("snapshot at", "snapshot at X,Y  (what a snapshot shows in front there: a window \"TITLE\" of APP, the Dock, "
+                                 "a menu bar, or the desktop)",
+                  [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected a point");
+    const platform::Point at = parsePoint(a[0].text);
+    h->loop().runUntilIdle();
+    using Kind = platform::ui::DrawnSurface::Kind;
+    const auto drawn = platform::ui::drawnSurfaces(h->desktop());
+    auto front = std::find_if(drawn.rbegin(), drawn.rend(), [&](const platform::ui::DrawnSurface& s) { return s.frame.contains(at); });
+    h->out() << "snapshot at " << a[0].text << ": ";
+    if (front == drawn.rend()) h->out() << "the desktop";
+    else if (front->kind == Kind::dock) h->out() << "the Dock";
+    else if (front->kind == Kind::menuBar) h->out() << "a menu bar";
+    else h->out() << "window " << quoted(front->title) << " of " << front->owner;
+    h->out() << '\n';
   });
 }
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sim/ProgramWindows.h"
+#include "app/sim/UserInput.h"
 #include "app/sim/ScriptHost.h"
 #include "app/sim/UIElements.h"
 #include "platform/cg/Event.h"
@@ -196,7 +196,7 @@ class Reader {
   // The window itself first, then its open presentations, oldest first.
   std::vector<Surface> surfaces(ui::Window& window) const {
     std::vector<Surface> out;
-    const Point origin = host_.programWindows().globalOrigin(window);
+    const Point origin = UserInput::globalOrigin(window);
     Surface own;
     Element root = fromAX(ui::accessibilityTree(window), origin);
     root.label = window.title();
@@ -420,20 +420,13 @@ void addUICommands(ScriptHost& host) {
                     if (a.size() != 1) throw ScriptError("expected \"LABEL|ID\"");
                     Found f = find(a[0]);
                     const Element& e = *f.element;
-                    ProgramWindows& program = h->programWindows();
-                    program.movePointer(centre(e));
-                    if (program.click(true)) {
-                      h->out() << "click left: taken\n";
-                      return;
-                    }
-                    auto& events = h->platform().events();
-                    const bool passed = events.click(events.pointerLocation(), platform::MouseButton::left);
+                    const bool passed = h->input().click(centre(e));
                     h->out() << "click left" << (passed ? ": passed on" : ": taken") << '\n';
                   });
   host.addCommand("ui hover", "ui hover \"LABEL|ID\"  (the pointer to the element's centre)", [h, find, centre](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected \"LABEL|ID\"");
     Found f = find(a[0]);
-    h->programWindows().movePointer(centre(*f.element));
+    h->input().movePointer(centre(*f.element));
   });
 }
 

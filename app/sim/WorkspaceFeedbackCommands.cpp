@@ -7,7 +7,7 @@
 //   capsule cancel   presses the Cancel button of a running restore's capsule, through its window
 #include <ostream>
 
-#include "app/sim/ProgramWindows.h"
+#include "app/sim/UserInput.h"
 #include "app/sim/ScriptHost.h"
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "platform/ui/Accessibility.h"
@@ -73,7 +73,11 @@ void addWorkspaceFeedbackCommands(ScriptHost& host) {
       return;
     }
     // A press and release at the button's centre, through the window as the pointer's click would go.
-    ProgramWindows::press(window, cancel->frame.center());
+    // A user clicks what shows: a capsule still fading in is clicked once it shows at all (the window
+    // server lets clicks pass through a window drawn fully transparent).
+    for (int frame = 0; frame < 60 && window.alphaValue() <= 0; ++frame) h->loop().advance(platform::seconds(1.0 / 60));
+    const platform::Point origin = UserInput::globalOrigin(window);
+    h->input().click({origin.x + cancel->frame.midX(), origin.y + cancel->frame.midY()});
     h->loop().runUntilIdle();
   });
 }

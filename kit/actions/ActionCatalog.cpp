@@ -87,14 +87,17 @@ std::vector<CatalogAction> ActionCatalog::computeActions(const LibraryRuntimeSna
                                    pair->second.updatedAt});
   }
 
-  std::vector<const LibraryRuntimeSnapshot::Workspace*> workspaces;
+  // Each entry shares its workspace's content with the snapshot.
+  std::vector<std::shared_ptr<const LibraryRuntimeSnapshot::Workspace>> workspaces;
   workspaces.reserve(snapshot.workspaces.size());
-  for (const auto& w : snapshot.workspaces) workspaces.push_back(&w);
-  std::stable_sort(workspaces.begin(), workspaces.end(), [](const auto* a, const auto* b) {
+  for (std::size_t i = 0; i < snapshot.workspaces.size(); ++i) workspaces.push_back(snapshot.workspaces.shared(i));
+  std::stable_sort(workspaces.begin(), workspaces.end(), [](const auto& a, const auto& b) {
     if (a->createdAt != b->createdAt) return a->createdAt < b->createdAt;
     return a->actionID.rawValue() < b->actionID.rawValue();
   });
-  for (const auto* w : workspaces) result.push_back(CatalogAction{w->actionID, w->name, w->content, w->createdAt, w->updatedAt});
+  for (const auto& w : workspaces)
+    result.push_back(CatalogAction{w->actionID, w->name, SharedWorkspaceContent(std::shared_ptr<const WorkspaceContent>(w, &w->content)),
+                                   w->createdAt, w->updatedAt});
 
   std::vector<const std::pair<const ActionID, LibraryRuntimeSnapshot::CycleEntry>*> cycles;
   cycles.reserve(snapshot.cycles.size());
@@ -157,7 +160,7 @@ std::optional<Action> ActionCatalog::action(const CatalogAction& entry) {
     case CatalogActionContent::Kind::workspace: {
       std::string workspaceID(id.hasPrefix(ActionID::workspacePrefix) ? rest(id, ActionID::workspacePrefix)
                                                                        : std::string_view(id.rawValue()));
-      return Action(WorkspaceAction{std::move(workspaceID), *entry.content.workspace()});
+      return Action(WorkspaceAction{std::move(workspaceID), *entry.content.sharedWorkspace()});
     }
     case CatalogActionContent::Kind::cycle:
       if (id.hasPrefix(ActionID::cyclePrefix)) return Action(CycleAction{std::string(rest(id, ActionID::cyclePrefix)), entry.name});

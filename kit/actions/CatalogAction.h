@@ -38,8 +38,8 @@ class CatalogActionContent {
   CatalogActionContent() = default;  // builtinAction
   static CatalogActionContent builtinAction() { return {}; }
   CatalogActionContent(CustomPlacementContent c) : value_(std::move(c)) {}  // NOLINT: each payload is a content
-  CatalogActionContent(WorkspaceContent c)  // NOLINT
-      : value_(SharedWorkspace{std::make_shared<const WorkspaceContent>(std::move(c))}) {}
+  CatalogActionContent(WorkspaceContent c) : value_(SharedWorkspaceContent(std::move(c))) {}  // NOLINT
+  CatalogActionContent(SharedWorkspaceContent c) : value_(std::move(c)) {}                      // NOLINT
   CatalogActionContent(CycleContent c) : value_(std::move(c)) {}            // NOLINT
   CatalogActionContent(const CatalogActionContent&);
   CatalogActionContent(CatalogActionContent&&) noexcept;
@@ -50,9 +50,11 @@ class CatalogActionContent {
   Kind kind() const { return static_cast<Kind>(value_.index()); }
   const CustomPlacementContent* customPlacement() const { return std::get_if<CustomPlacementContent>(&value_); }
   const WorkspaceContent* workspace() const {
-    const auto* shared = std::get_if<SharedWorkspace>(&value_);
-    return shared ? shared->content.get() : nullptr;
+    const auto* shared = std::get_if<SharedWorkspaceContent>(&value_);
+    return shared ? &shared->get() : nullptr;
   }
+  // The workspace's content as shared, or none for another kind.
+  const SharedWorkspaceContent* sharedWorkspace() const { return std::get_if<SharedWorkspaceContent>(&value_); }
   const CycleContent* cycle() const { return std::get_if<CycleContent>(&value_); }
 
   // {"builtinAction":{}}, {"customPlacement":{"_0":{...}}}, {"workspace":{"_0":...}}, {"cycle":{"_0":...}}.
@@ -64,14 +66,8 @@ class CatalogActionContent {
 
  private:
   // A workspace's content holds every slot and is never changed in place: the copies of an entry (the
-  // catalogue, its stores, the views built from it) share one.
-  struct SharedWorkspace {
-    std::shared_ptr<const WorkspaceContent> content;
-    friend bool operator==(const SharedWorkspace& a, const SharedWorkspace& b) {
-      return a.content == b.content || (a.content && b.content && *a.content == *b.content);
-    }
-  };
-  std::variant<std::monostate, CustomPlacementContent, SharedWorkspace, CycleContent> value_;
+  // catalogue, its stores, the views built from it) share one, with the library snapshot it came from.
+  std::variant<std::monostate, CustomPlacementContent, SharedWorkspaceContent, CycleContent> value_;
 };
 
 struct CatalogAction {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/Platform.h"
+#include "platform/appkit/HotKeys.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
@@ -51,6 +52,9 @@ ShortcutRecordingCoordinator::~ShortcutRecordingCoordinator() {
 
 void ShortcutRecordingCoordinator::setActiveRecorder(std::optional<std::string> id) {
   const bool switcher = id && id->rfind("switcher.", 0) == 0;
+  // While a chip records, the system's own switching keys reach it too: it tells the user they are taken.
+  if (platform::Platform::installed() && platform::Platform::current().hotKeys)
+    platform::Platform::current().hotKeys->setSystemHotKeysSuspended(id.has_value());
   activeRecorderID_.set(std::move(id));
   if (isRecordingSwitcherShortcut_.set(switcher))
     notificationCenter_.post(ShortcutRecordingSource::kSwitcherRecordingDidChange, this);

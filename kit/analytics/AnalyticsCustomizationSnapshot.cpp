@@ -5,6 +5,8 @@
 #include <exception>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/backends/WindowControlBackend.h"
 #include "kit/analytics/AnalyticsLibraryGraph.h"
@@ -52,29 +54,48 @@ std::string windowCountBucket(std::size_t count) {
 
 Value stringArray(const std::vector<std::string>& texts) { return Value::strings(texts); }
 
+// The keys a computation makes configurations for: every key, or the listed ones (with every gesture
+// key, or every cycle's, when those are asked for whole).
+struct KeyFilter {
+  bool all{false};
+  bool gestures{false};
+  bool cycles{false};
+  std::set<std::string, std::less<>> keys;
+
+  bool wants(std::string_view key) const { return all || keys.count(key) != 0; }
+};
+
+constexpr std::string_view kShortcutKeyPrefix = "shortcut:";
+
 nlohmann::json idArray(const std::vector<ActionID>& ids) {
   nlohmann::json out = nlohmann::json::array();
   for (const auto& id : ids) out.push_back(id.rawValue());
   return out;
 }
 
-void addCustomLayouts(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+void addCustomLayouts(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
   for (const auto& [id, layout] : s.customLayouts) {
+    if (!filter.wants(id.rawValue())) continue;
     const GridRect& r = layout.gridRect;
     out.emplace_back(id.rawValue(), "layout", Role::action,
                      AnalyticsProperties{{"grid_x", r.x}, {"grid_y", r.y}, {"grid_width", r.width}, {"grid_height", r.height}});
   }
 }
 
-void addShortcuts(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+void addShortcuts(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
   // The table that restoring the default shortcuts writes: the actions' defaults and the switcher's two.
   std::map<ActionID, KeyboardShortcut> defaults;
   for (const auto& [id, shortcut] : DefaultShortcuts::defaultKeyBindings()) defaults.emplace(id, shortcut);
   for (const auto& b : SwitcherShortcut::defaultBindings())
     defaults.emplace(ActionID(b.name), KeyboardShortcut{b.keyCode, b.modifierFlags});
   std::set<ActionID> candidates;
-  for (const auto& [id, _] : s.shortcutBindings) candidates.insert(id);
-  for (const auto& [id, _] : defaults) candidates.insert(id);
+  if (filter.all) {
+    for (const auto& [id, _] : s.shortcutBindings) candidates.insert(id);
+    for (const auto& [id, _] : defaults) candidates.insert(id);
+  } else {
+    for (const auto& key : filter.keys)
+      if (key.rfind(kShortcutKeyPrefix, 0) == 0) candidates.insert(ActionID(key.substr(kShortcutKeyPrefix.size())));
+  }
 
   for (const auto& id : candidates) {
     auto bound = s.shortcutBindings.find(id);
@@ -92,11 +113,12 @@ void addShortcuts(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& o
       values["modifiers"] = stringArray(AnalyticsCustomizationSnapshot::modifierNames(bound->second.modifierFlags));
       signature = AnalyticsCustomizationSnapshot::fingerprint(nlohmann::json::array({bound->second.modifierFlags}));
     }
-    out.emplace_back("shortcut:" + id.rawValue(), "shortcut", Role::binding, std::move(values), signature);
+    out.emplace_back(std::string(kShortcutKeyPrefix) + id.rawValue(), "shortcut", Role::binding, std::move(values), signature);
   }
 }
 
-void addGestureBindings(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+void addGestureBindings(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
+  if (!filter.all && !filter.gestures) return;
   const GestureTriggerModifier trigger = s.triggerSettings.gestureTriggerModifier;
   const auto& levels = s.gestureLevels.levels;
   for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -138,7 +160,8 @@ void addGestureBindings(const LibraryRuntimeSnapshot& s, std::vector<Configurati
   }
 }
 
-void addPalette(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+void addPalette(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
+  if (!filter.wants("palette")) return;
   const auto& p = s.paletteConfig;
   bool isLite = WindowControlBackend::isSystemEvents();
   bool differs = p.orderedActionIDs != DefaultPaletteActions::defaultPaletteActionIDs(isLite) ||
@@ -165,8 +188,9 @@ bool isUnchangedBuiltinCycle(const ActionID& id, const LibraryRuntimeSnapshot::C
   return false;
 }
 
-void addCycles(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+void addCycles(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
   for (const auto& [id, cycle] : s.cycles) {
+    if (!filter.cycles && !filter.wants(id.rawValue())) continue;
     if (isUnchangedBuiltinCycle(id, cycle)) continue;
     std::vector<std::string> features;
     features.reserve(cycle.memberIDs.size());
@@ -181,8 +205,9 @@ void addCycles(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out)
   }
 }
 
-void addWorkspaces(const LibraryRuntimeSnapshot& s, std::vector<Configuration>& out) {
+void addWorkspaces(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
   for (const auto& workspace : s.workspaces) {
+    if (!filter.wants(workspace.actionID.rawValue())) continue;
     const WorkspaceContent& c = workspace.content;
     std::vector<std::string> triggers;
     if (c.autoApplyOnTopologyMatch) triggers.emplace_back("display_configuration");
@@ -254,16 +279,104 @@ std::optional<nlohmann::json> AnalyticsCustomizationSnapshot::WorkspaceSignature
   return out;
 }
 
-std::vector<AnalyticsConfiguration> AnalyticsCustomizationSnapshot::configurations(const LibraryRuntimeSnapshot& snapshot) {
+namespace {
+
+std::vector<Configuration> configurationsFor(const LibraryRuntimeSnapshot& snapshot, const KeyFilter& filter) {
   std::vector<Configuration> out;
-  addCustomLayouts(snapshot, out);
-  addShortcuts(snapshot, out);
-  addGestureBindings(snapshot, out);
-  addPalette(snapshot, out);
-  addCycles(snapshot, out);
-  addWorkspaces(snapshot, out);
-  std::sort(out.begin(), out.end(), [](const Configuration& a, const Configuration& b) { return a.key < b.key; });
+  addCustomLayouts(snapshot, filter, out);
+  addShortcuts(snapshot, filter, out);
+  addGestureBindings(snapshot, filter, out);
+  addPalette(snapshot, filter, out);
+  addCycles(snapshot, filter, out);
+  addWorkspaces(snapshot, filter, out);
+  // Stable, so that two configurations of one key (two workspaces of one id) keep the snapshot's order.
+  std::stable_sort(out.begin(), out.end(), [](const Configuration& a, const Configuration& b) { return a.key < b.key; });
   return out;
+}
+
+// The keys whose configuration may differ between two snapshots, found by what they do not share.
+KeyFilter changedKeys(const LibraryRuntimeSnapshot& before, const LibraryRuntimeSnapshot& after) {
+  KeyFilter filter;
+  // Ids whose kind (custom layout, workspace, cycle or built-in cycle) may differ: featureKey reads it, so
+  // every configuration naming one may differ.
+  std::set<std::string> kinds;
+
+  if (!before.customLayouts.shares(after.customLayouts)) {
+    for (const auto& [id, layout] : before.customLayouts) {
+      auto other = after.customLayouts.find(id);
+      if (other == after.customLayouts.end()) kinds.insert(id.rawValue());
+      if (other == after.customLayouts.end() || !(other->second == layout)) filter.keys.insert(id.rawValue());
+    }
+    for (const auto& [id, layout] : after.customLayouts)
+      if (!before.customLayouts.count(id)) {
+        kinds.insert(id.rawValue());
+        filter.keys.insert(id.rawValue());
+      }
+  }
+
+  // A workspace's configuration is its own: only the elements the two lists do not share can differ.
+  std::unordered_set<const LibraryRuntimeSnapshot::Workspace*> inBefore, inAfter;
+  inBefore.reserve(before.workspaces.size());
+  inAfter.reserve(after.workspaces.size());
+  for (const auto& w : before.workspaces) inBefore.insert(&w);
+  for (const auto& w : after.workspaces) inAfter.insert(&w);
+  std::set<std::string> onlyBefore, onlyAfter;  // the ids of the elements one list holds alone
+  for (const auto& w : before.workspaces)
+    if (!inAfter.count(&w)) onlyBefore.insert(w.actionID.rawValue());
+  for (const auto& w : after.workspaces)
+    if (!inBefore.count(&w)) onlyAfter.insert(w.actionID.rawValue());
+  auto holds = [](const LibraryRuntimeSnapshot& s, const std::string& id) {
+    return std::any_of(s.workspaces.begin(), s.workspaces.end(), [&](const auto& w) { return w.actionID.rawValue() == id; });
+  };
+  for (const auto* ids : {&onlyBefore, &onlyAfter})
+    for (const auto& id : *ids) {
+      filter.keys.insert(id);
+      if (onlyBefore.count(id) != onlyAfter.count(id) && holds(before, id) != holds(after, id)) kinds.insert(id);
+    }
+
+  if (!(before.cycles == after.cycles)) {
+    for (const auto& [id, cycle] : before.cycles) {
+      auto other = after.cycles.find(id);
+      if (other == after.cycles.end() || other->second.isBuiltin != cycle.isBuiltin) kinds.insert(id.rawValue());
+      if (other == after.cycles.end() || !(other->second == cycle)) filter.keys.insert(id.rawValue());
+    }
+    for (const auto& [id, cycle] : after.cycles)
+      if (!before.cycles.count(id)) {
+        kinds.insert(id.rawValue());
+        filter.keys.insert(id.rawValue());
+      }
+  }
+
+  if (!before.shortcutBindings.shares(after.shortcutBindings)) {
+    for (const auto& [id, shortcut] : before.shortcutBindings) {
+      auto other = after.shortcutBindings.find(id);
+      if (other == after.shortcutBindings.end() || !(other->second == shortcut))
+        filter.keys.insert(std::string(kShortcutKeyPrefix) + id.rawValue());
+    }
+    for (const auto& [id, shortcut] : after.shortcutBindings)
+      if (!before.shortcutBindings.count(id)) filter.keys.insert(std::string(kShortcutKeyPrefix) + id.rawValue());
+  }
+  for (const auto& id : kinds) filter.keys.insert(std::string(kShortcutKeyPrefix) + id);
+
+  filter.gestures = !kinds.empty() || before.triggerSettings.gestureTriggerModifier != after.triggerSettings.gestureTriggerModifier ||
+                    !(before.gestureLevels == after.gestureLevels) || !(before.gestureMappings == after.gestureMappings);
+  if (!kinds.empty() || !(before.paletteConfig == after.paletteConfig)) filter.keys.insert("palette");
+  filter.cycles = !kinds.empty();
+  return filter;
+}
+
+}  // namespace
+
+std::vector<AnalyticsConfiguration> AnalyticsCustomizationSnapshot::configurations(const LibraryRuntimeSnapshot& snapshot) {
+  KeyFilter everything;
+  everything.all = true;
+  return configurationsFor(snapshot, everything);
+}
+
+AnalyticsCustomizationSnapshot::Difference AnalyticsCustomizationSnapshot::changedConfigurations(const LibraryRuntimeSnapshot& before,
+                                                                                                 const LibraryRuntimeSnapshot& after) {
+  const KeyFilter filter = changedKeys(before, after);
+  return Difference{configurationsFor(before, filter), configurationsFor(after, filter)};
 }
 
 std::string AnalyticsCustomizationSnapshot::featureKey(const ActionID& id, const LibraryRuntimeSnapshot& snapshot) {

@@ -52,8 +52,19 @@ struct AnalyticsCustomizationSnapshot {
     bool encodable_{true};
   };
 
-  // Sorted by key (plain string order). Never fails.
+  // Sorted by key (plain string order; two of one key in the snapshot's order). Never fails.
   static std::vector<AnalyticsConfiguration> configurations(const LibraryRuntimeSnapshot& snapshot);
+
+  // The configurations of two snapshots whose keys may differ between them, each list as configurations()
+  // gives it with the other keys left out: every key whose configurations differ is in, with all its
+  // configurations on each side. Made from what the snapshots do not share (a snapshot after a write
+  // shares everything else with the one before), so it costs what changed. The action registry that
+  // featureKey consults is read as it is now for both.
+  struct Difference {
+    std::vector<AnalyticsConfiguration> before;
+    std::vector<AnalyticsConfiguration> after;
+  };
+  static Difference changedConfigurations(const LibraryRuntimeSnapshot& before, const LibraryRuntimeSnapshot& after);
 
   // What an action id does, by the first rule that holds: a custom layout of the snapshot
   // "custom_layout", a workspace "workspace_restore", a cycle "cycle" (built in) or "custom_cycle", the

@@ -179,6 +179,12 @@ class ProductAnalytics : public LibraryChangeReporter {
                                           const std::optional<std::string>& operation, const std::string& source);
   // Takes `configurations` as the known state without sending anything.
   virtual void adoptExistingConfigurations(const std::vector<Configuration>& configurations);
+  // The same for the configurations of keys that changed since the known state, as a Difference gives
+  // them: the keys of `after` are taken as they are there, the keys only `before` has are dropped.
+  virtual void adoptChangedConfigurations(const std::vector<Configuration>& before, const std::vector<Configuration>& after);
+  // Takes `library`'s configurations as the known state: all of them the first time (and after a list
+  // was adopted), afterwards those of what changed since the library last adopted.
+  void adoptLibrary(const LibraryRuntimeSnapshot& library);
   // The report of one library change: the configuration changes, then the gesture levels that changed,
   // then the state after the change adopted.
   Report beginReport(const LibraryRuntimeSnapshot& before) override;
@@ -201,6 +207,8 @@ class ProductAnalytics : public LibraryChangeReporter {
   std::shared_ptr<platform::UserDefaults> defaults_;
   std::unique_ptr<AnalyticsConfigurationStore> versions_;
   std::optional<std::map<std::string, Configuration>> currentConfigurations_;
+  // The library whose configurations the store and currentConfigurations_ hold, when one did.
+  std::optional<LibraryRuntimeSnapshot> adoptedLibrary_;
   Observation observation_;
   std::optional<Observation> savedObservation_;
   std::optional<bool> isFirstObservation_;

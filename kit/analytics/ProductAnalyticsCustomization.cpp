@@ -96,6 +96,23 @@ void ProductAnalytics::adoptExistingConfigurations(const std::vector<Configurati
   versions().removeEntries(keys);
   versions().save();
   currentConfigurations_ = std::move(byKey);
+  adoptedLibrary_.reset();  // the known state is this list, whatever library it came from
+}
+
+void ProductAnalytics::adoptChangedConfigurations(const std::vector<Configuration>& before, const std::vector<Configuration>& after) {
+  if (!isEnabled()) return;
+  if (!currentConfigurations_) currentConfigurations_.emplace();
+  std::set<std::string> kept;
+  for (const auto& configuration : after) {
+    versions().entry(configuration);
+    if (kept.insert(configuration.key).second) (*currentConfigurations_)[configuration.key] = configuration;
+  }
+  for (const auto& configuration : before) {
+    if (kept.count(configuration.key)) continue;
+    versions().removeEntry(configuration.key);
+    currentConfigurations_->erase(configuration.key);
+  }
+  versions().save();
 }
 
 std::optional<ProductAnalytics::ConfigurationReference> ProductAnalytics::configurationReference(const std::string& key) {

@@ -44,10 +44,12 @@ void reportGestureLevels(ProductAnalytics& sink, const GestureLevels& before, co
 }  // namespace
 
 LibraryChangeReporter::Report ProductAnalytics::beginReport(const LibraryRuntimeSnapshot& before) {
-  Configurations beforeConfigurations = AnalyticsCustomizationSnapshot::configurations(before);
-  return [this, before, beforeConfigurations = std::move(beforeConfigurations)](const LibraryRuntimeSnapshot& after,
-                                                                                const Change& change) {
-    const Configurations afterConfigurations = AnalyticsCustomizationSnapshot::configurations(after);
+  // The snapshot shares its collections, so keeping it costs little; the configurations are made at the
+  // report, and only for what the change did not leave shared.
+  return [this, before](const LibraryRuntimeSnapshot& after, const Change& change) {
+    const auto difference = AnalyticsCustomizationSnapshot::changedConfigurations(before, after);
+    const Configurations& beforeConfigurations = difference.before;
+    const Configurations& afterConfigurations = difference.after;
     auto keys = change.affectedKeys ? change.affectedKeys() : std::nullopt;
     if (!keys) {
       recordCustomizationChanges(beforeConfigurations, afterConfigurations, change.operation, change.source);
@@ -60,8 +62,19 @@ LibraryChangeReporter::Report ProductAnalytics::beginReport(const LibraryRuntime
     }
     reportGestureLevels(*this, before.gestureLevels, after.gestureLevels, change.operation, change.source,
                         change.cascadeSource);
-    adoptExistingConfigurations(afterConfigurations);
+    adoptLibrary(after);
   };
+}
+
+void ProductAnalytics::adoptLibrary(const LibraryRuntimeSnapshot& library) {
+  if (!isEnabled()) return;
+  if (!adoptedLibrary_) {
+    adoptExistingConfigurations(AnalyticsCustomizationSnapshot::configurations(library));
+  } else {
+    const auto difference = AnalyticsCustomizationSnapshot::changedConfigurations(*adoptedLibrary_, library);
+    adoptChangedConfigurations(difference.before, difference.after);
+  }
+  adoptedLibrary_ = library;
 }
 
 }  // namespace quillmere

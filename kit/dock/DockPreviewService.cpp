@@ -50,7 +50,8 @@ DockPreviewService::Dependencies DockPreviewService::Dependencies::live(
   d.hoverMonitor = &DockHoverMonitor::shared();
   d.catalog = std::make_shared<LiveDockWindowCatalog>();
   d.thumbnails = DockWindowThumbnailProvider::make();
-  d.rendersWindows = !TestProcess::isActive();
+  // As every runtime surface: drawn unless a test host keeps them off (the simulator turns them on).
+  d.rendersWindows = !RuntimeSurfaces::suppressed();
   d.reduceMotion = [] { return MotionPreference::reduceMotion(); };
   d.gestureFeedback = LiveDockGestureFeedbackPresenter::make(d.rendersWindows, d.reduceMotion);
   d.applyAction = applyCardGestureAction;

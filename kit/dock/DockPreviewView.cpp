@@ -182,7 +182,8 @@ View DockPreviewTrafficLights::body(ui::BodyContext& ctx) const {
                           .buttonStyle(ui::plainButtonStyle())
                           .disabled(!enabled)
                           .help(label)
-                          .accessibilityLabel(label));
+                          .accessibilityLabel(label)
+                          .accessibilityIdentifier(std::string(key(light)) + "." + std::to_string(window.id)));
   }
   return ui::HStack(std::move(buttons), ui::VerticalAlignment::center(), 0)
       .padding(ui::Edges::horizontal, -2)

@@ -219,10 +219,11 @@ class LayoutAction {
   std::variant<PlacementSpec, ResizeAction, MoveAction> value_;
 };
 
-// The one workspace case, applyWorkspace: the workspace's id without "workspace.place." and its content.
+// The one workspace case, applyWorkspace: the workspace's id without "workspace.place." and its content
+// (shared with the catalogue entry and the library snapshot it came from).
 struct WorkspaceAction {
   std::string id;
-  WorkspaceContent content;
+  SharedWorkspaceContent content;
   friend bool operator==(const WorkspaceAction&, const WorkspaceAction&) = default;
 };
 

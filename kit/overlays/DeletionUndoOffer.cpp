@@ -6,6 +6,7 @@
 #include "core/services/Logger.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
+#include "kit/vocabulary/Localized.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere {
@@ -116,8 +117,10 @@ std::string DeletionUndoOffer::removedTitle(const std::string& appName) {
 }
 
 std::string DeletionUndoOffer::desktopWindowsRemovedMessage(std::int64_t count, std::int64_t desktop) {
-  return localizedFormat("settings.workspaces.desktop.removedWindows", "Removed %1$lld windows on Desktop %2$lld", {},
-                         {count, desktop});
+  return appshell::localizedPlural("settings.workspaces.desktop.removedWindows", count,
+                                   platform::PluralForms("Removed %1$lld window on Desktop %2$lld",
+                                                         "Removed %1$lld windows on Desktop %2$lld"),
+                                   {}, {count, desktop});
 }
 
 std::string DeletionUndoOffer::gestureLevelRemovedMessage(const std::string& levelName) {

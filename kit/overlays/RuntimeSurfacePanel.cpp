@@ -64,6 +64,9 @@ RuntimeSurfacePanel::RuntimeSurfacePanel(std::uint64_t collectionBehavior)
   w.setHidesOnDeactivate(false);
   w.setMovableByWindowBackground(false);
   w.setRuntimeSurface(true);
+  // A runtime surface is clicked over other windows without taking the keys from them (the undo toast's
+  // button, a clickable toast); one that wants the keyboard says so below.
+  static_cast<RuntimeSurfaceWindow&>(w).canBecomeKey = [] { return false; };
 }
 
 RuntimeSurfacePanel::~RuntimeSurfacePanel() = default;

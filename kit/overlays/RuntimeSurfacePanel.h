@@ -78,7 +78,7 @@ class RuntimeFirstMouseHostingView final : public platform::ui::HostingView {
  public:
   explicit RuntimeFirstMouseHostingView(platform::ui::View root) : HostingView(std::move(root)) {}
   bool allowsKeyboardFocus{false};
-  bool acceptsFirstMouse() const { return true; }
+  bool acceptsFirstMouse() const override { return true; }
   bool needsPanelToBecomeKey() const { return allowsKeyboardFocus; }
 };
 

@@ -126,7 +126,6 @@ void RuntimeToastWindow::resetPresentation() {
   presentationID_.reset();
   undoCountdown.reset();
   content_.reset();
-  undoPerform_ = nullptr;
   if (auto callback = std::exchange(onDismiss_, nullptr)) callback();
 }
 
@@ -140,7 +139,6 @@ UUID RuntimeToastWindow::present(const RuntimeToastContent& content, const platf
   ++presentationGeneration_;
   onDismiss_ = std::move(onDismiss);
   content_ = content;
-  if (undo) undoPerform_ = undo->perform;
 
   const AppearanceSettings appearance = Appearance::current();
   const double e = runtimeSurfaceShadowExtent(appearance);
@@ -225,13 +223,6 @@ UUID RuntimeToastWindow::present(const RuntimeToastContent& content, const platf
     scheduleDismiss(appearance.toast.dismissDelay(content.secondaryMessage.has_value(), clickable));
   }
   return id;
-}
-
-bool RuntimeToastWindow::pressUndo() {
-  auto perform = undoPerform_;
-  if (!perform) return false;
-  perform();
-  return true;
 }
 
 void RuntimeToastWindow::showAnimated() {

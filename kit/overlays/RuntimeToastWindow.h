@@ -41,7 +41,7 @@ class RuntimeToastClickView final : public platform::ui::PlatformView {
   void updateTrackingAreas() override;
   void mouseEntered(const platform::ui::MouseEvent& e, const platform::ui::TrackingArea& area) override;
   void mouseExited(const platform::ui::MouseEvent& e, const platform::ui::TrackingArea& area) override;
-  bool acceptsFirstMouse() const { return true; }
+  bool acceptsFirstMouse() const override { return true; }
   void mouseDown(const platform::ui::MouseEvent& e) override;
   void mouseUp(const platform::ui::MouseEvent& e) override;
   bool accessibilityPerformPress() override;
@@ -83,8 +83,6 @@ class RuntimeToastWindow final : public RuntimeSurfacePanel, public std::enable_
   const std::optional<RuntimeToastContent>& presentedContent() const { return content_; }
   bool isClickable() const { return clickView() != nullptr; }
   bool hasPendingDismissal() const { return dismissTimer_.isActive(); }
-  // Presses the Undo button of the undo toast on screen (as the button does); false without one.
-  bool pressUndo();
   RuntimeToastClickView* clickView() const;
   RuntimeFirstMouseHostingView* hostingView() const { return hostingView_; }
   RuntimeSurfaceCanvasView* canvas() const { return canvas_; }
@@ -105,7 +103,6 @@ class RuntimeToastWindow final : public RuntimeSurfacePanel, public std::enable_
   RuntimeSurfaceCanvasView* canvas_{nullptr};
   RuntimeFirstMouseHostingView* hostingView_{nullptr};
   std::optional<RuntimeToastContent> content_;
-  std::function<void()> undoPerform_;
   WindowAlphaAnimator fader_;
 };
 

@@ -118,8 +118,11 @@ View PaletteEditorItemView::body(BodyContext& ctx) const {
     select();
     return KeyPress::Result::handled;
   });
-  if (select && focus.get()) {
-    card = card.overlay(StrokeBorder(AddActionTileShape{}.shape(), Color::accent(), StrokeStyle(grid.lineWidth(2)))
+  // The ring is always there, clear without focus: a click that focuses the card must not rebuild what it
+  // presses (the delete badge's button) under the press.
+  if (select) {
+    card = card.overlay(StrokeBorder(AddActionTileShape{}.shape(), focus.get() ? Color::accent() : Color::clear(),
+                                     StrokeStyle(grid.lineWidth(2)))
                             .allowsHitTesting(false));
   }
   card = card.animation(Animation::easeOut(0.15), badgeVisible);

@@ -24,6 +24,7 @@
 #include "platform/appkit/OwnApplication.h"
 #include "platform/cloud/CloudKit.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/Detached.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
@@ -411,12 +412,6 @@ ui::View colouredCallout(const ICloudTrailingText& text) {
   return view;
 }
 
-// A task that is not tied to any view: it runs to its end.
-void runDetached(platform::Task<void> task) {
-  if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
-  platform::spawn(*platform::Platform::current().mainLoop, std::move(task));
-}
-
 platform::Task<void> resetThenRefresh(std::shared_ptr<CloudBackupModel> model, std::shared_ptr<LibrarySync> sync) {
   co_await model->accountDidChange();
   if (sync) co_await sync->refreshAvailability();
@@ -490,14 +485,14 @@ ui::View ICloudBackupSection::section(ui::BodyContext& ctx) const {
   if (center) {
     header = header
                  .onReceive(*center, platform::kCloudAccountChangedNotification,
-                            [m, s](const platform::Notification&) { runDetached(resetThenRefresh(m, s)); })
+                            [m, s](const platform::Notification&) { platform::runDetached(resetThenRefresh(m, s)); })
                  .onReceive(*center, CloudBackupAutomation::kDidSaveNotification,
                             [m](const platform::Notification& n) {
                               if (const auto* summary = n.info<CloudBackupSummary>(CloudBackupAutomation::kBackupKey))
                                 m->applySavedBackup(*summary);
                             })
                  .onReceive(*center, platform::OwnApplication::didBecomeActiveNotification,
-                            [m, s](const platform::Notification&) { runDetached(refreshBoth(m, s)); });
+                            [m, s](const platform::Notification&) { platform::runDetached(refreshBoth(m, s)); });
   }
 
   std::optional<ICloudTrailingText> trailing = ICloudBackupRules::backupStatusText(state, context);
@@ -513,7 +508,7 @@ ui::View ICloudBackupSection::section(ui::BodyContext& ctx) const {
                                                           : std::nullopt,
                                                  state.isSaving,
                                                  ICloudBackupRules::backupEnabled(state),
-                                                 [m, t] { runDetached(backUp(m, t)); },
+                                                 [m, t] { platform::runDetached(backUp(m, t)); },
                                                  "configuration.icloud.backup"})
                      .opacity(opacity));
   rows.push_back(ui::View(ConfigurationActionRow{"settings.configuration.icloud.restore.title",

@@ -62,9 +62,10 @@ ui::View LabeledActionCard::body(ui::BodyContext& ctx) const {
                          .contentShape(ui::Shape::rectangle());
   if (onTap) {
     content = ui::Button(content, onTap).buttonStyle(ui::plainButtonStyle());
-    if (title) content = content.accessibilityLabel(*title);
     if (isSelected) content = content.accessibilityAddTraits(ui::kTraitSelected);
   }
+  // A card that takes no click (a built-in action's) still reads by its title.
+  if (title) content = content.accessibilityLabel(*title);
   if (accessibilityIdentifier) content = content.accessibilityIdentifier(*accessibilityIdentifier);
 
   const ui::Shape rounded = ui::Shape::roundedRectangle(cornerRadius, ui::RoundedCornerStyle::continuous);

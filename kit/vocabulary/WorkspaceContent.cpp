@@ -158,3 +158,18 @@ WorkspaceContent WorkspaceContent::decode(const nlohmann::json& json) {
 }
 
 }  // namespace quillmere
+
+namespace quillmere {
+
+namespace {
+const std::shared_ptr<const WorkspaceContent>& emptyContent() {
+  static const std::shared_ptr<const WorkspaceContent> value = std::make_shared<const WorkspaceContent>();
+  return value;
+}
+}  // namespace
+
+SharedWorkspaceContent::SharedWorkspaceContent() : content_(emptyContent()) {}
+SharedWorkspaceContent::SharedWorkspaceContent(std::shared_ptr<const WorkspaceContent> content)
+    : content_(content ? std::move(content) : emptyContent()) {}
+
+}  // namespace quillmere

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -78,6 +79,31 @@ struct WorkspaceContent {
   // Over the same fields as equality, in field order.
   std::size_t hash() const;
   friend bool operator==(const WorkspaceContent&, const WorkspaceContent&) = default;
+};
+
+// A workspace's content as the values that carry it around (catalogue entries, actions) hold it: shared
+// and never changed, so that a copy of such a value copies a pointer and not every slot. Reads as the
+// content; equal when the contents are.
+class SharedWorkspaceContent {
+ public:
+  SharedWorkspaceContent();
+  SharedWorkspaceContent(WorkspaceContent content)  // NOLINT: a content is what this holds
+      : content_(std::make_shared<const WorkspaceContent>(std::move(content))) {}
+  // Shares `content` (for instance a part of a library snapshot's workspace); none reads as empty.
+  SharedWorkspaceContent(std::shared_ptr<const WorkspaceContent> content);  // NOLINT
+
+  const WorkspaceContent& get() const { return *content_; }
+  operator const WorkspaceContent&() const { return *content_; }  // NOLINT
+  const WorkspaceContent& operator*() const { return *content_; }
+  const WorkspaceContent* operator->() const { return content_.get(); }
+  const std::shared_ptr<const WorkspaceContent>& shared() const { return content_; }
+
+  friend bool operator==(const SharedWorkspaceContent& a, const SharedWorkspaceContent& b) {
+    return a.content_ == b.content_ || *a.content_ == *b.content_;
+  }
+
+ private:
+  std::shared_ptr<const WorkspaceContent> content_;
 };
 
 }  // namespace quillmere

@@ -14,6 +14,7 @@
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "platform/Platform.h"
 #include "platform/appkit/Pasteboard.h"
+#include "platform/runloop/Detached.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
@@ -52,11 +53,6 @@ WorkspaceEditorSeams::WritePlainText plainTextWriter() {
   return [board](const std::string& text) { board->setString(text); };
 }
 
-void runDetached(platform::Task<void> task) {
-  if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
-  platform::spawn(*platform::Platform::current().mainLoop, std::move(task));
-}
-
 platform::Task<void> restore(ActionID id, WorkspaceSettingsRouter* router) {
   WorkspaceApplyCommandResult result =
       co_await WorkspaceCommandRunner::shared().apply(id.rawValue(), std::nullopt, std::nullopt, TriggerSource::settingsPane, false);
@@ -85,9 +81,9 @@ std::string displayNameOf(const CatalogAction& workspace) {
 
 }  // namespace
 
-void restoreWorkspaceFromPane(const ActionID& workspaceID, WorkspaceSettingsRouter& router) { runDetached(restore(workspaceID, &router)); }
+void restoreWorkspaceFromSettings(const ActionID& workspaceID, WorkspaceSettingsRouter& router) { platform::runDetached(restore(workspaceID, &router)); }
 
-void editWorkspaceOnScreen(const ActionID& workspaceID, WorkspaceSettingsRouter& router) { runDetached(editOnScreen(workspaceID, &router)); }
+void editWorkspaceOnScreen(const ActionID& workspaceID, WorkspaceSettingsRouter& router) { platform::runDetached(editOnScreen(workspaceID, &router)); }
 
 std::vector<ui::View> workspaceShareMenuItems(const ActionID& workspaceID, WorkspaceSettingsRouter& router) {
   WorkspaceSettingsRouter* r = &router;
@@ -120,13 +116,13 @@ std::vector<ui::View> workspaceCardMenuItems(const CatalogAction& workspace, Wor
 
   std::vector<ui::View> items;
   items.push_back(item(standardLocalize("settings.workspaces.row.restoreWindows", "Restore Windows"), "play",
-                       [id, r] { restoreWorkspaceFromPane(id, *r); })
+                       [id, r] { restoreWorkspaceFromSettings(id, *r); })
                       .disabled(!hasSlots));
   items.push_back(ui::Divider());
   items.push_back(item(standardLocalize("settings.workspaces.row.edit", "Edit"), "macwindow", [id, r] { r->select(id); })
                       .accessibilityIdentifier("workspace.row.edit"));
   items.push_back(item(standardLocalize("settings.workspaces.detail.editOnScreen", "Edit on Screen"), "arrow.up.left.and.arrow.down.right",
-                       [id, r] { runDetached(editOnScreen(id, r)); })
+                       [id, r] { platform::runDetached(editOnScreen(id, r)); })
                       .disabled(!onScreen));
   items.push_back(ui::Button(ui::Text(standardLocalize("settings.workspaces.row.rename", "Rename")), [id, r] {
     if (r->selectedWorkspaceID() == id) {

@@ -30,8 +30,8 @@ struct WorkspaceEditorSeams {
   static void reset();
 };
 
-// Restores a workspace from the pane; a refusal becomes the router's failure notice.
-void restoreWorkspaceFromPane(const ActionID& workspaceID, WorkspaceSettingsRouter& router);
+// Restores a workspace from the pane or its window; a refusal becomes the router's failure notice.
+void restoreWorkspaceFromSettings(const ActionID& workspaceID, WorkspaceSettingsRouter& router);
 // Clears a pending created-empty mark, selects the workspace and opens the on-screen editor on it.
 void editWorkspaceOnScreen(const ActionID& workspaceID, WorkspaceSettingsRouter& router);
 

@@ -10,6 +10,7 @@
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "platform/Platform.h"
 #include "platform/appkit/Pasteboard.h"
+#include "platform/runloop/Detached.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Window.h"
 
@@ -22,11 +23,6 @@ using platform::LocalizedArgument;
 namespace {
 
 std::string updateFailedText() { return standardLocalize("settings.workspaces.update.failed", "Couldn’t update this workspace; try again"); }
-
-void runDetached(platform::Task<void> task) {
-  if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
-  platform::spawn(*platform::Platform::current().mainLoop, std::move(task));
-}
 
 // The seam when a test sets it, else the general pasteboard of the platform.
 WorkspaceEditorSeams::WritePlainText plainTextWriter() {
@@ -114,11 +110,11 @@ std::vector<ToolbarCapsule::MenuItem> workspaceDetailMenuItems(const ActionID& w
                         }));
   ToolbarCapsule::MenuItem add = entry("addCurrent", standardLocalize("settings.workspaces.detail.addCurrent", "Add Current Windows"),
                                        "plus.rectangle.on.rectangle", "workspace.detail.addCurrent",
-                                       [id, r] { runDetached(addCurrentWindows(id, r)); });
+                                       [id, r] { platform::runDetached(addCurrentWindows(id, r)); });
   add.startsGroup = true;
   items.push_back(std::move(add));
   items.push_back(entry("replaceAll", standardLocalize("settings.workspaces.detail.replaceAll", "Replace All"), "rectangle.2.swap",
-                        "workspace.detail.replaceAll", [id, r] { runDetached(requestReplaceAll(id, r)); }));
+                        "workspace.detail.replaceAll", [id, r] { platform::runDetached(requestReplaceAll(id, r)); }));
   ToolbarCapsule::MenuItem remove =
       entry("delete", standardLocalize("settings.workspaces.row.deleteEllipsis", "Delete"), "trash", "workspace.detail.deleteMenu", [id, r] {
         std::optional<platform::Screen> screen;

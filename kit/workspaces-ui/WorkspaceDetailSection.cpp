@@ -17,6 +17,7 @@
 #include "platform/appkit/HotKeys.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/Detached.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
@@ -28,11 +29,6 @@ namespace ui = platform::ui;
 using Trigger = WorkspaceDetailSection::MovedRefreshTrigger;
 
 namespace {
-
-void runDetached(platform::Task<void> task) {
-  if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
-  platform::spawn(*platform::Platform::current().mainLoop, std::move(task));
-}
 
 ui::View shortcutSection(const CatalogAction& workspace) {
   ui::View label = ui::HStack({ui::Text(standardLocalize("settings.workspaces.detail.shortcut", "Shortcut")),
@@ -122,7 +118,7 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
       const std::string name = workspace.name;
       list.onDetails = [id, r](const UUID& slotID) { r->openWindowDetails(slotID, id); };
       list.onUpdatePosition = [id, name, r](const UUID& slotID) {
-        runDetached(WorkspaceMovedWindowsSection::updateSlotPosition(id, name, slotID, r));
+        platform::runDetached(WorkspaceMovedWindowsSection::updateSlotPosition(id, name, slotID, r));
       };
       list.onRowHover = [r](const UUID& slotID, bool hovering) { r->setHovered(slotID, hovering); };
       list.onRowAppear = onSlotRowAppear;

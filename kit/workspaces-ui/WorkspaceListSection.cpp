@@ -88,7 +88,7 @@ struct WorkspaceListCardView {
                         .frame(ui::FlexibleFrame().maxWidth(kInfinity).alignment(ui::Alignment::leading()));
     const std::string restoreLabel = appshell::localizedFormat("settings.workspaces.row.restore", "Restore “%@”", {}, {name});
     ui::View restore = ui::Button(ui::Image::system("play").font(ui::Font::system(14, ui::FontWeight::medium)),
-                                  [id, r] { restoreWorkspaceFromPane(id, *r); })
+                                  [id, r] { restoreWorkspaceFromSettings(id, *r); })
                            .buttonStyle(std::make_shared<IconButtonStyle>(24, false))
                            .disabled(isApplying || count == 0)
                            .help(restoreLabel)

@@ -36,6 +36,7 @@
 #include "platform/runloop/Promise.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/PlatformView.h"
 
 namespace quillmere {
 
@@ -71,11 +72,18 @@ std::vector<platform::Screen> connectedScreens() {
   return platform::Platform::current().screens->screens();
 }
 
-// The panel: key-capable, never main; it answers the first click on an inactive panel.
+// The panel: key-capable, never main.
 class WorkspaceOnScreenEditorPanel final : public platform::ui::Window {
  public:
   using Window::Window;
   bool canBecomeKeyWindow() const override { return true; }
+};
+
+// The panel's content: the first click on an inactive panel already reaches the editor.
+class WorkspaceOnScreenEditorHostingView final : public platform::ui::HostingView {
+ public:
+  using HostingView::HostingView;
+  bool acceptsFirstMouse() const override { return true; }
 };
 
 }  // namespace
@@ -390,7 +398,11 @@ std::unique_ptr<platform::ui::Window> WorkspaceOnScreenEditor::makePanel(const s
   namespace c = platform::ui::collection;
   panel->setCollectionBehavior(c::canJoinAllSpaces | c::transient | c::ignoresCycle | c::fullScreenAuxiliary);
   panel->setTitle("workspace.overlay." + std::to_string(screen.displayID));
-  panel->setContentRootView(WorkspaceOnScreenOverlayView(model, displayIndex, &loop()));
+  platform::ui::ViewHostOptions options;
+  options.environment = options.environment.setting(platform::ui::env::displayScale, panel->backingScaleFactor())
+                            .setting(platform::ui::env::undoManager, panel->undoManagerPointer());
+  panel->setContentView(
+      std::make_unique<WorkspaceOnScreenEditorHostingView>(WorkspaceOnScreenOverlayView(model, displayIndex, &loop()), std::move(options)));
   panel->setFrame(screen.frame, true);
   return panel;
 }
@@ -559,6 +571,12 @@ void WorkspaceOnScreenEditor::finishChoosingOtherApp(const std::optional<std::st
 
 // ---- Closing
 
+std::string WorkspaceOnScreenEditor::addedMessage(std::int64_t count, const std::string& workspaceName) {
+  return appshell::localizedPlural("workspace.editor.addedCount", count,
+                                   platform::PluralForms("Added %d window to \u201c%@\u201d", "Added %d windows to \u201c%@\u201d"),
+                                   "", {count, workspaceName});
+}
+
 void WorkspaceOnScreenEditor::close() {
   if (!model_) return;
   const auto model = model_;
@@ -603,8 +621,7 @@ void WorkspaceOnScreenEditor::close() {
   router.markAdded(added, ActionID(id));
   if (!added.empty()) {
     router.post({InlineToastMessage::Kind::success,
-                 appshell::localizedFormat("workspace.editor.addedCount", "Added %d windows to \u201c%@\u201d", "",
-                                           {static_cast<std::int64_t>(added.size()), name}),
+                 addedMessage(static_cast<std::int64_t>(added.size()), name),
                  WorkspaceDialogHost::window(ActionID(id))});
   }
   // A revert that Escape could not write is told now that the settings window can show it.

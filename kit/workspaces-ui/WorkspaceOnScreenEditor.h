@@ -89,6 +89,8 @@ class WorkspaceOnScreenEditor : public std::enable_shared_from_this<WorkspaceOnS
   // the level above the editor's panels; answers the chosen bundle's path, none when cancelled.
   static platform::Task<std::optional<std::string>> chooseApplicationInOpenPanel();
   static constexpr int kChooserLevel = 1000;
+  // The message after closing with windows added: "Added 1 window to “Desk”", "Added 3 windows to “Desk”".
+  static std::string addedMessage(std::int64_t count, const std::string& workspaceName);
 
   const std::shared_ptr<WorkspaceOnScreenEditorModel>& model() const { return model_; }
   bool isOpen() const { return model_ != nullptr; }

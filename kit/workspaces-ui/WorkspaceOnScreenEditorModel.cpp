@@ -4,6 +4,7 @@
 #include <set>
 
 #include "kit/workspaces/WorkspaceCapture.h"
+#include "kit/vocabulary/Localized.h"
 #include "kit/workspaces/WorkspaceSpacesService.h"
 #include "platform/Platform.h"
 #include "platform/foundation/Localizer.h"
@@ -227,8 +228,14 @@ std::int64_t Model::otherDesktopSlotCount() const {
 std::optional<std::string> Model::otherDesktopsText() const {
   const std::int64_t count = otherDesktopSlotCount();
   if (count <= 0) return std::nullopt;
-  return platform::Localizer::substitute(localize_("workspace.editor.otherDesktops", "%d more windows on other desktops or in full screen"),
-                                         {count});
+  return otherDesktopsText(count);
+}
+
+std::string Model::otherDesktopsText(std::int64_t count) {
+  return appshell::localizedPlural("workspace.editor.otherDesktops", count,
+                                   platform::PluralForms("%d more window on another desktop or in full screen",
+                                                         "%d more windows on other desktops or in full screen"),
+                                   {}, {count});
 }
 
 std::pair<std::vector<G::SnapLine>, std::vector<G::SnapLine>> Model::snapLines(std::int64_t display,

@@ -236,6 +236,8 @@ class WorkspaceOnScreenEditorModel : public std::enable_shared_from_this<Workspa
   DisplayDesktopState currentDesktop(std::int64_t display) const;
   std::int64_t otherDesktopSlotCount() const;
   std::optional<std::string> otherDesktopsText() const;
+  // "1 more window on another desktop or in full screen", "3 more windows on other desktops or in full screen".
+  static std::string otherDesktopsText(std::int64_t count);
   std::pair<std::vector<G::SnapLine>, std::vector<G::SnapLine>> snapLines(std::int64_t display, const std::optional<UUID>& excluding) const;
   void record(const std::optional<WorkspaceSlotEditRecord>& record);
   void commitKeyboardEdit(std::optional<std::int64_t> serial);

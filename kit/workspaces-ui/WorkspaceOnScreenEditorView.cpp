@@ -110,7 +110,7 @@ View WorkspaceOnScreenToolbar::body(BodyContext&) const {
                   .padding(Edges::horizontal, 6)
                   .accessibilityIdentifier("workspace.overlay.done");
   return HStack({title, divider, done}, VerticalAlignment::center(), 0)
-      .frame(std::nullopt, 36)
+      .frame(std::nullopt, height)
       .background(Material::regular, Shape::capsule(RoundedCornerStyle::continuous))
       .overlay(Stroke(Shape::capsule(RoundedCornerStyle::continuous), Tokens::Color::hairline(), StrokeStyle(0.5)))
       .shadow(cardShadow(), Tokens::Shadow::cardRadius / 2, 0, Tokens::Shadow::cardOffset.height)
@@ -133,14 +133,16 @@ double WorkspaceOnScreenAppPicker::listHeight(const std::vector<Row>& rows) {
   return static_cast<double>(std::min<std::size_t>(rows.size(), 10)) * 28 + static_cast<double>(headers) * 22 + 9;
 }
 
-Point WorkspaceOnScreenAppPicker::placement(const Rect& s, const Rect& v, double h) {
+Point WorkspaceOnScreenAppPicker::placement(const Rect& s, const Rect& v, double h, std::optional<double> toolbarTop) {
   double x;
   if (s.maxX() + 8 + width <= v.maxX()) x = s.maxX() + 8;
   else if (s.minX() - 8 - width >= v.minX()) x = s.minX() - 288;
   else x = s.maxX() - width;
   double y = s.minY();
   x = std::min(std::max(v.minX(), v.maxX() - width), std::max(x, v.minX()));
-  y = std::min(std::max(v.minY(), v.maxY() - h), std::max(y, v.minY()));
+  // The toolbar is the layer above the picker: rows under it could not be clicked.
+  const double bottom = toolbarTop ? std::min(v.maxY(), *toolbarTop - toolbarGap) : v.maxY();
+  y = std::min(std::max(v.minY(), bottom - h), std::max(y, v.minY()));
   return {x, y};
 }
 
@@ -561,7 +563,9 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
   // The picker beside the pending rectangle.
   if (pending && pending->display == position) {
     const auto rows = model->pickerRows();
-    const Point at = WorkspaceOnScreenAppPicker::placement(pending->rect, U, WorkspaceOnScreenAppPicker::estimatedHeight(rows));
+    const std::optional<double> toolbarTop =
+        position == model->toolbarDisplay ? std::optional<double>(WorkspaceOnScreenToolbar::top(U)) : std::nullopt;
+    const Point at = WorkspaceOnScreenAppPicker::placement(pending->rect, U, WorkspaceOnScreenAppPicker::estimatedHeight(rows), toolbarTop);
     layers.push_back(View(WorkspaceOnScreenAppPicker{model, rows}).frame(WorkspaceOnScreenAppPicker::width, std::nullopt).offset(at.x - F.minX(), at.y - F.minY()));
   }
 
@@ -592,7 +596,7 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
     platform::MainLoop* timerLoop = loop;
     const std::int64_t serial = model->statusSerial.get();
     root = ZStack({root, VStack(std::move(stack), HorizontalAlignment::center(), 8)
-                             .frame(usable.width(), std::max(usable.maxY() - 12, 0.0), Alignment::bottom())
+                             .frame(usable.width(), std::max(usable.maxY() - WorkspaceOnScreenToolbar::bottomMargin, 0.0), Alignment::bottom())
                              .offset(usable.minX(), 0)
                              .animation(reduceMotion ? std::nullopt : std::optional<Animation>(Animation::easeOut(0.15)), status)},
                   Alignment::topLeading())

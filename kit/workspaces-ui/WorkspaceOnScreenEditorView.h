@@ -29,6 +29,11 @@ struct WorkspaceOnScreenStatusPill {
 // The toolbar: the workspace's name, a help badge and Done.
 struct WorkspaceOnScreenToolbar {
   std::shared_ptr<WorkspaceOnScreenEditorModel> model;
+  static constexpr double height = 36;
+  // From the bottom of the visible frame to the toolbar's bottom.
+  static constexpr double bottomMargin = 12;
+  // The toolbar's top edge (global) on a display of that visible frame.
+  static double top(const platform::Rect& visibleFrame) { return visibleFrame.maxY() - bottomMargin - height; }
   static std::string helpText();
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
@@ -42,8 +47,12 @@ struct WorkspaceOnScreenAppPicker {
   static constexpr double width = 280;
   static double estimatedHeight(const std::vector<Row>& rows);
   static double listHeight(const std::vector<Row>& rows);
-  // The picker's top-left corner, global: beside the selection, clamped into the visible frame.
-  static platform::Point placement(const platform::Rect& selection, const platform::Rect& visibleFrame, double height);
+  // The picker's top-left corner, global: beside the selection, clamped into the visible frame and, on the
+  // toolbar's display, to end above the toolbar's top (`toolbarTop`, global), which lies over it.
+  static platform::Point placement(const platform::Rect& selection, const platform::Rect& visibleFrame, double height,
+                                   std::optional<double> toolbarTop = std::nullopt);
+  // Between the picker's bottom and the toolbar's top.
+  static constexpr double toolbarGap = 8;
   static std::string title(const Row& row);
   static std::string identifier(const Row& row);
   // The header above row i, none when it has none.

@@ -25,6 +25,7 @@
 #include "kit/workspaces/WorkspaceSession.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/Detached.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
@@ -37,11 +38,6 @@ namespace ui = platform::ui;
 using Conflict = WorkspaceWindowContentView::PendingConflict;
 
 namespace {
-
-void runDetached(platform::Task<void> task) {
-  if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
-  platform::spawn(*platform::Platform::current().mainLoop, std::move(task));
-}
 
 const CatalogAction* entryWithID(const std::vector<CatalogAction>& workspaces, const std::string& id) {
   auto it = std::find_if(workspaces.begin(), workspaces.end(), [&](const CatalogAction& a) { return a.id.rawValue() == id; });
@@ -177,7 +173,7 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
                                            WorkspaceSettingsRouter::shared(), LoginItemService::shared().get());
       if (!question) return;
       conflicts->pending = std::move(question);
-      runDetached(ask(conflicts, ++conflicts->serial));
+      platform::runDetached(ask(conflicts, ++conflicts->serial));
     };
     pane.onSlotRowAppear = [r, target](const UUID& slotID) {
       if (auto t = target()) revealSlotIfPending(slotID, *r, *t);
@@ -224,7 +220,7 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
                                                                          })
                .onChange<std::optional<WorkspaceSettingsRouter::ReplaceRequest>>(router.replaceRequest(), [r, id] {
                  const auto& request = r->replaceRequest();
-                 if (request && request->workspaceID == id) runDetached(confirmReplace(r, *request));
+                 if (request && request->workspaceID == id) platform::runDetached(confirmReplace(r, *request));
                });
   // The details sheet of the router's entry for this workspace, built again from the entry at every draw;
   // its draft lives as long as the sheet does. Dismissing it closes the entry. An entry whose slot is no

@@ -10,6 +10,7 @@
 #include "kit/ui/PopoverPresentation.h"
 #include "kit/ui/WindowDragView.h"
 #include "kit/vocabulary/Localized.h"
+#include "kit/workspaces-ui/WorkspaceCardMenuItems.h"
 #include "kit/workspaces-ui/WorkspaceDetailMenu.h"
 #include "kit/workspaces-ui/WorkspacePresentation.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
@@ -18,6 +19,7 @@
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "platform/Platform.h"
+#include "platform/runloop/Detached.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Controls.h"
@@ -33,18 +35,6 @@ namespace ui = platform::ui;
 using Kind = InlineToastMessage::Kind;
 
 namespace {
-
-void runDetached(platform::Task<void> task) {
-  if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
-  platform::spawn(*platform::Platform::current().mainLoop, std::move(task));
-}
-
-platform::Task<void> restore(ActionID id, WorkspaceSettingsRouter* router) {
-  WorkspaceApplyCommandResult result =
-      co_await WorkspaceCommandRunner::shared().apply(id.rawValue(), std::nullopt, std::nullopt, TriggerSource::settingsPane, false);
-  if (const auto* refusal = std::get_if<WorkspaceApplyRefusal>(&result))
-    router->post({Kind::failure, refusal->localizedMessage(), std::nullopt});
-}
 
 std::string titleOf(const std::optional<CatalogAction>& workspace) {
   if (!workspace) return {};
@@ -145,7 +135,7 @@ std::vector<ToolbarCapsule::Item> WorkspaceWindowTitlebarCommands::items() const
   ToolbarCapsule::Item restoreItem = ToolbarCapsule::Item::make(
       "restore", IconGlyph::symbol("play"),
       appshell::localized("settings.workspaces.detail.apply", "Restore", "Workspace detail titlebar: restore the workspace"),
-      [id, r] { runDetached(restore(id, r)); });
+      [id, r] { restoreWorkspaceFromSettings(id, *r); });
   restoreItem.isEnabled = canRestoreWorkspace(*session, workspace);
   restoreItem.accessibilityIdentifier = "workspace.detail.apply";
 

@@ -24,6 +24,7 @@
 #include "kit/workspaces/WorkspaceSession.h"
 #include "platform/Platform.h"
 #include "platform/ax/Accessibility.h"
+#include "platform/runloop/Detached.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
@@ -79,11 +80,6 @@ void markAutomaticName(const ActionID& id) {
     Logger::error([&] { return "Marking the automatic name of " + id.rawValue() + " failed: " + error; });
     LibraryWriteFeedback::shared().showFailure();
   }
-}
-
-void runDetached(platform::Task<void> task) {
-  if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
-  platform::spawn(*platform::Platform::current().mainLoop, std::move(task));
 }
 
 std::optional<ActionID> keyWorkspaceID(const WorkspaceSettingsRouter& router) {
@@ -143,7 +139,7 @@ ui::View WorkspacesSettingsView::body(ui::BodyContext& ctx) const {
     using Style = ControlButtonStyle;
     ui::View record = ui::Button(standardLocalize("settings.workspaces.empty.add", "Save Windows"),
                                  [r, toast] {
-                                   runDetached([](WorkspaceSettingsRouter* r, ui::Binding<std::optional<InlineToastMessage>> toast) -> platform::Task<void> {
+                                   platform::runDetached([](WorkspaceSettingsRouter* r, ui::Binding<std::optional<InlineToastMessage>> toast) -> platform::Task<void> {
                                      co_await saveCurrentWindowsAsWorkspace(r);
                                      showPendingNotice(*r, toast);
                                    }(r, toast));
@@ -153,7 +149,7 @@ ui::View WorkspacesSettingsView::body(ui::BodyContext& ctx) const {
     const std::string newEmpty = standardLocalize("settings.workspaces.list.newEmpty", "New Empty Workspace");
     ui::View plus = ui::Button(ui::Image::system("plus"),
                                [r, toast] {
-                                 runDetached([](WorkspaceSettingsRouter* r, ui::Binding<std::optional<InlineToastMessage>> toast) -> platform::Task<void> {
+                                 platform::runDetached([](WorkspaceSettingsRouter* r, ui::Binding<std::optional<InlineToastMessage>> toast) -> platform::Task<void> {
                                    co_await createEmptyWorkspaceForDrawing(r);
                                    showPendingNotice(*r, toast);
                                  }(r, toast));
@@ -194,13 +190,13 @@ ui::View WorkspacesListTitlebarCommands::body(ui::BodyContext&) const {
   save.title = standardLocalize("settings.workspaces.empty.add", "Save Windows");
   save.systemImage = "macwindow.on.rectangle";
   save.accessibilityIdentifier = "workspace.list.add";
-  save.action = [r] { runDetached(saveCurrentWindowsAsWorkspace(r)); };
+  save.action = [r] { platform::runDetached(saveCurrentWindowsAsWorkspace(r)); };
   ToolbarCapsule::MenuItem newEmpty;
   newEmpty.id = "newEmpty";
   newEmpty.title = standardLocalize("settings.workspaces.list.newEmpty", "New Empty Workspace");
   newEmpty.systemImage = "square.dashed";
   newEmpty.accessibilityIdentifier = "workspace.list.newEmpty";
-  newEmpty.action = [r] { runDetached(createEmptyWorkspaceForDrawing(r)); };
+  newEmpty.action = [r] { platform::runDetached(createEmptyWorkspaceForDrawing(r)); };
   create.menuItems = {save, newEmpty};
   return ui::View(ToolbarCapsule{{create}});
 }

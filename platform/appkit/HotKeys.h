@@ -103,6 +103,9 @@ class HotKeys {
   virtual bool setSymbolicHotKeyEnabled(int hotKey, bool enabled) = 0;
   // A copy of every symbolic hot key the system knows, in its order; none when the system call fails.
   virtual std::optional<std::vector<SymbolicHotKey>> copySymbolicHotKeys() const = 0;
+  // The global hot-key operating mode: while suspended, the system acts on none of its own hot keys and
+  // their keys reach the focused application (a shortcut recorder asks for it while it records).
+  virtual void setSystemHotKeysSuspended(bool /*suspended*/) {}
 };
 
 // The registrar's storage, shared by every implementation: the user-defaults entries of the names.

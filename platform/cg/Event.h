@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,8 @@ struct Event {
   Point location;           // global: origin top-left of the primary display, y down
   uint64_t flags{0};        // EventFlags bits
   uint64_t timestamp{0};    // nanoseconds of system uptime when the event happened
+  // The characters a key event types (CGEventKeyboardSetUnicodeString); empty: those of its key code.
+  std::string unicodeString;
   // The program's own window the event is aimed at, when it is over one (filled by the view layer).
   std::optional<uint32_t> ownWindowNumber;
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/cg/ApplicationEvents.h"
 #include "platform/cg/Event.h"
 #include "platform/cg/EventTap.h"
 #include "platform/foundation/Geometry.h"
@@ -55,6 +56,10 @@ class EventSystem {
   // every event of `mask` that reaches another application, after it was delivered there; it can neither
   // change nor swallow it. Events aimed at this process never reach it. Removed with the token.
   virtual ObserverToken addGlobalMonitor(EventMask mask, std::function<void(const Event&)> handler) = 0;
+
+  // Where the events the window server sends to this process go (none: they reach no window of it);
+  // answers the receiver installed before. The receiver is not owned and must outlive its installation.
+  virtual ApplicationEvents* setApplicationEvents(ApplicationEvents* /*receiver*/) { return nullptr; }
 };
 
 }  // namespace quillmere::platform

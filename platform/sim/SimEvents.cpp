@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/cg/KeyCodes.h"
+#include "platform/sim/SimHotKeys.h"
 
 namespace quillmere::sim {
 
@@ -39,6 +41,9 @@ bool isButtonDown(EventType t) {
 }
 bool isButtonUp(EventType t) {
   return t == EventType::leftMouseUp || t == EventType::rightMouseUp || t == EventType::otherMouseUp;
+}
+bool isButtonDrag(EventType t) {
+  return t == EventType::leftMouseDragged || t == EventType::rightMouseDragged || t == EventType::otherMouseDragged;
 }
 
 double distanceToRect(Point p, const Rect& r) {
@@ -277,7 +282,7 @@ bool SimEvents::click(Point at, MouseButton button) {
   return down && up;
 }
 
-bool SimEvents::pressKey(uint16_t keyCode, uint64_t modifiers) {
+bool SimEvents::pressKey(uint16_t keyCode, uint64_t modifiers, const std::string& characters) {
   struct Modifier {
     uint64_t flag;
     uint16_t key;
@@ -288,6 +293,28 @@ bool SimEvents::pressKey(uint16_t keyCode, uint64_t modifiers) {
                                         {EventFlags::command, KeyCode::command},
                                         {EventFlags::function, KeyCode::function}};
   uint64_t held = desktop_.modifierFlags();
+  auto keyEvent = [&](bool down, uint64_t flags) {
+    Event e = Event::keyboard(keyCode, down, flags);
+    e.unicodeString = characters;
+    e.timestamp = now();
+    return e;
+  };
+  // A menu the program tracks has the keyboard: nothing else sees the key.
+  if (application_ && application_->tracksMenu()) {
+    const uint64_t flags = held | modifiers | platform::intrinsicKeyFlags(keyCode);
+    deliver(keyEvent(true, flags), desktop_.ownPid(), 0);
+    deliver(keyEvent(false, flags), desktop_.ownPid(), 0);
+    return true;
+  }
+  // Then the hot keys: the system's own switching keys while they are on, then the registrar's.
+  if (hotKeys_) {
+    const uint64_t combined = (held | modifiers) & kModifierBits & ~EventFlags::capsLock;
+    const bool system = hotKeys_->systemHotKey(keyCode, combined).has_value();
+    if (!hotKeys_->press(keyCode, combined).empty() || system) {
+      lastTarget_.reset();
+      return true;
+    }
+  }
   std::vector<Modifier> pressed;
   for (const auto& m : kOrder) {
     if (!(modifiers & m.flag) || (held & m.flag)) continue;
@@ -298,14 +325,17 @@ bool SimEvents::pressKey(uint16_t keyCode, uint64_t modifiers) {
     pressed.push_back(m);
   }
   const uint64_t keyFlags = held | platform::intrinsicKeyFlags(keyCode);
-  bool down = inject(Event::keyboard(keyCode, true, keyFlags));
-  bool up = inject(Event::keyboard(keyCode, false, keyFlags));
+  bool down = inject(keyEvent(true, keyFlags));
+  const std::optional<pid_t> target = lastTarget_;
+  bool up = inject(keyEvent(false, keyFlags));
   for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
     held &= ~it->flag;
     Event e(EventType::flagsChanged, desktop_.pointer(), held);
     e.setKeyCode(it->key);
     inject(std::move(e));
   }
+  // The key's own target is the one to report, not that of the modifiers' release.
+  lastTarget_ = down ? target : std::nullopt;
   return down && up;
 }
 
@@ -337,33 +367,75 @@ void SimEvents::deliverWithDrag(const Event& event) {
   if (release) drag_.handle(event);
 }
 
+std::optional<ServerWindow> SimEvents::serverWindow(uint32_t number) const {
+  for (const auto& w : *desktop_.windowServerSnapshot())
+    if (w.number == number) return w;
+  return std::nullopt;
+}
+
 void SimEvents::reachApplication(const Event& event) {
+  lastTarget_.reset();
   std::optional<pid_t> target;
+  uint32_t ownWindow = 0;
   const AppWindow* grabbed = drag_.grab() ? desktop_.window(drag_.grab()->window) : nullptr;
   if (event.isKeyEvent()) {
+    // The frontmost application's; the program's while a key panel of it takes keys with another in front.
     target = desktop_.frontmostPid();
+    if (application_ && target != desktop_.ownPid() && application_->takesKeysWhileInactive()) target = desktop_.ownPid();
+  } else if ((application_ && application_->tracksPointer()) ||
+             (pressInMenu_ && (isButtonDrag(event.type) || isButtonUp(event.type)))) {
+    // A menu the program tracks has the pointer: every move, press, wheel and gesture is the program's
+    // (aimed at its window under the pointer, if any), and nothing under the pointer sees it; so are the
+    // drags and the release of a press it took, also once that press closed it.
+    target = desktop_.ownPid();
+    if (auto under = desktop_.windowAt(event.location); under && under->pid == desktop_.ownPid()) ownWindow = under->number;
+    if (isButtonDown(event.type)) pressInMenu_ = true;
+    if (isButtonUp(event.type) && desktop_.pressedMouseButtons() == 0) {
+      pressInMenu_ = false;
+      pressed_.reset();
+    }
   } else if (grabbed && event.isMouseEvent()) {
     // A window being dragged gets the press, the drags and the release wherever the pointer is.
     target = grabbed->pid;
     if (event.type == EventType::leftMouseDown) desktop_.focusWindow(grabbed->number);
-  } else if (auto under = desktop_.windowAt(event.location)) {
-    const bool system = under->pid == Desktop::kWindowServerPid || under->pid == desktop_.dockPid();
-    if (!system) target = under->pid;
-    // The desktop takes a click as another application's window would: the program's global monitors
-    // see its press and release.
-    if (under->desktopElement && (isButtonDown(event.type) || isButtonUp(event.type))) runMonitors(*globalMonitors_, event);
-    // A press on another application's window brings it forward, as a click does.
-    if (isButtonDown(event.type) && !system && under->pid != desktop_.ownPid()) desktop_.focusWindow(under->number);
+  } else {
+    // The window a button went down in takes the drags and the release wherever the pointer goes (none
+    // when it went meanwhile); everything else (moves, presses, the wheel, gestures) goes to the
+    // frontmost window under the pointer.
+    std::optional<ServerWindow> under;
+    const bool captured = pressed_ && (isButtonDrag(event.type) || isButtonUp(event.type));
+    if (captured) under = serverWindow(*pressed_);
+    else under = desktop_.windowAt(event.location);
+    if (isButtonDown(event.type) && !pressed_ && under) pressed_ = under->number;
+    if (isButtonUp(event.type) && desktop_.pressedMouseButtons() == 0) pressed_.reset();
+    if (event.type == EventType::mouseMoved)
+      updateHover(under && under->pid == desktop_.ownPid() ? under->number : 0, event.location);
+    if (under) {
+      const bool system = under->pid == Desktop::kWindowServerPid || under->pid == desktop_.dockPid();
+      if (!system) target = under->pid;
+      if (!system && under->pid == desktop_.ownPid()) ownWindow = under->number;
+      // The desktop takes a click as another application's window would: the program's global monitors
+      // see its press and release.
+      if (under->desktopElement && (isButtonDown(event.type) || isButtonUp(event.type))) runMonitors(*globalMonitors_, event);
+      // A press on another application's window brings it forward, as a click does.
+      if (isButtonDown(event.type) && !captured && !system && under->pid != desktop_.ownPid())
+        desktop_.focusWindow(under->number);
+    }
   }
   if (!target) return;
-  if (*target == desktop_.ownPid() && !localMonitors_->byId.empty()) {
-    // The program's own event: its local monitors see it first, aimed at the own window under it.
-    Event own = event;
-    if (auto under = desktop_.windowAt(event.location); under && under->pid == desktop_.ownPid() && !event.isKeyEvent())
-      own.ownWindowNumber = under->number;
-    runMonitors(*localMonitors_, own);
+  deliver(event, *target, ownWindow);
+}
+
+void SimEvents::deliver(const Event& event, pid_t target, uint32_t ownWindow) {
+  lastTarget_ = target;
+  const bool own = target == desktop_.ownPid();
+  if (own && !localMonitors_->byId.empty()) {
+    // The program's own event: its local monitors see it first, aimed at the own window it is for.
+    Event aimed = event;
+    if (ownWindow) aimed.ownWindowNumber = ownWindow;
+    runMonitors(*localMonitors_, aimed);
   }
-  Delivered d{*target, event};
+  Delivered d{target, event};
   delivered_.push_back(d);
   if (delivered_.size() > kDeliveredLimit) delivered_.pop_front();
   std::vector<uint64_t> ids;
@@ -375,7 +447,27 @@ void SimEvents::reachApplication(const Event& event) {
     listener(d);
   }
   // Another application's event: the program's global monitors see it once it arrived there.
-  if (*target != desktop_.ownPid()) runMonitors(*globalMonitors_, event);
+  if (!own) {
+    runMonitors(*globalMonitors_, event);
+    return;
+  }
+  // The program's: its application sends it on to the window (the keyboard's to its key window, the
+  // pointer's over no window of it to the menu it tracks).
+  if (application_) application_->sendEvent(event, ownWindow);
+}
+
+void SimEvents::updateHover(uint32_t ownWindow, Point at) {
+  if (hovered_ != ownWindow) {
+    const uint32_t left = std::exchange(hovered_, ownWindow);
+    if (application_ && left) application_->pointerExited(left, hoveredAt_);
+    if (application_ && ownWindow) application_->pointerEntered(ownWindow, at);
+  }
+  if (ownWindow) hoveredAt_ = at;
+}
+
+platform::ApplicationEvents* SimEvents::setApplicationEvents(platform::ApplicationEvents* receiver) {
+  hovered_ = 0;
+  return std::exchange(application_, receiver);
 }
 
 void SimEvents::runMonitors(LocalMonitors& monitors, const Event& event) {

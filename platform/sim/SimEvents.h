@@ -1,7 +1,10 @@
 // SimEvents: the input side of the simulated window server. The simulated user's input and the events the
 // program posts go through the chain of event taps (every callback runs on its tap's thread, and the chain
 // waits for it) and then reach the desktop and the application they are for, so that the order of what
-// taps, the program and applications see is fixed in tests.
+// taps, the program and applications see is fixed in tests. The window under the pointer is found in the
+// window server's front-to-back order (the program's windows, other applications' windows, the Dock, the
+// menu bars, the desktop); the program's events reach its windows through the receiver the view layer
+// installs (ApplicationEvents).
 //
 // Main thread, except the state reads, which a tap callback may also make.
 #pragma once
@@ -13,14 +16,19 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/cg/ApplicationEvents.h"
 #include "platform/cg/EventSystem.h"
 #include "platform/foundation/ObserverToken.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimDrag.h"
 
 namespace quillmere::sim {
+
+class SimHotKeys;
 
 using platform::Event;
 using platform::EventType;
@@ -50,6 +58,7 @@ class SimEvents final : public platform::EventSystem {
   std::optional<Event> makeEvent(EventType type) override;
   platform::ObserverToken addLocalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
   platform::ObserverToken addGlobalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
+  platform::ApplicationEvents* setApplicationEvents(platform::ApplicationEvents* receiver) override;
 
   // -- The simulated user's input (from the HID level). Each call returns once the chain has decided and
   // the event has reached the desktop; true when no tap dropped it. The pointer, the held modifiers and
@@ -61,9 +70,15 @@ class SimEvents final : public platform::EventSystem {
   bool releaseButton(platform::MouseButton button);
   // Moves there, presses and releases.
   bool click(Point at, platform::MouseButton button = platform::MouseButton::left);
-  // Presses the modifiers (control, option, shift, command, fn: one flags-changed event each), the key
-  // down and up, and releases the modifiers in reverse order. True when neither key event was dropped.
-  bool pressKey(uint16_t keyCode, uint64_t modifiers);
+  // The keyboard: a key with modifiers (those held already stay held), typing `characters` (empty: the
+  // key's own). The window server gives it to a menu the program tracks; else to a hot key (the system's
+  // own switching keys, then the registrar's); else it presses the modifiers (one flags-changed event
+  // each), the key down and up, and releases the modifiers in reverse order, each through the taps to
+  // the frontmost application (or to the program while a key panel of it takes keys then). True when
+  // neither key event was dropped.
+  bool pressKey(uint16_t keyCode, uint64_t modifiers, const std::string& characters = {});
+  // The hot keys that take typed keys before any application; set by the simulated platform.
+  void setHotKeys(SimHotKeys* hotKeys) { hotKeys_ = hotKeys; }
 
   // -- What reached applications, in order (the program's own events included under its pid).
   struct Delivered {
@@ -75,6 +90,9 @@ class SimEvents final : public platform::EventSystem {
   void clearDelivered() { delivered_.clear(); }
   // Called for every event that reaches an application, after the chain.
   [[nodiscard]] platform::ObserverToken onDelivered(std::function<void(const Delivered&)> listener);
+  // The application the latest event reached: none when a tap dropped it or it reached none (a hot key,
+  // the desktop, the Dock, a menu bar).
+  std::optional<pid_t> lastTarget() const { return lastTarget_; }
 
   // -- Window-server behaviour and faults
   void setTapTimeout(Duration timeout) { tapTimeout_ = timeout; }
@@ -99,6 +117,12 @@ class SimEvents final : public platform::EventSystem {
   struct LocalMonitors;
   bool runChain(Event& event, TapLocation from);
   void reachApplication(const Event& event);
+  // `event` reaches application `target` (the program: aimed at its window `ownWindow`, 0 for keys).
+  void deliver(const Event& event, pid_t target, uint32_t ownWindow);
+  // The program's window under the pointer changed: the one it leaves and the one it enters are told.
+  void updateHover(uint32_t ownWindow, Point at);
+  // The server's entry for a window still there, or none.
+  std::optional<ServerWindow> serverWindow(uint32_t number) const;
   // Local monitors see the program's own events, global ones other applications' events.
   static void runMonitors(LocalMonitors& monitors, const Event& event);
   static platform::ObserverToken addMonitor(const std::shared_ptr<LocalMonitors>& monitors, platform::EventMask mask,
@@ -121,6 +145,16 @@ class SimEvents final : public platform::EventSystem {
   std::shared_ptr<LocalMonitors> localMonitors_;
   std::shared_ptr<LocalMonitors> globalMonitors_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
+  platform::ApplicationEvents* application_{nullptr};
+  SimHotKeys* hotKeys_{nullptr};
+  std::optional<pid_t> lastTarget_;
+  // The window a button went down in: it takes the drags and the release wherever the pointer goes.
+  std::optional<uint32_t> pressed_;
+  // The buttons went down while the program tracked a menu: their drags and release are the program's.
+  bool pressInMenu_{false};
+  // The program's window the pointer is over (0: none) and where it last was in it.
+  uint32_t hovered_{0};
+  Point hoveredAt_;
 };
 
 }  // namespace quillmere::sim

@@ -87,6 +87,7 @@ bool SimHotKeys::isActedOn(int hotKey) {
 }
 
 std::optional<int> SimHotKeys::systemHotKey(std::uint16_t keyCode, std::uint64_t modifierFlags) const {
+  if (systemSuspended_) return std::nullopt;
   // Carbon's modifier bits of the event flags: command 256, shift 512, option 2048, control 4096.
   std::uint32_t carbon = 0;
   if (modifierFlags & platform::HotKeyShortcut::commandFlag) carbon |= 256;

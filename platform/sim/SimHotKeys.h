@@ -39,6 +39,8 @@ class SimHotKeys final : public platform::HotKeys {
   std::optional<bool> isSymbolicHotKeyEnabled(int hotKey) const override;
   bool setSymbolicHotKeyEnabled(int hotKey, bool enabled) override;
   std::optional<std::vector<platform::SymbolicHotKey>> copySymbolicHotKeys() const override;
+  void setSystemHotKeysSuspended(bool suspended) override { systemSuspended_ = suspended; }
+  bool systemHotKeysSuspended() const { return systemSuspended_; }
 
   // The simulated system learns (or redefines) a symbolic hot key with its key and Carbon modifiers.
   void defineSymbolicHotKey(int hotKey, std::uint16_t keyCode, std::uint32_t carbonModifiers, bool enabled);
@@ -47,8 +49,8 @@ class SimHotKeys final : public platform::HotKeys {
   // does: set by the simulated platform (the system's application and window switching).
   std::function<void(int hotKey)> systemHotKeyAction;
   // The number of the enabled symbolic hot key that a key with these modifiers is, among those the
-  // simulated system acts on (its switching keys 1, 2 and 27), or none. Other symbolic hot keys a script
-  // defines are only listed: their keys reach the registrar and the program.
+  // simulated system acts on (its switching keys 1, 2 and 27), or none (always while suspended). Other
+  // symbolic hot keys a script defines are only listed: their keys reach the registrar and the program.
   std::optional<int> systemHotKey(std::uint16_t keyCode, std::uint64_t modifierFlags) const;
   static bool isActedOn(int hotKey);
   // The simulated user presses and releases a key with modifiers. Answers the names whose stored shortcut
@@ -72,6 +74,7 @@ class SimHotKeys final : public platform::HotKeys {
   platform::HotKeyStorage storage_;
   platform::MainLoop& loop_;
   bool enabled_{true};
+  bool systemSuspended_{false};
   void deliver(const std::vector<std::string>& names, platform::HotKeyEventKind kind);
 
   std::set<std::string> declared_;

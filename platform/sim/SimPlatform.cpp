@@ -93,6 +93,7 @@ SimPlatform::SimPlatform(platform::VirtualMainLoop& loop, Desktop& desktop, Opti
                                          notifications_.get());
   screenCapture_ = std::make_unique<SimScreenCapture>(desktop_, *windowServer_);
   hotKeys_ = std::make_unique<SimHotKeys>(defaults_->standard(), loop_);
+  events_->setHotKeys(hotKeys_.get());
   private_ = std::make_unique<SimPrivate>(desktop_, *hotKeys_, *cursor_, *accessibility_);
   hotKeys_->systemHotKeyAction = [&desktop = desktop_](int hotKey) { systemSwitch(desktop, hotKey); };
 

@@ -160,7 +160,8 @@ void build(Node* n, Overrides ov, std::vector<AXElement>& out) {
     e.identifier = info.identifier.value_or("");
     e.traits = info.traits;
     e.enabled = info.enabled;
-    e.frame = n->frameInHost();
+    // A scroll area's own transform is the offset of what scrolls in it: the area itself stays put.
+    e.frame = e.role == "AXScrollArea" && n->parent() ? n->parent()->transformToHost().apply(n->frame()) : n->frameInHost();
     e.nodeSerial = n->serial();
     if (info.press) {
       e.pressCallback = info.press;

@@ -54,7 +54,8 @@ class TextFieldView : public PlatformView {
   void viewDidMoveToWindow() override {
     if (onMoveToWindow) onMoveToWindow(*this);
   }
-  std::string accessibilityRole() const override { return "AXTextField"; }
+  // A field that takes no typing is a label, read as static text.
+  std::string accessibilityRole() const override { return editable_ ? "AXTextField" : "AXStaticText"; }
   std::string accessibilityValue() const override { return stringValue(); }
   bool isAccessibilityElement() const override { return true; }
 

@@ -154,9 +154,9 @@ void drawWindowElements(GraphicsContext& ctx, const sim::AppWindow& w) {
   }
 }
 
-void drawAppWindow(GraphicsContext& ctx, const sim::Desktop& desktop, const sim::ServerWindow& w) {
+void drawAppWindow(GraphicsContext& ctx, const sim::Desktop& desktop, const DrawnSurface& w) {
   const sim::AppWindow* aw = desktop.window(w.number);
-  const Rect f = w.bounds;
+  const Rect f = w.frame;
   const bool focused = aw && desktop.keyWindow() == w.number;
   ctx.saveGState();
   ctx.setAlpha(w.alpha);
@@ -183,7 +183,7 @@ void drawAppWindow(GraphicsContext& ctx, const sim::Desktop& desktop, const sim:
   if (aw && aw->minimized) title += " (minimised)";
   text(ctx, title, {f.minX() + 80, f.minY() + kTitleBar / 2}, Font::system(13, FontWeight::semibold), {0, 0, 0, focused ? 0.85 : 0.5},
        std::max(0.0, f.width() - 160), TextAlignment::center);
-  text(ctx, w.ownerName, {f.minX() + 18, f.maxY() - 12}, Font::system(10), {0, 0, 0, 0.35});
+  text(ctx, w.owner, {f.minX() + 18, f.maxY() - 12}, Font::system(10), {0, 0, 0, 0.35});
   ctx.restoreGState();
 }
 
@@ -211,6 +211,29 @@ void drawOwnWindow(GraphicsContext& ctx, const sim::OwnWindow& w, double scale) 
 }
 
 }  // namespace
+
+std::vector<DrawnSurface> drawnSurfaces(const sim::Desktop& desktop) {
+  std::vector<DrawnSurface> out;
+  const auto list = desktop.windowServerSnapshot();  // front to back
+  for (auto it = list->rbegin(); it != list->rend(); ++it) {
+    const sim::ServerWindow& w = *it;
+    if (!w.onScreen || w.desktopElement || w.alpha <= 0) continue;
+    DrawnSurface s{DrawnSurface::Kind::applicationWindow, w.number, w.bounds, w.title, w.ownerName, w.alpha};
+    if (w.pid == desktop.ownPid()) {
+      const sim::OwnWindow* own = desktop.ownWindow(w.number);
+      if (!own || !own->visible) continue;
+      s.kind = DrawnSurface::Kind::programWindow;
+    } else if (w.pid == sim::Desktop::kWindowServerPid) {
+      s.kind = DrawnSurface::Kind::menuBar;
+    } else if (w.pid == desktop.dockPid() && w.layer == sim::kDockWindowLayer) {
+      s.kind = DrawnSurface::Kind::dock;
+    } else if (const sim::AppWindow* aw = desktop.window(w.number); aw && !desktop.isOnScreen(*aw)) {
+      continue;
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
 
 std::optional<Rect> menuBarExtraFrame(const sim::Desktop& desktop, const MenuBarExtra& extra, uint32_t display) {
   const sim::Display* d = desktop.display(display);
@@ -250,27 +273,24 @@ Bitmap renderDesktop(const sim::Desktop& desktop, const DesktopRenderOptions& op
   Path screens;
   for (const auto& d : displays) screens.addRect(d.frame);
   ctx.clip(screens);
-  const auto list = desktop.windowServerList();  // front to back
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    const sim::ServerWindow& w = *it;
-    if (!w.onScreen || w.desktopElement || w.alpha <= 0) continue;
-    if (w.pid == desktop.ownPid() || w.pid == desktop.dockPid() || w.layer >= sim::kMainMenuWindowLayer) continue;
-    if (const sim::AppWindow* aw = desktop.window(w.number); aw && !desktop.isOnScreen(*aw)) continue;
-    drawAppWindow(ctx, desktop, w);
-  }
-  drawDock(ctx, desktop);
-  for (const auto& d : displays) {
-    if (options.display && d.id != *options.display) continue;
-    drawMenuBar(ctx, desktop, d);
-  }
-  // The program's own windows and panels on top, back to front as the window server stacks them (level,
-  // then z-order), so that the picture shows what hit testing finds.
-  const auto own = desktop.ownWindowsFrontToBack();
-  for (auto it = own.rbegin(); it != own.rend(); ++it) {
-    const sim::OwnWindow* w = *it;
-    if (!w->visible) continue;
-    const sim::Display* d = desktop.displayFor(w->frame);
-    drawOwnWindow(ctx, *w, std::max(options.scale, d ? std::min(d->scale, 2.0) : 1.0));
+  // Every window the server lists, back to front: other applications' windows, the Dock, each display's
+  // menu bar and the program's own windows and panels each where the server stacks them, so that the
+  // picture shows what hit testing finds.
+  for (const DrawnSurface& surface : drawnSurfaces(desktop)) {
+    switch (surface.kind) {
+      case DrawnSurface::Kind::programWindow: {
+        const sim::OwnWindow* own = desktop.ownWindow(surface.number);
+        const sim::Display* d = desktop.displayFor(own->frame);
+        drawOwnWindow(ctx, *own, std::max(options.scale, d ? std::min(d->scale, 2.0) : 1.0));
+        break;
+      }
+      case DrawnSurface::Kind::menuBar:
+        for (const auto& d : displays)
+          if ((!options.display || d.id == *options.display) && desktop.menuBarFrame(d) == surface.frame) drawMenuBar(ctx, desktop, d);
+        break;
+      case DrawnSurface::Kind::dock: drawDock(ctx, desktop); break;
+      case DrawnSurface::Kind::applicationWindow: drawAppWindow(ctx, desktop, surface); break;
+    }
   }
   ctx.restoreGState();
   // Display outlines and numbers, so that the arrangement reads at a glance.

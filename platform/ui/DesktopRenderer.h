@@ -1,12 +1,14 @@
 // DesktopRenderer: draws the simulated desktop to an image, so that a person can see what happened:
 // the displays in their arrangement, each with its menu bar (the frontmost application's name, the
-// program's menu-bar extras, a clock), the Dock with its icons, other applications' windows back to front
-// with their titles and frames, and the program's own windows and panels on top with their content.
+// program's menu-bar extras, a clock), the Dock with its icons, other applications' windows with their
+// titles and frames, and the program's own windows and panels with their content, all stacked in the
+// window server's front-to-back order.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/UIGeometry.h"
@@ -24,6 +26,21 @@ struct DesktopRenderOptions {
   DesktopRenderOptions() = default;
   DesktopRenderOptions(double s, std::optional<uint32_t> d = std::nullopt) : scale(s), display(d) {}  // NOLINT
 };
+
+// One thing the picture shows, as the window server lists it.
+struct DrawnSurface {
+  enum class Kind : uint8_t { applicationWindow, programWindow, dock, menuBar };
+  Kind kind{Kind::applicationWindow};
+  uint32_t number{0};  // window-server number
+  Rect frame;          // global
+  std::string title;
+  std::string owner;  // the application's name
+  double alpha{1};
+};
+
+// What renderDesktop draws over the wallpapers, back to front: the window server's on-screen entries in
+// its order (desktop pictures and fully transparent windows left out).
+std::vector<DrawnSurface> drawnSurfaces(const sim::Desktop& desktop);
 
 // An empty bitmap when there is no display (or no display with that id).
 Bitmap renderDesktop(const sim::Desktop& desktop, const DesktopRenderOptions& options = {});

@@ -146,7 +146,7 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
       lastPointer_ = at;
       updateHover(at);
       if (Node* n = nodeWithSerial(pr.platformView)) {
-        if (auto* raw = dynamic_cast<RawMouseTarget*>(n)) raw->mouseEvent(event, n->convertFromHost(at));
+        if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) represented->mouseEvent(event, n->convertFromHost(at));
       }
       return true;
     case MouseEvent::Type::exited: pointerExited(); return true;
@@ -183,9 +183,9 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
           break;
         }
       }
-      if (auto* raw = nearest<RawMouseTarget>(chain)) {
-        Node* n = dynamic_cast<Node*>(raw);
-        if (raw->mouseEvent(event, n->convertFromHost(at))) {
+      if (auto* represented = nearest<RepresentedViewTarget>(chain)) {
+        Node* n = dynamic_cast<Node*>(represented);
+        if (represented->mouseEvent(event, n->convertFromHost(at))) {
           pr.platformView = n->serial();
           return true;
         }
@@ -238,7 +238,7 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
       lastPointer_ = at;
       pr.last = at;
       if (Node* n = nodeWithSerial(pr.platformView)) {
-        if (auto* raw = dynamic_cast<RawMouseTarget*>(n)) return raw->mouseEvent(event, n->convertFromHost(at));
+        if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) return represented->mouseEvent(event, n->convertFromHost(at));
         return false;
       }
       if (Node* n = nodeWithSerial(pr.drag)) {
@@ -310,7 +310,7 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
       Press done = pr;
       pr.reset();
       if (Node* n = nodeWithSerial(done.platformView)) {
-        if (auto* raw = dynamic_cast<RawMouseTarget*>(n)) return raw->mouseEvent(event, n->convertFromHost(at));
+        if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) return represented->mouseEvent(event, n->convertFromHost(at));
         return false;
       }
       if (Node* n = nodeWithSerial(done.drag)) {
@@ -381,24 +381,24 @@ void ViewHost::updateHover(Point location) {
   }
   hovered_ = std::move(now);
 
-  // A hosted platform view under the pointer sees moves (its tracking areas), and an exit when left.
-  RawMouseTarget* raw = nearest<RawMouseTarget>(chain);
-  Node* rawNode = raw ? dynamic_cast<Node*>(raw) : nullptr;
-  const uint64_t rawSerial = rawNode ? rawNode->serial() : 0;
-  if (rawSerial != rawHover_) {
-    if (auto* old = dynamic_cast<RawMouseTarget*>(nodeWithSerial(rawHover_))) {
+  // A represented view under the pointer sees moves (its tracking areas), and an exit when left.
+  RepresentedViewTarget* represented = nearest<RepresentedViewTarget>(chain);
+  Node* representedNode = represented ? dynamic_cast<Node*>(represented) : nullptr;
+  const uint64_t representedSerial = representedNode ? representedNode->serial() : 0;
+  if (representedSerial != representedHover_) {
+    if (auto* old = dynamic_cast<RepresentedViewTarget*>(nodeWithSerial(representedHover_))) {
       Node* on = dynamic_cast<Node*>(old);
       old->mouseEvent({MouseEvent::Type::exited, MouseButton::left, location, 0, 0}, on->convertFromHost(location));
     }
-    rawHover_ = rawSerial;
+    representedHover_ = representedSerial;
   }
-  if (raw) raw->mouseEvent({MouseEvent::Type::moved, MouseButton::left, location, 0, 0}, rawNode->convertFromHost(location));
+  if (represented) represented->mouseEvent({MouseEvent::Type::moved, MouseButton::left, location, 0, 0}, representedNode->convertFromHost(location));
 
   // The cursor: a platform view's cursor rectangles, else the innermost cursor modifier.
   std::optional<Cursor> c;
   for (Node* n : chain) {
-    if (auto* raw = dynamic_cast<RawMouseTarget*>(n)) {
-      if (auto rc = raw->cursorAt(n->convertFromHost(location))) {
+    if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) {
+      if (auto rc = represented->cursorAt(n->convertFromHost(location))) {
         c = rc;
         break;
       }
@@ -432,11 +432,11 @@ void ViewHost::updateHover(Point location) {
 }
 
 void ViewHost::pointerExited() {
-  if (auto* old = dynamic_cast<RawMouseTarget*>(nodeWithSerial(rawHover_))) {
+  if (auto* old = dynamic_cast<RepresentedViewTarget*>(nodeWithSerial(representedHover_))) {
     Node* on = dynamic_cast<Node*>(old);
     old->mouseEvent({MouseEvent::Type::exited, MouseButton::left, {}, 0, 0}, on->convertFromHost({-1e9, -1e9}));
   }
-  rawHover_ = 0;
+  representedHover_ = 0;
   lastPointer_.reset();
   for (uint64_t serial : hovered_) {
     Node* n = nodeWithSerial(serial);
@@ -471,8 +471,15 @@ bool ViewHost::sendScroll(const ScrollEvent& event) {
   }
   Node* hit = root_ ? root_->hitTest(event.location) : nullptr;
   for (Node* n : chainFrom(hit)) {
-    if (auto* raw = dynamic_cast<RawMouseTarget*>(n)) {
-      (void)raw;
+    // A represented platform view under the pointer takes the wheel first; what it lets go of scrolls
+    // the declarative views around it.
+    if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) {
+      const std::weak_ptr<bool> alive = aliveToken();
+      if (represented->scrollEvent(event, n->convertFromHost(event.location))) {
+        if (!alive.expired()) updateIfNeeded();
+        return true;
+      }
+      if (alive.expired()) return true;
     }
     if (auto* st = dynamic_cast<ScrollTarget*>(n)) {
       if (st->scrollBy(event.deltaX, event.deltaY)) {

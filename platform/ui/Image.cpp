@@ -10,7 +10,10 @@
 #include <sstream>
 
 #include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
 #include "platform/appkit/Workspace.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/services/ProcessLauncher.h"
 #include "platform/sim/ApplicationColour.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/GraphicsContext.h"
@@ -122,6 +125,32 @@ const KeptIcon* keptIcon(const std::string& name, double side, double scale) {
 // An application that is neither installed nor running has no icon: the system finds no bundle to take
 // it from. Without an installed system (views drawn on their own) every identifier has its tile; the
 // generic application icon is always there.
+Bitmap loadAsset(const std::string& name);
+
+// The application of a bundle path ("/Applications/Editor.app"): the program's own bundle carries the
+// icon image the program gave itself; another application is known by its bundle's identifier.
+struct BundleApplication {
+  std::string identifier;
+  Bitmap ownIcon;
+};
+std::optional<BundleApplication> applicationOfBundle(const std::string& path) {
+  std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+  if (p.filename().empty()) p = p.parent_path();
+  if (p.extension() != ".app" || !Platform::installed()) return std::nullopt;
+  const Platform& platform = Platform::current();
+  if (platform.processLauncher && platform.processLauncher->mainBundlePath().lexically_normal() == p) {
+    BundleApplication own{Bundle::kIdentifier, {}};
+    if (platform.ownApplication && !platform.ownApplication->applicationIconImageName().empty())
+      own.ownIcon = loadAsset(platform.ownApplication->applicationIconImageName());
+    return own;
+  }
+  if (!platform.workspace) return std::nullopt;
+  // The workspace knows bundles by their file URLs.
+  const auto bundle = platform.workspace->bundle("file://" + p.string() + "/");
+  if (!bundle || bundle->identifier().empty()) return std::nullopt;
+  return BundleApplication{bundle->identifier(), {}};
+}
+
 bool hasApplicationIcon(const std::string& bundleID) {
   if (bundleID == "public.application" || !Platform::installed()) return true;
   Workspace* workspace = Platform::current().workspace;
@@ -171,11 +200,16 @@ bool Image::hasSymbol(const std::string& name) { return hasSymbolArt(name); }
 
 std::vector<std::string> Image::symbolNames() { return symbolArtNames(); }
 
+std::vector<std::string> Image::missingSymbolNames() { return internal::missingSymbolNames(); }
+
+void Image::clearMissingSymbolNames() { internal::clearMissingSymbolNames(); }
+
 void Image::registerAsset(std::string name, Bitmap bitmap) { assets()[std::move(name)] = std::move(bitmap); }
 
 Size Image::naturalSize(const ImageSource& source, double pointSize) {
   switch (source.kind) {
     case ImageSource::Kind::symbol: {
+      lookUpSymbolArt(source.name);
       // A single chevron is narrower than it is tall; the pair of the pop-up is square.
       const bool narrow = source.name.starts_with("chevron.") && source.name != "chevron.up.chevron.down";
       return {narrow ? std::round(pointSize * 0.65) : pointSize, pointSize};
@@ -232,6 +266,12 @@ void Image::drawSource(GraphicsContext& ctx, const ImageSource& source, const Re
       if (hasApplicationIcon(source.name)) drawApplicationIcon(ctx, source.name, rect);
       return;
     case ImageSource::Kind::fileIcon: {
+      // An application bundle shows its application's icon, as the workspace gives it for the file.
+      if (const auto bundle = applicationOfBundle(source.name)) {
+        if (!bundle->ownIcon.isEmpty()) ctx.drawImage(bundle->ownIcon, rect);
+        else drawApplicationIcon(ctx, bundle->identifier, rect);
+        return;
+      }
       const double s = std::min(rect.width(), rect.height());
       const Rect page{rect.midX() - s * 0.34, rect.midY() - s * 0.44, s * 0.68, s * 0.88};
       ctx.fill(Path::roundedRect(page, s * 0.06), RGBA{0.98, 0.98, 0.98, 1});
@@ -289,7 +329,10 @@ View image(ImageSource::Kind kind, std::string name, ImageOptions options, Bitma
 }
 }  // namespace
 
-View Image::system(std::string name, ImageOptions options) { return image(ImageSource::Kind::symbol, std::move(name), options); }
+View Image::system(std::string name, ImageOptions options) {
+  lookUpSymbolArt(name);
+  return image(ImageSource::Kind::symbol, std::move(name), options);
+}
 View Image::named(std::string name, ImageOptions options) { return image(ImageSource::Kind::asset, std::move(name), options); }
 View Image::bitmap(Bitmap bitmap, ImageOptions options) { return image(ImageSource::Kind::bitmap, "bitmap", options, std::move(bitmap)); }
 View Image::templateBitmap(Bitmap bitmap, ImageOptions options) {

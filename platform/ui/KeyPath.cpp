@@ -110,12 +110,12 @@ bool triggerShortcut(Node* root, const KeyEvent& e) {
 
 // The first platform view the tree shows that takes keys answers for its own buttons (an editor's Save
 // and Cancel), whatever holds the focus.
-bool offerToHostedView(Node* n, const KeyEvent& event) {
+bool offerToRepresentedView(Node* n, const KeyEvent& event) {
   if (!n || n->isRemoving()) return false;
-  if (dynamic_cast<HostedViewPlacement*>(n))
+  if (dynamic_cast<RepresentedViewPlacement*>(n))
     if (auto* kt = dynamic_cast<KeyTarget*>(n); kt && kt->acceptsFocus()) return kt->handleKey(event);
   for (const auto& c : n->children())
-    if (offerToHostedView(c.get(), event)) return true;
+    if (offerToRepresentedView(c.get(), event)) return true;
   return false;
 }
 
@@ -193,7 +193,7 @@ bool keyToDefaultButtons(ViewHost& host, const KeyEvent& event) {
   if (!event.isDown || isCommand(event)) return false;
   host.updateIfNeeded();
   const std::weak_ptr<bool> alive = host.aliveToken();
-  const bool taken = triggerShortcut(host.root(), event) || offerToHostedView(host.root(), event);
+  const bool taken = triggerShortcut(host.root(), event) || offerToRepresentedView(host.root(), event);
   if (taken && !alive.expired()) host.updateIfNeeded();
   return taken;
 }
@@ -290,7 +290,7 @@ bool keyToResponderChain(Window& w, const KeyEvent& e) {
     // The declarative focus leads; a platform view holding the window's keys inside the front host
     // starts the chain while nothing there is focused (its chain ends in the views around it).
     const PlatformView* root = rootOf(responder);
-    const auto* placed = root ? dynamic_cast<const Node*>(root->hostedPlacement()) : nullptr;
+    const auto* placed = root ? dynamic_cast<const Node*>(root->representedPlacement()) : nullptr;
     const bool inFront = placed && placed->host() == front;
     if (responder && inFront && !front->focusedNode()) return offerKeyToResponder(*responder, e);
     return keyToFocus(*front, e);

@@ -214,6 +214,7 @@ void PlatformView::forwardMouse(const MouseEvent& e) {
 
 void PlatformView::scrollWheel(const ScrollEvent& e) {
   if (superview_) superview_->scrollWheel(e);
+  else if (placement_) placement_->passScrollToHost(e);
 }
 
 void PlatformView::keyDown(const KeyEvent& e) {
@@ -393,7 +394,7 @@ PlatformView* hitInRoot(PlatformView& root, Point yDown) {
   return root.hitTest(p);
 }
 
-class RepresentableNode final : public Node, public RawMouseTarget, public KeyTarget, public HostedViewPlacement {
+class RepresentableNode final : public Node, public RepresentedViewTarget, public KeyTarget, public RepresentedViewPlacement {
  public:
   ~RepresentableNode() override {
     if (!view_) return;
@@ -403,13 +404,13 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
     for (Window* w : Window::allWindows()) w->viewWillLeave(view_.get());
     // Nothing of the view points back at this node or its host any more: an event under way through it
     // (the key whose handler closed its sheet) still finishes in it before it goes.
-    view_->setHostedPlacement(nullptr);
+    view_->setRepresentedPlacement(nullptr);
     view_->setDisplayHook(nullptr);
     EventDelivery::release(std::move(view_));
   }
   PlatformView* platformView() const { return view_.get(); }
 
-  // ---- HostedViewPlacement
+  // ---- RepresentedViewPlacement
   PlatformView* hostingView() const override {
     ViewHost* h = host();
     return h ? h->hostingView() : nullptr;
@@ -443,6 +444,22 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
     if (!taken) keyFellThrough();
   }
 
+  void passScrollToHost(const ScrollEvent&) override { scrollPassed_ = true; }
+  bool scrollEvent(const ScrollEvent& e, Point local) override {
+    if (!view_) return false;
+    PlatformView* target = hitInRoot(*view_, local);
+    if (!target) return false;
+    const std::weak_ptr<bool> alive = alive_;
+    EventDelivery delivery;
+    ScrollEvent s = e;
+    const Point origin = originInWindow();
+    s.location = {local.x + origin.x, local.y + origin.y};
+    scrollPassed_ = false;
+    target->scrollWheel(s);
+    // Gone with the scroll: nothing more of it is this node's.
+    if (alive.expired()) return true;
+    return !std::exchange(scrollPassed_, false);
+  }
   bool mouseEvent(const MouseEvent& e, Point local) override {
     if (!view_) return false;
     EventDelivery delivery;
@@ -530,7 +547,7 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
     if (!view_ && p.make) {
       view_ = p.make();
       if (view_) {
-        view_->setHostedPlacement(this);
+        view_->setRepresentedPlacement(this);
         if (hostWindow()) view_->hostWindowDidChange();
         view_->setHostScale(environment().get(env::displayScale));
         ViewHost* h = host();
@@ -568,6 +585,7 @@ class RepresentableNode final : public Node, public RawMouseTarget, public KeyTa
   PlatformView* target_{nullptr};
   bool laidOut_{false};
   bool passing_{false};
+  bool scrollPassed_{false};  // the represented views let the scroll under way go by
   // Expires with the node, which a key or click passed on from its view may remove.
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };

@@ -1,8 +1,8 @@
 // PlatformView: an AppKit-style view (NSView): a rectangle in its superview that draws with a
 // GraphicsContext, receives mouse and key events, keeps tracking areas and cursor rectangles, and can
 // be the first responder of its window. Views are y-up unless isFlipped() says otherwise, as AppKit's.
-// Declarative views host platform views (PlatformViewRepresentable) and platform views host declarative
-// ones (HostingView). Main thread.
+// Declarative views show platform views (represented views, PlatformViewRepresentable) and platform
+// views host declarative ones (HostingView). Main thread.
 //
 //   class GridCanvas final : public PlatformView {
 //     void draw(GraphicsContext& ctx, const Rect& dirty) override { ... }
@@ -50,15 +50,17 @@ struct TrackingArea {
 // Where a platform view represented in declarative views sits (the represented root has no superview):
 // the window its host is in, its top-left in that window, and the view that keys go on to when the
 // represented views pass them up.
-class HostedViewPlacement {
+class RepresentedViewPlacement {
  public:
-  virtual ~HostedViewPlacement() = default;
+  virtual ~RepresentedViewPlacement() = default;
   virtual Window* hostWindow() const = 0;
   // The platform view that shows the declarative views around it (a hosting view).
   virtual PlatformView* hostingView() const = 0;
   virtual Point originInWindow() const = 0;
   // Sends a key the represented views did not take to the host's view (its declarative shortcuts).
   virtual void passKeyToHost(const KeyEvent& e) = 0;
+  // A scroll the represented views did not take: the declarative views around them scroll instead.
+  virtual void passScrollToHost(const ScrollEvent& /*e*/) {}
 };
 
 class PlatformView {
@@ -126,7 +128,10 @@ class PlatformView {
   virtual bool tryToPerform(const std::string& /*action*/) { return false; }
   virtual bool becomeFirstResponder() { return true; }
   virtual bool resignFirstResponder() { return true; }
-  // Whether a click on an inactive window goes to this view (and may move the window, see below).
+  // Whether the first click on a panel that is not key, while the program is inactive, reaches this view
+  // (off: that click only makes the panel key).
+  virtual bool acceptsFirstMouse() const { return false; }
+  // Whether a press on this view moves the window (a drag of the window, see Window::performDrag).
   virtual bool mouseDownCanMoveWindow() const { return false; }
 
   uint64_t addTrackingArea(Rect rect, unsigned options);
@@ -172,8 +177,8 @@ class PlatformView {
   void setDisplayHook(std::function<void()> hook) { displayHook_ = std::move(hook); }
   void setHostScale(double scale) { hostScale_ = scale; }
   // Internal: the placement of a represented root view (null: none); the views hear of a new window.
-  void setHostedPlacement(HostedViewPlacement* placement) { placement_ = placement; }
-  HostedViewPlacement* hostedPlacement() const { return placement_; }
+  void setRepresentedPlacement(RepresentedViewPlacement* placement) { placement_ = placement; }
+  RepresentedViewPlacement* representedPlacement() const { return placement_; }
   void hostWindowDidChange() { notifyMovedToWindow(); }
 
  protected:
@@ -200,7 +205,7 @@ class PlatformView {
   std::string accessibilityIdentifier_;
   std::function<void()> displayHook_;
   double hostScale_{0};
-  HostedViewPlacement* placement_{nullptr};
+  RepresentedViewPlacement* placement_{nullptr};
 };
 
 // Hosts a declarative view inside a platform view (NSHostingView): flipped, fitting size = the root's

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/ui/GraphicsContext.h"
 
 namespace quillmere::platform::ui::internal {
@@ -203,6 +204,22 @@ void window(Art& a, double x, double y, double w, double hh) {
   a.stroke(a.polyline({{x, y + 0.3}, {x + w, y + 0.3}}), 0.8);
 }
 
+// A stadium's outline around the segment (x0, y0) to (x1, y1), `r` round its ends: one link of a chain.
+Path stadium(const Art& a, double x0, double y0, double x1, double y1, double r) {
+  const double len = std::hypot(x1 - x0, y1 - y0);
+  const double dx = (x1 - x0) / len, dy = (y1 - y0) / len;
+  const double nx = -dy, ny = dx;
+  const double toward = std::atan2(dy, dx) * 180 / std::numbers::pi;
+  Path p;
+  p.move(a.at(x0 + nx * r, y0 + ny * r));
+  p.addLine(a.at(x1 + nx * r, y1 + ny * r));
+  p.addRelativeArc(a.at(x1, y1), r * a.h, Angle::degrees(toward + 90), Angle::degrees(-180));
+  p.addLine(a.at(x0 - nx * r, y0 - ny * r));
+  p.addRelativeArc(a.at(x0, y0), r * a.h, Angle::degrees(toward - 90), Angle::degrees(-180));
+  p.closeSubpath();
+  return p;
+}
+
 void cloud(Art& a, double dy) {
   // A cloud of three lobes over a flat base, and a short arrow inside it going up (dy -1) or down (1).
   Path p;
@@ -225,6 +242,7 @@ const std::unordered_map<std::string, Drawing>& table() {
       {"checkmark", [](Art& a) { checkmark(a, 1); }},
       {"checkmark.circle.fill", [](Art& a) { a.circleEnclosure(true); checkmark(a, 0.55); }},
       {"plus", [](Art& a) { plus(a, 0.72); }},
+      {"minus", [](Art& a) { minus(a, 0.72); }},
       {"info.circle.fill", [](Art& a) {
          a.circleEnclosure(true);
          a.stroke(a.polyline({{0, -0.05}, {0, 0.5}}));
@@ -443,6 +461,11 @@ const std::unordered_map<std::string, Drawing>& table() {
          a.stroke(Path::ellipse(a.box(-0.22, -0.22, 0.44, 0.44)));
          a.stroke(a.polyline({{-0.72, -0.8}, {0.72, 0.8}}));
        }},
+      {"link", [](Art& a) {
+         // Two links of a chain along the rising diagonal, the upper one passing over the lower.
+         a.stroke(stadium(a, -0.6, 0.6, -0.06, 0.06, 0.3));
+         a.stroke(stadium(a, 0.06, -0.06, 0.6, -0.6, 0.3));
+       }},
       {"scope", [](Art& a) {
          // A sight: a ring, four ticks through it and a centre dot.
          a.stroke(Path::ellipse(a.box(-0.64, -0.64, 1.28, 1.28)));
@@ -499,12 +522,42 @@ const std::unordered_map<std::string, Drawing>& table() {
 
 }  // namespace
 
+namespace {
+
+// A surface that asks for a name without a drawing shows the missing-symbol square: the record lets the
+// runs that draw the program's surfaces fail on it, naming the symbol.
+std::vector<std::string>& missingRecord() {
+  static std::vector<std::string> names = [] {
+    platform::SharedStateResets::add("platform.ui.missingSymbols", [] { clearMissingSymbolNames(); });
+    return std::vector<std::string>{};
+  }();
+  return names;
+}
+
+void recordMissing(const std::string& name) {
+  auto& names = missingRecord();
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+}  // namespace
+
+bool lookUpSymbolArt(const std::string& name) {
+  if (table().count(name)) return true;
+  recordMissing(name);
+  return false;
+}
+
+std::vector<std::string> missingSymbolNames() { return missingRecord(); }
+
+void clearMissingSymbolNames() { missingRecord().clear(); }
+
 bool drawSymbolArt(GraphicsContext& ctx, const std::string& name, const Rect& box, const RGBA& color) {
   const double s = std::min(box.width(), box.height());
   const auto& t = table();
   const auto it = t.find(name);
   Art art{ctx, box.center(), s / 2, std::max(1.0, s * 0.09), color, color, Path(), 1, color};
   if (it == t.end()) {
+    recordMissing(name);
     // The missing-symbol look: a dashed square, unlike any drawing of the table.
     ctx.stroke(Path::roundedRect(Rect{art.c.x - s * 0.42, art.c.y - s * 0.42, s * 0.84, s * 0.84}, s * 0.1), color,
                StrokeStyle(art.lw * 0.7, LineCap::butt, LineJoin::miter, 10, {art.lw, art.lw}));

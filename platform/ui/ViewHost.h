@@ -208,7 +208,7 @@ class ViewHost {
   std::map<uint32_t, std::any> preferences_;
   // Pointer tracking.
   std::vector<uint64_t> hovered_;
-  uint64_t rawHover_{0};  // the hosted platform view under the pointer
+  uint64_t representedHover_{0};  // the represented view under the pointer
   std::optional<Point> lastPointer_;
   struct Press;
   std::unique_ptr<Press> press_;

@@ -220,6 +220,10 @@ class Image {
   // Whether a symbol name has a drawing of its own; every name the program uses has one.
   static bool hasSymbol(const std::string& name);
   static std::vector<std::string> symbolNames();
+  // The symbol names the program asked for (made, measured or drew) that have no drawing, in the order
+  // first asked, since the last clear; the runs and tests that draw the program's surfaces fail on any.
+  static std::vector<std::string> missingSymbolNames();
+  static void clearMissingSymbolNames();
   // The bitmap of an asset (registered, or in the resources' images); empty when there is none.
   static Bitmap asset(const std::string& name);
   // Registers a bitmap under an asset name (tests, or code that draws its assets).

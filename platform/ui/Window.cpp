@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AttachedSheets.h"
 #include "platform/ui/SystemUISettings.h"
@@ -647,10 +648,18 @@ PlatformView* hitRoot(PlatformView& root, Point windowPoint) {
 }
 }  // namespace
 
+PlatformView* Window::viewAt(Point windowLocation) const {
+  if (!content_) return nullptr;
+  PlatformView* hit = hitRoot(*content_, windowLocation);
+  if (auto* hosting = dynamic_cast<HostingView*>(hit))
+    if (PlatformView* inner = representedViewAt(hosting->host(), hosting->convertFromWindow(windowLocation))) return inner;
+  return hit;
+}
+
 void Window::updateTracking(const MouseEvent& m) {
   if (!content_) return;
   sendTrackingEvents(*content_, m, m.type != MouseEvent::Type::exited, key_ || panel_);
-  // The cursor: the deepest view's cursor rectangles, or the hosted views'.
+  // The cursor: the deepest view's cursor rectangles, or the declarative views'.
   cursor_.reset();
   for (PlatformView* v = hitRoot(*content_, m.location); v; v = v->superview()) {
     if (auto* h = dynamic_cast<HostingView*>(v)) {
@@ -737,7 +746,7 @@ bool Window::sendMouse(const MouseEvent& event) {
       targetGotDown_ = false;
       mouseTarget_ = hitRoot(*content_, e.location);
       if (!mouseTarget_) return false;
-      // A click gives keys to a view that wants them, a platform view represented in the hosted views
+      // A click gives keys to a view that wants them, a represented view in the declarative views
       // first; non-activating panels become key only then.
       bool responderFound = false;
       if (auto* hosting = dynamic_cast<HostingView*>(mouseTarget_))
@@ -869,12 +878,15 @@ Bitmap Window::render(double scale) {
     const WindowButton buttons[] = {WindowButton::close, WindowButton::miniaturize, WindowButton::zoom};
     const RGBA lit[] = {{1, 0.37, 0.34, 1}, {1, 0.74, 0.18, 1}, {0.16, 0.78, 0.25, 1}};
     const RGBA off = isDark(appearance) ? RGBA{1, 1, 1, 0.2} : RGBA{0, 0, 0, 0.12};
-    // A window whose sheet is key looks key: the sheet has the keys on its behalf.
+    // A window whose sheet is key looks key: the sheet has the keys on its behalf. While another
+    // application is in front, the key window's buttons grey as its content does.
     bool keyLooking = key_;
     for (const Window* sheet = attachedSheet_; sheet && !keyLooking; sheet = sheet->attachedSheet_) keyLooking = sheet->key_;
+    const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
+    const bool programActive = !application || application->isActive();
     for (int i = 0; i < 3; ++i) {
       if (isButtonHidden(buttons[i])) continue;
-      const bool on = isButtonEnabled(buttons[i]) && keyLooking;
+      const bool on = isButtonEnabled(buttons[i]) && keyLooking && programActive;
       const Rect& area = kTitleBarButtonsArea;
       ctx.fill(Path::ellipse(Rect{area.minX() + i * kTitleBarButtonPitch, area.minY(), area.height(), area.height()}),
                on ? lit[i] : off);

@@ -380,6 +380,9 @@ class Window {
   // False outside a left mouse-down, or when the window is not movable.
   bool performDrag();
   bool isBeingDragged() const { return drag_.has_value(); }
+  // The deepest view under a point in window coordinates, a platform view represented in declarative
+  // views included; none over no view.
+  PlatformView* viewAt(Point windowLocation) const;
   // The window handling a mouse-down at this moment: how a view outside a window's view tree (a platform
   // view represented in declarative views) finds the window its press landed in.
   static Window* handlingMouseDown();

@@ -17,6 +17,18 @@ execute_process(COMMAND "${SIM}" --home "${HOME}" --flavour "${FLAVOUR}" "${SCRI
                 WORKING_DIRECTORY "${folder}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
 file(REMOVE_RECURSE "${HOME}")
 string(REPLACE "${HOME}" "$HOME" out "${out}")
+# With -DNUMBER_IDS=ON every id of the UUID form (random on each run) prints as UUID-1, UUID-2, ... by first
+# appearance, so that the transcript still says which lines name the same thing.
+if(NUMBER_IDS)
+  set(pattern "[0-9A-F]+-[0-9A-F]+-[0-9A-F]+-[0-9A-F]+-[0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F]")
+  set(number 0)
+  string(REGEX MATCH "${pattern}" id "${out}")
+  while(id)
+    math(EXPR number "${number} + 1")
+    string(REPLACE "${id}" "UUID-${number}" out "${out}")
+    string(REGEX MATCH "${pattern}" id "${out}")
+  endwhile()
+endif()
 if(MASK_NEW_WORKSPACE_IDS)
   string(REGEX REPLACE "workspace\\.place\\.[0-9A-F]+-[0-9A-F]+-4[0-9A-F]+-[0-9A-F]+-[0-9A-F]+" "workspace.place.$NEW" out "${out}")
 endif()

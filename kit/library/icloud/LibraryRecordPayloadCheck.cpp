@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "core/appearance/GridRect.h"
+#include "kit/library/LibraryBindingRecords.h"
 #include "kit/library/LibraryLayoutRecords.h"
 #include "kit/library/LibraryWorkspaceRecords.h"
 #include "kit/library/WorkspaceSlotPlacementPayload.h"
 #include "kit/vocabulary/ActionID.h"
 #include "kit/vocabulary/AppIdentifier.h"
 #include "kit/vocabulary/DisplayTopology.h"
+#include "kit/vocabulary/GestureVocabulary.h"
 #include "kit/vocabulary/WorkspaceBehavior.h"
 #include "platform/foundation/UnicodeText.h"
 
@@ -92,6 +94,14 @@ Refusal slotRefusal(const platform::CloudRecord& record) {
   return std::nullopt;
 }
 
+// A gesture level, or a binding at a level, that no library can have: the snapshot would never read it.
+Refusal levelRefusal(const platform::CloudRecord& record) {
+  const auto level = record.int64("levelIndex");
+  if (!level || (*level >= 0 && *level < static_cast<std::int64_t>(GestureLevels::maximumCount))) return std::nullopt;
+  return "the field \"levelIndex\" is " + std::to_string(*level) + ", not a level from 0 to " +
+         std::to_string(GestureLevels::maximumCount - 1);
+}
+
 }  // namespace
 
 std::optional<std::string> LibraryRecordPayloadCheck::refusal(const platform::CloudRecord& record) {
@@ -103,6 +113,7 @@ std::optional<std::string> LibraryRecordPayloadCheck::refusal(const platform::Cl
     return optionalColumnRefusal(record, "behaviorJSON", [](const nlohmann::json& j) { return WorkspaceBehavior::decode(j); });
   }
   if (type == WorkspaceSlotRecord::tableName) return slotRefusal(record);
+  if (type == GestureLevelRecord::tableName || type == GestureBindingRecord::tableName) return levelRefusal(record);
   return std::nullopt;
 }
 

@@ -3,7 +3,8 @@
 // selector does not decode; a workspace's display topology or behaviour that does not; a layout whose
 // rectangle does not decode) and what the action catalogue would skip at every build (a layout whose
 // rectangle is not whole cells of the grid, or whose id names no custom layout, as the importer refuses
-// them) is set aside at the fetch, with its reason, instead of being written.
+// them), and a gesture level or binding at a level no library can have, is set aside at the fetch, with
+// its reason, instead of being written.
 //
 // Each payload is also bounded by what it holds: members this program does not read (a newer version's,
 // another writer's spacing and escapes) may take some room, never megabytes, which would be stored and

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 #include <cctype>
 #include <cmath>
 #include <exception>
@@ -15,6 +17,7 @@ struct DatabaseConnectionHooks {
   std::function<bool()> commit;
   std::function<void()> rollback;
   DatabaseConnection::UpdateHook update;
+  std::string droppedTable;  // the authorizer's: the table the statement being prepared drops
 };
 
 namespace {
@@ -283,6 +286,34 @@ void DatabaseConnection::setUpdateHook(UpdateHook hook) {
   hooks_->update = std::move(hook);
   sqlite3_update_hook(db_, hooks_->update ? &updateHook : nullptr, hooks_.get());
 }
+
+namespace {
+// "Ignore" for a DELETE lets it run and turns off the emptying of the table at once. A DROP asks for
+// the deletion of the schema's rows and then of the dropped table's, right after the DROP itself, and an
+// "ignore" there would skip the DROP: those are allowed.
+int deleteRowByRow(void* state, int action, const char* table, const char*, const char*, const char*) {
+  std::string& dropped = static_cast<DatabaseConnectionHooks*>(state)->droppedTable;
+  switch (action) {
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_VTABLE:
+      dropped = table ? table : "";
+      return SQLITE_OK;
+    case SQLITE_DELETE: {
+      const bool ownDelete = !table || std::string_view(table).rfind("sqlite_", 0) == 0 || dropped == table;
+      dropped.clear();
+      return ownDelete ? SQLITE_OK : SQLITE_IGNORE;
+    }
+    default:
+      dropped.clear();
+      return SQLITE_OK;
+  }
+}
+}  // namespace
+
+void DatabaseConnection::reportEveryDeletedRow() { sqlite3_set_authorizer(db_, &deleteRowByRow, hooks_.get()); }
 
 void DatabaseConnection::backup(DatabaseConnection& destination, const char* destinationSchema,
                                 const char* sourceSchema) {

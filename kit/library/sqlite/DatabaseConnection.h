@@ -105,6 +105,9 @@ class DatabaseConnection {
   using UpdateHook =
       std::function<void(DatabaseUpdateKind kind, std::string_view schema, std::string_view table, std::int64_t rowid)>;
   void setUpdateHook(UpdateHook hook);
+  // Makes every DELETE delete its rows one by one, each reported to the update hook, also one without
+  // a condition (which SQLite would otherwise carry out by emptying the table, reporting nothing).
+  void reportEveryDeletedRow();
 
   // Copies every page of `sourceSchema` into `destination`'s `destinationSchema` in one step (the
   // online backup). Fails with SQLITE_BUSY/LOCKED when this connection is in a write transaction.

@@ -24,6 +24,33 @@ void configure(DatabaseConnection& connection, const DatabaseConfiguration& conf
 
 }  // namespace
 
+void DatabaseChanges::add(std::string_view table, std::int64_t rowid) {
+  if (wholeTables.count(table)) return;
+  auto it = rows.find(table);
+  if (it == rows.end()) it = rows.emplace(std::string(table), std::set<std::int64_t>{}).first;
+  it->second.insert(rowid);
+  if (it->second.size() > rowBound) {
+    wholeTables.emplace(it->first);
+    rows.erase(it);
+  }
+}
+
+void DatabaseChanges::merge(const DatabaseChanges& other) {
+  for (const auto& table : other.wholeTables) {
+    rows.erase(table);
+    wholeTables.insert(table);
+  }
+  for (const auto& [table, ids] : other.rows) {
+    if (wholeTables.count(table)) continue;
+    auto& mine = rows[table];
+    mine.insert(ids.begin(), ids.end());
+    if (mine.size() > rowBound) {
+      rows.erase(table);
+      wholeTables.insert(table);
+    }
+  }
+}
+
 std::shared_ptr<DatabaseQueue> DatabaseQueue::open(const std::filesystem::path& path, DatabaseConfiguration configuration) {
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -54,15 +81,25 @@ DatabaseQueue::~DatabaseQueue() {
 
 void DatabaseQueue::installHooks() {
   // The hooks run inside an access, under accessMutex_.
-  connection_.setUpdateHook([this](DatabaseUpdateKind, std::string_view schema, std::string_view table, std::int64_t) {
-    if (schema == "main") changedTables_.emplace(table);
+  connection_.setUpdateHook([this](DatabaseUpdateKind, std::string_view schema, std::string_view table, std::int64_t rowid) {
+    if (schema != "main") return;
+    changedTables_.emplace(table);
+    if (!journals_.empty()) changedRows_.add(table, rowid);
   });
   connection_.setCommitHook([this] {
     if (readAccess_) return true;  // a read's write (or one after the read ended its own transaction) never commits
     if (!changedTables_.empty()) committed_.push_back(DatabaseCommit{std::exchange(changedTables_, {})});
+    if (!changedRows_.empty()) {
+      for (auto& [token, journal] : journals_) journal.merge(changedRows_);
+      changedRows_ = {};
+    }
     return false;
   });
-  connection_.setRollbackHook([this] { changedTables_.clear(); });
+  connection_.setRollbackHook([this] {
+    changedTables_.clear();
+    changedRows_ = {};
+  });
+  connection_.reportEveryDeletedRow();
 }
 
 void DatabaseQueue::refuseWritesOfRead() const {
@@ -81,6 +118,27 @@ void DatabaseQueue::removeCommitObserver(std::uint64_t token) {
   std::lock_guard lock(observersMutex_);
   observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [&](const auto& o) { return o.first == token; }),
                    observers_.end());
+}
+
+std::uint64_t DatabaseQueue::openChangeJournal() {
+  Access access(*this);
+  const std::uint64_t token = nextJournalToken_++;
+  journals_.emplace_back(token, DatabaseChanges{});
+  return token;
+}
+
+void DatabaseQueue::closeChangeJournal(std::uint64_t token) {
+  Access access(*this);
+  journals_.erase(std::remove_if(journals_.begin(), journals_.end(), [&](const auto& j) { return j.first == token; }),
+                  journals_.end());
+}
+
+DatabaseChanges DatabaseQueue::takeChanges(std::uint64_t token) {
+  if (owner_.load() != std::this_thread::get_id())
+    throw std::logic_error("DatabaseQueue: changes are taken inside an access of the queue");
+  for (auto& [t, journal] : journals_)
+    if (t == token) return std::exchange(journal, {});
+  throw std::logic_error("DatabaseQueue: no change journal with that token");
 }
 
 void DatabaseQueue::deliverCommits() {

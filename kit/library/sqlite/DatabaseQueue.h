@@ -12,6 +12,11 @@
 // programming error and throws std::logic_error (it would otherwise wait for itself).
 // Commit observers are called on the thread whose write committed, after that access has ended, so
 // they may start accesses of their own.
+// A change journal lists the rows that committed writes changed, for a reader that keeps what it read
+// and re-reads only those: SQLite reports every row a statement inserts, updates or deletes (cascading
+// deletes included; a DELETE without a condition is made to delete row by row so that it is reported
+// too), and the journal keeps those of committed transactions until its reader takes them, inside an
+// access, so that nothing can commit between the take and the reader's read.
 #pragma once
 
 #include <atomic>
@@ -21,9 +26,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -49,6 +56,26 @@ struct DatabaseConfiguration {
 // What one committed transaction changed: the names of the tables of the main schema it wrote.
 struct DatabaseCommit {
   std::set<std::string> tables;
+};
+
+// The rows of the main schema that committed transactions inserted, updated or deleted, by table and
+// rowid. A table named in `wholeTables` changed in more rows than are listed (the list grew past its
+// bound): its rows are not in `rows`.
+struct DatabaseChanges {
+  std::map<std::string, std::set<std::int64_t>, std::less<>> rows;
+  std::set<std::string, std::less<>> wholeTables;
+
+  bool empty() const { return rows.empty() && wholeTables.empty(); }
+  bool touches(std::string_view table) const { return rows.count(table) || wholeTables.count(table); }
+  // The listed rows of a table, or none when the table changed whole or not at all.
+  const std::set<std::int64_t>* rowsOf(std::string_view table) const {
+    auto it = rows.find(table);
+    return it == rows.end() ? nullptr : &it->second;
+  }
+  void add(std::string_view table, std::int64_t rowid);
+  void merge(const DatabaseChanges& other);
+  // Past this many listed rows of one table, the table is recorded as changed whole.
+  static constexpr std::size_t rowBound = 4096;
 };
 
 class DatabaseQueue {
@@ -77,6 +104,14 @@ class DatabaseQueue {
   // Answers a token for removeCommitObserver.
   std::uint64_t addCommitObserver(CommitObserver observer);
   void removeCommitObserver(std::uint64_t token);
+
+  // Starts a change journal, empty; answers its token. Any thread.
+  std::uint64_t openChangeJournal();
+  void closeChangeJournal(std::uint64_t token);
+  // The changes committed since the journal's last take (or its opening), leaving it empty. Only inside
+  // an access of this queue, on its thread (throws std::logic_error otherwise), so that the caller's
+  // read sees exactly the database these changes lead to.
+  DatabaseChanges takeChanges(std::uint64_t token);
 
  private:
   DatabaseQueue(DatabaseConnection connection, std::string path);
@@ -109,6 +144,10 @@ class DatabaseQueue {
   // Guarded by accessMutex_: tables written by the open transaction, and commits not yet delivered.
   std::set<std::string> changedTables_;
   std::vector<DatabaseCommit> committed_;
+  // Guarded by accessMutex_: the rows the open transaction wrote, and the open journals.
+  DatabaseChanges changedRows_;
+  std::vector<std::pair<std::uint64_t, DatabaseChanges>> journals_;
+  std::uint64_t nextJournalToken_{1};
 
   std::mutex observersMutex_;
   std::vector<std::pair<std::uint64_t, CommitObserver>> observers_;

@@ -6,6 +6,9 @@
 //
 // Engines read the published value through LibraryRuntimeSnapshot::current(), from any thread: a shared,
 // immutable snapshot, so a read costs one lock and one reference count, never a copy of the collections.
+// The large collections (workspaces, custom layouts, shortcut bindings) are shared between copies of a
+// snapshot (SharedCollections.h): copying a snapshot, as each rebuild and many readers do, copies none of
+// their elements.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include "core/appearance/GridRect.h"
 #include "core/services/HapticFeedback.h"
 #include "core/services/TriggerVocabulary.h"
+#include "kit/library/store/SharedCollections.h"
 #include "kit/vocabulary/ActionID.h"
 #include "kit/vocabulary/GestureVocabulary.h"
 #include "kit/vocabulary/KeyboardShortcut.h"
@@ -88,10 +92,10 @@ struct LibraryRuntimeSnapshot {
   };
 
   using GestureMappings = GestureBindingTable;
-  using ShortcutBindings = std::unordered_map<ActionID, KeyboardShortcut>;
-  using CustomLayouts = std::unordered_map<ActionID, CustomLayout>;
+  using ShortcutBindings = SharedMap<ActionID, KeyboardShortcut>;
+  using CustomLayouts = SharedMap<ActionID, CustomLayout>;
   using Cycles = std::unordered_map<ActionID, CycleEntry>;
-  using Workspaces = std::vector<Workspace>;
+  using Workspaces = SharedList<Workspace>;
 
   TriggerSettings triggerSettings;
   Behavior behavior;

@@ -1,4 +1,5 @@
-// The repository's one read: the twelve tables into one LibraryRuntimeSnapshot.
+// The repository's one read: the twelve tables into one LibraryRuntimeSnapshot, and the pieces of it that
+// the snapshot model shares (SnapshotReading.h).
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -13,22 +14,28 @@
 #include "kit/library/WorkspaceSlotPlacementPayload.h"
 #include "kit/library/store/SQLiteLibraryRepository.h"
 #include "kit/library/store/SnapshotDecodeCache.h"
+#include "kit/library/store/SnapshotReading.h"
 #include "kit/library/store/TolerantFetch.h"
 #include "kit/vocabulary/WorkspaceBounds.h"
 
 namespace quillmere {
 
+namespace snapshot_reading {
+
 namespace {
+
+bool logs(Reporting reporting) { return reporting == Reporting::logged; }
 
 // `sql` is the selection of R's whole table (a caller's static, so that no rebuild builds it again).
 template <typename R>
-std::vector<R> readTable(DatabaseConnection& db, const std::string& sql) {
-  return fetchRowsSkippingUndecodable<R>(R::tableName, db, sql, [](const Statement& row) { return decodeRecord<R>(row); });
+std::vector<R> readTable(DatabaseConnection& db, const std::string& sql, Reporting reporting) {
+  return fetchRowsSkippingUndecodable<R>(R::tableName, db, sql, StatementArguments{},
+                                         [](const Statement& row) { return decodeRecord<R>(row); }, logs(reporting));
 }
 template <typename R>
-std::vector<R> readTable(DatabaseConnection& db) {
+std::vector<R> readTable(DatabaseConnection& db, Reporting reporting) {
   static const std::string sql = selectAllSQL<R>();
-  return readTable<R>(db, sql);
+  return readTable<R>(db, sql, reporting);
 }
 
 GestureTriggerModifier modifierOr(const std::string& text, GestureTriggerModifier fallback) {
@@ -40,73 +47,6 @@ TriggerPresentation presentationOr(const std::string& text, TriggerPresentation 
   auto p = TriggerPresentation::fromRawValue(text);
   return p ? *p : fallback;
 }
-
-// A slot row as the snapshot reads it: the JSON columns go straight from the statement to the decode
-// cache, so a rebuild copies no text that it decoded before. The columns and their defaults are the
-// record's (LibraryWorkspaceRecords.h); a row the record would refuse (no id, an id or workspace id that
-// is not a UUID) is refused the same way.
-struct SlotRow {
-  enum Column { id, workspaceID, positionIndex, appJSON, placementJSON, displayIndex, windowSelectorJSON };
-  static const std::string& selectSQL() {
-    static const std::string sql =
-        "SELECT \"id\", \"workspaceID\", \"positionIndex\", \"appJSON\", \"placementJSON\", \"displayIndex\", "
-        "\"windowSelectorJSON\" FROM " + quoteSQLIdentifier(WorkspaceSlotRecord::tableName);
-    return sql;
-  }
-
-  UUID slotID;
-  std::optional<UUID> workspace;  // none when NULL: the slot belongs to no workspace
-  std::int64_t position{0};
-  std::int64_t display{0};
-  // The decoded columns, held by the cache for the round; all set unless `error` says why not.
-  const AppIdentifier* app{nullptr};
-  const WorkspaceSlotPlacementPayload* placement{nullptr};
-  const WindowSelector* windowSelector{nullptr};
-  std::string error;  // the first JSON column that did not decode
-
-  bool decoded() const { return app && placement && windowSelector; }
-
-  static SlotRow read(const Statement& row, SnapshotDecodeCache& cache) {
-    constexpr std::string_view table = WorkspaceSlotRecord::tableName;
-    SlotRow r;
-    auto rowID = record_detail::readID(row, id, table);
-    r.workspace = record_detail::readID(row, workspaceID, table);
-    if (!rowID) throw RecordDecodingError(RecordDecodingError::Kind::missingRequiredColumn, std::string(table), "id");
-    r.slotID = *rowID;
-    if (!row.isNull(positionIndex)) r.position = row.int64(positionIndex);
-    if (!row.isNull(displayIndex)) r.display = row.int64(displayIndex);
-    auto json = [&](int column) { return row.isNull(column) ? std::string_view("{}") : row.textView(column); };
-    try {
-      r.app = &cache.apps.get(json(appJSON), [](const std::string& text) { return nlohmann::json::parse(text).get<AppIdentifier>(); });
-      r.placement = &cache.placements.get(json(placementJSON), [](const std::string& text) {
-        auto decoded = WorkspaceSlotPlacementPayload::decode(text);
-        if (!decoded) throw std::runtime_error(decoded.error().what());
-        return std::move(*decoded);
-      });
-      r.windowSelector = &cache.windowSelectors.get(
-          json(windowSelectorJSON), [](const std::string& text) { return WindowSelector::decode(nlohmann::json::parse(text)); });
-    } catch (const std::exception& e) {
-      r.error = e.what();
-    }
-    return r;
-  }
-
-  WorkspaceSlot slot() const {
-    WorkspaceSlot slot;
-    slot.id = slotID;
-    slot.app = *app;
-    slot.windowSelector = *windowSelector;
-    const auto& p = *placement;
-    auto nonNegative = [](double v) { return v >= 0 ? v : 0.0; };  // NaN fails the test and becomes 0 too
-    slot.frameFraction = NormalizedRect(p.x, p.y, nonNegative(p.width), nonNegative(p.height));
-    slot.displayIndex = display;
-    slot.recordedFrame = p.recordedFrame;
-    if (p.placementLayoutID) slot.placementLayoutID = ActionID(*p.placementLayoutID);
-    if (p.desktop) slot.desktop = WorkspaceDesktop{p.desktop->uuid, p.desktop->ordinal};
-    slot.isFullScreen = p.isFullScreen;
-    return slot;
-  }
-};
 
 // A custom layout row as the snapshot reads it: the rectangle's text goes straight from the statement to
 // the decode cache. Columns and defaults are the record's (LibraryLayoutRecords.h); NULL reads as the
@@ -147,54 +87,47 @@ struct LayoutRow {
   }
 };
 
-// Orders slot rows (of some workspace) against a workspace id, for equal_range.
-struct SlotsOfWorkspace {
-  bool operator()(const SlotRow* slot, const UUID& workspace) const { return *slot->workspace < workspace; }
-  bool operator()(const UUID& workspace, const SlotRow* slot) const { return workspace < *slot->workspace; }
-};
-
 }  // namespace
 
-LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db) {
-  SnapshotDecodeCache cache;
-  return snapshot(db, cache);
+void readTriggerSettings(DatabaseConnection& db, LibraryRuntimeSnapshot& s, Reporting reporting) {
+  auto& t = s.triggerSettings;
+  t = {};
+  auto rows = readTable<TriggerSettingsRecord>(db, reporting);
+  if (rows.empty()) return;
+  const auto& r = rows.front();
+  t.gestureTriggerModifier = modifierOr(r.gestureTriggerModifier, GestureTriggerModifier::option);
+  t.triggerKeyboardEnabled = r.triggerKeyboardEnabled;
+  t.triggerHotkeyEnabled = r.triggerHotkeyEnabled;
+  t.triggerTrackpadGestureEnabled = r.triggerTrackpadGestureEnabled;
+  t.triggerMouseGestureEnabled = r.triggerMouseGestureEnabled;
+  t.triggerPaletteEnabled = r.triggerPaletteEnabled;
+  t.gesturePresentation = presentationOr(r.gesturePresentation, TriggerPresentation::animated);
+  t.keyboardPresentation = presentationOr(r.keyboardPresentation, TriggerPresentation::animated);
+  t.palettePresentation = presentationOr(r.palettePresentation, TriggerPresentation::previewFirst);
 }
 
-LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db, SnapshotDecodeCache& cache) {
-  LibraryRuntimeSnapshot s;
+void readBehavior(DatabaseConnection& db, LibraryRuntimeSnapshot& s, Reporting reporting) {
+  auto& b = s.behavior;
+  b = {};
+  auto rows = readTable<BehaviorRecord>(db, reporting);
+  if (rows.empty()) return;
+  const auto& r = rows.front();
+  b.linkedResizeEnabled = r.linkedResizeEnabled;
+  b.pinchToCloseEnabled = r.pinchToCloseEnabled;
+  b.dockGesturesEnabled = r.dockGesturesEnabled;
+  b.dockPreviewsEnabled = r.dockPreviewsEnabled;
+  b.gestureHapticsEnabled = r.gestureHapticsEnabled;
+  b.paletteHapticsEnabled = r.paletteHapticsEnabled;
+  b.dockGestureHapticsEnabled = r.dockGestureHapticsEnabled;
+  b.dockPreviewHapticsEnabled = r.dockPreviewHapticsEnabled;
+  b.dockPreviewShowDelay = r.dockPreviewShowDelay > 0 ? std::min(r.dockPreviewShowDelay, 1.0) : 0.0;
+  b.switcherEnabled = r.switcherEnabled;
+}
 
-  auto triggerRows = readTable<TriggerSettingsRecord>(db);
-  if (!triggerRows.empty()) {
-    const auto& r = triggerRows.front();
-    auto& t = s.triggerSettings;
-    t.gestureTriggerModifier = modifierOr(r.gestureTriggerModifier, GestureTriggerModifier::option);
-    t.triggerKeyboardEnabled = r.triggerKeyboardEnabled;
-    t.triggerHotkeyEnabled = r.triggerHotkeyEnabled;
-    t.triggerTrackpadGestureEnabled = r.triggerTrackpadGestureEnabled;
-    t.triggerMouseGestureEnabled = r.triggerMouseGestureEnabled;
-    t.triggerPaletteEnabled = r.triggerPaletteEnabled;
-    t.gesturePresentation = presentationOr(r.gesturePresentation, TriggerPresentation::animated);
-    t.keyboardPresentation = presentationOr(r.keyboardPresentation, TriggerPresentation::animated);
-    t.palettePresentation = presentationOr(r.palettePresentation, TriggerPresentation::previewFirst);
-  }
-
-  auto behaviorRows = readTable<BehaviorRecord>(db);
-  if (!behaviorRows.empty()) {
-    const auto& r = behaviorRows.front();
-    auto& b = s.behavior;
-    b.linkedResizeEnabled = r.linkedResizeEnabled;
-    b.pinchToCloseEnabled = r.pinchToCloseEnabled;
-    b.dockGesturesEnabled = r.dockGesturesEnabled;
-    b.dockPreviewsEnabled = r.dockPreviewsEnabled;
-    b.gestureHapticsEnabled = r.gestureHapticsEnabled;
-    b.paletteHapticsEnabled = r.paletteHapticsEnabled;
-    b.dockGestureHapticsEnabled = r.dockGestureHapticsEnabled;
-    b.dockPreviewHapticsEnabled = r.dockPreviewHapticsEnabled;
-    b.dockPreviewShowDelay = r.dockPreviewShowDelay > 0 ? std::min(r.dockPreviewShowDelay, 1.0) : 0.0;
-    b.switcherEnabled = r.switcherEnabled;
-  }
-
-  auto levelRows = readTable<GestureLevelRecord>(db);
+void readGestures(DatabaseConnection& db, LibraryRuntimeSnapshot& s, Reporting reporting) {
+  s.gestureLevels = LibraryRuntimeSnapshot::empty().gestureLevels;
+  s.gestureMappings = {};
+  auto levelRows = readTable<GestureLevelRecord>(db, reporting);
   std::stable_sort(levelRows.begin(), levelRows.end(), [](const GestureLevelRecord& a, const GestureLevelRecord& b) {
     if (a.levelIndex != b.levelIndex) return a.levelIndex < b.levelIndex;
     return a.id() < b.id();
@@ -213,41 +146,55 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db,
   if (!levels.empty()) s.gestureLevels.levels = GestureLevels::normalized(std::move(levels));
 
   const auto levelCount = static_cast<std::int64_t>(s.gestureLevels.levels.size());
-  for (auto& r : readTable<GestureBindingRecord>(db)) {
+  for (auto& r : readTable<GestureBindingRecord>(db, reporting)) {
     if (r.levelIndex < 0 || r.levelIndex >= levelCount) continue;
     s.gestureMappings[r.gesture].insert_or_assign(r.levelIndex, ActionID(std::move(r.actionID)));
   }
+}
 
-  for (auto& r : readTable<ShortcutBindingRecord>(db)) {
+void readShortcutBindings(DatabaseConnection& db, LibraryRuntimeSnapshot& s, Reporting reporting) {
+  LibraryRuntimeSnapshot::ShortcutBindings::Map bindings;
+  for (auto& r : readTable<ShortcutBindingRecord>(db, reporting)) {
     const std::int64_t key = std::clamp<std::int64_t>(r.keyCode, 0, 65535);
-    s.shortcutBindings.insert_or_assign(
-        ActionID(std::move(r.actionID)),
-        KeyboardShortcut{static_cast<std::uint16_t>(key), static_cast<std::uint64_t>(r.modifierFlags)});
+    bindings.insert_or_assign(ActionID(std::move(r.actionID)),
+                              KeyboardShortcut{static_cast<std::uint16_t>(key), static_cast<std::uint64_t>(r.modifierFlags)});
   }
+  s.shortcutBindings = std::move(bindings);
+}
 
+void readPalette(DatabaseConnection& db, LibraryRuntimeSnapshot& s, Reporting reporting) {
+  s.paletteConfig = {};
   static const std::string itemsSQL = selectAllSQL<PaletteItemRecord>() + " ORDER BY \"positionIndex\" ASC, \"actionID\" ASC";
-  auto items = readTable<PaletteItemRecord>(db, itemsSQL);
+  auto items = readTable<PaletteItemRecord>(db, itemsSQL, reporting);
   s.paletteConfig.orderedActionIDs.reserve(items.size());
   for (auto& r : items) s.paletteConfig.orderedActionIDs.emplace_back(std::move(r.actionID));
 
-  auto prefs = readTable<PaletteLayoutPrefRecord>(db);
+  auto prefs = readTable<PaletteLayoutPrefRecord>(db, reporting);
   if (!prefs.empty()) {
     s.paletteConfig.customRelativeX = prefs.front().customRelativeX;
     s.paletteConfig.customRelativeY = prefs.front().customRelativeY;
     s.paletteConfig.followsMouse = prefs.front().followsMouse;
   }
+}
 
-  auto layoutRows = fetchRowsSkippingUndecodable<LayoutRow>(LayoutRecord::tableName, db, LayoutRow::selectSQL(),
-                                                            [&](const Statement& row) { return LayoutRow::read(row, cache); });
-  s.customLayouts.reserve(layoutRows.size());
+void readCustomLayouts(DatabaseConnection& db, LibraryRuntimeSnapshot& s, SnapshotDecodeCache& cache, Reporting reporting) {
+  auto layoutRows = fetchRowsSkippingUndecodable<LayoutRow>(
+      LayoutRecord::tableName, db, LayoutRow::selectSQL(), StatementArguments{},
+      [&](const Statement& row) { return LayoutRow::read(row, cache); }, logs(reporting));
+  LibraryRuntimeSnapshot::CustomLayouts::Map layouts;
+  layouts.reserve(layoutRows.size());
   for (auto& r : layoutRows) {
     if (!r.rect) continue;  // left out without a log line
-    s.customLayouts.insert_or_assign(ActionID(std::move(r.action)),
-                                     LibraryRuntimeSnapshot::CustomLayout{std::move(r.title), *r.rect, r.created, r.updated});
+    layouts.insert_or_assign(ActionID(std::move(r.action)),
+                             LibraryRuntimeSnapshot::CustomLayout{std::move(r.title), *r.rect, r.created, r.updated});
   }
+  s.customLayouts = std::move(layouts);
+}
 
-  auto cycleRows = readTable<CycleRecord>(db);
-  auto stepRows = readTable<CycleStepRecord>(db);
+void readCycles(DatabaseConnection& db, LibraryRuntimeSnapshot& s, Reporting reporting) {
+  s.cycles = {};
+  auto cycleRows = readTable<CycleRecord>(db, reporting);
+  auto stepRows = readTable<CycleStepRecord>(db, reporting);
   std::unordered_map<std::string, std::vector<const CycleStepRecord*>> stepsByCycle;
   for (const auto& step : stepRows) stepsByCycle[step.cycleActionID].push_back(&step);
   for (auto& r : cycleRows) {
@@ -263,82 +210,176 @@ LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db,
     }
     s.cycles.insert_or_assign(ActionID(std::move(r.actionID)), std::move(entry));
   }
+}
 
-  auto workspaceRows = readTable<WorkspaceRecord>(db);
-  auto slotRows = fetchRowsSkippingUndecodable<SlotRow>(WorkspaceSlotRecord::tableName, db, SlotRow::selectSQL(),
-                                                        [&](const Statement& row) { return SlotRow::read(row, cache); });
-  // Each workspace's slots in order: by position, then id; rows alike in both keep the table's order.
-  // (The table holds each workspace's slots together and mostly in order, which a merge sort likes.)
+const std::string& SlotRow::selectSQL(bool someRows) {
+  static const std::string all =
+      "SELECT \"id\", \"workspaceID\", \"positionIndex\", \"appJSON\", \"placementJSON\", \"displayIndex\", "
+      "\"windowSelectorJSON\", rowid FROM " + quoteSQLIdentifier(WorkspaceSlotRecord::tableName);
+  static const std::string everyRow = all + " ORDER BY rowid";
+  static const std::string listed = all + " WHERE rowid IN (SELECT value FROM json_each(?)) ORDER BY rowid";
+  return someRows ? listed : everyRow;
+}
+
+SlotRow SlotRow::read(const Statement& row, SnapshotDecodeCache& cache) {
+  constexpr std::string_view table = WorkspaceSlotRecord::tableName;
+  SlotRow r;
+  auto rowID = record_detail::readID(row, id, table);
+  r.workspace = record_detail::readID(row, workspaceID, table);
+  if (!rowID) throw RecordDecodingError(RecordDecodingError::Kind::missingRequiredColumn, std::string(table), "id");
+  r.slotID = *rowID;
+  r.row = row.int64(rowid);
+  if (!row.isNull(positionIndex)) r.position = row.int64(positionIndex);
+  if (!row.isNull(displayIndex)) r.display = row.int64(displayIndex);
+  auto json = [&](int column) { return row.isNull(column) ? std::string_view("{}") : row.textView(column); };
+  try {
+    r.app = &cache.apps.get(json(appJSON), [](const std::string& text) { return nlohmann::json::parse(text).get<AppIdentifier>(); });
+    r.placement = &cache.placements.get(json(placementJSON), [](const std::string& text) {
+      auto decoded = WorkspaceSlotPlacementPayload::decode(text);
+      if (!decoded) throw std::runtime_error(decoded.error().what());
+      return std::move(*decoded);
+    });
+    r.windowSelector = &cache.windowSelectors.get(
+        json(windowSelectorJSON), [](const std::string& text) { return WindowSelector::decode(nlohmann::json::parse(text)); });
+  } catch (const std::exception& e) {
+    r.error = e.what();
+  }
+  return r;
+}
+
+WorkspaceSlot SlotRow::slot() const {
+  WorkspaceSlot slot;
+  slot.id = slotID;
+  slot.app = *app;
+  slot.windowSelector = *windowSelector;
+  const auto& p = *placement;
+  auto nonNegative = [](double v) { return v >= 0 ? v : 0.0; };  // NaN fails the test and becomes 0 too
+  slot.frameFraction = NormalizedRect(p.x, p.y, nonNegative(p.width), nonNegative(p.height));
+  slot.displayIndex = display;
+  slot.recordedFrame = p.recordedFrame;
+  if (p.placementLayoutID) slot.placementLayoutID = ActionID(*p.placementLayoutID);
+  if (p.desktop) slot.desktop = WorkspaceDesktop{p.desktop->uuid, p.desktop->ordinal};
+  slot.isFullScreen = p.isFullScreen;
+  return slot;
+}
+
+const std::string& workspaceSelectSQL(bool someRows) {
+  static const std::string all = "SELECT " + columnListFragment<WorkspaceRecord>() + ", rowid FROM " +
+                                 quoteSQLIdentifier(WorkspaceRecord::tableName);
+  static const std::string everyRow = all + " ORDER BY rowid";
+  static const std::string listed = all + " WHERE rowid IN (SELECT value FROM json_each(?)) ORDER BY rowid";
+  return someRows ? listed : everyRow;
+}
+
+void WorkspaceDrops::report(Reporting reporting) const {
+  if (!logs(reporting)) return;
+  if (slots == 1)
+    Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable slot (" + firstSlot);
+  else if (slots > 1)
+    Logger::error("SQLiteLibraryRepository.snapshot(): dropped " + std::to_string(slots) + " undecodable slots (the first: " +
+                  firstSlot);
+  if (behaviors == 1)
+    Logger::error("SQLiteLibraryRepository.snapshot(): ignored undecodable workspace behavior (" + firstBehavior);
+  else if (behaviors > 1)
+    Logger::error("SQLiteLibraryRepository.snapshot(): ignored " + std::to_string(behaviors) +
+                  " undecodable workspace behaviors (the first: " + firstBehavior);
+}
+
+LibraryRuntimeSnapshot::Workspace workspaceFromRow(WorkspaceRecord&& r, SnapshotDecodeCache& cache, WorkspaceDrops& drops) {
+  LibraryRuntimeSnapshot::Workspace w;
+  w.actionID = ActionID(std::move(r.actionID));
+  w.name = std::move(r.name);
+  if (r.displayTopologyJSON) {
+    try {
+      // A library of an older version may hold display texts of any length: they are cut as a capture
+      // cuts them, so no window of the workspace lays out megabytes.
+      w.content.displayTopology = cache.topologies.get(*r.displayTopologyJSON, [](const std::string& text) {
+        DisplayTopology topology = DisplayTopology::decode(nlohmann::json::parse(text));
+        WorkspaceBounds::cutDisplayTexts(topology);
+        return topology;
+      });
+    } catch (const std::exception&) {
+      // A topology that does not decode leaves the workspace without one, silently.
+    }
+  }
+  if (r.behaviorJSON) {
+    try {
+      const WorkspaceBehavior& b = cache.behaviors.get(
+          *r.behaviorJSON, [](const std::string& text) { return WorkspaceBehavior::decode(nlohmann::json::parse(text)); });
+      w.content.triggers = b.triggers;
+      w.content.nonMemberPolicy = b.nonMemberPolicy;
+      w.content.automaticName = b.automaticName;
+    } catch (const std::exception& e) {
+      if (drops.behaviors++ == 0) drops.firstBehavior = "workspace=" + r.id().uppercaseText() + "): " + e.what();
+    }
+  }
+  w.content.autoApplyOnTopologyMatch = r.autoApplyOnTopologyMatch;
+  w.content.launchMissingApps = r.launchMissingApps;
+  w.createdAt = r.createdAt;
+  w.updatedAt = r.updatedAt;
+  return w;
+}
+
+}  // namespace snapshot_reading
+
+namespace {
+
+using namespace snapshot_reading;
+
+// Orders slot rows (of some workspace) against a workspace id, for equal_range.
+struct SlotsOfWorkspace {
+  bool operator()(const SlotRow* slot, const UUID& workspace) const { return *slot->workspace < workspace; }
+  bool operator()(const UUID& workspace, const SlotRow* slot) const { return workspace < *slot->workspace; }
+};
+
+}  // namespace
+
+LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db) {
+  SnapshotDecodeCache cache;
+  return snapshot(db, cache);
+}
+
+LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db, SnapshotDecodeCache& cache) {
+  return snapshot(db, cache, true);
+}
+
+LibraryRuntimeSnapshot SQLiteLibraryRepository::snapshot(DatabaseConnection& db, SnapshotDecodeCache& cache, bool logsDrops) {
+  const Reporting reporting = logsDrops ? Reporting::logged : Reporting::quiet;
+  LibraryRuntimeSnapshot s;
+  readTriggerSettings(db, s, reporting);
+  readBehavior(db, s, reporting);
+  readGestures(db, s, reporting);
+  readShortcutBindings(db, s, reporting);
+  readPalette(db, s, reporting);
+  readCustomLayouts(db, s, cache, reporting);
+  readCycles(db, s, reporting);
+
+  auto workspaceRows = fetchRowsSkippingUndecodable<WorkspaceRecord>(
+      WorkspaceRecord::tableName, db, workspaceSelectSQL(), StatementArguments{},
+      [](const Statement& row) { return decodeRecord<WorkspaceRecord>(row); }, logsDrops);
+  auto slotRows = fetchRowsSkippingUndecodable<SlotRow>(
+      WorkspaceSlotRecord::tableName, db, SlotRow::selectSQL(), StatementArguments{},
+      [&](const Statement& row) { return SlotRow::read(row, cache); }, logsDrops);
+  // Each workspace's slots in order. (The table holds each workspace's slots together and mostly in
+  // order, which a merge sort likes.)
   std::vector<const SlotRow*> orderedSlots;
   orderedSlots.reserve(slotRows.size());
   for (const auto& slot : slotRows)
     if (slot.workspace) orderedSlots.push_back(&slot);
   std::stable_sort(orderedSlots.begin(), orderedSlots.end(), [](const SlotRow* a, const SlotRow* b) {
     if (*a->workspace != *b->workspace) return *a->workspace < *b->workspace;
-    if (a->position != b->position) return a->position < b->position;
-    return a->slotID < b->slotID;
+    return slotPrecedes(*a, *b);
   });
   s.workspaces.reserve(workspaceRows.size());
-  std::size_t undecodableSlots = 0;
-  std::string firstUndecodable;
-  std::size_t undecodableBehaviors = 0;
-  std::string firstBehavior;
+  WorkspaceDrops drops;
   for (auto& r : workspaceRows) {
-    LibraryRuntimeSnapshot::Workspace w;
-    w.actionID = ActionID(std::move(r.actionID));
-    w.name = std::move(r.name);
-    const auto [first, last] = std::equal_range(orderedSlots.begin(), orderedSlots.end(), r.id(), SlotsOfWorkspace{});
-    w.content.slots.reserve(static_cast<std::size_t>(last - first));
-    for (auto it = first; it != last; ++it) {
-      const SlotRow& slot = **it;
-      if (slot.decoded()) {
-        w.content.slots.push_back(slot.slot());
-      } else {
-        // One line per read, however many slots fail: a hostile library must not roll the log over.
-        if (undecodableSlots++ == 0)
-          firstUndecodable = "workspace=" + r.id().uppercaseText() + ", slotIndex=" + std::to_string(it - first) + "): " + slot.error;
-      }
-    }
-    if (r.displayTopologyJSON) {
-      try {
-        // A library of an older version may hold display texts of any length: they are cut as a capture
-        // cuts them, so no window of the workspace lays out megabytes.
-        w.content.displayTopology = cache.topologies.get(*r.displayTopologyJSON, [](const std::string& text) {
-          DisplayTopology topology = DisplayTopology::decode(nlohmann::json::parse(text));
-          WorkspaceBounds::cutDisplayTexts(topology);
-          return topology;
-        });
-      } catch (const std::exception&) {
-        // A topology that does not decode leaves the workspace without one, silently.
-      }
-    }
-    if (r.behaviorJSON) {
-      try {
-        const WorkspaceBehavior& b = cache.behaviors.get(
-            *r.behaviorJSON, [](const std::string& text) { return WorkspaceBehavior::decode(nlohmann::json::parse(text)); });
-        w.content.triggers = b.triggers;
-        w.content.nonMemberPolicy = b.nonMemberPolicy;
-        w.content.automaticName = b.automaticName;
-      } catch (const std::exception& e) {
-        if (undecodableBehaviors++ == 0) firstBehavior = "workspace=" + r.id().uppercaseText() + "): " + e.what();
-      }
-    }
-    w.content.autoApplyOnTopologyMatch = r.autoApplyOnTopologyMatch;
-    w.content.launchMissingApps = r.launchMissingApps;
-    w.createdAt = r.createdAt;
-    w.updatedAt = r.updatedAt;
+    const UUID id = r.id();
+    const auto [first, last] = std::equal_range(orderedSlots.begin(), orderedSlots.end(), id, SlotsOfWorkspace{});
+    LibraryRuntimeSnapshot::Workspace w = workspaceFromRow(std::move(r), cache, drops);
+    addSlots(w, id, std::vector<const SlotRow*>(first, last), drops);
     s.workspaces.push_back(std::move(w));
   }
-  if (undecodableSlots == 1)
-    Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable slot (" + firstUndecodable);
-  else if (undecodableSlots > 1)
-    Logger::error("SQLiteLibraryRepository.snapshot(): dropped " + std::to_string(undecodableSlots) + " undecodable slots (the first: " +
-                  firstUndecodable);
-  if (undecodableBehaviors == 1)
-    Logger::error("SQLiteLibraryRepository.snapshot(): ignored undecodable workspace behavior (" + firstBehavior);
-  else if (undecodableBehaviors > 1)
-    Logger::error("SQLiteLibraryRepository.snapshot(): ignored " + std::to_string(undecodableBehaviors) +
-                  " undecodable workspace behaviors (the first: " + firstBehavior);
+  drops.report(reporting);
   cache.endRound();
   return s;
 }

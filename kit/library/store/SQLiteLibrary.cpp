@@ -1,6 +1,11 @@
 #include "kit/library/store/SQLiteLibrary.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 #include "core/backends/WindowControlBackend.h"
+#include "core/services/AppEnvironment.h"
 #include "core/services/Logger.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/library/store/SnapshotDecodeCache.h"
@@ -18,13 +23,27 @@ SQLiteLibrary::SQLiteLibrary(std::shared_ptr<DatabaseQueue> database, std::optio
       openIssue_(std::move(openIssue)),
       mainLoop_(mainLoop ? mainLoop
                          : (platform::Platform::installed() ? platform::Platform::current().mainLoop : nullptr)),
-      decodeCache_(std::make_unique<SnapshotDecodeCache>()) {
+      decodeCache_(std::make_unique<SnapshotDecodeCache>()),
+      journalToken_(repository_.database().openChangeJournal()) {
   startObserving();
 }
 
 SQLiteLibrary::~SQLiteLibrary() {
   if (observerToken_) repository_.database().removeCommitObserver(*observerToken_);
+  try {
+    repository_.database().closeChangeJournal(journalToken_);
+  } catch (...) {
+    // Only a library destroyed inside an access of its own queue gets here; its journal dies with the queue.
+  }
   self_.reset();
+}
+
+bool SQLiteLibrary::checksRowReads() {
+  static const bool checks = [] {
+    const char* flag = std::getenv("QUILLMERE_VERIFY_SNAPSHOTS");
+    return TestProcess::isActive() || (flag && *flag && std::string_view(flag) != "0");
+  }();
+  return checks;
 }
 
 std::int64_t SQLiteLibrary::committedChangeCount() const {
@@ -52,16 +71,78 @@ void SQLiteLibrary::startObserving() {
       });
 }
 
-LibraryRuntimeSnapshot SQLiteLibrary::readSnapshot() {
-  return repository_.database().read([this](DatabaseConnection& db) { return SQLiteLibraryRepository::snapshot(db, *decodeCache_); });
+std::shared_ptr<const LibraryRuntimeSnapshot> SQLiteLibrary::readCurrent() {
+  DatabaseQueue& database = repository_.database();
+  return database.read([&](DatabaseConnection& db) {
+    // Taken inside the read: nothing commits between the take and the rows read below.
+    const DatabaseChanges changes = database.takeChanges(journalToken_);
+    const FileVersions versions{db.fetchInt64("PRAGMA data_version"), db.fetchInt64("PRAGMA schema_version")};
+    try {
+      if (!model_ || !(versions == modelVersions_)) {
+        auto model = std::make_unique<LibrarySnapshotModel>();
+        model->load(db, *decodeCache_);
+        model_ = std::move(model);
+        ++wholeReadCount_;
+      } else if (!changes.empty()) {
+        model_->apply(db, changes, *decodeCache_);
+        ++rowReadCount_;
+        if (checksRowReads()) checkAgainstWholeRead(db);
+      }
+    } catch (...) {
+      model_.reset();
+      throw;
+    }
+    modelVersions_ = versions;
+    return model_->snapshot();
+  });
 }
+
+namespace {
+// The parts of a snapshot in which two differ, for the check's line.
+std::string differingParts(const LibraryRuntimeSnapshot& a, const LibraryRuntimeSnapshot& b) {
+  std::string parts;
+  auto note = [&](bool same, const char* name) {
+    if (same) return;
+    if (!parts.empty()) parts += ", ";
+    parts += name;
+  };
+  note(a.triggerSettings == b.triggerSettings, "triggerSettings");
+  note(a.behavior == b.behavior, "behavior");
+  note(a.gestureLevels == b.gestureLevels, "gestureLevels");
+  note(a.gestureMappings == b.gestureMappings, "gestureMappings");
+  note(a.shortcutBindings == b.shortcutBindings, "shortcutBindings");
+  note(a.paletteConfig == b.paletteConfig, "paletteConfig");
+  note(a.customLayouts == b.customLayouts, "customLayouts");
+  note(a.cycles == b.cycles, "cycles");
+  note(a.workspaces == b.workspaces, "workspaces");
+  return parts;
+}
+}  // namespace
+
+void SQLiteLibrary::checkAgainstWholeRead(DatabaseConnection& db) {
+  SnapshotDecodeCache fresh;
+  const LibraryRuntimeSnapshot whole = SQLiteLibraryRepository::snapshot(db, fresh, false);
+  const auto& rows = *model_->snapshot();
+  if (rows == whole) return;
+  const std::string message = "SQLiteLibrary: the snapshot read row by row differs from a whole read in " + differingParts(rows, whole);
+  Logger::error(message);
+  if (TestProcess::isActive()) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::abort();
+  }
+  auto model = std::make_unique<LibrarySnapshotModel>();
+  model->load(db, *decodeCache_);
+  model_ = std::move(model);
+}
+
+LibraryRuntimeSnapshot SQLiteLibrary::readSnapshot() { return *readCurrent(); }
 
 bool SQLiteLibrary::rebuildAndPublish() {
   const std::int64_t count = committedChangeCount();
   ++snapshotRebuildCount_;
   std::shared_ptr<const LibraryRuntimeSnapshot> snapshot;
   try {
-    snapshot = std::make_shared<const LibraryRuntimeSnapshot>(readSnapshot());
+    snapshot = readCurrent();
   } catch (const std::exception& error) {
     Logger::error(std::string("SQLiteLibrary.rebuildAndPublish failed: ") + error.what());
     snapshotReflectsDatabase_ = false;

@@ -1,7 +1,15 @@
 // SQLiteLibrary: the live library. It owns the repository over the opened database and the snapshot
-// store, watches the database for committed transactions and, after each, rebuilds the whole snapshot
-// from the database on the main loop and publishes it. Writers that need the new state at once call
-// rebuildAndPublish() themselves; change counters make the commit's own rebuild find nothing owed.
+// store, watches the database for committed transactions and, after each, rebuilds the snapshot on the
+// main loop and publishes it. Writers that need the new state at once call rebuildAndPublish()
+// themselves; change counters make the commit's own rebuild find nothing owed.
+//
+// A rebuild reads again only what the commits since the last one changed: the queue's change journal
+// lists their rows, and the snapshot model (LibrarySnapshotModel) re-reads those and shares the rest with
+// the last snapshot. The first rebuild, one after a failed read, and one after another connection (a
+// second process) or a change of the schema wrote the file read the whole library. In a test process,
+// or with QUILLMERE_VERIFY_SNAPSHOTS set, every rebuild that read only some rows is checked against a
+// whole read of the same database; a difference is logged, the whole read is kept, and a test process
+// stops at once.
 //
 // Main thread, except the commit observer, which only counts (under its lock) and posts.
 #pragma once
@@ -13,6 +21,7 @@
 #include <optional>
 
 #include "kit/library/LibraryDatabase.h"
+#include "kit/library/store/LibrarySnapshotModel.h"
 #include "kit/library/store/LibrarySnapshotStore.h"
 #include "kit/library/store/SQLiteLibraryRepository.h"
 
@@ -37,6 +46,11 @@ class SQLiteLibrary {
   LibrarySnapshotStore& snapshotStore() { return *snapshotStore_; }
   const std::optional<LibraryOpenIssue>& openIssue() const { return openIssue_; }
   std::int64_t snapshotRebuildCount() const { return snapshotRebuildCount_; }
+  // The rebuilds that read the whole library, and those that read only the rows commits changed.
+  std::int64_t wholeReadCount() const { return wholeReadCount_; }
+  std::int64_t rowReadCount() const { return rowReadCount_; }
+  // Whether rebuilds that read some rows are checked against a whole read (see above).
+  static bool checksRowReads();
   std::int64_t committedChangeCount() const;
   std::int64_t publishedChangeCount() const { return publishedChangeCount_; }
 
@@ -45,7 +59,8 @@ class SQLiteLibrary {
 
   // (Re)starts watching the database for commits.
   void startObserving();
-  // The library as the database holds it now, read as a rebuild reads it (throws the read's error).
+  // The library as the database holds it now, read as a rebuild reads it (throws the read's error);
+  // published or not, the next rebuild starts from it.
   LibraryRuntimeSnapshot readSnapshot();
   // Re-reads the library and publishes it; true when the published snapshot changed. A failed read is
   // logged and leaves the store as it was.
@@ -75,6 +90,20 @@ class SQLiteLibrary {
   std::optional<std::uint64_t> observerToken_;
   // What the last rebuild decoded; a rebuild decodes only the JSON texts that changed since.
   std::unique_ptr<SnapshotDecodeCache> decodeCache_;
+  // The rows read so far, and what the file was when they were read: none until the first read and
+  // after a failed one.
+  struct FileVersions {
+    std::int64_t data{0};    // PRAGMA data_version: changes when another connection commits
+    std::int64_t schema{0};  // PRAGMA schema_version
+    friend bool operator==(const FileVersions&, const FileVersions&) = default;
+  };
+  std::shared_ptr<const LibraryRuntimeSnapshot> readCurrent();
+  void checkAgainstWholeRead(DatabaseConnection& db);
+  std::unique_ptr<LibrarySnapshotModel> model_;
+  FileVersions modelVersions_;
+  std::uint64_t journalToken_{0};
+  std::int64_t wholeReadCount_{0};
+  std::int64_t rowReadCount_{0};
   // Pending rebuild tasks hold this weakly; it dies with the library.
   std::shared_ptr<SQLiteLibrary*> self_{std::make_shared<SQLiteLibrary*>(this)};
 };

@@ -41,6 +41,9 @@ class SQLiteLibraryRepository final : public LibraryRepository {
   static LibraryRuntimeSnapshot snapshot(DatabaseConnection& db);
   // The same, reusing what `cache` decoded in the previous read for every JSON text that is unchanged.
   static LibraryRuntimeSnapshot snapshot(DatabaseConnection& db, SnapshotDecodeCache& cache);
+  // The same; without `logsDrops`, what is left out is left out without a log line (a second read that
+  // checks a first).
+  static LibraryRuntimeSnapshot snapshot(DatabaseConnection& db, SnapshotDecodeCache& cache, bool logsDrops);
 
   // Settings, bindings and gesture levels.
   static void saveTriggerSettings(DatabaseConnection& db, const LibraryRuntimeSnapshot::TriggerSettings& settings);

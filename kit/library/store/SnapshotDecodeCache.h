@@ -4,6 +4,10 @@
 // met (the previous round's others go), so the cache is no larger than the library, and a text that
 // failed to decode is not kept, so its failure is seen and reported every time.
 //
+// A reader that reads only some rows (the snapshot model after a commit) ends the rounds of the texts it
+// reads row by row when they grow past a bound instead, so that a row written again with the texts it had
+// is not decoded again.
+//
 // Used by one reader at a time (the library's rebuild, on the database queue); no lock.
 #pragma once
 
@@ -41,6 +45,8 @@ class DecodedTexts {
     previous_ = std::move(current_);
     current_.clear();
   }
+  // The texts held, from this round and the last.
+  std::size_t size() const { return previous_.size() + current_.size(); }
 
  private:
   struct TextHash {

@@ -19,15 +19,16 @@ namespace quillmere {
 // Every row of `sql` that `decode` reads, in the statement's order: records, or rows of a reader's own
 // shape. `decode(const Statement&)` answers the row's value, or throws RecordDecodingError for a row
 // that does not decode (any error it throws drops the row); the row's first column is its id in the log
-// line, and `table` names the table.
+// line, and `table` names the table. `arguments` are bound to the statement's parameters; without
+// `logDropped`, rows are left out without a line.
 template <typename Row, typename Decode>
 std::vector<Row> fetchRowsSkippingUndecodable(std::string_view table, DatabaseConnection& db, const std::string& sql,
-                                              Decode&& decode) {
+                                              const StatementArguments& arguments, Decode&& decode, bool logDropped = true) {
   std::vector<Row> rows;
   // Every rebuild runs the same few queries: the fast pass keeps its statement prepared.
   Statement* fast = nullptr;
   try {
-    fast = &db.cachedStatement(sql);
+    fast = &db.cachedStatement(sql, arguments);
     while (fast->step()) rows.push_back(decode(static_cast<const Statement&>(*fast)));
     return rows;
   } catch (...) {
@@ -37,6 +38,7 @@ std::vector<Row> fetchRowsSkippingUndecodable(std::string_view table, DatabaseCo
     rows.clear();
   }
   Statement select = db.prepare(sql);
+  select.bindAll(arguments);
   while (select.step()) {
     // Whatever a row's decoding throws drops that row alone; only the statement's own steps fail the read.
     std::string why;
@@ -48,11 +50,17 @@ std::vector<Row> fetchRowsSkippingUndecodable(std::string_view table, DatabaseCo
     } catch (...) {
       why = "unknown error";
     }
+    if (!logDropped) continue;
     std::string id = select.isNull(0) ? "nil" : select.text(0);
     Logger::error("SQLiteLibraryRepository.snapshot(): dropped an undecodable row from " + std::string(table) + " (id=" +
                   id + "): " + why);
   }
   return rows;
+}
+template <typename Row, typename Decode>
+std::vector<Row> fetchRowsSkippingUndecodable(std::string_view table, DatabaseConnection& db, const std::string& sql,
+                                              Decode&& decode) {
+  return fetchRowsSkippingUndecodable<Row>(table, db, sql, StatementArguments{}, std::forward<Decode>(decode));
 }
 
 // Every row of `R`'s table, in the order of `orderBy` (SQL after the FROM clause, e.g. "ORDER BY ..."),

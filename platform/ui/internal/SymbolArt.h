@@ -18,6 +18,12 @@ namespace quillmere::platform::ui::internal {
 // square) when the name has no drawing.
 bool drawSymbolArt(GraphicsContext& ctx, const std::string& name, const Rect& box, const RGBA& color);
 bool hasSymbolArt(const std::string& name);
+// The symbol lookup: true when `name` has a drawing; a name without one is recorded (see below).
+bool lookUpSymbolArt(const std::string& name);
+// The names looked up or drawn without a drawing since the record was last cleared, in the order first
+// met. The record goes back to empty with the process's shared state and on clearMissingSymbolNames().
+std::vector<std::string> missingSymbolNames();
+void clearMissingSymbolNames();
 // Every name with a drawing, sorted.
 std::vector<std::string> symbolArtNames();
 

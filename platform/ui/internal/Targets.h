@@ -51,12 +51,15 @@ class ScrollTarget {
 
 namespace quillmere::platform::ui::internal {
 
-// A node that takes raw mouse events for the whole sequence (hosted platform views).
-class RawMouseTarget {
+// A node that shows a represented view (a platform view inside declarative views): it takes the mouse
+// for the whole sequence, the wheel and the cursor where the view lies.
+class RepresentedViewTarget {
  public:
-  virtual ~RawMouseTarget() = default;
+  virtual ~RepresentedViewTarget() = default;
   // `local` in the node's space (y down). True when taken.
   virtual bool mouseEvent(const MouseEvent& event, Point local) = 0;
+  // A scroll at `local`: true when a view in it took it, false when it passes on to the views around.
+  virtual bool scrollEvent(const ScrollEvent& /*event*/, Point /*local*/) { return false; }
   virtual std::optional<Cursor> cursorAt(Point /*local*/) { return std::nullopt; }
 };
 

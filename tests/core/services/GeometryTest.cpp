@@ -183,21 +183,23 @@ TEST_F(ScreensTest, BackingScaleOfAViewAndOfAWindow) {
   EXPECT_EQ(PixelGrid::backingScale(&loose), 1) << "no window and no screen at all";
   EXPECT_EQ(loose.backingScaleFactor(), 1);
   EXPECT_EQ(PixelGrid::backingScale(static_cast<const Window*>(nullptr)), 1);
-  desktop.addDisplay({1440, 900}, std::nullopt, 1.0);
-  desktop.addDisplay({1920, 1080}, std::nullopt, 2.0);
-  EXPECT_EQ(PixelGrid::backingScale(&loose), 1) << "a view outside any window: the main screen's";
-  EXPECT_EQ(loose.backingScaleFactor(), 1);
-  EXPECT_EQ(PixelGrid::backingScale(static_cast<const PlatformView*>(nullptr)), 1);
+  // The main screen doubles pixels and the second does not, so that no fixed answer passes.
+  desktop.addDisplay({1440, 900}, std::nullopt, 2.0);
+  desktop.addDisplay({1920, 1080}, std::nullopt, 1.0);
+  EXPECT_EQ(PixelGrid::backingScale(&loose), 2) << "a view outside any window: the main screen's";
+  EXPECT_EQ(loose.backingScaleFactor(), 2);
+  EXPECT_EQ(PixelGrid::backingScale(static_cast<const PlatformView*>(nullptr)), 2);
+  EXPECT_EQ(PixelGrid::backingScale(static_cast<const Window*>(nullptr)), 2);
 
   platform::ui::SimWindowBridge bridge(desktop);
   Window window(Rect{1600, 100, 300, 200}, platform::ui::kTitled, false, &bridge);  // on the second screen
   window.setContentView(std::make_unique<PlatformView>(Rect{0, 0, 300, 200}));
   auto* inWindow = window.contentView()->addSubview(std::make_unique<PlatformView>(Rect{0, 0, 40, 20}));
-  EXPECT_EQ(PixelGrid::backingScale(inWindow), 2) << "a view in a window: its window's screen's";
-  EXPECT_EQ(PixelGrid::backingScale(&window), 2);
-  window.setFrame(Rect{100, 100, 300, 200});
-  EXPECT_EQ(PixelGrid::backingScale(inWindow), 1);
+  EXPECT_EQ(PixelGrid::backingScale(inWindow), 1) << "a view in a window: its window's screen's";
   EXPECT_EQ(PixelGrid::backingScale(&window), 1);
+  window.setFrame(Rect{100, 100, 300, 200});
+  EXPECT_EQ(PixelGrid::backingScale(inWindow), 2);
+  EXPECT_EQ(PixelGrid::backingScale(&window), 2);
 }
 
 }  // namespace

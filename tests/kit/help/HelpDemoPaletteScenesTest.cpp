@@ -94,7 +94,9 @@ TEST(ExecutionModesScene, CanvasesAndRanges) {
   // Three fixed entries, then per mode the trigger's shared entries and the mode's own.
   EXPECT_EQ(ExecutionModesDemo::motionRanges().size(), 3u + (7 + 1) + (7 + 1) + (7 + 3));
   EXPECT_EQ(PaletteExecutionModesDemo::motionRanges().size(), 3u + (6 + 1) + (6 + 3));
-  EXPECT_EQ(&ExecutionModesDemo::motionRanges(), &ExecutionModesDemo::motionRanges());
+  // The player cuts each demo where its own scene moves.
+  EXPECT_EQ(helpDemoInfo(HelpDemo::executionModes).motionRanges, &ExecutionModesDemo::motionRanges());
+  EXPECT_EQ(helpDemoInfo(HelpDemo::paletteExecutionModes).motionRanges, &PaletteExecutionModesDemo::motionRanges());
   expectPoint(HelpDemoExecutionModeColumns::trackpadOrigin(3), {171, 102.25}, "trackpad");
   expectPoint(HelpDemoExecutionModeColumns::columnOrigin(1, HelpDemoExecutionTrigger::drag),
               {8 + 352.0 / 3 + 8, (136 - (352.0 / 3 * 0.625 + 18)) / 2}, "drag column");

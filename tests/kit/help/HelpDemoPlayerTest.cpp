@@ -3,6 +3,7 @@
 // picture moves, standing still when not playing or under reduce motion, restarting at phase 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/help/CycleDemo.h"
@@ -91,14 +92,40 @@ TEST(HelpDemoCuts, HoldSegments) {
   EXPECT_EQ(*moving.holdSegment(0.5), (HelpDemoRange{0.5, 1}));
 }
 
-TEST(HelpDemoCuts, EveryBuiltDemoHasAStillStartAndEnds) {
+// The player holds the middle of each still segment for the whole segment, so a scene that moved inside
+// one would jump when the player moves on: each still segment of a built demo draws one picture from its
+// start to its end, and every demo has one to hold.
+TEST(HelpDemoCuts, EachStillSegmentOfABuiltDemoDrawsOnePicture) {
+  platform::VirtualMainLoop loop;
+  const auto picture = [&](HelpDemo demo, double time) {
+    const platform::Size canvas = helpDemoInfo(demo).canvasSize;
+    ui::ViewHarness h(loop, helpDemoScene(demo, time).frame(canvas.width, canvas.height, ui::Alignment::topLeading()),
+                      ui::HarnessOptions(canvas, 1));
+    return h.render();
+  };
+  const auto differing = [](const ui::Bitmap& a, const ui::Bitmap& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
+    int count = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+      for (int x = 0; x < a.pixelWidth(); ++x) {
+        const ui::RGBA p = a.pixel(x, y), q = b.pixel(x, y);
+        if (std::abs(p.red - q.red) + std::abs(p.green - q.green) + std::abs(p.blue - q.blue) + std::abs(p.alpha - q.alpha) > 0.02) ++count;
+      }
+    return count;
+  };
   for (HelpDemo demo : HelpDemo::allCases) {
+    SCOPED_TRACE(demo.name());
     const HelpDemoCuts cuts = cutPoints(*helpDemoInfo(demo).motionRanges);
     ASSERT_FALSE(cuts.points.empty());
-    EXPECT_EQ(cuts.points.front(), 0) << demo.name();
-    EXPECT_TRUE(std::is_sorted(cuts.points.begin(), cuts.points.end())) << demo.name();
-    EXPECT_LT(cuts.points.back(), 1) << demo.name();
-    EXPECT_EQ(cuts.points.size(), cuts.moving.size()) << demo.name();
+    ASSERT_EQ(cuts.points.size(), cuts.moving.size());
+    EXPECT_NE(std::find(cuts.moving.begin(), cuts.moving.end(), false), cuts.moving.end()) << "never still";
+    for (std::size_t i = 0; i < cuts.points.size(); ++i) {
+      if (cuts.moving[i]) continue;
+      const double start = cuts.points[i], end = i + 1 < cuts.points.size() ? cuts.points[i + 1] : 1;
+      const ui::Bitmap held = picture(demo, (start + end) / 2);
+      for (double t : {start + 0.0005, end - 0.0005})
+        EXPECT_EQ(differing(picture(demo, t), held), 0) << "the still segment " << start << " to " << end << " moves at " << t;
+    }
   }
 }
 

@@ -183,6 +183,61 @@ TEST(DatabaseLayer, CommitObserversHearCommittedTablesOnly) {
   EXPECT_EQ(heard.size(), 1u);
 }
 
+// The change journal lists by table the rowids of every row a committed write inserted, updated or
+// deleted: cascades and a DELETE without a condition included, nothing of a rolled-back write, and a
+// table whole once it changed in more rows than the journal lists.
+TEST(DatabaseLayer, ChangeJournalsListTheRowsOfCommittedWrites) {
+  auto queue = DatabaseQueue::openInMemory();
+  queue->write([](DatabaseConnection& db) {
+    db.execute("CREATE TABLE p (id TEXT PRIMARY KEY); CREATE TABLE c (id TEXT PRIMARY KEY, p TEXT REFERENCES p(id) ON DELETE CASCADE);"
+               "CREATE TABLE t (v); INSERT INTO p VALUES ('a'), ('b'); INSERT INTO c VALUES ('x', 'a'), ('y', 'a'), ('z', 'b');"
+               "INSERT INTO t VALUES (1), (2), (3);");
+  });
+  const auto token = queue->openChangeJournal();
+  auto take = [&] { return queue->read([&](DatabaseConnection&) { return queue->takeChanges(token); }); };
+  using Rows = std::set<std::int64_t>;
+
+  queue->write([](DatabaseConnection& db) { db.execute("DELETE FROM p WHERE id = 'a'"); });
+  queue->write([](DatabaseConnection& db) { db.execute("UPDATE t SET v = 5 WHERE v = 2"); });
+  auto changes = take();
+  EXPECT_EQ(changes.rows["p"], (Rows{1}));
+  EXPECT_EQ(changes.rows["c"], (Rows{1, 2})) << "the cascade's rows";
+  EXPECT_EQ(changes.rows["t"], (Rows{2}));
+  EXPECT_TRUE(take().empty()) << "a take empties the journal";
+
+  queue->write([](DatabaseConnection& db) { db.execute("DELETE FROM t"); });
+  EXPECT_EQ(take().rows["t"], (Rows{1, 2, 3})) << "a DELETE without a condition, row by row";
+  EXPECT_EQ(queue->read([](DatabaseConnection& db) { return rowCount(db, "t"); }), 0);
+
+  EXPECT_THROW(queue->write([](DatabaseConnection& db) {
+    db.execute("INSERT INTO t VALUES (9)");
+    throw std::runtime_error("no");
+  }),
+               std::runtime_error);
+  EXPECT_TRUE(take().empty()) << "nothing of a rolled-back write";
+
+  queue->write([](DatabaseConnection& db) {
+    for (std::size_t i = 0; i <= DatabaseChanges::rowBound; ++i) db.execute("INSERT INTO t VALUES (?)", {static_cast<std::int64_t>(i)});
+    db.execute("INSERT INTO p VALUES ('c')");
+  });
+  changes = take();
+  EXPECT_TRUE(changes.wholeTables.count("t"));
+  EXPECT_FALSE(changes.rows.count("t"));
+  EXPECT_TRUE(changes.touches("t"));
+  EXPECT_EQ(changes.rows["p"], (Rows{3}));
+
+  EXPECT_THROW(queue->takeChanges(token), std::logic_error) << "only inside an access";
+  queue->closeChangeJournal(token);
+
+  // What makes a DELETE go row by row leaves the deletions a DROP asks for alone.
+  queue->write([](DatabaseConnection& db) {
+    db.execute("CREATE VIEW v AS SELECT 1; CREATE TRIGGER tr BEFORE INSERT ON t BEGIN SELECT 1; END; CREATE INDEX ix ON t(v);");
+    db.execute("DROP TRIGGER tr; DROP INDEX ix; DROP VIEW v; DROP TABLE c; DROP TABLE t;");
+  });
+  EXPECT_EQ(queue->read([](DatabaseConnection& db) { return db.fetchInt64("SELECT count(*) FROM sqlite_schema WHERE name <> 'p'"); }),
+            1) << "only p's own index is left";
+}
+
 TEST(DatabaseLayer, ForeignKeysAreEnforcedAndOnlyToggledOutsideTransactions) {
   auto queue = DatabaseQueue::openInMemory();
   queue->write([](DatabaseConnection& db) {

@@ -189,6 +189,23 @@ TEST_F(ToastWindowTest, UndoRunsOnceAndOnlyWhileItsToastIsOnScreen) {
   (void)again;
 }
 
+// A click on a toast's button goes through the toast's window without taking the keys from the window
+// that has them: after Undo, typing goes on where it was.
+TEST_F(ToastWindowTest, AClickOnTheUndoButtonLeavesTheKeyWindowKey) {
+  ui::Window editor(platform::Rect{100, 100, 400, 300}, ui::kTitled);
+  editor.makeKeyAndOrderFront();
+  int undone = 0;
+  presenter().presentUndoToast("Removed", std::nullopt, ui::kFloatingWindowLevel, [&] { ++undone; });
+  advance(1);
+  const ui::AXElement tree = ui::accessibilityTree(window().window());
+  const ui::AXElement* button = tree.find("runtimeToast.undo.button");
+  ASSERT_NE(button, nullptr) << tree.dump();
+  clickAt(button->frame.center());
+  EXPECT_EQ(undone, 1);
+  EXPECT_TRUE(editor.isKeyWindow()) << "the toast took the keys";
+  EXPECT_FALSE(window().window().isKeyWindow());
+}
+
 TEST_F(ToastWindowTest, LeftAloneTheUndoToastExpiresAndUnderThePointerItWaits) {
   int undone = 0;
   presenter().presentUndoToast("Removed", std::nullopt, ui::kFloatingWindowLevel, [&] { ++undone; });

@@ -86,6 +86,22 @@ TEST_F(PaletteEditorGridViewTest, TheAddCardShowsOnlyWhileThereIsRoom) {
   EXPECT_EQ(adds, 1) << "a full palette has no add card";
 }
 
+// The badge shows while the pointer rests on the card; a click at its centre, on the card's corner,
+// removes the card and asks to replace nothing.
+TEST_F(PaletteEditorGridViewTest, AClickOnAHoveredCardsDeleteBadgeRemovesIt) {
+  ui::ViewHarness h(loop, grid(), ui::HarnessOptions(std::nullopt));
+  const platform::Rect card = PaletteGeometry(state->displayedItemCount(), metrics).itemFrame(1);
+  h.moveMouse(card.center());
+  h.advance(0.3);
+  h.moveMouse(card.origin);
+  h.advance(0.3);
+  h.click(card.origin);
+  h.advance(0.3);
+  EXPECT_TRUE(selected.empty()) << "the click reached the card under the badge\n" << h.dumpTree();
+  EXPECT_EQ(deleted, (std::vector<Action>{cards[1]}));
+  EXPECT_EQ(state->layouts(), (std::vector<Action>{cards[0], cards[2]}));
+}
+
 TEST_F(PaletteEditorGridViewTest, AccessibilityMovesAndRemoval) {
   ui::ViewHarness h(loop, grid(), ui::HarnessOptions(std::nullopt));
   const ui::AXElement root = h.accessibility();

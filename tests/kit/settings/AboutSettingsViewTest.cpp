@@ -172,7 +172,7 @@ TEST_F(AboutPaneTest, TheHeaderIsAnAccentSurfaceAndEveryRowShowsThePointingHand)
 TEST(AcknowledgementsTest, TheShippedEntriesCarryTheirLicenceTexts) {
   const auto entries = Acknowledgements::load(ResourceBundles::kit());
   const std::map<std::string, std::vector<std::string>> phrases = {
-      {"sqlite", {"public domain"}},
+      {"sqlite", {"The author disclaims copyright to this source code", "May you share freely, never taking more than you give"}},
       {"nlohmann-json", {"Niels Lohmann", "Permission is hereby granted"}},
       {"openssl", {"Apache License", "TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"}},
       {"curl", {"Daniel Stenberg", "Permission to use, copy, modify, and distribute"}},
@@ -186,7 +186,15 @@ TEST(AcknowledgementsTest, TheShippedEntriesCarryTheirLicenceTexts) {
     ASSERT_TRUE(phrases.count(e.identity)) << e.identity;
     for (const std::string& phrase : phrases.at(e.identity)) EXPECT_NE(e.text.find(phrase), std::string::npos) << e.identity << ": " << phrase;
     EXPECT_EQ(e.text.find("See /usr/share/doc/"), std::string::npos) << e.identity << ": a pointer to a file";
-    EXPECT_GT(e.text.size(), 1000u) << e.identity;
+    // SQLite's own terms are its short blessing; every other licence is a long text.
+    EXPECT_GT(e.text.size(), e.identity == "sqlite" ? 200u : 1000u) << e.identity;
+  }
+  // A library whose own terms are one line in its distributor's copyright file shows those terms, not the
+  // distributor's licence for its packaging.
+  for (const Acknowledgement& e : entries) {
+    if (e.identity != "sqlite") continue;
+    EXPECT_EQ(e.text.find("debian"), std::string::npos) << e.text;
+    EXPECT_EQ(e.text.find("GPL"), std::string::npos) << e.text;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/ui/DesktopRenderer.h"
 #include "platform/ui/Input.h"
 #include "tests/kit/switcher/SwitcherUIFixture.h"
 
@@ -27,22 +28,46 @@ class SwitcherPanelTest : public SwitcherUITest {
   }
 };
 
+// What the window server and the user see of the panel: in front of every other window (the program's
+// status-level and pop-up windows, other applications' windows, the menu bar and the Dock), key without
+// bringing the program forward, and nothing drawn round its content (no shadow: beside it the desktop
+// shows as it does without it). Made once.
 TEST_F(SwitcherPanelTest, IsABorderlessKeyPanelAboveEverythingOnEveryDesktop) {
   SwitcherPanel* panel = controller->panel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(controller->panel(), panel) << "made once";
-  EXPECT_EQ(panel->styleMask(), ui::kNonactivatingPanel);
-  EXPECT_EQ(panel->level(), 999);
-  EXPECT_EQ(panel->collectionBehavior(), 345u);
-  EXPECT_TRUE(panel->canBecomeKeyWindow());
-  EXPECT_FALSE(panel->canBecomeMainWindow());
-  EXPECT_FALSE(panel->isOpaque());
-  EXPECT_FALSE(panel->hasShadow());
-  EXPECT_FALSE(panel->hidesOnDeactivate());
-  EXPECT_FALSE(panel->isMovable());
-  EXPECT_TRUE(panel->isRuntimeSurface());
-  EXPECT_NE(panel->hostingView(), nullptr);
-  EXPECT_FALSE(panel->isVisible());
+  ui::Window status(Rect{100, 100, 300, 200}, ui::kTitled);
+  status.setLevel(25);
+  status.orderFront();
+  ui::Window popUp(Rect{500, 300, 300, 200}, ui::kTitled);
+  popUp.setLevel(101);
+  popUp.makeKeyAndOrderFront();
+  sim.ownApplication().deactivate();
+  loop.runUntilIdle();
+  const auto without = platform::ui::renderDesktop(desktop, platform::ui::DesktopRenderOptions(1, display));
+  ASSERT_FALSE(sim.ownApplication().isActive());
+
+  controller->takeKeyFocus(Rect{720, 462, 1, 1});
+  controller->reveal(false);
+  advance(1);
+  const auto list = desktop.windowServerList();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.front().number, panel->windowNumber()) << "another window is in front of the panel";
+  EXPECT_TRUE(panel->isKeyWindow());
+  EXPECT_FALSE(popUp.isKeyWindow());
+  EXPECT_FALSE(sim.ownApplication().isActive()) << "taking the keys brought the program forward";
+
+  // Just outside its frame the desktop is as it was without the panel.
+  const auto with = platform::ui::renderDesktop(desktop, platform::ui::DesktopRenderOptions(1, display));
+  ASSERT_EQ(with.pixelWidth(), without.pixelWidth());
+  const Rect f = model->geometry.peek().windowFrame;
+  for (const platform::Point p : {platform::Point{f.minX() - 3, f.midY()}, platform::Point{f.maxX() + 3, f.midY()},
+                                  platform::Point{f.midX(), f.maxY() + 4}}) {
+    const ui::RGBA a = with.colorAt(p), b = without.colorAt(p);
+    EXPECT_NEAR(a.red, b.red, 0.01) << p << ": a shadow or a frame round the panel";
+    EXPECT_NEAR(a.blue, b.blue, 0.01) << p;
+  }
+  controller->hide(false);
 }
 
 TEST_F(SwitcherPanelTest, KeyFocusThenRevealThenHide) {

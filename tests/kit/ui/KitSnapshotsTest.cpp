@@ -1,8 +1,13 @@
 // Pictures of each control of the shared kit in light and dark appearance, written into the build tree
-// (ui-kit-snapshots beside the test binary) for review, with a check that each is drawn in its scheme.
+// (ui-kit-snapshots beside the test binary) for review. Each is read back: every element assistive
+// technology finds is drawn where it is laid out, its texts in the scheme, no symbol is the missing-symbol
+// square, and where a picture shows a colour or a state (a surface's tone, a disabled item) that shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 #include "kit/ui/AccentSurface.h"
@@ -47,7 +52,60 @@ struct Picture {
   std::optional<platform::Size> size;
   // Opens the control's popover or menu before drawing.
   std::string click;
+  // What the picture is for, read from its pixels (after the checks every picture gets).
+  std::function<void(ui::ViewHarness&, const ui::Bitmap&, bool dark)> check;
 };
+
+double luminance(const ui::RGBA& c) { return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue; }
+double distance(const ui::RGBA& a, const ui::RGBA& b) {
+  return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+}
+
+// The pixels of `r` (points) in the picture, each handed to `visit`.
+void eachPixel(const ui::Bitmap& image, const platform::Rect& r, const std::function<void(const ui::RGBA&)>& visit) {
+  const double s = image.scale();
+  const int x0 = std::max(0, static_cast<int>(std::floor(r.minX() * s))), x1 = std::min(image.pixelWidth(), static_cast<int>(std::ceil(r.maxX() * s)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(r.minY() * s))), y1 = std::min(image.pixelHeight(), static_cast<int>(std::ceil(r.maxY() * s)));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) visit(image.pixel(x, y));
+}
+
+// The strongest contrast with the window background inside the element of that label.
+double contrastOf(ui::ViewHarness& h, const ui::Bitmap& image, const std::string& label) {
+  const ui::AXElement tree = h.accessibility();
+  const ui::AXElement* e = tree.findByLabel(label);
+  EXPECT_NE(e, nullptr) << label << "\n" << tree.dump();
+  if (!e) return 0;
+  const double background = luminance(image.colorAt({1, 1}));
+  double most = 0;
+  eachPixel(image, e->frame, [&](const ui::RGBA& c) { most = std::max(most, std::abs(luminance(c) - background)); });
+  return most;
+}
+
+// Every element assistive technology finds in the picture is drawn where it is laid out (its frame holds
+// something unlike what lies at its corner, even a dimmed control), and each text is drawn in the scheme:
+// darker than the window background in light appearance, lighter in dark.
+void expectEveryElementDrawnInScheme(ui::ViewHarness& h, const ui::Bitmap& image, bool dark, const std::string& name) {
+  const ui::RGBA background = image.colorAt({1, 1});
+  const double backgroundLuminance = luminance(background);
+  const ui::AXElement tree = h.accessibility();
+  for (const ui::AXElement* e : tree.all()) {
+    const platform::Rect f = e->frame;
+    if (f.width() < 1 || f.height() < 1 || e == &tree) continue;
+    int ink = 0;
+    double darkest = 1, lightest = 0;
+    const ui::RGBA around = image.colorAt({std::max(0.0, f.minX()), std::max(0.0, f.minY())});
+    eachPixel(image, f, [&](const ui::RGBA& c) {
+      if (distance(c, around) > 0.06) ++ink;
+      darkest = std::min(darkest, luminance(c));
+      lightest = std::max(lightest, luminance(c));
+    });
+    EXPECT_GT(ink, 0) << name << (dark ? " dark" : " light") << ": nothing drawn for " << e->role << " \"" << e->label << "\" at " << f;
+    if (e->role != "AXStaticText") continue;
+    if (dark) EXPECT_GT(lightest, backgroundLuminance + 0.2) << name << ": text \"" << e->label << "\" is not light on dark";
+    else EXPECT_LT(darkest, backgroundLuminance - 0.2) << name << ": text \"" << e->label << "\" is not dark on light";
+  }
+}
 
 ui::View formPane() {
   ui::State<bool> on(true);
@@ -82,15 +140,19 @@ std::vector<Picture> pictures() {
   ToolbarCapsule::Item off = ToolbarCapsule::Item::make("off", IconGlyph::symbol("trash"), "Delete", [] {});
   off.isEnabled = false;
   return {
-      {"form", formPane, platform::Size{460, 330}, {}},
-      {"help-badge-popover", [] { return ui::VStack({ui::HStack({ui::Text("Labs").font(ui::Font::system(22, ui::FontWeight::bold)), HelpBadge{"These features are experimental\nThey can be unstable and may change or be removed in a future version", BadgeSize::title}}, 6), ui::Spacer()}).frame(340, 150); }, std::nullopt, "Help"},
-      {"warning-badge-popover", [] { return ui::VStack({WarningBadge{WarningBadge::Content::verbatim("The helper script is not installed"), BadgeSize::rowLabel}, ui::Spacer()}).frame(300, 90); }, std::nullopt, "Warning"},
-      {"popup-26", [choice, options] { return ui::View(SettingsFormPopup<int>("Position", choice.binding(), options)).padding(12); }, std::nullopt, {}},
-      {"popup-15", [choice, options] { return ui::View(SettingsFormPopup<int>("Position", choice.binding(), options)).padding(12).environment(ui::env::systemVersion, ui::OperatingSystemVersion{15, 0, 0}); }, std::nullopt, {}},
-      {"toolbar", [add, edit, more, off] { return ui::View(ToolbarCapsule{{add, edit, more, off}}).padding(12); }, std::nullopt, {}},
-      {"toolbar-15", [add, edit, more, off] { return ui::View(ToolbarCapsule{{add, edit, more, off}}).padding(12).environment(ui::env::systemVersion, ui::OperatingSystemVersion{15, 0, 0}); }, std::nullopt, {}},
-      {"segmented-tabs", [tab] { return ui::View(SegmentedTabs{{"Trackpad", "Mouse", "Keyboard"}, tab.binding()}).frame(260, 24).padding(12); }, std::nullopt, {}},
-      {"permission-rows", [missing, granted] { return ui::VStack({ui::View(missing), ui::View(granted)}, 14).frame(520, std::nullopt).padding(12); }, std::nullopt, {}},
+      {"form", formPane, platform::Size{460, 330}, {}, {}},
+      {"help-badge-popover", [] { return ui::VStack({ui::HStack({ui::Text("Labs").font(ui::Font::system(22, ui::FontWeight::bold)), HelpBadge{"These features are experimental\nThey can be unstable and may change or be removed in a future version", BadgeSize::title}}, 6), ui::Spacer()}).frame(340, 150); }, std::nullopt, "Help", {}},
+      {"warning-badge-popover", [] { return ui::VStack({WarningBadge{WarningBadge::Content::verbatim("The helper script is not installed"), BadgeSize::rowLabel}, ui::Spacer()}).frame(300, 90); }, std::nullopt, "Warning", {}},
+      {"popup-26", [choice, options] { return ui::View(SettingsFormPopup<int>("Position", choice.binding(), options)).padding(12); }, std::nullopt, {}, {}},
+      {"popup-15", [choice, options] { return ui::View(SettingsFormPopup<int>("Position", choice.binding(), options)).padding(12).environment(ui::env::systemVersion, ui::OperatingSystemVersion{15, 0, 0}); }, std::nullopt, {}, {}},
+      {"toolbar", [add, edit, more, off] { return ui::View(ToolbarCapsule{{add, edit, more, off}}).padding(12); }, std::nullopt, {},
+       // The disabled item is dimmed against the enabled ones.
+       [](ui::ViewHarness& h, const ui::Bitmap& image, bool) {
+         EXPECT_LT(contrastOf(h, image, "Delete"), 0.8 * contrastOf(h, image, "Add")) << "the disabled item is not dimmed";
+       }},
+      {"toolbar-15", [add, edit, more, off] { return ui::View(ToolbarCapsule{{add, edit, more, off}}).padding(12).environment(ui::env::systemVersion, ui::OperatingSystemVersion{15, 0, 0}); }, std::nullopt, {}, {}},
+      {"segmented-tabs", [tab] { return ui::View(SegmentedTabs{{"Trackpad", "Mouse", "Keyboard"}, tab.binding()}).frame(260, 24).padding(12); }, std::nullopt, {}, {}},
+      {"permission-rows", [missing, granted] { return ui::VStack({ui::View(missing), ui::View(granted)}, 14).frame(520, std::nullopt).padding(12); }, std::nullopt, {}, {}},
       {"icon-controls", [] {
          return ui::HStack({RowDeleteButton{removeNamedLabel("Mail"), [] {}}, MoreMenu{"More", {ui::Button("Duplicate", [] {})}},
                             InUseCheckmark{}, DisclosureChevron{DisclosureChevron::Style::expandable(false)},
@@ -100,20 +162,20 @@ std::vector<Picture> pictures() {
                             StatusIcon(InlineToastMessage::Kind::failure), StatusIcon(InlineToastMessage::Kind::info)},
                            10)
              .padding(12);
-       }, std::nullopt, {}},
+       }, std::nullopt, {}, {}},
       {"icon-strip", [] {
          return ui::View(WorkspaceAppIconStrip{{"com.apple.mail", "com.apple.safari", "com.apple.notes", "com.example.editor",
                                                 "com.example.chat", "com.example.music", "com.example.maps", "com.example.files"},
                                                22, 3, 6, std::nullopt, nullptr})
              .padding(12);
-       }, std::nullopt, {}},
+       }, std::nullopt, {}, {}},
       {"truncation-reveal", [] {
          const std::string text = "Quarterly planning board with every window of the launch";
          return ui::VStack({hoverFullText(ui::Text(text).lineLimit(1).frame(120, 18, ui::Alignment::leading()).clipped().accessibilityIdentifier("label"),
                                           text, std::nullopt, ui::Text(text)),
                             ui::Spacer()})
              .frame(320, 110);
-       }, std::nullopt, "hover:label"},
+       }, std::nullopt, "hover:label", {}},
       {"gesture-cards", [] {
          std::vector<ui::View> cards;
          for (GestureType::Value g : {GestureType::swipeLeft, GestureType::magnifyIn, GestureType::rotateClockwise, GestureType::forceClick}) {
@@ -126,12 +188,12 @@ std::vector<Picture> pictures() {
                                .frame(170, std::nullopt));
          }
          return ui::HStack(std::move(cards), 8).padding(12);
-       }, std::nullopt, {}},
+       }, std::nullopt, {}, {}},
       {"gesture-glyphs", [] {
          std::vector<ui::View> glyphs;
          for (GestureType::Value g : GestureType::allCases) glyphs.push_back(GestureGlyphView{g, 24});
          return ui::HStack(std::move(glyphs), 8).padding(12);
-       }, std::nullopt, {}},
+       }, std::nullopt, {}, {}},
       {"labeled-cards", [] {
          LabeledActionCard selected;
          selected.descriptor = ActionViewDescriptor::make(Action(PresetLayout::rightHalf));
@@ -144,20 +206,26 @@ std::vector<Picture> pictures() {
          plain.title = "A long title that wraps onto a second line and is then cut";
          plain.titlePlacement = CardTitlePlacement::abovePreview;
          return ui::HStack({ui::View(selected).frame(180, 150), ui::View(plain).frame(180, 170)}, 12).padding(12);
-       }, std::nullopt, {}},
+       }, std::nullopt, {}, {}},
       {"empty-state", [] {
          return ui::View(EmptyStateView{SettingsPrimaryTab::actions, "No Matching Actions",
                                         std::string("No action fits this filter. Choose another filter or show every action."),
                                         ui::Button("Show All Actions", [] {})})
              .frame(500, 360);
-       }, std::nullopt, {}},
+       }, std::nullopt, {}, {}},
       {"accent-surfaces", [] {
          return ui::HStack({ui::View(AccentSurface{ui::Shape::roundedRectangle(12), AccentSurfaceTone::accent}).frame(140, 60),
                             ui::View(AccentSurface{ui::Shape::roundedRectangle(12), AccentSurfaceTone::critical}).frame(140, 60),
                             ui::View(AccentSurfaceFill{AccentSurfaceTone::accent}).frame(140, 60)},
                            12)
              .padding(12);
-       }, std::nullopt, {}},
+       }, std::nullopt, {},
+       // The accent surface's edge is the accent's blue, the critical one's red.
+       [](ui::ViewHarness&, const ui::Bitmap& image, bool dark) {
+         const ui::RGBA accent = image.colorAt({12.5, 42}), critical = image.colorAt({164.5, 42});
+         EXPECT_GT(accent.blue - accent.red, 0.08) << (dark ? "dark" : "light") << ": the accent surface is not blue";
+         EXPECT_GT(critical.red - critical.blue, 0.08) << (dark ? "dark" : "light") << ": the critical surface is not red";
+       }},
   };
 }
 
@@ -187,8 +255,11 @@ TEST(KitSnapshotsTest, EachControlInLightAndDark) {
       const ui::RGBA corner = image.colorAt({1, 1});
       if (dark) EXPECT_LT(corner.red, 0.35) << p.name;
       else EXPECT_GT(corner.red, 0.8) << p.name;
+      expectEveryElementDrawnInScheme(h, image, dark, p.name);
+      if (p.check) p.check(h, image, dark);
     }
   }
+  EXPECT_EQ(ui::Image::missingSymbolNames(), std::vector<std::string>{}) << "a control draws the missing-symbol square";
 }
 
 TEST(KitSnapshotsTest, ThePopUpBeforeVersion26DrawsItsWholeTitle) {

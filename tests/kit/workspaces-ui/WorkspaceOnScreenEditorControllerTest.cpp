@@ -506,6 +506,11 @@ TEST(EditorViews, ThePickerSitsBesideTheRectangleClampedIntoTheVisibleFrame) {
   for (const auto& c : cases) EXPECT_EQ(P::placement(c.selection, v, c.height), c.expected) << c.name;
   // A visible frame narrower than the picker keeps it to its left edge.
   EXPECT_EQ(P::placement(Rect{10, 30, 100, 50}, Rect{0, 25, 200, 800}, 100).x, 0);
+  // On the toolbar's display the picker ends above the toolbar, which lies over it; higher up it stays.
+  const double toolbarTop = WorkspaceOnScreenToolbar::top(v);
+  EXPECT_EQ(toolbarTop, 825 - 12 - 36);
+  EXPECT_EQ(P::placement(Rect{100, 700, 300, 100}, v, 379, toolbarTop), (Point{408, toolbarTop - 8 - 379}));
+  EXPECT_EQ(P::placement(Rect{100, 100, 300, 100}, v, 200, toolbarTop), (Point{408, 100}));
 
   // Fifteen rows: three windows, eleven applications and Other App.
   std::vector<P::Row> rows;

@@ -182,7 +182,7 @@ TEST_F(EditorPointerTest, ADisplayShowingAFullScreenSpaceTakesNoEdits) {
   EXPECT_EQ(model->currentDesktop(0).placementDesktop(), (WorkspaceDesktop{"desk-1", 1}));
   EXPECT_TRUE(model->storedBlocks(1).empty());
   EXPECT_EQ(model->otherDesktopSlotCount(), 1);
-  EXPECT_EQ(model->otherDesktopsText(), "1 more windows on other desktops or in full screen");
+  EXPECT_EQ(model->otherDesktopsText(), "1 more window on another desktop or in full screen");
 
   model->press(at(1, 0.5, 0.5), false);
   EXPECT_EQ(model->interaction.peek().kind, Kind::idle);

@@ -296,13 +296,19 @@ TEST_F(WorkspaceCardEnablingTest, RestoreAndTheMenuFollowTheWindowsTheRunAndTheE
 
   struct Case {
     const char* card;
-    bool restoreWindows, editOnScreen;
+    bool opener, restoreWindows, editOnScreen;
   };
-  // No editor's opening is installed here: Edit on Screen stays disabled on both.
-  for (const Case& c : {Case{"Desk", true, false}, Case{"Empty", false, false}}) {
-    SCOPED_TRACE(c.card);
-    h.click(h.find(std::string("More, ") + c.card));
-    ui::MenuPresentation* menu = h.menu();
+  // Edit on Screen takes an installed opening of the editor; an empty workspace is edited on the screens
+  // connected now, where its windows are added.
+  for (const Case& c : {Case{"Desk", false, true, false}, Case{"Empty", false, false, false}, Case{"Desk", true, true, true},
+                        Case{"Empty", true, false, true}}) {
+    SCOPED_TRACE(std::string(c.card) + (c.opener ? " with the editor's opening" : " without the editor's opening"));
+    WorkspaceEditorSeams::reset();
+    if (c.opener) WorkspaceEditorSeams::open() = [](ActionID) -> platform::Task<bool> { co_return true; };
+    // The cards read the seams as they are built.
+    ui::ViewHarness cards(loop, ui::View(CardListHost{WorkspaceListSection{&store, &router, &session}}), ui::HarnessOptions(platform::Size{760, 900}));
+    cards.click(cards.find(std::string("More, ") + c.card));
+    ui::MenuPresentation* menu = cards.menu();
     ASSERT_NE(menu, nullptr);
     const auto itemNamed = [&](const std::string& title) -> const ui::MenuItem* {
       for (const auto& item : menu->items)
@@ -317,9 +323,10 @@ TEST_F(WorkspaceCardEnablingTest, RestoreAndTheMenuFollowTheWindowsTheRunAndTheE
     EXPECT_EQ(restoreWindows->enabled, c.restoreWindows);
     EXPECT_EQ(editOnScreen->enabled, c.editOnScreen);
     EXPECT_TRUE(edit->enabled);
-    h.key("escape");
-    h.settle();
+    cards.key("escape");
+    cards.settle();
   }
+  WorkspaceEditorSeams::reset();
   WorkspaceSession::resetSharedForTesting();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "platform/runloop/VirtualMainLoop.h"
@@ -75,13 +76,23 @@ TEST(NotificationCenterTest, ObserversRemovedOrAddedDuringAPost) {
 }
 
 TEST(NotificationCenterTest, ATokenMayOutliveItsCenter) {
+  // What the handler holds shows what stays alive: the token links to the centre only weakly, so the
+  // centre's end releases its observers although the token is still held.
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
   ObserverToken token;
   {
     NotificationCenter center;
-    token = center.addObserver("n", [](const Notification&) {});
+    token = center.addObserver("n", [held](const Notification&) {});
+    held.reset();
+    EXPECT_FALSE(watch.expired()) << "the centre holds its observer";
   }
-  token.reset();  // must not touch the destroyed centre
-  SUCCEED();
+  EXPECT_TRUE(watch.expired()) << "the token kept the centre's observer alive";
+  EXPECT_TRUE(token.isActive());
+  token.reset();  // must not touch the destroyed centre (AddressSanitizer sees it if it does)
+  EXPECT_FALSE(token.isActive());
+  token.reset();
+  EXPECT_FALSE(token.isActive());
 }
 
 TEST(NotificationCenterTest, PostOnMainLoopWaitsForTheLoop) {

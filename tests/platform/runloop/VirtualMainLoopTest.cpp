@@ -304,9 +304,13 @@ TEST_F(VirtualLoopTest, PeerThatNeverAnswersLetsTheTimeOutFireAfterTheRealTimeBo
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(30));
   EXPECT_TRUE(owed.pending());            // still owed, but no longer holding time back
   EXPECT_EQ(loop.owedWorkCount(), 0u);
-  const auto again = std::chrono::steady_clock::now();
-  loop.advance(seconds(1));               // and it does not cost real time again
-  EXPECT_LT(std::chrono::steady_clock::now() - again, milliseconds(25));
+  // Given up on, it stays so: even under a bound it has not used up it is owed no more, so the next
+  // advance does not wait for it again (with an hour's bound, a wait would show as a hung test).
+  loop.setRealWorkBound(std::chrono::hours(1));
+  EXPECT_EQ(loop.owedWorkCount(), 0u);
+  loop.advance(seconds(1));
+  EXPECT_EQ(loop.owedWorkCount(), 0u);
+  EXPECT_TRUE(owed.pending());
 }
 
 TEST_F(VirtualLoopTest, WorkOwedByAThreadIsAwaitedBeforeTimeMoves) {

@@ -2,6 +2,9 @@
 // parts, custom and default actions, announcements.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ViewHarness.h"
@@ -54,6 +57,31 @@ TEST(AccessibilityTest, ASymbolReadsOnlyByTheLabelItIsGiven) {
   EXPECT_EQ(tree.find("labelled")->label, "Warning, Disk full") << tree.dump();
   EXPECT_EQ(tree.find("plain")->label, "Remove") << tree.dump();
   EXPECT_EQ(tree.find("icon")->label, "com.example.editor") << tree.dump();
+}
+
+// A scroll area reports where it sits, however far the wheel has scrolled what is in it; its rows move.
+TEST(AccessibilityTest, AScrolledScrollAreaKeepsItsFrame) {
+  VirtualMainLoop loop;
+  std::vector<View> rows;
+  for (int i = 0; i < 30; ++i) rows.push_back(Text("Row " + std::to_string(i)).frame(200, 20).accessibilityIdentifier("row" + std::to_string(i)));
+  View root = VStack({Text("Header").frame(200, 40),
+                      ScrollView(VStack(std::move(rows), HorizontalAlignment::leading(), 0)).frame(200, 100).accessibilityIdentifier("list")},
+                     HorizontalAlignment::leading(), 0);
+  ViewHarness h(loop, root, HarnessOptions(Size{200, 140}));
+  const auto frames = [&] {
+    const AXElement tree = h.accessibility();
+    const AXElement* area = tree.find("list");
+    const AXElement* row = tree.find("row5");
+    EXPECT_TRUE(area && row) << tree.dump();
+    return std::pair{area ? area->frame : Rect{}, row ? row->frame : Rect{}};
+  };
+  const auto [areaBefore, rowBefore] = frames();
+  EXPECT_EQ(areaBefore, (Rect{0, 40, 200, 100}));
+  h.scroll({100, 90}, 0, -60);
+  h.finishAnimations();
+  const auto [areaAfter, rowAfter] = frames();
+  EXPECT_EQ(areaAfter, areaBefore) << "the area moved with its content";
+  EXPECT_EQ(rowAfter.minY(), rowBefore.minY() - 60) << "the row did not scroll";
 }
 
 TEST(AccessibilityTest, ControlsExposeValues) {

@@ -9,7 +9,10 @@
 #include <numbers>
 
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/Platform.h"
 #include "platform/sim/ApplicationColour.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimPlatform.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/ViewHarness.h"
@@ -609,6 +612,36 @@ TEST(ImageTest, KeptApplicationIconsKeepTheirApplicationAndSize) {
       for (int x = 0; x < first.pixelWidth(); ++x) differing += !(first.pixel(x, y) == again.pixel(x, y));
     EXPECT_EQ(differing, 0) << "drawn again from the kept pixels, shift " << shift;
   }
+}
+
+// A file icon of an application bundle is its application's icon, as the workspace gives it: the program's
+// own bundle shows the icon image the program gave itself, another installed application its simulated
+// icon; any other file shows a page.
+TEST(ImageTest, AnApplicationBundlesFileIconIsItsApplicationsIcon) {
+  TemporaryDirectory home;
+  VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  desktop.addDisplay({1440, 900});
+  sim::AppSpec viewerApp;
+  viewerApp.bundleIdentifier = "com.example.viewer";
+  viewerApp.name = "Viewer";
+  desktop.installApplication(viewerApp);
+  sim::SimPlatform simulated{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  ScopedPlatform installed{simulated.record()};
+  Image::registerAsset("TestOwnIcon", Bitmap(Size{32, 32}, 2, RGBA{0.9, 0.1, 0.1, 1}));
+  simulated.ownApplication().setApplicationIconImageName("TestOwnIcon");
+  std::vector<View> cells;
+  for (const char* path : {"/Applications/Quillmere.app", "/Applications/Viewer.app/", "/Users/Shared/notes.txt"})
+    cells.push_back(Image::fileIcon(path, ImageOptions::resizableImage()).frame(32, 32));
+  ViewHarness h(loop, HStack(std::move(cells), VerticalAlignment::center(), 0), HarnessOptions(std::nullopt, 2, true));
+  const Bitmap b = h.render();
+  const auto near = [](const RGBA& a, const RGBA& b) {
+    return std::abs(a.red - b.red) < 0.05 && std::abs(a.green - b.green) < 0.05 && std::abs(a.blue - b.blue) < 0.05;
+  };
+  EXPECT_TRUE(near(b.colorAt({16, 16}), RGBA{0.9, 0.1, 0.1, 1})) << "the program's own bundle";
+  const sim::ApplicationColour viewer = sim::applicationColour("com.example.viewer");
+  EXPECT_TRUE(near(b.colorAt({32 + 4, 16}), RGBA{viewer.red, viewer.green, viewer.blue, 1})) << "another application's bundle";
+  EXPECT_TRUE(near(b.colorAt({64 + 16, 7}), RGBA{0.98, 0.98, 0.98, 1})) << "a file that is no application: its page";
 }
 
 // Rows that promise to draw inside their frames are not drawn while scrolled wholly out of view; a row

@@ -1,6 +1,7 @@
-// The built-in symbols: every symbol name the program's sources use has a drawing of its own, and no two
-// drawings of the table look alike or like the missing-symbol square. The sources are read at test time,
-// so a new name without a drawing fails here.
+// The built-in symbols: every symbol name the program's sources write out has a drawing of its own, no two
+// drawings of the table look alike or like the missing-symbol square, and the lookup records every name it
+// has no drawing for (the runs that draw the program's surfaces fail on that record). The sources are read
+// at test time, so a new dotted name without a drawing fails here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,23 +48,6 @@ std::set<std::string> symbolWords() {
   return words;
 }
 
-// Literals of symbol words that are not symbol names where the program writes them: single words that
-// are also ordinary values (edges, directions, menu item ids, digits).
-const std::set<std::string>& notSymbols() {
-  static const std::set<std::string> s = {"1",    "2",     "3",      "app",   "on",   "and",  "up",     "down",
-                                          "left", "right", "top",    "bottom", "fill", "line", "click", "close",
-                                          "draw", "stack", "badge",  "dock",  "command", "arrow", "display",
-                                          "forward", "backward", "horizontal", "vertical", "filled", "inset",
-                                          "grid", "sidebar", "triangle", "circle", "square", "rectangle", "hand",
-                                          "keyboard", "lock", "star", "heart", "bell", "doc", "pinch", "layers",
-                                          "3d", "2x2", "3x3", "dashed", "eye", "gear", "stop", "scope",
-                                          "swap", "slash", "top", "decrease", "cursorarrow", "icloud",
-                                          "squarepath", "uturn", "clockwise", "counterclockwise", "chevron",
-                                          "arrowshape", "exclamationmark", "questionmark", "info", "minus",
-                                          "magnifyingglass", "computermouse", "sparkles", "bolt", "pencil"};
-  return s;
-}
-
 struct Use {
   std::string name;
   std::string where;
@@ -90,7 +74,9 @@ std::vector<Use> symbolNamesInSources() {
           const auto parts = split(name);
           bool all = true;
           for (const auto& p : parts) all = all && words.count(p);
-          if (!all || (parts.size() == 1 && notSymbols().count(name))) continue;
+          // A single word is as often an ordinary value (an edge, a direction, a menu item id) as a
+          // symbol: the lookup's record checks those where the program asks for them.
+          if (!all || parts.size() == 1) continue;
           uses.push_back({name, fs::relative(entry.path(), QUILLMERE_SOURCE_DIR).string() + ":" + std::to_string(number)});
         }
       }
@@ -128,7 +114,7 @@ TEST(SymbolTableTest, EveryNameTheSourcesUseHasADrawingOfItsOwn) {
   // The walk finds the names it should: a sample of the program's symbols, from several folders.
   std::set<std::string> found;
   for (const Use& u : uses) found.insert(u.name);
-  for (const char* name : {"trash", "folder", "square.on.square", "cursorarrow.click", "arrow.up.right", "2.circle.fill"})
+  for (const char* name : {"square.on.square", "cursorarrow.click", "arrow.up.right", "2.circle.fill", "xmark.circle.fill"})
     EXPECT_TRUE(found.count(name)) << name;
   std::string missing;
   for (const Use& u : uses)
@@ -138,6 +124,7 @@ TEST(SymbolTableTest, EveryNameTheSourcesUseHasADrawingOfItsOwn) {
 
 TEST(SymbolTableTest, EachDrawingIsItsOwnAndNotTheMissingSymbol) {
   VirtualMainLoop loop;
+  Image::clearMissingSymbolNames();
   const std::string blank = ink(drawn(loop, "no.such.symbol"));
   std::map<std::string, std::string> byInk;
   for (const std::string& name : Image::symbolNames()) {
@@ -149,6 +136,26 @@ TEST(SymbolTableTest, EachDrawingIsItsOwnAndNotTheMissingSymbol) {
   }
   EXPECT_FALSE(Image::hasSymbol("no.such.symbol"));
   EXPECT_GE(Image::symbolNames().size(), 70u);
+  Image::clearMissingSymbolNames();
+}
+
+// The lookup records each name it has no drawing for, once, in the order first asked for, wherever it is
+// asked: made into an image, measured, or drawn by a control that draws symbols itself.
+TEST(SymbolTableTest, TheLookupRecordsEveryNameWithoutADrawing) {
+  VirtualMainLoop loop;
+  Image::clearMissingSymbolNames();
+  (void)drawn(loop, "xmark.circle.fill");
+  (void)drawn(loop, "trash");
+  EXPECT_EQ(Image::missingSymbolNames(), std::vector<std::string>{}) << "names with drawings are not recorded";
+  const View made = Image::system("no.such.symbol");
+  EXPECT_EQ(Image::missingSymbolNames(), std::vector<std::string>{"no.such.symbol"}) << "recorded when made";
+  (void)drawn(loop, "no.such.symbol");
+  ImageSource source;
+  source.name = "another.missing";
+  (void)Image::naturalSize(source, 16);
+  EXPECT_EQ(Image::missingSymbolNames(), (std::vector<std::string>{"no.such.symbol", "another.missing"}));
+  Image::clearMissingSymbolNames();
+  EXPECT_TRUE(Image::missingSymbolNames().empty());
 }
 
 // Directions are read from the whole name: the diagonal arrow to the upper right puts its ink there,

@@ -1,4 +1,4 @@
-// Window drags by views that can move the window: a press on such a view (hosted in declarative views or
+// Window drags by views that can move the window: a press on such a view (represented in declarative views or
 // directly in the window) moves the window with the pointer until the release; a control above it keeps
 // its clicks, and an unmovable window stays put.
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ class WindowDragTest : public ::testing::Test {
 };
 
 // A sidebar: a strip that moves the window on top, a row button under it.
-TEST_F(WindowDragTest, HostedDragStripMovesTheWindowButARowBelowItDoesNot) {
+TEST_F(WindowDragTest, RepresentedDragStripMovesTheWindowButARowBelowItDoesNot) {
   int rowClicks = 0;
   Window window(Rect{200, 300, 220, 200}, kTitled | kFullSizeContentView, false, &bridge);
   window.setContentRootView(VStack({PlatformViewRepresentable([] { return std::make_unique<MovesWindowView>(); }).frame(std::nullopt, 40),

@@ -3,6 +3,8 @@
 // menu-bar extra and the desktop drawn to an image.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/sim/Desktop.h"
@@ -182,7 +184,7 @@ TEST_F(WindowTest, FrontSheetOfAPlatformViewTakesItsKeysBeforeAnyClick) {
 // which the same key's way up to the host runs (at once, or at its key-up), with the view's handlers still
 // on the stack. They finish on a live view, the view goes once the key is over, the window forgets it as
 // first responder, and later keys touch nothing of it.
-TEST_F(WindowTest, AHostedViewWhoseSheetClosesDuringItsKeyIsNotTouchedAfterwards) {
+TEST_F(WindowTest, ARepresentedViewWhoseSheetClosesDuringItsKeyIsNotTouchedAfterwards) {
   struct Probe {
     bool passesItsKeyUp{false};
     std::function<void()> close;
@@ -599,6 +601,44 @@ TEST_F(WindowTest, TheDesktopSnapshotDrawsTheProgramsWindowsInTheWindowServersOr
   loop.runUntilIdle();
   shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
   EXPECT_NEAR(shot.colorAt(overlap).red, red.red, 0.02);
+}
+
+// Other applications' windows, the Dock and the menu bar are drawn where the window server stacks them
+// among the program's windows: a program window behind another application's window, or under the menu
+// bar and the Dock, is covered where they lie.
+TEST_F(WindowTest, TheDesktopSnapshotDrawsOtherApplicationsTheDockAndTheMenuBarInTheServersOrder) {
+  Window own(Rect{0, 0, 1440, 900}, kBorderless, false, &bridge);
+  own.setContentRootView(Spacer().frame(1440, 900).background(Color::system(SystemColor::systemGreen)));
+  own.setHasShadow(false);
+  own.orderFront();
+  sim::AppSpec spec;
+  spec.bundleIdentifier = "com.example.notes";
+  spec.name = "Notes";
+  spec.windows = {sim::WindowSpec{.title = "Note", .frame = {600, 300, 400, 300}}};
+  const pid_t notes = desktop.launchApplication(spec);
+  loop.runUntilIdle();
+  const RGBA green = Color::system(SystemColor::systemGreen).resolve(Appearance::aqua);
+  const auto isGreen = [&](const Bitmap& shot, Point p) {
+    const RGBA c = shot.colorAt(p);
+    return std::abs(c.red - green.red) < 0.03 && std::abs(c.green - green.green) < 0.03 && std::abs(c.blue - green.blue) < 0.03;
+  };
+  const Point inNote{800, 500}, inMenuBar{700, 12}, inDock = desktop.dockStripFrame()->center(), elsewhere{200, 500};
+  Bitmap shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  EXPECT_FALSE(isGreen(shot, inNote)) << "the note opened last is in front of the program's window";
+  EXPECT_FALSE(isGreen(shot, inMenuBar)) << "the menu bar lies above ordinary windows";
+  EXPECT_FALSE(isGreen(shot, inDock)) << "so does the Dock";
+  EXPECT_TRUE(isGreen(shot, elsewhere));
+  // Brought forward, the program's window covers the note, and still lies under the Dock and the menu bar.
+  own.orderFront();
+  loop.runUntilIdle();
+  shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  EXPECT_TRUE(isGreen(shot, inNote));
+  EXPECT_FALSE(isGreen(shot, inMenuBar));
+  EXPECT_FALSE(isGreen(shot, inDock));
+  // The note focused again comes back in front.
+  desktop.focusWindow(desktop.windowsOf(notes).front()->number);
+  loop.runUntilIdle();
+  EXPECT_FALSE(isGreen(renderDesktop(desktop, DesktopRenderOptions(1, 1)), inNote));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ class RecordingAnalytics final : public ProductAnalytics {
     changes.emplace_back(operation, source);
   }
   void adoptExistingConfigurations(const std::vector<Configuration>&) override { ++adoptions; }
+  void adoptChangedConfigurations(const std::vector<Configuration>&, const std::vector<Configuration>&) override { ++adoptions; }
 
   std::vector<std::pair<std::optional<std::string>, std::string>> changes;
   std::vector<AnalyticsEvent> events;
@@ -309,6 +310,7 @@ class KeyRecordingAnalytics final : public ProductAnalytics {
     for (const auto& c : after) keys.insert(c.key);
   }
   void adoptExistingConfigurations(const std::vector<Configuration>&) override {}
+  void adoptChangedConfigurations(const std::vector<Configuration>&, const std::vector<Configuration>&) override {}
   std::map<std::string, std::set<std::string>> bySource;
 };
 

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <limits>
 #include <map>
 #include <optional>
 
 #include "ICloudTestSupport.h"
 #include "kit/library/icloud/LibraryRecordCheck.h"
+#include "kit/library/icloud/LibraryRecordPayloadCheck.h"
 #include "kit/library/store/SQLiteLibraryRepository.h"
 #include "kit/vocabulary/UUID.h"
 #include "platform/cloud/SQLiteSyncEngine.h"
@@ -785,6 +787,28 @@ TEST(LibraryRecordCheckTest, AcceptsWhatTheLibraryWritesAndRefusesTheRest) {
   }
   CloudRecord unnamed("layoutRecord", platform::CloudRecordID{std::string(300, 'n'), kZone});
   EXPECT_TRUE(LibraryRecordCheck::refusal(unnamed, nullptr));
+}
+
+// A gesture level, or a binding, at a level no library can have is stored by nothing the snapshot reads.
+TEST(LibraryRecordPayloadCheckTest, RefusesGestureLevelsNoLibraryCanHave) {
+  struct Case {
+    const char* type;
+    std::int64_t level;
+    bool accepted;
+  };
+  const Case cases[] = {{"gestureLevelRecord", 0, true},   {"gestureLevelRecord", 3, true},   {"gestureLevelRecord", 4, false},
+                        {"gestureLevelRecord", -1, false}, {"gestureBindingRecord", 3, true}, {"gestureBindingRecord", 4, false},
+                        {"gestureBindingRecord", std::numeric_limits<std::int64_t>::min(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.level));
+    CloudRecord r(c.type, platform::CloudRecordID{"id-1", kZone});
+    r.set("levelIndex", c.level);
+    const auto refused = LibraryRecordPayloadCheck::refusal(r);
+    EXPECT_EQ(!refused.has_value(), c.accepted);
+    if (refused) {
+      EXPECT_NE(refused->find("\"levelIndex\" is " + std::to_string(c.level) + ", not a level from 0 to 3"), std::string::npos) << *refused;
+    }
+  }
 }
 
 // The service stand-in keeps only valid text; the check makes any record's texts valid before they are

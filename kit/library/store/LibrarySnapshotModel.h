@@ -1,0 +1,73 @@
+// LibrarySnapshotModel: the library's snapshot kept up to date row by row, so that a write costs what it
+// changed and not what the library holds. It keeps the workspace and slot rows it read by rowid; after a
+// commit it re-reads the rows the commit touched (the queue's change journal lists them), makes again the
+// workspaces they feed and shares every other workspace with the previous snapshot. A small table that a
+// commit touched is read again whole into its part of the snapshot, as the full read reads it. The result
+// is what SQLiteLibraryRepository::snapshot reads from the same database, which a check can confirm.
+//
+// Used by one reader at a time (the library's rebuild, inside its read of the database); no lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "kit/library/store/LibraryRuntimeSnapshot.h"
+#include "kit/vocabulary/UUID.h"
+
+namespace quillmere {
+
+class DatabaseConnection;
+struct DatabaseChanges;
+struct SnapshotDecodeCache;
+
+class LibrarySnapshotModel {
+ public:
+  // Reads every table. Throws when a table cannot be read at all (the model is then as it was).
+  void load(DatabaseConnection& db, SnapshotDecodeCache& cache);
+  // Re-reads what `changes` names, after a load. Throws as load does; the model is then unusable and
+  // must be loaded again.
+  void apply(DatabaseConnection& db, const DatabaseChanges& changes, SnapshotDecodeCache& cache);
+
+  // The snapshot as of the last load or apply (none before the first load).
+  const std::shared_ptr<const LibraryRuntimeSnapshot>& snapshot() const { return snapshot_; }
+
+ private:
+  struct Slot {
+    std::int64_t row{0};
+    UUID slotID;
+    std::int64_t position{0};
+    std::optional<UUID> workspace;
+    std::optional<WorkspaceSlot> value;  // none: a JSON column did not decode, as `error` says
+    std::string error;
+
+    bool decoded() const { return value.has_value(); }
+    const WorkspaceSlot& slot() const { return *value; }
+  };
+  struct Workspace {
+    UUID id;
+    std::shared_ptr<const LibraryRuntimeSnapshot::Workspace> value;
+  };
+
+  void loadWorkspaces(DatabaseConnection& db, SnapshotDecodeCache& cache, LibraryRuntimeSnapshot& s);
+  void applyWorkspaces(DatabaseConnection& db, const DatabaseChanges& changes, SnapshotDecodeCache& cache,
+                       LibraryRuntimeSnapshot& s);
+  void forgetSlot(std::int64_t row, std::set<UUID>& touched);
+  void keepSlot(Slot slot, std::set<UUID>& touched);
+  void forgetWorkspace(std::int64_t row);
+  // The workspace's slots in order.
+  std::vector<const Slot*> slotsOf(const UUID& workspace) const;
+  void publishWorkspaces(LibraryRuntimeSnapshot& s) const;
+
+  std::map<std::int64_t, Workspace> workspaces_;  // by rowid: the snapshot's order
+  std::unordered_map<std::int64_t, Slot> slots_;
+  std::unordered_map<UUID, std::set<std::int64_t>> slotRowsOf_;       // by workspace row id
+  std::unordered_map<UUID, std::set<std::int64_t>> workspaceRowsOf_;  // by id: the rows of that id
+  std::shared_ptr<const LibraryRuntimeSnapshot> snapshot_;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,166 @@
+#include "platform/ui/EventDispatch.h"
+
+#include <algorithm>
+
+#include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
+#include "platform/cg/KeyCodes.h"
+#include "platform/ui/KeyPath.h"
+#include "platform/ui/MenuWindow.h"
+#include "platform/ui/Window.h"
+
+namespace quillmere::platform::ui {
+
+namespace {
+
+OwnApplication* ownApplication() { return Platform::installed() ? Platform::current().ownApplication : nullptr; }
+
+bool programIsActive() {
+  const OwnApplication* app = ownApplication();
+  return !app || app->isActive();
+}
+
+Point localIn(const Window& window, Point global) {
+  const Rect g = window.globalFrame();
+  return {global.x - g.minX(), global.y - g.minY()};
+}
+
+
+KeyEvent keyEventOf(const Event& e) {
+  // The modifiers the user holds; a key's own flags (the function and keypad bits of arrows) stay out.
+  const uint64_t flags = e.flags & ~intrinsicKeyFlags(e.keyCode()) & modifiers::deviceIndependentMask;
+  KeyEvent key = e.unicodeString.empty() ? KeyEvent::named(keyNameForCode(e.keyCode()), flags, e.isAutorepeat())
+                                         : KeyEvent::typing(e.unicodeString);
+  key.keyCode = e.keyCode();
+  key.modifierFlags = flags;
+  key.isRepeat = e.isAutorepeat();
+  key.isDown = e.type == EventType::keyDown;
+  key.timestamp = Duration(e.timestamp);
+  return key;
+}
+
+std::optional<MouseEvent> mouseEventOf(const Event& e, const Window& window) {
+  MouseEvent m;
+  switch (e.type) {
+    case EventType::leftMouseDown: m.type = MouseEvent::Type::down; break;
+    case EventType::leftMouseUp: m.type = MouseEvent::Type::up; break;
+    case EventType::leftMouseDragged: m.type = MouseEvent::Type::dragged; break;
+    case EventType::rightMouseDown: m.type = MouseEvent::Type::down; m.button = MouseButton::right; break;
+    case EventType::rightMouseUp: m.type = MouseEvent::Type::up; m.button = MouseButton::right; break;
+    case EventType::rightMouseDragged: m.type = MouseEvent::Type::dragged; m.button = MouseButton::right; break;
+    case EventType::mouseMoved: m.type = MouseEvent::Type::moved; break;
+    // The other buttons have no handling in the view layer.
+    default: return std::nullopt;
+  }
+  m.location = localIn(window, e.location);
+  m.clickCount = static_cast<int>(std::max<int64_t>(1, e.integerField(EventField::mouseEventClickState)));
+  m.modifierFlags = e.flags & modifiers::deviceIndependentMask;
+  m.timestamp = Duration(e.timestamp);
+  return m;
+}
+
+ScrollPhase scrollPhaseOf(uint32_t phase) {
+  if (phase & EventPhase::began) return ScrollPhase::began;
+  if (phase & EventPhase::changed) return ScrollPhase::changed;
+  if (phase & EventPhase::ended) return ScrollPhase::ended;
+  if (phase & EventPhase::cancelled) return ScrollPhase::cancelled;
+  if (phase & EventPhase::mayBegin) return ScrollPhase::mayBegin;
+  return ScrollPhase::none;
+}
+
+bool sendKey(const Event& e) {
+  const KeyEvent key = keyEventOf(e);
+  // The open menu's window, else the key window.
+  Window* window = Window::keyEventTarget(programIsActive());
+  if (e.type == EventType::flagsChanged) {
+    if (window) window->sendFlagsChanged(e.flags & modifiers::deviceIndependentMask);
+    return window != nullptr;
+  }
+  // Without a window for it, an open menu and the main menu still have the key.
+  return window ? window->sendKey(key) : deliverKey(key, nullptr);
+}
+
+// A mouse-down about to reach `window`: false when it only brings the window forward.
+bool pressGoesThrough(Window& window, const MouseEvent& down) {
+  OwnApplication* app = ownApplication();
+  const bool active = programIsActive();
+  const bool firstMouse = !active && window.isPanel() && !window.isKeyWindow();
+  // A click on a window of the program in the background brings the program forward; a non-activating
+  // panel leaves the frontmost application as it is.
+  const bool activates = !active && app && !(window.styleMask() & kNonactivatingPanel);
+  if (activates) app->activate(true);
+  // A window the press makes key, or brings forward with the program, comes to the front of its level.
+  if (window.canBecomeKeyWindow() && (activates || !window.isKeyWindow())) window.orderFront();
+  if (!firstMouse) return true;
+  PlatformView* view = window.viewAt(down.location);
+  if (view && view->acceptsFirstMouse()) return true;
+  if (window.canBecomeKeyWindow()) window.makeKey();
+  return false;
+}
+
+}  // namespace
+
+bool EventDispatch::sendEvent(const Event& event, uint32_t number) {
+  if (event.isKeyEvent()) return sendKey(event);
+  Window* window = Window::withNumber(number);
+  // The pointer over no window of the program reaches it only while it tracks a menu: the menu takes it.
+  if (!window && number == 0) window = MenuWindow::tracking();
+  if (!window) return false;
+  if (event.type == EventType::scrollWheel) {
+    ScrollEvent s;
+    s.location = localIn(*window, event.location);
+    if (event.isContinuousScroll()) {
+      s.deltaX = event.scrollingDeltaX;
+      s.deltaY = event.scrollingDeltaY;
+    } else {
+      // A wheel step scrolls a line; rolled up (positive), the content moves down.
+      s.deltaX = static_cast<double>(event.lineDeltaX()) * kWheelLinePoints;
+      s.deltaY = static_cast<double>(event.lineDeltaY()) * kWheelLinePoints;
+      s.precise = false;
+    }
+    s.phase = scrollPhaseOf(event.phase);
+    s.modifierFlags = event.flags & modifiers::deviceIndependentMask;
+    return window->sendScroll(s);
+  }
+  const std::optional<MouseEvent> mouse = mouseEventOf(event, *window);
+  if (!mouse) return false;
+  if (mouse->type == MouseEvent::Type::down && !tracksPointer() && !pressGoesThrough(*window, *mouse)) return true;
+  return window->sendMouse(*mouse);
+}
+
+void EventDispatch::pointerEntered(uint32_t number, Point global) {
+  Window* window = Window::withNumber(number);
+  if (!window) return;
+  MouseEvent e;
+  e.type = MouseEvent::Type::entered;
+  e.location = localIn(*window, global);
+  window->sendMouse(e);
+}
+
+void EventDispatch::pointerExited(uint32_t number, Point global) {
+  Window* window = Window::withNumber(number);
+  if (!window) return;
+  // Told where the pointer last was inside, so that the views it was over hear of it.
+  MouseEvent e;
+  e.type = MouseEvent::Type::exited;
+  e.location = localIn(*window, global);
+  window->sendMouse(e);
+}
+
+bool EventDispatch::takesKeysWhileInactive() const { return Window::keyEventTarget(false) != nullptr; }
+
+bool EventDispatch::tracksMenu() const {
+  if (MenuWindow::tracking()) return true;
+  for (const TransientSurface* surface : TransientSurface::frontToBack())
+    if (surface->kind() == TransientSurface::Kind::menu) return true;
+  return false;
+}
+
+bool EventDispatch::tracksPointer() const { return MenuWindow::tracking() != nullptr; }
+
+ScopedEventDispatch::ScopedEventDispatch(EventSystem& events)
+    : events_(events), previous_(events.setApplicationEvents(&dispatch_)) {}
+
+ScopedEventDispatch::~ScopedEventDispatch() { events_.setApplicationEvents(previous_); }
+
+}  // namespace quillmere::platform::ui
