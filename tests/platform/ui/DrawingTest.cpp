@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iterator>
 #include <numbers>
+#include <vector>
 
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/Platform.h"
@@ -382,6 +383,46 @@ TEST(TextEngineTest, EachFontKeepsItsOwnMetrics) {
   EXPECT_NEAR(first[1].ascent, 2 * first[0].ascent, 0.05);
   EXPECT_NEAR(first[6].lineHeight, first[0].lineHeight / 2, 0.05);
   EXPECT_GT(first[0].ascent, 0);
+}
+
+TEST(TextEngineTest, PreparingLoadsFontsButKeepsNoLayoutAndChangesNoTextsSizeOrPixels) {
+  // The same texts measured and drawn before and after the engine is prepared: the layouts after it are
+  // made afresh (another proposal), and give the sizes and the bytes of those before it.
+  TextEngine& pango = pangoTextEngine();
+  struct Sample {
+    std::string text;
+    Font font;
+  };
+  const Sample samples[] = {{"Workspace 8", Font::system(13, FontWeight::semibold)},
+                            {"In Use \u2014 20 windows on 2 displays", Font::system(11)},
+                            {"\u2318\u21e7W  Close All", Font::system(12, FontWeight::medium)},
+                            {"0123456789", Font::monospaced(12)}};
+  const auto drawn = [&](const Sample& s, std::optional<double> width) {
+    TextAttributes a;
+    a.font = s.font;
+    a.lineLimit = 1;
+    const TextLayout layout = pango.layout(s.text, a, width, std::nullopt);
+    Bitmap b(Size{260, 24}, 2);
+    GraphicsContext ctx(b);
+    pango.draw(ctx, layout, s.text, a, {2, 2}, RGBA{0, 0, 0, 1});
+    return std::make_pair(layout.size, quillmere::testing::bitmapBytes(b));
+  };
+  std::vector<std::pair<Size, std::vector<unsigned char>>> before;
+  for (const Sample& s : samples) before.push_back(drawn(s, std::nullopt));
+  const TextCacheStatistics kept = pango.cacheStatistics();
+  pango.prepare();
+  pango.prepare();  // once only
+  const TextCacheStatistics after = pango.cacheStatistics();
+  EXPECT_EQ(after.entries, kept.entries);
+  EXPECT_EQ(after.layoutsMade, kept.layoutsMade);
+  for (std::size_t i = 0; i < std::size(samples); ++i) {
+    SCOPED_TRACE(samples[i].text);
+    const auto again = drawn(samples[i], 250.0);
+    EXPECT_EQ(again.first.width, before[i].first.width);
+    EXPECT_EQ(again.first.height, before[i].first.height);
+    EXPECT_TRUE(again.second == before[i].second);
+  }
+  EXPECT_EQ(pango.cacheStatistics().layoutsMade, kept.layoutsMade + std::size(samples));
 }
 
 TEST(TextEngineTest, ATextLaidOutAtItsOwnIdealWidthIsShownWhole) {
