@@ -62,6 +62,24 @@ struct Desk {
   ~Desk() { WorkspaceCurrentScreens::resetShared(); }
 };
 
+// One opening's layout and draw, and one frame of the fade: functions of their own, whose instructions
+// callgrind counts per call.
+[[gnu::noipa]] void openAndDraw(Desk& desk, const WorkspaceArrangementCanvas& canvas, std::unique_ptr<ViewHost>& host) {
+  // Appearing: rows with width 0, then again for the measured width, as the pane opens.
+  host = std::make_unique<ViewHost>(View(canvas), hostOptions(desk.loop));
+  host->setProposal(Size{960, 1400});
+  bench::drawFirstFrame(*host);
+}
+
+[[gnu::noipa]] void fadeFrame(WorkspaceArrangementCanvas& canvas, ViewHost& host, Bitmap& bitmap, const UUID& raised) {
+  canvas.raisedSlotID = raised;
+  host.setRootView(View(canvas));
+  host.updateIfNeeded();
+  GraphicsContext ctx(bitmap);
+  host.draw(ctx);
+  benchmark::DoNotOptimize(bitmap.surface());
+}
+
 }  // namespace
 
 static void BM_ArrangementCanvasLayoutAndDraw(benchmark::State& state) {
@@ -77,10 +95,8 @@ static void BM_ArrangementCanvasLayoutAndDraw(benchmark::State& state) {
   canvas.onEdit = [] {};
   canvas.onShowDetails = [](const UUID&) {};
   for (auto _ : state) {
-    // Appearing: rows with width 0, then again for the measured width, as the pane opens.
-    auto host = std::make_unique<ViewHost>(View(canvas), hostOptions(desk.loop));
-    host->setProposal(Size{960, 1400});
-    bench::drawFirstFrame(*host);
+    std::unique_ptr<ViewHost> host;
+    openAndDraw(desk, canvas, host);
     // Closing the pane is not part of opening it.
     state.PauseTiming();
     host.reset();
@@ -101,12 +117,7 @@ static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
   for (auto _ : state) {
     // A frame while the selection fades: the host animates, so every tile is drawn afresh.
     next = (next + 1) % desk.content.slots.size();
-    canvas.raisedSlotID = desk.content.slots[next].id;
-    host.setRootView(View(canvas));
-    host.updateIfNeeded();
-    GraphicsContext ctx(bitmap);
-    host.draw(ctx);
-    benchmark::DoNotOptimize(bitmap.surface());
+    fadeFrame(canvas, host, bitmap, desk.content.slots[next].id);
   }
 }
 BENCHMARK(BM_ArrangementCanvasSelectionFadeFrame)->Unit(benchmark::kMillisecond);

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "app/sim/ProgramPalette.h"
-#include "app/sim/ProgramWindows.h"
+#include "app/sim/UserInput.h"
 #include "app/sim/ScriptHost.h"
 #include "app/sim/UIElements.h"
 #include "kit/dock/DockPreviewService.h"
@@ -101,11 +101,10 @@ void addDockPreviewCommands(ScriptHost& host) {
                     // The pointer goes to the control (the card lights its buttons as it arrives), clicks,
                     // and goes back where the script left it.
                     const platform::Point was = h->desktop().pointer();
-                    h->programWindows().movePointer(target);
-                    h->loop().runUntilIdle();
-                    if (!h->programWindows().click(true)) throw ScriptError("the panel is not under the pointer");
-                    h->loop().runUntilIdle();
-                    h->programWindows().movePointer(was);
+                    h->input().movePointer(target);
+                    h->input().click(target);
+                    if (!h->input().reachedProgram()) throw ScriptError("the panel is not under the pointer");
+                    h->input().movePointer(was);
                   });
   host.addPosition("dock-card", [](const Word& argument) {
     auto service = previews();

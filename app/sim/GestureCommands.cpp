@@ -57,9 +57,6 @@ void moveTo(ScriptHost& h, const Args& a, std::size_t i) {
 
 sim::GestureScript script(ScriptHost& h) { return sim::GestureScript(h.platform().events(), h.loop()); }
 
-// The points one wheel step scrolls a view of the program, as `selector choose` scrolls its grid.
-constexpr double kWheelLine = 40;
-
 void report(ScriptHost& h, const std::string& what, bool passed) {
   // A gesture the program took for itself never reaches the application under the pointer.
   h.out() << what << (passed ? ": passed on" : ": taken") << "\n";

@@ -159,11 +159,10 @@ void addOverlayCommands(ScriptHost& host) {
     // A user clicks the toast once it shows: its fade-in is over first.
     h->loop().advanceUntil([toast] { return toast->window().alphaValue() >= 1; }, platform::seconds(1));
     const platform::Point was = h->desktop().pointer();
-    h->programWindows().movePointer(button->frame.center());
-    h->loop().runUntilIdle();
-    if (!h->programWindows().click(true)) throw ScriptError("the toast is not under the pointer");
-    h->loop().runUntilIdle();
-    h->programWindows().movePointer(was);
+    h->input().movePointer(button->frame.center());
+    h->input().click(button->frame.center());
+    if (!h->input().reachedProgram()) throw ScriptError("the toast is not under the pointer");
+    h->input().movePointer(was);
   });
   host.addCommand("preview", "preview ACTION_ID [window WINDOW] | preview close", [h, session](const Args& a) {
     if (a.size() == 1 && a[0].text == "close" && !a[0].quoted) {

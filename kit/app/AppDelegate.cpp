@@ -363,6 +363,7 @@ void AppDelegate::runDeferredLaunch() {
   // After older copies have ended, so that only the leftovers of processes that are gone are swept.
   StaleTemporaryFiles::removeAll();
   LaunchSignposts::measure("Deferred triggers", [&] { startDeferredTriggers(); });
+  if (dependencies_.prepareDrawing) LaunchSignposts::measure("Drawing", [&] { dependencies_.prepareDrawing(); });
   if (WindowControlBackend::isSystemEvents()) {
     SystemEventsWindowBridge::warmUp();
     SystemEventsWindowBridge::observeApplicationActivations();

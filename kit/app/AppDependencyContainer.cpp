@@ -1,5 +1,6 @@
 #include "kit/app/AppDependencyContainer.h"
 
+
 #include "core/appearance/MotionPreference.h"
 #include "kit/actions/ActionSelectorSheet.h"
 #include "kit/actions/LayoutEditorContainerView.h"
@@ -40,6 +41,7 @@
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
 #include "kit/workspaces/WorkspaceTriggerSystem.h"
 #include "platform/ui/SystemUISettings.h"
+#include "platform/ui/TextEngine.h"
 
 namespace quillmere {
 
@@ -142,6 +144,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
                                                   std::function<void(const LayoutEditorCompletion&)> onComplete) {
     return platform::ui::View(LayoutEditorContainerView{session, std::move(onComplete)});
   };
+  c.prepareDrawing = [] { platform::ui::pangoTextEngine().prepare(); };
   return c;
 }
 

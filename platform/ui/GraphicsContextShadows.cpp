@@ -14,9 +14,12 @@ namespace quillmere::platform::ui {
 
 namespace {
 
+// The half width of each of the blur's three box passes.
+int boxRadius(double sigma) { return std::max(0, static_cast<int>(std::floor(std::sqrt(4.0 * sigma * sigma + 1) / 2.0))); }
+
 void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, double sigma) {
   // Three box passes of width w ≈ sqrt(12 sigma^2 / 3 + 1).
-  const int r = std::max(0, static_cast<int>(std::floor(std::sqrt(4.0 * sigma * sigma + 1) / 2.0)));
+  const int r = boxRadius(sigma);
   if (r == 0) return;
   // Rows are blurred four at a time: each row's running sum is a chain of dependent additions, and four
   // independent chains keep the processor busy where one leaves it waiting.
@@ -108,6 +111,125 @@ void blurSurface(cairo_surface_t* surface, double sigma) {
     for (int c = 0; c < 4; ++c) blurChannel(data, w, h, stride, 4, c, sigma);
   }
   cairo_surface_mark_dirty(surface);
+}
+
+ShadowMaskReduction shadowMaskReduction(cairo_surface_t* mask, double sigma) {
+  ShadowMaskReduction cut;
+  if (sigma <= 0.25) return cut;
+  cairo_surface_flush(mask);
+  const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  const uint8_t* data = cairo_image_surface_get_data(mask);
+  if (w < 2 || h < 2) return cut;
+  // The blur is the same at every place: a pixel of the blurred mask follows from the pixels within three
+  // box radii of it, and the scaling up from the two source pixels around it. Where a run of like
+  // columns is longer than twice that reach (and a margin), the columns in its middle blur alike.
+  const int margin = 3 * boxRadius(sigma) + 2;
+  // The longest run of equal neighbours in `changes` (nonzero where item i differs from item i + 1).
+  const auto longestRun = [](const std::vector<uint8_t>& changes, int& from, int& to) {
+    from = to = 0;
+    int start = 0;
+    for (int i = 0; i <= static_cast<int>(changes.size()); ++i) {
+      if (i == static_cast<int>(changes.size()) || changes[i]) {
+        if (i + 1 - start > to - from) from = start, to = i + 1;  // items [start, i] are equal
+        start = i + 1;
+      }
+    }
+  };
+  std::vector<uint8_t> columnChanges(static_cast<size_t>(w - 1), 0);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+    uint8_t* changes = columnChanges.data();
+    for (int x = 0; x + 1 < w; ++x) changes[x] |= static_cast<uint8_t>(row[x] ^ row[x + 1]);
+  }
+  std::vector<uint8_t> rowChanges(static_cast<size_t>(h - 1), 0);
+  for (int y = 0; y + 1 < h; ++y)
+    rowChanges[y] = std::memcmp(data + static_cast<std::ptrdiff_t>(y) * stride, data + static_cast<std::ptrdiff_t>(y + 1) * stride,
+                                static_cast<size_t>(w)) != 0;
+  int from = 0, to = 0;
+  // Fewer than a few dozen columns left out would not pay for the copies.
+  constexpr int kWorthwhile = 16;
+  longestRun(columnChanges, from, to);
+  if (to - from - 2 * margin >= kWorthwhile) cut.columnsAt = from + margin, cut.columns = to - from - 2 * margin;
+  longestRun(rowChanges, from, to);
+  if (to - from - 2 * margin >= kWorthwhile) cut.rowsAt = from + margin, cut.rows = to - from - 2 * margin;
+  return cut;
+}
+
+cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduction& cut) {
+  cairo_surface_flush(mask);
+  const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  const uint8_t* src = cairo_image_surface_get_data(mask);
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w - cut.columns, h - cut.rows);
+  uint8_t* dst = cairo_image_surface_get_data(out);
+  const int to = cairo_image_surface_get_stride(out);
+  int y = 0;
+  for (int sy = 0; sy < h; ++sy) {
+    if (cut.rows > 0 && sy >= cut.rowsAt && sy < cut.rowsAt + cut.rows) continue;
+    const uint8_t* from = src + static_cast<std::ptrdiff_t>(sy) * stride;
+    uint8_t* row = dst + static_cast<std::ptrdiff_t>(y++) * to;
+    if (cut.columns > 0) {
+      std::memcpy(row, from, static_cast<size_t>(cut.columnsAt));
+      std::memcpy(row + cut.columnsAt, from + cut.columnsAt + cut.columns, static_cast<size_t>(w - cut.columnsAt - cut.columns));
+    } else {
+      std::memcpy(row, from, static_cast<size_t>(w));
+    }
+  }
+  cairo_surface_mark_dirty(out);
+  return out;
+}
+
+cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskReduction& cut, int factor, int width, int height) {
+  cairo_surface_flush(finished);
+  const int fw = cairo_image_surface_get_width(finished);
+  const int fstride = cairo_image_surface_get_stride(finished);
+  const uint8_t* src = cairo_image_surface_get_data(finished);
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  uint8_t* dst = cairo_image_surface_get_data(out);
+  const int stride = cairo_image_surface_get_stride(out);
+  // The left-out columns and rows come back as copies of the last one before them.
+  const int columnsAt = factor * cut.columnsAt, columns = factor * cut.columns;
+  const int rowsAt = factor * cut.rowsAt, rows = factor * cut.rows;
+  for (int y = 0; y < height; ++y) {
+    const int sy = rows == 0 || y < rowsAt ? y : y < rowsAt + rows ? rowsAt - 1 : y - rows;
+    const uint8_t* from = src + static_cast<std::ptrdiff_t>(sy) * fstride;
+    uint8_t* row = dst + static_cast<std::ptrdiff_t>(y) * stride;
+    if (columns == 0) {
+      std::memcpy(row, from, static_cast<size_t>(std::min(fw, width)));
+      continue;
+    }
+    std::memcpy(row, from, static_cast<size_t>(columnsAt));
+    std::memset(row + columnsAt, from[columnsAt - 1], static_cast<size_t>(columns));
+    std::memcpy(row + columnsAt + columns, from + columnsAt, static_cast<size_t>(fw - columnsAt));
+  }
+  cairo_surface_mark_dirty(out);
+  return out;
+}
+
+cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int factor, int width, int height) {
+  const ShadowMaskReduction cut = shadowMaskReduction(mask, sigma);
+  cairo_surface_t* source = cut.any() ? reducedShadowMask(mask, cut) : cairo_surface_reference(mask);
+  blurSurface(source, sigma);
+  cairo_surface_t* finished = nullptr;
+  if (factor > 1) {
+    finished = upsampled(source, factor, width - factor * cut.columns, height - factor * cut.rows);
+  } else {
+    // The finished mask is a surface of its own, whatever `mask`'s memory is.
+    const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
+    finished = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_surface_flush(source);
+    const int from = cairo_image_surface_get_stride(source), to = cairo_image_surface_get_stride(finished);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(cairo_image_surface_get_data(finished) + static_cast<std::ptrdiff_t>(y) * to,
+                  cairo_image_surface_get_data(source) + static_cast<std::ptrdiff_t>(y) * from, static_cast<size_t>(w));
+    cairo_surface_mark_dirty(finished);
+  }
+  cairo_surface_destroy(source);
+  if (!cut.any()) return finished;
+  cairo_surface_t* widened = widenedShadowMask(finished, cut, factor, width, height);
+  cairo_surface_destroy(finished);
+  return widened;
 }
 
 // The A8 surface `small` scaled up by `factor` to w x h with bilinear sampling at pixel centres. Each

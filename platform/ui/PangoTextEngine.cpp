@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <list>
+#include <string>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
@@ -127,6 +129,49 @@ class PangoTextEngine final : public TextEngine {
     // Past the last character, index_to_pos answers the last one's start: the end is the line's width.
     if (byte >= uncut) return l.size.width;
     return pos.x / double(PANGO_SCALE);
+  }
+
+  void prepare() override {
+    if (prepared_) return;
+    prepared_ = true;
+    // Every character a label commonly shows, wrapped into a few lines so that its drawing at twice the
+    // size stays within a small image: the glyphs drawn outside an image are never made.
+    static const std::string kSample =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?'\"()[]{}<>/\\|-_+=*&%$#@~^`"
+        " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7\u2318\u2325\u21e7\u2303";
+    struct Face {
+      FontDesign design;
+      FontWeight weight;
+      std::vector<double> sizes;
+    };
+    // The sizes and weights the program's text styles and labels use.
+    const std::vector<double> common{9, 10, 11, 12, 13, 14, 15, 17};
+    const std::vector<Face> faces{
+        {FontDesign::standard, FontWeight::regular, {9, 10, 11, 12, 13, 14, 15, 17, 22, 26}},
+        {FontDesign::standard, FontWeight::medium, common},
+        {FontDesign::standard, FontWeight::semibold, {9, 10, 11, 12, 13, 14, 15, 16, 17, 22}},
+        {FontDesign::standard, FontWeight::bold, {9, 10, 11, 12, 13, 15, 17, 22, 24, 26}},
+        {FontDesign::monospaced, FontWeight::regular, {11, 12, 13}},
+    };
+    constexpr double kScale = 2;
+    for (const Face& face : faces) {
+      for (const double size : face.sizes) {
+        TextAttributes a;
+        a.font = Font::system(size, face.weight, face.design);
+        metrics(a.font);
+        PangoLayout* layout = makeLayout(kSample, a, 24 * size, 0, 1);
+        const TextLayout measured = measure(layout, kSample, 1, 0, 0);
+        const int w = static_cast<int>(std::ceil(measured.size.width * kScale)) + 2;
+        const int h = static_cast<int>(std::ceil(measured.size.height * kScale)) + 2;
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_t* cr = cairo_create(image);
+        cairo_scale(cr, kScale, kScale);
+        pango_cairo_show_layout(cr, layout);
+        cairo_destroy(cr);
+        cairo_surface_destroy(image);
+        g_object_unref(layout);
+      }
+    }
   }
 
   TextCacheStatistics cacheStatistics() const override {
@@ -331,6 +376,7 @@ class PangoTextEngine final : public TextEngine {
   std::list<CacheKey> lru_;
   std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
   std::size_t cacheBytes_{0};
+  bool prepared_{false};
   std::uint64_t layoutsMade_{0};
   std::uint64_t bytesLaidOut_{0};
 };

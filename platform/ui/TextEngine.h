@@ -98,6 +98,10 @@ class TextEngine {
     return width(text.substr(0, std::min(byte, text.size())), font);
   }
   virtual TextCacheStatistics cacheStatistics() const { return {}; }
+  // Loads, once, what the first texts of any surface would otherwise wait for: the fonts of the system
+  // families at the program's sizes and weights, their metrics and their glyphs' outlines and images at the
+  // display scale. Keeps no layout and draws nothing; an engine with nothing to load does nothing.
+  virtual void prepare() {}
   virtual const char* name() const = 0;
 };
 

@@ -22,6 +22,24 @@ cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h);
 CastShadowGeometry castGeometry(const cairo_matrix_t& ctm, cairo_pattern_t* pattern, double x0, double y0, int w,
                                 int h, int fullWidth, int fullHeight, int factor, double sigma);
 void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy, int factor = 1);
+// Columns and rows of an unblurred mask whose blur (and scaling up) is a copy of a neighbour's: those in
+// the middle of a run of equal ones, farther from its ends than the blur reaches. The mask is blurred
+// without them and the finished mask widened again, which gives the same bytes at a fraction of the work
+// (a panel's shadow is a long run of equal columns and rows around four corners).
+struct ShadowMaskReduction {
+  int columnsAt{0}, columns{0};  // in the unblurred mask's pixels; none when 0
+  int rowsAt{0}, rows{0};
+  bool any() const { return columns > 0 || rows > 0; }
+};
+ShadowMaskReduction shadowMaskReduction(cairo_surface_t* mask, double sigma);
+// The mask without the reduction's columns and rows (a new surface).
+cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduction& cut);
+// A finished mask of the reduced one widened back to width x height (a new surface).
+cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskReduction& cut, int factor, int width, int height);
+// The finished mask (width x height) of the unblurred A8 `mask`: blurred with deviation `sigma` in its
+// pixels and scaled up by `factor`; the same bytes as blurring the whole mask and scaling it up. May change
+// `mask`.
+cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int factor, int width, int height);
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height);
 // Made with the clipping (GraphicsContextClipping.cpp).
 bool clipCutsWholePixels(cairo_t* cr);
@@ -53,18 +71,6 @@ class MaskScratch {
   MaskScratch(const MaskScratch&) = delete;
   MaskScratch& operator=(const MaskScratch&) = delete;
   cairo_surface_t* get() const { return surface_; }
-  // A surface of its own with the same pixels, for keeping beyond this scratch's life.
-  cairo_surface_t* copy() const {
-    cairo_surface_flush(surface_);
-    const int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    const int from = cairo_image_surface_get_stride(surface_), to = cairo_image_surface_get_stride(out);
-    const uint8_t* src = cairo_image_surface_get_data(surface_);
-    uint8_t* dst = cairo_image_surface_get_data(out);
-    for (int y = 0; y < h; ++y) std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * to, src + static_cast<std::ptrdiff_t>(y) * from, w);
-    cairo_surface_mark_dirty(out);
-    return out;
-  }
 
  private:
   cairo_surface_t* surface_{nullptr};
@@ -112,8 +118,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
         // is looked up by the drawing's own pixels before it is blurred.
         shadow = ShadowMaskCache::current().mask(
             {mask, sigma / factor, factor, fullWidth, fullHeight}, [&](cairo_surface_t* source) {
-              blurSurface(source, sigma / factor);
-              return factor > 1 ? upsampled(source, factor, fullWidth, fullHeight) : scratch.copy();
+              return finishedShadowMask(source, sigma / factor, factor, fullWidth, fullHeight);
             });
         if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow);
       }

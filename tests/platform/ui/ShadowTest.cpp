@@ -4,7 +4,8 @@
 // with it into one picture only for that shadow; kept drawing follows animations inside the view and
 // places read below it, and layers drawn once leave the cache before layers drawn again. A layer's shadow
 // cast from its own alpha, and left out under its opaque pixels, gives the bytes of cairo's plain road, and
-// a kept layer painted over only the box of its pixels gives those of a fresh drawing.
+// a kept layer painted over only the box of its pixels gives those of a fresh drawing. A mask blurred
+// without the middle of its runs of like columns and rows, and widened again, gives the whole blur's bytes.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/runloop/VirtualMainLoop.h"
@@ -831,6 +833,109 @@ TEST(ShadowTest, ALayersPixelBoxesHoldItsContentAndOnlyOpaquePixels) {
     EXPECT_EQ(boxes.content, c.content);
     EXPECT_EQ(boxes.opaque, c.opaque);
   }
+}
+
+// The unblurred mask of a shape `w` x `h` device pixels drawn at (pad, pad) in a frame grown by `pad`
+// on each side: a rounded rectangle, or one with a notch of varied alpha cut into its top edge.
+struct MaskCase {
+  const char* name;
+  int w, h;
+  double radius;  // of the corners, in device pixels
+  double sigma;   // of the blur, in the mask's pixels
+  int factor;
+  bool notch;
+};
+
+cairo_surface_t* shapeMask(const MaskCase& c, int pad, int& fullWidth, int& fullHeight) {
+  fullWidth = c.w + 2 * pad;
+  fullHeight = c.h + 2 * pad;
+  const int mw = (fullWidth + c.factor - 1) / c.factor, mh = (fullHeight + c.factor - 1) / c.factor;
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+  cairo_t* cr = cairo_create(mask);
+  cairo_scale(cr, 1.0 / c.factor, 1.0 / c.factor);
+  cairo_translate(cr, pad + 0.3, pad + 0.6);
+  cairo_new_sub_path(cr);
+  const double r = c.radius;
+  cairo_arc(cr, c.w - r, r, r, -M_PI / 2, 0);
+  cairo_arc(cr, c.w - r, c.h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, r, c.h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  if (c.notch) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
+    cairo_rectangle(cr, c.w / 3.0, -1.5, 7.7, 9.2);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  return mask;
+}
+
+std::vector<unsigned char> maskBytes(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  std::vector<unsigned char> out;
+  for (int y = 0; y < h; ++y) out.insert(out.end(), cairo_image_surface_get_data(s) + y * stride, cairo_image_surface_get_data(s) + y * stride + w);
+  return out;
+}
+
+TEST(ShadowTest, AMaskBlurredWithoutItsLikeColumnsAndRowsGivesTheBytesOfTheWholeBlur) {
+  const MaskCase cases[] = {
+      {"a panel at twice the size", 1600, 900, 24, 20 / 2.0, 2, false},
+      {"a panel with a notch", 1600, 900, 24, 20 / 2.0, 2, true},
+      {"an odd-sized sheet", 1201, 777, 20, 7.5, 2, false},
+      {"a card, blur at full size", 400, 180, 16, 4, 1, false},
+      {"a card with a notch", 400, 180, 16, 3, 1, true},
+      {"a wide strip", 900, 40, 6, 2.5, 1, false},
+      {"a tall strip", 40, 900, 6, 5.5, 1, false},
+      {"too small to leave anything out", 60, 60, 8, 4, 1, false},
+      {"a circle", 300, 300, 150, 4, 1, false},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int pad = static_cast<int>(std::ceil(c.sigma * c.factor * 3 + 2));
+    int fullWidth = 0, fullHeight = 0;
+    cairo_surface_t* whole = shapeMask(c, pad, fullWidth, fullHeight);
+    cairo_surface_t* copy = shapeMask(c, pad, fullWidth, fullHeight);
+    // The plain road: the whole mask blurred, then scaled up.
+    blurSurface(whole, c.sigma);
+    cairo_surface_t* expected = c.factor > 1 ? upsampled(whole, c.factor, fullWidth, fullHeight) : cairo_surface_reference(whole);
+    const ShadowMaskReduction cut = shadowMaskReduction(copy, c.sigma);
+    if (std::string(c.name) != "too small to leave anything out" && std::string(c.name) != "a circle") {
+      EXPECT_TRUE(cut.any());
+    }
+    cairo_surface_t* finished = finishedShadowMask(copy, c.sigma, c.factor, fullWidth, fullHeight);
+    EXPECT_EQ(cairo_image_surface_get_width(finished), fullWidth);
+    EXPECT_EQ(cairo_image_surface_get_height(finished), fullHeight);
+    EXPECT_TRUE(maskBytes(finished) == maskBytes(expected));
+    for (cairo_surface_t* s : {whole, copy, expected, finished}) cairo_surface_destroy(s);
+  }
+}
+
+TEST(ShadowTest, APanelsKeptShadowDrawsTheBytesOfAFreshOneAndAnotherBlurOrColourDrawsAnew) {
+  // A panel-sized rounded rectangle with a wide shadow, at scale 2, as the switcher's panel casts it.
+  const auto draw = [](double blur, RGBA colour) {
+    Bitmap b(Size{500, 300}, 2);
+    GraphicsContext ctx(b);
+    ctx.setShadow({0, 6}, blur, colour);
+    ctx.fill(Path::roundedRect(Rect{40, 30, 420, 220}, 14), RGBA{0.95, 0.95, 0.95, 1});
+    return quillmere::testing::bitmapBytes(b);
+  };
+  ShadowMaskCache& cache = ShadowMaskCache::current();
+  cache.removeAll();
+  const auto fresh = draw(30, RGBA{0, 0, 0, 0.4});
+  EXPECT_EQ(cache.count(), 1u);
+  EXPECT_TRUE(draw(30, RGBA{0, 0, 0, 0.4}) == fresh);
+  EXPECT_EQ(cache.count(), 1u);
+  // Another blur is another mask; another colour composes the kept mask in that colour.
+  EXPECT_FALSE(draw(24, RGBA{0, 0, 0, 0.4}) == fresh);
+  EXPECT_EQ(cache.count(), 2u);
+  EXPECT_FALSE(draw(30, RGBA{0.2, 0, 0, 0.6}) == fresh);
+  EXPECT_EQ(cache.count(), 2u);
+  cache.removeAll();
+  EXPECT_TRUE(draw(30, RGBA{0, 0, 0, 0.4}) == fresh);
 }
 
 }  // namespace

@@ -1,0 +1,244 @@
+// The first opening of each of the program's surfaces in a fresh process, beside its repeat opening
+// (goals: each first opening within four 120 Hz frames, 33 ms, and at most three times its repeat; each
+// repeat within one frame, 8.3 ms). Every measure runs in a process of its own, forked before anything
+// is drawn or any font is loaded, where quillmere-sim's script host starts the program as the composition
+// root assembles it (its deferred start included) on a desktop the script sets up. The timed part is the
+// script's command that opens the surface, run on the virtual clock (its waits take no wall time), and
+// the drawing of every program window then on screen at its display's scale: command to drawn frame. The
+// surface then closes and opens once more, timed the same way.
+//
+// The time of each benchmark is the first opening; `repeat_ms` is the second and `start_ms` the
+// program's start (the script's first line through the deferred start). Under callgrind the two openings
+// are `firstOpening` and `repeatOpening`: with QUILLMERE_BENCH_RUNS=1, run `valgrind --tool=callgrind
+// --collect-atstart=no --toggle-collect='*firstOpening*' bench_first_openings --benchmark_filter=NAME`.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/sim/ScriptHost.h"
+#include "kit/app/WorkspaceWindowController.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/ui/Window.h"
+
+using namespace quillmere;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Surface {
+  std::vector<std::string> setup;
+  std::vector<std::string> open;
+  std::vector<std::string> close;
+  // What the script cannot say, run in place of `close`'s lines after them.
+  std::function<void()> closeInProcess;
+};
+
+struct Figures {
+  double startSeconds{0};
+  double firstSeconds{0};
+  double repeatSeconds{0};
+  bool ok{false};
+};
+
+bool runLines(simhost::ScriptHost& host, const std::vector<std::string>& lines, int& number) {
+  for (const auto& line : lines)
+    if (!host.runLine(line, ++number)) return false;
+  return true;
+}
+
+int shownWindows() {
+  int shown = 0;
+  for (platform::ui::Window* window : platform::ui::Window::allWindows()) shown += window->isVisible();
+  return shown;
+}
+
+// Draws every program window on screen, at its display's scale, as the window server would show them;
+// false when no window more than `before` is shown.
+bool drawShownWindows(int before) {
+  const std::vector<platform::ui::Window*> windows = platform::ui::Window::allWindows();
+  int shown = 0;
+  for (platform::ui::Window* window : windows) {
+    if (!window->isVisible()) continue;
+    ++shown;
+    benchmark::DoNotOptimize(window->render(window->backingScaleFactor()));
+  }
+  if (std::getenv("QUILLMERE_BENCH_LIST"))
+    for (platform::ui::Window* window : windows)
+      if (window->isVisible()) std::cerr << "shown: \"" << window->title() << "\" " << window->frame().size.width << "x" << window->frame().size.height << "\n";
+  return shown > before;
+}
+
+[[gnu::noipa]] bool firstOpening(simhost::ScriptHost& host, const Surface& surface, int& number) {
+  const int before = shownWindows();
+  if (!runLines(host, surface.open, number)) return false;
+  return drawShownWindows(before);
+}
+
+[[gnu::noipa]] bool repeatOpening(simhost::ScriptHost& host, const Surface& surface, int& number) {
+  const int before = shownWindows();
+  if (!runLines(host, surface.open, number)) return false;
+  return drawShownWindows(before);
+}
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// In the child: the program started, the surface opened, closed and opened again.
+Figures measure(const Surface& surface) {
+  Figures f;
+  platform::TemporaryDirectory home{"quillmere-bench-first-openings"};
+  std::ostringstream out;
+  simhost::ScriptOptions options;
+  options.home = home.path().string();
+  simhost::ScriptHost host(out, std::cerr, options);
+  int number = 0;
+  const auto started = Clock::now();
+  // The program starts before the first line that is not a desktop's; its deferred start runs a turn later.
+  if (!runLines(host, {"display add 1728x1117", "wait 0"}, number)) return f;
+  f.startSeconds = since(started);
+  if (!runLines(host, surface.setup, number)) return f;
+  auto at = Clock::now();
+  if (!firstOpening(host, surface, number)) return f;
+  f.firstSeconds = since(at);
+  if (!runLines(host, surface.close, number)) return f;
+  if (surface.closeInProcess) surface.closeInProcess();
+  if (!runLines(host, {"wait 1"}, number)) return f;
+  at = Clock::now();
+  if (!repeatOpening(host, surface, number)) return f;
+  f.repeatSeconds = since(at);
+  f.ok = true;
+  return f;
+}
+
+// Runs `measure` in a forked process: nothing the parent holds is warm there.
+Figures inFreshProcess(const Surface& surface) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  std::cout.flush();
+  const pid_t pid = fork();
+  if (pid < 0) return {};
+  if (pid == 0) {
+    close(fds[0]);
+    const Figures f = measure(surface);
+    ssize_t written = write(fds[1], &f, sizeof f);
+    _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 1);
+  }
+  close(fds[1]);
+  Figures f;
+  const ssize_t got = read(fds[0], &f, sizeof f);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (got != static_cast<ssize_t>(sizeof f)) return {};
+  return f;
+}
+
+void run(benchmark::State& state, const Surface& surface) {
+  double start = 0, repeat = 0;
+  for (auto _ : state) {
+    const Figures f = inFreshProcess(surface);
+    if (!f.ok) {
+      state.SkipWithError("a line failed (see the error output), or the surface did not show");
+      return;
+    }
+    state.SetIterationTime(f.firstSeconds);
+    start += f.startSeconds;
+    repeat += f.repeatSeconds;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["start_ms"] = start * 1000 / n;
+  state.counters["repeat_ms"] = repeat * 1000 / n;
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Seven applications' 20 windows over two displays, saved as `count` workspaces; the eighth is the one in use.
+std::vector<std::string> workspaces(int count) {
+  std::vector<std::string> lines{"display add 2560x1440 at 1728,0"};
+  for (int a = 0; a < 7; ++a) lines.push_back("app launch com.example.app" + std::to_string(a) + " name " + quoted("App " + std::to_string(a)));
+  for (int i = 0; i < 20; ++i) {
+    const int a = i % 7;
+    const int x = 40 + (i % 5) * 300 + (i % 2) * 1728, y = 60 + (i / 5) * 200;
+    lines.push_back("window open com.example.app" + std::to_string(a) + " " + quoted("Window " + std::to_string(i)) + " " +
+                    std::to_string(x) + "," + std::to_string(y) + ",600,400");
+  }
+  lines.push_back("wait 1");
+  for (int w = 1; w <= count; ++w) lines.push_back("workspace save " + quoted("Workspace " + std::to_string(w)));
+  lines.push_back("workspace apply " + quoted("Workspace " + std::to_string(count >= 8 ? 8 : 1)));
+  // The restore's report has gone by the time the surface opens.
+  lines.push_back("wait 10");
+  return lines;
+}
+
+Surface settingsOn(const std::string& tab, std::vector<std::string> setup) {
+  return {std::move(setup), {"settings open " + tab}, {"settings close"}, {}};
+}
+
+Surface workspaceWindow() {
+  return {workspaces(50), {"workspace window \"Workspace 8\""}, {}, [] { WorkspaceWindowController::shared().closeAll(); }};
+}
+
+Surface switcher(int windows) {
+  std::vector<std::string> lines{"library set behavior.switcherEnabled true"};
+  for (int a = 0; a < 10; ++a) {
+    const std::string id = "com.example.app" + std::to_string(a);
+    lines.push_back("app launch " + id + " name " + quoted("App " + std::to_string(a)));
+    for (int w = 0; w < windows / 10; ++w)
+      lines.push_back("window open " + id + " " + quoted("Document " + std::to_string(a) + "." + std::to_string(w)) + " " +
+                      std::to_string(40 + (w % 10) * 20) + "," + std::to_string(40 + (w % 10) * 15) + "," +
+                      std::to_string(700 + a * 5) + ",500");
+  }
+  lines.push_back("wait 2");
+  return {lines, {"hold cmd", "key tab", "wait 0.2"}, {"key escape", "release"}, {}};
+}
+
+Surface palette() {
+  return {{"app launch com.example.notes name \"Notes\"", "window open com.example.notes \"Draft\" 200,200,600,400", "wait 1",
+           "window focus \"Draft\""},
+          {"drag title \"Draft\" to 300,300 held"},
+          {"drag drop", "wait 1", "window move \"Draft\" 200,200", "window focus \"Draft\"", "wait 1"},
+          {}};
+}
+
+Surface dockPreviews() {
+  std::vector<std::string> lines{"app launch com.example.editor name \"Editor\""};
+  for (int w = 0; w < 20; ++w)
+    lines.push_back("window open com.example.editor " + quoted("Document " + std::to_string(w)) + " " + std::to_string(40 + w * 20) +
+                    "," + std::to_string(40 + w * 15) + "," + std::to_string(700 + w * 5) + ",500");
+  lines.push_back("wait 1");
+  return {lines, {"dock hover com.example.editor", "wait 0.3"}, {"pointer move 400,400", "wait 1"}, {}};
+}
+
+int runs() {
+  const char* v = std::getenv("QUILLMERE_BENCH_RUNS");
+  const int n = v ? std::atoi(v) : 0;
+  return n > 0 ? n : 5;
+}
+
+void add(const char* name, Surface surface) {
+  benchmark::RegisterBenchmark(name, [surface](benchmark::State& state) { run(state, surface); })
+      ->Iterations(runs())
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
+const bool registered = [] {
+  add("BM_FirstOpening/SettingsGeneral", settingsOn("general", {}));
+  add("BM_FirstOpening/SettingsWorkspaces50", settingsOn("workspaces", workspaces(50)));
+  add("BM_FirstOpening/WorkspaceWindow", workspaceWindow());
+  add("BM_FirstOpening/Switcher200", switcher(200));
+  add("BM_FirstOpening/Palette", palette());
+  add("BM_FirstOpening/DockPreviews", dockPreviews());
+  return true;
+}();
+
+}  // namespace
