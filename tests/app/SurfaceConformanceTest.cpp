@@ -552,6 +552,8 @@ const SurfaceCase kSurfaces[] = {
     {"OnScreenEditorPicker", {"settings open workspaces", "editor open \"Work\"", "drag from 150,600 to 550,850"}},
     {"Switcher", {"library set behavior.switcherEnabled true", "wait 1", "hold cmd", "key tab"}},
     {"UndoToast", {"toast present undo \"Deleted “Left Half”\""}},
+    {"ClickableToast",
+     {"toast present failed \"Action couldn’t be completed\" \"Accessibility permission is off\" target accessibilitySettings"}},
     {"RestoreCapsule",
      {"app quit com.example.terminal",
       "app install com.example.terminal name \"Terminal\" delay 3 window \"Shell\" 600,300,640,400",
