@@ -5,6 +5,7 @@
 #include "core/services/Logger.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "fullkit/MainThread.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "platform/Platform.h"
 #include "platform/appkit/DockTile.h"
 #include "platform/appkit/OwnApplication.h"
@@ -31,13 +32,6 @@ std::unique_ptr<AppUpdater>& sharedUpdater() {
 std::vector<UpdateMenuExtension>& pendingExtensions() {
   static std::vector<UpdateMenuExtension> extensions;
   return extensions;
-}
-
-std::string trimmed(const std::string& text) {
-  const char* space = " \t\n\r\v\f";
-  auto first = text.find_first_not_of(space);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "kit/actions/BuiltinActions.h"
 #include "kit/vocabulary/BuiltinCycle.h"
 #include "kit/vocabulary/DefaultPaletteActions.h"
-#include "platform/foundation/UnicodeText.h"
+#include "kit/vocabulary/Trimmed.h"
 
 namespace quillmere {
 
@@ -19,8 +19,6 @@ double systemNow() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
-
-std::string trimmed(std::string_view text) { return platform::UnicodeText::trimmingWhitespaceAndNewlines(text); }
 
 std::string_view rest(const ActionID& id, std::string_view prefix) { return std::string_view(id.rawValue()).substr(prefix.size()); }
 }  // namespace

@@ -20,6 +20,7 @@
 #include "kit/ui/LibraryWriteFeedback.h"
 #include "kit/ui/ModalAlert.h"
 #include "kit/vocabulary/Localized.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/vocabulary/UUID.h"
 #include "platform/Platform.h"
 #include "platform/appkit/HotKeys.h"
@@ -31,13 +32,6 @@ namespace ui = platform::ui;
 using platform::Rect;
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const char* ws = " \t\n\r\v\f";
-  const auto b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 platform::HotKeys* registrar() { return platform::Platform::installed() ? platform::Platform::current().hotKeys : nullptr; }
 

@@ -1,19 +1,9 @@
 #include "kit/actions/LayoutEditorSession.h"
 
+#include "kit/vocabulary/Trimmed.h"
 #include "platform/ui/Node.h"
 
 namespace quillmere {
-
-namespace {
-
-std::string trimmed(const std::string& text) {
-  const char* blank = " \t\n\r\v\f";
-  const auto first = text.find_first_not_of(blank);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(blank) - first + 1);
-}
-
-}  // namespace
 
 LayoutEditorSession LayoutEditorSession::creating(LayoutEditorSaveBehavior behavior) {
   LayoutEditorSession s;

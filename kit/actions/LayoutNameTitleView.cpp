@@ -8,6 +8,7 @@
 #include "kit/actions/LayoutNaming.h"
 #include "kit/ui/IconControls.h"
 #include "kit/vocabulary/Localized.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/Window.h"
@@ -19,13 +20,6 @@ using platform::Point;
 using platform::Rect;
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const char* ws = " \t\n\r\v\f";
-  const auto b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 ui::Font titleFont() { return ui::Font::system(DesignTokens::Typography::sheetTitle.size, ui::FontWeight::bold); }
 ui::Font readoutFont() { return ui::Font::system(DesignTokens::Typography::callout.size).monospacedDigit(); }

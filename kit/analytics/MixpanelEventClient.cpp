@@ -7,6 +7,7 @@
 #include "core/services/AppPreferences.h"
 #include "core/services/Logger.h"
 #include "kit/analytics/AnalyticsPlatformReads.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/vocabulary/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -25,11 +26,10 @@ std::optional<std::int64_t> statusFromJSON(const std::string& body) {
 }
 
 // The body trimmed of white space and line breaks, read as an optional sign followed by digits only.
-std::optional<std::int64_t> statusFromText(std::string_view body) {
-  constexpr std::string_view space = " \t\n\r\v\f";
-  auto first = body.find_first_not_of(space);
-  if (first == std::string_view::npos) return std::nullopt;
-  body = body.substr(first, body.find_last_not_of(space) - first + 1);
+std::optional<std::int64_t> statusFromText(std::string_view text) {
+  const std::string kept = trimmed(text);
+  std::string_view body = kept;
+  if (body.empty()) return std::nullopt;
   bool negative = false;
   if (body.front() == '+' || body.front() == '-') {
     negative = body.front() == '-';

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/appearance/JSONReading.h"
+#include "kit/vocabulary/WorkspaceContent.h"
 
 namespace quillmere {
 
@@ -31,6 +32,25 @@ const json* optionalMember(const json& object, const char* key) {
 }
 
 }  // namespace
+
+WorkspaceSlotPlacementPayload WorkspaceSlotPlacementPayload::of(const WorkspaceSlot& slot) {
+  WorkspaceSlotPlacementPayload payload;
+  payload.x = slot.frameFraction.x;
+  payload.y = slot.frameFraction.y;
+  payload.width = slot.frameFraction.width;
+  payload.height = slot.frameFraction.height;
+  payload.recordedFrame = slot.recordedFrame;
+  if (slot.placementLayoutID) payload.placementLayoutID = slot.placementLayoutID->rawValue();
+  if (slot.desktop) payload.desktop = Desktop{slot.desktop->uuid, slot.desktop->ordinal};
+  payload.isFullScreen = slot.isFullScreen;
+  return payload;
+}
+
+std::string WorkspaceSlotPlacementPayload::encodedFor(const WorkspaceSlot& slot) {
+  auto encoded = of(slot).encoded();
+  if (!encoded) throw encoded.error();
+  return *encoded;
+}
 
 Expected<std::string, DecodingError> WorkspaceSlotPlacementPayload::encoded() const {
   auto finite = [](double v) { return std::isfinite(v); };

@@ -14,6 +14,8 @@
 
 namespace quillmere {
 
+struct WorkspaceSlot;
+
 struct WorkspaceSlotPlacementPayload {
   // The desktop (Space) a window belongs to; in JSON {"uuid": text, "ordinal": integer}.
   struct Desktop {
@@ -30,6 +32,11 @@ struct WorkspaceSlotPlacementPayload {
   std::optional<std::string> placementLayoutID{};  // an action id's text
   std::optional<Desktop> desktop{};
   std::optional<bool> isFullScreen{};
+
+  // The placement members of a slot, as every writer of slot rows stores them.
+  static WorkspaceSlotPlacementPayload of(const WorkspaceSlot& slot);
+  // of(slot).encoded(), throwing its DecodingError: the text a slot row's placementJSON holds.
+  static std::string encodedFor(const WorkspaceSlot& slot);
 
   // The compact JSON text; fails (DecodingError::dataCorrupted naming the member) when a number is not
   // finite, since JSON cannot hold it.

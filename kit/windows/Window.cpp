@@ -14,6 +14,7 @@
 #include "core/services/Logger.h"
 #include "core/services/OwnWindowProtection.h"
 #include "core/services/ScreenUtility.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/windows/SystemEventsWindowOperations.h"
 #include "kit/windows/WindowChangeObservation.h"
 #include "kit/windows/WindowInternal.h"
@@ -97,7 +98,6 @@ Window::WindowIDLookup& lookupHook() {
   return hook;
 }
 
-std::string trimmed(std::string_view text) { return platform::UnicodeText::trimmingWhitespaceAndNewlines(text); }
 std::string lowercased(const std::string& text) { return platform::UnicodeText::lowercased(text); }
 
 // The title or subrole term of a match score: `equal` when both trimmed texts are non-empty and equal

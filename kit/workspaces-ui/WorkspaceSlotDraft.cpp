@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/workspaces-ui/WorkspaceCanvasGeometry.h"
 
 namespace quillmere {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-  const char* blanks = " \t\n\r\v\f";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 // One axis of the intersection with [0, 1], computed from the edges that move only, so that a part
 // already inside keeps its exact value.

@@ -2,6 +2,7 @@
 
 #include "kit/workspaces/WorkspaceSharedServices.h"
 // undo commands.
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include "kit/workspaces/WorkspaceShortcutSuggestion.h"
 #include "kit/workspaces/WorkspaceUndoRun.h"
 #include "kit/workspaces/WorkspaceWindowReader.h"
-#include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
 
@@ -37,8 +37,6 @@ std::optional<AnalyticsExecutionContext> analyticsContextFor(const WorkspaceAppl
   const Action action(WorkspaceAction{id, stored.content});
   return analytics->executionContext(analyticsAction(action), source);
 }
-
-std::string trimmed(const std::string& text) { return platform::UnicodeText::trimmingWhitespaceAndNewlines(text); }
 
 // The runner's log lines name its commands' file and operations, whichever source file carries them.
 constexpr const char* kLogFile = "WorkspaceCommands";

@@ -5,6 +5,7 @@
 #include "kit/overlays/RuntimeToastPresenter.h"
 #include "kit/vocabulary/ActionID.h"
 #include "kit/vocabulary/Localized.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/workspaces/WorkspaceApplyEngine.h"
 #include "kit/workspaces/WorkspaceCatalogSource.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
@@ -19,8 +20,6 @@ namespace {
 using platform::UnicodeText;
 
 std::string lowered(std::string_view text) { return UnicodeText::lowercased(text); }
-std::string trimmed(std::string_view text) { return UnicodeText::trimmingWhitespaceAndNewlines(text); }
-
 std::string withoutSlashes(std::string_view path) {
   const auto first = path.find_first_not_of('/');
   if (first == std::string_view::npos) return {};

@@ -30,21 +30,6 @@ void deleteNotIn(DatabaseConnection& db, std::string_view table, const std::vect
 
 std::string knownOr(const std::string& text, bool known, const char* fallback) { return known ? text : fallback; }
 
-std::string slotPlacementJSON(const WorkspaceSlot& slot) {
-  WorkspaceSlotPlacementPayload payload;
-  payload.x = slot.frameFraction.x;
-  payload.y = slot.frameFraction.y;
-  payload.width = slot.frameFraction.width;
-  payload.height = slot.frameFraction.height;
-  payload.recordedFrame = slot.recordedFrame;
-  if (slot.placementLayoutID) payload.placementLayoutID = slot.placementLayoutID->rawValue();
-  if (slot.desktop) payload.desktop = WorkspaceSlotPlacementPayload::Desktop{slot.desktop->uuid, slot.desktop->ordinal};
-  payload.isFullScreen = slot.isFullScreen;
-  auto encoded = payload.encoded();
-  if (!encoded) throw encoded.error();
-  return *encoded;
-}
-
 }  // namespace
 
 void SQLiteLibraryRepository::replaceContents(DatabaseConnection& db, const LibraryBackup& backup, double now) {
@@ -168,7 +153,7 @@ void SQLiteLibraryRepository::replaceContents(DatabaseConnection& db, const Libr
       sf.workspaceID = workspaceIDs[i];
       sf.positionIndex = static_cast<std::int64_t>(j);
       sf.appJSON = nlohmann::json(slot.app).dump();
-      sf.placementJSON = slotPlacementJSON(slot);
+      sf.placementJSON = WorkspaceSlotPlacementPayload::encodedFor(slot);
       sf.displayIndex = slot.displayIndex;
       sf.windowSelectorJSON = slot.windowSelector.encode().dump();
       sf.schemaVersion = 1;

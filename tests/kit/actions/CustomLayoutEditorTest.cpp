@@ -118,9 +118,20 @@ class CustomLayoutEditorTest : public LibraryGraphTest {
     w->sendKey(ui::KeyEvent::named(name));
     loop.runUntilIdle();
   }
+  // One key event per character, as a keyboard types them (a character of several bytes in one event).
   void typeText(const std::string& text) {
-    for (char ch : text) presenter->window()->sendKey(ui::KeyEvent::typing(std::string(1, ch)));
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t n = 1;
+      while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+      presenter->window()->sendKey(ui::KeyEvent::typing(text.substr(i, n)));
+      i += n;
+    }
     loop.runUntilIdle();
+  }
+  void click(ui::PlatformView& view, platform::Point local) {
+    const platform::Point at = view.convertToWindow(local);
+    mouse(ui::MouseEvent::Type::down, at);
+    mouse(ui::MouseEvent::Type::up, at);
   }
   void press(EditorSheetButton& button) {
     ASSERT_TRUE(button.accessibilityPerformPress());
@@ -198,6 +209,33 @@ TEST_F(CustomLayoutEditorTest, ANewLayoutIsNamedFromItsAreaUntilTheUserTypesANam
   ASSERT_EQ(completions.size(), 1u);
   EXPECT_EQ(completions[0].kind, LayoutEditorCompletion::Kind::saved);
   EXPECT_EQ(completions[0].savedAction->id, customLayouts()[0].id);
+}
+
+// A layout's id and a typed name lose the white space at their ends as Unicode has it, wherever they
+// come in: an id ending in a no-break space names the layout the catalogue lists, and a name typed with a
+// trailing ideographic space is saved without it.
+TEST_F(CustomLayoutEditorTest, IdsAndTypedNamesAreTrimmedOfUnicodeWhiteSpace) {
+  LibraryServices::CustomLayoutSave seed{"Mine", GridRect{0, 0, 6, 12}, std::string("X\u00A0"), std::nullopt, {}};
+  LibraryServices::saveCustomLayout(seed);
+  loop.runUntilIdle();
+  ASSERT_EQ(customLayouts().size(), 1u);
+  EXPECT_EQ(customLayouts()[0].id.rawValue(), "layout.place.custom.X") << "the catalogue's id";
+
+  const auto session = LayoutEditorSession::customPlacement(PlacementSpec(CustomPlacement{"X\u00A0", "Mine", GridRect{0, 0, 6, 12}}), 0);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->layout->id.rawValue(), customLayouts()[0].id.rawValue()) << "the editor names the layout the catalogue lists";
+
+  auto& c = open(*session);
+  click(c.titleView(), platform::Point{c.titleView().editingHitRect().minX() + 4, c.titleView().bounds().midY()});
+  ASSERT_TRUE(c.titleView().state.isEditing);
+  typeText("Renamed\u3000");
+  key("return");
+  EXPECT_EQ(c.titleView().state.customName, "Renamed");
+  key("return");
+  EXPECT_FALSE(presenter->isOpen());
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].name, "Renamed");
+  EXPECT_EQ(requests[0].customLayoutID, "X");
 }
 
 TEST_F(CustomLayoutEditorTest, CancelAsksOnlyWhenSomethingChanged) {

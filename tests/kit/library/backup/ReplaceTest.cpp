@@ -128,5 +128,36 @@ TEST_F(ReplaceTest, AFailureRollsTheWholeReplaceBack) {
   EXPECT_EQ(readSnapshot(), before) << "no delete survives a failed write";
 }
 
+TEST_F(ReplaceTest, AReplacedSlotStoresTheSamePlacementAsASavedOne) {
+  repository().saveCustomLayout(std::string("A"), "L", GridRect(0, 0, 6, 6));
+  WorkspaceSlot slot = makeSlot("com.example.a", 0.25, "layout.place.custom.A");
+  slot.recordedFrame = platform::Rect(10, 20, 300, 400);
+  slot.desktop = WorkspaceDesktop{"D-1", 2};
+  slot.isFullScreen = false;
+  const auto placement = [&] {
+    return database->read([&](DatabaseConnection& db) {
+      Statement s = db.prepare("SELECT placementJSON FROM workspaceSlotRecord");
+      return s.step() ? s.text(0) : std::string();
+    });
+  };
+  repository().saveWorkspace(ActionID("workspace.place.W"), std::string("W"), makeContent({slot}));
+  const std::string saved = placement();
+  ASSERT_FALSE(saved.empty());
+
+  auto doc = minimalBackup();
+  doc["layouts"] = {layoutJSON("layout.place.custom.A")};
+  doc["workspaces"] = json::array({workspaceJSON("workspace.place.W", json::array({slot.encode()}))});
+  write([](DatabaseConnection& db) { db.execute("DELETE FROM workspaceSlotRecord"); });
+  replace(doc);
+  EXPECT_EQ(placement(), saved);
+  auto snapshot = published();
+  ASSERT_EQ(snapshot.workspaces.size(), 1u);
+  const auto back = snapshot.workspaces.at(0).content.slots.at(0);
+  EXPECT_EQ(back.recordedFrame, slot.recordedFrame);
+  EXPECT_EQ(back.desktop, slot.desktop);
+  EXPECT_EQ(back.isFullScreen, slot.isFullScreen);
+  EXPECT_EQ(back.placementLayoutID, slot.placementLayoutID);
+}
+
 }  // namespace
 }  // namespace quillmere::testing_support
