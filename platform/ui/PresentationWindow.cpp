@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Platform.h"
+#include "platform/appkit/OwnApplication.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/MainLoop.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeyPath.h"
@@ -84,6 +88,19 @@ PresentationWindow::PresentationWindow(const std::shared_ptr<Presentation>& pres
   setContentView(std::move(chrome));
   // The keys go to the content until a click gives them to a view inside it.
   if (chrome_->hosting) makeFirstResponder(chrome_->hosting);
+  // A click in another application closes a popover too: the program stops being active. It closes on
+  // the next turn, out of the notification under way.
+  if (presentation->kind() == Presentation::Kind::popover && Platform::installed() && Platform::current().notifications) {
+    std::weak_ptr<Presentation> weak = presentation;
+    resignActive_ = Platform::current().notifications->addObserver(OwnApplication::didResignActiveNotification, [weak](const Notification&) {
+      MainLoop* loop = Platform::current().mainLoop;
+      auto close = [weak] {
+        if (auto p = weak.lock(); p && p->isPresented()) p->dismiss();
+      };
+      if (loop) loop->post(close);
+      else close();
+    });
+  }
 }
 
 PresentationWindow::~PresentationWindow() = default;

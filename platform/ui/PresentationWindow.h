@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "platform/foundation/ObserverToken.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 
@@ -53,6 +54,7 @@ class PresentationWindow final : public Window {
   Point arrowTip_;
   bool shown_{false};
   bool updating_{false};
+  ObserverToken resignActive_;  // a popover closes when the program stops being active
 };
 
 }  // namespace quillmere::platform::ui

@@ -721,11 +721,24 @@ bool Window::sendMouse(const MouseEvent& event) {
       if (Window* w = withNumber(number)) w->clickedOutside();
     if (!withNumber(number_)) return true;
   }
-  // A window with a sheet takes no new press; a press begun before the sheet came still ends here.
+  // A window with a sheet takes no new press; a press begun before the sheet came still ends here. Its
+  // drag areas still move it, the sheet with it.
   if (attachedSheet_ && attachedSheet_->visible_ &&
       (e.type == MouseEvent::Type::down || (!mouseTarget_ && !drag_ && e.type != MouseEvent::Type::moved &&
-                                            e.type != MouseEvent::Type::entered && e.type != MouseEvent::Type::exited)))
+                                            e.type != MouseEvent::Type::entered && e.type != MouseEvent::Type::exited))) {
+    if (e.type == MouseEvent::Type::down && e.button == MouseButton::left) {
+      PlatformView* under = viewAt(e.location);
+      if (under && under->mouseDownCanMoveWindow()) {
+        mouseTarget_ = nullptr;
+        targetGotDown_ = false;
+        DownInFlight here{this, e};
+        DownInFlight* outer = std::exchange(currentDown(), &here);
+        performDrag();
+        currentDown() = outer;
+      }
+    }
     return true;
+  }
   if (e.type == MouseEvent::Type::down && (e.button == MouseButton::left || e.button == MouseButton::right))
     mouseDownWillBeHandled(e);
   // The monitors and the panel's report may have closed the window or replaced its content.

@@ -108,6 +108,30 @@ TEST_F(ChildWindowTest, ASheetTakesTheKeysAndItsParentRefusesClicksAndKeysUntilI
   EXPECT_EQ(clicks, 1);
 }
 
+// A view that moves its window when pressed, like a title bar.
+class DragArea final : public PlatformView {
+ public:
+  using PlatformView::PlatformView;
+  bool mouseDownCanMoveWindow() const override { return true; }
+};
+
+TEST_F(ChildWindowTest, AWindowWithASheetIsStillMovedByItsDragAreaAndTheSheetFollows) {
+  Window parent(Rect{100, 100, 400, 300}, kTitled, false, &bridge);
+  parent.setContentView(std::make_unique<DragArea>(Rect{0, 0, 400, 300}));
+  parent.makeKeyAndOrderFront();
+  Window sheet(Rect{0, 0, 200, 120}, kTitled, false, &bridge);
+  parent.beginSheet(sheet);
+  const Rect parentWas = parent.globalFrame(), sheetWas = sheet.globalFrame();
+  // Pressed in its drag area and dragged 50 right and 30 down (window coordinates follow the window).
+  parent.sendMouse({MouseEvent::Type::down, MouseButton::left, Point{300, 10}, 1, 0});
+  parent.sendMouse({MouseEvent::Type::dragged, MouseButton::left, Point{350, 40}, 1, 0});
+  parent.sendMouse({MouseEvent::Type::up, MouseButton::left, Point{300, 10}, 1, 0});
+  EXPECT_EQ(parent.globalFrame(), parentWas.offsetBy(50, 30));
+  EXPECT_EQ(sheet.globalFrame(), sheetWas.offsetBy(50, 30));
+  EXPECT_TRUE(sheet.isKeyWindow()) << "the sheet keeps the keys";
+  parent.endSheet(sheet);
+}
+
 TEST_F(ChildWindowTest, SheetsStackAndASheetOrderedOutOrDestroyedEnds) {
   Window parent(Rect{100, 100, 400, 300}, kTitled, false, &bridge);
   parent.makeKeyAndOrderFront();

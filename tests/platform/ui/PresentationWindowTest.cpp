@@ -12,6 +12,7 @@
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DesktopRenderer.h"
+#include "platform/ui/EventDispatch.h"
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/PresentationWindow.h"
 #include "platform/ui/TextEngine.h"
@@ -38,6 +39,8 @@ class PresentationWindowTest : public ::testing::Test {
   sim::SimPlatform simulated{loop, withDisplay(desktop), sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
   ScopedPlatform installed{simulated.record()};
   SimWindowBridge bridge{desktop, &simulated.notifications()};
+  // The simulated user's clicks reach the program's windows through the window server's hit test.
+  ScopedEventDispatch dispatch{simulated.events()};
 
   // A window of `size` at the global point `topLeft`, showing `root`.
   std::unique_ptr<Window> window(Point topLeft, Size size, View root) {
@@ -57,18 +60,12 @@ class PresentationWindowTest : public ::testing::Test {
     const auto& all = w.hostingView()->host().presentations();
     return all.empty() ? nullptr : all.back().get();
   }
-  // A left click at a global point, sent to the program's window the window server finds there.
+  // A left click at a global point, as the simulated user clicks: the window server sends it to the
+  // window it finds there. True when that is a window of the program.
   bool clickAt(Point global) {
-    const auto hit = desktop.windowAt(global);
-    Window* w = hit ? Window::withNumber(hit->number) : nullptr;
-    if (!w) return false;
-    const Rect g = w->globalFrame();
-    const Point local{global.x - g.minX(), global.y - g.minY()};
-    const uint32_t number = w->windowNumber();
-    w->sendMouse({MouseEvent::Type::down, MouseButton::left, local, 1, 0});
-    if (Window* still = Window::withNumber(number)) still->sendMouse({MouseEvent::Type::up, MouseButton::left, local, 1, 0});
+    simulated.events().click(global);
     settle();
-    return true;
+    return simulated.events().lastTarget() == desktop.ownPid();
   }
   void key(const std::string& name) {
     Window* w = Window::keyWindow();
@@ -152,6 +149,23 @@ TEST_F(PresentationWindowTest, APopoverClosesOnAClickOutsideItThatStillReachesWh
   ASSERT_TRUE(clickAt(Point{g.minX() + 10, g.maxY() - 10}));
   EXPECT_FALSE(shown.peek());
   EXPECT_EQ(behind, 1);
+  EXPECT_TRUE(w->hostingView()->host().presentations().empty());
+}
+
+TEST_F(PresentationWindowTest, APopoverClosesOnAClickInAnotherApplication) {
+  sim::AppSpec spec;
+  spec.bundleIdentifier = "com.example.editor";
+  spec.name = "Editor";
+  spec.windows = {sim::WindowSpec{.title = "Doc", .frame = {800, 500, 300, 200}}};
+  desktop.launchApplication(spec);
+  settle();
+  simulated.ownApplication().activate(true);
+  State<bool> shown(true);
+  auto w = window(Point{300, 300}, Size{300, 200}, Text("anchor").popover(shown.binding(), [] { return Text("Info").padding(); }));
+  ASSERT_NE(dynamic_cast<PresentationWindow*>(presented(*w)->window()), nullptr);
+  EXPECT_FALSE(clickAt(Point{900, 600})) << "the editor's window takes the click";
+  EXPECT_NE(desktop.frontmostPid(), desktop.ownPid());
+  EXPECT_FALSE(shown.peek());
   EXPECT_TRUE(w->hostingView()->host().presentations().empty());
 }
 
