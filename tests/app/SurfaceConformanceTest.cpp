@@ -604,6 +604,7 @@ const SurfaceCase kSurfaces[] = {
     {"OnScreenEditor", {"settings open workspaces", "editor open \"Work\""}},
     {"OnScreenEditorPicker", {"settings open workspaces", "editor open \"Work\"", "drag from 150,600 to 550,850"}},
     {"Switcher", {"library set behavior.switcherEnabled true", "wait 1", "hold cmd", "key tab"}},
+    {"OnboardingGuide", {"grant accessibility off", "wait 0.3", "onboarding press allow"}},
     {"UndoToast", {"toast present undo \"Deleted “Left Half”\""}},
     {"ClickableToast",
      {"toast present failed \"Action couldn’t be completed\" \"Accessibility permission is off\" target accessibilitySettings"}},
