@@ -84,7 +84,9 @@ bool sendKey(const Event& e) {
 bool pressGoesThrough(Window& window, const MouseEvent& down) {
   OwnApplication* app = ownApplication();
   const bool active = programIsActive();
-  const bool firstMouse = !active && window.isPanel() && !window.isKeyWindow();
+  // Only a click that could make the panel key is a first click: one that never becomes key (the Dock's
+  // previews, a guide beside another application's window) takes every click as it comes.
+  const bool firstMouse = !active && window.isPanel() && !window.isKeyWindow() && window.canBecomeKeyWindow();
   // A click on a window of the program in the background brings the program forward; a non-activating
   // panel leaves the frontmost application as it is.
   const bool activates = !active && app && !(window.styleMask() & kNonactivatingPanel);
