@@ -130,24 +130,24 @@ bool EventDispatch::sendEvent(const Event& event, uint32_t number) {
   return window->sendMouse(*mouse);
 }
 
-void EventDispatch::pointerEntered(uint32_t number, Point global) {
+namespace {
+
+// The pointer crossed into or out of the window: told where it is (on exit, where it last was inside), so that
+// the views it was over hear of it.
+void sendCrossing(uint32_t number, Point global, MouseEvent::Type type) {
   Window* window = Window::withNumber(number);
   if (!window) return;
   MouseEvent e;
-  e.type = MouseEvent::Type::entered;
+  e.type = type;
   e.location = localIn(*window, global);
   window->sendMouse(e);
 }
 
-void EventDispatch::pointerExited(uint32_t number, Point global) {
-  Window* window = Window::withNumber(number);
-  if (!window) return;
-  // Told where the pointer last was inside, so that the views it was over hear of it.
-  MouseEvent e;
-  e.type = MouseEvent::Type::exited;
-  e.location = localIn(*window, global);
-  window->sendMouse(e);
-}
+}  // namespace
+
+void EventDispatch::pointerEntered(uint32_t number, Point global) { sendCrossing(number, global, MouseEvent::Type::entered); }
+
+void EventDispatch::pointerExited(uint32_t number, Point global) { sendCrossing(number, global, MouseEvent::Type::exited); }
 
 bool EventDispatch::takesKeysWhileInactive() const { return Window::keyEventTarget(false) != nullptr; }
 
