@@ -297,12 +297,12 @@ void HostingView::updateControlActiveState() {
   // program's key window (a sheet's parent, say) stays active.
   const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
   const bool programActive = !application || application->isActive();
-  // A child window (a popover) is as key as the window it hangs on.
+  // A child window (a popover) looks as key as the window it hangs on.
   bool key = false;
-  for (const Window* x = w; x && !key; x = x->parentWindow()) key = x->isKeyWindow();
-  const ControlActiveState state = !programActive ? ControlActiveState::inactive
-                                   : key          ? ControlActiveState::key
-                                                  : ControlActiveState::active;
+  for (const Window* x = w; x && !key; x = x->parentWindow()) key = x->hasKeyAppearance();
+  const ControlActiveState state = key              ? ControlActiveState::key
+                                   : !programActive ? ControlActiveState::inactive
+                                                    : ControlActiveState::active;
   if (host_->environment().get(env::controlActiveState) == state) return;
   host_->setEnvironment(env::controlActiveState, state);
   setNeedsDisplay();
