@@ -187,7 +187,16 @@ struct SurfaceCase {
   std::string returnPresses{}, escapePresses{};
   // Only the front window's elements: a popover closes at a click outside it.
   bool frontWindowOnly{false};
+  // A surface with many elements is checked in this many parts, each its own test, so that no one test
+  // runs for minutes under the sanitizers; part `shard` takes every `shards`-th element and its menus.
+  int shards{1};
+  int shard{0};
 };
+
+void PrintTo(const SurfaceCase& c, std::ostream* os) {
+  *os << c.name;
+  if (c.shards > 1) *os << " part " << c.shard + 1 << " of " << c.shards;
+}
 
 // Every surface starts from the same desktop: one display, two applications with windows and a saved
 // workspace of them.
@@ -505,14 +514,17 @@ TEST_P(SurfaceConformance, EveryPressableElementAnswersAClickAsItsPress) {
   }
   std::string summary;
   const Collected found = collectPages(lines, surface.frontWindowOnly, summary);
-  for (const auto& fault : found.faults) ADD_FAILURE() << surface.name << ": " << fault;
+  if (surface.shard == 0)
+    for (const auto& fault : found.faults) ADD_FAILURE() << surface.name << ": " << fault;
   if (found.targets.empty() && surface.frontWindowOnly) {
     std::cout << "[ surface  ] " << surface.name << ": shows nothing to press\n";
     return;
   }
   ASSERT_FALSE(found.targets.empty()) << surface.name << ": nothing to press";
   std::vector<Target> menuOpeners;
-  for (const Target& t : found.targets) {
+  for (std::size_t index = 0; index < found.targets.size(); ++index) {
+    if (static_cast<int>(index % static_cast<std::size_t>(surface.shards)) != surface.shard) continue;
+    const Target& t = found.targets[index];
     std::string clicked, pressed;
     bool opensMenu = false;
     {
@@ -543,7 +555,9 @@ TEST_P(SurfaceConformance, EveryPressableElementAnswersAClickAsItsPress) {
     checkMenu(opener.lines, [at](Program& p) { p.host.input().click(at); },
               std::string(surface.name) + ", the menu of " + opener.describe());
   }
-  std::cout << "[ surface  ] " << surface.name << ": " << summary << ", " << menuOpeners.size() << " menu(s)\n";
+  std::cout << "[ surface  ] " << surface.name << ": " << summary << ", " << menuOpeners.size() << " menu(s)";
+  if (surface.shards > 1) std::cout << " in part " << surface.shard + 1 << " of " << surface.shards;
+  std::cout << '\n';
 }
 
 // Presses the first element of that identifier, else of that label, that offers a press, front window
@@ -565,6 +579,7 @@ bool pressNamed(Program& p, const std::string& name) {
 // Return and Escape on a sheet or an alert do what a press of its default and its cancel button does.
 TEST_P(SurfaceConformance, ReturnAndEscapeAnswerAsTheirButtons) {
   const SurfaceCase& surface = GetParam();
+  if (surface.shard > 0) GTEST_SKIP() << "checked by the surface's first part";
   if (surface.returnPresses.empty() && surface.escapePresses.empty()) GTEST_SKIP() << "no default or cancel button";
   const std::vector<std::string> lines = linesOf(surface);
   for (const auto& [key, button] : {std::pair<std::string, std::string>{"return", surface.returnPresses},
@@ -642,8 +657,34 @@ const SurfaceCase kSurfaces[] = {
     {"ICloudWarningPopover", {"icloud account none", "settings open advanced", "wait 1", "ui click \"configuration.icloud.warning\""}, "", "", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Surfaces, SurfaceConformance, ::testing::ValuesIn(kSurfaces),
-                         [](const ::testing::TestParamInfo<SurfaceCase>& info) { return std::string(info.param.name); });
+// The parts each surface is checked in, by how many elements and pages it has.
+int partsOf(const std::string& name) {
+  if (name == "ActionSelectorSheet") return 8;
+  if (name == "ActionsPane") return 6;
+  if (name == "GesturesPane" || name == "PalettePane") return 2;
+  return 1;
+}
+
+std::vector<SurfaceCase> surfaceParts() {
+  std::vector<SurfaceCase> out;
+  for (const SurfaceCase& c : kSurfaces) {
+    const int parts = partsOf(c.name);
+    for (int k = 0; k < parts; ++k) {
+      SurfaceCase part = c;
+      part.shards = parts;
+      part.shard = k;
+      out.push_back(std::move(part));
+    }
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, SurfaceConformance, ::testing::ValuesIn(surfaceParts()),
+                         [](const ::testing::TestParamInfo<SurfaceCase>& info) {
+                           std::string name = info.param.name;
+                           if (info.param.shards > 1) name += "_" + std::to_string(info.param.shard + 1) + "of" + std::to_string(info.param.shards);
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace quillmere::simhost

@@ -22,6 +22,7 @@
 #include "platform/ui/Window.h"
 #include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
+#include "tests/support/AnsweringAlerts.h"
 
 namespace quillmere::testing {
 namespace {
@@ -44,15 +45,7 @@ class ShortcutRecorderTest : public LibraryGraphTest {
     window = std::make_unique<ui::Window>(Rect{100, 100, 400, 300}, ui::kTitled | ui::kClosable);
     window->setContentRootView(ui::Text("pane"));
     window->makeKeyAndOrderFront();
-    ModalAlert::runner() = [this](ModalAlert::Request request) {
-      alerts.push_back(request);
-      std::size_t chosen = 0;
-      for (std::size_t i = 0; i < request.buttons.size(); ++i)
-        if (request.buttons[i] == answer) chosen = i;
-      platform::Promise<std::size_t> promise;
-      promise.set(chosen);
-      return promise.future();
-    };
+    ModalAlert::runner() = testing::answeringWith(alerts, answer);
     loop.runUntilIdle();
   }
   ~ShortcutRecorderTest() override {

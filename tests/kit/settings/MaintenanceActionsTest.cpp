@@ -35,6 +35,7 @@
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "tests/support/AnsweringAlerts.h"
 
 namespace quillmere::testing_support {
 namespace {
@@ -49,15 +50,7 @@ class MaintenanceActionsTest : public LibraryFixture {
     record.mainLoop = &loop;
     record.clock = &loop;
     record.notifications = &notifications;
-    ModalAlert::runner() = [this](ModalAlert::Request request) {
-      alerts.push_back(request);
-      std::size_t chosen = 0;
-      for (std::size_t i = 0; i < request.buttons.size(); ++i)
-        if (request.buttons[i] == alertAnswer) chosen = i;
-      platform::Promise<std::size_t> promise;
-      promise.set(chosen);
-      return promise.future();
-    };
+    ModalAlert::runner() = testing::answeringWith(alerts, alertAnswer);
   }
   ~MaintenanceActionsTest() override { ModalAlert::runner() = nullptr; }
 
