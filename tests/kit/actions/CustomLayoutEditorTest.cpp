@@ -25,6 +25,7 @@
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
 #include "tests/support/AnsweringAlerts.h"
 
@@ -145,7 +146,7 @@ class CustomLayoutEditorTest : public LibraryGraphTest {
     return false;
   }
 
-  ui::SimWindowBridge bridge;
+  sim::SimWindowBridge bridge;
   ScopedRuntimeSurfaces surfaces{true};
   std::unique_ptr<ui::Window> parent;
   std::unique_ptr<LayoutEditorSheetPresenter> presenter;

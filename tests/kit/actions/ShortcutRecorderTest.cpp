@@ -20,6 +20,7 @@
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
 #include "tests/support/AnsweringAlerts.h"
 
@@ -78,7 +79,7 @@ class ShortcutRecorderTest : public LibraryGraphTest {
     });
   }
 
-  ui::SimWindowBridge bridge;
+  sim::SimWindowBridge bridge;
   std::unique_ptr<ShortcutRecordingCoordinator> coordinator;
   std::unique_ptr<ui::Window> window;
   std::vector<std::unique_ptr<Model>> chips;

@@ -28,6 +28,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/UnicodeText.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/ViewHarness.h"
@@ -80,7 +81,7 @@ class MaintenanceActionsTest : public LibraryFixture {
   platform::Platform record;
   platform::ScopedPlatform installed{record};
   sim::Desktop desktop{loop};
-  ui::SimWindowBridge bridge{desktop, &notifications};
+  sim::SimWindowBridge bridge{desktop, &notifications};
   platform::SimSavePanel panel;
   platform::SimOpenPanel openPanel{panel};
   platform::ScopedSavePanel scopedPanel{panel};
