@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Environment.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
@@ -66,7 +67,7 @@ class DeactivationHidingTest : public SimPlatformTest {
   }
 
   platform::ScopedPlatform installed{sim.record()};
-  ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  SimWindowBridge bridge{desktop, &sim.notifications()};
   pid_t editor{0};
 };
 
