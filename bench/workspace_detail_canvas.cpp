@@ -2,7 +2,8 @@
 // and three desktop rows: the canvas laid out and drawn at scale 2 as the pane opens (goal: one 120 Hz
 // frame, 8.3 ms) and a frame of the selection's fade when another slot is singled out; and the floating
 // card following the pointer from one window row to the next (its model, layout and drawing; goal: within
-// a frame).
+// a frame). The fade's frames are measured twice: with another slot singled out at every frame (so
+// that every tile fades at once, the worst case), and as whole fades at 120 Hz on the virtual clock.
 #include <benchmark/benchmark.h>
 
 #include "view_bench_support.h"
@@ -121,6 +122,35 @@ static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ArrangementCanvasSelectionFadeFrame)->Unit(benchmark::kMillisecond);
+
+// The frames of whole fades at 120 Hz: another slot is singled out, and the 0.15 s fade runs its frames
+// on the virtual clock before the next one; each iteration is one frame.
+static void BM_ArrangementCanvasSelectionFadeAt120Hz(benchmark::State& state) {
+  Desk desk;
+  WorkspaceArrangementCanvas canvas;
+  canvas.content = desk.content;
+  ViewHost host(View(canvas), hostOptions(desk.loop));
+  host.setProposal(Size{960, 1400});
+  host.updateIfNeeded();
+  Bitmap bitmap(host.size(), 2);
+  {
+    GraphicsContext ctx(bitmap);
+    host.draw(ctx);
+  }
+  constexpr int kFramesPerFade = 18;
+  std::size_t next = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame++ % kFramesPerFade == 0) {
+      next = (next + 7) % desk.content.slots.size();
+      fadeFrame(canvas, host, bitmap, desk.content.slots[next].id);
+    } else {
+      desk.loop.advance(seconds(1.0 / 120));
+      fadeFrame(canvas, host, bitmap, desk.content.slots[next].id);
+    }
+  }
+}
+BENCHMARK(BM_ArrangementCanvasSelectionFadeAt120Hz)->Unit(benchmark::kMillisecond);
 
 static void BM_FloatingCardFollowsHoveredRow(benchmark::State& state) {
   Desk desk;

@@ -1,7 +1,9 @@
 // The snapshot commands of quillmere-sim: the simulated desktop drawn to a PNG file, whole or one
-// display. A relative path is taken in the folder QUILLMERE_SNAPSHOTS names (created when missing), else
-// in the current folder.
+// display, the colour it shows at one point and what it shows in front there. A relative path is taken
+// in the folder QUILLMERE_SNAPSHOTS names (created when missing), else in the current folder.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -51,6 +53,26 @@ void addSnapshotCommands(ScriptHost& host) {
     std::string error;
     if (!image.writePNG(path.string(), &error)) throw ScriptError("cannot write " + path.string() + ": " + error);
     h->out() << "snapshot " << file << ' ' << image.pixelWidth() << 'x' << image.pixelHeight() << '\n';
+  });
+  host.addCommand("pixel", "pixel X,Y  (the colour the desktop shows at that global point, as snapshot draws it: pixel X,Y #RRGGBB)",
+                  [h](const Args& a) {
+    if (a.size() != 1) throw ScriptError("expected X,Y");
+    const platform::Point at = parsePoint(a[0].text);
+    h->loop().runUntilIdle();
+    const platform::ui::Bitmap image = platform::ui::renderDesktop(h->desktop(), platform::ui::DesktopRenderOptions(1.0));
+    if (image.isEmpty()) throw ScriptError("no display to draw");
+    // The whole-desktop picture starts at the arrangement's top-left less its margin.
+    platform::Rect area = h->desktop().displays().front().frame;
+    for (const auto& d : h->desktop().displays()) area = area.unionWith(d.frame);
+    const platform::ui::DesktopRenderOptions options;
+    const int x = static_cast<int>(std::floor(at.x - area.minX() + options.margin));
+    const int y = static_cast<int>(std::floor(at.y - area.minY() + options.margin));
+    if (x < 0 || y < 0 || x >= image.pixelWidth() || y >= image.pixelHeight()) throw ScriptError("the point is off the desktop");
+    const platform::ui::RGBA c = image.pixel(x, y);
+    auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", byte(c.red), byte(c.green), byte(c.blue));
+    h->out() << "pixel " << a[0].text << ' ' << hex << '\n';
   });
   host.addCommand("snapshot at", "snapshot at X,Y  (what a snapshot shows in front there: a window \"TITLE\" of APP, the Dock, "
                                  "a menu bar, or the desktop)",

@@ -31,6 +31,7 @@
 #include "platform/ui/MenuWindow.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/PresentationFrame.h"
+#include "platform/ui/PresentationWindow.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 
@@ -144,6 +145,13 @@ Surface presentationSurface(ui::ViewHost& owner, const std::shared_ptr<ui::Prese
   }
   // Alerts and dialogs: the title, the message, then one button per action.
   s.header += ' ' + quoted(p->title());
+  // One in a window of its own: what that window shows, where it shows it.
+  if (ui::Window* window = p->window()) {
+    const Rect g = window->globalFrame();
+    s.header += " at " + formatRect(g);
+    for (const auto& child : ui::accessibilityTree(*window).children) s.elements.push_back(fromAX(child, g.origin));
+    return s;
+  }
   std::weak_ptr<ui::Presentation> weak = p;
   if (!p->message().empty()) {
     Element text;
@@ -206,17 +214,24 @@ class Reader {
     return out;
   }
 
-  // The program's visible windows, the key window first, then front to back.
+  // The program's visible windows, the key window first, then front to back. A presentation's window
+  // (a popover, a sheet, an alert of a view) is read with the window that presents it.
   std::vector<ui::Window*> windows() const {
     std::vector<ui::Window*> out;
-    ui::Window* key = ui::Window::keyWindow();
+    ui::Window* key = presenterOf(ui::Window::keyWindow());
     if (key && key->isVisible()) out.push_back(key);
     for (const auto& server : host_.desktop().windowServerList()) {
       if (server.pid != host_.desktop().ownPid()) continue;
       ui::Window* w = ui::Window::withNumber(server.number);
-      if (w && w != key && w->isVisible()) out.push_back(w);
+      if (w && w != key && w->isVisible() && !dynamic_cast<ui::PresentationWindow*>(w)) out.push_back(w);
     }
     return out;
+  }
+
+  // The window that shows a presentation's window among its presentations: the one presenting it.
+  static ui::Window* presenterOf(ui::Window* window) {
+    while (auto* presented = dynamic_cast<ui::PresentationWindow*>(window)) window = presented->presenter();
+    return window;
   }
 
   // The search order: every presentation (newest first, the key window's first), then each window's tree.
@@ -377,7 +392,7 @@ void addUICommands(ScriptHost& host) {
                       throw ScriptError("expected nothing or window \"TITLE\"");
                     h->loop().runUntilIdle();
                     Reader reader(*h);
-                    ui::Window* window = a.empty() ? ui::Window::keyWindow() : windowTitled(reader, *h, a[1].text);
+                    ui::Window* window = a.empty() ? Reader::presenterOf(ui::Window::keyWindow()) : windowTitled(reader, *h, a[1].text);
                     if (!window || !window->isVisible()) {
                       h->out() << "no window\n";
                       return;

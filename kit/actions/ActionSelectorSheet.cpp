@@ -22,6 +22,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/SheetWindow.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {
@@ -290,14 +291,7 @@ bool ActionSelectorPresenter::present(ui::Window* parent, SelectorGridConfigurat
   onDismiss_ = std::move(onDismiss);
   model_ = ActionSelectorSheetModel::make(configuration);
   request_ = ActionSelectorRequest{UUID::random(), configuration};
-  const platform::Size size = DesignTokens::PaneMetrics::libraryWindowSize;
-  const platform::Rect p = parent->frame();
-  auto window = std::make_unique<ui::Window>(platform::Rect{p.midX() - size.width / 2, p.maxY() - size.height, size.width, size.height},
-                                             ui::kTitled);
-  window->setTitlebarAppearsTransparent(true);
-  window->setTitleVisibility(ui::TitleVisibility::hidden);
-  window->setLevel(parent->level());
-  window->setSheet(true);
+  auto window = ui::makeSheetWindow(DesignTokens::PaneMetrics::libraryWindowSize);
   window->setDelegate(this);
   std::weak_ptr<bool> alive = alive_;
   ui::DismissAction close([this, alive] {
@@ -305,7 +299,7 @@ bool ActionSelectorPresenter::present(ui::Window* parent, SelectorGridConfigurat
   });
   window->setContentRootView(ui::View(ActionSelectorSheet{std::move(configuration), model_}).environment(ui::env::dismiss, close));
   window_ = std::move(window);
-  window_->makeKeyAndOrderFront();
+  parent->beginSheet(*window_);
   return true;
 }
 

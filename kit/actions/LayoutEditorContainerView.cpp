@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/EventDelivery.h"
+#include "platform/ui/SheetWindow.h"
 
 namespace quillmere {
 
@@ -47,9 +48,13 @@ platform::Size LayoutEditorContainerView::preferredSize() {
 ui::View LayoutEditorContainerView::body(ui::BodyContext&) const {
   const LayoutEditorSession s = session;
   const auto done = onComplete;
+  const auto saving = save;
+  const auto made = onMade;
   const platform::Size size = preferredSize();
-  return ui::PlatformViewRepresentable([s, done] {
-           return std::make_unique<LayoutEditorContainerHost>(s, done, LayoutEditorCoordinator::saveToLibrary);
+  return ui::PlatformViewRepresentable([s, done, saving, made] {
+           auto host = std::make_unique<LayoutEditorContainerHost>(s, done, saving);
+           if (made) made(*host);
+           return host;
          })
       .frame(size.width, size.height);
 }
@@ -67,28 +72,18 @@ bool LayoutEditorSheetPresenter::open(const LayoutEditorSession& session) {
   dismiss();
   session_ = session;
   parentWindow_ = parent;
-  const platform::Size size = LayoutEditorContainerView::preferredSize();
-  const Rect p = parent->frame();
-  // Centred on the parent, its top on the parent's content top, as a sheet drops from the title bar.
-  auto window = std::make_unique<ui::Window>(Rect{p.midX() - size.width / 2, p.maxY() - size.height, size.width, size.height},
-                                             ui::kTitled);
-  window->setTitlebarAppearsTransparent(true);
-  window->setTitleVisibility(ui::TitleVisibility::hidden);
-  window->setLevel(parent->level());
-  window->setSheet(true);
-  window->setDelegate(this);
+  // The editor users open from a pane: the same container view, in a sheet window on the parent.
   std::weak_ptr<bool> alive = alive_;
-  auto host = std::make_unique<LayoutEditorContainerHost>(
-      session,
-      [this, alive](const LayoutEditorCompletion& c) {
-        if (!alive.expired()) complete(c);
-      },
-      save_);
-  host_ = host.get();
-  host_->controller().closeWindow = [this, alive] {
-    if (!alive.expired()) closeSheet();
+  LayoutEditorContainerView editor{session, [this, alive](const LayoutEditorCompletion& c) {
+                                     if (!alive.expired()) complete(c);
+                                   }};
+  editor.save = save_;
+  editor.onMade = [this, alive](LayoutEditorContainerHost& host) {
+    if (!alive.expired()) host_ = &host;
   };
-  window->setContentView(std::move(host));
+  auto window = ui::makeSheetWindow(LayoutEditorContainerView::preferredSize());
+  window->setDelegate(this);
+  window->setContentRootView(ui::View(std::move(editor)));
   window_ = std::move(window);
   if (ui::WindowBridge* bridge = ui::Window::defaultBridge(); bridge && bridge->notifications()) {
     parentClosing_ = bridge->notifications()->addObserver(
@@ -100,7 +95,7 @@ bool LayoutEditorSheetPresenter::open(const LayoutEditorSession& session) {
         },
         parent);
   }
-  window_->makeKeyAndOrderFront();
+  parent->beginSheet(*window_);
   return true;
 }
 

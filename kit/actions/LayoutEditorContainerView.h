@@ -1,9 +1,9 @@
 // How an opener shows the custom layout editor. LayoutEditorContainerView hosts the sheet for one
 // session inside declarative sheets (the openers present it as an item sheet keyed by the session's id,
 // at preferredSize); LayoutEditorContainerHost is the AppKit view that owns the sheet's controller for
-// it. LayoutEditorSheetPresenter shows the same host in a sheet window over a parent window (the settings
-// window) for openers that are not declarative views, shows the conflict alert of a refused save, and
-// drops the sheet when it reports saved or cancelled. Main thread.
+// it. LayoutEditorSheetPresenter shows the same container view as a sheet of a parent window (the
+// settings window) for openers that are not declarative views, shows the conflict alert of a refused
+// save, and drops the sheet when it reports saved or cancelled. Main thread.
 #pragma once
 
 #include <functional>
@@ -44,6 +44,9 @@ class LayoutEditorContainerHost final : public platform::ui::PlatformView {
 struct LayoutEditorContainerView {
   LayoutEditorSession session;
   std::function<void(const LayoutEditorCompletion&)> onComplete;
+  LayoutEditorCoordinator::Save save{LayoutEditorCoordinator::saveToLibrary};
+  // Told the host once it is made (a presenter that reads the editor's controller).
+  std::function<void(LayoutEditorContainerHost&)> onMade{};
 
   // 600 x 477: the sheet's width and its button band's top plus 48.
   static platform::Size preferredSize();

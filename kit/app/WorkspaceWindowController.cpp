@@ -178,9 +178,10 @@ void WorkspaceWindowController::updateWindows(const std::vector<CatalogAction>& 
 }
 
 std::optional<ActionID> WorkspaceWindowController::keyWorkspaceID() const {
-  // A sheet presented in a workspace window keeps that window key, so the key window alone decides.
+  // A sheet presented on a workspace window is key in its place: the window it hangs on decides.
   const ui::Window* key = ui::Window::keyWindow();
   if (!key) return std::nullopt;
+  key = &key->rootPresenter();
   for (const auto& [id, window] : windows_)
     if (window.get() == key) return id;
   return std::nullopt;

@@ -44,6 +44,7 @@ class RuntimeToastClickView final : public platform::ui::PlatformView {
   bool acceptsFirstMouse() const override { return true; }
   void mouseDown(const platform::ui::MouseEvent& e) override;
   void mouseUp(const platform::ui::MouseEvent& e) override;
+  bool hasAccessibilityPress() const override { return true; }
   bool accessibilityPerformPress() override;
   void resetCursorRects() override;
   std::string accessibilityRole() const override { return "AXButton"; }

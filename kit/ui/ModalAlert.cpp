@@ -5,10 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/runloop/MainLoop.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Node.h"
-#include "platform/ui/Views.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/AlertPanel.h"
 
 namespace quillmere {
 
@@ -34,33 +31,22 @@ ModalAlert::Runner ModalAlert::live() {
   return [](Request request) {
     namespace ui = platform::ui;
     platform::Promise<std::size_t> answer;
-    // The window lives until the alert is answered.
-    auto keep = std::make_shared<std::unique_ptr<ui::Window>>(
-        std::make_unique<ui::Window>(platform::Rect{0, 0, 420, 10}, ui::kTitled));
-    ui::Window* window = keep->get();
-    std::vector<ui::View> buttons;
+    // The panel lives until the alert is answered; it goes on the next turn, after the event that
+    // answered it.
+    auto keep = std::make_shared<std::unique_ptr<ui::AlertWindow>>();
+    auto choose = [answer, keep](std::size_t i) {
+      answer.set(i);
+      if (*keep) (*keep)->orderOut();
+      platform::Platform::current().mainLoop->post([keep] { keep->reset(); });
+    };
+    std::vector<ui::AlertButton> buttons;
     for (std::size_t i = 0; i < request.buttons.size(); ++i) {
       const ui::ButtonRole role = request.destructiveButton == i ? ui::ButtonRole::destructive : ui::ButtonRole::none;
-      buttons.push_back(ui::Button(
-          request.buttons[i],
-          [answer, keep, i] {
-            answer.set(i);
-            platform::Platform::current().mainLoop->post([keep] { keep->reset(); });
-          },
-          role));
+      buttons.push_back({request.buttons[i], role, true, [choose, i] { choose(i); }});
     }
-    // Dismissing (Escape, or a button, which dismisses before its action runs) answers the default
-    // button on the next turn, unless a button's answer came first.
-    auto dismissed = ui::Binding<bool>([] { return true; }, [answer, keep](bool presented) {
-      if (presented) return;
-      platform::Platform::current().mainLoop->post([answer, keep] {
-        answer.set(std::size_t{0});
-        keep->reset();
-      });
-    });
-    window->setContentRootView(ui::EmptyView().alert(request.messageText, dismissed, std::move(buttons),
-                                                     ui::Text(request.informativeText)));
-    window->makeKeyAndOrderFront();
+    if (buttons.empty()) buttons.push_back({"OK", ui::ButtonRole::none, true, [choose] { choose(0); }});
+    // Escape answers the default button, as Return does.
+    *keep = ui::makeAlertPanel(request.messageText, request.informativeText, std::move(buttons), [choose] { choose(0); });
     return answer.future();
   };
 }

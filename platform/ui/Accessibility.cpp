@@ -161,7 +161,9 @@ void build(Node* n, Overrides ov, std::vector<AXElement>& out) {
     e.traits = info.traits;
     e.enabled = info.enabled;
     // A scroll area's own transform is the offset of what scrolls in it: the area itself stays put.
-    e.frame = e.role == "AXScrollArea" && n->parent() ? n->parent()->transformToHost().apply(n->frame()) : n->frameInHost();
+    e.frame = info.frame                                 ? *info.frame
+              : e.role == "AXScrollArea" && n->parent() ? n->parent()->transformToHost().apply(n->frame())
+                                                         : n->frameInHost();
     e.nodeSerial = n->serial();
     if (info.press) {
       e.pressCallback = info.press;

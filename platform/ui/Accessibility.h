@@ -30,6 +30,9 @@ struct AXNodeInfo {
   std::vector<std::pair<std::string, std::function<void()>>> actions;
   // A platform view represented here: its own elements stand in the tree.
   PlatformView* platformView{nullptr};
+  // Where the element is (host coordinates) when that is not the node's whole frame: the part that
+  // takes a click.
+  std::optional<Rect> frame;
 };
 
 struct AXElement {

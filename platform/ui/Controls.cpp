@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #include "platform/Platform.h"
 #include "platform/appkit/Workspace.h"
@@ -154,9 +156,28 @@ class ToggleNode final : public Node, public PressTarget {
     info.enabled = isEnabled();
     auto b = viewAs<ToggleImpl>().isOn;
     if (isEnabled()) info.press = [b] { b.set(!b.get()); };
+    // A style that takes the click in a part of its body (a switch beside a label that does not toggle)
+    // puts the element at that part, as the system's switch is: a click anywhere on the element toggles.
+    if (!style()->togglesOnPress()) info.frame = clickedExtent();
   }
 
  protected:
+  // The frames of the parts of the body that take a click; none when no part does.
+  std::optional<Rect> clickedExtent() const {
+    std::optional<Rect> extent;
+    std::function<void(const Node&)> walk = [&](const Node& n) {
+      if (n.isHidden()) return;
+      const auto* press = dynamic_cast<const PressTarget*>(&n);
+      if (dynamic_cast<const TapNode*>(&n) || (press && press->acceptsPress())) {
+        const Rect f = n.frameInHost();
+        extent = extent ? extent->unionWith(f) : f;
+        return;
+      }
+      for (const auto& c : n.children()) walk(*c);
+    };
+    for (const auto& c : children()) walk(*c);
+    return extent;
+  }
   std::shared_ptr<const ToggleStyle> style() const {
     auto s = environment().get(env::toggleStyle);
     return s ? s : checkboxToggleStyle();

@@ -257,10 +257,6 @@ class GraphicsContext {
   void applyLine() const;
   void setPath(const Path& p) const;
   void setSource(const ShapeStyle& style, const Rect& bounds) const;
-  void setSourceOn(cairo_t* target, const ShapeStyle& style, const Rect& bounds) const;
-  // Fills `p` with an elliptical gradient in two parts, the gradient within its end's box and its last
-  // colour beyond; false (nothing drawn) where that does not pay.
-  bool fillAroundGradientEnd(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule);
   void paintShadowFromGroup();
 
   // What each clip in effect is, in device pixels, so that drawing known to lie inside a shaped clip's

@@ -35,9 +35,7 @@ void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   });
 }
 
-void GraphicsContext::setSource(const ShapeStyle& style, const Rect& b) const { setSourceOn(cr_, style, b); }
-
-void GraphicsContext::setSourceOn(cairo_t* target, const ShapeStyle& style, const Rect& b) const {
+void GraphicsContext::setSource(const ShapeStyle& style, const Rect& b) const {
   struct V {
     const GraphicsContext& g;
     const Rect& b;
@@ -78,101 +76,7 @@ void GraphicsContext::setSourceOn(cairo_t* target, const ShapeStyle& style, cons
     void operator()(const MaterialStyle& m) const { set(materialFill(m.material, g.appearance_)); }
     void operator()(const GlassStyle& gl) const { set(glassFill(gl, g.appearance_)); }
   };
-  std::visit(V{*this, b, target}, style.value());
-}
-
-namespace {
-
-struct DeviceBox {
-  int left{0}, top{0}, right{0}, bottom{0};
-  bool empty() const { return right <= left || bottom <= top; }
-  long area() const { return empty() ? 0 : static_cast<long>(right - left) * (bottom - top); }
-  DeviceBox intersection(const DeviceBox& o) const {
-    return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
-  }
-};
-
-// The whole device pixels that hold the user rectangle under an axis-aligned transform, grown by `grow`.
-DeviceBox deviceBoxOf(cairo_t* cr, const Rect& r, int grow) {
-  double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
-  cairo_user_to_device(cr, &x0, &y0);
-  cairo_user_to_device(cr, &x1, &y1);
-  const auto low = [grow](double a, double b) { return static_cast<int>(std::floor(std::max(-1e8, std::min(a, b)))) - grow; };
-  const auto high = [grow](double a, double b) { return static_cast<int>(std::ceil(std::min(1e8, std::max(a, b)))) + grow; };
-  return {low(x0, x1), low(y0, y1), high(x0, x1), high(y0, y1)};
-}
-
-// Clips to the union of the device boxes.
-void clipToDeviceBoxes(cairo_t* cr, const std::vector<DeviceBox>& boxes) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  cairo_identity_matrix(cr);
-  cairo_new_path(cr);
-  for (const DeviceBox& b : boxes)
-    if (!b.empty()) cairo_rectangle(cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
-  cairo_clip(cr);
-  cairo_set_matrix(cr, &m);
-}
-
-}  // namespace
-
-bool GraphicsContext::fillAroundGradientEnd(const Path& p, const ShapeStyle& style, const Rect& b, FillRule rule) {
-  // An elliptical gradient padded at its end is its last colour everywhere beyond its end ellipse, yet
-  // pixman works the gradient out at each of those pixels. Outside the ellipse's box (on whole pixels, with
-  // a margin) the fill takes that colour, read once from the gradient itself, as a plain colour: the
-  // same bytes at a fraction of the cost.
-  const auto* eg = std::get_if<EllipticalGradient>(&style.value());
-  if (!eg) return false;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr_, &m);
-  if (m.xy != 0 || m.yx != 0) return false;
-  const Point c = eg->center.in(b);
-  const double end = std::max(eg->endRadiusFraction * 2, 1e-6);
-  const double rx = std::max(b.width() / 2, 1e-6) * end, ry = std::max(b.height() / 2, 1e-6) * end;
-  const DeviceBox inner = deviceBoxOf(cr_, Rect{c.x - rx, c.y - ry, 2 * rx, 2 * ry}, 2);
-  const DeviceBox drawn = deviceBoxOf(cr_, p.boundingRect(), 1);
-  const DeviceBox gradient = drawn.intersection(inner);
-  // Worth it only where most of the drawing lies beyond the end.
-  if (drawn.empty() || gradient.area() * 4 > drawn.area() * 3) return false;
-  // The gradient's colour at a pixel beyond its end ellipse's box.
-  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  {
-    cairo_t* pc = cairo_create(probe);
-    cairo_translate(pc, -(inner.left - 2), -(inner.top - 2));
-    cairo_transform(pc, &m);
-    setSourceOn(pc, style, b);
-    cairo_set_operator(pc, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(pc);
-    cairo_destroy(pc);
-  }
-  cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-  cairo_save(cr_);
-  if (gradient.empty()) {
-    clipToDeviceBoxes(cr_, {drawn});
-  } else {
-    clipToDeviceBoxes(cr_, {{drawn.left, drawn.top, drawn.right, gradient.top},
-                            {drawn.left, gradient.bottom, drawn.right, drawn.bottom},
-                            {drawn.left, gradient.top, gradient.left, gradient.bottom},
-                            {gradient.right, gradient.top, drawn.right, gradient.bottom}});
-  }
-  cairo_pattern_t* plain = cairo_pattern_create_for_surface(probe);
-  cairo_pattern_set_extend(plain, CAIRO_EXTEND_REPEAT);
-  cairo_pattern_set_filter(plain, CAIRO_FILTER_NEAREST);
-  setPath(p);
-  cairo_set_source(cr_, plain);
-  cairo_fill(cr_);
-  cairo_pattern_destroy(plain);
-  cairo_surface_destroy(probe);
-  cairo_restore(cr_);
-  if (!gradient.empty()) {
-    cairo_save(cr_);
-    clipToDeviceBoxes(cr_, {gradient});
-    setPath(p);
-    setSource(style, b);
-    cairo_fill(cr_);
-    cairo_restore(cr_);
-  }
-  return true;
+  std::visit(V{*this, b, cr_}, style.value());
 }
 
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule) {
@@ -180,7 +84,6 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
   if (const Color* c = style.color()) return fill(p, c->resolve(appearance_), rule);
   drawWithin(p.controlPointBounds(), [&] {
     drawWithEffects([&] { return p.boundingRect(); }, [&] {
-      if (fillAroundGradientEnd(p, style, bounds, rule)) return;
       setPath(p);
       cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
       setSource(style, bounds);

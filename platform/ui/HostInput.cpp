@@ -9,6 +9,7 @@
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/PresentationFrame.h"
+#include "platform/ui/PresentationWindow.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/internal/Handlers.h"
 #include "platform/ui/internal/Nodes.h"
@@ -52,6 +53,7 @@ struct PresentedHit {
 }  // namespace
 
 Rect presentationFrame(ViewHost& owner, const Presentation& p) {
+  if (auto* w = dynamic_cast<PresentationWindow*>(p.window())) return w->contentFrameInOwner();
   ViewHost* h = p.contentHost();
   if (!h) return {};
   const Size cs = h->size();
@@ -85,19 +87,21 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
     const auto presented = presentations_;
     for (const std::shared_ptr<Presentation>& p : presented) {
       ViewHost* content = p->contentHost();
-      if (!content || !holdsPress(*content)) continue;
+      // One in a window of its own has its press there.
+      if (!content || p->window() || !holdsPress(*content)) continue;
       const Rect r = presentationFrame(*this, *p);
       MouseEvent inner = event;
       inner.location = {event.location.x - r.minX(), event.location.y - r.minY()};
       return finish(content->sendMouse(inner));
     }
   }
-  // A presented sheet or popover takes the pointer first; a sheet is modal. A copy: a dismissal on the
-  // way removes presentations.
+  // A presented sheet or popover takes the pointer first; a sheet is modal. One with a window of its own
+  // takes it there. A copy: a dismissal on the way removes presentations.
   const auto presented = presentations_;
   for (auto it = presented.rbegin(); it != presented.rend(); ++it) {
     const std::shared_ptr<Presentation> held = *it;
     Presentation& p = *held;
+    if (p.window()) continue;
     if (!p.contentHost()) {
       // A menu in a window of its own tracks the mouse there; one that has closed waits for its removal.
       if (p.kind() == Presentation::Kind::menu && (!p.isPresented() || static_cast<MenuPresentation&>(p).window())) continue;
@@ -455,6 +459,7 @@ bool ViewHost::sendScroll(const ScrollEvent& event) {
   updateIfNeeded();
   for (auto it = presentations_.rbegin(); it != presentations_.rend(); ++it) {
     Presentation& p = **it;
+    if (p.window()) continue;
     if (!p.contentHost()) return true;
     const Rect r = presentationFrame(*this, p);
     if (r.contains(event.location)) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/ui/AlertPanel.h"
 #include "platform/ui/AttachedSheets.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/EventMonitor.h"
@@ -230,24 +231,13 @@ ViewHost& frontOf(ViewHost& host, Presentation** alert) {
   return host;
 }
 
-// Return presses the default button (the first that is not of cancel role), Escape the cancel button or
-// dismisses; an alert is modal, so it answers every other key by doing nothing.
+// Return presses the default button, Escape the cancel button or dismisses (answerAlertKey's rules); an
+// alert is modal, so it answers every other key by doing nothing.
 void answerAlert(Presentation& p, const KeyEvent& e) {
-  if (!e.isDown) return;
-  if (e.keyCode == KeyCode::escape) {
-    for (const auto& a : p.actions())
-      if (a.role == ButtonRole::cancel) {
-        p.choose(a.title);
-        return;
-      }
-    p.dismiss();
-  } else if (e.keyCode == KeyCode::returnKey) {
-    for (const auto& a : p.actions())
-      if (a.role != ButtonRole::cancel && a.enabled) {
-        p.choose(a.title);
-        return;
-      }
-  }
+  // Run at once, while the presentation is held by its host.
+  std::vector<AlertButton> buttons = p.actions();
+  for (AlertButton& b : buttons) b.perform = [&p, title = b.title] { p.choose(title); };
+  answerAlertKey(buttons, e, [&p] { p.dismiss(); });
 }
 
 // The window's declarative host the keys reach, through its front sheet; null for platform content.
@@ -323,11 +313,22 @@ bool keyInWindow(Window& w, const KeyEvent& e) {
     answerAlert(*alert, e);
     return true;
   }
-  if (front && keyToDefaultButtons(*front, e)) return true;
+  if (w.performDefaultOrCancel(e)) return true;
   return e.keyCode == KeyCode::escape && w.cancelOperation();
 }
 
 }  // namespace
+
+bool Window::performDefaultOrCancel(const KeyEvent& e) {
+  if (!e.isDown || isCommand(e)) return false;
+  Presentation* alert = nullptr;
+  ViewHost* front = windowFrontHost(*this, &alert);
+  if (alert) {
+    answerAlert(*alert, e);
+    return true;
+  }
+  return front && keyToDefaultButtons(*front, e);
+}
 
 // ---- The whole path ----------------------------------------------------------------------------------
 

@@ -138,7 +138,7 @@ class PangoTextEngine final : public TextEngine {
     // size stays within a small image: the glyphs drawn outside an image are never made.
     static const std::string kSample =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?'\"()[]{}<>/\\|-_+=*&%$#@~^`"
-        " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7\u2318\u2325\u21e7\u2303";
+        " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7";
     struct Face {
       FontDesign design;
       FontWeight weight;

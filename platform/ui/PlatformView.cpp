@@ -279,6 +279,16 @@ HostingView::HostingView(View root, ViewHostOptions options) {
   setFrame(Rect{0, 0, s.width, s.height});
 }
 
+HostingView::HostingView(std::shared_ptr<ViewHost> shown) : host_(std::move(shown)) {
+  host_->setHostingView(this);
+  if (Platform::installed() && Platform::current().notifications) {
+    NotificationCenter& center = *Platform::current().notifications;
+    for (const char* name : {OwnApplication::didBecomeActiveNotification, OwnApplication::didResignActiveNotification,
+                             Window::kDidBecomeKeyNotification, Window::kDidResignKeyNotification})
+      activation_.push_back(center.addObserver(name, [this](const Notification&) { updateControlActiveState(); }));
+  }
+}
+
 
 void HostingView::updateControlActiveState() {
   Window* w = window();
@@ -287,9 +297,12 @@ void HostingView::updateControlActiveState() {
   // program's key window (a sheet's parent, say) stays active.
   const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
   const bool programActive = !application || application->isActive();
-  const ControlActiveState state = !programActive       ? ControlActiveState::inactive
-                                   : w->isKeyWindow() ? ControlActiveState::key
-                                                      : ControlActiveState::active;
+  // A child window (a popover) is as key as the window it hangs on.
+  bool key = false;
+  for (const Window* x = w; x && !key; x = x->parentWindow()) key = x->isKeyWindow();
+  const ControlActiveState state = !programActive ? ControlActiveState::inactive
+                                   : key          ? ControlActiveState::key
+                                                  : ControlActiveState::active;
   if (host_->environment().get(env::controlActiveState) == state) return;
   host_->setEnvironment(env::controlActiveState, state);
   setNeedsDisplay();
@@ -304,6 +317,7 @@ Size HostingView::fittingSize() { return host_->fittingSize(); }
 
 void HostingView::viewDidMoveToWindow() {
   notifyRepresentedViewsOfWindow(*host_);
+  host_->updatePresentationWindows();
   Window* w = window();
   updateControlActiveState();
   if (!w || host_->environment().get(env::undoManager)) return;
@@ -343,7 +357,12 @@ void HostingView::keyDown(const KeyEvent& e) {
 void HostingView::keyUp(const KeyEvent& e) { host_->sendKey(e); }
 
 HostingView::~HostingView() {
-  // The represented views leave the window before the host goes, so that it forgets them as responders.
+  // Nothing reaches the view while its host goes (the host's presentations' windows post key changes).
+  activation_.clear();
+  systemSettings_ = Subscription();
+  // A host shown elsewhere too stops reaching this view; an own one goes now, its represented views
+  // leaving the window before the host goes, so that it forgets them as responders.
+  if (host_->hostingView_ == this) host_->setHostingView(nullptr);
   host_.reset();
 }
 std::optional<Cursor> HostingView::hostCursor() const { return host_->cursor(); }
@@ -583,7 +602,7 @@ void visitRepresented(Node* n, const std::function<void(RepresentableNode&)>& fn
 PlatformView* representedViewAt(ViewHost& host, Point hostPoint) {
   for (auto it = host.presentations().rbegin(); it != host.presentations().rend(); ++it) {
     const Presentation& p = **it;
-    if (!p.contentHost()) continue;
+    if (!p.contentHost() || p.window()) continue;
     const Rect r = presentationFrame(host, p);
     if (r.contains(hostPoint)) return representedViewAt(*p.contentHost(), {hostPoint.x - r.minX(), hostPoint.y - r.minY()});
     if (p.kind() == Presentation::Kind::sheet) return nullptr;

@@ -213,6 +213,9 @@ class PlatformView {
 class HostingView : public PlatformView {
  public:
   explicit HostingView(View root, ViewHostOptions options = {});
+  // Shows a host made elsewhere (a presentation's content, whose presenter follows the system's settings
+  // for it); the host may outlive the view.
+  explicit HostingView(std::shared_ptr<ViewHost> shown);
   ~HostingView() override;
   ViewHost& host() { return *host_; }
   void setRootView(View root);
@@ -238,7 +241,7 @@ class HostingView : public PlatformView {
 
  private:
   MouseEvent local(const MouseEvent& e) const;
-  std::unique_ptr<ViewHost> host_;
+  std::shared_ptr<ViewHost> host_;
   // The environment its creator gave: the system's settings fill the keys it leaves unset.
   EnvironmentValues ownEnvironment_;
   Subscription systemSettings_;

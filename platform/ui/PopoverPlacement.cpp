@@ -82,6 +82,21 @@ PopoverPlacement placePopover(const Rect& anchor, Size content, Edge arrowEdge, 
   return out;
 }
 
+Path popoverArrow(const PopoverPlacement& placed) {
+  Path outline;
+  const Rect& r = placed.frame;
+  const Point tip = placed.arrowTip;
+  const double half = kPopoverArrowWidth / 2;
+  switch (placed.side) {
+    case Edge::bottom: outline.addLines({{tip.x - half, r.minY() + 1}, tip, {tip.x + half, r.minY() + 1}}); break;
+    case Edge::top: outline.addLines({{tip.x - half, r.maxY() - 1}, tip, {tip.x + half, r.maxY() - 1}}); break;
+    case Edge::trailing: outline.addLines({{r.minX() + 1, tip.y - half}, tip, {r.minX() + 1, tip.y + half}}); break;
+    case Edge::leading: outline.addLines({{r.maxX() - 1, tip.y - half}, tip, {r.maxX() - 1, tip.y + half}}); break;
+  }
+  outline.closeSubpath();
+  return outline;
+}
+
 std::optional<Rect> screenBoundsInHost(ViewHost& host) {
   PlatformView* hosting = host.hostingView();
   Window* window = hosting ? hosting->window() : nullptr;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/ui/Input.h"
+#include "platform/ui/Path.h"
 #include "platform/ui/UIGeometry.h"
 
 namespace quillmere::platform::ui {
@@ -31,6 +32,8 @@ PopoverPlacement placePopover(const Rect& anchor, Size content, Edge arrowEdge, 
 std::optional<Rect> screenBoundsInHost(ViewHost& host);
 // The window's content rectangle in the host's coordinates; none outside a window.
 std::optional<Rect> windowBoundsInHost(ViewHost& host);
+// The arrow from the body's edge to the anchor, its base a point into the body so that no seam shows.
+Path popoverArrow(const PopoverPlacement& placed);
 // A popover presented by `owner`, placed on the screen of its window.
 PopoverPlacement popoverPlacement(ViewHost& owner, const Presentation& p);
 

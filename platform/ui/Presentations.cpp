@@ -74,7 +74,7 @@ class PresentNode final : public ModifierNode<PresentNode, PresentParams> {
       EnvironmentValues e = environment().setting(env::dismiss, DismissAction([binding] { binding.set(false); }));
       e = e.setting(env::stackAxis, LayoutAxis::none);
       options.environment = e;
-      pres->content_ = std::make_unique<ViewHost>(p.content ? p.content() : View(), std::move(options));
+      pres->content_ = std::make_shared<ViewHost>(p.content ? p.content() : View(), std::move(options));
       // An open sheet or popover follows the system's settings as its window does (reduce motion, the
       // appearance, the version).
       systemSettings_ = SystemUISettings::observe([weak] {

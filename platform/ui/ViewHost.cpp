@@ -4,12 +4,14 @@
 
 #include "platform/Platform.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/EventDelivery.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeyPath.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/PresentationFrame.h"
+#include "platform/ui/PresentationWindow.h"
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/internal/Nodes.h"
 #include "platform/ui/internal/Pointer.h"
@@ -272,6 +274,7 @@ void ViewHost::updateIfNeeded() {
     collectPreferences();
   }
   requestDisplay();
+  if (!presentations_.empty() || presentedBy_) updatePresentationWindows();
 }
 
 void ViewHost::layout(UpdatePass* pass) {
@@ -355,29 +358,10 @@ Bitmap ViewHost::render(double scale) {
   return bitmap;
 }
 
-namespace {
-// The arrow from the body's edge to the anchor.
-Path popoverArrow(const PopoverPlacement& placed) {
-  Path outline;
-  const Rect& r = placed.frame;
-  const Point tip = placed.arrowTip;
-  const double half = kPopoverArrowWidth / 2;
-  // The base overlaps the body by a point, so no seam shows between them.
-  switch (placed.side) {
-    case Edge::bottom: outline.addLines({{tip.x - half, r.minY() + 1}, tip, {tip.x + half, r.minY() + 1}}); break;
-    case Edge::top: outline.addLines({{tip.x - half, r.maxY() - 1}, tip, {tip.x + half, r.maxY() - 1}}); break;
-    case Edge::trailing: outline.addLines({{r.minX() + 1, tip.y - half}, tip, {r.minX() + 1, tip.y + half}}); break;
-    case Edge::leading: outline.addLines({{r.maxX() - 1, tip.y - half}, tip, {r.maxX() - 1, tip.y + half}}); break;
-  }
-  outline.closeSubpath();
-  return outline;
-}
-}  // namespace
-
 void ViewHost::drawPresentations(GraphicsContext& ctx) {
   const Size s = size_;
   for (const auto& p : presentations_) {
-    if (!p->contentHost()) continue;
+    if (!p->contentHost() || p->window()) continue;
     ViewHost& h = *p->contentHost();
     const Size cs = h.size();
     ctx.saveGState();
@@ -471,10 +455,47 @@ void ViewHost::addPresentation(std::shared_ptr<Presentation> p) {
 
 void ViewHost::removePresentation(const Presentation* p) {
   forgetSurface(p);
-  presentations_.erase(std::remove_if(presentations_.begin(), presentations_.end(),
-                                      [&](const auto& x) { return x.get() == p; }),
-                       presentations_.end());
+  auto it = std::find_if(presentations_.begin(), presentations_.end(), [&](const auto& x) { return x.get() == p; });
+  if (it == presentations_.end()) return;
+  const std::shared_ptr<Presentation> gone = *it;
+  presentations_.erase(it);
+  gone->releaseWindow();
   requestDisplay();
+}
+
+void ViewHost::updatePresentationWindows() {
+  if (placingWindows_) return;
+  placingWindows_ = true;
+  PlatformView* hosting = hostingView();
+  Window* window = hosting ? hosting->window() : nullptr;
+  // A copy: placing a window may run updates that change the list.
+  const std::vector<std::shared_ptr<Presentation>> shown = presentations_;
+  for (const auto& p : shown) {
+    if (!p->isPresented() || p->kind() == Presentation::Kind::menu) continue;
+    if (!p->window_ && window && (p->content_ || p->kind() == Presentation::Kind::alert ||
+                                  p->kind() == Presentation::Kind::confirmationDialog))
+      p->window_ = std::make_unique<PresentationWindow>(p, *window);
+    if (auto* w = dynamic_cast<PresentationWindow*>(p->window_.get())) w->update();
+  }
+  // This host's own window follows its size.
+  if (presentedBy_)
+    if (auto* w = dynamic_cast<PresentationWindow*>(presentedBy_->window_.get())) w->update();
+  placingWindows_ = false;
+}
+
+Presentation::Presentation() = default;
+
+Presentation::~Presentation() {
+  releaseWindow();
+  if (content_ && content_->presentedBy_ == this) content_->presentedBy_ = nullptr;
+}
+
+void Presentation::releaseWindow() {
+  if (!window_) return;
+  std::unique_ptr<Window> window = std::move(window_);
+  window->orderOut();
+  // Its own click may be under way.
+  EventDelivery::release(std::move(window));
 }
 
 Node* Presentation::anchor() const { return owner_ ? owner_->nodeWithSerial(anchorSerial_) : nullptr; }
@@ -494,6 +515,8 @@ bool Presentation::choose(const std::string& title) {
 void Presentation::dismiss() {
   if (!presented_) return;
   presented_ = false;
+  // Off the screen at once; the window goes when the presenter lets the presentation go.
+  if (window_) window_->orderOut();
   if (onDismiss_) onDismiss_();
 }
 

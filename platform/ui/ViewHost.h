@@ -35,6 +35,7 @@ class GraphicsContext;
 class PlatformView;
 class Presentation;
 class TextEngine;
+class Window;
 struct AXElementInfo;
 
 struct ViewHostOptions {
@@ -80,7 +81,8 @@ class ViewHost {
 
   // ---- Drawing
   void draw(GraphicsContext& ctx);
-  // Draws the presented sheets and popovers over what draw() drew (render() and hosting views do).
+  // Draws the presented sheets and popovers that have no window of their own (a host outside a window)
+  // over what draw() drew (render() and hosting views do).
   void drawPresentations(GraphicsContext& ctx);
   // Draws into a new bitmap of the root's size at `scale`, with the presented sheets and popovers on top.
   Bitmap render(double scale = 2);
@@ -104,6 +106,10 @@ class ViewHost {
 
   // ---- Presentations
   const std::vector<std::shared_ptr<Presentation>>& presentations() const { return presentations_; }
+  // Gives each presentation of this host a window of its own once the host is shown in one (a popover a
+  // child window, a sheet or an alert a sheet window), and places those windows for the anchors and
+  // content sizes of now. Runs after every update; a hosting view calls it when it moves to a window.
+  void updatePresentationWindows();
 
   // ---- Where the host is shown
   // The platform view that shows this host (its hosting view); a presented sheet's or popover's content
@@ -210,10 +216,15 @@ class ViewHost {
   PlatformView* hostingView_{nullptr};
   // The presentation whose content this host is (its owner outlives it).
   const Presentation* presentedBy_{nullptr};
+  bool placingWindows_{false};
   friend class ViewHarness;
+  friend class HostingView;
+  friend class PresentationWindow;
+  friend class Presentation;
 };
 
-// Presentations a host shows: sheets, alerts, confirmation dialogs, popovers and menus.
+// Presentations a host shows: sheets, alerts, confirmation dialogs, popovers and menus. Shown in a
+// window, each but a menu has a window of its own (PresentationWindow); outside one, the host draws it.
 class Presentation {
  public:
   enum class Kind : uint8_t { sheet, alert, confirmationDialog, popover, menu };
@@ -224,12 +235,17 @@ class Presentation {
     std::function<void()> perform;
   };
 
-  virtual ~Presentation() = default;
+  Presentation();
+  virtual ~Presentation();
+  Presentation(const Presentation&) = delete;
+  Presentation& operator=(const Presentation&) = delete;
   Kind kind() const { return kind_; }
   // The view that presents it (the anchor of a popover or menu).
   Node* anchor() const;
   // Sheets and popovers: their content, mounted in a host of its own.
   ViewHost* contentHost() const { return content_.get(); }
+  // The window that shows it; none outside a window (and for menus).
+  Window* window() const { return window_.get(); }
   // Alerts and dialogs: title, message and buttons.
   const std::string& title() const { return title_; }
   const std::string& message() const { return message_; }
@@ -239,19 +255,23 @@ class Presentation {
   virtual bool choose(const std::string& title);
   // Dismisses as the user would (Escape, clicking outside): sets the presenting binding to false.
   void dismiss();
+  // Hides its window and lets it go (after the event under way).
+  void releaseWindow();
   bool isPresented() const { return presented_; }
 
   // Internal.
   Kind kind_{Kind::sheet};
   uint64_t anchorSerial_{0};
   ViewHost* owner_{nullptr};
-  std::unique_ptr<ViewHost> content_;
+  // Shared with the hosting view of its window, which may outlive it for the rest of an event.
+  std::shared_ptr<ViewHost> content_;
   std::string title_;
   std::string message_;
   std::vector<Action> actions_;
   std::function<void()> onDismiss_;
   bool presented_{true};
   Edge arrowEdge_{Edge::top};
+  std::unique_ptr<Window> window_;
 };
 
 }  // namespace quillmere::platform::ui

@@ -126,7 +126,19 @@ Window::Window(Rect frame, uint64_t styleMask, bool isPanel, WindowBridge* bridg
 }
 
 Window::~Window() {
-  if (key_) key_ = false;
+  const bool wasKey = key_;
+  key_ = false;
+  // Whatever is attached lets go: a sheet's completion runs, children stay where they are; a key sheet
+  // that goes gives the keys back to its parent.
+  visible_ = false;
+  if (attachedSheet_) attachedSheet_->detachFromSheetParent();
+  if (Window* parent = sheetParent_) {
+    detachFromSheetParent();
+    if (wasKey && parent->visible_) parent->makeKey();
+  }
+  for (Window* child : children_) child->parent_ = nullptr;
+  children_.clear();
+  if (parent_) parent_->removeChildWindow(*this);
   content_.reset();
   contentController_.reset();
   if (bridge_) bridge_->removeWindow(number_);
@@ -158,9 +170,15 @@ Rect Window::globalFrame() const {
   return Rect{frame_.minX(), h - frame_.maxY(), frame_.width(), frame_.height()};
 }
 
+void Window::setGlobalFrame(Rect g) {
+  const double h = bridge_ ? bridge_->primaryHeight() : 0;
+  setFrame(Rect{g.minX(), h - g.maxY(), g.width(), g.height()});
+}
+
 double Window::backingScaleFactor() const { return bridge_ ? bridge_->scaleFor(globalFrame()) : 2; }
 
 void Window::setFrame(Rect frame, bool) {
+  const double dx = frame.minX() - frame_.minX(), dy = frame.maxY() - frame_.maxY();
   frame_ = frame;
   if (content_) content_->setFrame(Rect{0, 0, frame.width(), frame.height()});
   push();
@@ -169,6 +187,14 @@ void Window::setFrame(Rect frame, bool) {
     backingScale_ = scale;
     post(bridge_, kDidChangeBackingPropertiesNotification, this);
   }
+  // Sheets and child windows keep their place on the window: they follow its top-left corner.
+  if (dx != 0 || dy != 0) moveAttached(dx, dy);
+}
+
+void Window::moveAttached(double dx, double dy) {
+  auto move = [dx, dy](Window& w) { w.setFrameOrigin(Point{w.frame_.minX() + dx, w.frame_.minY() + dy}); };
+  if (attachedSheet_) move(*attachedSheet_);
+  for (Window* child : std::vector<Window*>(children_)) move(*child);
 }
 
 void Window::setFrameOrigin(Point origin) { setFrame(Rect{origin, frame_.size}); }
@@ -315,6 +341,8 @@ Appearance Window::effectiveAppearance() const {
 void Window::setLevel(int level) {
   level_ = level;
   push();
+  if (attachedSheet_) attachedSheet_->setLevel(level);
+  for (Window* child : children_) child->setLevel(level);
 }
 
 void Window::setCollectionBehavior(uint64_t behavior) {
@@ -354,11 +382,103 @@ void Window::orderFront() {
   visible_ = true;
   push();
   if (bridge_) bridge_->orderFront(number_);
+  orderAttachedFront();
+}
+
+void Window::orderAttachedFront() {
+  // What hangs on a window stays in front of it.
+  if (!bridge_) return;
+  if (attachedSheet_ && attachedSheet_->visible_) {
+    bridge_->orderFront(attachedSheet_->number_);
+    attachedSheet_->orderAttachedFront();
+  }
+  for (Window* child : children_)
+    if (child->visible_) {
+      bridge_->orderFront(child->number_);
+      child->orderAttachedFront();
+    }
+}
+
+// ---- Child windows and sheets -------------------------------------------------------------------------
+
+void Window::addChildWindow(Window& child) {
+  if (&child == this || child.parent_ == this) return;
+  if (child.parent_) child.parent_->removeChildWindow(child);
+  child.parent_ = this;
+  children_.push_back(&child);
+  child.setLevel(level_);
+  if (child.visible_ && bridge_) {
+    bridge_->orderFront(child.number_);
+    child.orderAttachedFront();
+  }
+}
+
+void Window::removeChildWindow(Window& child) {
+  if (child.parent_ != this) return;
+  child.parent_ = nullptr;
+  children_.erase(std::remove(children_.begin(), children_.end(), &child), children_.end());
+}
+
+void Window::beginSheet(Window& sheet, std::function<void()> completion) {
+  // Sheets stack: a window with a sheet attaches the new one to that sheet.
+  Window* host = this;
+  while (host->attachedSheet_ && host->attachedSheet_ != &sheet) host = host->attachedSheet_;
+  if (host->attachedSheet_ == &sheet || &sheet == this) return;
+  if (sheet.sheetParent_) sheet.detachFromSheetParent();
+  const bool hadKeys = host->key_;
+  sheet.sheet_ = true;
+  sheet.sheetParent_ = host;
+  sheet.sheetCompletion_ = std::move(completion);
+  host->attachedSheet_ = &sheet;
+  // Centred on the parent, its top on the parent's content top, as a sheet drops from the title bar.
+  const Rect p = host->frame_;
+  sheet.setFrameOrigin(Point{std::round(p.midX() - sheet.frame_.width() / 2), p.maxY() - sheet.frame_.height()});
+  sheet.setLevel(host->level_);
+  sheet.orderFront();
+  if (hadKeys || host->visible_) sheet.makeKey();
+}
+
+void Window::endSheet(Window& sheet) {
+  if (sheet.sheetParent_ != this) return;
+  sheet.detachFromSheetParent();
+  if (sheet.visible_) {
+    sheet.resignKey();
+    sheet.visible_ = false;
+    sheet.push();
+  }
+}
+
+void Window::detachFromSheetParent() {
+  Window* parent = std::exchange(sheetParent_, nullptr);
+  if (!parent) return;
+  parent->attachedSheet_ = nullptr;
+  // A sheet on this sheet stays on it.
+  std::function<void()> completion = std::move(sheetCompletion_);
+  sheetCompletion_ = nullptr;
+  if (key_) {
+    resignKey();
+    if (parent->visible_) parent->makeKey();
+  }
+  if (completion) completion();
+}
+
+Window& Window::rootPresenter() {
+  Window* w = this;
+  for (;;) {
+    if (w->sheetParent_) w = w->sheetParent_;
+    else if (w->parent_) w = w->parent_;
+    else return *w;
+  }
 }
 
 void Window::orderFrontRegardless() { orderFront(); }
 
 void Window::makeKey() {
+  // A window with a sheet gives the keys to its sheet.
+  if (attachedSheet_ && attachedSheet_->visible_) {
+    attachedSheet_->makeKey();
+    return;
+  }
   if (!canBecomeKeyWindow()) return;
   if (key_) return;
   for (Window* w : registry())
@@ -399,10 +519,15 @@ void Window::orderBelow(uint32_t relativeTo) {
 }
 
 void Window::orderOut() {
-  const bool wasKey = key_;
+  // A sheet ordered out has ended (its parent takes the keys back); what hangs on a window goes with it.
+  if (sheetParent_) detachFromSheetParent();
+  bool wasKey = key_;
+  for (const Window* sheet = attachedSheet_; sheet; sheet = sheet->attachedSheet_) wasKey = wasKey || sheet->key_;
   resignKey();
   visible_ = false;
   push();
+  if (attachedSheet_) attachedSheet_->orderOut();
+  for (Window* child : std::vector<Window*>(children_)) child->orderOut();
   // The program's next ordinary window in front takes the keys, as the system makes one key when the
   // key window goes.
   if (!wasKey || keyWindow()) return;
@@ -582,6 +707,38 @@ bool Window::sendMouse(const MouseEvent& event) {
   const std::optional<MouseEvent> passed = LocalEventMonitors::shared().dispatchMouse(event, number_);
   if (!passed) return true;
   const MouseEvent& e = *passed;
+  // A press closes the transient windows it does not land in or on a window they hang on (popovers).
+  if (e.type == MouseEvent::Type::down) {
+    std::vector<uint32_t> outside;
+    for (Window* w : registry()) {
+      if (!w->visible_ || w == this) continue;
+      bool holds = false;
+      for (Window* up = this; up && !holds; up = up->sheetParent_ ? up->sheetParent_ : up->parent_) holds = up == w;
+      if (!holds) outside.push_back(w->number_);
+    }
+    // Each is looked up again: closing one may close or destroy others.
+    for (uint32_t number : outside)
+      if (Window* w = withNumber(number)) w->clickedOutside();
+    if (!withNumber(number_)) return true;
+  }
+  // A window with a sheet takes no new press; a press begun before the sheet came still ends here. Its
+  // drag areas still move it, the sheet with it.
+  if (attachedSheet_ && attachedSheet_->visible_ &&
+      (e.type == MouseEvent::Type::down || (!mouseTarget_ && !drag_ && e.type != MouseEvent::Type::moved &&
+                                            e.type != MouseEvent::Type::entered && e.type != MouseEvent::Type::exited))) {
+    if (e.type == MouseEvent::Type::down && e.button == MouseButton::left) {
+      PlatformView* under = viewAt(e.location);
+      if (under && under->mouseDownCanMoveWindow()) {
+        mouseTarget_ = nullptr;
+        targetGotDown_ = false;
+        DownInFlight here{this, e};
+        DownInFlight* outer = std::exchange(currentDown(), &here);
+        performDrag();
+        currentDown() = outer;
+      }
+    }
+    return true;
+  }
   if (e.type == MouseEvent::Type::down && (e.button == MouseButton::left || e.button == MouseButton::right))
     mouseDownWillBeHandled(e);
   // The monitors and the panel's report may have closed the window or replaced its content.
@@ -694,7 +851,11 @@ bool Window::sendScroll(const ScrollEvent& e) {
   return false;
 }
 
-bool Window::sendKey(const KeyEvent& event) { return deliverKey(event, this); }
+bool Window::sendKey(const KeyEvent& event) {
+  // A window with a sheet sends its keys on to the sheet.
+  if (attachedSheet_ && attachedSheet_->visible_) return attachedSheet_->sendKey(event);
+  return deliverKey(event, this);
+}
 
 bool Window::keyDown(const KeyEvent& event) { return keyToResponderChain(*this, event); }
 
@@ -730,12 +891,15 @@ Bitmap Window::render(double scale) {
     const WindowButton buttons[] = {WindowButton::close, WindowButton::miniaturize, WindowButton::zoom};
     const RGBA lit[] = {{1, 0.37, 0.34, 1}, {1, 0.74, 0.18, 1}, {0.16, 0.78, 0.25, 1}};
     const RGBA off = isDark(appearance) ? RGBA{1, 1, 1, 0.2} : RGBA{0, 0, 0, 0.12};
-    // While another application is in front, the key window's buttons grey as its content does.
+    // A window whose sheet is key looks key: the sheet has the keys on its behalf. While another
+    // application is in front, the key window's buttons grey as its content does.
+    bool keyLooking = key_;
+    for (const Window* sheet = attachedSheet_; sheet && !keyLooking; sheet = sheet->attachedSheet_) keyLooking = sheet->key_;
     const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
     const bool programActive = !application || application->isActive();
     for (int i = 0; i < 3; ++i) {
       if (isButtonHidden(buttons[i])) continue;
-      const bool on = isButtonEnabled(buttons[i]) && key_ && programActive;
+      const bool on = isButtonEnabled(buttons[i]) && keyLooking && programActive;
       const Rect& area = kTitleBarButtonsArea;
       ctx.fill(Path::ellipse(Rect{area.minX() + i * kTitleBarButtonPitch, area.minY(), area.height(), area.height()}),
                on ? lit[i] : off);

@@ -182,6 +182,7 @@ class Window {
   void setFrameOrigin(Point origin);
   void setContentSize(Size size);
   Rect globalFrame() const;  // y down, for the desktop
+  void setGlobalFrame(Rect globalFrame);
   double backingScaleFactor() const;
 
   // Not owned; the delegate clears itself before it goes.
@@ -272,9 +273,30 @@ class Window {
   virtual bool canBecomeKeyWindow() const;
   // Titled windows that are neither panels nor sheets.
   virtual bool canBecomeMainWindow() const;
-  // A window shown as a sheet over another one (its owner says so): it can be key, never main.
+  // A window shown as a sheet over another one (beginSheet says so): it can be key, never main.
   bool isSheet() const { return sheet_; }
   void setSheet(bool on) { sheet_ = on; }
+
+  // ---- Child windows and sheets. Neither window owns the other; one that goes takes itself out of the
+  // other's lists.
+  // A child window stays directly above its parent, moves with it, and is ordered out with it
+  // (addChildWindow:ordered: above). It takes the parent's level.
+  void addChildWindow(Window& child);
+  void removeChildWindow(Window& child);
+  Window* parentWindow() const { return parent_; }
+  const std::vector<Window*>& childWindows() const { return children_; }
+  // Shows `sheet` as this window's sheet: its top on the content's top, centred, at this window's level,
+  // key. Until it ends, this window refuses clicks and sends its keys to the sheet, and the sheet moves
+  // with it. A window that has a sheet already attaches the new one to that sheet, as sheets stack.
+  // `completion` runs when the sheet ends (endSheet, or the sheet ordered out or destroyed).
+  void beginSheet(Window& sheet, std::function<void()> completion = nullptr);
+  // Takes the sheet off (ordered out), gives the keys back to this window and runs the completion.
+  void endSheet(Window& sheet);
+  Window* attachedSheet() const { return attachedSheet_; }
+  Window* sheetParent() const { return sheetParent_; }
+  // The window at the bottom of the chain of sheet parents and parent windows (itself when it has none).
+  Window& rootPresenter();
+  const Window& rootPresenter() const { return const_cast<Window*>(this)->rootPresenter(); }
   // A key non-activating panel gets the keys also while another application is frontmost.
   bool receivesKeysWhileInactive() const { return panel_ && (style_ & kNonactivatingPanel) && key_ && visible_; }
   // The window that a key typed now reaches: the key window while the program is active; while another
@@ -295,6 +317,14 @@ class Window {
   virtual void close();
   // The Escape key reached the window unhandled (cancelOperation:); true when the window acted on it.
   virtual bool cancelOperation() { return false; }
+  // Step 4 of the key path (KeyPath.h): a key without Command that nothing focused took presses the
+  // default or cancel button of the window's front content (a view with the default or cancel action's
+  // keyboard shortcut, or a platform view it shows answering for its own); a popover's, sheet's or
+  // alert's window answers as its kind does. True when something took the key.
+  virtual bool performDefaultOrCancel(const KeyEvent& event);
+  // A press landed in another window of the program that does not hang on this one (a transient popover
+  // closes); the press still goes on to where it landed.
+  virtual void clickedOutside() {}
   // The close button or Command-W: refused (false) without an enabled close button or when the delegate
   // says no.
   bool performClose();
@@ -319,6 +349,10 @@ class Window {
   bool makeFirstResponder(PlatformView* view);
   UndoManager& undoManager() { return *undo_; }
   const std::shared_ptr<UndoManager>& undoManagerPointer() const { return undo_; }
+  // Shares another window's undo stack (a presented sheet undoes in its presenter's).
+  void setUndoManager(std::shared_ptr<UndoManager> undo) {
+    if (undo) undo_ = std::move(undo);
+  }
 
   // ---- Input (window coordinates: points, y down from the content's top-left). The application-local
   // event monitors see every event first.
@@ -377,6 +411,11 @@ class Window {
 
   void setSize(Size size);
   Size clampedContentSize(Size size) const;
+  // The sheet leaves its parent; the parent takes the keys back when the sheet had them.
+  void detachFromSheetParent();
+  // Moves the attached sheet and the child windows by the parent's move.
+  void moveAttached(double dx, double dy);
+  void orderAttachedFront();
 
   WindowBridge* bridge_{nullptr};
   WindowDelegate* delegate_{nullptr};
@@ -397,6 +436,11 @@ class Window {
   uint64_t style_{0};
   bool panel_{false};
   bool sheet_{false};
+  Window* parent_{nullptr};
+  std::vector<Window*> children_;
+  Window* sheetParent_{nullptr};
+  Window* attachedSheet_{nullptr};
+  std::function<void()> sheetCompletion_;  // kept by the sheet, run when it ends
   Rect frame_;
   double backingScale_{0};  // the scale last seen, so that only a change is posted
   int level_{kNormalWindowLevel};

@@ -1,5 +1,9 @@
 // Importing a backup file: decode, prune, validate, write the safety copy, then replace the library's
-// contents in one write inside the change frame.
+// contents in one write inside the change frame. The safety copy is encoded on a thread of its own while
+// the file is decoded and checked, and written once the file passed.
+#include <future>
+#include <string>
+
 #include "core/services/Logger.h"
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/LibraryFiles.h"
@@ -30,6 +34,30 @@ std::optional<std::filesystem::path> LibraryServices::importSafetyCopyURL() {
 }
 
 LibraryImportOutcome LibraryServices::importLibrary(std::string_view bytes) {
+  SQLiteLibrary& library = LibraryEnvironment::current().library();
+  const auto copyURL = importSafetyCopyURL();
+  // The library as it is now, encoded from its published snapshot (immutable, so another thread may read
+  // it) while this one decodes and checks the file: the encoding no longer holds the import behind it.
+  // A snapshot that was never read from the file (or whose last read failed) would make an empty copy
+  // that passes for the library.
+  struct Encoded {
+    std::string bytes;
+    std::string error;
+  };
+  std::future<Encoded> encoding;
+  const bool readable = !copyURL || library.snapshotReflectsDatabase();
+  if (copyURL && readable) {
+    encoding = std::async(std::launch::async, [snapshot = library.snapshotStore().sharedSnapshot()] {
+      Encoded out;
+      try {
+        out.bytes = LibraryBackup(*snapshot).encoded();
+      } catch (const std::exception& error) {
+        out.error = error.what();
+      }
+      return out;
+    });
+  }
+
   const auto known = knownActionIDs();
   const LibraryBackup decoded = LibraryBackupImporter::decode(bytes);
   auto pruned = LibraryBackupImporter::pruneReferences(decoded, known);
@@ -42,16 +70,13 @@ LibraryImportOutcome LibraryServices::importLibrary(std::string_view bytes) {
   LibraryBackupImporter::cleanNames(pruned.backup);
   LibraryBackupImporter::validate(pruned, &known);
 
-  SQLiteLibrary& library = LibraryEnvironment::current().library();
-  const auto copyURL = importSafetyCopyURL();
   if (copyURL) {
     try {
-      // A snapshot that was never read from the file (or whose last read failed) would make an empty copy
-      // that passes for the library.
-      if (!library.snapshotReflectsDatabase()) throw std::runtime_error("the library could not be read");
+      if (!readable) throw std::runtime_error("the library could not be read");
+      Encoded copy = encoding.get();
+      if (!copy.error.empty()) throw std::runtime_error(copy.error);
       createDirectories(copyURL->parent_path());
-      const std::string bytesOut = LibraryBackup(*library.snapshotStore().sharedSnapshot()).encoded();
-      auto written = platform::writeFileAtomically(*copyURL, bytesOut);
+      auto written = platform::writeFileAtomically(*copyURL, copy.bytes);
       if (!written) throw std::runtime_error(written.error().description());
     } catch (const std::exception& error) {
       Logger::error(std::string("Library backup before import failed: ") + error.what());

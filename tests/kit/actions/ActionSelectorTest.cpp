@@ -416,11 +416,22 @@ TEST_F(ActionSelectorTest, TheRealEditorOverTheSheetIsNamedAndSavedFromTheKeyboa
   ui::HostingView& hosting = window->setContentRootView(view);
   window->makeKeyAndOrderFront();
   loop.runUntilIdle();
+  // A point of the selector's window reaches the program's window there: the editor's sheet is a window
+  // of its own. The press's window takes its drags and its release.
+  ui::Window* pressed = nullptr;
   auto mouse = [&](ui::MouseEvent::Type type, platform::Point at) {
+    const platform::Rect g = window->globalFrame();
+    const platform::Point global{g.minX() + at.x, g.minY() + at.y};
+    if (type == ui::MouseEvent::Type::down) {
+      const auto hit = desktop.windowAt(global);
+      pressed = hit ? ui::Window::withNumber(hit->number) : nullptr;
+    }
+    ui::Window* target = pressed ? pressed : window.get();
+    const platform::Rect t = target->globalFrame();
     ui::MouseEvent e;
     e.type = type;
-    e.location = at;
-    window->sendMouse(e);
+    e.location = {global.x - t.minX(), global.y - t.minY()};
+    target->sendMouse(e);
     loop.runUntilIdle();
   };
   auto click = [&](platform::Point at) {

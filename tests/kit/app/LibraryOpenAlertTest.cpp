@@ -5,6 +5,8 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/app/ViewWindowsFixture.h"
@@ -87,23 +89,30 @@ TEST_F(LibraryOpenAlertTest, ShowInFinderRevealsTheFileConcerned) {
   }
 }
 
-TEST_F(LibraryOpenAlertTest, TheViewLayersAlertIsAnsweredByTheUser) {
+// The alert panel the view layer draws: the program's key window once the alert shows.
+platform::ui::Window* alertPanel() {
+  for (auto* window : platform::ui::Window::allWindows())
+    if (window->isVisible() && window->level() == platform::ui::kModalPanelWindowLevel) return window;
+  return nullptr;
+}
+
+TEST_F(LibraryOpenAlertTest, TheViewLayersAlertIsDrawnAndAnsweredByAClick) {
   // The folder's URL escapes what a URL may not hold as it is, such as the space in "Application Support".
   auto handle = platform::spawn(
       loop, LibraryOpenAlert::present(LibraryOpenIssue::unavailable(fs::path("/d/Application Support/Q\u00E9/library.sqlite"))));
   loop.runUntilIdle();
   EXPECT_FALSE(handle.done());
-  platform::ui::Presentation* alert = nullptr;
-  for (auto* window : platform::ui::Window::allWindows()) {
-    if (auto* hosting = window->hostingView()) {
-      for (const auto& p : hosting->host().presentations()) {
-        if (p->kind() == platform::ui::Presentation::Kind::alert) alert = p.get();
-      }
-    }
-  }
-  ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->title(), "Your configuration couldn\u2019t be opened");
-  ASSERT_TRUE(alert->choose("Show in Finder"));
+  platform::ui::Window* panel = alertPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isKeyWindow());
+  const platform::ui::AXElement tree = platform::ui::accessibilityTree(*panel);
+  ASSERT_NE(tree.findByLabel("Your configuration couldn\u2019t be opened"), nullptr) << tree.dump();
+  const platform::ui::AXElement* reveal = tree.findByLabel("Show in Finder");
+  ASSERT_NE(reveal, nullptr) << tree.dump();
+  ASSERT_GT(reveal->frame.width(), 0);
+  const platform::Point at{reveal->frame.midX(), reveal->frame.midY()};
+  panel->sendMouse({platform::ui::MouseEvent::Type::down, platform::ui::MouseButton::left, at, 1, 0});
+  panel->sendMouse({platform::ui::MouseEvent::Type::up, platform::ui::MouseButton::left, at, 1, 0});
   loop.runUntilIdle();
   EXPECT_TRUE(handle.done());
   EXPECT_EQ(desktop.openedURLs(), (std::vector<std::string>{"file:///d/Application%20Support/Q%C3%A9/"}));
@@ -119,14 +128,9 @@ namespace {
 TEST_F(LibraryOpenAlertTest, EscapeAnswersOK) {
   auto handle = platform::spawn(loop, LibraryOpenAlert::present(LibraryOpenIssue::replacedDamagedFile("/d/kept.sqlite")));
   loop.runUntilIdle();
-  platform::ui::Presentation* alert = nullptr;
-  for (auto* window : platform::ui::Window::allWindows()) {
-    if (auto* hosting = window->hostingView()) {
-      for (const auto& p : hosting->host().presentations()) alert = p.get();
-    }
-  }
-  ASSERT_NE(alert, nullptr);
-  alert->dismiss();
+  platform::ui::Window* panel = alertPanel();
+  ASSERT_NE(panel, nullptr);
+  panel->sendKey(platform::ui::KeyEvent::named("escape"));
   loop.runUntilIdle();
   EXPECT_TRUE(handle.done());
   EXPECT_TRUE(desktop.openedURLs().empty());

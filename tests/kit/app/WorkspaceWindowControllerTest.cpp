@@ -160,7 +160,10 @@ TEST_F(WorkspaceWindowControllerTest, TheKeyWorkspaceCountsWithASheetOverItsWind
   EXPECT_EQ(controller->keyWorkspaceID(), ActionID("workspace.place.A"));
   ui::Window& b = shown("workspace.place.B");
   EXPECT_EQ(controller->keyWorkspaceID(), ActionID("workspace.place.B"));
-  b.resignKey();
+  // The sheet over B is the key window, on B's behalf.
+  ASSERT_NE(b.attachedSheet(), nullptr);
+  EXPECT_TRUE(b.attachedSheet()->isKeyWindow());
+  b.attachedSheet()->resignKey();
   EXPECT_EQ(controller->keyWorkspaceID(), std::nullopt);
   ui::Window other(platform::Rect{0, 0, 200, 200}, ui::kTitled);
   other.makeKeyAndOrderFront();

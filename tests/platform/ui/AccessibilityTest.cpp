@@ -101,6 +101,31 @@ TEST(AccessibilityTest, ControlsExposeValues) {
   EXPECT_FALSE(on.peek());
 }
 
+// A toggle whose style takes the click in one part of its body (a switch beside a label that does not
+// toggle) stands where that part is, so that a click at the element toggles as its press does; a toggle
+// that takes clicks everywhere keeps its whole frame.
+TEST(AccessibilityTest, AToggleStandsWhereItTakesTheClick) {
+  VirtualMainLoop loop;
+  State<bool> row(false), box(false);
+  auto switchAtEnd = makeToggleStyle([](const ToggleStyleConfiguration& c) -> View {
+    const Binding<bool> on = c.isOn;
+    return HStack({c.label, Spacer(), View(Fill(Shape::rectangle(), Color::accent())).frame(26, 16).onTapGesture([on] { on.set(!on.get()); })});
+  });
+  ViewHarness h(loop,
+                VStack({Toggle("Row", row.binding()).toggleStyle(switchAtEnd).frame(300, 20).accessibilityIdentifier("row"),
+                        Toggle("Box", box.binding()).frame(300, 20).accessibilityIdentifier("box")},
+                       HorizontalAlignment::leading(), 0),
+                HarnessOptions(Size{300, 40}));
+  AXElement tree = h.accessibility();
+  const Rect rowFrame = tree.find("row")->frame;
+  EXPECT_EQ(rowFrame, (Rect{274, 2, 26, 16})) << tree.dump();
+  h.click(Point{rowFrame.midX(), rowFrame.midY()});
+  EXPECT_TRUE(row.peek()) << "a click at the element's centre did not toggle it";
+  const Rect boxFrame = tree.find("box")->frame;
+  h.click(Point{boxFrame.midX(), boxFrame.midY()});
+  EXPECT_TRUE(box.peek()) << "a click at the checkbox element's centre did not toggle it";
+}
+
 TEST(AccessibilityTest, AnnouncementsAreRecorded) {
   clearAccessibilityAnnouncements();
   postAccessibilityAnnouncement("Layout applied");

@@ -2,8 +2,6 @@
 // gradients, clips, shadows, transparency layers), text through pango, and views drawn to PNG.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -340,107 +338,6 @@ TEST(GraphicsContextTest, FadedLayerMatchesTheFadedShapeItHolds) {
     // The layer reached the backdrop (a case that drew nothing would pass the comparison too).
     EXPECT_GT(changed, 400) << c.name;
   }
-}
-
-// Cairo's plain road for a fill with an elliptical gradient: the path and the pattern the graphics
-// context sets, filled at once.
-void plainEllipticalFill(Bitmap& b, double scale, const Path& p, const EllipticalGradient& eg, const Rect& r) {
-  cairo_t* cr = cairo_create(b.surface());
-  cairo_scale(cr, scale, scale);
-  Point cur{};
-  for (const auto& e : p.elements()) {
-    using K = Path::Element::Kind;
-    switch (e.kind) {
-      case K::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); cur = e.points[0]; break;
-      case K::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); cur = e.points[0]; break;
-      case K::quad: {
-        const Point c = e.points[0], to = e.points[1];
-        cairo_curve_to(cr, cur.x + 2.0 / 3 * (c.x - cur.x), cur.y + 2.0 / 3 * (c.y - cur.y), to.x + 2.0 / 3 * (c.x - to.x),
-                       to.y + 2.0 / 3 * (c.y - to.y), to.x, to.y);
-        cur = to;
-        break;
-      }
-      case K::cubic:
-        cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
-        cur = e.points[2];
-        break;
-      case K::close: {
-        cairo_close_path(cr);
-        double x, y;
-        cairo_get_current_point(cr, &x, &y);
-        cur = {x, y};
-        break;
-      }
-    }
-  }
-  const Point c = eg.center.in(r);
-  cairo_pattern_t* pat = cairo_pattern_create_radial(0, 0, eg.startRadiusFraction * 2, 0, 0, std::max(eg.endRadiusFraction * 2, 1e-6));
-  for (const auto& stop : eg.gradient.stops) {
-    const RGBA col = stop.color.resolve(Appearance::aqua);
-    cairo_pattern_add_color_stop_rgba(pat, std::clamp(stop.location, 0.0, 1.0), col.red, col.green, col.blue, col.alpha);
-  }
-  cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, std::max(r.width() / 2, 1e-6), 0, 0, std::max(r.height() / 2, 1e-6), c.x, c.y);
-  cairo_matrix_invert(&m);
-  cairo_pattern_set_matrix(pat, &m);
-  cairo_set_source(cr, pat);
-  cairo_pattern_destroy(pat);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-}
-
-// A wash's gradient is worked out only within its end's box, its last colour beyond: the bytes of the
-// plain fill, for shapes, sizes, scales, places off the pixel grid, stops and a target already drawn on.
-TEST(GraphicsContextTest, AnEllipticalGradientFilledAroundItsEndGivesThePlainFillsBytes) {
-  struct Case {
-    const char* name;
-    Rect r;
-    double corner;
-    double scale;
-    double end;
-    std::vector<GradientStop> stops;
-    bool overColour;
-  };
-  const Color accent = Color::rgb8(10, 132, 255);
-  const std::vector<GradientStop> wash{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}};
-  const std::vector<GradientStop> strong{{Color::rgb8(255, 0, 0), 0}, {Color::rgb8(0, 80, 255).opacity(0.7), 0.7}, {Color::black(), 1}};
-  const Case cases[] = {
-      {"an In Use card at scale 2", {12, 10, 760, 120}, 12, 2, 0.6, wash, false},
-      {"a row off the grid at scale 2", {8.25, 30.5, 480.3, 44}, 8, 2, 0.6, wash, false},
-      {"a row at scale 1 over a colour", {3.5, 4, 300, 40}, 6, 1, 0.6, wash, true},
-      {"strong stops, a rectangle", {0, 0, 400, 260}, 0, 2, 0.4, strong, true},
-      {"an end wider than the shape", {5, 5, 200, 100}, 10, 2, 0.9, wash, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EllipticalGradient eg;
-    eg.gradient = Gradient(c.stops);
-    eg.endRadiusFraction = c.end;
-    const Path path = c.corner > 0 ? Path::roundedRect(c.r, c.corner) : Path(c.r);
-    const Size size{c.r.maxX() + 10, c.r.maxY() + 10};
-    Bitmap drawn(size, c.scale, RGBA{1, 1, 1, c.overColour ? 1.0 : 0.0});
-    {
-      GraphicsContext ctx(drawn);
-      ctx.fill(path, ShapeStyle(eg), c.r);
-    }
-    Bitmap plain(size, c.scale, RGBA{1, 1, 1, c.overColour ? 1.0 : 0.0});
-    plainEllipticalFill(plain, c.scale, path, eg, c.r);
-    EXPECT_TRUE(quillmere::testing::bitmapBytes(drawn) == quillmere::testing::bitmapBytes(plain));
-  }
-  // Another colour draws differently.
-  EllipticalGradient eg;
-  eg.gradient = Gradient(wash);
-  eg.endRadiusFraction = 0.6;
-  EllipticalGradient red = eg;
-  red.gradient = Gradient(std::vector<GradientStop>{{Color::rgb8(255, 0, 0).opacity(0.01), 0}, {Color::rgb8(255, 0, 0).opacity(0.06), 1}});
-  const auto bytes = [](const EllipticalGradient& g) {
-    Bitmap b(Size{400, 100}, 2);
-    GraphicsContext ctx(b);
-    ctx.fill(Path::roundedRect(Rect{0, 0, 400, 100}, 12), ShapeStyle(g), Rect{0, 0, 400, 100});
-    return quillmere::testing::bitmapBytes(b);
-  };
-  EXPECT_FALSE(bytes(eg) == bytes(red));
 }
 
 TEST(TextEngineTest, PangoMeasuresWithRealMetricsAndTruncates) {

@@ -180,7 +180,7 @@ TEST_F(WindowTest, FrontSheetOfAPlatformViewTakesItsKeysBeforeAnyClick) {
 }
 
 // A platform view in a sheet closes the sheet from its own key handling (an editor's Save on Return)
-// while it is first responder: the sheet's content, the view among it, goes in the host's next update,
+// while it is the first responder of the sheet's window, the keys sent to the sheet's parent: the sheet's content, the view among it, goes in the host's next update,
 // which the same key's way up to the host runs (at once, or at its key-up), with the view's handlers still
 // on the stack. They finish on a live view, the view goes once the key is over, the window forgets it as
 // first responder, and later keys touch nothing of it.
@@ -246,7 +246,11 @@ TEST_F(WindowTest, ARepresentedViewWhoseSheetClosesDuringItsKeyIsNotTouchedAfter
     loop.runUntilIdle();
     ASSERT_NE(root, nullptr);
     PlatformView* responder = root->responder();
-    ASSERT_TRUE(window.makeFirstResponder(responder));
+    // The sheet is a window of its own, which the keys sent to its parent reach.
+    Window* sheetWindow = responder->window();
+    ASSERT_NE(sheetWindow, nullptr);
+    ASSERT_NE(sheetWindow, &window);
+    ASSERT_TRUE(sheetWindow->makeFirstResponder(responder));
     KeyEvent down = KeyEvent::named("return");
     KeyEvent up = down;
     up.isDown = false;

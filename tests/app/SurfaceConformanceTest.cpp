@@ -1,0 +1,569 @@
+// Every surface of the assembled program, as quillmere-sim's scripts build it, answers a pointer as it
+// answers assistive technology. For each surface of the table (how to open it from a fresh program), every
+// element of its windows that offers a press and can be seen is clicked, with real events through the
+// window server, at a point of its visible frame that no other pressable element covers; in another fresh
+// program the same element is pressed through accessibility with the pointer at the same point, and the
+// two programs must then show the same thing: the same windows with the same elements, presentations,
+// toasts, other applications' windows, opened addresses, pasteboard and beeps. A press that opens a menu
+// opens the menu's own window; then every item of that menu is chosen three ways, each in a fresh
+// program: a click on its drawn row, the keyboard (Down to it, Return) and accessibility, with the same
+// outcome.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/sim/ScriptHost.h"
+#include "app/sim/UserInput.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/sim/Desktop.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/MenuWindow.h"
+#include "platform/ui/PlatformView.h"
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/Window.h"
+
+namespace quillmere::simhost {
+namespace {
+
+namespace ui = platform::ui;
+using platform::Point;
+using platform::Rect;
+
+// ---- One fresh program --------------------------------------------------------------------------------
+
+// A home for one program: on memory-backed storage where the machine has it, since a surface takes a few
+// hundred fresh programs and each one's library and preferences are synced to disk as they are written.
+platform::TemporaryDirectory freshHome() {
+  const char* set = std::getenv("TMPDIR");
+  const std::string was = set ? set : "";
+  std::error_code ec;
+  const bool memory = std::filesystem::is_directory("/dev/shm", ec);
+  if (memory) ::setenv("TMPDIR", "/dev/shm", 1);
+  platform::TemporaryDirectory home("quillmere-conformance");
+  if (memory && set) ::setenv("TMPDIR", was.c_str(), 1);
+  if (memory && !set) ::unsetenv("TMPDIR");
+  return home;
+}
+
+class Program {
+ public:
+  Program() = default;
+  // Runs each line; the first that fails ends the run with a message naming it.
+  ::testing::AssertionResult runAll(const std::vector<std::string>& lines) {
+    for (const auto& line : lines)
+      if (!host.runLine(line, ++number_)) return ::testing::AssertionFailure() << "line \"" << line << "\": " << err.str();
+    return ::testing::AssertionSuccess();
+  }
+  std::string take() {
+    std::string s = out.str();
+    out.str("");
+    return s;
+  }
+
+  platform::TemporaryDirectory home{freshHome()};
+  std::ostringstream out, err;
+  ScriptHost host{out, err, [this] {
+                    ScriptOptions o;
+                    o.home = home.path().string();
+                    return o;
+                  }()};
+
+ private:
+  int number_{0};
+};
+
+// The program's windows that take the mouse, front to back as the window server stacks them.
+std::vector<ui::Window*> programWindows(ScriptHost& host) {
+  std::vector<ui::Window*> out;
+  for (const sim::OwnWindow* own : host.desktop().ownWindowsFrontToBack()) {
+    if (!own->visible || own->alpha <= 0 || own->ignoresMouse) continue;
+    if (ui::Window* w = ui::Window::withNumber(own->number); w && w->isVisible()) out.push_back(w);
+  }
+  return out;
+}
+
+void collectHostingViews(ui::PlatformView& view, std::vector<ui::HostingView*>& out) {
+  if (view.isHidden()) return;
+  if (auto* hosting = dynamic_cast<ui::HostingView*>(&view)) out.push_back(hosting);
+  for (const auto& sub : view.subviews()) collectHostingViews(*sub, out);
+}
+
+std::string maskIdentifiers(const std::string& text);
+
+std::string rectText(const Rect& r) {
+  std::ostringstream s;
+  s << formatNumber(r.minX()) << ',' << formatNumber(r.minY()) << ',' << formatNumber(r.width()) << ','
+    << formatNumber(r.height());
+  return s.str();
+}
+
+void dumpElement(std::ostream& s, const ui::AXElement& e, int depth) {
+  s << std::string(depth * 2, ' ') << e.role << " \"" << e.label << '"';
+  if (!e.value.empty()) s << " value=\"" << e.value << '"';
+  if (!e.identifier.empty()) s << " id=" << e.identifier;
+  if (!e.enabled) s << " disabled";
+  for (const auto& a : e.actions) s << " [" << a << ']';
+  s << " at " << rectText(e.frame) << '\n';
+  for (const auto& c : e.children) dumpElement(s, c, depth + 1);
+}
+
+void dumpPresentations(std::ostream& s, ui::ViewHost& host, int depth) {
+  for (const auto& p : host.presentations()) {
+    if (!p->isPresented()) continue;
+    s << std::string(depth * 2, ' ') << "presentation " << static_cast<int>(p->kind()) << " \"" << p->title() << "\" \""
+      << p->message() << "\"\n";
+    for (const auto& action : p->actions()) s << std::string(depth * 2 + 2, ' ') << "action \"" << action.title << "\"\n";
+    if (ui::ViewHost* content = p->contentHost()) {
+      for (const auto& c : ui::accessibilityTree(*content).children) dumpElement(s, c, depth + 1);
+      dumpPresentations(s, *content, depth + 1);
+    }
+  }
+}
+
+// What the program shows and has done, for comparing two programs after the same press: its windows
+// with their elements and presentations (an open menu by its items), the toasts, the other applications'
+// windows, the addresses it opened, the pasteboard and the beeps. Key state is left out: a click makes
+// its window key where an accessibility press does not.
+std::string signature(Program& p) {
+  p.host.loop().runUntilIdle();
+  std::ostringstream s;
+  if (p.host.quitRequested()) s << "quit requested\n";
+  for (ui::Window* w : programWindows(p.host)) {
+    s << "window \"" << w->title() << "\" level " << w->level() << " at " << rectText(w->frame()) << '\n';
+    if (auto* menu = dynamic_cast<ui::MenuWindow*>(w)) {
+      for (const auto& item : menu->items())
+        s << "  item \"" << item.title << '"' << (item.enabled ? "" : " disabled")
+          << (item.checked && *item.checked ? " checked" : "") << '\n';
+      continue;
+    }
+    for (const auto& c : ui::accessibilityTree(*w).children) dumpElement(s, c, 1);
+    std::vector<ui::HostingView*> hosts;
+    if (ui::PlatformView* content = w->contentView()) collectHostingViews(*content, hosts);
+    for (ui::HostingView* h : hosts) dumpPresentations(s, h->host(), 1);
+  }
+  for (const char* command : {"windows", "toasts", "urls", "pasteboard", "beeps"}) {
+    p.take();
+    if (!p.host.runLine(command, 0)) s << command << ": refused\n";
+    s << command << ":\n" << p.take();
+  }
+  // Each program makes its own workspace identifiers, and lives in its own home.
+  std::string text = maskIdentifiers(s.str());
+  const std::string home = p.home.path().string();
+  for (std::size_t at = text.find(home); at != std::string::npos; at = text.find(home, at)) text.replace(at, home.size(), "HOME");
+  return text;
+}
+
+// The first line where two signatures part, with a little of each around it.
+std::string firstDifference(const std::string& a, const std::string& b) {
+  std::istringstream as(a), bs(b);
+  std::string la, lb;
+  int line = 0;
+  while (true) {
+    const bool ha = static_cast<bool>(std::getline(as, la)), hb = static_cast<bool>(std::getline(bs, lb));
+    ++line;
+    if (!ha && !hb) return "(none)";
+    if (!ha || !hb || la != lb)
+      return "line " + std::to_string(line) + ":\n    click: " + (ha ? la : "(end)") + "\n    press: " + (hb ? lb : "(end)");
+  }
+}
+
+// ---- Surfaces -----------------------------------------------------------------------------------------
+
+struct SurfaceCase {
+  const char* name;
+  std::vector<std::string> open;  // after the common desktop below
+};
+
+// Every surface starts from the same desktop: one display, two applications with windows and a saved
+// workspace of them.
+const std::vector<std::string>& commonDesktop() {
+  static const std::vector<std::string> lines{
+      "display add 1440x900 main uuid 00000000-0000-4000-8000-0000000000A1",
+      "app launch com.example.editor name \"Editor\"",
+      "window open com.example.editor \"Notes\" 40,60,700,500",
+      "app launch com.example.terminal name \"Terminal\"",
+      "window open com.example.terminal \"Shell\" 600,300,640,400",
+      "workspace save \"Work\"",
+  };
+  return lines;
+}
+
+std::vector<std::string> linesOf(const SurfaceCase& c) {
+  std::vector<std::string> lines = commonDesktop();
+  lines.insert(lines.end(), c.open.begin(), c.open.end());
+  lines.push_back("wait 1");
+  return lines;
+}
+
+// An element to press: where it is in which window's tree, what it is, and where to click it.
+struct Target {
+  std::vector<std::string> lines;  // what opens the surface, scrolled to show the element
+  std::size_t window{0};          // in programWindows' order
+  std::vector<std::size_t> path;  // child indexes from the window's tree
+  std::string role, label, identifier;
+  Point point;  // global
+  std::string describe() const {
+    return role + " \"" + label + "\"" + (identifier.empty() ? "" : " id=" + identifier);
+  }
+};
+
+const ui::AXElement* at(const ui::AXElement& root, const std::vector<std::size_t>& path) {
+  const ui::AXElement* e = &root;
+  for (std::size_t i : path) {
+    if (i >= e->children.size()) return nullptr;
+    e = &e->children[i];
+  }
+  return e;
+}
+
+struct Collected {
+  std::vector<Target> targets;
+  std::vector<std::string> faults;  // pressable elements that cannot be clicked anywhere
+  int scrolledAway{0};              // outside the viewport of their scroll area
+  // The largest scroll area of the front window (global), which the surface is paged through.
+  std::optional<Rect> scrollArea;
+};
+
+// Every enabled element with a default action in the program's windows, with a point to click.
+Collected collect(Program& p) {
+  Collected out;
+  const auto windows = programWindows(p.host);
+  for (std::size_t wi = 0; wi < windows.size(); ++wi) {
+    ui::Window& window = *windows[wi];
+    if (dynamic_cast<ui::MenuWindow*>(&window)) continue;
+    const Point origin = UserInput::globalOrigin(window);
+    const ui::AXElement tree = ui::accessibilityTree(window);
+    struct Item {
+      const ui::AXElement* element;
+      std::vector<std::size_t> path;
+      Rect visible;  // window coordinates, cut by the window and the scroll areas around it
+    };
+    std::vector<Item> items;
+    const Rect bounds{0, 0, window.frame().width(), window.frame().height()};
+    std::function<void(const ui::AXElement&, std::vector<std::size_t>&, Rect)> walk =
+        [&](const ui::AXElement& e, std::vector<std::size_t>& path, Rect clip) {
+          const Rect visible = e.frame.intersection(clip);
+          if (e.hasDefaultAction && e.enabled) items.push_back({&e, path, visible});
+          const Rect inner = e.role == "AXScrollArea" ? visible : clip;
+          for (std::size_t i = 0; i < e.children.size(); ++i) {
+            path.push_back(i);
+            walk(e.children[i], path, inner);
+            path.pop_back();
+          }
+        };
+    std::vector<std::size_t> path;
+    walk(tree, path, bounds);
+    if (wi == 0) {
+      for (const ui::AXElement* e : tree.all()) {
+        if (e->role != "AXScrollArea") continue;
+        const Rect g = e->frame.intersection(bounds).offsetBy(origin.x, origin.y);
+        if (!out.scrollArea || g.width() * g.height() > out.scrollArea->width() * out.scrollArea->height()) out.scrollArea = g;
+      }
+    }
+    auto isPrefix = [](const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
+      return a.size() <= b.size() && std::equal(a.begin(), a.end(), b.begin());
+    };
+    for (const Item& item : items) {
+      const ui::AXElement& e = *item.element;
+      Target t{{}, wi, item.path, e.role, e.label, e.identifier, {}};
+      if (e.frame.width() <= 0 || e.frame.height() <= 0) {
+        out.faults.push_back(t.describe() + " in \"" + window.title() + "\" offers a press but has no frame");
+        continue;
+      }
+      if (item.visible.width() <= 0 || item.visible.height() <= 0) {
+        ++out.scrolledAway;
+        continue;
+      }
+      // Candidate points, the centre first, then a grid over the visible frame.
+      std::vector<Point> candidates{{item.visible.midX(), item.visible.midY()}};
+      constexpr int kSteps = 8;
+      for (int yi = 0; yi <= kSteps; ++yi)
+        for (int xi = 0; xi <= kSteps; ++xi)
+          candidates.push_back({item.visible.minX() + 0.5 + (item.visible.width() - 1) * xi / kSteps,
+                                item.visible.minY() + 0.5 + (item.visible.height() - 1) * yi / kSteps});
+      std::optional<Point> chosen;
+      bool coveredByWindow = true;
+      for (const Point local : candidates) {
+        // Another pressable element there (not one around this one) would take the click.
+        bool covered = false;
+        for (const Item& other : items) {
+          if (other.element == item.element || isPrefix(other.path, item.path)) continue;
+          if (other.visible.contains(local)) {
+            covered = true;
+            break;
+          }
+        }
+        if (covered) continue;
+        const Point global{local.x + origin.x, local.y + origin.y};
+        const auto front = p.host.desktop().windowAt(global);
+        if (!front || front->number != window.windowNumber()) continue;
+        coveredByWindow = false;
+        chosen = global;
+        break;
+      }
+      if (!chosen) {
+        if (!coveredByWindow)
+          out.faults.push_back(t.describe() + " in \"" + window.title() + "\": every point is covered by another pressable element");
+        continue;
+      }
+      t.point = *chosen;
+      out.targets.push_back(std::move(t));
+    }
+  }
+  return out;
+}
+
+std::string maskIdentifiers(const std::string& text) {
+  static const std::regex uuid("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+  return std::regex_replace(text, uuid, "UUID");
+}
+
+// The program opened on the surface, the pointer at the target's point: the target's element, the one of
+// its role, label and identifier (each program makes its own workspace identifiers) whose frame holds the
+// point; the pointer over it may have changed what is around it.
+const ui::AXElement* findTarget(Program& p, const Target& t, ui::AXElement& treeOut) {
+  const auto windows = programWindows(p.host);
+  if (t.window >= windows.size()) return nullptr;
+  treeOut = ui::accessibilityTree(*windows[t.window]);
+  const Point origin = UserInput::globalOrigin(*windows[t.window]);
+  const Point local{t.point.x - origin.x, t.point.y - origin.y};
+  const std::string identifier = maskIdentifiers(t.identifier);
+  // By identifier where it has one (a shortcut chip under the pointer reads as a button), else by role
+  // and label.
+  auto same = [&](const ui::AXElement& e) {
+    if (!e.hasDefaultAction) return false;
+    if (!identifier.empty()) return maskIdentifiers(e.identifier) == identifier;
+    return e.role == t.role && e.label == t.label;
+  };
+  if (const ui::AXElement* e = at(treeOut, t.path); e && same(*e)) return e;
+  for (const ui::AXElement* e : treeOut.all())
+    if (same(*e) && e->frame.contains(local)) return e;
+  return nullptr;
+}
+
+class SurfaceConformance : public ::testing::TestWithParam<SurfaceCase> {};
+
+std::string pointText(Point p) { return formatNumber(p.x) + "," + formatNumber(p.y); }
+
+// The open menu's choosable rows: their item titles and global centres.
+struct MenuRow {
+  std::size_t row;
+  std::string title;
+  Point centre;
+};
+std::vector<MenuRow> menuRows() {
+  std::vector<MenuRow> out;
+  ui::MenuWindow* menu = ui::MenuWindow::tracking();
+  if (!menu || !menu->isOpen()) return out;
+  const Rect g = menu->globalFrame();
+  for (std::size_t r = 0; r < menu->rows().size(); ++r) {
+    const auto& row = menu->rows()[r];
+    const Point centre{g.minX() + row.frame.midX(), g.minY() + row.frame.midY()};
+    const Point local{row.frame.midX(), row.frame.midY()};
+    if (menu->choosableRowAt(local) != r) continue;
+    out.push_back({r, menu->shownItem(r).title, centre});
+  }
+  return out;
+}
+
+// Each item of the menu that `openMenu` opens, chosen by a click on its row, by Down and Return, and by
+// accessibility, each in a fresh program: the three end alike.
+void checkMenu(const std::vector<std::string>& lines, const std::function<void(Program&)>& openMenu, const std::string& what) {
+  std::vector<MenuRow> rows;
+  {
+    Program p;
+    ASSERT_TRUE(p.runAll(lines));
+    openMenu(p);
+    rows = menuRows();
+  }
+  EXPECT_FALSE(rows.empty()) << what << ": the menu shows no item that can be chosen";
+  std::cout << "[ menu     ] " << what << ": " << rows.size() << " item(s)\n";
+  for (const MenuRow& row : rows) {
+    std::string clicked, keyed, pressed;
+    {
+      Program p;
+      ASSERT_TRUE(p.runAll(lines));
+      openMenu(p);
+      p.host.input().click(row.centre);
+      ASSERT_TRUE(p.runAll({"wait 1"}));
+      clicked = signature(p);
+    }
+    {
+      Program p;
+      ASSERT_TRUE(p.runAll(lines));
+      openMenu(p);
+      // Down from no highlight or one above the row, Up from one below it.
+      bool reached = false;
+      for (int i = 0; i < 40 && !reached; ++i) {
+        ui::MenuWindow* menu = ui::MenuWindow::tracking();
+        if (!menu) break;
+        const auto lit = menu->highlightedRow();
+        reached = lit == row.row;
+        if (!reached) {
+          ASSERT_TRUE(p.runAll({lit && *lit > row.row ? "key up" : "key down"}));
+        }
+      }
+      EXPECT_TRUE(reached) << what << ": Down never reaches \"" << row.title << '"';
+      ASSERT_TRUE(p.runAll({"key return", "wait 1"}));
+      keyed = signature(p);
+    }
+    {
+      Program p;
+      ASSERT_TRUE(p.runAll(lines));
+      openMenu(p);
+      ui::MenuWindow* menu = ui::MenuWindow::tracking();
+      ASSERT_NE(menu, nullptr) << what;
+      EXPECT_TRUE(menu->choose(row.title)) << what << ": accessibility cannot choose \"" << row.title << '"';
+      ASSERT_TRUE(p.runAll({"wait 1"}));
+      pressed = signature(p);
+    }
+    EXPECT_EQ(clicked, pressed) << what << ", item \"" << row.title << "\" clicked and pressed part at "
+                                << firstDifference(clicked, pressed);
+    EXPECT_EQ(keyed, pressed) << what << ", item \"" << row.title << "\" keyed and pressed part at "
+                              << firstDifference(keyed, pressed);
+  }
+}
+
+// Every pressable element of the surface, paged through its largest scroll area: each page scrolls a
+// further few wheel steps, and takes the elements no earlier page took.
+Collected collectPages(const std::vector<std::string>& lines, std::string& summary) {
+  Collected all;
+  std::vector<std::string> seen;
+  auto key = [](const Target& t) { return t.role + '|' + t.label + '|' + maskIdentifiers(t.identifier); };
+  std::vector<std::string> page = lines;
+  std::string scroll;
+  std::vector<Point> lastPoints;
+  int pages = 0;
+  for (int k = 0; k < 12; ++k) {
+    Collected c;
+    {
+      Program p;
+      const auto ran = p.runAll(page);
+      if (!ran) {
+        ADD_FAILURE() << ran.message();
+        return all;
+      }
+      c = collect(p);
+    }
+    std::vector<Point> points;
+    for (const auto& t : c.targets) points.push_back(t.point);
+    if (k > 0 && points == lastPoints) break;  // the scroll area is at its end
+    lastPoints = points;
+    ++pages;
+    for (auto& t : c.targets) {
+      if (std::find(seen.begin(), seen.end(), key(t)) != seen.end()) continue;
+      seen.push_back(key(t));
+      t.lines = page;
+      all.targets.push_back(std::move(t));
+    }
+    for (auto& f : c.faults)
+      if (std::find(all.faults.begin(), all.faults.end(), f) == all.faults.end()) all.faults.push_back(std::move(f));
+    if (k == 0) {
+      all.scrolledAway = c.scrolledAway;
+      if (!c.scrollArea || c.scrolledAway == 0) break;
+      const int steps = std::max(1, static_cast<int>(c.scrollArea->height() * 0.8 / 40));
+      scroll = "scroll down " + std::to_string(steps) + " at " + formatNumber(std::floor(c.scrollArea->midX())) + ',' +
+               formatNumber(std::floor(c.scrollArea->midY()));
+    }
+    page.push_back(scroll);
+    page.push_back("wait 1");
+  }
+  summary = std::to_string(all.targets.size()) + " elements on " + std::to_string(pages) + " page(s)";
+  return all;
+}
+
+// The menu open once the surface is open, if any (the status item's).
+bool opensOnAMenu(const std::vector<std::string>& lines) {
+  Program p;
+  EXPECT_TRUE(p.runAll(lines));
+  return ui::MenuWindow::tracking() != nullptr;
+}
+
+TEST_P(SurfaceConformance, EveryPressableElementAnswersAClickAsItsPress) {
+  const SurfaceCase& surface = GetParam();
+  const std::vector<std::string> lines = linesOf(surface);
+  if (opensOnAMenu(lines)) {
+    checkMenu(lines, [](Program&) {}, std::string(surface.name));
+    return;
+  }
+  std::string summary;
+  const Collected found = collectPages(lines, summary);
+  for (const auto& fault : found.faults) ADD_FAILURE() << surface.name << ": " << fault;
+  ASSERT_FALSE(found.targets.empty()) << surface.name << ": nothing to press";
+  std::vector<Target> menuOpeners;
+  for (const Target& t : found.targets) {
+    std::string clicked, pressed;
+    bool opensMenu = false;
+    {
+      Program p;
+      ASSERT_TRUE(p.runAll(t.lines));
+      p.host.input().click(t.point);
+      opensMenu = ui::MenuWindow::tracking() != nullptr;
+      ASSERT_TRUE(p.runAll({"wait 1"}));
+      clicked = signature(p);
+    }
+    {
+      Program p;
+      ASSERT_TRUE(p.runAll(t.lines));
+      p.host.input().movePointer(t.point);
+      ui::AXElement tree;
+      const ui::AXElement* e = findTarget(p, t, tree);
+      ASSERT_NE(e, nullptr) << surface.name << ": " << t.describe() << " is not where it was in a second program";
+      e->perform("AXPress");
+      ASSERT_TRUE(p.runAll({"wait 1"}));
+      pressed = signature(p);
+    }
+    EXPECT_EQ(clicked, pressed) << surface.name << ": " << t.describe() << " clicked at " << pointText(t.point)
+                                << " and pressed part at " << firstDifference(clicked, pressed);
+    if (opensMenu) menuOpeners.push_back(t);
+  }
+  for (const Target& opener : menuOpeners) {
+    const Point at = opener.point;
+    checkMenu(opener.lines, [at](Program& p) { p.host.input().click(at); },
+              std::string(surface.name) + ", the menu of " + opener.describe());
+  }
+  std::cout << "[ surface  ] " << surface.name << ": " << summary << ", " << menuOpeners.size() << " menu(s)\n";
+}
+
+const SurfaceCase kSurfaces[] = {
+    {"GeneralPane", {"settings open general"}},
+    {"GesturesPane", {"settings open windows"}},
+    {"PalettePane", {"settings open layouts"}},
+    {"ActionsPane", {"settings open actions"}},
+    {"WorkspacesPane", {"settings open workspaces"}},
+    {"DockPane", {"settings open dock"}},
+    {"SwitcherPane", {"settings open switcher"}},
+    {"LabsPane", {"settings open tools"}},
+    {"ConfigurationPane", {"settings open advanced"}},
+    {"AboutPane", {"settings open about"}},
+    {"WorkspaceWindow", {"workspace window \"Work\""}},
+    {"OnScreenEditor", {"settings open workspaces", "editor open \"Work\""}},
+    {"OnScreenEditorPicker", {"settings open workspaces", "editor open \"Work\"", "drag from 150,600 to 550,850"}},
+    {"Switcher", {"library set behavior.switcherEnabled true", "wait 1", "hold cmd", "key tab"}},
+    {"UndoToast", {"toast present undo \"Deleted “Left Half”\""}},
+    {"ClickableToast",
+     {"toast present failed \"Action couldn’t be completed\" \"Accessibility permission is off\" target accessibilitySettings"}},
+    {"RestoreCapsule",
+     {"app quit com.example.terminal",
+      "app install com.example.terminal name \"Terminal\" delay 3 window \"Shell\" 600,300,640,400",
+      "workspace apply \"Work\" background"}},
+    {"Onboarding", {"grant accessibility off"}},
+    {"StatusMenu", {"click status-item"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, SurfaceConformance, ::testing::ValuesIn(kSurfaces),
+                         [](const ::testing::TestParamInfo<SurfaceCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quillmere::simhost
