@@ -133,7 +133,8 @@ ui::View ActionFilterButton::body(ui::BodyContext&) const {
                         .allowsHitTesting(false)
                         .accessibilityHidden(true);
   // The menu's right edge lines up with the button's.
-  return ui::Menu(styled, menuItems(), ui::MenuLabelOnly{DesignTokens::SettingsControl::menuOffset, true})
+  return ui::Menu(styled, menuItems())
+      .menuStyle(ui::MenuStyle::labelOnly, {DesignTokens::SettingsControl::menuOffset, true})
       .fixedSize()
       .help(help)
       .accessibilityLabel(help)

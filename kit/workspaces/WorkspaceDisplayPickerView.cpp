@@ -126,7 +126,8 @@ ui::View WorkspaceDisplayPickerView::body(ui::BodyContext& ctx) const {
     // The pill is all the menu draws (no bezel or chevron of its own), so it stands where the single
     // Restore button does; the menu takes the press and opens below it.
     ui::View pill = ui::Button(restoreLabel, [] {}).buttonStyle(style).allowsHitTesting(false).accessibilityHidden(true);
-    restore = ui::Menu(pill, std::move(items), ui::MenuLabelOnly{DesignTokens::SettingsControl::menuOffset})
+    restore = ui::Menu(pill, std::move(items))
+                  .menuStyle(ui::MenuStyle::labelOnly, {DesignTokens::SettingsControl::menuOffset})
                   .fixedSize()
                   .accessibilityIdentifier("workspace.picker.display.menu");
   }

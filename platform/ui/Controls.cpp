@@ -699,7 +699,6 @@ class MenuImpl final : public ViewImpl, public detail::MenuItemSource {
  public:
   View label;
   std::vector<View> items;
-  std::optional<MenuLabelOnly> labelOnly;
   const void* kind() const override { return &typeid(MenuImpl); }
   std::unique_ptr<Node> makeNode() const override;
   std::string typeName() const override { return "Menu"; }
@@ -717,20 +716,20 @@ class MenuImpl final : public ViewImpl, public detail::MenuItemSource {
 class MenuButtonNode final : public Node, public PressTarget {
  public:
   bool acceptsPress() const override { return isEnabled(); }
-  // A label-only menu takes the press over its whole frame, whatever its label lets through.
-  bool hitsSelf(Point, Size) const override { return viewAs<MenuImpl>().labelOnly.has_value(); }
+  // A menu takes the press over its whole frame, whatever its label lets through.
+  bool hitsSelf(Point, Size) const override { return true; }
   void performPress(Point) override {
     if (!host()) return;
     const Rect f = frameInHost();
     const auto& impl = viewAs<MenuImpl>();
-    const double gap = impl.labelOnly ? impl.labelOnly->gap : 0;
-    const bool trailing = impl.labelOnly && impl.labelOnly->alignsTrailing;
+    const MenuOpening opening = environment().get(env::menuOpening);
     const MenuPlacement placement = environment().get(env::menuPlacement);
     if (placement == MenuPlacement::popUp) {
       openMenu(*host(), *this, impl.items, MenuAnchor{f, MenuPlacement::popUp});
       return;
     }
-    openMenu(*host(), *this, impl.items, MenuAnchor{Rect{f.minX(), f.minY(), f.width(), f.height() + gap}, MenuPlacement::pullDown, trailing});
+    openMenu(*host(), *this, impl.items, MenuAnchor{Rect{f.minX(), f.minY(), f.width(), f.height() + opening.gap}, MenuPlacement::pullDown,
+                                                    opening.alignsTrailing});
   }
   bool pressesOnMouseDown() const override { return true; }
   void describeAccessibility(AXNodeInfo& info) override {
@@ -750,8 +749,8 @@ class MenuButtonNode final : public Node, public PressTarget {
     bool indicator{false};
   };
   std::optional<LabelAlone> labelAlone() const {
-    if (viewAs<MenuImpl>().labelOnly) return LabelAlone{};
     const EnvironmentValues& e = environment();
+    if (e.get(env::menuStyle) == MenuStyle::labelOnly) return LabelAlone{};
     if (e.get(env::menuStyle) == MenuStyle::automatic) return std::nullopt;
     return LabelAlone{true, !e.get(env::menuIndicatorHidden)};
   }
@@ -931,14 +930,6 @@ View Menu(View label, std::vector<View> items) {
   auto impl = std::make_shared<MenuImpl>();
   impl->label = std::move(label);
   impl->items = std::move(items);
-  return View(std::move(impl));
-}
-
-View Menu(View label, std::vector<View> items, MenuLabelOnly labelOnly) {
-  auto impl = std::make_shared<MenuImpl>();
-  impl->label = std::move(label);
-  impl->items = std::move(items);
-  impl->labelOnly = labelOnly;
   return View(std::move(impl));
 }
 

@@ -148,17 +148,10 @@ inline View SecureField(std::string title, Binding<std::string> text) {
 // ---- Menus and links -----------------------------------------------------------------------------------
 
 // A pull-down button; its items are Buttons, Toggles, Dividers, Sections, Pickers and nested Menus.
-// Its look follows the environment's MenuStyle (Environment.h).
+// Its look and where its menu opens follow the environment's MenuStyle and MenuOpening (Environment.h);
+// it takes a press over its whole frame.
 View Menu(std::string title, std::vector<View> items);
 View Menu(View label, std::vector<View> items);
-// A pull-down drawn as its label alone, without the bezel and chevron: for a label that is a control of
-// its own (a styled button). Its menu opens `gap` points below the label, from the label's left edge, or
-// with its right edge on the label's right edge when `alignsTrailing` (then kept within the host).
-struct MenuLabelOnly {
-  double gap{0};
-  bool alignsTrailing{false};
-};
-View Menu(View label, std::vector<View> items, MenuLabelOnly labelOnly);
 
 View Link(std::string title, std::string url);
 

@@ -68,6 +68,7 @@ const EnvironmentKey<double> minimumScaleFactor{"minimumScaleFactor", 1.0};
 const EnvironmentKey<bool> textSelectionEnabled{"textSelection", false};
 const EnvironmentKey<bool> labelsHidden{"labelsHidden", false};
 const EnvironmentKey<MenuStyle> menuStyle{"menuStyle", MenuStyle::automatic};
+const EnvironmentKey<MenuOpening> menuOpening{"menuOpening", MenuOpening{}};
 const EnvironmentKey<bool> menuIndicatorHidden{"menuIndicatorHidden", false};
 const EnvironmentKey<ControlSize> controlSize{"controlSize", ControlSize::regular};
 const EnvironmentKey<std::shared_ptr<const ButtonStyle>> buttonStyle{"buttonStyle", std::shared_ptr<const ButtonStyle>{}};

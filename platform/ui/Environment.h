@@ -110,8 +110,15 @@ enum class TextAlignment : uint8_t { leading, center, trailing };
 enum class ControlSize : uint8_t { mini, small, regular, large, extraLarge };
 enum class LayoutAxis : uint8_t { none, horizontal, vertical };
 // How a Menu draws: the automatic style a bordered button with an indicator; the button styles the label
-// alone (in the environment's button style), with the indicator unless it is hidden.
-enum class MenuStyle : uint8_t { automatic, button, borderlessButton };
+// alone (in the environment's button style), with the indicator unless it is hidden; label-only the label as
+// it is, without bezel or indicator, for a label that is a control of its own (a styled button).
+enum class MenuStyle : uint8_t { automatic, button, borderlessButton, labelOnly };
+// Where a pull-down's menu opens: `gap` points below its button, from the button's left edge, or with its
+// right edge on the button's right edge when `alignsTrailing` (then kept within the host).
+struct MenuOpening {
+  double gap{0};
+  bool alignsTrailing{false};
+};
 
 struct OperatingSystemVersion {
   int major{26};
@@ -170,6 +177,7 @@ extern const EnvironmentKey<double> lineSpacing;  // extra points between wrappe
 extern const EnvironmentKey<bool> textSelectionEnabled;
 extern const EnvironmentKey<bool> labelsHidden;
 extern const EnvironmentKey<MenuStyle> menuStyle;
+extern const EnvironmentKey<MenuOpening> menuOpening;
 extern const EnvironmentKey<bool> menuIndicatorHidden;
 extern const EnvironmentKey<ControlSize> controlSize;
 extern const EnvironmentKey<std::shared_ptr<const ButtonStyle>> buttonStyle;

@@ -835,8 +835,10 @@ View View::lineSpacing(double points) const {
 View View::textSelection(bool enabled) const {
   return transformEnvironmentAny([enabled](EnvironmentValues& e) { e = e.setting(env::textSelectionEnabled, enabled); });
 }
-View View::menuStyle(MenuStyle style) const {
-  return transformEnvironmentAny([style](EnvironmentValues& e) { e = e.setting(env::menuStyle, style); });
+View View::menuStyle(MenuStyle style, MenuOpening opening) const {
+  return transformEnvironmentAny([style, opening](EnvironmentValues& e) {
+    e = e.setting(env::menuStyle, style).setting(env::menuOpening, opening);
+  });
 }
 
 View View::menuIndicatorHidden(bool hidden) const {

@@ -222,8 +222,9 @@ class View {
   View lineSpacing(double points) const;
   View textSelection(bool enabled) const;
   View labelsHidden() const;
-  // Menus in this subtree: their style, and whether the button styles show the indicator.
-  View menuStyle(MenuStyle style) const;
+  // Menus in this subtree: their style and where their menus open, and whether the button styles show the
+  // indicator.
+  View menuStyle(MenuStyle style, MenuOpening opening = {}) const;
   View menuIndicatorHidden(bool hidden = true) const;
   View controlSize(ControlSize size) const;
   View preferredColorScheme(ColorScheme scheme) const;

@@ -303,6 +303,40 @@ TEST_F(MenuWindowTest, AMenuIsKeptOnItsScreen) {
   EXPECT_LE(g.maxY(), frameOf("actions").minY() + 1) << "no room below: it opens upwards";
 }
 
+TEST_F(MenuWindowTest, EveryStyleTakesAPressOverItsWholeFrameAndOpensWhereItsOpeningSays) {
+  // The label's padding draws nothing, so only the menu itself can take a press in its corner.
+  const struct {
+    MenuStyle style;
+    MenuOpening opening;
+  } cases[] = {{MenuStyle::labelOnly, {6, true}}, {MenuStyle::labelOnly, {0, false}},
+               {MenuStyle::button, {6, true}}, {MenuStyle::borderlessButton, {4, false}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    View content = HStack({Spacer(),
+                           Menu(Text("Go").padding(12), {Button("Rename", note("Rename"))})
+                               .menuStyle(c.style, c.opening)
+                               .accessibilityIdentifier("go")})
+                       .padding(20)
+                       .frame(400, 300, Alignment::topLeading());
+    window = std::make_unique<Window>(Rect{100, 300, 400, 300}, kTitled, false, &bridge);
+    window->setContentRootView(content);
+    window->makeKeyAndOrderFront();
+    loop.runUntilIdle();
+    const Rect button = frameOf("go");
+    click({button.minX() + 2, button.minY() + 2});
+    MenuWindow* menu = MenuWindow::tracking();
+    ASSERT_NE(menu, nullptr) << "a press in the label's empty corner opens the menu";
+    const Rect g = menu->globalFrame();
+    EXPECT_NEAR(g.minY(), button.maxY() + c.opening.gap, 1);
+    if (c.opening.alignsTrailing) EXPECT_NEAR(g.maxX(), button.maxX(), 1);
+    else EXPECT_NEAR(g.minX(), button.minX(), 1);
+    click(centre(itemFrame("Rename")));
+    EXPECT_EQ(log->back(), "Rename");
+    window.reset();
+    loop.runUntilIdle();
+  }
+}
+
 TEST_F(MenuWindowTest, TheDesktopDrawsTheOpenMenuWithItsHighlightInLightAndDark) {
   for (Appearance appearance : {Appearance::aqua, Appearance::darkAqua}) {
     SCOPED_TRACE(appearanceName(appearance));
