@@ -16,9 +16,13 @@ add_library(quillmere_options INTERFACE)
 target_include_directories(quillmere_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(quillmere_options INTERFACE -Wall -Wextra -Werror)
 # g++ 12 reports a false -Wrestrict on `"text" + std::string&&` at -O2 and above (GCC bug 105329), and false
-# -Wmaybe-uninitialized inside std::optional<std::variant<...>> at -O3; clang keeps checking both.
+# -Wmaybe-uninitialized inside std::optional<std::variant<...>> at -O3, and a false -Warray-bounds at -O3 where
+# it inlines the release of a shared pointer held in a one-element initializer list; clang keeps checking all three.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(quillmere_options INTERFACE -Wno-restrict -Wno-maybe-uninitialized)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(quillmere_options INTERFACE -Wno-array-bounds)
+  endif()
 endif()
 # The checkout's path reaches only the files that include this generated header, so that two clones of the
 # same sources share the compiler cache for everything else.

@@ -84,7 +84,9 @@ bool sendKey(const Event& e) {
 bool pressGoesThrough(Window& window, const MouseEvent& down) {
   OwnApplication* app = ownApplication();
   const bool active = programIsActive();
-  const bool firstMouse = !active && window.isPanel() && !window.isKeyWindow();
+  // Only a click that could make the panel key is a first click: one that never becomes key (the Dock's
+  // previews, a guide beside another application's window) takes every click as it comes.
+  const bool firstMouse = !active && window.isPanel() && !window.isKeyWindow() && window.canBecomeKeyWindow();
   // A click on a window of the program in the background brings the program forward; a non-activating
   // panel leaves the frontmost application as it is.
   const bool activates = !active && app && !(window.styleMask() & kNonactivatingPanel);
@@ -128,24 +130,24 @@ bool EventDispatch::sendEvent(const Event& event, uint32_t number) {
   return window->sendMouse(*mouse);
 }
 
-void EventDispatch::pointerEntered(uint32_t number, Point global) {
+namespace {
+
+// The pointer crossed into or out of the window: told where it is (on exit, where it last was inside), so that
+// the views it was over hear of it.
+void sendCrossing(uint32_t number, Point global, MouseEvent::Type type) {
   Window* window = Window::withNumber(number);
   if (!window) return;
   MouseEvent e;
-  e.type = MouseEvent::Type::entered;
+  e.type = type;
   e.location = localIn(*window, global);
   window->sendMouse(e);
 }
 
-void EventDispatch::pointerExited(uint32_t number, Point global) {
-  Window* window = Window::withNumber(number);
-  if (!window) return;
-  // Told where the pointer last was inside, so that the views it was over hear of it.
-  MouseEvent e;
-  e.type = MouseEvent::Type::exited;
-  e.location = localIn(*window, global);
-  window->sendMouse(e);
-}
+}  // namespace
+
+void EventDispatch::pointerEntered(uint32_t number, Point global) { sendCrossing(number, global, MouseEvent::Type::entered); }
+
+void EventDispatch::pointerExited(uint32_t number, Point global) { sendCrossing(number, global, MouseEvent::Type::exited); }
 
 bool EventDispatch::takesKeysWhileInactive() const { return Window::keyEventTarget(false) != nullptr; }
 

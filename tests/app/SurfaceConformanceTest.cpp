@@ -183,6 +183,10 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 struct SurfaceCase {
   const char* name;
   std::vector<std::string> open;  // after the common desktop below
+  // A sheet's or alert's buttons (identifier or label) that Return and Escape answer as; empty: none.
+  std::string returnPresses{}, escapePresses{};
+  // Only the front window's elements: a popover closes at a click outside it.
+  bool frontWindowOnly{false};
 };
 
 // Every surface starts from the same desktop: one display, two applications with windows and a saved
@@ -236,12 +240,14 @@ struct Collected {
 };
 
 // Every enabled element with a default action in the program's windows, with a point to click.
-Collected collect(Program& p) {
+Collected collect(Program& p, bool frontWindowOnly) {
   Collected out;
   const auto windows = programWindows(p.host);
   for (std::size_t wi = 0; wi < windows.size(); ++wi) {
     ui::Window& window = *windows[wi];
-    if (dynamic_cast<ui::MenuWindow*>(&window)) continue;
+    // A menu is chosen from by its rows; a window with a sheet refuses clicks until the sheet ends.
+    if (dynamic_cast<ui::MenuWindow*>(&window) || window.attachedSheet()) continue;
+    if (frontWindowOnly && wi > 0) break;
     const Point origin = UserInput::globalOrigin(window);
     const ui::AXElement tree = ui::accessibilityTree(window);
     struct Item {
@@ -437,7 +443,7 @@ void checkMenu(const std::vector<std::string>& lines, const std::function<void(P
 
 // Every pressable element of the surface, paged through its largest scroll area: each page scrolls a
 // further few wheel steps, and takes the elements no earlier page took.
-Collected collectPages(const std::vector<std::string>& lines, std::string& summary) {
+Collected collectPages(const std::vector<std::string>& lines, bool frontWindowOnly, std::string& summary) {
   Collected all;
   std::vector<std::string> seen;
   auto key = [](const Target& t) { return t.role + '|' + t.label + '|' + maskIdentifiers(t.identifier); };
@@ -454,7 +460,7 @@ Collected collectPages(const std::vector<std::string>& lines, std::string& summa
         ADD_FAILURE() << ran.message();
         return all;
       }
-      c = collect(p);
+      c = collect(p, frontWindowOnly);
     }
     std::vector<Point> points;
     for (const auto& t : c.targets) points.push_back(t.point);
@@ -498,8 +504,12 @@ TEST_P(SurfaceConformance, EveryPressableElementAnswersAClickAsItsPress) {
     return;
   }
   std::string summary;
-  const Collected found = collectPages(lines, summary);
+  const Collected found = collectPages(lines, surface.frontWindowOnly, summary);
   for (const auto& fault : found.faults) ADD_FAILURE() << surface.name << ": " << fault;
+  if (found.targets.empty() && surface.frontWindowOnly) {
+    std::cout << "[ surface  ] " << surface.name << ": shows nothing to press\n";
+    return;
+  }
   ASSERT_FALSE(found.targets.empty()) << surface.name << ": nothing to press";
   std::vector<Target> menuOpeners;
   for (const Target& t : found.targets) {
@@ -536,6 +546,49 @@ TEST_P(SurfaceConformance, EveryPressableElementAnswersAClickAsItsPress) {
   std::cout << "[ surface  ] " << surface.name << ": " << summary << ", " << menuOpeners.size() << " menu(s)\n";
 }
 
+// Presses the first element of that identifier, else of that label, that offers a press, front window
+// first; false when there is none.
+bool pressNamed(Program& p, const std::string& name) {
+  for (bool byIdentifier : {true, false}) {
+    for (ui::Window* w : programWindows(p.host)) {
+      const ui::AXElement tree = ui::accessibilityTree(*w);
+      for (const ui::AXElement* e : tree.all()) {
+        if (!e->hasDefaultAction || (byIdentifier ? e->identifier : e->label) != name) continue;
+        e->perform("AXPress");
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Return and Escape on a sheet or an alert do what a press of its default and its cancel button does.
+TEST_P(SurfaceConformance, ReturnAndEscapeAnswerAsTheirButtons) {
+  const SurfaceCase& surface = GetParam();
+  if (surface.returnPresses.empty() && surface.escapePresses.empty()) GTEST_SKIP() << "no default or cancel button";
+  const std::vector<std::string> lines = linesOf(surface);
+  for (const auto& [key, button] : {std::pair<std::string, std::string>{"return", surface.returnPresses},
+                                    std::pair<std::string, std::string>{"escape", surface.escapePresses}}) {
+    if (button.empty()) continue;
+    std::string keyed, pressed;
+    {
+      Program p;
+      ASSERT_TRUE(p.runAll(lines));
+      ASSERT_TRUE(p.runAll({"key " + key, "wait 1"}));
+      keyed = signature(p);
+    }
+    {
+      Program p;
+      ASSERT_TRUE(p.runAll(lines));
+      ASSERT_TRUE(pressNamed(p, button)) << surface.name << ": no button " << button;
+      ASSERT_TRUE(p.runAll({"wait 1"}));
+      pressed = signature(p);
+    }
+    EXPECT_EQ(keyed, pressed) << surface.name << ": " << key << " and a press of " << button << " part at "
+                              << firstDifference(keyed, pressed);
+  }
+}
+
 const SurfaceCase kSurfaces[] = {
     {"GeneralPane", {"settings open general"}},
     {"GesturesPane", {"settings open windows"}},
@@ -551,6 +604,7 @@ const SurfaceCase kSurfaces[] = {
     {"OnScreenEditor", {"settings open workspaces", "editor open \"Work\""}},
     {"OnScreenEditorPicker", {"settings open workspaces", "editor open \"Work\"", "drag from 150,600 to 550,850"}},
     {"Switcher", {"library set behavior.switcherEnabled true", "wait 1", "hold cmd", "key tab"}},
+    {"OnboardingGuide", {"grant accessibility off", "wait 0.3", "onboarding press allow"}},
     {"UndoToast", {"toast present undo \"Deleted “Left Half”\""}},
     {"ClickableToast",
      {"toast present failed \"Action couldn’t be completed\" \"Accessibility permission is off\" target accessibilitySettings"}},
@@ -560,6 +614,32 @@ const SurfaceCase kSurfaces[] = {
       "workspace apply \"Work\" background"}},
     {"Onboarding", {"grant accessibility off"}},
     {"StatusMenu", {"click status-item"}},
+    // Sheets, alerts and popovers, each a window of its own.
+    {"WindowDetailsSheet",
+     {"workspace window \"Work\"", "wait 1", "ui click \"Details\""},
+     "workspace.sheet.done",
+     "workspace.sheet.cancel"},
+    {"CycleEditorAlert",
+     {"settings open actions", "cycle open new \"Mine\"", "ui click \"Add step\"", "selector choose layout.place.preset.leftHalf"},
+     "OK",
+     "OK"},
+    {"PalettePositionSheet",
+     {"settings open layouts", "ui click \"palette.position\"", "ui click \"palette.position.set\""},
+     "palette.position.editor.save",
+     "palette.position.editor.cancel"},
+    {"ActionSelectorSheet",
+     {"settings open layouts", "click right at 884,564", "ui click \"Remove from Palette\"", "ui click \"palette.add\""},
+     "",
+     "Cancel"},
+    {"CycleEditorSheet", {"settings open actions", "cycle open new \"Mine\""}},
+    {"ICloudRestoreSheet",
+     {"icloud account _alice", "wait 2", "icloud backup now", "settings open advanced", "wait 1",
+      "ui click \"configuration.icloud.restore\""},
+     "",
+     "configuration.icloud.sheet.cancel"},
+    {"LicencesSheet", {"settings open about", "ui click \"Open Source Licenses\""}, "about.licenses.done", "about.licenses.done"},
+    {"HelpPopover", {"settings open general", "ui click \"Help\""}, "", "", true},
+    {"ICloudWarningPopover", {"icloud account none", "settings open advanced", "wait 1", "ui click \"configuration.icloud.warning\""}, "", "", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, SurfaceConformance, ::testing::ValuesIn(kSurfaces),

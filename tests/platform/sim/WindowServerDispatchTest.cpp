@@ -295,5 +295,24 @@ TEST_F(WindowServerDispatchTest, TheFirstClickOnAnInactivePanelGoesThroughOnlyTo
   }
 }
 
+// A panel that never becomes key takes the first click whatever its view says: no click could make it
+// key, so none is spent on that.
+TEST_F(WindowServerDispatchTest, APanelThatNeverBecomesKeyTakesTheFirstClick) {
+  struct NeverKey final : ui::Window {
+    using ui::Window::Window;
+    bool canBecomeKeyWindow() const override { return false; }
+  };
+  desktop.activateApplication(editor);
+  loop.runUntilIdle();
+  NeverKey panel(Rect{800, 900 - 200, 200, 100}, ui::kNonactivatingPanel, true, &bridge);
+  panel.setContentView(std::make_unique<Recorder>(log, false));
+  panel.orderFront();
+  loop.runUntilIdle();
+  EXPECT_TRUE(click({810, 110}));
+  EXPECT_EQ(taken(), (std::vector<std::string>{"down 10,10", "up 10,10"}));
+  EXPECT_FALSE(panel.isKeyWindow());
+  EXPECT_EQ(desktop.frontmostPid(), editor);
+}
+
 }  // namespace
 }  // namespace quillmere::sim

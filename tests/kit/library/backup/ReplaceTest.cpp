@@ -145,7 +145,7 @@ TEST_F(ReplaceTest, AReplacedSlotStoresTheSamePlacementAsASavedOne) {
   ASSERT_FALSE(saved.empty());
 
   auto doc = minimalBackup();
-  doc["layouts"] = {layoutJSON("layout.place.custom.A")};
+  doc["layouts"] = json::array({layoutJSON("layout.place.custom.A")});
   doc["workspaces"] = json::array({workspaceJSON("workspace.place.W", json::array({slot.encode()}))});
   write([](DatabaseConnection& db) { db.execute("DELETE FROM workspaceSlotRecord"); });
   replace(doc);
