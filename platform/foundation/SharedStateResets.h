@@ -1,8 +1,8 @@
 // SharedStateResets: the process's shared objects that must look to each new program run (a scripted run
 // of quillmere-sim, a relaunch inside it, a test) as they would in a fresh process. Each object registers,
 // on first use, how it goes back to its starting state; nothing resets one by hand. The outermost
-// platform's end resets them all; a host that ends the program and keeps the platform (the simulator's
-// quit and relaunch, the program's own shutdown) resets those of the program run.
+// platform's end and the program's own shutdown reset them all; a host that ends the program and keeps the
+// platform (the simulator's quit and relaunch) resets those of the program run.
 #pragma once
 
 #include <functional>
