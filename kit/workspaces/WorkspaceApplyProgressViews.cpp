@@ -67,17 +67,20 @@ ui::View WorkspaceApplyProgressView::body(ui::BodyContext& ctx) const {
   }
   const auto hover = onResultHover;
   const auto width = onCapsuleWidth;
+  // The capsule is centred in the room it is offered inside the spring, so that its place moves with its
+  // size: its edges stay an equal way off the middle while it grows or shrinks.
   return workspaceRestoreSurface(CapsuleStateStack::make(key, std::move(children)))
-      .animation(DesignTokens::Animation::smoothSpring(reduceMotion), std::vector<std::string>{key, detail})
       .onHover([hover](bool inside) {
         if (hover) hover(inside);
       })
+      .accessibilityElement(ui::AccessibilityChildBehavior::contain)
+      .accessibilityIdentifier("workspace.progress.panel")
+      .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity))
+      .animation(DesignTokens::Animation::smoothSpring(reduceMotion), std::vector<std::string>{key, detail})
       .onPreferenceChange(kWorkspaceRestoreCapsuleWidthKey,
                           std::function<void(const double&)>([width](const double& w) {
                             if (width) width(w);
-                          }))
-      .accessibilityElement(ui::AccessibilityChildBehavior::contain)
-      .accessibilityIdentifier("workspace.progress.panel");
+                          }));
 }
 
 // ---- Running restore --------------------------------------------------------------------------------------
