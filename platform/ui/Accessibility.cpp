@@ -310,7 +310,7 @@ void platformElements(PlatformView& v, std::vector<AXElement>& out) {
   e.label = v.accessibilityLabel();
   e.value = v.accessibilityValue();
   e.identifier = v.accessibilityIdentifier();
-  e.frame = v.rectInWindow();
+  e.frame = v.convertToWindow(v.accessibilityFrame());
   e.hint = v.accessibilityHelp();
   e.enabled = v.isAccessibilityEnabled();
   if (v.hasAccessibilityPress()) {

@@ -171,6 +171,9 @@ class PlatformView {
   virtual bool accessibilityPerformPress() { return false; }
   virtual bool isAccessibilityEnabled() const { return true; }
   virtual std::string accessibilityHelp() const { return {}; }
+  // Where the element lies, in this view's own coordinates: its bounds, or the part that takes a click
+  // for a view whose hit test leaves the rest through.
+  virtual Rect accessibilityFrame() const { return bounds(); }
 
   // Internal: the window (for the content view) and the hosting node (for represented views).
   void setWindowDirect(Window* window);
