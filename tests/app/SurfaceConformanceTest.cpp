@@ -698,6 +698,10 @@ const OutsideDrag kOutsideDrags[] = {
     // The cycle editor's first step, below the sheet and the settings window: it goes last; Done saves.
     {"CycleStepReorder", {"settings open actions", "cycle open new \"Mine\""}, "948,198", "1300,800", "948,490",
      {"click left at 1016,528", "cycles"}},
+    // A rectangle drawn on the layout editor's grid, beyond the sheet and the settings window; the click
+    // saves it.
+    {"LayoutEditorGrid", {"settings open actions", "click left at 1197,120"}, "467.5,190", "1300,800", "1010,545",
+     {"click left at 956,525", "layouts"}},
     // A block of the on-screen editor, onto a second display the workspace has no overlay on; a click on
     // empty space clears the selection.
     {"OnScreenEditorBlock",
@@ -764,6 +768,11 @@ const SurfaceCase kSurfaces[] = {
     {"ICloudWarningPopover", {"icloud account none", "settings open advanced", "wait 1", "ui click \"configuration.icloud.warning\""}, "", "", true},
     // Overlays the program shows over other applications.
     {"PaletteOverlay", {"window focus \"Notes\"", "drag title \"Notes\" to 300,300 held"}, "", "", true, true},
+    // The custom layout editor as the Actions pane's "+" opens it, with a rectangle drawn.
+    {"LayoutEditorSheetDrawn",
+     {"settings open actions", "click left at 1197,120", "drag from 467.5,190 to 647.5,470"},
+     "layoutEditor.save",
+     "layoutEditor.cancel"},
 };
 
 // The parts each surface is checked in, by how many elements and pages it has.
