@@ -20,6 +20,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere::testing {
@@ -34,7 +35,7 @@ class WorkspaceWindowNoticesTest : public LibraryGraphTest {
   WorkspaceWindowNoticesTest() {
     ui::setMainMenu(nullptr);
     // The windows read the session of this test's platform, not an earlier test's.
-    WorkspaceSession::resetSharedForTesting();
+    WorkspaceSession::resetShared();
     previousBridge = ui::Window::defaultBridge();
     ui::Window::setDefaultBridge(&bridge);
     a = ActionID(LibraryServices::createWorkspace("A", WorkspaceContent{}));
@@ -46,7 +47,7 @@ class WorkspaceWindowNoticesTest : public LibraryGraphTest {
     controller = std::make_unique<WorkspaceWindowController>(std::move(env));
     router().setDetailPresenter(controller.get());
     router().setPendingNotice(std::nullopt);
-    RuntimeToastPresenter::shared().resetForTesting();
+    RuntimeToastPresenter::shared().dropWindow();
   }
   ~WorkspaceWindowNoticesTest() override {
     router().setDetailPresenter(nullptr);
@@ -54,8 +55,8 @@ class WorkspaceWindowNoticesTest : public LibraryGraphTest {
     controller->closeAll();
     controller.reset();
     loop.runUntilIdle();
-    WorkspaceSession::resetSharedForTesting();
-    RuntimeToastPresenter::shared().resetForTesting();
+    WorkspaceSession::resetShared();
+    RuntimeToastPresenter::shared().dropWindow();
     ui::Window::setDefaultBridge(previousBridge);
     ui::setMainMenu(nullptr);
   }
@@ -84,7 +85,7 @@ class WorkspaceWindowNoticesTest : public LibraryGraphTest {
 
   // Test processes show no runtime surfaces unless asked to.
   ScopedRuntimeSurfaces surfaces{true};
-  ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  sim::SimWindowBridge bridge{desktop, &sim.notifications()};
   ui::WindowBridge* previousBridge{nullptr};
   AppEditMenu menus;
   std::unique_ptr<WorkspaceWindowController> controller;

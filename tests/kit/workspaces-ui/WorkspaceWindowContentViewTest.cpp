@@ -26,6 +26,7 @@
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/runloop/Promise.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
@@ -178,7 +179,7 @@ class WorkspaceDetailMenuEffectsTest : public WorkspaceSettingsTest {
     ADD_FAILURE() << "no entry " << entry;
     return [] {};
   }
-  ~WorkspaceDetailMenuEffectsTest() override { WorkspaceCommandRunner::resetSharedForTesting(); }
+  ~WorkspaceDetailMenuEffectsTest() override { WorkspaceCommandRunner::resetShared(); }
 };
 
 TEST_F(WorkspaceDetailMenuEffectsTest, DuplicateAddCurrentWindowsAndReplaceAll) {
@@ -301,7 +302,7 @@ class WorkspaceWindowHeaderTest : public WorkspaceSettingsTest {
     return std::make_unique<WorkspaceWindowController>(std::move(env));
   }
 
-  platform::ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  sim::SimWindowBridge bridge{desktop, &sim.notifications()};
   platform::ui::WindowBridge* previousBridge{platform::ui::Window::defaultBridge()};
   AppEditMenu menus;
   int presented{0};
@@ -312,7 +313,7 @@ TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
   WorkspaceContent empty;
   const std::string e = save("Empty", empty);
   // A session of this test's platform: the shared one may be an earlier test's.
-  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession::resetShared();
   WorkspaceSession& session = WorkspaceSession::shared();
 
   session.setCurrentWorkspaceID(a);
@@ -344,7 +345,7 @@ TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
   controller.reset();
   loop.runUntilIdle();
   WorkspaceCatalogStore::shared().stopFollowing();
-  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession::resetShared();
 }
 
 // The title starts past the window's close, miniaturise and zoom buttons, read in the drawn window: no
@@ -353,7 +354,7 @@ TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
 TEST_F(WorkspaceWindowHeaderTest, NoTitleBarButtonSitsOverTheTitle) {
   namespace ui = platform::ui;
   const std::string a = save("Mail + Editor", onMainDisplay(false));
-  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession::resetShared();
   WorkspaceSession& session = WorkspaceSession::shared();
   session.setCurrentWorkspaceID(a);
   WorkspaceCatalogStore store(router);
@@ -383,7 +384,7 @@ TEST_F(WorkspaceWindowHeaderTest, NoTitleBarButtonSitsOverTheTitle) {
     loop.runUntilIdle();
   }
   router.setRenamingWorkspaceID(std::nullopt);
-  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession::resetShared();
 }
 
 // The window presents the details sheet of the router's entry while the entry's slot is in the workspace;
