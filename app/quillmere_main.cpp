@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "core/backends/WindowControlBackend.h"
-#include "core/services/ExecutionAvailability.h"
 #include "core/services/Logger.h"
 #include "core/services/ScreenRecordingPermission.h"
 #include "fullkit/AppUpdater.h"
@@ -29,13 +28,10 @@
 #include "kit/analytics/AnalyticsHTTPSession.h"
 #include "kit/app/AppDependencyContainer.h"
 #include "kit/app/LaunchPhases.h"
-#include "kit/app/LibraryGraph.h"
-#include "kit/app/MenuBarExtensions.h"
 #include "kit/app/QuillmereApp.h"
-#include "kit/execution/AXWindowChangeObserver.h"
 #include "kit/library/icloud/CloudBackupAvailability.h"
-#include "kit/permissions/PermissionGrantState.h"
 #include "platform/Platform.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/private/PrivateLoader.h"
 #include "platform/runloop/RealMainLoop.h"
@@ -215,14 +211,8 @@ int runProgram(const std::vector<std::string>& arguments, const CommandLine& lin
   // Events still in flight (the clean-exit record among them) get a bounded time to arrive.
   analytics.waitForRequestsInFlight(std::chrono::seconds(2));
   loop.runUntilIdle();
-  PermissionGrantState::resetShared();
-  ExecutionAvailabilityController::resetSharedForTesting();
-  AXWindowChangeObserver::uninstallShared();
-  LibraryGraph::installShared(nullptr);
-  AppUpdater::resetSharedForTesting();
-  MenuBarExtensions::removeAll();
-  QuillmereFull::resetHooks();
-  platform::UpdateFeed::install(nullptr);
+  // The process's shared objects let go of this platform, its loop and its host while they are still here.
+  platform::SharedStateResets::resetAll();
   return status;
 }
 

@@ -86,9 +86,9 @@ struct WorkspacesBench {
   // Benchmark runs each case more than once: the shared workspace services start over with each
   // simulated platform.
   static void resetShared() {
-    WorkspaceSession::resetSharedForTesting();
-    WorkspaceCommandRunner::resetSharedForTesting();
-    WorkspaceDisplayPickerController::resetSharedForTesting();
+    WorkspaceSession::resetShared();
+    WorkspaceCommandRunner::resetShared();
+    WorkspaceDisplayPickerController::resetShared();
   }
 
   TemporaryDirectory folder{"quillmere-bench-workspaces-pane"};

@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Localizer.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
@@ -25,12 +26,16 @@ namespace {
 
 std::unique_ptr<AppUpdater>& sharedUpdater() {
   static std::unique_ptr<AppUpdater> updater;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("AppUpdater", [] { AppUpdater::resetShared(); });
   return updater;
 }
 
 // Extensions registered before a status-menu registry takes them.
 std::vector<UpdateMenuExtension>& pendingExtensions() {
   static std::vector<UpdateMenuExtension> extensions;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("AppUpdater", [] { AppUpdater::resetShared(); });
   return extensions;
 }
 
@@ -128,7 +133,7 @@ void AppUpdater::start(Environment environment) {
 }
 
 AppUpdater* AppUpdater::shared() { return sharedUpdater().get(); }
-void AppUpdater::resetSharedForTesting() {
+void AppUpdater::resetShared() {
   sharedUpdater().reset();
   pendingExtensions().clear();
 }

@@ -94,7 +94,7 @@ class AppUpdater final : public platform::UpdaterDelegate, public platform::User
   static void start(Environment environment);
   static AppUpdater* shared();
   // Forgets the shared updater (tests).
-  static void resetSharedForTesting();
+  static void resetShared();
 
   AppUpdater(std::function<platform::OwnApplication*()> application,
              std::function<void(const UpdateAnalyticsEvent&)> recordAnalytics);

@@ -11,6 +11,7 @@
 #include "kit/windows/Window.h"
 #include "kit/workspaces/WorkspaceSpacesService.h"
 #include "platform/Platform.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/private/PrivateFunctions.h"
 #include "platform/private/PrivateLoader.h"
@@ -69,6 +70,9 @@ AboutPaneExtensions::Provider QuillmereFull::makeAcknowledgementsProvider(std::f
 }
 
 void QuillmereFull::activate(Environment environment) {
+  // The hooks go back to their defaults when the program run ends, as a new process starts with them.
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("QuillmereFull", [] { QuillmereFull::resetHooks(); });
   platform::PrivateLoader& loader = environment.loader ? *environment.loader : platform::PrivateLoader::current();
 
   WindowControlBackend::setCurrent(WindowControlBackend::accessibility);

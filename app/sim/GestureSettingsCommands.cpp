@@ -32,21 +32,6 @@ namespace quillmere::simhost {
 
 namespace {
 
-// The shared command objects and an open cycle editor end with the run.
-class GestureSettingsSession {
- public:
-  explicit GestureSettingsSession(ScriptHost& host)
-      : terminating_(host.platform().notifications().addObserver(
-            platform::ApplicationHost::willTerminateNotification,
-            [](const platform::Notification&) { resetGestureSettingsPanes(); })) {}
-  ~GestureSettingsSession() { resetGestureSettingsPanes(); }
-  GestureSettingsSession(const GestureSettingsSession&) = delete;
-  GestureSettingsSession& operator=(const GestureSettingsSession&) = delete;
-
- private:
-  platform::ObserverToken terminating_;
-};
-
 const LibrarySnapshotStore& libraryStore() {
   if (!LibraryEnvironment::hasCurrent()) throw ScriptError("no library is open");
   return LibraryEnvironment::current().library().snapshotStore();
@@ -71,7 +56,6 @@ std::vector<std::pair<ActionID, LibraryRuntimeSnapshot::CycleEntry>> sortedCycle
 
 void addGestureSettingsCommands(ScriptHost& host) {
   ScriptHost* h = &host;
-  auto session = std::make_shared<GestureSettingsSession>(host);
   host.addCommand("gestures", "gestures  (the gesture levels, then the stored bindings: LEVEL GESTURE ACTION_ID)", [h](const Args& a) {
     if (!a.empty()) throw ScriptError("gestures takes no arguments");
     const auto& store = libraryStore();

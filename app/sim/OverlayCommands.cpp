@@ -50,15 +50,10 @@ class OverlaySession {
   explicit OverlaySession(ScriptHost& host) : bridge_(host.desktop(), &host.platform().notifications()) {
     previousBridge_ = platform::ui::Window::defaultBridge();
     platform::ui::Window::setDefaultBridge(&bridge_);
-    RuntimeToastPresenter::shared().resetForTesting();
-    DeletionUndoOffer::resetShared();
     RuntimeToastFeedback::install();
   }
   ~OverlaySession() {
     RuntimeToastFeedback::uninstall();
-    // A run's undo offer must not reach into the next one.
-    DeletionUndoOffer::resetShared();
-    RuntimeToastPresenter::shared().resetForTesting();
     platform::ui::Window::setDefaultBridge(previousBridge_);
   }
 

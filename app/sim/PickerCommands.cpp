@@ -25,15 +25,6 @@ namespace quillmere::simhost {
 
 namespace {
 
-// A fresh shared picker per run, ended with the run: its window goes before the simulated desktop does.
-class PickerSession {
- public:
-  PickerSession() { WorkspaceDisplayPickerController::resetSharedForTesting(); }
-  ~PickerSession() { WorkspaceDisplayPickerController::resetSharedForTesting(); }
-  PickerSession(const PickerSession&) = delete;
-  PickerSession& operator=(const PickerSession&) = delete;
-};
-
 WorkspaceDisplayPickerController& picker() { return WorkspaceDisplayPickerController::shared(); }
 
 // The picker's window while it shows an offer, else null.
@@ -66,9 +57,8 @@ bool pressElement(ScriptHost& host, platform::ui::Window& window, const std::str
 }  // namespace
 
 void addPickerCommands(ScriptHost& host) {
-  auto session = std::make_shared<PickerSession>();
   ScriptHost* h = &host;
-  host.addCommand("picker", "picker | picker choose N | picker close", [h, session](const Args& a) {
+  host.addCommand("picker", "picker | picker choose N | picker close", [h](const Args& a) {
     h->loop().runUntilIdle();
     if (a.empty()) {
       if (!shownWindow()) {

@@ -71,6 +71,7 @@
 #include "platform/cg/KeyCodes.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/private/PrivateLoader.h"
 #include "platform/services/ProcessLauncher.h"
@@ -134,7 +135,7 @@ struct ProgramRuntime {
   }
 
   ~ProgramRuntime() {
-    putBackFullFlavourHooks();
+    putBackStandIns();
     if (previousHome) restoreHome();
   }
 
@@ -226,47 +227,17 @@ struct ProgramRuntime {
     runningDockPreviews().reset();
     runningSwitcher().reset();
     runningLayoutEditor().reset();
-    putBackFullFlavourHooks();
-    // The grant state and the availability controller observe this run's platform; the next run in this
-    // process starts them afresh. The coordinator's poll runs for the life of a process, so it and the
-    // windows it drives go too.
-    PermissionCoordinator::resetShared();
-    PermissionOnboardingWindow::resetShared();
-    PermissionGrantState::resetShared();
-    // The Dock services hold this run's taps, timers and Dock observer.
-    DockGestureService::resetShared();
-    DockLockController::resetShared();
-    DockHoverMonitor::resetShared();
-    ExecutionAvailabilityController::resetSharedForTesting();
-    AXWindowChangeObserver::uninstallShared();
-    // The recording coordinator observes this run's notification centre.
-    ShortcutRecordingCoordinator::resetShared();
-    // The workspace engine and its session are the process's; the next run starts with fresh ones that
-    // read back what this one stored. The trigger system holds this run's observers, timers and loop.
-    WorkspaceTriggerSystem::resetSharedForTesting();
-    WorkspaceDisplayPickerController::resetSharedForTesting();
-    WorkspaceCommandRunner::resetSharedForTesting();
-    WorkspaceApplyEngine::resetSharedForTesting();
-    WorkspaceSession::resetSharedForTesting();
-    // The apply feedback holds this run's capsule window, timers and deduplicator memory.
-    WorkspaceApplyProgressPanel::resetSharedForTesting();
-    WorkspaceApplyFeedbackPresenter::resetSharedForTesting();
-    // The on-screen editor closes at the end of a run and starts over with the next one's host.
-    WorkspaceOnScreenEditor::resetShared();
-    WorkspaceEditorSeams::reset();
-    // The current screens observe this run's notification centre and list its displays.
-    WorkspaceCurrentScreens::resetShared();
+    // Every shared object of the program goes back to its start (the grant state, the Dock and workspace
+    // services, the hooks of the full flavour, ...), as a new process would find them; then the simulated
+    // system's stand-ins the full flavour used.
+    platform::SharedStateResets::resetProgramRun();
+    putBackStandIns();
   }
 
-  // The process-wide hooks the activation wrote go back to their defaults, so that the next run in this
-  // process (scenario tests) starts as a fresh process would.
-  void putBackFullFlavourHooks() {
+  // The simulated system's private functions and window backend, which the full flavour's start put in.
+  void putBackStandIns() {
     if (!fullFlavour) return;
     fullFlavour = false;
-    AppUpdater::resetSharedForTesting();
-    MenuBarExtensions::removeAll();
-    QuillmereFull::resetHooks();
-    platform::UpdateFeed::install(nullptr);
     loader.reset();
     backend.reset();
   }

@@ -28,21 +28,6 @@ namespace quillmere::simhost {
 
 namespace {
 
-// The shared controller outlives a run: the program's end drops its window, as the process's end would.
-class SettingsSession {
- public:
-  explicit SettingsSession(ScriptHost& host)
-      : terminating_(host.platform().notifications().addObserver(
-            platform::ApplicationHost::willTerminateNotification,
-            [](const platform::Notification&) { SettingsWindowController::shared().resetForTesting(); })) {}
-  ~SettingsSession() { SettingsWindowController::shared().resetForTesting(); }
-  SettingsSession(const SettingsSession&) = delete;
-  SettingsSession& operator=(const SettingsSession&) = delete;
-
- private:
-  platform::ObserverToken terminating_;
-};
-
 std::string policyName(platform::ActivationPolicy policy) {
   switch (policy) {
     case platform::ActivationPolicy::regular:
@@ -59,9 +44,8 @@ std::string policyName(platform::ActivationPolicy policy) {
 
 void addSettingsCommands(ScriptHost& host) {
   ScriptHost* h = &host;  // the host outlives its command table
-  auto session = std::make_shared<SettingsSession>(host);
   host.addCommand("settings open", "settings open [TAB]  (stores TAB as the selected settings tab, then shows the window)",
-                  [h, session](const Args& a) {
+                  [h](const Args& a) {
                     if (a.size() > 1) throw ScriptError("settings open takes at most one tab");
                     if (a.size() == 1) {
                       if (!SettingsPrimaryTab::fromRawValue(a[0].text))

@@ -6,6 +6,7 @@
 #include "platform/ax/Accessibility.h"
 #include "platform/cg/WindowServer.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace quillmere {
@@ -45,6 +46,8 @@ ExecutionAvailabilityController::ExecutionAvailabilityController(Dependencies de
 
 ExecutionAvailabilityController& ExecutionAvailabilityController::shared() {
   static ExecutionAvailabilityController controller;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("ExecutionAvailabilityController", [] { resetShared(); });
   return controller;
 }
 
@@ -67,7 +70,7 @@ void ExecutionAvailabilityController::start() {
   refresh();
 }
 
-void ExecutionAvailabilityController::resetSharedForTesting() {
+void ExecutionAvailabilityController::resetShared() {
   auto& controller = shared();
   controller.defaultsObserver_ = {};
   controller.observedInputs_.reset();

@@ -69,7 +69,7 @@ class ExecutionAvailabilityController {
   void start();
   // The shared controller as before start(): no observer, no reading (a host whose platform ends before
   // the process does, and the next run of a host that starts the program again).
-  static void resetSharedForTesting();
+  static void resetShared();
   // Reads the inputs; the first reading is stored silently, a later change is logged and announced.
   void refresh();
   // While observing and once read, the stored switch; otherwise the provider's answer now.
@@ -80,6 +80,7 @@ class ExecutionAvailabilityController {
   const std::optional<ObservedInputs>& observedInputs() const { return observedInputs_; }
   bool isObserving() const { return defaultsObserver_.isActive(); }
 
+  // The check the workspace triggers make with the user's switch: the switch alone decides.
   static bool isEffectivelyEnabled(bool userEnabled) { return userEnabled; }
 
  private:

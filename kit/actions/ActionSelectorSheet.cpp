@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/HotKeys.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventDelivery.h"
@@ -275,6 +276,9 @@ ui::View ActionSelectorSheet::body(ui::BodyContext& ctx) const {
 
 ActionSelectorPresenter& ActionSelectorPresenter::shared() {
   static ActionSelectorPresenter presenter;
+  // Its sheet belongs to the run that showed it, whichever surface opened it.
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("ActionSelectorPresenter", [] { presenter.reset(); });
   return presenter;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/appkit/HotKeys.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/Window.h"
@@ -15,6 +16,8 @@ namespace quillmere {
 namespace {
 std::unique_ptr<ShortcutRecordingCoordinator>& sharedSlot() {
   static std::unique_ptr<ShortcutRecordingCoordinator> slot;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("ShortcutRecordingCoordinator", [] { ShortcutRecordingCoordinator::resetShared(); });
   return slot;
 }
 }  // namespace

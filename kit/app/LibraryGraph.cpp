@@ -27,12 +27,17 @@
 #include "platform/appkit/OwnApplication.h"
 #include "platform/cloud/CloudKit.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 
 namespace quillmere {
 
 namespace {
 std::unique_ptr<LibraryGraph>& sharedGraph() {
   static std::unique_ptr<LibraryGraph> graph;
+  // The host that installs a graph may keep it across program runs (the simulator's relaunch): it goes
+  // with the platform.
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::add("LibraryGraph", [] { LibraryGraph::installShared(nullptr); });
   return graph;
 }
 

@@ -5,12 +5,15 @@
 #include "platform/Platform.h"
 #include "platform/appkit/MenuTracking.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 
 namespace quillmere {
 
 namespace {
 std::vector<MenuBarExtension>& storage() {
   static std::vector<MenuBarExtension> registered;
+  [[maybe_unused]] static const bool registeredReset =
+      platform::SharedStateResets::addForProgramRun("MenuBarExtensions", [] { MenuBarExtensions::removeAll(); });
   return registered;
 }
 struct StatusMenuObserver {
@@ -19,6 +22,8 @@ struct StatusMenuObserver {
 };
 StatusMenuObserver& statusMenuObserver() {
   static StatusMenuObserver observer;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("MenuBarExtensions", [] { MenuBarExtensions::removeAll(); });
   return observer;
 }
 }  // namespace

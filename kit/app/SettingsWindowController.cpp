@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/ViewController.h"
@@ -64,6 +65,8 @@ SettingsWindowController::Environment SettingsWindowController::Environment::liv
 
 SettingsWindowController& SettingsWindowController::shared() {
   static SettingsWindowController controller(Environment::live());
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("SettingsWindowController", [] { controller.dropWindow(); });
   // The detail column reports the pane it shows to the shared controller.
   static const bool reporting = [] {
     SettingsDetailView::setPaneReporter([](const SettingsPane& pane) { controller.selectedPaneDidChange(pane); });
@@ -96,7 +99,7 @@ SettingsWindowController::~SettingsWindowController() {
   if (window_) window_->setDelegate(nullptr);
 }
 
-void SettingsWindowController::resetForTesting() {
+void SettingsWindowController::dropWindow() {
   ActionSelectorPresenter::shared().reset();
   if (window_) window_->setDelegate(nullptr);
   window_.reset();

@@ -92,9 +92,9 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
   void restoreAfterOnScreenEditor(const platform::ui::Window* below);
 
   // Drops the window without closing it, as the end of the process does (no notification, no policy
-  // change), and leaves the shared menus; the next show builds a new window. Hosts that run the program
-  // more than once in a process call it between runs.
-  void resetForTesting();
+  // change), and leaves the shared menus; the next show builds a new window. The end of each program run
+  // does it, for hosts that run the program more than once in a process.
+  void dropWindow();
 
   // The window while it exists (from the first show until it closes).
   platform::ui::Window* window() const { return window_.get(); }

@@ -18,6 +18,7 @@
 #include "platform/cg/EventSystem.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 
 namespace quillmere {
 
@@ -39,6 +40,8 @@ constexpr const char* kLibrarySnapshotDidChange = "librarySnapshotDidChange";
 
 std::shared_ptr<DockGestureService>& sharedSlot() {
   static std::shared_ptr<DockGestureService> slot;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("DockGestureService", [] { DockGestureService::resetShared(); });
   return slot;
 }
 

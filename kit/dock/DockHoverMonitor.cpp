@@ -7,6 +7,7 @@
 #include "platform/appkit/Workspace.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/cg/EventSystem.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/runloop/MainLoop.h"
 
 namespace quillmere {
@@ -21,6 +22,8 @@ constexpr const char* kSelectionChanged = "AXSelectedChildrenChanged";
 
 std::unique_ptr<DockHoverMonitor>& sharedSlot() {
   static std::unique_ptr<DockHoverMonitor> monitor;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("DockHoverMonitor", [] { DockHoverMonitor::resetShared(); });
   return monitor;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/cg/EventSystem.h"
 #include "platform/cg/WindowServer.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace quillmere {
@@ -266,6 +267,8 @@ constexpr platform::EventType kFenceEvents[] = {platform::EventType::mouseMoved,
 
 std::unique_ptr<DockLockController>& sharedSlot() {
   static std::unique_ptr<DockLockController> slot;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("DockLockController", [] { DockLockController::resetShared(); });
   return slot;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/appkit/Workspace.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 
 namespace quillmere {
 
@@ -34,6 +35,8 @@ namespace {
 
 std::unique_ptr<AXWindowChangeObserver>& sharedObserver() {
   static std::unique_ptr<AXWindowChangeObserver> observer;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("AXWindowChangeObserver", [] { AXWindowChangeObserver::uninstallShared(); });
   return observer;
 }
 

@@ -7,6 +7,7 @@
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
 #include "kit/vocabulary/Localized.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere {
@@ -17,6 +18,8 @@ constexpr int kFloatingLevel = 3;
 
 std::unique_ptr<DeletionUndoOffer>& sharedOffer() {
   static std::unique_ptr<DeletionUndoOffer> offer;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::add("DeletionUndoOffer", [] { DeletionUndoOffer::resetShared(); });
   return offer;
 }
 

@@ -14,14 +14,14 @@ namespace quillmere {
 RuntimeToastPresenter& RuntimeToastPresenter::shared() {
   static RuntimeToastPresenter presenter;
   static const bool registered = [] {
-    platform::SharedStateResets::add("RuntimeToastPresenter", [] { presenter.resetForTesting(); });
+    platform::SharedStateResets::add("RuntimeToastPresenter", [] { presenter.dropWindow(); });
     return true;
   }();
   (void)registered;
   return presenter;
 }
 
-void RuntimeToastPresenter::resetForTesting() { window_.reset(); }
+void RuntimeToastPresenter::dropWindow() { window_.reset(); }
 
 RuntimeToastPresenter::FeedbackDecision RuntimeToastPresenter::feedbackDecision(
     const std::optional<RuntimeToastContent>& content, TriggerSource source) {

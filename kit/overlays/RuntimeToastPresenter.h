@@ -62,8 +62,8 @@ class RuntimeToastPresenter {
   // The workspace apply feedback to clear first; none until the workspace feedback installs itself.
   std::function<ProgressCapsule*()> progressPanel;
 
-  // Drops the window (tests and the simulator, between runs).
-  void resetForTesting();
+  // Drops the window, as the end of the process does; the next toast makes a new one.
+  void dropWindow();
 
  private:
   // Steps 1 to 5 of every presentation: room made, the screen chosen and the window made.

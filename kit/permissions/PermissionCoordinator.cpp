@@ -7,6 +7,7 @@
 #include "kit/permissions/PermissionOnboardingWindow.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/runloop/MainLoop.h"
 
 namespace quillmere {
@@ -14,6 +15,8 @@ namespace quillmere {
 namespace {
 std::unique_ptr<PermissionCoordinator>& sharedSlot() {
   static std::unique_ptr<PermissionCoordinator> slot;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("PermissionCoordinator", [] { PermissionCoordinator::resetShared(); });
   return slot;
 }
 }  // namespace

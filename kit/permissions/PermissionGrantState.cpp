@@ -4,12 +4,15 @@
 
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 
 namespace quillmere {
 
 namespace {
 std::unique_ptr<PermissionGrantState>& sharedSlot() {
   static std::unique_ptr<PermissionGrantState> slot;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("PermissionGrantState", [] { PermissionGrantState::resetShared(); });
   return slot;
 }
 }  // namespace

@@ -3,16 +3,21 @@
 #include "core/services/AppPreferences.h"
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/permissions/PermissionGrantState.h"
+#include "platform/foundation/SharedStateResets.h"
 
 namespace quillmere {
 
 namespace {
 std::unique_ptr<PermissionOnboardingWindow>& onboardingSlot() {
   static std::unique_ptr<PermissionOnboardingWindow> slot;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("PermissionOnboardingWindow", [] { PermissionOnboardingWindow::resetShared(); });
   return slot;
 }
 std::unique_ptr<ScreenRecordingPermissionWindow>& screenRecordingSlot() {
   static std::unique_ptr<ScreenRecordingPermissionWindow> slot;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("PermissionOnboardingWindow", [] { PermissionOnboardingWindow::resetShared(); });
   return slot;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include "kit/settings/CycleMembersEditorView.h"
 #include "kit/settings/GesturesSettingsView.h"
 #include "kit/settings/SettingsDetailView.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
@@ -19,6 +20,8 @@ void registerGestureSettingsPanes() {
     return ui::View(GesturesSettingsView{&LibraryEnvironment::current().library().snapshotStore()});
   });
   registerPaneTitlebarCommands();
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("GestureSettingsPanes", [] { resetGestureSettingsPanes(); });
 }
 
 void resetGestureSettingsPanes() {

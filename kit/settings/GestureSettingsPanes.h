@@ -6,7 +6,7 @@
 namespace quillmere {
 
 void registerGestureSettingsPanes();
-// Back to the initial state of the shared command objects, at the end of a scripted run.
+// Back to the initial state of the shared command objects; the end of each program run does it.
 void resetGestureSettingsPanes();
 
 }  // namespace quillmere

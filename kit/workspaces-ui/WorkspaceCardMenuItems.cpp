@@ -14,6 +14,7 @@
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "platform/Platform.h"
 #include "platform/appkit/Pasteboard.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/runloop/Detached.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Controls.h"
@@ -27,14 +28,20 @@ using Kind = InlineToastMessage::Kind;
 
 WorkspaceEditorSeams::Open& WorkspaceEditorSeams::open() {
   static Open seam;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("WorkspaceEditorSeams", [] { reset(); });
   return seam;
 }
 WorkspaceEditorSeams::WritePlainText& WorkspaceEditorSeams::writePlainText() {
   static WritePlainText seam;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("WorkspaceEditorSeams", [] { reset(); });
   return seam;
 }
 WorkspaceEditorSeams::DidClose& WorkspaceEditorSeams::editorDidClose() {
   static DidClose seam;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("WorkspaceEditorSeams", [] { reset(); });
   return seam;
 }
 void WorkspaceEditorSeams::reset() {

@@ -5,12 +5,15 @@
 #include "platform/Platform.h"
 #include "platform/appkit/Screens.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 
 namespace quillmere {
 
 namespace {
 std::unique_ptr<WorkspaceCurrentScreens>& sharedSlot() {
   static std::unique_ptr<WorkspaceCurrentScreens> instance;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("WorkspaceCurrentScreens", [] { WorkspaceCurrentScreens::resetShared(); });
   return instance;
 }
 }  // namespace

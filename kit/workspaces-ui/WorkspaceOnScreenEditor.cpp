@@ -33,6 +33,7 @@
 #include "platform/cg/EventSystem.h"
 #include "platform/foundation/FileURL.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/runloop/Promise.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/Keys.h"
@@ -48,6 +49,8 @@ using Model = WorkspaceOnScreenEditorModel;
 
 std::shared_ptr<WorkspaceOnScreenEditor>& sharedSlot() {
   static std::shared_ptr<WorkspaceOnScreenEditor> editor;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("WorkspaceOnScreenEditor", [] { WorkspaceOnScreenEditor::resetShared(); });
   return editor;
 }
 std::optional<WorkspaceOnScreenEditor::Environment>& installedEnvironment() {

@@ -61,7 +61,7 @@ WorkspaceApplyEngine& WorkspaceApplyEngine::shared() {
   return *slot;
 }
 
-void WorkspaceApplyEngine::resetSharedForTesting() { sharedSlot().reset(); }
+void WorkspaceApplyEngine::resetShared() { sharedSlot().reset(); }
 
 WorkspaceApplyEngine* WorkspaceApplyEngine::sharedIfMade() { return sharedSlot().get(); }
 

@@ -77,7 +77,7 @@ class WorkspaceApplyEngine {
   // feedback presenter), made on first use.
   static WorkspaceApplyEngine& shared();
   // The next run in this process starts with a fresh engine (the simulator and scenario tests).
-  static void resetSharedForTesting();
+  static void resetShared();
   // The shared engine if one was made, without making it.
   static WorkspaceApplyEngine* sharedIfMade();
   // The program's services: the live environment and actuator, the launcher and a waiter of 6, 30 and 10

@@ -10,6 +10,7 @@
 #include "kit/workspaces/WorkspaceApplyProgressPanel.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
 #include "platform/Platform.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Window.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 std::unique_ptr<WorkspaceApplyFeedbackPresenter>& sharedSlot() {
   static std::unique_ptr<WorkspaceApplyFeedbackPresenter> presenter;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("WorkspaceApplyFeedbackPresenter", [] { WorkspaceApplyFeedbackPresenter::resetShared(); });
   return presenter;
 }
 
@@ -49,7 +52,7 @@ WorkspaceApplyFeedbackPresenter& WorkspaceApplyFeedbackPresenter::shared() {
   return *slot;
 }
 
-void WorkspaceApplyFeedbackPresenter::resetSharedForTesting() { sharedSlot().reset(); }
+void WorkspaceApplyFeedbackPresenter::resetShared() { sharedSlot().reset(); }
 
 WorkspaceApplyFeedbackSurface WorkspaceApplyFeedbackPresenter::routeWorkspaceApplyFeedback(const WorkspaceApplyReport& report,
                                                                                           TriggerSource source,

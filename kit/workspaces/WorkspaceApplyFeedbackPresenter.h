@@ -34,7 +34,7 @@ class WorkspaceApplyFeedbackPresenter {
   explicit WorkspaceApplyFeedbackPresenter(Behaviours behaviours, double window = 60.0)
       : behaviours_(std::move(behaviours)), deduplicator_(window) {}
   static WorkspaceApplyFeedbackPresenter& shared();
-  static void resetSharedForTesting();
+  static void resetShared();
 
   WorkspaceApplyFeedbackSurface routeWorkspaceApplyFeedback(const WorkspaceApplyReport& report, TriggerSource source,
                                                             bool notesShownInCapsule);

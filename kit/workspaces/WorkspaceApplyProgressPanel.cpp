@@ -4,6 +4,7 @@
 #include "core/services/ScreenUtility.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/ui/Accessibility.h"
 
 namespace quillmere {
@@ -12,6 +13,8 @@ namespace {
 
 std::shared_ptr<WorkspaceApplyProgressPanel>& sharedSlot() {
   static std::shared_ptr<WorkspaceApplyProgressPanel> panel;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("WorkspaceApplyProgressPanel", [] { WorkspaceApplyProgressPanel::resetShared(); });
   return panel;
 }
 
@@ -80,7 +83,7 @@ std::shared_ptr<WorkspaceApplyProgressPanel> WorkspaceApplyProgressPanel::make(B
   return std::shared_ptr<WorkspaceApplyProgressPanel>(new WorkspaceApplyProgressPanel(std::move(behaviours)));
 }
 
-void WorkspaceApplyProgressPanel::resetSharedForTesting() {
+void WorkspaceApplyProgressPanel::resetShared() {
   auto& slot = sharedSlot();
   if (slot) slot->hide();
   slot.reset();

@@ -66,7 +66,7 @@ class WorkspaceApplyProgressPanel final : public RuntimeToastPresenter::Progress
   static WorkspaceApplyProgressPanel& shared();
   static std::shared_ptr<WorkspaceApplyProgressPanel> make(Behaviours behaviours);
   // The shared panel starts afresh (the simulator between runs, tests).
-  static void resetSharedForTesting();
+  static void resetShared();
   ~WorkspaceApplyProgressPanel() override;
 
   // ---- The engine's progress callbacks and the feedback routing

@@ -68,7 +68,7 @@ WorkspaceCommandRunner& WorkspaceCommandRunner::shared() {
   return *runner;
 }
 
-void WorkspaceCommandRunner::resetSharedForTesting() { sharedRunner().reset(); }
+void WorkspaceCommandRunner::resetShared() { sharedRunner().reset(); }
 
 WorkspaceSession& WorkspaceCommandRunner::session() const {
   return dependencies_.session ? *dependencies_.session : WorkspaceSession::shared();

@@ -72,7 +72,7 @@ class WorkspaceCommandRunner {
   // Over the shared engine and session, the live gate, and the suggested shortcut; made on first use.
   static WorkspaceCommandRunner& shared();
   // The next run in this process makes a fresh shared runner (the simulator and scenario tests).
-  static void resetSharedForTesting();
+  static void resetShared();
   static Dependencies liveDependencies();
 
   const Dependencies& dependencies() const { return dependencies_; }

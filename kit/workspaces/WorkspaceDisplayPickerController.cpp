@@ -73,7 +73,7 @@ void WorkspaceDisplayPickerController::installShared(std::shared_ptr<WorkspaceDi
   sharedSlot() = std::move(controller);
 }
 
-void WorkspaceDisplayPickerController::resetSharedForTesting() {
+void WorkspaceDisplayPickerController::resetShared() {
   if (auto previous = std::exchange(sharedSlot(), nullptr)) previous->dismiss("reset");
 }
 

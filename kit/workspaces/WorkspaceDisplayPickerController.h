@@ -69,7 +69,7 @@ class WorkspaceDisplayPickerController : public std::enable_shared_from_this<Wor
   static WorkspaceDisplayPickerController& shared();
   static void installShared(std::shared_ptr<WorkspaceDisplayPickerController> controller);
   // Ends any offer and forgets the shared controller (tests and the simulator, between runs).
-  static void resetSharedForTesting();
+  static void resetShared();
 
   ~WorkspaceDisplayPickerController();
   WorkspaceDisplayPickerController(const WorkspaceDisplayPickerController&) = delete;

@@ -68,7 +68,7 @@ WorkspaceSession& WorkspaceSession::shared() {
   return *slot;
 }
 
-void WorkspaceSession::resetSharedForTesting() { sharedSlot().reset(); }
+void WorkspaceSession::resetShared() { sharedSlot().reset(); }
 
 void WorkspaceSession::restorePersistedState(const std::set<std::string>& knownWorkspaceIDs) {
   if (!store_ || !store_->defaults) return;

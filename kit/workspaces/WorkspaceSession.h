@@ -69,7 +69,7 @@ class WorkspaceSession {
   // Created on first use over the installed platform's standard user defaults (in memory without one).
   static WorkspaceSession& shared();
   // A fresh shared session for the next run in this process (the simulator and scenario tests).
-  static void resetSharedForTesting();
+  static void resetShared();
 
   const platform::Observable<std::optional<std::string>>& currentWorkspaceID() const { return currentWorkspaceID_; }
   const platform::Observable<bool>& isInUseDormant() const { return isInUseDormant_; }

@@ -12,18 +12,18 @@ namespace quillmere {
 void WorkspaceSharedServices::registerReset() {
   // Called at every use of the five: registers once, without taking the registry's lock again.
   static const bool registered = [] {
-    platform::SharedStateResets::add("WorkspaceSharedServices", [] { reset(); });
+    platform::SharedStateResets::addForProgramRun("WorkspaceSharedServices", [] { reset(); });
     return true;
   }();
   (void)registered;
 }
 
 void WorkspaceSharedServices::reset() {
-  WorkspaceTriggerSystem::resetSharedForTesting();
-  WorkspaceDisplayPickerController::resetSharedForTesting();
-  WorkspaceCommandRunner::resetSharedForTesting();
-  WorkspaceApplyEngine::resetSharedForTesting();
-  WorkspaceSession::resetSharedForTesting();
+  WorkspaceTriggerSystem::resetShared();
+  WorkspaceDisplayPickerController::resetShared();
+  WorkspaceCommandRunner::resetShared();
+  WorkspaceApplyEngine::resetShared();
+  WorkspaceSession::resetShared();
 }
 
 }  // namespace quillmere

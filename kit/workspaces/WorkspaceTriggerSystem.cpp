@@ -71,7 +71,7 @@ void WorkspaceTriggerSystem::noteExplicitRestore() {
   if (auto& system = sharedSystem()) system->coordinator().explicitRestoreDidRun();
 }
 
-void WorkspaceTriggerSystem::resetSharedForTesting() {
+void WorkspaceTriggerSystem::resetShared() {
   if (auto& system = sharedSystem()) {
     system->stop();
     system.reset();

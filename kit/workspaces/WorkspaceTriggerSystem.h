@@ -71,7 +71,7 @@ class WorkspaceTriggerSystem {
   // Nothing while no shared system exists (its coordinator would start from the displays then anyway).
   static void noteExplicitRestore();
   // Stops and drops the shared system (the simulator between scripted runs, scenario tests).
-  static void resetSharedForTesting();
+  static void resetShared();
 
   void start(bool launchedAtLogin);
   void stop();

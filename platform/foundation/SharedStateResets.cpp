@@ -10,6 +10,7 @@ namespace {
 struct Entry {
   std::string name;
   std::function<void()> reset;
+  bool programRun{false};
 };
 
 std::vector<Entry>& entries() {
@@ -22,26 +23,41 @@ std::mutex& entriesLock() {
   static std::mutex lock;
   return lock;
 }
-}  // namespace
 
-void SharedStateResets::add(const std::string& name, std::function<void()> reset) {
+void addEntry(const std::string& name, std::function<void()> reset, bool programRun) {
   std::lock_guard guard(entriesLock());
   for (const auto& e : entries())
     if (e.name == name) return;
-  entries().push_back({name, std::move(reset)});
+  entries().push_back({name, std::move(reset), programRun});
 }
 
-void SharedStateResets::resetAll() {
+void resetEntries(bool programRunOnly) {
   // A reset may register another object it touches for the first time: walk by index, unlocked while it runs.
   for (std::size_t i = 0;; ++i) {
     std::function<void()> reset;
     {
       std::lock_guard guard(entriesLock());
       if (i >= entries().size()) break;
+      if (programRunOnly && !entries()[i].programRun) continue;
       reset = entries()[i].reset;
     }
     if (reset) reset();
   }
 }
+}  // namespace
+
+bool SharedStateResets::add(const std::string& name, std::function<void()> reset) {
+  addEntry(name, std::move(reset), false);
+  return true;
+}
+
+bool SharedStateResets::addForProgramRun(const std::string& name, std::function<void()> reset) {
+  addEntry(name, std::move(reset), true);
+  return true;
+}
+
+void SharedStateResets::resetProgramRun() { resetEntries(true); }
+
+void SharedStateResets::resetAll() { resetEntries(false); }
 
 }  // namespace quillmere::platform

@@ -1,4 +1,5 @@
 #include "platform/update/SoftwareUpdater.h"
+#include "platform/foundation/SharedStateResets.h"
 
 #include <cstdlib>
 
@@ -34,7 +35,12 @@ UpdateFeed& UpdateFeed::current() {
   static UnreachableFeed unreachable;
   return gInstalled ? *gInstalled : unreachable;
 }
-void UpdateFeed::install(UpdateFeed* feed) { gInstalled = feed; }
+void UpdateFeed::install(UpdateFeed* feed) {
+  // The program installs its feed at its start; the next run starts without it.
+  [[maybe_unused]] static const bool registered =
+      SharedStateResets::addForProgramRun("UpdateFeed", [] { UpdateFeed::install(nullptr); });
+  gInstalled = feed;
+}
 UpdateFeed* UpdateFeed::installed() { return gInstalled; }
 
 Expected<std::vector<UpdateItem>, UpdaterError> SimUpdateFeed::fetch(const std::string& url) {

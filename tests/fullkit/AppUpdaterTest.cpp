@@ -22,7 +22,7 @@ class AppUpdaterTest : public FullKitTest {
     sim.ownApplication().setActivationPolicy(ActivationPolicy::accessory);
   }
   ~AppUpdaterTest() override {
-    AppUpdater::resetSharedForTesting();
+    AppUpdater::resetShared();
     update::UpdateFeed::install(nullptr);
   }
 
@@ -80,7 +80,7 @@ TEST_F(AppUpdaterTest, SettingsThatKeepTheUpdaterOff) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     extensions.clear();
-    AppUpdater::resetSharedForTesting();
+    AppUpdater::resetShared();
     AppUpdater::start(environment(c.info));
     EXPECT_EQ(AppUpdater::shared() != nullptr, c.starts);
     EXPECT_EQ(extensions.size(), c.starts ? 1u : 0u);

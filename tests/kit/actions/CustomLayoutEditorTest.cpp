@@ -46,7 +46,7 @@ class CustomLayoutEditorTest : public LibraryGraphTest {
  protected:
   CustomLayoutEditorTest() : bridge(desktop, &sim.notifications()) {
     ui::Window::setDefaultBridge(&bridge);
-    RuntimeToastPresenter::shared().resetForTesting();
+    RuntimeToastPresenter::shared().dropWindow();
     parent = std::make_unique<ui::Window>(Rect{100, 100, 900, 640}, ui::kTitled | ui::kClosable);
     parent->setContentRootView(ui::Text("pane"));
     parent->makeKeyAndOrderFront();
@@ -67,7 +67,7 @@ class CustomLayoutEditorTest : public LibraryGraphTest {
   ~CustomLayoutEditorTest() override {
     presenter.reset();
     DeletionUndoOffer::resetShared();
-    RuntimeToastPresenter::shared().resetForTesting();
+    RuntimeToastPresenter::shared().dropWindow();
     ModalAlert::runner() = nullptr;
     parent.reset();
     ui::Window::setDefaultBridge(nullptr);

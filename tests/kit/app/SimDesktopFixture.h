@@ -20,7 +20,7 @@ struct SimDesktopFixture {
   // A launched delegate started the process's availability controller and window change observer on
   // this platform.
   ~SimDesktopFixture() {
-    ExecutionAvailabilityController::resetSharedForTesting();
+    ExecutionAvailabilityController::resetShared();
     AXWindowChangeObserver::uninstallShared();
   }
 

@@ -185,9 +185,9 @@ class LiveSectionTest : public testing::LibraryGraphTest {
   }
   ~LiveSectionTest() override { resetShared(); }
   static void resetShared() {
-    WorkspaceSession::resetSharedForTesting();
-    WorkspaceCommandRunner::resetSharedForTesting();
-    WorkspaceDisplayPickerController::resetSharedForTesting();
+    WorkspaceSession::resetShared();
+    WorkspaceCommandRunner::resetShared();
+    WorkspaceDisplayPickerController::resetShared();
   }
   std::string save(const std::string& name) {
     WorkspaceContent content;

@@ -35,7 +35,7 @@ class WorkspaceWindowNoticesTest : public LibraryGraphTest {
   WorkspaceWindowNoticesTest() {
     ui::setMainMenu(nullptr);
     // The windows read the session of this test's platform, not an earlier test's.
-    WorkspaceSession::resetSharedForTesting();
+    WorkspaceSession::resetShared();
     previousBridge = ui::Window::defaultBridge();
     ui::Window::setDefaultBridge(&bridge);
     a = ActionID(LibraryServices::createWorkspace("A", WorkspaceContent{}));
@@ -47,7 +47,7 @@ class WorkspaceWindowNoticesTest : public LibraryGraphTest {
     controller = std::make_unique<WorkspaceWindowController>(std::move(env));
     router().setDetailPresenter(controller.get());
     router().setPendingNotice(std::nullopt);
-    RuntimeToastPresenter::shared().resetForTesting();
+    RuntimeToastPresenter::shared().dropWindow();
   }
   ~WorkspaceWindowNoticesTest() override {
     router().setDetailPresenter(nullptr);
@@ -55,8 +55,8 @@ class WorkspaceWindowNoticesTest : public LibraryGraphTest {
     controller->closeAll();
     controller.reset();
     loop.runUntilIdle();
-    WorkspaceSession::resetSharedForTesting();
-    RuntimeToastPresenter::shared().resetForTesting();
+    WorkspaceSession::resetShared();
+    RuntimeToastPresenter::shared().dropWindow();
     ui::Window::setDefaultBridge(previousBridge);
     ui::setMainMenu(nullptr);
   }

@@ -15,12 +15,12 @@ using Kind = DockGestureOutcome::Kind;
 class DockExecutorTest : public DockTest {
  protected:
   DockExecutorTest() {
-    ExecutionAvailabilityController::resetSharedForTesting();
+    ExecutionAvailabilityController::resetShared();
     presenter = LiveDockGestureFeedbackPresenter::make(false, [] { return false; });
     executor = DockGestureExecutor::make(std::make_shared<LiveDockAppEnvironment>(), applier, presenter,
                                          [this] { return enabled; });
   }
-  ~DockExecutorTest() override { ExecutionAvailabilityController::resetSharedForTesting(); }
+  ~DockExecutorTest() override { ExecutionAvailabilityController::resetShared(); }
 
   sim::AppSpec spec(std::string id, std::vector<sim::WindowSpec> windows = {}) {
     sim::AppSpec s;

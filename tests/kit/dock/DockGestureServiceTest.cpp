@@ -22,7 +22,7 @@ class DockServiceTest : public DockTest {
   DockServiceTest() {
     desktop.setAccessibilityTrusted(true);
     AppPreferences::setEnabled(true);  // the program registers this default at launch
-    ExecutionAvailabilityController::resetSharedForTesting();
+    ExecutionAvailabilityController::resetShared();
     sim::AppSpec editor;
     editor.bundleIdentifier = "com.example.editor";
     editor.name = "Editor";
@@ -49,7 +49,7 @@ class DockServiceTest : public DockTest {
     service->stop();
     service.reset();
     DockHoverMonitor::resetShared();
-    ExecutionAvailabilityController::resetSharedForTesting();
+    ExecutionAvailabilityController::resetShared();
   }
   platform::Point iconCentre(const std::string& id) {
     for (const auto& item : desktop.dockItems())

@@ -174,11 +174,11 @@ class DockLockControllerTest : public DockTest {
     second = desktop.addDisplay(platform::Size{1920, 1080});
     desktop.setAccessibilityTrusted(true);
     AppPreferences::setEnabled(true);  // the program registers this default at launch
-    ExecutionAvailabilityController::resetSharedForTesting();
+    ExecutionAvailabilityController::resetShared();
   }
   ~DockLockControllerTest() override {
     controller.reset();
-    ExecutionAvailabilityController::resetSharedForTesting();
+    ExecutionAvailabilityController::resetShared();
   }
   void makeController() {
     controller = std::make_unique<DockLockController>([] { return DockLockController::liveDisplays(); },

@@ -23,10 +23,10 @@ class OverlaysTest : public ::testing::Test {
     previousBridge = platform::ui::Window::defaultBridge();
     platform::ui::Window::setDefaultBridge(&bridge);
     platform::ui::clearAccessibilityAnnouncements();
-    RuntimeToastPresenter::shared().resetForTesting();
+    RuntimeToastPresenter::shared().dropWindow();
   }
   ~OverlaysTest() override {
-    RuntimeToastPresenter::shared().resetForTesting();
+    RuntimeToastPresenter::shared().dropWindow();
     platform::ui::Window::setDefaultBridge(previousBridge);
   }
 

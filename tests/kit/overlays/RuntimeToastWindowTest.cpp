@@ -319,7 +319,7 @@ TEST_F(ToastWindowTest, InstalledTheEnginesReportThroughThePresenter) {
   EXPECT_EQ(window().presentedContent()->primaryMessage, "Another workspace is still being restored");
   EXPECT_EQ(window().presentedContent()->kind, Kind::failed);
   RuntimeToastFeedback::uninstall();
-  presenter().resetForTesting();
+  presenter().dropWindow();
   WorkspaceActionApplier::makeDefault().showRefusal(WorkspaceApplyRefusal::busy);
   EXPECT_FALSE(presenter().window());
 }

@@ -20,7 +20,7 @@ class OnScreenEditorTest : public WorkspaceSettingsTest {
   using G = WorkspaceOnScreenEditorGeometry;
 
   OnScreenEditorTest() {
-    WorkspaceCommandRunner::resetSharedForTesting();
+    WorkspaceCommandRunner::resetShared();
     desktop.addDisplay(platform::Size{1920, 1080});
     loop.runUntilIdle();
     screens = WorkspaceScreenSnapshot::currentScreens();
@@ -29,7 +29,7 @@ class OnScreenEditorTest : public WorkspaceSettingsTest {
                      slot("com.example.terminal", "Terminal", 1, NormalizedRect{0.5, 0.5, 0.25, 0.25})};
     id = save("Desk", content);
   }
-  ~OnScreenEditorTest() override { WorkspaceCommandRunner::resetSharedForTesting(); }
+  ~OnScreenEditorTest() override { WorkspaceCommandRunner::resetShared(); }
 
   static WorkspaceSlot slot(const char* bundle, std::optional<std::string> name, std::int64_t display, NormalizedRect fraction) {
     WorkspaceSlot s;

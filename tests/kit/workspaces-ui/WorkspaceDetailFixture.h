@@ -42,10 +42,10 @@ class WorkspaceDetailTest : public WorkspaceSettingsTest {
     platform::ui::Window::setDefaultBridge(previousBridge);
   }
   static void resetShared() {
-    WorkspaceCommandRunner::resetSharedForTesting();
+    WorkspaceCommandRunner::resetShared();
     WorkspaceCurrentScreens::resetShared();
     DeletionUndoOffer::resetShared();
-    RuntimeToastPresenter::shared().resetForTesting();
+    RuntimeToastPresenter::shared().dropWindow();
     LibraryWriteFeedback::shared().setMessage(std::nullopt);
     AppMetadataCache::shared().removeAll();
     WorkspaceEditorSeams::reset();

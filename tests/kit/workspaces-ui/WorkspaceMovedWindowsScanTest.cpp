@@ -84,7 +84,7 @@ class MovedScanTest : public WorkspaceSettingsTest {
     return answer ? *answer : std::nullopt;
   }
   UUID editorSlot() const { return content.slots[0].id; }
-  ~MovedScanTest() override { WorkspaceCommandRunner::resetSharedForTesting(); }
+  ~MovedScanTest() override { WorkspaceCommandRunner::resetShared(); }
 
   static constexpr Rect kSaved{100, 100, 700, 600};
   pid_t editor{0};

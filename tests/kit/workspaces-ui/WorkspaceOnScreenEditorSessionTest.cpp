@@ -239,7 +239,7 @@ TEST_F(EditorSessionTest, TwoEditingSessionsLeaveThePauseCountsAtZero) {
   }
   EXPECT_TRUE(shortcuts.counts().empty());
   EXPECT_FALSE(triggers.isPaused());
-  WorkspaceTriggerSystem::resetSharedForTesting();
+  WorkspaceTriggerSystem::resetShared();
 }
 
 TEST_F(EditorSessionTest, CurrentScreensTellTheirReadersOnlyOfADifferentList) {

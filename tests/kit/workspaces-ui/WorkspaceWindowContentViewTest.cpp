@@ -179,7 +179,7 @@ class WorkspaceDetailMenuEffectsTest : public WorkspaceSettingsTest {
     ADD_FAILURE() << "no entry " << entry;
     return [] {};
   }
-  ~WorkspaceDetailMenuEffectsTest() override { WorkspaceCommandRunner::resetSharedForTesting(); }
+  ~WorkspaceDetailMenuEffectsTest() override { WorkspaceCommandRunner::resetShared(); }
 };
 
 TEST_F(WorkspaceDetailMenuEffectsTest, DuplicateAddCurrentWindowsAndReplaceAll) {
@@ -313,7 +313,7 @@ TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
   WorkspaceContent empty;
   const std::string e = save("Empty", empty);
   // A session of this test's platform: the shared one may be an earlier test's.
-  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession::resetShared();
   WorkspaceSession& session = WorkspaceSession::shared();
 
   session.setCurrentWorkspaceID(a);
@@ -345,7 +345,7 @@ TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
   controller.reset();
   loop.runUntilIdle();
   WorkspaceCatalogStore::shared().stopFollowing();
-  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession::resetShared();
 }
 
 // The title starts past the window's close, miniaturise and zoom buttons, read in the drawn window: no
@@ -354,7 +354,7 @@ TEST_F(WorkspaceWindowHeaderTest, InUseRestoreAndRename) {
 TEST_F(WorkspaceWindowHeaderTest, NoTitleBarButtonSitsOverTheTitle) {
   namespace ui = platform::ui;
   const std::string a = save("Mail + Editor", onMainDisplay(false));
-  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession::resetShared();
   WorkspaceSession& session = WorkspaceSession::shared();
   session.setCurrentWorkspaceID(a);
   WorkspaceCatalogStore store(router);
@@ -384,7 +384,7 @@ TEST_F(WorkspaceWindowHeaderTest, NoTitleBarButtonSitsOverTheTitle) {
     loop.runUntilIdle();
   }
   router.setRenamingWorkspaceID(std::nullopt);
-  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession::resetShared();
 }
 
 // The window presents the details sheet of the router's entry while the entry's slot is in the workspace;

@@ -37,14 +37,14 @@ class WorkspaceWindowDetailsSheetTest : public WorkspaceSettingsTest {
   WorkspaceWindowDetailsSheetTest() : bridge(desktop, &sim.notifications()), store(router) {
     ui::Window::setDefaultBridge(&bridge);
     LibraryWriteFeedback::shared().setMessage(std::nullopt);
-    RuntimeToastPresenter::shared().resetForTesting();
+    RuntimeToastPresenter::shared().dropWindow();
   }
   ~WorkspaceWindowDetailsSheetTest() override {
     ActionSelectorPresenter::shared().reset();
     window.reset();
     ui::Window::setDefaultBridge(nullptr);
-    WorkspaceCommandRunner::resetSharedForTesting();
-    RuntimeToastPresenter::shared().resetForTesting();
+    WorkspaceCommandRunner::resetShared();
+    RuntimeToastPresenter::shared().dropWindow();
   }
 
   // Two windows of the editor saved with titles that differ only in case and spaces, and a mail window.

@@ -104,7 +104,7 @@ class WorkspaceWindowSectionsTest : public WorkspaceSettingsTest {
   }
   ~WorkspaceWindowSectionsTest() override {
     DeletionUndoOffer::resetShared();
-    WorkspaceCommandRunner::resetSharedForTesting();
+    WorkspaceCommandRunner::resetShared();
     LibraryWriteFeedback::shared().setMessage(std::nullopt);
   }
 

@@ -133,7 +133,7 @@ TEST_F(WorkspacesPaneSaveTest, SavingWithoutAccessibilityWarnsAndStoresNothing) 
 class WorkspacesPaneNewEmptyTest : public WorkspaceSettingsTest {
  protected:
   WorkspacesPaneNewEmptyTest() {
-    WorkspaceCommandRunner::resetSharedForTesting();
+    WorkspaceCommandRunner::resetShared();
     WorkspaceOnScreenEditor::Environment environment;
     environment.router = &router;
     environment.loop = &loop;
@@ -147,7 +147,7 @@ class WorkspacesPaneNewEmptyTest : public WorkspaceSettingsTest {
     editor->close();
     WorkspaceEditorSeams::reset();
     loop.runUntilIdle();
-    WorkspaceCommandRunner::resetSharedForTesting();
+    WorkspaceCommandRunner::resetShared();
   }
   void press() {
     platform::spawn(loop, createEmptyWorkspaceForDrawing(&router));
@@ -188,13 +188,13 @@ class WorkspacesPaneNoticeTest : public WorkspaceSettingsTest {
  protected:
   WorkspacesPaneNoticeTest() {
     platform::ui::clearAccessibilityAnnouncements();
-    RuntimeToastPresenter::shared().resetForTesting();
+    RuntimeToastPresenter::shared().dropWindow();
   }
   ~WorkspacesPaneNoticeTest() override {
     pane.reset();
     WorkspaceSettingsRouter::shared().setPendingNotice(std::nullopt);
     loop.runUntilIdle();
-    RuntimeToastPresenter::shared().resetForTesting();
+    RuntimeToastPresenter::shared().dropWindow();
   }
   void openPane() {
     pane = std::make_unique<platform::ui::Window>(platform::Rect{100, 100, 800, 600}, platform::ui::kTitled);
@@ -275,7 +275,7 @@ TEST_F(WorkspaceCardEnablingTest, RestoreAndTheMenuFollowTheWindowsTheRunAndTheE
   const std::string empty = save("Empty", WorkspaceContent{});
   (void)desk;
   (void)empty;
-  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession::resetShared();
   WorkspaceSession& session = WorkspaceSession::shared();
   WorkspaceCatalogStore store(router);
   ui::ViewHarness h(loop, ui::View(CardListHost{WorkspaceListSection{&store, &router, &session}}), ui::HarnessOptions(platform::Size{760, 900}));
@@ -327,7 +327,7 @@ TEST_F(WorkspaceCardEnablingTest, RestoreAndTheMenuFollowTheWindowsTheRunAndTheE
     cards.settle();
   }
   WorkspaceEditorSeams::reset();
-  WorkspaceSession::resetSharedForTesting();
+  WorkspaceSession::resetShared();
 }
 
 // The list scrolled by the wheel tells the settings window that it lies under the pane's title: on macOS

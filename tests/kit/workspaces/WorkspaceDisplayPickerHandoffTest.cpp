@@ -69,7 +69,7 @@ class PickerHandoffTest : public OverlaysTest {
                CatalogAction{ActionID("workspace.place.2"), "Sofa", CatalogActionContent(content), 0, 0}};
   }
 
-  ~PickerHandoffTest() override { WorkspaceDisplayPickerController::resetSharedForTesting(); }
+  ~PickerHandoffTest() override { WorkspaceDisplayPickerController::resetShared(); }
 
   std::vector<std::string> ends() const { return log_.after("[WorkspacePicker] Restore opportunity ended (", 1); }
 

@@ -1,5 +1,6 @@
 // The process's shared objects go back to their start when the outermost installed platform ends, and only
-// then: a platform installed inside another one (a second program in the same test) leaves them alone.
+// then: a platform installed inside another one (a second program in the same test) leaves them alone. The
+// end of a program run on a platform that stays resets the program's objects only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +31,22 @@ TEST(SharedStateResets, TheOutermostPlatformEndingResetsEveryRegisteredObjectOnc
   }
   EXPECT_EQ(trail, "123");
   EXPECT_FALSE(Platform::installed());
+}
+
+TEST(SharedStateResets, TheEndOfAProgramRunResetsOnlyTheProgramsObjects) {
+  static std::string trail;
+  trail.clear();
+  SharedStateResets::add("SharedStateResetsTest.cache", [] { trail += "c"; });
+  SharedStateResets::addForProgramRun("SharedStateResetsTest.service", [] { trail += "s"; });
+  SharedStateResets::addForProgramRun("SharedStateResetsTest.hook", [] { trail += "h"; });
+  Platform platform;
+  {
+    ScopedPlatform installed(platform);
+    SharedStateResets::resetProgramRun();
+    EXPECT_EQ(trail, "sh");
+    trail.clear();
+  }
+  EXPECT_NE(trail.find("csh"), std::string::npos) << "the platform's end resets both kinds, in order: " << trail;
 }
 
 }  // namespace
