@@ -229,6 +229,17 @@ void PlatformView::keyUp(const KeyEvent& e) {
   else keyFellThrough();
 }
 
+bool PlatformView::performKeyEquivalent(const KeyEvent& e) {
+  // By index, front first: a view that declines may still change the list; one that takes the key may
+  // have closed what holds this view, so nothing of it is touched after.
+  for (std::size_t i = subviews_.size(); i-- > 0;) {
+    if (i >= subviews_.size()) continue;
+    PlatformView* sub = subviews_[i].get();
+    if (!sub->isHidden() && sub->performKeyEquivalent(e)) return true;
+  }
+  return false;
+}
+
 uint64_t PlatformView::addTrackingArea(Rect rect, unsigned options) {
   const uint64_t id = nextTrackingId_++;
   trackingAreas_.push_back({id, rect, options, false});
@@ -522,6 +533,14 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
     if (alive.expired()) return true;
     passing_ = false;
     if (host()) host()->requestDisplay();
+    return taken;
+  }
+  bool performKeyEquivalent(const KeyEvent& e) override {
+    if (!view_ || view_->isHidden() || passing_) return false;
+    const std::weak_ptr<bool> alive = alive_;
+    EventDelivery delivery;
+    const bool taken = view_->performKeyEquivalent(e);
+    if (!alive.expired() && host()) host()->requestDisplay();
     return taken;
   }
   void focusChanged(bool focused) override {
