@@ -105,8 +105,8 @@ Window::~Window() {
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
-WindowRecord Window::record() const {
-  WindowRecord r;
+OwnWindow Window::record() const {
+  OwnWindow r;
   r.number = number_;
   r.frame = globalFrame();
   r.level = level_;

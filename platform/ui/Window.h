@@ -348,7 +348,7 @@ class Window {
     MouseEvent event;
   };
   static DownInFlight*& currentDown();
-  WindowRecord record() const;
+  OwnWindow record() const;
 
   void setSize(Size size);
   Size clampedContentSize(Size size) const;
