@@ -26,12 +26,7 @@ class DeactivationHidingTest : public SimPlatformTest {
  protected:
   DeactivationHidingTest() {
     desktop.addDisplay({1440, 900});
-    AppSpec spec;
-    spec.bundleIdentifier = "com.example.editor";
-    spec.name = "Editor";
-    spec.windows = {WindowSpec{.title = "Doc", .frame = {300, 200, 400, 300}}};
-    editor = desktop.launchApplication(spec);
-    loop.runUntilIdle();
+    editor = launchEditor();
     sim.ownApplication().activate(true);
     loop.runUntilIdle();
   }
