@@ -79,7 +79,6 @@ class RuntimeFirstMouseHostingView final : public platform::ui::HostingView {
   explicit RuntimeFirstMouseHostingView(platform::ui::View root) : HostingView(std::move(root)) {}
   bool allowsKeyboardFocus{false};
   bool acceptsFirstMouse() const override { return true; }
-  bool needsPanelToBecomeKey() const { return allowsKeyboardFocus; }
 };
 
 class RuntimeFloatingPanel : public RuntimeSurfacePanel, public std::enable_shared_from_this<RuntimeFloatingPanel> {
@@ -91,7 +90,6 @@ class RuntimeFloatingPanel : public RuntimeSurfacePanel, public std::enable_shar
 
   bool allowsKeyboardFocus() const { return allowsKeyboardFocus_; }
   int generation() const { return generation_; }
-  int resizeGeneration() const { return resizeGeneration_; }
 
   // Fits the panel to its canvas's hosted view, places it on `screen` and shows it (fading in when it
   // was hidden); false, with nothing changed, when the content view is not a canvas.

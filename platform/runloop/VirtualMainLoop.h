@@ -89,7 +89,6 @@ class VirtualMainLoop final : public MainLoop, public Clock {
   size_t activeTimerCount() const { return timers_.activeCount(); }
 
   // Real time each PendingWork may hold virtual time back (2 s by default).
-  Duration realWorkBound() const { return realWorkBound_; }
   void setRealWorkBound(Duration bound) { realWorkBound_ = bound; }
   // PendingWork tokens still holding time back.
   size_t owedWorkCount();

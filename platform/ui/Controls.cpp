@@ -824,10 +824,6 @@ std::shared_ptr<const ButtonStyle> borderedButtonStyle() {
   static const auto s = makeButtonStyle([](const ButtonStyleConfiguration& c) { return borderedBody(c, false); });
   return s;
 }
-std::shared_ptr<const ButtonStyle> borderedProminentButtonStyle() {
-  static const auto s = makeButtonStyle([](const ButtonStyleConfiguration& c) { return borderedBody(c, true); });
-  return s;
-}
 std::shared_ptr<const ButtonStyle> borderlessButtonStyle() {
   static const auto s = makeButtonStyle([](const ButtonStyleConfiguration& c) {
     return c.label.foregroundStyle(c.role == ButtonRole::destructive ? Color::system(SystemColor::systemRed) : Color::accent())
@@ -859,9 +855,6 @@ View Button(View label, std::function<void()> action, ButtonRole role) {
   return View(std::move(impl));
 }
 
-std::shared_ptr<const ToggleStyle> makeToggleStyle(std::function<View(const ToggleStyleConfiguration&)> body) {
-  return std::make_shared<FunctionToggleStyle>(std::move(body), false);
-}
 std::shared_ptr<const ToggleStyle> checkboxToggleStyle() {
   static const std::shared_ptr<const ToggleStyle> s = std::make_shared<FunctionToggleStyle>(
       [](const ToggleStyleConfiguration& c) {
@@ -873,14 +866,6 @@ std::shared_ptr<const ToggleStyle> checkboxToggleStyle() {
 std::shared_ptr<const ToggleStyle> switchToggleStyle() {
   static const std::shared_ptr<const ToggleStyle> s = std::make_shared<FunctionToggleStyle>(
       [](const ToggleStyleConfiguration& c) { return View(SwitchBody{c.label, c.isOn.get(), c.isEnabled}); },
-      true);
-  return s;
-}
-std::shared_ptr<const ToggleStyle> buttonToggleStyle() {
-  static const std::shared_ptr<const ToggleStyle> s = std::make_shared<FunctionToggleStyle>(
-      [](const ToggleStyleConfiguration& c) {
-        return borderedBody({c.label, c.isOn.get(), ButtonRole::none, c.isEnabled, false}, false);
-      },
       true);
   return s;
 }
@@ -943,11 +928,6 @@ View Link(std::string title, std::string url) {
         .buttonStyle(linkButtonStyle())
         .accessibilityAddTraits(kTraitLink);
   });
-}
-
-std::shared_ptr<const LabeledContentStyle> makeLabeledContentStyle(
-    std::function<View(const LabeledContentStyleConfiguration&)> body) {
-  return std::make_shared<FunctionLabeledContentStyle>(std::move(body));
 }
 
 View LabeledContent(View label, View content) {

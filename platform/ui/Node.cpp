@@ -274,11 +274,6 @@ Node::NodeList Node::layoutChildren(bool includeRemoving) const {
   return out;
 }
 
-void Node::removeChildNow(Node* child) {
-  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
-  if (it != children_.end()) children_.erase(it);
-}
-
 bool Node::sweepRemoved(Duration nowTime, UpdatePass& pass) {
   bool changed = false;
   for (std::size_t i = 0; i < children_.size();) {

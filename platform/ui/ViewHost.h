@@ -164,7 +164,6 @@ class ViewHost {
   void sweepRemovals();
   bool routeMouse(const MouseEvent& event);
   void updateHover(Point location);
-  void cancelPressTracking();
 
   View rootView_;
   Options options_;
@@ -192,7 +191,6 @@ class ViewHost {
     std::size_t holes_{0};
   };
   NodeIndex nodes_;
-  std::vector<uint64_t> focusables_;
   uint64_t focused_{0};
   std::vector<std::shared_ptr<Presentation>> presentations_;
   std::vector<std::function<void()>> afterPass_;

@@ -27,7 +27,6 @@ struct ViewHost::Press {
   std::any payload;
   std::string payloadType;
   uint64_t dropTarget{0};
-  bool cancelled{false};
 
   void reset() { *this = Press(); }
   void forget(uint64_t serial) {
