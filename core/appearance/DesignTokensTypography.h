@@ -91,8 +91,11 @@ inline platform::ui::Font font(double size, TypeStyle::Weight weight) {
   return platform::ui::Font::system(size, TypeStyle::fontWeight(weight));
 }
 inline platform::ui::Font title() { return font(22, W::bold); }
+inline platform::ui::Font titleNSFont() { return font(22, W::bold); }
 inline platform::ui::Font row(bool emphasised) { return font(14, emphasised ? W::semibold : W::regular); }
+inline platform::ui::Font bodyEmphasis() { return font(14, W::semibold); }
 inline platform::ui::Font small() { return font(12, W::regular); }
+inline platform::ui::Font smallMedium() { return font(12, W::medium); }
 inline platform::ui::Font smallSemibold() { return font(12, W::semibold); }
 inline platform::ui::Font captionFont() { return font(11, W::medium); }
 }  // namespace Typography

@@ -61,6 +61,7 @@ class AXUIElement {
  public:
   // Attribute names the platform headers lack; each built afresh when asked for.
   static std::string fullScreenAttribute() { return "AXFullScreen"; }
+  static std::string enhancedUserInterfaceAttribute() { return "AXEnhancedUserInterface"; }
   static std::string minSizeAttribute() { return "AXMinSize"; }
   static std::string minimumSizeAttribute() { return "AXMinimumSize"; }
   static constexpr const char* childrenAttribute = "AXChildren";

@@ -121,6 +121,9 @@ std::string_view PermissionCapability::titleKey() const {
 std::string_view PermissionCapability::descriptionKey() const {
   return value_ == accessibility ? "permission.accessibility.description" : "permission.screenRecording.description";
 }
+std::string_view PermissionCapability::impactKey() const {
+  return value_ == accessibility ? "permission.accessibility.impact" : "permission.screenRecording.impact";
+}
 std::string_view PermissionCapability::settingsURLString() const {
   return value_ == accessibility ? SystemSettingsPane::accessibility : SystemSettingsPane::screenRecording;
 }

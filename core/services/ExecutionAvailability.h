@@ -120,6 +120,7 @@ class PermissionCapability {
 
   std::string_view titleKey() const;
   std::string_view descriptionKey() const;
+  std::string_view impactKey() const;
   std::string_view settingsURLString() const;
 
   // The system's answer now, without asking the user.

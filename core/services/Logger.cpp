@@ -144,6 +144,13 @@ std::vector<LogEntry> Logger::history() const {
   return {state_.history.begin(), state_.history.end()};
 }
 
+std::optional<DiagnosticLogFile> Logger::replaceDiagnosticFile(std::optional<DiagnosticLogFile> file) {
+  std::lock_guard lock(mutex_);
+  state_.lookUpLogsDirectory = false;
+  std::swap(state_.diagnosticFile, file);
+  return file;
+}
+
 std::string Logger::diagnosticLogText() {
   std::lock_guard lock(mutex_);
   resolveDiagnosticFile();

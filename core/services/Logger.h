@@ -126,6 +126,8 @@ class Logger {
   void setLogLevel(LogLevel level);
   bool debuggerAttached() const { return debuggerAttached_; }
   std::vector<LogEntry> history() const;
+  // Puts `file` in the state and answers the one it replaced.
+  std::optional<DiagnosticLogFile> replaceDiagnosticFile(std::optional<DiagnosticLogFile> file);
   // The previous file's text followed by the current file's; empty without a file.
   std::string diagnosticLogText();
   std::optional<std::chrono::system_clock::time_point> lastClearDate();

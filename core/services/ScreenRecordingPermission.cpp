@@ -38,6 +38,11 @@ bool ScreenRecordingGrantProbe::answerIfRequested(const std::vector<std::string>
   return true;
 }
 
+void ScreenRecordingGrantProbe::handleIfRequested(const std::vector<std::string>& arguments) {
+  if (!answerIfRequested(arguments, std::cout)) return;
+  std::exit(0);
+}
+
 std::optional<bool> ScreenRecordingGrantProbe::parse(std::string_view output) {
   constexpr std::string_view space = " \t\n\r\v\f";
   auto first = output.find_first_not_of(space);

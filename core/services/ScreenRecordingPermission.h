@@ -38,6 +38,9 @@ struct ScreenRecordingGrantProbe {
 
   // True when an argument after the first (the program path) is the switch exactly.
   static bool isRequested(const std::vector<std::string>& arguments);
+  // With the switch: writes "1" or "0" and a newline to standard output and exits with status 0. Without
+  // it: returns at once.
+  static void handleIfRequested(const std::vector<std::string>& arguments);
   // The same, writing to `out` and answering whether it answered the probe instead of exiting.
   static bool answerIfRequested(const std::vector<std::string>& arguments, std::ostream& out);
   static std::string output(bool granted) { return granted ? "1" : "0"; }

@@ -302,6 +302,8 @@ std::string Action::localizedTitle(const Localize& localize) const {
 
 std::string Action::nudgeTitle(NudgeDirection direction) { return Action(LayoutAction(MoveAction(direction))).localizedTitle(); }
 
+std::string Action::focusTitle(FocusAction focus) { return Action(focus).localizedTitle(); }
+
 std::string_view Action::name(Kind kind) {
   static constexpr std::array<std::string_view, 8> names{"layout", "windowControl", "screen",    "restore",
                                                          "focus",  "quick",         "workspace", "cycle"};

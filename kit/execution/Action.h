@@ -278,6 +278,7 @@ class Action {
   // The display title; custom placements and cycles show their stored names and ask `localize` nothing.
   std::string localizedTitle(const Localize& localize = standardLocalize) const;
   static std::string nudgeTitle(NudgeDirection direction);
+  static std::string focusTitle(FocusAction focus);
   // A readable rendering for logs ("layout(place(preset(leftHalf)))").
   std::string description() const;
   // The case name of the kind ("layout", "windowControl", ...).

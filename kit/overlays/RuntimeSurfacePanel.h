@@ -79,6 +79,7 @@ class RuntimeFirstMouseHostingView final : public platform::ui::HostingView {
   explicit RuntimeFirstMouseHostingView(platform::ui::View root) : HostingView(std::move(root)) {}
   bool allowsKeyboardFocus{false};
   bool acceptsFirstMouse() const override { return true; }
+  bool needsPanelToBecomeKey() const { return allowsKeyboardFocus; }
 };
 
 class RuntimeFloatingPanel : public RuntimeSurfacePanel, public std::enable_shared_from_this<RuntimeFloatingPanel> {

@@ -37,6 +37,11 @@ void setRestoreSwitch(const CatalogAction& workspace, WorkspaceRestoreSwitch res
   setRestoreSwitch(workspace, restoreSwitch, isOn, WorkspaceSettingsRouter::shared());
 }
 
+void setWorkspaceRestoreSwitch(const CatalogAction& workspace, WorkspaceRestoreSwitch restoreSwitch, bool isOn) {
+  const WorkspaceContentChange change = isOn ? restoreSwitchChange(restoreSwitch, true) : restoreHandOverChange(false);
+  mutate(workspace, WorkspaceSettingsRouter::shared(), libraryWorkspaceWrite(), change);
+}
+
 ModalAlert::Request takeOverAlert(const CatalogAction& workspace, const std::vector<CatalogAction>& others) {
   const std::string names = workspaceNameList(others);
   ModalAlert::Request alert;

@@ -180,6 +180,10 @@ WorkspaceContentChange restoreHandOverChange(bool isOn) {
   };
 }
 
+void applyRestoreHandOver(const CatalogAction& workspace, bool isOn, WorkspaceSettingsRouter& router) {
+  mutate(workspace, router, libraryWorkspaceWrite(), restoreHandOverChange(isOn));
+}
+
 void applyRestoreHandOverPlan(const std::vector<std::pair<std::string, bool>>& plan, const std::vector<CatalogAction>& workspaces,
                               WorkspaceSettingsRouter& router, const WorkspaceContentsWrite& write) {
   std::vector<std::pair<CatalogAction, WorkspaceContentChange>> changes;

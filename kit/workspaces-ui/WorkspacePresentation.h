@@ -72,6 +72,7 @@ void mutate(const std::vector<std::pair<CatalogAction, WorkspaceContentChange>>&
 // The content change of a hand-over: on sets autoApplyOnTopologyMatch; off ends automatic restore on the
 // display set (the flag, wake and unlock).
 WorkspaceContentChange restoreHandOverChange(bool isOn);
+void applyRestoreHandOver(const CatalogAction& workspace, bool isOn, WorkspaceSettingsRouter& router);
 // A whole plan of restoreHandOverPlan() in one write; entries without an action in `workspaces` are skipped.
 void applyRestoreHandOverPlan(const std::vector<std::pair<std::string, bool>>& plan, const std::vector<CatalogAction>& workspaces,
                               WorkspaceSettingsRouter& router, const WorkspaceContentsWrite& write = libraryWorkspacesWrite());

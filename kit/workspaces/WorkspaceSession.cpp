@@ -162,6 +162,8 @@ void WorkspaceSession::workspacesReturned(const std::set<std::string>& workspace
   refreshInUseDormancy();
 }
 
+void WorkspaceSession::setLastReports(std::map<std::string, WorkspaceApplyReport> reports) { lastReports_.set(std::move(reports)); }
+
 void WorkspaceSession::setLastReport(const std::string& workspaceID, WorkspaceApplyReport report) {
   lastReports_.edit([&](auto& map) { map.insert_or_assign(workspaceID, std::move(report)); });
 }

@@ -100,6 +100,7 @@ class WorkspaceSession {
   // was in use when it left is in use again, unless another has been in use since.
   void workspacesReturned(const std::set<std::string>& workspaceIDs);
 
+  void setLastReports(std::map<std::string, WorkspaceApplyReport> reports);
   // One workspace's entry, always one change notification.
   void setLastReport(const std::string& workspaceID, WorkspaceApplyReport report);
   void setLastUndoable(std::optional<WorkspaceUndoableOperation> operation);

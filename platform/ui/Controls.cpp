@@ -855,6 +855,9 @@ View Button(View label, std::function<void()> action, ButtonRole role) {
   return View(std::move(impl));
 }
 
+std::shared_ptr<const ToggleStyle> makeToggleStyle(std::function<View(const ToggleStyleConfiguration&)> body) {
+  return std::make_shared<FunctionToggleStyle>(std::move(body), false);
+}
 std::shared_ptr<const ToggleStyle> checkboxToggleStyle() {
   static const std::shared_ptr<const ToggleStyle> s = std::make_shared<FunctionToggleStyle>(
       [](const ToggleStyleConfiguration& c) {

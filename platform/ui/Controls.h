@@ -62,6 +62,7 @@ class ToggleStyle {
   virtual bool togglesOnPress() const { return false; }
 };
 
+std::shared_ptr<const ToggleStyle> makeToggleStyle(std::function<View(const ToggleStyleConfiguration&)> body);
 std::shared_ptr<const ToggleStyle> checkboxToggleStyle();  // the default
 std::shared_ptr<const ToggleStyle> switchToggleStyle();
 
