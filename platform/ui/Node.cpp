@@ -44,7 +44,7 @@ void Node::mount(ViewHost& host, Node* parent, const Element& element, const Env
   kind_ = view_.impl().kind();
   if (const Identity* id = view_.impl().explicitIdentity()) explicitId_ = *id;
   env_ = env;
-  host.registerFocusable(*this);
+  host.registerNode(*this);
   countTraits(1);
   const uint64_t marks = marks_;
   update(pass);

@@ -182,7 +182,7 @@ void ViewHost::requestDisplay() {
   if (options_.onNeedsDisplay) options_.onNeedsDisplay();
 }
 
-void ViewHost::registerFocusable(Node& node) { nodes_.insert(node.serial(), &node); }
+void ViewHost::registerNode(Node& node) { nodes_.insert(node.serial(), &node); }
 
 void ViewHost::unregisterNode(Node& node) {
   nodes_.erase(node.serial());

@@ -145,7 +145,7 @@ class ViewHost {
   void scheduleRemovalSweep(Duration at);
   void addPresentation(std::shared_ptr<Presentation> p);
   void removePresentation(const Presentation* p);
-  void registerFocusable(Node& node);
+  void registerNode(Node& node);
   void unregisterNode(Node& node);
   void setFocusedDirect(Node* node);
   // Runs `fn` after the current update pass (or on the next turn outside one).

@@ -364,8 +364,10 @@ class Window {
   // The combined modifier state changed while the window is key (flagsChanged:).
   void sendFlagsChanged(uint64_t modifierFlags);
   // Overridable steps of key handling, as a window subclass overrides them: a Command key down is offered
-  // first here (true: handled, nobody else sees it); a key event no view took; a modifier change; the
-  // window just resigned key status. keyDown answers whether anything took the key.
+  // here after the content's own shortcuts (true: handled, nobody else sees it); a key down for the
+  // window's views, which the default offers along the responder chain from the focused view (true when
+  // something took it; false leaves it to the default and cancel buttons, then Escape's cancel); a
+  // modifier change; the window just resigned key status.
   virtual bool performKeyEquivalent(const KeyEvent& /*event*/) { return false; }
   virtual bool keyDown(const KeyEvent& event);
   virtual void flagsChanged(uint64_t /*modifierFlags*/) {}
