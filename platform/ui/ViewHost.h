@@ -178,8 +178,11 @@ class ViewHost {
   bool inPass_{false};
   bool updatePosted_{false};
   std::map<uint64_t, Node*> dirty_;
-  // Every live node by serial. Nodes are registered as they are made, so serials mostly come in rising
-  // order: a sorted list takes them at its end, and a removed one leaves a hole until holes are many.
+  // Every live node by serial, and only those: a node leaves it as it leaves the host (unregisterNode), so
+  // a serial kept across an event or an update (a press's nodes, the focus, the hover) finds its node or
+  // nothing, never a node that has gone; nodeWithSerial checks it in debug builds. Nodes are registered as
+  // they are made, so serials mostly come in rising order: a sorted list takes them at its end, and a
+  // removed one leaves a hole until holes are many.
   class NodeIndex {
    public:
     void insert(uint64_t serial, Node* node);

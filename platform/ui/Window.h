@@ -344,8 +344,11 @@ class Window {
   // The content's ideal size (a hosting view's fitting size, else the content view's intrinsic size).
   Size fittingSize();
 
-  PlatformView* firstResponder() const { return firstResponder_; }
-  // False when the view refuses (or the current one will not resign).
+  // The view that gets the window's keys first; none, or a view in this window's tree (under the content
+  // view, or a represented view inside a declarative host of it): a view that leaves the tree stops being
+  // it (viewWillLeave). Debug builds check it at every read.
+  PlatformView* firstResponder() const;
+  // False when the view refuses (or the current one will not resign). `view` is none or in this window.
   bool makeFirstResponder(PlatformView* view);
   UndoManager& undoManager() { return *undo_; }
   const std::shared_ptr<UndoManager>& undoManagerPointer() const { return undo_; }
@@ -460,7 +463,7 @@ class Window {
   bool hidesOnDeactivate_{false};
   bool movableByBackground_{false};
   std::unique_ptr<PlatformView> content_;
-  PlatformView* firstResponder_{nullptr};
+  PlatformView* firstResponder_{nullptr};  // none or in this window's tree: see firstResponder()
   PlatformView* mouseTarget_{nullptr};
   bool targetGotDown_{false};
   // A window drag: where the press was on the desktop (y down) and the frame origin then (AppKit's).
