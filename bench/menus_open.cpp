@@ -14,6 +14,7 @@
 #include "platform/ui/MenuWindow.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 
 using namespace quillmere;
 namespace ui = platform::ui;
@@ -21,7 +22,7 @@ namespace ui = platform::ui;
 namespace {
 
 struct Scene : bench::SimDesktopScene {
-  ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  sim::SimWindowBridge bridge{desktop, &sim.notifications()};
   std::unique_ptr<ui::Window> window;
   platform::Point button;
 

@@ -36,11 +36,12 @@ static void BM_PaletteHoverHitTest(benchmark::State& state) {
 }
 BENCHMARK(BM_PaletteHoverHitTest);
 
-static void BM_PaletteTwelveCardsLayoutAndDraw(benchmark::State& state) {
+// A palette of these cards opened afresh and drawn at scale 2, once an iteration.
+static void layOutAndDrawPalette(benchmark::State& state, std::vector<Action> cards) {
   platform::VirtualMainLoop loop;
   platform::ui::ViewHostOptions options;
   options.loop = &loop;
-  auto grid = std::make_shared<PaletteGridState>(twelveCards(), 12, false);
+  auto grid = std::make_shared<PaletteGridState>(std::move(cards), 12, false);
   const PaletteGridMetrics metrics = PaletteGridMetrics::standard(PixelGrid(2));
   for (auto _ : state) {
     platform::ui::ViewHost host(
@@ -51,23 +52,11 @@ static void BM_PaletteTwelveCardsLayoutAndDraw(benchmark::State& state) {
     benchmark::DoNotOptimize(image);
   }
 }
+
+static void BM_PaletteTwelveCardsLayoutAndDraw(benchmark::State& state) { layOutAndDrawPalette(state, twelveCards()); }
 BENCHMARK(BM_PaletteTwelveCardsLayoutAndDraw)->Unit(benchmark::kMillisecond);
 
-static void BM_PalettePlateOnly(benchmark::State& state) {
-  platform::VirtualMainLoop loop;
-  platform::ui::ViewHostOptions options;
-  options.loop = &loop;
-  auto grid = std::make_shared<PaletteGridState>(std::vector<Action>{}, 12, false);
-  const PaletteGridMetrics metrics = PaletteGridMetrics::standard(PixelGrid(2));
-  for (auto _ : state) {
-    platform::ui::ViewHost host(
-        PaletteContainerView{grid, metrics, false, LayoutViewStyle::glass, true, std::nullopt, true, nullptr, nullptr},
-        options);
-    benchmark::DoNotOptimize(host.fittingSize());
-    platform::ui::Bitmap image = host.render(2);
-    benchmark::DoNotOptimize(image);
-  }
-}
+static void BM_PalettePlateOnly(benchmark::State& state) { layOutAndDrawPalette(state, {}); }
 BENCHMARK(BM_PalettePlateOnly)->Unit(benchmark::kMillisecond);
 
 static void BM_PaletteOneCard(benchmark::State& state) {

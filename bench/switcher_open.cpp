@@ -24,6 +24,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Window.h"
 
@@ -82,7 +83,7 @@ struct Desk {
   sim::SimPlatform sim;
   platform::ScopedPlatform installed;
   platform::ScopedPrivateLoader privateFunctions;
-  platform::ui::SimWindowBridge bridge;
+  sim::SimWindowBridge bridge;
 };
 
 }  // namespace

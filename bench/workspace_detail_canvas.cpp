@@ -106,48 +106,54 @@ static void BM_ArrangementCanvasLayoutAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrangementCanvasLayoutAndDraw)->Unit(benchmark::kMillisecond);
 
-static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
+// The canvas open and laid out, with a bitmap to draw its fade's frames into.
+struct FadingCanvas {
   Desk desk;
   WorkspaceArrangementCanvas canvas;
-  canvas.content = desk.content;
-  ViewHost host(View(canvas), hostOptions(desk.loop));
-  host.setProposal(Size{960, 1400});
-  host.updateIfNeeded();
-  Bitmap bitmap(host.size(), 2);
-  std::size_t next = 0;
-  for (auto _ : state) {
-    // A frame while the selection fades: the host animates, so every tile is drawn afresh.
-    next = (next + 1) % desk.content.slots.size();
-    fadeFrame(canvas, host, bitmap, desk.content.slots[next].id);
+  ViewHost host;
+  Bitmap bitmap;
+
+  FadingCanvas() : canvas(withContent(desk.content)), host(View(canvas), hostOptions(desk.loop)), bitmap(opened(host), 2) {}
+  void frame(std::size_t slot) { fadeFrame(canvas, host, bitmap, desk.content.slots[slot % desk.content.slots.size()].id); }
+
+ private:
+  static WorkspaceArrangementCanvas withContent(const WorkspaceContent& content) {
+    WorkspaceArrangementCanvas c;
+    c.content = content;
+    return c;
   }
+  static Size opened(ViewHost& host) {
+    host.setProposal(Size{960, 1400});
+    host.updateIfNeeded();
+    return host.size();
+  }
+};
+
+static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
+  FadingCanvas fading;
+  std::size_t next = 0;
+  // A frame while the selection fades: the host animates, so every tile is drawn afresh.
+  for (auto _ : state) fading.frame(++next);
 }
 BENCHMARK(BM_ArrangementCanvasSelectionFadeFrame)->Unit(benchmark::kMillisecond);
 
 // The frames of whole fades at 120 Hz: another slot is singled out, and the 0.15 s fade runs its frames
 // on the virtual clock before the next one; each iteration is one frame.
 static void BM_ArrangementCanvasSelectionFadeAt120Hz(benchmark::State& state) {
-  Desk desk;
-  WorkspaceArrangementCanvas canvas;
-  canvas.content = desk.content;
-  ViewHost host(View(canvas), hostOptions(desk.loop));
-  host.setProposal(Size{960, 1400});
-  host.updateIfNeeded();
-  Bitmap bitmap(host.size(), 2);
+  FadingCanvas fading;
   {
-    GraphicsContext ctx(bitmap);
-    host.draw(ctx);
+    GraphicsContext ctx(fading.bitmap);
+    fading.host.draw(ctx);
   }
   constexpr int kFramesPerFade = 18;
   std::size_t next = 0;
   int frame = 0;
   for (auto _ : state) {
-    if (frame++ % kFramesPerFade == 0) {
-      next = (next + 7) % desk.content.slots.size();
-      fadeFrame(canvas, host, bitmap, desk.content.slots[next].id);
-    } else {
-      desk.loop.advance(seconds(1.0 / 120));
-      fadeFrame(canvas, host, bitmap, desk.content.slots[next].id);
-    }
+    if (frame++ % kFramesPerFade == 0)
+      next += 7;
+    else
+      fading.desk.loop.advance(seconds(1.0 / 120));
+    fading.frame(next);
   }
 }
 BENCHMARK(BM_ArrangementCanvasSelectionFadeAt120Hz)->Unit(benchmark::kMillisecond);

@@ -32,6 +32,7 @@
 #include "kit/overlays/PreviewController.h"
 #include "kit/windows/Window.h"
 #include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/DeletionUndoOffer.h"
 #include "kit/overlays/RuntimeToastFeedback.h"
@@ -63,7 +64,7 @@ class OverlaySession {
   const std::shared_ptr<PreviewController>& previewIfAny() const { return preview_; }
 
  private:
-  platform::ui::SimWindowBridge bridge_;
+  sim::SimWindowBridge bridge_;
   platform::ui::WindowBridge* previousBridge_{nullptr};
   ScopedRuntimeSurfaces surfaces_{true};
   std::shared_ptr<PreviewController> preview_;

@@ -76,7 +76,7 @@
 #include "platform/private/PrivateLoader.h"
 #include "platform/services/ProcessLauncher.h"
 #include "platform/sim/SimApplicationHost.h"
-#include "platform/ui/DesktopRenderer.h"
+#include "platform/sim/DesktopRenderer.h"
 #include "platform/ui/MenuWindow.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/SystemUISettings.h"
@@ -259,7 +259,7 @@ struct ProgramRuntime {
     if (scene) {
       platform::ui::MenuBarExtra& extra = scene->menuBarExtra();
       const sim::Display* display = host.desktop().primaryDisplay();
-      const auto frame = display ? platform::ui::menuBarExtraFrame(host.desktop(), extra, display->id) : std::nullopt;
+      const auto frame = display ? sim::menuBarExtraFrame(host.desktop(), extra, display->id) : std::nullopt;
       if (frame) {
         const auto& settings = platform::ui::SystemUISettings::current();
         extra.openMenu(*frame, platform::ui::appearanceFor(settings.colorScheme, false));

@@ -11,7 +11,7 @@
 
 #include "app/sim/ScriptHost.h"
 #include "platform/foundation/FileLocations.h"
-#include "platform/ui/DesktopRenderer.h"
+#include "platform/sim/DesktopRenderer.h"
 
 namespace quillmere::simhost {
 
@@ -33,7 +33,7 @@ void addSnapshotCommands(ScriptHost& host) {
     if (a.empty()) throw ScriptError("missing file name");
     const std::string& file = a[0].text;
     if (std::filesystem::path(file).extension() != ".png") throw ScriptError("the file must end in .png");
-    platform::ui::DesktopRenderOptions options;
+    sim::DesktopRenderOptions options;
     for (size_t i = 1; i < a.size(); ++i) {
       if (a[i].text == "display" && i + 1 < a.size()) {
         options.display = static_cast<uint32_t>(parseWholeNumber(a[++i].text, "display number", 1, UINT32_MAX));
@@ -46,7 +46,7 @@ void addSnapshotCommands(ScriptHost& host) {
     }
     if (options.display && !h->desktop().display(*options.display)) throw ScriptError("no display " + std::to_string(*options.display));
     h->loop().runUntilIdle();
-    const platform::ui::Bitmap image = platform::ui::renderDesktop(h->desktop(), options);
+    const platform::ui::Bitmap image = sim::renderDesktop(h->desktop(), options);
     if (image.isEmpty()) throw ScriptError("no display to draw");
     const std::filesystem::path path = snapshotPath(file);
     if (path.has_parent_path()) (void)platform::FileLocations::createDirectories(path.parent_path());
@@ -59,12 +59,12 @@ void addSnapshotCommands(ScriptHost& host) {
     if (a.size() != 1) throw ScriptError("expected X,Y");
     const platform::Point at = parsePoint(a[0].text);
     h->loop().runUntilIdle();
-    const platform::ui::Bitmap image = platform::ui::renderDesktop(h->desktop(), platform::ui::DesktopRenderOptions(1.0));
+    const platform::ui::Bitmap image = sim::renderDesktop(h->desktop(), sim::DesktopRenderOptions(1.0));
     if (image.isEmpty()) throw ScriptError("no display to draw");
     // The whole-desktop picture starts at the arrangement's top-left less its margin.
     platform::Rect area = h->desktop().displays().front().frame;
     for (const auto& d : h->desktop().displays()) area = area.unionWith(d.frame);
-    const platform::ui::DesktopRenderOptions options;
+    const sim::DesktopRenderOptions options;
     const int x = static_cast<int>(std::floor(at.x - area.minX() + options.margin));
     const int y = static_cast<int>(std::floor(at.y - area.minY() + options.margin));
     if (x < 0 || y < 0 || x >= image.pixelWidth() || y >= image.pixelHeight()) throw ScriptError("the point is off the desktop");
@@ -80,9 +80,9 @@ void addSnapshotCommands(ScriptHost& host) {
     if (a.size() != 1) throw ScriptError("expected a point");
     const platform::Point at = parsePoint(a[0].text);
     h->loop().runUntilIdle();
-    using Kind = platform::ui::DrawnSurface::Kind;
-    const auto drawn = platform::ui::drawnSurfaces(h->desktop());
-    auto front = std::find_if(drawn.rbegin(), drawn.rend(), [&](const platform::ui::DrawnSurface& s) { return s.frame.contains(at); });
+    using Kind = sim::DrawnSurface::Kind;
+    const auto drawn = sim::drawnSurfaces(h->desktop());
+    auto front = std::find_if(drawn.rbegin(), drawn.rend(), [&](const sim::DrawnSurface& s) { return s.frame.contains(at); });
     h->out() << "snapshot at " << a[0].text << ": ";
     if (front == drawn.rend()) h->out() << "the desktop";
     else if (front->kind == Kind::dock) h->out() << "the Dock";

@@ -66,7 +66,8 @@ void ShortcutRecorder::setSwitcherTakeoverReader(std::function<bool()> reader) {
 bool ShortcutRecorder::switcherTakeoverInstalled() { return takeoverReader() && takeoverReader()(); }
 
 ShortcutRecorder::Model::Model(std::string shortcutName, ShortcutRecorderStorage storage, ShortcutRecordingCoordinator& coordinator)
-    : name_(std::move(shortcutName)), storage_(std::move(storage)), coordinator_(coordinator) {
+    : name_(std::move(shortcutName)), storage_(std::move(storage)), coordinator_(coordinator),
+      coordinatorAlive_(coordinator.aliveToken()) {
   currentShortcut_.set(registrarShortcut());
 }
 
@@ -102,10 +103,11 @@ std::optional<ShortcutConflictResolver::Conflict> ShortcutRecorder::Model::confl
 
 void ShortcutRecorder::Model::appear(bool startsRecording) {
   std::weak_ptr<bool> alive = alive_;
-  activeRecorder_ = coordinator_.activeRecorderID().observe([this, alive](const std::optional<std::string>& id) {
-    // Another chip (or nobody) records now: leave the recording state without touching the coordinator.
-    if (!alive.expired() && isRecording_.peek() && id != name_) isRecording_.set(false);
-  });
+  if (!coordinatorAlive_.expired())
+    activeRecorder_ = coordinator_.activeRecorderID().observe([this, alive](const std::optional<std::string>& id) {
+      // Another chip (or nobody) records now: leave the recording state without touching the coordinator.
+      if (!alive.expired() && isRecording_.peek() && id != name_) isRecording_.set(false);
+    });
   observers_.clear();
   if (platform::Platform::installed() && platform::Platform::current().notifications) {
     auto& center = *platform::Platform::current().notifications;
@@ -144,6 +146,7 @@ void ShortcutRecorder::Model::rename(std::string shortcutName) {
 }
 
 void ShortcutRecorder::Model::startRecording() {
+  if (coordinatorAlive_.expired()) return;
   coordinator_.beginRecording(name_);
   isRecording_.set(true);
 }
@@ -151,7 +154,7 @@ void ShortcutRecorder::Model::startRecording() {
 void ShortcutRecorder::Model::stopRecording() {
   if (!isRecording_.peek()) return;
   isRecording_.set(false);
-  coordinator_.endRecording(name_);
+  if (!coordinatorAlive_.expired()) coordinator_.endRecording(name_);
 }
 
 void ShortcutRecorder::Model::toggleRecording() {

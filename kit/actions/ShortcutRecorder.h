@@ -131,6 +131,7 @@ struct ShortcutRecorder {
     std::optional<StagedReassignment> shortcutBeforeReassignment_;
     platform::Observable<bool> isHovered_{false};
     ShortcutRecordingCoordinator& coordinator_;
+    std::weak_ptr<bool> coordinatorAlive_;
     platform::Subscription activeRecorder_;
     platform::Subscription libraryBindings_;
     std::vector<platform::ObserverToken> observers_;

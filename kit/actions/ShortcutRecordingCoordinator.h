@@ -39,6 +39,9 @@ class ShortcutRecordingCoordinator final : public ShortcutRecordingSource {
   ~ShortcutRecordingCoordinator() override;
   ShortcutRecordingCoordinator(const ShortcutRecordingCoordinator&) = delete;
   ShortcutRecordingCoordinator& operator=(const ShortcutRecordingCoordinator&) = delete;
+  // Expires as the coordinator goes: a chip on show may outlive the shared one (the end of a run drops the
+  // coordinator and the windows in any order).
+  std::weak_ptr<bool> aliveToken() const { return alive_; }
 
   void beginRecording(const std::string& name);
   // Ends the recording only when `name` is the active one.

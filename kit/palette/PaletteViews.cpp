@@ -116,6 +116,11 @@ View PaletteItemCardView::body(BodyContext& ctx) const {
       })
       .onTapGesture([select] {
         if (select) select();
+      })
+      // Assistive technology presses the card as a click does.
+      .accessibilityAddTraits(ui::kTraitButton)
+      .accessibilityAction([select] {
+        if (select) select();
       });
 }
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/sim/ApplicationColour.h"
+#include "platform/appkit/ApplicationColour.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimWindowServer.h"
 
@@ -161,7 +161,7 @@ CapturedImage SimScreenCapture::draw(const ShareableWindow& window, const Stream
   cairo_save(cr);
   cairo_clip(cr);
   const Application* app = desktop_.application(live->pid);
-  const ApplicationColour colour = applicationColour(app ? app->bundleIdentifier : live->ownerName);
+  const platform::ApplicationColour colour = platform::applicationColour(app ? app->bundleIdentifier : live->ownerName);
   cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);
   cairo_paint(cr);
   cairo_rectangle(cr, 0, 0, w, std::min(kTitleBar, h));

@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "platform/Platform.h"
+#include "platform/appkit/ApplicationColour.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/services/ProcessLauncher.h"
-#include "platform/sim/ApplicationColour.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ViewHost.h"
@@ -37,7 +37,7 @@ std::map<std::string, Bitmap>& assets() {
 
 // A stable colour for a text (application icons), the one the simulated desktop gives the application.
 RGBA hashColor(const std::string& s) {
-  const sim::ApplicationColour c = sim::applicationColour(s);
+  const ApplicationColour c = applicationColour(s);
   return {c.red, c.green, c.blue, 1};
 }
 

@@ -12,7 +12,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AttachedSheets.h"
 #include "platform/ui/SystemUISettings.h"
-#include "platform/sim/Desktop.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/GraphicsContext.h"
@@ -24,46 +23,6 @@
 #include "platform/ui/ViewController.h"
 
 namespace quillmere::platform::ui {
-
-// ---- The simulated desktop's bridge ------------------------------------------------------------------
-
-namespace {
-sim::OwnWindow toOwn(const WindowRecord& r) {
-  sim::OwnWindow w;
-  w.number = r.number;
-  w.frame = r.frame;
-  w.level = r.level;
-  w.title = r.title;
-  w.visible = r.visible;
-  w.key = r.key;
-  w.runtimeSurface = r.runtimeSurface;
-  w.ignoresMouse = r.ignoresMouse;
-  w.collectionBehavior = r.collectionBehavior;
-  w.alpha = r.alpha;
-  return w;
-}
-}  // namespace
-
-uint32_t SimWindowBridge::addWindow(const WindowRecord& record) { return desktop_.addOwnWindow(toOwn(record)); }
-void SimWindowBridge::updateWindow(const WindowRecord& record) { desktop_.updateOwnWindow(toOwn(record)); }
-void SimWindowBridge::removeWindow(uint32_t number) { desktop_.removeOwnWindow(number); }
-void SimWindowBridge::orderFront(uint32_t number) { desktop_.orderOwnWindowFront(number); }
-bool SimWindowBridge::orderBelow(uint32_t number, uint32_t relativeTo) {
-  return desktop_.orderOwnWindowBelow(number, relativeTo);
-}
-double SimWindowBridge::primaryHeight() const {
-  const sim::Display* d = desktop_.primaryDisplay();
-  return d ? d->frame.height() : 0;
-}
-std::vector<uint32_t> SimWindowBridge::frontToBack() const {
-  std::vector<uint32_t> numbers;
-  for (const sim::OwnWindow* w : desktop_.ownWindowsFrontToBack()) numbers.push_back(w->number);
-  return numbers;
-}
-double SimWindowBridge::scaleFor(const Rect& r) const {
-  const sim::Display* d = desktop_.displayFor(r);
-  return d ? d->scale : 2;
-}
 
 // ---- Windows -----------------------------------------------------------------------------------------
 

@@ -3,8 +3,8 @@
 // runtime-surface marker, a content view (a platform view, or a declarative view in a HostingView) with
 // its fitting size, the first responder, an undo manager, and drawing its content with cairo.
 //
-// Each window shows on the desktop through a WindowBridge (the simulated desktop's own-window list);
-// set one process-wide with Window::setDefaultBridge, or pass one. Window notifications
+// Each window shows on the window server through a WindowBridge (WindowBridge.h), which whoever builds
+// the program installs process-wide with Window::setDefaultBridge, or passes. Window notifications
 // ("NSWindowDidBecomeKeyNotification", "NSWindowDidResignKeyNotification", "NSWindowWillCloseNotification")
 // are posted with the window as object on the bridge's notification centre. Main thread.
 //
@@ -27,14 +27,7 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/UndoManager.h"
-
-namespace quillmere::platform {
-class NotificationCenter;
-}
-
-namespace quillmere::sim {
-class Desktop;
-}
+#include "platform/ui/WindowBridge.h"
 
 namespace quillmere::platform::ui {
 
@@ -75,58 +68,6 @@ inline constexpr uint64_t fullScreenAllowsTiling = 1 << 11;
 inline constexpr uint64_t fullScreenDisallowsTiling = 1 << 12;
 inline constexpr uint64_t canJoinAllApplications = 1 << 18;
 }  // namespace collection
-
-// What a window shows on the desktop.
-struct WindowRecord {
-  uint32_t number{0};
-  Rect frame;  // global, y down
-  int level{0};
-  std::string title;
-  bool visible{false};
-  bool key{false};
-  bool runtimeSurface{false};
-  bool ignoresMouse{false};
-  uint64_t collectionBehavior{0};
-  double alpha{1};
-};
-
-class WindowBridge {
- public:
-  virtual ~WindowBridge() = default;
-  virtual uint32_t addWindow(const WindowRecord& record) = 0;  // answers the window number
-  virtual void updateWindow(const WindowRecord& record) = 0;
-  virtual void removeWindow(uint32_t number) = 0;
-  virtual void orderFront(uint32_t number) = 0;
-  // Directly behind `relativeTo` (a window of any application); false when the bridge cannot.
-  virtual bool orderBelow(uint32_t /*number*/, uint32_t /*relativeTo*/) { return false; }
-  // Height of the primary display (AppKit y-up to global y-down).
-  virtual double primaryHeight() const = 0;
-  // The scale of the display a global rectangle is mostly on.
-  virtual double scaleFor(const Rect& globalFrame) const = 0;
-  virtual NotificationCenter* notifications() const { return nullptr; }
-  // The numbers of the program's windows from front to back; empty when the bridge does not know.
-  virtual std::vector<uint32_t> frontToBack() const { return {}; }
-};
-
-// The simulated desktop's own-window list.
-class SimWindowBridge final : public WindowBridge {
- public:
-  explicit SimWindowBridge(sim::Desktop& desktop, NotificationCenter* notifications = nullptr)
-      : desktop_(desktop), notifications_(notifications) {}
-  uint32_t addWindow(const WindowRecord& record) override;
-  void updateWindow(const WindowRecord& record) override;
-  void removeWindow(uint32_t number) override;
-  void orderFront(uint32_t number) override;
-  bool orderBelow(uint32_t number, uint32_t relativeTo) override;
-  double primaryHeight() const override;
-  double scaleFor(const Rect& globalFrame) const override;
-  NotificationCenter* notifications() const override { return notifications_; }
-  std::vector<uint32_t> frontToBack() const override;
-
- private:
-  sim::Desktop& desktop_;
-  NotificationCenter* notifications_;
-};
 
 class Window;
 class ViewController;

@@ -29,6 +29,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/MenuWindow.h"
+#include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
@@ -165,7 +166,8 @@ std::string signature(Program& p) {
 }
 
 // The first line where two signatures part, with a little of each around it.
-std::string firstDifference(const std::string& a, const std::string& b) {
+std::string firstDifference(const std::string& a, const std::string& b, const std::string& aName = "click",
+                            const std::string& bName = "press") {
   std::istringstream as(a), bs(b);
   std::string la, lb;
   int line = 0;
@@ -174,7 +176,8 @@ std::string firstDifference(const std::string& a, const std::string& b) {
     ++line;
     if (!ha && !hb) return "(none)";
     if (!ha || !hb || la != lb)
-      return "line " + std::to_string(line) + ":\n    click: " + (ha ? la : "(end)") + "\n    press: " + (hb ? lb : "(end)");
+      return "line " + std::to_string(line) + ":\n    " + aName + ": " + (ha ? la : "(end)") + "\n    " + bName + ": " +
+             (hb ? lb : "(end)");
   }
 }
 
@@ -187,7 +190,20 @@ struct SurfaceCase {
   std::string returnPresses{}, escapePresses{};
   // Only the front window's elements: a popover closes at a click outside it.
   bool frontWindowOnly{false};
+  // A click there is the release of a held drag, which does by design what no press does (the palette's
+  // drop puts the window back where the drag found it first): each element is checked by where the
+  // window server and the window's views send a click at its point.
+  bool hitTestOnly{false};
+  // A surface with many elements is checked in this many parts, each its own test, so that no one test
+  // runs for minutes under the sanitizers; part `shard` takes every `shards`-th element and its menus.
+  int shards{1};
+  int shard{0};
 };
+
+void PrintTo(const SurfaceCase& c, std::ostream* os) {
+  *os << c.name;
+  if (c.shards > 1) *os << " part " << c.shard + 1 << " of " << c.shards;
+}
 
 // Every surface starts from the same desktop: one display, two applications with windows and a saved
 // workspace of them.
@@ -358,6 +374,32 @@ const ui::AXElement* findTarget(Program& p, const Target& t, ui::AXElement& tree
   return nullptr;
 }
 
+// Where a click at the target's point lands: the window server gives it to the target's window, and the
+// deepest view there lies inside the target's element.
+::testing::AssertionResult clickReaches(Program& p, const Target& t) {
+  const auto front = p.host.desktop().windowAt(t.point);
+  const auto windows = programWindows(p.host);
+  if (t.window >= windows.size()) return ::testing::AssertionFailure() << "its window is gone";
+  ui::Window& window = *windows[t.window];
+  if (!front || front->number != window.windowNumber()) return ::testing::AssertionFailure() << "another window is in front there";
+  ui::AXElement tree;
+  const ui::AXElement* e = findTarget(p, t, tree);
+  if (!e) return ::testing::AssertionFailure() << "the element is not there";
+  const Point origin = UserInput::globalOrigin(window);
+  const Point local{t.point.x - origin.x, t.point.y - origin.y};
+  std::vector<ui::HostingView*> hosts;
+  if (ui::PlatformView* content = window.contentView()) collectHostingViews(*content, hosts);
+  for (auto it = hosts.rbegin(); it != hosts.rend(); ++it) {
+    const Rect at = (*it)->rectInWindow();
+    if (!at.contains(local) || !(*it)->host().root()) continue;
+    const ui::Node* hit = (*it)->host().root()->hitTest({local.x - at.minX(), local.y - at.minY()});
+    for (const ui::Node* n = hit; n; n = n->parent())
+      if (n->serial() == e->nodeSerial) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the view hit there lies outside the element";
+  }
+  return ::testing::AssertionFailure() << "no view takes the point";
+}
+
 class SurfaceConformance : public ::testing::TestWithParam<SurfaceCase> {};
 
 std::string pointText(Point p) { return formatNumber(p.x) + "," + formatNumber(p.y); }
@@ -505,14 +547,23 @@ TEST_P(SurfaceConformance, EveryPressableElementAnswersAClickAsItsPress) {
   }
   std::string summary;
   const Collected found = collectPages(lines, surface.frontWindowOnly, summary);
-  for (const auto& fault : found.faults) ADD_FAILURE() << surface.name << ": " << fault;
+  if (surface.shard == 0)
+    for (const auto& fault : found.faults) ADD_FAILURE() << surface.name << ": " << fault;
   if (found.targets.empty() && surface.frontWindowOnly) {
     std::cout << "[ surface  ] " << surface.name << ": shows nothing to press\n";
     return;
   }
   ASSERT_FALSE(found.targets.empty()) << surface.name << ": nothing to press";
   std::vector<Target> menuOpeners;
-  for (const Target& t : found.targets) {
+  for (std::size_t index = 0; index < found.targets.size(); ++index) {
+    if (static_cast<int>(index % static_cast<std::size_t>(surface.shards)) != surface.shard) continue;
+    const Target& t = found.targets[index];
+    if (surface.hitTestOnly) {
+      Program p;
+      ASSERT_TRUE(p.runAll(t.lines));
+      EXPECT_TRUE(clickReaches(p, t)) << surface.name << ": " << t.describe() << " at " << pointText(t.point);
+      continue;
+    }
     std::string clicked, pressed;
     bool opensMenu = false;
     {
@@ -543,7 +594,9 @@ TEST_P(SurfaceConformance, EveryPressableElementAnswersAClickAsItsPress) {
     checkMenu(opener.lines, [at](Program& p) { p.host.input().click(at); },
               std::string(surface.name) + ", the menu of " + opener.describe());
   }
-  std::cout << "[ surface  ] " << surface.name << ": " << summary << ", " << menuOpeners.size() << " menu(s)\n";
+  std::cout << "[ surface  ] " << surface.name << ": " << summary << ", " << menuOpeners.size() << " menu(s)";
+  if (surface.shards > 1) std::cout << " in part " << surface.shard + 1 << " of " << surface.shards;
+  std::cout << '\n';
 }
 
 // Presses the first element of that identifier, else of that label, that offers a press, front window
@@ -565,6 +618,7 @@ bool pressNamed(Program& p, const std::string& name) {
 // Return and Escape on a sheet or an alert do what a press of its default and its cancel button does.
 TEST_P(SurfaceConformance, ReturnAndEscapeAnswerAsTheirButtons) {
   const SurfaceCase& surface = GetParam();
+  if (surface.shard > 0) GTEST_SKIP() << "checked by the surface's first part";
   if (surface.returnPresses.empty() && surface.escapePresses.empty()) GTEST_SKIP() << "no default or cancel button";
   const std::vector<std::string> lines = linesOf(surface);
   for (const auto& [key, button] : {std::pair<std::string, std::string>{"return", surface.returnPresses},
@@ -588,6 +642,74 @@ TEST_P(SurfaceConformance, ReturnAndEscapeAnswerAsTheirButtons) {
                               << firstDifference(keyed, pressed);
   }
 }
+
+// ---- Drags released outside ---------------------------------------------------------------------------
+
+// A drag that starts in a surface and is released outside its window goes on reaching the surface and ends
+// there: it leaves what the same drag released inside leaves (both end past the surface's far edge, where
+// what is dragged stops), the pointer's later moves move nothing, and the next click is answered.
+struct OutsideDrag {
+  const char* name;
+  std::vector<std::string> open;  // after the common desktop
+  std::string from, outside, inside;
+  std::vector<std::string> after;  // a later click, then what prints the surface's state
+};
+
+void PrintTo(const OutsideDrag& c, std::ostream* os) { *os << c.name; }
+
+class DragReleasedOutside : public ::testing::TestWithParam<OutsideDrag> {};
+
+TEST_P(DragReleasedOutside, EndsAsWhenReleasedInside) {
+  const OutsideDrag& c = GetParam();
+  auto run = [&](const std::string& to, bool withAfter) {
+    std::vector<std::string> lines = commonDesktop();
+    lines.insert(lines.end(), c.open.begin(), c.open.end());
+    lines.push_back("wait 1");
+    if (!to.empty()) {
+      lines.push_back("drag from " + c.from + " to " + to);
+      lines.push_back("wait 0.5");
+      // A drag still held by the surface would follow the pointer back.
+      lines.push_back("pointer move " + c.from);
+      lines.push_back("wait 0.5");
+    }
+    if (withAfter) lines.insert(lines.end(), c.after.begin(), c.after.end());
+    lines.push_back("wait 1");
+    Program p;
+    const auto ran = p.runAll(lines);
+    EXPECT_TRUE(ran) << c.name << ": " << ran.message();
+    const std::string printed = maskIdentifiers(p.take());
+    return printed + signature(p);
+  };
+  const std::string outside = run(c.outside, true), inside = run(c.inside, true);
+  EXPECT_EQ(outside, inside) << c.name << ": released outside and inside part at " << firstDifference(outside, inside, "outside", "inside");
+  EXPECT_NE(outside, run("", true)) << c.name << ": the drag released outside did nothing";
+  EXPECT_NE(outside, run(c.outside, false)) << c.name << ": the click after the drag did nothing";
+}
+
+const OutsideDrag kOutsideDrags[] = {
+    // The palette's preview in the position editor, beyond the sheet and the settings window to the
+    // right and below; the next drag moves it on from the canvas's edge, and the click saves.
+    {"PalettePositionPreview",
+     {"settings open layouts", "ui click \"palette.position\"", "ui click \"palette.position.set\""},
+     "720,416",
+     "1300,700",
+     "1010,550",
+     {"drag from 961,416 to 861,416", "wait 0.5", "click left at 956,525", "palette config"}},
+    // The cycle editor's first step, below the sheet and the settings window: it goes last; Done saves.
+    {"CycleStepReorder", {"settings open actions", "cycle open new \"Mine\""}, "948,198", "1300,800", "948,490",
+     {"click left at 1016,528", "cycles"}},
+    // A block of the on-screen editor, onto a second display the workspace has no overlay on; a click on
+    // empty space clears the selection.
+    {"OnScreenEditorBlock",
+     {"display add 1280x800 at 1440,0", "settings open workspaces", "editor open \"Work\""},
+     "390,200",
+     "1700,300",
+     "1439,300",
+     {"click left at 1350,150", "editor"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drags, DragReleasedOutside, ::testing::ValuesIn(kOutsideDrags),
+                         [](const ::testing::TestParamInfo<OutsideDrag>& info) { return std::string(info.param.name); });
 
 const SurfaceCase kSurfaces[] = {
     {"GeneralPane", {"settings open general"}},
@@ -640,10 +762,38 @@ const SurfaceCase kSurfaces[] = {
     {"LicencesSheet", {"settings open about", "ui click \"Open Source Licenses\""}, "about.licenses.done", "about.licenses.done"},
     {"HelpPopover", {"settings open general", "ui click \"Help\""}, "", "", true},
     {"ICloudWarningPopover", {"icloud account none", "settings open advanced", "wait 1", "ui click \"configuration.icloud.warning\""}, "", "", true},
+    // Overlays the program shows over other applications.
+    {"PaletteOverlay", {"window focus \"Notes\"", "drag title \"Notes\" to 300,300 held"}, "", "", true, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Surfaces, SurfaceConformance, ::testing::ValuesIn(kSurfaces),
-                         [](const ::testing::TestParamInfo<SurfaceCase>& info) { return std::string(info.param.name); });
+// The parts each surface is checked in, by how many elements and pages it has.
+int partsOf(const std::string& name) {
+  if (name == "ActionSelectorSheet") return 8;
+  if (name == "ActionsPane") return 6;
+  if (name == "GesturesPane" || name == "PalettePane") return 2;
+  return 1;
+}
+
+std::vector<SurfaceCase> surfaceParts() {
+  std::vector<SurfaceCase> out;
+  for (const SurfaceCase& c : kSurfaces) {
+    const int parts = partsOf(c.name);
+    for (int k = 0; k < parts; ++k) {
+      SurfaceCase part = c;
+      part.shards = parts;
+      part.shard = k;
+      out.push_back(std::move(part));
+    }
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, SurfaceConformance, ::testing::ValuesIn(surfaceParts()),
+                         [](const ::testing::TestParamInfo<SurfaceCase>& info) {
+                           std::string name = info.param.name;
+                           if (info.param.shards > 1) name += "_" + std::to_string(info.param.shard + 1) + "of" + std::to_string(info.param.shards);
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace quillmere::simhost

@@ -15,7 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kLayers = {"platform", "core", "kit", "fullkit", "app"};
-const char* const kOrderFile = "kit/layers.txt";
+
+// The layers whose folders have an order of their own, and the file that gives it.
+struct OrderedLayer {
+  const char* layer;
+  const char* orderFile;
+};
+const OrderedLayer kOrderedLayers[] = {{"platform", "platform/layers.txt"}, {"kit", "kit/layers.txt"}};
 
 std::optional<std::size_t> layerRank(const std::string& name) {
   auto it = std::find(kLayers.begin(), kLayers.end(), name);
@@ -33,7 +39,7 @@ std::pair<std::string, std::string> headOf(const std::string& path) {
   return {path.substr(0, first), path.substr(first + 1, second - first - 1)};
 }
 
-// The kit folders, bottom first; blank lines and '#' comments are skipped.
+// A layer's folders, bottom first; blank lines and '#' comments are skipped.
 std::map<std::string, std::size_t> readOrder(const fs::path& file) {
   std::map<std::string, std::size_t> order;
   std::ifstream in(file);
@@ -52,21 +58,21 @@ bool isSource(const fs::path& path) {
   return extensions.count(path.extension().string()) > 0;
 }
 
-std::string notPlaced(const std::string& folder) {
-  return "kit/" + folder + " has no place in " + kOrderFile;
-}
-
 }  // namespace
 
 std::vector<Violation> check(const fs::path& root) {
   std::vector<Violation> out;
-  const auto order = readOrder(root / kOrderFile);
-  if (order.empty()) out.push_back({kOrderFile, 0, {}, "the kit's folder order is missing or empty"});
-
-  if (fs::is_directory(root / "kit")) {
-    for (const auto& entry : fs::directory_iterator(root / "kit")) {
+  // Each ordered layer's folders by name, with their rank; a folder on disk without a line is reported.
+  std::map<std::string, std::map<std::string, std::size_t>> orders;
+  for (const auto& [layer, orderFile] : kOrderedLayers) {
+    auto& order = orders[layer];
+    order = readOrder(root / orderFile);
+    if (order.empty()) out.push_back({orderFile, 0, {}, std::string("the ") + layer + "'s folder order is missing or empty"});
+    if (!fs::is_directory(root / layer)) continue;
+    for (const auto& entry : fs::directory_iterator(root / layer)) {
       const std::string name = entry.path().filename().string();
-      if (entry.is_directory() && !order.count(name)) out.push_back({"kit/" + name, 0, {}, notPlaced(name)});
+      if (entry.is_directory() && !order.count(name))
+        out.push_back({std::string(layer) + "/" + name, 0, {}, std::string(layer) + "/" + name + " has no place in " + orderFile});
     }
   }
 
@@ -92,7 +98,11 @@ std::vector<Violation> check(const fs::path& root) {
           out.push_back({file, number, included, targetLayer + " is above " + fileLayer});
           continue;
         }
-        if (fileLayer != "kit" || targetLayer != "kit" || fileFolder.empty() || targetFolder.empty()) continue;
+        // Inside a layer with an order, by its folders; a file directly in the layer stands outside them.
+        if (fileLayer != targetLayer || fileFolder.empty() || targetFolder.empty()) continue;
+        const auto ordered = orders.find(fileLayer);
+        if (ordered == orders.end()) continue;
+        const auto& order = ordered->second;
         const auto from = order.find(fileFolder);
         const auto to = order.find(targetFolder);
         if (from == order.end() || to == order.end()) continue;  // reported once, as a folder

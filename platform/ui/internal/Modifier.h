@@ -53,6 +53,14 @@ View modify(const View& content, typename NodeT::Params params) {
   return View(std::make_shared<Mod<NodeT>>(content, std::move(params)));
 }
 
+// Where a child of `child` size goes in `size` for an alignment (a frame's child, an overlay's view).
+inline Point alignedOrigin(Node* child, Size childSize, Size size, const Alignment& a) {
+  const ViewDimensions d(child, childSize);
+  const double x = a.horizontal.key.defaultValue(size) - d[a.horizontal];
+  const double y = a.vertical.key.defaultValue(size) - d[a.vertical];
+  return {x, y};
+}
+
 // A node with one child that sizes, places and aligns exactly as its child.
 class PassThroughNode : public Node {
  protected:

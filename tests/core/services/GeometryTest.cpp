@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 
 namespace quillmere {
 namespace {
@@ -191,7 +192,7 @@ TEST_F(ScreensTest, BackingScaleOfAViewAndOfAWindow) {
   EXPECT_EQ(PixelGrid::backingScale(static_cast<const PlatformView*>(nullptr)), 2);
   EXPECT_EQ(PixelGrid::backingScale(static_cast<const Window*>(nullptr)), 2);
 
-  platform::ui::SimWindowBridge bridge(desktop);
+  sim::SimWindowBridge bridge(desktop);
   Window window(Rect{1600, 100, 300, 200}, platform::ui::kTitled, false, &bridge);  // on the second screen
   window.setContentView(std::make_unique<PlatformView>(Rect{0, 0, 300, 200}));
   auto* inWindow = window.contentView()->addSubview(std::make_unique<PlatformView>(Rect{0, 0, 40, 20}));

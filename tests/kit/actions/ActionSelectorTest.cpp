@@ -20,6 +20,7 @@
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere::testing {
@@ -394,7 +395,7 @@ TEST_F(ActionSelectorTest, ANewCustomLayoutFromTheSheetWithItsConflictOverTheEdi
 // rectangle drawn, a name taken by another layout typed into the title and saved with Return is refused
 // with the editor left open; renamed, Return saves it, the selector chooses it and closes.
 TEST_F(ActionSelectorTest, TheRealEditorOverTheSheetIsNamedAndSavedFromTheKeyboard) {
-  ui::SimWindowBridge bridge(desktop, &sim.notifications());
+  sim::SimWindowBridge bridge(desktop, &sim.notifications());
   ui::Window::setDefaultBridge(&bridge);
   struct Reset {
     ~Reset() {
@@ -497,7 +498,7 @@ TEST_F(ActionSelectorTest, TheRealEditorOverTheSheetIsNamedAndSavedFromTheKeyboa
 // The presenter for openers without a view of their own: a sheet window centred over the parent, closed by
 // a choice (after onSelect) or by Cancel, its handler run once either way, and gone with its parent.
 TEST_F(ActionSelectorTest, ThePresenterShowsTheSheetOverItsParentAndClosesItOnce) {
-  ui::SimWindowBridge bridge(desktop, &sim.notifications());
+  sim::SimWindowBridge bridge(desktop, &sim.notifications());
   ui::Window::setDefaultBridge(&bridge);
   struct Reset {
     ~Reset() {

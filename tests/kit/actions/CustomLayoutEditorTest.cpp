@@ -25,7 +25,9 @@
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
+#include "tests/support/AnsweringAlerts.h"
 
 namespace quillmere::testing {
 namespace {
@@ -48,15 +50,7 @@ class CustomLayoutEditorTest : public LibraryGraphTest {
     parent = std::make_unique<ui::Window>(Rect{100, 100, 900, 640}, ui::kTitled | ui::kClosable);
     parent->setContentRootView(ui::Text("pane"));
     parent->makeKeyAndOrderFront();
-    ModalAlert::runner() = [this](ModalAlert::Request request) {
-      alerts.push_back(request);
-      std::size_t chosen = 0;
-      for (std::size_t i = 0; i < request.buttons.size(); ++i)
-        if (request.buttons[i] == answer) chosen = i;
-      platform::Promise<std::size_t> promise;
-      promise.set(chosen);
-      return promise.future();
-    };
+    ModalAlert::runner() = testing::answeringWith(alerts, answer);
     presenter = std::make_unique<LayoutEditorSheetPresenter>([this] { return parent.get(); },
                                                              [this](const LibraryServices::CustomLayoutSave& s) {
                                                                requests.push_back(s);
@@ -152,7 +146,7 @@ class CustomLayoutEditorTest : public LibraryGraphTest {
     return false;
   }
 
-  ui::SimWindowBridge bridge;
+  sim::SimWindowBridge bridge;
   ScopedRuntimeSurfaces surfaces{true};
   std::unique_ptr<ui::Window> parent;
   std::unique_ptr<LayoutEditorSheetPresenter> presenter;

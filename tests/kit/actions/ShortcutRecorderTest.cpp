@@ -20,7 +20,9 @@
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
+#include "tests/support/AnsweringAlerts.h"
 
 namespace quillmere::testing {
 namespace {
@@ -43,15 +45,7 @@ class ShortcutRecorderTest : public LibraryGraphTest {
     window = std::make_unique<ui::Window>(Rect{100, 100, 400, 300}, ui::kTitled | ui::kClosable);
     window->setContentRootView(ui::Text("pane"));
     window->makeKeyAndOrderFront();
-    ModalAlert::runner() = [this](ModalAlert::Request request) {
-      alerts.push_back(request);
-      std::size_t chosen = 0;
-      for (std::size_t i = 0; i < request.buttons.size(); ++i)
-        if (request.buttons[i] == answer) chosen = i;
-      platform::Promise<std::size_t> promise;
-      promise.set(chosen);
-      return promise.future();
-    };
+    ModalAlert::runner() = testing::answeringWith(alerts, answer);
     loop.runUntilIdle();
   }
   ~ShortcutRecorderTest() override {
@@ -85,7 +79,7 @@ class ShortcutRecorderTest : public LibraryGraphTest {
     });
   }
 
-  ui::SimWindowBridge bridge;
+  sim::SimWindowBridge bridge;
   std::unique_ptr<ShortcutRecordingCoordinator> coordinator;
   std::unique_ptr<ui::Window> window;
   std::vector<std::unique_ptr<Model>> chips;

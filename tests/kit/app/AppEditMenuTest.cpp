@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Window.h"
 
@@ -194,7 +195,7 @@ class AppEditMenuKeysTest : public AppEditMenuTest {
   platform::VirtualMainLoop loop;
   sim::Desktop desktop{loop};
   platform::NotificationCenter notifications;
-  ui::SimWindowBridge bridge{desktop, &notifications};
+  sim::SimWindowBridge bridge{desktop, &notifications};
 };
 
 TEST_F(AppEditMenuKeysTest, KeyEquivalentsGoToTheKeyWindowAndTheApplication) {

@@ -6,6 +6,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere::testing {
@@ -25,7 +26,7 @@ struct ViewWindowsFixture {
   sim::Desktop desktop{loop};
   sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
   platform::ScopedPlatform installed{sim.record()};
-  platform::ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  sim::SimWindowBridge bridge{desktop, &sim.notifications()};
   platform::ui::WindowBridge* previousBridge{nullptr};
 };
 

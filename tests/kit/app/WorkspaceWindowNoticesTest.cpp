@@ -20,6 +20,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
 
 namespace quillmere::testing {
@@ -84,7 +85,7 @@ class WorkspaceWindowNoticesTest : public LibraryGraphTest {
 
   // Test processes show no runtime surfaces unless asked to.
   ScopedRuntimeSurfaces surfaces{true};
-  ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  sim::SimWindowBridge bridge{desktop, &sim.notifications()};
   ui::WindowBridge* previousBridge{nullptr};
   AppEditMenu menus;
   std::unique_ptr<WorkspaceWindowController> controller;

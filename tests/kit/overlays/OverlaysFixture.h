@@ -10,6 +10,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Window.h"
 
@@ -43,7 +44,7 @@ class OverlaysTest : public ::testing::Test {
   sim::Desktop desktop{loop};
   sim::SimPlatform sim;
   platform::ScopedPlatform installed;
-  platform::ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  sim::SimWindowBridge bridge{desktop, &sim.notifications()};
   platform::ui::WindowBridge* previousBridge{nullptr};
   ScopedRuntimeSurfaces surfaces{true};
   std::uint32_t display{0};

@@ -20,6 +20,7 @@
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "tests/support/BitmapBytes.h"
 
 namespace quillmere::testing {
@@ -193,7 +194,7 @@ TEST_F(GestureViewsTest, TheLevelTabsFillTheirFrame) {
 // the selected level; a click on an entry there writes the gesture's level map and closes the sheet.
 TEST_F(GestureViewsTest, PressingACardOpensItsSelectorAndTheEntryClickedThereIsStored) {
   AppPreferences::setRecentGestureActionIDs({});
-  SimWindowBridge bridge(desktop, &sim.notifications());
+  sim::SimWindowBridge bridge(desktop, &sim.notifications());
   platform::ui::Window::setDefaultBridge(&bridge);
   struct Reset {
     ~Reset() {

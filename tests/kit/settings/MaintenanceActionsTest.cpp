@@ -28,12 +28,14 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/UnicodeText.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "tests/support/AnsweringAlerts.h"
 
 namespace quillmere::testing_support {
 namespace {
@@ -48,15 +50,7 @@ class MaintenanceActionsTest : public LibraryFixture {
     record.mainLoop = &loop;
     record.clock = &loop;
     record.notifications = &notifications;
-    ModalAlert::runner() = [this](ModalAlert::Request request) {
-      alerts.push_back(request);
-      std::size_t chosen = 0;
-      for (std::size_t i = 0; i < request.buttons.size(); ++i)
-        if (request.buttons[i] == alertAnswer) chosen = i;
-      platform::Promise<std::size_t> promise;
-      promise.set(chosen);
-      return promise.future();
-    };
+    ModalAlert::runner() = testing::answeringWith(alerts, alertAnswer);
   }
   ~MaintenanceActionsTest() override { ModalAlert::runner() = nullptr; }
 
@@ -87,7 +81,7 @@ class MaintenanceActionsTest : public LibraryFixture {
   platform::Platform record;
   platform::ScopedPlatform installed{record};
   sim::Desktop desktop{loop};
-  ui::SimWindowBridge bridge{desktop, &notifications};
+  sim::SimWindowBridge bridge{desktop, &notifications};
   platform::SimSavePanel panel;
   platform::SimOpenPanel openPanel{panel};
   platform::ScopedSavePanel scopedPanel{panel};

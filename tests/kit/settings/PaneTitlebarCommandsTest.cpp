@@ -25,6 +25,7 @@
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
+#include "tests/support/AnsweringAlerts.h"
 
 namespace quillmere::testing {
 namespace {
@@ -34,18 +35,11 @@ namespace ui = platform::ui;
 class PaneTitlebarCommandsTest : public LibraryGraphTest {
  protected:
   PaneTitlebarCommandsTest() {
-    ModalAlert::runner() = [this](ModalAlert::Request request) {
-      alerts.push_back(request);
-      if (holdsAnswers) {
-        held.emplace_back();
-        return held.back().future();
-      }
-      std::size_t chosen = 0;
-      for (std::size_t i = 0; i < request.buttons.size(); ++i)
-        if (request.buttons[i] == answer) chosen = i;
-      platform::Promise<std::size_t> promise;
-      promise.set(chosen);
-      return promise.future();
+    ModalAlert::runner() = [this, answers = testing::answeringWith(alerts, answer)](ModalAlert::Request request) {
+      if (!holdsAnswers) return answers(std::move(request));
+      alerts.push_back(std::move(request));
+      held.emplace_back();
+      return held.back().future();
     };
     ActionsPaneCommands::resetShared();
     PalettePaneCommands::resetShared();

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/ui/DesktopRenderer.h"
+#include "platform/sim/DesktopRenderer.h"
 #include "platform/ui/Input.h"
 #include "tests/kit/switcher/SwitcherUIFixture.h"
 
@@ -44,7 +44,7 @@ TEST_F(SwitcherPanelTest, IsABorderlessKeyPanelAboveEverythingOnEveryDesktop) {
   popUp.makeKeyAndOrderFront();
   sim.ownApplication().deactivate();
   loop.runUntilIdle();
-  const auto without = platform::ui::renderDesktop(desktop, platform::ui::DesktopRenderOptions(1, display));
+  const auto without = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, display));
   ASSERT_FALSE(sim.ownApplication().isActive());
 
   controller->takeKeyFocus(Rect{720, 462, 1, 1});
@@ -58,7 +58,7 @@ TEST_F(SwitcherPanelTest, IsABorderlessKeyPanelAboveEverythingOnEveryDesktop) {
   EXPECT_FALSE(sim.ownApplication().isActive()) << "taking the keys brought the program forward";
 
   // Just outside its frame the desktop is as it was without the panel.
-  const auto with = platform::ui::renderDesktop(desktop, platform::ui::DesktopRenderOptions(1, display));
+  const auto with = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, display));
   ASSERT_EQ(with.pixelWidth(), without.pixelWidth());
   const Rect f = model->geometry.peek().windowFrame;
   for (const platform::Point p : {platform::Point{f.minX() - 3, f.midY()}, platform::Point{f.maxX() + 3, f.midY()},

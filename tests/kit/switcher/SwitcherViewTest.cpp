@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/sim/ApplicationColour.h"
+#include "platform/appkit/ApplicationColour.h"
 #include "platform/ui/ViewHarness.h"
 #include "tests/kit/switcher/SwitcherUIFixture.h"
 
@@ -36,7 +36,7 @@ class SwitcherViewTest : public SwitcherUITest {
   }
   // The pictures' colours: an application icon's tile and a thumbnail's border and inside.
   static ui::RGBA iconColour(const std::string& bundleID) {
-    const sim::ApplicationColour c = sim::applicationColour(bundleID);
+    const platform::ApplicationColour c = platform::applicationColour(bundleID);
     return {c.red, c.green, c.blue, 1};
   }
   static constexpr ui::RGBA kBorder{0, 1, 0, 1};

@@ -20,6 +20,7 @@
 #include "kit/workspaces/WorkspaceSession.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
 
 namespace quillmere::testing {
@@ -98,7 +99,7 @@ class WorkspaceDetailTest : public WorkspaceSettingsTest {
     desktop.installApplication(app);
   }
 
-  platform::ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  sim::SimWindowBridge bridge{desktop, &sim.notifications()};
   platform::ui::WindowBridge* previousBridge{nullptr};
   ScopedRuntimeSurfaces surfaces{true};
   static constexpr const char* secondUUID = "00000000-0000-4000-8000-0000000000B2";

@@ -12,7 +12,7 @@
 #include "platform/appkit/OpenPanel.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/sim/ApplicationColour.h"
+#include "platform/appkit/ApplicationColour.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Window.h"
@@ -454,7 +454,7 @@ TEST_F(EditorControllerTest, PickerRowsReadByTitleFallBackToSymbolsAndGiveLongTi
   // shows its tile's colour; one of an application never installed shows no tile, but its symbol's ink.
   auto iconInk = [&](const P::Row& row, const std::string& bundle) {
     const Rect f = tree.find(P::identifier(row))->frame;
-    const sim::ApplicationColour tile = sim::applicationColour(bundle);
+    const platform::ApplicationColour tile = platform::applicationColour(bundle);
     int tinted = 0, inked = 0;
     for (double y = f.midY() - 9; y < f.midY() + 9; y += 0.5)
       for (double x = f.minX() + 8; x < f.minX() + 26; x += 0.5) {

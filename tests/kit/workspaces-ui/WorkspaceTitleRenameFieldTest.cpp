@@ -14,6 +14,7 @@
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
 
 namespace quillmere::testing {
@@ -58,7 +59,7 @@ class WorkspaceRenameTextFieldTest : public ::testing::Test {
   sim::Desktop desktop{loop};
   sim::SimPlatform sim{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
   platform::ScopedPlatform installed{sim.record()};
-  ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  sim::SimWindowBridge bridge{desktop, &sim.notifications()};
   ui::WindowBridge* previousBridge{nullptr};
   std::unique_ptr<ui::Window> window;
   std::vector<std::string> events;

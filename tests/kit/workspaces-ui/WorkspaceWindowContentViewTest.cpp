@@ -26,6 +26,7 @@
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/runloop/Promise.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
@@ -301,7 +302,7 @@ class WorkspaceWindowHeaderTest : public WorkspaceSettingsTest {
     return std::make_unique<WorkspaceWindowController>(std::move(env));
   }
 
-  platform::ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  sim::SimWindowBridge bridge{desktop, &sim.notifications()};
   platform::ui::WindowBridge* previousBridge{platform::ui::Window::defaultBridge()};
   AppEditMenu menus;
   int presented{0};

@@ -23,6 +23,7 @@
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
 
 namespace quillmere::testing {
@@ -117,7 +118,7 @@ class WorkspaceWindowDetailsSheetTest : public WorkspaceSettingsTest {
     });
   }
 
-  ui::SimWindowBridge bridge;
+  sim::SimWindowBridge bridge;
   ScopedRuntimeSurfaces surfaces{true};
   WorkspaceCatalogStore store;
   ActionID workspaceID;

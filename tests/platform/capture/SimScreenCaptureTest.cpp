@@ -5,7 +5,7 @@
 #include "platform/cg/WindowList.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
-#include "platform/sim/ApplicationColour.h"
+#include "platform/appkit/ApplicationColour.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
 
@@ -133,7 +133,7 @@ TEST_F(SimScreenCaptureTest, AScreenshotDrawsTheWindowAloneScaledWithItsAspectKe
   // 600 x 300 into 300 x 300: 300 x 150 centred, transparent above and below.
   EXPECT_EQ(rgb(picture.pixel(150, 10)).a, 0);
   EXPECT_EQ(rgb(picture.pixel(150, 290)).a, 0);
-  const ApplicationColour colour = applicationColour("com.example.notes");
+  const platform::ApplicationColour colour = platform::applicationColour("com.example.notes");
   const RGB body = rgb(picture.pixel(150, 200));
   EXPECT_NEAR(body.r, colour.red, 0.02);
   EXPECT_NEAR(body.g, colour.green, 0.02);

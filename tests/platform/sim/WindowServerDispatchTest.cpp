@@ -17,6 +17,7 @@
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "platform/sim/SimWindowBridge.h"
 
 namespace quillmere::sim {
 namespace {
@@ -100,7 +101,7 @@ class WindowServerDispatchTest : public SimPlatformTest {
   }
 
   platform::ScopedPlatform installed{sim.record()};
-  ui::SimWindowBridge bridge{desktop, &sim.notifications()};
+  sim::SimWindowBridge bridge{desktop, &sim.notifications()};
   ui::ScopedEventDispatch dispatch{sim.events()};
   std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
   pid_t editor{0};

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 
@@ -17,7 +18,7 @@ class ChildWindowTest : public ::testing::Test {
   VirtualMainLoop loop;
   sim::Desktop desktop{loop};
   NotificationCenter notifications;
-  SimWindowBridge bridge{desktop, &notifications};
+  sim::SimWindowBridge bridge{desktop, &notifications};
 
   std::vector<uint32_t> frontToBack() const {
     std::vector<uint32_t> out;

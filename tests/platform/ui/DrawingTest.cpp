@@ -11,7 +11,7 @@
 
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/Platform.h"
-#include "platform/sim/ApplicationColour.h"
+#include "platform/appkit/ApplicationColour.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/GraphicsContext.h"
@@ -629,7 +629,7 @@ TEST(ImageTest, KeptApplicationIconsKeepTheirApplicationAndSize) {
   };
   // The tile's extent (0.9 of the side) in the cell at `index`, found by its application's colour.
   auto tileWidth = [&](const Bitmap& b, std::size_t index, double shift) {
-    const sim::ApplicationColour c = sim::applicationColour(icons[index].bundle);
+    const platform::ApplicationColour c = platform::applicationColour(icons[index].bundle);
     int minX = -1, maxX = -1;
     const int y = static_cast<int>(32 * b.scale());
     for (int x = static_cast<int>((index * 64 + shift) * b.scale()); x < static_cast<int>(((index + 1) * 64 + shift) * b.scale()); ++x) {
@@ -680,7 +680,7 @@ TEST(ImageTest, AnApplicationBundlesFileIconIsItsApplicationsIcon) {
     return std::abs(a.red - b.red) < 0.05 && std::abs(a.green - b.green) < 0.05 && std::abs(a.blue - b.blue) < 0.05;
   };
   EXPECT_TRUE(near(b.colorAt({16, 16}), RGBA{0.9, 0.1, 0.1, 1})) << "the program's own bundle";
-  const sim::ApplicationColour viewer = sim::applicationColour("com.example.viewer");
+  const platform::ApplicationColour viewer = platform::applicationColour("com.example.viewer");
   EXPECT_TRUE(near(b.colorAt({32 + 4, 16}), RGBA{viewer.red, viewer.green, viewer.blue, 1})) << "another application's bundle";
   EXPECT_TRUE(near(b.colorAt({64 + 16, 7}), RGBA{0.98, 0.98, 0.98, 1})) << "a file that is no application: its page";
 }

@@ -6,6 +6,7 @@
 #include "platform/foundation/DebugCheck.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/MouseDelivery.h"
@@ -22,7 +23,7 @@ class EventLifetimeTest : public ::testing::Test {
   VirtualMainLoop loop;
   sim::Desktop desktop{loop};
   NotificationCenter notifications;
-  SimWindowBridge bridge{desktop, &notifications};
+  sim::SimWindowBridge bridge{desktop, &notifications};
 };
 
 // A drag that starts on a view inside a sheet or a popover ends when released outside it (over the

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/KeyPath.h"
@@ -43,7 +44,7 @@ class KeyPathTest : public ::testing::Test {
   VirtualMainLoop loop;
   sim::Desktop desktop{loop};
   NotificationCenter notifications;
-  SimWindowBridge bridge{desktop, &notifications};
+  sim::SimWindowBridge bridge{desktop, &notifications};
 };
 
 // The on-screen editor's case: a monitor that takes Escape was added before a popover opened; the

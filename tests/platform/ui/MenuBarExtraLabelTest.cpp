@@ -6,7 +6,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/Desktop.h"
-#include "platform/ui/DesktopRenderer.h"
+#include "platform/sim/DesktopRenderer.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/MenuBarExtra.h"
 #include "platform/ui/Views.h"
@@ -82,7 +82,7 @@ TEST_F(MenuBarExtraLabelTest, LabelIsRebuiltOnEveryDrawAsATemplateAndReadForAcce
   // The desktop draws it in the status area, left of the clock, in the bar's dark foreground.
   const int before = builds;
   opacity = 1;
-  const Bitmap shot = renderDesktop(desktop, DesktopRenderOptions(1, desktop.displays().front().id));
+  const Bitmap shot = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, desktop.displays().front().id));
   EXPECT_GT(builds, before);
   // A solid run as wide as the label (text never makes one) on the bar's middle row.
   int run = 0, longest = 0;

@@ -13,7 +13,8 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/DesktopRenderer.h"
+#include "platform/sim/DesktopRenderer.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/MenuBarExtra.h"
 #include "platform/ui/MenuWindow.h"
 #include "platform/ui/State.h"
@@ -35,7 +36,7 @@ class MenuWindowTest : public ::testing::Test {
   WithDisplay display{desktop};
   sim::SimPlatform simulated{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
   ScopedPlatform installed{simulated.record()};
-  SimWindowBridge bridge{desktop, &simulated.notifications()};
+  sim::SimWindowBridge bridge{desktop, &simulated.notifications()};
   std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
   std::shared_ptr<State<std::string>> size = std::make_shared<State<std::string>>(std::string("M"));
   std::unique_ptr<Window> window;
@@ -347,7 +348,7 @@ TEST_F(MenuWindowTest, TheDesktopDrawsTheOpenMenuWithItsHighlightInLightAndDark)
     const Rect rename = itemFrame("Rename"), archive = itemFrame("Archive");
     move(centre(rename));
     const Rect g = menu->globalFrame();
-    const Bitmap shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+    const Bitmap shot = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, 1));
     // The menu's background at its left edge, between the rows' texts.
     const RGBA back = shot.colorAt({g.minX() + 3, archive.midY()});
     if (isDark(appearance)) EXPECT_LT(back.red, 0.3);
@@ -385,7 +386,7 @@ TEST_F(MenuWindowTest, AMenuBarExtrasMenuOpensBelowItsItemAndShowsAnAlternateWhi
         Divider(),
         Button("Quit", [l] { l->push_back("Quit"); }).keyboardShortcut(KeyEquivalent{"q"}, modifiers::command)};
   });
-  const auto item = menuBarExtraFrame(desktop, extra, desktop.displays().front().id);
+  const auto item = sim::menuBarExtraFrame(desktop, extra, desktop.displays().front().id);
   ASSERT_TRUE(item.has_value());
   const Rect bar = desktop.menuBarFrame(desktop.displays().front());
   EXPECT_TRUE(bar.contains(Point{item->midX(), item->midY()}));

@@ -11,7 +11,8 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/DesktopRenderer.h"
+#include "platform/sim/DesktopRenderer.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/EventDispatch.h"
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/PresentationWindow.h"
@@ -38,7 +39,7 @@ class PresentationWindowTest : public ::testing::Test {
   sim::Desktop desktop{loop};
   sim::SimPlatform simulated{loop, withDisplay(desktop), sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
   ScopedPlatform installed{simulated.record()};
-  SimWindowBridge bridge{desktop, &simulated.notifications()};
+  sim::SimWindowBridge bridge{desktop, &simulated.notifications()};
   // The simulated user's clicks reach the program's windows through the window server's hit test.
   ScopedEventDispatch dispatch{simulated.events()};
 
@@ -117,7 +118,7 @@ TEST_F(PresentationWindowTest, APopoverIsAChildWindowDrawnBeyondTheEdgeOfWhatPre
   EXPECT_EQ(presentationFrame(w->hostingView()->host(), *p), body.offsetBy(-presenter.minX(), -presenter.minY()));
 
   // Drawn on the desktop beyond the window on both sides: the body's colour, not the wallpaper.
-  const Bitmap picture = renderDesktop(desktop, DesktopRenderOptions(1, desktop.displays().front().id));
+  const Bitmap picture = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, desktop.displays().front().id));
   const double y = body.midY();
   const RGBA left = picture.pixel(static_cast<int>(body.minX() + 6), static_cast<int>(y));
   const RGBA right = picture.pixel(static_cast<int>(body.maxX() - 6), static_cast<int>(y));
@@ -261,7 +262,7 @@ TEST_F(PresentationWindowTest, AnAlertIsDrawnWithItsTextsAndButtonsAndAnsweredBy
     EXPECT_TRUE(a.contains(*f)) << label << " " << *f << " in " << a;
   }
   // Drawn: the alert's background over the window, and ink where its message is.
-  const Bitmap picture = renderDesktop(desktop, DesktopRenderOptions(1, desktop.displays().front().id));
+  const Bitmap picture = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, desktop.displays().front().id));
   const auto message = globalFrameOf(*alert, "Delete the workspace?");
   int ink = 0;
   for (int x = static_cast<int>(message->minX()); x < static_cast<int>(message->maxX()); ++x)

@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/SplitView.h"
 #include "platform/ui/ViewController.h"
@@ -32,7 +33,7 @@ class WindowChromeTest : public ::testing::Test {
   VirtualMainLoop loop;
   sim::Desktop desktop{loop};
   NotificationCenter notifications;
-  SimWindowBridge bridge{desktop, &notifications};
+  sim::SimWindowBridge bridge{desktop, &notifications};
 };
 
 struct Recorder final : WindowDelegate {

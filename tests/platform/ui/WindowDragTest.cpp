@@ -7,6 +7,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Views.h"
@@ -43,7 +44,7 @@ class WindowDragTest : public ::testing::Test {
   VirtualMainLoop loop;
   sim::Desktop desktop{loop};
   NotificationCenter notifications;
-  SimWindowBridge bridge{desktop, &notifications};
+  sim::SimWindowBridge bridge{desktop, &notifications};
 };
 
 // A sidebar: a strip that moves the window on top, a row button under it.

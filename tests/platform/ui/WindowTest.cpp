@@ -12,7 +12,8 @@
 #include "platform/ui/AppKitControls.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/DesktopRenderer.h"
+#include "platform/sim/DesktopRenderer.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/MenuBarExtra.h"
@@ -29,7 +30,7 @@ class WindowTest : public ::testing::Test {
   VirtualMainLoop loop;
   sim::Desktop desktop{loop};
   NotificationCenter notifications;
-  SimWindowBridge bridge{desktop, &notifications};
+  sim::SimWindowBridge bridge{desktop, &notifications};
 };
 
 TEST_F(WindowTest, PanelShowsOnTheDesktopWithItsAttributes) {
@@ -517,17 +518,17 @@ TEST_F(WindowTest, MenuBarExtraMenuAndTheDesktopSnapshot) {
   panel.setHasShadow(false);
   panel.orderFrontRegardless();
   loop.runUntilIdle();
-  const Bitmap whole = renderDesktop(desktop, DesktopRenderOptions(1));
+  const Bitmap whole = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1));
   EXPECT_EQ(whole.pixelWidth(), 1440 + 1024 + 40);
   EXPECT_EQ(whole.pixelHeight(), 900 + 40);
-  const Bitmap first = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  const Bitmap first = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, 1));
   EXPECT_EQ(first.pixelWidth(), 1440);
   // The panel's green background shows at its place (global 900, 140), on top of everything.
   const RGBA green = Color::system(SystemColor::systemGreen).resolve(Appearance::aqua);
   EXPECT_NEAR(first.colorAt({905, 145}).green, green.green, 0.02);
   // The window's title bar is light, the wallpaper around it is not.
   EXPECT_GT(first.colorAt({250, 104}).red, 0.85);
-  EXPECT_TRUE(renderDesktop(desktop, DesktopRenderOptions(1, 99)).isEmpty());
+  EXPECT_TRUE(sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, 99)).isEmpty());
 }
 
 // A window's views see it key while the program is in front, inactive while another application is,
@@ -547,7 +548,7 @@ TEST(WindowActivationTest, AWindowsViewsFollowItsKeyStateAndTheProgramsActivatio
   desktop.addDisplay({1440, 900});
   sim::SimPlatform simulated{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
   ScopedPlatform installed{simulated.record()};
-  SimWindowBridge bridge{desktop, &simulated.notifications()};
+  sim::SimWindowBridge bridge{desktop, &simulated.notifications()};
   auto seen = std::make_shared<ControlActiveState>(ControlActiveState::key);
   simulated.ownApplication().activate(true);
   Window window(Rect{100, 100, 400, 300}, kTitled, false, &bridge);
@@ -587,19 +588,19 @@ TEST_F(WindowTest, TheDesktopSnapshotDrawsTheProgramsWindowsInTheWindowServersOr
   const RGBA red = Color::system(SystemColor::systemRed).resolve(Appearance::aqua);
   // AppKit y 300..600 on a 900-high display is global y 300..600 too; the overlap is x 300..500.
   const Point overlap{400, 450};
-  Bitmap shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  Bitmap shot = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, 1));
   EXPECT_NEAR(shot.colorAt(overlap).red, red.red, 0.02) << "the window made last is in front";
   first.orderFront();
   loop.runUntilIdle();
   ASSERT_EQ(desktop.ownWindowsFrontToBack().front()->number, first.windowNumber());
-  shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  shot = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, 1));
   EXPECT_NEAR(shot.colorAt(overlap).green, green.green, 0.02) << "the window brought to the front is drawn in front";
   EXPECT_NEAR(shot.colorAt(overlap).red, green.red, 0.02);
   // A higher level stays above whatever was ordered front last.
   second.setLevel(kFloatingWindowLevel);
   first.orderFront();
   loop.runUntilIdle();
-  shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  shot = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, 1));
   EXPECT_NEAR(shot.colorAt(overlap).red, red.red, 0.02);
 }
 
@@ -623,7 +624,7 @@ TEST_F(WindowTest, TheDesktopSnapshotDrawsOtherApplicationsTheDockAndTheMenuBarI
     return std::abs(c.red - green.red) < 0.03 && std::abs(c.green - green.green) < 0.03 && std::abs(c.blue - green.blue) < 0.03;
   };
   const Point inNote{800, 500}, inMenuBar{700, 12}, inDock = desktop.dockStripFrame()->center(), elsewhere{200, 500};
-  Bitmap shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  Bitmap shot = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, 1));
   EXPECT_FALSE(isGreen(shot, inNote)) << "the note opened last is in front of the program's window";
   EXPECT_FALSE(isGreen(shot, inMenuBar)) << "the menu bar lies above ordinary windows";
   EXPECT_FALSE(isGreen(shot, inDock)) << "so does the Dock";
@@ -631,14 +632,14 @@ TEST_F(WindowTest, TheDesktopSnapshotDrawsOtherApplicationsTheDockAndTheMenuBarI
   // Brought forward, the program's window covers the note, and still lies under the Dock and the menu bar.
   own.orderFront();
   loop.runUntilIdle();
-  shot = renderDesktop(desktop, DesktopRenderOptions(1, 1));
+  shot = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, 1));
   EXPECT_TRUE(isGreen(shot, inNote));
   EXPECT_FALSE(isGreen(shot, inMenuBar));
   EXPECT_FALSE(isGreen(shot, inDock));
   // The note focused again comes back in front.
   desktop.focusWindow(desktop.windowsOf(notes).front()->number);
   loop.runUntilIdle();
-  EXPECT_FALSE(isGreen(renderDesktop(desktop, DesktopRenderOptions(1, 1)), inNote));
+  EXPECT_FALSE(isGreen(sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, 1)), inNote));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/ui/DesktopRenderer.h"
+#include "platform/sim/DesktopRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,9 @@
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 
-namespace quillmere::platform::ui {
+namespace quillmere::sim {
+
+using namespace platform::ui;
 
 namespace {
 
@@ -41,7 +43,7 @@ void drawWallpaper(GraphicsContext& ctx, const Rect& r, uint32_t id) {
   ctx.restoreGState();
 }
 
-std::string clockText(const sim::Desktop& desktop) {
+std::string clockText(const Desktop& desktop) {
   const std::time_t t = std::chrono::system_clock::to_time_t(desktop.loop().now());
   std::tm tm{};
   gmtime_r(&t, &tm);
@@ -51,7 +53,7 @@ std::string clockText(const sim::Desktop& desktop) {
 }
 
 // The status area, right to left: the clock, then the program's extras.
-double clockX(const sim::Desktop& desktop, const Rect& bar) {
+double clockX(const Desktop& desktop, const Rect& bar) {
   return bar.maxX() - 12 - pangoTextEngine().width(clockText(desktop), Font::system(13));
 }
 
@@ -61,7 +63,7 @@ struct ExtraPlace {
   Bitmap image;
 };
 
-std::vector<ExtraPlace> extraPlaces(const sim::Desktop& desktop, const Rect& bar, const RGBA& foreground, double scale) {
+std::vector<ExtraPlace> extraPlaces(const Desktop& desktop, const Rect& bar, const RGBA& foreground, double scale) {
   std::vector<ExtraPlace> out;
   double x = clockX(desktop, bar);
   const double mid = bar.midY();
@@ -78,7 +80,7 @@ std::vector<ExtraPlace> extraPlaces(const sim::Desktop& desktop, const Rect& bar
   return out;
 }
 
-void drawMenuBar(GraphicsContext& ctx, const sim::Desktop& desktop, const sim::Display& d) {
+void drawMenuBar(GraphicsContext& ctx, const Desktop& desktop, const Display& d) {
   const Rect bar = desktop.menuBarFrame(d);
   ctx.fill(bar, RGBA{0.96, 0.96, 0.97, 0.86});
   ctx.fill(Rect{bar.minX(), bar.maxY() - 0.5, bar.width(), 0.5}, RGBA{0, 0, 0, 0.15});
@@ -87,7 +89,7 @@ void drawMenuBar(GraphicsContext& ctx, const sim::Desktop& desktop, const sim::D
   ctx.fill(Path::ellipse(Rect{bar.minX() + 16, mid - 6, 12, 12}), RGBA{0.1, 0.1, 0.1, 1});
   std::string front = "Finder";
   if (auto pid = desktop.frontmostPid())
-    if (const sim::Application* app = desktop.application(*pid); app && app->pid != desktop.dockPid()) front = app->name;
+    if (const Application* app = desktop.application(*pid); app && app->pid != desktop.dockPid()) front = app->name;
   text(ctx, front, {bar.minX() + 40, mid}, Font::system(13, FontWeight::bold), {0, 0, 0, 0.9});
   const std::string clock = clockText(desktop);
   text(ctx, clock, {clockX(desktop, bar), mid}, Font::system(13), {0, 0, 0, 0.9});
@@ -100,7 +102,7 @@ void drawMenuBar(GraphicsContext& ctx, const sim::Desktop& desktop, const sim::D
   }
 }
 
-void drawDock(GraphicsContext& ctx, const sim::Desktop& desktop) {
+void drawDock(GraphicsContext& ctx, const Desktop& desktop) {
   const auto strip = desktop.dockStripFrame();
   if (!strip) return;
   const Rect r = strip->insetBy(4, 4);
@@ -117,9 +119,9 @@ void drawDock(GraphicsContext& ctx, const sim::Desktop& desktop) {
     const double s = std::min(item.frame.width(), item.frame.height()) * 0.8;
     Image::drawSource(ctx, src, Rect{item.frame.midX() - s / 2, item.frame.midY() - s / 2, s, s}, {0, 0, 0, 1});
     if (item.running) {
-      const bool bottom = desktop.dock().side == sim::DockSide::bottom;
+      const bool bottom = desktop.dock().side == DockSide::bottom;
       const Point dot = bottom ? Point{item.frame.midX(), item.frame.maxY() - 2}
-                               : (desktop.dock().side == sim::DockSide::left ? Point{item.frame.minX() + 2, item.frame.midY()}
+                               : (desktop.dock().side == DockSide::left ? Point{item.frame.minX() + 2, item.frame.midY()}
                                                                              : Point{item.frame.maxX() - 2, item.frame.midY()});
       ctx.fill(Path::ellipse(Rect{dot.x - 2, dot.y - 2, 4, 4}), RGBA{0, 0, 0, 0.7});
     }
@@ -128,9 +130,9 @@ void drawDock(GraphicsContext& ctx, const sim::Desktop& desktop) {
 
 // The parts of a window a script added that a user would see: tab strips with their tabs, and sheets with
 // their buttons. Element frames are global, like the window's.
-void drawWindowElements(GraphicsContext& ctx, const sim::AppWindow& w) {
+void drawWindowElements(GraphicsContext& ctx, const AppWindow& w) {
   const Font label = Font::system(11);
-  for (const sim::UIElement& e : w.elements) {
+  for (const UIElement& e : w.elements) {
     const Rect r = e.frame;
     if (e.role == "AXTabGroup") {
       ctx.fill(r, RGBA{0.88, 0.88, 0.9, 1});
@@ -154,8 +156,8 @@ void drawWindowElements(GraphicsContext& ctx, const sim::AppWindow& w) {
   }
 }
 
-void drawAppWindow(GraphicsContext& ctx, const sim::Desktop& desktop, const DrawnSurface& w) {
-  const sim::AppWindow* aw = desktop.window(w.number);
+void drawAppWindow(GraphicsContext& ctx, const Desktop& desktop, const DrawnSurface& w) {
+  const AppWindow* aw = desktop.window(w.number);
   const Rect f = w.frame;
   const bool focused = aw && desktop.keyWindow() == w.number;
   ctx.saveGState();
@@ -187,7 +189,7 @@ void drawAppWindow(GraphicsContext& ctx, const sim::Desktop& desktop, const Draw
   ctx.restoreGState();
 }
 
-void drawOwnWindow(GraphicsContext& ctx, const sim::OwnWindow& w, double scale) {
+void drawOwnWindow(GraphicsContext& ctx, const OwnWindow& w, double scale) {
   const Rect f = w.frame;
   ctx.saveGState();
   ctx.setAlpha(w.alpha);
@@ -212,22 +214,22 @@ void drawOwnWindow(GraphicsContext& ctx, const sim::OwnWindow& w, double scale) 
 
 }  // namespace
 
-std::vector<DrawnSurface> drawnSurfaces(const sim::Desktop& desktop) {
+std::vector<DrawnSurface> drawnSurfaces(const Desktop& desktop) {
   std::vector<DrawnSurface> out;
   const auto list = desktop.windowServerSnapshot();  // front to back
   for (auto it = list->rbegin(); it != list->rend(); ++it) {
-    const sim::ServerWindow& w = *it;
+    const ServerWindow& w = *it;
     if (!w.onScreen || w.desktopElement || w.alpha <= 0) continue;
     DrawnSurface s{DrawnSurface::Kind::applicationWindow, w.number, w.bounds, w.title, w.ownerName, w.alpha};
     if (w.pid == desktop.ownPid()) {
-      const sim::OwnWindow* own = desktop.ownWindow(w.number);
+      const OwnWindow* own = desktop.ownWindow(w.number);
       if (!own || !own->visible) continue;
       s.kind = DrawnSurface::Kind::programWindow;
-    } else if (w.pid == sim::Desktop::kWindowServerPid) {
+    } else if (w.pid == Desktop::kWindowServerPid) {
       s.kind = DrawnSurface::Kind::menuBar;
-    } else if (w.pid == desktop.dockPid() && w.layer == sim::kDockWindowLayer) {
+    } else if (w.pid == desktop.dockPid() && w.layer == kDockWindowLayer) {
       s.kind = DrawnSurface::Kind::dock;
-    } else if (const sim::AppWindow* aw = desktop.window(w.number); aw && !desktop.isOnScreen(*aw)) {
+    } else if (const AppWindow* aw = desktop.window(w.number); aw && !desktop.isOnScreen(*aw)) {
       continue;
     }
     out.push_back(std::move(s));
@@ -235,8 +237,8 @@ std::vector<DrawnSurface> drawnSurfaces(const sim::Desktop& desktop) {
   return out;
 }
 
-std::optional<Rect> menuBarExtraFrame(const sim::Desktop& desktop, const MenuBarExtra& extra, uint32_t display) {
-  const sim::Display* d = desktop.display(display);
+std::optional<Rect> menuBarExtraFrame(const Desktop& desktop, const MenuBarExtra& extra, uint32_t display) {
+  const Display* d = desktop.display(display);
   if (!d) return std::nullopt;
   const Rect bar = desktop.menuBarFrame(*d);
   for (const ExtraPlace& place : extraPlaces(desktop, bar, RGBA{0, 0, 0, 1}, 2))
@@ -244,13 +246,13 @@ std::optional<Rect> menuBarExtraFrame(const sim::Desktop& desktop, const MenuBar
   return std::nullopt;
 }
 
-Bitmap renderDesktop(const sim::Desktop& desktop, const DesktopRenderOptions& options) {
+Bitmap renderDesktop(const Desktop& desktop, const DesktopRenderOptions& options) {
   const auto& displays = desktop.displays();
   if (displays.empty()) return {};
   Rect area;
   double margin = options.margin;
   if (options.display) {
-    const sim::Display* d = desktop.display(*options.display);
+    const Display* d = desktop.display(*options.display);
     if (!d) return {};
     area = d->frame;
     margin = 0;
@@ -279,8 +281,8 @@ Bitmap renderDesktop(const sim::Desktop& desktop, const DesktopRenderOptions& op
   for (const DrawnSurface& surface : drawnSurfaces(desktop)) {
     switch (surface.kind) {
       case DrawnSurface::Kind::programWindow: {
-        const sim::OwnWindow* own = desktop.ownWindow(surface.number);
-        const sim::Display* d = desktop.displayFor(own->frame);
+        const OwnWindow* own = desktop.ownWindow(surface.number);
+        const Display* d = desktop.displayFor(own->frame);
         drawOwnWindow(ctx, *own, std::max(options.scale, d ? std::min(d->scale, 2.0) : 1.0));
         break;
       }
@@ -304,4 +306,4 @@ Bitmap renderDesktop(const sim::Desktop& desktop, const DesktopRenderOptions& op
   return bitmap;
 }
 
-}  // namespace quillmere::platform::ui
+}  // namespace quillmere::sim

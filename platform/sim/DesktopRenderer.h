@@ -1,8 +1,8 @@
-// DesktopRenderer: draws the simulated desktop to an image, so that a person can see what happened:
-// the displays in their arrangement, each with its menu bar (the frontmost application's name, the
-// program's menu-bar extras, a clock), the Dock with its icons, other applications' windows with their
-// titles and frames, and the program's own windows and panels with their content, all stacked in the
-// window server's front-to-back order.
+// DesktopRenderer: the simulated window server's compositing. Draws the desktop to an image, so that a
+// person can see what happened: the displays in their arrangement, each with its menu bar (the frontmost
+// application's name, the program's menu-bar extras, a clock), the Dock with its icons, other
+// applications' windows with their titles and frames, and the program's own windows and panels with their
+// content (the view layer's windows), all stacked in the window server's front-to-back order.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Geometry.h"
 #include "platform/ui/Bitmap.h"
-#include "platform/ui/UIGeometry.h"
-
-namespace quillmere::sim {
-class Desktop;
-}
 
 namespace quillmere::platform::ui {
+class MenuBarExtra;
+}
+
+namespace quillmere::sim {
+
+class Desktop;
 
 struct DesktopRenderOptions {
   double scale{1};                  // device pixels per point of the image
@@ -32,7 +34,7 @@ struct DrawnSurface {
   enum class Kind : uint8_t { applicationWindow, programWindow, dock, menuBar };
   Kind kind{Kind::applicationWindow};
   uint32_t number{0};  // window-server number
-  Rect frame;          // global
+  platform::Rect frame;  // global
   std::string title;
   std::string owner;  // the application's name
   double alpha{1};
@@ -40,14 +42,13 @@ struct DrawnSurface {
 
 // What renderDesktop draws over the wallpapers, back to front: the window server's on-screen entries in
 // its order (desktop pictures and fully transparent windows left out).
-std::vector<DrawnSurface> drawnSurfaces(const sim::Desktop& desktop);
+std::vector<DrawnSurface> drawnSurfaces(const Desktop& desktop);
 
 // An empty bitmap when there is no display (or no display with that id).
-Bitmap renderDesktop(const sim::Desktop& desktop, const DesktopRenderOptions& options = {});
+platform::ui::Bitmap renderDesktop(const Desktop& desktop, const DesktopRenderOptions& options = {});
 
-class MenuBarExtra;
 // Where an inserted extra's item stands in a display's menu bar (global, y down): the place a click on it
 // presses and its menu opens below. None for an extra not inserted, or no such display.
-std::optional<Rect> menuBarExtraFrame(const sim::Desktop& desktop, const MenuBarExtra& extra, uint32_t display);
+std::optional<platform::Rect> menuBarExtraFrame(const Desktop& desktop, const platform::ui::MenuBarExtra& extra, uint32_t display);
 
-}  // namespace quillmere::platform::ui
+}  // namespace quillmere::sim

@@ -1,10 +1,10 @@
-#include "platform/sim/ApplicationColour.h"
+#include "platform/appkit/ApplicationColour.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace quillmere::sim {
+namespace quillmere::platform {
 
 ApplicationColour applicationColour(std::string_view bundleIdentifier) {
   std::uint32_t h = 2166136261u;
@@ -17,4 +17,4 @@ ApplicationColour applicationColour(std::string_view bundleIdentifier) {
   return {f(0), f(8), f(4)};
 }
 
-}  // namespace quillmere::sim
+}  // namespace quillmere::platform

@@ -1,0 +1,153 @@
+// GraphicsContext's kept layers composed with their shadow: one picture of a reused layer over the shadow
+// it cast before, kept with it and copied where the target holds nothing.
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/internal/GraphicsContextParts.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace quillmere::platform::ui {
+
+namespace {
+
+// Whether the clip (under an identity transform) is one rectangle on whole device pixels that holds the
+// device rectangle, where it lies on the target: a fill of the rectangle then covers each of its pixels fully.
+bool clipHoldsWhole(cairo_t* cr, int x, int y, int width, int height) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
+  const int left = std::max(0, x), top = std::max(0, y);
+  const int right = std::min(cairo_image_surface_get_width(target), x + width);
+  const int bottom = std::min(cairo_image_surface_get_height(target), y + height);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool holds = false;
+  if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1) {
+    const cairo_rectangle_t& c = list->rectangles[0];
+    auto whole = [](double v) { return v == std::round(v); };
+    holds = whole(c.x) && whole(c.y) && whole(c.width) && whole(c.height) && c.x <= left && c.y <= top &&
+            c.x + c.width >= right && c.y + c.height >= bottom;
+  }
+  cairo_rectangle_list_destroy(list);
+  return holds;
+}
+
+// Sets every pixel of the ARGB32 image outside the device rectangle transparent.
+void clearOutside(cairo_surface_t* image, int x, int y, int width, int height) {
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  const int left = std::clamp(x, 0, w), right = std::clamp(x + width, left, w);
+  const int top = std::clamp(y, 0, h), bottom = std::clamp(y + height, top, h);
+  const auto rows = [&](int from, int to) {
+    if (to > from) std::memset(data + static_cast<std::ptrdiff_t>(from) * stride, 0, static_cast<std::size_t>(to - from) * stride);
+  };
+  rows(0, top);
+  rows(bottom, h);
+  for (int row = top; row < bottom; ++row) {
+    unsigned char* p = data + static_cast<std::ptrdiff_t>(row) * stride;
+    std::memset(p, 0, static_cast<std::size_t>(left) * 4);
+    std::memset(p + static_cast<std::ptrdiff_t>(right) * 4, 0, static_cast<std::size_t>(w - right) * 4);
+  }
+  cairo_surface_mark_dirty(image);
+}
+
+}  // namespace
+
+bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key) {
+  const ShadowFrame frame = shadowFrame(extent);
+  if (!frame.valid) return false;
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr_, &ctm);
+  const CastShadowGeometry geometry = castGeometry(ctm, kept.pattern, frame.x0, frame.y0, frame.width, frame.height,
+                                                   frame.fullWidth, frame.fullHeight, frame.factor, frame.sigma);
+  const std::shared_ptr<cairo_surface_t> mask = kept.layer->shadow(geometry);
+  if (!mask) return false;
+  double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
+  cairo_user_to_device_distance(cr_, &dx, &dy);
+  // The same numbers the plain road draws with: the mask on whole device pixels, the layer through its
+  // pattern under the drawing's transform.
+  const int maskX = static_cast<int>(frame.x0 + std::round(dx)), maskY = static_cast<int>(frame.y0 + std::round(dy));
+  const int x = std::min(static_cast<int>(frame.x0), maskX), y = std::min(static_cast<int>(frame.y0), maskY);
+  const int right = std::max(static_cast<int>(frame.x0), maskX) + frame.fullWidth;
+  const int bottom = std::max(static_cast<int>(frame.y0), maskY) + frame.fullHeight;
+  if (!targetClearUnder(x, y, right - x, bottom - y)) return false;
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - x, bottom - y);
+  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(picture);
+    return false;
+  }
+  cairo_t* c = cairo_create(picture);
+  cairo_translate(c, -x, -y);
+  const RGBA color = key.color;
+  cairo_set_source_rgba(c, color.red, color.green, color.blue, color.alpha);
+  cairo_mask_surface(c, mask.get(), maskX, maskY);
+  cairo_transform(c, &ctm);
+  cairo_set_source(c, kept.pattern);
+  cairo_paint(c);
+  cairo_destroy(c);
+  ComposedShadow composed{key, std::shared_ptr<cairo_surface_t>(picture, cairo_surface_destroy), x, y};
+  paintComposed(composed);
+  KeptLayerCache::current().rememberComposed(kept.layer, std::move(composed));
+  return true;
+}
+
+bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) const {
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  // A target whose pixels are still unset holds nothing yet.
+  if (unset_ && target == unset_) return true;
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return false;
+  cairo_surface_flush(target);
+  const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+  const int left = std::max(0, x + static_cast<int>(ox)), top = std::max(0, y + static_cast<int>(oy));
+  const int right = std::min(tw, x + static_cast<int>(ox) + width), bottom = std::min(th, y + static_cast<int>(oy) + height);
+  const int stride = cairo_image_surface_get_stride(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  for (int row = top; row < bottom; ++row) {
+    const unsigned char* p = data + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(left) * 4;
+    const std::size_t bytes = static_cast<std::size_t>(std::max(0, right - left)) * 4;
+    // The first byte is zero and every byte equals the one before it: the whole row is zero.
+    if (bytes && (p[0] != 0 || std::memcmp(p, p + 1, bytes - 1) != 0)) return false;
+  }
+  return true;
+}
+
+void GraphicsContext::paintComposed(const ComposedShadow& composed) {
+  // Over a target that holds nothing there, the picture is copied: the same bytes as composing it over,
+  // without reading what it covers.
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  const int width = cairo_image_surface_get_width(composed.picture.get());
+  const int height = cairo_image_surface_get_height(composed.picture.get());
+  if (unset_) {
+    // Over a target still unset, only what the copy leaves is cleared, where the copy replaces every
+    // pixel it covers: a clip of one rectangle on whole pixels around it.
+    if (cairo_get_group_target(cr_) == unset_ && clipHoldsWhole(cr_, composed.x, composed.y, width, height)) {
+      clearOutside(unset_, composed.x, composed.y, width, height);
+      unset_ = nullptr;
+    } else {
+      settle();
+    }
+  }
+  cairo_set_source_surface(cr_, composed.picture.get(), composed.x, composed.y);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_rectangle(cr_, composed.x, composed.y, width, height);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
+}  // namespace quillmere::platform::ui

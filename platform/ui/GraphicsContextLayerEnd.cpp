@@ -1,0 +1,231 @@
+// GraphicsContext's transparency layers ended: the layer's group (or its kept pixels) composed onto the
+// target with the alpha, shadow and clip it began under, and kept for the next draw where it may be.
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/internal/GraphicsContextParts.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace quillmere::platform::ui {
+
+void GraphicsContext::endTransparencyLayer() {
+  if (layers_.empty()) return;
+  // Only a picture composed with its shadow may spare a target still unset part of its clearing.
+  if (!layers_.back().composed) settle();
+  const bool pushed = layers_.back().pushed;
+  cairo_pattern_t* group = nullptr;
+  if (pushed) {
+    group = cairo_pop_group(cr_);
+  } else {
+    // The kept pixels' pattern in place of a group that was never pushed: a group's pattern carries the
+    // transform it was pushed under, and its surface the offset foreseen for it.
+    cairo_surface_t* pixels = layers_.back().reused ? layers_.back().reused->pixels() : nullptr;
+    if (pixels) {
+      cairo_surface_set_device_scale(pixels, 1, 1);
+      cairo_surface_set_device_offset(pixels, layers_.back().groupOffset[0], layers_.back().groupOffset[1]);
+      group = cairo_pattern_create_for_surface(pixels);
+      cairo_matrix_t matrix;
+      cairo_get_matrix(cr_, &matrix);
+      cairo_pattern_set_matrix(group, &matrix);
+    }
+  }
+  if (const ComposedShadow* composed = layers_.back().composed) {
+    // The kept picture of the layer over its shadow stands for both; the group stayed empty.
+    if (group) cairo_pattern_destroy(group);
+    restoreGState();
+    const Layer layer = layers_.back();
+    layers_.pop_back();
+    const GState current = gs_;
+    gs_ = layer.stateAtBegin;
+    paintComposed(*composed);
+    gs_ = current;
+    return;
+  }
+  std::optional<KeptSource> kept;
+  const bool reusedPixels = layers_.back().reused != nullptr;
+  if (!pushed) {
+    kept = KeptSource{std::move(layers_.back().reused), group};
+  } else if (auto& reused = layers_.back().reused) {
+    // The kept pixels take the group's place: its device offset and scale, the pattern's matrix.
+    cairo_surface_t* pushed = nullptr;
+    cairo_pattern_get_surface(group, &pushed);
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(pushed, &ox, &oy);
+    cairo_surface_get_device_scale(pushed, &sx, &sy);
+    cairo_surface_t* pixels = reused->pixels();
+    cairo_surface_set_device_scale(pixels, sx, sy);
+    cairo_surface_set_device_offset(pixels, ox, oy);
+    cairo_matrix_t matrix;
+    cairo_pattern_get_matrix(group, &matrix);
+    cairo_pattern_destroy(group);
+    group = cairo_pattern_create_for_surface(pixels);
+    cairo_pattern_set_matrix(group, &matrix);
+    kept = KeptSource{std::move(reused), group};
+  } else if (const auto& keep = layers_.back().keep) {
+    cairo_surface_t* pixels = nullptr;
+    if (cairo_pattern_get_surface(group, &pixels) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(pixels) == CAIRO_SURFACE_TYPE_IMAGE && cairo_image_surface_get_width(pixels) == keep->width &&
+        cairo_image_surface_get_height(pixels) == keep->height)
+      if (auto layer = KeptLayerCache::current().keep(*keep, pixels)) kept = KeptSource{std::move(layer), group};
+  }
+  restoreGState();
+  const Layer layer = layers_.back();
+  layers_.pop_back();
+  const GState current = gs_;
+  gs_ = layer.stateAtBegin;
+  Rect extent;
+  if (layer.bounds) {
+    extent = *layer.bounds;
+  } else {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    extent = Rect{x0, y0, x1 - x0, y1 - y0};
+  }
+  // A layer (and its shadow) inside a shaped clip's interior is painted without that clip's mask.
+  struct ElisionEnd {
+    GraphicsContext& context;
+    bool elided;
+    ~ElisionEnd() {
+      if (elided) context.endClipElision();
+    }
+  } elision{*this, layer.bounds && beginClipElision(extent, true)};
+  // The group is painted where it was drawn (a plain copy, which no filter changes) or into a coarser
+  // shadow mask, where any filtering costs far more than the blur that follows needs: filtered, a panel's
+  // group took longer to sample than to draw. The nearest pixel is what a blur of three or more mask
+  // pixels cannot tell from an average.
+  cairo_pattern_set_filter(group, CAIRO_FILTER_NEAREST);
+  // A kept layer composed plainly is painted over only the box of its pixels that are not transparent:
+  // over the rest it would leave every pixel as it is. A group cast a shadow from its pixels when they
+  // lie on whole device pixels.
+  std::optional<GroupPixels> pixels;
+  const LayerPixelBoxes* boxes = kept && reusedPixels ? kept->layer->boxes() : nullptr;
+  if (boxes || gs_.shadowColor) pixels = groupPixels(group);
+  if (pixels && (boxes || gs_.shadowColor)) {
+    const std::array<int, 4> opaque =
+        boxes ? boxes->opaque
+              : opaqueBoxAround(pixels->surface, cairo_image_surface_get_width(pixels->surface) / 2,
+                                cairo_image_surface_get_height(pixels->surface) / 2);
+    pixels->opaque = {opaque[0] - pixels->shift[0], opaque[1] - pixels->shift[1], opaque[2] - pixels->shift[0],
+                      opaque[3] - pixels->shift[1]};
+  }
+  std::optional<std::array<int, 4>> paintBox;
+  if (pixels && boxes && gs_.compositing == CompositingOperation::sourceOver)
+    paintBox = std::array<int, 4>{boxes->content[0] - pixels->shift[0], boxes->content[1] - pixels->shift[1],
+                                  boxes->content[2] - pixels->shift[0], boxes->content[3] - pixels->shift[1]};
+  if (!gs_.shadowColor && gs_.alpha > 0 && gs_.alpha < 1) {
+    // A faded layer without a shadow is composed at once with its alpha: the group lies on the device's
+    // pixels, so the second, clip-sized group a fade of other drawing takes would only copy it.
+    // A shaped clip that the layer's bounds cross may still cover all it holds: composed without that
+    // clip's mask, the same pixels change, in the same way, as the pixels beyond it are transparent.
+    bool contentElided = false;
+    if (!elision.elided && layer.bounds) {
+      cairo_matrix_t m;
+      cairo_get_matrix(cr_, &m);
+      const std::optional<GroupPixels> at = m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0 ? groupPixels(group) : std::nullopt;
+      if (at) {
+        const std::array<int, 4> content = boxes ? boxes->content : measureLayerPixels(at->surface).content;
+        if (content[2] > content[0] && content[3] > content[1]) {
+          const double x0 = (content[0] - at->shift[0] - m.x0) / m.xx, x1 = (content[2] - at->shift[0] - m.x0) / m.xx;
+          const double y0 = (content[1] - at->shift[1] - m.y0) / m.yy, y1 = (content[3] - at->shift[1] - m.y0) / m.yy;
+          contentElided = beginClipElision(Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)}, false);
+        }
+      }
+    }
+    cairo_set_source(cr_, group);
+    cairo_paint_with_alpha(cr_, gs_.alpha);
+    if (contentElided) endClipElision();
+    gs_ = current;
+    cairo_pattern_destroy(group);
+    return;
+  }
+  if (kept && reusedPixels && layer.compose && composeWithShadow(*kept, extent, *layer.compose)) {
+    gs_ = current;
+    cairo_pattern_destroy(group);
+    return;
+  }
+  cairo_t* const target = cr_;
+  drawWithEffects(
+      [&] { return extent; },
+      [&] {
+        cairo_set_source(cr_, group);
+        // Under a clip of whole pixels, at full strength, the opaque box is copied: over what is there
+        // its pixels would replace it.
+        const bool copies = pixels && cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver &&
+                            pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1] &&
+                            clipCutsWholePixels(cr_);
+        if (copies) {
+          const std::array<int, 4>& o = pixels->opaque;
+          cairo_save(cr_);
+          cairo_identity_matrix(cr_);
+          cairo_new_path(cr_);
+          // Clipped to the box and painted: a copy filled as a shape would clear the rest of the clip.
+          cairo_save(cr_);
+          cairo_rectangle(cr_, o[0], o[1], o[2] - o[0], o[3] - o[1]);
+          cairo_clip(cr_);
+          cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+          cairo_paint(cr_);
+          cairo_restore(cr_);
+          int frame[4];
+          if (paintBox) {
+            frame[0] = (*paintBox)[0], frame[1] = (*paintBox)[1], frame[2] = (*paintBox)[2], frame[3] = (*paintBox)[3];
+          } else {
+            double x0, y0, x1, y1;
+            cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+            frame[0] = static_cast<int>(std::floor(x0)), frame[1] = static_cast<int>(std::floor(y0));
+            frame[2] = static_cast<int>(std::ceil(x1)), frame[3] = static_cast<int>(std::ceil(y1));
+          }
+          clipOutside(cr_, o, frame[0], frame[1], frame[2] - frame[0], frame[3] - frame[1]);
+          cairo_paint(cr_);
+          cairo_restore(cr_);
+        } else if (paintBox && cr_ == target) {
+          const std::array<int, 4>& b = *paintBox;
+          cairo_save(cr_);
+          cairo_identity_matrix(cr_);
+          cairo_new_path(cr_);
+          cairo_rectangle(cr_, b[0], b[1], std::max(0, b[2] - b[0]), std::max(0, b[3] - b[1]));
+          cairo_restore(cr_);
+          cairo_fill(cr_);
+        } else {
+          cairo_paint(cr_);
+        }
+      },
+      kept ? &*kept : nullptr, pixels ? &*pixels : nullptr);
+  gs_ = current;
+  cairo_pattern_destroy(group);
+}
+
+std::optional<GraphicsContext::GroupPixels> GraphicsContext::groupPixels(cairo_pattern_t* pattern) const {
+  cairo_surface_t* surface = nullptr;
+  if (cairo_pattern_get_surface(pattern, &surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 || cairo_pattern_get_extend(pattern) != CAIRO_EXTEND_NONE)
+    return std::nullopt;
+  // Device to pattern space (the inverse transform, then the pattern's matrix), then to the surface's
+  // pixels by its device scale and offset.
+  cairo_matrix_t toUser;
+  cairo_get_matrix(cr_, &toUser);
+  if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  cairo_matrix_t patternMatrix, m;
+  cairo_pattern_get_matrix(pattern, &patternMatrix);
+  cairo_matrix_multiply(&m, &toUser, &patternMatrix);
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(surface, &ox, &oy);
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  const double xx = m.xx * sx, yx = m.yx * sy, xy = m.xy * sx, yy = m.yy * sy;
+  const double tx = m.x0 * sx + ox, ty = m.y0 * sy + oy;
+  constexpr double kSlack = 1e-9;
+  auto near = [](double v, double to) { return std::abs(v - to) < kSlack; };
+  if (!near(xx, 1) || !near(yy, 1) || !near(xy, 0) || !near(yx, 0) || !near(tx, std::round(tx)) || !near(ty, std::round(ty)))
+    return std::nullopt;
+  GroupPixels pixels;
+  pixels.surface = surface;
+  pixels.shift[0] = static_cast<int>(std::round(tx)), pixels.shift[1] = static_cast<int>(std::round(ty));
+  return pixels;
+}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,275 @@
+// The effect modifiers: opacity, shadow, scale, rotation, clipping, hiding, glass, compositing groups,
+// kept drawings and drawing only inside the frame.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/Views.h"
+#include "platform/ui/internal/Handlers.h"
+#include "platform/ui/internal/Nodes.h"
+
+namespace quillmere::platform::ui {
+
+using namespace internal;
+
+namespace {
+
+// How far a layer reaches beyond its view's bounds, for content that overflows a little (glows, strokes).
+constexpr double kLayerSlack = 24;
+
+struct OpacityParams {
+  double opacity{1};
+  friend bool operator==(const OpacityParams&, const OpacityParams&) = default;
+};
+class OpacityNode final : public ModifierNode<OpacityNode, OpacityParams> {
+ public:
+  static constexpr const char* kName = "Opacity";
+  double animatedOpacity() const { return animated_.valueAt(now(), lerpDouble); }
+
+ protected:
+  double ownOpacity() const override { return animatedOpacity(); }
+  void onUpdate(UpdatePass& pass) override {
+    const double v = std::clamp(params().opacity, 0.0, 1.0);
+    if (!seen_ || v != animated_.target) {
+      auto anim = seen_ ? animationFor(pass) : std::nullopt;
+      animated_.set(v, anim, pass.now, lerpDouble);
+      if (anim) noteAnimation(pass.now + seconds(anim->totalDuration()));
+    }
+    seen_ = true;
+  }
+  void renderContent(GraphicsContext& ctx, Size size) override {
+    const double o = animatedOpacity();
+    if (o <= 0) return;
+    if (o >= 1) return Node::renderContent(ctx, size);
+    ctx.saveGState();
+    ctx.setAlpha(ctx.alpha() * o);
+    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-kLayerSlack, -kLayerSlack)))
+      Node::renderContent(ctx, size);
+    ctx.endTransparencyLayer();
+    ctx.restoreGState();
+  }
+
+ private:
+  Animated<double> animated_;
+  bool seen_{false};
+};
+
+struct ShadowParams {
+  Shadow shadow;
+};
+class ShadowNode final : public ModifierNode<ShadowNode, ShadowParams> {
+ public:
+  static constexpr const char* kName = "Shadow";
+  double drawingOverflow() const override {
+    const Shadow& s = params().shadow;
+    // A blur reaches about three sigma (half the radius) beyond the offset shape.
+    return Node::drawingOverflow() + 2 + 1.5 * s.radius + std::max(std::abs(s.x), std::abs(s.y));
+  }
+
+ protected:
+  void renderContent(GraphicsContext& ctx, Size size) override {
+    const Shadow& s = params().shadow;
+    const RGBA c = s.color.resolve(appearanceOf(environment()));
+    if (c.alpha <= 0) return Node::renderContent(ctx, size);
+    ctx.saveGState();
+    // The view's radius is the context's blur radius: both are twice the Gaussian's deviation.
+    ctx.setShadow({s.x, s.y}, s.radius, c);
+    // The layer holds the content whole, shadows of nested views included, so none of it is cut off. The
+    // blur's share is a device reach, which a scale effect does not widen: magnified, the layer (and the
+    // mask blurred from it) would grow with the magnification for nothing.
+    const double slack = 2 + s.radius / std::max(1.0, ctx.userSpaceMagnification()) + Node::drawingOverflow();
+    if (ctx.beginReusableTransparencyLayer(Rect{0, 0, size.width, size.height}.insetBy(-slack, -slack)))
+      Node::renderContent(ctx, size);
+    ctx.endTransparencyLayer();
+    ctx.restoreGState();
+  }
+};
+
+struct ScaleParams {
+  double x{1}, y{1};
+  UnitPoint anchor;
+};
+class ScaleNode final : public ModifierNode<ScaleNode, ScaleParams> {
+ public:
+  static constexpr const char* kName = "ScaleEffect";
+
+ protected:
+  void onUpdate(UpdatePass& pass) override {
+    const Rect target{params().x, params().y, 0, 0};
+    if (!seen_ || !(target == animated_.target)) {
+      auto anim = seen_ ? animationFor(pass) : std::nullopt;
+      animated_.set(target, anim, pass.now, lerpRect);
+      if (anim) noteAnimation(pass.now + seconds(anim->totalDuration()));
+    }
+    seen_ = true;
+  }
+  static AffineTransform about(double sx, double sy, UnitPoint anchor, Size size) {
+    const Point a = anchor.in(Rect{0, 0, size.width, size.height});
+    return AffineTransform::translation(-a.x, -a.y)
+        .concatenating(AffineTransform::scale(sx, sy))
+        .concatenating(AffineTransform::translation(a.x, a.y));
+  }
+  AffineTransform contentTransform(Size size) const override {
+    return about(params().x, params().y, params().anchor, size);
+  }
+  AffineTransform presentedContentTransform(Size size) const override {
+    const Rect r = animated_.valueAt(now(), lerpRect);
+    return about(r.minX(), r.minY(), params().anchor, size);
+  }
+
+ private:
+  Animated<Rect> animated_;
+  bool seen_{false};
+};
+
+struct RotationParams {
+  Angle angle;
+  UnitPoint anchor;
+};
+class RotationNode final : public ModifierNode<RotationNode, RotationParams> {
+ public:
+  static constexpr const char* kName = "RotationEffect";
+
+ protected:
+  void onUpdate(UpdatePass& pass) override {
+    const double v = params().angle.radians;
+    if (!seen_ || v != animated_.target) {
+      auto anim = seen_ ? animationFor(pass) : std::nullopt;
+      animated_.set(v, anim, pass.now, lerpDouble);
+      if (anim) noteAnimation(pass.now + seconds(anim->totalDuration()));
+    }
+    seen_ = true;
+  }
+  static AffineTransform about(double r, UnitPoint anchor, Size size) {
+    const Point a = anchor.in(Rect{0, 0, size.width, size.height});
+    return AffineTransform::translation(-a.x, -a.y)
+        .concatenating(AffineTransform::rotation(r))
+        .concatenating(AffineTransform::translation(a.x, a.y));
+  }
+  AffineTransform contentTransform(Size size) const override { return about(params().angle.radians, params().anchor, size); }
+  AffineTransform presentedContentTransform(Size size) const override {
+    return about(animated_.valueAt(now(), lerpDouble), params().anchor, size);
+  }
+
+ private:
+  Animated<double> animated_;
+  bool seen_{false};
+};
+
+struct ClipParams {
+  Shape shape;
+  FillRule rule{FillRule::nonZero};
+};
+class ClipNode final : public ModifierNode<ClipNode, ClipParams> {
+ public:
+  static constexpr const char* kName = "ClipShape";
+
+ protected:
+  void renderContent(GraphicsContext& ctx, Size size) override {
+    const Path shape = params().shape.path(Rect{0, 0, size.width, size.height});
+    // Nothing of clipped content outside the visible part can show: a scrolled-away card is not drawn.
+    if (!shape.controlPointBounds().intersects(ctx.clipBoundingBox())) return;
+    ctx.saveGState();
+    ctx.clip(shape, params().rule, params().shape.interiorRects(Rect{0, 0, size.width, size.height}));
+    Node::renderContent(ctx, size);
+    ctx.restoreGState();
+  }
+  bool clipContains(Point local, Size size) const override {
+    return params().shape.path(Rect{0, 0, size.width, size.height}).contains(local, params().rule);
+  }
+  bool confinesDrawingToBounds() const override { return true; }
+};
+
+struct CompositingParams {};
+class CompositingNode final : public ModifierNode<CompositingNode, CompositingParams> {
+ public:
+  static constexpr const char* kName = "CompositingGroup";
+
+ protected:
+  void renderContent(GraphicsContext& ctx, Size size) override {
+    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-kLayerSlack, -kLayerSlack)))
+      Node::renderContent(ctx, size);
+    ctx.endTransparencyLayer();
+  }
+};
+
+struct ReuseParams {
+  friend bool operator==(const ReuseParams&, const ReuseParams&) = default;
+};
+class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams> {
+ public:
+  static constexpr const char* kName = "ReusingDrawing";
+
+ protected:
+  void renderContent(GraphicsContext& ctx, Size size) override {
+    // Only the subtree's own animations and places change its drawing under an equal view: an ancestor's
+    // transform, opacity or clip is part of where the layer falls, which the kept layer is matched by.
+    if (!host() || subtreeAnimating() || subtreeReadsPlace()) return Node::renderContent(ctx, size);
+    struct Key {
+      View content;
+      EnvironmentValues environment;
+      Size size;
+    };
+    GraphicsContext::LayerKey key{std::make_shared<const Key>(Key{content(), environment(), size}),
+                                  [](const void* a, const void* b) {
+                                    const auto& x = *static_cast<const Key*>(a);
+                                    const auto& y = *static_cast<const Key*>(b);
+                                    return x.size == y.size && x.content.impl().isEqual(y.content.impl()) &&
+                                           x.environment.equalTo(y.environment);
+                                  }};
+    const auto previous = ctx.setLayerKey(std::move(key));
+    Node::renderContent(ctx, size);
+    ctx.setLayerKey(previous);
+  }
+};
+
+struct InsideFrameParams {};
+class InsideFrameNode final : public ModifierNode<InsideFrameNode, InsideFrameParams> {
+ public:
+  static constexpr const char* kName = "DrawsInsideFrame";
+
+ protected:
+  void renderContent(GraphicsContext& ctx, Size size) override {
+    const Rect clip = ctx.clipBoundingBox();
+    const bool outside = clip.maxX() <= 0 || clip.minX() >= size.width || clip.maxY() <= 0 || clip.minY() >= size.height;
+    if (!outside) Node::renderContent(ctx, size);
+  }
+  bool confinesDrawingToBounds() const override { return true; }
+};
+
+struct GlassParams {
+  GlassStyle glass;
+  Shape shape;
+};
+class GlassNode final : public ModifierNode<GlassNode, GlassParams> {
+ public:
+  static constexpr const char* kName = "GlassEffect";
+
+ protected:
+  void draw(GraphicsContext& ctx, Size size) override {
+    const Rect r{0, 0, size.width, size.height};
+    const Path p = params().shape.path(r);
+    ctx.fill(p, glassFill(params().glass, appearanceOf(environment())));
+    // The glass rim: a hairline of lighter tone along the edge.
+    ctx.stroke(p, RGBA{1, 1, 1, isDark(appearanceOf(environment())) ? 0.18 : 0.5}, StrokeStyle(pixelLengthOf(environment())));
+  }
+};
+
+}  // namespace
+
+View View::opacity(double opacity) const { return modify<OpacityNode>(*this, {opacity}); }
+View View::shadow(Color color, double radius, double x, double y) const {
+  return modify<ShadowNode>(*this, {Shadow{std::move(color), radius, x, y}});
+}
+View View::scaleEffect(double scale, UnitPoint anchor) const { return modify<ScaleNode>(*this, {scale, scale, anchor}); }
+View View::scaleEffect(double x, double y, UnitPoint anchor) const { return modify<ScaleNode>(*this, {x, y, anchor}); }
+View View::rotationEffect(Angle angle, UnitPoint anchor) const { return modify<RotationNode>(*this, {angle, anchor}); }
+View View::clipShape(Shape shape, FillRule rule) const { return modify<ClipNode>(*this, {std::move(shape), rule}); }
+View View::hidden(bool hidden) const { return modify<HiddenNode>(*this, {hidden}); }
+View View::glassEffect(GlassStyle glass, Shape shape) const { return modify<GlassNode>(*this, {std::move(glass), std::move(shape)}); }
+View View::compositingGroup() const { return modify<CompositingNode>(*this, {}); }
+View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); }
+View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
+
+}  // namespace quillmere::platform::ui
