@@ -32,7 +32,6 @@ class ActionCatalog {
   // The first entry of `actions` with each id.
   const std::unordered_map<ActionID, CatalogAction>& actionsIndex() const { return actionsIndex_; }
   const CatalogAction* action(const ActionID& id) const;
-  const std::unordered_set<ActionID>& presetActionIDs() const { return presetActionIDs_; }
   std::vector<CatalogAction> customPlacementActions() const;
   std::vector<CatalogAction> workspaceActions() const;
 
