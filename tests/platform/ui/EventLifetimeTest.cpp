@@ -224,7 +224,8 @@ TEST_F(EventLifetimeTest, DebugBuildsStopAtAWindowDestroyedInItsOwnEventOrAFirst
       "destroyed while an event is delivered to it");
   EXPECT_DEATH(
       {
-        Window a(Rect{100, 100, 200, 200}, kTitled, false, &bridge), b(Rect{400, 100, 200, 200}, kTitled, false, &bridge);
+        Window a(Rect{100, 100, 200, 200}, kTitled, false, &bridge);
+        Window b(Rect{400, 100, 200, 200}, kTitled, false, &bridge);
         b.setContentView(std::make_unique<PlatformView>(Rect{0, 0, 200, 200}));
         a.makeFirstResponder(b.contentView());
       },
