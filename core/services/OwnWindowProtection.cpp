@@ -6,14 +6,13 @@
 #include <limits>
 
 #include "platform/Platform.h"
-#include "platform/appkit/Screens.h"
 #include "platform/cg/WindowServer.h"
 #include "platform/runloop/Clock.h"
 #include "platform/runloop/MainLoop.h"
 
 namespace quillmere {
 
-using platform::OwnWindowInfo;
+using platform::OwnWindow;
 using platform::Platform;
 using platform::Point;
 using platform::Rect;
@@ -33,8 +32,8 @@ pid_t ownProcessID() {
   return ::getpid();
 }
 
-std::vector<OwnWindowInfo> visibleOwnWindows() {
-  std::vector<OwnWindowInfo> visible;
+std::vector<OwnWindow> visibleOwnWindows() {
+  std::vector<OwnWindow> visible;
   if (!Platform::installed() || !Platform::current().ownApplication) return visible;
   for (auto& window : Platform::current().ownApplication->windows()) {
     if (window.visible) visible.push_back(std::move(window));
@@ -97,26 +96,17 @@ OwnWindowProtection::Geometry::Geometry(std::vector<Rect> protectedRects, std::o
 
 OwnWindowProtection::Geometry OwnWindowProtection::Geometry::current() {
   assertMainThread();
-  std::vector<OwnWindowInfo> windows = visibleOwnWindows();
-  std::vector<const OwnWindowInfo*> protectedWindows;
+  std::vector<OwnWindow> windows = visibleOwnWindows();
+  std::vector<const OwnWindow*> protectedWindows;
   for (const auto& window : windows) {
     if (protects(window)) protectedWindows.push_back(&window);
   }
   if (protectedWindows.empty()) return Geometry();
 
-  double reference = 0;
-  std::vector<platform::Screen> screens;
-  if (Platform::current().screens) screens = Platform::current().screens->screens();
-  if (!screens.empty()) {
-    reference = screens.front().frame.maxY();
-  } else if (auto* server = Platform::current().windowServer) {
-    reference = server->displayBounds(server->mainDisplay()).maxY();
-  }
-
+  // The windows' frames are global, as the protected rectangles are.
   Geometry geometry;
-  for (const OwnWindowInfo* window : protectedWindows) {
-    const Rect& f = window->frame;
-    geometry.protectedRects.push_back(Rect{f.minX(), reference - f.maxY(), f.width(), f.height()});
+  for (const OwnWindow* window : protectedWindows) {
+    geometry.protectedRects.push_back(window->frame);
     if (isUsableWindowNumber(window->number)) geometry.protectedWindowIDs.insert(window->number);
   }
   for (const auto& window : windows) {
@@ -249,11 +239,11 @@ bool OwnWindowProtection::isExternal(std::optional<pid_t> pid, std::optional<std
   return protectedWindowIDs().count(*windowID) == 0;
 }
 
-bool OwnWindowProtection::protects(const OwnWindowInfo& window) {
-  return !window.ignoresMouseEvents && !window.runtimeSurface;
+bool OwnWindowProtection::protects(const OwnWindow& window) {
+  return !window.ignoresMouse && !window.runtimeSurface;
 }
 
-bool OwnWindowProtection::protects(const OwnWindowInfo* window, bool appIsActive) {
+bool OwnWindowProtection::protects(const OwnWindow* window, bool appIsActive) {
   if (!window || !appIsActive) return false;
   return protects(*window);
 }

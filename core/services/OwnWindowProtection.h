@@ -30,7 +30,7 @@
 namespace quillmere {
 
 // The marker of the program's transient panels (palette, Dock previews, switcher): classes that adopt it
-// create their windows with OwnWindowInfo::runtimeSurface set, and protection looks through them.
+// create their windows with OwnWindow::runtimeSurface set, and protection looks through them.
 struct RuntimeSurfaceWindow {
   static constexpr bool isRuntimeSurface = true;
 };
@@ -131,8 +131,8 @@ struct OwnWindowProtection {
   // window is one of the program's protected windows.
   static bool isExternal(std::optional<pid_t> pid, std::optional<std::uint32_t> windowID);
   // False when the window ignores mouse events or is a runtime surface; visibility is not tested.
-  static bool protects(const platform::OwnWindowInfo& window);
-  static bool protects(const platform::OwnWindowInfo* window, bool appIsActive);
+  static bool protects(const platform::OwnWindow& window);
+  static bool protects(const platform::OwnWindow* window, bool appIsActive);
   static std::set<std::uint32_t> protectedWindowIDs();
   static std::set<std::uint32_t> ignoredWindowIDs();
 

@@ -28,19 +28,21 @@ double PixelGrid::backingScale(const platform::Screen* screen) {
   return screen ? atLeastOne(screen->backingScaleFactor) : mainScreenBackingScale();
 }
 
-double PixelGrid::backingScale(const std::optional<platform::OwnWindowInfo>& window) {
+double PixelGrid::backingScale(const std::optional<platform::OwnWindow>& window) {
   if (!window || !platform::Platform::installed() || !platform::Platform::current().screens) {
     return mainScreenBackingScale();
   }
   auto screens = platform::Platform::current().screens->screens();
   std::vector<Rect> frames;
   for (const auto& screen : screens) frames.push_back(screen.frame);
+  // The window's frame is global (y down); the screens' are in AppKit coordinates, about the primary's.
+  const Rect frame = screens.empty() ? window->frame : platform::flipRect(window->frame, screens.front().frame.maxY());
   // A window whose frame touches no screen is on none of them: use the main screen.
   bool touches = std::any_of(frames.begin(), frames.end(), [&](const Rect& f) {
-    return f.intersects(window->frame) || f.contains(window->frame.origin);
+    return f.intersects(frame) || f.contains(frame.origin);
   });
   if (!touches) return mainScreenBackingScale();
-  auto index = ScreenUtility::bestScreenIndex(window->frame, frames);
+  auto index = ScreenUtility::bestScreenIndex(frame, frames);
   return index ? atLeastOne(screens[*index].backingScaleFactor) : mainScreenBackingScale();
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/appkit/OwnApplication.h"
+#include "platform/appkit/OwnWindow.h"
 #include "platform/appkit/Screens.h"
 #include "platform/foundation/Geometry.h"
 
@@ -58,7 +58,7 @@ struct PixelGrid {
 
   // The backing scale of the screen a window is on (the screen holding its frame), else the main
   // screen's, else 1; raised to 1 when below it.
-  static double backingScale(const std::optional<platform::OwnWindowInfo>& window);
+  static double backingScale(const std::optional<platform::OwnWindow>& window);
   // A screen's own backing scale; without one (nullptr), the main screen's, else 1; raised to 1 when
   // below it.
   static double backingScale(const platform::Screen* screen);

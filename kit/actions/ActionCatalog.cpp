@@ -26,7 +26,6 @@ std::string_view rest(const ActionID& id, std::string_view prefix) { return std:
 ActionCatalog::ActionCatalog(std::function<double()> now) : now_(now ? std::move(now) : std::function<double()>(systemNow)) {
   auto builtins = BuiltinActions::builtinActions(now_());
   for (const auto& entry : builtins) presetActionIDs_.insert(entry.id);
-  previousActions_ = builtins;
   const std::size_t count = builtins.size();
   setActions(std::move(builtins));
   Logger::info("ActionCatalog initialized with " + std::to_string(count) + " presets", "QuillmereKit/ActionCatalog", "init()");
@@ -34,9 +33,9 @@ ActionCatalog::ActionCatalog(std::function<double()> now) : now_(now ? std::move
 
 void ActionCatalog::setActions(std::vector<CatalogAction> actions) {
   actions_ = std::move(actions);
-  std::unordered_map<ActionID, CatalogAction> index;
+  std::unordered_map<ActionID, std::size_t> index;
   index.reserve(actions_.size());
-  for (const auto& entry : actions_) index.emplace(entry.id, entry);  // keeps the first of an id
+  for (std::size_t i = 0; i < actions_.size(); ++i) index.emplace(actions_[i].id, i);  // keeps the first of an id
   actionsIndex_ = std::move(index);
 }
 
@@ -46,8 +45,7 @@ bool ActionCatalog::update(const LibraryRuntimeSnapshot& snapshot) {
     return false;
   lastSnapshot_ = snapshot;
   auto computed = computeActions(snapshot);
-  if (previousActions_ && *previousActions_ == computed) return false;
-  previousActions_ = computed;
+  if (actions_ == computed) return false;
   setActions(std::move(computed));
   return true;
 }
@@ -116,7 +114,7 @@ std::vector<CatalogAction> ActionCatalog::computeActions(const LibraryRuntimeSna
 
 const CatalogAction* ActionCatalog::action(const ActionID& id) const {
   auto it = actionsIndex_.find(id);
-  return it == actionsIndex_.end() ? nullptr : &it->second;
+  return it == actionsIndex_.end() ? nullptr : &actions_[it->second];
 }
 
 std::vector<CatalogAction> ActionCatalog::customPlacementActions() const {

@@ -29,8 +29,8 @@ class ActionCatalog {
   std::vector<CatalogAction> computeActions(const LibraryRuntimeSnapshot& snapshot) const;
 
   const std::vector<CatalogAction>& actions() const { return actions_; }
-  // The first entry of `actions` with each id.
-  const std::unordered_map<ActionID, CatalogAction>& actionsIndex() const { return actionsIndex_; }
+  // The position in `actions` of the first entry with each id.
+  const std::unordered_map<ActionID, std::size_t>& actionsIndex() const { return actionsIndex_; }
   const CatalogAction* action(const ActionID& id) const;
   std::vector<CatalogAction> customPlacementActions() const;
   std::vector<CatalogAction> workspaceActions() const;
@@ -45,8 +45,7 @@ class ActionCatalog {
 
   std::function<double()> now_;
   std::vector<CatalogAction> actions_;
-  std::unordered_map<ActionID, CatalogAction> actionsIndex_;
-  std::optional<std::vector<CatalogAction>> previousActions_;
+  std::unordered_map<ActionID, std::size_t> actionsIndex_;
   std::optional<LibraryRuntimeSnapshot> lastSnapshot_;
   std::unordered_set<ActionID> presetActionIDs_;
 };

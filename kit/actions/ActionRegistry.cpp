@@ -62,13 +62,22 @@ void ActionRegistry::rebuild() {
     ActionID id = action->actionID();
     all.push_back(RegisteredAction{std::move(id), std::move(*action), entry.name, shortcut});
   }
-  std::unordered_map<ActionID, RegisteredAction> index;
+  std::unordered_map<ActionID, std::size_t> index;
   index.reserve(all.size());
   std::vector<ActionID> ids;
   ids.reserve(all.size());
-  for (const auto& entry : all) {
-    index.insert_or_assign(entry.id, entry);  // a later entry of an id replaces the earlier one
-    ids.push_back(entry.id);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    index.insert_or_assign(all[i].id, i);  // a later entry of an id replaces the earlier one
+    ids.push_back(all[i].id);
+  }
+  if (ids != registeredIDs_) {
+    IDChange change;
+    for (const auto& id : ids)
+      if (!actionIndex_.count(id)) change.added.push_back(id);
+    for (const auto& id : registeredIDs_)
+      if (!index.count(id)) change.removed.push_back(id);
+    lastIDChange_ = std::move(change);
+    ++idsRevision_;
   }
   actionIndex_ = std::move(index);
   cachedAllActions_ = std::move(all);
@@ -83,7 +92,7 @@ std::optional<RegisteredAction> ActionRegistry::registeredAction(const ActionID&
 const RegisteredAction* ActionRegistry::find(const ActionID& id) const {
   if (actionIndex_.empty()) return nullptr;
   auto it = actionIndex_.find(id);
-  return it == actionIndex_.end() ? nullptr : &it->second;
+  return it == actionIndex_.end() ? nullptr : &cachedAllActions_[it->second];
 }
 
 const std::vector<std::pair<ActionID, platform::HotKeyShortcut>>& ActionRegistry::defaultShortcutTable() {

@@ -72,13 +72,17 @@ class ActionRegistry final : public LibraryActionRegistry {
   // LibraryActionRegistry
   const std::vector<ActionID>& registeredActionIDs() const override { return registeredIDs_; }
   bool isRegistered(const ActionID& id) const override { return actionIndex_.count(id) > 0; }
+  std::uint64_t registeredIDsRevision() const override { return idsRevision_; }
+  const IDChange& lastIDChange() const override { return lastIDChange_; }
 
  private:
   std::shared_ptr<ActionCatalog> catalog_;
   std::vector<RegisteredAction> coreActions_;
-  std::unordered_map<ActionID, RegisteredAction> actionIndex_;
+  std::unordered_map<ActionID, std::size_t> actionIndex_;
   std::vector<RegisteredAction> cachedAllActions_;
   std::vector<ActionID> registeredIDs_;
+  std::uint64_t idsRevision_{1};
+  IDChange lastIDChange_;
 };
 
 }  // namespace quillmere

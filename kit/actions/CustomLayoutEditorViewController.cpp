@@ -87,16 +87,12 @@ struct PreviewHelpBadge {
 
 }  // namespace
 
-// The sheet's root: its background, and the buttons' key equivalents for keys nothing inside took.
+// The sheet's root: its background; its buttons answer their key equivalents themselves.
 class EditorSheetRootView final : public EditorSheetFillView {
  public:
   explicit EditorSheetRootView(CustomLayoutEditorViewController& owner)
       : EditorSheetFillView(DesignTokens::Color::surface(), 0), owner_(owner), alive_(owner.alive_) {}
   bool isFlipped() const override { return true; }
-  void keyDown(const ui::KeyEvent& e) override {
-    if (!alive_.expired() && owner_.handleSheetKey(e)) return;
-    EditorSheetFillView::keyDown(e);
-  }
   void layout() override {
     if (!alive_.expired()) owner_.layoutSheet();
   }
@@ -335,10 +331,6 @@ void CustomLayoutEditorViewController::applyEditingMode() {
     title_->updateChrome();
     help_->setHidden(true);
   }
-}
-
-bool CustomLayoutEditorViewController::handleSheetKey(const ui::KeyEvent& e) {
-  return save_->performKeyEquivalent(e) || cancel_->performKeyEquivalent(e);
 }
 
 // ---- Save ---------------------------------------------------------------------------------------------

@@ -100,7 +100,6 @@ class CustomLayoutEditorViewController : public platform::ui::ViewController {
                   const std::vector<ActionID>& reassigning);
   std::optional<KeyboardShortcut> stagedShortcut() const;
   void close();
-  bool handleSheetKey(const platform::ui::KeyEvent& e);
 
   std::optional<CatalogAction> editingLayout_;
   bool allowsLayoutEditing_;

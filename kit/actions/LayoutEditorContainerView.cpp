@@ -31,14 +31,6 @@ void LayoutEditorContainerHost::layout() {
   for (const auto& sub : subviews()) sub->setFrame(bounds());
 }
 
-void LayoutEditorContainerHost::keyDown(const ui::KeyEvent& e) {
-  // A key the sheet passed back up ends here.
-  if (forwarding_ || subviews().empty()) return PlatformView::keyDown(e);
-  forwarding_ = true;
-  subviews().front()->keyDown(e);
-  forwarding_ = false;
-}
-
 platform::Size LayoutEditorContainerView::preferredSize() {
   static const platform::Size size{CustomLayoutEditorViewController::sheetWidth,
                                    CustomLayoutEditorViewController::sheetHeight()};

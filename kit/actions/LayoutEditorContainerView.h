@@ -32,13 +32,9 @@ class LayoutEditorContainerHost final : public platform::ui::PlatformView {
   CustomLayoutEditorViewController& controller() { return *controller_; }
   bool isFlipped() const override { return true; }
   void layout() override;
-  // Keys that reach the host (no first responder inside) go to the sheet, whose buttons answer Return
-  // and Escape.
-  void keyDown(const platform::ui::KeyEvent& e) override;
 
  private:
   std::unique_ptr<CustomLayoutEditorViewController> controller_;
-  bool forwarding_{false};
 };
 
 struct LayoutEditorContainerView {

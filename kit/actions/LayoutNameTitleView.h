@@ -81,6 +81,8 @@ class LayoutNameTitleView final : public platform::ui::PlatformView {
   std::string accessibilityLabel() const override { return state.shownName(); }
   std::string accessibilityHelp() const override;
   bool hasAccessibilityPress() const override { return editable_ && !state.isEditing; }
+  // Where a click starts a rename (or the label's text in a preview), as the hit test has it.
+  platform::Rect accessibilityFrame() const override { return editingHitRect(); }
   bool accessibilityPerformPress() override;
 
  private:

@@ -314,17 +314,23 @@ KeyFilter changedKeys(const LibraryRuntimeSnapshot& before, const LibraryRuntime
       }
   }
 
-  // A workspace's configuration is its own: only the elements the two lists do not share can differ.
+  // A workspace's configuration is its own: only the elements the two lists do not share can differ. A
+  // write leaves the lists alike but for a stretch (the rows it touched), so the shared start and end
+  // are passed over by position and only the rest is matched by element.
+  const auto& wb = before.workspaces;
+  const auto& wa = after.workspaces;
+  std::size_t head = 0;
+  while (head < wb.size() && head < wa.size() && &wb[head] == &wa[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < wb.size() - head && tail < wa.size() - head && &wb[wb.size() - 1 - tail] == &wa[wa.size() - 1 - tail]) ++tail;
   std::unordered_set<const LibraryRuntimeSnapshot::Workspace*> inBefore, inAfter;
-  inBefore.reserve(before.workspaces.size());
-  inAfter.reserve(after.workspaces.size());
-  for (const auto& w : before.workspaces) inBefore.insert(&w);
-  for (const auto& w : after.workspaces) inAfter.insert(&w);
+  for (std::size_t i = head; i < wb.size() - tail; ++i) inBefore.insert(&wb[i]);
+  for (std::size_t i = head; i < wa.size() - tail; ++i) inAfter.insert(&wa[i]);
   std::set<std::string> onlyBefore, onlyAfter;  // the ids of the elements one list holds alone
-  for (const auto& w : before.workspaces)
-    if (!inAfter.count(&w)) onlyBefore.insert(w.actionID.rawValue());
-  for (const auto& w : after.workspaces)
-    if (!inBefore.count(&w)) onlyAfter.insert(w.actionID.rawValue());
+  for (std::size_t i = head; i < wb.size() - tail; ++i)
+    if (!inAfter.count(&wb[i])) onlyBefore.insert(wb[i].actionID.rawValue());
+  for (std::size_t i = head; i < wa.size() - tail; ++i)
+    if (!inBefore.count(&wa[i])) onlyAfter.insert(wa[i].actionID.rawValue());
   auto holds = [](const LibraryRuntimeSnapshot& s, const std::string& id) {
     return std::any_of(s.workspaces.begin(), s.workspaces.end(), [&](const auto& w) { return w.actionID.rawValue() == id; });
   };

@@ -89,7 +89,10 @@ void DockPreviewService::hoverDidChange(const std::optional<DockAppTarget>& targ
       ++iconGestureGeneration_;
       isPreparingIconGesture_ = false;
     }
-    if (!keep) cancelCardActions();
+    // A hover that only leaves the Dock leaves a running card action alone: the pointer's positions reach
+    // the service through the main queue, so the move onto a card can arrive after the click on it, once
+    // its select has hidden the panel.
+    if (!keep && pid) cancelCardActions();
   }
   if (pid) {
     hoveredTarget_ = target;

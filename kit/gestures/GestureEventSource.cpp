@@ -48,7 +48,7 @@ std::string tapThreadName() {
 const char* text(bool b) { return b ? "true" : "false"; }
 
 // The own window an event is aimed at, when it is one of the program's windows.
-std::optional<platform::OwnWindowInfo> ownWindow(const Event& event) {
+std::optional<platform::OwnWindow> ownWindow(const Event& event) {
   if (!event.ownWindowNumber || !Platform::installed() || !Platform::current().ownApplication) return std::nullopt;
   for (const auto& w : Platform::current().ownApplication->windows())
     if (w.number == *event.ownWindowNumber) return w;

@@ -61,16 +61,20 @@ class PreviewSurfaceHostingView final : public platform::ui::HostingView {
   double alpha_{1};
 };
 
-// The panel: a window that draws as key although it never becomes key.
+// The panel: a window whose content draws as key although it never becomes key.
 class PreviewSurfacePanel {
  public:
   static constexpr int kLevel = 999;
   explicit PreviewSurfacePanel(const platform::Rect& contentRect);
   platform::ui::Window& window() { return window_; }
-  bool hasKeyAppearance() const { return true; }
 
  private:
-  platform::ui::Window window_;
+  class KeyLookingWindow final : public platform::ui::Window {
+   public:
+    using platform::ui::Window::Window;
+    bool hasKeyAppearance() const override { return true; }
+  };
+  KeyLookingWindow window_;
 };
 
 }  // namespace quillmere

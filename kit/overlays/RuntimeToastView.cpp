@@ -61,10 +61,9 @@ ui::View RuntimeToastView::body(ui::BodyContext& ctx) const {
   ui::View child = undo ? ui::View(RuntimeUndoToastCapsuleContent{content.primaryMessage, undo->countdown, sessionWidth,
                                                                   undo->perform})
                         : ui::View(RuntimeToastCapsuleContent{content, sessionWidth});
-  child = child.id(ui::makeIdentity(key))
-              .transition(ui::Transition::asymmetric(ui::Transition::opacity().animation(DesignTokens::Animation::panelIn()),
-                                                     ui::Transition::opacity().animation(DesignTokens::Animation::panelOut())))
-              .layoutValue(kCapsuleStateKey, std::optional<std::string>(key));
+  child = capsuleState(child, key,
+                       ui::Transition::asymmetric(ui::Transition::opacity().animation(DesignTokens::Animation::panelIn()),
+                                                  ui::Transition::opacity().animation(DesignTokens::Animation::panelOut())));
   ui::View stack = toastChrome(CapsuleStateStack::make(key, {child}));
   return runtimeSurfaceShadow(stack, appearance)
       .fixedSize()

@@ -8,6 +8,12 @@ namespace quillmere {
 
 using namespace platform::ui;
 
+View capsuleState(View view, const std::string& key, Transition transition) {
+  return view.transition(std::move(transition))
+      .layoutValue(kCapsuleStateKey, std::optional<std::string>(key))
+      .id(makeIdentity(key));
+}
+
 View CapsuleStateStack::make(std::string current, std::vector<View> children) {
   return CustomLayout(std::make_shared<const CapsuleStateStack>(std::move(current)), std::move(children));
 }

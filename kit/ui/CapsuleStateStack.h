@@ -18,6 +18,11 @@ namespace quillmere {
 // A child's state name; untagged children have none and never match.
 inline const platform::ui::LayoutValueKey<std::optional<std::string>> kCapsuleStateKey{std::nullopt};
 
+// `view` as the state `key` of a CapsuleStateStack, coming and going with `transition`. The key is also its
+// identity, outermost: a new key is a new child beside the leaving one, which the stack keeps placing
+// (centred, at its own size) until its removal ends, instead of the same child with new content.
+platform::ui::View capsuleState(platform::ui::View view, const std::string& key, platform::ui::Transition transition);
+
 class CapsuleStateStack final : public platform::ui::Layout {
  public:
   explicit CapsuleStateStack(std::string current) : current_(std::move(current)) {}

@@ -45,7 +45,7 @@ class EditorSheetButton : public platform::ui::PlatformView {
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled);
   // Answers whether the key was this button's equivalent and it acted.
-  bool performKeyEquivalent(const platform::ui::KeyEvent& e);
+  bool performKeyEquivalent(const platform::ui::KeyEvent& e) override;
   void performClick();
 
   platform::Size intrinsicContentSize() const override;

@@ -11,12 +11,14 @@ namespace quillmere {
 
 class GlassEffectView final : public platform::ui::PlatformView {
  public:
-  GlassEffectView(double cornerRadius, platform::ui::Color tint) : cornerRadius_(cornerRadius), tint_(tint) {}
+  // Its layer masks to its bounds: nothing it or its subviews draw shows outside them.
+  GlassEffectView(double cornerRadius, platform::ui::Color tint) : cornerRadius_(cornerRadius), tint_(tint) {
+    setClipsToBounds(true);
+  }
   void setCornerRadius(double radius);
   void setTintColor(platform::ui::Color tint);
   double cornerRadius() const { return cornerRadius_; }
   const platform::ui::Color& tintColor() const { return tint_; }
-  bool masksToBounds() const { return true; }
   void draw(platform::ui::GraphicsContext& ctx, const platform::Rect& dirty) override;
 
  private:

@@ -16,7 +16,6 @@ class PromptWindowGlassView final : public platform::ui::PlatformView {
   platform::ui::Material material() const { return platform::ui::Material::underWindowBackground; }
   VisualEffectBlendingMode blendingMode() const { return VisualEffectBlendingMode::behindWindow; }
   bool isActive() const { return true; }
-  bool translatesAutoresizingMaskIntoConstraints() const { return false; }
   // The mask: (2r + 1) points square with cap insets r, tiled; none without a radius.
   void draw(platform::ui::GraphicsContext& ctx, const platform::Rect& dirty) override;
 

@@ -140,6 +140,8 @@ struct WorkspaceSlotMovedIcon {
                                            if (update) update();
                                          })
                                   .buttonStyle(Style::make(Style::Size::regular, Style::Role::secondary, false, std::nullopt, false))
+                                  // Its one line keeps its whole title; the text beside it wraps instead.
+                                  .fixedSize(true, false)
                                   .accessibilityIdentifier(updateID);
                           ui::View text = typeStyle(ui::Text(movedHelp()), DesignTokens::Typography::callout, false, false)
                                               .foregroundStyle(ui::Color::primary());

@@ -28,14 +28,12 @@ constexpr double kCancelColumn = 76;
 constexpr double kLineSpacing = 2;
 
 // Fades in with the panel's in-curve and out with its out-curve.
-ui::View phaseTransition(ui::View view) {
-  return view.transition(ui::Transition::asymmetric(ui::Transition::opacity().animation(DesignTokens::Animation::panelIn()),
-                                                    ui::Transition::opacity().animation(DesignTokens::Animation::panelOut())));
+ui::Transition phaseTransition() {
+  return ui::Transition::asymmetric(ui::Transition::opacity().animation(DesignTokens::Animation::panelIn()),
+                                    ui::Transition::opacity().animation(DesignTokens::Animation::panelOut()));
 }
 
-ui::View keyed(ui::View view, const std::string& key) {
-  return phaseTransition(std::move(view)).layoutValue(kCapsuleStateKey, std::optional<std::string>(key));
-}
+ui::View keyed(ui::View view, const std::string& key) { return capsuleState(std::move(view), key, phaseTransition()); }
 
 }  // namespace
 
@@ -69,17 +67,20 @@ ui::View WorkspaceApplyProgressView::body(ui::BodyContext& ctx) const {
   }
   const auto hover = onResultHover;
   const auto width = onCapsuleWidth;
+  // The capsule is centred in the room it is offered inside the spring, so that its place moves with its
+  // size: its edges stay an equal way off the middle while it grows or shrinks.
   return workspaceRestoreSurface(CapsuleStateStack::make(key, std::move(children)))
-      .animation(DesignTokens::Animation::smoothSpring(reduceMotion), std::vector<std::string>{key, detail})
       .onHover([hover](bool inside) {
         if (hover) hover(inside);
       })
+      .accessibilityElement(ui::AccessibilityChildBehavior::contain)
+      .accessibilityIdentifier("workspace.progress.panel")
+      .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity))
+      .animation(DesignTokens::Animation::smoothSpring(reduceMotion), std::vector<std::string>{key, detail})
       .onPreferenceChange(kWorkspaceRestoreCapsuleWidthKey,
                           std::function<void(const double&)>([width](const double& w) {
                             if (width) width(w);
-                          }))
-      .accessibilityElement(ui::AccessibilityChildBehavior::contain)
-      .accessibilityIdentifier("workspace.progress.panel");
+                          }));
 }
 
 // ---- Running restore --------------------------------------------------------------------------------------
@@ -90,7 +91,10 @@ ui::View WorkspaceApplyProgressContent::body(ui::BodyContext&) const {
   const std::string step = progress->capsuleStepText();
   const std::optional<std::string> bundleID = current ? std::optional<std::string>(current->bundleID) : std::nullopt;
 
-  ui::View icon = phaseTransition(ui::View(WorkspaceRestoreApplicationIcon{bundleID}).id(ui::makeIdentity(bundleID.value_or(""))));
+  // A change of application cross-fades the icons: the identity is outermost, so both are laid out.
+  ui::View icon = ui::View(WorkspaceRestoreApplicationIcon{bundleID})
+                      .transition(phaseTransition())
+                      .id(ui::makeIdentity(bundleID.value_or("")));
   ui::View leading = ui::VStack({icon}, ui::HorizontalAlignment::center())
                          .frame(ui::FlexibleFrame().minWidth(leadingColumnWidth).maxWidth(leadingColumnWidth).alignment(ui::Alignment::leading()));
 
@@ -101,8 +105,7 @@ ui::View WorkspaceApplyProgressContent::body(ui::BodyContext&) const {
   ui::View stepLine = typeStyle(ui::Text(step), DesignTokens::Typography::callout, false, true)
                           .lineLimit(1)
                           .truncationMode(ui::TruncationMode::tail)
-                          .accessibilityIdentifier("workspace.progress.step")
-                          .id(ui::makeIdentity(step));
+                          .accessibilityIdentifier("workspace.progress.step");
   ui::View text = ui::VStack({title, CapsuleStateStack::make(step, {keyed(stepLine, step)})},
                              ui::HorizontalAlignment::center(), kLineSpacing)
                       .multilineTextAlignment(ui::TextAlignment::center);

@@ -148,22 +148,17 @@ ui::View WorkspaceDisplayPickerView::body(ui::BodyContext& ctx) const {
   if (const auto& result = s.result.get()) {
     detail = result->accessibilityLabel();
     const auto activate = s.onActivateResult();
-    stack.push_back(ui::View(WorkspaceApplyResultContent{*result, activate})
-                        .transition(fade)
-                        .layoutValue(kCapsuleStateKey, std::optional<std::string>("result")));
+    stack.push_back(capsuleState(ui::View(WorkspaceApplyResultContent{*result, activate}), "result", fade));
   } else if (const auto& restored = s.restored.get()) {
     detail = restored->subtitle;
-    stack.push_back(ui::View(WorkspaceRestoredContent{*restored, available})
-                        .transition(fade)
-                        .layoutValue(kCapsuleStateKey, std::optional<std::string>("restored")));
+    stack.push_back(capsuleState(ui::View(WorkspaceRestoredContent{*restored, available}), "restored", fade));
   } else if (const auto& progress = s.progress()) {
     const std::weak_ptr<WorkspaceApplyProgress> weak = progress;
-    stack.push_back(ui::View(WorkspaceApplyProgressContent{progress, iconColumn, available,
-                                                           [weak] {
-                                                             if (auto p = weak.lock()) p->cancel();
-                                                           }})
-                        .transition(fade)
-                        .layoutValue(kCapsuleStateKey, std::optional<std::string>("progress")));
+    stack.push_back(capsuleState(ui::View(WorkspaceApplyProgressContent{progress, iconColumn, available,
+                                                                        [weak] {
+                                                                          if (auto p = weak.lock()) p->cancel();
+                                                                        }}),
+                                 "progress", fade));
   }
 
   const std::string closeLabel = appshell::localized("Close", "Close", "Close the display restore prompt without restoring");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/appkit/OwnWindow.h"
 #include "platform/appkit/RunningApplication.h"
 #include "platform/foundation/DefaultsValue.h"
 #include "platform/foundation/Geometry.h"
@@ -19,21 +20,6 @@
 namespace quillmere::platform {
 
 class Bundle;
-
-// One of the program's windows or panels as the application object lists it.
-struct OwnWindowInfo {
-  uint32_t number{0};  // window-server number
-  Rect frame;          // AppKit coordinates
-  int level{0};
-  uint64_t collectionBehavior{0};
-  bool visible{true};
-  bool key{false};
-  bool ignoresMouseEvents{false};
-  bool runtimeSurface{false};  // a transient panel that own-window protection looks through
-  std::string title;
-  double alpha{1.0};
-  friend bool operator==(const OwnWindowInfo&, const OwnWindowInfo&) = default;
-};
 
 class OwnApplication {
  public:
@@ -76,9 +62,10 @@ class OwnApplication {
   virtual void activate(bool ignoringOtherApps) = 0;
   virtual void deactivate() = 0;
 
-  // Its windows and panels, front to back.
-  virtual std::vector<OwnWindowInfo> windows() const = 0;
-  virtual std::optional<OwnWindowInfo> keyWindow() const = 0;
+  // Its windows and panels as the window server shows them (frames global, y down), front to back; and
+  // its key window, when it shows one.
+  virtual std::vector<OwnWindow> windows() const = 0;
+  virtual std::optional<OwnWindow> keyWindow() const = 0;
 
   // NSApp.terminate: the program ends after the current main-loop turn.
   virtual void terminate() = 0;

@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/appkit/OwnWindow.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/runloop/VirtualMainLoop.h"
@@ -214,18 +215,9 @@ struct Application {
 
 // ---- The program's own windows ------------------------------------------------------------------------
 
-struct OwnWindow {
-  uint32_t number{0};  // assigned by addOwnWindow from the window-server numbers
-  Rect frame;          // global
-  int level{0};
-  std::string title;
-  bool visible{true};
-  bool key{false};
-  bool runtimeSurface{false};  // transient panels shown over other applications
-  bool ignoresMouse{false};
-  uint64_t collectionBehavior{0};
-  double alpha{1.0};
-};
+// Their one record (platform/appkit/OwnWindow.h); addOwnWindow assigns the number from the window-server
+// numbers.
+using platform::OwnWindow;
 
 // ---- The window server's view -------------------------------------------------------------------------
 

@@ -68,35 +68,18 @@ void SimOwnApplication::deactivate() {
   }
 }
 
-platform::OwnWindowInfo SimOwnApplication::info(const OwnWindow& w) const {
-  const Display* primary = desktop_.primaryDisplay();
-  const double height = primary ? primary->frame.maxY() : 0.0;
-  platform::OwnWindowInfo i;
-  i.number = w.number;
-  i.frame = platform::flipRect(w.frame, height);
-  i.level = w.level;
-  i.collectionBehavior = w.collectionBehavior;
-  i.visible = w.visible;
-  i.key = w.key;
-  i.ignoresMouseEvents = w.ignoresMouse;
-  i.runtimeSurface = w.runtimeSurface;
-  i.title = w.title;
-  i.alpha = w.alpha;
-  return i;
-}
-
-std::vector<platform::OwnWindowInfo> SimOwnApplication::windows() const {
+std::vector<OwnWindow> SimOwnApplication::windows() const {
   // Front to back, as the window server stacks them.
   const auto own = desktop_.ownWindowsFrontToBack();
-  std::vector<platform::OwnWindowInfo> out;
+  std::vector<OwnWindow> out;
   out.reserve(own.size());
-  for (const OwnWindow* w : own) out.push_back(info(*w));
+  for (const OwnWindow* w : own) out.push_back(*w);
   return out;
 }
 
-std::optional<platform::OwnWindowInfo> SimOwnApplication::keyWindow() const {
+std::optional<OwnWindow> SimOwnApplication::keyWindow() const {
   for (const auto& w : desktop_.ownWindows())
-    if (w.key && w.visible) return info(w);
+    if (w.key && w.visible) return w;
   return std::nullopt;
 }
 

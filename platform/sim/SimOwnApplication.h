@@ -37,8 +37,8 @@ class SimOwnApplication final : public platform::OwnApplication {
   bool isActive() const override;
   void activate(bool ignoringOtherApps) override;
   void deactivate() override;
-  std::vector<platform::OwnWindowInfo> windows() const override;
-  std::optional<platform::OwnWindowInfo> keyWindow() const override;
+  std::vector<OwnWindow> windows() const override;
+  std::optional<OwnWindow> keyWindow() const override;
   void terminate() override;
   bool isTerminating() const override { return terminating_; }
 
@@ -55,8 +55,6 @@ class SimOwnApplication final : public platform::OwnApplication {
   static std::map<std::string, std::string> currentEnvironment();
 
  private:
-  platform::OwnWindowInfo info(const OwnWindow& w) const;
-
   Desktop& desktop_;
   const platform::Bundle& bundle_;
   std::vector<std::string> arguments_;

@@ -4,25 +4,8 @@
 
 namespace quillmere::sim {
 
-namespace {
-OwnWindow toOwn(const platform::ui::WindowRecord& r) {
-  OwnWindow w;
-  w.number = r.number;
-  w.frame = r.frame;
-  w.level = r.level;
-  w.title = r.title;
-  w.visible = r.visible;
-  w.key = r.key;
-  w.runtimeSurface = r.runtimeSurface;
-  w.ignoresMouse = r.ignoresMouse;
-  w.collectionBehavior = r.collectionBehavior;
-  w.alpha = r.alpha;
-  return w;
-}
-}  // namespace
-
-uint32_t SimWindowBridge::addWindow(const platform::ui::WindowRecord& record) { return desktop_.addOwnWindow(toOwn(record)); }
-void SimWindowBridge::updateWindow(const platform::ui::WindowRecord& record) { desktop_.updateOwnWindow(toOwn(record)); }
+uint32_t SimWindowBridge::addWindow(const OwnWindow& record) { return desktop_.addOwnWindow(record); }
+void SimWindowBridge::updateWindow(const OwnWindow& record) { desktop_.updateOwnWindow(record); }
 void SimWindowBridge::removeWindow(uint32_t number) { desktop_.removeOwnWindow(number); }
 void SimWindowBridge::orderFront(uint32_t number) { desktop_.orderOwnWindowFront(number); }
 bool SimWindowBridge::orderBelow(uint32_t number, uint32_t relativeTo) {

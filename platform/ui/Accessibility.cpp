@@ -51,6 +51,9 @@ void apply(AXElement& e, const Overrides& o) {
   if (o.identifier) e.identifier = *o.identifier;
   if (o.role) e.role = *o.role;
   e.traits = (e.traits | o.add) & ~o.remove;
+  // A plain element given the button trait is a button, whatever builds it (a tap target standing in for
+  // a control until the pointer reaches it reads as the control it becomes).
+  if (!o.role && (o.add & kTraitButton) && (e.traits & kTraitButton) && e.role == "AXGroup") e.role = "AXButton";
   for (const auto& [name, fn] : o.actions) {
     e.actions.push_back(name);
     e.actionCallbacks.push_back(fn);
@@ -310,7 +313,7 @@ void platformElements(PlatformView& v, std::vector<AXElement>& out) {
   e.label = v.accessibilityLabel();
   e.value = v.accessibilityValue();
   e.identifier = v.accessibilityIdentifier();
-  e.frame = v.rectInWindow();
+  e.frame = v.convertToWindow(v.accessibilityFrame());
   e.hint = v.accessibilityHelp();
   e.enabled = v.isAccessibilityEnabled();
   if (v.hasAccessibilityPress()) {

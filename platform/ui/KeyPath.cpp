@@ -109,12 +109,11 @@ bool triggerShortcut(Node* root, const KeyEvent& e) {
   return false;
 }
 
-// The first platform view the tree shows that takes keys answers for its own buttons (an editor's Save
-// and Cancel), whatever holds the focus.
+// The platform views the tree shows answer for their own buttons' key equivalents (an editor's Save and
+// Cancel), whatever holds the focus.
 bool offerToRepresentedView(Node* n, const KeyEvent& event) {
-  if (!n || n->isRemoving()) return false;
-  if (dynamic_cast<RepresentedViewPlacement*>(n))
-    if (auto* kt = dynamic_cast<KeyTarget*>(n); kt && kt->acceptsFocus()) return kt->handleKey(event);
+  if (!n || n->isHidden() || n->isRemoving()) return false;
+  if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) return represented->performKeyEquivalent(event);
   for (const auto& c : n->children())
     if (offerToRepresentedView(c.get(), event)) return true;
   return false;
@@ -327,7 +326,10 @@ bool Window::performDefaultOrCancel(const KeyEvent& e) {
     answerAlert(*alert, e);
     return true;
   }
-  return front && keyToDefaultButtons(*front, e);
+  if (front) return keyToDefaultButtons(*front, e);
+  // Platform content answers through its views' key equivalents.
+  PlatformView* content = contentView();
+  return content && content->performKeyEquivalent(e);
 }
 
 // ---- The whole path ----------------------------------------------------------------------------------

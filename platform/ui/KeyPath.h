@@ -3,8 +3,9 @@
 //   2. the front-most popover (an Escape nothing in it took closes it);
 //   3. the key window's focused view, through one responder chain that holds declarative focus and
 //      platform views alike (a platform view's chain ends in the declarative views around it);
-//   4. the front sheet's or alert's default and cancel buttons (a platform view the sheet shows answers
-//      for its own), then the window's own Escape (cancelOperation);
+//   4. the front sheet's or alert's default and cancel buttons (platform views, in a sheet or as a
+//      window's content, answer through PlatformView::performKeyEquivalent), then the window's own
+//      Escape (cancelOperation);
 //   5. the window's key equivalents (its buttons' Command shortcuts, its own performKeyEquivalent);
 //   6. the main menu.
 // A key with Command takes 5 and 6 before 3, as the system sends key equivalents before the key itself:

@@ -337,6 +337,7 @@ Size Node::sizeThatFits(const ProposedSize& proposal) {
     }
     return n->sizeThatFits(proposal);
   }
+  lastProposal_ = proposal;
   if (const Size* kept = sizeCache_.find(proposal)) return *kept;
   Size s = measure(proposal);
   if (!std::isfinite(s.width)) s.width = 0;

@@ -321,6 +321,9 @@ class Node {
     uint8_t count_{0}, next_{0};
   };
   SizeCache sizeCache_;
+  // The proposal the node was last asked to size itself for: the one its parent sized it by just before
+  // placing it.
+  std::optional<ProposedSize> lastProposal_;
   struct GuideEntry {
     uint32_t id;
     Size size;

@@ -229,6 +229,17 @@ void PlatformView::keyUp(const KeyEvent& e) {
   else keyFellThrough();
 }
 
+bool PlatformView::performKeyEquivalent(const KeyEvent& e) {
+  // By index, front first: a view that declines may still change the list; one that takes the key may
+  // have closed what holds this view, so nothing of it is touched after.
+  for (std::size_t i = subviews_.size(); i-- > 0;) {
+    if (i >= subviews_.size()) continue;
+    PlatformView* sub = subviews_[i].get();
+    if (!sub->isHidden() && sub->performKeyEquivalent(e)) return true;
+  }
+  return false;
+}
+
 uint64_t PlatformView::addTrackingArea(Rect rect, unsigned options) {
   const uint64_t id = nextTrackingId_++;
   trackingAreas_.push_back({id, rect, options, false});
@@ -297,12 +308,12 @@ void HostingView::updateControlActiveState() {
   // program's key window (a sheet's parent, say) stays active.
   const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
   const bool programActive = !application || application->isActive();
-  // A child window (a popover) is as key as the window it hangs on.
+  // A child window (a popover) looks as key as the window it hangs on.
   bool key = false;
-  for (const Window* x = w; x && !key; x = x->parentWindow()) key = x->isKeyWindow();
-  const ControlActiveState state = !programActive ? ControlActiveState::inactive
-                                   : key          ? ControlActiveState::key
-                                                  : ControlActiveState::active;
+  for (const Window* x = w; x && !key; x = x->parentWindow()) key = x->hasKeyAppearance();
+  const ControlActiveState state = key              ? ControlActiveState::key
+                                   : !programActive ? ControlActiveState::inactive
+                                                    : ControlActiveState::active;
   if (host_->environment().get(env::controlActiveState) == state) return;
   host_->setEnvironment(env::controlActiveState, state);
   setNeedsDisplay();
@@ -522,6 +533,14 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
     if (alive.expired()) return true;
     passing_ = false;
     if (host()) host()->requestDisplay();
+    return taken;
+  }
+  bool performKeyEquivalent(const KeyEvent& e) override {
+    if (!view_ || view_->isHidden() || passing_) return false;
+    const std::weak_ptr<bool> alive = alive_;
+    EventDelivery delivery;
+    const bool taken = view_->performKeyEquivalent(e);
+    if (!alive.expired() && host()) host()->requestDisplay();
     return taken;
   }
   void focusChanged(bool focused) override {

@@ -121,6 +121,9 @@ class PlatformView {
   virtual void scrollWheel(const ScrollEvent& e);
   virtual void keyDown(const KeyEvent& e);
   virtual void keyUp(const KeyEvent& e);
+  // A key nothing focused took, offered to the whole tree for its buttons' key equivalents (a sheet's
+  // Return and Escape): true when a view took it. By default each visible subview is asked, front first.
+  virtual bool performKeyEquivalent(const KeyEvent& e);
   virtual bool acceptsFirstResponder() const { return false; }
   // A menu action ("copy:", "selectAll:") on its way along the responder chain: true when taken.
   virtual bool tryToPerform(const std::string& /*action*/) { return false; }
@@ -169,6 +172,9 @@ class PlatformView {
   virtual bool accessibilityPerformPress() { return false; }
   virtual bool isAccessibilityEnabled() const { return true; }
   virtual std::string accessibilityHelp() const { return {}; }
+  // Where the element lies, in this view's own coordinates: its bounds, or the part that takes a click
+  // for a view whose hit test leaves the rest through.
+  virtual Rect accessibilityFrame() const { return bounds(); }
 
   // Internal: the window (for the content view) and the hosting node (for represented views).
   void setWindowDirect(Window* window);

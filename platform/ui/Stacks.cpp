@@ -647,7 +647,15 @@ class CustomLayoutNode final : public Node {
   void layoutContents(Size size, UpdatePass* pass) override {
     UpdatePass* saved = tLayoutPass;
     tLayoutPass = pass;
-    layout().placeSubviews(Rect{0, 0, size.width, size.height}, size, subviews());
+    // The subviews are placed with the proposal the layout's size came from, not its bounds, so that a
+    // child the size does not follow (a state leaving a state stack) keeps the size it asks for there.
+    ProposedSize proposal(size);
+    if (lastProposal_) {
+      const Size* answer = sizeCache_.find(*lastProposal_);
+      if (answer && std::abs(answer->width - size.width) < 1 && std::abs(answer->height - size.height) < 1)
+        proposal = *lastProposal_;
+    }
+    layout().placeSubviews(Rect{0, 0, size.width, size.height}, proposal, subviews());
     tLayoutPass = saved;
   }
 };

@@ -78,11 +78,31 @@ Window* Window::mainWindow() {
 
 Window::Window(Rect frame, uint64_t styleMask, bool isPanel, WindowBridge* bridge)
     : bridge_(bridge ? bridge : gDefaultBridge), style_(styleMask), panel_(isPanel), frame_(frame),
-      undo_(std::make_shared<UndoManager>()) {
+      hidesOnDeactivate_(isPanel), undo_(std::make_shared<UndoManager>()) {
   static uint32_t localNumbers = 0x20000000;
   number_ = bridge_ ? bridge_->addWindow(record()) : ++localNumbers;
   registry().push_back(this);
   backingScale_ = backingScaleFactor();
+  if (Platform::installed() && Platform::current().notifications) {
+    NotificationCenter& center = *Platform::current().notifications;
+    activation_.push_back(center.addObserver(OwnApplication::didResignActiveNotification,
+                                             [this](const Notification&) { programDidResignActive(); }));
+    activation_.push_back(center.addObserver(OwnApplication::didBecomeActiveNotification,
+                                             [this](const Notification&) { programDidBecomeActive(); }));
+  }
+}
+
+void Window::programDidResignActive() {
+  if (!hidesOnDeactivate_ || !visible_) return;
+  // Only off the screen: the window keeps its key status and what hangs on it for its return.
+  hiddenByDeactivation_ = true;
+  visible_ = false;
+  push();
+}
+
+void Window::programDidBecomeActive() {
+  if (!std::exchange(hiddenByDeactivation_, false)) return;
+  orderFront();
 }
 
 Window::~Window() {
@@ -108,8 +128,8 @@ Window::~Window() {
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
-WindowRecord Window::record() const {
-  WindowRecord r;
+OwnWindow Window::record() const {
+  OwnWindow r;
   r.number = number_;
   r.frame = globalFrame();
   r.level = level_;
@@ -338,9 +358,16 @@ bool Window::canBecomeKeyWindow() const {
   return (style_ & kTitled) != 0;
 }
 
+bool Window::hasKeyAppearance() const {
+  if (!key_) return false;
+  const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
+  return !application || application->isActive();
+}
+
 bool Window::canBecomeMainWindow() const { return !panel_ && !sheet_ && (style_ & kTitled) != 0; }
 
 void Window::orderFront() {
+  hiddenByDeactivation_ = false;
   visible_ = true;
   push();
   if (bridge_) bridge_->orderFront(number_);
@@ -473,6 +500,7 @@ void Window::resignKey() {
 }
 
 void Window::orderBelow(uint32_t relativeTo) {
+  hiddenByDeactivation_ = false;
   visible_ = true;
   push();
   if (!bridge_ || !bridge_->orderBelow(number_, relativeTo)) {
@@ -481,6 +509,7 @@ void Window::orderBelow(uint32_t relativeTo) {
 }
 
 void Window::orderOut() {
+  hiddenByDeactivation_ = false;
   // A sheet ordered out has ended (its parent takes the keys back); what hangs on a window goes with it.
   if (sheetParent_) detachFromSheetParent();
   bool wasKey = key_;

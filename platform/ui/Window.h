@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/appkit/Screens.h"
+#include "platform/foundation/ObserverToken.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/UndoManager.h"
@@ -204,11 +205,19 @@ class Window {
   void setOpaque(bool on) { opaque_ = on; }
   void setBackgroundColor(Color c) { background_ = std::move(c); }
   const Color& backgroundColor() const { return background_; }
-  // Panels: become key only when a view that wants keys is clicked; hide when the program deactivates.
+  // Panels: become key only when a view that wants keys is clicked.
   bool becomesKeyOnlyIfNeeded() const { return keyOnlyIfNeeded_; }
   void setBecomesKeyOnlyIfNeeded(bool on) { keyOnlyIfNeeded_ = on; }
+  // Whether the window leaves the screen while the program is inactive (on for panels, off for other
+  // windows, as AppKit's): when the program deactivates, a visible window that hides is taken off the
+  // screen, and it comes back in front when the program is active again, unless it was ordered out or
+  // shown meanwhile.
   bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
   void setHidesOnDeactivate(bool on) { hidesOnDeactivate_ = on; }
+  // Whether the content draws as in the key window of the active program (its control-active state
+  // reads key): the key window while the program is active; a subclass that answers true draws so
+  // whichever window is key and whether or not the program is active.
+  virtual bool hasKeyAppearance() const;
   bool isMovableByWindowBackground() const { return movableByBackground_; }
   void setMovableByWindowBackground(bool on) { movableByBackground_ = on; }
   virtual bool canBecomeKeyWindow() const;
@@ -353,10 +362,13 @@ class Window {
     MouseEvent event;
   };
   static DownInFlight*& currentDown();
-  WindowRecord record() const;
+  OwnWindow record() const;
 
   void setSize(Size size);
   Size clampedContentSize(Size size) const;
+  // The program stopped or started being active: a window that hides on deactivation leaves or returns.
+  void programDidResignActive();
+  void programDidBecomeActive();
   // The sheet leaves its parent; the parent takes the keys back when the sheet had them.
   void detachFromSheetParent();
   // Moves the attached sheet and the child windows by the parent's move.
@@ -402,6 +414,8 @@ class Window {
   Color background_{Color::system(SystemColor::windowBackground)};
   bool keyOnlyIfNeeded_{false};
   bool hidesOnDeactivate_{false};
+  bool hiddenByDeactivation_{false};
+  std::vector<ObserverToken> activation_;
   bool movableByBackground_{false};
   std::unique_ptr<PlatformView> content_;
   PlatformView* firstResponder_{nullptr};  // none or in this window's tree: see firstResponder()

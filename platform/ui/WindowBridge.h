@@ -1,13 +1,13 @@
 // WindowBridge: how the program's windows show on the window server (the window server's list of the
-// program's own windows), and the record of what a window shows there. The view layer's windows talk to it
+// program's own windows), each as its record (platform::OwnWindow). The view layer's windows talk to it
 // alone; the window server's side implements it (sim::SimWindowBridge on the simulated desktop) and whoever
 // builds the program installs it with Window::setDefaultBridge.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "platform/appkit/OwnWindow.h"
 #include "platform/foundation/Geometry.h"
 
 namespace quillmere::platform {
@@ -16,25 +16,12 @@ class NotificationCenter;
 
 namespace quillmere::platform::ui {
 
-// What a window shows on the desktop.
-struct WindowRecord {
-  uint32_t number{0};
-  Rect frame;  // global, y down
-  int level{0};
-  std::string title;
-  bool visible{false};
-  bool key{false};
-  bool runtimeSurface{false};
-  bool ignoresMouse{false};
-  uint64_t collectionBehavior{0};
-  double alpha{1};
-};
-
 class WindowBridge {
  public:
   virtual ~WindowBridge() = default;
-  virtual uint32_t addWindow(const WindowRecord& record) = 0;  // answers the window number
-  virtual void updateWindow(const WindowRecord& record) = 0;
+  // What a window shows on the window server, its record; addWindow answers the window number.
+  virtual uint32_t addWindow(const OwnWindow& record) = 0;
+  virtual void updateWindow(const OwnWindow& record) = 0;
   virtual void removeWindow(uint32_t number) = 0;
   virtual void orderFront(uint32_t number) = 0;
   // Directly behind `relativeTo` (a window of any application); false when the bridge cannot.

@@ -768,7 +768,9 @@ const SurfaceCase kSurfaces[] = {
     {"ICloudWarningPopover", {"icloud account none", "settings open advanced", "wait 1", "ui click \"configuration.icloud.warning\""}, "", "", true},
     // Overlays the program shows over other applications.
     {"PaletteOverlay", {"window focus \"Notes\"", "drag title \"Notes\" to 300,300 held"}, "", "", true, true},
-    // The custom layout editor as the Actions pane's "+" opens it, with a rectangle drawn.
+    {"DockPreviews", {"pointer move 694,868"}, "", "", true},
+    // The custom layout editor as the Actions pane's "+" opens it, empty and with a rectangle drawn.
+    {"LayoutEditorSheet", {"settings open actions", "click left at 1197,120"}, "layoutEditor.save", "layoutEditor.cancel"},
     {"LayoutEditorSheetDrawn",
      {"settings open actions", "click left at 1197,120", "drag from 467.5,190 to 647.5,470"},
      "layoutEditor.save",

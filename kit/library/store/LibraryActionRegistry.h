@@ -3,6 +3,7 @@
 // built-in actions plus the library's own layouts, workspaces and cycles) for hosts without one.
 #pragma once
 
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +18,19 @@ class LibraryActionRegistry {
   virtual ~LibraryActionRegistry() = default;
   virtual const std::vector<ActionID>& registeredActionIDs() const = 0;
   virtual bool isRegistered(const ActionID& id) const = 0;
+
+  // Counts the changes of registeredActionIDs() (0: not counted, so a reader cannot tell what changed);
+  // the ids the last change added and removed go with it. A reader that saw the revision before lets
+  // these stand for the whole list.
+  virtual std::uint64_t registeredIDsRevision() const { return 0; }
+  struct IDChange {
+    std::vector<ActionID> added;
+    std::vector<ActionID> removed;
+  };
+  virtual const IDChange& lastIDChange() const {
+    static const IDChange none;
+    return none;
+  }
 };
 
 class StaticActionRegistry final : public LibraryActionRegistry {

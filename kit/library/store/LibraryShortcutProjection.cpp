@@ -60,6 +60,13 @@ void LibraryShortcutProjection::reconcile(const Bindings& bindings, bool isSwitc
 void LibraryShortcutProjection::reconcile(const Bindings& bindings, bool isSwitcherEnabled,
                                           const std::function<bool(Feature)>& isFeatureAvailable, const Setter& setter,
                                           const InSync& isInSync) {
+  Inputs inputs;
+  inputs.switcherAvailable = isSwitcherEnabled && isFeatureAvailable(Feature::switcher);
+  for (auto feature : Feature::allCases)
+    if (isFeatureAvailable(feature)) inputs.availableFeatures |= 1u << Feature(feature).ordinal();
+  inputs.idsRevision = registry_->registeredIDsRevision();
+  if (reconcileChangedNames(bindings, inputs, setter, isInSync)) return;
+
   // 1. Known names; 2. available names.
   std::vector<std::string> known;
   std::unordered_set<std::string> available;
@@ -125,6 +132,70 @@ void LibraryShortcutProjection::reconcile(const Bindings& bindings, bool isSwitc
   Logger::info("[LibraryShortcutProjection] reconcile knownIDs=" + std::to_string(known.size()) + " applied=" +
                std::to_string(applied) + " (firstApply=" + std::to_string(firstApply) + " changed=" + std::to_string(changed) +
                ") skipped=" + std::to_string(skipped) + " samples=" + sampleList(samples));
+  inputs.bindings = bindings;
+  lastInputs_ = std::move(inputs);
+}
+
+bool LibraryShortcutProjection::reconcileChangedNames(const Bindings& bindings, const Inputs& inputs, const Setter& setter,
+                                                      const InSync& isInSync) {
+  if (!lastInputs_ || inputs.idsRevision == 0) return false;
+  Inputs& last = *lastInputs_;
+  if (last.switcherAvailable != inputs.switcherAvailable || last.availableFeatures != inputs.availableFeatures) return false;
+  // A name that no binding names and that holds no shortcut decides no claim: its coming or going
+  // changes no other name's shortcut.
+  auto quiet = [&](const ActionID& id) {
+    if (bindings.count(id) || last.bindings.count(id)) return false;
+    auto applied = lastAppliedBindings_.find(id.rawValue());
+    return applied == lastAppliedBindings_.end() || !applied->second;
+  };
+  const std::vector<ActionID>* added = nullptr;
+  if (inputs.idsRevision != last.idsRevision) {
+    if (inputs.idsRevision != last.idsRevision + 1) return false;
+    const auto& change = registry_->lastIDChange();
+    if (!std::all_of(change.added.begin(), change.added.end(), quiet) ||
+        !std::all_of(change.removed.begin(), change.removed.end(), quiet))
+      return false;
+    added = &change.added;
+  }
+  if (!(bindings == last.bindings)) return false;
+
+  // Every decision stands; what is owed is a first write of each new name and a write of each bound
+  // name the registrar no longer holds as written. Names that lose their shortcut are written first.
+  std::vector<std::pair<const std::string*, std::optional<KeyboardShortcut>>> losing, receiving;
+  std::size_t firstApply = 0, changed = 0;
+  if (added)
+    for (const auto& id : *added) {
+      const std::string& name = id.rawValue();
+      if (!lastAppliedBindings_.count(name)) ++firstApply;
+      else if (isInSync(name, std::nullopt)) continue;
+      else ++changed;
+      losing.emplace_back(&name, std::nullopt);
+    }
+  std::unordered_set<std::string> switcherNames;
+  for (auto s : SwitcherShortcut::allCases) switcherNames.insert(SwitcherShortcut(s).name());
+  for (const auto& [id, shortcut] : bindings) {
+    const std::string& name = id.rawValue();
+    if (!registry_->isRegistered(id) && !switcherNames.count(name)) continue;
+    auto applied = lastAppliedBindings_.find(name);
+    if (applied == lastAppliedBindings_.end()) return false;  // a known name never written: the whole reconcile
+    if (isInSync(name, registrarValue(applied->second))) continue;
+    ++changed;
+    (applied->second ? receiving : losing).emplace_back(&name, applied->second);
+  }
+  std::vector<std::string> samples;
+  for (auto* list : {&losing, &receiving})
+    for (const auto& [name, desired] : *list) {
+      setter(*name, registrarValue(desired));
+      lastAppliedBindings_[*name] = desired;
+      if (samples.size() < 8) samples.push_back(*name);
+    }
+  const std::size_t applied = losing.size() + receiving.size();
+  const std::size_t knownCount = registry_->registeredActionIDs().size() + std::size(SwitcherShortcut::allCases);
+  Logger::info("[LibraryShortcutProjection] reconcile knownIDs=" + std::to_string(knownCount) + " applied=" +
+               std::to_string(applied) + " (firstApply=" + std::to_string(firstApply) + " changed=" + std::to_string(changed) +
+               ") skipped=" + std::to_string(knownCount - applied) + " samples=" + sampleList(samples));
+  last.idsRevision = inputs.idsRevision;
+  return true;
 }
 
 void LibraryShortcutProjection::clearOrphanShortcuts(const std::set<std::string>& boundRawIDs) {

@@ -2,9 +2,14 @@
 // publish it writes, for every name the program knows (each registered action's id text, and the
 // switcher's two shortcuts), the shortcut the library binds to it or none, and removes registrar entries
 // that no binding owns. A name is written only when the library's decision for it changed or the
-// registrar no longer holds what was last written. Main thread.
+// registrar no longer holds what was last written. When the bindings, the switcher, the available
+// features and the registry's ids are as at the last reconcile, or the ids changed only by names that no
+// binding names and that hold no shortcut, only those names and the bound ones are looked at: the others
+// keep no shortcut, and a registrar entry for one of them is an orphan, which clearOrphanShortcuts
+// removes. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -59,9 +64,20 @@ class LibraryShortcutProjection {
 
 
  private:
+  // What the last reconcile read.
+  struct Inputs {
+    Bindings bindings;
+    bool switcherAvailable{false};
+    std::uint32_t availableFeatures{0};
+    std::uint64_t idsRevision{0};
+  };
+  // The reconcile of names only, when `inputs` allow it; false: the whole reconcile is owed.
+  bool reconcileChangedNames(const Bindings& bindings, const Inputs& inputs, const Setter& setter, const InSync& isInSync);
+
   const LibraryActionRegistry* registry_;
   ShortcutStoring& store_;
   std::unordered_map<std::string, std::optional<KeyboardShortcut>> lastAppliedBindings_;
+  std::optional<Inputs> lastInputs_;
 };
 
 }  // namespace quillmere

@@ -399,8 +399,13 @@ void SQLiteLibraryRepository::saveWorkspace(DatabaseConnection& db, const Action
   if (content.displayTopology) topologyJSON = encodeJSON(content.displayTopology->encode());
   std::optional<std::string> behaviorText = behaviorJSON(content);
   {
-    auto existing = fetchAllRecords<WorkspaceRecord>(db, "WHERE \"actionID\" = ? LIMIT 1", {actionID.rawValue()});
     const UUID rowID = canonical("workspace:" + actionID.rawValue());
+    // The row this save writes is found by its key; a row of the id under another key only by a look
+    // through the whole table.
+    auto existing = fetchAllRecords<WorkspaceRecord>(db, "WHERE \"id\" IN (?, ?) AND \"actionID\" = ? LIMIT 1",
+                                                     {rowID.lowercaseText(), rowID.uppercaseText(), actionID.rawValue()});
+    if (existing.empty())
+      existing = fetchAllRecords<WorkspaceRecord>(db, "WHERE \"actionID\" = ? LIMIT 1", {actionID.rawValue()});
     WorkspaceRecordFields f;
     f.actionID = actionID.rawValue();
     f.name = name ? LibraryNames::cleaned(*name) : existing.empty() ? std::string() : existing.front().name;

@@ -61,6 +61,8 @@ class RepresentedViewTarget {
   // A scroll at `local`: true when a view in it took it, false when it passes on to the views around.
   virtual bool scrollEvent(const ScrollEvent& /*event*/, Point /*local*/) { return false; }
   virtual std::optional<Cursor> cursorAt(Point /*local*/) { return std::nullopt; }
+  // A key nothing focused took, offered to the represented views' key equivalents: true when taken.
+  virtual bool performKeyEquivalent(const KeyEvent& /*event*/) { return false; }
 };
 
 }  // namespace quillmere::platform::ui::internal

@@ -158,8 +158,8 @@ TEST_F(ScreensTest, BackingScaleOfAWindowsScreen) {
   EXPECT_EQ(PixelGrid::backingScale(std::nullopt), 1);  // no screen at all
   desktop.addDisplay({1920, 1080}, std::nullopt, 2.0);
   desktop.addDisplay({1440, 900}, std::nullopt, 1.0);
-  platform::OwnWindowInfo window;
-  window.frame = Rect{2000, 100, 300, 200};  // AppKit coordinates: on the second screen
+  platform::OwnWindow window;
+  window.frame = Rect{2000, 100, 300, 200};  // global: on the second screen
   EXPECT_EQ(PixelGrid::backingScale(window), 1);
   window.frame = Rect{100, 100, 300, 200};
   EXPECT_EQ(PixelGrid::backingScale(window), 2);

@@ -246,7 +246,7 @@ TEST(OwnWindowProtectionRuleTest, ResolveTargetRefusesProtectedHits) {
 }
 
 TEST(OwnWindowProtectionRuleTest, ProtectsByMouseAndSurface) {
-  platform::OwnWindowInfo window;
+  platform::OwnWindow window;
   EXPECT_TRUE(OwnWindowProtection::protects(window));
   EXPECT_FALSE(OwnWindowProtection::protects(&window, false));
   EXPECT_FALSE(OwnWindowProtection::protects(nullptr, true));

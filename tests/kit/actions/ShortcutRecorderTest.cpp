@@ -395,6 +395,14 @@ TEST_F(ShortcutRecorderTest, TheDeferredChipBecomesARecorderOnHoverAndRecordsOnC
     ui::ViewHarness h(loop, ui::View(DeferredShortcutRecorder{kRightHalf, HotKeyShortcut(KeyCode::a, kCmd)}));
     EXPECT_TRUE(h.has("\u2318A")) << "the placeholder shows the stale value it was given";
     EXPECT_FALSE(h.find("shortcut." + std::string(kRightHalf)).exists());
+    // Assistive technology reads a button before the pointer reaches it and after.
+    auto chipRole = [&h] {
+      const ui::AXElement tree = h.accessibility();
+      for (const ui::AXElement* e : tree.all())
+        if (e->hasDefaultAction) return e->role;
+      return std::string("none");
+    };
+    EXPECT_EQ(chipRole(), "AXButton") << "the placeholder";
     if (click) {
       h.click(h.find("\u2318A"));
     } else {
@@ -402,6 +410,7 @@ TEST_F(ShortcutRecorderTest, TheDeferredChipBecomesARecorderOnHoverAndRecordsOnC
     }
     h.settle();
     ASSERT_TRUE(h.find("shortcut." + std::string(kRightHalf)).exists()) << click;
+    EXPECT_EQ(chipRole(), "AXButton") << "the recorder under the pointer";
     EXPECT_EQ(ShortcutRecordingCoordinator::shared().isRecording(), click);
     if (!click) {
       EXPECT_TRUE(h.has(platform::hotKeyDisplayText(*registrar(kRightHalf)))) << "the registrar's current value";

@@ -30,8 +30,9 @@ class SwitcherPanelTest : public SwitcherUITest {
 
 // What the window server and the user see of the panel: in front of every other window (the program's
 // status-level and pop-up windows, other applications' windows, the menu bar and the Dock), key without
-// bringing the program forward, and nothing drawn round its content (no shadow: beside it the desktop
-// shows as it does without it). Made once.
+// bringing the program forward, still there when the program has come forward and gone to the background
+// again (a panel that hides with the program would be gone), and nothing drawn round its content (no
+// shadow: beside it the desktop shows as it does without it). Made once.
 TEST_F(SwitcherPanelTest, IsABorderlessKeyPanelAboveEverythingOnEveryDesktop) {
   SwitcherPanel* panel = controller->panel();
   ASSERT_NE(panel, nullptr);
@@ -67,6 +68,22 @@ TEST_F(SwitcherPanelTest, IsABorderlessKeyPanelAboveEverythingOnEveryDesktop) {
     EXPECT_NEAR(a.red, b.red, 0.01) << p << ": a shadow or a frame round the panel";
     EXPECT_NEAR(a.blue, b.blue, 0.01) << p;
   }
+
+  sim::AppSpec editor;
+  editor.bundleIdentifier = "com.example.editor";
+  editor.name = "Editor";
+  editor.windows = {sim::WindowSpec{.title = "Doc", .frame = {300, 200, 400, 300}}};
+  const pid_t editorPid = desktop.launchApplication(editor);
+  sim.ownApplication().activate(true);
+  loop.runUntilIdle();
+  ASSERT_TRUE(sim.ownApplication().isActive());
+  desktop.activateApplication(editorPid);
+  loop.runUntilIdle();
+  ASSERT_FALSE(sim.ownApplication().isActive());
+  EXPECT_TRUE(panel->isVisible());
+  const auto after = desktop.windowServerList();
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.front().number, panel->windowNumber()) << "the panel left with the program";
   controller->hide(false);
 }
 

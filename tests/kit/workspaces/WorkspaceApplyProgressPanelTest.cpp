@@ -369,5 +369,63 @@ TEST_F(FeedbackPresenterTest, TheToastGoesToTheDisplayTheReportNames) {
   EXPECT_GE(frame.midX(), 1440);
 }
 
+// The drawn columns of a window's picture: from its first to its last column that holds an opaque pixel.
+struct DrawnExtent {
+  int left{-1}, right{-1};
+};
+DrawnExtent drawnExtent(const ui::Bitmap& picture) {
+  DrawnExtent e;
+  for (int x = 0; x < picture.pixelWidth(); ++x)
+    for (int y = 0; y < picture.pixelHeight(); ++y)
+      if (picture.pixel(x, y).alpha > 0.5) {
+        if (e.left < 0) e.left = x;
+        e.right = x;
+        break;
+      }
+  return e;
+}
+
+// A result that replaces a restore's progress cross-fades with it: on the first frame of the switch the
+// capsule is drawn whole and centred in the window, springing towards the result's size about its
+// middle; the result, once alone, is centred too.
+TEST_F(ProgressPanelTest, AResultCrossFadesWithTheProgressCentredAndWhole) {
+  const UUID slot = UUID::random();
+  auto p = std::make_shared<WorkspaceApplyProgress>("Desk", true);
+  p->begin({{slot, {"com.example.terminal", "Terminal"}}}, {"com.example.terminal"});
+  panel->begin(p);
+  advance(1);
+  ASSERT_EQ(p->capsuleStepText(), "Opening Terminal…");
+  ui::Window& window = panel->panel()->window();
+  const DrawnExtent progress = drawnExtent(window.render(1));
+  const int width = static_cast<int>(window.frame().width());
+  ASSERT_GT(progress.left, 0);
+  ASSERT_LT(progress.right, width - 1);
+  EXPECT_NEAR(progress.left + progress.right, width - 1, 2) << "the progress capsule is not centred";
+
+  // The application's window opens, it is placed, and the run ends with a failure in the same frame.
+  p->updateWaiting({});
+  p->markPlacing("com.example.terminal");
+  loop.runUntilIdle();
+  p->slotDidFinish(slot);
+  p->finish();
+  const auto failing = report({failed()});
+  panel->finish(*p, failing, TriggerSource::menuBar);
+  ASSERT_TRUE(panel->presentResult(failure, failing));
+  loop.runUntilIdle();
+  advance(1.0 / 60);
+  const DrawnExtent switching = drawnExtent(window.render(1));
+  EXPECT_EQ(static_cast<int>(window.frame().width()), width) << "the window shrank before the content settled";
+  // The capsule springs towards the result's size about its middle: centred, inside where it was.
+  EXPECT_NEAR(switching.left + switching.right, width - 1, 2) << "the switching capsule is not centred";
+  EXPECT_GE(switching.left, progress.left - 1);
+  EXPECT_LE(switching.right, progress.right + 1) << "drawn past where the capsule was: cut at the window's edge";
+
+  advance(1);
+  const DrawnExtent result = drawnExtent(window.render(1));
+  const int settledWidth = static_cast<int>(window.frame().width());
+  EXPECT_LT(result.right - result.left, progress.right - progress.left) << "the result is as wide as the progress";
+  EXPECT_NEAR(result.left + result.right, settledWidth - 1, 2) << "the result is not centred";
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -48,7 +48,7 @@ TEST_F(SimOwnApplicationTest, PolicyAndActivationAreTheDesktopsAndTheWorkspaceSe
   EXPECT_EQ(sim.workspace().runningApplication(desktop.ownPid())->activationPolicy(), ActivationPolicy::regular);
 }
 
-TEST_F(SimOwnApplicationTest, WindowsFrontToBackInAppKitCoordinates) {
+TEST_F(SimOwnApplicationTest, WindowsFrontToBackAsTheWindowServerShowsThem) {
   OwnWindow settings;
   settings.frame = {100, 200, 500, 300};  // global
   settings.title = "Settings";
@@ -65,9 +65,11 @@ TEST_F(SimOwnApplicationTest, WindowsFrontToBackInAppKitCoordinates) {
   ASSERT_EQ(windows.size(), 2u);
   EXPECT_EQ(windows[0].number, second);
   EXPECT_EQ(windows[1].number, first);
-  EXPECT_EQ(windows[1].frame, Rect(100, 400, 500, 300));  // 900 - (200 + 300)
-  EXPECT_EQ(windows[0].frame, Rect(600, 800, 200, 60));
-  EXPECT_TRUE(windows[0].ignoresMouseEvents && windows[0].runtimeSurface);
+  // The one record of a window: what the window server keeps, frames global.
+  EXPECT_EQ(windows[0], *desktop.ownWindow(second));
+  EXPECT_EQ(windows[1], *desktop.ownWindow(first));
+  EXPECT_EQ(windows[1].frame, Rect(100, 200, 500, 300));
+  EXPECT_TRUE(windows[0].ignoresMouse && windows[0].runtimeSurface);
   ASSERT_TRUE(app().keyWindow());
   EXPECT_EQ(app().keyWindow()->title, "Settings");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
@@ -21,6 +22,18 @@ class SimPlatformTest : public ::testing::Test {
     o.arguments = {"/Applications/Quillmere.app/Contents/MacOS/Quillmere", "--flag"};
     o.environment = std::map<std::string, std::string>{{"HOME", "/Users/test"}};
     return o;
+  }
+
+  // Another application, "Editor", with one window "Doc" at 300,200 400x300 (global, y down), launched
+  // and settled.
+  pid_t launchEditor() {
+    AppSpec spec;
+    spec.bundleIdentifier = "com.example.editor";
+    spec.name = "Editor";
+    spec.windows = {WindowSpec{.title = "Doc", .frame = {300, 200, 400, 300}}};
+    const pid_t pid = desktop.launchApplication(spec);
+    loop.runUntilIdle();
+    return pid;
   }
 
   platform::TemporaryDirectory home{"quillmere-sim-test"};

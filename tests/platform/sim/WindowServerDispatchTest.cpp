@@ -64,12 +64,7 @@ class WindowServerDispatchTest : public SimPlatformTest {
  protected:
   WindowServerDispatchTest() {
     desktop.addDisplay({1440, 900});
-    AppSpec spec;
-    spec.bundleIdentifier = "com.example.editor";
-    spec.name = "Editor";
-    spec.windows = {WindowSpec{.title = "Doc", .frame = {300, 200, 400, 300}}};
-    editor = desktop.launchApplication(spec);
-    loop.runUntilIdle();
+    editor = launchEditor();
   }
 
   // A window of the program at a global frame (y down), showing a recorder, in front of the program's

@@ -132,5 +132,31 @@ TEST(AccessibilityTest, AnnouncementsAreRecorded) {
   EXPECT_EQ(accessibilityAnnouncements(), std::vector<std::string>{"Layout applied"});
 }
 
+// The button trait makes a plain element a button, so a tap target that stands in for a control reads as
+// the control; a role given outright stays, and a group combining two buttons stays a group.
+TEST(AccessibilityTest, TheButtonTraitMakesAPlainElementAButton) {
+  VirtualMainLoop loop;
+  int taps = 0;
+  View root = VStack({Text("Click to record")
+                          .onTapGesture([&] { ++taps; })
+                          .accessibilityElement(AccessibilityChildBehavior::combine)
+                          .accessibilityAddTraits(kTraitButton)
+                          .accessibilityAction([&] { ++taps; })
+                          .accessibilityIdentifier("placeholder"),
+                      Text("Row").accessibilityAddTraits(kTraitButton).accessibilityRole("AXRow").accessibilityIdentifier("row"),
+                      HStack({Button("A", [] {}), Button("B", [] {})})
+                          .accessibilityElement(AccessibilityChildBehavior::combine)
+                          .accessibilityIdentifier("pair"),
+                      Text("Plain").accessibilityElement().accessibilityIdentifier("plain")});
+  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
+  const AXElement tree = h.accessibility();
+  EXPECT_EQ(tree.find("placeholder")->role, "AXButton") << tree.dump();
+  EXPECT_TRUE(tree.find("placeholder")->perform());
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(tree.find("row")->role, "AXRow") << tree.dump();
+  EXPECT_EQ(tree.find("pair")->role, "AXGroup") << tree.dump();
+  EXPECT_EQ(tree.find("plain")->role, "AXGroup") << tree.dump();
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui

@@ -214,5 +214,73 @@ TEST_F(KeyPathTest, AnAlertAnswersReturnAndEscapeAndHoldsTheRest) {
   EXPECT_EQ(log, (std::vector<std::string>{"remove", "cancel"}));
 }
 
+// Platform views answer a key nothing focused took through their key equivalents, as a sheet's Save and
+// Cancel buttons do: in a window of platform content and represented among declarative views, a hidden
+// button is not asked, and a focused view that takes the key (a field ending its edit on Return) comes
+// first.
+TEST_F(KeyPathTest, PlatformViewsAnswerTheirKeyEquivalentsAfterTheFocusedView) {
+  class KeyButton final : public PlatformView {
+   public:
+    KeyButton(std::string key, std::string name, std::vector<std::string>& log)
+        : PlatformView(Rect{0, 0, 40, 20}), key_(std::move(key)), name_(std::move(name)), log_(log) {}
+    bool performKeyEquivalent(const KeyEvent& e) override {
+      if (!e.isDown || e.charactersIgnoringModifiers != key_) return false;
+      log_.push_back(name_);
+      return true;
+    }
+
+   private:
+    std::string key_, name_;
+    std::vector<std::string>& log_;
+  };
+  class Field final : public PlatformView {
+   public:
+    explicit Field(std::vector<std::string>& log) : PlatformView(Rect{0, 60, 80, 20}), log_(log) {}
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const KeyEvent& e) override {
+      if (e.charactersIgnoringModifiers == "\r") log_.push_back("field return");
+      else PlatformView::keyDown(e);
+    }
+
+   private:
+    std::vector<std::string>& log_;
+  };
+  // An editor: a group holding Save (Return) and Cancel (Escape), a hidden button of Return before them,
+  // and a field.
+  auto editor = [](std::vector<std::string>& log, Field** field) {
+    auto root = std::make_unique<PlatformView>(Rect{0, 0, 200, 120});
+    auto group = std::make_unique<PlatformView>(Rect{0, 0, 200, 40});
+    group->addSubview(std::make_unique<KeyButton>("\r", "save", log));
+    group->addSubview(std::make_unique<KeyButton>("\x1b", "cancel", log));
+    root->addSubview(std::move(group));
+    auto hidden = std::make_unique<KeyButton>("\r", "hidden", log);
+    hidden->setHidden(true);
+    root->addSubview(std::move(hidden));
+    *field = static_cast<Field*>(root->addSubview(std::make_unique<Field>(log)));
+    return root;
+  };
+
+  std::vector<std::string> log;
+  Field* field = nullptr;
+  Window platform(Rect{100, 100, 200, 120}, kTitled, false, &bridge);
+  platform.setContentView(editor(log, &field));
+  platform.makeKeyAndOrderFront();
+  loop.runUntilIdle();
+  press(platform, "return");
+  press(platform, "escape");
+  press(platform, "a");
+  ASSERT_TRUE(platform.makeFirstResponder(field));
+  press(platform, "return");
+  EXPECT_EQ(log, (std::vector<std::string>{"save", "cancel", "field return"})) << "a window of platform content";
+  platform.orderOut();
+
+  log.clear();
+  auto declarative = keyWindowWith(VStack({PlatformViewRepresentable([&log, &field, &editor] { return editor(log, &field); }).frame(200, 120),
+                                           Text("Around")}));
+  press(*declarative, "escape");
+  press(*declarative, "return");
+  EXPECT_EQ(log, (std::vector<std::string>{"cancel", "save"})) << "represented among declarative views, before any click";
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui

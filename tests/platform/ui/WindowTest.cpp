@@ -159,7 +159,11 @@ TEST_F(WindowTest, FrontSheetOfAPlatformViewTakesItsKeysBeforeAnyClick) {
    public:
     explicit KeyedEditor(std::vector<std::string>& keys) : PlatformView(Rect{0, 0, 200, 120}), keys_(keys) {}
     bool acceptsFirstResponder() const override { return true; }
-    void keyDown(const KeyEvent& e) override { keys_.push_back(e.charactersIgnoringModifiers); }
+    // Its Save and Cancel: key equivalents, which no focus inside the sheet is needed for.
+    bool performKeyEquivalent(const KeyEvent& e) override {
+      keys_.push_back(e.charactersIgnoringModifiers);
+      return true;
+    }
 
    private:
     std::vector<std::string>& keys_;
