@@ -199,7 +199,9 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   // -- Session
   void close();
   void setSession(SwitcherMode mode, std::vector<SwitcherItem> items, std::int64_t selectedIndex);
-  void scheduleRead(std::optional<std::vector<std::int32_t>> pids, double delay, bool immediately);
+  // `opening`: the record of the opening the read belongs to (none for reads between openings).
+  void scheduleRead(std::optional<std::vector<std::int32_t>> pids, double delay, bool immediately,
+                    std::shared_ptr<SwitcherOpeningReads> opening = nullptr);
   // The items of a listing for a mode, in recent-use order (pure over the order and the front process).
   static std::vector<SwitcherItem> buildItems(const SwitcherWindowSnapshot& listing, SwitcherMode mode,
                                               const SwitcherRecencyOrder& order, std::optional<std::int32_t> frontmostPID);
@@ -267,7 +269,7 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   // Members (not static: clang's sanitizers refuse static member coroutines) that touch the service only
   // through `weak`, after every suspension.
   platform::Task<void> runRead(std::weak_ptr<SwitcherService> weak, std::optional<std::vector<std::int32_t>> pids,
-                                      double delay, bool immediately);
+                               double delay, bool immediately, std::shared_ptr<SwitcherOpeningReads> opening);
   platform::Task<void> runOpeningTimeout(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
   platform::Task<void> runReveal(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
   platform::Task<void> runPassThroughRecheck(std::weak_ptr<SwitcherService> weak);
@@ -312,6 +314,8 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   bool isReleasedWhileOpening_{false};
   SwitcherPresentation presentation_{SwitcherPresentation::iconCells};
   bool isFullReadDone_{false};
+  // What this opening has read, so that its full read at the reveal reads each application once.
+  std::shared_ptr<SwitcherOpeningReads> openingReads_;
   bool isReleasePending_{false};
   std::int64_t pendingActions_{0};
   SwitcherSessionActions sessionActions_;
