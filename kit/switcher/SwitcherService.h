@@ -233,11 +233,8 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   bool isListening() const { return isListening_; }
   const Phase& phase() const { return phase_; }
   const std::optional<SwitcherSession>& session() const { return session_; }
-  const std::optional<std::set<SystemSwitcherShortcut>>& appliedTakeover() const { return appliedTakeover_; }
   const std::set<SwitcherShortcut>& heldShortcuts() const { return heldShortcuts_; }
   std::int64_t pendingActions() const { return pendingActions_; }
-  const SwitcherSessionActions& sessionActions() const { return sessionActions_; }
-  std::uint64_t sessionGeneration() const { return sessionGeneration_; }
   const std::optional<CardGesture>& cardGesture() const { return cardGesture_; }
   bool holdsExplicitTargets() const { return holdsExplicitTargets_; }
   bool hasSessionMonitors() const { return !sessionMonitors_.empty(); }

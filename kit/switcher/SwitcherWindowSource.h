@@ -127,7 +127,6 @@ class LiveSwitcherWindowSource final : public SwitcherWindowSource {
                                                                           const std::vector<SwitcherServerWindow>& serverWindows,
                                                                           const std::set<std::uint32_t>& listed);
 
-  const std::map<std::int32_t, std::vector<SwitcherItem>>& itemsByPID() const { return itemsByPID_; }
   const SwitcherUnresponsiveApps& unresponsive() const { return unresponsive_; }
   DockWindowCatalog& catalog() { return *ops_.catalog; }
 
