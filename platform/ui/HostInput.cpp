@@ -339,7 +339,7 @@ void ViewHost::updateHover(Point location) {
   }
   if (represented) represented->mouseEvent({MouseEvent::Type::moved, MouseButton::left, location, 0, 0}, representedNode->convertFromHost(location));
 
-  // The cursor: a platform view's cursor rectangles, else the innermost cursor modifier.
+  // The cursor: a represented view's cursor rectangles, else the innermost cursor modifier.
   std::optional<Cursor> c;
   for (Node* n : chain) {
     if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) {

@@ -377,7 +377,7 @@ HostingView::~HostingView() {
 }
 std::optional<Cursor> HostingView::hostCursor() const { return host_->cursor(); }
 
-// ---- Platform views in declarative views -------------------------------------------------------------
+// ---- Represented views: platform views in declarative views ------------------------------------------
 
 namespace {
 
