@@ -67,6 +67,10 @@ class GraphicsContext {
   GraphicsContext(cairo_t* cr, double scale, Appearance appearance);
   // Draws into a bitmap (at its scale).
   explicit GraphicsContext(Bitmap& target, Appearance appearance = Appearance::aqua, TargetPixels pixels = TargetPixels::kept);
+  // Draws into a bitmap whose pixels are unset (Bitmap::unset) and start as `background` (an opaque
+  // colour, as Bitmap(size, scale, background) would hold it): the context fills them before anything
+  // reaches them, but for the part that a first opaque fill of whole pixels replaces.
+  GraphicsContext(Bitmap& target, Appearance appearance, const RGBA& background);
   ~GraphicsContext();
   GraphicsContext(const GraphicsContext&) = delete;
   GraphicsContext& operator=(const GraphicsContext&) = delete;
@@ -283,10 +287,16 @@ class GraphicsContext {
   void endClipElision();
   std::vector<ClipRecord> clips_;
 
-  // Makes the pixels of a target still unset transparent; every drawing does this first, but for a
-  // composed picture that replaces a whole part of the target, which leaves that part out.
+  // Makes the pixels of a target still unset transparent (or the background it starts as); every drawing
+  // does this first, but for a composed picture or an opaque fill that replaces a whole part of the target,
+  // which leaves that part out.
   void settle() const;
+  // Where a fill of `color` replaces whole pixels of a target still unset (the first drawing there, opaque,
+  // on whole pixels of a clip of one rectangle): sets only the target's other pixels and forgets it is
+  // unset.
+  void settleAroundFill(const Path& p, const RGBA& color, FillRule rule);
   mutable struct _cairo_surface* unset_{nullptr};
+  std::uint32_t unsetPixel_{0};  // what the unset pixels start as (premultiplied ARGB)
 
   cairo_t* cr_{nullptr};
   cairo_t* owned_{nullptr};
