@@ -757,6 +757,74 @@ TEST(ShadowTest, AnUnsetTargetStartingAsABackgroundIsDrawnAsAFilledOne) {
   }
 }
 
+// A faded layer kept and composed again at each frame of a fade gives the bytes of the layer drawn
+// afresh, inside another layer too; under a clip that cuts it off the pixel grid it is drawn afresh.
+TEST(ShadowTest, AFadedLayerKeptIsComposedAsTheLayerDrawnAfresh) {
+  enum class Clip { none, wholePixels, offGrid, rounded };
+  struct Case {
+    const char* name;
+    Clip clip;
+    bool nested;
+    bool composesKept;  // the clip keeps the layer whole: later frames compose the kept layer
+  };
+  const Case cases[] = {
+      {"no clip", Clip::none, false, true},
+      {"a clip on whole pixels", Clip::wholePixels, false, true},
+      {"a clip off the grid", Clip::offGrid, false, false},
+      {"a rounded clip", Clip::rounded, false, false},
+      {"inside a layer", Clip::none, true, true},
+      {"inside a layer under a rounded clip", Clip::rounded, true, false},
+  };
+  bool drew = false;
+  const auto frame = [&drew](const Case& c, double alpha, bool kept) {
+    Bitmap b(Size{120, 90}, 2);
+    {
+      GraphicsContext ctx(b);
+      ctx.fill(Rect{0, 0, 120, 90}, RGBA{0.96, 0.96, 0.97, 1});
+      if (c.clip == Clip::wholePixels) ctx.clipToRect(Rect{0, 0, 70, 50.5});
+      if (c.clip == Clip::offGrid) ctx.clipToRect(Rect{0, 0, 70.3, 50.2});
+      if (c.clip == Clip::rounded) ctx.clip(Path::roundedRect(Rect{12, 8, 90, 70}, 14));
+      if (c.nested) ctx.beginTransparencyLayer(Rect{0, 0, 120, 90});
+      ctx.saveGState();
+      ctx.translateBy(6.5, 4);
+      ctx.setAlpha(alpha);
+      const Rect bounds{-20, -20, 140, 110};
+      bool draws = true;
+      if (kept) {
+        ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(3), [](const void* x, const void* y) {
+                                                    return *static_cast<const int*>(x) == *static_cast<const int*>(y);
+                                                  }});
+        draws = ctx.beginReusableTransparencyLayerAsPlain(bounds);
+      } else {
+        ctx.beginTransparencyLayer(bounds);
+      }
+      drew = draws;
+      if (draws) {
+        ctx.fill(Path::ellipse(Rect{10, 10, 60, 40}), RGBA{0.2, 0.4, 0.9, 0.8});
+        ctx.stroke(Path::roundedRect(Rect{2.5, 2.5, 96, 66}, 10), RGBA{0.1, 0.5, 1, 1}, StrokeStyle(3));
+      }
+      ctx.endTransparencyLayer();
+      ctx.restoreGState();
+      if (c.nested) ctx.endTransparencyLayer();
+    }
+    return quillmere::testing::bitmapBytes(b);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeptLayerCache::current().removeAll();
+    for (double alpha : {0.05, 0.37, 0.8}) {
+      SCOPED_TRACE(alpha);
+      const std::vector<unsigned char> afresh = frame(c, alpha, false);
+      // The first frame keeps the layer, the next ones compose it.
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(frame(c, alpha, true) == afresh);
+        EXPECT_EQ(drew, !c.composesKept || (i == 0 && alpha == 0.05));
+      }
+    }
+  }
+  KeptLayerCache::current().removeAll();
+}
+
 TEST(ShadowTest, AMaskScaledUpSamplesEachPixelBilinearlyAtItsCentre) {
   // Every output pixel's centre, carried into the small mask, blends the two nearest columns of the two
   // nearest rows (clamped at the edges) by its distance from them, in 8.8 fixed point: whatever the sizes.
