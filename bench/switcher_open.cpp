@@ -86,6 +86,19 @@ struct Desk {
   sim::SimWindowBridge bridge;
 };
 
+// The timed part, on its own so that callgrind can collect it alone: the shortcut's key down to the panel
+// laid out (and drawn when asked). `valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*openSwitcher*' bench_switcher_open --benchmark_filter=...`
+[[gnu::noipa]] void openSwitcher(Desk& desk, SwitcherService& service, bool draws) {
+  desk.desktop.setModifierFlags(HotKeyShortcut::commandFlag);
+  service.handleHotkey(SwitcherShortcut::allWindows, true);
+  desk.loop.runUntilIdle();
+  desk.advance(SwitcherService::kRevealDelay);
+  SwitcherPanel* panel = service.panel().panel();
+  if (panel && panel->hostingView()) panel->hostingView()->layout();
+  if (panel && draws) benchmark::DoNotOptimize(panel->render(2));
+}
+
 }  // namespace
 
 static void BM_OpenSwitcher(benchmark::State& state) {
@@ -99,13 +112,7 @@ static void BM_OpenSwitcher(benchmark::State& state) {
   service->start();
   desk.advance(2);  // the idle read fills the window cache
   for (auto _ : state) {
-    desk.desktop.setModifierFlags(HotKeyShortcut::commandFlag);
-    service->handleHotkey(SwitcherShortcut::allWindows, true);
-    desk.loop.runUntilIdle();
-    desk.advance(SwitcherService::kRevealDelay);
-    SwitcherPanel* panel = service->panel().panel();
-    if (panel && panel->hostingView()) panel->hostingView()->layout();
-    if (panel && state.range(0) == 2) benchmark::DoNotOptimize(panel->render(2));
+    openSwitcher(desk, *service, state.range(0) == 2);
 
     state.PauseTiming();
     const bool shown = service->panel().isRevealed() && service->session() &&

@@ -28,6 +28,15 @@ endif()
 # same sources share the compiler cache for everything else.
 file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/generated/quillmere_source_dir.h"
   CONTENT "// Generated: the source checkout, for finding resources from a build tree.\n#pragma once\n#define QUILLMERE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\"\n")
+# Debug checks (platform/foundation/DebugCheck.h) run in every build but the release one; a header of their
+# own carries the switch, so that it reaches only the files that check.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(QUILLMERE_DEBUG_CHECKS 0)
+else()
+  set(QUILLMERE_DEBUG_CHECKS 1)
+endif()
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/generated/quillmere_debug_checks.h"
+  CONTENT "// Generated: whether this build runs the debug checks.\n#pragma once\n#define QUILLMERE_DEBUG_CHECKS ${QUILLMERE_DEBUG_CHECKS}\n")
 target_include_directories(quillmere_options INTERFACE "${PROJECT_BINARY_DIR}/generated")
 target_compile_definitions(quillmere_options INTERFACE QUILLMERE_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quillmere_options INTERFACE

@@ -101,7 +101,6 @@ class AppUpdater final : public platform::UpdaterDelegate, public platform::User
   ~AppUpdater() override;
 
   platform::StandardUpdaterController* controller() { return controller_.get(); }
-  const std::shared_ptr<CheckForUpdatesModel>& menuModel() const { return menuModel_; }
   bool isSettingsWindowShown() const { return isSettingsWindowShown_; }
   const std::string& feedURL() const { return feedURL_; }
 

@@ -80,7 +80,6 @@ class AppearanceColor {
   const Value& value() const { return value_; }
   const System* asSystem() const { return std::get_if<System>(&value_); }
   const RGBA* asRGBA() const { return std::get_if<RGBA>(&value_); }
-  const Adaptive* asAdaptive() const { return std::get_if<Adaptive>(&value_); }
 
   // The sRGB colour an adaptive colour shows: `dark` when the drawing appearance's best match among
   // aqua and dark aqua is dark aqua, `light` otherwise (aqua, or no match at all).

@@ -82,8 +82,6 @@ class WindowHelperChannel : public std::enable_shared_from_this<WindowHelperChan
   std::size_t pendingCount() const { return pending_.size(); }
   // The current helper incarnation's number; grows at every start, end, retirement and shut-down.
   std::int64_t generation() const { return generation_; }
-  // The last request id handed out (the first is 1).
-  std::int64_t lastRequestID() const { return nextID_; }
 
   struct Token {};  // make_shared access
   WindowHelperChannel(Token, std::filesystem::path url, Launcher launcher, Timeout timeout, platform::MainLoop& loop);

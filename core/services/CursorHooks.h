@@ -83,7 +83,6 @@ struct CursorVisibilityController {
 
   static int hideCount() { return hideCount_; }
   static int osAssertCount() { return osAssertCount_; }
-  static double lastReassertTime() { return lastReassertTime_; }
   // The system calls; by default the installed platform's cursor.
   static void setHideHandler(std::function<void()> handler);
   static void setUnhideHandler(std::function<void()> handler);

@@ -32,7 +32,6 @@ class ActionCatalog {
   // The position in `actions` of the first entry with each id.
   const std::unordered_map<ActionID, std::size_t>& actionsIndex() const { return actionsIndex_; }
   const CatalogAction* action(const ActionID& id) const;
-  const std::unordered_set<ActionID>& presetActionIDs() const { return presetActionIDs_; }
   std::vector<CatalogAction> customPlacementActions() const;
   std::vector<CatalogAction> workspaceActions() const;
 

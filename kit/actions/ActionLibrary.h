@@ -73,7 +73,6 @@ class ActionLibraryViewModel {
   // this one as it was.
   std::shared_ptr<const std::vector<ActionLibrarySection>> sharedSections();
   int sectionsRevision() const { return sectionsRevision_.get(); }
-  const platform::Observable<int>& sectionsRevisionObservable() const { return sectionsRevision_; }
   const std::unordered_set<ActionID>& paletteActionIDs() const { return paletteActionIDs_; }
 
   // Builds again and publishes (one revision) only when the sections differ.

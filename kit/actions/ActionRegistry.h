@@ -56,8 +56,6 @@ class ActionRegistry final : public LibraryActionRegistry {
   const ActionCatalog& catalog() const { return *catalog_; }
   const std::vector<RegisteredAction>& coreActions() const { return coreActions_; }
   const std::vector<RegisteredAction>& cachedAllActions() const { return cachedAllActions_; }
-  // The position in cachedAllActions() of the later entry of a shared id.
-  const std::unordered_map<ActionID, std::size_t>& actionIndex() const { return actionIndex_; }
 
   // The default shortcut table, as the registry declares it.
   static const std::vector<std::pair<ActionID, platform::HotKeyShortcut>>& defaultShortcutTable();

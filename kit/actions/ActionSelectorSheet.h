@@ -3,10 +3,11 @@
 // the opener's onSelect and closes the sheet (Cancel and Escape close it without a choice). Where the
 // opener allows it, "New Custom Layout" opens the custom layout editor over the sheet, and a successful
 // save selects the new layout at once. The sheet reloads its sections on "actionCatalogDidChange", keeping
-// its filter. An opener presents it through an ActionSelectorRequest. Main thread.
+// its filter. An opener keeps an ActionSelectorRequest while the sheet is open and presents it through
+// ActionSelectorPresenter, in a sheet window over its own window. Main thread.
 //
-//   ActionSelectorRequest request{UUID::random(), configuration};
-//   view.sheet(requestState.binding(), [](const ActionSelectorRequest& r) { return ActionSelectorSheet{r.configuration}; })
+//   ActionSelectorPresenter::shared().present(ui::Window::keyWindow(), request.configuration,
+//                                             [] { /* closed, with or without a choice */ });
 #pragma once
 
 #include <functional>

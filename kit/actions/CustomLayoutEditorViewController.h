@@ -57,14 +57,11 @@ class CustomLayoutEditorViewController : public platform::ui::ViewController {
   std::function<double()> now;
 
   // ---- State
-  const std::optional<CatalogAction>& editingLayout() const { return editingLayout_; }
   const std::string& stagedShortcutName() const { return stagedShortcutName_; }
   bool isPreviewMode() const;
   bool canDeleteLayout() const;
   bool hasUnsavedChanges() const;
   std::string defaultName(const std::optional<GridRect>& rect) const;
-  // The custom layout id a save of a new layout writes; kept across the retries of one sheet.
-  const std::optional<std::string>& candidateLayoutID() const { return candidateLayoutID_; }
 
   // ---- Views (made with the view)
   GridEditorView& gridEditorView() { return *grid_; }

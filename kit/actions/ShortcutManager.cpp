@@ -257,14 +257,6 @@ void ShortcutManager::reconcileSubscriptions() {
                " removedIDs=" + quotedList(removed));
 }
 
-std::vector<ActionID> ShortcutManager::subscribedIDs() const {
-  std::vector<ActionID> ids;
-  ids.reserve(streamTasks_.size());
-  for (const auto& [id, task] : streamTasks_) ids.push_back(id);
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
 bool ShortcutManager::mayRun(const std::string& id) const {
   if (providers_.isRecording() || providers_.hasOwnKeyboardFocus()) return false;
   if (startsWith(id, workspacePrefix))

@@ -117,10 +117,8 @@ class ShortcutManager {
   bool isSettingsOpen{false};
   std::optional<std::function<void(const ActionID&)>> actionRunnerOverride;
 
-  std::vector<ActionID> subscribedIDs() const;
   bool isRecording() const { return isRecording_; }
   const std::optional<std::pair<bool, bool>>& announcedRegistration() const { return announced_; }
-  ShortcutPreviewCoordinating& previewCoordinator() { return *preview_; }
   ShortcutHotkeyControlling& hotkeys() { return *hotkeys_; }
   Providers& providers() { return providers_; }
 

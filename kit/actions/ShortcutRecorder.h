@@ -110,7 +110,6 @@ struct ShortcutRecorder {
     const platform::Observable<std::optional<ShortcutConflictResolver::Conflict>>& pendingConflict() const { return pendingConflict_; }
     const platform::Observable<std::optional<ShortcutConflictResolver::Conflict>>& stagedConflict() const { return stagedConflict_; }
     const platform::Observable<std::optional<UnavailableShortcut>>& unavailable() const { return unavailable_; }
-    const std::optional<StagedReassignment>& shortcutBeforeReassignment() const { return shortcutBeforeReassignment_; }
     platform::Observable<bool>& isHovered() { return isHovered_; }
 
    private:

@@ -57,7 +57,6 @@ class ShortcutRecordingCoordinator final : public ShortcutRecordingSource {
   bool isRecording() const override { return activeRecorderID_.peek().has_value(); }
   platform::Subscription observeRecording(std::function<void()> onChange) override;
   bool isRecordingSwitcherShortcut() const override { return isRecordingSwitcherShortcut_.peek(); }
-  const platform::Observable<bool>& observedSwitcherRecording() const { return isRecordingSwitcherShortcut_; }
 
  private:
   platform::Observable<std::optional<std::string>> activeRecorderID_{std::nullopt};

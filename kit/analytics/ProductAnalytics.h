@@ -125,8 +125,6 @@ class ProductAnalytics : public LibraryChangeReporter {
   const std::string& appBuild() const { return appBuild_; }
   const std::shared_ptr<platform::UserDefaults>& defaults() const { return defaults_; }
   const Observation& observation() const { return observation_; }
-  const std::optional<Observation>& savedObservation() const { return savedObservation_; }
-  std::optional<bool> isFirstObservation() const { return isFirstObservation_; }
   const std::set<Guide>& openGuides() const { return openGuides_; }
   // Made from defaults() on first use.
   AnalyticsConfigurationStore& versions();

@@ -66,7 +66,6 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
   // The open window of a workspace, else null.
   platform::ui::Window* window(const ActionID& workspaceID) const;
   std::vector<ActionID> openWorkspaceIDs() const;
-  platform::Point cascadePoint() const { return cascadePoint_; }
 
   // Closes every window (the end of a scripted run); the router forgets none of them.
   void closeAll();

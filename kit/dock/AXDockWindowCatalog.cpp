@@ -85,10 +85,14 @@ platform::Task<DockWindowListingResult> AXDockWindowCatalog::list(pid_t pid, Sho
   for (std::size_t i = 0; i < elements->size(); ++i)
     if (i == front || isListable(attributes[i])) listed.push_back(i);
 
+  // One window object per listed element: it gives the window's number and is the one kept for the card.
+  std::vector<WindowRef> made;
   std::vector<std::optional<std::uint32_t>> numbers;
+  made.reserve(listed.size());
   numbers.reserve(listed.size());
   for (std::size_t i : listed) {
-    numbers.push_back(access_->windowNumber((*elements)[i]));
+    made.push_back(access_->makeWindow((*elements)[i]));
+    numbers.push_back(made.back() ? made.back()->windowId() : std::nullopt);
     if (shouldContinue) {
       const bool goesOn = co_await shouldContinue();
       if (!goesOn) co_return fail(pid, WindowWriteResult::superseded);
@@ -102,6 +106,7 @@ platform::Task<DockWindowListingResult> AXDockWindowCatalog::list(pid_t pid, Sho
   });
 
   std::map<std::int64_t, AXUIElement> newElements;
+  std::map<std::int64_t, WindowRef> objects;
   DockWindowListing listing;
   std::optional<std::size_t> frontCard;
   for (std::size_t k = 0; k < listed.size(); ++k) {
@@ -110,6 +115,7 @@ platform::Task<DockWindowListingResult> AXDockWindowCatalog::list(pid_t pid, Sho
     const std::optional<std::uint32_t> number = numbers[k];
     const std::int64_t id = number ? static_cast<std::int64_t>(*number) : unresolvedID(pid, element);
     if (!newElements.emplace(id, element).second) continue;  // the first element with a number wins
+    objects.emplace(id, std::move(made[k]));
     const DockWindowAttributes& a = attributes[i];
     if (i == front) frontCard = listing.windows.size();
     listing.windows.push_back(DockPreviewWindow{id, number, a.title.value_or(""), a.size.value_or(platform::Size{}),
@@ -122,8 +128,6 @@ platform::Task<DockWindowListingResult> AXDockWindowCatalog::list(pid_t pid, Sho
   }
   listing.isPartial = std::any_of(attributes.begin(), attributes.end(), isIncomplete);
 
-  std::map<std::int64_t, WindowRef> objects;
-  for (const auto& [id, element] : newElements) objects.emplace(id, access_->makeWindow(element));
   elements_[pid] = std::move(newElements);
   windowObjects_[pid] = std::move(objects);
   co_return listing;

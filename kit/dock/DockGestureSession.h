@@ -90,8 +90,6 @@ class DockGestureSession {
   const std::optional<DockGestureSelection>& selection() const { return selection_; }
   std::optional<double> deadline() const { return deadline_; }
   bool isScrollPending() const { return isScrollPending_; }
-  bool consumesMomentum() const { return consumesMomentum_; }
-  bool hasSwallowedTouches() const { return swallowedTouches_ != 0; }
   // No source, no touch swallowed to its end and no momentum to swallow.
   bool isIdle() const { return !source_ && swallowedTouches_ == 0 && !consumesMomentum_; }
 

@@ -10,7 +10,5 @@ namespace quillmere {
 
 enum class DockPreviewCardAction : std::uint8_t { select = 0, close = 1, minimize = 2, fullScreen = 3 };
 
-// "select", "close", "minimize", "fullScreen".
-std::string_view dockPreviewCardActionName(DockPreviewCardAction action);
 
 }  // namespace quillmere

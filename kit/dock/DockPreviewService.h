@@ -185,14 +185,11 @@ class DockPreviewService final : public ExplicitGestureTargetProviding,
   bool isRunning() const { return isRunning_; }
   bool isLentToSwitcher() const { return isLentToSwitcher_; }
   bool isPinnedForDockGesture() const { return isPinnedForDockGesture_; }
-  bool areCardGesturesActive() const { return areCardGesturesActive_; }
   bool hasPointerMonitor() const { return pointerMonitor_ != nullptr; }
   bool hasEventMonitors() const { return !mouseDownMonitors_.empty(); }
   bool hasHealthTimer() const { return healthTimer_.isActive(); }
   const std::optional<DockAppTarget>& shownTarget() const { return shownTarget_; }
   const std::vector<DockPreviewWindow>& shownWindows() const { return shownWindows_; }
-  const std::optional<WindowWriteResult>& lastActionResult() const { return lastActionResult_; }
-  const std::optional<WindowWriteResult>& lastWindowReadFailure() const { return lastWindowReadFailure_; }
   const std::optional<CardGesture>& cardGesture() const { return cardGesture_; }
   DockWindowThumbnailProvider& thumbnails() { return *deps_.thumbnails; }
   bool isPanelVisible() { return panel().isVisible(); }

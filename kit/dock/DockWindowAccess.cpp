@@ -79,12 +79,6 @@ DockWindowAttributes LiveDockWindowAccess::attributes(const AXUIElement& window)
   return out;
 }
 
-std::optional<std::uint32_t> LiveDockWindowAccess::windowNumber(const AXUIElement& window) {
-  AXTimeoutPolicy::setTimeout(AXTimeoutPolicy::shortTimeout, window);
-  auto object = Window::make(window);
-  return object ? object->windowId() : std::nullopt;
-}
-
 WindowRef LiveDockWindowAccess::makeWindow(const AXUIElement& window) { return Window::make(window); }
 
 bool LiveDockWindowAccess::isApplicationHidden(pid_t pid) { return isRunningApplicationHidden(pid); }

@@ -51,9 +51,7 @@ class DockWindowAccessing {
   virtual std::optional<AXUIElement> focusedWindow(pid_t pid) = 0;
   // The five attributes in one read; every value absent when the read fails, a value of another type absent.
   virtual DockWindowAttributes attributes(const AXUIElement& window) = 0;
-  // The window-server number of a window element (through the window object's lookup); none when unknown.
-  virtual std::optional<std::uint32_t> windowNumber(const AXUIElement& window) = 0;
-  // A window object on the element (messaging time-out 1 s).
+  // A window object on the element (messaging time-out 1 s); its windowId() is the window-server number.
   virtual WindowRef makeWindow(const AXUIElement& window) = 0;
   // Whether the running application is hidden; false when there is none.
   virtual bool isApplicationHidden(pid_t pid) = 0;
@@ -73,7 +71,6 @@ class LiveDockWindowAccess final : public DockWindowAccessing {
   platform::Expected<std::vector<AXUIElement>, WindowWriteResult> windowElements(pid_t pid) override;
   std::optional<AXUIElement> focusedWindow(pid_t pid) override;
   DockWindowAttributes attributes(const AXUIElement& window) override;
-  std::optional<std::uint32_t> windowNumber(const AXUIElement& window) override;
   WindowRef makeWindow(const AXUIElement& window) override;
   bool isApplicationHidden(pid_t pid) override;
   void unhideApplication(pid_t pid) override;

@@ -70,7 +70,6 @@ class Outcome {
     o.detection_ = d;
     return o;
   }
-  bool isUndecided() const { return !moved_ && !detection_; }
   bool isMove() const { return moved_; }
   bool isDetection() const { return detection_.has_value(); }
   const std::optional<Detection>& detection() const { return detection_; }

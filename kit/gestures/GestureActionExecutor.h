@@ -109,12 +109,8 @@ class GestureActionExecutor : public std::enable_shared_from_this<GestureActionE
 
   int rapidFireCount() const { return rapidFireCount_; }
   int resizeToken() const { return resizeToken_; }
-  bool hasAppliedLiveDuringCurrentSession() const { return hasAppliedLiveDuringCurrentSession_; }
-  const std::optional<Action>& lastProposedAction() const { return lastProposedAction_; }
   const std::optional<LiveApplyStart>& liveApplyStart() const { return liveApplyStart_; }
-  const std::shared_ptr<AnalyticsOperation>& analyticsOperation() const { return analyticsOperation_; }
   bool hasPendingPreviewClose() const { return pendingClose_.isActive(); }
-  const platform::TaskHandle& finalLinkTask() const { return finalLinkTask_; }
 
   static constexpr double rapidFireInterval = 0.5;
 

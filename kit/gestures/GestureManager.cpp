@@ -367,9 +367,4 @@ void GestureManager::route(const GestureStateMachineIntent& intent) {
   }
 }
 
-platform::Task<std::optional<Outcome>> GestureManager::linkLiveApply(const WindowRef& window, const Rect& start,
-                                                                     platform::WallTime startedAt) const {
-  return linkLiveAppliedWindow(coordinator_, history_, linkedResizeActive_, window, start, startedAt);
-}
-
 }  // namespace quillmere

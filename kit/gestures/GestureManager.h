@@ -88,12 +88,6 @@ class GestureManager final : public GestureManaging, public std::enable_shared_f
   // The cursor label went away on its own: the session ends as if the gesture ended.
   void cursorPreviewDidDismiss();
 
-  // The linked resize after a live gesture (the executor's linker): only while linked resizing is
-  // active, for a window with a window number whose frames are known and that ended on the display it
-  // started on. None: nothing was linked.
-  platform::Task<std::optional<LinkedResizeCoordinator::Outcome>> linkLiveApply(const WindowRef& window,
-                                                                                const platform::Rect& start,
-                                                                                platform::WallTime startedAt) const;
 
   GestureStateMachine& stateMachine() { return *machine_; }
   PinchToCloseHandling* pinchToClose() const { return pinchToClose_.get(); }

@@ -178,9 +178,6 @@ class GestureStateMachine {
   std::optional<GestureType> currentGesture() const { return currentGesture_; }
   GestureLevel currentSessionLevel() const { return currentSessionLevel_; }
   TimeoutSessionGateState timeoutSessionGateState() const { return timeoutSessionGateState_; }
-  std::optional<platform::EventType> externallyCancelledInput() const { return externallyCancelledInput_; }
-  bool isScrollSequenceRejected() const { return isScrollSequenceRejected_; }
-  const std::optional<PressurePress>& currentPressurePress() const { return currentPressurePress_; }
   const std::unordered_map<GestureType::Value, ResolvedBinding>& resolvedGestureBindings() const {
     return resolvedGestureBindings_;
   }

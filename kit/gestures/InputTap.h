@@ -95,7 +95,6 @@ class InputTap : public InputTapLifecycle {
   const std::shared_ptr<InputTapControl>& control() const { return control_; }
   // The thread whose loop hosts the tap; null for the main loop.
   const std::shared_ptr<EventTapThread>& thread() const { return thread_; }
-  bool hasRunLoopSource() const { return static_cast<bool>(runLoopSource_); }
 
   bool isEnabled() const override { return control_->isEnabled(); }
   // Switches the port on (off while paused) and marks the tap enabled; nothing without a port.

@@ -125,8 +125,6 @@ class WindowDragManager final : public std::enable_shared_from_this<WindowDragMa
   const TapNeeds& needs() const { return needs_; }
   bool hasDragTap() const { return dragTap_.has_value(); }
   bool hasPointerTap() const { return pointerTap_.has_value(); }
-  const std::optional<InstalledTap>& dragTap() const { return dragTap_; }
-  const std::optional<InstalledTap>& pointerTap() const { return pointerTap_; }
   LinkedDragTracking& linkedTracker() const { return *linkedTracker_; }
   LinkedResizeSplitCursor& splitCursor() const { return *splitCursor_; }
 

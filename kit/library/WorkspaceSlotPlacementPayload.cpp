@@ -1,5 +1,7 @@
 #include "kit/library/WorkspaceSlotPlacementPayload.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -62,19 +64,55 @@ Expected<std::string, DecodingError> WorkspaceSlotPlacementPayload::encoded() co
   }
   if (bad) return unexpected(DecodingError::dataCorrupted(bad, "Unable to encode a number that is not finite"));
 
-  json object = json::object();
-  object["x"] = x;
-  object["y"] = y;
-  object["width"] = width;
-  object["height"] = height;
-  if (recordedFrame)
-    object["recordedFrame"] = json::array({json::array({recordedFrame->origin.x, recordedFrame->origin.y}),
-                                           json::array({recordedFrame->size.width, recordedFrame->size.height})});
-  if (placementLayoutID) object["placementLayoutID"] = *placementLayoutID;
-  if (desktop) object["desktop"] = json{{"uuid", desktop->uuid}, {"ordinal", desktop->ordinal}};
-  if (isFullScreen) object["isFullScreen"] = *isFullScreen;
+  // Written in place of a document built and dumped (one row per slot on every import and save): the
+  // members in the order the library's object keeps them (by name), numbers and texts as it writes them.
+  std::string out;
+  out.reserve(160);
+  // The library's own shortest form of a double (as its writer calls it); every number here is finite.
+  auto number = [&](double value) {
+    std::array<char, 64> buffer;
+    out.append(buffer.data(), nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value));
+  };
+  auto whole = [&](std::int64_t value) {
+    std::array<char, 24> buffer;
+    out.append(buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr);
+  };
   // Invalid UTF-8 in a text is replaced rather than failing the write.
-  return object.dump(-1, ' ', false, json::error_handler_t::replace);
+  auto text = [&](const std::string& value) { out += json(value).dump(-1, ' ', false, json::error_handler_t::replace); };
+  out += '{';
+  if (desktop) {
+    out += "\"desktop\":{\"ordinal\":";
+    whole(desktop->ordinal);
+    out += ",\"uuid\":";
+    text(desktop->uuid);
+    out += "},";
+  }
+  out += "\"height\":";
+  number(height);
+  if (isFullScreen) out += *isFullScreen ? ",\"isFullScreen\":true" : ",\"isFullScreen\":false";
+  if (placementLayoutID) {
+    out += ",\"placementLayoutID\":";
+    text(*placementLayoutID);
+  }
+  if (recordedFrame) {
+    out += ",\"recordedFrame\":[[";
+    number(recordedFrame->origin.x);
+    out += ',';
+    number(recordedFrame->origin.y);
+    out += "],[";
+    number(recordedFrame->size.width);
+    out += ',';
+    number(recordedFrame->size.height);
+    out += "]]";
+  }
+  out += ",\"width\":";
+  number(width);
+  out += ",\"x\":";
+  number(x);
+  out += ",\"y\":";
+  number(y);
+  out += '}';
+  return out;
 }
 
 Expected<WorkspaceSlotPlacementPayload, DecodingError> WorkspaceSlotPlacementPayload::decode(const std::string& text) {

@@ -82,8 +82,6 @@ platform::ui::WindowBridge* OverlayPlatform::windowBridge() { return platform::u
 
 bool RuntimeSurfaces::suppressed() { return gShown ? !*gShown : TestProcess::isActive(); }
 
-void RuntimeSurfaces::setShown(std::optional<bool> shown) { gShown = shown; }
-
 ScopedRuntimeSurfaces::ScopedRuntimeSurfaces(bool shown) : previous_(gShown) { gShown = shown; }
 
 ScopedRuntimeSurfaces::~ScopedRuntimeSurfaces() { gShown = previous_; }

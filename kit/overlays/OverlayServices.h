@@ -49,8 +49,6 @@ struct OverlayPlatform {
 // surfaces and the simulator turn them on.
 struct RuntimeSurfaces {
   static bool suppressed();
-  // None: the test-host rule decides.
-  static void setShown(std::optional<bool> shown);
 };
 
 class ScopedRuntimeSurfaces {

@@ -71,7 +71,6 @@ class PreviewController final : public PreviewControlling, public std::enable_sh
   const std::optional<Spring>& alphaSpring() const { return alphaSpring_; }
   bool isPhysicsRunning() const { return isPhysicsRunning_; }
   const std::optional<platform::Screen>& screen() const { return screen_; }
-  double surfaceScale() const { return surfaceScale_; }
   DisplayLinkDriver& displayLink() { return displayLink_; }
 
   // How the controller plans a window's preview (the action engine's planner by default).

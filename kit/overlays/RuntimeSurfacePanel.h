@@ -91,7 +91,6 @@ class RuntimeFloatingPanel : public RuntimeSurfacePanel, public std::enable_shar
 
   bool allowsKeyboardFocus() const { return allowsKeyboardFocus_; }
   int generation() const { return generation_; }
-  int resizeGeneration() const { return resizeGeneration_; }
 
   // Fits the panel to its canvas's hosted view, places it on `screen` and shows it (fading in when it
   // was hidden); false, with nothing changed, when the content view is not a canvas.

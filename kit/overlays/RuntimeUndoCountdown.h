@@ -44,7 +44,6 @@ class RuntimeUndoCountdown : public std::enable_shared_from_this<RuntimeUndoCoun
 
   double duration() const { return duration_; }
   const Phase& phase() const { return phase_.get(); }
-  const platform::Observable<Phase>& phaseObservable() const { return phase_; }
   bool isFinished() const { return phase_.peek().kind == Phase::Kind::finished; }
   int expiryGeneration() const { return expiryGeneration_; }
 

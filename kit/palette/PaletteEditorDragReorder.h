@@ -75,8 +75,6 @@ class PaletteEditorDragReorder {
   const std::optional<platform::Point>& draggedOverlayCenter() const { return draggedOverlayCenter_; }
   const std::optional<Action>& draggedActionSnapshot() const { return draggedActionSnapshot_; }
   const PaletteItemFrames& itemFramesByLayoutID() const { return itemFramesByLayoutID_; }
-  bool isDraggingOutsideContainer() const { return isDraggingOutsideContainer_; }
-  int dragStepIndex() const { return dragStepIndex_; }
   const PaletteItemClickGate& clickGate() const { return *clickGate_; }
   // The status of the last step ("reordered", "threshold-not-reached", ...), for tests.
   const std::string& lastStatus() const { return lastStatus_; }

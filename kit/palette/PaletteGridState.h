@@ -43,7 +43,6 @@ class PaletteGridState {
 
   // The observables, for tests and views that track them.
   const platform::Observable<std::vector<Action>>& observedLayouts() const { return layouts_; }
-  const platform::Observable<std::optional<Action>>& observedHoveredAction() const { return hoveredAction_; }
 
   std::function<void(const Action&)> onSelect;
   std::function<void(const std::optional<Action>&)> onHover;

@@ -143,7 +143,6 @@ class PalettePanel final : public std::enable_shared_from_this<PalettePanel> {
   const WindowRef& targetWindow() const { return targetWindow_; }
   const std::optional<platform::Rect>& dragInitialFrame() const { return dragInitialFrame_; }
   bool hasMouseMonitor() const { return mouseMonitor_ != nullptr; }
-  std::uint64_t visibilityTransitionToken() const { return visibilityTransitionToken_; }
   // Screen frames of the cards, in order (AppKit coordinates).
   std::vector<platform::Rect> cardScreenFrames() const;
   // The same in global coordinates (origin top-left of the primary display, y down).

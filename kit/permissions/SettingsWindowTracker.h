@@ -109,10 +109,7 @@ class SettingsWindowTracker {
 
   const std::optional<Rect>& lastKnownFrame() const { return lastKnownFrame_; }
   bool isTracking() const { return isTracking_; }
-  bool hasSeenTarget() const { return hasSeenTarget_; }
-  int missedPolls() const { return missedPolls_; }
   std::optional<double> timerInterval() const { return timerInterval_; }
-  bool hasApplicationSubscription() const { return applicationSubscription_ != nullptr; }
   bool hasWindowSubscription() const { return windowSubscription_ != nullptr; }
 
   // ---- Geometry, exposed for the flow and tests

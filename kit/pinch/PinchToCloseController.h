@@ -56,7 +56,6 @@ class PinchToCloseController final : public PinchToCloseHandling {
 
   enum class State { idle, tracking, claimed, consumed };
   State state() const;
-  const GestureRecognitionCore& recognition() const { return recognition_; }
 
  private:
   struct Idle {};

@@ -84,7 +84,6 @@ void storeText(const char* key, const std::string& value) {
 }  // namespace
 
 std::string AboutPaneSettings::websiteBaseURL() { return storedText(websiteBaseURLKey, defaultWebsiteBaseURL); }
-void AboutPaneSettings::setWebsiteBaseURL(const std::string& value) { storeText(websiteBaseURLKey, value); }
 std::string AboutPaneSettings::storeID() { return storedText(storeIDKey, defaultStoreID); }
 void AboutPaneSettings::setStoreID(const std::string& value) { storeText(storeIDKey, value); }
 

@@ -44,7 +44,6 @@ struct AboutPaneSettings {
   static constexpr const char* defaultStoreID = "000000000";
 
   static std::string websiteBaseURL();
-  static void setWebsiteBaseURL(const std::string& value);
   static std::string storeID();
   static void setStoreID(const std::string& value);
 };

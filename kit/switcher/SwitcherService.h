@@ -199,7 +199,9 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   // -- Session
   void close();
   void setSession(SwitcherMode mode, std::vector<SwitcherItem> items, std::int64_t selectedIndex);
-  void scheduleRead(std::optional<std::vector<std::int32_t>> pids, double delay, bool immediately);
+  // `opening`: the record of the opening the read belongs to (none for reads between openings).
+  void scheduleRead(std::optional<std::vector<std::int32_t>> pids, double delay, bool immediately,
+                    std::shared_ptr<SwitcherOpeningReads> opening = nullptr);
   // The items of a listing for a mode, in recent-use order (pure over the order and the front process).
   static std::vector<SwitcherItem> buildItems(const SwitcherWindowSnapshot& listing, SwitcherMode mode,
                                               const SwitcherRecencyOrder& order, std::optional<std::int32_t> frontmostPID);
@@ -231,11 +233,8 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   bool isListening() const { return isListening_; }
   const Phase& phase() const { return phase_; }
   const std::optional<SwitcherSession>& session() const { return session_; }
-  const std::optional<std::set<SystemSwitcherShortcut>>& appliedTakeover() const { return appliedTakeover_; }
   const std::set<SwitcherShortcut>& heldShortcuts() const { return heldShortcuts_; }
   std::int64_t pendingActions() const { return pendingActions_; }
-  const SwitcherSessionActions& sessionActions() const { return sessionActions_; }
-  std::uint64_t sessionGeneration() const { return sessionGeneration_; }
   const std::optional<CardGesture>& cardGesture() const { return cardGesture_; }
   bool holdsExplicitTargets() const { return holdsExplicitTargets_; }
   bool hasSessionMonitors() const { return !sessionMonitors_.empty(); }
@@ -270,7 +269,7 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   // Members (not static: clang's sanitizers refuse static member coroutines) that touch the service only
   // through `weak`, after every suspension.
   platform::Task<void> runRead(std::weak_ptr<SwitcherService> weak, std::optional<std::vector<std::int32_t>> pids,
-                                      double delay, bool immediately);
+                               double delay, bool immediately, std::shared_ptr<SwitcherOpeningReads> opening);
   platform::Task<void> runOpeningTimeout(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
   platform::Task<void> runReveal(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
   platform::Task<void> runPassThroughRecheck(std::weak_ptr<SwitcherService> weak);
@@ -315,6 +314,8 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   bool isReleasedWhileOpening_{false};
   SwitcherPresentation presentation_{SwitcherPresentation::iconCells};
   bool isFullReadDone_{false};
+  // What this opening has read, so that its full read at the reveal reads each application once.
+  std::shared_ptr<SwitcherOpeningReads> openingReads_;
   bool isReleasePending_{false};
   std::int64_t pendingActions_{0};
   SwitcherSessionActions sessionActions_;

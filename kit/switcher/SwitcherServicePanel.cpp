@@ -53,6 +53,7 @@ void SwitcherService::close() {
   pendingActions_ = 0;
   sessionActions_ = {};
   focusAtOpen_.reset();
+  openingReads_.reset();
   ownActionUntil_.reset();
   gestureEndTimeoutTask_.cancel();
   gestureEndTimeoutTask_ = {};

@@ -90,15 +90,16 @@ void SwitcherService::open(SwitcherShortcut shortcut) {
   std::vector<SwitcherItem> items =
       buildItems(deps_.source->snapshot(), mode, deps_.recency ? deps_.recency->order() : SwitcherRecencyOrder{}, front);
   isFullReadDone_ = items.empty();
+  openingReads_ = std::make_shared<SwitcherOpeningReads>();
   if (!items.empty()) {
     std::vector<std::int32_t> pids;
     if (front) pids.push_back(*front);
     if (focusAtOpen_ && std::find(pids.begin(), pids.end(), focusAtOpen_->pid) == pids.end()) pids.push_back(focusAtOpen_->pid);
-    scheduleRead(pids, 0, true);
+    scheduleRead(pids, 0, true, openingReads_);
     finishOpening(shortcut, std::move(items));
     return;
   }
-  scheduleRead(std::nullopt, 0, true);
+  scheduleRead(std::nullopt, 0, true, openingReads_);
   phase_ = Phase{PhaseKind::opening, shortcut};
   openingTimeoutTask_.cancel();
   if (deps_.loop) openingTimeoutTask_ = platform::spawn(*deps_.loop, runOpeningTimeout(weak_from_this(), sessionGeneration_));
@@ -207,20 +208,22 @@ platform::Task<void> SwitcherService::runReveal(std::weak_ptr<SwitcherService> w
   self->panel().reveal(self->deps_.reduceMotion());
   if (!self->isFullReadDone_) {
     self->isFullReadDone_ = true;
-    self->scheduleRead(std::nullopt, 0, true);
+    self->scheduleRead(std::nullopt, 0, true, self->openingReads_);
   }
 }
 
 // ---- Reading ------------------------------------------------------------------------------------------
 
-void SwitcherService::scheduleRead(std::optional<std::vector<std::int32_t>> pids, double delay, bool immediately) {
+void SwitcherService::scheduleRead(std::optional<std::vector<std::int32_t>> pids, double delay, bool immediately,
+                                   std::shared_ptr<SwitcherOpeningReads> opening) {
   refreshTask_.cancel();
   if (!deps_.loop) return;
-  refreshTask_ = platform::spawn(*deps_.loop, runRead(weak_from_this(), std::move(pids), delay, immediately));
+  refreshTask_ =
+      platform::spawn(*deps_.loop, runRead(weak_from_this(), std::move(pids), delay, immediately, std::move(opening)));
 }
 
 platform::Task<void> SwitcherService::runRead(std::weak_ptr<SwitcherService> weak, std::optional<std::vector<std::int32_t>> pids,
-                                             double delay, bool immediately) {
+                                             double delay, bool immediately, std::shared_ptr<SwitcherOpeningReads> opening) {
   if (!immediately) {
     const bool slept = co_await platform::sleep(platform::seconds(delay));
     if (!slept) co_return;
@@ -235,7 +238,7 @@ platform::Task<void> SwitcherService::runRead(std::weak_ptr<SwitcherService> wea
     generation = self->sessionGeneration_;
     source = self->deps_.source;
   }
-  SwitcherWindowSnapshot listing = co_await source->refresh(std::move(pids));
+  SwitcherWindowSnapshot listing = co_await source->refresh(std::move(pids), std::move(opening));
   const bool cancelled = co_await platform::isCancelled();
   if (cancelled) co_return;
   auto self = weak.lock();

@@ -126,7 +126,8 @@ SwitcherWindowSnapshot LiveSwitcherWindowSource::snapshot() {
   return s;
 }
 
-platform::Task<SwitcherWindowSnapshot> LiveSwitcherWindowSource::refresh(std::optional<std::vector<std::int32_t>> pids) {
+platform::Task<SwitcherWindowSnapshot> LiveSwitcherWindowSource::refresh(std::optional<std::vector<std::int32_t>> pids,
+                                                                         std::shared_ptr<SwitcherOpeningReads> opening) {
   std::vector<std::int32_t> running;
   for (const auto& app : ops_.runningApps()) running.push_back(app.pid);
   const std::set<std::int32_t> runningSet(running.begin(), running.end());
@@ -148,6 +149,7 @@ platform::Task<SwitcherWindowSnapshot> LiveSwitcherWindowSource::refresh(std::op
   for (std::int32_t pid : toRead) {
     const bool cancelled = co_await platform::isCancelled();
     if (cancelled) break;
+    if (opening && opening->readPIDs.contains(pid)) continue;
     if (auto skip = unresponsive_.skippedUntil.find(pid); skip != unresponsive_.skippedUntil.end()) {
       if (ops_.clock() < skip->second) continue;
     }
@@ -176,6 +178,7 @@ platform::Task<SwitcherWindowSnapshot> LiveSwitcherWindowSource::refresh(std::op
         }
       }
       itemsByPID_[pid] = std::move(items);
+      if (opening) opening->readPIDs.insert(pid);
     }
     co_await platform::yieldNow();
   }

@@ -55,6 +55,13 @@ struct SwitcherUnresponsiveApps {
   friend bool operator==(const SwitcherUnresponsiveApps&, const SwitcherUnresponsiveApps&) = default;
 };
 
+// The applications one opening of the switcher has read: a read handed the record skips them, leaving
+// their windows as that opening's earlier read left them, and adds each application it reads. An opening
+// makes its own record, so nothing read for one opening stands in for a read of the next.
+struct SwitcherOpeningReads {
+  std::set<std::int32_t> readPIDs;
+};
+
 // What the cache holds now: the items application by application in the running applications' order,
 // those applications, and the ones read successfully at least once (possibly with no windows).
 struct SwitcherWindowSnapshot {
@@ -73,8 +80,10 @@ class SwitcherWindowSource {
   virtual ~SwitcherWindowSource() = default;
   // From the cache alone.
   virtual SwitcherWindowSnapshot snapshot() = 0;
-  // Reads the given applications (none: every running one) and answers the new snapshot.
-  virtual platform::Task<SwitcherWindowSnapshot> refresh(std::optional<std::vector<std::int32_t>> pids) = 0;
+  // Reads the given applications (none: every running one) and answers the new snapshot; with an
+  // opening's record, only those the opening has not read yet.
+  virtual platform::Task<SwitcherWindowSnapshot> refresh(std::optional<std::vector<std::int32_t>> pids,
+                                                         std::shared_ptr<SwitcherOpeningReads> opening = nullptr) = 0;
   virtual WindowRef window(const SwitcherItem& item) = 0;
   virtual bool isAlive(const SwitcherItem& item) = 0;
   virtual platform::Task<WindowWriteResult> perform(std::optional<DockPreviewCardAction> action, SwitcherItem item,
@@ -105,7 +114,8 @@ class LiveSwitcherWindowSource final : public SwitcherWindowSource {
   explicit LiveSwitcherWindowSource(Operations operations = Operations::live());
 
   SwitcherWindowSnapshot snapshot() override;
-  platform::Task<SwitcherWindowSnapshot> refresh(std::optional<std::vector<std::int32_t>> pids) override;
+  platform::Task<SwitcherWindowSnapshot> refresh(std::optional<std::vector<std::int32_t>> pids,
+                                                 std::shared_ptr<SwitcherOpeningReads> opening = nullptr) override;
   WindowRef window(const SwitcherItem& item) override;
   bool isAlive(const SwitcherItem& item) override;
   platform::Task<WindowWriteResult> perform(std::optional<DockPreviewCardAction> action, SwitcherItem item,
@@ -117,7 +127,6 @@ class LiveSwitcherWindowSource final : public SwitcherWindowSource {
                                                                           const std::vector<SwitcherServerWindow>& serverWindows,
                                                                           const std::set<std::uint32_t>& listed);
 
-  const std::map<std::int32_t, std::vector<SwitcherItem>>& itemsByPID() const { return itemsByPID_; }
   const SwitcherUnresponsiveApps& unresponsive() const { return unresponsive_; }
   DockWindowCatalog& catalog() { return *ops_.catalog; }
 

@@ -83,17 +83,6 @@ CanvasLayoutRenderer::CanvasLayoutRenderer(const NormalizedRect& zone, bool isHo
                                            LayoutViewConfiguration configuration)
     : CanvasLayoutRenderer(zone.x, zone.y, zone.width, zone.height, isHovered, std::move(configuration)) {}
 
-CanvasLayoutRenderer CanvasLayoutRenderer::forFrame(const Rect& frame, const Rect& container, bool isHovered,
-                                                   LayoutViewConfiguration configuration) {
-  if (container.isEmpty()) return CanvasLayoutRenderer(0, 0, 1, 1, isHovered, std::move(configuration));
-  auto fraction = [](double v, double origin, double length) { return std::clamp((v - origin) / length, 0.0, 1.0); };
-  const double x0 = fraction(frame.minX(), container.minX(), container.width());
-  const double x1 = fraction(frame.maxX(), container.minX(), container.width());
-  const double y0 = fraction(frame.minY(), container.minY(), container.height());
-  const double y1 = fraction(frame.maxY(), container.minY(), container.height());
-  return CanvasLayoutRenderer(x0, y0, x1 - x0, y1 - y0, isHovered, std::move(configuration));
-}
-
 CanvasLayoutRenderer::Drawing CanvasLayoutRenderer::drawing(Size size, double displayScale) const {
   const PixelGrid grid(std::max(1.0, displayScale));
   const double W = size.width, H = size.height;

@@ -54,10 +54,6 @@ class CanvasLayoutRenderer {
                        std::optional<double> containerCornerRadius = std::nullopt, bool drawBackground = true);
   // A zone given as a rectangle of fractions.
   CanvasLayoutRenderer(const NormalizedRect& zone, bool isHovered, LayoutViewConfiguration configuration);
-  // The card of a window frame inside a container (a screen's usable area): the frame as fractions of the
-  // container, clipped to it; an empty container gives the whole card.
-  static CanvasLayoutRenderer forFrame(const platform::Rect& frame, const platform::Rect& container, bool isHovered,
-                                       LayoutViewConfiguration configuration);
 
   // What one redraw of a W x H card paints, in order.
   struct Block {

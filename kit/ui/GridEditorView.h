@@ -65,7 +65,6 @@ class GridEditorView : public platform::ui::PlatformView {
   // The grid inside the padding, in the view's coordinates.
   platform::Rect canvasRect() const;
   double canvasCornerRadius() const;
-  bool isFocusRingSuppressed() const { return suppressesFocusRing_; }
 
   // Overridable steps.
   virtual void drawCenterLines(platform::ui::GraphicsContext& ctx, platform::Size size);

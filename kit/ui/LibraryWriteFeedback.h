@@ -20,7 +20,6 @@ class LibraryWriteFeedback {
   const std::optional<InlineToastMessage>& message() const { return message_.get(); }
   // A write that equals the current one (same id, or both none) is stored without notifying.
   void setMessage(std::optional<InlineToastMessage> message) { message_.set(std::move(message)); }
-  const platform::Observable<std::optional<InlineToastMessage>>& observedMessage() const { return message_; }
 
   // A new failure message: "settings.libraryWrite.failed", then "settings.workspaces.slot.writeFailed.retry".
   void showFailure();

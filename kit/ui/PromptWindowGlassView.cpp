@@ -9,12 +9,6 @@ using namespace platform::ui;
 
 PromptWindowGlassView::PromptWindowGlassView(std::optional<double> cornerRadius) : cornerRadius_(cornerRadius) {}
 
-std::optional<platform::Size> PromptWindowGlassView::maskImageSize() const {
-  if (!cornerRadius_) return std::nullopt;
-  const double side = 2 * *cornerRadius_ + 1;
-  return platform::Size{side, side};
-}
-
 void PromptWindowGlassView::draw(GraphicsContext& ctx, const platform::Rect&) {
   const RGBA fill = materialFill(material(), ctx.appearance());
   if (cornerRadius_) ctx.fill(Path::roundedRect(bounds(), *cornerRadius_), fill);

@@ -17,8 +17,6 @@ class PromptWindowGlassView final : public platform::ui::PlatformView {
   VisualEffectBlendingMode blendingMode() const { return VisualEffectBlendingMode::behindWindow; }
   bool isActive() const { return true; }
   // The mask: (2r + 1) points square with cap insets r, tiled; none without a radius.
-  std::optional<platform::Size> maskImageSize() const;
-  std::optional<double> maskCapInsets() const { return cornerRadius_; }
   void draw(platform::ui::GraphicsContext& ctx, const platform::Rect& dirty) override;
 
  private:

@@ -85,7 +85,6 @@ class DisplayLinkDriver {
   void makeLink(std::optional<platform::Screen> screen);
   void setPaused(bool paused);
   bool isRunning() const;
-  bool hasLink() const { return link_ != nullptr; }
   std::optional<std::uint32_t> displayID() const;
   const std::optional<platform::Screen>& preferredScreen() const { return preferredScreen_; }
 

@@ -46,7 +46,6 @@ class TransitionClock : public std::enable_shared_from_this<TransitionClock> {
   bool isAnimating() const { return timer_.isActive(); }
   // Stores the progress, then steps the owner with it (when there is one).
   void setCurrentProgress(float progress);
-  float currentProgress() const { return progress_; }
   double duration() const { return duration_; }
   Curve curve() const { return curve_; }
   float frameRate() const { return frameRate_; }

@@ -31,7 +31,6 @@ class WorkspaceCatalogStore {
   static WorkspaceCatalogStore& shared();
 
   const std::vector<CatalogAction>& workspaces() const { return workspaces_.get(); }
-  const platform::Observable<std::vector<CatalogAction>>& observedWorkspaces() const { return workspaces_; }
   WorkspaceSettingsRouter& router() const { return router_; }
 
   // Re-reads the list and reconciles the router with the ids that left it.

@@ -217,7 +217,6 @@ class WorkspaceOnScreenEditorModel : public std::enable_shared_from_this<Workspa
 
   // Plain state.
   const std::vector<SessionRemoval>& sessionRemovals() const { return sessionRemovals_; }
-  std::optional<Point> lastPointer() const { return lastPointer_; }
   // Set by a cancel() whose revert was not written (the library refused it, or the workspace is gone):
   // the controller reports it after the close.
   bool revertFailed() const { return revertFailed_; }

@@ -157,8 +157,6 @@ class WorkspaceSettingsRouter final : public WindowDetailsSheetSource {
 
   // The views' bindings.
   void setHoveredSlotID(std::optional<UUID> id) { hoveredSlotID_.set(std::move(id)); }
-  void setHighlightedSlotID(std::optional<UUID> id) { highlightedSlotID_.set(std::move(id)); }
-  void setSelectedSlotID(std::optional<UUID> id) { selectedSlotID_.set(std::move(id)); }
   void setRenamingWorkspaceID(std::optional<ActionID> id) { renamingWorkspaceID_.set(std::move(id)); }
   void setReplaceRequest(std::optional<ReplaceRequest> request) { replaceRequest_.set(std::move(request)); }
   void setCreatedEmptyWorkspaceID(std::optional<ActionID> id) { createdEmptyWorkspaceID_.set(std::move(id)); }

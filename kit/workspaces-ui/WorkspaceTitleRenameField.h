@@ -68,7 +68,6 @@ struct WorkspaceRenameTextField {
     void finishOnDismantle();
 
     bool isDone() const { return isDone_; }
-    bool isWatching() const { return mouseMonitor_.has_value() || !windowObservers_.empty(); }
 
    private:
     std::string text() const { return currentText ? currentText() : std::string(); }

@@ -5,6 +5,7 @@
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AXAccess.h"
 #include "core/services/AppPreferences.h"
+#include "core/services/ExecutionAvailability.h"
 #include "core/services/FeatureGate.h"
 #include "kit/windows/WindowUtil.h"
 #include "kit/workspaces/CurrentDisplayTopology.h"
@@ -71,11 +72,13 @@ std::vector<std::string> LiveWorkspaceTriggerEnvironment::reasons(bool isEnabled
 }
 
 bool LiveWorkspaceTriggerEnvironment::isAvailable() const {
-  return AppPreferences::isEnabled() && isTrusted() && isWorkspacesFeatureAvailable();
+  return ExecutionAvailabilityController::isEffectivelyEnabled(AppPreferences::isEnabled()) && isTrusted() &&
+         isWorkspacesFeatureAvailable();
 }
 
 std::vector<std::string> LiveWorkspaceTriggerEnvironment::unavailableReasons() const {
-  return reasons(AppPreferences::isEnabled(), isTrusted(), isWorkspacesFeatureAvailable());
+  return reasons(ExecutionAvailabilityController::isEffectivelyEnabled(AppPreferences::isEnabled()), isTrusted(),
+                 isWorkspacesFeatureAvailable());
 }
 
 bool LiveWorkspaceTriggerEnvironment::isApplying() const { return WorkspaceSession::shared().isApplying().get(); }

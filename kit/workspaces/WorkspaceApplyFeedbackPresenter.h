@@ -45,7 +45,6 @@ class WorkspaceApplyFeedbackPresenter {
   // The connected screen whose display has that UUID, else the first screen; none without screens.
   static std::optional<platform::Screen> screen(const std::optional<std::string>& displayUUID);
 
-  const WorkspaceApplyFeedbackDeduplicator& deduplicator() const { return deduplicator_; }
   Behaviours& behaviours() { return behaviours_; }
 
  private:

@@ -112,10 +112,8 @@ class WorkspaceDisplayPickerController : public std::enable_shared_from_this<Wor
   // ---- Read by the capsule, the simulator and tests
   const std::optional<UUID>& offerID() const { return offerID_; }
   const std::optional<UUID>& presentationID() const { return presentationID_; }
-  const std::optional<UUID>& dismissalID() const { return dismissalID_; }
   bool isHovered() const { return isHovered_; }
   bool hasDismissalTimer() const { return dismissalTask_.valid() && !dismissalTask_.done(); }
-  bool hasOutcomeTimer() const { return restoredTask_.valid() && !restoredTask_.done(); }
   const std::shared_ptr<WorkspaceApplyProgress>& trackedProgress() const { return trackedProgress_; }
   const std::optional<WorkspaceRestoredSummary>& restoredSummary() const { return restoredSummary_; }
   const std::optional<RuntimeToastContent>& resultContent() const { return resultContent_; }

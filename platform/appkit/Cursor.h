@@ -66,7 +66,6 @@ class SimCursor final : public Cursor {
   bool hasFrameResizeCursors() const override { return frameResizeCursors_; }
 
   // The simulated system's side.
-  void setHasFrameResizeCursors(bool has) { frameResizeCursors_ = has; }
   int hideCount() const { return hideCount_; }
   int hideCalls() const { return hideCalls_; }
   int unhideCalls() const { return unhideCalls_; }

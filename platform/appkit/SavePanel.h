@@ -112,8 +112,6 @@ class SimSavePanel final : public SavePanel {
 
   // The answer for the next panel; later panels take the answers queued after it.
   void answerNext(Answer answer) { queued_.push_back(std::move(answer)); }
-  // The answer of panels with nothing queued (cancel at first).
-  void setStandingAnswer(Answer answer) { standing_ = std::move(answer); }
   // Every panel shown, in order.
   const std::vector<SavePanelOptions>& shown() const { return shown_; }
 

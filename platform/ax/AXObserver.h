@@ -35,7 +35,6 @@ class AXObserver {
   pid_t pid() const { return state_ ? state_->pid : 0; }
   // For the implementation that made it.
   AXObserverState* state() const { return state_.get(); }
-  const std::shared_ptr<AXObserverState>& sharedState() const { return state_; }
   void reset() { state_.reset(); }
 
   friend bool operator==(const AXObserver& a, const AXObserver& b) { return a.state_ == b.state_; }

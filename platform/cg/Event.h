@@ -193,7 +193,6 @@ struct Event {
   int64_t lineDeltaY() const { return integerField(EventField::scrollWheelEventDeltaAxis1); }
   int64_t lineDeltaX() const { return integerField(EventField::scrollWheelEventDeltaAxis2); }
   double fixedPointDeltaY() const { return doubleField(EventField::scrollWheelEventFixedPtDeltaAxis1); }
-  double fixedPointDeltaX() const { return doubleField(EventField::scrollWheelEventFixedPtDeltaAxis2); }
   int64_t scrollCount() const { return integerField(EventField::scrollWheelEventScrollCount); }
   // Only the four modifiers a shortcut compares.
   uint64_t modifierFlags() const { return flags & EventFlags::deviceIndependentModifiers; }

@@ -74,11 +74,6 @@ bool EventTapSource::isValid() const {
   return valid_;
 }
 
-bool EventTapSource::isAttached() const {
-  std::lock_guard lock(mutex_);
-  return static_cast<bool>(dispatch_);
-}
-
 EventTapSource::Dispatch EventTapSource::dispatcher() const {
   std::lock_guard lock(mutex_);
   return dispatch_;

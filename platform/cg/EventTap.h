@@ -43,7 +43,6 @@ class EventTapSource {
   // CFRunLoopSourceInvalidate: detached for good; its port receives no further events.
   void invalidate();
   bool isValid() const;
-  bool isAttached() const;
   std::shared_ptr<EventTapPort> port() const { return port_.lock(); }
 
  private:

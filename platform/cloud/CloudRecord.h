@@ -58,7 +58,6 @@ class CloudRecord {
 
   // System fields, set by the service.
   const std::optional<CloudDate>& creationDate() const { return creationDate_; }
-  const std::optional<CloudDate>& modificationDate() const { return modificationDate_; }
   // The server's version of the record; none for a record never saved.
   const std::optional<std::string>& changeTag() const { return changeTag_; }
   void setSystemFields(std::optional<CloudDate> created, std::optional<CloudDate> modified, std::optional<std::string> tag) {

@@ -118,8 +118,6 @@ class SQLiteSyncEngine {
 
   const std::vector<SyncTable>& tables() const { return configuration_.tables; }
   const std::string& zoneName() const { return configuration_.zoneName; }
-  // The metadata file beside the database (":memory:" for a database in memory).
-  const std::string& metadataPath() const { return metadataPath_; }
   // The name under which the fetched record of `type` named `recordName` was filed instead, if it was;
   // inside an access of the engine's database.
   static std::optional<std::string> refiledName(sqlite3* db, const std::string& type, const std::string& recordName);

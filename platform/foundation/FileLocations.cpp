@@ -57,12 +57,6 @@ Expected<fs::path, FileError> FileLocations::rootFromEnvironment() {
                               "find the home folder"});
 }
 
-Expected<FileLocations, FileError> FileLocations::fromEnvironment() {
-  auto root = rootFromEnvironment();
-  if (!root) return unexpected(root.error());
-  return FileLocations(std::move(*root));
-}
-
 fs::path FileLocations::applicationSupportPath() const { return root_ / kApplicationSupportFolder; }
 fs::path FileLocations::applicationScriptsPath() const { return root_ / kApplicationScriptsFolder / Bundle::kIdentifier; }
 fs::path FileLocations::preferencesPath() const { return root_ / kPreferencesFolder; }

@@ -22,7 +22,6 @@ class FileLocations {
   // An explicit root (tests, --home). A relative root is made absolute against the working directory.
   explicit FileLocations(std::filesystem::path root);
   // The root from the environment (see above); fails only when no home folder can be found.
-  static Expected<FileLocations, FileError> fromEnvironment();
   static Expected<std::filesystem::path, FileError> rootFromEnvironment();
 
   const std::filesystem::path& root() const { return root_; }

@@ -60,17 +60,6 @@ void SystemLog::log(std::string_view subsystem, std::string_view category, LogTy
   if (echo) echo(echoLine(entry));
 }
 
-void SystemLog::setEchoToStandardError(bool echo) {
-  if (!echo) {
-    setEchoSink({});
-    return;
-  }
-  setEchoSink([](const std::string& line) {
-    std::string withEnd = line + "\n";
-    std::fwrite(withEnd.data(), 1, withEnd.size(), stderr);
-  });
-}
-
 void SystemLog::setEchoSink(EchoSink sink) {
   std::lock_guard lock(mutex_);
   echo_ = std::move(sink);

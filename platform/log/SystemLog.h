@@ -83,9 +83,6 @@ class SystemLog {
   void log(std::string_view subsystem, std::string_view category, LogType type, std::string_view message,
            bool isPublic = false);
 
-  // Echo: "2026-01-01 00:00:00.000 <Type> [subsystem:category] message", with "<private>" in place of a
-  // private message. Off by default.
-  void setEchoToStandardError(bool echo);
   // A sink of its own takes the echo instead of standard error (tests); an empty sink turns the echo off.
   void setEchoSink(EchoSink sink);
   // The echo line of an entry (what the sink receives).

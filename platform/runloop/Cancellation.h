@@ -59,8 +59,6 @@ class CancellationToken {
         std::make_unique<CancellationRegistration::Callback>(source_.get_token(), std::move(handler)));
   }
 
-  // For code that takes a std::stop_token (std::jthread, condition_variable_any).
-  std::stop_token stopToken() const { return source_.get_token(); }
 
   friend bool operator==(const CancellationToken& a, const CancellationToken& b) { return a.source_ == b.source_; }
 

@@ -14,7 +14,7 @@
 // advance() awaits what a real child process, socket or thread owes the program: every PendingWork from
 // expectAnswer(source) (until the source is readable and its callback has finished the token) and
 // expectWork() (until the token is finished). The wait is in real time, bounded per token by
-// realWorkBound() (2 s by default); a token that exhausts it no longer holds time back, so a virtual
+// a bound of 2 s (setRealWorkBound); a token that exhausts it no longer holds time back, so a virtual
 // time-out fires only when the other side really fails to answer.
 #pragma once
 
@@ -89,7 +89,6 @@ class VirtualMainLoop final : public MainLoop, public Clock {
   size_t activeTimerCount() const { return timers_.activeCount(); }
 
   // Real time each PendingWork may hold virtual time back (2 s by default).
-  Duration realWorkBound() const { return realWorkBound_; }
   void setRealWorkBound(Duration bound) { realWorkBound_ = bound; }
   // PendingWork tokens still holding time back.
   size_t owedWorkCount();

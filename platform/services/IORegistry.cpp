@@ -28,11 +28,6 @@ void SimIORegistry::setFailure(std::optional<IORegistryError> error) {
   failure_ = error;
 }
 
-int SimIORegistry::lookupCount() const {
-  std::lock_guard lock(mutex_);
-  return lookupCount_;
-}
-
 IORegistryEntry SimIORegistry::forceTouchTrackpad(bool forceSupported) {
   return IORegistryEntry{"AppleMultitouchDevice", {{"ForceSupported", DefaultsValue(forceSupported)}}};
 }

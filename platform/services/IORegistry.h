@@ -40,7 +40,6 @@ class SimIORegistry final : public IORegistry {
   void addEntry(IORegistryEntry entry);
   // Every lookup fails with `error`; none: lookups succeed.
   void setFailure(std::optional<IORegistryError> error);
-  int lookupCount() const;
 
   // A trackpad that senses force ("AppleMultitouchDevice" with "ForceSupported" true), as a default
   // simulated machine has.

@@ -38,24 +38,9 @@ void SimLoginItems::setRequiresApproval(bool requiresApproval) {
   requiresApproval_ = requiresApproval;
 }
 
-void SimLoginItems::setRegisterError(std::optional<std::string> error) {
-  std::lock_guard lock(mutex_);
-  registerError_ = std::move(error);
-}
-
-void SimLoginItems::setUnregisterError(std::optional<std::string> error) {
-  std::lock_guard lock(mutex_);
-  unregisterError_ = std::move(error);
-}
-
 int SimLoginItems::registerCount() const {
   std::lock_guard lock(mutex_);
   return registerCount_;
-}
-
-int SimLoginItems::unregisterCount() const {
-  std::lock_guard lock(mutex_);
-  return unregisterCount_;
 }
 
 int SimLoginItems::openSettingsCount() const {

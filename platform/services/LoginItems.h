@@ -43,10 +43,7 @@ class SimLoginItems final : public LoginItems {
   // A register answers requiresApproval instead of enabled (the user must allow the item).
   void setRequiresApproval(bool requiresApproval);
   // The next registers (or unregisters) fail with this description; none: they succeed.
-  void setRegisterError(std::optional<std::string> error);
-  void setUnregisterError(std::optional<std::string> error);
   int registerCount() const;
-  int unregisterCount() const;
   int openSettingsCount() const;
 
  private:

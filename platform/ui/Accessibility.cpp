@@ -359,8 +359,6 @@ void clearAccessibilityFocus() {
   if (left) left(false);
 }
 
-uint64_t accessibilityFocusedNode() { return voiceOverCursor().node; }
-
 void postAccessibilityAnnouncement(std::string text) { announcements().push_back(std::move(text)); }
 const std::vector<std::string>& accessibilityAnnouncements() { return announcements(); }
 void clearAccessibilityAnnouncements() { announcements().clear(); }

@@ -77,8 +77,6 @@ AXElement accessibilityTree(Window& window);
 bool moveAccessibilityFocus(const AXElement& element);
 // VoiceOver's cursor leaves what it is on (VoiceOver stops, or moves outside the program).
 void clearAccessibilityFocus();
-// The node VoiceOver's cursor is on; 0 for none.
-uint64_t accessibilityFocusedNode();
 
 // VoiceOver announcements (AccessibilityNotification.Announcement): recorded in order.
 void postAccessibilityAnnouncement(std::string text);

@@ -62,12 +62,6 @@ Animation Animation::delay(double seconds) const {
   return a;
 }
 
-Animation Animation::speed(double factor) const {
-  Animation a = *this;
-  if (factor > 0) a.speed_ *= factor;
-  return a;
-}
-
 double Animation::rawProgress(double t) const {
   if (t <= 0) return 0;
   if (kind_ == Kind::curve) {

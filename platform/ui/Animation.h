@@ -49,19 +49,14 @@ class Animation {
   }
   static Animation smooth(double duration = 0.5) { return spring(duration, 1.0); }
   static Animation snappy(double duration = 0.5) { return spring(duration, 0.85); }
-  static Animation bouncy(double duration = 0.5) { return spring(duration, 0.7); }
 
   Animation delay(double seconds) const;
-  Animation speed(double factor) const;
 
   Kind kind() const { return kind_; }
-  const UnitCurve& unitCurve() const { return curve_; }
   double duration() const { return duration_; }
   double response() const { return response_; }
   double dampingFraction() const { return damping_; }
   double blendDuration() const { return blend_; }
-  double delaySeconds() const { return delay_; }
-  double speedFactor() const { return speed_; }
 
   // Progress (0 at the start, 1 at rest; a spring may overshoot) `t` seconds after the change, delay and
   // speed included.

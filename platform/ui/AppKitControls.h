@@ -23,7 +23,6 @@ class TextFieldView : public PlatformView {
   const std::string& stringValue() const;
   void setStringValue(std::string text);
   void setPlaceholderString(std::string p) { placeholder_ = std::move(p); setNeedsDisplay(); }
-  const std::string& placeholderString() const { return placeholder_; }
   void setFont(Font f) { font_ = std::move(f); setNeedsDisplay(); }
   const Font& font() const { return font_; }
   void setEditable(bool on) { editable_ = on; }
@@ -133,17 +132,9 @@ class ProgressIndicator : public PlatformView {
  public:
   enum class Style : uint8_t { bar, spinning };
   explicit ProgressIndicator(Style style = Style::bar, Rect frame = {});
-  void setMinValue(double v) { min_ = v; setNeedsDisplay(); }
-  void setMaxValue(double v) { max_ = v; setNeedsDisplay(); }
-  void setDoubleValue(double v) { value_ = v; setNeedsDisplay(); }
-  double doubleValue() const { return value_; }
-  void setIndeterminate(bool on) { indeterminate_ = on; setNeedsDisplay(); }
-  bool isIndeterminate() const { return indeterminate_; }
   void startAnimation() { animating_ = true; setNeedsDisplay(); }
   void stopAnimation() { animating_ = false; setNeedsDisplay(); }
   bool isAnimating() const { return animating_; }
-  // Spinners show a phase of their rotation (0 ... 1); the owner's timeline moves it.
-  void setPhase(double phase) { phase_ = phase; setNeedsDisplay(); }
 
   bool isFlipped() const override { return true; }
   Size intrinsicContentSize() const override;

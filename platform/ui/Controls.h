@@ -40,7 +40,6 @@ std::shared_ptr<const ButtonStyle> makeButtonStyle(std::function<View(const Butt
 std::shared_ptr<const ButtonStyle> borderedButtonStyle();
 std::shared_ptr<const ButtonStyle> borderlessButtonStyle();
 std::shared_ptr<const ButtonStyle> plainButtonStyle();
-std::shared_ptr<const ButtonStyle> borderedProminentButtonStyle();
 std::shared_ptr<const ButtonStyle> linkButtonStyle();
 
 View Button(std::string title, std::function<void()> action, ButtonRole role = ButtonRole::none);
@@ -66,7 +65,6 @@ class ToggleStyle {
 std::shared_ptr<const ToggleStyle> makeToggleStyle(std::function<View(const ToggleStyleConfiguration&)> body);
 std::shared_ptr<const ToggleStyle> checkboxToggleStyle();  // the default
 std::shared_ptr<const ToggleStyle> switchToggleStyle();
-std::shared_ptr<const ToggleStyle> buttonToggleStyle();
 
 View Toggle(std::string title, Binding<bool> isOn);
 View Toggle(View label, Binding<bool> isOn);
@@ -166,8 +164,6 @@ class LabeledContentStyle {
   virtual ~LabeledContentStyle() = default;
   virtual View makeBody(const LabeledContentStyleConfiguration& configuration) const = 0;
 };
-std::shared_ptr<const LabeledContentStyle> makeLabeledContentStyle(
-    std::function<View(const LabeledContentStyleConfiguration&)> body);
 
 View LabeledContent(View label, View content);
 View LabeledContent(std::string label, View content);

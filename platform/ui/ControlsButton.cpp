@@ -121,10 +121,6 @@ std::shared_ptr<const ButtonStyle> borderedButtonStyle() {
   static const auto s = makeButtonStyle([](const ButtonStyleConfiguration& c) { return borderedBody(c, false); });
   return s;
 }
-std::shared_ptr<const ButtonStyle> borderedProminentButtonStyle() {
-  static const auto s = makeButtonStyle([](const ButtonStyleConfiguration& c) { return borderedBody(c, true); });
-  return s;
-}
 std::shared_ptr<const ButtonStyle> borderlessButtonStyle() {
   static const auto s = makeButtonStyle([](const ButtonStyleConfiguration& c) {
     return c.label.foregroundStyle(c.role == ButtonRole::destructive ? Color::system(SystemColor::systemRed) : Color::accent())

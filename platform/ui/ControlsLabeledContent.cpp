@@ -35,21 +35,7 @@ class LabeledContentNode final : public Node {
 
 std::unique_ptr<Node> LabeledContentImpl::makeNode() const { return std::make_unique<LabeledContentNode>(); }
 
-class FunctionLabeledContentStyle final : public LabeledContentStyle {
- public:
-  explicit FunctionLabeledContentStyle(std::function<View(const LabeledContentStyleConfiguration&)> fn) : fn_(std::move(fn)) {}
-  View makeBody(const LabeledContentStyleConfiguration& c) const override { return fn_(c); }
-
- private:
-  std::function<View(const LabeledContentStyleConfiguration&)> fn_;
-};
-
 }  // namespace
-
-std::shared_ptr<const LabeledContentStyle> makeLabeledContentStyle(
-    std::function<View(const LabeledContentStyleConfiguration&)> body) {
-  return std::make_shared<FunctionLabeledContentStyle>(std::move(body));
-}
 
 View LabeledContent(View label, View content) {
   auto impl = std::make_shared<LabeledContentImpl>();

@@ -157,14 +157,6 @@ std::shared_ptr<const ToggleStyle> switchToggleStyle() {
       true);
   return s;
 }
-std::shared_ptr<const ToggleStyle> buttonToggleStyle() {
-  static const std::shared_ptr<const ToggleStyle> s = std::make_shared<FunctionToggleStyle>(
-      [](const ToggleStyleConfiguration& c) {
-        return borderedBody({c.label, c.isOn.get(), ButtonRole::none, c.isEnabled, false}, false);
-      },
-      true);
-  return s;
-}
 
 View Toggle(std::string title, Binding<bool> isOn) { return Toggle(Text(std::move(title)), std::move(isOn)); }
 View Toggle(View label, Binding<bool> isOn) {

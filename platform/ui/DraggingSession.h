@@ -59,7 +59,6 @@ class DraggingSession {
   static void setDropHandler(DropHandler handler);
 
   const std::vector<DraggingItem>& items() const { return items_; }
-  bool animatesToStartingPositionsOnCancelOrFail() const { return animatesBack_; }
   void setAnimatesToStartingPositionsOnCancelOrFail(bool on) { animatesBack_ = on; }
   Point location() const { return location_; }
   void moveTo(Point globalPoint) { location_ = globalPoint; }

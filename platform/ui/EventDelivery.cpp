@@ -1,5 +1,6 @@
 #include "platform/ui/EventDelivery.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,11 @@ Held& held() {
   static Held h;
   return h;
 }
+// The recipients of the deliveries under way, outermost first.
+std::vector<const void*>& recipients() {
+  static std::vector<const void*> r;
+  return r;
+}
 }  // namespace
 
 EventDelivery::EventDelivery() { ++depth(); }
@@ -31,8 +37,20 @@ EventDelivery::EventDelivery(uint32_t eventType) : previousType_(std::exchange(t
   ++depth();
 }
 
+EventDelivery::EventDelivery(const void* recipient) : recipient_(recipient) {
+  ++depth();
+  if (recipient_) recipients().push_back(recipient_);
+}
+
+EventDelivery::EventDelivery(uint32_t eventType, const void* recipient) : EventDelivery(eventType) {
+  recipient_ = recipient;
+  if (recipient_) recipients().push_back(recipient_);
+}
+
 EventDelivery::~EventDelivery() {
   if (setsType_) typeSlot() = previousType_;
+  // Deliveries live on the stack: the innermost named recipient is this one's.
+  if (recipient_) recipients().pop_back();
   if (--depth() > 0) return;
   // What goes may let others go in turn, or run calls that do; with no delivery under way those go at
   // once, and calls queued meanwhile run here too.
@@ -48,6 +66,11 @@ EventDelivery::~EventDelivery() {
 }
 
 bool EventDelivery::isUnderWay() { return depth() > 0; }
+
+bool EventDelivery::isDeliveringTo(const void* object) {
+  const auto& r = recipients();
+  return object && std::find(r.begin(), r.end(), object) != r.end();
+}
 
 std::optional<uint32_t> EventDelivery::currentEventType() { return typeSlot(); }
 

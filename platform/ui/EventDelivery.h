@@ -5,6 +5,13 @@
 // stack finish on live objects. A delivery given an event type also stands for the current event
 // (Window::currentEventType). Main thread.
 //
+// The invariant the event paths rely on: while an event is being delivered, nothing it holds is destroyed.
+// A delivery names the window it is delivered to (a click's, the key window of a key, a closing window);
+// that window is not destroyed until the delivery is over (~Window checks it in debug builds), whatever
+// the handlers do: a window, a content view or a represented view let go on the way goes through
+// release(). What a delivery reaches without holding (the declarative hosts and nodes inside, which a
+// handler may replace) is watched by alive tokens and serials, never kept as a pointer across a handler.
+//
 //   EventDelivery::release(std::move(window_));   // destroyed now, or once the event is over
 #pragma once
 
@@ -20,11 +27,16 @@ class EventDelivery {
   EventDelivery();
   // `eventType`: the event's type number (1 left mouse down, 10 key down, ...).
   explicit EventDelivery(uint32_t eventType);
+  // A delivery to `recipient` (a window), which must outlive it; null names none.
+  explicit EventDelivery(const void* recipient);
+  EventDelivery(uint32_t eventType, const void* recipient);
   ~EventDelivery();
   EventDelivery(const EventDelivery&) = delete;
   EventDelivery& operator=(const EventDelivery&) = delete;
 
   static bool isUnderWay();
+  // Whether a delivery under way names `object` as its recipient.
+  static bool isDeliveringTo(const void* object);
   // The type number of the event being delivered now; none between events.
   static std::optional<uint32_t> currentEventType();
 
@@ -40,6 +52,7 @@ class EventDelivery {
  private:
   std::optional<uint32_t> previousType_;
   bool setsType_{false};
+  const void* recipient_{nullptr};
 };
 
 }  // namespace quillmere::platform::ui

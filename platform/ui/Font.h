@@ -73,7 +73,6 @@ class Font {
   bool isItalic() const { return italic_; }
   bool hasMonospacedDigits() const { return monospacedDigits_; }
   const std::optional<std::string>& family() const { return family_; }
-  const std::optional<TextStyle>& textStyle() const { return style_; }
 
   // "system 13 semibold rounded monospacedDigit": for test messages.
   std::string description() const;

@@ -139,12 +139,6 @@ void GraphicsContext::setStrokeColor(const RGBA& c) { gs_.stroke = c; }
 void GraphicsContext::setLineWidth(double w) { gs_.line.lineWidth = std::max(0.0, w); }
 void GraphicsContext::setLineCap(LineCap cap) { gs_.line.lineCap = cap; }
 void GraphicsContext::setLineJoin(LineJoin join) { gs_.line.lineJoin = join; }
-void GraphicsContext::setMiterLimit(double limit) { gs_.line.miterLimit = limit; }
-void GraphicsContext::setLineDash(double phase, std::vector<double> lengths) {
-  gs_.line.dashPhase = phase;
-  gs_.line.dash = std::move(lengths);
-}
-void GraphicsContext::setStrokeStyle(const StrokeStyle& style) { gs_.line = style; }
 void GraphicsContext::setAlpha(double alpha) { gs_.alpha = std::clamp(alpha, 0.0, 1.0); }
 double GraphicsContext::alpha() const { return gs_.alpha; }
 
@@ -169,7 +163,6 @@ void GraphicsContext::addRect(const Rect& r) { path_.addRect(r); }
 void GraphicsContext::addEllipse(const Rect& r) { path_.addEllipse(r); }
 void GraphicsContext::move(Point p) { path_.move(p); }
 void GraphicsContext::addLine(Point p) { path_.addLine(p); }
-void GraphicsContext::closePath() { path_.closeSubpath(); }
 
 void GraphicsContext::fillPath(FillRule rule) {
   fill(path_, gs_.fill, rule);

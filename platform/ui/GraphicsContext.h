@@ -104,9 +104,6 @@ class GraphicsContext {
   void setLineWidth(double w);
   void setLineCap(LineCap cap);
   void setLineJoin(LineJoin join);
-  void setMiterLimit(double limit);
-  void setLineDash(double phase, std::vector<double> lengths);
-  void setStrokeStyle(const StrokeStyle& style);
   // Multiplies everything drawn (0...1).
   void setAlpha(double alpha);
   double alpha() const;
@@ -127,8 +124,6 @@ class GraphicsContext {
   void addEllipse(const Rect& r);
   void move(Point p);
   void addLine(Point p);
-  void closePath();
-  const Path& currentPath() const { return path_; }
 
   void fillPath(FillRule rule = FillRule::nonZero);
   void strokePath();
@@ -264,7 +259,6 @@ class GraphicsContext {
   void applyLine() const;
   void setPath(const Path& p) const;
   void setSource(const ShapeStyle& style, const Rect& bounds) const;
-  void paintShadowFromGroup();
 
   // What each clip in effect is, in device pixels, so that drawing known to lie inside a shaped clip's
   // interior can leave it out: a rectangle, a shape with its interior rectangles, a clip of unknown shape

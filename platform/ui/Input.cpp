@@ -58,26 +58,4 @@ bool KeyboardShortcut::matches(const KeyEvent& e) const {
   return KeyEquivalent::of(e) == key && (e.modifierFlags & relevant) == (modifiers & relevant);
 }
 
-const char* cursorName(Cursor c) {
-  switch (c) {
-    case Cursor::arrow: return "arrow";
-    case Cursor::pointingHand: return "pointingHand";
-    case Cursor::openHand: return "openHand";
-    case Cursor::closedHand: return "closedHand";
-    case Cursor::crosshair: return "crosshair";
-    case Cursor::iBeam: return "IBeam";
-    case Cursor::resizeLeftRight: return "resizeLeftRight";
-    case Cursor::resizeUpDown: return "resizeUpDown";
-    case Cursor::resizeLeft: return "resizeLeft";
-    case Cursor::resizeRight: return "resizeRight";
-    case Cursor::resizeUp: return "resizeUp";
-    case Cursor::resizeDown: return "resizeDown";
-    case Cursor::frameResizeTopLeftBottomRight: return "frameResize(topLeft/bottomRight)";
-    case Cursor::frameResizeTopRightBottomLeft: return "frameResize(topRight/bottomLeft)";
-    case Cursor::operationNotAllowed: return "operationNotAllowed";
-    case Cursor::dragCopy: return "dragCopy";
-  }
-  return "arrow";
-}
-
 }  // namespace quillmere::platform::ui

@@ -178,6 +178,5 @@ enum class Cursor : uint8_t {
   operationNotAllowed,
   dragCopy,
 };
-const char* cursorName(Cursor c);
 
 }  // namespace quillmere::platform::ui

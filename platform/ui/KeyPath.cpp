@@ -335,7 +335,7 @@ bool Window::performDefaultOrCancel(const KeyEvent& e) {
 // ---- The whole path ----------------------------------------------------------------------------------
 
 bool deliverKey(const KeyEvent& event, Window* keyWindow, ViewHost* bareHost) {
-  EventDelivery delivery(event.isDown ? 10u : 11u);
+  EventDelivery delivery(event.isDown ? 10u : 11u, keyWindow);
   std::optional<KeyEvent> e = event;
   LocalEventMonitors& monitors = LocalEventMonitors::shared();
   // 1 and 2: the open surfaces, each after the monitors added since it opened.

@@ -18,11 +18,6 @@ std::ostream& operator<<(std::ostream& os, const ProposedSize& p) {
   return os << ')';
 }
 
-AlignmentID makeAlignmentID(double (*defaultValue)(Size), bool vertical) {
-  static std::atomic<uint32_t> next{100};
-  return AlignmentID{next.fetch_add(1), defaultValue, vertical};
-}
-
 namespace {
 double zero(Size) { return 0; }
 double midW(Size s) { return s.width / 2; }

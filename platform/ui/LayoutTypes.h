@@ -43,8 +43,6 @@ struct AlignmentID {
   bool vertical{false};  // measured along y (top, baselines...) rather than x
   friend bool operator==(const AlignmentID& a, const AlignmentID& b) { return a.id == b.id; }
 };
-// Makes a new alignment identity (a custom alignment).
-AlignmentID makeAlignmentID(double (*defaultValue)(Size), bool vertical);
 
 struct HorizontalAlignment {
   AlignmentID key;

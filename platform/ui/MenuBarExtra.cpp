@@ -112,6 +112,4 @@ std::string MenuBarExtra::accessibilityValue() const {
   return e ? e->value : std::string();
 }
 
-View MenuBarExtra::windowContent() const { return content_ ? VStack(content_()) : View(); }
-
 }  // namespace quillmere::platform::ui

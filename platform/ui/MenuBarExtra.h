@@ -51,14 +51,11 @@ class MenuBarExtra {
   std::string accessibilityLabel() const;
   std::string accessibilityValue() const;
   bool isInserted() const { return inserted_; }
-  void setInserted(bool on) { inserted_ = on; }
 
   // Menu style: the menu as it would open now (the content is built afresh, as on every click).
   std::vector<MenuItem> menuItems() const;
   // Opens the menu and picks an item (a path "Sub/Item"); false when there is no such enabled item.
   bool choose(const std::string& path) const;
-  // Window style: the content as one view.
-  View windowContent() const;
   // Menu style: the item was clicked in its bar at `itemFrame` (global, y down): its menu opens below it
   // in a menu window, built afresh, and tracks until an item is chosen or it closes.
   void openMenu(Rect itemFrame, Appearance appearance, WindowBridge* bridge = nullptr);

@@ -269,7 +269,7 @@ void MenuWindow::end() {
 
 void MenuWindow::cancel() {
   if (!open_) return;
-  EventDelivery delivery;
+  EventDelivery delivery(this);
   end();
   if (auto done = std::exchange(onClose_, nullptr)) done();
 }
@@ -282,7 +282,7 @@ void MenuWindow::chooseRow(std::size_t row) {
 }
 
 bool MenuWindow::choose(const std::string& path) {
-  EventDelivery delivery;
+  EventDelivery delivery(this);
   const MenuItem* item = findMenuItem(items_, path);
   if (!item) {
     for (const auto& i : items_)
@@ -353,7 +353,7 @@ void MenuWindow::moveHighlight(int step) {
 
 bool MenuWindow::trackMouse(const MouseEvent& e, Point global) {
   if (!open_) return false;
-  EventDelivery delivery;
+  EventDelivery delivery(this);
   eventModifiers_ = e.modifierFlags;
   const Rect g = globalFrame();
   const Point local{global.x - g.minX(), global.y - g.minY()};
@@ -399,7 +399,7 @@ bool MenuWindow::trackMouse(const MouseEvent& e, Point global) {
 
 bool MenuWindow::trackKey(const KeyEvent& e) {
   if (!open_) return false;
-  EventDelivery delivery;
+  EventDelivery delivery(this);
   eventModifiers_ = e.modifierFlags;
   if (!e.isDown) return true;
   switch (e.keyCode) {

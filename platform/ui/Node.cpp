@@ -44,7 +44,7 @@ void Node::mount(ViewHost& host, Node* parent, const Element& element, const Env
   kind_ = view_.impl().kind();
   if (const Identity* id = view_.impl().explicitIdentity()) explicitId_ = *id;
   env_ = env;
-  host.registerFocusable(*this);
+  host.registerNode(*this);
   countTraits(1);
   const uint64_t marks = marks_;
   update(pass);
@@ -272,11 +272,6 @@ Node::NodeList Node::layoutChildren(bool includeRemoving) const {
   for (const auto& c : children_)
     if (includeRemoving || !c->removing_) out.push_back(c.get());
   return out;
-}
-
-void Node::removeChildNow(Node* child) {
-  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
-  if (it != children_.end()) children_.erase(it);
 }
 
 bool Node::sweepRemoved(Duration nowTime, UpdatePass& pass) {

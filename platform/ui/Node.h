@@ -163,7 +163,6 @@ class Node {
 
   // ---- Drawing
   void render(GraphicsContext& ctx);
-  void renderImpl(GraphicsContext& ctx);
   // The opacity this node applies now (an opacity modifier, a running transition), ancestors excluded.
   double presentedOpacity() const;
   // The effects of the running transition now (identity when none).
@@ -339,7 +338,6 @@ class Node {
 
  private:
   friend class ViewHost;
-  void removeChildNow(Node* child);
   // A new child for `element`, mounted, its insertion transition begun when `animated`.
   std::unique_ptr<Node> mountChild(const Element& element, const EnvironmentValues& env, UpdatePass& pass, bool animated);
   void disappearTree(UpdatePass& pass);

@@ -108,10 +108,6 @@ void Path::addRect(const Rect& r) {
   closeSubpath();
 }
 
-void Path::addRects(const std::vector<Rect>& rects) {
-  for (const auto& r : rects) addRect(r);
-}
-
 void Path::addLines(const std::vector<Point>& points) {
   for (std::size_t i = 0; i < points.size(); ++i) i == 0 ? move(points[i]) : addLine(points[i]);
 }

@@ -74,7 +74,6 @@ class Path {
   void addCurve(Point to, Point control1, Point control2);
   void closeSubpath();
   void addRect(const Rect& rect);
-  void addRects(const std::vector<Rect>& rects);
   void addLines(const std::vector<Point>& points);
   void addEllipse(const Rect& rect);
   void addRoundedRect(const Rect& rect, Size cornerSize, RoundedCornerStyle style = RoundedCornerStyle::continuous);

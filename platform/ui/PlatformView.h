@@ -91,13 +91,11 @@ class PlatformView {
   void setHidden(bool hidden);
   // Whether the view and its subviews draw only inside its bounds (on at first); off, a shadow or a
   // glow may spill into the superview around it.
-  bool clipsToBounds() const { return clipsToBounds_; }
   void setClipsToBounds(bool clips);
 
   // ---- Drawing and layout
   virtual void draw(GraphicsContext& /*ctx*/, const Rect& /*dirty*/) {}
   void setNeedsDisplay(bool needs = true);
-  bool needsDisplay() const { return needsDisplay_; }
   // Draws the view and its subviews into `ctx`, whose origin is this view's top-left (y down).
   void display(GraphicsContext& ctx);
   virtual void layout() {}

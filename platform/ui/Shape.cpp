@@ -136,12 +136,6 @@ Shape Shape::trim(double from, double to) const {
   return s;
 }
 
-Shape Shape::transformed(const AffineTransform& t) const {
-  Shape s = *this;
-  s.transform_ = s.transform_.concatenating(t);
-  return s;
-}
-
 bool operator==(const Shape& a, const Shape& b) {
   if (a.kind_ != b.kind_ || !(a.radii_ == b.radii_) || a.style_ != b.style_ || a.inset_ != b.inset_ ||
       a.trimFrom_ != b.trimFrom_ || a.trimTo_ != b.trimTo_ || !(a.transform_ == b.transform_))

@@ -44,13 +44,10 @@ class Shape {
   Shape inset(double amount) const;
   // Only the part from `from` to `to` of the outline's length.
   Shape trim(double from, double to) const;
-  // The path transformed after it is made (rotation, scale about the rect's origin...).
-  Shape transformed(const AffineTransform& t) const;
 
   Kind kind() const { return kind_; }
   double cornerRadius() const { return radii_.topLeading; }
   const RectangleCornerRadii& cornerRadii() const { return radii_; }
-  RoundedCornerStyle cornerStyle() const { return style_; }
   double insetAmount() const { return inset_; }
 
   friend bool operator==(const Shape& a, const Shape& b);

@@ -27,32 +27,6 @@ RGBA Gradient::colorAt(double t, Appearance appearance) const {
   return stops.back().color.resolve(appearance);
 }
 
-std::string_view materialName(Material m) {
-  switch (m) {
-    case Material::ultraThin: return "ultraThinMaterial";
-    case Material::thin: return "thinMaterial";
-    case Material::regular: return "regularMaterial";
-    case Material::thick: return "thickMaterial";
-    case Material::ultraThick: return "ultraThickMaterial";
-    case Material::bar: return "bar";
-    case Material::titlebar: return "titlebar";
-    case Material::selection: return "selection";
-    case Material::menu: return "menu";
-    case Material::popover: return "popover";
-    case Material::sidebar: return "sidebar";
-    case Material::headerView: return "headerView";
-    case Material::sheet: return "sheet";
-    case Material::windowBackground: return "windowBackground";
-    case Material::hudWindow: return "hudWindow";
-    case Material::fullScreenUI: return "fullScreenUI";
-    case Material::toolTip: return "toolTip";
-    case Material::contentBackground: return "contentBackground";
-    case Material::underWindowBackground: return "underWindowBackground";
-    case Material::underPageBackground: return "underPageBackground";
-  }
-  return "regularMaterial";
-}
-
 RGBA materialFill(Material m, Appearance appearance) {
   // Base tone and opacity: light materials are near-white, dark ones near-black; thicker is more opaque.
   const bool dark = isDark(appearance);
@@ -83,16 +57,6 @@ RGBA glassFill(const GlassStyle& glass, Appearance appearance) {
   RGBA base{tone, tone, tone, alpha};
   if (glass.tint) base = base.under(glass.tint->resolve(appearance));
   return base;
-}
-
-bool ShapeStyle::isClear() const {
-  if (const Color* c = color()) {
-    for (auto a : {Appearance::aqua, Appearance::darkAqua, Appearance::accessibilityHighContrastAqua,
-                   Appearance::accessibilityHighContrastDarkAqua})
-      if (c->resolve(a).alpha > 0) return false;
-    return true;
-  }
-  return false;
 }
 
 RGBA ShapeStyle::representativeColor(Appearance appearance) const {

@@ -80,7 +80,6 @@ enum class Material : uint8_t {
   underWindowBackground,
   underPageBackground,
 };
-std::string_view materialName(Material m);
 // The translucent fill a material is drawn as.
 RGBA materialFill(Material m, Appearance appearance);
 
@@ -138,7 +137,6 @@ class ShapeStyle {
 
   const Value& value() const { return value_; }
   const Color* color() const { return std::get_if<Color>(&value_); }
-  bool isClear() const;
   // A single colour that stands for the style (a gradient's first stop, a material's fill): for text
   // drawn in a gradient and for tests.
   RGBA representativeColor(Appearance appearance) const;

@@ -84,7 +84,6 @@ class SplitViewController : public ViewController {
   SplitViewController() = default;
 
   void addSplitViewItem(std::unique_ptr<SplitViewItem> item);
-  const std::vector<std::unique_ptr<SplitViewItem>>& splitViewItems() const { return items_; }
   SplitView& splitView() { return static_cast<SplitView&>(view()); }
 
  protected:

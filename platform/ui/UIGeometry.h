@@ -67,7 +67,6 @@ struct Angle {
   double radians{0};
   static constexpr Angle degrees(double d) { return {d * std::numbers::pi / 180.0}; }
   static constexpr Angle fromRadians(double r) { return {r}; }
-  constexpr double degreesValue() const { return radians * 180.0 / std::numbers::pi; }
   friend bool operator==(const Angle&, const Angle&) = default;
 };
 
@@ -87,9 +86,6 @@ struct AffineTransform {
     return {a * t.a + b * t.c,       a * t.b + b * t.d,       c * t.a + d * t.c,
             c * t.b + d * t.d,       tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
   }
-  AffineTransform translatedBy(double x, double y) const { return translation(x, y).concatenating(*this); }
-  AffineTransform scaledBy(double sx, double sy) const { return scale(sx, sy).concatenating(*this); }
-  AffineTransform rotatedBy(double radians) const { return rotation(radians).concatenating(*this); }
   AffineTransform inverted() const {
     const double det = a * d - b * c;
     if (det == 0) return *this;

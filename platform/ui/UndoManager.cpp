@@ -50,7 +50,6 @@ void UndoManager::endUndoGrouping() {
 }
 
 const std::string& UndoManager::undoActionName() const { return undo_.empty() ? kEmpty : undo_.back().name; }
-const std::string& UndoManager::redoActionName() const { return redo_.empty() ? kEmpty : redo_.back().name; }
 
 void UndoManager::undo() {
   if (undo_.empty()) return;

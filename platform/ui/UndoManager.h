@@ -21,16 +21,12 @@ class UndoManager {
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
   const std::string& undoActionName() const;
-  const std::string& redoActionName() const;
   bool isUndoing() const { return undoing_; }
-  bool isRedoing() const { return redoing_; }
   void undo();
   void redo();
   void removeAllActions();
   // Drops every undo and redo action registered with this target; groups left empty go.
   void removeAllActions(const void* withTarget);
-  // At most this many groups are kept (0: no limit).
-  void setLevelsOfUndo(std::size_t levels) { levels_ = levels; }
 
  private:
   struct Action {

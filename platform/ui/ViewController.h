@@ -48,7 +48,6 @@ class HostingController final : public ViewController {
   explicit HostingController(View root, ViewHostOptions options = {})
       : root_(std::move(root)), options_(std::move(options)) {}
 
-  unsigned sizingOptions() const { return sizingOptions_; }
   void setSizingOptions(unsigned options) { sizingOptions_ = options; }
   HostingView& hostingView() { return static_cast<HostingView&>(view()); }
 

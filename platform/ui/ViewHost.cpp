@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Platform.h"
+#include "platform/foundation/DebugCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/GraphicsContext.h"
@@ -111,7 +112,11 @@ UserDefaults* ViewHost::defaults() const {
 
 TextEngine& ViewHost::textEngine() const { return textEngineOf(environment_); }
 
-Node* ViewHost::nodeWithSerial(uint64_t serial) const { return nodes_.find(serial); }
+Node* ViewHost::nodeWithSerial(uint64_t serial) const {
+  Node* node = nodes_.find(serial);
+  QUILLMERE_DEBUG_CHECK(!node || (node->serial() == serial && node->host() == this), "the node index holds a node that left the host");
+  return node;
+}
 
 void ViewHost::NodeIndex::insert(uint64_t serial, Node* node) {
   if (entries_.empty() || entries_.back().first < serial) {
@@ -182,9 +187,10 @@ void ViewHost::requestDisplay() {
   if (options_.onNeedsDisplay) options_.onNeedsDisplay();
 }
 
-void ViewHost::registerFocusable(Node& node) { nodes_.insert(node.serial(), &node); }
+void ViewHost::registerNode(Node& node) { nodes_.insert(node.serial(), &node); }
 
 void ViewHost::unregisterNode(Node& node) {
+  QUILLMERE_DEBUG_CHECK(nodes_.find(node.serial()) == &node || !nodes_.find(node.serial()), "a node unregistered under another's serial");
   nodes_.erase(node.serial());
   dirty_.erase(node.serial());
   if (focused_ == node.serial()) focused_ = 0;

@@ -145,7 +145,7 @@ class ViewHost {
   void scheduleRemovalSweep(Duration at);
   void addPresentation(std::shared_ptr<Presentation> p);
   void removePresentation(const Presentation* p);
-  void registerFocusable(Node& node);
+  void registerNode(Node& node);
   void unregisterNode(Node& node);
   void setFocusedDirect(Node* node);
   // Runs `fn` after the current update pass (or on the next turn outside one).
@@ -164,7 +164,6 @@ class ViewHost {
   void sweepRemovals();
   bool routeMouse(const MouseEvent& event);
   void updateHover(Point location);
-  void cancelPressTracking();
 
   View rootView_;
   Options options_;
@@ -179,8 +178,11 @@ class ViewHost {
   bool inPass_{false};
   bool updatePosted_{false};
   std::map<uint64_t, Node*> dirty_;
-  // Every live node by serial. Nodes are registered as they are made, so serials mostly come in rising
-  // order: a sorted list takes them at its end, and a removed one leaves a hole until holes are many.
+  // Every live node by serial, and only those: a node leaves it as it leaves the host (unregisterNode), so
+  // a serial kept across an event or an update (a press's nodes, the focus, the hover) finds its node or
+  // nothing, never a node that has gone; nodeWithSerial checks it in debug builds. Nodes are registered as
+  // they are made, so serials mostly come in rising order: a sorted list takes them at its end, and a
+  // removed one leaves a hole until holes are many.
   class NodeIndex {
    public:
     void insert(uint64_t serial, Node* node);
@@ -192,7 +194,6 @@ class ViewHost {
     std::size_t holes_{0};
   };
   NodeIndex nodes_;
-  std::vector<uint64_t> focusables_;
   uint64_t focused_{0};
   std::vector<std::shared_ptr<Presentation>> presentations_;
   std::vector<std::function<void()>> afterPass_;

@@ -164,7 +164,6 @@ class GeometryProxy {
   GeometryProxy(Node* node, Size size) : node_(node), size_(size) {}
   Size size() const { return size_; }
   Rect frame(const CoordinateSpace& space) const;
-  EdgeInsets safeAreaInsets() const { return {}; }
 
  private:
   Node* node_;

@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
+#include "platform/foundation/DebugCheck.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AttachedSheets.h"
 #include "platform/ui/SystemUISettings.h"
@@ -105,6 +106,8 @@ void Window::programDidBecomeActive() {
 }
 
 Window::~Window() {
+  QUILLMERE_DEBUG_CHECK(!EventDelivery::isDeliveringTo(this),
+                        "a window destroyed while an event is delivered to it (let it go through EventDelivery::release)");
   const bool wasKey = key_;
   key_ = false;
   // Whatever is attached lets go: a sheet's completion runs, children stay where they are; a key sheet
@@ -528,7 +531,7 @@ void Window::orderOut() {
 
 void Window::close() {
   // The delegate may let the window go from here (EventDelivery::release): it goes once the close is over.
-  EventDelivery delivery;
+  EventDelivery delivery(this);
   if (delegate_) delegate_->windowWillClose(*this);
   post(bridge_, kWillCloseNotification, this);
   orderOut();
@@ -603,7 +606,13 @@ Size Window::fittingSize() {
   return frame_.size;
 }
 
+PlatformView* Window::firstResponder() const {
+  QUILLMERE_DEBUG_CHECK(!firstResponder_ || firstResponder_->window() == this, "a first responder outside its window's tree");
+  return firstResponder_;
+}
+
 bool Window::makeFirstResponder(PlatformView* view) {
+  QUILLMERE_DEBUG_CHECK(!view || view->window() == this, "a first responder asked for outside the window's tree");
   if (view == firstResponder_) return true;
   if (view && !view->acceptsFirstResponder()) return false;
   if (firstResponder_ && !firstResponder_->resignFirstResponder()) return false;
@@ -690,7 +699,7 @@ bool Window::sendMouse(const MouseEvent& event) {
     return menu->trackMouse(event, Point{g.minX() + event.location.x, g.minY() + event.location.y});
   }
   if (!content_ || ignoresMouse_ || !visible_) return false;
-  EventDelivery delivery(eventTypeNumber(event));
+  EventDelivery delivery(eventTypeNumber(event), this);
   // The program's local monitors see (and may change or swallow) the event first.
   const std::optional<MouseEvent> passed = LocalEventMonitors::shared().dispatchMouse(event, number_);
   if (!passed) return true;
@@ -831,7 +840,7 @@ void Window::moveByDrag(Point windowLocation) {
 bool Window::sendScroll(const ScrollEvent& e) {
   if (MenuWindow::tracking()) return true;  // the open menu takes the wheel
   if (!content_ || ignoresMouse_) return false;
-  EventDelivery delivery;
+  EventDelivery delivery(this);
   if (PlatformView* v = hitRoot(*content_, e.location)) {
     v->scrollWheel(e);
     return true;

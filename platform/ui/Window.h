@@ -294,8 +294,11 @@ class Window {
   // The content's ideal size (a hosting view's fitting size, else the content view's intrinsic size).
   Size fittingSize();
 
-  PlatformView* firstResponder() const { return firstResponder_; }
-  // False when the view refuses (or the current one will not resign).
+  // The view that gets the window's keys first; none, or a view in this window's tree (under the content
+  // view, or a represented view inside a declarative host of it): a view that leaves the tree stops being
+  // it (viewWillLeave). Debug builds check it at every read.
+  PlatformView* firstResponder() const;
+  // False when the view refuses (or the current one will not resign). `view` is none or in this window.
   bool makeFirstResponder(PlatformView* view);
   UndoManager& undoManager() { return *undo_; }
   const std::shared_ptr<UndoManager>& undoManagerPointer() const { return undo_; }
@@ -314,8 +317,10 @@ class Window {
   // The combined modifier state changed while the window is key (flagsChanged:).
   void sendFlagsChanged(uint64_t modifierFlags);
   // Overridable steps of key handling, as a window subclass overrides them: a Command key down is offered
-  // first here (true: handled, nobody else sees it); a key event no view took; a modifier change; the
-  // window just resigned key status. keyDown answers whether anything took the key.
+  // here after the content's own shortcuts (true: handled, nobody else sees it); a key down for the
+  // window's views, which the default offers along the responder chain from the focused view (true when
+  // something took it; false leaves it to the default and cancel buttons, then Escape's cancel); a
+  // modifier change; the window just resigned key status.
   virtual bool performKeyEquivalent(const KeyEvent& /*event*/) { return false; }
   virtual bool keyDown(const KeyEvent& event);
   virtual void flagsChanged(uint64_t /*modifierFlags*/) {}
@@ -413,7 +418,7 @@ class Window {
   std::vector<ObserverToken> activation_;
   bool movableByBackground_{false};
   std::unique_ptr<PlatformView> content_;
-  PlatformView* firstResponder_{nullptr};
+  PlatformView* firstResponder_{nullptr};  // none or in this window's tree: see firstResponder()
   PlatformView* mouseTarget_{nullptr};
   bool targetGotDown_{false};
   // A window drag: where the press was on the desktop (y down) and the frame origin then (AppKit's).

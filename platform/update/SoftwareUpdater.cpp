@@ -93,7 +93,6 @@ void StandardUpdaterController::startUpdater() {
 
 void StandardUpdaterController::checkForUpdates() { check(UpdateCheckKind::updates, true); }
 void Updater::checkForUpdatesInBackground() { controller_.check(UpdateCheckKind::updatesInBackground, false); }
-void Updater::checkForUpdateInformation() { controller_.check(UpdateCheckKind::updateInformation, false); }
 
 void StandardUpdaterController::check(UpdateCheckKind kind, bool userInitiated) {
   if (!started_ || inSession_) return;

@@ -125,9 +125,7 @@ class Updater {
   Observable<bool>& canCheckForUpdatesObservable() { return canCheck_; }
   bool canCheckForUpdates() const { return canCheck_.get(); }
   bool automaticallyChecksForUpdates() const { return automaticallyChecks_; }
-  void setAutomaticallyChecksForUpdates(bool on) { automaticallyChecks_ = on; }
   void checkForUpdatesInBackground();
-  void checkForUpdateInformation();
 
  private:
   friend class StandardUpdaterController;

@@ -60,7 +60,6 @@ class LibrarySync : public std::enable_shared_from_this<LibrarySync> {
   static const char* describe(Status status);
 
   const CloudBackupAvailability& availability() const { return availability_.get(); }
-  void setAvailability(CloudBackupAvailability availability) { availability_.set(std::move(availability)); }
   const std::optional<std::string>& lastError() const { return lastError_.get(); }
   void setLastError(std::optional<std::string> error) { lastError_.set(std::move(error)); }
   const std::optional<Date>& lastSyncDate() const { return lastSyncDate_.get(); }
@@ -70,7 +69,6 @@ class LibrarySync : public std::enable_shared_from_this<LibrarySync> {
   // the library's failures (their detail goes to the log), which says so when the run's changes from
   // iCloud reached the library before the failure (a full disk refusing what the sync records of them).
   static std::string describeFailure(const std::exception_ptr& error, bool changesLanded = false);
-  void setLastSyncDate(std::optional<Date> date) { lastSyncDate_.set(date); }
   bool isEnabled() const { return isEnabled_.get(); }
   // Runs applyEnabledChange afterwards.
   void setEnabled(bool enabled);

@@ -62,13 +62,6 @@ class LibraryShortcutProjection {
   void reconcile(const Bindings& bindings, bool isSwitcherEnabled, const std::function<bool(Feature)>& isFeatureAvailable);
   void clearOrphanShortcuts(const std::set<std::string>& boundRawIDs);
 
-  const std::unordered_map<std::string, std::optional<KeyboardShortcut>>& lastAppliedBindings() const {
-    return lastAppliedBindings_;
-  }
-  void setRegistry(const LibraryActionRegistry& registry) {
-    registry_ = &registry;
-    lastInputs_.reset();
-  }
 
  private:
   // What the last reconcile read.

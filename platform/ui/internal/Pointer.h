@@ -1,4 +1,9 @@
 // The host's record of one mouse sequence (down, drags, up): which nodes take part in it.
+//
+// A press names its nodes by serial, never by pointer: any handler on the way (the button's action, a
+// drag's change) may update the tree and remove them. Each step looks them up again (nodeWithSerial) and
+// does without those that are gone; a node that leaves the host is forgotten here (forget), the chain
+// keeps its serial and finds nothing.
 #pragma once
 
 #include <any>
@@ -27,7 +32,6 @@ struct ViewHost::Press {
   std::any payload;
   std::string payloadType;
   uint64_t dropTarget{0};
-  bool cancelled{false};
 
   void reset() { *this = Press(); }
   void forget(uint64_t serial) {

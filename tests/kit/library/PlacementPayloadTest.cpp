@@ -42,6 +42,39 @@ TEST(PlacementPayload, OptionalMembersRoundTripAndAbsentOnesAreLeftOut) {
   EXPECT_EQ(p.encoded()->find("isFullScreen"), std::string::npos);
 }
 
+// The text a row holds is what the JSON library writes for the same document, byte for byte: rows
+// written before and after read alike, and the copy compares equal.
+TEST(PlacementPayload, EncodesAsTheJSONLibraryWritesTheDocument) {
+  auto document = [](const Payload& p) {
+    nlohmann::json object = nlohmann::json::object();
+    object["x"] = p.x;
+    object["y"] = p.y;
+    object["width"] = p.width;
+    object["height"] = p.height;
+    if (p.recordedFrame)
+      object["recordedFrame"] = nlohmann::json::array({nlohmann::json::array({p.recordedFrame->origin.x, p.recordedFrame->origin.y}),
+                                                       nlohmann::json::array({p.recordedFrame->size.width, p.recordedFrame->size.height})});
+    if (p.placementLayoutID) object["placementLayoutID"] = *p.placementLayoutID;
+    if (p.desktop) object["desktop"] = nlohmann::json{{"uuid", p.desktop->uuid}, {"ordinal", p.desktop->ordinal}};
+    if (p.isFullScreen) object["isFullScreen"] = *p.isFullScreen;
+    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  std::vector<Payload> payloads{
+      Payload{.x = 0, .y = 0, .width = 0.5, .height = 1},
+      Payload{.x = -0.0, .y = 1e-300, .width = 1.0 / 3, .height = 123456789.125},
+      Payload{.x = 0.1, .y = 0.2, .width = 2e21, .height = -7,
+              .recordedFrame = platform::Rect(-10.5, 20, 300, 400), .placementLayoutID = "layout.place.custom.A",
+              .desktop = Payload::Desktop{"D-1", -3}, .isFullScreen = true},
+      Payload{.x = 0, .y = 0, .width = 1, .height = 1, .placementLayoutID = std::string("quote \" back \\ tab \t \x01 \xff\xfe end"),
+              .desktop = Payload::Desktop{"\xc3\xa9t\xc3", 0}, .isFullScreen = false},
+  };
+  for (const Payload& p : payloads) {
+    auto text = p.encoded();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, document(p));
+  }
+}
+
 TEST(PlacementPayload, DecodingFollowsTheMemberRules) {
   struct Case {
     const char* text;

@@ -289,6 +289,38 @@ TEST_F(SwitcherServiceTest, AnApplicationThatQuitsLeavesTheListAndTheLastOneClos
   EXPECT_FALSE(service->hasSessionMonitors());
 }
 
+// The opening reads the front application at once and every application at the reveal: each window's
+// attributes are read once per opening, and the next opening reads them afresh. Windows are numbered by
+// the lookup of the full flavour (without it, resolving a number reads the title again to match it).
+TEST_F(SwitcherServiceTest, AnOpeningReadsEachWindowOnceAndTheNextOpeningReadsAgain) {
+  installPrivateWindowIDLookup();
+  useTwoApplications();
+  std::map<std::uint32_t, int> titleReads;
+  std::map<std::uint32_t, std::string> numbers;
+  for (pid_t pid : {notes, mail})
+    for (const sim::AppWindow* w : desktop.windowsOf(pid)) numbers[w->number] = w->title;
+  recorder.readFault = [&](const AXElement& element, std::string_view name) -> std::optional<AXError> {
+    if (name != "AXTitle") return std::nullopt;
+    for (const auto& [number, title] : numbers)
+      if (element == this->element(number)) ++titleReads[number];
+    return std::nullopt;
+  };
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    titleReads.clear();
+    hold();
+    press();
+    wait(SwitcherService::kRevealDelay * 2);
+    ASSERT_TRUE(service->panel().isRevealed());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Notes", "Inbox", "Draft"}));
+    for (const auto& [number, title] : numbers) EXPECT_EQ(titleReads[number], 1) << title;
+    key(53);  // escape
+    release();
+    ASSERT_EQ(service->phase().kind, SwitcherService::PhaseKind::idle);
+    wait(1);
+  }
+}
+
 TEST(SwitcherSessionActionsTest, RecordsAfterTheReadStampOverlayTheReadAndClosedItemsStayOut) {
   auto item = [](std::int32_t pid, std::int64_t key) {
     SwitcherItem i;

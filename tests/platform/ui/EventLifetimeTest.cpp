@@ -1,8 +1,9 @@
 // What holds through an event: the view and window that took a press take its drags and release
 // wherever the pointer goes; the key passes on when the key window goes; what is let go during an event
-// lives until the event is over.
+// lives until the event is over; debug builds stop at a window destroyed in its own event.
 #include <gtest/gtest.h>
 
+#include "platform/foundation/DebugCheck.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimWindowBridge.h"
@@ -197,6 +198,38 @@ TEST_F(EventLifetimeTest, APressReadsItsTargetAgainAfterTheWindowBecameKey) {
   EXPECT_EQ(newDowns, 0) << "the press was not aimed at the new content";
   w.sendMouse({MouseEvent::Type::down, MouseButton::left, {10, 10}, 1, 0});
   EXPECT_EQ(newDowns, 1);
+}
+
+// Debug builds stop where the event paths' invariants break: a window destroyed outright from inside its
+// own click (not let go through the delivery), and a first responder asked for outside the window.
+TEST_F(EventLifetimeTest, DebugBuildsStopAtAWindowDestroyedInItsOwnEventOrAFirstResponderElsewhere) {
+  if (!kDebugChecks) GTEST_SKIP() << "the release build does not check";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  class Destroyer final : public PlatformView {
+   public:
+    explicit Destroyer(std::function<void()> onDown) : PlatformView(Rect{0, 0, 200, 200}), onDown_(std::move(onDown)) {}
+    void mouseDown(const MouseEvent&) override { onDown_(); }
+
+   private:
+    std::function<void()> onDown_;
+  };
+  EXPECT_DEATH(
+      {
+        auto w = std::make_unique<Window>(Rect{100, 100, 200, 200}, kTitled, false, &bridge);
+        Window* raw = w.get();
+        raw->setContentView(std::make_unique<Destroyer>([&w] { w.reset(); }));
+        raw->makeKeyAndOrderFront();
+        raw->sendMouse({MouseEvent::Type::down, MouseButton::left, {10, 10}, 1, 0});
+      },
+      "destroyed while an event is delivered to it");
+  EXPECT_DEATH(
+      {
+        Window a(Rect{100, 100, 200, 200}, kTitled, false, &bridge);
+        Window b(Rect{400, 100, 200, 200}, kTitled, false, &bridge);
+        b.setContentView(std::make_unique<PlatformView>(Rect{0, 0, 200, 200}));
+        a.makeFirstResponder(b.contentView());
+      },
+      "outside the window's tree");
 }
 
 }  // namespace
