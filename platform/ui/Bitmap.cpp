@@ -31,18 +31,22 @@ Bitmap::Bitmap(Size size, double scale) {
 Bitmap::Bitmap(Size size, double scale, const RGBA& background) {
   scale_ = scale > 0 ? scale : 1;
   const auto [w, h] = pixelExtent(size, scale_);
-  // The pixel is what cairo itself makes of the colour: one pixel filled the way a drawing fills it.
+  surface_.reset(PixelMemoryPool::shared().makeARGBSurface(w, h, filledPixel(background)), Deleter{});
+}
+
+std::uint32_t Bitmap::filledPixel(const RGBA& color) {
+  // What cairo itself makes of the colour: one pixel filled the way a drawing fills it.
   std::uint32_t pixel = 0;
   cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(probe);
-  cairo_set_source_rgba(cr, background.red, background.green, background.blue, background.alpha);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
   cairo_rectangle(cr, 0, 0, 1, 1);
   cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(probe);
   std::memcpy(&pixel, cairo_image_surface_get_data(probe), sizeof pixel);
   cairo_surface_destroy(probe);
-  surface_.reset(PixelMemoryPool::shared().makeARGBSurface(w, h, pixel), Deleter{});
+  return pixel;
 }
 
 Bitmap Bitmap::unset(Size size, double scale) {

@@ -1,6 +1,7 @@
 // GraphicsContext's construction, its graphics state stack and setters, the transform, and the current
 // path with its conversion to cairo's; drawing, clipping, shadows and layers have files of their own.
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/PixelMemoryPool.h"
 
 #include <cairo.h>
 
@@ -49,6 +50,11 @@ GraphicsContext::GraphicsContext(Bitmap& target, Appearance appearance, TargetPi
     unset_ = target.surface();
 }
 
+GraphicsContext::GraphicsContext(Bitmap& target, Appearance appearance, const RGBA& background)
+    : GraphicsContext(target, appearance, TargetPixels::unset) {
+  unsetPixel_ = Bitmap::filledPixel(background);
+}
+
 GraphicsContext::~GraphicsContext() {
   while (!layers_.empty()) endTransparencyLayer();
   // Nothing drawn at all leaves the target transparent.
@@ -61,9 +67,14 @@ void GraphicsContext::settle() const {
   cairo_surface_t* target = unset_;
   unset_ = nullptr;
   cairo_surface_flush(target);
-  std::memset(cairo_image_surface_get_data(target), 0,
-              static_cast<std::size_t>(cairo_image_surface_get_stride(target)) *
-                  static_cast<std::size_t>(cairo_image_surface_get_height(target)));
+  // ARGB32 rows hold no padding: the pixels are one run of words.
+  const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target)) *
+                            static_cast<std::size_t>(cairo_image_surface_get_height(target));
+  unsigned char* data = cairo_image_surface_get_data(target);
+  if (unsetPixel_ == 0)
+    std::memset(data, 0, bytes);
+  else
+    PixelMemoryPool::fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), unsetPixel_);
   cairo_surface_mark_dirty(target);
 }
 

@@ -67,6 +67,10 @@ class GraphicsContext {
   GraphicsContext(cairo_t* cr, double scale, Appearance appearance);
   // Draws into a bitmap (at its scale).
   explicit GraphicsContext(Bitmap& target, Appearance appearance = Appearance::aqua, TargetPixels pixels = TargetPixels::kept);
+  // Draws into a bitmap whose pixels are unset (Bitmap::unset) and start as `background` (an opaque
+  // colour, as Bitmap(size, scale, background) would hold it): the context fills them before anything
+  // reaches them, but for the part that a first opaque fill of whole pixels replaces.
+  GraphicsContext(Bitmap& target, Appearance appearance, const RGBA& background);
   ~GraphicsContext();
   GraphicsContext(const GraphicsContext&) = delete;
   GraphicsContext& operator=(const GraphicsContext&) = delete;
@@ -177,6 +181,9 @@ class GraphicsContext {
   // key in the same place on the pixel grid is kept: draw nothing into it, and end it as usual; the end
   // composes the kept pixels, and the shadow they cast before, in its place.
   bool beginReusableTransparencyLayer(const Rect& bounds);
+  // The same where the clip keeps the layer whole, so that its pixels are those of a plain layer; under any
+  // other clip a plain layer (beginTransparencyLayer(bounds)), the key set for it dropped. True as above.
+  bool beginReusableTransparencyLayerAsPlain(const Rect& bounds);
 
  private:
   struct GState {
@@ -277,10 +284,16 @@ class GraphicsContext {
   void endClipElision();
   std::vector<ClipRecord> clips_;
 
-  // Makes the pixels of a target still unset transparent; every drawing does this first, but for a
-  // composed picture that replaces a whole part of the target, which leaves that part out.
+  // Makes the pixels of a target still unset transparent (or the background it starts as); every drawing
+  // does this first, but for a composed picture or an opaque fill that replaces a whole part of the target,
+  // which leaves that part out.
   void settle() const;
+  // Where a fill of `color` replaces whole pixels of a target still unset (the first drawing there, opaque,
+  // on whole pixels of a clip of one rectangle): sets only the target's other pixels and forgets it is
+  // unset.
+  void settleAroundFill(const Path& p, const RGBA& color, FillRule rule);
   mutable struct _cairo_surface* unset_{nullptr};
+  std::uint32_t unsetPixel_{0};  // what the unset pixels start as (premultiplied ARGB)
 
   cairo_t* cr_{nullptr};
   cairo_t* owned_{nullptr};

@@ -2,6 +2,7 @@
 // it cast before, kept with it and copied where the target holds nothing.
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
@@ -38,28 +39,30 @@ bool clipHoldsWhole(cairo_t* cr, int x, int y, int width, int height) {
   return holds;
 }
 
-// Sets every pixel of the ARGB32 image outside the device rectangle transparent.
-void clearOutside(cairo_surface_t* image, int x, int y, int width, int height) {
+}  // namespace
+
+void fillOutside(cairo_surface_t* image, int x, int y, int width, int height, std::uint32_t pixel) {
   cairo_surface_flush(image);
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
   const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
   const int left = std::clamp(x, 0, w), right = std::clamp(x + width, left, w);
   const int top = std::clamp(y, 0, h), bottom = std::clamp(y + height, top, h);
+  const auto words = [&](int row, int column) {
+    return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) + column;
+  };
+  // ARGB32 rows hold no padding: the rows above and below are one run of words each.
   const auto rows = [&](int from, int to) {
-    if (to > from) std::memset(data + static_cast<std::ptrdiff_t>(from) * stride, 0, static_cast<std::size_t>(to - from) * stride);
+    if (to > from) PixelMemoryPool::fillWords(words(from, 0), static_cast<std::size_t>(to - from) * static_cast<std::size_t>(w), pixel);
   };
   rows(0, top);
   rows(bottom, h);
   for (int row = top; row < bottom; ++row) {
-    unsigned char* p = data + static_cast<std::ptrdiff_t>(row) * stride;
-    std::memset(p, 0, static_cast<std::size_t>(left) * 4);
-    std::memset(p + static_cast<std::ptrdiff_t>(right) * 4, 0, static_cast<std::size_t>(w - right) * 4);
+    std::fill(words(row, 0), words(row, left), pixel);
+    std::fill(words(row, right), words(row, w), pixel);
   }
   cairo_surface_mark_dirty(image);
 }
-
-}  // namespace
 
 bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key) {
   const ShadowFrame frame = shadowFrame(extent);
@@ -102,7 +105,7 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
 bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) const {
   cairo_surface_t* target = cairo_get_group_target(cr_);
   // A target whose pixels are still unset holds nothing yet.
-  if (unset_ && target == unset_) return true;
+  if (unset_ && target == unset_) return unsetPixel_ == 0;
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
     return false;
@@ -136,7 +139,7 @@ void GraphicsContext::paintComposed(const ComposedShadow& composed) {
     // Over a target still unset, only what the copy leaves is cleared, where the copy replaces every
     // pixel it covers: a clip of one rectangle on whole pixels around it.
     if (cairo_get_group_target(cr_) == unset_ && clipHoldsWhole(cr_, composed.x, composed.y, width, height)) {
-      clearOutside(unset_, composed.x, composed.y, width, height);
+      fillOutside(unset_, composed.x, composed.y, width, height, unsetPixel_);
       unset_ = nullptr;
     } else {
       settle();

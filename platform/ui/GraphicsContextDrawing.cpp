@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -21,10 +22,69 @@ void addStops(cairo_pattern_t* pat, const Gradient& g, Appearance ap, double alp
   }
 }
 
+// The rectangle a path of one closed subpath of four upright edges outlines, if it is one.
+std::optional<Rect> uprightRectangle(const Path& p) {
+  const auto& e = p.elements();
+  using Kind = Path::Element::Kind;
+  if (e.size() < 5 || e.size() > 6 || e.front().kind != Kind::move || e.back().kind != Kind::close) return std::nullopt;
+  std::vector<Point> corners;
+  for (std::size_t i = 0; i + 1 < e.size(); ++i) {
+    if (i > 0 && e[i].kind != Kind::line) return std::nullopt;
+    corners.push_back(e[i].points[0]);
+  }
+  // A fifth point may only close the outline where it began.
+  if (corners.size() == 5) {
+    if (!(corners[4].x == corners[0].x && corners[4].y == corners[0].y)) return std::nullopt;
+    corners.pop_back();
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Point a = corners[i], b = corners[(i + 1) % 4];
+    if ((a.x == b.x) == (a.y == b.y)) return std::nullopt;  // each edge upright, and of some length
+  }
+  // Alternate edges run the same way: four upright edges that close are a rectangle.
+  if ((corners[0].x == corners[1].x) != (corners[2].x == corners[3].x)) return std::nullopt;
+  const double x0 = std::min({corners[0].x, corners[1].x, corners[2].x}), x1 = std::max({corners[0].x, corners[1].x, corners[2].x});
+  const double y0 = std::min({corners[0].y, corners[1].y, corners[2].y}), y1 = std::max({corners[0].y, corners[1].y, corners[2].y});
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace
+
+void GraphicsContext::settleAroundFill(const Path& p, const RGBA& color, FillRule) {
+  // An opaque colour over whatever a pixel held leaves the colour alone where it covers the pixel whole.
+  if (!unset_ || cairo_get_group_target(cr_) != unset_ || color.alpha < 1 || gs_.alpha < 1 || gs_.shadowColor ||
+      gs_.compositing != CompositingOperation::sourceOver)
+    return;
+  const std::optional<Rect> rect = uprightRectangle(p);
+  if (!rect) return;
+  const std::optional<Rect> device = deviceRect(*rect);
+  if (!device) return;
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(unset_, &ox, &oy);
+  cairo_surface_get_device_scale(unset_, &sx, &sy);
+  if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return;
+  // What the fill reaches: its rectangle within each rectangular clip in effect (a clip of another shape
+  // leaves its edge to be worked out) and the target.
+  Rect reach = device->intersection(Rect{0, 0, static_cast<double>(cairo_image_surface_get_width(unset_)),
+                                         static_cast<double>(cairo_image_surface_get_height(unset_))});
+  for (const ClipRecord& clip : clips_) {
+    if (clip.kind != ClipRecord::Kind::rect) return;
+    reach = reach.intersection(clip.device);
+  }
+  if (reach.isEmpty()) return;
+  // On whole pixels, every pixel of the reach is covered whole by the fill and each clip, and no other
+  // pixel is reached at all.
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
+  if (!whole(reach.minX()) || !whole(reach.minY()) || !whole(reach.maxX()) || !whole(reach.maxY())) return;
+  const int x = static_cast<int>(std::round(reach.minX())), y = static_cast<int>(std::round(reach.minY()));
+  fillOutside(unset_, x, y, static_cast<int>(std::round(reach.maxX())) - x, static_cast<int>(std::round(reach.maxY())) - y,
+              unsetPixel_);
+  unset_ = nullptr;
+}
 
 void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   if (p.isEmpty() || color.alpha <= 0) return;
+  if (unset_) settleAroundFill(p, color, rule);
   drawWithin(p.controlPointBounds(), [&] {
     drawWithEffects([&] { return p.boundingRect(); }, [&] {
       setPath(p);

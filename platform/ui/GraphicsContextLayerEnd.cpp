@@ -137,7 +137,19 @@ void GraphicsContext::endTransparencyLayer() {
       }
     }
     cairo_set_source(cr_, group);
-    cairo_paint_with_alpha(cr_, gs_.alpha);
+    if (paintBox) {
+      // Kept pixels are painted over the box of those not transparent alone: composed over, the others
+      // would leave every pixel as it is.
+      const std::array<int, 4>& b = *paintBox;
+      cairo_save(cr_);
+      cairo_identity_matrix(cr_);
+      cairo_rectangle(cr_, b[0], b[1], std::max(0, b[2] - b[0]), std::max(0, b[3] - b[1]));
+      cairo_clip(cr_);
+      cairo_paint_with_alpha(cr_, gs_.alpha);
+      cairo_restore(cr_);
+    } else {
+      cairo_paint_with_alpha(cr_, gs_.alpha);
+    }
     if (contentElided) endClipElision();
     gs_ = current;
     cairo_pattern_destroy(group);

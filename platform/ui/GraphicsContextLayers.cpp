@@ -189,6 +189,17 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   return true;
 }
 
+bool GraphicsContext::beginReusableTransparencyLayerAsPlain(const Rect& bounds) {
+  // A clip that cuts the layer elsewhere would be applied once to the kept layer's content and twice to a
+  // plain layer's (in its group and as it is composed).
+  if (!clipKeepsLayerWhole(cr_, bounds)) {
+    layerKey_.reset();
+    beginTransparencyLayer(bounds);
+    return true;
+  }
+  return beginReusableTransparencyLayer(bounds);
+}
+
 std::optional<GraphicsContext::GroupPlace> GraphicsContext::predictedGroup() const {
   // A group is the target's extent cut by the clip's, in the target's pixels, and lies at that place.
   cairo_surface_t* parent = cairo_get_group_target(cr_);

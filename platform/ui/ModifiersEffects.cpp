@@ -194,6 +194,22 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
   }
 };
 
+// What fully determines a subtree's drawing that does not animate or read its place: its view, its
+// environment and its size.
+GraphicsContext::LayerKey contentLayerKey(const View& content, const EnvironmentValues& environment, Size size) {
+  struct Key {
+    View content;
+    EnvironmentValues environment;
+    Size size;
+  };
+  return GraphicsContext::LayerKey{std::make_shared<const Key>(Key{content, environment, size}), [](const void* a, const void* b) {
+                                     const auto& x = *static_cast<const Key*>(a);
+                                     const auto& y = *static_cast<const Key*>(b);
+                                     return x.size == y.size && x.content.impl().isEqual(y.content.impl()) &&
+                                            x.environment.equalTo(y.environment);
+                                   }};
+}
+
 struct ReuseParams {
   friend bool operator==(const ReuseParams&, const ReuseParams&) = default;
 };
@@ -206,19 +222,7 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
     // Only the subtree's own animations and places change its drawing under an equal view: an ancestor's
     // transform, opacity or clip is part of where the layer falls, which the kept layer is matched by.
     if (!host() || subtreeAnimating() || subtreeReadsPlace()) return Node::renderContent(ctx, size);
-    struct Key {
-      View content;
-      EnvironmentValues environment;
-      Size size;
-    };
-    GraphicsContext::LayerKey key{std::make_shared<const Key>(Key{content(), environment(), size}),
-                                  [](const void* a, const void* b) {
-                                    const auto& x = *static_cast<const Key*>(a);
-                                    const auto& y = *static_cast<const Key*>(b);
-                                    return x.size == y.size && x.content.impl().isEqual(y.content.impl()) &&
-                                           x.environment.equalTo(y.environment);
-                                  }};
-    const auto previous = ctx.setLayerKey(std::move(key));
+    const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
     Node::renderContent(ctx, size);
     ctx.setLayerKey(previous);
   }
@@ -257,6 +261,15 @@ class GlassNode final : public ModifierNode<GlassNode, GlassParams> {
 };
 
 }  // namespace
+
+bool internal::TransitionNode::keyFadingDrawing(GraphicsContext& ctx, Size size) const {
+  // The transition's own animation is noted on this node; only its content's would change the drawing.
+  if (!host() || subtreeReadsPlace()) return false;
+  for (const auto& c : children())
+    if (c->subtreeAnimating()) return false;
+  ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+  return true;
+}
 
 View View::opacity(double opacity) const { return modify<OpacityNode>(*this, {opacity}); }
 View View::shadow(Color color, double radius, double x, double y) const {

@@ -541,15 +541,28 @@ void Node::render(GraphicsContext& ctx) {
     ctx.translateBy(-a.x, -a.y);
   }
   const bool fade = fx.opacity < 1;
+  bool draws = true;
   if (fade) {
     ctx.setAlpha(ctx.alpha() * fx.opacity);
     // Begun before the content transform: it holds the content where that transform puts it.
-    ctx.beginTransparencyLayer(drawnExtent(f.size).insetBy(-24, -24));
+    const Rect bounds = drawnExtent(f.size).insetBy(-24, -24);
+    // A fade alone (nothing moves or scales the layer) of a drawing that stays as it is composes the layer
+    // kept at its first frame; a key already set describes more than this node and is left to its layer.
+    std::optional<GraphicsContext::LayerKey> pending = ctx.setLayerKey(std::nullopt);
+    const bool still = fx.scale == 1 && fx.offset.width == 0 && fx.offset.height == 0;
+    if (!pending && still && keyFadingDrawing(ctx, f.size)) {
+      draws = ctx.beginReusableTransparencyLayerAsPlain(bounds);
+    } else {
+      ctx.setLayerKey(std::move(pending));
+      ctx.beginTransparencyLayer(bounds);
+    }
   }
-  clipContent(ctx, f.size);
-  const AffineTransform ct = presentedContentTransform(f.size);
-  if (!ct.isIdentity()) ctx.concatenate(ct);
-  renderContent(ctx, f.size);
+  if (draws) {
+    clipContent(ctx, f.size);
+    const AffineTransform ct = presentedContentTransform(f.size);
+    if (!ct.isIdentity()) ctx.concatenate(ct);
+    renderContent(ctx, f.size);
+  }
   if (fade) ctx.endTransparencyLayer();
   ctx.restoreGState();
 }

@@ -216,6 +216,10 @@ class Node {
   virtual void renderContent(GraphicsContext& ctx, Size size);
   // Clips in the node's own space before the content transform applies (scroll views).
   virtual void clipContent(GraphicsContext& /*ctx*/, Size /*size*/) {}
+  // While the node fades in or out by its transition alone: sets on `ctx` the key of what fully determines
+  // its drawing, so that the fade composes one kept layer at every frame instead of drawing it afresh;
+  // false, setting nothing, where its drawing may change from frame to frame.
+  virtual bool keyFadingDrawing(GraphicsContext& /*ctx*/, Size /*size*/) const { return false; }
   void renderChildren(GraphicsContext& ctx);
   // Whether the node itself takes a point of its bounds (shapes, text, colours do).
   virtual bool hitsSelf(Point /*local*/, Size /*size*/) const { return false; }

@@ -82,8 +82,7 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   const std::size_t bytes = stride > 0 && height > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
   // ARGB32 rows hold no padding, so the pixels are one run of words.
   const auto fill = [bytes, pixel](unsigned char* data) {
-    std::uint32_t* words = reinterpret_cast<std::uint32_t*>(data);
-    std::fill(words, words + bytes / sizeof(std::uint32_t), pixel);
+    fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), pixel);
   };
   if (bytes < kSmallestPooled || bytes > state_->byteLimit) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -129,6 +128,18 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   // No room for the user data (out of memory): a surface of cairo's own instead.
   cairo_surface_destroy(surface);
   return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+}
+
+void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
+  // The runs copied stop growing at a size that stays in the cache while it is copied from.
+  constexpr std::size_t kFirst = 64, kLongestRun = 16u << 10;
+  std::size_t done = std::min(count, kFirst);
+  std::fill(words, words + done, pixel);
+  while (done < count) {
+    const std::size_t run = std::min({done, count - done, kLongestRun});
+    std::memcpy(words + done, words, run * sizeof(std::uint32_t));
+    done += run;
+  }
 }
 
 std::size_t PixelMemoryPool::count() const {

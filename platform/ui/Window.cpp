@@ -875,10 +875,12 @@ Bitmap Window::render(double scale) {
   const auto whole = [s](double length) { return std::abs(length * s - std::round(length * s)) < 1e-9; };
   const bool startsFilled = opaque_ && whole(frame_.width()) && whole(frame_.height()) && frame_.width() * s >= 1 &&
                             frame_.height() * s >= 1;
-  // Otherwise the frame starts transparent, cleared by the context where the first drawing leaves it.
-  Bitmap b = startsFilled ? Bitmap(frame_.size, scale, background_.resolve(backgroundAppearance)) : Bitmap::unset(frame_.size, scale);
-  GraphicsContext ctx(b, Appearance::aqua, startsFilled ? TargetPixels::kept : TargetPixels::unset);
-  if (opaque_ && !startsFilled) ctx.fill(Rect{0, 0, frame_.width(), frame_.height()}, background_.resolve(backgroundAppearance));
+  // Otherwise the frame starts transparent. Either way the context sets the pixels where the first drawing
+  // leaves them: content that begins with an opaque fill of the whole window is drawn in one pass.
+  const RGBA background = background_.resolve(backgroundAppearance);
+  Bitmap b = Bitmap::unset(frame_.size, scale);
+  GraphicsContext ctx = startsFilled ? GraphicsContext(b, Appearance::aqua, background) : GraphicsContext(b, Appearance::aqua, TargetPixels::unset);
+  if (opaque_ && !startsFilled) ctx.fill(Rect{0, 0, frame_.width(), frame_.height()}, background);
   if (content_) {
     ctx.setAppearance(appearance);
     content_->display(ctx);

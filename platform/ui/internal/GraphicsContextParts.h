@@ -41,6 +41,8 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
 // `mask`.
 cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int factor, int width, int height);
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height);
+// Sets every pixel of the ARGB32 image outside the device rectangle to `pixel` (GraphicsContextComposedShadows.cpp).
+void fillOutside(cairo_surface_t* image, int x, int y, int width, int height, std::uint32_t pixel);
 // Made with the clipping (GraphicsContextClipping.cpp).
 bool clipCutsWholePixels(cairo_t* cr);
 

@@ -34,6 +34,10 @@ class TransitionNode final : public ModifierNode<TransitionNode, TransitionParam
  public:
   static constexpr const char* kName = "Transition";
   const Transition& transition() const { return params().transition; }
+
+ protected:
+  // Its drawing is its content's, which stays as it is while nothing below animates (ModifiersEffects.cpp).
+  bool keyFadingDrawing(GraphicsContext& ctx, Size size) const override;
 };
 
 struct CoordinateSpaceParams {

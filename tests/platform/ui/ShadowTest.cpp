@@ -698,6 +698,133 @@ TEST(ShadowTest, ATargetLeftUnsetIsDrawnAsATransparentOne) {
   KeptLayerCache::current().removeAll();
 }
 
+// A frame that starts as an opaque window's background: drawn over a bitmap filled with it, and over one
+// left unset that the context fills, or leaves to a first opaque fill of whole pixels where that covers it.
+struct BackgroundCase {
+  const char* name;
+  Rect first;  // the first fill's rectangle; empty for none
+  RGBA color{0.2, 0.5, 0.8, 1};
+  enum class Clip { none, wholePixels, offGrid, rounded } clip{Clip::none};
+  bool rounded{false};  // the first fill a rounded rectangle
+  double alpha{1};
+  bool inLayer{false};  // the first fill inside a transparency layer
+};
+
+std::vector<unsigned char> backgroundCasePixels(const BackgroundCase& c, bool unset) {
+  const RGBA background{0.93, 0.93, 0.94, 1};
+  Bitmap b = unset ? Bitmap::unset(Size{120, 90}, 2) : Bitmap(Size{120, 90}, 2, background);
+  // Whatever the memory held never shows.
+  if (unset) b.fill(RGBA{0.9, 0.1, 0.3, 0.6});
+  {
+    GraphicsContext ctx = unset ? GraphicsContext(b, Appearance::aqua, background) : GraphicsContext(b);
+    ctx.saveGState();
+    if (c.clip == BackgroundCase::Clip::wholePixels) ctx.clipToRect(Rect{0, 0, 60, 40.5});
+    if (c.clip == BackgroundCase::Clip::offGrid) ctx.clipToRect(Rect{0, 0, 60.3, 40});
+    if (c.clip == BackgroundCase::Clip::rounded) ctx.clip(Path::roundedRect(Rect{2, 2, 110, 84}, 16));
+    ctx.setAlpha(c.alpha);
+    if (c.inLayer) ctx.beginTransparencyLayer(std::nullopt);
+    if (!c.first.isEmpty()) ctx.fill(c.rounded ? Path::roundedRect(c.first, 10) : Path(c.first), c.color);
+    if (c.inLayer) ctx.endTransparencyLayer();
+    ctx.restoreGState();
+    // What follows draws over the first fill and the background alike.
+    ctx.fill(Path::ellipse(Rect{40, 20, 70, 60}), RGBA{0.9, 0.6, 0.1, 0.5});
+    ctx.stroke(Path::roundedRect(Rect{4.5, 4.5, 100, 60}, 8), RGBA{0, 0, 0, 0.7}, StrokeStyle(1.5));
+  }
+  return quillmere::testing::bitmapBytes(b);
+}
+
+TEST(ShadowTest, AnUnsetTargetStartingAsABackgroundIsDrawnAsAFilledOne) {
+  const BackgroundCase cases[] = {
+      {"nothing drawn first", Rect{}},
+      {"an opaque fill of the whole frame", Rect{0, 0, 120, 90}},
+      {"an opaque fill beyond the frame", Rect{-10, -10, 200, 200}},
+      {"an opaque fill of a part on whole pixels", Rect{10, 5.5, 50.5, 40}},
+      {"an opaque fill off the pixel grid", Rect{10.25, 5, 50, 40}},
+      {"a translucent fill of the whole frame", Rect{0, 0, 120, 90}, RGBA{0.2, 0.5, 0.8, 0.6}},
+      {"an opaque fill faded", Rect{0, 0, 120, 90}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::none, false, 0.5},
+      {"an opaque fill under a clip on whole pixels", Rect{0, 0, 120, 90}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::wholePixels},
+      {"an opaque fill under a clip off the grid", Rect{0, 0, 120, 90}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::offGrid},
+      {"an opaque fill under a rounded clip", Rect{0, 0, 120, 90}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::rounded},
+      {"an opaque rounded fill", Rect{0, 0, 120, 90}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::none, true},
+      {"an opaque fill in a layer", Rect{0, 0, 120, 90}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::none, false, 1, true},
+  };
+  for (const BackgroundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<unsigned char> filled = backgroundCasePixels(c, false);
+    const std::vector<unsigned char> drawn = backgroundCasePixels(c, true);
+    ASSERT_EQ(drawn.size(), filled.size());
+    EXPECT_TRUE(std::memcmp(drawn.data(), filled.data(), filled.size()) == 0);
+  }
+}
+
+// A faded layer kept and composed again at each frame of a fade gives the bytes of the layer drawn
+// afresh, inside another layer too; under a clip that cuts it off the pixel grid it is drawn afresh.
+TEST(ShadowTest, AFadedLayerKeptIsComposedAsTheLayerDrawnAfresh) {
+  enum class Clip { none, wholePixels, offGrid, rounded };
+  struct Case {
+    const char* name;
+    Clip clip;
+    bool nested;
+    bool composesKept;  // the clip keeps the layer whole: later frames compose the kept layer
+  };
+  const Case cases[] = {
+      {"no clip", Clip::none, false, true},
+      {"a clip on whole pixels", Clip::wholePixels, false, true},
+      {"a clip off the grid", Clip::offGrid, false, false},
+      {"a rounded clip", Clip::rounded, false, false},
+      {"inside a layer", Clip::none, true, true},
+      {"inside a layer under a rounded clip", Clip::rounded, true, false},
+  };
+  bool drew = false;
+  const auto frame = [&drew](const Case& c, double alpha, bool kept) {
+    Bitmap b(Size{120, 90}, 2);
+    {
+      GraphicsContext ctx(b);
+      ctx.fill(Rect{0, 0, 120, 90}, RGBA{0.96, 0.96, 0.97, 1});
+      if (c.clip == Clip::wholePixels) ctx.clipToRect(Rect{0, 0, 70, 50.5});
+      if (c.clip == Clip::offGrid) ctx.clipToRect(Rect{0, 0, 70.3, 50.2});
+      if (c.clip == Clip::rounded) ctx.clip(Path::roundedRect(Rect{12, 8, 90, 70}, 14));
+      if (c.nested) ctx.beginTransparencyLayer(Rect{0, 0, 120, 90});
+      ctx.saveGState();
+      ctx.translateBy(6.5, 4);
+      ctx.setAlpha(alpha);
+      const Rect bounds{-20, -20, 140, 110};
+      bool draws = true;
+      if (kept) {
+        ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(3), [](const void* x, const void* y) {
+                                                    return *static_cast<const int*>(x) == *static_cast<const int*>(y);
+                                                  }});
+        draws = ctx.beginReusableTransparencyLayerAsPlain(bounds);
+      } else {
+        ctx.beginTransparencyLayer(bounds);
+      }
+      drew = draws;
+      if (draws) {
+        ctx.fill(Path::ellipse(Rect{10, 10, 60, 40}), RGBA{0.2, 0.4, 0.9, 0.8});
+        ctx.stroke(Path::roundedRect(Rect{2.5, 2.5, 96, 66}, 10), RGBA{0.1, 0.5, 1, 1}, StrokeStyle(3));
+      }
+      ctx.endTransparencyLayer();
+      ctx.restoreGState();
+      if (c.nested) ctx.endTransparencyLayer();
+    }
+    return quillmere::testing::bitmapBytes(b);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeptLayerCache::current().removeAll();
+    for (double alpha : {0.05, 0.37, 0.8}) {
+      SCOPED_TRACE(alpha);
+      const std::vector<unsigned char> afresh = frame(c, alpha, false);
+      // The first frame keeps the layer, the next ones compose it.
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(frame(c, alpha, true) == afresh);
+        EXPECT_EQ(drew, !c.composesKept || (i == 0 && alpha == 0.05));
+      }
+    }
+  }
+  KeptLayerCache::current().removeAll();
+}
+
 TEST(ShadowTest, AMaskScaledUpSamplesEachPixelBilinearlyAtItsCentre) {
   // Every output pixel's centre, carried into the small mask, blends the two nearest columns of the two
   // nearest rows (clamped at the edges) by its distance from them, in 8.8 fixed point: whatever the sizes.
