@@ -20,15 +20,6 @@ bool touchesAny(const DatabaseChanges& changes, const std::string_view (&tables)
   return std::any_of(std::begin(tables), std::end(tables), [&](std::string_view t) { return changes.touches(t); });
 }
 
-std::string rowListJSON(const std::set<std::int64_t>& rows) {
-  std::string out = "[";
-  for (auto row : rows) {
-    if (out.size() > 1) out += ',';
-    out += std::to_string(row);
-  }
-  return out + "]";
-}
-
 struct WorkspaceRow {
   std::int64_t row;
   WorkspaceRecord record;
@@ -37,7 +28,7 @@ struct WorkspaceRow {
 std::vector<WorkspaceRow> readWorkspaceRows(DatabaseConnection& db, const std::set<std::int64_t>* rows) {
   return fetchRowsSkippingUndecodable<WorkspaceRow>(
       WorkspaceRecord::tableName, db, workspaceSelectSQL(rows != nullptr),
-      rows ? StatementArguments{rowListJSON(*rows)} : StatementArguments{},
+      rows ? StatementArguments{repository_detail::rowListJSON(*rows)} : StatementArguments{},
       [](const Statement& row) { return WorkspaceRow{row.int64(kWorkspaceRowidColumn), decodeRecord<WorkspaceRecord>(row)}; });
 }
 
@@ -45,7 +36,7 @@ std::vector<WorkspaceRow> readWorkspaceRows(DatabaseConnection& db, const std::s
 std::vector<SlotRow> readSlotRows(DatabaseConnection& db, const std::set<std::int64_t>* rows, SnapshotDecodeCache& cache,
                                   std::set<std::int64_t>& unread) {
   return fetchRowsSkippingUndecodable<SlotRow>(WorkspaceSlotRecord::tableName, db, SlotRow::selectSQL(rows != nullptr),
-                                               rows ? StatementArguments{rowListJSON(*rows)} : StatementArguments{},
+                                               rows ? StatementArguments{repository_detail::rowListJSON(*rows)} : StatementArguments{},
                                                [&](const Statement& row) {
                                                  try {
                                                    return SlotRow::read(row, cache);
