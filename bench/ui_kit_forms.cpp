@@ -1,21 +1,26 @@
 // The shared kit's settings forms and badges (goal: within one 120 Hz frame, 8.3 ms): a pane of the
 // wide grouped form with 8 sections of 8 rows (switches, pop-ups, help badges) laid out afresh and
-// drawn at scale 2 with pango text, and a help badge's click until its popover is drawn.
+// drawn at scale 2 with pango text, and a help badge's click in a window until its popover's window is drawn.
 #include <benchmark/benchmark.h>
 
+#include "sim_desktop_scene.h"
 #include "view_bench_support.h"
 
 #include "kit/ui/HelpBadge.h"
 #include "kit/ui/SettingsFormPopup.h"
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/PlatformView.h"
 #include "platform/ui/ViewHost.h"
+#include "platform/ui/Window.h"
 
 using namespace quillmere;
 using namespace quillmere::platform;
 using namespace quillmere::platform::ui;
+namespace ui = quillmere::platform::ui;
 using quillmere::bench::draw;
 using quillmere::bench::hostOptions;
 
@@ -65,29 +70,35 @@ static void BM_WideGroupedFormPaneLayoutAndDraw(benchmark::State& state) {
 BENCHMARK(BM_WideGroupedFormPaneLayoutAndDraw)->Unit(benchmark::kMillisecond);
 
 static void BM_HelpBadgeClickToPopoverDrawn(benchmark::State& state) {
-  VirtualMainLoop loop;
-  ViewHost host(VStack({HelpBadge{"Dragging a window shows the palette\nDrop the window on a layout to apply it", BadgeSize::title},
-                        Spacer()})
-                    .frame(360, 200),
-                hostOptions(loop));
-  host.setProposal(Size{360, 200});
-  Bitmap bitmap(host.size(), 2);
+  // The badge in a window on the simulated desktop: its popover is a child window of its own, drawn at
+  // the window's scale as the desktop draws it.
+  bench::SimDesktopScene scene;
+  scene.desktop.addDisplay({1440, 900});
+  sim::SimWindowBridge bridge{scene.desktop, &scene.sim.notifications()};
+  Window window(Rect{200, 200, 360, 200}, kTitled, false, &bridge);
+  window.setContentRootView(
+      VStack({HelpBadge{"Dragging a window shows the palette\nDrop the window on a layout to apply it", BadgeSize::title}, Spacer()})
+          .frame(360, 200));
+  window.makeKeyAndOrderFront();
+  scene.loop.runUntilIdle();
+  ViewHost& host = window.hostingView()->host();
   const Point badge{180, 10.5};
   for (auto _ : state) {
-    host.sendMouse({MouseEvent::Type::down, MouseButton::left, badge, 0, 1});
-    host.sendMouse({MouseEvent::Type::up, MouseButton::left, badge, 0, 1});
+    window.sendMouse({MouseEvent::Type::down, ui::MouseButton::left, badge, 0, 1});
+    window.sendMouse({MouseEvent::Type::up, ui::MouseButton::left, badge, 0, 1});
     host.updateIfNeeded();
-    bitmap.fill(RGBA{1, 1, 1, 1});
-    GraphicsContext ctx(bitmap);
-    host.draw(ctx);
-    host.drawPresentations(ctx);
-    benchmark::DoNotOptimize(bitmap.surface());
+    Window* popover = host.presentations().empty() ? nullptr : host.presentations().back()->window();
+    if (!popover) {
+      state.SkipWithError("the popover did not open");
+      return;
+    }
+    const Bitmap drawn = popover->render(popover->backingScaleFactor());
+    benchmark::DoNotOptimize(drawn.pixelWidth());
     state.PauseTiming();
-    if (host.presentations().empty()) state.SkipWithError("the popover did not open");
     // Closed again, and past the reopen guard, for the next click.
-    host.sendKey(KeyEvent::named("escape"));
-    loop.advance(seconds(0.5));
-    host.updateIfNeeded();
+    window.sendKey(KeyEvent::named("escape"));
+    scene.loop.advance(seconds(0.5));
+    scene.loop.runUntilIdle();
     state.ResumeTiming();
   }
 }

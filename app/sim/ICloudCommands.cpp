@@ -6,6 +6,10 @@
 //   icloud offline on|off  this computer's network to iCloud
 //   icloud sync on|off     the library's sync switch, as the settings write it ("iCloudSyncEnabled")
 //   icloud status          "sync STATUS availability AVAILABILITY [last DATE] [error "TEXT"]", DATE in ISO 8601 UTC
+//   icloud automatic on|off
+//                          the program's own backups while the sync is current (off in a test process, on in
+//                          the program run alone): a script that lists backups says which it wants, so that
+//                          it prints the same in both; turned on while the sync is current, a pass runs at once
 //
 // and its iCloud backups, through the backup model the backup settings hold (one per run; it takes every
 // "cloudBackupDidSave" as the settings do):
@@ -126,6 +130,25 @@ void addICloudCommands(ScriptHost& host) {
   host.addCommand("icloud sync", "icloud sync on|off", [h = &host](const Args& a) {
     bool on = onOff(a);
     runSync(*h).setEnabled(on);
+    h->loop().runUntilIdle();
+  });
+  host.addCommand("icloud automatic", "icloud automatic on|off", [h = &host](const Args& a) {
+    const bool on = onOff(a);
+    std::shared_ptr<SimLibrary> library = SimLibrary::of(*h);
+    if (!library) throw ScriptError("the library is not available");
+    CloudBackupAutomation* automation = library->graph().backupAutomation();
+    if (!automation) throw ScriptError("this run's library has no iCloud sync (sandboxed flavour, or a library held in memory)");
+    // The graph's own test, without the test process's rule; the library goes with the run.
+    std::weak_ptr<SimLibrary> weak = library;
+    automation->isEnabled = [weak, on] {
+      std::shared_ptr<SimLibrary> alive = weak.lock();
+      return on && alive && alive->graph().isBackupAutomationEnabled();
+    };
+    // Turned on while the sync is current: a pass now, not at the end of the hour the last one waits.
+    if (on && automation->isScheduled()) {
+      automation->stop();
+      automation->start();
+    }
     h->loop().runUntilIdle();
   });
   host.addCommand("icloud status", "icloud status", [h = &host](const Args& a) {

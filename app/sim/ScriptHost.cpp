@@ -15,6 +15,7 @@
 #include "kit/analytics/AnalyticsServiceSettings.h"
 #include "kit/library/icloud/CloudBackupAvailability.h"
 #include "kit/windows/SaneGeometry.h"
+#include "platform/foundation/Localizer.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
 
@@ -26,8 +27,9 @@ using platform::Size;
 
 ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions options)
     : out_(out), err_(err), options_(std::move(options)) {
-  // The run answers for the symbols it asks for, not for what came before it in the process.
+  // The run answers for the symbols and texts it asks for, not for what came before it in the process.
   platform::ui::Image::clearMissingSymbolNames();
+  platform::Localizer::clearKeysWithoutText();
   sim::SimPlatform::Options platformOptions;
   if (!options_.home.empty()) {
     platformOptions.root = options_.home;
@@ -187,7 +189,7 @@ bool ScriptHost::runLine(const std::string& line, int lineNumber) {
       throw ScriptError(std::string(e.what()) + " (usage: " + best->usage + ")");
     }
     loop_.runUntilIdle();
-    checkSymbols();
+    checkLookups();
     return true;
   } catch (const std::exception& e) {
     err_ << "line " << lineNumber << ": " << e.what() << '\n';
@@ -196,14 +198,28 @@ bool ScriptHost::runLine(const std::string& line, int lineNumber) {
   }
 }
 
-void ScriptHost::checkSymbols() {
+namespace {
+
+// The names of `found` not yet in `reported`, joined by commas; they join `reported`.
+std::string newNames(const std::vector<std::string>& found, std::vector<std::string>& reported) {
   std::string names;
-  for (const std::string& name : platform::ui::Image::missingSymbolNames()) {
-    if (std::find(reportedMissingSymbols_.begin(), reportedMissingSymbols_.end(), name) != reportedMissingSymbols_.end()) continue;
-    reportedMissingSymbols_.push_back(name);
+  for (const std::string& name : found) {
+    if (std::find(reported.begin(), reported.end(), name) != reported.end()) continue;
+    reported.push_back(name);
     names += (names.empty() ? "" : ", ") + name;
   }
-  if (!names.empty()) throw ScriptError("the program asked for symbols without a drawing: " + names);
+  return names;
+}
+
+}  // namespace
+
+void ScriptHost::checkLookups() {
+  const std::string symbols = newNames(platform::ui::Image::missingSymbolNames(), reportedMissingSymbols_);
+  const std::string keys = newNames(platform::Localizer::keysWithoutText(), reportedKeysWithoutText_);
+  std::string problem;
+  if (!symbols.empty()) problem = "the program asked for symbols without a drawing: " + symbols;
+  if (!keys.empty()) problem += (problem.empty() ? "" : "; ") + std::string("the program showed keys the string table has no text for: ") + keys;
+  if (!problem.empty()) throw ScriptError(problem);
 }
 
 int ScriptHost::run(std::istream& script) {
@@ -217,7 +233,7 @@ int ScriptHost::run(std::istream& script) {
   try {
     startProgram();  // an empty script still starts and stops the program
     stopProgram();
-    checkSymbols();
+    checkLookups();
   } catch (const std::exception& e) {
     err_ << "quillmere-sim: " << e.what() << '\n';
     exitCode = 2;

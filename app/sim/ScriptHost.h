@@ -123,11 +123,12 @@ class ScriptHost {
   std::function<void()> stopProgram_;
   bool programStarted_{false};
   bool programStopped_{false};
-  // The symbol names without a drawing the run has already complained of.
+  // The symbol names without a drawing and the keys without a text the run has already complained of.
   std::vector<std::string> reportedMissingSymbols_;
-  // Throws ScriptError naming the symbols without a drawing the program asked for since the last check:
-  // each would draw the missing-symbol square.
-  void checkSymbols();
+  std::vector<std::string> reportedKeysWithoutText_;
+  // Throws ScriptError naming the symbols without a drawing and the keys without a text the program asked
+  // for since the last check: each symbol would draw the missing-symbol square, each key show as written.
+  void checkLookups();
 };
 
 // Each feature's commands live in their own file and are registered here, in this order (Commands.cpp).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <iterator>
 #include <string>
 
 #include "core/services/Logger.h"
@@ -37,17 +39,172 @@ void ActionCatalog::setActions(std::vector<CatalogAction> actions) {
   index.reserve(actions_.size());
   for (std::size_t i = 0; i < actions_.size(); ++i) index.emplace(actions_[i].id, i);  // keeps the first of an id
   actionsIndex_ = std::move(index);
+  using Kind = CatalogActionContent::Kind;
+  auto groupEnd = [&](std::size_t from, Kind kind) {
+    while (from < actions_.size() && actions_[from].content.kind() == kind) ++from;
+    return from;
+  };
+  layoutsBegin_ = groupEnd(0, Kind::builtinAction);
+  workspacesBegin_ = groupEnd(layoutsBegin_, Kind::customPlacement);
+  cyclesBegin_ = groupEnd(workspacesBegin_, Kind::workspace);
+  placeable_ = actionsIndex_.size() == actions_.size() &&
+               std::none_of(actions_.begin() + static_cast<std::ptrdiff_t>(workspacesBegin_),
+                            actions_.begin() + static_cast<std::ptrdiff_t>(cyclesBegin_),
+                            [](const CatalogAction& a) { return std::isnan(a.createdAt); });
 }
 
+namespace {
+
+// The order of the workspaces' entries: by creation, then by id.
+bool workspaceEntryPrecedes(const CatalogAction& a, const CatalogAction& b) {
+  if (a.createdAt != b.createdAt) return a.createdAt < b.createdAt;
+  return a.id.rawValue() < b.id.rawValue();
+}
+
+// Each entry shares its workspace's content with the snapshot.
+CatalogAction workspaceEntry(const std::shared_ptr<const LibraryRuntimeSnapshot::Workspace>& w) {
+  return CatalogAction{w->actionID, w->name, SharedWorkspaceContent(std::shared_ptr<const WorkspaceContent>(w, &w->content)),
+                       w->createdAt, w->updatedAt};
+}
+
+// Past this many workspaces changed at once, the list is computed whole.
+constexpr std::size_t kMostWorkspacesPutInPlace = 64;
+
+}  // namespace
+
 bool ActionCatalog::update(const LibraryRuntimeSnapshot& snapshot) {
-  if (lastSnapshot_ && lastSnapshot_->customLayouts == snapshot.customLayouts &&
-      lastSnapshot_->workspaces == snapshot.workspaces && lastSnapshot_->cycles == snapshot.cycles)
+  if (last_ && last_->customLayouts == snapshot.customLayouts && last_->workspaces == snapshot.workspaces &&
+      last_->cycles == snapshot.cycles) {
+    // Kept as shared, so that the next change is told apart by what it does not share.
+    last_->workspaces = snapshot.workspaces;
     return false;
-  lastSnapshot_ = snapshot;
-  auto computed = computeActions(snapshot);
-  if (actions_ == computed) return false;
-  setActions(std::move(computed));
-  return true;
+  }
+  std::optional<bool> changed;
+  if (last_ && last_->customLayouts == snapshot.customLayouts && last_->cycles == snapshot.cycles)
+    changed = updateWorkspaces(snapshot.workspaces);
+  if (changed) {
+    last_->workspaces = snapshot.workspaces;
+  } else {
+    last_ = Sources{snapshot.customLayouts, snapshot.workspaces, snapshot.cycles};
+    ++wholeComputations_;
+    auto computed = computeActions(snapshot);
+    changed = !(actions_ == computed);
+    if (*changed) {
+      setActions(std::move(computed));
+      lastSplice_.reset();
+    }
+  }
+  if (*changed) ++revision_;
+  return *changed;
+}
+
+std::optional<bool> ActionCatalog::updateWorkspaces(const LibraryRuntimeSnapshot::Workspaces& after) {
+  if (!placeable_) return std::nullopt;
+  // A write leaves the list as it was but for a stretch: the shared start and end are passed over by
+  // position, and the workspaces in between are the ones whose entries go and come.
+  const auto& before = last_->workspaces;
+  std::size_t head = 0;
+  while (head < before.size() && head < after.size() && &before[head] == &after[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < before.size() - head && tail < after.size() - head &&
+         &before[before.size() - 1 - tail] == &after[after.size() - 1 - tail])
+    ++tail;
+  const std::size_t gone = before.size() - head - tail, come = after.size() - head - tail;
+  if (gone + come > kMostWorkspacesPutInPlace) return std::nullopt;
+
+  std::vector<std::size_t> removed;  // positions in the list, in order
+  removed.reserve(gone);
+  for (std::size_t i = head; i < before.size() - tail; ++i) {
+    auto it = actionsIndex_.find(before[i].actionID);
+    if (it == actionsIndex_.end() || it->second < workspacesBegin_ || it->second >= cyclesBegin_) return std::nullopt;
+    removed.push_back(it->second);
+  }
+  std::sort(removed.begin(), removed.end());
+  if (std::adjacent_find(removed.begin(), removed.end()) != removed.end()) return std::nullopt;
+  std::vector<CatalogAction> added;
+  added.reserve(come);
+  for (std::size_t i = head; i < after.size() - tail; ++i) {
+    auto w = after.shared(i);
+    if (std::isnan(w->createdAt)) return std::nullopt;
+    // An id that another entry keeps would be shared: the whole computation says which comes first.
+    if (auto it = actionsIndex_.find(w->actionID);
+        it != actionsIndex_.end() && !std::binary_search(removed.begin(), removed.end(), it->second))
+      return std::nullopt;
+    added.push_back(workspaceEntry(w));
+  }
+  {
+    std::unordered_set<ActionID> addedIDs;
+    for (const auto& entry : added)
+      if (!addedIDs.insert(entry.id).second) return std::nullopt;
+  }
+  std::sort(added.begin(), added.end(), workspaceEntryPrecedes);
+
+  // The stretch of the list that changes: from the first entry that goes or place where one comes to the
+  // last; the entries in it that stay keep their order, and the new ones are merged in by theirs.
+  std::size_t lo = cyclesBegin_, hi = workspacesBegin_;
+  for (auto p : removed) {
+    lo = std::min(lo, p);
+    hi = std::max(hi, p + 1);
+  }
+  const auto groupBegin = actions_.begin() + static_cast<std::ptrdiff_t>(workspacesBegin_);
+  const auto groupEnd = actions_.begin() + static_cast<std::ptrdiff_t>(cyclesBegin_);
+  for (const auto& entry : added) {
+    const auto p = static_cast<std::size_t>(std::lower_bound(groupBegin, groupEnd, entry, workspaceEntryPrecedes) - actions_.begin());
+    lo = std::min(lo, p);
+    hi = std::max(hi, p);
+  }
+  bool changed = false;
+  if (lo < hi || !added.empty()) {
+    hi = std::max(hi, lo);
+    std::vector<CatalogAction> merged;
+    merged.reserve(hi - lo - removed.size() + added.size());
+    auto r = removed.begin();
+    auto a = added.begin();
+    for (std::size_t p = lo; p < hi; ++p) {
+      if (r != removed.end() && *r == p) {
+        ++r;
+        continue;
+      }
+      while (a != added.end() && workspaceEntryPrecedes(*a, actions_[p])) merged.push_back(std::move(*a++));
+      merged.push_back(actions_[p]);
+    }
+    while (a != added.end()) merged.push_back(std::move(*a++));
+    changed = merged.size() != hi - lo || !std::equal(merged.begin(), merged.end(), actions_.begin() + static_cast<std::ptrdiff_t>(lo));
+
+    for (auto p : removed) actionsIndex_.erase(actions_[p].id);
+    const std::size_t inserted = merged.size();
+    const auto first = actions_.begin() + static_cast<std::ptrdiff_t>(lo);
+    if (inserted == hi - lo) {
+      std::move(merged.begin(), merged.end(), first);
+    } else {
+      actions_.erase(first, actions_.begin() + static_cast<std::ptrdiff_t>(hi));
+      actions_.insert(actions_.begin() + static_cast<std::ptrdiff_t>(lo), std::make_move_iterator(merged.begin()),
+                      std::make_move_iterator(merged.end()));
+    }
+    // The entries after the stretch moved when it changed size.
+    const std::size_t reindexEnd = inserted == hi - lo ? lo + inserted : actions_.size();
+    for (std::size_t p = lo; p < reindexEnd; ++p) actionsIndex_.insert_or_assign(actions_[p].id, p);
+    cyclesBegin_ = cyclesBegin_ + inserted - (hi - lo);
+    lastSplice_ = Splice{lo, hi - lo, inserted};
+  } else {
+    lastSplice_ = Splice{lo, 0, 0};
+  }
+  // The cycles' entries carry the time of the computation that made them.
+  if (restampCycles()) changed = true;
+  if (!changed) lastSplice_.reset();
+  return changed;
+}
+
+bool ActionCatalog::restampCycles() {
+  bool changed = false;
+  for (std::size_t p = cyclesBegin_; p < actions_.size(); ++p) {
+    const double stamp = now_();
+    auto& entry = actions_[p];
+    if (entry.createdAt != stamp || entry.updatedAt != stamp) changed = true;
+    entry.createdAt = stamp;
+    entry.updatedAt = stamp;
+  }
+  return changed;
 }
 
 std::vector<CatalogAction> ActionCatalog::computeActions(const LibraryRuntimeSnapshot& snapshot) const {
@@ -83,7 +240,6 @@ std::vector<CatalogAction> ActionCatalog::computeActions(const LibraryRuntimeSna
                                    pair->second.updatedAt});
   }
 
-  // Each entry shares its workspace's content with the snapshot.
   std::vector<std::shared_ptr<const LibraryRuntimeSnapshot::Workspace>> workspaces;
   workspaces.reserve(snapshot.workspaces.size());
   for (std::size_t i = 0; i < snapshot.workspaces.size(); ++i) workspaces.push_back(snapshot.workspaces.shared(i));
@@ -91,9 +247,7 @@ std::vector<CatalogAction> ActionCatalog::computeActions(const LibraryRuntimeSna
     if (a->createdAt != b->createdAt) return a->createdAt < b->createdAt;
     return a->actionID.rawValue() < b->actionID.rawValue();
   });
-  for (const auto& w : workspaces)
-    result.push_back(CatalogAction{w->actionID, w->name, SharedWorkspaceContent(std::shared_ptr<const WorkspaceContent>(w, &w->content)),
-                                   w->createdAt, w->updatedAt});
+  for (const auto& w : workspaces) result.push_back(workspaceEntry(w));
 
   std::vector<const std::pair<const ActionID, LibraryRuntimeSnapshot::CycleEntry>*> cycles;
   cycles.reserve(snapshot.cycles.size());

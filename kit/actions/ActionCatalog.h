@@ -1,9 +1,13 @@
 // ActionCatalog: the live list of every action the user sees by name and can bind: the 68 built-in
 // entries, then the library's custom layouts, workspaces and cycles. One per opened library; the library
 // graph hands it every published snapshot, and it recomputes its list only when the custom layouts,
-// workspaces or cycles changed. Rebuilt, never edited in place. Main thread.
+// workspaces or cycles changed. When only some workspaces changed (a save), it makes again only the
+// entries of the workspaces the snapshot does not share with the last one and puts them in place; the
+// list is then what a whole computation gives. Main thread.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -26,6 +30,20 @@ class ActionCatalog {
 
   // True when `actions` now holds a different list.
   bool update(const LibraryRuntimeSnapshot& snapshot);
+
+  // Counts the updates that changed the list.
+  std::uint64_t revision() const { return revision_; }
+  // What the last update that changed the list changed: entries [first, first + removed) of the list
+  // before became [first, first + inserted) of the list after, and every other entry is as it was but
+  // for the cycles' time stamps. None: the list was computed whole.
+  struct Splice {
+    std::size_t first{0};
+    std::size_t removed{0};
+    std::size_t inserted{0};
+  };
+  const std::optional<Splice>& lastSplice() const { return lastSplice_; }
+  // The updates that computed every entry again.
+  std::uint64_t wholeComputationCount() const { return wholeComputations_; }
   std::vector<CatalogAction> computeActions(const LibraryRuntimeSnapshot& snapshot) const;
 
   const std::vector<CatalogAction>& actions() const { return actions_; }
@@ -42,12 +60,33 @@ class ActionCatalog {
 
  private:
   void setActions(std::vector<CatalogAction> actions);
+  // The update of a snapshot whose custom layouts and cycles are as last time: the workspaces' entries
+  // changed in place. None (nothing done) when a whole computation is needed.
+  std::optional<bool> updateWorkspaces(const LibraryRuntimeSnapshot::Workspaces& workspaces);
+  // Gives the cycles' entries the time stamps a whole computation gives them now; true when one changed.
+  bool restampCycles();
 
   std::function<double()> now_;
   std::vector<CatalogAction> actions_;
   std::unordered_map<ActionID, std::size_t> actionsIndex_;
-  std::optional<LibraryRuntimeSnapshot> lastSnapshot_;
+  // The last snapshot's parts that the list is made of (none before the first update).
+  struct Sources {
+    LibraryRuntimeSnapshot::CustomLayouts customLayouts;
+    LibraryRuntimeSnapshot::Workspaces workspaces;
+    LibraryRuntimeSnapshot::Cycles cycles;
+  };
+  std::optional<Sources> last_;
   std::unordered_set<ActionID> presetActionIDs_;
+  // Where the groups of the list begin: built-in entries, custom layouts, workspaces, then cycles.
+  std::size_t layoutsBegin_{0};
+  std::size_t workspacesBegin_{0};
+  std::size_t cyclesBegin_{0};
+  // Whether workspace entries can be put in place by their order: no two entries of the list share an
+  // id and no workspace's creation time is NaN (which has no place in the order).
+  bool placeable_{false};
+  std::uint64_t revision_{0};
+  std::optional<Splice> lastSplice_;
+  std::uint64_t wholeComputations_{0};
 };
 
 // Why a catalogue entry could not be turned into an action.

@@ -1,5 +1,8 @@
 #include "kit/actions/ActionRegistry.h"
 
+#include <iterator>
+#include <unordered_map>
+
 #include "kit/vocabulary/DefaultShortcuts.h"
 
 namespace quillmere {
@@ -49,6 +52,71 @@ void ActionRegistry::buildCoreActions() {
 }
 
 void ActionRegistry::rebuild() {
+  if (!rebuildSplice()) rebuildWhole();
+  catalogRevision_ = catalog_->revision();
+}
+
+bool ActionRegistry::rebuildSplice() {
+  const auto& splice = catalog_->lastSplice();
+  if (!splice || !placeable_ || catalog_->revision() != catalogRevision_ + 1) return false;
+  const auto& entries = catalog_->actions();
+  const std::size_t first = coreActions_.size() + splice->first;
+  if (first + splice->removed > cachedAllActions_.size() || splice->first + splice->inserted > entries.size()) return false;
+  std::vector<RegisteredAction> made;
+  made.reserve(splice->inserted);
+  for (std::size_t i = splice->first; i < splice->first + splice->inserted; ++i) {
+    const CatalogAction& entry = entries[i];
+    // Workspaces always resolve; an entry of another kind may not, and the whole rebuild reports it.
+    if (entry.content.kind() != CatalogActionContent::Kind::workspace) return false;
+    auto action = ActionCatalog::action(entry);
+    if (!action) return false;
+    ActionID id = action->actionID();
+    made.push_back(RegisteredAction{std::move(id), std::move(*action), entry.name, std::nullopt});
+  }
+  const std::size_t last = first + splice->removed;
+  // An id that an entry outside the splice holds, or that two new entries share, would be shared: the
+  // whole rebuild says which entry it names.
+  std::unordered_map<ActionID, std::size_t> madeIDs;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (!madeIDs.emplace(made[i].id, i).second) return false;
+    if (auto it = actionIndex_.find(made[i].id); it != actionIndex_.end() && (it->second < first || it->second >= last)) return false;
+  }
+
+  const auto begin = [&](auto& list, std::size_t at) { return list.begin() + static_cast<std::ptrdiff_t>(at); };
+  bool sameIDs = made.size() == splice->removed;
+  for (std::size_t i = 0; sameIDs && i < made.size(); ++i) sameIDs = registeredIDs_[first + i] == made[i].id;
+  if (!sameIDs) {
+    IDChange change;
+    for (const auto& entry : made)
+      if (auto it = actionIndex_.find(entry.id); it == actionIndex_.end()) change.added.push_back(entry.id);
+    for (std::size_t i = first; i < last; ++i)
+      if (!madeIDs.count(registeredIDs_[i])) change.removed.push_back(registeredIDs_[i]);
+    lastIDChange_ = std::move(change);
+    ++idsRevision_;
+  }
+  for (std::size_t i = first; i < last; ++i) actionIndex_.erase(registeredIDs_[i]);
+  if (made.size() == splice->removed) {
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      registeredIDs_[first + i] = made[i].id;
+      cachedAllActions_[first + i] = std::move(made[i]);
+    }
+  } else {
+    cachedAllActions_.erase(begin(cachedAllActions_, first), begin(cachedAllActions_, last));
+    registeredIDs_.erase(begin(registeredIDs_, first), begin(registeredIDs_, last));
+    std::vector<ActionID> ids;
+    ids.reserve(made.size());
+    for (const auto& entry : made) ids.push_back(entry.id);
+    cachedAllActions_.insert(begin(cachedAllActions_, first), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    registeredIDs_.insert(begin(registeredIDs_, first), ids.begin(), ids.end());
+  }
+  // The entries after the splice moved when it changed size.
+  const std::size_t reindexEnd = splice->inserted == splice->removed ? first + splice->inserted : cachedAllActions_.size();
+  for (std::size_t i = first; i < reindexEnd; ++i) actionIndex_.insert_or_assign(registeredIDs_[i], i);
+  return true;
+}
+
+void ActionRegistry::rebuildWhole() {
+  ++wholeRebuilds_;
   std::vector<RegisteredAction> all;
   all.reserve(coreActions_.size() + catalog_->actions().size());
   all.insert(all.end(), coreActions_.begin(), coreActions_.end());
@@ -79,6 +147,7 @@ void ActionRegistry::rebuild() {
     lastIDChange_ = std::move(change);
     ++idsRevision_;
   }
+  placeable_ = all.size() == coreActions_.size() + catalog_->actions().size() && index.size() == all.size();
   actionIndex_ = std::move(index);
   cachedAllActions_ = std::move(all);
   registeredIDs_ = std::move(ids);

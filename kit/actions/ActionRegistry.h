@@ -45,8 +45,12 @@ class ActionRegistry final : public LibraryActionRegistry {
 
   // Appends the core action table (creation calls it once).
   void buildCoreActions();
-  // Recomputes the full list and the index from the core actions and the catalogue's entries.
+  // Brings the list and the index up to the catalogue's entries: when the catalogue's one change since
+  // the last rebuild replaced some workspaces' entries, only theirs are made again and put in place;
+  // otherwise every entry is. Either way the result is what a whole rebuild makes.
   void rebuild();
+  // The rebuilds that made every entry again.
+  std::uint64_t wholeRebuildCount() const { return wholeRebuilds_; }
 
   // None when no action has exactly this id; never logs.
   std::optional<RegisteredAction> registeredAction(const ActionID& id) const;
@@ -83,6 +87,16 @@ class ActionRegistry final : public LibraryActionRegistry {
   std::vector<ActionID> registeredIDs_;
   std::uint64_t idsRevision_{1};
   IDChange lastIDChange_;
+  // The catalogue's revision the list was last brought up to.
+  std::uint64_t catalogRevision_{0};
+  // Whether entries can be put in place by the catalogue's positions: every catalogue entry resolved
+  // and no two entries share an id.
+  bool placeable_{false};
+  std::uint64_t wholeRebuilds_{0};
+
+  void rebuildWhole();
+  // Replaces the entries of the catalogue's last splice; false (nothing done) when it cannot.
+  bool rebuildSplice();
 };
 
 }  // namespace quillmere

@@ -20,7 +20,7 @@
 
 namespace quillmere {
 
-// Finds the window a view is in: an empty platform view behind it notes the window it moves into.
+// Finds the window a view is in: an empty represented view behind it notes the window it moves into.
 struct HostWindowReader {
   // Names the window by its number, so it never keeps the window alive; 0 while in none.
   struct Box {

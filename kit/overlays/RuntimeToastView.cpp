@@ -65,8 +65,11 @@ ui::View RuntimeToastView::body(ui::BodyContext& ctx) const {
                        ui::Transition::asymmetric(ui::Transition::opacity().animation(DesignTokens::Animation::panelIn()),
                                                   ui::Transition::opacity().animation(DesignTokens::Animation::panelOut())));
   ui::View stack = toastChrome(CapsuleStateStack::make(key, {child}));
+  // Centred in the room it is offered inside the spring, so that its place moves with its size: a toast
+  // that widens grows about the middle of the window instead of from where the narrower one started.
   return runtimeSurfaceShadow(stack, appearance)
       .fixedSize()
+      .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity))
       .animation(DesignTokens::Animation::smoothSpring(reduceMotion), key);
 }
 

@@ -1,7 +1,8 @@
 // The declarative views of a runtime toast: RuntimeToastView, the root the toast window hosts (one
 // capsule per presentation, cross-faded from one to the next, on the toast chrome with its shadow and
-// margin), RuntimeToastCapsuleContent (status icon, one or two lines, a chevron with a hint), and
-// WorkspaceApplyResultContent (the same capsule as one accessible element, a button with a target).
+// margin, centred in what it is offered), RuntimeToastCapsuleContent (status icon, one or two lines, a
+// chevron with a hint), and WorkspaceApplyResultContent (the same capsule as one accessible element, a
+// button with a target).
 #pragma once
 
 #include <functional>

@@ -144,9 +144,8 @@ UUID RuntimeToastWindow::present(const RuntimeToastContent& content, const platf
   const double e = runtimeSurfaceShadowExtent(appearance);
   const bool capsuleWasShown = shownCapsuleWidth_.has_value();
   const double sessionWidth = std::max(DesignTokens::Toast::minimumWidth, shownCapsuleWidth_.value_or(0));
-  // Centred in the wider canvas, at its own ideal size.
-  ui::View root = ui::View(RuntimeToastView{content, sessionWidth, id, undo})
-                      .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity));
+  // Centred in the wider canvas, at its own ideal size (the view centres itself).
+  ui::View root = ui::View(RuntimeToastView{content, sessionWidth, id, undo});
 
   if (capsuleWasShown && hostingView_ && canvas_) {
     hostingView_->setRootView(root);

@@ -16,6 +16,7 @@ inline std::string localized(std::string_view key, std::string_view english, std
   if (platform::Platform::installed() && platform::Platform::current().localizer) {
     return platform::Platform::current().localizer->string(key, english, comment);
   }
+  platform::Localizer::noteLookupWithoutText(key, english);
   return std::string(english);
 }
 
@@ -25,6 +26,7 @@ inline std::string localizedFormat(std::string_view key, std::string_view englis
   if (platform::Platform::installed() && platform::Platform::current().localizer) {
     return platform::Platform::current().localizer->format(key, english, comment, arguments);
   }
+  platform::Localizer::noteLookupWithoutText(key, english);
   return platform::Localizer::substitute(english, arguments);
 }
 

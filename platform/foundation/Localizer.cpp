@@ -1,12 +1,15 @@
 #include "platform/foundation/Localizer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/SharedStateResets.h"
 
 namespace quillmere::platform {
 
@@ -70,7 +73,45 @@ std::string render(const LocalizedArgument& argument, Conversion conversion, int
   return {};
 }
 
+// The keys shown for want of a text (see keysWithoutText()).
+struct KeysWithoutText {
+  std::mutex mutex;
+  std::vector<std::string> keys;
+};
+
+KeysWithoutText& keysWithoutTextRecord() {
+  static KeysWithoutText record;
+  static const bool registered = SharedStateResets::add("platform.foundation.keysWithoutText", [] { Localizer::clearKeysWithoutText(); });
+  (void)registered;
+  return record;
+}
+
+// Written as a key: dotted words without white space ("dock.preview.close"), not a text such as "Fill".
+bool readsAsKey(std::string_view text) {
+  if (text.find('.') == std::string_view::npos) return false;
+  return std::none_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
+}
+
 }  // namespace
+
+void Localizer::noteLookupWithoutText(std::string_view key, std::string_view englishDefault) {
+  if (key.empty() || key != englishDefault || !readsAsKey(key)) return;
+  KeysWithoutText& record = keysWithoutTextRecord();
+  std::lock_guard<std::mutex> lock(record.mutex);
+  if (std::find(record.keys.begin(), record.keys.end(), key) == record.keys.end()) record.keys.emplace_back(key);
+}
+
+std::vector<std::string> Localizer::keysWithoutText() {
+  KeysWithoutText& record = keysWithoutTextRecord();
+  std::lock_guard<std::mutex> lock(record.mutex);
+  return record.keys;
+}
+
+void Localizer::clearKeysWithoutText() {
+  KeysWithoutText& record = keysWithoutTextRecord();
+  std::lock_guard<std::mutex> lock(record.mutex);
+  record.keys.clear();
+}
 
 Localizer::Localizer(std::string language) : language_(std::move(language)) {}
 
@@ -117,7 +158,10 @@ Localizer Localizer::forBundle(const Bundle& bundle, std::string language) {
 
 std::string Localizer::string(std::string_view key, std::string_view englishDefault, std::string_view) const {
   auto it = table_.find(key);
-  if (it == table_.end() || !it->second.forms.empty()) return std::string(englishDefault);
+  if (it == table_.end() || !it->second.forms.empty()) {
+    noteLookupWithoutText(key, englishDefault);
+    return std::string(englishDefault);
+  }
   return it->second.text;
 }
 

@@ -5,6 +5,8 @@
 // Arguments are data: substitute() replaces "%@", "%d", "%i", "%ld", "%lld", "%u", "%lu", "%llu", "%f" and
 // "%.Nf" (optionally positional, "%2$@") and "%%" in the *format*, and never looks inside an argument, so a
 // name holding "%s" or "%@" stays as it is. A placeholder without an argument stays literal.
+// A lookup that would show its key (no text in the table and the key itself given as the default) is
+// recorded process-wide, so that the runs that show the program's surfaces can fail on a raw key.
 // Immutable after construction; any thread.
 #pragma once
 
@@ -64,6 +66,15 @@ class Localizer {
   PluralCategory pluralCategory(std::int64_t count) const;
   // Keys of the table (for checks that every key has a text).
   std::vector<std::string> keys() const;
+
+  // The keys looked up (by string() or format()) that had no text of their own: absent from the
+  // table (or no table installed) with the key itself as the English default, so the key would be shown.
+  // A default that reads as a text (it has a space, or no dot) is not a key. In the order first met, each
+  // once; empty again with the process's shared state and on clearKeysWithoutText(). Any thread.
+  static std::vector<std::string> keysWithoutText();
+  static void clearKeysWithoutText();
+  // Records `key` when looking it up with `englishDefault` shows the key (see keysWithoutText()).
+  static void noteLookupWithoutText(std::string_view key, std::string_view englishDefault);
 
   // Substitutes `arguments` into `format` (rules above); the core of format() and plural().
   static std::string substitute(std::string_view format, const std::vector<LocalizedArgument>& arguments);

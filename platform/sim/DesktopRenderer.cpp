@@ -251,7 +251,10 @@ Bitmap renderDesktop(const Desktop& desktop, const DesktopRenderOptions& options
   if (displays.empty()) return {};
   Rect area;
   double margin = options.margin;
-  if (options.display) {
+  if (options.area) {
+    area = *options.area;
+    margin = 0;
+  } else if (options.display) {
     const Display* d = desktop.display(*options.display);
     if (!d) return {};
     area = d->frame;
@@ -297,7 +300,7 @@ Bitmap renderDesktop(const Desktop& desktop, const DesktopRenderOptions& options
   ctx.restoreGState();
   // Display outlines and numbers, so that the arrangement reads at a glance.
   for (const auto& d : displays) {
-    if (options.display && d.id != *options.display) continue;
+    if (options.area || (options.display && d.id != *options.display)) continue;
     ctx.stroke(Path(d.frame.insetBy(0.5, 0.5)), RGBA{1, 1, 1, 0.3}, StrokeStyle(1));
     if (!options.display)
       text(ctx, "display " + std::to_string(d.id) + (d.main ? " (main)" : ""), {d.frame.minX() + 6, d.frame.maxY() + 10},

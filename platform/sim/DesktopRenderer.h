@@ -25,6 +25,7 @@ struct DesktopRenderOptions {
   double scale{1};                  // device pixels per point of the image
   std::optional<uint32_t> display;  // only this display (its own frame), else all of them
   double margin{20};                // around the arrangement (whole-desktop images)
+  std::optional<platform::Rect> area;  // only this part of the desktop (global), without outlines
   DesktopRenderOptions() = default;
   DesktopRenderOptions(double s, std::optional<uint32_t> d = std::nullopt) : scale(s), display(d) {}  // NOLINT
 };

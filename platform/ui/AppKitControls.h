@@ -110,7 +110,7 @@ class SegmentedControl : public PlatformView {
 
   bool isFlipped() const override { return true; }
   Size intrinsicContentSize() const override;
-  // Hosted in declarative views, the width follows the priorities as Auto Layout's would: a hugging
+  // As a represented view, the width follows the priorities as Auto Layout's would: a hugging
   // priority below 251 takes a wider offer, a compression resistance below 750 gives way to a narrower one.
   Size sizeThatFits(const ProposedSize& proposal) const override;
   void mouseDown(const MouseEvent& e) override;

@@ -7,7 +7,6 @@
 #include "platform/ui/KeyPath.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PlatformView.h"
-#include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/PresentationWindow.h"
 #include "platform/ui/ViewHost.h"
@@ -44,29 +43,18 @@ T* nearest(const std::vector<Node*>& chain) {
   return nullptr;
 }
 
-// The presentation that takes pointer events at `p`, with `p` converted into its content.
-struct PresentedHit {
-  Presentation* presentation{nullptr};
-  Point local;
-};
-
 }  // namespace
 
-Rect presentationFrame(ViewHost& owner, const Presentation& p) {
+Rect presentationFrame(ViewHost&, const Presentation& p) {
   if (auto* w = dynamic_cast<PresentationWindow*>(p.window())) return w->contentFrameInOwner();
-  ViewHost* h = p.contentHost();
-  if (!h) return {};
-  const Size cs = h->size();
-  const Size s = owner.size();
-  if (p.kind() == Presentation::Kind::sheet) return Rect{(s.width - cs.width) / 2, 0, cs.width, cs.height};
-  return popoverPlacement(owner, p).frame;
+  return {};
 }
 
 // ---- Mouse -------------------------------------------------------------------------------------------
 
 bool ViewHost::sendMouse(const MouseEvent& event) {
-  // A click may close the presentation this host draws (a popover's row, a sheet's button): once it is
-  // gone, nothing more of the event touches it.
+  // A click may close what this host shows (a row that closes its popover, a sheet's button): once the
+  // host is gone, nothing more of the event touches it.
   const std::weak_ptr<bool> alive = aliveToken();
   updateIfNeeded();
   auto finish = [&](bool taken) {
@@ -75,64 +63,21 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
   };
   // One hit test per press: what took the button's going down takes every drag and the release,
   // wherever the pointer goes.
-  if (event.type == MouseEvent::Type::dragged || event.type == MouseEvent::Type::up) {
-    if (press_->down) return finish(routeMouse(event));
-    // The sheet or popover whose content (or a presentation of it) holds the press.
-    const std::function<bool(const ViewHost&)> holdsPress = [&](const ViewHost& h) {
-      if (h.press_ && h.press_->down) return true;
-      for (const auto& q : h.presentations_)
-        if (q->contentHost() && holdsPress(*q->contentHost())) return true;
-      return false;
-    };
-    const auto presented = presentations_;
-    for (const std::shared_ptr<Presentation>& p : presented) {
-      ViewHost* content = p->contentHost();
-      // One in a window of its own has its press there.
-      if (!content || p->window() || !holdsPress(*content)) continue;
-      const Rect r = presentationFrame(*this, *p);
-      MouseEvent inner = event;
-      inner.location = {event.location.x - r.minX(), event.location.y - r.minY()};
-      return finish(content->sendMouse(inner));
-    }
-  }
-  // A presented sheet or popover takes the pointer first; a sheet is modal. One with a window of its own
-  // takes it there. A copy: a dismissal on the way removes presentations.
+  if ((event.type == MouseEvent::Type::dragged || event.type == MouseEvent::Type::up) && press_->down)
+    return finish(routeMouse(event));
+  // Sheets and popovers take the pointer in windows of their own. An alert or a menu without one (the
+  // host is in no window) is still modal: a press dismisses a menu and does nothing else. A copy: a
+  // dismissal on the way removes presentations.
   const auto presented = presentations_;
   for (auto it = presented.rbegin(); it != presented.rend(); ++it) {
-    const std::shared_ptr<Presentation> held = *it;
-    Presentation& p = *held;
-    if (p.window()) continue;
-    if (!p.contentHost()) {
-      // A menu in a window of its own tracks the mouse there; one that has closed waits for its removal.
-      if (p.kind() == Presentation::Kind::menu && (!p.isPresented() || static_cast<MenuPresentation&>(p).window())) continue;
-      // Alerts and menus are modal: clicks elsewhere dismiss a menu and do nothing else.
-      if (event.type == MouseEvent::Type::down) {
-        if (p.kind() == Presentation::Kind::menu) p.dismiss();
-        return true;
-      }
-      continue;
+    Presentation& p = **it;
+    if (p.window() || p.contentHost()) continue;
+    // A menu in a window of its own tracks the mouse there; one that has closed waits for its removal.
+    if (p.kind() == Presentation::Kind::menu && (!p.isPresented() || static_cast<MenuPresentation&>(p).window())) continue;
+    if (event.type == MouseEvent::Type::down) {
+      if (p.kind() == Presentation::Kind::menu) p.dismiss();
+      return true;
     }
-    const Rect r = presentationFrame(*this, p);
-    MouseEvent inner = event;
-    inner.location = {event.location.x - r.minX(), event.location.y - r.minY()};
-    const bool moves = event.type == MouseEvent::Type::moved || event.type == MouseEvent::Type::entered;
-    if (r.contains(event.location)) {
-      // A popover lies over the window: the views under it lose the pointer as it moves in.
-      if (moves && p.kind() == Presentation::Kind::popover && !hovered_.empty()) updateHover(Point{-1e9, -1e9});
-      return finish(p.contentHost()->sendMouse(inner));
-    }
-    // The pointer left the popover: its views see it go.
-    if (moves && p.kind() == Presentation::Kind::popover && !p.contentHost()->hovered_.empty())
-      p.contentHost()->pointerExited();
-    // A press outside a popover closes it, and the press still reaches what it lands on (a transient
-    // popover's click-through, which the kit's reopen guard relies on).
-    if (event.type == MouseEvent::Type::down && p.kind() == Presentation::Kind::popover) {
-      p.dismiss();
-      updateIfNeeded();
-      if (alive.expired()) return true;
-      continue;
-    }
-    if (p.kind() == Presentation::Kind::sheet) return false;
   }
   return finish(routeMouse(event));
 }
@@ -394,7 +339,7 @@ void ViewHost::updateHover(Point location) {
   }
   if (represented) represented->mouseEvent({MouseEvent::Type::moved, MouseButton::left, location, 0, 0}, representedNode->convertFromHost(location));
 
-  // The cursor: a platform view's cursor rectangles, else the innermost cursor modifier.
+  // The cursor: a represented view's cursor rectangles, else the innermost cursor modifier.
   std::optional<Cursor> c;
   for (Node* n : chain) {
     if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) {
@@ -457,18 +402,9 @@ void ViewHost::pointerExited() {
 
 bool ViewHost::sendScroll(const ScrollEvent& event) {
   updateIfNeeded();
-  for (auto it = presentations_.rbegin(); it != presentations_.rend(); ++it) {
-    Presentation& p = **it;
-    if (p.window()) continue;
-    if (!p.contentHost()) return true;
-    const Rect r = presentationFrame(*this, p);
-    if (r.contains(event.location)) {
-      ScrollEvent inner = event;
-      inner.location = {event.location.x - r.minX(), event.location.y - r.minY()};
-      return p.contentHost()->sendScroll(inner);
-    }
-    if (p.kind() == Presentation::Kind::sheet) return false;
-  }
+  // An alert or menu without a window of its own (the host is in no window) is modal.
+  for (const auto& p : presentations_)
+    if (!p->window() && !p->contentHost()) return true;
   Node* hit = root_ ? root_->hitTest(event.location) : nullptr;
   for (Node* n : chainFrom(hit)) {
     // A represented platform view under the pointer takes the wheel first; what it lets go of scrolls

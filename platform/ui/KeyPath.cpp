@@ -109,7 +109,7 @@ bool triggerShortcut(Node* root, const KeyEvent& e) {
   return false;
 }
 
-// The platform views the tree shows answer for their own buttons' key equivalents (an editor's Save and
+// The represented views the tree shows answer for their own buttons' key equivalents (an editor's Save and
 // Cancel), whatever holds the focus.
 bool offerToRepresentedView(Node* n, const KeyEvent& event) {
   if (!n || n->isHidden() || n->isRemoving()) return false;
@@ -276,7 +276,7 @@ bool keyToResponderChain(Window& w, const KeyEvent& e) {
   PlatformView* responder = w.firstResponder();
   if (dynamic_cast<HostingView*>(responder)) responder = nullptr;
   if (front) {
-    // The declarative focus leads; a platform view holding the window's keys inside the front host
+    // The declarative focus leads; a represented view holding the window's keys inside the front host
     // starts the chain while nothing there is focused (its chain ends in the views around it).
     const PlatformView* root = rootOf(responder);
     const auto* placed = root ? dynamic_cast<const Node*>(root->representedPlacement()) : nullptr;

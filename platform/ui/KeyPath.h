@@ -2,7 +2,7 @@
 //   1. the open menu;
 //   2. the front-most popover (an Escape nothing in it took closes it);
 //   3. the key window's focused view, through one responder chain that holds declarative focus and
-//      platform views alike (a platform view's chain ends in the declarative views around it);
+//      platform views alike (a represented view's chain ends in the declarative views around it);
 //   4. the front sheet's or alert's default and cancel buttons (platform views, in a sheet or as a
 //      window's content, answer through PlatformView::performKeyEquivalent), then the window's own
 //      Escape (cancelOperation);
@@ -83,8 +83,8 @@ bool keyToResponderChain(Window& window, const KeyEvent& event);
 
 // The steps inside one host, each answering whether it took the key: the focused view and the chain
 // around it (key presses, move and exit commands, then Tab); the same chain from `node` outward; the
-// buttons whose keyboard shortcut has no Command (default and cancel), then a platform view the host
-// shows that takes keys (its own Save and Cancel); the Command shortcuts.
+// buttons whose keyboard shortcut has no Command (default and cancel), then a represented view the
+// host shows that takes keys (its own Save and Cancel); the Command shortcuts.
 bool keyToFocus(ViewHost& host, const KeyEvent& event);
 bool keyFromNode(ViewHost& host, Node* node, const KeyEvent& event);
 bool keyToDefaultButtons(ViewHost& host, const KeyEvent& event);

@@ -289,6 +289,14 @@ class PangoTextEngine final : public TextEngine {
       lru_.splice(lru_.begin(), lru_, it->second.position);
       return it->second.layout;
     }
+    if (const TextLayout* natural = fittingNatural(text, a, width)) {
+      TextLayout copy = *natural;
+      const std::size_t cost = costOf(text, copy);
+      while (!lru_.empty() && (cache_.size() >= kCacheEntryLimit || cacheBytes_ + cost > kCacheByteLimit)) evictOldest();
+      lru_.push_front(key);
+      cacheBytes_ += cost;
+      return cache_.emplace(std::move(key), Cached{std::move(copy), lru_.begin(), cost}).first->second.layout;
+    }
     TextLayout l = layoutAt(text, a, width, height, 1);
     if (l.truncated && a.minimumScaleFactor < 1 && width) {
       double lo = std::max(0.05, a.minimumScaleFactor), hi = 1;
@@ -312,6 +320,21 @@ class PangoTextEngine final : public TextEngine {
     lru_.push_front(key);
     cacheBytes_ += cost;
     return cache_.emplace(std::move(key), Cached{std::move(l), lru_.begin(), cost}).first->second.layout;
+  }
+
+  // A single line that fits the proposed width lays out as with no width at all when it starts at the
+  // left (left to right, left aligned: nothing to wrap, cut or move): the kept natural layout, if any,
+  // stands in for a new one, so a label measured first and then placed at its width is shaped once.
+  const TextLayout* fittingNatural(const std::string& text, const TextAttributes& a, std::optional<double> width) {
+    if (!width || a.alignment != TextAlignment::leading) return nullptr;
+    auto it = cache_.find(CacheKey{text, a, -1, -1});
+    if (it == cache_.end()) return nullptr;
+    const TextLayout& natural = it->second.layout;
+    if (!natural.handle || natural.lineCount != 1 || natural.truncated || natural.size.width > *width) return nullptr;
+    if (text.find('\n') != std::string::npos) return nullptr;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(static_cast<PangoLayout*>(natural.handle.get()), 0);
+    if (!line || line->resolved_dir != PANGO_DIRECTION_LTR) return nullptr;
+    return &natural;
   }
 
   void draw(GraphicsContext& ctx, const TextLayout& layout, const std::string& text, const TextAttributes& a,

@@ -341,7 +341,6 @@ void HostingView::layout() { host_->setProposal(frame().size); }
 void HostingView::draw(GraphicsContext& ctx, const Rect&) {
   host_->setProposal(frame().size);
   host_->draw(ctx);
-  host_->drawPresentations(ctx);
 }
 
 PlatformView* HostingView::hitTest(Point pointInSuperview) { return PlatformView::hitTest(pointInSuperview); }
@@ -378,7 +377,7 @@ HostingView::~HostingView() {
 }
 std::optional<Cursor> HostingView::hostCursor() const { return host_->cursor(); }
 
-// ---- Platform views in declarative views -------------------------------------------------------------
+// ---- Represented views: platform views in declarative views ------------------------------------------
 
 namespace {
 
@@ -619,13 +618,6 @@ void visitRepresented(Node* n, const std::function<void(RepresentableNode&)>& fn
 }  // namespace
 
 PlatformView* representedViewAt(ViewHost& host, Point hostPoint) {
-  for (auto it = host.presentations().rbegin(); it != host.presentations().rend(); ++it) {
-    const Presentation& p = **it;
-    if (!p.contentHost() || p.window()) continue;
-    const Rect r = presentationFrame(host, p);
-    if (r.contains(hostPoint)) return representedViewAt(*p.contentHost(), {hostPoint.x - r.minX(), hostPoint.y - r.minY()});
-    if (p.kind() == Presentation::Kind::sheet) return nullptr;
-  }
   Node* hit = host.root() ? host.root()->hitTest(hostPoint) : nullptr;
   for (Node* n = hit; n; n = n->parent())
     if (auto* r = dynamic_cast<RepresentableNode*>(n)) {

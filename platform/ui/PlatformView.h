@@ -254,7 +254,7 @@ class HostingView : public PlatformView {
   std::vector<ObserverToken> activation_;
 };
 
-// A platform view inside declarative views (NSViewRepresentable): `make` builds it once per identity,
+// A represented view, a platform view inside declarative views (NSViewRepresentable): `make` builds it once per identity,
 // `update` runs on every update of the view, `dismantle` when it leaves.
 View PlatformViewRepresentable(std::function<std::unique_ptr<PlatformView>()> make,
                                std::function<void(PlatformView&)> update = nullptr,

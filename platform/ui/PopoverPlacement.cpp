@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/ui/Node.h"
-#include "platform/ui/PlatformView.h"
-#include "platform/ui/ViewHost.h"
-#include "platform/ui/Window.h"
 
 namespace quillmere::platform::ui {
 
@@ -95,44 +91,6 @@ Path popoverArrow(const PopoverPlacement& placed) {
   }
   outline.closeSubpath();
   return outline;
-}
-
-std::optional<Rect> screenBoundsInHost(ViewHost& host) {
-  PlatformView* hosting = host.hostingView();
-  Window* window = hosting ? hosting->window() : nullptr;
-  if (!window) return std::nullopt;
-  const auto screen = window->screen();
-  if (!screen) return std::nullopt;
-  // Both frames are the system's (y up); the window's coordinates run down from its content's top-left.
-  const Rect w = window->frame(), v = screen->visibleFrame;
-  const Rect inWindow{v.minX() - w.minX(), w.maxY() - v.maxY(), v.width(), v.height()};
-  const Rect at = hosting->rectInWindow();
-  const Point origin = host.originInHostingView();
-  return inWindow.offsetBy(-at.minX() - origin.x, -at.minY() - origin.y);
-}
-
-std::optional<Rect> windowBoundsInHost(ViewHost& host) {
-  PlatformView* hosting = host.hostingView();
-  Window* window = hosting ? hosting->window() : nullptr;
-  if (!window) return std::nullopt;
-  const Rect at = hosting->rectInWindow();
-  const Point origin = host.originInHostingView();
-  return Rect{-at.minX() - origin.x, -at.minY() - origin.y, window->frame().width(), window->frame().height()};
-}
-
-PopoverPlacement popoverPlacement(ViewHost& owner, const Presentation& p) {
-  Rect anchor{};
-  if (Node* a = p.anchor()) anchor = a->frameInHost();
-  const Size content = p.contentHost() ? p.contentHost()->size() : Size{};
-  std::optional<Rect> room = screenBoundsInHost(owner);
-  // The popover is drawn with its window's content: it keeps inside the window where it fits there
-  // beside its anchor, so that the window's edge does not cut it.
-  if (const auto window = windowBoundsInHost(owner)) {
-    const Rect inside = room ? room->intersection(*window) : *window;
-    const PopoverPlacement placed = placePopover(anchor, content, p.arrowEdge_, inside);
-    if (inside.contains(placed.frame)) return placed;
-  }
-  return placePopover(anchor, content, p.arrowEdge_, room);
 }
 
 }  // namespace quillmere::platform::ui

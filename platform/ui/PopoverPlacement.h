@@ -1,6 +1,6 @@
 // Where a popover shows: beyond the edge of its anchor that its arrow edge names, flipped to the opposite
 // edge when that side of the anchor lacks room on the screen, and moved along the anchor to stay whole
-// on the screen; drawn with its window's content, it keeps inside the window where it fits. Main thread.
+// on the screen (a popover is a window of its own, cut only by its screen). Main thread.
 #pragma once
 
 #include <optional>
@@ -10,9 +10,6 @@
 #include "platform/ui/UIGeometry.h"
 
 namespace quillmere::platform::ui {
-
-class Presentation;
-class ViewHost;
 
 struct PopoverPlacement {
   Rect frame;        // the body, in the owner host's coordinates
@@ -27,14 +24,7 @@ inline constexpr double kPopoverCornerRadius = 8;
 
 // `screen`: the room the popover has, in the same coordinates as `anchor`; none: no limit.
 PopoverPlacement placePopover(const Rect& anchor, Size content, Edge arrowEdge, const std::optional<Rect>& screen);
-// The visible frame of the screen the host's window is on, in the host's coordinates; none outside a
-// window.
-std::optional<Rect> screenBoundsInHost(ViewHost& host);
-// The window's content rectangle in the host's coordinates; none outside a window.
-std::optional<Rect> windowBoundsInHost(ViewHost& host);
 // The arrow from the body's edge to the anchor, its base a point into the body so that no seam shows.
 Path popoverArrow(const PopoverPlacement& placed);
-// A popover presented by `owner`, placed on the screen of its window.
-PopoverPlacement popoverPlacement(ViewHost& owner, const Presentation& p);
 
 }  // namespace quillmere::platform::ui

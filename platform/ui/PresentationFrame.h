@@ -1,5 +1,5 @@
-// Where a presented sheet, popover or alert shows, for readers that place it as its window or its host's
-// input and drawing do (the simulator's accessibility reading). Main thread.
+// Where a presented sheet, popover or alert shows in its presenter's coordinates, for readers that place
+// it as its window does (the simulator's accessibility reading). Main thread.
 #pragma once
 
 #include "platform/ui/UIGeometry.h"
@@ -10,8 +10,8 @@ class Presentation;
 class ViewHost;
 
 // In the owner's coordinates: where the presentation's window shows its content (a popover's body, a
-// sheet, an alert); outside a window, a sheet centred at the owner's top and a popover beside its anchor.
-// Empty for presentations without content or window (menus, alerts outside a window).
+// sheet, an alert). Empty for a presentation without a window of its own (menus; any presented by a host
+// in no window).
 Rect presentationFrame(ViewHost& owner, const Presentation& p);
 
 }  // namespace quillmere::platform::ui

@@ -210,7 +210,7 @@ bool PresentationWindow::performDefaultOrCancel(const KeyEvent& event) {
       if (auto shown = weak.lock()) shown->dismiss();
     });
   }
-  // The content's default and cancel buttons (or a platform view it shows, answering for its own).
+  // The content's default and cancel buttons (or a represented view it shows, answering for its own).
   if (chrome_->hosting && keyToDefaultButtons(chrome_->hosting->host(), event)) return true;
   // A popover's Escape that nothing in it took closes it.
   if (p->kind() == Presentation::Kind::popover && event.isDown && event.keyCode == KeyCode::escape &&

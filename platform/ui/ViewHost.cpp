@@ -10,7 +10,6 @@
 #include "platform/ui/KeyPath.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PlatformView.h"
-#include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/PresentationWindow.h"
 #include "platform/ui/TextEngine.h"
@@ -360,43 +359,7 @@ Bitmap ViewHost::render(double scale) {
   Bitmap bitmap(Size{std::max(1.0, s.width), std::max(1.0, s.height)}, scale);
   GraphicsContext ctx(bitmap, appearanceOf(environment_));
   draw(ctx);
-  drawPresentations(ctx);
   return bitmap;
-}
-
-void ViewHost::drawPresentations(GraphicsContext& ctx) {
-  const Size s = size_;
-  for (const auto& p : presentations_) {
-    if (!p->contentHost() || p->window()) continue;
-    ViewHost& h = *p->contentHost();
-    const Size cs = h.size();
-    ctx.saveGState();
-    if (p->kind() == Presentation::Kind::sheet) {
-      // A sheet: a dimming scrim over the window, the sheet centred at its top.
-      ctx.fill(Rect{0, 0, s.width, s.height}, RGBA{0, 0, 0, 0.12});
-      const Rect r{(s.width - cs.width) / 2, 0, cs.width, cs.height};
-      ctx.setShadow({0, 6}, 18, RGBA{0, 0, 0, 0.3});
-      ctx.fill(Path::roundedRect(r, 10), Color::system(SystemColor::windowBackground).resolve(ctx.appearance()));
-      ctx.clearShadow();
-      ctx.translateBy(r.minX(), r.minY());
-    } else {
-      const PopoverPlacement placed = popoverPlacement(*this, *p);
-      const Rect r = placed.frame;
-      // Opaque: what lies under the popover does not show through its text. The shadow is cast by body
-      // and arrow, then both are filled again over the shadow the arrow cast on the body.
-      const Path body = Path::roundedRect(r, kPopoverCornerRadius), arrow = popoverArrow(placed);
-      const RGBA fill = Color::system(SystemColor::windowBackground).resolve(ctx.appearance());
-      ctx.setShadow({0, 4}, 12, RGBA{0, 0, 0, 0.25});
-      ctx.fill(body, fill);
-      ctx.fill(arrow, fill);
-      ctx.clearShadow();
-      ctx.fill(body, fill);
-      ctx.fill(arrow, fill);
-      ctx.translateBy(r.minX(), r.minY());
-    }
-    h.draw(ctx);
-    ctx.restoreGState();
-  }
 }
 
 // ---- Presentations -----------------------------------------------------------------------------------

@@ -80,11 +80,10 @@ class ViewHost {
   bool needsUpdate() const { return !dirty_.empty() || rootDirty_ || (layoutDirty_ && !layoutHeld_); }
 
   // ---- Drawing
+  // Draws the root's tree. Presentations are not drawn here: each is a window of its own, and one
+  // presented by a host in no window is not shown.
   void draw(GraphicsContext& ctx);
-  // Draws the presented sheets and popovers that have no window of their own (a host outside a window)
-  // over what draw() drew (render() and hosting views do).
-  void drawPresentations(GraphicsContext& ctx);
-  // Draws into a new bitmap of the root's size at `scale`, with the presented sheets and popovers on top.
+  // Draws into a new bitmap of the root's size at `scale`.
   Bitmap render(double scale = 2);
 
   // ---- Input (window coordinates, points, y down). Each answers whether something took the event.
@@ -225,7 +224,8 @@ class ViewHost {
 };
 
 // Presentations a host shows: sheets, alerts, confirmation dialogs, popovers and menus. Shown in a
-// window, each but a menu has a window of its own (PresentationWindow); outside one, the host draws it.
+// window, each but a menu has a window of its own (PresentationWindow; a menu has a MenuWindow); a host
+// in no window shows none of them, though its presented content still lives and answers its harness.
 class Presentation {
  public:
   enum class Kind : uint8_t { sheet, alert, confirmationDialog, popover, menu };

@@ -269,7 +269,7 @@ class Window {
   virtual bool cancelOperation() { return false; }
   // Step 4 of the key path (KeyPath.h): a key without Command that nothing focused took presses the
   // default or cancel button of the window's front content (a view with the default or cancel action's
-  // keyboard shortcut, or a platform view it shows answering for its own); a popover's, sheet's or
+  // keyboard shortcut, or a represented view it shows answering for its own); a popover's, sheet's or
   // alert's window answers as its kind does. True when something took the key.
   virtual bool performDefaultOrCancel(const KeyEvent& event);
   // A press landed in another window of the program that does not hang on this one (a transient popover

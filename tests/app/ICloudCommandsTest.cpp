@@ -91,5 +91,27 @@ TEST_F(ICloudCommandsTest, SyncSwitchAndTheSandboxedFlavour) {
   EXPECT_NE(sandboxed.err.find("no iCloud sync"), std::string::npos) << sandboxed.err;
 }
 
+// The program's own backups, which a test process never makes, as a script asks for them: on, the first
+// comes as soon as the sync is current; off, none comes a day later; on again, the overdue one comes at
+// once.
+TEST_F(ICloudCommandsTest, AScriptTurnsTheProgramsOwnBackupsOnAndOff) {
+  Run a = run(macA, {"icloud automatic on", "icloud account _alice", "wait 5", "icloud backups", "icloud automatic off",
+                     "wait 86400", "icloud backups", "icloud automatic on", "wait 2", "icloud backups"});
+  ASSERT_EQ(a.code, 0) << a.err;
+  const std::regex line("[0-9A-F-]{36} (\\S+) \"Simulated Mac\" \"Quillix\" \\S+ 1");
+  std::vector<std::string> dates;
+  std::istringstream lines(a.out);
+  for (std::string l; std::getline(lines, l);) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+    dates.push_back(m[1]);
+  }
+  EXPECT_EQ(dates, (std::vector<std::string>{"2026-01-01T00:00:01Z", "2026-01-01T00:00:01Z", "2026-01-02T00:00:05Z",
+                                             "2026-01-01T00:00:01Z"}));
+  Run sandboxed = run(macB, {"icloud automatic off"}, "sandboxed");
+  EXPECT_NE(sandboxed.code, 0);
+  EXPECT_NE(sandboxed.err.find("no iCloud sync"), std::string::npos) << sandboxed.err;
+}
+
 }  // namespace
 }  // namespace quillmere::simhost

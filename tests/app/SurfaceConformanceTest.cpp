@@ -717,9 +717,9 @@ INSTANTIATE_TEST_SUITE_P(Drags, DragReleasedOutside, ::testing::ValuesIn(kOutsid
 
 const SurfaceCase kSurfaces[] = {
     {"GeneralPane", {"settings open general"}},
-    {"GesturesPane", {"settings open windows"}},
-    {"PalettePane", {"settings open layouts"}},
-    {"ActionsPane", {"settings open actions"}},
+    {"GesturesPane", {"settings open windows"}, "", "", false, false, 2},
+    {"PalettePane", {"settings open layouts"}, "", "", false, false, 2},
+    {"ActionsPane", {"settings open actions"}, "", "", false, false, 6},
     {"WorkspacesPane", {"settings open workspaces"}},
     {"DockPane", {"settings open dock"}},
     {"SwitcherPane", {"settings open switcher"}},
@@ -756,7 +756,8 @@ const SurfaceCase kSurfaces[] = {
     {"ActionSelectorSheet",
      {"settings open layouts", "click right at 884,564", "ui click \"Remove from Palette\"", "ui click \"palette.add\""},
      "",
-     "Cancel"},
+     "Cancel",
+     false, false, 8},
     {"CycleEditorSheet", {"settings open actions", "cycle open new \"Mine\""}},
     {"ICloudRestoreSheet",
      {"icloud account _alice", "wait 2", "icloud backup now", "settings open advanced", "wait 1",
@@ -777,21 +778,11 @@ const SurfaceCase kSurfaces[] = {
      "layoutEditor.cancel"},
 };
 
-// The parts each surface is checked in, by how many elements and pages it has.
-int partsOf(const std::string& name) {
-  if (name == "ActionSelectorSheet") return 8;
-  if (name == "ActionsPane") return 6;
-  if (name == "GesturesPane" || name == "PalettePane") return 2;
-  return 1;
-}
-
 std::vector<SurfaceCase> surfaceParts() {
   std::vector<SurfaceCase> out;
   for (const SurfaceCase& c : kSurfaces) {
-    const int parts = partsOf(c.name);
-    for (int k = 0; k < parts; ++k) {
+    for (int k = 0; k < c.shards; ++k) {
       SurfaceCase part = c;
-      part.shards = parts;
       part.shard = k;
       out.push_back(std::move(part));
     }

@@ -141,6 +141,20 @@ DatabaseChanges DatabaseQueue::takeChanges(std::uint64_t token) {
   throw std::logic_error("DatabaseQueue: no change journal with that token");
 }
 
+std::optional<std::set<std::int64_t>> DatabaseQueue::changedRowsSince(std::uint64_t token, std::string_view table) const {
+  if (owner_.load() != std::this_thread::get_id())
+    throw std::logic_error("DatabaseQueue: changes are read inside an access of the queue");
+  for (const auto& [t, journal] : journals_) {
+    if (t != token) continue;
+    if (journal.wholeTables.count(table) || changedRows_.wholeTables.count(table)) return std::nullopt;
+    std::set<std::int64_t> rows;
+    for (const auto* changes : {&journal, &changedRows_})
+      if (const auto* listed = changes->rowsOf(table)) rows.insert(listed->begin(), listed->end());
+    return rows;
+  }
+  throw std::logic_error("DatabaseQueue: no change journal with that token");
+}
+
 void DatabaseQueue::deliverCommits() {
   std::vector<DatabaseCommit> commits;
   {

@@ -112,6 +112,10 @@ class DatabaseQueue {
   // an access of this queue, on its thread (throws std::logic_error otherwise), so that the caller's
   // read sees exactly the database these changes lead to.
   DatabaseChanges takeChanges(std::uint64_t token);
+  // The rows of `table` that the journal lists since its last take, with those the open transaction has
+  // changed so far, leaving the journal as it is; none when the table changed in more rows than either
+  // lists. Only inside an access of this queue, as takeChanges.
+  std::optional<std::set<std::int64_t>> changedRowsSince(std::uint64_t token, std::string_view table) const;
 
  private:
   DatabaseQueue(DatabaseConnection connection, std::string path);

@@ -20,15 +20,6 @@ bool touchesAny(const DatabaseChanges& changes, const std::string_view (&tables)
   return std::any_of(std::begin(tables), std::end(tables), [&](std::string_view t) { return changes.touches(t); });
 }
 
-std::string rowListJSON(const std::set<std::int64_t>& rows) {
-  std::string out = "[";
-  for (auto row : rows) {
-    if (out.size() > 1) out += ',';
-    out += std::to_string(row);
-  }
-  return out + "]";
-}
-
 struct WorkspaceRow {
   std::int64_t row;
   WorkspaceRecord record;
@@ -37,14 +28,23 @@ struct WorkspaceRow {
 std::vector<WorkspaceRow> readWorkspaceRows(DatabaseConnection& db, const std::set<std::int64_t>* rows) {
   return fetchRowsSkippingUndecodable<WorkspaceRow>(
       WorkspaceRecord::tableName, db, workspaceSelectSQL(rows != nullptr),
-      rows ? StatementArguments{rowListJSON(*rows)} : StatementArguments{},
+      rows ? StatementArguments{repository_detail::rowListJSON(*rows)} : StatementArguments{},
       [](const Statement& row) { return WorkspaceRow{row.int64(kWorkspaceRowidColumn), decodeRecord<WorkspaceRecord>(row)}; });
 }
 
-std::vector<SlotRow> readSlotRows(DatabaseConnection& db, const std::set<std::int64_t>* rows, SnapshotDecodeCache& cache) {
+// The rows that cannot be read at all are left out (and logged) and their rowids added to `unread`.
+std::vector<SlotRow> readSlotRows(DatabaseConnection& db, const std::set<std::int64_t>* rows, SnapshotDecodeCache& cache,
+                                  std::set<std::int64_t>& unread) {
   return fetchRowsSkippingUndecodable<SlotRow>(WorkspaceSlotRecord::tableName, db, SlotRow::selectSQL(rows != nullptr),
-                                               rows ? StatementArguments{rowListJSON(*rows)} : StatementArguments{},
-                                               [&](const Statement& row) { return SlotRow::read(row, cache); });
+                                               rows ? StatementArguments{repository_detail::rowListJSON(*rows)} : StatementArguments{},
+                                               [&](const Statement& row) {
+                                                 try {
+                                                   return SlotRow::read(row, cache);
+                                                 } catch (...) {
+                                                   unread.insert(row.int64(SlotRow::rowid));
+                                                   throw;
+                                                 }
+                                               });
 }
 
 // The decoded texts of the rows read one by one are kept across commits, so that a row written again
@@ -98,10 +98,11 @@ void LibrarySnapshotModel::loadWorkspaces(DatabaseConnection& db, SnapshotDecode
   slots_.clear();
   slotRowsOf_.clear();
   workspaceRowsOf_.clear();
+  unreadSlotRows_.clear();
   // The workspaces first, then the slots, as the full read reads them (its log lines come in that order).
   auto workspaceRows = readWorkspaceRows(db, nullptr);
   std::set<UUID> touched;
-  for (auto& r : readSlotRows(db, nullptr, cache)) keepSlot(Slot{r.row, r.slotID, r.position, r.workspace,
+  for (auto& r : readSlotRows(db, nullptr, cache, unreadSlotRows_)) keepSlot(Slot{r.row, r.slotID, r.position, r.workspace,
                                                                  r.decoded() ? std::optional(r.slot()) : std::nullopt, r.error},
                                                             touched);
   WorkspaceDrops drops;
@@ -125,7 +126,7 @@ void LibrarySnapshotModel::applyWorkspaces(DatabaseConnection& db, const Databas
   std::set<UUID> touched;  // the workspace ids whose slots changed
   if (const auto* rows = changes.rowsOf(kSlotTable)) {
     for (auto row : *rows) forgetSlot(row, touched);
-    for (auto& r : readSlotRows(db, rows, cache))
+    for (auto& r : readSlotRows(db, rows, cache, unreadSlotRows_))
       keepSlot(Slot{r.row, r.slotID, r.position, r.workspace, r.decoded() ? std::optional(r.slot()) : std::nullopt, r.error},
                touched);
   }
@@ -163,6 +164,7 @@ void LibrarySnapshotModel::applyWorkspaces(DatabaseConnection& db, const Databas
 }
 
 void LibrarySnapshotModel::forgetSlot(std::int64_t row, std::set<UUID>& touched) {
+  unreadSlotRows_.erase(row);
   auto it = slots_.find(row);
   if (it == slots_.end()) return;
   if (const auto& workspace = it->second.workspace) {
@@ -192,6 +194,12 @@ void LibrarySnapshotModel::forgetWorkspace(std::int64_t row) {
     if (rows->second.empty()) workspaceRowsOf_.erase(rows);
   }
   workspaces_.erase(it);
+}
+
+std::set<std::int64_t> LibrarySnapshotModel::slotRowsPossiblyOf(const UUID& workspace) const {
+  std::set<std::int64_t> rows = unreadSlotRows_;
+  if (auto it = slotRowsOf_.find(workspace); it != slotRowsOf_.end()) rows.insert(it->second.begin(), it->second.end());
+  return rows;
 }
 
 std::vector<const LibrarySnapshotModel::Slot*> LibrarySnapshotModel::slotsOf(const UUID& workspace) const {

@@ -36,6 +36,11 @@ class LibrarySnapshotModel {
   // The snapshot as of the last load or apply (none before the first load).
   const std::shared_ptr<const LibraryRuntimeSnapshot>& snapshot() const { return snapshot_; }
 
+  // The rowids of the slot rows that named the workspace row `workspace` when they were read, with every
+  // slot row that could not be read at all (it may name any workspace): with the rows changed since,
+  // they hold every slot row of that workspace. After a load.
+  std::set<std::int64_t> slotRowsPossiblyOf(const UUID& workspace) const;
+
  private:
   struct Slot {
     std::int64_t row{0};
@@ -66,6 +71,7 @@ class LibrarySnapshotModel {
   std::map<std::int64_t, Workspace> workspaces_;  // by rowid: the snapshot's order
   std::unordered_map<std::int64_t, Slot> slots_;
   std::unordered_map<UUID, std::set<std::int64_t>> slotRowsOf_;       // by workspace row id
+  std::set<std::int64_t> unreadSlotRows_;                              // left out: no id, or not a UUID
   std::unordered_map<UUID, std::set<std::int64_t>> workspaceRowsOf_;  // by id: the rows of that id
   std::shared_ptr<const LibraryRuntimeSnapshot> snapshot_;
 };

@@ -48,6 +48,15 @@ std::string idListJSON(const std::vector<UUID>& ids) {
   return out + "]";
 }
 
+std::string rowListJSON(const std::set<std::int64_t>& rows) {
+  std::string out = "[";
+  for (auto row : rows) {
+    if (out.size() > 1) out += ',';
+    out += std::to_string(row);
+  }
+  return out + "]";
+}
+
 std::string textListJSON(const std::vector<std::string>& texts) { return nlohmann::json(texts).dump(); }
 
 std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
@@ -79,7 +88,7 @@ void deleteRowsNotIn(DatabaseConnection& db, const std::vector<UUID>& keep, cons
   if (!condition.empty()) sql += condition + " AND ";
   sql += "\"id\" NOT IN (SELECT value FROM json_each(?))";
   arguments.emplace_back(idListJSON(keep));
-  db.execute(sql, arguments);
+  db.cachedStatement(sql, arguments).execute();
 }
 
 std::string gestureLevelKey(std::int64_t level) { return "gestureLevel:" + std::to_string(level); }
@@ -389,12 +398,12 @@ void SQLiteLibraryRepository::saveWorkspace(const ActionID& actionID, const std:
 void SQLiteLibraryRepository::saveWorkspaces(const std::vector<WorkspaceSave>& saves) const {
   const double now = wallClockNow();
   database_->write([&](DatabaseConnection& db) {
-    for (const auto& save : saves) saveWorkspace(db, save.actionID, save.name, save.content, now);
+    for (const auto& save : saves) saveWorkspace(db, save.actionID, save.name, save.content, now, slotRowFinder_);
   });
 }
 
 void SQLiteLibraryRepository::saveWorkspace(DatabaseConnection& db, const ActionID& actionID, const std::optional<std::string>& name,
-                                            const WorkspaceContent& content, double now) {
+                                            const WorkspaceContent& content, double now, const SlotRowFinder& findSlotRows) {
   std::optional<std::string> topologyJSON;
   if (content.displayTopology) topologyJSON = encodeJSON(content.displayTopology->encode());
   std::optional<std::string> behaviorText = behaviorJSON(content);
@@ -419,7 +428,15 @@ void SQLiteLibraryRepository::saveWorkspace(DatabaseConnection& db, const Action
     upsertRecord(db, WorkspaceRecord(rowID, f));
     std::vector<UUID> slotIDs;
     for (const auto& slot : content.slots) slotIDs.push_back(slot.id);
-    deleteRowsNotIn<WorkspaceSlotRecord>(db, slotIDs, "\"workspaceID\" IN (?, ?)", {rowID.lowercaseText(), rowID.uppercaseText()});
+    // The rows the finder names are looked up by rowid and deleted under the same condition as a look
+    // through the whole table would delete them.
+    std::optional<std::set<std::int64_t>> candidates;
+    if (findSlotRows) candidates = findSlotRows(db, rowID);
+    if (!candidates)
+      deleteRowsNotIn<WorkspaceSlotRecord>(db, slotIDs, "\"workspaceID\" IN (?, ?)", {rowID.lowercaseText(), rowID.uppercaseText()});
+    else if (!candidates->empty())
+      deleteRowsNotIn<WorkspaceSlotRecord>(db, slotIDs, "rowid IN (SELECT value FROM json_each(?)) AND \"workspaceID\" IN (?, ?)",
+                                           {rowListJSON(*candidates), rowID.lowercaseText(), rowID.uppercaseText()});
     for (std::size_t i = 0; i < content.slots.size(); ++i) {
       const auto& slot = content.slots[i];
       WorkspaceSlotRecordFields sf;

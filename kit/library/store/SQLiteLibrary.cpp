@@ -9,6 +9,7 @@
 #include "core/services/Logger.h"
 #include "kit/library/sqlite/DatabaseQueue.h"
 #include "kit/library/store/SnapshotDecodeCache.h"
+#include "kit/library/store/SnapshotReading.h"
 #include "kit/vocabulary/DefaultPaletteActions.h"
 #include "platform/Platform.h"
 #include "platform/runloop/MainLoop.h"
@@ -25,6 +26,11 @@ SQLiteLibrary::SQLiteLibrary(std::shared_ptr<DatabaseQueue> database, std::optio
                          : (platform::Platform::installed() ? platform::Platform::current().mainLoop : nullptr)),
       decodeCache_(std::make_unique<SnapshotDecodeCache>()),
       journalToken_(repository_.database().openChangeJournal()) {
+  repository_.setSlotRowFinder([this](DatabaseConnection& db, const UUID& workspaceRowID) {
+    auto rows = slotRowsPossiblyOf(db, workspaceRowID);
+    if (!rows) ++slotScanCount_;
+    return rows;
+  });
   startObserving();
 }
 
@@ -95,6 +101,18 @@ std::shared_ptr<const LibraryRuntimeSnapshot> SQLiteLibrary::readCurrent() {
     modelVersions_ = versions;
     return model_->snapshot();
   });
+}
+
+std::optional<std::set<std::int64_t>> SQLiteLibrary::slotRowsPossiblyOf(DatabaseConnection& db, const UUID& workspaceRowID) const {
+  if (!model_) return std::nullopt;
+  // Another connection's commit, or a change of the schema, may have changed rows the journal never saw.
+  const FileVersions versions{db.fetchInt64("PRAGMA data_version"), db.fetchInt64("PRAGMA schema_version")};
+  if (!(versions == modelVersions_)) return std::nullopt;
+  auto changed = repository_.database().changedRowsSince(journalToken_, snapshot_reading::kSlotTable);
+  if (!changed) return std::nullopt;
+  std::set<std::int64_t> rows = model_->slotRowsPossiblyOf(workspaceRowID);
+  rows.insert(changed->begin(), changed->end());
+  return rows;
 }
 
 namespace {

@@ -14,11 +14,13 @@
 // Main thread, except the commit observer, which only counts (under its lock) and posts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/store/LibrarySnapshotModel.h"
@@ -49,6 +51,9 @@ class SQLiteLibrary {
   // The rebuilds that read the whole library, and those that read only the rows commits changed.
   std::int64_t wholeReadCount() const { return wholeReadCount_; }
   std::int64_t rowReadCount() const { return rowReadCount_; }
+  // The workspace saves that looked through every slot row of the library for the workspace's old ones,
+  // the rows read being out of date (another connection wrote, or no rebuild has read them yet).
+  std::int64_t slotScanCount() const { return slotScanCount_.load(); }
   // Whether rebuilds that read some rows are checked against a whole read (see above).
   static bool checksRowReads();
   std::int64_t committedChangeCount() const;
@@ -98,12 +103,16 @@ class SQLiteLibrary {
     friend bool operator==(const FileVersions&, const FileVersions&) = default;
   };
   std::shared_ptr<const LibraryRuntimeSnapshot> readCurrent();
+  // The repository's slot row finder: inside a write, the slot rows the model read for the workspace
+  // and every row changed since, while the model is what the file held when it was read.
+  std::optional<std::set<std::int64_t>> slotRowsPossiblyOf(DatabaseConnection& db, const UUID& workspaceRowID) const;
   void checkAgainstWholeRead(DatabaseConnection& db);
   std::unique_ptr<LibrarySnapshotModel> model_;
   FileVersions modelVersions_;
   std::uint64_t journalToken_{0};
   std::int64_t wholeReadCount_{0};
   std::int64_t rowReadCount_{0};
+  std::atomic<std::int64_t> slotScanCount_{0};
   // Pending rebuild tasks hold this weakly; it dies with the library.
   std::shared_ptr<SQLiteLibrary*> self_{std::make_shared<SQLiteLibrary*>(this)};
 };

@@ -10,6 +10,8 @@
 // open one write transaction of their own on `database()`. Every value reaches SQL as a bound parameter.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -94,9 +96,15 @@ class SQLiteLibraryRepository final : public LibraryRepository {
     WorkspaceContent content;
   };
   void saveWorkspaces(const std::vector<WorkspaceSave>& saves) const;
+  // Where a save finds the slot rows a workspace holds before it writes, so that it deletes the ones it
+  // drops by rowid instead of looking at every slot row of the library: inside the save's write, the
+  // rowids of rows that include every slot row of the workspace row of that id (others among them are
+  // left alone), or none when that is not known. The live library answers from the rows it has read.
+  using SlotRowFinder = std::function<std::optional<std::set<std::int64_t>>(DatabaseConnection&, const UUID& workspaceRowID)>;
+  void setSlotRowFinder(SlotRowFinder finder) { slotRowFinder_ = std::move(finder); }
   // One workspace inside the caller's write; `now` is seconds since 1970.
   static void saveWorkspace(DatabaseConnection& db, const ActionID& actionID, const std::optional<std::string>& name,
-                            const WorkspaceContent& content, double now);
+                            const WorkspaceContent& content, double now, const SlotRowFinder& findSlotRows = {});
   // `id` is the part after "layout.place.custom." of the layout to overwrite; none makes a new one.
   ActionID saveCustomLayout(const std::optional<std::string>& id, const std::string& name, const GridRect& gridRect) const;
   // The same inside the caller's write.
@@ -133,6 +141,7 @@ class SQLiteLibraryRepository final : public LibraryRepository {
  private:
   std::shared_ptr<DatabaseQueue> database_;
   std::vector<ActionID> defaultPaletteActionIDs_;
+  SlotRowFinder slotRowFinder_;
 };
 
 // Helpers the repository's files share.
@@ -142,6 +151,8 @@ double wallClockNow();
 // `ids` as one JSON array text, for "... NOT IN (SELECT value FROM json_each(?))".
 std::string idListJSON(const std::vector<UUID>& ids);
 std::string textListJSON(const std::vector<std::string>& texts);
+// Rowids as one JSON array text, for "rowid IN (SELECT value FROM json_each(?))".
+std::string rowListJSON(const std::set<std::int64_t>& rows);
 // Whether `text` reads as a whole number: optional sign, digits, within 64 bits.
 std::optional<std::int64_t> parseWholeNumber(std::string_view text);
 }  // namespace repository_detail

@@ -27,7 +27,7 @@ struct ViewHost::Press {
   uint64_t button_{0};          // the button showing its pressed state
   bool buttonInside{false};
   uint64_t drag{0};             // the drag gesture that took over
-  uint64_t platformView{0};     // the platform view that receives the whole sequence
+  uint64_t platformView{0};     // the represented view that receives the whole sequence
   uint64_t dragSource{0};       // a draggable in a drag-and-drop session
   std::any payload;
   std::string payloadType;

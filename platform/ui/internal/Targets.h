@@ -1,5 +1,5 @@
 // The roles a node can take in input routing: a press target (buttons, toggles, links, pickers), a drag
-// target (sliders), a key target that can hold focus (text fields, platform views), and a scroll target.
+// target (sliders), a key target that can hold focus (text fields, represented views), and a scroll target.
 #pragma once
 
 #include <optional>

@@ -15,31 +15,12 @@
 #include "kit/actions/ActionCatalog.h"
 #include "kit/actions/ActionRegistry.h"
 #include "kit/library/store/LibraryShortcutProjection.h"
+#include "tests/support/MemoryShortcutStore.h"
 
 namespace quillmere {
 namespace {
 
-// The registrar as a map, with a count of reads.
-class MapShortcutStore final : public ShortcutStoring {
- public:
-  std::vector<std::string> storedNames() const override {
-    std::vector<std::string> names;
-    for (const auto& [n, s] : entries) names.push_back(n);
-    return names;
-  }
-  std::optional<platform::HotKeyShortcut> storedShortcut(const std::string& name) const override {
-    ++reads;
-    auto it = entries.find(name);
-    return it == entries.end() ? std::nullopt : std::optional(it->second);
-  }
-  void setStoredShortcut(const std::optional<platform::HotKeyShortcut>& shortcut, const std::string& name) override {
-    if (shortcut) entries[name] = *shortcut;
-    else entries.erase(name);
-  }
-
-  std::map<std::string, platform::HotKeyShortcut> entries;
-  mutable int reads{0};
-};
+using testing_support::MemoryShortcutStore;
 
 ActionID workspaceID(int n) {
   char text[64];
@@ -82,7 +63,7 @@ class UncountedRegistry final : public LibraryActionRegistry {
 
 struct Step {
   const char* what;
-  std::function<void(LibraryRuntimeSnapshot&, MapShortcutStore&)> change;  // the store: each registrar, as another writer
+  std::function<void(LibraryRuntimeSnapshot&, MemoryShortcutStore&)> change;  // the store: each registrar, as another writer
   bool nameByName;  // reconciled by the bound and new names alone
   bool switcher{true};
 };
@@ -104,10 +85,10 @@ class RegistryProjectionTest : public ::testing::Test {
 
   std::shared_ptr<ActionCatalog> catalog = std::make_shared<ActionCatalog>([] { return 1000.0; });
   ActionRegistry registry{catalog};
-  MapShortcutStore store;
+  MemoryShortcutStore store;
   LibraryShortcutProjection projection{registry, store};
   UncountedRegistry uncounted{registry};
-  MapShortcutStore wholeStore;
+  MemoryShortcutStore wholeStore;
   LibraryShortcutProjection whole{uncounted, wholeStore};
 };
 
@@ -142,19 +123,19 @@ TEST_F(RegistryProjectionTest, EveryChangeLeavesTheRegistrarAsAFreshProjectionWr
       {"the binding of a workspace that is gone is dropped", [](auto& s, auto&) { s.shortcutBindings.erase(workspaceID(3)); },
        false},
       {"the registrar loses a bound name", [](auto& s, auto& store) {
-         store.entries.erase("layout.place.preset.leftHalf");
+         store.setStoredShortcut(std::nullopt, "layout.place.preset.leftHalf");
          putWorkspace(s, 9, "Touched");
        }, true},
       {"the registrar holds a shortcut of its own for a bound name", [](auto& s, auto& store) {
-         store.entries[workspaceID(0).rawValue()] = platform::HotKeyShortcut(40, 0x100000);
+         store.setStoredShortcut(platform::HotKeyShortcut(40, 0x100000), workspaceID(0).rawValue());
          putWorkspace(s, 10, "Touched");
        }, true},
       {"the registrar holds an entry for a name with no binding", [](auto& s, auto& store) {
-         store.entries[workspaceID(11).rawValue()] = platform::HotKeyShortcut(41, 0x100000);
+         store.setStoredShortcut(platform::HotKeyShortcut(41, 0x100000), workspaceID(11).rawValue());
          putWorkspace(s, 11, "Touched");
        }, true},
       {"the registrar loses a bound name while an unbound workspace is added", [](auto& s, auto& store) {
-         store.entries.erase("switcher.allWindows");
+         store.setStoredShortcut(std::nullopt, "switcher.allWindows");
          putWorkspace(s, 103, "New");
        }, true},
       {"the switcher is turned off", [](auto& s, auto&) { putWorkspace(s, 12, "Touched"); }, false, false},
@@ -171,7 +152,7 @@ TEST_F(RegistryProjectionTest, EveryChangeLeavesTheRegistrarAsAFreshProjectionWr
     project(projection, s, step.switcher);
     const int reads = store.reads - readsBefore;
     project(whole, s, step.switcher);
-    EXPECT_EQ(store.entries, wholeStore.entries);
+    EXPECT_EQ(store.byName(), wholeStore.byName());
     // A whole reconcile reads the registrar for each of the more than a hundred names it knows.
     if (step.nameByName) EXPECT_LE(reads, 8);
     else EXPECT_GT(reads, 100);
@@ -195,7 +176,7 @@ TEST_F(RegistryProjectionTest, TwoRegistryChangesBetweenReconcilesAreReconciledW
   project(projection, s, true);
   EXPECT_GT(store.reads - readsBefore, 100);
   project(whole, s, true);
-  EXPECT_EQ(store.entries, wholeStore.entries);
+  EXPECT_EQ(store.byName(), wholeStore.byName());
 }
 
 }  // namespace

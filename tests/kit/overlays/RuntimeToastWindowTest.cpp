@@ -10,6 +10,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/ViewHarness.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
+#include "tests/support/DrawnExtent.h"
 
 namespace quillmere {
 namespace {
@@ -139,6 +140,50 @@ TEST_F(ToastWindowTest, AReplacementKeepsTheWidthOfTheSessionAndCallsTheOldDismi
   ASSERT_FALSE(shown());
   presenter().present(RuntimeToastContent(Kind::info, "x"), std::nullopt);
   EXPECT_EQ(*window().shownCapsuleWidth(), 236);
+}
+
+// The capsule's drawn columns in the row 12 points above the window's middle: its fill, above the icon and
+// the lines (whose text may run on past the fill while it springs).
+testing::DrawnExtent capsuleExtent(const ui::Bitmap& picture) {
+  testing::DrawnExtent e;
+  const int y = picture.pixelHeight() / 2 - 12;
+  for (int x = 0; x < picture.pixelWidth(); ++x)
+    if (picture.pixel(x, y).alpha > 0.5) {
+      if (e.left < 0) e.left = x;
+      e.right = x;
+    }
+  return e;
+}
+
+// A toast replaced by a wider one springs to its width about the middle of the window, which grows at
+// once: in every frame of the change the capsule is drawn whole and centred, and it ends wider.
+TEST_F(ToastWindowTest, AToastThatWidensStaysCentredAndWholeInEveryFrame) {
+  presenter().present(RuntimeToastContent(Kind::info, "Short"), std::nullopt);
+  advance(0.5);
+  ASSERT_TRUE(shown());
+  ui::Window& w = window().window();
+  const testing::DrawnExtent narrow = capsuleExtent(w.render(1));
+  ASSERT_GT(narrow.left, 0);
+  EXPECT_NEAR(narrow.left + narrow.right, static_cast<int>(w.frame().width()) - 1, 2) << "the first toast is not centred";
+  // The round ends take a few columns off the row.
+  EXPECT_NEAR(testing::drawnExtent(w.render(1)).left, narrow.left, 4) << "the row misses the capsule";
+
+  presenter().present(RuntimeToastContent(Kind::info, std::string(60, 'W')), std::nullopt);
+  loop.runUntilIdle();
+  testing::DrawnExtent last = narrow;
+  for (int frame = 1; frame <= 45; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const testing::DrawnExtent e = capsuleExtent(w.render(1));
+    const int width = static_cast<int>(w.frame().width());
+    EXPECT_GT(e.left, 0) << "cut at the left edge";
+    EXPECT_LT(e.right, width - 1) << "cut at the right edge";
+    EXPECT_NEAR(e.left + e.right, width - 1, 2) << "drawn off the middle: " << e.left << ".." << e.right << " of " << width;
+    EXPECT_GE(e.right - e.left, last.right - last.left - 1) << "the capsule narrowed on its way to the wider toast";
+    last = e;
+    advance(1.0 / 60);
+  }
+  EXPECT_GT(last.right - last.left, narrow.right - narrow.left + 100) << "the wider toast did not widen";
+  EXPECT_NEAR(testing::drawnExtent(w.render(1)).right, last.right, 4) << "settled, the lines stay inside the capsule";
 }
 
 TEST_F(ToastWindowTest, PresentingDuringTheFadeBringsItBackAndTheOldFadeDoesNotHideIt) {

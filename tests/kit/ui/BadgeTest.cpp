@@ -14,6 +14,7 @@
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/WindowedView.h"
 
 namespace quillmere {
 namespace {
@@ -85,16 +86,16 @@ struct BadgeHost {
 };
 
 TEST(HelpBadgeTest, ClickEscapeAndTheReopenGuardThroughTheView) {
-  platform::VirtualMainLoop loop;
   ui::State<bool> shown(true);
-  ui::ViewHarness h(loop, BadgeHost{shown, "Short help"});
+  testing::WindowedView w(BadgeHost{shown, "Short help"}, platform::Size{400, 300});
+  ui::ViewHarness& h = w.harness();
   auto& monitors = ui::LocalEventMonitors::shared();
   const std::size_t before = monitors.count();
   const ui::NodeRef badge = h.find("Help");
   ASSERT_TRUE(badge.exists());
   EXPECT_NEAR(badge.frame().width(), 21, 0.5);
 
-  h.click(badge);
+  w.click(badge);
   ASSERT_TRUE(h.popover());
   EXPECT_EQ(monitors.count(), before + 1);
   // Short text keeps its width: under 260 points plus the 24 of padding.
@@ -106,30 +107,30 @@ TEST(HelpBadgeTest, ClickEscapeAndTheReopenGuardThroughTheView) {
     if (e.keyCode == BadgeKeyMonitor::escapeKeyCode) ++reached;
     return std::optional<ui::KeyEvent>(e);
   });
-  h.key("escape");
+  w.key("escape");
   EXPECT_FALSE(h.popover());
   EXPECT_EQ(reached, 0);
-  h.key("escape");
+  w.key("escape");
   EXPECT_EQ(reached, 1);
   window.cancel();
   EXPECT_EQ(monitors.count(), before);
 
   // Just after Escape a click leaves it closed (the guard), the next one opens it.
-  h.advance(0.1);
-  h.click(badge);
+  w.advance(0.1);
+  w.click(badge);
   EXPECT_FALSE(h.popover());
-  h.click(badge);
+  w.click(badge);
   EXPECT_TRUE(h.popover());
   // A click elsewhere dismisses; the anchor clicked 0.1 s later stays closed; 0.3 s later it opens.
-  h.click(platform::Point{390, 290});
+  w.click(platform::Point{390, 290});
   EXPECT_FALSE(h.popover());
-  h.advance(0.3);
-  h.click(badge);
+  w.advance(0.3);
+  w.click(badge);
   EXPECT_TRUE(h.popover());
 
   // The badge goes away while its popover is open: no monitor is left behind.
   shown.set(false);
-  h.settle();
+  w.settle();
   EXPECT_FALSE(h.popover());
   EXPECT_EQ(monitors.count(), before);
 }

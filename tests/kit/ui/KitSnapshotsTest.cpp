@@ -2,6 +2,7 @@
 // (ui-kit-snapshots beside the test binary) for review. Each is read back: every element assistive
 // technology finds is drawn where it is laid out, its texts in the scheme, no symbol is the missing-symbol
 // square, and where a picture shows a colour or a state (a surface's tone, a disabled item) that shows.
+// A control that opens a popover is pictured in a window on the desktop, with the popover's window over it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/WindowedView.h"
 
 namespace quillmere {
 namespace {
@@ -237,17 +239,28 @@ TEST(KitSnapshotsTest, EachControlInLightAndDark) {
       // The system's text, as the program draws it.
       ui::HarnessOptions options(p.size, 2, false);
       options.environment = options.environment.setting(ui::env::colorScheme, scheme);
-      ui::ViewHarness h(loop, p.make().background(ui::ColorView(ui::Color::system(ui::SystemColor::windowBackground))), options);
+      const ui::View content = p.make().background(ui::ColorView(ui::Color::system(ui::SystemColor::windowBackground)));
+      // A control that opens a popover is shown in a window, where the popover's window shows over it;
+      // the picture is the desktop's of the window's area.
+      std::optional<ui::ViewHarness> bare;
+      std::optional<testing::WindowedView> windowed;
+      if (p.click.empty()) {
+        bare.emplace(loop, content, options);
+      } else {
+        ui::ViewHarness measure(loop, content, options);
+        windowed.emplace(content, measure.size(), platform::Point{200, 200}, options.environment);
+      }
+      ui::ViewHarness& h = bare ? *bare : windowed->harness();
       if (p.click.rfind("hover:", 0) == 0) {
-        h.hover(h.find(p.click.substr(6)));
-        h.advance(0.2);
+        windowed->moveMouse(h.find(p.click.substr(6)).frame().center());
+        windowed->advance(0.2);
         ASSERT_TRUE(h.popover()) << p.name;
       } else if (!p.click.empty()) {
-        h.click(h.find(p.click));
+        windowed->click(h.find(p.click));
         ASSERT_TRUE(h.popover()) << p.name;
       }
       h.finishAnimations();
-      const ui::Bitmap image = h.render();
+      const ui::Bitmap image = bare ? h.render() : windowed->render();
       const bool dark = scheme == ui::ColorScheme::dark;
       const std::string file = (folder / (p.name + (dark ? "-dark.png" : "-light.png"))).string();
       ASSERT_TRUE(image.writePNG(file)) << file;

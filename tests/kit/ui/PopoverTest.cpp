@@ -10,6 +10,7 @@
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/WindowedView.h"
 
 namespace quillmere {
 namespace {
@@ -156,50 +157,51 @@ struct HoverProbe {
 };
 
 TEST(HoverPopoverViewTest, OpensOnRestClosesOnEscapeOnlyWhenOpenAndWhenHoverIsDisabled) {
-  platform::VirtualMainLoop loop;
-  auto model = HoverPopoverModel::make(&loop);
+  testing::WindowedView w(platform::Size{300, 200});
+  auto model = HoverPopoverModel::make(&w.loop());
   ui::State<bool> enabled(true);
-  ui::ViewHarness h(loop, HoverProbe{model, enabled});
+  w.show(HoverProbe{model, enabled});
+  ui::ViewHarness& h = w.harness();
   const std::size_t monitorsBefore = ui::LocalEventMonitors::shared().count();
-  h.hover(h.find("anchor"));
-  h.advance(0.15);
+  w.moveMouse(h.find("anchor").frame().center());
+  w.advance(0.15);
   ASSERT_TRUE(h.popover());
   EXPECT_EQ(ui::LocalEventMonitors::shared().count(), monitorsBefore + 1);
 
-  // Into the popover: the anchor's exit schedules a hide that the popover's entry cancels.
-  const ui::Rect anchor = h.find("anchor").frame();
-  h.moveMouse({anchor.midX(), anchor.maxY() + 20});
+  // Into the popover's window: the anchor's exit schedules a hide that the popover's entry cancels.
+  auto content = h.presentedContent();
+  w.moveGlobal(testing::WindowedView::global(content->host(), content->find("more").frame().center()));
   EXPECT_TRUE(model->isOverPopover());
-  h.advance(1);
+  w.advance(1);
   EXPECT_TRUE(h.popover());
   // Out of both: hidden 0.15 s later.
-  h.moveMouse({290, 190});
-  h.advance(0.15);
+  w.moveMouse({290, 190});
+  w.advance(0.15);
   EXPECT_FALSE(h.popover());
   EXPECT_EQ(ui::LocalEventMonitors::shared().count(), monitorsBefore);
 
   // Escape closes an open one and is consumed; closed, it passes.
   model->presentNow();
-  h.settle();
+  w.settle();
   int passed = 0;
   platform::Subscription probe = ui::LocalEventMonitors::shared().addKeyMonitor(ui::kKeyDownMask, [&](const ui::KeyEvent& e) {
     ++passed;
     return std::optional<ui::KeyEvent>(e);
   });
-  h.key("escape");
+  w.key("escape");
   EXPECT_FALSE(model->isPresented());
   EXPECT_EQ(passed, 0);
-  h.key("escape");
+  w.key("escape");
   EXPECT_EQ(passed, 1);
 
   // Disabling hover while open closes it at once; entering does nothing while disabled.
   model->presentNow();
-  h.settle();
+  w.settle();
   enabled.set(false);
-  h.settle();
+  w.settle();
   EXPECT_FALSE(model->isPresented());
-  h.moveMouse({290, 190});
-  h.hover(h.find("anchor"));
+  w.moveMouse({290, 190});
+  w.moveMouse(h.find("anchor").frame().center());
   EXPECT_FALSE(model->showPending());
 }
 

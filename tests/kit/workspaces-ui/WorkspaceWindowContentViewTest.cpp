@@ -30,6 +30,7 @@
 #include "platform/runloop/Promise.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
+#include "tests/support/WindowedView.h"
 
 namespace quillmere::testing {
 namespace {
@@ -427,9 +428,10 @@ struct ActiveTagHost {
 
 TEST(WorkspaceActiveTagTest, ClicksEscapeAndTheReopenGuard) {
   namespace ui = platform::ui;
-  platform::VirtualMainLoop loop;
   ui::State<bool> shown(true);
-  ui::ViewHarness h(loop, ActiveTagHost{shown});
+  // In a window, where its popover's window shows.
+  WindowedView w(ActiveTagHost{shown}, platform::Size{400, 300});
+  ui::ViewHarness& h = w.harness();
   auto& monitors = ui::LocalEventMonitors::shared();
   const std::size_t before = monitors.count();
   const ui::NodeRef tag = h.find("workspace.detail.inUse");
@@ -437,26 +439,26 @@ TEST(WorkspaceActiveTagTest, ClicksEscapeAndTheReopenGuard) {
   EXPECT_NEAR(tag.frame().height(), WorkspaceActiveTag::height, 0.5);
 
   // Two clicks: open, then closed; no key is watched while it is closed.
-  h.click(tag);
+  w.click(tag);
   ASSERT_TRUE(h.popover());
   EXPECT_EQ(monitors.count(), before + 1);
-  h.click(tag);
+  w.click(tag);
   EXPECT_FALSE(h.popover());
   EXPECT_EQ(monitors.count(), before);
 
   // A click outside closes it; the tag clicked 0.2 s later stays closed, and once more it opens.
-  h.click(tag);
-  h.click(platform::Point{390, 290});
+  w.click(tag);
+  w.click(platform::Point{390, 290});
   EXPECT_FALSE(h.popover());
-  h.advance(0.2);
-  h.click(tag);
+  w.advance(0.2);
+  w.click(tag);
   EXPECT_FALSE(h.popover());
-  h.click(tag);
+  w.click(tag);
   EXPECT_TRUE(h.popover());
   // 0.5 s after a dismissal the click opens it.
-  h.click(platform::Point{390, 290});
-  h.advance(0.5);
-  h.click(tag);
+  w.click(platform::Point{390, 290});
+  w.advance(0.5);
+  w.click(tag);
   EXPECT_TRUE(h.popover());
 
   // Escape closes it and reaches nothing else; any other key passes through.
@@ -465,20 +467,20 @@ TEST(WorkspaceActiveTagTest, ClicksEscapeAndTheReopenGuard) {
     ++reached;
     return std::optional<ui::KeyEvent>(e);
   });
-  h.key("a");
+  w.key("a");
   EXPECT_EQ(reached, 1);
   EXPECT_TRUE(h.popover());
-  h.key("escape");
+  w.key("escape");
   EXPECT_FALSE(h.popover());
   EXPECT_EQ(reached, 1);
   window.cancel();
 
   // The tag goes away while open: no monitor is left behind.
-  h.advance(0.5);
-  h.click(tag);
+  w.advance(0.5);
+  w.click(tag);
   ASSERT_TRUE(h.popover());
   shown.set(false);
-  h.settle();
+  w.settle();
   EXPECT_FALSE(h.popover());
   EXPECT_EQ(monitors.count(), before);
 }

@@ -10,6 +10,7 @@
 #include "platform/cg/KeyCodes.h"
 #include "platform/ui/EventMonitor.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
+#include "tests/support/DrawnExtent.h"
 
 namespace quillmere {
 namespace {
@@ -17,6 +18,8 @@ namespace {
 namespace ui = platform::ui;
 using Kind = WorkspaceApplyProgressPanel::Phase::Kind;
 using Slot = WorkspaceApplyReport::SlotResult;
+using testing::DrawnExtent;
+using testing::drawnExtent;
 
 Slot placed(bool mapped = false) {
   Slot s;
@@ -367,22 +370,6 @@ TEST_F(FeedbackPresenterTest, TheToastGoesToTheDisplayTheReportNames) {
   ASSERT_TRUE(toast());
   const platform::Rect frame = RuntimeToastPresenter::shared().window()->window().frame();
   EXPECT_GE(frame.midX(), 1440);
-}
-
-// The drawn columns of a window's picture: from its first to its last column that holds an opaque pixel.
-struct DrawnExtent {
-  int left{-1}, right{-1};
-};
-DrawnExtent drawnExtent(const ui::Bitmap& picture) {
-  DrawnExtent e;
-  for (int x = 0; x < picture.pixelWidth(); ++x)
-    for (int y = 0; y < picture.pixelHeight(); ++y)
-      if (picture.pixel(x, y).alpha > 0.5) {
-        if (e.left < 0) e.left = x;
-        e.right = x;
-        break;
-      }
-  return e;
 }
 
 // A result that replaces a restore's progress cross-fades with it: on the first frame of the switch the

@@ -94,5 +94,26 @@ TEST(LocalizerTest, TheShippedEnglishTableLoads) {
   EXPECT_EQ(Localizer::forBundle(bundle).loadProblem(), "");
 }
 
+// A lookup that would show its key is recorded, so that the runs showing the program's surfaces fail on it;
+// a key with a text, a real English default, or a default that reads as a text is not.
+TEST(LocalizerTest, KeysShownForWantOfATextAreRecorded) {
+  Localizer::clearKeysWithoutText();
+  const Localizer localizer = table(R"({"dock.preview.close": "Close", "counts": {"one": "a", "other": "b"}})");
+  EXPECT_EQ(localizer.string("dock.preview.close", "dock.preview.close"), "Close");
+  EXPECT_EQ(localizer.string("menu.about", "About"), "About");
+  EXPECT_EQ(localizer.string("Fill", "Fill"), "Fill") << "a text used as its own key";
+  EXPECT_EQ(localizer.string("Center 60.5", "Center 60.5"), "Center 60.5") << "a text with a space";
+  EXPECT_TRUE(Localizer::keysWithoutText().empty());
+
+  EXPECT_EQ(localizer.string("dock.preview.minimize", "dock.preview.minimize"), "dock.preview.minimize");
+  EXPECT_EQ(localizer.format("settings.delay", "settings.delay", "", {std::int64_t{2}}), "settings.delay");
+  EXPECT_EQ(Localizer().string("dock.preview.minimize", "dock.preview.minimize"), "dock.preview.minimize") << "no table";
+  EXPECT_EQ(localizer.string("counts.x", "counts.x"), "counts.x");
+  EXPECT_EQ(Localizer::keysWithoutText(), (std::vector<std::string>{"dock.preview.minimize", "settings.delay", "counts.x"}))
+      << "each key once, in the order met";
+  Localizer::clearKeysWithoutText();
+  EXPECT_TRUE(Localizer::keysWithoutText().empty());
+}
+
 }  // namespace
 }  // namespace quillmere::platform

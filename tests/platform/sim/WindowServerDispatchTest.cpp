@@ -1,7 +1,7 @@
 // The simulated window server sends the simulated user's input to the program's windows in its own
 // front-to-back order: clicks, drags, moves with enter and exit, the wheel and the keyboard, through the
-// view layer's receiver to real windows and views; the wheel into a platform view inside declarative
-// views; the first click on an inactive panel.
+// view layer's receiver to real windows and views; the wheel into a represented view (a platform view
+// inside declarative views); the first click on an inactive panel.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -234,8 +234,8 @@ TEST_F(WindowServerDispatchTest, AnOpenMenuHasThePointerAndAClickOutsideItOnlyCl
   EXPECT_EQ(eventsOf(editor), before + 3);
 }
 
-TEST_F(WindowServerDispatchTest, TheWheelReachesAPlatformViewInsideDeclarativeViews) {
-  // A scroll view holding a platform view that scrolls itself, one that does not, then rows.
+TEST_F(WindowServerDispatchTest, TheWheelReachesARepresentedView) {
+  // A scroll view holding a represented view that scrolls itself, one that does not, then rows.
   std::vector<ui::View> rows;
   rows.push_back(ui::PlatformViewRepresentable([this] { return std::make_unique<Recorder>(log); }).frame(200, 40));
   rows.push_back(ui::PlatformViewRepresentable([this] { return std::make_unique<Recorder>(log, false, false); }).frame(200, 40));
@@ -258,7 +258,7 @@ TEST_F(WindowServerDispatchTest, TheWheelReachesAPlatformViewInsideDeclarativeVi
     events.inject(platform::Event::wheelStep(at, -1));
     loop.runUntilIdle();
   };
-  // Over the platform view that scrolls, the wheel is its alone.
+  // Over the represented view that scrolls, the wheel is its alone.
   wheel({150, 120});
   EXPECT_EQ(taken().back(), "scroll 0,-40");
   EXPECT_EQ(rowTop(), top);

@@ -397,10 +397,10 @@ TEST(TextEngineTest, PreparingLoadsFontsButKeepsNoLayoutAndChangesNoTextsSizeOrP
                             {"In Use \u2014 20 windows on 2 displays", Font::system(11)},
                             {"\u2318\u21e7W  Close All", Font::system(12, FontWeight::medium)},
                             {"0123456789", Font::monospaced(12)}};
-  const auto drawn = [&](const Sample& s, std::optional<double> width) {
+  const auto drawn = [&](const Sample& s, std::optional<double> width, int lineLimit) {
     TextAttributes a;
     a.font = s.font;
-    a.lineLimit = 1;
+    a.lineLimit = lineLimit;
     const TextLayout layout = pango.layout(s.text, a, width, std::nullopt);
     Bitmap b(Size{260, 24}, 2);
     GraphicsContext ctx(b);
@@ -408,7 +408,7 @@ TEST(TextEngineTest, PreparingLoadsFontsButKeepsNoLayoutAndChangesNoTextsSizeOrP
     return std::make_pair(layout.size, quillmere::testing::bitmapBytes(b));
   };
   std::vector<std::pair<Size, std::vector<unsigned char>>> before;
-  for (const Sample& s : samples) before.push_back(drawn(s, std::nullopt));
+  for (const Sample& s : samples) before.push_back(drawn(s, std::nullopt, 1));
   const TextCacheStatistics kept = pango.cacheStatistics();
   pango.prepare();
   pango.prepare();  // once only
@@ -417,7 +417,8 @@ TEST(TextEngineTest, PreparingLoadsFontsButKeepsNoLayoutAndChangesNoTextsSizeOrP
   EXPECT_EQ(after.layoutsMade, kept.layoutsMade);
   for (std::size_t i = 0; i < std::size(samples); ++i) {
     SCOPED_TRACE(samples[i].text);
-    const auto again = drawn(samples[i], 250.0);
+    // Two lines allowed, so that each is laid out afresh rather than taken from the layout drawn before.
+    const auto again = drawn(samples[i], 250.0, 2);
     EXPECT_EQ(again.first.width, before[i].first.width);
     EXPECT_EQ(again.first.height, before[i].first.height);
     EXPECT_TRUE(again.second == before[i].second);
@@ -453,6 +454,62 @@ TEST(TextEngineTest, ATextLaidOutAtItsOwnIdealWidthIsShownWhole) {
     untracked.tracking = 0;
     const double bare = pango.layout(c.text, untracked, std::nullopt, std::nullopt).size.width;
     EXPECT_NEAR(ideal.size.width, bare + c.tracking * static_cast<double>(std::string(c.text).size()), 0.05) << c.text;
+  }
+}
+
+// A label measured first and then placed at a width it fits (its own or more) is shaped once: the line
+// laid out without a width stands in, with the size and the pixels of one laid out at that width (here
+// made afresh by allowing two lines). What a width does change is laid out again: a line centred in it,
+// a line cut by it, a text of two lines.
+TEST(TextEngineTest, ALineThatFitsItsProposalIsShapedOnceAndDrawsTheSame) {
+  TextEngine& pango = pangoTextEngine();
+  const auto draw = [&](const std::string& text, const TextAttributes& a, const TextLayout& layout) {
+    Bitmap b(Size{200, 24}, 2);
+    GraphicsContext ctx(b);
+    pango.draw(ctx, layout, text, a, {2, 2}, RGBA{0, 0, 0, 1});
+    return quillmere::testing::bitmapBytes(b);
+  };
+  TextAttributes a;
+  a.font = Font::system(13, FontWeight::medium);
+  a.lineLimit = 1;
+  const std::string text = "Shaped once, placed twice";
+  const TextLayout natural = pango.layout(text, a, std::nullopt, std::nullopt);
+  for (const double width : {natural.size.width, natural.size.width + 40}) {
+    SCOPED_TRACE(width);
+    const std::uint64_t made = pango.cacheStatistics().layoutsMade;
+    const TextLayout placed = pango.layout(text, a, width, std::nullopt);
+    EXPECT_EQ(pango.cacheStatistics().layoutsMade, made);
+    TextAttributes afresh = a;
+    afresh.lineLimit = 2;
+    const TextLayout reference = pango.layout(text, afresh, width, std::nullopt);
+    EXPECT_EQ(placed.size.width, reference.size.width);
+    EXPECT_EQ(placed.size.height, reference.size.height);
+    EXPECT_EQ(placed.firstBaseline, reference.firstBaseline);
+    EXPECT_FALSE(placed.truncated);
+    EXPECT_TRUE(draw(text, a, placed) == draw(text, afresh, reference));
+  }
+
+  struct Case {
+    const char* what;
+    std::string text;
+    TextAlignment alignment;
+    std::optional<int> lineLimit;
+    double extra;
+  };
+  const Case cases[] = {{"centred", "Centred in its width", TextAlignment::center, 1, 40},
+                        {"cut", "Cut by a narrower width", TextAlignment::leading, 1, -30},
+                        {"two lines", "First line\nsecond line", TextAlignment::leading, std::nullopt, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextAttributes b;
+    b.font = Font::system(13);
+    b.alignment = c.alignment;
+    b.lineLimit = c.lineLimit;
+    const TextLayout ideal = pango.layout(c.text, b, std::nullopt, std::nullopt);
+    const std::uint64_t before = pango.cacheStatistics().layoutsMade;
+    const TextLayout placed = pango.layout(c.text, b, ideal.size.width + c.extra, std::nullopt);
+    EXPECT_EQ(pango.cacheStatistics().layoutsMade, before + 1);
+    EXPECT_EQ(placed.truncated, c.extra < 0);
   }
 }
 

@@ -10,9 +10,11 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/MouseDelivery.h"
+#include "platform/ui/PresentationFrame.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "tests/support/WindowedView.h"
 
 namespace quillmere::platform::ui {
 namespace {
@@ -29,7 +31,7 @@ class EventLifetimeTest : public ::testing::Test {
 // A drag that starts on a view inside a sheet or a popover ends when released outside it (over the
 // window behind, or beyond the window's edge), and every drag on the way reaches it, not what lies
 // under the pointer.
-TEST_F(EventLifetimeTest, ADragThatStartsInASheetOrPopoverEndsWhenReleasedOutsideIt) {
+TEST(EventLifetimeInWindowsTest, ADragThatStartsInASheetOrPopoverEndsWhenReleasedOutsideIt) {
   for (const bool popover : {false, true}) {
     SCOPED_TRACE(popover ? "popover" : "sheet");
     State<bool> shown(true);
@@ -45,16 +47,15 @@ TEST_F(EventLifetimeTest, ADragThatStartsInASheetOrPopoverEndsWhenReleasedOutsid
     View behind = Button("Behind", [&] { ++behindPresses; }).frame(400, 400);
     View root = popover ? VStack({Text("Anchor").popover(shown.binding(), handle), behind})
                         : VStack({behind}).sheet(shown.binding(), handle);
-    ViewHarness h(loop, root, HarnessOptions(Size{400, 400}));
-    Presentation* p = popover ? h.popover() : h.sheet();
+    testing::WindowedView w(root, Size{400, 440}, Point{100, 100});
+    Presentation* p = popover ? w.harness().popover() : w.harness().sheet();
     ASSERT_NE(p, nullptr);
-    ASSERT_NE(p->contentHost(), nullptr);
-    const Rect frame = Rect{p->contentHost()->originInHostingView(), p->contentHost()->size()};
+    ASSERT_NE(p->window(), nullptr);
+    const Rect frame = presentationFrame(w.host(), *p);
     const Point start = frame.center();
-    h.press(start);
-    for (const Point at : {Point{start.x + 10, start.y}, Point{380, 390}, Point{600, 700}})
-      h.host().sendMouse({MouseEvent::Type::dragged, MouseButton::left, at, 1, 0});
-    h.release(Point{600, 700});
+    w.press(start);
+    for (const Point at : {Point{start.x + 10, start.y}, Point{380, 390}, Point{600, 700}}) w.dragTo(at);
+    w.release(Point{600, 700});
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log.back(), "ended at " + std::to_string(int(600 - frame.minX())));
     EXPECT_EQ(std::count(log.begin(), log.end(), "changed"), 3);

@@ -1,11 +1,12 @@
 // Sheets by flag and by item (nested), alerts, confirmation dialogs, popovers and menus: found, answered
-// and dismissed as a user would.
+// and dismissed as a user would (sheets and popovers in a window, where they show).
 #include <gtest/gtest.h>
 
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/WindowedView.h"
 
 namespace quillmere::platform::ui {
 namespace {
@@ -16,7 +17,6 @@ struct Item {
 };
 
 TEST(PresentationTest, SheetByFlagWithDismissFromItsContentAndNesting) {
-  VirtualMainLoop loop;
   State<bool> shown(false);
   State<bool> inner(false);
   int dismissed = 0;
@@ -29,20 +29,22 @@ TEST(PresentationTest, SheetByFlagWithDismissFromItsContentAndNesting) {
                           .sheet(inner.binding(), [] { return Text("Nested"); });
                     });
                   }, [&] { ++dismissed; });
-  ViewHarness h(loop, root, HarnessOptions(Size{300, 200}));
+  testing::WindowedView w(root, Size{300, 200});
+  ViewHarness& h = w.harness();
   EXPECT_EQ(h.sheet(), nullptr);
-  h.click(h.find("Open"));
+  w.click(h.find("Open"));
   ASSERT_NE(h.sheet(), nullptr);
   auto sheet = h.presentedContent();
   EXPECT_TRUE(sheet->has("In the sheet"));
-  sheet->click(sheet->find("More"));
+  w.click(*sheet, "More");
   auto nested = sheet->presentedContent();
   ASSERT_TRUE(nested);
   EXPECT_TRUE(nested->has("Nested"));
-  sheet->click(sheet->find("Close"));  // the nested sheet is modal: nothing happens
+  w.click(*sheet, "Close");  // the nested sheet is modal: nothing happens
   EXPECT_TRUE(shown.peek());
   sheet->sheet()->dismiss();
-  sheet->click(sheet->find("Close"));
+  w.settle();
+  w.click(*sheet, "Close");
   EXPECT_FALSE(shown.peek());
   EXPECT_EQ(h.sheet(), nullptr);
   EXPECT_EQ(dismissed, 1);
@@ -101,12 +103,11 @@ TEST(PresentationTest, ConfirmationDialogAddsCancel) {
 }
 
 TEST(PresentationTest, PopoverDismissesOnOutsideClick) {
-  VirtualMainLoop loop;
   State<bool> shown(true);
-  ViewHarness h(loop, VStack({Text("anchor").popover(shown.binding(), [] { return Text("Pop").padding(); }), Spacer()}),
-                HarnessOptions(Size{300, 300}));
-  ASSERT_NE(h.popover(), nullptr);
-  h.click(Point{290, 290});
+  testing::WindowedView w(VStack({Text("anchor").popover(shown.binding(), [] { return Text("Pop").padding(); }), Spacer()}),
+                          Size{300, 300});
+  ASSERT_NE(w.harness().popover(), nullptr);
+  w.click(Point{290, 290});
   EXPECT_FALSE(shown.peek());
 }
 

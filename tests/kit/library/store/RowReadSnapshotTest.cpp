@@ -1,8 +1,11 @@
 // The rebuild that reads only the rows a commit touched: after every kind of write (and after writes that
 // fail and roll back) the published snapshot is what a whole read of the database gives, and it was read
 // row by row; a write of another connection, or one of more rows than the journal lists, is caught too.
+// A workspace's save finds the slot rows it drops among the rows read and those changed since, and
+// deletes exactly those that a look through every slot row would delete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +23,7 @@ class RowReadSnapshotTest : public LibraryFixture {
   using LibraryFixture::library;
   using LibraryFixture::readSnapshot;
   using LibraryFixture::repository;
+  using LibraryFixture::database;
   using LibraryFixture::write;
 
   RowReadSnapshotTest() : LibraryFixture(true) {
@@ -228,6 +232,103 @@ TEST_F(RowReadSnapshotTest, EveryKindOfWriteIsReadRowByRowAndReadsAsAWholeRead) 
     } else {
       EXPECT_EQ(library().rowReadCount(), rowReads + 1) << w.what;
     }
+  }
+}
+
+struct SlotSituation {
+  const char* what;
+  std::function<void(RowReadSnapshotTest&)> before;  // run after the last rebuild, before the save
+  std::size_t deleted;                                // rows of the table the save deletes
+  bool readRowsServe{true};                          // the save finds them among the rows read
+  bool twice{false};                                  // the workspace saved twice in one write
+};
+
+TEST_F(RowReadSnapshotTest, AWorkspaceSaveDeletesTheSlotRowsALookThroughEverySlotDeletes) {
+  using T = RowReadSnapshotTest;
+  const auto insertSlot = [](T& t, const std::string& id, const std::string& workspaceRowID) {
+    t.sql("INSERT INTO workspaceSlotRecord (id, workspaceID, appJSON, placementJSON) VALUES (?, ?, "
+          "'{\"bundleID\":\"com.example.extra\"}', '{\"x\":0,\"y\":0,\"width\":1,\"height\":1}')",
+          {id, workspaceRowID});
+  };
+  const std::vector<SlotSituation> situations = {
+      {"the rows as the last rebuild read them", [](T&) {}, 1},
+      {"a slot of the workspace added since", [&](T& t) { insertSlot(t, UUID::random().lowercaseText(), t.rowID(t.workspaces[0])); }, 2},
+      {"a slot of the workspace added in upper case since",
+       [&](T& t) { insertSlot(t, UUID::random().uppercaseText(), t.rowID(t.workspaces[0])); }, 2},
+      {"a slot moved to the workspace from another since",
+       [](T& t) { t.sql("UPDATE workspaceSlotRecord SET workspaceID = ? WHERE id = ?", {t.rowID(t.workspaces[0]), t.firstSlotOf(t.workspaces[1])}); },
+       2},
+      {"a slot moved from the workspace to another since", [](T& t) {
+         t.sql("UPDATE workspaceSlotRecord SET workspaceID = ? WHERE id = ?",
+               {t.rowID(t.workspaces[2]), t.contents[0].slots[1].id.lowercaseText()});
+       }, 0},
+      {"a slot of the workspace whose application does not decode", [&](T& t) {
+         insertSlot(t, UUID::random().lowercaseText(), t.rowID(t.workspaces[0]));
+         t.sql("UPDATE workspaceSlotRecord SET appJSON = '{' WHERE appJSON LIKE '%extra%'");
+         t.library().rebuildAndPublish();
+       }, 2},
+      {"slots of the workspace and of another whose ids do not read", [&](T& t) {
+         insertSlot(t, "not a slot id", t.rowID(t.workspaces[0]));
+         insertSlot(t, "nor this", t.rowID(t.workspaces[2]));
+         t.library().rebuildAndPublish();
+       }, 2},
+      {"a slot of the workspace written by another connection", [](T& t) {
+         auto other = DatabaseQueue::open(t.database->path());
+         other->write([&](DatabaseConnection& db) {
+           db.execute("INSERT INTO workspaceSlotRecord (id, workspaceID) VALUES (?, ?)", {UUID::random().lowercaseText(), t.rowID(t.workspaces[0])});
+         });
+       }, 2, false},
+      {"the workspace saved twice in one write", [](T&) {}, 1, true, true},
+  };
+  for (const auto& situation : situations) {
+    SCOPED_TRACE(situation.what);
+    // The save keeps the first and last slots, drops the middle one and adds one.
+    contents[0] = makeContent({makeSlot("com.example.first"), makeSlot("com.example.middle"), makeSlot("com.example.last")});
+    repository().saveWorkspace(workspaces[0], std::nullopt, contents[0]);
+    library().rebuildAndPublish();
+    situation.before(*this);
+    WorkspaceContent saved = contents[0];
+    saved.slots.erase(saved.slots.begin() + 1);
+    saved.slots.push_back(makeSlot("com.example.added"));
+    std::vector<std::string> kept;
+    for (const auto& slot : saved.slots) kept.push_back(slot.id.lowercaseText());
+    const std::string keepJSON = nlohmann::json(kept).dump();
+    const UUID row = *UUID::parse(rowID(workspaces[0]));
+    auto rowsNotKept = [&] {
+      return database->read([&](DatabaseConnection& db) {
+        std::vector<std::int64_t> rows;
+        Statement select = db.prepare("SELECT rowid FROM workspaceSlotRecord WHERE id IS NULL OR id NOT IN (SELECT value FROM json_each(?)) ORDER BY rowid");
+        select.bindAll({keepJSON});
+        while (select.step()) rows.push_back(select.int64(0));
+        return rows;
+      });
+    };
+    // What a look through every slot row deletes.
+    const std::vector<std::int64_t> doomed = database->read([&](DatabaseConnection& db) {
+      std::vector<std::int64_t> rows;
+      Statement select = db.prepare(
+          "SELECT rowid FROM workspaceSlotRecord WHERE workspaceID IN (?, ?) AND id NOT IN (SELECT value FROM json_each(?)) ORDER BY rowid");
+      select.bindAll({row.lowercaseText(), row.uppercaseText(), keepJSON});
+      while (select.step()) rows.push_back(select.int64(0));
+      return rows;
+    });
+    EXPECT_EQ(doomed.size(), situation.deleted);
+    std::vector<std::int64_t> expected;
+    for (auto r : rowsNotKept())
+      if (std::find(doomed.begin(), doomed.end(), r) == doomed.end()) expected.push_back(r);
+    const auto scans = library().slotScanCount();
+    if (situation.twice) {
+      WorkspaceContent first = contents[0];
+      first.slots.push_back(makeSlot("com.example.between"));
+      repository().saveWorkspaces({{workspaces[0], std::nullopt, first}, {workspaces[0], std::nullopt, saved}});
+    } else {
+      repository().saveWorkspace(workspaces[0], std::nullopt, saved);
+    }
+    EXPECT_EQ(rowsNotKept(), expected);
+    EXPECT_EQ(library().slotScanCount(), scans + (situation.readRowsServe ? 0 : 1));
+    library().rebuildAndPublish();
+    EXPECT_EQ(shown(), readSnapshot());
+    EXPECT_EQ(shown().workspaces.at(0).content.slots, saved.slots);
   }
 }
 

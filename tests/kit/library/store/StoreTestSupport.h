@@ -1,4 +1,4 @@
-// Shared pieces of the library store, domain and backup tests: an in-memory registrar store, a library
+// Shared pieces of the library store, domain and backup tests: the in-memory registrar store, a library
 // host over a migrated database on a virtual main loop, and small builders of library values.
 #pragma once
 
@@ -19,38 +19,9 @@
 #include "kit/library/store/SQLiteLibraryRepository.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "tests/support/MemoryShortcutStore.h"
 
 namespace quillmere::testing_support {
-
-// The registrar's entries in insertion order, with a count of writes.
-class MemoryShortcutStore final : public ShortcutStoring {
- public:
-  std::vector<std::string> storedNames() const override {
-    std::vector<std::string> names;
-    for (const auto& [n, s] : entries) names.push_back(n);
-    return names;
-  }
-  std::optional<platform::HotKeyShortcut> storedShortcut(const std::string& name) const override {
-    for (const auto& [n, s] : entries)
-      if (n == name) return s;
-    return std::nullopt;
-  }
-  void setStoredShortcut(const std::optional<platform::HotKeyShortcut>& shortcut, const std::string& name) override {
-    ++writes;
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
-    if (!shortcut) {
-      if (it != entries.end()) entries.erase(it);
-      return;
-    }
-    if (it != entries.end())
-      it->second = *shortcut;
-    else
-      entries.emplace_back(name, *shortcut);
-  }
-
-  std::vector<std::pair<std::string, platform::HotKeyShortcut>> entries;
-  int writes{0};
-};
 
 inline ActionID id(const char* text) { return ActionID(text); }
 
