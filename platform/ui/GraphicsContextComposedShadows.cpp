@@ -58,8 +58,8 @@ void fillOutside(cairo_surface_t* image, int x, int y, int width, int height, st
   rows(0, top);
   rows(bottom, h);
   for (int row = top; row < bottom; ++row) {
-    std::fill(words(row, 0), words(row, left), pixel);
-    std::fill(words(row, right), words(row, w), pixel);
+    PixelMemoryPool::fillWords(words(row, 0), static_cast<std::size_t>(left), pixel);
+    PixelMemoryPool::fillWords(words(row, right), static_cast<std::size_t>(w - right), pixel);
   }
   cairo_surface_mark_dirty(image);
 }

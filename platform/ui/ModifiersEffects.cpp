@@ -262,14 +262,24 @@ class GlassNode final : public ModifierNode<GlassNode, GlassParams> {
 
 }  // namespace
 
-bool internal::TransitionNode::keyFadingDrawing(GraphicsContext& ctx, Size size) const {
-  // The transition's own animation is noted on this node; only its content's would change the drawing.
-  if (!host() || subtreeReadsPlace()) return false;
-  for (const auto& c : children())
+namespace {
+
+// Keys the fading drawing of a modifier that draws nothing itself: its content's. The transition's own
+// animation is noted on the node; only its content's would change the drawing.
+bool keyFadingContent(const Node& node, const View& content, GraphicsContext& ctx, Size size) {
+  if (!node.host() || node.subtreeReadsPlace()) return false;
+  for (const auto& c : node.children())
     if (c->subtreeAnimating()) return false;
-  ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+  ctx.setLayerKey(contentLayerKey(content, node.environment(), size));
   return true;
 }
+
+}  // namespace
+
+bool internal::TransitionNode::keyFadingDrawing(GraphicsContext& ctx, Size size) const {
+  return keyFadingContent(*this, content(), ctx, size);
+}
+bool internal::IdNode::keyFadingDrawing(GraphicsContext& ctx, Size size) const { return keyFadingContent(*this, content(), ctx, size); }
 
 View View::opacity(double opacity) const { return modify<OpacityNode>(*this, {opacity}); }
 View View::shadow(Color color, double radius, double x, double y) const {

@@ -392,6 +392,11 @@ class IdNode final : public ModifierNode<IdNode, IdParams> {
   static constexpr const char* kName = "Id";
   static const Identity* identityOf(const IdParams& p) { return &p.id; }
   const Identity& identity() const { return params().id; }
+
+ protected:
+  // Its drawing is its content's, as a transition's is (ModifiersEffects.cpp): an identified view that is
+  // inserted or removed fades by the default transition.
+  bool keyFadingDrawing(GraphicsContext& ctx, Size size) const override;
 };
 
 struct LayoutValueParams {
