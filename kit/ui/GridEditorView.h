@@ -98,6 +98,8 @@ class GridEditorView : public platform::ui::PlatformView {
   std::string accessibilityHelp() const override;
   std::vector<CustomAction> accessibilityCustomActions() const override;
   bool isAccessibilityElement() const override { return true; }
+  // The grid as drawn: the canvas, without the padding kept around it for the handles and shadows.
+  platform::Rect accessibilityFrame() const override { return canvasRect(); }
 
  private:
   platform::Point canvasPoint(const platform::ui::MouseEvent& e) const;

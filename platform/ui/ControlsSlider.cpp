@@ -1,5 +1,5 @@
-// Sliders: a track and knob over a value binding, dragged, or stepped by accessibility's increment and
-// decrement.
+// Sliders: a track and knob over a value binding, dragged, stepped by the arrow keys once a click gave it
+// the focus, or stepped by accessibility's increment and decrement.
 #include "platform/ui/Controls.h"
 
 #include <algorithm>
@@ -29,8 +29,26 @@ class SliderImpl final : public ViewImpl {
   std::string typeName() const override { return "Slider"; }
 };
 
-class SliderNode final : public Node, public DragTarget {
+class SliderNode final : public Node, public DragTarget, public KeyTarget {
  public:
+  // A click gives a slider the focus, but Tab passes it by (as when full keyboard access is off).
+  bool acceptsFocus() const override { return isEnabled() && !isHidden(); }
+  bool inTabOrder() const override { return false; }
+  // Left and Down step it down, Right and Up step it up: a step, or a twentieth of the range without one.
+  bool handleKey(const KeyEvent& event) override {
+
+    if (!event.isDown || !isEnabled() || (event.modifierFlags & (modifiers::command | modifiers::control | modifiers::option))) return false;
+    int direction = 0;
+    switch (event.keyCode) {
+      case KeyCode::leftArrow:
+      case KeyCode::downArrow: direction = -1; break;
+      case KeyCode::rightArrow:
+      case KeyCode::upArrow: direction = 1; break;
+      default: return false;
+    }
+    stepBy(direction, 20);
+    return true;
+  }
   bool acceptsDrag() const override { return isEnabled(); }
   void dragBegan(Point local) override {
     if (auto fn = viewAs<SliderImpl>().options.onEditingChanged) fn(true);
@@ -48,19 +66,19 @@ class SliderNode final : public Node, public DragTarget {
     info.value = buf;
     info.enabled = isEnabled();
     // Assistive technology moves a slider one step at a time.
-    info.actions.emplace_back("AXIncrement", [this] { stepBy(1); });
-    info.actions.emplace_back("AXDecrement", [this] { stepBy(-1); });
+    info.actions.emplace_back("AXIncrement", [this] { stepBy(1, 10); });
+    info.actions.emplace_back("AXDecrement", [this] { stepBy(-1, 10); });
   }
 
  protected:
   static constexpr double kKnob = 16;
-  // One step (a tenth of the range without one), clamped to the range; a value already at the end is
-  // left unwritten.
-  void stepBy(int direction) {
+  // One step (the range over `stepsWithoutStep` without one), clamped to the range; a value already at
+  // the end is left unwritten.
+  void stepBy(int direction, int stepsWithoutStep) {
     const auto& impl = viewAs<SliderImpl>();
     const auto& o = impl.options;
     const double lo = std::min(o.minimum, o.maximum), hi = std::max(o.minimum, o.maximum);
-    const double step = o.step && *o.step > 0 ? *o.step : (hi - lo) / 10;
+    const double step = o.step && *o.step > 0 ? *o.step : (hi - lo) / stepsWithoutStep;
     const double current = withoutTracking([&] { return impl.value.get(); });
     double v = std::clamp(current + direction * step, lo, hi);
     if (o.step && *o.step > 0) v = std::clamp(o.minimum + std::round((v - o.minimum) / *o.step) * *o.step, lo, hi);

@@ -449,17 +449,26 @@ bool takesFocus(Node* n) {
   if (auto* fn = dynamic_cast<FocusNode*>(n)) return fn->takesFocus();
   return false;
 }
-Node* firstFocusable(Node* n) {
+// Focusable and reached by Tab: a target that takes the focus only when clicked is not.
+bool takesTabFocus(Node* n) {
+  if (!takesFocus(n)) return false;
+  auto* kt = dynamic_cast<KeyTarget*>(n);
+  return !kt || kt->inTabOrder();
+}
+// The node itself when it takes the focus (however it does), else the first of its subtree in the Tab order.
+Node* firstFocusable(Node* n, bool self = true) {
   if (!n || n->isRemoving()) return nullptr;
-  if (takesFocus(n)) return n;
+  if (self ? takesFocus(n) : takesTabFocus(n)) return n;
   for (const auto& c : n->children())
-    if (Node* f = firstFocusable(c.get())) return f;
+    if (Node* f = firstFocusable(c.get(), false)) return f;
   return nullptr;
 }
-void collectFocusable(Node* n, std::vector<Node*>& out) {
+// The Tab order in tree order, with the focused view where it lies even when Tab would not reach it, so
+// that Tab goes on from a clicked slider to the view after it.
+void collectFocusable(Node* n, const Node* focused, std::vector<Node*>& out) {
   if (!n || n->isHidden() || n->isRemoving()) return;
-  if (takesFocus(n)) out.push_back(n);
-  for (const auto& c : n->children()) collectFocusable(c.get(), out);
+  if (takesTabFocus(n) || (n == focused && takesFocus(n))) out.push_back(n);
+  for (const auto& c : n->children()) collectFocusable(c.get(), focused, out);
 }
 // Tells every .focused binding along the chains of the old and new focus.
 void notifyFocusBindings(Node* oldFocus, Node* newFocus) {
@@ -496,10 +505,10 @@ bool ViewHost::focus(Node* node) {
 }
 
 bool ViewHost::moveFocus(bool backwards) {
-  std::vector<Node*> all;
-  collectFocusable(root_.get(), all);
-  if (all.empty()) return false;
   Node* current = focusedNode();
+  std::vector<Node*> all;
+  collectFocusable(root_.get(), current, all);
+  if (all.empty()) return false;
   auto it = std::find(all.begin(), all.end(), current);
   std::size_t index;
   if (it == all.end()) index = backwards ? all.size() - 1 : 0;

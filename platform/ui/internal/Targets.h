@@ -1,5 +1,6 @@
 // The roles a node can take in input routing: a press target (buttons, toggles, links, pickers), a drag
-// target (sliders), a key target that can hold focus (text fields, represented views), and a scroll target.
+// target (sliders), a key target that can hold focus (text fields, represented views, sliders), and a
+// scroll target.
 #pragma once
 
 #include <optional>
@@ -33,6 +34,9 @@ class KeyTarget {
  public:
   virtual ~KeyTarget() = default;
   virtual bool acceptsFocus() const = 0;
+  // False for a target that takes the focus only when clicked (a slider): Tab passes it by, and a
+  // subtree asked to take the focus does not give it.
+  virtual bool inTabOrder() const { return true; }
   // The key went to the focused target first; true when it used it.
   virtual bool handleKey(const KeyEvent& event) = 0;
   virtual void focusChanged(bool /*focused*/) {}

@@ -21,6 +21,7 @@
 #include "kit/ui/LibraryWriteFeedback.h"
 #include "kit/ui/ModalAlert.h"
 #include "platform/cg/KeyCodes.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
@@ -476,6 +477,15 @@ TEST_F(CustomLayoutEditorTest, TheSheetsGeometry) {
   EXPECT_EQ(c.cancelButton().frame().maxX(), c.saveButton().frame().minX() - 8);
   EXPECT_GE(c.saveButton().frame().width(), 80);
   EXPECT_EQ(c.titleView().frame(), (Rect{12, 20, 576, 32}));
+
+  // VoiceOver finds the grid where its cells are drawn, below the title row, not over the padding
+  // around the cells that reaches into the title's lower half.
+  const ui::AXElement tree = ui::accessibilityTree(*presenter->window());
+  const ui::AXElement* gridElement = tree.find("layoutEditor.grid");
+  const ui::AXElement* titleElement = tree.find("layoutEditor.title");
+  ASSERT_TRUE(gridElement && titleElement);
+  EXPECT_EQ(gridElement->frame, (Rect{24, 68, 552, 345}));
+  EXPECT_GE(gridElement->frame.minY(), titleElement->frame.maxY()) << "title " << titleElement->frame;
 }
 
 TEST_F(CustomLayoutEditorTest, SelectorSectionsOfTheCurrentLibraryAfterALeadingSection) {

@@ -1,9 +1,11 @@
 // The custom layout editor's grid canvas on the editor's own size (a 552 x 345 grid inside the 32-point
 // padding): drawing by cell drags, moving and resizing by the body and the handles, the arrow keys and
-// VoiceOver's edits, the read-only preview, the corner radii of displayed rectangles, and what the drawn
-// pixels show of a selection and of a drag not yet released.
+// VoiceOver's edits, the read-only preview, the corner radii of displayed rectangles, what the drawn
+// pixels show of a selection and of a drag not yet released, and an accessibility frame that is the
+// drawn grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -262,6 +264,30 @@ TEST_F(GridEditorViewTest, WhatTheDrawnPixelsShow) {
   dragTo(cellCentre(7, 8));
   EXPECT_EQ(grid->selectedGridRect, (GridRect{6, 6, 2, 3}));
   release(cellCentre(7, 8));
+}
+
+// VoiceOver's frame of the grid is the panel drawn, not the padding around it (where only the panel's
+// shadow and the overhang of handles on its edge are drawn): the box of the opaque pixels, in points, of
+// an empty grid and of one with a selection inside.
+TEST_F(GridEditorViewTest, TheAccessibilityFrameIsTheDrawnGrid) {
+  for (const std::optional<GridRect>& selection : {std::optional<GridRect>{}, std::optional<GridRect>{GridRect{3, 3, 6, 6}}}) {
+    SCOPED_TRACE(selection ? "a selection" : "empty");
+    grid->selectedGridRect = selection;
+    const ui::Bitmap picture = render();
+    int left = picture.pixelWidth(), top = picture.pixelHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < picture.pixelHeight(); ++y)
+      for (int x = 0; x < picture.pixelWidth(); ++x)
+        if (picture.pixel(x, y).alpha > 0.5) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "nothing drawn";
+    const Rect drawn{double(left), double(top), double(right + 1 - left), double(bottom + 1 - top)};
+    // As the window's accessibility tree places an element (the sheet's test reads it there).
+    const Rect frame = grid->convertToWindow(grid->accessibilityFrame());
+    EXPECT_EQ(frame, (Rect{32, 32, 552, 345}));
+    EXPECT_EQ(frame, drawn) << "accessibility " << frame << ", drawn " << drawn;
+  }
 }
 
 TEST(CanvasGridDotsTest, InteriorIntersections) {

@@ -1,5 +1,6 @@
 // Input: clicks routed topmost first, button styles that see the pressed state, hover, drags in named
-// spaces, scrolling, keys with focus, shortcuts, move commands, local monitors, text fields.
+// spaces, scrolling, keys with focus, shortcuts, move commands, local monitors, text fields, sliders
+// stepped by the arrow keys.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/WindowedView.h"
 
 namespace quillmere::platform::ui {
 namespace {
@@ -445,6 +447,81 @@ TEST_F(InteractionTest, SliderStepsThroughItsAccessibilityActions) {
     if (c.expected != c.start) EXPECT_EQ(editing, (std::vector<bool>{true, false}));
     else EXPECT_TRUE(editing.empty());
   }
+}
+
+// A click gives a slider the focus, and then the arrow keys step it: Left and Down down, Right and Up
+// up, by its step or a twentieth of its range without one, clamped at the ends. Before the click, or
+// with Command, the keys leave it alone. The events are the hardware's, in a window on the desktop.
+TEST(SliderKeysTest, AClickedSliderStepsByTheArrowKeys) {
+  struct Case {
+    std::optional<double> step;
+    double clickedAt;  // the value under the click
+    std::vector<std::string> keys;
+    std::vector<double> values;  // after each key
+  } cases[] = {
+      {1, 5, {"right", "up", "left", "down", "down"}, {6, 7, 6, 5, 4}},
+      {std::nullopt, 4, {"right", "up", "left", "down"}, {4.5, 5, 4.5, 4}},
+      {2, 10, {"up", "right", "down"}, {10, 10, 8}},
+      {std::nullopt, 0, {"left", "down", "up"}, {0, 0, 0.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "step " << c.step.value_or(0) << " from " << c.clickedAt);
+    State<double> level(c.clickedAt == 0 ? 3 : 0);
+    std::vector<bool> editing;
+    testing::WindowedView w(Slider(level.binding(), SliderOptions(0, 10, c.step, [&](bool e) { editing.push_back(e); }))
+                                .frame(116, 20)
+                                .accessibilityIdentifier("slider")
+                                .padding(20),
+                            Size{156, 60});
+    const double before = level.peek();
+    w.key("right");
+    EXPECT_EQ(level.peek(), before) << "a slider never clicked takes no keys";
+    const Rect frame = w.harness().find("slider").frame();
+    w.click(Point{frame.minX() + 8 + c.clickedAt * 10, frame.midY()});  // the knob's centre runs over 100 points
+    ASSERT_DOUBLE_EQ(level.peek(), c.clickedAt);
+    w.key("right", modifiers::command);
+    EXPECT_DOUBLE_EQ(level.peek(), c.clickedAt) << "Command with an arrow is not a step";
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      editing.clear();
+      const double was = level.peek();
+      w.key(c.keys[i]);
+      EXPECT_DOUBLE_EQ(level.peek(), c.values[i]) << c.keys[i] << " after " << i << " keys";
+      const std::vector<bool> bracketed = c.values[i] == was ? std::vector<bool>{} : std::vector<bool>{true, false};
+      EXPECT_EQ(editing, bracketed) << c.keys[i];
+    }
+  }
+}
+
+// Tab passes a slider by: it goes from text field to text field, and from a clicked slider to the field
+// after it.
+TEST(SliderKeysTest, TabPassesASliderBy) {
+  State<std::string> first(""), second("");
+  State<double> level(5);
+  testing::WindowedView w(VStack({TextField("First", first.binding()).frame(120, 22).accessibilityIdentifier("first"),
+                                  Slider(level.binding(), SliderOptions(0, 10, 1)).frame(116, 20).accessibilityIdentifier("slider"),
+                                  TextField("Second", second.binding()).frame(120, 22).accessibilityIdentifier("second")})
+                              .padding(20),
+                          Size{180, 140});
+  // A field that Tab reaches selects its whole text, which the next key replaces.
+  auto typed = [&] { return first.peek() + "|" + second.peek(); };
+  w.click(w.harness().find("first"));
+  w.key("a");
+  w.key("tab");
+  w.key("b");
+  EXPECT_EQ(typed(), "a|b");
+  w.key("tab");
+  w.key("c");
+  EXPECT_EQ(typed(), "c|b");
+  w.click(w.harness().find("slider"));
+  ASSERT_DOUBLE_EQ(level.peek(), 5);
+  w.key("tab");
+  w.key("d");
+  w.key("right");
+  EXPECT_EQ(typed(), "c|d");
+  EXPECT_DOUBLE_EQ(level.peek(), 5) << "the arrow went to the text field Tab reached";
+  w.key("tab", modifiers::shift);
+  w.key("e");
+  EXPECT_EQ(typed(), "e|d") << "Shift-Tab passes the slider by too";
 }
 
 }  // namespace
