@@ -33,50 +33,65 @@ std::uint16_t shortOf(double d) { return static_cast<std::uint16_t>(std::clamp(d
 class GradientColours {
  public:
   explicit GradientColours(std::vector<FixedStop> stops) : stops_(std::move(stops)), table_(65537) {
-    below_ = colourAt(-1);
-    for (std::int64_t x = 0; x <= 65536; ++x) table_[static_cast<std::size_t>(x)] = colourAt(x);
+    below_ = Segment(stops_, segmentOf(-1)).at(-1);
+    std::size_t n = segmentOf(0);
+    Segment segment(stops_, n);
+    for (std::int64_t x = 0; x <= 65536; ++x) {
+      if (segmentOf(x) != n) segment = Segment(stops_, n = segmentOf(x));
+      table_[static_cast<std::size_t>(x)] = segment.at(x);
+    }
   }
   const std::vector<FixedStop>& stops() const { return stops_; }
   std::uint32_t below() const { return below_; }
   const std::uint32_t* table() const { return table_.data(); }
 
  private:
-  std::uint32_t colourAt(std::int64_t x) const {
-    // The stops lie between two that pad the ends with the first and last colours.
-    const std::size_t count = stops_.size();
+  // The stops lie between two that pad the ends with the first and last colours: segment n runs from
+  // stop n - 1 to stop n, segment 0 and the last one are the pads.
+  std::size_t segmentOf(std::int64_t x) const {
     std::size_t n = 0;
-    while (n < count && !(x < stops_[n].x)) ++n;
-    const bool padded = n == 0 || n == count;
-    const FixedStop& left = stops_[n == 0 ? 0 : n - 1];
-    const FixedStop& right = stops_[n == count ? count - 1 : n];
-    const float la = left.a * (1.0f / 257.0f), lr = left.r * (1.0f / 257.0f), lg = left.g * (1.0f / 257.0f),
-                lb = left.b * (1.0f / 257.0f);
-    const float ra = right.a * (1.0f / 257.0f), rr = right.r * (1.0f / 257.0f), rg = right.g * (1.0f / 257.0f),
-                rb = right.b * (1.0f / 257.0f);
-    const float lx = static_cast<float>(left.x) * (1.0f / 65536.0f), rx = static_cast<float>(right.x) * (1.0f / 65536.0f);
-    float as = 0, rs = 0, gs = 0, bs = 0, ab, rb0, gb0, bb0;
-    if (padded || std::abs(rx - lx) < 1e-5f) {
-      ab = (la + ra) / 2.0f;
-      rb0 = (lr + rr) / 510.0f;
-      gb0 = (lg + rg) / 510.0f;
-      bb0 = (lb + rb) / 510.0f;
-    } else {
-      const float w = 1.0f / (rx - lx);
-      ab = (la * rx - ra * lx) * w;
-      rb0 = (lr * rx - rr * lx) * w * (1.0f / 255.0f);
-      gb0 = (lg * rx - rg * lx) * w * (1.0f / 255.0f);
-      bb0 = (lb * rx - rb * lx) * w * (1.0f / 255.0f);
-      as = (ra - la) * w;
-      rs = (rr - lr) * w * (1.0f / 255.0f);
-      gs = (rg - lg) * w * (1.0f / 255.0f);
-      bs = (rb - lb) * w * (1.0f / 255.0f);
-    }
-    const float y = static_cast<float>(x) * (1.0f / 65536.0f);
-    const float a = as * y + ab;
-    const float r = a * (rs * y + rb0), g = a * (gs * y + gb0), b = a * (bs * y + bb0);
-    const auto byte = [](float v) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(v + 0.5f)); };
-    return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+    while (n < stops_.size() && !(x < stops_[n].x)) ++n;
+    return n;
   }
+
+  // The walker's coefficients over one segment.
+  struct Segment {
+    float as{0}, rs{0}, gs{0}, bs{0}, ab{0}, rb{0}, gb{0}, bb{0};
+    Segment(const std::vector<FixedStop>& stops, std::size_t n) {
+      const std::size_t count = stops.size();
+      const bool padded = n == 0 || n == count;
+      const FixedStop& left = stops[n == 0 ? 0 : n - 1];
+      const FixedStop& right = stops[n == count ? count - 1 : n];
+      const float la = left.a * (1.0f / 257.0f), lr = left.r * (1.0f / 257.0f), lg = left.g * (1.0f / 257.0f),
+                  lb = left.b * (1.0f / 257.0f);
+      const float ra = right.a * (1.0f / 257.0f), rr = right.r * (1.0f / 257.0f), rg = right.g * (1.0f / 257.0f),
+                  rbl = right.b * (1.0f / 257.0f);
+      const float lx = static_cast<float>(left.x) * (1.0f / 65536.0f), rx = static_cast<float>(right.x) * (1.0f / 65536.0f);
+      if (padded || std::abs(rx - lx) < 1e-5f) {
+        ab = (la + ra) / 2.0f;
+        rb = (lr + rr) / 510.0f;
+        gb = (lg + rg) / 510.0f;
+        bb = (lb + rbl) / 510.0f;
+      } else {
+        const float w = 1.0f / (rx - lx);
+        ab = (la * rx - ra * lx) * w;
+        rb = (lr * rx - rr * lx) * w * (1.0f / 255.0f);
+        gb = (lg * rx - rg * lx) * w * (1.0f / 255.0f);
+        bb = (lb * rx - rbl * lx) * w * (1.0f / 255.0f);
+        as = (ra - la) * w;
+        rs = (rr - lr) * w * (1.0f / 255.0f);
+        gs = (rg - lg) * w * (1.0f / 255.0f);
+        bs = (rbl - lb) * w * (1.0f / 255.0f);
+      }
+    }
+    std::uint32_t at(std::int64_t x) const {
+      const float y = static_cast<float>(x) * (1.0f / 65536.0f);
+      const float a = as * y + ab;
+      const float r = a * (rs * y + rb), g = a * (gs * y + gb), b = a * (bs * y + bb);
+      const auto byte = [](float v) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(v + 0.5f)); };
+      return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+    }
+  };
 
   std::vector<FixedStop> stops_;
   std::vector<std::uint32_t> table_;

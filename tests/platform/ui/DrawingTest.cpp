@@ -17,7 +17,10 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/ViewHarness.h"
+#include "platform/ui/UndoManager.h"
 #include "platform/ui/Views.h"
+#include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/BodyContext.h"
 #include "tests/support/BitmapBytes.h"
 
 namespace quillmere::platform::ui {
@@ -465,7 +468,6 @@ TEST(GraphicsContextTest, ConcentricGradientsMatchCairosRadialPatternWithinOneLe
     Bitmap untouched(Size{200, 110}, c.scale);
     if (!c.transparent) untouched.fill(RGBA{0.8, 0.3, 0.2, 0.6});
     EXPECT_NE(drawn, testing::bitmapBytes(untouched)) << c.name;
-    std::cerr << c.name << ": " << differing << " of " << pixels << " pixels differ\n";
   }
 }
 
@@ -488,6 +490,46 @@ TEST(GraphicsContextTest, AGradientInALayerHasTheBytesOfTheGradientDrawnStraight
     };
     EXPECT_EQ(draw(true), draw(false));
   }
+}
+
+namespace {
+
+// A card whose drawing counts its draws.
+struct CountedCard {
+  int* draws{nullptr};
+  View body(BodyContext&) const {
+    int* counter = draws;
+    return Canvas([counter](GraphicsContext& g, Size size) {
+             ++*counter;
+             g.fill(Path::roundedRect(Rect{0, 0, size.width, size.height}, 8), RGBA{0.2, 0.4, 0.9, 0.5});
+           })
+        .compositingGroup();
+  }
+  friend bool operator==(const CountedCard&, const CountedCard&) = default;
+};
+
+}  // namespace
+
+// A kept drawing is found again by a window of its own: each window's undo manager differs, and draws
+// nothing. Another colour scheme is drawn anew.
+TEST(GraphicsContextTest, AKeptDrawingIsReusedInAnotherWindowWithItsOwnUndoManager) {
+  VirtualMainLoop loop;
+  KeptLayerCache::current().removeAll();
+  int draws = 0;
+  auto render = [&](ColorScheme scheme) {
+    HarnessOptions options(Size{120, 80}, 2, true);
+    options.environment = options.environment.setting(env::undoManager, std::make_shared<UndoManager>())
+                              .setting(env::colorScheme, scheme);
+    ViewHarness h(loop, View(CountedCard{&draws}).reusingDrawing().frame(100, 60), options);
+    return testing::bitmapBytes(h.render());
+  };
+  const auto first = render(ColorScheme::light);
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(render(ColorScheme::light), first);
+  EXPECT_EQ(draws, 1) << "composed again from the kept layer";
+  render(ColorScheme::dark);
+  EXPECT_EQ(draws, 2);
+  KeptLayerCache::current().removeAll();
 }
 
 TEST(TextEngineTest, PangoMeasuresWithRealMetricsAndTruncates) {
