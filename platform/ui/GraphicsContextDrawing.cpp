@@ -139,6 +139,31 @@ void GraphicsContext::setSource(const ShapeStyle& style, const Rect& b) const {
   std::visit(V{*this, b, cr_}, style.value());
 }
 
+namespace {
+
+// A radial or elliptical style as circles about one centre (in the units setSource gives its pattern).
+std::optional<ConcentricGradient> concentric(const ShapeStyle& style, const Rect& b, const Gradient*& gradient) {
+  if (const auto* eg = std::get_if<EllipticalGradient>(&style.value())) {
+    gradient = &eg->gradient;
+    return ConcentricGradient{eg->center.in(b), Size{std::max(b.width() / 2, 1e-6), std::max(b.height() / 2, 1e-6)},
+                              eg->startRadiusFraction * 2, std::max(eg->endRadiusFraction * 2, 1e-6)};
+  }
+  if (const auto* rg = std::get_if<RadialGradient>(&style.value())) {
+    gradient = &rg->gradient;
+    return ConcentricGradient{rg->center.in(b), Size{1, 1}, rg->startRadius, std::max(rg->endRadius, 1e-6)};
+  }
+  return std::nullopt;
+}
+
+// Sets a radial or elliptical style as the source through an image of its pixels, when it can.
+bool setGradientImage(cairo_t* cr, Appearance appearance, const ShapeStyle& style, const Rect& bounds, const Rect& reach) {
+  const Gradient* gradient = nullptr;
+  const std::optional<ConcentricGradient> g = concentric(style, bounds, gradient);
+  return g && setConcentricGradientImage(cr, *g, *gradient, appearance, reach);
+}
+
+}  // namespace
+
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule) {
   if (p.isEmpty()) return;
   if (const Color* c = style.color()) return fill(p, c->resolve(appearance_), rule);
@@ -146,7 +171,7 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
     drawWithEffects([&] { return p.boundingRect(); }, [&] {
       setPath(p);
       cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-      setSource(style, bounds);
+      if (!setGradientImage(cr_, appearance_, style, bounds, p.controlPointBounds())) setSource(style, bounds);
       cairo_fill(cr_);
     });
   });

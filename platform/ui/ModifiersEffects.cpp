@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/UndoManager.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/internal/Handlers.h"
@@ -196,13 +197,17 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
 
 // What fully determines a subtree's drawing that does not animate or read its place: its view, its
 // environment and its size.
+// A window's undo manager is its own and draws nothing: equal content shown again in another window
+// (a settings window closed and opened anew) draws the same.
 GraphicsContext::LayerKey contentLayerKey(const View& content, const EnvironmentValues& environment, Size size) {
   struct Key {
     View content;
     EnvironmentValues environment;
     Size size;
   };
-  return GraphicsContext::LayerKey{std::make_shared<const Key>(Key{content, environment, size}), [](const void* a, const void* b) {
+  const EnvironmentValues drawn =
+      environment.has(env::undoManager) ? environment.setting(env::undoManager, std::shared_ptr<UndoManager>{}) : environment;
+  return GraphicsContext::LayerKey{std::make_shared<const Key>(Key{content, drawn, size}), [](const void* a, const void* b) {
                                      const auto& x = *static_cast<const Key*>(a);
                                      const auto& y = *static_cast<const Key*>(b);
                                      return x.size == y.size && x.content.impl().isEqual(y.content.impl()) &&

@@ -43,6 +43,22 @@ cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int fac
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height);
 // Sets every pixel of the ARGB32 image outside the device rectangle to `pixel` (GraphicsContextComposedShadows.cpp).
 void fillOutside(cairo_surface_t* image, int x, int y, int width, int height, std::uint32_t pixel);
+// A gradient of circles about one centre, stretched along the axes: a user point p lies at distance
+// |(p - centre) / semiAxes| from the centre in the gradient's units, its colour running from the first stop
+// at `startRadius` to the last at `endRadius`, and padded beyond.
+struct ConcentricGradient {
+  Point centre;
+  Size semiAxes;
+  double startRadius{0};
+  double endRadius{1};
+};
+// Sets the gradient as `cr`'s source, worked out in an image at the target's pixels over the user
+// rectangle `reach` (where the fill may draw), when the transform keeps the pixel grid upright; false,
+// changing nothing, otherwise. Each pixel gets its colour from the gradient's place at its centre, as the
+// pixel library's radial gradient gives it: the places differ only in the last bits of their rounding, so a
+// pixel next to a step of colour may differ by one in a channel (GraphicsContextGradientImage.cpp).
+bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient, Appearance appearance,
+                                const Rect& reach);
 // Made with the clipping (GraphicsContextClipping.cpp).
 bool clipCutsWholePixels(cairo_t* cr);
 

@@ -17,7 +17,10 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/ViewHarness.h"
+#include "platform/ui/UndoManager.h"
 #include "platform/ui/Views.h"
+#include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/BodyContext.h"
 #include "tests/support/BitmapBytes.h"
 
 namespace quillmere::platform::ui {
@@ -338,6 +341,195 @@ TEST(GraphicsContextTest, FadedLayerMatchesTheFadedShapeItHolds) {
     // The layer reached the backdrop (a case that drew nothing would pass the comparison too).
     EXPECT_GT(changed, 400) << c.name;
   }
+}
+
+namespace {
+
+// The path as cairo takes it from the context.
+void cairoPath(cairo_t* cr, const Path& p) {
+  cairo_new_path(cr);
+  using K = Path::Element::Kind;
+  Point cur{};
+  for (const auto& e : p.elements()) {
+    if (e.kind == K::move) cairo_move_to(cr, e.points[0].x, e.points[0].y);
+    if (e.kind == K::line) cairo_line_to(cr, e.points[0].x, e.points[0].y);
+    if (e.kind == K::quad) {
+      const Point c = e.points[0], to = e.points[1];
+      cairo_curve_to(cr, cur.x + 2.0 / 3 * (c.x - cur.x), cur.y + 2.0 / 3 * (c.y - cur.y), to.x + 2.0 / 3 * (c.x - to.x),
+                     to.y + 2.0 / 3 * (c.y - to.y), to.x, to.y);
+    }
+    if (e.kind == K::cubic) cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+    if (e.kind == K::close) cairo_close_path(cr);
+    if (e.kind != K::close) cur = e.points[e.kind == K::cubic ? 2 : e.kind == K::quad ? 1 : 0];
+    double x = 0, y = 0;
+    if (e.kind == K::close && cairo_has_current_point(cr)) cairo_get_current_point(cr, &x, &y), cur = {x, y};
+  }
+}
+
+// Cairo's own radial pattern for the gradient over `b`, as the context set it up before it drew gradients
+// through images of their pixels.
+cairo_pattern_t* cairoGradient(const ShapeStyle& style, const Rect& b) {
+  cairo_pattern_t* pat = nullptr;
+  const Gradient* g = nullptr;
+  if (const auto* eg = std::get_if<EllipticalGradient>(&style.value())) {
+    const Point c = eg->center.in(b);
+    pat = cairo_pattern_create_radial(0, 0, eg->startRadiusFraction * 2, 0, 0, std::max(eg->endRadiusFraction * 2, 1e-6));
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, std::max(b.width() / 2, 1e-6), 0, 0, std::max(b.height() / 2, 1e-6), c.x, c.y);
+    cairo_matrix_invert(&m);
+    cairo_pattern_set_matrix(pat, &m);
+    g = &eg->gradient;
+  } else {
+    const auto& rg = std::get<RadialGradient>(style.value());
+    const Point c = rg.center.in(b);
+    pat = cairo_pattern_create_radial(c.x, c.y, rg.startRadius, c.x, c.y, std::max(rg.endRadius, 1e-6));
+    g = &rg.gradient;
+  }
+  for (const auto& s : g->stops) {
+    const RGBA c = s.color.resolve(Appearance::aqua);
+    cairo_pattern_add_color_stop_rgba(pat, std::clamp(s.location, 0.0, 1.0), c.red, c.green, c.blue, c.alpha);
+  }
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+  return pat;
+}
+
+}  // namespace
+
+// A radial or elliptical gradient is drawn from an image of its pixels worked out at the pixel centres:
+// against cairo's own radial pattern, a pixel may differ by one in a channel where the two round a place
+// next to a step of colour differently, and no more; and few pixels differ at all.
+TEST(GraphicsContextTest, ConcentricGradientsMatchCairosRadialPatternWithinOneLevel) {
+  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
+  const auto wash = [&](double start, double end) {
+    EllipticalGradient g;
+    g.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
+    g.startRadiusFraction = start;
+    g.endRadiusFraction = end;
+    return ShapeStyle(g);
+  };
+  RadialGradient rainbow;
+  rainbow.gradient = Gradient(std::vector<GradientStop>{{Color::sRGB(1, 0, 0).opacity(0.9), 0},
+                                                        {Color::sRGB(0, 1, 0).opacity(0.5), 0.4},
+                                                        {Color::sRGB(0, 0, 1), 1}});
+  rainbow.center = UnitPoint{0.3, 0.6};
+  rainbow.startRadius = 4;
+  rainbow.endRadius = 70;
+  struct Case {
+    const char* name;
+    ShapeStyle style;
+    Path path;
+    Rect bounds;
+    double scale;
+    Point offset;
+    bool clipped;
+    bool transparent;  // drawn on a transparent bitmap, else on a backdrop
+  };
+  const Rect card{6, 5, 180, 90};
+  const Case cases[] = {
+      {"accent wash on a rounded card", wash(0, 0.6), Path::roundedRect(card, 12), card, 2, {0, 0}, false, true},
+      {"wash at scale one, half-point offset, clipped", wash(0, 0.6), Path::roundedRect(card, 12), card, 1, {0.5, 0.25}, true, false},
+      {"wash with an inner radius over a backdrop", wash(0.2, 0.5), Path::roundedRect(card, 20), card, 2, {3, 1.5}, false, false},
+      {"wash of a rectangle wider than the bitmap", wash(0, 0.6), Path(Rect{-20, 10, 260, 40}), Rect{-20, 10, 260, 40}, 2, {0, 0},
+       false, true},
+      {"three-stop radial gradient off centre", ShapeStyle(rainbow), Path::roundedRect(card, 8), card, 2, {0.25, 0}, true, false},
+  };
+  for (const Case& c : cases) {
+    auto draw = [&](bool reference) {
+      Bitmap b(Size{200, 110}, c.scale);
+      if (!c.transparent) b.fill(RGBA{0.8, 0.3, 0.2, 0.6});
+      GraphicsContext ctx(b);
+      ctx.translateBy(c.offset.x, c.offset.y);
+      if (c.clipped) ctx.clipToRect({20, 12, 120.5, 70.25});
+      if (reference) {
+        cairo_t* cr = ctx.cairo();
+        cairoPath(cr, c.path);
+        cairo_pattern_t* pat = cairoGradient(c.style, c.bounds);
+        cairo_set_source(cr, pat);
+        cairo_pattern_destroy(pat);
+        cairo_fill(cr);
+      } else {
+        ctx.fill(c.path, c.style, c.bounds);
+      }
+      return testing::bitmapBytes(b);
+    };
+    const std::vector<unsigned char> drawn = draw(false), expected = draw(true);
+    ASSERT_EQ(drawn.size(), expected.size()) << c.name;
+    int worst = 0;
+    std::size_t differing = 0, pixels = drawn.size() / 4;
+    for (std::size_t i = 0; i < drawn.size(); i += 4) {
+      int most = 0;
+      for (std::size_t k = 0; k < 4; ++k) most = std::max(most, std::abs(int(drawn[i + k]) - int(expected[i + k])));
+      worst = std::max(worst, most);
+      differing += most > 0;
+    }
+    EXPECT_LE(worst, 1) << c.name;
+    EXPECT_LE(differing, pixels / 200) << c.name;
+    // The gradient was drawn at all (a case that drew nothing would pass the comparison too).
+    Bitmap untouched(Size{200, 110}, c.scale);
+    if (!c.transparent) untouched.fill(RGBA{0.8, 0.3, 0.2, 0.6});
+    EXPECT_NE(drawn, testing::bitmapBytes(untouched)) << c.name;
+  }
+}
+
+// A layer of its own may be composed again in place of its content (a kept wash is): the gradient gives
+// it the very bytes it gives a shape drawn straight.
+TEST(GraphicsContextTest, AGradientInALayerHasTheBytesOfTheGradientDrawnStraight) {
+  EllipticalGradient g;
+  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
+  g.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
+  g.endRadiusFraction = 0.6;
+  const Rect card{10.5, 10, 300, 160};
+  for (const Path& path : {Path::roundedRect(card, 14), Path(card), Path::ellipse(card)}) {
+    auto draw = [&](bool layer) {
+      Bitmap b(Size{320, 180}, 2);
+      GraphicsContext ctx(b);
+      if (layer) ctx.beginTransparencyLayer();
+      ctx.fill(path, ShapeStyle(g), card);
+      if (layer) ctx.endTransparencyLayer();
+      return testing::bitmapBytes(b);
+    };
+    EXPECT_EQ(draw(true), draw(false));
+  }
+}
+
+namespace {
+
+// A card whose drawing counts its draws.
+struct CountedCard {
+  int* draws{nullptr};
+  View body(BodyContext&) const {
+    int* counter = draws;
+    return Canvas([counter](GraphicsContext& g, Size size) {
+             ++*counter;
+             g.fill(Path::roundedRect(Rect{0, 0, size.width, size.height}, 8), RGBA{0.2, 0.4, 0.9, 0.5});
+           })
+        .compositingGroup();
+  }
+  friend bool operator==(const CountedCard&, const CountedCard&) = default;
+};
+
+}  // namespace
+
+// A kept drawing is found again by a window of its own: each window's undo manager differs, and draws
+// nothing. Another colour scheme is drawn anew.
+TEST(GraphicsContextTest, AKeptDrawingIsReusedInAnotherWindowWithItsOwnUndoManager) {
+  VirtualMainLoop loop;
+  KeptLayerCache::current().removeAll();
+  int draws = 0;
+  auto render = [&](ColorScheme scheme) {
+    HarnessOptions options(Size{120, 80}, 2, true);
+    options.environment = options.environment.setting(env::undoManager, std::make_shared<UndoManager>())
+                              .setting(env::colorScheme, scheme);
+    ViewHarness h(loop, View(CountedCard{&draws}).reusingDrawing().frame(100, 60), options);
+    return testing::bitmapBytes(h.render());
+  };
+  const auto first = render(ColorScheme::light);
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(render(ColorScheme::light), first);
+  EXPECT_EQ(draws, 1) << "composed again from the kept layer";
+  render(ColorScheme::dark);
+  EXPECT_EQ(draws, 2);
+  KeptLayerCache::current().removeAll();
 }
 
 TEST(TextEngineTest, PangoMeasuresWithRealMetricsAndTruncates) {

@@ -5,7 +5,8 @@
 // places read below it, and layers drawn once leave the cache before layers drawn again. A layer's shadow
 // cast from its own alpha, and left out under its opaque pixels, gives the bytes of cairo's plain road, and
 // a kept layer painted over only the box of its pixels gives those of a fresh drawing. A mask blurred
-// without the middle of its runs of like columns and rows, and widened again, gives the whole blur's bytes.
+// without the middle of its runs of like columns and rows, and widened again, gives the whole blur's bytes;
+// the blur gives those of three rounded box passes at every size and radius.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/GraphicsContext.h"
@@ -825,13 +827,74 @@ TEST(ShadowTest, AFadedLayerKeptIsComposedAsTheLayerDrawnAfresh) {
   KeptLayerCache::current().removeAll();
 }
 
+TEST(ShadowTest, ABlurGivesTheBytesOfThreeRoundedBoxPassesAlongTheRowsThenDownTheColumns) {
+  // Each pass averages 2r + 1 neighbours along each row and then down each column, zeros beyond the
+  // edges, rounding to the nearest byte after each; every channel of a colour surface alone. Whatever the
+  // size (rows and columns left over from the blur's groups of eight included) and the radius (small
+  // windows take sixteen-bit sums, wide ones thirty-two-bit ones).
+  unsigned seed = 11;
+  auto next = [&seed] { return static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16); };
+  const auto reference = [](std::vector<int>& plane, int w, int h, double sigma) {
+    const int r = static_cast<int>(std::floor(std::sqrt(4.0 * sigma * sigma + 1) / 2.0)), window = 2 * r + 1;
+    std::vector<int> row(plane.size());
+    for (int pass = 0; pass < 3 && r > 0; ++pass) {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          int sum = 0;
+          for (int i = std::max(0, x - r); i <= std::min(w - 1, x + r); ++i) sum += plane[y * w + i];
+          row[y * w + x] = (sum + window / 2) / window;
+        }
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          int sum = 0;
+          for (int i = std::max(0, y - r); i <= std::min(h - 1, y + r); ++i) sum += row[i * w + x];
+          plane[y * w + x] = (sum + window / 2) / window;
+        }
+    }
+  };
+  struct Size2 {
+    int w, h;
+  };
+  for (cairo_format_t format : {CAIRO_FORMAT_A8, CAIRO_FORMAT_ARGB32}) {
+    for (Size2 size : {Size2{1, 1}, Size2{5, 3}, Size2{7, 9}, Size2{8, 8}, Size2{17, 16}, Size2{130, 97}, Size2{33, 120}}) {
+      for (double sigma : {1.0, 2.0, 3.0, 3.36, 4.0, 6.0, 7.5, 12.0, 40.0}) {
+        if (format == CAIRO_FORMAT_ARGB32 && size.w * size.h > 2000 && sigma > 4) continue;
+        SCOPED_TRACE(::testing::Message() << (format == CAIRO_FORMAT_A8 ? "A8 " : "ARGB32 ") << size.w << " x " << size.h << ", sigma " << sigma);
+        cairo_surface_t* surface = cairo_image_surface_create(format, size.w, size.h);
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const int channels = format == CAIRO_FORMAT_A8 ? 1 : 4;
+        // Runs of like pixels among noise, as a shape's mask holds.
+        for (int y = 0; y < size.h; ++y)
+          for (int x = 0; x < size.w * channels; ++x) data[y * stride + x] = (x / 5 + y / 3) % 3 == 0 ? 255 : next();
+        std::vector<std::vector<int>> expected(channels, std::vector<int>(static_cast<size_t>(size.w * size.h)));
+        for (int c = 0; c < channels; ++c) {
+          for (int y = 0; y < size.h; ++y)
+            for (int x = 0; x < size.w; ++x) expected[c][y * size.w + x] = data[y * stride + x * channels + c];
+          reference(expected[c], size.w, size.h, sigma);
+        }
+        cairo_surface_mark_dirty(surface);
+        blurSurface(surface, sigma);
+        cairo_surface_flush(surface);
+        int wrong = 0;
+        for (int c = 0; c < channels; ++c)
+          for (int y = 0; y < size.h; ++y)
+            for (int x = 0; x < size.w; ++x) wrong += data[y * stride + x * channels + c] != expected[c][y * size.w + x];
+        EXPECT_EQ(wrong, 0);
+        cairo_surface_destroy(surface);
+      }
+    }
+  }
+}
+
 TEST(ShadowTest, AMaskScaledUpSamplesEachPixelBilinearlyAtItsCentre) {
   // Every output pixel's centre, carried into the small mask, blends the two nearest columns of the two
   // nearest rows (clamped at the edges) by its distance from them, in 8.8 fixed point: whatever the sizes.
   unsigned seed = 7;
   auto next = [&seed] { return static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16); };
   for (int factor : {2, 3}) {
-    for (int sw : {1, 2, 3, 8, 37}) {
+    for (int sw : {1, 2, 3, 8, 37, 64, 131}) {
       for (int sh : {1, 2, 5}) {
         for (int w : {factor * sw - 1, factor * sw}) {
           const int h = factor * sh;

@@ -1,0 +1,210 @@
+// GraphicsContext's concentric gradients on an upright pixel grid: their colours worked out once per
+// position into a table, then written pixel by pixel into an image that stands for the gradient as the
+// source of the fill. Cairo's own radial pattern works each pixel out from its stops afresh, which costs
+// about sixty instructions a pixel; a large wash is over a million pixels.
+#include "platform/ui/internal/GraphicsContextParts.h"
+#include "platform/ui/PixelMemoryPool.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+namespace quillmere::platform::ui {
+
+namespace {
+
+// A stop as the pixel library interpolates it: its place in 16.16 fixed point and its colour in 16 bits
+// a channel, not premultiplied.
+struct FixedStop {
+  std::int64_t x{0};
+  std::uint16_t a{0}, r{0}, g{0}, b{0};
+  friend bool operator==(const FixedStop&, const FixedStop&) = default;
+};
+
+std::uint16_t shortOf(double d) { return static_cast<std::uint16_t>(std::clamp(d, 0.0, 1.0) * 65535.0 + 0.5); }
+
+// The gradient's premultiplied ARGB pixel at each fixed-point position from 0 to 1 (65537 of them), and
+// before 0, interpolated between stops in single precision as the pixel library's gradient walker does,
+// so that a pixel at a given position gets the very bytes it would.
+class GradientColours {
+ public:
+  explicit GradientColours(std::vector<FixedStop> stops) : stops_(std::move(stops)), table_(65537) {
+    below_ = Segment(stops_, segmentOf(-1)).at(-1);
+    std::size_t n = segmentOf(0);
+    Segment segment(stops_, n);
+    for (std::int64_t x = 0; x <= 65536; ++x) {
+      if (segmentOf(x) != n) segment = Segment(stops_, n = segmentOf(x));
+      table_[static_cast<std::size_t>(x)] = segment.at(x);
+    }
+  }
+  const std::vector<FixedStop>& stops() const { return stops_; }
+  std::uint32_t below() const { return below_; }
+  const std::uint32_t* table() const { return table_.data(); }
+
+ private:
+  // The stops lie between two that pad the ends with the first and last colours: segment n runs from
+  // stop n - 1 to stop n, segment 0 and the last one are the pads.
+  std::size_t segmentOf(std::int64_t x) const {
+    std::size_t n = 0;
+    while (n < stops_.size() && !(x < stops_[n].x)) ++n;
+    return n;
+  }
+
+  // The walker's coefficients over one segment.
+  struct Segment {
+    float as{0}, rs{0}, gs{0}, bs{0}, ab{0}, rb{0}, gb{0}, bb{0};
+    Segment(const std::vector<FixedStop>& stops, std::size_t n) {
+      const std::size_t count = stops.size();
+      const bool padded = n == 0 || n == count;
+      const FixedStop& left = stops[n == 0 ? 0 : n - 1];
+      const FixedStop& right = stops[n == count ? count - 1 : n];
+      const float la = left.a * (1.0f / 257.0f), lr = left.r * (1.0f / 257.0f), lg = left.g * (1.0f / 257.0f),
+                  lb = left.b * (1.0f / 257.0f);
+      const float ra = right.a * (1.0f / 257.0f), rr = right.r * (1.0f / 257.0f), rg = right.g * (1.0f / 257.0f),
+                  rbl = right.b * (1.0f / 257.0f);
+      const float lx = static_cast<float>(left.x) * (1.0f / 65536.0f), rx = static_cast<float>(right.x) * (1.0f / 65536.0f);
+      if (padded || std::abs(rx - lx) < 1e-5f) {
+        ab = (la + ra) / 2.0f;
+        rb = (lr + rr) / 510.0f;
+        gb = (lg + rg) / 510.0f;
+        bb = (lb + rbl) / 510.0f;
+      } else {
+        const float w = 1.0f / (rx - lx);
+        ab = (la * rx - ra * lx) * w;
+        rb = (lr * rx - rr * lx) * w * (1.0f / 255.0f);
+        gb = (lg * rx - rg * lx) * w * (1.0f / 255.0f);
+        bb = (lb * rx - rbl * lx) * w * (1.0f / 255.0f);
+        as = (ra - la) * w;
+        rs = (rr - lr) * w * (1.0f / 255.0f);
+        gs = (rg - lg) * w * (1.0f / 255.0f);
+        bs = (rbl - lb) * w * (1.0f / 255.0f);
+      }
+    }
+    std::uint32_t at(std::int64_t x) const {
+      const float y = static_cast<float>(x) * (1.0f / 65536.0f);
+      const float a = as * y + ab;
+      const float r = a * (rs * y + rb), g = a * (gs * y + gb), b = a * (bs * y + bb);
+      const auto byte = [](float v) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(v + 0.5f)); };
+      return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+    }
+  };
+
+  std::vector<FixedStop> stops_;
+  std::vector<std::uint32_t> table_;
+  std::uint32_t below_{0};
+};
+
+// The tables of the last few gradients drawn: a window draws the same few washes over and over.
+const GradientColours& coloursFor(std::vector<FixedStop> stops) {
+  thread_local std::list<GradientColours> kept;
+  for (auto it = kept.begin(); it != kept.end(); ++it)
+    if (it->stops() == stops) {
+      kept.splice(kept.begin(), kept, it);
+      return kept.front();
+    }
+  kept.emplace_front(std::move(stops));
+  if (kept.size() > 4) kept.pop_back();
+  return kept.front();
+}
+
+}  // namespace
+
+bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient, Appearance appearance,
+                                const Rect& reach) {
+  if (!(g.endRadius > g.startRadius) || g.startRadius < 0 || !(g.semiAxes.width > 0) || !(g.semiAxes.height > 0) ||
+      gradient.stops.size() < 2)
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+
+  // The stops as the pattern holds them: in order of place (equal places in the order given).
+  std::vector<GradientStop> ordered = gradient.stops;
+  for (GradientStop& s : ordered) s.location = std::clamp(s.location, 0.0, 1.0);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const GradientStop& a, const GradientStop& b) { return a.location < b.location; });
+  std::vector<FixedStop> stops;
+  bool varies = false, shows = false;
+  for (const GradientStop& s : ordered) {
+    const RGBA c = s.color.resolve(appearance);
+    const FixedStop f{static_cast<std::int64_t>(std::lround(s.location * 65536.0)), shortOf(c.alpha), shortOf(c.red), shortOf(c.green),
+                      shortOf(c.blue)};
+    if (!stops.empty() && (f.a != stops.front().a || f.r != stops.front().r || f.g != stops.front().g || f.b != stops.front().b))
+      varies = true;
+    shows = shows || f.a > 0;
+    stops.push_back(f);
+  }
+  // A gradient of one colour is drawn as that colour, and one of no colour not at all: cairo's way.
+  if (!varies || !shows) return false;
+
+  // From user space to the target's pixels.
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  const double kx = sx * m.xx, ky = sy * m.yy, tx = sx * m.x0 + ox, ty = sy * m.y0 + oy;
+
+  // The pixels the fill can reach: the path's bounds with a pixel more, within the clip and the target.
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  const double left = std::max({kx * reach.minX() + tx, kx * cx0 + tx, 0.0});
+  const double top = std::max({ky * reach.minY() + ty, ky * cy0 + ty, 0.0});
+  const double right = std::min({kx * reach.maxX() + tx, kx * cx1 + tx, static_cast<double>(cairo_image_surface_get_width(target))});
+  const double bottom = std::min({ky * reach.maxY() + ty, ky * cy1 + ty, static_cast<double>(cairo_image_surface_get_height(target))});
+  if (!(right > left) || !(bottom > top)) return false;
+  const int x0 = static_cast<int>(std::floor(left)) - 1, y0 = static_cast<int>(std::floor(top)) - 1;
+  const int width = static_cast<int>(std::ceil(right)) + 1 - x0, height = static_cast<int>(std::ceil(bottom)) + 1 - y0;
+  if (width <= 0 || height <= 0 || static_cast<double>(width) * height > 64e6) return false;
+
+  const GradientColours& colours = coloursFor(std::move(stops));
+  cairo_surface_t* image = PixelMemoryPool::shared().makeUnsetARGBSurface(width, height);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return false;
+  }
+  // The gradient in the target's pixels: its centre, the lengths of its unit radius along each axis.
+  const double centreX = kx * g.centre.x + tx, centreY = ky * g.centre.y + ty;
+  const double unitX = kx * g.semiAxes.width, unitY = ky * g.semiAxes.height;
+  const double toFixed = 65536.0 / (g.endRadius - g.startRadius);
+  std::vector<double> columns(static_cast<std::size_t>(width));
+  for (int i = 0; i < width; ++i) {
+    const double u = (x0 + i + 0.5 - centreX) / unitX;
+    columns[static_cast<std::size_t>(i)] = u * u;
+  }
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const std::uint32_t* table = colours.table();
+  const std::uint32_t below = colours.below();
+  for (int j = 0; j < height; ++j) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(stride) * j);
+    const double v = (y0 + j + 0.5 - centreY) / unitY, vv = v * v;
+    for (int i = 0; i < width; ++i) {
+      // The place along the gradient in 16.16 fixed point, cut toward zero as the pixel library cuts it.
+      const auto at = static_cast<std::int64_t>((std::sqrt(columns[static_cast<std::size_t>(i)] + vv) - g.startRadius) * toFixed);
+      row[i] = at < 0 ? below : table[std::min<std::int64_t>(at, 65536)];
+    }
+  }
+  cairo_surface_mark_dirty(image);
+
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+  cairo_surface_destroy(image);
+  // User space to the image's pixels: a whole-pixel step from the target's, with a scale a hair off one
+  // (a millionth of a millionth: no sample moves) that keeps cairo from its shortcuts for an image at a
+  // whole-pixel step, which round a partly covered pixel otherwise on a fresh layer than on a target drawn
+  // before; so the gradient gives the same bytes drawn in a layer as drawn straight, as cairo's own did.
+  cairo_matrix_t toImage;
+  cairo_matrix_init(&toImage, kx * (1 + 1e-12), 0, 0, ky, tx - x0, ty - y0);
+  cairo_pattern_set_matrix(pattern, &toImage);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, pattern);
+  cairo_pattern_destroy(pattern);
+  return true;
+}
+
+}  // namespace quillmere::platform::ui
