@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/backends/WindowControlBackend.h"
@@ -65,6 +68,36 @@ struct KeyFilter {
   bool wants(std::string_view key) const { return all || keys.count(key) != 0; }
 };
 
+using Workspace = LibraryRuntimeSnapshot::Workspace;
+using IDCounts = std::unordered_map<std::string, std::size_t>;
+
+std::size_t countOf(const IDCounts& counts, const std::string& id) {
+  auto it = counts.find(id);
+  return it == counts.end() ? 0 : it->second;
+}
+
+// One snapshot as a computation reads it: its workspaces from `begin` to `end` are the stretch in which
+// it differs from the other snapshot of a difference (the whole list without one), and `count` answers
+// how many of all its workspaces have an action id.
+struct SnapshotView {
+  const LibraryRuntimeSnapshot& s;
+  std::size_t begin{0};
+  std::size_t end{0};
+  std::function<std::size_t(const std::string&)> count;
+};
+
+// What an id does (AnalyticsCustomizationSnapshot::featureKey), whether a workspace has it read from the view.
+std::string featureKeyIn(const ActionID& id, const SnapshotView& v) {
+  if (v.s.customLayouts.count(id)) return "custom_layout";
+  if (v.count(id.rawValue()) != 0) return "workspace_restore";
+  if (auto cycle = v.s.cycles.find(id); cycle != v.s.cycles.end()) return cycle->second.isBuiltin ? "cycle" : "custom_cycle";
+  if (id.rawValue() == ActionID::gestureDisabledSentinel) return "disabled";
+  if (AnalyticsLibraryGraph::isRegistered(id)) {
+    if (auto name = AnalyticsAction(id).analyticsName()) return *name;
+  }
+  return "unknown";
+}
+
 constexpr std::string_view kShortcutKeyPrefix = "shortcut:";
 
 nlohmann::json idArray(const std::vector<ActionID>& ids) {
@@ -73,16 +106,23 @@ nlohmann::json idArray(const std::vector<ActionID>& ids) {
   return out;
 }
 
-void addCustomLayouts(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
-  for (const auto& [id, layout] : s.customLayouts) {
-    if (!filter.wants(id.rawValue())) continue;
+void addCustomLayouts(const SnapshotView& v, const KeyFilter& filter, std::vector<Configuration>& out) {
+  const auto add = [&](const ActionID& id, const LibraryRuntimeSnapshot::CustomLayout& layout) {
     const GridRect& r = layout.gridRect;
     out.emplace_back(id.rawValue(), "layout", Role::action,
                      AnalyticsProperties{{"grid_x", r.x}, {"grid_y", r.y}, {"grid_width", r.width}, {"grid_height", r.height}});
+  };
+  // Each layout has a key of its own, so the keys asked for are looked up rather than every layout.
+  if (filter.all) {
+    for (const auto& [id, layout] : v.s.customLayouts) add(id, layout);
+    return;
   }
+  for (const auto& key : filter.keys)
+    if (auto it = v.s.customLayouts.find(ActionID(key)); it != v.s.customLayouts.end()) add(it->first, it->second);
 }
 
-void addShortcuts(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
+void addShortcuts(const SnapshotView& v, const KeyFilter& filter, std::vector<Configuration>& out) {
+  const LibraryRuntimeSnapshot& s = v.s;
   // The table that restoring the default shortcuts writes: the actions' defaults and the switcher's two.
   std::map<ActionID, KeyboardShortcut> defaults;
   for (const auto& [id, shortcut] : DefaultShortcuts::defaultKeyBindings()) defaults.emplace(id, shortcut);
@@ -106,7 +146,7 @@ void addShortcuts(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std:
     if (isBound && hasDefault && bound->second.keyCode == byDefault->second.keyCode &&
         bound->second.modifierFlags == byDefault->second.modifierFlags)
       continue;
-    AnalyticsProperties values{{"feature_key", AnalyticsCustomizationSnapshot::featureKey(id, s)}, {"enabled", isBound}};
+    AnalyticsProperties values{{"feature_key", featureKeyIn(id, v)}, {"enabled", isBound}};
     std::optional<std::string> signature;
     if (isBound) {
       values["key_code"] = static_cast<std::int64_t>(bound->second.keyCode);
@@ -117,7 +157,8 @@ void addShortcuts(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std:
   }
 }
 
-void addGestureBindings(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
+void addGestureBindings(const SnapshotView& v, const KeyFilter& filter, std::vector<Configuration>& out) {
+  const LibraryRuntimeSnapshot& s = v.s;
   if (!filter.all && !filter.gestures) return;
   const GestureTriggerModifier trigger = s.triggerSettings.gestureTriggerModifier;
   const auto& levels = s.gestureLevels.levels;
@@ -148,7 +189,7 @@ void addGestureBindings(const LibraryRuntimeSnapshot& s, const KeyFilter& filter
       AnalyticsProperties values{
           {"gesture", std::string(analyticsName(gesture))},
           {"level", level},
-          {"feature_key", AnalyticsCustomizationSnapshot::featureKey(*effective, s)},
+          {"feature_key", featureKeyIn(*effective, v)},
           {"trigger_modifier", std::string(trigger.rawValue())},
           {"aux_modifier", aux ? std::string(aux->rawValue()) : std::string("none")},
       };
@@ -160,7 +201,8 @@ void addGestureBindings(const LibraryRuntimeSnapshot& s, const KeyFilter& filter
   }
 }
 
-void addPalette(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
+void addPalette(const SnapshotView& v, const KeyFilter& filter, std::vector<Configuration>& out) {
+  const LibraryRuntimeSnapshot& s = v.s;
   if (!filter.wants("palette")) return;
   const auto& p = s.paletteConfig;
   bool isLite = WindowControlBackend::isSystemEvents();
@@ -169,7 +211,7 @@ void addPalette(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::v
   if (!differs) return;
   std::vector<std::string> features;
   features.reserve(p.orderedActionIDs.size());
-  for (const auto& id : p.orderedActionIDs) features.push_back(AnalyticsCustomizationSnapshot::featureKey(id, s));
+  for (const auto& id : p.orderedActionIDs) features.push_back(featureKeyIn(id, v));
   AnalyticsProperties values{
       {"ordered_features", stringArray(features)},
       {"position_column", AnalyticsCustomizationSnapshot::gridPosition(p.customRelativeX)},
@@ -188,13 +230,13 @@ bool isUnchangedBuiltinCycle(const ActionID& id, const LibraryRuntimeSnapshot::C
   return false;
 }
 
-void addCycles(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
-  for (const auto& [id, cycle] : s.cycles) {
+void addCycles(const SnapshotView& v, const KeyFilter& filter, std::vector<Configuration>& out) {
+  for (const auto& [id, cycle] : v.s.cycles) {
     if (!filter.cycles && !filter.wants(id.rawValue())) continue;
     if (isUnchangedBuiltinCycle(id, cycle)) continue;
     std::vector<std::string> features;
     features.reserve(cycle.memberIDs.size());
-    for (const auto& member : cycle.memberIDs) features.push_back(AnalyticsCustomizationSnapshot::featureKey(member, s));
+    for (const auto& member : cycle.memberIDs) features.push_back(featureKeyIn(member, v));
     AnalyticsProperties values{
         {"is_builtin", cycle.isBuiltin},
         {"member_features", stringArray(features)},
@@ -205,24 +247,44 @@ void addCycles(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::ve
   }
 }
 
-void addWorkspaces(const LibraryRuntimeSnapshot& s, const KeyFilter& filter, std::vector<Configuration>& out) {
-  for (const auto& workspace : s.workspaces) {
-    if (!filter.wants(workspace.actionID.rawValue())) continue;
-    const WorkspaceContent& c = workspace.content;
-    std::vector<std::string> triggers;
-    if (c.autoApplyOnTopologyMatch) triggers.emplace_back("display_configuration");
-    for (const auto& [trigger, word] : listedTriggers)
-      if (hasTrigger(c, trigger)) triggers.emplace_back(word);
-    AnalyticsProperties values{
-        {"window_count_bucket", windowCountBucket(c.slots.size())},
-        {"display_count", static_cast<std::int64_t>(c.displayTopology ? c.displayTopology->displays.size() : 0)},
-        {"launch_missing_apps", c.launchMissingApps.value_or(false)},
-        {"non_member_policy", policyAnalyticsName(c.effectiveNonMemberPolicy())},
-        {"triggers", stringArray(triggers)},
-    };
-    auto signature = AnalyticsCustomizationSnapshot::fingerprint(AnalyticsCustomizationSnapshot::WorkspaceSignature(c));
-    out.emplace_back(workspace.actionID.rawValue(), "workspace", Role::action, std::move(values), signature);
+void addWorkspace(const Workspace& workspace, std::vector<Configuration>& out) {
+  const WorkspaceContent& c = workspace.content;
+  std::vector<std::string> triggers;
+  if (c.autoApplyOnTopologyMatch) triggers.emplace_back("display_configuration");
+  for (const auto& [trigger, word] : listedTriggers)
+    if (hasTrigger(c, trigger)) triggers.emplace_back(word);
+  AnalyticsProperties values{
+      {"window_count_bucket", windowCountBucket(c.slots.size())},
+      {"display_count", static_cast<std::int64_t>(c.displayTopology ? c.displayTopology->displays.size() : 0)},
+      {"launch_missing_apps", c.launchMissingApps.value_or(false)},
+      {"non_member_policy", policyAnalyticsName(c.effectiveNonMemberPolicy())},
+      {"triggers", stringArray(triggers)},
+  };
+  auto signature = AnalyticsCustomizationSnapshot::fingerprint(AnalyticsCustomizationSnapshot::WorkspaceSignature(c));
+  out.emplace_back(workspace.actionID.rawValue(), "workspace", Role::action, std::move(values), signature);
+}
+
+void addWorkspaces(const SnapshotView& v, const KeyFilter& filter, std::vector<Configuration>& out) {
+  const auto& list = v.s.workspaces;
+  std::size_t first = 0;
+  std::size_t last = list.size();
+  if (!filter.all) {
+    // The stretch alone, when it holds every workspace of every key asked for (they come in list order
+    // either way).
+    std::unordered_map<std::string_view, std::size_t> inStretch;
+    for (std::size_t i = v.begin; i < v.end; ++i)
+      if (filter.wants(list[i].actionID.rawValue())) ++inStretch[list[i].actionID.rawValue()];
+    const bool stretchHoldsAll = std::all_of(filter.keys.begin(), filter.keys.end(), [&](const std::string& key) {
+      auto it = inStretch.find(key);
+      return v.count(key) == (it == inStretch.end() ? 0 : it->second);
+    });
+    if (stretchHoldsAll) {
+      first = v.begin;
+      last = v.end;
+    }
   }
+  for (std::size_t i = first; i < last; ++i)
+    if (filter.wants(list[i].actionID.rawValue())) addWorkspace(list[i], out);
 }
 
 }  // namespace
@@ -281,7 +343,7 @@ std::optional<nlohmann::json> AnalyticsCustomizationSnapshot::WorkspaceSignature
 
 namespace {
 
-std::vector<Configuration> configurationsFor(const LibraryRuntimeSnapshot& snapshot, const KeyFilter& filter) {
+std::vector<Configuration> configurationsFor(const SnapshotView& snapshot, const KeyFilter& filter) {
   std::vector<Configuration> out;
   addCustomLayouts(snapshot, filter, out);
   addShortcuts(snapshot, filter, out);
@@ -294,8 +356,11 @@ std::vector<Configuration> configurationsFor(const LibraryRuntimeSnapshot& snaps
   return out;
 }
 
-// The keys whose configuration may differ between two snapshots, found by what they do not share.
-KeyFilter changedKeys(const LibraryRuntimeSnapshot& before, const LibraryRuntimeSnapshot& after) {
+// The keys whose configuration may differ between two snapshots, found by what they do not share: the
+// views' stretches of workspaces are where the lists differ.
+KeyFilter changedKeys(const SnapshotView& b, const SnapshotView& a) {
+  const LibraryRuntimeSnapshot& before = b.s;
+  const LibraryRuntimeSnapshot& after = a.s;
   KeyFilter filter;
   // Ids whose kind (custom layout, workspace, cycle or built-in cycle) may differ: featureKey reads it, so
   // every configuration naming one may differ.
@@ -314,30 +379,22 @@ KeyFilter changedKeys(const LibraryRuntimeSnapshot& before, const LibraryRuntime
       }
   }
 
-  // A workspace's configuration is its own: only the elements the two lists do not share can differ. A
-  // write leaves the lists alike but for a stretch (the rows it touched), so the shared start and end
-  // are passed over by position and only the rest is matched by element.
+  // A workspace's configuration is its own: only the elements of the stretches that the other does not
+  // share can differ.
   const auto& wb = before.workspaces;
   const auto& wa = after.workspaces;
-  std::size_t head = 0;
-  while (head < wb.size() && head < wa.size() && &wb[head] == &wa[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < wb.size() - head && tail < wa.size() - head && &wb[wb.size() - 1 - tail] == &wa[wa.size() - 1 - tail]) ++tail;
-  std::unordered_set<const LibraryRuntimeSnapshot::Workspace*> inBefore, inAfter;
-  for (std::size_t i = head; i < wb.size() - tail; ++i) inBefore.insert(&wb[i]);
-  for (std::size_t i = head; i < wa.size() - tail; ++i) inAfter.insert(&wa[i]);
+  std::unordered_set<const Workspace*> inBefore, inAfter;
+  for (std::size_t i = b.begin; i < b.end; ++i) inBefore.insert(&wb[i]);
+  for (std::size_t i = a.begin; i < a.end; ++i) inAfter.insert(&wa[i]);
   std::set<std::string> onlyBefore, onlyAfter;  // the ids of the elements one list holds alone
-  for (std::size_t i = head; i < wb.size() - tail; ++i)
+  for (std::size_t i = b.begin; i < b.end; ++i)
     if (!inAfter.count(&wb[i])) onlyBefore.insert(wb[i].actionID.rawValue());
-  for (std::size_t i = head; i < wa.size() - tail; ++i)
+  for (std::size_t i = a.begin; i < a.end; ++i)
     if (!inBefore.count(&wa[i])) onlyAfter.insert(wa[i].actionID.rawValue());
-  auto holds = [](const LibraryRuntimeSnapshot& s, const std::string& id) {
-    return std::any_of(s.workspaces.begin(), s.workspaces.end(), [&](const auto& w) { return w.actionID.rawValue() == id; });
-  };
   for (const auto* ids : {&onlyBefore, &onlyAfter})
     for (const auto& id : *ids) {
       filter.keys.insert(id);
-      if (onlyBefore.count(id) != onlyAfter.count(id) && holds(before, id) != holds(after, id)) kinds.insert(id);
+      if (onlyBefore.count(id) != onlyAfter.count(id) && (b.count(id) != 0) != (a.count(id) != 0)) kinds.insert(id);
     }
 
   if (!(before.cycles == after.cycles)) {
@@ -373,29 +430,96 @@ KeyFilter changedKeys(const LibraryRuntimeSnapshot& before, const LibraryRuntime
 
 }  // namespace
 
+struct AnalyticsWorkspaceIDCounts::State {
+  std::vector<std::shared_ptr<const Workspace>> elements;  // the list counted
+  IDCounts counts;                                          // by raw action id
+};
+
+AnalyticsWorkspaceIDCounts::AnalyticsWorkspaceIDCounts() : state(std::make_unique<State>()) {}
+AnalyticsWorkspaceIDCounts::~AnalyticsWorkspaceIDCounts() = default;
+
+namespace {
+
+IDCounts countIDs(const LibraryRuntimeSnapshot::Workspaces& list, std::size_t begin, std::size_t end) {
+  IDCounts counts;
+  for (std::size_t i = begin; i < end; ++i) ++counts[list[i].actionID.rawValue()];
+  return counts;
+}
+
+bool counted(const AnalyticsWorkspaceIDCounts::State& state, const LibraryRuntimeSnapshot::Workspaces& list) {
+  if (state.elements.size() != list.size()) return false;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (state.elements[i].get() != &list[i]) return false;
+  return true;
+}
+
+// Leaves `state` counting `after`: from `before` by the stretch in which the two differ, when it counted
+// that; else from the whole list.
+void countAfter(AnalyticsWorkspaceIDCounts::State& state, const LibraryRuntimeSnapshot::Workspaces& before,
+                const LibraryRuntimeSnapshot::Workspaces& after, std::size_t head, std::size_t tail) {
+  if (counted(state, after)) return;
+  if (counted(state, before)) {
+    for (std::size_t i = head; i < before.size() - tail; ++i) {
+      auto it = state.counts.find(before[i].actionID.rawValue());
+      if (--it->second == 0) state.counts.erase(it);
+    }
+    state.elements.erase(state.elements.begin() + static_cast<std::ptrdiff_t>(head),
+                         state.elements.begin() + static_cast<std::ptrdiff_t>(before.size() - tail));
+    std::vector<std::shared_ptr<const Workspace>> added;
+    for (std::size_t i = head; i < after.size() - tail; ++i) {
+      added.push_back(after.shared(i));
+      ++state.counts[after[i].actionID.rawValue()];
+    }
+    state.elements.insert(state.elements.begin() + static_cast<std::ptrdiff_t>(head), std::make_move_iterator(added.begin()),
+                          std::make_move_iterator(added.end()));
+    return;
+  }
+  state.elements.clear();
+  for (std::size_t i = 0; i < after.size(); ++i) state.elements.push_back(after.shared(i));
+  state.counts = countIDs(after, 0, after.size());
+}
+
+}  // namespace
+
 std::vector<AnalyticsConfiguration> AnalyticsCustomizationSnapshot::configurations(const LibraryRuntimeSnapshot& snapshot) {
   KeyFilter everything;
   everything.all = true;
-  return configurationsFor(snapshot, everything);
+  const IDCounts counts = countIDs(snapshot.workspaces, 0, snapshot.workspaces.size());
+  const SnapshotView view{snapshot, 0, snapshot.workspaces.size(), [&](const std::string& id) { return countOf(counts, id); }};
+  return configurationsFor(view, everything);
 }
 
 AnalyticsCustomizationSnapshot::Difference AnalyticsCustomizationSnapshot::changedConfigurations(const LibraryRuntimeSnapshot& before,
-                                                                                                 const LibraryRuntimeSnapshot& after) {
-  const KeyFilter filter = changedKeys(before, after);
-  return Difference{configurationsFor(before, filter), configurationsFor(after, filter)};
+                                                                                                 const LibraryRuntimeSnapshot& after,
+                                                                                                 AnalyticsWorkspaceIDCounts* counts) {
+  // A write leaves the lists alike but for a stretch (the rows it touched): the shared start and end are
+  // passed over by position.
+  const auto& wb = before.workspaces;
+  const auto& wa = after.workspaces;
+  std::size_t head = 0;
+  while (head < wb.size() && head < wa.size() && &wb[head] == &wa[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < wb.size() - head && tail < wa.size() - head && &wb[wb.size() - 1 - tail] == &wa[wa.size() - 1 - tail]) ++tail;
+  AnalyticsWorkspaceIDCounts::State own;
+  AnalyticsWorkspaceIDCounts::State& state = counts ? *counts->state : own;
+  countAfter(state, wb, wa, head, tail);
+  // The list before holds what the list after holds, but for the two stretches.
+  const IDCounts stretchBefore = countIDs(wb, head, wb.size() - tail);
+  const IDCounts stretchAfter = countIDs(wa, head, wa.size() - tail);
+  const SnapshotView b{before, head, wb.size() - tail, [&](const std::string& id) {
+                         return countOf(state.counts, id) - countOf(stretchAfter, id) + countOf(stretchBefore, id);
+                       }};
+  const SnapshotView a{after, head, wa.size() - tail, [&](const std::string& id) { return countOf(state.counts, id); }};
+  const KeyFilter filter = changedKeys(b, a);
+  return Difference{configurationsFor(b, filter), configurationsFor(a, filter)};
 }
 
 std::string AnalyticsCustomizationSnapshot::featureKey(const ActionID& id, const LibraryRuntimeSnapshot& snapshot) {
-  if (snapshot.customLayouts.count(id)) return "custom_layout";
-  for (const auto& workspace : snapshot.workspaces)
-    if (workspace.actionID == id) return "workspace_restore";
-  if (auto cycle = snapshot.cycles.find(id); cycle != snapshot.cycles.end())
-    return cycle->second.isBuiltin ? "cycle" : "custom_cycle";
-  if (id.rawValue() == ActionID::gestureDisabledSentinel) return "disabled";
-  if (AnalyticsLibraryGraph::isRegistered(id)) {
-    if (auto name = AnalyticsAction(id).analyticsName()) return *name;
-  }
-  return "unknown";
+  const SnapshotView view{snapshot, 0, snapshot.workspaces.size(), [&](const std::string& raw) {
+                            return static_cast<std::size_t>(std::count_if(snapshot.workspaces.begin(), snapshot.workspaces.end(),
+                                                                          [&](const Workspace& w) { return w.actionID.rawValue() == raw; }));
+                          }};
+  return featureKeyIn(id, view);
 }
 
 std::optional<std::string> AnalyticsCustomizationSnapshot::fingerprint(const nlohmann::json& value) {

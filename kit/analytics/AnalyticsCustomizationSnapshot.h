@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,21 @@ namespace quillmere {
 
 struct LibraryRuntimeSnapshot;
 struct WorkspaceContent;
+
+// The action ids of the workspaces of the last list a difference was made for, counted: kept by a caller
+// of changedConfigurations from one call to the next, so that each call costs what changed and not what
+// the library holds. It holds that list's elements (so that an address it knows never names another).
+// Main thread, like its callers.
+class AnalyticsWorkspaceIDCounts {
+ public:
+  AnalyticsWorkspaceIDCounts();
+  ~AnalyticsWorkspaceIDCounts();
+  AnalyticsWorkspaceIDCounts(const AnalyticsWorkspaceIDCounts&) = delete;
+  AnalyticsWorkspaceIDCounts& operator=(const AnalyticsWorkspaceIDCounts&) = delete;
+
+  struct State;  // AnalyticsCustomizationSnapshot's own
+  std::unique_ptr<State> state;
+};
 
 struct AnalyticsCustomizationSnapshot {
   AnalyticsCustomizationSnapshot() = delete;
@@ -64,7 +80,10 @@ struct AnalyticsCustomizationSnapshot {
     std::vector<AnalyticsConfiguration> before;
     std::vector<AnalyticsConfiguration> after;
   };
-  static Difference changedConfigurations(const LibraryRuntimeSnapshot& before, const LibraryRuntimeSnapshot& after);
+  // `counts`, when given, is where the previous call left the ids it counted (of its `after` or `before`),
+  // and where this one leaves them.
+  static Difference changedConfigurations(const LibraryRuntimeSnapshot& before, const LibraryRuntimeSnapshot& after,
+                                          AnalyticsWorkspaceIDCounts* counts = nullptr);
 
   // What an action id does, by the first rule that holds: a custom layout of the snapshot
   // "custom_layout", a workspace "workspace_restore", a cycle "cycle" (built in) or "custom_cycle", the

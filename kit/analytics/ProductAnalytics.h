@@ -42,6 +42,7 @@
 
 namespace quillmere {
 
+class AnalyticsWorkspaceIDCounts;
 class PermissionCapability;
 
 namespace platform {
@@ -207,6 +208,9 @@ class ProductAnalytics : public LibraryChangeReporter {
   std::optional<std::map<std::string, Configuration>> currentConfigurations_;
   // The library whose configurations the store and currentConfigurations_ hold, when one did.
   std::optional<LibraryRuntimeSnapshot> adoptedLibrary_;
+  // What the differences of library changes keep from one to the next (made at the first).
+  std::shared_ptr<AnalyticsWorkspaceIDCounts> workspaceIDCounts_;
+  AnalyticsWorkspaceIDCounts& workspaceIDCounts();
   Observation observation_;
   std::optional<Observation> savedObservation_;
   std::optional<bool> isFirstObservation_;

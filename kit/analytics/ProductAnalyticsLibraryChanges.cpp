@@ -43,11 +43,16 @@ void reportGestureLevels(ProductAnalytics& sink, const GestureLevels& before, co
 
 }  // namespace
 
+AnalyticsWorkspaceIDCounts& ProductAnalytics::workspaceIDCounts() {
+  if (!workspaceIDCounts_) workspaceIDCounts_ = std::make_shared<AnalyticsWorkspaceIDCounts>();
+  return *workspaceIDCounts_;
+}
+
 LibraryChangeReporter::Report ProductAnalytics::beginReport(const LibraryRuntimeSnapshot& before) {
   // The snapshot shares its collections, so keeping it costs little; the configurations are made at the
   // report, and only for what the change did not leave shared.
   return [this, before](const LibraryRuntimeSnapshot& after, const Change& change) {
-    const auto difference = AnalyticsCustomizationSnapshot::changedConfigurations(before, after);
+    const auto difference = AnalyticsCustomizationSnapshot::changedConfigurations(before, after, &workspaceIDCounts());
     const Configurations& beforeConfigurations = difference.before;
     const Configurations& afterConfigurations = difference.after;
     auto keys = change.affectedKeys ? change.affectedKeys() : std::nullopt;
@@ -71,7 +76,7 @@ void ProductAnalytics::adoptLibrary(const LibraryRuntimeSnapshot& library) {
   if (!adoptedLibrary_) {
     adoptExistingConfigurations(AnalyticsCustomizationSnapshot::configurations(library));
   } else {
-    const auto difference = AnalyticsCustomizationSnapshot::changedConfigurations(*adoptedLibrary_, library);
+    const auto difference = AnalyticsCustomizationSnapshot::changedConfigurations(*adoptedLibrary_, library, &workspaceIDCounts());
     adoptChangedConfigurations(difference.before, difference.after);
   }
   adoptedLibrary_ = library;

@@ -5,17 +5,146 @@
 
 #include <cairo.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace quillmere::platform::ui {
 
 namespace {
 
+// The key of a finished mask's uniform box.
+const cairo_user_data_key_t uniformMaskKey{};
+
 // The half width of each of the blur's three box passes.
 int boxRadius(double sigma) { return std::max(0, static_cast<int>(std::floor(std::sqrt(4.0 * sigma * sigma + 1) / 2.0))); }
+
+// The column pass of one box blur of 2r + 1 where every sum fits in 16 bits and (n + half) / window is
+// ((n + half) x m) >> 16 for each sum n: sixteen-bit lanes, twice as many to a vector register as 32-bit
+// ones, and a multiply the processor does eight at a time.
+void columnPass16(uint8_t* data, const uint8_t* plane, int w, int h, int stride, int bpp, int r, int window,
+                  std::vector<uint16_t>& sums, std::vector<uint8_t>& row8) {
+  const uint16_t half = static_cast<uint16_t>(window / 2);
+  const uint16_t m = static_cast<uint16_t>((65536 + window - 1) / window);
+  uint16_t* __restrict s = sums.data();
+  std::fill(sums.begin(), sums.end(), 0);
+  for (int i = 0; i <= r && i < h; ++i) {
+    const uint8_t* __restrict src = plane + static_cast<size_t>(i) * w;
+    for (int x = 0; x < w; ++x) s[x] = static_cast<uint16_t>(s[x] + src[x]);
+  }
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+    uint8_t* __restrict out = bpp == 1 ? row : row8.data();
+    int x = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: the sums' high-part products with m, packed to bytes.
+    const __m128i vhalf = _mm_set1_epi16(static_cast<short>(half)), vm = _mm_set1_epi16(static_cast<short>(m));
+    for (; x + 16 <= w; x += 16) {
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x + 8));
+      const __m128i qlo = _mm_mulhi_epu16(_mm_add_epi16(lo, vhalf), vm), qhi = _mm_mulhi_epu16(_mm_add_epi16(hi, vhalf), vm);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(qlo, qhi));
+    }
+#endif
+    for (; x < w; ++x) out[x] = static_cast<uint8_t>((static_cast<uint32_t>(static_cast<uint16_t>(s[x] + half)) * m) >> 16);
+    if (bpp != 1)
+      for (int x = 0; x < w; ++x) row[x * bpp] = out[x];
+    if (const int leaving = y - r; leaving >= 0) {
+      const uint8_t* __restrict src = plane + static_cast<size_t>(leaving) * w;
+      for (int x = 0; x < w; ++x) s[x] = static_cast<uint16_t>(s[x] - src[x]);
+    }
+    if (const int entering = y + r + 1; entering < h) {
+      const uint8_t* __restrict src = plane + static_cast<size_t>(entering) * w;
+      for (int x = 0; x < w; ++x) s[x] = static_cast<uint16_t>(s[x] + src[x]);
+    }
+  }
+}
+
+// Whether every column sum of a box of `window` fits in 16 bits and its rounded division is exact as a
+// sixteen-bit multiply: with m = ceil(2^16 / window) and e = m window - 2^16, floor(n m / 2^16) is
+// floor(n / window) for every n with n e < 2^16.
+bool narrowSumsExact(int window) {
+  const uint32_t largest = 255u * static_cast<uint32_t>(window) + static_cast<uint32_t>(window / 2);
+  if (largest >= 65536u) return false;
+  const uint32_t m = (65536u + static_cast<uint32_t>(window) - 1) / static_cast<uint32_t>(window);
+  const uint32_t e = m * static_cast<uint32_t>(window) - 65536u;
+  return static_cast<uint64_t>(largest) * e < 65536u;
+}
+
+#if defined(__SSE2__)
+// The row pass of one box blur of 2r + 1 over eight rows of an A8 mask at once, under the same conditions
+// as columnPass16: the rows are turned into columns of eight 16-bit lanes (eight by eight pixels at a
+// time), the window slides along them as one vector, and the results are turned back into the rows of
+// `out` (w bytes apart).
+struct Lanes {
+  __m128i v;
+};
+void rowPass8(const uint8_t* rows, int stride, int w, int r, int window, uint8_t* out, std::vector<Lanes>& lanes) {
+  const __m128i zero = _mm_setzero_si128();
+  const size_t span = static_cast<size_t>(w + 2 * r + 1);
+  if (lanes.size() < span) lanes.resize(span);
+  // Lanes is one __m128i: its vector holds them without a gap.
+  __m128i* column = &lanes.data()->v;
+  for (int i = 0; i < r; ++i) column[i] = zero;
+  for (size_t i = static_cast<size_t>(r + w); i < span; ++i) column[i] = zero;
+  const auto at = [&](int k, int x) { return rows + static_cast<std::ptrdiff_t>(k) * stride + x; };
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    __m128i p[8];
+    for (int k = 0; k < 8; ++k) p[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(k, x)));
+    const __m128i a01 = _mm_unpacklo_epi8(p[0], p[1]), a23 = _mm_unpacklo_epi8(p[2], p[3]);
+    const __m128i a45 = _mm_unpacklo_epi8(p[4], p[5]), a67 = _mm_unpacklo_epi8(p[6], p[7]);
+    const __m128i b0 = _mm_unpacklo_epi16(a01, a23), b1 = _mm_unpackhi_epi16(a01, a23);
+    const __m128i b2 = _mm_unpacklo_epi16(a45, a67), b3 = _mm_unpackhi_epi16(a45, a67);
+    // Two columns of the eight rows each.
+    const __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3), _mm_unpackhi_epi32(b1, b3)};
+    for (int j = 0; j < 4; ++j) {
+      column[r + x + 2 * j] = _mm_unpacklo_epi8(c[j], zero);
+      column[r + x + 2 * j + 1] = _mm_unpackhi_epi8(c[j], zero);
+    }
+  }
+  for (; x < w; ++x)
+    column[r + x] = _mm_setr_epi16(*at(0, x), *at(1, x), *at(2, x), *at(3, x), *at(4, x), *at(5, x), *at(6, x), *at(7, x));
+  const __m128i half = _mm_set1_epi16(static_cast<short>(window / 2));
+  const __m128i m = _mm_set1_epi16(static_cast<short>((65536 + window - 1) / window));
+  __m128i sum = zero;
+  for (int i = 0; i < 2 * r; ++i) sum = _mm_add_epi16(sum, column[i]);
+  const auto next = [&](int at) {
+    sum = _mm_add_epi16(sum, column[at + 2 * r]);
+    const __m128i q = _mm_mulhi_epu16(_mm_add_epi16(sum, half), m);
+    sum = _mm_sub_epi16(sum, column[at]);
+    return q;
+  };
+  x = 0;
+  for (; x + 8 <= w; x += 8) {
+    __m128i q[8];
+    for (int j = 0; j < 8; ++j) q[j] = next(x + j);
+    // Back to rows: bytes of two columns each, then the eight rows' runs of eight.
+    const __m128i p0 = _mm_packus_epi16(q[0], q[1]), p1 = _mm_packus_epi16(q[2], q[3]);
+    const __m128i p2 = _mm_packus_epi16(q[4], q[5]), p3 = _mm_packus_epi16(q[6], q[7]);
+    const __m128i d0 = _mm_unpacklo_epi8(p0, p1), d1 = _mm_unpackhi_epi8(p0, p1);
+    const __m128i d2 = _mm_unpacklo_epi8(p2, p3), d3 = _mm_unpackhi_epi8(p2, p3);
+    const __m128i e0 = _mm_unpacklo_epi8(d0, d1), e1 = _mm_unpackhi_epi8(d0, d1);
+    const __m128i e2 = _mm_unpacklo_epi8(d2, d3), e3 = _mm_unpackhi_epi8(d2, d3);
+    const __m128i f[4] = {_mm_unpacklo_epi32(e0, e2), _mm_unpackhi_epi32(e0, e2), _mm_unpacklo_epi32(e1, e3), _mm_unpackhi_epi32(e1, e3)};
+    for (int j = 0; j < 4; ++j) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + static_cast<size_t>(2 * j) * w + x), f[j]);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + static_cast<size_t>(2 * j + 1) * w + x), _mm_srli_si128(f[j], 8));
+    }
+  }
+  for (; x < w; ++x) {
+    alignas(16) uint16_t q[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(q), next(x));
+    for (int k = 0; k < 8; ++k) out[static_cast<size_t>(k) * w + x] = static_cast<uint8_t>(q[k]);
+  }
+}
+#endif
 
 void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, double sigma) {
   // Three box passes of width w ≈ sqrt(12 sigma^2 / 3 + 1).
@@ -37,9 +166,21 @@ void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, 
   const uint32_t half = static_cast<uint32_t>(window / 2);
   const uint64_t reciprocal = ((uint64_t{1} << 32) + static_cast<uint64_t>(window) - 1) / static_cast<uint64_t>(window);
   std::vector<uint8_t> plane(static_cast<size_t>(w) * static_cast<size_t>(h));
-  std::vector<uint32_t> sums(static_cast<size_t>(w));
+  const bool narrow = narrowSumsExact(window);
+  std::vector<uint32_t> sums(narrow ? 0 : static_cast<size_t>(w));
+  std::vector<uint16_t> sums16(narrow ? static_cast<size_t>(w) : 0);
+  std::vector<uint8_t> row8(narrow && bpp != 1 ? static_cast<size_t>(w) : 0);
+#if defined(__SSE2__)
+  std::vector<Lanes> lanes;
+#endif
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y0 = 0; y0 < h; y0 += kRows) {
+    int first = 0;
+#if defined(__SSE2__)
+    if (narrow && bpp == 1)
+      for (; first + 8 <= h; first += 8)
+        rowPass8(data + static_cast<std::ptrdiff_t>(first) * stride, stride, w, r, window, plane.data() + static_cast<size_t>(first) * w, lanes);
+#endif
+    for (int y0 = first; y0 < h; y0 += kRows) {
       const int rows = std::min(kRows, h - y0);
       // Each row sits between r zeros on each side, so the window slides without edge tests.
       for (int k = 0; k < rows; ++k) {
@@ -72,6 +213,10 @@ void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, 
           sum -= padded[x];
         }
       }
+    }
+    if (narrow) {
+      columnPass16(data + channel, plane.data(), w, h, stride, bpp, r, window, sums16, row8);
+      continue;
     }
     std::fill(sums.begin(), sums.end(), 0);
     for (int i = 0; i <= r && i < h; ++i) {
@@ -228,8 +373,62 @@ cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int fac
   cairo_surface_destroy(source);
   if (!cut.any()) return finished;
   cairo_surface_t* widened = widenedShadowMask(finished, cut, factor, width, height);
+  if (cut.columns > 0 && cut.rows > 0) {
+    // Where the left-out columns cross the left-out rows, every pixel is the copy of the one before both.
+    auto uniform = std::make_unique<UniformMaskBox>();
+    const int x0 = factor * cut.columnsAt, y0 = factor * cut.rowsAt;
+    uniform->box = {x0, y0, std::min(width, x0 + factor * cut.columns), std::min(height, y0 + factor * cut.rows)};
+    cairo_surface_flush(finished);
+    uniform->value = cairo_image_surface_get_data(finished)[static_cast<std::ptrdiff_t>(y0 - 1) * cairo_image_surface_get_stride(finished) + x0 - 1];
+    if (cairo_surface_set_user_data(widened, &uniformMaskKey, uniform.get(), [](void* p) { delete static_cast<UniformMaskBox*>(p); }) ==
+        CAIRO_STATUS_SUCCESS)
+      uniform.release();
+  }
   cairo_surface_destroy(finished);
   return widened;
+}
+
+const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished) {
+  return static_cast<const UniformMaskBox*>(cairo_surface_get_user_data(finished, &uniformMaskKey));
+}
+
+void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
+  const UniformMaskBox* uniform = uniformMaskBox(mask);
+  // Smaller boxes would not pay for the pixel worked out for them.
+  constexpr int kWorthwhile = 64 * 64;
+  if (!uniform || (uniform->box[2] - uniform->box[0]) * (uniform->box[3] - uniform->box[1]) < kWorthwhile ||
+      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !clipCutsWholePixels(cr)) {
+    cairo_mask_surface(cr, mask, x, y);
+    return;
+  }
+  const std::array<int, 4> box{x + uniform->box[0], y + uniform->box[1], x + uniform->box[2], y + uniform->box[3]};
+  cairo_save(cr);
+  clipOutside(cr, box, x, y, cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask));
+  cairo_mask_surface(cr, mask, x, y);
+  cairo_restore(cr);
+  // A transparent mask leaves every pixel as it is.
+  if (uniform->value == 0) return;
+  // Over a pixel, the source masked by v is the source masked by v over a transparent pixel, composed over
+  // it: that colour is worked out by the same masking and filled over the box, one pixel repeated.
+  cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_surface_flush(coverage);
+  cairo_image_surface_get_data(coverage)[0] = uniform->value;
+  cairo_surface_mark_dirty(coverage);
+  cairo_t* c = cairo_create(pixel);
+  cairo_set_source(c, cairo_get_source(cr));
+  cairo_mask_surface(c, coverage, 0, 0);
+  cairo_destroy(c);
+  cairo_surface_destroy(coverage);
+  cairo_save(cr);
+  cairo_set_source_surface(cr, pixel, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(pixel);
 }
 
 // The A8 surface `small` scaled up by `factor` to w x h with bilinear sampling at pixel centres. Each
@@ -272,7 +471,21 @@ cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h) {
     uint16_t* o = into.data();
     for (int x = 0; x < std::min(pairedFrom, w); ++x)
       o[x] = static_cast<uint16_t>(r[col0[x]] * (256 - colWeight[x]) + r[col1[x]] * colWeight[x]);
-    for (int x = pairedFrom; x + 1 < pairedTo; x += 2) {
+    int x = pairedFrom;
+#if defined(__SSE2__)
+    // Sixteen outputs from eight source pairs at a time; the products stay within sixteen bits.
+    const __m128i zero = _mm_setzero_si128(), near = _mm_set1_epi16(192), far = _mm_set1_epi16(64);
+    for (; x + 16 < pairedTo && x / 2 + 9 <= sw; x += 16) {
+      const int k = x / 2;
+      const __m128i here = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + k)), zero);
+      const __m128i next = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + k + 1)), zero);
+      const __m128i after = _mm_add_epi16(_mm_mullo_epi16(here, near), _mm_mullo_epi16(next, far));
+      const __m128i before = _mm_add_epi16(_mm_mullo_epi16(here, far), _mm_mullo_epi16(next, near));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_unpacklo_epi16(after, before));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x + 8), _mm_unpackhi_epi16(after, before));
+    }
+#endif
+    for (; x + 1 < pairedTo; x += 2) {
       // x odd: a quarter after source (x - 1) / 2; x + 1: a quarter before source (x + 1) / 2.
       const int k = x / 2;
       o[x] = static_cast<uint16_t>(r[k] * 192 + r[k + 1] * 64);
@@ -301,7 +514,23 @@ cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h) {
     const uint16_t* __restrict a = wideA.data();
     const uint16_t* __restrict b = wideB.data();
     const uint32_t wa = static_cast<uint32_t>(256 - rowWeight), wb = static_cast<uint32_t>(rowWeight);
-    for (int x = 0; x < w; ++x) row[x] = static_cast<uint8_t>((a[x] * wa + b[x] * wb + (1u << 15)) >> 16);
+    int x = 0;
+#if defined(__SSE2__)
+    // a wa + b wb as one multiply-add of signed halves: with a' = a - 2^15 and b' = b - 2^15 it is
+    // a' wa + b' wb + 2^15 x 256, as wa + wb = 256.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i weights = _mm_set1_epi32(static_cast<int>((wb << 16) | wa));
+    const __m128i offset = _mm_set1_epi32((1 << 23) + (1 << 15));
+    const auto blend8 = [&](int at) {
+      const __m128i sa = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)), flip);
+      const __m128i sb = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)), flip);
+      const __m128i lo = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(sa, sb), weights), offset), 16);
+      const __m128i hi = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(sa, sb), weights), offset), 16);
+      return _mm_packs_epi32(lo, hi);
+    };
+    for (; x + 16 <= w; x += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(blend8(x), blend8(x + 8)));
+#endif
+    for (; x < w; ++x) row[x] = static_cast<uint8_t>((a[x] * wa + b[x] * wb + (1u << 15)) >> 16);
   }
   cairo_surface_mark_dirty(out);
   return out;

@@ -43,13 +43,22 @@ LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface) {
   const unsigned char* data = cairo_image_surface_get_data(surface);
   if (!data || w <= 0 || h <= 0) return boxes;
   auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
+  // Transparent pixels are skipped four at a time, as two words of two pixels each.
+  const auto clear4 = [](const std::uint32_t* p) {
+    std::uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 2, 8);
+    return (a | b) == 0;
+  };
   int left = w, top = h, right = 0, bottom = 0;
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* p = row(y);
     int first = 0;
+    while (first + 4 <= w && clear4(p + first)) first += 4;
     while (first < w && p[first] == 0) ++first;
     if (first == w) continue;
     int last = w;
+    while (last - 4 > first && clear4(p + last - 4)) last -= 4;
     while (p[last - 1] == 0) --last;
     left = std::min(left, first), right = std::max(right, last);
     top = std::min(top, y), bottom = y + 1;

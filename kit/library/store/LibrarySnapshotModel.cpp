@@ -25,11 +25,29 @@ struct WorkspaceRow {
   WorkspaceRecord record;
 };
 
-std::vector<WorkspaceRow> readWorkspaceRows(DatabaseConnection& db, const std::set<std::int64_t>* rows) {
+// The rows that cannot be read at all are left out (and logged) and their rowids added to `unread`.
+std::vector<WorkspaceRow> readWorkspaceRows(DatabaseConnection& db, const std::set<std::int64_t>* rows,
+                                            std::set<std::int64_t>& unread) {
   return fetchRowsSkippingUndecodable<WorkspaceRow>(
       WorkspaceRecord::tableName, db, workspaceSelectSQL(rows != nullptr),
-      rows ? StatementArguments{repository_detail::rowListJSON(*rows)} : StatementArguments{},
-      [](const Statement& row) { return WorkspaceRow{row.int64(kWorkspaceRowidColumn), decodeRecord<WorkspaceRecord>(row)}; });
+      rows ? StatementArguments{repository_detail::rowListJSON(*rows)} : StatementArguments{}, [&](const Statement& row) {
+        try {
+          return WorkspaceRow{row.int64(kWorkspaceRowidColumn), decodeRecord<WorkspaceRecord>(row)};
+        } catch (...) {
+          unread.insert(row.int64(kWorkspaceRowidColumn));
+          throw;
+        }
+      });
+}
+
+// An action id folded so that every text a column's collation may find equal to it (binary, or one
+// that ignores letter case or trailing spaces) files under one key.
+std::string foldedActionID(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::string folded(text);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
 }
 
 // The rows that cannot be read at all are left out (and logged) and their rowids added to `unread`.
@@ -98,9 +116,11 @@ void LibrarySnapshotModel::loadWorkspaces(DatabaseConnection& db, SnapshotDecode
   slots_.clear();
   slotRowsOf_.clear();
   workspaceRowsOf_.clear();
+  workspaceRowsOfAction_.clear();
   unreadSlotRows_.clear();
+  unreadWorkspaceRows_.clear();
   // The workspaces first, then the slots, as the full read reads them (its log lines come in that order).
-  auto workspaceRows = readWorkspaceRows(db, nullptr);
+  auto workspaceRows = readWorkspaceRows(db, nullptr, unreadWorkspaceRows_);
   std::set<UUID> touched;
   for (auto& r : readSlotRows(db, nullptr, cache, unreadSlotRows_)) keepSlot(Slot{r.row, r.slotID, r.position, r.workspace,
                                                                  r.decoded() ? std::optional(r.slot()) : std::nullopt, r.error},
@@ -108,10 +128,10 @@ void LibrarySnapshotModel::loadWorkspaces(DatabaseConnection& db, SnapshotDecode
   WorkspaceDrops drops;
   for (auto& r : workspaceRows) {
     const UUID id = r.record.id();
+    const std::string actionID = r.record.actionID;
     auto w = std::make_shared<LibraryRuntimeSnapshot::Workspace>(workspaceFromRow(std::move(r.record), cache, drops));
     addSlots(*w, id, slotsOf(id), drops);
-    workspaces_[r.row] = Workspace{id, std::move(w)};
-    workspaceRowsOf_[id].insert(r.row);
+    keepWorkspace(r.row, id, actionID, std::move(w));
   }
   drops.report(Reporting::logged);
   publishWorkspaces(s);
@@ -134,12 +154,12 @@ void LibrarySnapshotModel::applyWorkspaces(DatabaseConnection& db, const Databas
   std::set<std::int64_t> made;  // rows made whole from their row, slots included
   if (const auto* rows = changes.rowsOf(kWorkspaceTable)) {
     for (auto row : *rows) forgetWorkspace(row);
-    for (auto& r : readWorkspaceRows(db, rows)) {
+    for (auto& r : readWorkspaceRows(db, rows, unreadWorkspaceRows_)) {
       const UUID id = r.record.id();
+      const std::string actionID = r.record.actionID;
       auto w = std::make_shared<LibraryRuntimeSnapshot::Workspace>(workspaceFromRow(std::move(r.record), cache, drops));
       addSlots(*w, id, slotsOf(id), drops);
-      workspaces_[r.row] = Workspace{id, std::move(w)};
-      workspaceRowsOf_[id].insert(r.row);
+      keepWorkspace(r.row, id, actionID, std::move(w));
       made.insert(r.row);
     }
   }
@@ -187,13 +207,33 @@ void LibrarySnapshotModel::keepSlot(Slot slot, std::set<UUID>& touched) {
 }
 
 void LibrarySnapshotModel::forgetWorkspace(std::int64_t row) {
+  unreadWorkspaceRows_.erase(row);
   auto it = workspaces_.find(row);
   if (it == workspaces_.end()) return;
   if (auto rows = workspaceRowsOf_.find(it->second.id); rows != workspaceRowsOf_.end()) {
     rows->second.erase(row);
     if (rows->second.empty()) workspaceRowsOf_.erase(rows);
   }
+  if (auto rows = workspaceRowsOfAction_.find(it->second.actionKey); rows != workspaceRowsOfAction_.end()) {
+    rows->second.erase(row);
+    if (rows->second.empty()) workspaceRowsOfAction_.erase(rows);
+  }
   workspaces_.erase(it);
+}
+
+void LibrarySnapshotModel::keepWorkspace(std::int64_t row, const UUID& id, const std::string& actionID,
+                                         std::shared_ptr<const LibraryRuntimeSnapshot::Workspace> value) {
+  std::string key = foldedActionID(actionID);
+  workspaceRowsOf_[id].insert(row);
+  workspaceRowsOfAction_[key].insert(row);
+  workspaces_[row] = Workspace{id, std::move(key), std::move(value)};
+}
+
+std::set<std::int64_t> LibrarySnapshotModel::workspaceRowsPossiblyOf(std::string_view actionID) const {
+  std::set<std::int64_t> rows = unreadWorkspaceRows_;
+  if (auto it = workspaceRowsOfAction_.find(foldedActionID(actionID)); it != workspaceRowsOfAction_.end())
+    rows.insert(it->second.begin(), it->second.end());
+  return rows;
 }
 
 std::set<std::int64_t> LibrarySnapshotModel::slotRowsPossiblyOf(const UUID& workspace) const {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
@@ -40,6 +41,11 @@ class LibrarySnapshotModel {
   // slot row that could not be read at all (it may name any workspace): with the rows changed since,
   // they hold every slot row of that workspace. After a load.
   std::set<std::int64_t> slotRowsPossiblyOf(const UUID& workspace) const;
+  // The rowids of the workspace rows whose action id read as one the database may compare equal to
+  // `actionID` (the same but for letter case or trailing spaces), with every workspace row that could
+  // not be read at all: with the rows changed since, they hold every workspace row of that action id.
+  // After a load.
+  std::set<std::int64_t> workspaceRowsPossiblyOf(std::string_view actionID) const;
 
  private:
   struct Slot {
@@ -55,6 +61,7 @@ class LibrarySnapshotModel {
   };
   struct Workspace {
     UUID id;
+    std::string actionKey;  // the action id as workspaceRowsOfAction_ files it
     std::shared_ptr<const LibraryRuntimeSnapshot::Workspace> value;
   };
 
@@ -64,6 +71,8 @@ class LibrarySnapshotModel {
   void forgetSlot(std::int64_t row, std::set<UUID>& touched);
   void keepSlot(Slot slot, std::set<UUID>& touched);
   void forgetWorkspace(std::int64_t row);
+  void keepWorkspace(std::int64_t row, const UUID& id, const std::string& actionID,
+                     std::shared_ptr<const LibraryRuntimeSnapshot::Workspace> value);
   // The workspace's slots in order.
   std::vector<const Slot*> slotsOf(const UUID& workspace) const;
   void publishWorkspaces(LibraryRuntimeSnapshot& s) const;
@@ -73,6 +82,8 @@ class LibrarySnapshotModel {
   std::unordered_map<UUID, std::set<std::int64_t>> slotRowsOf_;       // by workspace row id
   std::set<std::int64_t> unreadSlotRows_;                              // left out: no id, or not a UUID
   std::unordered_map<UUID, std::set<std::int64_t>> workspaceRowsOf_;  // by id: the rows of that id
+  std::unordered_map<std::string, std::set<std::int64_t>> workspaceRowsOfAction_;  // by folded action id
+  std::set<std::int64_t> unreadWorkspaceRows_;                                    // left out: do not decode
   std::shared_ptr<const LibraryRuntimeSnapshot> snapshot_;
 };
 

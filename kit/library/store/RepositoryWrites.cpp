@@ -398,23 +398,31 @@ void SQLiteLibraryRepository::saveWorkspace(const ActionID& actionID, const std:
 void SQLiteLibraryRepository::saveWorkspaces(const std::vector<WorkspaceSave>& saves) const {
   const double now = wallClockNow();
   database_->write([&](DatabaseConnection& db) {
-    for (const auto& save : saves) saveWorkspace(db, save.actionID, save.name, save.content, now, slotRowFinder_);
+    for (const auto& save : saves) saveWorkspace(db, save.actionID, save.name, save.content, now, rowFinders_);
   });
 }
 
 void SQLiteLibraryRepository::saveWorkspace(DatabaseConnection& db, const ActionID& actionID, const std::optional<std::string>& name,
-                                            const WorkspaceContent& content, double now, const SlotRowFinder& findSlotRows) {
+                                            const WorkspaceContent& content, double now, const RowFinders& finders) {
   std::optional<std::string> topologyJSON;
   if (content.displayTopology) topologyJSON = encodeJSON(content.displayTopology->encode());
   std::optional<std::string> behaviorText = behaviorJSON(content);
   {
     const UUID rowID = canonical("workspace:" + actionID.rawValue());
-    // The row this save writes is found by its key; a row of the id under another key only by a look
-    // through the whole table.
+    // The row this save writes is found by its key; a row of the id under another key among the rows
+    // the finder names, or else by a look through the whole table (the first by rowid either way).
     auto existing = fetchAllRecords<WorkspaceRecord>(db, "WHERE \"id\" IN (?, ?) AND \"actionID\" = ? LIMIT 1",
                                                      {rowID.lowercaseText(), rowID.uppercaseText(), actionID.rawValue()});
-    if (existing.empty())
-      existing = fetchAllRecords<WorkspaceRecord>(db, "WHERE \"actionID\" = ? LIMIT 1", {actionID.rawValue()});
+    if (existing.empty()) {
+      std::optional<std::set<std::int64_t>> candidates;
+      if (finders.workspaceRows) candidates = finders.workspaceRows(db, actionID);
+      if (!candidates)
+        existing = fetchAllRecords<WorkspaceRecord>(db, "WHERE \"actionID\" = ? ORDER BY rowid LIMIT 1", {actionID.rawValue()});
+      else if (!candidates->empty())
+        existing = fetchAllRecords<WorkspaceRecord>(
+            db, "WHERE rowid IN (SELECT value FROM json_each(?)) AND \"actionID\" = ? ORDER BY rowid LIMIT 1",
+            {rowListJSON(*candidates), actionID.rawValue()});
+    }
     WorkspaceRecordFields f;
     f.actionID = actionID.rawValue();
     f.name = name ? LibraryNames::cleaned(*name) : existing.empty() ? std::string() : existing.front().name;
@@ -431,7 +439,7 @@ void SQLiteLibraryRepository::saveWorkspace(DatabaseConnection& db, const Action
     // The rows the finder names are looked up by rowid and deleted under the same condition as a look
     // through the whole table would delete them.
     std::optional<std::set<std::int64_t>> candidates;
-    if (findSlotRows) candidates = findSlotRows(db, rowID);
+    if (finders.slotRows) candidates = finders.slotRows(db, rowID);
     if (!candidates)
       deleteRowsNotIn<WorkspaceSlotRecord>(db, slotIDs, "\"workspaceID\" IN (?, ?)", {rowID.lowercaseText(), rowID.uppercaseText()});
     else if (!candidates->empty())

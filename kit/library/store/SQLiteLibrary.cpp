@@ -26,11 +26,21 @@ SQLiteLibrary::SQLiteLibrary(std::shared_ptr<DatabaseQueue> database, std::optio
                          : (platform::Platform::installed() ? platform::Platform::current().mainLoop : nullptr)),
       decodeCache_(std::make_unique<SnapshotDecodeCache>()),
       journalToken_(repository_.database().openChangeJournal()) {
-  repository_.setSlotRowFinder([this](DatabaseConnection& db, const UUID& workspaceRowID) {
-    auto rows = slotRowsPossiblyOf(db, workspaceRowID);
+  SQLiteLibraryRepository::RowFinders finders;
+  finders.slotRows = [this](DatabaseConnection& db, const UUID& workspaceRowID) {
+    auto rows = rowsPossiblyAmong(db, snapshot_reading::kSlotTable,
+                                  [&](const LibrarySnapshotModel& model) { return model.slotRowsPossiblyOf(workspaceRowID); });
     if (!rows) ++slotScanCount_;
     return rows;
-  });
+  };
+  finders.workspaceRows = [this](DatabaseConnection& db, const ActionID& actionID) {
+    auto rows = rowsPossiblyAmong(db, snapshot_reading::kWorkspaceTable, [&](const LibrarySnapshotModel& model) {
+      return model.workspaceRowsPossiblyOf(actionID.rawValue());
+    });
+    if (!rows) ++workspaceScanCount_;
+    return rows;
+  };
+  repository_.setRowFinders(std::move(finders));
   startObserving();
 }
 
@@ -103,14 +113,16 @@ std::shared_ptr<const LibraryRuntimeSnapshot> SQLiteLibrary::readCurrent() {
   });
 }
 
-std::optional<std::set<std::int64_t>> SQLiteLibrary::slotRowsPossiblyOf(DatabaseConnection& db, const UUID& workspaceRowID) const {
+std::optional<std::set<std::int64_t>> SQLiteLibrary::rowsPossiblyAmong(
+    DatabaseConnection& db, std::string_view table,
+    const std::function<std::set<std::int64_t>(const LibrarySnapshotModel&)>& readRows) const {
   if (!model_) return std::nullopt;
   // Another connection's commit, or a change of the schema, may have changed rows the journal never saw.
   const FileVersions versions{db.fetchInt64("PRAGMA data_version"), db.fetchInt64("PRAGMA schema_version")};
   if (!(versions == modelVersions_)) return std::nullopt;
-  auto changed = repository_.database().changedRowsSince(journalToken_, snapshot_reading::kSlotTable);
+  auto changed = repository_.database().changedRowsSince(journalToken_, table);
   if (!changed) return std::nullopt;
-  std::set<std::int64_t> rows = model_->slotRowsPossiblyOf(workspaceRowID);
+  std::set<std::int64_t> rows = readRows(*model_);
   rows.insert(changed->begin(), changed->end());
   return rows;
 }

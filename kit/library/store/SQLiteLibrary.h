@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "kit/library/LibraryDatabase.h"
 #include "kit/library/store/LibrarySnapshotModel.h"
@@ -54,6 +55,9 @@ class SQLiteLibrary {
   // The workspace saves that looked through every slot row of the library for the workspace's old ones,
   // the rows read being out of date (another connection wrote, or no rebuild has read them yet).
   std::int64_t slotScanCount() const { return slotScanCount_.load(); }
+  // The saves of a workspace not stored under its own key that looked through every workspace row for
+  // one of its action id, for the same reasons.
+  std::int64_t workspaceScanCount() const { return workspaceScanCount_.load(); }
   // Whether rebuilds that read some rows are checked against a whole read (see above).
   static bool checksRowReads();
   std::int64_t committedChangeCount() const;
@@ -103,9 +107,12 @@ class SQLiteLibrary {
     friend bool operator==(const FileVersions&, const FileVersions&) = default;
   };
   std::shared_ptr<const LibraryRuntimeSnapshot> readCurrent();
-  // The repository's slot row finder: inside a write, the slot rows the model read for the workspace
-  // and every row changed since, while the model is what the file held when it was read.
-  std::optional<std::set<std::int64_t>> slotRowsPossiblyOf(DatabaseConnection& db, const UUID& workspaceRowID) const;
+  // What the repository's row finders answer: inside a write, the rows of `table` that `readRows` names
+  // in the model, with every row of it changed since, while the model is what the file held when it was
+  // read; none otherwise.
+  std::optional<std::set<std::int64_t>> rowsPossiblyAmong(
+      DatabaseConnection& db, std::string_view table,
+      const std::function<std::set<std::int64_t>(const LibrarySnapshotModel&)>& readRows) const;
   void checkAgainstWholeRead(DatabaseConnection& db);
   std::unique_ptr<LibrarySnapshotModel> model_;
   FileVersions modelVersions_;
@@ -113,6 +120,7 @@ class SQLiteLibrary {
   std::int64_t wholeReadCount_{0};
   std::int64_t rowReadCount_{0};
   std::atomic<std::int64_t> slotScanCount_{0};
+  std::atomic<std::int64_t> workspaceScanCount_{0};
   // Pending rebuild tasks hold this weakly; it dies with the library.
   std::shared_ptr<SQLiteLibrary*> self_{std::make_shared<SQLiteLibrary*>(this)};
 };

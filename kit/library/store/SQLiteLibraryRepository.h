@@ -96,15 +96,24 @@ class SQLiteLibraryRepository final : public LibraryRepository {
     WorkspaceContent content;
   };
   void saveWorkspaces(const std::vector<WorkspaceSave>& saves) const;
-  // Where a save finds the slot rows a workspace holds before it writes, so that it deletes the ones it
-  // drops by rowid instead of looking at every slot row of the library: inside the save's write, the
-  // rowids of rows that include every slot row of the workspace row of that id (others among them are
-  // left alone), or none when that is not known. The live library answers from the rows it has read.
+  // Where a save finds the rows it must look at, so that it looks them up by rowid instead of going
+  // through a whole table of the library; the live library answers from the rows it has read. Inside the
+  // save's write, each answers rowids of rows that include every row sought (others among them are left
+  // alone), or none when that is not known:
+  // - slotRows: every slot row of the workspace row of that id, which the save deletes unless it keeps them;
+  // - workspaceRows: every workspace row whose action id the database compares equal to that one, the
+  //   save's row when it is stored under another key.
   using SlotRowFinder = std::function<std::optional<std::set<std::int64_t>>(DatabaseConnection&, const UUID& workspaceRowID)>;
-  void setSlotRowFinder(SlotRowFinder finder) { slotRowFinder_ = std::move(finder); }
+  using WorkspaceRowFinder = std::function<std::optional<std::set<std::int64_t>>(DatabaseConnection&, const ActionID& actionID)>;
+  struct RowFinders {
+    SlotRowFinder slotRows;
+    WorkspaceRowFinder workspaceRows;
+  };
+  void setRowFinders(RowFinders finders) { rowFinders_ = std::move(finders); }
+  const RowFinders& rowFinders() const { return rowFinders_; }
   // One workspace inside the caller's write; `now` is seconds since 1970.
   static void saveWorkspace(DatabaseConnection& db, const ActionID& actionID, const std::optional<std::string>& name,
-                            const WorkspaceContent& content, double now, const SlotRowFinder& findSlotRows = {});
+                            const WorkspaceContent& content, double now, const RowFinders& finders = {});
   // `id` is the part after "layout.place.custom." of the layout to overwrite; none makes a new one.
   ActionID saveCustomLayout(const std::optional<std::string>& id, const std::string& name, const GridRect& gridRect) const;
   // The same inside the caller's write.
@@ -141,7 +150,7 @@ class SQLiteLibraryRepository final : public LibraryRepository {
  private:
   std::shared_ptr<DatabaseQueue> database_;
   std::vector<ActionID> defaultPaletteActionIDs_;
-  SlotRowFinder slotRowFinder_;
+  RowFinders rowFinders_;
 };
 
 // Helpers the repository's files share.

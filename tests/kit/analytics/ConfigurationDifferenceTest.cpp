@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/backends/WindowControlBackend.h"
@@ -112,6 +113,48 @@ TEST(ConfigurationDifferenceTest, EveryChangedKeyIsInTheDifferenceWithItsWholeCo
     EXPECT_TRUE(std::is_sorted(difference.after.begin(), difference.after.end(),
                                [](const auto& a, const auto& b) { return a.key < b.key; }))
         << what;
+    // The same with the counted ids kept by a caller: new, left at the list before, at the list after,
+    // and at a list of another library of the same length.
+    AnalyticsWorkspaceIDCounts counts;
+    const S elsewhere = library();
+    for (const char* kept : {"new", "before", "after", "another library's"}) {
+      if (std::string_view(kept) == "before") AnalyticsCustomizationSnapshot::changedConfigurations(before, before, &counts);
+      if (std::string_view(kept) == "another library's") AnalyticsCustomizationSnapshot::changedConfigurations(elsewhere, elsewhere, &counts);
+      const auto withCounts = AnalyticsCustomizationSnapshot::changedConfigurations(before, after, &counts);
+      EXPECT_EQ(withCounts.before, difference.before) << what << ", counts kept at " << kept;
+      EXPECT_EQ(withCounts.after, difference.after) << what << ", counts kept at " << kept;
+    }
+  }
+}
+
+TEST(ConfigurationDifferenceTest, CountsKeptFromWriteToWriteGiveWhatCountingAfreshGives) {
+  using S = LibraryRuntimeSnapshot;
+  // One library written again and again, each snapshot a copy of the last with one change, as the
+  // library's rebuilds make them; both calls of a change's report use the same counts.
+  const std::vector<std::pair<const char*, std::function<void(S&)>>> writes = {
+      {"a workspace added", [](S& s) { s.workspaces.push_back(workspace("W9", 0.5)); }},
+      {"one in the middle changed", [](S& s) { s.workspaces[2].content.slots[0].frameFraction.x = 0.8; }},
+      {"a second workspace of an id the palette names", [](S& s) { s.workspaces.push_back(workspace("W2", 0.6)); }},
+      {"the first of them removed", [](S& s) { s.workspaces.erase(s.workspaces.begin() + 2); }},
+      {"the second given another id", [](S& s) { s.workspaces.back().actionID = ActionID("workspace.place.W8"); }},
+      {"a workspace of a custom layout's id", [](S& s) { s.workspaces.push_back(workspace("x", 0.2)); s.workspaces.back().actionID = ActionID("layout.place.custom.A"); }},
+      {"the first workspace removed", [](S& s) { s.workspaces.erase(s.workspaces.begin()); }},
+      {"every workspace removed", [](S& s) { s.workspaces.clear(); }},
+      {"two added", [](S& s) { s.workspaces.push_back(workspace("W0", 0.1)); s.workspaces.push_back(workspace("W3", 0.3)); }},
+  };
+  ScopedWindowControlBackend backend{WindowControlBackend::accessibility};
+  AnalyticsWorkspaceIDCounts counts;
+  S before = library();
+  for (const auto& [what, write] : writes) {
+    S after = before;
+    write(after);
+    const auto afresh = AnalyticsCustomizationSnapshot::changedConfigurations(before, after);
+    for (int call = 0; call < 2; ++call) {
+      const auto kept = AnalyticsCustomizationSnapshot::changedConfigurations(before, after, &counts);
+      EXPECT_EQ(kept.before, afresh.before) << what << ", call " << call;
+      EXPECT_EQ(kept.after, afresh.after) << what << ", call " << call;
+    }
+    before = after;
   }
 }
 

@@ -5,7 +5,9 @@
 // places read below it, and layers drawn once leave the cache before layers drawn again. A layer's shadow
 // cast from its own alpha, and left out under its opaque pixels, gives the bytes of cairo's plain road, and
 // a kept layer painted over only the box of its pixels gives those of a fresh drawing. A mask blurred
-// without the middle of its runs of like columns and rows, and widened again, gives the whole blur's bytes.
+// without the middle of its runs of like columns and rows, and widened again, gives the whole blur's bytes;
+// the blur gives those of three rounded box passes at every size and radius, and the uniform middle of
+// such a mask filled as one colour gives the bytes of masking it.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/GraphicsContext.h"
@@ -441,13 +444,15 @@ struct CastCase {
   // Points: 5 is a deviation of 5 pixels at scale 2, cast at full resolution; from a deviation of 6 the
   // mask is drawn and blurred at half the resolution and scaled back up.
   double blur{5};
+  // A panel's shape is large enough for its mask to be blurred without its middle.
+  Rect shape{10, 10, 40, 30};
 };
 
 std::vector<unsigned char> castPixels(const CastCase& c, bool plainly) {
   const double kBlur = c.blur;
   const Size offset{3, 5};
   const RGBA shadow{0, 0, 0.2, 0.6};
-  const Rect bounds{9, 9, 42, 32};
+  const Rect bounds = c.shape.insetBy(-1, -1);
   Bitmap b(Size{120, 90}, 2);
   {
     GraphicsContext ctx(b);
@@ -457,7 +462,7 @@ std::vector<unsigned char> castPixels(const CastCase& c, bool plainly) {
     if (c.clip == CastCase::Clip::rounded) ctx.clip(Path::roundedRect(Rect{3, 3, 100, 80}, 20));
     cairo_t* cr = ctx.cairo();
     cairo_transform(cr, &c.transform);
-    const Path shape = Path::roundedRect(Rect{10, 10, 40, 30}, 8);
+    const Path shape = Path::roundedRect(c.shape, 8);
     if (!plainly) {
       ctx.setAlpha(c.alpha);
       ctx.setShadow(offset, kBlur, shadow);
@@ -545,6 +550,16 @@ TEST(ShadowTest, ALayersShadowAndContentAreThoseItsGroupCastsPlainly) {
       {"wide, a quarter point over", matrix(1, 0, 0, 1, 0.25, 0.75), blue, CastCase::Clip::none, 1, 14},
       {"wide, magnified", matrix(1.7, 0, 0, 1.7, -12.3, -14.1), blue, CastCase::Clip::none, 1, 14},
       {"wide, faded", matrix(1, 0, 0, 1, 0, 0), blue, CastCase::Clip::none, 0.6, 14},
+      // A panel: the middle of its mask is one value, filled as one colour where the clip cuts whole pixels.
+      {"a translucent panel", matrix(1, 0, 0, 1, 0, 0), {0.2, 0.5, 0.9, 0.6}, CastCase::Clip::none, 1, 12, {8, 6, 100, 76}},
+      {"a translucent panel, wide", matrix(1, 0, 0, 1, 0.5, 0), {0.2, 0.5, 0.9, 0.3}, CastCase::Clip::none, 1, 14, {4, 4, 108, 80}},
+      {"a translucent panel, faded", matrix(1, 0, 0, 1, 0, 0), {0.2, 0.5, 0.9, 0.6}, CastCase::Clip::none, 0.6, 12, {8, 6, 100, 76}},
+      {"a translucent panel cut by a clip on whole pixels", matrix(1, 0, 0, 1, 0, 0), {0.2, 0.5, 0.9, 0.6}, CastCase::Clip::wholePixels, 1,
+       12, {8, 6, 100, 76}},
+      {"a translucent panel under a rounded clip", matrix(1, 0, 0, 1, 0, 0), {0.2, 0.5, 0.9, 0.6}, CastCase::Clip::rounded, 1, 12,
+       {8, 6, 100, 76}},
+      {"an opaque panel", matrix(1, 0, 0, 1, 0, 0), blue, CastCase::Clip::none, 1, 12, {8, 6, 100, 76}},
+      {"a translucent panel at full resolution", matrix(1, 0, 0, 1, 0, 0), {0.2, 0.5, 0.9, 0.6}, CastCase::Clip::none, 1, 4, {6, 6, 104, 76}},
   };
   for (const CastCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -825,13 +840,157 @@ TEST(ShadowTest, AFadedLayerKeptIsComposedAsTheLayerDrawnAfresh) {
   KeptLayerCache::current().removeAll();
 }
 
+TEST(ShadowTest, ABlurGivesTheBytesOfThreeRoundedBoxPassesAlongTheRowsThenDownTheColumns) {
+  // Each pass averages 2r + 1 neighbours along each row and then down each column, zeros beyond the
+  // edges, rounding to the nearest byte after each; every channel of a colour surface alone. Whatever the
+  // size (rows and columns left over from the blur's groups of eight included) and the radius (small
+  // windows take sixteen-bit sums, wide ones thirty-two-bit ones).
+  unsigned seed = 11;
+  auto next = [&seed] { return static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16); };
+  const auto reference = [](std::vector<int>& plane, int w, int h, double sigma) {
+    const int r = static_cast<int>(std::floor(std::sqrt(4.0 * sigma * sigma + 1) / 2.0)), window = 2 * r + 1;
+    std::vector<int> row(plane.size());
+    for (int pass = 0; pass < 3 && r > 0; ++pass) {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          int sum = 0;
+          for (int i = std::max(0, x - r); i <= std::min(w - 1, x + r); ++i) sum += plane[y * w + i];
+          row[y * w + x] = (sum + window / 2) / window;
+        }
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          int sum = 0;
+          for (int i = std::max(0, y - r); i <= std::min(h - 1, y + r); ++i) sum += row[i * w + x];
+          plane[y * w + x] = (sum + window / 2) / window;
+        }
+    }
+  };
+  struct Size2 {
+    int w, h;
+  };
+  for (cairo_format_t format : {CAIRO_FORMAT_A8, CAIRO_FORMAT_ARGB32}) {
+    for (Size2 size : {Size2{1, 1}, Size2{5, 3}, Size2{7, 9}, Size2{8, 8}, Size2{17, 16}, Size2{130, 97}, Size2{33, 120}}) {
+      for (double sigma : {1.0, 2.0, 3.0, 3.36, 4.0, 6.0, 7.5, 12.0, 40.0}) {
+        if (format == CAIRO_FORMAT_ARGB32 && size.w * size.h > 2000 && sigma > 4) continue;
+        SCOPED_TRACE(::testing::Message() << (format == CAIRO_FORMAT_A8 ? "A8 " : "ARGB32 ") << size.w << " x " << size.h << ", sigma " << sigma);
+        cairo_surface_t* surface = cairo_image_surface_create(format, size.w, size.h);
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const int channels = format == CAIRO_FORMAT_A8 ? 1 : 4;
+        // Runs of like pixels among noise, as a shape's mask holds.
+        for (int y = 0; y < size.h; ++y)
+          for (int x = 0; x < size.w * channels; ++x) data[y * stride + x] = (x / 5 + y / 3) % 3 == 0 ? 255 : next();
+        std::vector<std::vector<int>> expected(channels, std::vector<int>(static_cast<size_t>(size.w * size.h)));
+        for (int c = 0; c < channels; ++c) {
+          for (int y = 0; y < size.h; ++y)
+            for (int x = 0; x < size.w; ++x) expected[c][y * size.w + x] = data[y * stride + x * channels + c];
+          reference(expected[c], size.w, size.h, sigma);
+        }
+        cairo_surface_mark_dirty(surface);
+        blurSurface(surface, sigma);
+        cairo_surface_flush(surface);
+        int wrong = 0;
+        for (int c = 0; c < channels; ++c)
+          for (int y = 0; y < size.h; ++y)
+            for (int x = 0; x < size.w; ++x) wrong += data[y * stride + x * channels + c] != expected[c][y * size.w + x];
+        EXPECT_EQ(wrong, 0);
+        cairo_surface_destroy(surface);
+      }
+    }
+  }
+}
+
+TEST(ShadowTest, AMasksUniformMiddleFilledAsOneColourGivesTheBytesOfMaskingIt) {
+  // A panel's finished mask keeps the box where its widened columns and rows cross; the shadow masked
+  // with that box filled by one repeated pixel gives the bytes of masking it whole, over any pixels, in
+  // any colour, at any value of the box, and leaves the drawing to cairo under a clip that is not one of
+  // whole pixels or another operation.
+  unsigned seed = 5;
+  auto next = [&seed] { return static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16); };
+  const int width = 260, height = 200;
+  struct MaskCase {
+    const char* name;
+    int level;  // of the unblurred shape's middle
+    RGBA colour;
+    enum class Clip { none, wholePixels, rounded } clip{Clip::none};
+    cairo_operator_t operation{CAIRO_OPERATOR_OVER};
+  };
+  const MaskCase cases[] = {
+      {"opaque middle, translucent colour", 255, {0, 0, 0.2, 0.6}},
+      {"translucent middle", 143, {0.1, 0.3, 0.2, 0.45}},
+      {"a faint middle, opaque colour", 7, {0.9, 0.2, 0.1, 1}},
+      {"a transparent middle", 0, {0, 0, 0, 0.5}},
+      {"cut by a clip on whole pixels", 200, {0, 0, 0.2, 0.6}, MaskCase::Clip::wholePixels},
+      {"under a rounded clip", 200, {0, 0, 0.2, 0.6}, MaskCase::Clip::rounded},
+      {"another operation", 200, {0, 0, 0.2, 0.6}, MaskCase::Clip::none, CAIRO_OPERATOR_ADD},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, width / 2, height / 2);
+    {
+      cairo_t* m = cairo_create(shape);
+      cairo_set_source_rgba(m, 0, 0, 0, c.level / 255.0);
+      cairo_new_path(m);
+      cairo_rectangle(m, 14.5, 12, 100, 76);
+      cairo_fill(m);
+      cairo_destroy(m);
+    }
+    cairo_surface_t* mask = finishedShadowMask(shape, 6, 2, width, height);
+    cairo_surface_destroy(shape);
+    const UniformMaskBox* uniform = uniformMaskBox(mask);
+    ASSERT_NE(uniform, nullptr);
+    EXPECT_GE((uniform->box[2] - uniform->box[0]) * (uniform->box[3] - uniform->box[1]), 64 * 64);
+    cairo_surface_t* targets[2];
+    for (int road = 0; road < 2; ++road) {
+      seed = 5;
+      cairo_surface_t* target = targets[road] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 20, height + 20);
+      cairo_surface_flush(target);
+      unsigned char* data = cairo_image_surface_get_data(target);
+      const int stride = cairo_image_surface_get_stride(target);
+      for (int y = 0; y < height + 20; ++y)
+        for (int x = 0; x < width + 20; ++x) {
+          unsigned char* p = data + y * stride + x * 4;
+          p[3] = (x / 7 + y / 5) % 4 == 0 ? 0 : next();
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>(p[3] ? next() % (p[3] + 1) : 0);
+        }
+      cairo_surface_mark_dirty(target);
+      cairo_t* cr = cairo_create(target);
+      if (c.clip == MaskCase::Clip::wholePixels) {
+        cairo_rectangle(cr, 30, 20, 190, 140);
+        cairo_clip(cr);
+      }
+      if (c.clip == MaskCase::Clip::rounded) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 140, 110, 90.5, 0, 2 * M_PI);
+        cairo_clip(cr);
+      }
+      cairo_set_operator(cr, c.operation);
+      cairo_set_source_rgba(cr, c.colour.red, c.colour.green, c.colour.blue, c.colour.alpha);
+      if (road == 0)
+        cairo_mask_surface(cr, mask, 9, 11);
+      else
+        maskShadow(cr, mask, 9, 11);
+      cairo_destroy(cr);
+      cairo_surface_flush(target);
+    }
+    const int stride = cairo_image_surface_get_stride(targets[0]);
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(targets[0]), cairo_image_surface_get_data(targets[1]),
+                          static_cast<size_t>(stride) * (height + 20)),
+              0);
+    cairo_surface_destroy(targets[0]);
+    cairo_surface_destroy(targets[1]);
+    cairo_surface_destroy(mask);
+  }
+}
+
 TEST(ShadowTest, AMaskScaledUpSamplesEachPixelBilinearlyAtItsCentre) {
   // Every output pixel's centre, carried into the small mask, blends the two nearest columns of the two
   // nearest rows (clamped at the edges) by its distance from them, in 8.8 fixed point: whatever the sizes.
   unsigned seed = 7;
   auto next = [&seed] { return static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16); };
   for (int factor : {2, 3}) {
-    for (int sw : {1, 2, 3, 8, 37}) {
+    for (int sw : {1, 2, 3, 8, 37, 64, 131}) {
       for (int sh : {1, 2, 5}) {
         for (int w : {factor * sw - 1, factor * sw}) {
           const int h = factor * sh;

@@ -2,7 +2,8 @@
 // fail and roll back) the published snapshot is what a whole read of the database gives, and it was read
 // row by row; a write of another connection, or one of more rows than the journal lists, is caught too.
 // A workspace's save finds the slot rows it drops among the rows read and those changed since, and
-// deletes exactly those that a look through every slot row would delete.
+// deletes exactly those that a look through every slot row would delete; it finds a row of its action id
+// stored under another key the same way, and exactly the one a look through every workspace row finds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -329,6 +330,166 @@ TEST_F(RowReadSnapshotTest, AWorkspaceSaveDeletesTheSlotRowsALookThroughEverySlo
     library().rebuildAndPublish();
     EXPECT_EQ(shown(), readSnapshot());
     EXPECT_EQ(shown().workspaces.at(0).content.slots, saved.slots);
+  }
+}
+
+struct WorkspaceRowSituation {
+  const char* what;
+  std::function<void(RowReadSnapshotTest&)> before;  // run after the last rebuild, before the save
+  std::string keptName;                               // the name the save keeps from the row it finds
+  bool readRowsServe{true};                           // the save finds it among the rows read
+  bool throws{false};                                 // the row found does not decode: the save fails
+  std::function<void(DatabaseConnection&)> inWrite{};  // run in the save's write, before it
+};
+
+TEST_F(RowReadSnapshotTest, AWorkspaceSaveFindsTheRowOfItsActionIDThatALookThroughEveryRowFinds) {
+  using T = RowReadSnapshotTest;
+  const ActionID saved("workspace.place.00000000-0000-4000-8000-0000000000e0");
+  const std::string other = "workspace.place.00000000-0000-4000-8000-0000000000e1";
+  const auto insertRow = [](DatabaseConnection& db, const std::string& id, const std::string& actionID, const std::string& name) {
+    db.execute("INSERT INTO workspaceRecord (id, actionID, name, createdAt) VALUES (?, ?, ?, 5)", {id, actionID, name});
+  };
+  const auto insert = [&](T& t, const std::string& actionID, const std::string& name) {
+    t.write([&](DatabaseConnection& db) { insertRow(db, UUID::random().lowercaseText(), actionID, name); });
+  };
+  const std::vector<WorkspaceRowSituation> situations = {
+      {"no row of the action id", [](T&) {}, ""},
+      {"a row of the action id under another key, read by the last rebuild",
+       [&](T& t) {
+         insert(t, saved.rawValue(), "Elsewhere");
+         t.library().rebuildAndPublish();
+       },
+       "Elsewhere"},
+      {"a row of the action id under another key, added since", [&](T& t) { insert(t, saved.rawValue(), "Elsewhere"); }, "Elsewhere"},
+      {"a workspace given the action id since",
+       [&](T& t) { t.sql("UPDATE workspaceRecord SET actionID = ? WHERE actionID = ?", {saved.rawValue(), t.workspaces[1].rawValue()}); },
+       "Workspace 1"},
+      {"a row of the action id given another since",
+       [&](T& t) {
+         insert(t, saved.rawValue(), "Elsewhere");
+         t.library().rebuildAndPublish();
+         t.sql("UPDATE workspaceRecord SET actionID = ? WHERE actionID = ?", {other, saved.rawValue()});
+       },
+       ""},
+      {"two rows of the action id, the first by rowid read and the other added since",
+       [&](T& t) {
+         insert(t, saved.rawValue(), "First");
+         t.library().rebuildAndPublish();
+         insert(t, saved.rawValue(), "Second");
+       },
+       "First"},
+      {"two rows of the action id, the first by rowid given it since",
+       [&](T& t) {
+         insert(t, other, "First");
+         insert(t, saved.rawValue(), "Second");
+         t.library().rebuildAndPublish();
+         t.sql("UPDATE workspaceRecord SET actionID = ? WHERE actionID = ?", {saved.rawValue(), other});
+       },
+       "First"},
+      {"a row of the action id in capitals", [&](T& t) {
+         insert(t, "WORKSPACE.PLACE.00000000-0000-4000-8000-0000000000E0", "Capitals");
+         t.library().rebuildAndPublish();
+       }, ""},
+      {"a row of the action id written by another connection",
+       [&](T& t) {
+         DatabaseQueue::open(t.database->path())->write([&](DatabaseConnection& db) {
+           insertRow(db, UUID::random().lowercaseText(), saved.rawValue(), "Elsewhere");
+         });
+       },
+       "Elsewhere", false},
+      {"a row of the action id written earlier in the save's write", [](T&) {}, "Elsewhere", true, false,
+       [&](DatabaseConnection& db) { insertRow(db, "00000000-0000-4000-8000-0000000000e2", saved.rawValue(), "Elsewhere"); }},
+      {"a row of another action id whose id does not read", [&](T& t) {
+         t.write([&](DatabaseConnection& db) { insertRow(db, "not a row id", other, "Unread"); });
+         t.library().rebuildAndPublish();
+       }, ""},
+      {"a row of the action id whose id does not read", [&](T& t) {
+         t.write([&](DatabaseConnection& db) { insertRow(db, "not a row id", saved.rawValue(), "Unread"); });
+         t.library().rebuildAndPublish();
+       }, "", true, true},
+      // Last: the table is made again with action ids that compare without letter case.
+      {"a table whose action ids compare without letter case, with a row of the id in capitals",
+       [&](T& t) {
+         t.database->writeWithoutTransaction([&](DatabaseConnection& db) {
+           std::string create = *db.fetchValue("SELECT sql FROM sqlite_master WHERE name = 'workspaceRecord'")->text();
+           create.replace(create.find("workspaceRecord"), std::string("workspaceRecord").size(), "remade");
+           const std::string column = "actionID TEXT NOT NULL DEFAULT ''";
+           ASSERT_NE(create.find(column), std::string::npos);
+           create.insert(create.find(column) + column.size(), " COLLATE NOCASE");
+           db.setForeignKeysEnforced(false);
+           db.execute("BEGIN");
+           db.execute(create);
+           db.execute("INSERT INTO remade SELECT * FROM workspaceRecord");
+           db.execute("DROP TABLE workspaceRecord");
+           db.execute("ALTER TABLE remade RENAME TO workspaceRecord");
+           db.execute("COMMIT");
+           db.setForeignKeysEnforced(true);
+         });
+         t.library().rebuildAndPublish();
+         insert(t, "WORKSPACE.PLACE.00000000-0000-4000-8000-0000000000E0", "Capitals");
+         t.library().rebuildAndPublish();
+       },
+       "Capitals"},
+  };
+  // Every workspace row as it stands, to compare and to go back to.
+  const auto rows = [](DatabaseConnection& db) {
+    std::vector<std::string> out;
+    Statement select = db.prepare("SELECT rowid, id, actionID, name, createdAt, updatedAt FROM workspaceRecord ORDER BY rowid");
+    while (select.step())
+      out.push_back(std::to_string(select.int64(0)) + " " + select.text(1) + " " + select.text(2) + " " + select.text(3) + " " +
+                    std::to_string(select.real(4)) + " " + std::to_string(select.real(5)));
+    return out;
+  };
+  const auto keptName = [&](DatabaseConnection& db) {
+    return *db.fetchValue("SELECT name FROM workspaceRecord WHERE actionID = ? AND updatedAt = 1000", {saved.rawValue()})->text();
+  };
+  struct Rollback {};
+  const std::vector<std::string> baseline = database->read(rows);
+  std::vector<std::string> ids;
+  for (const auto& w : workspaces) ids.push_back(rowID(w));
+  for (const auto& situation : situations) {
+    SCOPED_TRACE(situation.what);
+    // Back to the workspaces the fixture made.
+    write([&](DatabaseConnection& db) {
+      db.execute("DELETE FROM workspaceRecord WHERE id NOT IN (SELECT value FROM json_each(?))", {nlohmann::json(ids).dump()});
+      for (std::size_t w = 0; w < ids.size(); ++w)
+        db.execute("UPDATE workspaceRecord SET actionID = ? WHERE id = ?", {workspaces[w].rawValue(), ids[w]});
+    });
+    library().rebuildAndPublish();
+    ASSERT_EQ(database->read(rows), baseline);
+    situation.before(*this);
+    const WorkspaceContent content = makeContent({makeSlot("com.example.saved")});
+    // What the save makes when it looks through every workspace row, undone again.
+    std::vector<std::string> byWholeLook;
+    bool wholeLookThrew = false;
+    try {
+      write([&](DatabaseConnection& db) {
+        if (situation.inWrite) situation.inWrite(db);
+        SQLiteLibraryRepository::saveWorkspace(db, saved, std::nullopt, content, 1000);
+        EXPECT_EQ(keptName(db), situation.keptName);
+        byWholeLook = rows(db);
+        throw Rollback{};
+      });
+    } catch (const Rollback&) {
+    } catch (const std::exception&) {
+      wholeLookThrew = true;
+    }
+    EXPECT_EQ(wholeLookThrew, situation.throws);
+    const auto scans = library().workspaceScanCount();
+    bool threw = false;
+    try {
+      write([&](DatabaseConnection& db) {
+        if (situation.inWrite) situation.inWrite(db);
+        SQLiteLibraryRepository::saveWorkspace(db, saved, std::nullopt, content, 1000, repository().rowFinders());
+        EXPECT_EQ(rows(db), byWholeLook);
+      });
+    } catch (const std::exception&) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, situation.throws);
+    EXPECT_EQ(library().workspaceScanCount(), scans + (situation.readRowsServe ? 0 : 1));
+    library().rebuildAndPublish();
+    EXPECT_EQ(shown(), readSnapshot());
   }
 }
 
