@@ -13,6 +13,7 @@
 #include "kit/overlays/DeletionUndoOffer.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
+#include "kit/ui/AppMetadataCache.h"
 #include "kit/vocabulary/WorkspaceResultTexts.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceIdentificationEditor.h"
@@ -38,6 +39,8 @@ class WorkspaceWindowDetailsSheetTest : public WorkspaceSettingsTest {
     ui::Window::setDefaultBridge(&bridge);
     LibraryWriteFeedback::shared().setMessage(std::nullopt);
     RuntimeToastPresenter::shared().dropWindow();
+    // The application names a test before this one was given belong to its own desktop.
+    AppMetadataCache::shared().forgetAll();
   }
   ~WorkspaceWindowDetailsSheetTest() override {
     ActionSelectorPresenter::shared().reset();
