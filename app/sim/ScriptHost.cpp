@@ -14,6 +14,7 @@
 
 #include "kit/analytics/AnalyticsServiceSettings.h"
 #include "kit/library/icloud/CloudBackupAvailability.h"
+#include "kit/ui/AppMetadataCache.h"
 #include "kit/windows/SaneGeometry.h"
 #include "platform/foundation/Localizer.h"
 #include "platform/ui/Node.h"
@@ -30,6 +31,7 @@ ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, ScriptOptions optio
   // The run answers for the symbols and texts it asks for, not for what came before it in the process.
   platform::ui::Image::clearMissingSymbolNames();
   platform::Localizer::clearKeysWithoutText();
+  AppMetadataCache::shared().forgetAll();
   sim::SimPlatform::Options platformOptions;
   if (!options_.home.empty()) {
     platformOptions.root = options_.home;

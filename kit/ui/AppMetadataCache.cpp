@@ -44,7 +44,33 @@ std::optional<std::string> AppMetadataCache::displayName(std::string_view bundle
   return cached(displayNameCache_, bundleID, resolveDisplayName_);
 }
 
+namespace {
+
+bool sameIcon(const std::optional<ui::View>& a, const std::optional<ui::View>& b) {
+  return a.has_value() == b.has_value() && (!a || a->impl().isEqual(b->impl()));
+}
+
+}  // namespace
+
 void AppMetadataCache::removeAll() {
+  // Every identifier asked before is asked afresh now. The generation moves on only when an answer
+  // differs from the one given before: drawings made from unchanged answers (a workspace card's miniature
+  // shown again in a settings window opened anew) stay good.
+  bool changed = false;
+  for (auto& [id, value] : iconCache_) {
+    std::optional<ui::View> fresh = resolveIcon_ ? resolveIcon_(id) : std::nullopt;
+    changed = changed || !sameIcon(value, fresh);
+    value = std::move(fresh);
+  }
+  for (auto& [id, value] : displayNameCache_) {
+    std::optional<std::string> fresh = resolveDisplayName_ ? resolveDisplayName_(id) : std::nullopt;
+    changed = changed || value != fresh;
+    value = std::move(fresh);
+  }
+  if (changed) ++generation_;
+}
+
+void AppMetadataCache::forgetAll() {
   iconCache_.clear();
   displayNameCache_.clear();
   ++generation_;

@@ -1,7 +1,7 @@
 // AppMetadataCache: the process-wide memory of two lookups the workspace views, the apply engine and the
 // settings window make again and again while they redraw: an application's icon and its display name, by
 // bundle identifier. Each identifier is asked of the system once and its answer kept, an absent one too,
-// until removeAll() (each showing of the settings window). Main thread; no lock.
+// until removeAll() (each showing of the settings window) asks every one afresh. Main thread; no lock.
 //
 //   if (auto name = AppMetadataCache::shared().displayName("com.example.mail")) label = *name;
 #pragma once
@@ -36,9 +36,13 @@ class AppMetadataCache {
   // such application is installed, its bundle does not open, or it declares neither. Callers bring their
   // own fallback.
   std::optional<std::string> displayName(std::string_view bundleID);
+  // Asks every identifier asked before afresh (an identifier not asked before is asked when it is).
   void removeAll();
-  // Counts the removeAll() calls: between two, every answer stays as it was first given, so a drawing made
-  // from the cache's answers is keyed by their identifiers and this number.
+  // Forgets every identifier and answer without asking (a run of the program on another machine).
+  void forgetAll();
+  // Counts the removeAll() calls after which some answer differed from the one given before: between two
+  // changes every answer stays as it was, so a drawing made from the cache's answers is keyed by their
+  // identifiers and this number.
   std::uint64_t generation() const { return generation_; }
 
   // The system's answers: the icon of the application the workspace finds for the identifier, and the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/appearance/DesignTokensTypography.h"
@@ -97,10 +98,18 @@ struct RebuildKey {
   std::set<UUID> moved;
   double width{0};
   std::vector<WorkspaceScreenSnapshot> screens;
+  // The width reader has reported the width offered (until then the width is not known).
+  bool widthRead{false};
   friend bool operator==(const RebuildKey& a, const RebuildKey& b) {
     return (a.content == b.content || (a.content && b.content && *a.content == *b.content)) && a.failed == b.failed &&
-           a.moved == b.moved && a.width == b.width && a.screens == b.screens;
+           a.moved == b.moved && a.width == b.width && a.screens == b.screens && a.widthRead == b.widthRead;
   }
+};
+
+// The key the rows shown were made for: a change that ends at the same key (the screens read as the
+// canvas appears, then the width) makes them once.
+struct RowsMadeFor {
+  std::optional<RebuildKey> key;
 };
 
 ui::View nameLabel(const Geometry::Frame& frame) {
@@ -175,6 +184,8 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
   auto availableWidth = ctx.state(0.0);
   auto screens = ctx.state(std::vector<WorkspaceScreenSnapshot>{});
   auto rows = ctx.state(std::vector<DesktopRow>{});
+  auto widthRead = ctx.state(false);
+  auto madeFor = ctx.stateObject<RowsMadeFor>([] { return std::make_shared<RowsMadeFor>(); });
 
   const bool editable = isEditable(content, WorkspaceCurrentScreens::shared().screens());
   const auto removable = removableDesktops(content);
@@ -218,14 +229,23 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
 
   const auto c = std::make_shared<const WorkspaceContent>(content);
   const std::set<UUID> failed = failedSlotIDs, moved = movedSlotIDs;
-  auto rebuildWithCurrentScreens = [c, failed, moved, screens, rows, availableWidth] {
-    screens.set(WorkspaceScreenSnapshot::currentScreens());
-    rows.set(recomputeRows(*c, failed, moved, screens.peek(), availableWidth.peek()));
+  auto make = [rows, madeFor](const RebuildKey& key) {
+    rows.set(recomputeRows(*key.content, key.failed, key.moved, key.screens, key.width));
+    madeFor->key = key;
   };
-  ui::View widthReader = ui::GeometryReader([availableWidth](const ui::GeometryProxy& proxy) {
+  // The rows are made once the width is known (the key's change then makes them); a change of the screens
+  // once it is makes them again at once, as the registry's layouts may have changed too.
+  auto rebuildWithCurrentScreens = [c, failed, moved, screens, availableWidth, widthRead, make] {
+    screens.set(WorkspaceScreenSnapshot::currentScreens());
+    if (widthRead.peek()) make(RebuildKey{c, failed, moved, availableWidth.peek(), screens.peek(), true});
+  };
+  ui::View widthReader = ui::GeometryReader([availableWidth, widthRead](const ui::GeometryProxy& proxy) {
     const double width = proxy.size().width;
     return ui::ColorView(ui::Color::clear())
-        .onAppear([availableWidth, width] { availableWidth.set(width); })
+        .onAppear([availableWidth, widthRead, width] {
+          availableWidth.set(width);
+          widthRead.set(true);
+        })
         .onChange<double>(width, [availableWidth](const double&, const double& now) { availableWidth.set(now); });
   });
   const auto edit = onEdit;
@@ -245,9 +265,9 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
                .accessibilityIdentifier("workspace.detail.canvas.edit")
                .disabled(!editable);
   canvas = canvas.onAppear(rebuildWithCurrentScreens)
-               .onChange<RebuildKey>(RebuildKey{c, failedSlotIDs, movedSlotIDs, availableWidth.get(), screens.get()},
-                                     [rows](const RebuildKey&, const RebuildKey& now) {
-                                       rows.set(recomputeRows(*now.content, now.failed, now.moved, now.screens, now.width));
+               .onChange<RebuildKey>(RebuildKey{c, failedSlotIDs, movedSlotIDs, availableWidth.get(), screens.get(), widthRead.get()},
+                                     [make, madeFor](const RebuildKey&, const RebuildKey& now) {
+                                       if (now.widthRead && !(madeFor->key && *madeFor->key == now)) make(now);
                                      });
   if (auto* center = platform::Platform::current().notifications)
     canvas = canvas.onReceive(*center, platform::Screens::kDidChangeScreenParametersNotification,

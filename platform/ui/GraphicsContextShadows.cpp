@@ -12,11 +12,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace quillmere::platform::ui {
 
 namespace {
+
+// The key of a finished mask's uniform box.
+const cairo_user_data_key_t uniformMaskKey{};
 
 // The half width of each of the blur's three box passes.
 int boxRadius(double sigma) { return std::max(0, static_cast<int>(std::floor(std::sqrt(4.0 * sigma * sigma + 1) / 2.0))); }
@@ -369,8 +373,62 @@ cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int fac
   cairo_surface_destroy(source);
   if (!cut.any()) return finished;
   cairo_surface_t* widened = widenedShadowMask(finished, cut, factor, width, height);
+  if (cut.columns > 0 && cut.rows > 0) {
+    // Where the left-out columns cross the left-out rows, every pixel is the copy of the one before both.
+    auto uniform = std::make_unique<UniformMaskBox>();
+    const int x0 = factor * cut.columnsAt, y0 = factor * cut.rowsAt;
+    uniform->box = {x0, y0, std::min(width, x0 + factor * cut.columns), std::min(height, y0 + factor * cut.rows)};
+    cairo_surface_flush(finished);
+    uniform->value = cairo_image_surface_get_data(finished)[static_cast<std::ptrdiff_t>(y0 - 1) * cairo_image_surface_get_stride(finished) + x0 - 1];
+    if (cairo_surface_set_user_data(widened, &uniformMaskKey, uniform.get(), [](void* p) { delete static_cast<UniformMaskBox*>(p); }) ==
+        CAIRO_STATUS_SUCCESS)
+      uniform.release();
+  }
   cairo_surface_destroy(finished);
   return widened;
+}
+
+const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished) {
+  return static_cast<const UniformMaskBox*>(cairo_surface_get_user_data(finished, &uniformMaskKey));
+}
+
+void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
+  const UniformMaskBox* uniform = uniformMaskBox(mask);
+  // Smaller boxes would not pay for the pixel worked out for them.
+  constexpr int kWorthwhile = 64 * 64;
+  if (!uniform || (uniform->box[2] - uniform->box[0]) * (uniform->box[3] - uniform->box[1]) < kWorthwhile ||
+      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !clipCutsWholePixels(cr)) {
+    cairo_mask_surface(cr, mask, x, y);
+    return;
+  }
+  const std::array<int, 4> box{x + uniform->box[0], y + uniform->box[1], x + uniform->box[2], y + uniform->box[3]};
+  cairo_save(cr);
+  clipOutside(cr, box, x, y, cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask));
+  cairo_mask_surface(cr, mask, x, y);
+  cairo_restore(cr);
+  // A transparent mask leaves every pixel as it is.
+  if (uniform->value == 0) return;
+  // Over a pixel, the source masked by v is the source masked by v over a transparent pixel, composed over
+  // it: that colour is worked out by the same masking and filled over the box, one pixel repeated.
+  cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_surface_flush(coverage);
+  cairo_image_surface_get_data(coverage)[0] = uniform->value;
+  cairo_surface_mark_dirty(coverage);
+  cairo_t* c = cairo_create(pixel);
+  cairo_set_source(c, cairo_get_source(cr));
+  cairo_mask_surface(c, coverage, 0, 0);
+  cairo_destroy(c);
+  cairo_surface_destroy(coverage);
+  cairo_save(cr);
+  cairo_set_source_surface(cr, pixel, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(pixel);
 }
 
 // The A8 surface `small` scaled up by `factor` to w x h with bilinear sampling at pixel centres. Each

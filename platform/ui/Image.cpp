@@ -2,7 +2,11 @@
 //
 // Each symbol name has a drawing of its own (internal/SymbolArt.h); a name without one draws a dashed
 // square.
+#include <cairo.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include "quillmere_source_dir.h"
 #include <filesystem>
 #include <map>
@@ -68,8 +72,12 @@ struct KeptIcon {
   std::string name;
   double side{0};
   double scale{0};
+  // Only the pixels the drawing reached: the margin's outer part, which the shadow does not reach, is
+  // left off, so that every drawing composes fewer pixels (they would leave what is under them as it is).
   Bitmap pixels;
   double margin{0};
+  // Where `pixels` lie in the drawing with its margin, in device pixels.
+  int left{0}, top{0};
   std::uint64_t lastUse{0};
 };
 constexpr std::size_t kIconCacheBytes = 8u << 20;
@@ -88,6 +96,36 @@ KeptIcons& keptIcons() {
 
 std::size_t bytesOf(const Bitmap& b) { return static_cast<std::size_t>(b.pixelWidth()) * b.pixelHeight() * 4; }
 
+// The box of the pixels that are not fully transparent, copied out (the bitmap itself when that is all
+// of it); `left` and `top` say where the box starts. An empty drawing keeps one transparent pixel.
+Bitmap croppedToDrawnPixels(const Bitmap& drawn, int& left, int& top) {
+  cairo_surface_t* surface = drawn.surface();
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const int width = drawn.pixelWidth(), height = drawn.pixelHeight();
+  int x0 = width, y0 = height, x1 = -1, y1 = -1;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width; ++x)
+      if (row[x] >> 24) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  }
+  if (x1 < 0) x0 = y0 = x1 = y1 = 0;
+  left = x0, top = y0;
+  if (x0 == 0 && y0 == 0 && x1 == width - 1 && y1 == height - 1) return drawn;
+  Bitmap box = Bitmap::withPixels(x1 + 1 - x0, y1 + 1 - y0, drawn.scale());
+  cairo_t* cr = cairo_create(box.surface());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, surface, -x0, -y0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(box.surface());
+  return box;
+}
+
 const KeptIcon* keptIcon(const std::string& name, double side, double scale) {
   KeptIcons& cache = keptIcons();
   for (auto& icon : cache.icons)
@@ -104,11 +142,12 @@ const KeptIcon* keptIcon(const std::string& name, double side, double scale) {
   icon.margin = std::ceil(side * 0.15 * scale) / scale;
   const double extent = side + 2 * icon.margin;
   const int pixels = static_cast<int>(std::ceil(extent * scale - 1e-9));
-  icon.pixels = Bitmap::withPixels(pixels, pixels, scale);
+  Bitmap drawn = Bitmap::withPixels(pixels, pixels, scale);
   {
-    GraphicsContext drawing(icon.pixels);
+    GraphicsContext drawing(drawn);
     drawApplicationIconShapes(drawing, name, Rect{icon.margin, icon.margin, side, side});
   }
+  icon.pixels = croppedToDrawnPixels(drawn, icon.left, icon.top);
   const std::size_t bytes = bytesOf(icon.pixels);
   while (!cache.icons.empty() && cache.bytes + bytes > kIconCacheBytes) {
     auto oldest = std::min_element(cache.icons.begin(), cache.icons.end(),
@@ -175,7 +214,7 @@ void drawApplicationIcon(GraphicsContext& ctx, const std::string& name, const Re
     return (std::round((user * m.a + offset) * device) / device - offset) / m.a;
   };
   const double x = snapped(square.minX() - icon->margin, m.tx), y = snapped(square.minY() - icon->margin, m.ty);
-  ctx.drawImage(pixels, Rect{x, y, pixels.pixelWidth() / scale, pixels.pixelHeight() / scale});
+  ctx.drawImage(pixels, Rect{x + icon->left / scale, y + icon->top / scale, pixels.pixelWidth() / scale, pixels.pixelHeight() / scale});
 }
 
 Bitmap loadAsset(const std::string& name) {

@@ -41,6 +41,17 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
 // `mask`.
 cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int factor, int width, int height);
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height);
+// The rectangle (left, top, right, bottom, in its pixels) of a finished mask widened from a reduced one
+// whose pixels all hold `value`: the middle of a panel's shadow, where the long runs cross.
+struct UniformMaskBox {
+  std::array<int, 4> box{};
+  std::uint8_t value{0};
+};
+const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished);
+// cairo_mask_surface(cr, mask, x, y) with cr's source, the same bytes: under a clip of whole pixels and
+// the operation over, a large uniform box of the mask is filled with the one colour its masking gives a
+// transparent pixel, and only the rest is masked.
+void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y);
 // Sets every pixel of the ARGB32 image outside the device rectangle to `pixel` (GraphicsContextComposedShadows.cpp).
 void fillOutside(cairo_surface_t* image, int x, int y, int width, int height, std::uint32_t pixel);
 // A gradient of circles about one centre, stretched along the axes: a user point p lies at distance
@@ -153,7 +164,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
       // there is never seen, and a clip of whole pixels lets it be left out exactly.
       if (group && !fade && gs_.compositing == CompositingOperation::sourceOver && clipCutsWholePixels(cr_))
         clipOutside(cr_, group->opaque, maskX, maskY, fullWidth, fullHeight);
-      cairo_mask_surface(cr_, shadow.get(), maskX, maskY);
+      maskShadow(cr_, shadow.get(), maskX, maskY);
       cairo_restore(cr_);
     }
   }

@@ -109,5 +109,29 @@ TEST_F(AppMetadataCacheDesktopTest, AnApplicationInstalledAfterItsLookupIsSeenOn
   cache.removeAll();
 }
 
+// Emptying asks every application afresh; the generation that keys drawings made from the answers moves
+// on only when an answer changed, so a settings window shown again with the same applications draws its
+// kept miniatures again.
+TEST_F(AppMetadataCacheDesktopTest, TheGenerationMovesOnOnlyWhenAnAnswerChanged) {
+  AppMetadataCache& cache = AppMetadataCache::shared();
+  install("com.example.mail", "Mail", std::nullopt);
+  cache.removeAll();
+  EXPECT_EQ(cache.displayName("com.example.mail"), "Mail");
+  EXPECT_TRUE(cache.icon("com.example.mail"));
+  EXPECT_FALSE(cache.icon("com.example.later"));
+  const std::uint64_t before = cache.generation();
+  cache.removeAll();
+  EXPECT_EQ(cache.generation(), before) << "the same answers";
+  EXPECT_EQ(cache.displayName("com.example.mail"), "Mail");
+  install("com.example.later", "Later", std::nullopt);
+  cache.removeAll();
+  EXPECT_GT(cache.generation(), before) << "an application installed since";
+  EXPECT_TRUE(cache.icon("com.example.later"));
+  const std::uint64_t installed = cache.generation();
+  cache.removeAll();
+  EXPECT_EQ(cache.generation(), installed);
+  cache.removeAll();
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -6,7 +6,8 @@
 // cast from its own alpha, and left out under its opaque pixels, gives the bytes of cairo's plain road, and
 // a kept layer painted over only the box of its pixels gives those of a fresh drawing. A mask blurred
 // without the middle of its runs of like columns and rows, and widened again, gives the whole blur's bytes;
-// the blur gives those of three rounded box passes at every size and radius.
+// the blur gives those of three rounded box passes at every size and radius, and the uniform middle of
+// such a mask filled as one colour gives the bytes of masking it.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -443,13 +444,15 @@ struct CastCase {
   // Points: 5 is a deviation of 5 pixels at scale 2, cast at full resolution; from a deviation of 6 the
   // mask is drawn and blurred at half the resolution and scaled back up.
   double blur{5};
+  // A panel's shape is large enough for its mask to be blurred without its middle.
+  Rect shape{10, 10, 40, 30};
 };
 
 std::vector<unsigned char> castPixels(const CastCase& c, bool plainly) {
   const double kBlur = c.blur;
   const Size offset{3, 5};
   const RGBA shadow{0, 0, 0.2, 0.6};
-  const Rect bounds{9, 9, 42, 32};
+  const Rect bounds = c.shape.insetBy(-1, -1);
   Bitmap b(Size{120, 90}, 2);
   {
     GraphicsContext ctx(b);
@@ -459,7 +462,7 @@ std::vector<unsigned char> castPixels(const CastCase& c, bool plainly) {
     if (c.clip == CastCase::Clip::rounded) ctx.clip(Path::roundedRect(Rect{3, 3, 100, 80}, 20));
     cairo_t* cr = ctx.cairo();
     cairo_transform(cr, &c.transform);
-    const Path shape = Path::roundedRect(Rect{10, 10, 40, 30}, 8);
+    const Path shape = Path::roundedRect(c.shape, 8);
     if (!plainly) {
       ctx.setAlpha(c.alpha);
       ctx.setShadow(offset, kBlur, shadow);
@@ -547,6 +550,16 @@ TEST(ShadowTest, ALayersShadowAndContentAreThoseItsGroupCastsPlainly) {
       {"wide, a quarter point over", matrix(1, 0, 0, 1, 0.25, 0.75), blue, CastCase::Clip::none, 1, 14},
       {"wide, magnified", matrix(1.7, 0, 0, 1.7, -12.3, -14.1), blue, CastCase::Clip::none, 1, 14},
       {"wide, faded", matrix(1, 0, 0, 1, 0, 0), blue, CastCase::Clip::none, 0.6, 14},
+      // A panel: the middle of its mask is one value, filled as one colour where the clip cuts whole pixels.
+      {"a translucent panel", matrix(1, 0, 0, 1, 0, 0), {0.2, 0.5, 0.9, 0.6}, CastCase::Clip::none, 1, 12, {8, 6, 100, 76}},
+      {"a translucent panel, wide", matrix(1, 0, 0, 1, 0.5, 0), {0.2, 0.5, 0.9, 0.3}, CastCase::Clip::none, 1, 14, {4, 4, 108, 80}},
+      {"a translucent panel, faded", matrix(1, 0, 0, 1, 0, 0), {0.2, 0.5, 0.9, 0.6}, CastCase::Clip::none, 0.6, 12, {8, 6, 100, 76}},
+      {"a translucent panel cut by a clip on whole pixels", matrix(1, 0, 0, 1, 0, 0), {0.2, 0.5, 0.9, 0.6}, CastCase::Clip::wholePixels, 1,
+       12, {8, 6, 100, 76}},
+      {"a translucent panel under a rounded clip", matrix(1, 0, 0, 1, 0, 0), {0.2, 0.5, 0.9, 0.6}, CastCase::Clip::rounded, 1, 12,
+       {8, 6, 100, 76}},
+      {"an opaque panel", matrix(1, 0, 0, 1, 0, 0), blue, CastCase::Clip::none, 1, 12, {8, 6, 100, 76}},
+      {"a translucent panel at full resolution", matrix(1, 0, 0, 1, 0, 0), {0.2, 0.5, 0.9, 0.6}, CastCase::Clip::none, 1, 4, {6, 6, 104, 76}},
   };
   for (const CastCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -885,6 +898,89 @@ TEST(ShadowTest, ABlurGivesTheBytesOfThreeRoundedBoxPassesAlongTheRowsThenDownTh
         cairo_surface_destroy(surface);
       }
     }
+  }
+}
+
+TEST(ShadowTest, AMasksUniformMiddleFilledAsOneColourGivesTheBytesOfMaskingIt) {
+  // A panel's finished mask keeps the box where its widened columns and rows cross; the shadow masked
+  // with that box filled by one repeated pixel gives the bytes of masking it whole, over any pixels, in
+  // any colour, at any value of the box, and leaves the drawing to cairo under a clip that is not one of
+  // whole pixels or another operation.
+  unsigned seed = 5;
+  auto next = [&seed] { return static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16); };
+  const int width = 260, height = 200;
+  struct MaskCase {
+    const char* name;
+    int level;  // of the unblurred shape's middle
+    RGBA colour;
+    enum class Clip { none, wholePixels, rounded } clip{Clip::none};
+    cairo_operator_t operation{CAIRO_OPERATOR_OVER};
+  };
+  const MaskCase cases[] = {
+      {"opaque middle, translucent colour", 255, {0, 0, 0.2, 0.6}},
+      {"translucent middle", 143, {0.1, 0.3, 0.2, 0.45}},
+      {"a faint middle, opaque colour", 7, {0.9, 0.2, 0.1, 1}},
+      {"a transparent middle", 0, {0, 0, 0, 0.5}},
+      {"cut by a clip on whole pixels", 200, {0, 0, 0.2, 0.6}, MaskCase::Clip::wholePixels},
+      {"under a rounded clip", 200, {0, 0, 0.2, 0.6}, MaskCase::Clip::rounded},
+      {"another operation", 200, {0, 0, 0.2, 0.6}, MaskCase::Clip::none, CAIRO_OPERATOR_ADD},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, width / 2, height / 2);
+    {
+      cairo_t* m = cairo_create(shape);
+      cairo_set_source_rgba(m, 0, 0, 0, c.level / 255.0);
+      cairo_new_path(m);
+      cairo_rectangle(m, 14.5, 12, 100, 76);
+      cairo_fill(m);
+      cairo_destroy(m);
+    }
+    cairo_surface_t* mask = finishedShadowMask(shape, 6, 2, width, height);
+    cairo_surface_destroy(shape);
+    const UniformMaskBox* uniform = uniformMaskBox(mask);
+    ASSERT_NE(uniform, nullptr);
+    EXPECT_GE((uniform->box[2] - uniform->box[0]) * (uniform->box[3] - uniform->box[1]), 64 * 64);
+    cairo_surface_t* targets[2];
+    for (int road = 0; road < 2; ++road) {
+      seed = 5;
+      cairo_surface_t* target = targets[road] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 20, height + 20);
+      cairo_surface_flush(target);
+      unsigned char* data = cairo_image_surface_get_data(target);
+      const int stride = cairo_image_surface_get_stride(target);
+      for (int y = 0; y < height + 20; ++y)
+        for (int x = 0; x < width + 20; ++x) {
+          unsigned char* p = data + y * stride + x * 4;
+          p[3] = (x / 7 + y / 5) % 4 == 0 ? 0 : next();
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>(p[3] ? next() % (p[3] + 1) : 0);
+        }
+      cairo_surface_mark_dirty(target);
+      cairo_t* cr = cairo_create(target);
+      if (c.clip == MaskCase::Clip::wholePixels) {
+        cairo_rectangle(cr, 30, 20, 190, 140);
+        cairo_clip(cr);
+      }
+      if (c.clip == MaskCase::Clip::rounded) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 140, 110, 90.5, 0, 2 * M_PI);
+        cairo_clip(cr);
+      }
+      cairo_set_operator(cr, c.operation);
+      cairo_set_source_rgba(cr, c.colour.red, c.colour.green, c.colour.blue, c.colour.alpha);
+      if (road == 0)
+        cairo_mask_surface(cr, mask, 9, 11);
+      else
+        maskShadow(cr, mask, 9, 11);
+      cairo_destroy(cr);
+      cairo_surface_flush(target);
+    }
+    const int stride = cairo_image_surface_get_stride(targets[0]);
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(targets[0]), cairo_image_surface_get_data(targets[1]),
+                          static_cast<size_t>(stride) * (height + 20)),
+              0);
+    cairo_surface_destroy(targets[0]);
+    cairo_surface_destroy(targets[1]);
+    cairo_surface_destroy(mask);
   }
 }
 
