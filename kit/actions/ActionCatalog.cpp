@@ -181,9 +181,12 @@ std::optional<bool> ActionCatalog::updateWorkspaces(const LibraryRuntimeSnapshot
       actions_.insert(actions_.begin() + static_cast<std::ptrdiff_t>(lo), std::make_move_iterator(merged.begin()),
                       std::make_move_iterator(merged.end()));
     }
-    // The entries after the stretch moved when it changed size.
-    const std::size_t reindexEnd = inserted == hi - lo ? lo + inserted : actions_.size();
-    for (std::size_t p = lo; p < reindexEnd; ++p) actionsIndex_.insert_or_assign(actions_[p].id, p);
+    // The entries after the stretch moved by as many places as it grew or shrank: their positions are
+    // shifted in one pass over the index, without an id hashed, and then the stretch's own are filed.
+    if (inserted != hi - lo)
+      for (auto& [id, p] : actionsIndex_)
+        if (p >= hi) p = p - (hi - lo) + inserted;
+    for (std::size_t p = lo; p < lo + inserted; ++p) actionsIndex_.insert_or_assign(actions_[p].id, p);
     cyclesBegin_ = cyclesBegin_ + inserted - (hi - lo);
     lastSplice_ = Splice{lo, hi - lo, inserted};
   } else {

@@ -109,9 +109,12 @@ bool ActionRegistry::rebuildSplice() {
     cachedAllActions_.insert(begin(cachedAllActions_, first), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     registeredIDs_.insert(begin(registeredIDs_, first), ids.begin(), ids.end());
   }
-  // The entries after the splice moved when it changed size.
-  const std::size_t reindexEnd = splice->inserted == splice->removed ? first + splice->inserted : cachedAllActions_.size();
-  for (std::size_t i = first; i < reindexEnd; ++i) actionIndex_.insert_or_assign(registeredIDs_[i], i);
+  // The entries after the splice moved by as many places as it grew or shrank: their positions are
+  // shifted in one pass over the index, without an id hashed, and then the splice's own are filed.
+  if (made.size() != splice->removed)
+    for (auto& [id, i] : actionIndex_)
+      if (i >= last) i = i - splice->removed + made.size();
+  for (std::size_t i = first; i < first + made.size(); ++i) actionIndex_.insert_or_assign(registeredIDs_[i], i);
   return true;
 }
 
