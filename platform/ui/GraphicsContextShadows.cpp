@@ -392,6 +392,34 @@ const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished) {
   return static_cast<const UniformMaskBox*>(cairo_surface_get_user_data(finished, &uniformMaskKey));
 }
 
+namespace {
+
+// Whether every pixel of cr's target inside the device box (left, top, right, bottom) is transparent black.
+bool transparentUnder(cairo_t* cr, const std::array<int, 4>& box) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return false;
+  cairo_surface_flush(target);
+  const int dx = static_cast<int>(ox), dy = static_cast<int>(oy);
+  const int left = std::max(0, box[0] + dx), top = std::max(0, box[1] + dy);
+  const int right = std::min(cairo_image_surface_get_width(target), box[2] + dx);
+  const int bottom = std::min(cairo_image_surface_get_height(target), box[3] + dy);
+  const int stride = cairo_image_surface_get_stride(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  for (int row = top; row < bottom && right > left; ++row) {
+    const unsigned char* p = data + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(left) * 4;
+    // The first byte is zero and every byte equals the one before it: the whole run is zero.
+    if (p[0] != 0 || std::memcmp(p, p + 1, static_cast<size_t>(right - left) * 4 - 1) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   const UniformMaskBox* uniform = uniformMaskBox(mask);
   // Smaller boxes would not pay for the pixel worked out for them.
@@ -421,6 +449,8 @@ void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   cairo_destroy(c);
   cairo_surface_destroy(coverage);
   cairo_save(cr);
+  // Over pixels that hold nothing, the colour composed over is the colour itself: it is copied there.
+  if (transparentUnder(cr, box)) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, pixel, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);

@@ -904,8 +904,8 @@ TEST(ShadowTest, ABlurGivesTheBytesOfThreeRoundedBoxPassesAlongTheRowsThenDownTh
 TEST(ShadowTest, AMasksUniformMiddleFilledAsOneColourGivesTheBytesOfMaskingIt) {
   // A panel's finished mask keeps the box where its widened columns and rows cross; the shadow masked
   // with that box filled by one repeated pixel gives the bytes of masking it whole, over any pixels, in
-  // any colour, at any value of the box, and leaves the drawing to cairo under a clip that is not one of
-  // whole pixels or another operation.
+  // any colour, at any value of the box (copied over a clear target), and leaves the drawing to cairo under
+  // a clip that is not one of whole pixels or another operation.
   unsigned seed = 5;
   auto next = [&seed] { return static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16); };
   const int width = 260, height = 200;
@@ -915,6 +915,7 @@ TEST(ShadowTest, AMasksUniformMiddleFilledAsOneColourGivesTheBytesOfMaskingIt) {
     RGBA colour;
     enum class Clip { none, wholePixels, rounded } clip{Clip::none};
     cairo_operator_t operation{CAIRO_OPERATOR_OVER};
+    bool clearTarget{false};
   };
   const MaskCase cases[] = {
       {"opaque middle, translucent colour", 255, {0, 0, 0.2, 0.6}},
@@ -924,6 +925,8 @@ TEST(ShadowTest, AMasksUniformMiddleFilledAsOneColourGivesTheBytesOfMaskingIt) {
       {"cut by a clip on whole pixels", 200, {0, 0, 0.2, 0.6}, MaskCase::Clip::wholePixels},
       {"under a rounded clip", 200, {0, 0, 0.2, 0.6}, MaskCase::Clip::rounded},
       {"another operation", 200, {0, 0, 0.2, 0.6}, MaskCase::Clip::none, CAIRO_OPERATOR_ADD},
+      {"over a clear target", 190, {0, 0, 0.2, 0.6}, MaskCase::Clip::none, CAIRO_OPERATOR_OVER, true},
+      {"over a clear target, cut by a clip on whole pixels", 255, {0.3, 0, 0.2, 0.35}, MaskCase::Clip::wholePixels, CAIRO_OPERATOR_OVER, true},
   };
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -951,7 +954,8 @@ TEST(ShadowTest, AMasksUniformMiddleFilledAsOneColourGivesTheBytesOfMaskingIt) {
       for (int y = 0; y < height + 20; ++y)
         for (int x = 0; x < width + 20; ++x) {
           unsigned char* p = data + y * stride + x * 4;
-          p[3] = (x / 7 + y / 5) % 4 == 0 ? 0 : next();
+          // Over a clear target the box is copied rather than composed.
+          p[3] = c.clearTarget || (x / 7 + y / 5) % 4 == 0 ? 0 : next();
           for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>(p[3] ? next() % (p[3] + 1) : 0);
         }
       cairo_surface_mark_dirty(target);
