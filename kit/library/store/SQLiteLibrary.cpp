@@ -113,6 +113,10 @@ std::shared_ptr<const LibraryRuntimeSnapshot> SQLiteLibrary::readCurrent() {
   });
 }
 
+namespace {
+constexpr std::size_t kMostChangedRowsLookedUp = 256;
+}  // namespace
+
 std::optional<std::set<std::int64_t>> SQLiteLibrary::rowsPossiblyAmong(
     DatabaseConnection& db, std::string_view table,
     const std::function<std::set<std::int64_t>(const LibrarySnapshotModel&)>& readRows) const {
@@ -121,7 +125,9 @@ std::optional<std::set<std::int64_t>> SQLiteLibrary::rowsPossiblyAmong(
   const FileVersions versions{db.fetchInt64("PRAGMA data_version"), db.fetchInt64("PRAGMA schema_version")};
   if (!(versions == modelVersions_)) return std::nullopt;
   auto changed = repository_.database().changedRowsSince(journalToken_, table);
-  if (!changed) return std::nullopt;
+  // A write of many rows (a batch of saves) would hand each save a longer list: past a bound, the look
+  // through the table costs no more.
+  if (!changed || changed->size() > kMostChangedRowsLookedUp) return std::nullopt;
   std::set<std::int64_t> rows = readRows(*model_);
   rows.insert(changed->begin(), changed->end());
   return rows;
