@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -103,29 +102,9 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
 }
 
 bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) const {
-  cairo_surface_t* target = cairo_get_group_target(cr_);
   // A target whose pixels are still unset holds nothing yet.
-  if (unset_ && target == unset_) return unsetPixel_ == 0;
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
-    return false;
-  double ox = 0, oy = 0, sx = 1, sy = 1;
-  cairo_surface_get_device_offset(target, &ox, &oy);
-  cairo_surface_get_device_scale(target, &sx, &sy);
-  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return false;
-  cairo_surface_flush(target);
-  const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
-  const int left = std::max(0, x + static_cast<int>(ox)), top = std::max(0, y + static_cast<int>(oy));
-  const int right = std::min(tw, x + static_cast<int>(ox) + width), bottom = std::min(th, y + static_cast<int>(oy) + height);
-  const int stride = cairo_image_surface_get_stride(target);
-  const unsigned char* data = cairo_image_surface_get_data(target);
-  for (int row = top; row < bottom; ++row) {
-    const unsigned char* p = data + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(left) * 4;
-    const std::size_t bytes = static_cast<std::size_t>(std::max(0, right - left)) * 4;
-    // The first byte is zero and every byte equals the one before it: the whole row is zero.
-    if (bytes && (p[0] != 0 || std::memcmp(p, p + 1, bytes - 1) != 0)) return false;
-  }
-  return true;
+  if (unset_ && cairo_get_group_target(cr_) == unset_) return unsetPixel_ == 0;
+  return targetTransparentIn(cr_, {x, y, x + width, y + height});
 }
 
 void GraphicsContext::paintComposed(const ComposedShadow& composed) {

@@ -392,10 +392,7 @@ const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished) {
   return static_cast<const UniformMaskBox*>(cairo_surface_get_user_data(finished, &uniformMaskKey));
 }
 
-namespace {
-
-// Whether every pixel of cr's target inside the device box (left, top, right, bottom) is transparent black.
-bool transparentUnder(cairo_t* cr, const std::array<int, 4>& box) {
+bool targetTransparentIn(cairo_t* cr, const std::array<int, 4>& box) {
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
     return false;
@@ -417,8 +414,6 @@ bool transparentUnder(cairo_t* cr, const std::array<int, 4>& box) {
   }
   return true;
 }
-
-}  // namespace
 
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   const UniformMaskBox* uniform = uniformMaskBox(mask);
@@ -450,7 +445,7 @@ void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   cairo_surface_destroy(coverage);
   cairo_save(cr);
   // Over pixels that hold nothing, the colour composed over is the colour itself: it is copied there.
-  if (transparentUnder(cr, box)) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  if (targetTransparentIn(cr, box)) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, pixel, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);

@@ -52,6 +52,9 @@ const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished);
 // the operation over, a large uniform box of the mask is filled with the one colour its masking gives a
 // transparent pixel, and only the rest is masked.
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y);
+// Whether every pixel of cr's group target inside the device box (left, top, right, bottom) is transparent
+// black; false where the target is not an ARGB32 image at whole-pixel offsets and scale 1.
+bool targetTransparentIn(cairo_t* cr, const std::array<int, 4>& box);
 // Sets every pixel of the ARGB32 image outside the device rectangle to `pixel` (GraphicsContextComposedShadows.cpp).
 void fillOutside(cairo_surface_t* image, int x, int y, int width, int height, std::uint32_t pixel);
 // A gradient of circles about one centre, stretched along the axes: a user point p lies at distance
