@@ -21,6 +21,7 @@
 #include "platform/services/ProcessLauncher.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/internal/Primitives.h"
 #include "platform/ui/internal/SymbolArt.h"
@@ -100,20 +101,9 @@ std::size_t bytesOf(const Bitmap& b) { return static_cast<std::size_t>(b.pixelWi
 // of it); `left` and `top` say where the box starts. An empty drawing keeps one transparent pixel.
 Bitmap croppedToDrawnPixels(const Bitmap& drawn, int& left, int& top) {
   cairo_surface_t* surface = drawn.surface();
-  cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
   const int width = drawn.pixelWidth(), height = drawn.pixelHeight();
-  int x0 = width, y0 = height, x1 = -1, y1 = -1;
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < width; ++x)
-      if (row[x] >> 24) {
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-      }
-  }
-  if (x1 < 0) x0 = y0 = x1 = y1 = 0;
+  const auto [x0, y0, right, bottom] = measureLayerPixels(surface).content;
+  const int x1 = std::max(x0, right - 1), y1 = std::max(y0, bottom - 1);
   left = x0, top = y0;
   if (x0 == 0 && y0 == 0 && x1 == width - 1 && y1 == height - 1) return drawn;
   Bitmap box = Bitmap::withPixels(x1 + 1 - x0, y1 + 1 - y0, drawn.scale());
