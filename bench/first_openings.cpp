@@ -16,8 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cairo.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -62,16 +65,44 @@ int shownWindows() {
   return shown;
 }
 
+// With QUILLMERE_BENCH_PICTURES=DIR, each drawn window's pixels (its premultiplied words, as drawn) go to
+// DIR/<opening>-<window>-<scale>.argb, and each is drawn once more at scale 1 after the timed drawing, for
+// comparing the pictures of two builds byte for byte.
+void writePictures(const platform::ui::Bitmap& bitmap, int window, double scale) {
+  const char* dir = std::getenv("QUILLMERE_BENCH_PICTURES");
+  if (!dir || bitmap.isEmpty()) return;
+  static int opening = 0;
+  if (window == 0 && scale != 1) ++opening;
+  cairo_surface_t* surface = bitmap.surface();
+  cairo_surface_flush(surface);
+  std::ofstream out(std::string(dir) + "/" + std::to_string(opening) + "-" + std::to_string(window) + "-" +
+                        std::to_string(static_cast<int>(scale)) + ".argb",
+                    std::ios::binary);
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  out << width << "x" << height << "\n";
+  out.write(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
+            static_cast<std::streamsize>(cairo_image_surface_get_stride(surface)) * height);
+}
+
 // Draws every program window on screen, at its display's scale, as the window server would show them;
 // false when no window more than `before` is shown.
 bool drawShownWindows(int before) {
   const std::vector<platform::ui::Window*> windows = platform::ui::Window::allWindows();
   int shown = 0;
+  std::vector<platform::ui::Window*> drawn;
   for (platform::ui::Window* window : windows) {
     if (!window->isVisible()) continue;
     ++shown;
-    benchmark::DoNotOptimize(window->render(window->backingScaleFactor()));
+    const double scale = window->backingScaleFactor();
+    const platform::ui::Bitmap bitmap = window->render(scale);
+    benchmark::DoNotOptimize(bitmap);
+    if (std::getenv("QUILLMERE_BENCH_PICTURES")) {
+      writePictures(bitmap, static_cast<int>(drawn.size()), scale);
+      drawn.push_back(window);
+    }
   }
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    if (drawn[i]->backingScaleFactor() != 1) writePictures(drawn[i]->render(1), static_cast<int>(i), 1);
   if (std::getenv("QUILLMERE_BENCH_LIST"))
     for (platform::ui::Window* window : windows)
       if (window->isVisible()) std::cerr << "shown: \"" << window->title() << "\" " << window->frame().size.width << "x" << window->frame().size.height << "\n";
