@@ -1,6 +1,7 @@
 #include "platform/ui/PixelMemoryPool.h"
 
 #include <cairo.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -84,7 +85,9 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   const auto fill = [bytes, pixel](unsigned char* data) {
     fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), pixel);
   };
-  if (bytes < kSmallestPooled || bytes > state_->byteLimit) {
+  // Pixels left unset need no clearing whatever their size: a bitmap beyond the pool's bound gets memory
+  // of its own, not cleared (calloc clears memory the allocator reuses), and freed with it.
+  if (bytes < kSmallestPooled || (bytes > state_->byteLimit && wanted)) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (pixel != 0 && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
       cairo_surface_flush(surface);
@@ -131,15 +134,18 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
 }
 
 void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
-  // The runs copied stop growing at a size that stays in the cache while it is copied from.
-  constexpr std::size_t kFirst = 64, kLongestRun = 16u << 10;
-  std::size_t done = std::min(count, kFirst);
-  std::fill(words, words + done, pixel);
-  while (done < count) {
-    const std::size_t run = std::min({done, count - done, kLongestRun});
-    std::memcpy(words + done, words, run * sizeof(std::uint32_t));
-    done += run;
+  // Sixteen words a step in four 16-byte stores, after the words up to the first 16-byte boundary.
+  std::size_t done = 0;
+  while (done < count && (reinterpret_cast<std::uintptr_t>(words + done) & 15) != 0) words[done++] = pixel;
+  const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+  for (; done + 16 <= count; done += 16) {
+    auto* at = reinterpret_cast<__m128i*>(words + done);
+    _mm_store_si128(at, four);
+    _mm_store_si128(at + 1, four);
+    _mm_store_si128(at + 2, four);
+    _mm_store_si128(at + 3, four);
   }
+  for (; done < count; ++done) words[done] = pixel;
 }
 
 std::size_t PixelMemoryPool::count() const {

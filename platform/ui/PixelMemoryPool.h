@@ -31,8 +31,7 @@ class PixelMemoryPool {
   // The same with the pixels left as the memory held them, for a drawing that sets every one itself.
   cairo_surface_t* makeUnsetARGBSurface(int width, int height);
 
-  // Sets `count` words from `words` on to `pixel`: a few words, then copies of ever longer runs, which the
-  // copy does many words at a time.
+  // Sets `count` words from `words` on to `pixel`, many words a store.
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
 
   std::size_t count() const;

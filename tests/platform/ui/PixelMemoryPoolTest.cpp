@@ -1,11 +1,13 @@
 // The pixel memory of released bitmaps: a new bitmap on kept memory starts fully transparent whatever the
 // last one held, memory comes back from any thread (and after its pool is gone), and the pool keeps its
-// bound.
+// bound, for bitmaps left unset too; a run of words is filled exactly.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/PixelMemoryPool.h"
@@ -47,19 +49,25 @@ TEST(PixelMemoryPool, KeepsItsBoundAndTakesMemoryBackFromAnyThread) {
     const char* name;
     int width, height;
     bool pooled;
+    bool unset{false};
   };
   const Case cases[] = {
       {"small bitmaps stay with the allocator", 100, 100, false},  // 40 KB
       {"a large bitmap is pooled", 400, 400, true},                // 640 KB
       {"one beyond the whole bound is not", 1200, 1200, false},    // 5.76 MB, bound 4 MB
+      {"nor is one left unset beyond it", 1200, 1200, false, true},
+      {"one left unset within it is", 400, 400, true, true},
   };
   PixelMemoryPool pool(4u << 20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     pool.removeAll();
-    Surface s(pool.makeARGBSurface(c.width, c.height));
+    Surface s(c.unset ? pool.makeUnsetARGBSurface(c.width, c.height) : pool.makeARGBSurface(c.width, c.height));
     ASSERT_EQ(cairo_surface_status(s.get()), CAIRO_STATUS_SUCCESS);
-    EXPECT_TRUE(allTransparent(s.get()));
+    EXPECT_EQ(cairo_image_surface_get_width(s.get()), c.width);
+    if (!c.unset) {
+      EXPECT_TRUE(allTransparent(s.get()));
+    }
     s.reset();
     EXPECT_EQ(pool.count(), c.pooled ? 1u : 0u);
   }
@@ -79,6 +87,18 @@ TEST(PixelMemoryPool, KeepsItsBoundAndTakesMemoryBackFromAnyThread) {
     late.reset(shortLived.makeARGBSurface(400, 400));
   }
   late.reset();
+}
+
+TEST(PixelMemoryPool, FillWordsSetsEveryWordOfTheRunAndNoOther) {
+  // Runs that start on and off a 16-byte boundary, shorter and longer than one step of stores.
+  for (std::size_t start = 0; start < 5; ++start)
+    for (std::size_t count : {0, 1, 3, 4, 15, 16, 17, 31, 64, 100, 1027}) {
+      SCOPED_TRACE(testing::Message() << "from " << start << ", " << count << " words");
+      std::vector<std::uint32_t> words(start + count + 8, 0x11223344u);
+      PixelMemoryPool::fillWords(words.data() + start, count, 0xff80402au);
+      for (std::size_t i = 0; i < words.size(); ++i)
+        ASSERT_EQ(words[i], i >= start && i < start + count ? 0xff80402au : 0x11223344u) << "word " << i;
+    }
 }
 
 }  // namespace
