@@ -71,11 +71,12 @@ void GraphicsContext::settle() const {
   const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target)) *
                             static_cast<std::size_t>(cairo_image_surface_get_height(target));
   unsigned char* data = cairo_image_surface_get_data(target);
-  if (unsetPixel_ == 0)
-    std::memset(data, 0, bytes);
-  else
-    PixelMemoryPool::fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), unsetPixel_);
+  PixelMemoryPool::fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), unsetPixel_);
   cairo_surface_mark_dirty(target);
+}
+
+void GraphicsContext::settleUnder() const {
+  if (unset_ && cairo_get_group_target(cr_) == unset_) settle();
 }
 
 void GraphicsContext::saveGState() {

@@ -240,6 +240,10 @@ class GraphicsContext {
     struct _cairo_surface* surface{nullptr};
     int shift[2]{};
     std::array<int, 4> opaque{};
+    // Device pixels: columns [repeats[0], repeats[1]) each row holds one pixel in, and rows [repeats[2],
+    // repeats[3]) all alike (a panel's straight edges and plain middle); none when not measured.
+    std::array<int, 4> repeats{};
+    std::array<int, 4> extent{};  // the group's pixels (left, top, right, bottom)
   };
   // The group's pixels where `pattern` lays an ARGB32 image on whole device pixels; none otherwise.
   std::optional<GroupPixels> groupPixels(cairo_pattern_t* pattern) const;
@@ -288,6 +292,9 @@ class GraphicsContext {
   // does this first, but for a composed picture or an opaque fill that replaces a whole part of the target,
   // which leaves that part out.
   void settle() const;
+  // settle() where drawing goes onto that target itself: drawing into a group over it leaves it unset
+  // until the group is composed, which may then spare part of the clearing.
+  void settleUnder() const;
   // Where a fill of `color` replaces whole pixels of a target still unset (the first drawing there, opaque,
   // on whole pixels of a clip of one rectangle): sets only the target's other pixels and forgets it is
   // unset.

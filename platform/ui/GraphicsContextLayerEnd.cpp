@@ -15,8 +15,8 @@ namespace quillmere::platform::ui {
 
 void GraphicsContext::endTransparencyLayer() {
   if (layers_.empty()) return;
-  // Only a picture composed with its shadow may spare a target still unset part of its clearing.
-  if (!layers_.back().composed) settle();
+  // A target still unset is cleared where the layer is composed onto it; a picture composed with its
+  // shadow, or a flat group over its shadow, may spare it part of that.
   const bool pushed = layers_.back().pushed;
   cairo_pattern_t* group = nullptr;
   if (pushed) {
@@ -113,6 +113,22 @@ void GraphicsContext::endTransparencyLayer() {
     pixels->opaque = {opaque[0] - pixels->shift[0], opaque[1] - pixels->shift[1], opaque[2] - pixels->shift[0],
                       opaque[3] - pixels->shift[1]};
   }
+  // A large group composed plainly over its shadow: the columns and rows through its middle that repeat.
+  if (pixels && gs_.shadowColor && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver) {
+    cairo_surface_t* surface = pixels->surface;
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    std::array<int, 4> repeats{};
+    if (boxes)
+      repeats = boxes->repeats;
+    else if (static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(h) >= KeptLayer::kRepeatsMeasuredBytes)
+      repeats = repeatsAround(surface, w / 2, h / 2);
+    if (repeats[1] - repeats[0] > 1 && repeats[3] - repeats[2] > 1) {
+      const int sx = pixels->shift[0], sy = pixels->shift[1];
+      pixels->repeats = {repeats[0] - sx, repeats[1] - sx, repeats[2] - sy, repeats[3] - sy};
+      pixels->extent = {-sx, -sy, w - sx, h - sy};
+    }
+  }
+  const bool repeating = pixels && pixels->repeats[1] > pixels->repeats[0];
   std::optional<std::array<int, 4>> paintBox;
   if (pixels && boxes && gs_.compositing == CompositingOperation::sourceOver)
     paintBox = std::array<int, 4>{boxes->content[0] - pixels->shift[0], boxes->content[1] - pixels->shift[1],
@@ -136,6 +152,7 @@ void GraphicsContext::endTransparencyLayer() {
         }
       }
     }
+    settleUnder();
     cairo_set_source(cr_, group);
     if (paintBox) {
       // Kept pixels are painted over the box of those not transparent alone: composed over, the others
@@ -155,7 +172,9 @@ void GraphicsContext::endTransparencyLayer() {
     cairo_pattern_destroy(group);
     return;
   }
-  if (kept && reusedPixels && layer.compose && composeWithShadow(*kept, extent, *layer.compose)) {
+  // A group that repeats is drawn over its shadow about as fast as a picture of both would be copied: none
+  // is made.
+  if (kept && reusedPixels && layer.compose && !repeating && composeWithShadow(*kept, extent, *layer.compose)) {
     gs_ = current;
     cairo_pattern_destroy(group);
     return;

@@ -1,6 +1,7 @@
 // GraphicsContext's shadows: the blur, the mask's frame on the device, the mask's scaling back up from a
 // coarser grid, and the copies and clips a shadow cast from a layer's group is made and composed with.
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -413,6 +415,116 @@ bool targetTransparentIn(cairo_t* cr, const std::array<int, 4>& box) {
     if (p[0] != 0 || std::memcmp(p, p + 1, static_cast<size_t>(right - left) * 4 - 1) != 0) return false;
   }
   return true;
+}
+
+namespace {
+
+// cr's group target where it is an ARGB32 image at whole-pixel offsets and scale 1: the surface and the
+// offset of its pixels from the device's.
+struct DeviceTarget {
+  cairo_surface_t* surface{nullptr};
+  int dx{0}, dy{0};
+};
+std::optional<DeviceTarget> deviceTarget(cairo_t* cr) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return std::nullopt;
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return std::nullopt;
+  return DeviceTarget{target, static_cast<int>(ox), static_cast<int>(oy)};
+}
+
+}  // namespace
+
+std::optional<Repeats> shadowRepeats(cairo_t* cr, const std::array<int, 4>& repeats, const std::array<int, 4>& extent,
+                                     cairo_surface_t* mask, int maskX, int maskY, int maskWidth, int maskHeight) {
+  // Shorter repeats are drawn about as fast as they are copied.
+  constexpr int kWorthwhile = 64;
+  const UniformMaskBox* uniform = uniformMaskBox(mask);
+  const std::optional<DeviceTarget> target = deviceTarget(cr);
+  if (!uniform || !target) return std::nullopt;
+  Repeats r;
+  r.frame = {std::min(maskX, extent[0]), std::min(maskY, extent[1]), std::max(maskX + maskWidth, extent[2]),
+             std::max(maskY + maskHeight, extent[3])};
+  r.frame[0] = std::max(r.frame[0], -target->dx), r.frame[1] = std::max(r.frame[1], -target->dy);
+  r.frame[2] = std::min(r.frame[2], cairo_image_surface_get_width(target->surface) - target->dx);
+  r.frame[3] = std::min(r.frame[3], cairo_image_surface_get_height(target->surface) - target->dy);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool one = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+  if (one) {
+    const cairo_rectangle_t& c = list->rectangles[0];
+    auto whole = [](double v) { return v == std::round(v); };
+    one = whole(c.x) && whole(c.y) && whole(c.width) && whole(c.height);
+    if (one) {
+      r.frame[0] = std::max(r.frame[0], static_cast<int>(c.x)), r.frame[1] = std::max(r.frame[1], static_cast<int>(c.y));
+      r.frame[2] = std::min(r.frame[2], static_cast<int>(c.x + c.width)), r.frame[3] = std::min(r.frame[3], static_cast<int>(c.y + c.height));
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  cairo_restore(cr);
+  if (!one) return std::nullopt;
+  // The mask's left-out columns and rows came back as copies: they repeat in each of its rows and whole.
+  r.columns = {std::max({repeats[0], maskX + uniform->box[0], r.frame[0]}), std::min({repeats[1], maskX + uniform->box[2], r.frame[2]})};
+  r.rows = {std::max({repeats[2], maskY + uniform->box[1], r.frame[1]}), std::min({repeats[3], maskY + uniform->box[3], r.frame[3]})};
+  if (r.columns[1] - r.columns[0] < kWorthwhile || r.rows[1] - r.rows[0] < kWorthwhile) return std::nullopt;
+  return r;
+}
+
+void fillOutsideCross(cairo_surface_t* image, const Repeats& r, std::uint32_t pixel) {
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  const auto fill = [&](int row, int from, int to) {
+    from = std::clamp(from, 0, w), to = std::clamp(to, from, w);
+    if (to > from)
+      PixelMemoryPool::fillWords(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) + from,
+                                 static_cast<std::size_t>(to - from), pixel);
+  };
+  for (int row = 0; row < h; ++row) {
+    if (row < r.frame[1] || row >= r.frame[3]) {
+      fill(row, 0, w);
+    } else if (row > r.rows[0] && row < r.rows[1]) {
+      fill(row, 0, r.frame[0]);
+      fill(row, r.frame[2], w);
+    } else {
+      fill(row, 0, r.columns[0] + 1);
+      fill(row, r.columns[1], w);
+    }
+  }
+  cairo_surface_mark_dirty(image);
+}
+
+void copyRepeats(cairo_t* cr, const Repeats& r) {
+  const std::optional<DeviceTarget> target = deviceTarget(cr);
+  if (!target) return;
+  cairo_surface_flush(target->surface);
+  unsigned char* data = cairo_image_surface_get_data(target->surface);
+  const int stride = cairo_image_surface_get_stride(target->surface);
+  const auto words = [&](int row) {
+    return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row + target->dy) * stride) + target->dx;
+  };
+  const std::size_t copied = static_cast<std::size_t>(r.columns[1] - r.columns[0] - 1);
+  // Along each row drawn, its pixel in the first repeated column.
+  for (int row = r.frame[1]; row < r.frame[3]; ++row) {
+    if (row > r.rows[0] && row < r.rows[1]) continue;
+    std::uint32_t* p = words(row);
+    PixelMemoryPool::fillWords(p + r.columns[0] + 1, copied, p[r.columns[0]]);
+  }
+  // Down the repeated rows, the first of them: its two ends copied, its middle one pixel.
+  const std::uint32_t* first = words(r.rows[0]);
+  for (int row = r.rows[0] + 1; row < r.rows[1]; ++row) {
+    std::uint32_t* p = words(row);
+    std::memcpy(p + r.frame[0], first + r.frame[0], static_cast<std::size_t>(r.columns[0] + 1 - r.frame[0]) * sizeof(std::uint32_t));
+    PixelMemoryPool::fillWords(p + r.columns[0] + 1, copied, first[r.columns[0]]);
+    std::memcpy(p + r.columns[1], first + r.columns[1], static_cast<std::size_t>(r.frame[2] - r.columns[1]) * sizeof(std::uint32_t));
+  }
+  cairo_surface_mark_dirty_rectangle(target->surface, r.frame[0] + target->dx, r.frame[1] + target->dy, r.frame[2] - r.frame[0],
+                                     r.frame[3] - r.frame[1]);
 }
 
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {

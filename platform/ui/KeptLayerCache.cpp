@@ -35,6 +35,37 @@ std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int cx, int cy) {
   return {l, t, r, b};
 }
 
+std::array<int, 4> repeatsAround(cairo_surface_t* surface, int cx, int cy) {
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  if (!data || cx < 0 || cy < 0 || cx >= w || cy >= h) return {};
+  auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+  // The rows alike the middle one, whole.
+  int t = cy, b = cy + 1;
+  while (t > 0 && std::memcmp(row(t - 1), row(cy), rowBytes) == 0) --t;
+  while (b < h && std::memcmp(row(b), row(cy), rowBytes) == 0) ++b;
+  // The columns around the middle one that hold one pixel in every row: the run of the middle row, cut
+  // down in each row where it does not hold (every word equal to the next).
+  const std::uint32_t* middle = row(cy);
+  int l = cx, r = cx + 1;
+  while (l > 0 && middle[l - 1] == middle[cx]) --l;
+  while (r < w && middle[r] == middle[cx]) ++r;
+  for (int y = 0; y < h && r - l > 1; ++y) {
+    if (y == t) y = b;
+    if (y >= h) break;
+    const std::uint32_t* p = row(y);
+    if (std::memcmp(p + l, p + l + 1, static_cast<std::size_t>(r - l - 1) * sizeof(std::uint32_t)) == 0) continue;
+    int left = cx, right = cx + 1;
+    while (left > l && p[left - 1] == p[cx]) --left;
+    while (right < r && p[right] == p[cx]) ++right;
+    l = left, r = right;
+  }
+  return {l, r, t, b};
+}
+
 LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface) {
   LayerPixelBoxes boxes;
   cairo_surface_flush(surface);
@@ -87,7 +118,12 @@ KeptLayer::~KeptLayer() {
 
 const LayerPixelBoxes* KeptLayer::boxes() {
   if (!pixels_) return nullptr;
-  if (!boxes_) boxes_ = measureLayerPixels(pixels_);
+  if (!boxes_) {
+    boxes_ = measureLayerPixels(pixels_);
+    const std::array<int, 4>& c = boxes_->content;
+    if (pixelBytes_ >= kRepeatsMeasuredBytes && c[2] > c[0] && c[3] > c[1])
+      boxes_->repeats = repeatsAround(pixels_, (c[0] + c[2]) / 2, (c[1] + c[3]) / 2);
+  }
   return &*boxes_;
 }
 

@@ -72,13 +72,19 @@ struct ComposedShadow {
 struct LayerPixelBoxes {
   std::array<int, 4> content{};
   std::array<int, 4> opaque{};
+  // Columns [repeats[0], repeats[1]) hold one pixel in each row, and rows [repeats[2], repeats[3]) are
+  // alike (a panel's straight edges and plain middle); measured for large layers alone.
+  std::array<int, 4> repeats{};
 };
 
 // A box of wholly opaque pixels of an ARGB32 surface around pixel (x, y): the longest opaque run of its
 // row through it, grown up and down while whole rows of that run stay opaque; empty when the pixel is not.
 std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int x, int y);
-// Measures an ARGB32 surface: the box of its pixels that are not transparent, and the opaque box around
-// the middle of that one.
+// The repeats of an ARGB32 surface around pixel (x, y): columns [c0, c1) through it in which every row
+// holds one pixel, and rows [r0, r1) through it all alike, as {c0, c1, r0, r1}; none when (x, y) lies outside.
+std::array<int, 4> repeatsAround(cairo_surface_t* surface, int x, int y);
+// Measures an ARGB32 surface: the box of its pixels that are not transparent, and the opaque and flat
+// boxes around the middle of that one.
 LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface);
 
 // One finished layer: its pixels (a group surface, referenced) and the shadows cast from it; or, once
@@ -100,8 +106,10 @@ class KeptLayer {
   // The finished mask cast with `geometry`, or null.
   std::shared_ptr<cairo_surface_t> shadow(const CastShadowGeometry& geometry) const;
   std::size_t bytes() const;
-  // Its pixels' boxes, measured once when first asked (null once composed over its shadow).
+  // Its pixels' boxes, measured once when first asked (null once composed over its shadow); the repeats
+  // only for a layer of kRepeatsMeasuredBytes or more.
   const LayerPixelBoxes* boxes();
+  static constexpr std::size_t kRepeatsMeasuredBytes = 1u << 20;
 
   // A layer keeps the masks of its last few places; a grid rarely shows one card in more.
   static constexpr std::size_t kMaximumShadows = 4;

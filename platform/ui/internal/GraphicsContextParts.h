@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -52,6 +53,25 @@ const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished);
 // the operation over, a large uniform box of the mask is filled with the one colour its masking gives a
 // transparent pixel, and only the rest is masked.
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y);
+// A group over its shadow as repeats, in device pixels (left, top, right, bottom): inside `frame` (all that
+// is drawn), every pixel in columns [columns[0], columns[1]) of a row is that row's pixel in the first of
+// them, and every row in [rows[0], rows[1]) is the first of them.
+struct Repeats {
+  std::array<int, 4> frame{};
+  std::array<int, 2> columns{};
+  std::array<int, 2> rows{};
+};
+// The repeats of a group whose columns [repeats[0], repeats[1]) repeat in each row and rows [repeats[2],
+// repeats[3]) repeat whole (device pixels; the group's pixels cover `extent`), composed over its shadow's
+// finished mask laid at (maskX, maskY), inside the clip (one rectangle on whole pixels) and cr's group
+// target (an ARGB32 image at whole-pixel offsets and scale 1); none where they would not pay.
+std::optional<Repeats> shadowRepeats(cairo_t* cr, const std::array<int, 4>& repeats, const std::array<int, 4>& extent,
+                                     cairo_surface_t* mask, int maskX, int maskY, int maskWidth, int maskHeight);
+// Sets every pixel of the image outside the repeats' copies (the frame less its repeated columns but the
+// first, and its repeated rows but the first) to `pixel`.
+void fillOutsideCross(cairo_surface_t* image, const Repeats& repeats, std::uint32_t pixel);
+// Copies the drawn first column and row of the repeats along them on cr's group target.
+void copyRepeats(cairo_t* cr, const Repeats& repeats);
 // Whether every pixel of cr's group target inside the device box (left, top, right, bottom) is transparent
 // black; false where the target is not an ARGB32 image at whole-pixel offsets and scale 1.
 bool targetTransparentIn(cairo_t* cr, const std::array<int, 4>& box);
@@ -111,8 +131,11 @@ class MaskScratch {
 
 template <class Bounds, class Draw>
 void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept, const GroupPixels* group) {
-  settle();
   const bool fade = gs_.alpha < 1;
+  // A group over its shadow drawn as repeats may spare a target still unset the clearing they cover.
+  const bool mayRepeat = group && gs_.shadowColor && !fade && group->repeats[1] - group->repeats[0] > 1 &&
+                         group->repeats[3] - group->repeats[2] > 1;
+  if (!mayRepeat) settleUnder();
   if (gs_.alpha <= 0) return;
   if (gs_.shadowColor) {
     const ShadowFrame frame = shadowFrame(bounds());
@@ -156,21 +179,74 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
       }
       double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
       cairo_user_to_device_distance(cr_, &dx, &dy);
-      cairo_save(cr_);
-      cairo_identity_matrix(cr_);
-      const RGBA c = *gs_.shadowColor;
-      cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
       // Whole device pixels: a blurred mask moved by less than half a pixel looks the same, and an
       // aligned mask is composed without resampling.
       const int maskX = static_cast<int>(x0 + std::round(dx)), maskY = static_cast<int>(y0 + std::round(dy));
+      const RGBA c = *gs_.shadowColor;
+      cairo_save(cr_);
+      cairo_identity_matrix(cr_);
+      const bool plain = group && !fade && gs_.compositing == CompositingOperation::sourceOver && clipCutsWholePixels(cr_);
+      cairo_restore(cr_);
+      // Where the group's columns and rows repeat, and its shadow mask's do, the target holding one pixel
+      // there, the group over its shadow repeats the same way: only one column and one row of the repeats
+      // (and the corners around them) are drawn, and copied along.
+      std::optional<Repeats> repeats;
+      bool wasUnset = false;
+      if (mayRepeat && plain) repeats = shadowRepeats(cr_, group->repeats, group->extent, shadow.get(), maskX, maskY, fullWidth, fullHeight);
+      if (repeats) {
+        if (unset_ && cairo_get_group_target(cr_) == unset_) {
+          wasUnset = true;
+        } else {
+          settleUnder();
+          if (!targetTransparentIn(cr_, repeats->frame)) repeats.reset();
+        }
+      }
+      if (!wasUnset) settleUnder();
+      if (repeats) {
+        const Repeats& r = *repeats;
+        // Only what the copies leave is cleared: the copies set every pixel they cover.
+        if (wasUnset) {
+          fillOutsideCross(unset_, r, unsetPixel_);
+          unset_ = nullptr;
+        }
+        // The frame less the copies: four boxes about the first repeated column and row.
+        const auto clipToDrawn = [&] {
+          cairo_new_path(cr_);
+          const int xs[2][2] = {{r.frame[0], r.columns[0] + 1}, {r.columns[1], r.frame[2]}};
+          const int ys[2][2] = {{r.frame[1], r.rows[0] + 1}, {r.rows[1], r.frame[3]}};
+          for (const auto& x : xs)
+            for (const auto& y : ys)
+              if (x[1] > x[0] && y[1] > y[0]) cairo_rectangle(cr_, x[0], y[0], x[1] - x[0], y[1] - y[0]);
+          cairo_clip(cr_);
+        };
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_);
+        clipToDrawn();
+        cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
+        clipOutside(cr_, group->opaque, maskX, maskY, fullWidth, fullHeight);
+        // Masked plainly: the uniform middle the mask may hold lies in the copies.
+        cairo_mask_surface(cr_, shadow.get(), maskX, maskY);
+        cairo_restore(cr_);
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_);
+        clipToDrawn();
+        cairo_set_matrix(cr_, &ctm);
+        draw();
+        cairo_restore(cr_);
+        copyRepeats(cr_, r);
+        return;
+      }
+      cairo_save(cr_);
+      cairo_identity_matrix(cr_);
+      cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
       // A group composed plainly at full strength replaces what lies under its opaque pixels: the shadow
       // there is never seen, and a clip of whole pixels lets it be left out exactly.
-      if (group && !fade && gs_.compositing == CompositingOperation::sourceOver && clipCutsWholePixels(cr_))
-        clipOutside(cr_, group->opaque, maskX, maskY, fullWidth, fullHeight);
+      if (plain) clipOutside(cr_, group->opaque, maskX, maskY, fullWidth, fullHeight);
       maskShadow(cr_, shadow.get(), maskX, maskY);
       cairo_restore(cr_);
     }
   }
+  settleUnder();
   if (fade) {
     // The faded drawing is made plainly in its group; the operation applies when the group is composed.
     cairo_push_group(cr_);

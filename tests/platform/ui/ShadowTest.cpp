@@ -7,7 +7,8 @@
 // a kept layer painted over only the box of its pixels gives those of a fresh drawing. A mask blurred
 // without the middle of its runs of like columns and rows, and widened again, gives the whole blur's bytes;
 // the blur gives those of three rounded box passes at every size and radius, and the uniform middle of
-// such a mask filled as one colour gives the bytes of masking it.
+// such a mask filled as one colour gives the bytes of masking it. A panel over its shadow drawn as one
+// column and one row of its repeats, copied along, gives the plain road's bytes.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -446,6 +447,13 @@ struct CastCase {
   double blur{5};
   // A panel's shape is large enough for its mask to be blurred without its middle.
   Rect shape{10, 10, 40, 30};
+  // What the target holds first: the background of two colours; nothing; or pixels left unset (holding
+  // something opaque), which the context makes transparent. The last two take no transform.
+  enum class Start { painted, transparent, unset } start{Start::painted};
+  Size canvas{120, 90};
+  Rect wholePixelClip{0, 0, 70, 60.5};
+  // A reusable layer whose key is its colour, kept by the first drawing and reused by those after it.
+  bool kept{false};
 };
 
 std::vector<unsigned char> castPixels(const CastCase& c, bool plainly) {
@@ -453,21 +461,35 @@ std::vector<unsigned char> castPixels(const CastCase& c, bool plainly) {
   const Size offset{3, 5};
   const RGBA shadow{0, 0, 0.2, 0.6};
   const Rect bounds = c.shape.insetBy(-1, -1);
-  Bitmap b(Size{120, 90}, 2);
+  const bool unset = !plainly && c.start == CastCase::Start::unset;
+  Bitmap b = unset ? Bitmap::unset(c.canvas, 2) : Bitmap(c.canvas, 2);
+  // Whatever the memory held never shows.
+  if (unset) b.fill(RGBA{0.3, 0.6, 0.9, 0.8});
   {
-    GraphicsContext ctx(b);
-    ctx.fill(Rect{0, 0, 120, 90}, RGBA{1, 1, 1, 1});
-    ctx.fill(Rect{0, 45, 120, 45}, RGBA{0.9, 0.1, 0.1, 0.5});
-    if (c.clip == CastCase::Clip::wholePixels) ctx.clipToRect(Rect{0, 0, 70, 60.5});
-    if (c.clip == CastCase::Clip::rounded) ctx.clip(Path::roundedRect(Rect{3, 3, 100, 80}, 20));
-    cairo_t* cr = ctx.cairo();
-    cairo_transform(cr, &c.transform);
+    GraphicsContext ctx(b, Appearance::aqua, unset ? TargetPixels::unset : TargetPixels::kept);
+    if (c.start == CastCase::Start::painted) {
+      ctx.fill(Rect{0, 0, c.canvas.width, c.canvas.height}, RGBA{1, 1, 1, 1});
+      ctx.fill(Rect{0, c.canvas.height / 2, c.canvas.width, c.canvas.height / 2}, RGBA{0.9, 0.1, 0.1, 0.5});
+    }
+    if (c.clip == CastCase::Clip::wholePixels) ctx.clipToRect(c.wholePixelClip);
+    if (c.clip == CastCase::Clip::rounded) ctx.clip(Path::roundedRect(Rect{3, 3, c.canvas.width - 20, c.canvas.height - 10}, 20));
+    // Through cairo only where the target was painted: asking for it makes a target left unset transparent.
+    cairo_t* cr = c.start == CastCase::Start::painted || plainly ? ctx.cairo() : nullptr;
+    if (cr) cairo_transform(cr, &c.transform);
     const Path shape = Path::roundedRect(c.shape, 8);
     if (!plainly) {
       ctx.setAlpha(c.alpha);
       ctx.setShadow(offset, kBlur, shadow);
-      ctx.beginTransparencyLayer(bounds);
-      ctx.fill(shape, c.color);
+      bool draws = true;
+      if (c.kept) {
+        ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const RGBA>(c.color), [](const void* x, const void* y) {
+                                                    return *static_cast<const RGBA*>(x) == *static_cast<const RGBA*>(y);
+                                                  }});
+        draws = ctx.beginReusableTransparencyLayer(bounds);
+      } else {
+        ctx.beginTransparencyLayer(bounds);
+      }
+      if (draws) ctx.fill(shape, c.color);
       ctx.endTransparencyLayer();
     } else {
       cairo_save(cr);
@@ -568,6 +590,59 @@ TEST(ShadowTest, ALayersShadowAndContentAreThoseItsGroupCastsPlainly) {
     ASSERT_EQ(plain.size(), drawn.size());
     EXPECT_TRUE(std::memcmp(plain.data(), drawn.data(), plain.size()) == 0);
   }
+}
+
+TEST(ShadowTest, APanelOverItsShadowDrawnAsRepeatsGivesThePlainBytes) {
+  // A large layer whose middle columns and rows repeat, over a shadow whose mask repeats there too, is
+  // drawn as one column and one row of them and copied along, where the target holds one pixel under it:
+  // the bytes of the plain road, over a target transparent or left unset, cut by a clip on whole pixels, a
+  // rounded clip or none, translucent or opaque, kept and reused, and drawn anew when its content changes.
+  const cairo_matrix_t none = matrix(1, 0, 0, 1, 0, 0);
+  const RGBA glass{0.95, 0.95, 0.97, 0.8}, opaque{0.2, 0.5, 0.9, 1}, tinted{0.9, 0.85, 0.8, 0.7};
+  const Rect panel{30, 20, 400, 300};
+  const Size canvas{460, 360};
+  using Start = CastCase::Start;
+  using Clip = CastCase::Clip;
+  struct PanelCase {
+    CastCase cast;
+    int draws{1};
+  };
+  const Rect cut{0, 0, 330, 250.5};
+  const PanelCase cases[] = {
+      {{"over a transparent target", none, glass, Clip::none, 1, 24, panel, Start::transparent, canvas}},
+      {{"over a target left unset", none, glass, Clip::none, 1, 24, panel, Start::unset, canvas}},
+      {{"opaque, over a target left unset", none, opaque, Clip::none, 1, 24, panel, Start::unset, canvas}},
+      {{"at full resolution", none, glass, Clip::none, 1, 5, panel, Start::unset, canvas}},
+      {{"cut by a clip on whole pixels", none, glass, Clip::wholePixels, 1, 24, panel, Start::unset, canvas, cut}},
+      {{"under a rounded clip", none, glass, Clip::rounded, 1, 24, panel, Start::unset, canvas}},
+      {{"over a painted target", none, glass, Clip::none, 1, 24, panel, Start::painted, canvas}},
+      {{"faded", none, glass, Clip::none, 0.6, 24, panel, Start::unset, canvas}},
+      {{"kept and reused", none, glass, Clip::none, 1, 24, panel, Start::unset, canvas, cut, true}, 3},
+      {{"kept and reused, cut by a clip", none, glass, Clip::wholePixels, 1, 24, panel, Start::unset, canvas, cut, true}, 3},
+      {{"kept and reused over a transparent target", none, opaque, Clip::none, 1, 24, panel, Start::transparent, canvas, cut, true}, 3},
+  };
+  for (const PanelCase& c : cases) {
+    SCOPED_TRACE(c.cast.name);
+    KeptLayerCache::current().removeAll();
+    const std::vector<unsigned char> plain = castPixels(c.cast, true);
+    for (int i = 0; i < c.draws; ++i) {
+      SCOPED_TRACE(i);
+      const std::vector<unsigned char> drawn = castPixels(c.cast, false);
+      ASSERT_EQ(plain.size(), drawn.size());
+      EXPECT_TRUE(std::memcmp(plain.data(), drawn.data(), plain.size()) == 0);
+    }
+    if (!c.cast.kept) continue;
+    // The kept layer's repeats are its own: another colour is drawn anew, with repeats of its own.
+    CastCase changed = c.cast;
+    changed.color = tinted;
+    const std::vector<unsigned char> plainChanged = castPixels(changed, true);
+    for (int i = 0; i < 2; ++i) {
+      const std::vector<unsigned char> drawn = castPixels(changed, false);
+      ASSERT_EQ(plainChanged.size(), drawn.size());
+      EXPECT_TRUE(std::memcmp(plainChanged.data(), drawn.data(), plainChanged.size()) == 0) << "changed, drawing " << i;
+    }
+  }
+  KeptLayerCache::current().removeAll();
 }
 
 // A kept layer with room around its content (a ring and a translucent bar), drawn over a background
