@@ -327,6 +327,22 @@ cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduct
   return out;
 }
 
+void fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value) {
+  // Sixteen bytes a store, after the bytes up to the first 16-byte boundary.
+  std::size_t done = 0;
+  while (done < count && (reinterpret_cast<std::uintptr_t>(bytes + done) & 15) != 0) bytes[done++] = value;
+  const __m128i sixteen = _mm_set1_epi8(static_cast<char>(value));
+  for (; done + 64 <= count; done += 64) {
+    auto* at = reinterpret_cast<__m128i*>(bytes + done);
+    _mm_store_si128(at, sixteen);
+    _mm_store_si128(at + 1, sixteen);
+    _mm_store_si128(at + 2, sixteen);
+    _mm_store_si128(at + 3, sixteen);
+  }
+  for (; done + 16 <= count; done += 16) _mm_store_si128(reinterpret_cast<__m128i*>(bytes + done), sixteen);
+  for (; done < count; ++done) bytes[done] = value;
+}
+
 cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskReduction& cut, int factor, int width, int height) {
   cairo_surface_flush(finished);
   const int fw = cairo_image_surface_get_width(finished);
@@ -347,7 +363,7 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
       continue;
     }
     std::memcpy(row, from, static_cast<size_t>(columnsAt));
-    std::memset(row + columnsAt, from[columnsAt - 1], static_cast<size_t>(columns));
+    fillBytes(row + columnsAt, static_cast<size_t>(columns), from[columnsAt - 1]);
     std::memcpy(row + columnsAt + columns, from + columnsAt, static_cast<size_t>(fw - columnsAt));
   }
   cairo_surface_mark_dirty(out);
@@ -715,10 +731,31 @@ void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy, int
   for (int y = y0; y < y1; ++y) {
     const auto* from = reinterpret_cast<const uint32_t*>(src + static_cast<std::ptrdiff_t>(factor * y + dy) * sstride);
     unsigned char* to = dst + static_cast<std::ptrdiff_t>(y) * mstride;
+    int x = x0;
+    // Sixteen mask pixels a step: the alpha bytes of the source words shifted down and packed.
+    const auto alphas = [](const uint32_t* p) { return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 24); };
     if (factor == 1) {
-      for (int x = x0; x < x1; ++x) to[x] = static_cast<unsigned char>(from[x + dx] >> 24);
+      for (; x + 16 <= x1; x += 16) {
+        const uint32_t* p = from + x + dx;
+        const __m128i low = _mm_packs_epi32(alphas(p), alphas(p + 4)), high = _mm_packs_epi32(alphas(p + 8), alphas(p + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(low, high));
+      }
+      for (; x < x1; ++x) to[x] = static_cast<unsigned char>(from[x + dx] >> 24);
     } else {
-      for (int x = x0; x < x1; ++x) to[x] = static_cast<unsigned char>(from[factor * x + dx] >> 24);
+      if (factor == 2) {
+        // Every other word: the even lanes of each pair of loads.
+        const auto evens = [&](const uint32_t* p) {
+          const __m128i a = _mm_shuffle_epi32(alphas(p), _MM_SHUFFLE(3, 1, 2, 0));
+          const __m128i b = _mm_shuffle_epi32(alphas(p + 4), _MM_SHUFFLE(3, 1, 2, 0));
+          return _mm_unpacklo_epi64(a, b);
+        };
+        for (; x + 16 <= x1; x += 16) {
+          const uint32_t* p = from + 2 * x + dx;
+          const __m128i low = _mm_packs_epi32(evens(p), evens(p + 8)), high = _mm_packs_epi32(evens(p + 16), evens(p + 24));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(low, high));
+        }
+      }
+      for (; x < x1; ++x) to[x] = static_cast<unsigned char>(from[factor * x + dx] >> 24);
     }
   }
   cairo_surface_mark_dirty(mask);

@@ -29,8 +29,13 @@ std::vector<std::uint8_t> ShadowMaskCache::packedPixels(cairo_surface_t* mask) {
   const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
   const int stride = cairo_image_surface_get_stride(mask);
   const std::uint8_t* data = cairo_image_surface_get_data(mask);
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  for (int y = 0; y < h; ++y) std::memcpy(pixels.data() + static_cast<std::size_t>(y) * w, data + y * stride, w);
+  // Row by row onto reserved memory: a vector sized first would be cleared before it is copied over.
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+    pixels.insert(pixels.end(), row, row + w);
+  }
   return pixels;
 }
 

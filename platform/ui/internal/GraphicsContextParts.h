@@ -96,12 +96,16 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
 // Made with the clipping (GraphicsContextClipping.cpp).
 bool clipCutsWholePixels(cairo_t* cr);
 
+// Sets `count` bytes from `bytes` on to `value`, many a store.
+void fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value);
+
 // The memory of the unblurred shadow masks, kept from one shadow to the next: a fresh surface for each
 // costs page faults on memory the last one just gave back. A nested use gets a surface of its own.
 class MaskScratch {
  public:
   MaskScratch(int w, int h) {
-    thread_local std::vector<uint8_t> buffer;
+    thread_local std::unique_ptr<uint8_t[]> buffer;
+    thread_local std::size_t capacity = 0;
     thread_local bool busy = false;
     if (busy) {
       surface_ = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
@@ -109,9 +113,13 @@ class MaskScratch {
     }
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
     const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
-    if (buffer.size() < bytes) buffer.resize(bytes);
-    std::memset(buffer.data(), 0, bytes);
-    surface_ = cairo_image_surface_create_for_data(buffer.data(), CAIRO_FORMAT_A8, w, h, stride);
+    // Grown without clearing: the mask is cleared here, once.
+    if (capacity < bytes) {
+      buffer = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+      capacity = bytes;
+    }
+    fillBytes(buffer.get(), bytes, 0);
+    surface_ = cairo_image_surface_create_for_data(buffer.get(), CAIRO_FORMAT_A8, w, h, stride);
     busy_ = &busy;
     busy = true;
   }
