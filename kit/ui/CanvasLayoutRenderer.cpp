@@ -207,9 +207,14 @@ void CanvasLayoutRenderer::draw(ui::GraphicsContext& ctx, Size size, double disp
   if (d.rim) cover(d.rim->rect);
   if (d.block) cover(d.block->rect);
   if (d.blockOutline) cover(d.blockOutline->rect.insetBy(-d.blockOutline->lineWidth, -d.blockOutline->lineWidth));
+  // A card without a block (a tile's background or border alone) would compose an empty card-sized layer.
+  if (!drawn) {
+    if (d.outerBorder) strokeOutline(*d.outerBorder);
+    return;
+  }
   ctx.saveGState();
   ctx.clip(card);
-  ctx.beginTransparencyLayer(drawn ? drawn->insetBy(-1, -1).intersection(d.card) : d.card);
+  ctx.beginTransparencyLayer(drawn->insetBy(-1, -1).intersection(d.card));
   if (d.rim) ctx.fill(roundedPath(d.rim->rect, d.rim->corners), d.rimColor.resolve(ctx.appearance()));
   if (d.block) {
     const ui::Path block = roundedPath(d.block->rect, d.block->corners);

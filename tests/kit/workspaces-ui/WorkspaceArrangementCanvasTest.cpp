@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
 #include <utility>
 
 #include "kit/workspaces-ui/WorkspaceCanvasFrame.h"
@@ -185,6 +188,51 @@ TEST_F(ArrangementCanvasTest, AMovedBlockWithAnIconCarriesTheBadgeAndOneWithoutR
   EXPECT_EQ(smallMarkedValue, "Moved");
   for (int x = 0; x < 120; ++x)
     for (int y = 0; y < 80; ++y) ASSERT_EQ(smallPlain.pixel(x, y).red, smallMarked.pixel(x, y).red) << x << "," << y;
+}
+
+// A tile is kept between draws and composed again while it is unchanged: a change of what it shows (a
+// block moved or marked, the raised slot after its fade, the background's card alone) draws it anew, pixel
+// for pixel as a canvas that shows the changed content from the start.
+TEST_F(ArrangementCanvasTest, AKeptTileIsDrawnAnewOnceItsContentChanges) {
+  auto pixels = [](const ui::Bitmap& b) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < b.pixelHeight(); ++y)
+      for (int x = 0; x < b.pixelWidth(); ++x) {
+        const auto p = b.pixel(x, y);
+        out.push_back(static_cast<std::uint32_t>(std::lround(p.red * 255)) << 24 | static_cast<std::uint32_t>(std::lround(p.green * 255)) << 16 |
+                      static_cast<std::uint32_t>(std::lround(p.blue * 255)) << 8 | static_cast<std::uint32_t>(std::lround(p.alpha * 255)));
+      }
+    return out;
+  };
+  const auto content = onBothDisplays({slot(1, 0, {0, 0, 0.5, 1}), slot(2, 0, {0.4, 0.2, 0.5, 0.6}), slot(3, 1, {0.1, 0.1, 0.5, 0.5})});
+  struct Case {
+    const char* name;
+    std::function<void(Canvas&)> change;
+  };
+  const Case cases[] = {
+      {"a block moves", [](Canvas& c) { c.content.slots[1].frameFraction = NormalizedRect(0.2, 0.3, 0.5, 0.6); }},
+      {"a slot is marked moved", [](Canvas& c) { c.movedSlotIDs = {c.content.slots[0].id}; }},
+      {"a slot failed", [](Canvas& c) { c.failedSlotIDs = {c.content.slots[2].id}; }},
+      {"another slot is raised", [](Canvas& c) { c.raisedSlotID = c.content.slots[1].id; }},
+      {"the raised slot is let go", [](Canvas& c) { c.raisedSlotID.reset(); }},
+  };
+  for (const auto& k : cases) {
+    auto before = canvas(content);
+    before.raisedSlotID = content.slots[0].id;
+    auto after = before;
+    k.change(after);
+    ui::ViewHarness h(loop, ui::View(before), ui::HarnessOptions(platform::Size{720, 500}));
+    const auto first = pixels(h.render());
+    // Drawn again unchanged: composed from what was kept.
+    EXPECT_EQ(pixels(h.render()), first) << k.name;
+    h.setRoot(ui::View(after));
+    loop.advance(platform::seconds(1));
+    h.settle();
+    const auto changed = pixels(h.render());
+    ui::ViewHarness fresh(loop, ui::View(after), ui::HarnessOptions(platform::Size{720, 500}));
+    EXPECT_NE(changed, first) << k.name;
+    EXPECT_TRUE(changed == pixels(fresh.render())) << k.name;
+  }
 }
 
 TEST_F(ArrangementCanvasTest, AnEmptyDesktopIsOneDashedOutlineOfTheTile) {
