@@ -161,14 +161,18 @@ void DockPreviewService::updateDeadlineTimer() {
     deadlineTimer_ = {};
     return;
   }
-  const double delay = std::max(0.0, *deadline - deps_.clock());
+  // The deadline and the clock are whole nanoseconds carried as seconds: the wait is the nearest whole
+  // nanosecond of their difference. Cut to a nanosecond below, the panel would show a nanosecond early, and
+  // each showing of it would begin its appear animation at another phase of the frames that draw it.
+  const double wait = std::max(0.0, *deadline - deps_.clock());
+  const platform::Duration delay{static_cast<platform::Duration::rep>(std::llround(wait * 1e9))};
   scheduledDeadline_ = *deadline;
   if (deadlineTimer_.isActive()) {
-    deadlineTimer_.rescheduleAfter(platform::seconds(delay));
+    deadlineTimer_.rescheduleAfter(delay);
     return;
   }
   std::weak_ptr<DockPreviewService> weak = weak_from_this();
-  deadlineTimer_ = deps_.loop->after(platform::seconds(delay), [weak] {
+  deadlineTimer_ = deps_.loop->after(delay, [weak] {
     auto self = weak.lock();
     if (!self) return;
     self->deadlineTimer_ = {};

@@ -1,5 +1,5 @@
 // The Dock preview service on the simulated desktop, with the real hover monitor following the pointer over
-// the simulated Dock: the show delay, switching and closing, thumbnails under the permission and the
+// the simulated Dock: the show delay (to the nanosecond), switching and closing, thumbnails under the permission and the
 // setting, the marks of minimised and hidden windows, the card buttons, card gestures through the
 // explicit-target contract, pinning for a gesture on the Dock icon and lending to the switcher.
 #include <gtest/gtest.h>
@@ -128,6 +128,28 @@ TEST_F(DockPreviewServiceTest, CardsAppearAfterTheDelaySwitchBetweenIconsAndHide
   wait(0.5);  // the fade
   EXPECT_FALSE(service->isPanelVisible());
   EXPECT_FALSE(service->hasEventMonitors());
+}
+
+TEST_F(DockPreviewServiceTest, ThePanelShowsWhenItsDelayEndsToTheNanosecondWheneverTheHoverBegan) {
+  // The clock's seconds carry whole nanoseconds with a rounding that depends on the time of day: a delay
+  // cut to a nanosecond below would show the panel early at some hovers, and begin its appear animation at
+  // another phase of the frames drawn after it each time.
+  launchEditor();
+  startService();
+  for (double pause : {1.0, 2.3, 0.7, 8.9}) {
+    SCOPED_TRACE(pause);
+    wait(pause);
+    hoverIcon("com.example.editor");
+    loop.advance(platform::seconds(0.2) - platform::Duration{1});
+    loop.runUntilIdle();
+    EXPECT_FALSE(service->isPanelVisible()) << "a nanosecond before the delay ends";
+    loop.advance(platform::Duration{1});
+    loop.runUntilIdle();
+    EXPECT_TRUE(service->isPanelVisible());
+    pointAt({700, 300});
+    wait(1);
+    ASSERT_FALSE(service->isPanelVisible());
+  }
 }
 
 TEST_F(DockPreviewServiceTest, AShortHoverShowsNothingAndLeavesNoListing) {
