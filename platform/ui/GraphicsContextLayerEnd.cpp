@@ -183,12 +183,29 @@ void GraphicsContext::endTransparencyLayer() {
   drawWithEffects(
       [&] { return extent; },
       [&] {
-        cairo_set_source(cr_, group);
         // Under a clip of whole pixels, at full strength, the opaque box is copied: over what is there
         // its pixels would replace it.
         const bool copies = pixels && cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver &&
                             pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1] &&
                             clipCutsWholePixels(cr_);
+        // A group on whole device pixels is laid there by a whole-pixel translation, set under the identity.
+        cairo_pattern_t* const onPixels = pixels && cr_ == target ? wholePixelPattern(pixels->surface, pixels->shift) : nullptr;
+        if (onPixels) {
+          cairo_save(cr_);
+          cairo_identity_matrix(cr_);
+          cairo_set_source(cr_, onPixels);
+        } else {
+          cairo_set_source(cr_, group);
+        }
+        struct Restore {
+          cairo_t* cr;
+          cairo_pattern_t* pattern;
+          ~Restore() {
+            if (!pattern) return;
+            cairo_restore(cr);
+            cairo_pattern_destroy(pattern);
+          }
+        } restore{cr_, onPixels};
         if (copies) {
           const std::array<int, 4>& o = pixels->opaque;
           cairo_save(cr_);
@@ -228,6 +245,20 @@ void GraphicsContext::endTransparencyLayer() {
       kept ? &*kept : nullptr, pixels ? &*pixels : nullptr);
   gs_ = current;
   cairo_pattern_destroy(group);
+}
+
+cairo_pattern_t* wholePixelPattern(cairo_surface_t* surface, const int shift[2]) {
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(surface, &ox, &oy);
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  if (sx != 1 || sy != 1) return nullptr;
+  // The pattern's space is the surface's before its device offset.
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, shift[0] - ox, shift[1] - oy);
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  return pattern;
 }
 
 std::optional<GraphicsContext::GroupPixels> GraphicsContext::groupPixels(cairo_pattern_t* pattern) const {

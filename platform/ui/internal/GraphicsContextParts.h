@@ -95,6 +95,12 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
                                 const Rect& reach);
 // Made with the clipping (GraphicsContextClipping.cpp).
 bool clipCutsWholePixels(cairo_t* cr);
+// A pattern that shows `surface`'s pixel (x + shift) at device pixel (x, y) when set under the identity
+// transform (GraphicsContextLayerEnd.cpp); null for a surface with a device scale. Through a transform
+// that only carries a group back to the device (a magnification mid-animation) the group's own pattern
+// misses that translation by a rounding, and the pixel library samples it as a scaled picture: the same
+// pixels, the nearest filter's picks, at several times the cost.
+cairo_pattern_t* wholePixelPattern(cairo_surface_t* surface, const int shift[2]);
 
 // Sets `count` bytes from `bytes` on to `value`, many a store.
 void fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value);
