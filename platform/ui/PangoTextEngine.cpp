@@ -69,7 +69,9 @@ struct CacheKeyHash {
 
 class PangoTextEngine final : public TextEngine {
  public:
-  PangoTextEngine() {
+  // `shortcuts`: proposals whose layout provably equals one already made take it; without, each
+  // proposal is laid out by pango (what the shortcuts are checked against).
+  explicit PangoTextEngine(bool shortcuts) : shortcuts_(shortcuts) {
     fontMap_.reset(pango_cairo_font_map_new());
     context_.reset(pango_font_map_create_context(PANGO_FONT_MAP(fontMap_.get())));
     auto* ctx = static_cast<PangoContext*>(context_.get());
@@ -154,6 +156,7 @@ class PangoTextEngine final : public TextEngine {
         {FontDesign::monospaced, FontWeight::regular, {11, 12, 13}},
     };
     constexpr double kScale = 2;
+    auto* ctx = static_cast<PangoContext*>(context_.get());
     for (const Face& face : faces) {
       for (const double size : face.sizes) {
         TextAttributes a;
@@ -170,6 +173,11 @@ class PangoTextEngine final : public TextEngine {
         cairo_destroy(cr);
         cairo_surface_destroy(image);
         g_object_unref(layout);
+        // Pango keeps only its last few fontsets: one held here keeps its patterns and fonts (their
+        // shaping plans and glyphs) for the first texts of any surface, which find it again by its font.
+        PangoFontDescription* d = describe(a.font, 1);
+        fontsets_.emplace_back(pango_font_map_load_fontset(PANGO_FONT_MAP(fontMap_.get()), ctx, d, pango_context_get_language(ctx)));
+        pango_font_description_free(d);
       }
     }
   }
@@ -284,27 +292,33 @@ class PangoTextEngine final : public TextEngine {
                          std::optional<double> height) {
     std::string storage;
     const std::string& text = bounded(whole, a.lineLimit, storage);
-    CacheKey key{text, a, width ? *width : -1, height ? *height : -1};
+    CacheKey key = shortcuts_ ? keyFor(text, a, width, height) : CacheKey{text, a, width ? *width : -1, height ? *height : -1};
     if (auto it = cache_.find(key); it != cache_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second.position);
       return it->second.layout;
     }
-    if (const TextLayout* natural = fittingNatural(text, a, width)) {
-      TextLayout copy = *natural;
-      const std::size_t cost = costOf(text, copy);
-      while (!lru_.empty() && (cache_.size() >= kCacheEntryLimit || cacheBytes_ + cost > kCacheByteLimit)) evictOldest();
-      lru_.push_front(key);
-      cacheBytes_ += cost;
-      return cache_.emplace(std::move(key), Cached{std::move(copy), lru_.begin(), cost}).first->second.layout;
+    if (shortcuts_ && !width && key != keyFor(text, a, std::nullopt, std::nullopt)) {
+      // With no width pango makes the same lines whatever the height: the height only decides how many of
+      // them are shown, so the layout without it answers, measured again if it shows more lines.
+      const int maxLines = key.attributes.lineLimit.value_or(0);
+      TextLayout shown = kept(text, a, std::nullopt, std::nullopt);
+      if (shown.handle && shown.lineCount > maxLines) {
+        std::shared_ptr<void> handle = shown.handle;
+        shown = measure(static_cast<PangoLayout*>(handle.get()), text, 1, maxLines, a.tracking);
+        shown.handle = std::move(handle);
+      }
+      return keep(std::move(key), text, std::move(shown));
     }
-    TextLayout l = layoutAt(text, a, width, height, 1);
+    if (const TextLayout* natural = shortcuts_ ? fittingNatural(text, a, width) : nullptr)
+      return keep(std::move(key), text, TextLayout(*natural));
+    TextLayout l = layoutAt(text, key.attributes, width, key.height >= 0 ? std::optional<double>(key.height) : std::nullopt, 1);
     if (l.truncated && a.minimumScaleFactor < 1 && width) {
       double lo = std::max(0.05, a.minimumScaleFactor), hi = 1;
-      TextLayout best = layoutAt(text, a, width, height, lo);
+      TextLayout best = layoutAt(text, key.attributes, width, height, lo);
       if (!best.truncated) {
         for (int i = 0; i < 10; ++i) {
           const double mid = (lo + hi) / 2;
-          TextLayout t = layoutAt(text, a, width, height, mid);
+          TextLayout t = layoutAt(text, key.attributes, width, height, mid);
           if (t.truncated) hi = mid;
           else lo = mid, best = std::move(t);
         }
@@ -313,6 +327,30 @@ class PangoTextEngine final : public TextEngine {
     }
     ++layoutsMade_;
     bytesLaidOut_ += text.size();
+    return keep(std::move(key), text, std::move(l));
+  }
+
+  // What a layout follows from. A height matters only through the number of lines it lets a text show
+  // (besides in a shrink to fit, which tries other sizes), and a limit beyond the most lines the text
+  // could make is none: proposals that differ only there share one layout.
+  CacheKey keyFor(const std::string& text, const TextAttributes& a, std::optional<double> width,
+                  std::optional<double> height) {
+    CacheKey key{text, a, width ? *width : -1, height ? *height : -1};
+    if (a.minimumScaleFactor < 1 && width) return key;
+    int maxLines = a.lineLimit.value_or(0);
+    if (height) {
+      const FontMetrics m = metrics(a.font);
+      const int fit = std::max(1, static_cast<int>(std::floor((*height + a.lineSpacing + 0.5) / std::max(1.0, m.lineHeight + a.lineSpacing))));
+      maxLines = maxLines > 0 ? std::min(maxLines, fit) : fit;
+    }
+    // Every line holds at least one byte of the text, or ends at one of its line breaks.
+    if (maxLines < 0 || static_cast<std::size_t>(maxLines) > text.size() + 1) maxLines = 0;
+    key.attributes.lineLimit = maxLines > 0 ? std::optional<int>(maxLines) : std::nullopt;
+    key.height = -1;
+    return key;
+  }
+
+  const TextLayout& keep(CacheKey key, const std::string& text, TextLayout l) {
     // Bounded by count and by bytes: a long text typed character by character must not keep a layout of
     // every state it went through.
     const std::size_t cost = costOf(text, l);
@@ -323,18 +361,26 @@ class PangoTextEngine final : public TextEngine {
   }
 
   // A single line that fits the proposed width lays out as with no width at all when it starts at the
-  // left (left to right, left aligned: nothing to wrap, cut or move): the kept natural layout, if any,
-  // stands in for a new one, so a label measured first and then placed at its width is shaped once.
+  // left (left to right, left aligned: nothing to wrap, cut or move): the natural layout stands in for a
+  // new one, so a label measured and placed at several widths at least its own is shaped once. A short
+  // text of one paragraph is laid out naturally first for it; a longer one only when asked.
   const TextLayout* fittingNatural(const std::string& text, const TextAttributes& a, std::optional<double> width) {
     if (!width || a.alignment != TextAlignment::leading) return nullptr;
-    auto it = cache_.find(CacheKey{text, a, -1, -1});
-    if (it == cache_.end()) return nullptr;
-    const TextLayout& natural = it->second.layout;
-    if (!natural.handle || natural.lineCount != 1 || natural.truncated || natural.size.width > *width) return nullptr;
-    if (text.find('\n') != std::string::npos) return nullptr;
-    PangoLayoutLine* line = pango_layout_get_line_readonly(static_cast<PangoLayout*>(natural.handle.get()), 0);
+    if (text.find_first_of("\n\r") != std::string::npos || text.find("\u2029") != std::string::npos ||
+        text.find("\u2028") != std::string::npos)
+      return nullptr;
+    const TextLayout* natural = nullptr;
+    if (text.size() <= kNaturalFirstBytes) {
+      natural = &kept(text, a, std::nullopt, std::nullopt);
+    } else {
+      auto it = cache_.find(keyFor(text, a, std::nullopt, std::nullopt));
+      if (it == cache_.end()) return nullptr;
+      natural = &it->second.layout;
+    }
+    if (!natural->handle || natural->lineCount != 1 || natural->truncated || natural->size.width > *width) return nullptr;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(static_cast<PangoLayout*>(natural->handle.get()), 0);
     if (!line || line->resolved_dir != PANGO_DIRECTION_LTR) return nullptr;
-    return &natural;
+    return natural;
   }
 
   void draw(GraphicsContext& ctx, const TextLayout& layout, const std::string& text, const TextAttributes& a,
@@ -359,6 +405,7 @@ class PangoTextEngine final : public TextEngine {
  private:
   static constexpr std::size_t kCacheEntryLimit = 4096;
   static constexpr std::size_t kMetricsLimit = 1024;
+  static constexpr std::size_t kNaturalFirstBytes = 256;
 
   // What a font's metrics follow from: the description `describe` gives pango.
   struct MetricsKey {
@@ -393,8 +440,10 @@ class PangoTextEngine final : public TextEngine {
     lru_.pop_back();
   }
 
+  const bool shortcuts_;
   std::unique_ptr<void, GObjectDeleter> fontMap_;
   std::unique_ptr<void, GObjectDeleter> context_;
+  std::vector<std::unique_ptr<void, GObjectDeleter>> fontsets_;
   std::map<MetricsKey, FontMetrics> metrics_;
   std::list<CacheKey> lru_;
   std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
@@ -407,7 +456,12 @@ class PangoTextEngine final : public TextEngine {
 }  // namespace
 
 TextEngine& pangoTextEngine() {
-  static PangoTextEngine engine;
+  static PangoTextEngine engine(true);
+  return engine;
+}
+
+TextEngine& pangoTextEngineLayingOutEachProposal() {
+  static PangoTextEngine engine(false);
   return engine;
 }
 

@@ -302,8 +302,15 @@ HostingView::HostingView(std::shared_ptr<ViewHost> shown) : host_(std::move(show
 
 
 void HostingView::updateControlActiveState() {
+  EnvironmentValues environment = host_->environment();
+  if (!withControlActiveState(environment)) return;
+  host_->setEnvironment(std::move(environment));
+  setNeedsDisplay();
+}
+
+bool HostingView::withControlActiveState(EnvironmentValues& environment) const {
   Window* w = window();
-  if (!w || ownEnvironment_.has(env::controlActiveState)) return;
+  if (!w || ownEnvironment_.has(env::controlActiveState)) return false;
   // While another application is in front no window of the program is active; a window under the
   // program's key window (a sheet's parent, say) stays active.
   const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
@@ -314,9 +321,9 @@ void HostingView::updateControlActiveState() {
   const ControlActiveState state = key              ? ControlActiveState::key
                                    : !programActive ? ControlActiveState::inactive
                                                     : ControlActiveState::active;
-  if (host_->environment().get(env::controlActiveState) == state) return;
-  host_->setEnvironment(env::controlActiveState, state);
-  setNeedsDisplay();
+  if (environment.get(env::controlActiveState) == state) return false;
+  environment = environment.setting(env::controlActiveState, state);
+  return true;
 }
 
 void HostingView::setRootView(View root) {
@@ -330,9 +337,14 @@ void HostingView::viewDidMoveToWindow() {
   notifyRepresentedViewsOfWindow(*host_);
   host_->updatePresentationWindows();
   Window* w = window();
-  updateControlActiveState();
-  if (!w || host_->environment().get(env::undoManager)) return;
-  host_->setEnvironment(env::undoManager, w->undoManagerPointer());
+  // The window's active state and undo manager reach the content in one pass over it, not one each.
+  EnvironmentValues environment = host_->environment();
+  const bool stateChanged = withControlActiveState(environment);
+  const bool undoChanged = w && !environment.get(env::undoManager);
+  if (undoChanged) environment = environment.setting(env::undoManager, w->undoManagerPointer());
+  if (!stateChanged && !undoChanged) return;
+  host_->setEnvironment(std::move(environment));
+  if (stateChanged) setNeedsDisplay();
 }
 Size HostingView::intrinsicContentSize() const { return host_->fittingSize(); }
 

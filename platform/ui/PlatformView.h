@@ -251,6 +251,8 @@ class HostingView : public PlatformView {
   Subscription systemSettings_;
   // The control-active state follows the window's key state and the program's activation.
   void updateControlActiveState();
+  // Sets in `environment` the active state the window gives its content; false when it has it already.
+  bool withControlActiveState(EnvironmentValues& environment) const;
   std::vector<ObserverToken> activation_;
 };
 
