@@ -266,7 +266,7 @@ std::optional<Cursor> PlatformView::cursorAt(Point local) const {
 
 // ---- HostingView -------------------------------------------------------------------------------------
 
-HostingView::HostingView(View root, ViewHostOptions options) {
+HostingView::HostingView(View root, ViewHostOptions options, std::optional<Size> initialSize) {
   auto hook = options.onNeedsDisplay;
   options.onNeedsDisplay = [this, hook] {
     setNeedsDisplay();
@@ -286,7 +286,7 @@ HostingView::HostingView(View root, ViewHostOptions options) {
                              Window::kDidBecomeKeyNotification, Window::kDidResignKeyNotification})
       activation_.push_back(center.addObserver(name, [this](const Notification&) { updateControlActiveState(); }));
   }
-  const Size s = host_->fittingSize();
+  const Size s = initialSize ? *initialSize : host_->fittingSize();
   setFrame(Rect{0, 0, s.width, s.height});
 }
 
