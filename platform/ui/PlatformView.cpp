@@ -315,7 +315,7 @@ void HostingView::updateControlActiveState() {
                                    : !programActive ? ControlActiveState::inactive
                                                     : ControlActiveState::active;
   if (host_->environment().get(env::controlActiveState) == state) return;
-  host_->setEnvironment(env::controlActiveState, state);
+  host_->setEnvironmentForNextPass(host_->environment().setting(env::controlActiveState, state));
   setNeedsDisplay();
 }
 
@@ -332,7 +332,7 @@ void HostingView::viewDidMoveToWindow() {
   Window* w = window();
   updateControlActiveState();
   if (!w || host_->environment().get(env::undoManager)) return;
-  host_->setEnvironment(env::undoManager, w->undoManagerPointer());
+  host_->setEnvironmentForNextPass(host_->environment().setting(env::undoManager, w->undoManagerPointer()));
 }
 Size HostingView::intrinsicContentSize() const { return host_->fittingSize(); }
 
