@@ -142,13 +142,19 @@ void SettingsWindowController::show() {
     // Hidden meanwhile (the on-screen editor): the next pane view counts again.
     if (!window_->isVisible()) clearVisibleSection();
   } else {
-    auto hosted = [](ui::View content) {
+    // Each column starts at the size the split view gives it in a new window (the sidebar's fixed width,
+    // the rest beside the thin divider), so that its content is laid out once, at that size, rather than
+    // first at its own ideal size.
+    auto hosted = [](ui::View content, platform::Size size) {
       auto controller = std::make_unique<ui::HostingController>(ui::View(SidebarGlyphStyleRoot<>{std::move(content)}));
       controller->setSizingOptions(ui::kHostingSizingNone);
+      controller->setInitialSize(size);
       return controller;
     };
-    auto sidebar = hosted(env_.makeSidebar ? env_.makeSidebar() : ui::View());
-    auto detail = hosted(env_.makeDetail ? env_.makeDetail() : ui::View());
+    const double height = DesignTokens::PaneMetrics::windowHeight, sidebarWidth = DesignTokens::SidebarMetrics::width;
+    auto sidebar = hosted(env_.makeSidebar ? env_.makeSidebar() : ui::View(), {sidebarWidth, height});
+    auto detail = hosted(env_.makeDetail ? env_.makeDetail() : ui::View(),
+                         {DesignTokens::PaneMetrics::windowWidth - sidebarWidth - 1, height});
     window_ = makeSettingsWindow(std::move(sidebar), std::move(detail));
     if (env_.selectedPane) window_->setTitle(env_.selectedPane().title());
     window_->center();

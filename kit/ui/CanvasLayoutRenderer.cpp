@@ -8,6 +8,7 @@
 #include "kit/ui/ThumbnailMetrics.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/Shape.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {
@@ -44,6 +45,13 @@ ui::Path roundedPath(const Rect& rect, const CanvasLayoutRenderer::Corners& corn
   ui::Path p;
   p.addRoundedRect(rect, cornerRadii(corners), ui::RoundedCornerStyle::continuous);
   return p;
+}
+
+// Clips to a rounded rectangle, naming the parts it covers fully: what is drawn there alone (most blocks
+// of a canvas) is drawn without the mask a shaped clip costs every fill, with the same pixels.
+void clipRounded(ui::GraphicsContext& ctx, const ui::Path& path, const Rect& rect, const CanvasLayoutRenderer::Corners& corners) {
+  const ui::Shape shape = ui::Shape::unevenRoundedRectangle(cornerRadii(corners), ui::RoundedCornerStyle::continuous);
+  ctx.clip(path, ui::FillRule::nonZero, shape.interiorRects(rect));
 }
 
 }  // namespace
@@ -187,7 +195,7 @@ void CanvasLayoutRenderer::draw(ui::GraphicsContext& ctx, Size size, double disp
     style.lineWidth = o.lineWidth;
     if (o.lineWidth <= 0) return;
     ctx.saveGState();
-    if (o.clip) ctx.clip(roundedPath(o.clip->rect, o.clip->corners));
+    if (o.clip) clipRounded(ctx, roundedPath(o.clip->rect, o.clip->corners), o.clip->rect, o.clip->corners);
     ctx.stroke(roundedPath(o.rect, o.corners), o.color.resolve(ctx.appearance()), style);
     ctx.restoreGState();
   };
@@ -213,7 +221,7 @@ void CanvasLayoutRenderer::draw(ui::GraphicsContext& ctx, Size size, double disp
     return;
   }
   ctx.saveGState();
-  ctx.clip(card);
+  clipRounded(ctx, card, d.card, {d.cardRadius, d.cardRadius, d.cardRadius, d.cardRadius});
   ctx.beginTransparencyLayer(drawn->insetBy(-1, -1).intersection(d.card));
   if (d.rim) ctx.fill(roundedPath(d.rim->rect, d.rim->corners), d.rimColor.resolve(ctx.appearance()));
   if (d.block) {

@@ -49,6 +49,17 @@ Rect WorkspaceListPreview::blockFrame(const WorkspaceCanvasGeometry::Block& bloc
   return Rect{x + leadingX, y + leadingY, std::max(0.0, w - leadingX - trailingX), std::max(0.0, h - leadingY - trailingY)};
 }
 
+bool operator==(const WorkspaceListPreview& a, const WorkspaceListPreview& b) {
+  if (a.size != b.size || a.raisedBundleID != b.raisedBundleID || a.iconGeneration != b.iconGeneration ||
+      a.blocks.size() != b.blocks.size())
+    return false;
+  for (std::size_t i = 0; i < a.blocks.size(); ++i) {
+    const auto &x = a.blocks[i], &y = b.blocks[i];
+    if (!(x.rect == y.rect && x.isPlaced == y.isPlaced && x.bundleID == y.bundleID && x.isMoved == y.isMoved)) return false;
+  }
+  return true;
+}
+
 namespace {
 
 ui::View appIcon(const std::string& bundleID) {

@@ -44,7 +44,9 @@ struct WorkspaceListPreview {
   static platform::Rect blockFrame(const WorkspaceCanvasGeometry::Block& block, platform::Size size);
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
-  friend bool operator==(const WorkspaceListPreview&, const WorkspaceListPreview&) = default;
+  // Equal when drawn alike: a slot's id names its block but draws nothing, so another workspace's windows
+  // at the same places (in the same order, of the same apps) are the same drawing, kept once.
+  friend bool operator==(const WorkspaceListPreview& a, const WorkspaceListPreview& b);
 };
 
 }  // namespace quillmere

@@ -175,15 +175,46 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
     const double u = (x0 + i + 0.5 - centreX) / unitX;
     columns[static_cast<std::size_t>(i)] = u * u;
   }
+  std::vector<double> rows(static_cast<std::size_t>(height));
+  for (int j = 0; j < height; ++j) {
+    const double v = (y0 + j + 0.5 - centreY) / unitY;
+    rows[static_cast<std::size_t>(j)] = v * v;
+  }
+  // A pixel's colour follows from its column's and its row's squares alone: where the gradient's centre
+  // falls on or between pixel centres, the pixels past it mirror those before it with the very same
+  // squares, and are copied rather than worked out again.
+  const auto mirrors = [](const std::vector<double>& squares) {
+    std::vector<int> from(squares.size(), -1);
+    const int n = static_cast<int>(squares.size());
+    int split = 0;
+    while (split + 1 < n && squares[static_cast<std::size_t>(split + 1)] < squares[static_cast<std::size_t>(split)]) ++split;
+    for (int k = split + 1; k < n; ++k)
+      for (const int m : {2 * split - k, 2 * split + 1 - k})
+        if (m >= 0 && m <= split && squares[static_cast<std::size_t>(m)] == squares[static_cast<std::size_t>(k)]) {
+          from[static_cast<std::size_t>(k)] = m;
+          break;
+        }
+    return from;
+  };
+  const std::vector<int> columnFrom = mirrors(columns), rowFrom = mirrors(rows);
   cairo_surface_flush(image);
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
+  const auto rowAt = [&](int j) { return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(stride) * j); };
   const std::uint32_t* table = colours.table();
   const std::uint32_t below = colours.below();
   for (int j = 0; j < height; ++j) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(stride) * j);
-    const double v = (y0 + j + 0.5 - centreY) / unitY, vv = v * v;
+    std::uint32_t* row = rowAt(j);
+    if (const int m = rowFrom[static_cast<std::size_t>(j)]; m >= 0) {
+      std::copy(rowAt(m), rowAt(m) + width, row);
+      continue;
+    }
+    const double vv = rows[static_cast<std::size_t>(j)];
     for (int i = 0; i < width; ++i) {
+      if (const int m = columnFrom[static_cast<std::size_t>(i)]; m >= 0) {
+        row[i] = row[m];
+        continue;
+      }
       // The place along the gradient in 16.16 fixed point, cut toward zero as the pixel library cuts it.
       const auto at = static_cast<std::int64_t>((std::sqrt(columns[static_cast<std::size_t>(i)] + vv) - g.startRadius) * toFixed);
       row[i] = at < 0 ? below : table[std::min<std::int64_t>(at, 65536)];

@@ -266,7 +266,7 @@ std::optional<Cursor> PlatformView::cursorAt(Point local) const {
 
 // ---- HostingView -------------------------------------------------------------------------------------
 
-HostingView::HostingView(View root, ViewHostOptions options) {
+HostingView::HostingView(View root, ViewHostOptions options, std::optional<Size> initialSize) {
   auto hook = options.onNeedsDisplay;
   options.onNeedsDisplay = [this, hook] {
     setNeedsDisplay();
@@ -286,7 +286,7 @@ HostingView::HostingView(View root, ViewHostOptions options) {
                              Window::kDidBecomeKeyNotification, Window::kDidResignKeyNotification})
       activation_.push_back(center.addObserver(name, [this](const Notification&) { updateControlActiveState(); }));
   }
-  const Size s = host_->fittingSize();
+  const Size s = initialSize ? *initialSize : host_->fittingSize();
   setFrame(Rect{0, 0, s.width, s.height});
 }
 
@@ -302,15 +302,8 @@ HostingView::HostingView(std::shared_ptr<ViewHost> shown) : host_(std::move(show
 
 
 void HostingView::updateControlActiveState() {
-  EnvironmentValues environment = host_->environment();
-  if (!withControlActiveState(environment)) return;
-  host_->setEnvironment(std::move(environment));
-  setNeedsDisplay();
-}
-
-bool HostingView::withControlActiveState(EnvironmentValues& environment) const {
   Window* w = window();
-  if (!w || ownEnvironment_.has(env::controlActiveState)) return false;
+  if (!w || ownEnvironment_.has(env::controlActiveState)) return;
   // While another application is in front no window of the program is active; a window under the
   // program's key window (a sheet's parent, say) stays active.
   const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
@@ -321,9 +314,9 @@ bool HostingView::withControlActiveState(EnvironmentValues& environment) const {
   const ControlActiveState state = key              ? ControlActiveState::key
                                    : !programActive ? ControlActiveState::inactive
                                                     : ControlActiveState::active;
-  if (environment.get(env::controlActiveState) == state) return false;
-  environment = environment.setting(env::controlActiveState, state);
-  return true;
+  if (host_->environment().get(env::controlActiveState) == state) return;
+  host_->setEnvironmentForNextPass(host_->environment().setting(env::controlActiveState, state));
+  setNeedsDisplay();
 }
 
 void HostingView::setRootView(View root) {
@@ -337,14 +330,9 @@ void HostingView::viewDidMoveToWindow() {
   notifyRepresentedViewsOfWindow(*host_);
   host_->updatePresentationWindows();
   Window* w = window();
-  // The window's active state and undo manager reach the content in one pass over it, not one each.
-  EnvironmentValues environment = host_->environment();
-  const bool stateChanged = withControlActiveState(environment);
-  const bool undoChanged = w && !environment.get(env::undoManager);
-  if (undoChanged) environment = environment.setting(env::undoManager, w->undoManagerPointer());
-  if (!stateChanged && !undoChanged) return;
-  host_->setEnvironment(std::move(environment));
-  if (stateChanged) setNeedsDisplay();
+  updateControlActiveState();
+  if (!w || host_->environment().get(env::undoManager)) return;
+  host_->setEnvironmentForNextPass(host_->environment().setting(env::undoManager, w->undoManagerPointer()));
 }
 Size HostingView::intrinsicContentSize() const { return host_->fittingSize(); }
 

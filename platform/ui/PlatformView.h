@@ -216,7 +216,8 @@ class PlatformView {
 // ideal size, events and keys passed to its ViewHost.
 class HostingView : public PlatformView {
  public:
-  explicit HostingView(View root, ViewHostOptions options = {});
+  // The view starts at its fitting size, or at `initialSize` with nothing laid out yet.
+  explicit HostingView(View root, ViewHostOptions options = {}, std::optional<Size> initialSize = std::nullopt);
   // Shows a host made elsewhere (a presentation's content, whose presenter follows the system's settings
   // for it); the host may outlive the view.
   explicit HostingView(std::shared_ptr<ViewHost> shown);
@@ -251,8 +252,6 @@ class HostingView : public PlatformView {
   Subscription systemSettings_;
   // The control-active state follows the window's key state and the program's activation.
   void updateControlActiveState();
-  // Sets in `environment` the active state the window gives its content; false when it has it already.
-  bool withControlActiveState(EnvironmentValues& environment) const;
   std::vector<ObserverToken> activation_;
 };
 

@@ -16,7 +16,7 @@ std::unique_ptr<PlatformView> ViewController::takeView() {
 }
 
 std::unique_ptr<PlatformView> HostingController::loadView() {
-  return std::make_unique<HostingView>(root_, options_);
+  return std::make_unique<HostingView>(root_, options_, initialSize_);
 }
 
 }  // namespace quillmere::platform::ui

@@ -49,6 +49,9 @@ class HostingController final : public ViewController {
       : root_(std::move(root)), options_(std::move(options)) {}
 
   void setSizingOptions(unsigned options) { sizingOptions_ = options; }
+  // The size the view starts at in place of its fitting size, for a view its container sizes anyway (a
+  // split view's pane): nothing is laid out before it is shown at the size it gets.
+  void setInitialSize(std::optional<Size> size) { initialSize_ = size; }
   HostingView& hostingView() { return static_cast<HostingView&>(view()); }
 
  protected:
@@ -57,6 +60,7 @@ class HostingController final : public ViewController {
  private:
   View root_;
   ViewHostOptions options_;
+  std::optional<Size> initialSize_;
   unsigned sizingOptions_{kHostingSizingMinSize | kHostingSizingIntrinsicContentSize | kHostingSizingMaxSize};
 };
 

@@ -82,6 +82,24 @@ void ViewHost::setEnvironment(EnvironmentValues environment) {
   updateIfNeeded();
 }
 
+void ViewHost::setEnvironmentForNextPass(EnvironmentValues environment) {
+  if (!loop_) return setEnvironment(std::move(environment));
+  if (options_.textEngine && !environment.has(env::textEngine))
+    environment = environment.setting(env::textEngine, options_.textEngine);
+  environment_ = std::move(environment);
+  rootDirty_ = true;
+  if (!inPass_ && !updatePosted_) {
+    updatePosted_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    loop_->post([this, alive] {
+      if (alive.expired()) return;
+      updatePosted_ = false;
+      updateIfNeeded();
+    });
+  }
+  requestDisplay();
+}
+
 void ViewHost::setProposal(ProposedSize proposal) {
   if (proposal == proposal_) return;
   proposal_ = proposal;

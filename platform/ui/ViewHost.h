@@ -60,6 +60,10 @@ class ViewHost {
   const View& rootView() const { return rootView_; }
   void setEnvironment(EnvironmentValues environment);
   const EnvironmentValues& environment() const { return environment_; }
+  // Sets the environment for the next pass, on the loop's next turn or sooner when a size, a drawing or
+  // an event asks for one: the window a view joins gives it several values in a row, which then make one
+  // pass over the views instead of one each. Without a loop, at once.
+  void setEnvironmentForNextPass(EnvironmentValues environment);
   template <class T>
   void setEnvironment(const EnvironmentKey<T>& key, T value) {
     setEnvironment(environment_.setting(key, std::move(value)));

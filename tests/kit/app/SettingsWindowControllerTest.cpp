@@ -141,6 +141,36 @@ TEST_F(SettingsWindowControllerTest, TheColumnsSitSideBySideWithAThinDivider) {
   EXPECT_EQ(split->panes()[1].view->frame().width(), 1200 - 225);
 }
 
+// Each column is laid out at the width the split view gives it: never first at its own ideal size, which
+// would lay the whole pane out twice.
+TEST_F(SettingsWindowControllerTest, EachColumnIsLaidOutAtItsPlaceInTheWindowOnly) {
+  auto sidebarWidths = std::make_shared<std::vector<double>>(), detailWidths = std::make_shared<std::vector<double>>();
+  auto recording = [](std::shared_ptr<std::vector<double>> widths) {
+    return ui::View(ui::GeometryReader([widths](const ui::GeometryProxy& proxy) {
+      widths->push_back(proxy.size().width);
+      return ui::View(ui::Text("Column"));
+    }));
+  };
+  auto env = environment();
+  env.makeSidebar = [=] { return recording(sidebarWidths); };
+  env.makeDetail = [=] { return recording(detailWidths); };
+  controller = std::make_unique<SettingsWindowController>(std::move(env));
+  controller->show();
+  loop.runUntilIdle();
+  (void)controller->window()->render(2);
+  // Before its first layout a column is mounted at no size at all; every width after is its place's.
+  auto laidOut = [](const std::vector<double>& widths) {
+    std::vector<double> sized;
+    for (double w : widths)
+      if (w > 0) sized.push_back(w);
+    return sized;
+  };
+  ASSERT_FALSE(laidOut(*sidebarWidths).empty());
+  ASSERT_FALSE(laidOut(*detailWidths).empty());
+  for (double w : laidOut(*sidebarWidths)) EXPECT_EQ(w, 224);
+  for (double w : laidOut(*detailWidths)) EXPECT_EQ(w, 815);
+}
+
 TEST_F(SettingsWindowControllerTest, TheDividerIsOpaqueGreyInLightAndFaintWhiteInDark) {
   controller->show();
   ui::Window& w = *controller->window();

@@ -2,7 +2,10 @@
 // zone each layout action is drawn with, and a few key pixels of drawn cards.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "core/appearance/DesignTokensColor.h"
 #include "kit/ui/CanvasLayoutRenderer.h"
@@ -10,6 +13,8 @@
 #include "kit/ui/MovePositionRenderer.h"
 #include "kit/ui/ThumbnailMetrics.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 
@@ -159,6 +164,61 @@ TEST(CanvasLayoutRendererTest, BlockBandFramesTheZoneAsAWindow) {
   EXPECT_EQ(d.block->rect.width(), 0);
   EXPECT_GT(d.rim->rect.width(), 0);
   EXPECT_FALSE(d.blockOutline);
+}
+
+// The card's rounded clip names the parts it covers fully, so that a block inside them is drawn without
+// the clip's mask: the bytes must be those of the block drawn under the whole clip, which a context that
+// knows nothing of the clips around it (one made over a cairo context) always applies.
+TEST(CanvasLayoutRendererTest, BlocksInsideTheCardsRoundedClipHaveTheBytesOfTheClippedDrawing) {
+  const Size card{129, 75};
+  auto banded = [](double x, double y, double w, double h) {
+    CanvasLayoutRenderer r(x, y, w, h, false, LayoutViewConfiguration::workspaceCanvas(), true, false,
+                           CanvasLayoutRenderer::BlockBand{ui::Color::white(), 2, 6.0,
+                                                           CanvasLayoutRenderer::WindowStroke{ui::Color::black(), 0.5}, false},
+                           8.0, false);
+    return r;
+  };
+  struct Case {
+    const char* name;
+    CanvasLayoutRenderer renderer;
+    ui::Point offset;
+  } cases[] = {
+      {"a block in the middle", banded(0.3, 0.3, 0.3, 0.3), {0, 0}},
+      {"a block in the top left corner", banded(0, 0, 0.4, 0.4), {0, 0}},
+      {"a block along the bottom edge", banded(0.3, 0.6, 0.3, 0.4), {0, 0}},
+      {"a block in the middle off the pixel grid", banded(0.3, 0.3, 0.3, 0.3), {10.25, 3.75}},
+      {"a zone outlined inside the card's clip", CanvasLayoutRenderer(0.25, 0.25, 0.5, 0.5, false, {}), {0, 0}},
+      {"a corner zone outlined inside the card's clip", CanvasLayoutRenderer(0.5, 0, 0.5, 0.5, true, {}), {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Size canvas{card.width + 20, card.height + 10};
+    ui::Bitmap elided(canvas, 2), clipped(canvas, 2);
+    {
+      ui::GraphicsContext ctx(elided);
+      ctx.translateBy(c.offset.x, c.offset.y);
+      c.renderer.draw(ctx, card, 2);
+    }
+    {
+      cairo_t* cr = cairo_create(clipped.surface());
+      cairo_scale(cr, 2, 2);
+      {
+        ui::GraphicsContext ctx(cr, 2, ui::Appearance::aqua);
+        ctx.translateBy(c.offset.x, c.offset.y);
+        c.renderer.draw(ctx, card, 2);
+      }
+      cairo_destroy(cr);
+    }
+    cairo_surface_flush(elided.surface());
+    cairo_surface_flush(clipped.surface());
+    const int stride = cairo_image_surface_get_stride(elided.surface()), height = cairo_image_surface_get_height(elided.surface());
+    ASSERT_EQ(stride, cairo_image_surface_get_stride(clipped.surface()));
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(elided.surface()), cairo_image_surface_get_data(clipped.surface()),
+                          static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)),
+              0);
+    const Rect zone = c.renderer.drawing(card, 2).zone->rect;
+    EXPECT_GT(elided.colorAt({c.offset.x + zone.midX(), c.offset.y + zone.midY()}).alpha, 0);
+  }
 }
 
 TEST(LayoutViewTest, EveryPresetHasAZoneOnTheCard) {

@@ -104,6 +104,30 @@ TEST_F(WorkspaceCardReuseTest, EveryChangeOfAPreviewIsDrawnAfresh) {
   EXPECT_GT(ui::KeptLayerCache::current().count(), 0u) << "the previews were kept";
 }
 
+// Another workspace's windows at the same places are the same drawing: it is kept once and composed for
+// both. Swapped, the same windows overlap the other way and are drawn anew.
+TEST_F(WorkspaceCardReuseTest, AnotherWorkspacesWindowsAtTheSamePlacesShareTheDrawing) {
+  const std::vector<Block> blocks{block("com.example.editor", {0.02, 0.05, 0.45, 0.6}),
+                                  block("com.example.mail", {0.3, 0.3, 0.45, 0.6})};
+  std::vector<Block> other;
+  for (const Block& b : blocks) other.push_back(block(b.bundleID.c_str(), b.rect));
+  const WorkspaceListPreview first{blocks, {200, 110}, std::nullopt, AppMetadataCache::shared().generation()};
+  const WorkspaceListPreview second{other, {200, 110}, std::nullopt, first.iconGeneration};
+  EXPECT_TRUE(first == second);
+  (void)pixels(first);
+  const std::size_t kept = ui::KeptLayerCache::current().count();
+  expectFresh(second);
+  (void)pixels(first);
+  EXPECT_EQ(ui::KeptLayerCache::current().count(), kept) << "one drawing kept for both";
+
+  const WorkspaceListPreview swapped{{other[1], other[0]}, {200, 110}, std::nullopt, first.iconGeneration};
+  EXPECT_FALSE(first == swapped);
+  expectFresh(swapped);
+  const WorkspaceListPreview raised{other, {200, 110}, "com.example.mail", first.iconGeneration};
+  EXPECT_FALSE(first == raised);
+  expectFresh(raised);
+}
+
 TEST_F(WorkspaceCardReuseTest, AnAppInstalledSinceIsDrawnWithItsIconOnceTheCacheIsEmptied) {
   const std::vector<Block> blocks{block("com.example.late", {0.05, 0.05, 0.6, 0.7})};
   const WorkspaceListPreview before{blocks, {200, 110}, std::nullopt, AppMetadataCache::shared().generation()};

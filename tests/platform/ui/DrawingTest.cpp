@@ -492,6 +492,45 @@ TEST(GraphicsContextTest, AGradientInALayerHasTheBytesOfTheGradientDrawnStraight
   }
 }
 
+// Past the gradient's centre a wash's pixels mirror those before it and are copied from them: they must
+// be the bytes the gradient gives them worked out alone, as it does where its reach (clipped here to the
+// part past the centre) holds no pixel before the centre. The centre on a pixel's centre, on the edge
+// between two pixels, and off both.
+TEST(GraphicsContextTest, AWashsMirroredPixelsAreThoseWorkedOutAlone) {
+  EllipticalGradient g;
+  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
+  g.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
+  g.endRadiusFraction = 0.6;
+  const Rect cards[] = {{10, 10, 300, 160}, {10, 10, 300.5, 160.5}, {10.1, 9.85, 300, 160}};
+  for (const Rect& card : cards) {
+    SCOPED_TRACE(card.width());
+    // Whole pixels from two past the centre to the card's far edge.
+    const double x = std::ceil(card.midX() * 2 + 2) / 2, y = std::ceil(card.midY() * 2 + 2) / 2;
+    const Rect past{x, y, std::floor(card.maxX() * 2) / 2 - x, std::floor(card.maxY() * 2) / 2 - y};
+    auto draw = [&](bool alone) {
+      Bitmap b(Size{320, 180}, 2);
+      GraphicsContext ctx(b);
+      if (alone) ctx.clipToRect(past);
+      ctx.fill(Path::roundedRect(card, 14), ShapeStyle(g), card);
+      return b;
+    };
+    const Bitmap whole = draw(false), alone = draw(true);
+    const std::vector<unsigned char> a = testing::bitmapBytes(whole), b = testing::bitmapBytes(alone);
+    const int stride = cairo_image_surface_get_stride(whole.surface());
+    int compared = 0;
+    for (int py = static_cast<int>(past.minY() * 2); py < static_cast<int>(past.maxY() * 2); ++py)
+      for (int px = static_cast<int>(past.minX() * 2); px < static_cast<int>(past.maxX() * 2); ++px, ++compared) {
+        const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(px) * 4;
+        ASSERT_TRUE(std::equal(a.begin() + static_cast<std::ptrdiff_t>(at), a.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                               b.begin() + static_cast<std::ptrdiff_t>(at)))
+            << px << "," << py;
+      }
+    EXPECT_GT(compared, 10000);
+    // The wash varies there (a flat part would compare equal however it was found).
+    EXPECT_NE(whole.colorAt({past.minX() + 1, past.minY() + 1}), whole.colorAt({past.maxX() - 20, past.maxY() - 10}));
+  }
+}
+
 namespace {
 
 // A card whose drawing counts its draws.

@@ -576,6 +576,49 @@ TEST(WindowActivationTest, AWindowsViewsFollowItsKeyStateAndTheProgramsActivatio
   EXPECT_EQ(state(), ControlActiveState::active);
 }
 
+// What a view gets from the window it joins (the undo manager, then the key state once the window is
+// made key) reaches its views in one pass, not one pass over every view for each value.
+struct WindowValuesProbe {
+  std::shared_ptr<int> bodies;
+  std::shared_ptr<ControlActiveState> seen;
+  std::shared_ptr<std::shared_ptr<UndoManager>> undo;
+  View body(BodyContext& ctx) const {
+    ++*bodies;
+    *seen = ctx.environment(env::controlActiveState);
+    *undo = ctx.environment(env::undoManager);
+    return ColorView(Color::clear());
+  }
+};
+
+TEST(WindowActivationTest, TheWindowsValuesReachAJoiningViewInOnePass) {
+  TemporaryDirectory home;
+  VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  desktop.addDisplay({1440, 900});
+  sim::SimPlatform simulated{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  ScopedPlatform installed{simulated.record()};
+  sim::SimWindowBridge bridge{desktop, &simulated.notifications()};
+  simulated.ownApplication().activate(true);
+  WindowValuesProbe probe{std::make_shared<int>(0), std::make_shared<ControlActiveState>(ControlActiveState::inactive),
+                          std::make_shared<std::shared_ptr<UndoManager>>()};
+  Window window(Rect{100, 100, 400, 300}, kTitled, false, &bridge);
+  window.setContentView(std::make_unique<HostingView>(View(probe)));
+  const int before = *probe.bodies;
+  window.makeKeyAndOrderFront();
+  loop.runUntilIdle();
+  EXPECT_EQ(*probe.bodies, before + 1);
+  EXPECT_EQ(*probe.seen, ControlActiveState::key);
+  EXPECT_EQ(*probe.undo, window.undoManagerPointer());
+  // A drawing asked for before the loop's turn sees the values too.
+  window.orderOut();
+  loop.runUntilIdle();
+  Window other(Rect{200, 200, 300, 200}, kTitled, false, &bridge);
+  other.makeKeyAndOrderFront();
+  window.makeKeyAndOrderFront();
+  (void)window.render(1);
+  EXPECT_EQ(*probe.seen, ControlActiveState::key);
+}
+
 TEST_F(WindowTest, TheDesktopSnapshotDrawsTheProgramsWindowsInTheWindowServersOrder) {
   // Two windows of one level overlap; the one made first is brought to the front afterwards, so the
   // creation order and the stacking order disagree.
