@@ -81,14 +81,26 @@ struct ReportedChanges {
   LibraryServices::ScopedAnalytics scope{ProductAnalytics::shared()};
 };
 
+// The timed parts, each on its own so that callgrind can collect it alone: `valgrind --tool=callgrind
+// --collect-atstart=no --toggle-collect='*timedSave*' bench_library_save --benchmark_filter=...`
+[[gnu::noipa]] ActionID timedSaveNewWorkspace(SaveLibrary& library, const WorkspaceContent& content) {
+  ActionID id = LibraryServices::createWorkspace("Captured", content);
+  library.loop.runUntilIdle();
+  return id;
+}
+
+[[gnu::noipa]] void timedSaveCustomLayout(SaveLibrary& library, const LibraryServices::CustomLayoutSave& save) {
+  LibraryServices::saveCustomLayout(save);
+  library.loop.runUntilIdle();
+}
+
 // Capturing a new workspace (the status menu's Save): the new workspace is removed again untimed.
 void BM_SaveNewWorkspace(benchmark::State& state) {
   SaveLibrary library(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   ReportedChanges reported;
   const WorkspaceContent content = benchContent(7);
   for (auto _ : state) {
-    ActionID id = LibraryServices::createWorkspace("Captured", content);
-    library.loop.runUntilIdle();
+    ActionID id = timedSaveNewWorkspace(library, content);
     state.PauseTiming();
     LibraryServices::deleteAction(id);
     library.loop.runUntilIdle();
@@ -130,8 +142,7 @@ void BM_SaveCustomLayout(benchmark::State& state) {
     save.name = "Layout 0";
     save.gridRect = GridRect(round % 2, 0, 6, 8);
     save.customLayoutID = customID;
-    LibraryServices::saveCustomLayout(save);
-    library.loop.runUntilIdle();
+    timedSaveCustomLayout(library, save);
   }
   addCounters(state, library);
 }

@@ -70,6 +70,36 @@ CatalogAction workspaceEntry(const std::shared_ptr<const LibraryRuntimeSnapshot:
 // Past this many workspaces changed at once, the list is computed whole.
 constexpr std::size_t kMostWorkspacesPutInPlace = 64;
 
+// The custom layouts' entries in their order (the invalid ones logged and left out), appended to `result`.
+void appendLayoutEntries(const LibraryRuntimeSnapshot::CustomLayouts& customLayouts, std::vector<CatalogAction>& result) {
+  std::vector<const std::pair<const ActionID, LibraryRuntimeSnapshot::CustomLayout>*> layouts;
+  layouts.reserve(customLayouts.size());
+  for (const auto& pair : customLayouts) layouts.push_back(&pair);
+  std::stable_sort(layouts.begin(), layouts.end(), [](const auto* a, const auto* b) {
+    if (a->second.createdAt != b->second.createdAt) return a->second.createdAt < b->second.createdAt;
+    return a->first.rawValue() < b->first.rawValue();
+  });
+  for (const auto* pair : layouts) {
+    const std::string& key = pair->first.rawValue();
+    const std::string customID = key.size() > ActionID::customLayoutPrefix.size()
+                                     ? trimmed(std::string_view(key).substr(ActionID::customLayoutPrefix.size()))
+                                     : std::string();
+    std::optional<CatalogActionError> error;
+    if (customID.empty())
+      error = CatalogActionError::emptyCustomID;
+    else if (!pair->second.gridRect.isWithinGrid())
+      error = CatalogActionError::invalidCustomGridRect;
+    if (error) {
+      Logger::error("Skipping invalid custom layout '" + key + "': " + std::string(description(*error)),
+                    "QuillmereKit/ActionCatalog", "computeActions(from:)");
+      continue;
+    }
+    result.push_back(CatalogAction{ActionID(std::string(ActionID::customLayoutPrefix) + customID), pair->second.name,
+                                   CustomPlacementContent{pair->second.gridRect}, pair->second.createdAt,
+                                   pair->second.updatedAt});
+  }
+}
+
 }  // namespace
 
 bool ActionCatalog::update(const LibraryRuntimeSnapshot& snapshot) {
@@ -82,7 +112,10 @@ bool ActionCatalog::update(const LibraryRuntimeSnapshot& snapshot) {
   std::optional<bool> changed;
   if (last_ && last_->customLayouts == snapshot.customLayouts && last_->cycles == snapshot.cycles)
     changed = updateWorkspaces(snapshot.workspaces);
+  else if (last_ && last_->workspaces == snapshot.workspaces && last_->cycles == snapshot.cycles)
+    changed = updateLayouts(snapshot.customLayouts);
   if (changed) {
+    last_->customLayouts = snapshot.customLayouts;
     last_->workspaces = snapshot.workspaces;
   } else {
     last_ = Sources{snapshot.customLayouts, snapshot.workspaces, snapshot.cycles};
@@ -103,12 +136,7 @@ std::optional<bool> ActionCatalog::updateWorkspaces(const LibraryRuntimeSnapshot
   // A write leaves the list as it was but for a stretch: the shared start and end are passed over by
   // position, and the workspaces in between are the ones whose entries go and come.
   const auto& before = last_->workspaces;
-  std::size_t head = 0;
-  while (head < before.size() && head < after.size() && &before[head] == &after[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < before.size() - head && tail < after.size() - head &&
-         &before[before.size() - 1 - tail] == &after[after.size() - 1 - tail])
-    ++tail;
+  const auto [head, tail] = LibraryRuntimeSnapshot::Workspaces::sharedEnds(before, after);
   const std::size_t gone = before.size() - head - tail, come = after.size() - head - tail;
   if (gone + come > kMostWorkspacesPutInPlace) return std::nullopt;
 
@@ -198,6 +226,51 @@ std::optional<bool> ActionCatalog::updateWorkspaces(const LibraryRuntimeSnapshot
   return changed;
 }
 
+std::optional<bool> ActionCatalog::updateLayouts(const LibraryRuntimeSnapshot::CustomLayouts& customLayouts) {
+  if (!placeable_) return std::nullopt;
+  // The layouts' group is made again whole (it is small); the workspaces' and cycles' entries stay and
+  // move by as many places as the group grew or shrank.
+  std::vector<CatalogAction> made;
+  made.reserve(customLayouts.size());
+  appendLayoutEntries(customLayouts, made);
+  const std::size_t lo = layoutsBegin_, hi = workspacesBegin_;
+  // An id that an entry outside the group keeps, or that two made entries share, would be shared: the
+  // whole computation says which comes first.
+  {
+    std::unordered_set<ActionID> madeIDs;
+    for (const auto& entry : made) {
+      if (!madeIDs.insert(entry.id).second) return std::nullopt;
+      if (auto it = actionsIndex_.find(entry.id); it != actionsIndex_.end() && (it->second < lo || it->second >= hi))
+        return std::nullopt;
+    }
+  }
+  bool changed = made.size() != hi - lo ||
+                 !std::equal(made.begin(), made.end(), actions_.begin() + static_cast<std::ptrdiff_t>(lo));
+  if (changed) {
+    for (std::size_t p = lo; p < hi; ++p) actionsIndex_.erase(actions_[p].id);
+    const std::size_t inserted = made.size();
+    const auto first = actions_.begin() + static_cast<std::ptrdiff_t>(lo);
+    if (inserted == hi - lo) {
+      std::move(made.begin(), made.end(), first);
+    } else {
+      actions_.erase(first, actions_.begin() + static_cast<std::ptrdiff_t>(hi));
+      actions_.insert(actions_.begin() + static_cast<std::ptrdiff_t>(lo), std::make_move_iterator(made.begin()),
+                      std::make_move_iterator(made.end()));
+      for (auto& [id, p] : actionsIndex_)
+        if (p >= hi) p = p - (hi - lo) + inserted;
+    }
+    for (std::size_t p = lo; p < lo + inserted; ++p) actionsIndex_.insert_or_assign(actions_[p].id, p);
+    workspacesBegin_ = workspacesBegin_ + inserted - (hi - lo);
+    cyclesBegin_ = cyclesBegin_ + inserted - (hi - lo);
+    lastSplice_ = Splice{lo, hi - lo, inserted};
+  } else {
+    lastSplice_ = Splice{lo, 0, 0};
+  }
+  if (restampCycles()) changed = true;
+  if (!changed) lastSplice_.reset();
+  return changed;
+}
+
 bool ActionCatalog::restampCycles() {
   bool changed = false;
   for (std::size_t p = cyclesBegin_; p < actions_.size(); ++p) {
@@ -216,32 +289,7 @@ std::vector<CatalogAction> ActionCatalog::computeActions(const LibraryRuntimeSna
   for (const auto& entry : actions_)
     if (entry.content.kind() == CatalogActionContent::Kind::builtinAction) result.push_back(entry);
 
-  std::vector<const std::pair<const ActionID, LibraryRuntimeSnapshot::CustomLayout>*> layouts;
-  layouts.reserve(snapshot.customLayouts.size());
-  for (const auto& pair : snapshot.customLayouts) layouts.push_back(&pair);
-  std::stable_sort(layouts.begin(), layouts.end(), [](const auto* a, const auto* b) {
-    if (a->second.createdAt != b->second.createdAt) return a->second.createdAt < b->second.createdAt;
-    return a->first.rawValue() < b->first.rawValue();
-  });
-  for (const auto* pair : layouts) {
-    const std::string& key = pair->first.rawValue();
-    const std::string customID = key.size() > ActionID::customLayoutPrefix.size()
-                                     ? trimmed(std::string_view(key).substr(ActionID::customLayoutPrefix.size()))
-                                     : std::string();
-    std::optional<CatalogActionError> error;
-    if (customID.empty())
-      error = CatalogActionError::emptyCustomID;
-    else if (!pair->second.gridRect.isWithinGrid())
-      error = CatalogActionError::invalidCustomGridRect;
-    if (error) {
-      Logger::error("Skipping invalid custom layout '" + key + "': " + std::string(description(*error)),
-                    "QuillmereKit/ActionCatalog", "computeActions(from:)");
-      continue;
-    }
-    result.push_back(CatalogAction{ActionID(std::string(ActionID::customLayoutPrefix) + customID), pair->second.name,
-                                   CustomPlacementContent{pair->second.gridRect}, pair->second.createdAt,
-                                   pair->second.updatedAt});
-  }
+  appendLayoutEntries(snapshot.customLayouts, result);
 
   std::vector<std::shared_ptr<const LibraryRuntimeSnapshot::Workspace>> workspaces;
   workspaces.reserve(snapshot.workspaces.size());

@@ -2,8 +2,8 @@
 // entries, then the library's custom layouts, workspaces and cycles. One per opened library; the library
 // graph hands it every published snapshot, and it recomputes its list only when the custom layouts,
 // workspaces or cycles changed. When only some workspaces changed (a save), it makes again only the
-// entries of the workspaces the snapshot does not share with the last one and puts them in place; the
-// list is then what a whole computation gives. Main thread.
+// entries of the workspaces the snapshot does not share with the last one and puts them in place; when
+// only the custom layouts changed, only theirs; the list is then what a whole computation gives. Main thread.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +63,9 @@ class ActionCatalog {
   // The update of a snapshot whose custom layouts and cycles are as last time: the workspaces' entries
   // changed in place. None (nothing done) when a whole computation is needed.
   std::optional<bool> updateWorkspaces(const LibraryRuntimeSnapshot::Workspaces& workspaces);
+  // The update of a snapshot whose workspaces and cycles are as last time: the custom layouts' entries
+  // made again and put in place. None (nothing done) when a whole computation is needed.
+  std::optional<bool> updateLayouts(const LibraryRuntimeSnapshot::CustomLayouts& customLayouts);
   // Gives the cycles' entries the time stamps a whole computation gives them now; true when one changed.
   bool restampCycles();
 

@@ -66,8 +66,10 @@ bool ActionRegistry::rebuildSplice() {
   made.reserve(splice->inserted);
   for (std::size_t i = splice->first; i < splice->first + splice->inserted; ++i) {
     const CatalogAction& entry = entries[i];
-    // Workspaces always resolve; an entry of another kind may not, and the whole rebuild reports it.
-    if (entry.content.kind() != CatalogActionContent::Kind::workspace) return false;
+    // Workspaces and custom layouts have no default shortcut; an entry of another kind may, and one that
+    // does not resolve is left to the whole rebuild, which reports it.
+    const auto kind = entry.content.kind();
+    if (kind != CatalogActionContent::Kind::workspace && kind != CatalogActionContent::Kind::customPlacement) return false;
     auto action = ActionCatalog::action(entry);
     if (!action) return false;
     ActionID id = action->actionID();

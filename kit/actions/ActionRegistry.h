@@ -46,7 +46,8 @@ class ActionRegistry final : public LibraryActionRegistry {
   // Appends the core action table (creation calls it once).
   void buildCoreActions();
   // Brings the list and the index up to the catalogue's entries: when the catalogue's one change since
-  // the last rebuild replaced some workspaces' entries, only theirs are made again and put in place;
+  // the last rebuild replaced some workspaces' or custom layouts' entries, only theirs are made again and
+  // put in place;
   // otherwise every entry is. Either way the result is what a whole rebuild makes.
   void rebuild();
   // The rebuilds that made every entry again.

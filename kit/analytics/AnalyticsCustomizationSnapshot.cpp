@@ -431,8 +431,8 @@ KeyFilter changedKeys(const SnapshotView& b, const SnapshotView& a) {
 }  // namespace
 
 struct AnalyticsWorkspaceIDCounts::State {
-  std::vector<std::shared_ptr<const Workspace>> elements;  // the list counted
-  IDCounts counts;                                          // by raw action id
+  LibraryRuntimeSnapshot::Workspaces elements;  // the list counted, shared with it
+  IDCounts counts;                              // by raw action id
 };
 
 AnalyticsWorkspaceIDCounts::AnalyticsWorkspaceIDCounts() : state(std::make_unique<State>()) {}
@@ -447,10 +447,7 @@ IDCounts countIDs(const LibraryRuntimeSnapshot::Workspaces& list, std::size_t be
 }
 
 bool counted(const AnalyticsWorkspaceIDCounts::State& state, const LibraryRuntimeSnapshot::Workspaces& list) {
-  if (state.elements.size() != list.size()) return false;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (state.elements[i].get() != &list[i]) return false;
-  return true;
+  return LibraryRuntimeSnapshot::Workspaces::sharesAll(state.elements, list);
 }
 
 // Leaves `state` counting `after`: from `before` by the stretch in which the two differ, when it counted
@@ -463,20 +460,11 @@ void countAfter(AnalyticsWorkspaceIDCounts::State& state, const LibraryRuntimeSn
       auto it = state.counts.find(before[i].actionID.rawValue());
       if (--it->second == 0) state.counts.erase(it);
     }
-    state.elements.erase(state.elements.begin() + static_cast<std::ptrdiff_t>(head),
-                         state.elements.begin() + static_cast<std::ptrdiff_t>(before.size() - tail));
-    std::vector<std::shared_ptr<const Workspace>> added;
-    for (std::size_t i = head; i < after.size() - tail; ++i) {
-      added.push_back(after.shared(i));
-      ++state.counts[after[i].actionID.rawValue()];
-    }
-    state.elements.insert(state.elements.begin() + static_cast<std::ptrdiff_t>(head), std::make_move_iterator(added.begin()),
-                          std::make_move_iterator(added.end()));
-    return;
+    for (std::size_t i = head; i < after.size() - tail; ++i) ++state.counts[after[i].actionID.rawValue()];
+  } else {
+    state.counts = countIDs(after, 0, after.size());
   }
-  state.elements.clear();
-  for (std::size_t i = 0; i < after.size(); ++i) state.elements.push_back(after.shared(i));
-  state.counts = countIDs(after, 0, after.size());
+  state.elements = after;
 }
 
 }  // namespace
@@ -496,10 +484,7 @@ AnalyticsCustomizationSnapshot::Difference AnalyticsCustomizationSnapshot::chang
   // passed over by position.
   const auto& wb = before.workspaces;
   const auto& wa = after.workspaces;
-  std::size_t head = 0;
-  while (head < wb.size() && head < wa.size() && &wb[head] == &wa[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < wb.size() - head && tail < wa.size() - head && &wb[wb.size() - 1 - tail] == &wa[wa.size() - 1 - tail]) ++tail;
+  const auto [head, tail] = LibraryRuntimeSnapshot::Workspaces::sharedEnds(wb, wa);
   AnalyticsWorkspaceIDCounts::State own;
   AnalyticsWorkspaceIDCounts::State& state = counts ? *counts->state : own;
   countAfter(state, wb, wa, head, tail);

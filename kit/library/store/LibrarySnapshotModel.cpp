@@ -113,6 +113,8 @@ void LibrarySnapshotModel::apply(DatabaseConnection& db, const DatabaseChanges& 
 
 void LibrarySnapshotModel::loadWorkspaces(DatabaseConnection& db, SnapshotDecodeCache& cache, LibraryRuntimeSnapshot& s) {
   workspaces_.clear();
+  list_.clear();
+  listRows_.clear();
   slots_.clear();
   slotRowsOf_.clear();
   workspaceRowsOf_.clear();
@@ -172,6 +174,7 @@ void LibrarySnapshotModel::applyWorkspaces(DatabaseConnection& db, const Databas
       auto w = std::make_shared<LibraryRuntimeSnapshot::Workspace>(*entry.value);
       addSlots(*w, id, slotsOf(id), drops);
       entry.value = std::move(w);
+      placeInList(row, entry.value);
     }
   }
   drops.report(Reporting::logged);
@@ -219,6 +222,7 @@ void LibrarySnapshotModel::forgetWorkspace(std::int64_t row) {
     if (rows->second.empty()) workspaceRowsOfAction_.erase(rows);
   }
   workspaces_.erase(it);
+  removeFromList(row);
 }
 
 void LibrarySnapshotModel::keepWorkspace(std::int64_t row, const UUID& id, const std::string& actionID,
@@ -226,7 +230,26 @@ void LibrarySnapshotModel::keepWorkspace(std::int64_t row, const UUID& id, const
   std::string key = foldedActionID(actionID);
   workspaceRowsOf_[id].insert(row);
   workspaceRowsOfAction_[key].insert(row);
+  placeInList(row, value);
   workspaces_[row] = Workspace{id, std::move(key), std::move(value)};
+}
+
+void LibrarySnapshotModel::placeInList(std::int64_t row, std::shared_ptr<const LibraryRuntimeSnapshot::Workspace> value) {
+  const auto at = std::lower_bound(listRows_.begin(), listRows_.end(), row);
+  const auto i = static_cast<std::size_t>(at - listRows_.begin());
+  if (at != listRows_.end() && *at == row) {
+    list_.assign(i, std::move(value));
+    return;
+  }
+  listRows_.insert(at, row);
+  list_.insert(i, std::move(value));
+}
+
+void LibrarySnapshotModel::removeFromList(std::int64_t row) {
+  const auto at = std::lower_bound(listRows_.begin(), listRows_.end(), row);
+  if (at == listRows_.end() || *at != row) return;
+  list_.erase(static_cast<std::size_t>(at - listRows_.begin()));
+  listRows_.erase(at);
 }
 
 std::set<std::int64_t> LibrarySnapshotModel::workspaceRowsPossiblyOf(std::string_view actionID) const {
@@ -252,11 +275,6 @@ std::vector<const LibrarySnapshotModel::Slot*> LibrarySnapshotModel::slotsOf(con
   return slots;
 }
 
-void LibrarySnapshotModel::publishWorkspaces(LibraryRuntimeSnapshot& s) const {
-  std::vector<std::shared_ptr<const LibraryRuntimeSnapshot::Workspace>> items;
-  items.reserve(workspaces_.size());
-  for (const auto& [row, w] : workspaces_) items.push_back(w.value);
-  s.workspaces = LibraryRuntimeSnapshot::Workspaces(std::move(items));
-}
+void LibrarySnapshotModel::publishWorkspaces(LibraryRuntimeSnapshot& s) const { s.workspaces = list_; }
 
 }  // namespace quillmere

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/vocabulary/UUID.h"
@@ -76,8 +77,15 @@ class LibrarySnapshotModel {
   // The workspace's slots in order.
   std::vector<const Slot*> slotsOf(const UUID& workspace) const;
   void publishWorkspaces(LibraryRuntimeSnapshot& s) const;
+  // Keeps `list_` in step with `workspaces_`: the row's workspace put in its place, or taken out.
+  void placeInList(std::int64_t row, std::shared_ptr<const LibraryRuntimeSnapshot::Workspace> value);
+  void removeFromList(std::int64_t row);
 
   std::map<std::int64_t, Workspace> workspaces_;  // by rowid: the snapshot's order
+  // The workspaces in that order as the snapshot holds them, and their rowids: a commit changes the
+  // list where its rows are and shares the rest of it with the last snapshot.
+  LibraryRuntimeSnapshot::Workspaces list_;
+  std::vector<std::int64_t> listRows_;
   std::unordered_map<std::int64_t, Slot> slots_;
   std::unordered_map<UUID, std::set<std::int64_t>> slotRowsOf_;       // by workspace row id
   std::set<std::int64_t> unreadSlotRows_;                              // left out: no id, or not a UUID

@@ -1,5 +1,5 @@
 // The catalogue and the registry after each change of the library: whether a change put only some
-// workspaces' entries in place or made every entry again, the catalogue holds what a new catalogue
+// workspaces' or custom layouts' entries in place or made every entry again, the catalogue holds what a new catalogue
 // computes from the same snapshot, and the registry what a new registry builds over that one, with the
 // same answer to whether anything changed and the same ids reported added and removed.
 #include <gtest/gtest.h>
@@ -156,6 +156,33 @@ TEST(CatalogSpliceTest, EveryChangeLeavesTheCatalogueAndRegistryAsNewOnesMakeThe
       {"a workspace changes with a cycle", [](auto& s) {
          change(s, 15, [](auto& w) { w.name = "Fifteen"; });
          s.cycles[ActionID("layout.cycle.user-mine")].name = "Ours";
+       }, false},
+      {"a custom layout's rectangle changes", [](auto& s) {
+         s.customLayouts.insert_or_assign(ActionID("layout.place.custom.A"), LibraryRuntimeSnapshot::CustomLayout{"A", GridRect(1, 0, 5, 6), 5, 7});
+       }, true},
+      {"a custom layout is renamed", [](auto& s) { s.customLayouts[ActionID("layout.place.custom.B")].name = "Bee"; }, true},
+      {"a new custom layout, made first", [](auto& s) {
+         s.customLayouts.insert_or_assign(ActionID("layout.place.custom.C"), LibraryRuntimeSnapshot::CustomLayout{"C", GridRect(0, 6, 12, 2), 1, 1});
+       }, true},
+      {"a custom layout outside the grid", [](auto& s) {
+         s.customLayouts.insert_or_assign(ActionID("layout.place.custom.D"), LibraryRuntimeSnapshot::CustomLayout{"D", GridRect(20, 0, 6, 6), 8, 8});
+       }, true},
+      {"that layout mended", [](auto& s) { s.customLayouts[ActionID("layout.place.custom.D")].gridRect = GridRect(0, 0, 2, 2); }, true},
+      {"a custom layout goes", [](auto& s) { s.customLayouts.erase(ActionID("layout.place.custom.A")); }, true},
+      {"a custom layout saved again as it was", [](auto& s) { s.customLayouts[ActionID("layout.place.custom.B")].name = "Bee"; }, true},
+      {"the clock moves while a custom layout changes", [&clock](auto& s) {
+         clock = 3000;
+         s.customLayouts[ActionID("layout.place.custom.C")].name = "Sea";
+       }, true},
+      {"a custom layout whose id is another's but for a trailing space", [](auto& s) {
+         s.customLayouts.insert_or_assign(ActionID("layout.place.custom.C "), LibraryRuntimeSnapshot::CustomLayout{"C2", GridRect(0, 0, 3, 3), 9, 9});
+       }, false},
+      {"while two share an id, a custom layout changes", [](auto& s) { s.customLayouts[ActionID("layout.place.custom.B")].name = "B"; }, false},
+      {"the twin layout goes", [](auto& s) { s.customLayouts.erase(ActionID("layout.place.custom.C ")); }, false},
+      {"after it, a custom layout changes", [](auto& s) { s.customLayouts[ActionID("layout.place.custom.B")].name = "Be"; }, true},
+      {"a custom layout changes with a cycle", [](auto& s) {
+         s.customLayouts[ActionID("layout.place.custom.B")].name = "Bea";
+         s.cycles[ActionID("layout.cycle.user-mine")].name = "Theirs";
        }, false},
       {"many workspaces change at once", [](auto& s) {
          for (int n = 200; n < 280; ++n) s.workspaces.push_back(workspace(n, 1000 + n, "Many"));

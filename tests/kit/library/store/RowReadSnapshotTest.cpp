@@ -65,6 +65,7 @@ class RowReadSnapshotTest : public LibraryFixture {
   std::vector<ActionID> workspaces;
   std::vector<WorkspaceContent> contents;
   std::vector<ActionID> layouts;
+  std::vector<ActionID> many;
   LibraryDeletion deletion{LibraryContentRows{}, LibraryContentRows{}};
 };
 
@@ -214,6 +215,27 @@ TEST_F(RowReadSnapshotTest, EveryKindOfWriteIsReadRowByRowAndReadsAsAWholeRead) 
          LibraryBackup backup(t.shown());
          backup.workspaces.resize(2);
          t.write([&](DatabaseConnection& db) { SQLiteLibraryRepository::replaceContents(db, backup, 2); });
+       }},
+      {"seventy workspaces saved in one write", [](T& t) {
+         std::vector<SQLiteLibraryRepository::WorkspaceSave> saves;
+         for (int w = 0; w < 70; ++w) {
+           t.many.push_back(ActionID("workspace.place.00000000-0000-4000-8000-0000000001" + std::to_string(10 + w)));
+           saves.push_back({t.many.back(), "Many " + std::to_string(w), makeContent({makeSlot("com.example.many", 0.01 * w)})});
+         }
+         t.repository().saveWorkspaces(saves);
+       }},
+      {"one in the middle of them renamed", [](T& t) {
+         t.repository().saveWorkspace(t.many[35], std::string("Middle"), makeContent({makeSlot("com.example.middle", 0.5)}));
+       }},
+      {"one in the middle of them deleted", [](T& t) { t.deletion = t.repository().deleteAction(t.many[40]); }},
+      {"that deletion undone", [](T& t) { t.write([&](DatabaseConnection& db) { LibraryDeletion::restore(t.deletion, db); }); }},
+      {"every other one of them deleted in one write", [](T& t) {
+         t.write([&](DatabaseConnection& db) {
+           for (std::size_t w = 0; w < t.many.size(); w += 2) t.repository().deleteAction(db, t.many[w]);
+         });
+       }},
+      {"a workspace saved again under the id of one deleted", [](T& t) {
+         t.repository().saveWorkspace(t.many[20], std::string("Again"), makeContent({makeSlot("com.example.again", 0.2)}));
        }},
   };
   for (const auto& w : writes) {
