@@ -200,21 +200,7 @@ std::optional<bool> ActionCatalog::updateWorkspaces(const LibraryRuntimeSnapshot
     changed = merged.size() != hi - lo || !std::equal(merged.begin(), merged.end(), actions_.begin() + static_cast<std::ptrdiff_t>(lo));
 
     for (auto p : removed) actionsIndex_.erase(actions_[p].id);
-    const std::size_t inserted = merged.size();
-    const auto first = actions_.begin() + static_cast<std::ptrdiff_t>(lo);
-    if (inserted == hi - lo) {
-      std::move(merged.begin(), merged.end(), first);
-    } else {
-      actions_.erase(first, actions_.begin() + static_cast<std::ptrdiff_t>(hi));
-      actions_.insert(actions_.begin() + static_cast<std::ptrdiff_t>(lo), std::make_move_iterator(merged.begin()),
-                      std::make_move_iterator(merged.end()));
-    }
-    // The entries after the stretch moved by as many places as it grew or shrank: their positions are
-    // shifted in one pass over the index, without an id hashed, and then the stretch's own are filed.
-    if (inserted != hi - lo)
-      for (auto& [id, p] : actionsIndex_)
-        if (p >= hi) p = p - (hi - lo) + inserted;
-    for (std::size_t p = lo; p < lo + inserted; ++p) actionsIndex_.insert_or_assign(actions_[p].id, p);
+    const std::size_t inserted = replaceStretch(lo, hi, merged);
     cyclesBegin_ = cyclesBegin_ + inserted - (hi - lo);
     lastSplice_ = Splice{lo, hi - lo, inserted};
   } else {
@@ -224,6 +210,24 @@ std::optional<bool> ActionCatalog::updateWorkspaces(const LibraryRuntimeSnapshot
   if (restampCycles()) changed = true;
   if (!changed) lastSplice_.reset();
   return changed;
+}
+
+std::size_t ActionCatalog::replaceStretch(std::size_t lo, std::size_t hi, std::vector<CatalogAction>& entries) {
+  const std::size_t inserted = entries.size();
+  const auto first = actions_.begin() + static_cast<std::ptrdiff_t>(lo);
+  if (inserted == hi - lo) {
+    std::move(entries.begin(), entries.end(), first);
+  } else {
+    actions_.erase(first, actions_.begin() + static_cast<std::ptrdiff_t>(hi));
+    actions_.insert(actions_.begin() + static_cast<std::ptrdiff_t>(lo), std::make_move_iterator(entries.begin()),
+                    std::make_move_iterator(entries.end()));
+    // The entries after the stretch moved by as many places as it grew or shrank: their positions are
+    // shifted in one pass over the index, without an id hashed.
+    for (auto& [id, p] : actionsIndex_)
+      if (p >= hi) p = p - (hi - lo) + inserted;
+  }
+  for (std::size_t p = lo; p < lo + inserted; ++p) actionsIndex_.insert_or_assign(actions_[p].id, p);
+  return inserted;
 }
 
 std::optional<bool> ActionCatalog::updateLayouts(const LibraryRuntimeSnapshot::CustomLayouts& customLayouts) {
@@ -248,18 +252,7 @@ std::optional<bool> ActionCatalog::updateLayouts(const LibraryRuntimeSnapshot::C
                  !std::equal(made.begin(), made.end(), actions_.begin() + static_cast<std::ptrdiff_t>(lo));
   if (changed) {
     for (std::size_t p = lo; p < hi; ++p) actionsIndex_.erase(actions_[p].id);
-    const std::size_t inserted = made.size();
-    const auto first = actions_.begin() + static_cast<std::ptrdiff_t>(lo);
-    if (inserted == hi - lo) {
-      std::move(made.begin(), made.end(), first);
-    } else {
-      actions_.erase(first, actions_.begin() + static_cast<std::ptrdiff_t>(hi));
-      actions_.insert(actions_.begin() + static_cast<std::ptrdiff_t>(lo), std::make_move_iterator(made.begin()),
-                      std::make_move_iterator(made.end()));
-      for (auto& [id, p] : actionsIndex_)
-        if (p >= hi) p = p - (hi - lo) + inserted;
-    }
-    for (std::size_t p = lo; p < lo + inserted; ++p) actionsIndex_.insert_or_assign(actions_[p].id, p);
+    const std::size_t inserted = replaceStretch(lo, hi, made);
     workspacesBegin_ = workspacesBegin_ + inserted - (hi - lo);
     cyclesBegin_ = cyclesBegin_ + inserted - (hi - lo);
     lastSplice_ = Splice{lo, hi - lo, inserted};

@@ -66,6 +66,10 @@ class ActionCatalog {
   // The update of a snapshot whose workspaces and cycles are as last time: the custom layouts' entries
   // made again and put in place. None (nothing done) when a whole computation is needed.
   std::optional<bool> updateLayouts(const LibraryRuntimeSnapshot::CustomLayouts& customLayouts);
+  // Puts `entries` in place of the stretch [lo, hi) of the list, with the index filing the entries after
+  // it at their new places and the stretch's own; the ids it drops must be out of the index already.
+  // Answers how many entries the stretch holds now.
+  std::size_t replaceStretch(std::size_t lo, std::size_t hi, std::vector<CatalogAction>& entries);
   // Gives the cycles' entries the time stamps a whole computation gives them now; true when one changed.
   bool restampCycles();
 

@@ -9,13 +9,31 @@
 
 namespace quillmere::platform::ui {
 
+namespace {
+
+// An ARGB32 image surface's pixels, flushed, read as rows of words.
+struct PixelRows {
+  explicit PixelRows(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    stride = cairo_image_surface_get_stride(surface);
+    data = cairo_image_surface_get_data(surface);
+  }
+  const std::uint32_t* row(int y) const {
+    return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+  }
+  int w{0}, h{0}, stride{0};
+  const unsigned char* data{nullptr};
+};
+
+}  // namespace
+
 std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int cx, int cy) {
-  cairo_surface_flush(surface);
-  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const PixelRows pixels(surface);
+  const int w = pixels.w, h = pixels.h;
+  const unsigned char* data = pixels.data;
   if (!data || cx < 0 || cy < 0 || cx >= w || cy >= h) return {};
-  auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
+  auto row = [&pixels](int y) { return pixels.row(y); };
   auto opaque = [](std::uint32_t pixel) { return (pixel >> 24) == 0xff; };
   // Along the middle row, then row by row while the whole span stays opaque.
   const std::uint32_t* middle = row(cy);
@@ -36,12 +54,11 @@ std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int cx, int cy) {
 }
 
 std::array<int, 4> repeatsAround(cairo_surface_t* surface, int cx, int cy) {
-  cairo_surface_flush(surface);
-  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const PixelRows pixels(surface);
+  const int w = pixels.w, h = pixels.h;
+  const unsigned char* data = pixels.data;
   if (!data || cx < 0 || cy < 0 || cx >= w || cy >= h) return {};
-  auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
+  auto row = [&pixels](int y) { return pixels.row(y); };
   const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
   // The rows alike the middle one, whole.
   int t = cy, b = cy + 1;
@@ -68,12 +85,11 @@ std::array<int, 4> repeatsAround(cairo_surface_t* surface, int cx, int cy) {
 
 LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface) {
   LayerPixelBoxes boxes;
-  cairo_surface_flush(surface);
-  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const PixelRows pixels(surface);
+  const int w = pixels.w, h = pixels.h;
+  const unsigned char* data = pixels.data;
   if (!data || w <= 0 || h <= 0) return boxes;
-  auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
+  auto row = [&pixels](int y) { return pixels.row(y); };
   // Transparent pixels are skipped four at a time, as two words of two pixels each.
   const auto clear4 = [](const std::uint32_t* p) {
     std::uint64_t a, b;

@@ -88,15 +88,7 @@ void ViewHost::setEnvironmentForNextPass(EnvironmentValues environment) {
     environment = environment.setting(env::textEngine, options_.textEngine);
   environment_ = std::move(environment);
   rootDirty_ = true;
-  if (!inPass_ && !updatePosted_) {
-    updatePosted_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    loop_->post([this, alive] {
-      if (alive.expired()) return;
-      updatePosted_ = false;
-      updateIfNeeded();
-    });
-  }
+  postUpdate();
   requestDisplay();
 }
 
@@ -173,31 +165,26 @@ void ViewHost::scheduleUpdate(Node& node) {
     if (t.animates() || t.disablesAnimations) pendingTransaction_ = t;
   }
   if (inPass_) return;
-  if (loop_ && !updatePosted_) {
-    updatePosted_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    loop_->post([this, alive] {
-      if (alive.expired()) return;
-      updatePosted_ = false;
-      updateIfNeeded();
-    });
-  }
+  postUpdate();
   requestDisplay();
+}
+
+void ViewHost::postUpdate() {
+  if (inPass_ || !loop_ || updatePosted_) return;
+  updatePosted_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  loop_->post([this, alive] {
+    if (alive.expired()) return;
+    updatePosted_ = false;
+    updateIfNeeded();
+  });
 }
 
 void ViewHost::unscheduleUpdate(Node& node) { dirty_.erase(node.serial()); }
 
 void ViewHost::requestLayout() {
   layoutDirty_ = true;
-  if (!inPass_ && loop_ && !updatePosted_) {
-    updatePosted_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    loop_->post([this, alive] {
-      if (alive.expired()) return;
-      updatePosted_ = false;
-      updateIfNeeded();
-    });
-  }
+  postUpdate();
 }
 
 void ViewHost::requestDisplay() {
@@ -217,15 +204,7 @@ void ViewHost::unregisterNode(Node& node) {
 
 void ViewHost::afterUpdate(std::function<void()> fn) {
   afterPass_.push_back(std::move(fn));
-  if (!inPass_ && loop_ && !updatePosted_) {
-    updatePosted_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    loop_->post([this, alive] {
-      if (alive.expired()) return;
-      updatePosted_ = false;
-      updateIfNeeded();
-    });
-  }
+  postUpdate();
 }
 
 void ViewHost::rebuildRoot(UpdatePass& pass) {

@@ -158,6 +158,8 @@ class ViewHost {
   struct HoverRecord;
 
  private:
+  // An update pass on the loop's next turn, unless one is posted or a pass runs (it takes what is dirty).
+  void postUpdate();
   // Brings the tree up to date without laying it out (the first update of a new host).
   void mountPass();
   void rebuildRoot(UpdatePass& pass);
