@@ -749,7 +749,9 @@ void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy, int
           const __m128i b = _mm_shuffle_epi32(alphas(p + 4), _MM_SHUFFLE(3, 1, 2, 0));
           return _mm_unpacklo_epi64(a, b);
         };
-        for (; x + 16 <= x1; x += 16) {
+        // A step loads 32 words from its first: the last (odd) one may lie past the row's end, so a step
+        // runs only where all 32 lie within the row.
+        for (; x + 16 <= x1 && 2 * x + dx + 32 <= sw; x += 16) {
           const uint32_t* p = from + 2 * x + dx;
           const __m128i low = _mm_packs_epi32(evens(p), evens(p + 8)), high = _mm_packs_epi32(evens(p + 16), evens(p + 24));
           _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(low, high));

@@ -1303,5 +1303,41 @@ TEST(ShadowTest, APanelsKeptShadowDrawsTheBytesOfAFreshOneAndAnotherBlurOrColour
   EXPECT_TRUE(draw(30, RGBA{0, 0, 0, 0.4}) == fresh);
 }
 
+
+// The alpha copied into a mask, at factors 1 and 2, for every source width about the sixteen-pixel steps
+// and offsets in and out of the source: the bytes a pixel-by-pixel reading gives, and no read past the
+// source's rows (the sanitizers watch the last row, whose end is the end of its memory).
+TEST(ShadowTest, AlphaCopiedIntoAMaskIsEachPixelsOwnAtEveryWidthAndOffset) {
+  for (int factor : {1, 2}) {
+    for (int sw = 1; sw <= 70; ++sw) {
+      for (int dx : {-3, 0, 1, 5}) {
+        const int sh = 3;
+        std::vector<std::uint32_t> words(static_cast<std::size_t>(sw) * sh);
+        for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint32_t>((i * 37 + 11) % 256) << 24;
+        // The source's words end exactly at the end of their own memory.
+        std::vector<std::uint32_t> exact(words);
+        cairo_surface_t* argb = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(exact.data()), CAIRO_FORMAT_ARGB32, sw, sh,
+                                                                    sw * 4);
+        const int mw = sw / factor + 4, mh = sh;
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+        copyAlpha(argb, mask, dx, 0, factor);
+        cairo_surface_flush(mask);
+        const unsigned char* m = cairo_image_surface_get_data(mask);
+        const int mstride = cairo_image_surface_get_stride(mask);
+        for (int y = 0; y < mh; ++y) {
+          const int sy = factor * y;
+          for (int x = 0; x < mw; ++x) {
+            const int sx = factor * x + dx;
+            const unsigned expected = sx >= 0 && sx < sw && sy < sh ? words[static_cast<std::size_t>(sy) * sw + sx] >> 24 : 0;
+            ASSERT_EQ(m[y * mstride + x], expected) << "factor " << factor << " width " << sw << " dx " << dx << " at " << x << "," << y;
+          }
+        }
+        cairo_surface_destroy(mask);
+        cairo_surface_destroy(argb);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
