@@ -537,6 +537,17 @@ TEST_F(WindowTest, MenuBarExtraMenuAndTheDesktopSnapshot) {
 
 // A window's views see it key while the program is in front, inactive while another application is,
 // and active (not key) under another window of the program.
+// A desktop of one display with the program's own application on it, for its windows' activation.
+struct ActivationDesk {
+  TemporaryDirectory home;
+  VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  sim::SimPlatform simulated{loop, (desktop.addDisplay({1440, 900}), desktop),
+                             sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  ScopedPlatform installed{simulated.record()};
+  sim::SimWindowBridge bridge{desktop, &simulated.notifications()};
+};
+
 struct ActiveStateProbe {
   std::shared_ptr<ControlActiveState> seen;
   View body(BodyContext& ctx) const {
@@ -546,13 +557,11 @@ struct ActiveStateProbe {
 };
 
 TEST(WindowActivationTest, AWindowsViewsFollowItsKeyStateAndTheProgramsActivation) {
-  TemporaryDirectory home;
-  VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  desktop.addDisplay({1440, 900});
-  sim::SimPlatform simulated{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  ScopedPlatform installed{simulated.record()};
-  sim::SimWindowBridge bridge{desktop, &simulated.notifications()};
+  ActivationDesk desk;
+  VirtualMainLoop& loop = desk.loop;
+  sim::Desktop& desktop = desk.desktop;
+  sim::SimPlatform& simulated = desk.simulated;
+  sim::SimWindowBridge& bridge = desk.bridge;
   auto seen = std::make_shared<ControlActiveState>(ControlActiveState::key);
   simulated.ownApplication().activate(true);
   Window window(Rect{100, 100, 400, 300}, kTitled, false, &bridge);
@@ -591,13 +600,10 @@ struct WindowValuesProbe {
 };
 
 TEST(WindowActivationTest, TheWindowsValuesReachAJoiningViewInOnePass) {
-  TemporaryDirectory home;
-  VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  desktop.addDisplay({1440, 900});
-  sim::SimPlatform simulated{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  ScopedPlatform installed{simulated.record()};
-  sim::SimWindowBridge bridge{desktop, &simulated.notifications()};
+  ActivationDesk desk;
+  VirtualMainLoop& loop = desk.loop;
+  sim::SimPlatform& simulated = desk.simulated;
+  sim::SimWindowBridge& bridge = desk.bridge;
   simulated.ownApplication().activate(true);
   WindowValuesProbe probe{std::make_shared<int>(0), std::make_shared<ControlActiveState>(ControlActiveState::inactive),
                           std::make_shared<std::shared_ptr<UndoManager>>()};
