@@ -13,6 +13,7 @@
 // --collect-atstart=no --toggle-collect='*firstOpening*' bench_first_openings --benchmark_filter=NAME`.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,10 @@ struct Figures {
   double startSeconds{0};
   double firstSeconds{0};
   double repeatSeconds{0};
+  // Page faults and kernel time of each opening: a fresh process pays for every page it first touches.
+  long firstFaults{0}, repeatFaults{0};
+  double firstDrawSeconds{0}, repeatDrawSeconds{0};
+  double firstSystemSeconds{0}, repeatSystemSeconds{0};
   bool ok{false};
 };
 
@@ -109,19 +114,38 @@ bool drawShownWindows(int before) {
   return shown > before;
 }
 
-[[gnu::noipa]] bool firstOpening(simhost::ScriptHost& host, const Surface& surface, int& number) {
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The part of an opening spent drawing, after its command.
+double drawSeconds = 0;
+
+bool openAndDraw(simhost::ScriptHost& host, const Surface& surface, int& number) {
   const int before = shownWindows();
   if (!runLines(host, surface.open, number)) return false;
-  return drawShownWindows(before);
+  const auto at = Clock::now();
+  const bool shown = drawShownWindows(before);
+  drawSeconds = since(at);
+  return shown;
+}
+
+[[gnu::noipa]] bool firstOpening(simhost::ScriptHost& host, const Surface& surface, int& number) {
+  return openAndDraw(host, surface, number);
 }
 
 [[gnu::noipa]] bool repeatOpening(simhost::ScriptHost& host, const Surface& surface, int& number) {
-  const int before = shownWindows();
-  if (!runLines(host, surface.open, number)) return false;
-  return drawShownWindows(before);
+  return openAndDraw(host, surface, number);
 }
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+struct Usage {
+  long faults{0};
+  double systemSeconds{0};
+};
+
+Usage usageNow() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return {u.ru_minflt + u.ru_majflt, static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) / 1e6};
+}
 
 // In the child: the program started, the surface opened, closed and opened again.
 Figures measure(const Surface& surface) {
@@ -137,15 +161,33 @@ Figures measure(const Surface& surface) {
   if (!runLines(host, {"display add 1728x1117", "wait 0"}, number)) return f;
   f.startSeconds = since(started);
   if (!runLines(host, surface.setup, number)) return f;
+  Usage usage = usageNow();
   auto at = Clock::now();
   if (!firstOpening(host, surface, number)) return f;
   f.firstSeconds = since(at);
+  f.firstDrawSeconds = drawSeconds;
+  Usage after = usageNow();
+  f.firstFaults = after.faults - usage.faults;
+  f.firstSystemSeconds = after.systemSeconds - usage.systemSeconds;
   if (!runLines(host, surface.close, number)) return f;
   if (surface.closeInProcess) surface.closeInProcess();
   if (!runLines(host, {"wait 1"}, number)) return f;
+  usage = usageNow();
   at = Clock::now();
   if (!repeatOpening(host, surface, number)) return f;
   f.repeatSeconds = since(at);
+  f.repeatDrawSeconds = drawSeconds;
+  after = usageNow();
+  f.repeatFaults = after.faults - usage.faults;
+  f.repeatSystemSeconds = after.systemSeconds - usage.systemSeconds;
+  // QUILLMERE_BENCH_REPEATS=N opens the surface N-1 more times, untimed, for a profiler to see mostly repeats.
+  const char* more = std::getenv("QUILLMERE_BENCH_REPEATS");
+  for (int i = 1; more && i < std::atoi(more); ++i) {
+    if (!runLines(host, surface.close, number)) return f;
+    if (surface.closeInProcess) surface.closeInProcess();
+    if (!runLines(host, {"wait 1"}, number)) return f;
+    if (!repeatOpening(host, surface, number)) return f;
+  }
   f.ok = true;
   return f;
 }
@@ -174,7 +216,8 @@ Figures inFreshProcess(const Surface& surface) {
 }
 
 void run(benchmark::State& state, const Surface& surface) {
-  double start = 0, repeat = 0;
+  double start = 0, repeat = 0, firstSystem = 0, repeatSystem = 0, firstDraw = 0, repeatDraw = 0;
+  long firstFaults = 0, repeatFaults = 0;
   for (auto _ : state) {
     const Figures f = inFreshProcess(surface);
     if (!f.ok) {
@@ -184,10 +227,22 @@ void run(benchmark::State& state, const Surface& surface) {
     state.SetIterationTime(f.firstSeconds);
     start += f.startSeconds;
     repeat += f.repeatSeconds;
+    firstFaults += f.firstFaults;
+    repeatFaults += f.repeatFaults;
+    firstSystem += f.firstSystemSeconds;
+    repeatSystem += f.repeatSystemSeconds;
+    firstDraw += f.firstDrawSeconds;
+    repeatDraw += f.repeatDrawSeconds;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["start_ms"] = start * 1000 / n;
   state.counters["repeat_ms"] = repeat * 1000 / n;
+  state.counters["first_faults"] = static_cast<double>(firstFaults) / n;
+  state.counters["repeat_faults"] = static_cast<double>(repeatFaults) / n;
+  state.counters["first_draw_ms"] = firstDraw * 1000 / n;
+  state.counters["repeat_draw_ms"] = repeatDraw * 1000 / n;
+  state.counters["first_sys_ms"] = firstSystem * 1000 / n;
+  state.counters["repeat_sys_ms"] = repeatSystem * 1000 / n;
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
