@@ -2,8 +2,10 @@
 // and three desktop rows: the canvas laid out and drawn at scale 2 as the pane opens (goal: one 120 Hz
 // frame, 8.3 ms) and a frame of the selection's fade when another slot is singled out; and the floating
 // card following the pointer from one window row to the next (its model, layout and drawing; goal: within
-// a frame). The fade's frames are measured twice: with another slot singled out at every frame (so
-// that every tile fades at once, the worst case), and as whole fades at 120 Hz on the virtual clock.
+// a frame). The fade's frames are measured twice: with another slot singled out at every 120 Hz frame (so
+// that the tiles fade at once, the worst case), and as whole fades at 120 Hz on the virtual clock; a
+// frame of the canvas at rest, drawn again with every tile kept, is the part of a fade's frame that the
+// tiles not fading take.
 #include <benchmark/benchmark.h>
 
 #include "view_bench_support.h"
@@ -131,9 +133,18 @@ struct FadingCanvas {
 
 static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
   FadingCanvas fading;
+  {
+    GraphicsContext ctx(fading.bitmap);
+    fading.host.draw(ctx);
+  }
   std::size_t next = 0;
-  // A frame while the selection fades: the host animates, so every tile is drawn afresh.
-  for (auto _ : state) fading.frame(++next);
+  // A frame while the selection fades: the host animates, so every tile is drawn afresh. The frames come at
+  // 120 Hz: on a clock that stood still no fade would end, and the blocks fading out would gather in every
+  // tile without bound, each frame dearer than the one before.
+  for (auto _ : state) {
+    fading.desk.loop.advance(seconds(1.0 / 120));
+    fading.frame(++next);
+  }
 }
 BENCHMARK(BM_ArrangementCanvasSelectionFadeFrame)->Unit(benchmark::kMillisecond);
 
@@ -157,6 +168,16 @@ static void BM_ArrangementCanvasSelectionFadeAt120Hz(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ArrangementCanvasSelectionFadeAt120Hz)->Unit(benchmark::kMillisecond);
+
+// A frame of the canvas at rest: nothing fades, every tile is composed again from its kept layer.
+static void BM_ArrangementCanvasStillFrame(benchmark::State& state) {
+  FadingCanvas fading;
+  fading.frame(0);
+  fading.desk.loop.advance(seconds(1));
+  fading.frame(0);
+  for (auto _ : state) fading.frame(0);
+}
+BENCHMARK(BM_ArrangementCanvasStillFrame)->Unit(benchmark::kMillisecond);
 
 static void BM_FloatingCardFollowsHoveredRow(benchmark::State& state) {
   Desk desk;
