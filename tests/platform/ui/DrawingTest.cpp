@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <numbers>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/foundation/TemporaryDirectory.h"
@@ -528,6 +532,74 @@ TEST(GraphicsContextTest, AWashsMirroredPixelsAreThoseWorkedOutAlone) {
     EXPECT_GT(compared, 10000);
     // The wash varies there (a flat part would compare equal however it was found).
     EXPECT_NE(whole.colorAt({past.minX() + 1, past.minY() + 1}), whole.colorAt({past.maxX() - 20, past.maxY() - 10}));
+  }
+}
+
+// A wash is written run by run, each run of one colour found by its ends: a wash drawn a strip at a time
+// (each strip's runs found afresh from its own first column, with no row before to start from) has the
+// bytes of the wash drawn whole. Gradients of few colours and of many, whose colours come back, with an
+// inner radius, at both scales and centred off the pixel grid.
+TEST(GraphicsContextTest, AWashDrawnInStripsHasTheBytesOfTheWashDrawnWhole) {
+  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
+  EllipticalGradient wash;
+  wash.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
+  wash.endRadiusFraction = 0.6;
+  EllipticalGradient inner = wash;
+  inner.startRadiusFraction = 0.2;
+  RadialGradient back;
+  back.gradient = Gradient(std::vector<GradientStop>{{Color::sRGB(1, 0, 0), 0}, {Color::sRGB(0, 0.5, 1).opacity(0.7), 0.5},
+                                                     {Color::sRGB(1, 0, 0), 1}});
+  back.center = UnitPoint{0.3, 0.6};
+  back.startRadius = 4;
+  back.endRadius = 90;
+  struct Case {
+    const char* name;
+    ShapeStyle style;
+    Rect card;
+    double scale;
+  };
+  const Case cases[] = {
+      {"accent wash", ShapeStyle(wash), {10, 10, 300, 160}, 2},
+      {"accent wash at scale one", ShapeStyle(wash), {10, 10, 300, 160}, 1},
+      {"accent wash off the grid", ShapeStyle(wash), {10.1, 9.85, 300.5, 160.5}, 2},
+      {"wash with an inner radius", ShapeStyle(inner), {10, 10, 300, 160}, 2},
+      {"colours that come back", ShapeStyle(back), {10, 10, 300, 160}, 2},
+  };
+  for (const Case& c : cases) {
+    auto draw = [&](std::optional<Rect> strip) {
+      Bitmap b(Size{320, 180}, c.scale);
+      GraphicsContext ctx(b);
+      if (strip) ctx.clipToRect(*strip);
+      // A rectangle on whole pixels covers each of its pixels whole, clipped or not: only the gradient's
+      // own bytes are compared.
+      ctx.fill(Path(Rect{10, 10, 300, 160}), c.style, c.card);
+      return b;
+    };
+    const Bitmap whole = draw(std::nullopt);
+    const std::vector<unsigned char> all = testing::bitmapBytes(whole);
+    const int stride = cairo_image_surface_get_stride(whole.surface());
+    std::set<std::uint32_t> colours;
+    // Strips of whole device pixels, of several widths, so that they begin all over the runs.
+    int x = 0, width = 3;
+    const int pixels = static_cast<int>(320 * c.scale), rows = static_cast<int>(180 * c.scale);
+    while (x < pixels) {
+      const int w = std::min(width, pixels - x);
+      const std::vector<unsigned char> part = testing::bitmapBytes(draw(Rect{x / c.scale, 0, w / c.scale, 180}));
+      for (int py = 0; py < rows; ++py)
+        for (int px = x; px < x + w; ++px) {
+          const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(px) * 4;
+          ASSERT_TRUE(std::equal(all.begin() + static_cast<std::ptrdiff_t>(at), all.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                                 part.begin() + static_cast<std::ptrdiff_t>(at)))
+              << c.name << " at " << px << "," << py;
+          std::uint32_t word = 0;
+          std::memcpy(&word, all.data() + at, 4);
+          colours.insert(word);
+        }
+      x += w;
+      width = width % 29 + 4;
+    }
+    // The gradient was drawn, in many colours (one flat colour would compare equal however it was found).
+    EXPECT_GT(colours.size(), 12u) << c.name;
   }
 }
 
