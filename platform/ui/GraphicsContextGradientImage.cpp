@@ -39,7 +39,11 @@ class GradientColours {
       const std::size_t n = segmentOf(x);
       const std::int64_t end = n < stops_.size() ? std::min<std::int64_t>(stops_[n].x, 65537) : 65537;
       const Segment segment(stops_, n);
-      for (; x < end; ++x) table_[static_cast<std::size_t>(x)] = segment.at(x);
+      // In 32 bits, in which the places (at most 65536) convert exactly as in 64, the loop is worked out
+      // several places at a time.
+      std::uint32_t* table = table_.data();
+      for (int i = static_cast<int>(x), e = static_cast<int>(end); i < e; ++i) table[i] = segment.at(i);
+      x = end;
     }
     // The places where the colour changes: -1 stands for every place before 0 and 65536 for every place
     // from it on.
@@ -106,7 +110,7 @@ class GradientColours {
         bs = (rbl - lb) * w * (1.0f / 255.0f);
       }
     }
-    std::uint32_t at(std::int64_t x) const {
+    std::uint32_t at(int x) const {
       const float y = static_cast<float>(x) * (1.0f / 65536.0f);
       const float a = as * y + ab;
       const float r = a * (rs * y + rb), g = a * (gs * y + gb), b = a * (bs * y + bb);
