@@ -173,7 +173,7 @@ const GradientColours& coloursFor(std::vector<FixedStop> stops) {
 }  // namespace
 
 bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient, Appearance appearance,
-                                const Rect& reach) {
+                                const Rect& reach, GradientImagePlace* placed) {
   if (!(g.endRadius > g.startRadius) || g.startRadius < 0 || !(g.semiAxes.width > 0) || !(g.semiAxes.height > 0) ||
       gradient.stops.size() < 2)
     return false;
@@ -308,6 +308,7 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
 
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
   cairo_surface_destroy(image);
+  if (placed) *placed = {image, x0, y0};
   // User space to the image's pixels: a whole-pixel step from the target's, with a scale a hair off one
   // (a millionth of a millionth: no sample moves) that keeps cairo from its shortcuts for an image at a
   // whole-pixel step, which round a partly covered pixel otherwise on a fresh layer than on a target drawn
