@@ -135,6 +135,9 @@ class GraphicsContext {
   void fill(const Rect& r, const RGBA& color) { fill(Path(r), color); }
   // Fills with any style (gradients and materials laid over `bounds`, the shape's frame).
   void fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule = FillRule::nonZero);
+  // The same, told the rectangles the shape covers whole (its Shape's interiorRects): where the target
+  // holds nothing there, a gradient's pixels are copied in, and only its edges are composed.
+  void fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule, const std::vector<Rect>& interior);
   void stroke(const Path& p, const RGBA& color, const StrokeStyle& style);
   void stroke(const Path& p, const ShapeStyle& style, const StrokeStyle& stroke, const Rect& bounds);
   void clip(const Path& p, FillRule rule = FillRule::nonZero);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -156,23 +158,147 @@ std::optional<ConcentricGradient> concentric(const ShapeStyle& style, const Rect
 }
 
 // Sets a radial or elliptical style as the source through an image of its pixels, when it can.
-bool setGradientImage(cairo_t* cr, Appearance appearance, const ShapeStyle& style, const Rect& bounds, const Rect& reach) {
+bool setGradientImage(cairo_t* cr, Appearance appearance, const ShapeStyle& style, const Rect& bounds, const Rect& reach,
+                      GradientImagePlace* placed) {
   const Gradient* gradient = nullptr;
   const std::optional<ConcentricGradient> g = concentric(style, bounds, gradient);
-  return g && setConcentricGradientImage(cr, *g, *gradient, appearance, reach);
+  return g && setConcentricGradientImage(cr, *g, *gradient, appearance, reach, placed);
+}
+
+// A box of whole pixels of the target, from (x0, y0) up to (x1, y1).
+struct PixelBox {
+  int x0{0}, y0{0}, x1{0}, y1{0};
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  PixelBox meet(const PixelBox& o) const { return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)}; }
+};
+
+// Whether the ARGB image `target` holds only transparent pixels in `box`.
+bool transparentIn(cairo_surface_t* target, const PixelBox& box) {
+  cairo_surface_flush(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  if (!data) return false;
+  for (int row = box.y0; row < box.y1; ++row) {
+    const unsigned char* p = data + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(box.x0) * 4;
+    // The first byte is zero and every byte equals the one before it: the whole run is zero.
+    if (p[0] != 0 || std::memcmp(p, p + 1, static_cast<std::size_t>(box.x1 - box.x0) * 4 - 1) != 0) return false;
+  }
+  return true;
+}
+
+// A gradient's fill over a target that holds nothing where its image lies, under a clip of one rectangle
+// of whole pixels: the pixels the shape covers whole get the image's own pixels (composed over nothing
+// at full cover, a pixel is its source's), copied in; the fill composes only the pixels around them, as
+// it would have composed them, its edges with the same cover. The image is most of a card's wash.
+// False, having drawn nothing, where it does not apply.
+bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Rect& pathBounds, const std::vector<Rect>& interior,
+                        const std::function<void()>& fill) {
+  if (interior.empty() || !placed.image || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  const double kx = sx * m.xx, ky = sy * m.yy, tx = sx * m.x0 + ox, ty = sy * m.y0 + oy;
+  // The clip: one rectangle, on whole pixels.
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  const bool one = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  if (one) {
+    const cairo_rectangle_t& c = list->rectangles[0];
+    cx0 = kx * c.x + tx, cy0 = ky * c.y + ty, cx1 = kx * (c.x + c.width) + tx, cy1 = ky * (c.y + c.height) + ty;
+  }
+  cairo_rectangle_list_destroy(list);
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  if (!one || !whole(cx0) || !whole(cy0) || !whole(cx1) || !whole(cy1) || m.xy != 0 || m.yx != 0 || !(kx > 0) || !(ky > 0))
+    return false;
+  const int imageWidth = cairo_image_surface_get_width(placed.image), imageHeight = cairo_image_surface_get_height(placed.image);
+  const PixelBox reach = PixelBox{placed.x, placed.y, placed.x + imageWidth, placed.y + imageHeight}
+                             .meet({0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)})
+                             .meet({static_cast<int>(std::lround(cx0)), static_cast<int>(std::lround(cy0)), static_cast<int>(std::lround(cx1)),
+                                    static_cast<int>(std::lround(cy1))});
+  // No pixel beyond the path's bounds is drawn.
+  const PixelBox drawn = reach.meet({static_cast<int>(std::floor(kx * pathBounds.minX() + tx)), static_cast<int>(std::floor(ky * pathBounds.minY() + ty)),
+                                     static_cast<int>(std::ceil(kx * pathBounds.maxX() + tx)), static_cast<int>(std::ceil(ky * pathBounds.maxY() + ty))});
+  if (drawn.empty()) return false;
+  // The pixels each interior rectangle holds whole.
+  std::vector<PixelBox> inside;
+  for (const Rect& r : interior) {
+    const PixelBox b = PixelBox{static_cast<int>(std::ceil(kx * r.minX() + tx - 1e-9)), static_cast<int>(std::ceil(ky * r.minY() + ty - 1e-9)),
+                                static_cast<int>(std::floor(kx * r.maxX() + tx + 1e-9)), static_cast<int>(std::floor(ky * r.maxY() + ty + 1e-9))}
+                           .meet(drawn);
+    if (!b.empty()) inside.push_back(b);
+  }
+  if (inside.empty()) return false;
+  // The rest of what is drawn, as the cells of the grid the boxes' edges make that no box holds.
+  std::vector<int> xs{drawn.x0, drawn.x1}, ys{drawn.y0, drawn.y1};
+  for (const PixelBox& b : inside) xs.insert(xs.end(), {b.x0, b.x1}), ys.insert(ys.end(), {b.y0, b.y1});
+  for (std::vector<int>* v : {&xs, &ys}) {
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end()), v->end());
+  }
+  std::vector<PixelBox> around;
+  for (std::size_t j = 0; j + 1 < ys.size(); ++j)
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+      const PixelBox cell{xs[i], ys[j], xs[i + 1], ys[j + 1]};
+      const bool held = std::any_of(inside.begin(), inside.end(), [&](const PixelBox& b) { return !b.meet(cell).empty(); });
+      if (held) continue;
+      if (!around.empty() && around.back().y0 == cell.y0 && around.back().x1 == cell.x0) around.back().x1 = cell.x1;
+      else around.push_back(cell);
+    }
+  if (around.empty() || !transparentIn(target, reach)) return false;
+
+  // The edges first, as the fill would compose them over this target (a fresh layer's note that it holds
+  // nothing stands until then), a box at a time: the path is worked out over the rows of the box alone.
+  for (const PixelBox& b : around) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, (b.x0 - ox) / sx, (b.y0 - oy) / sy, (b.x1 - b.x0) / sx, (b.y1 - b.y0) / sy);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+    fill();
+    cairo_restore(cr);
+  }
+  // Then the pixels held whole, which the edges' clip kept the fill from.
+  cairo_surface_flush(target);
+  cairo_surface_flush(placed.image);
+  unsigned char* to = cairo_image_surface_get_data(target);
+  const unsigned char* from = cairo_image_surface_get_data(placed.image);
+  const int toStride = cairo_image_surface_get_stride(target), fromStride = cairo_image_surface_get_stride(placed.image);
+  for (const PixelBox& b : inside)
+    for (int row = b.y0; row < b.y1; ++row)
+      std::memcpy(to + static_cast<std::ptrdiff_t>(row) * toStride + static_cast<std::ptrdiff_t>(b.x0) * 4,
+                  from + static_cast<std::ptrdiff_t>(row - placed.y) * fromStride + static_cast<std::ptrdiff_t>(b.x0 - placed.x) * 4,
+                  static_cast<std::size_t>(b.x1 - b.x0) * 4);
+  cairo_surface_mark_dirty(target);
+  return true;
 }
 
 }  // namespace
 
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule) {
+  fill(p, style, bounds, rule, {});
+}
+
+void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule, const std::vector<Rect>& interior) {
   if (p.isEmpty()) return;
   if (const Color* c = style.color()) return fill(p, c->resolve(appearance_), rule);
   drawWithin(p.controlPointBounds(), [&] {
     drawWithEffects([&] { return p.boundingRect(); }, [&] {
-      setPath(p);
-      cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-      if (!setGradientImage(cr_, appearance_, style, bounds, p.controlPointBounds())) setSource(style, bounds);
-      cairo_fill(cr_);
+      const auto fillPath = [&] {
+        setPath(p);
+        cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr_);
+      };
+      GradientImagePlace placed;
+      if (!setGradientImage(cr_, appearance_, style, bounds, p.controlPointBounds(), &placed)) {
+        setSource(style, bounds);
+        placed = {};
+      }
+      if (!fillAroundInterior(cr_, placed, p.controlPointBounds(), interior, fillPath)) fillPath();
     });
   });
 }

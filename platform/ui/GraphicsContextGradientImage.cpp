@@ -1,7 +1,7 @@
 // GraphicsContext's concentric gradients on an upright pixel grid: their colours worked out once per
-// position into a table, then written pixel by pixel into an image that stands for the gradient as the
+// position into a table, then written run by run into an image that stands for the gradient as the
 // source of the fill. Cairo's own radial pattern works each pixel out from its stops afresh, which costs
-// about sixty instructions a pixel; a large wash is over a million pixels.
+// about sixty instructions a pixel; a large wash is over a million pixels of a few dozen colours.
 #include "platform/ui/internal/GraphicsContextParts.h"
 #include "platform/ui/PixelMemoryPool.h"
 
@@ -34,16 +34,42 @@ class GradientColours {
  public:
   explicit GradientColours(std::vector<FixedStop> stops) : stops_(std::move(stops)), table_(65537) {
     below_ = Segment(stops_, segmentOf(-1)).at(-1);
-    std::size_t n = segmentOf(0);
-    Segment segment(stops_, n);
-    for (std::int64_t x = 0; x <= 65536; ++x) {
-      if (segmentOf(x) != n) segment = Segment(stops_, n = segmentOf(x));
-      table_[static_cast<std::size_t>(x)] = segment.at(x);
+    // Segment by segment: segment n holds the places from stop n - 1's up to stop n's.
+    for (std::int64_t x = 0; x <= 65536;) {
+      const std::size_t n = segmentOf(x);
+      const std::int64_t end = n < stops_.size() ? std::min<std::int64_t>(stops_[n].x, 65537) : 65537;
+      const Segment segment(stops_, n);
+      // In 32 bits, in which the places (at most 65536) convert exactly as in 64, the loop is worked out
+      // several places at a time.
+      std::uint32_t* table = table_.data();
+      for (int i = static_cast<int>(x), e = static_cast<int>(end); i < e; ++i) table[i] = segment.at(i);
+      x = end;
     }
+    // The places where the colour changes: -1 stands for every place before 0 and 65536 for every place
+    // from it on.
+    runStarts_.push_back(-1);
+    std::uint32_t last = below_;
+    for (std::int64_t x = 0; x <= 65536; ++x)
+      if (const std::uint32_t c = table_[static_cast<std::size_t>(x)]; c != last) {
+        runStarts_.push_back(x);
+        last = c;
+      }
   }
   const std::vector<FixedStop>& stops() const { return stops_; }
-  std::uint32_t below() const { return below_; }
-  const std::uint32_t* table() const { return table_.data(); }
+
+  // A place cut to the table's: below 0 is -1, and past the end is the end.
+  static std::int64_t key(std::int64_t at) { return at < 0 ? -1 : std::min<std::int64_t>(at, 65536); }
+  std::uint32_t colourAt(std::int64_t key) const { return key < 0 ? below_ : table_[static_cast<std::size_t>(key)]; }
+  // The run of one colour that holds `key`: its first and last keys, and its number.
+  struct Run {
+    std::int64_t first, last;
+    std::size_t number;
+  };
+  Run runOf(std::int64_t key) const {
+    const auto next = std::upper_bound(runStarts_.begin(), runStarts_.end(), key);
+    return {*(next - 1), next == runStarts_.end() ? 65536 : *next - 1, static_cast<std::size_t>(next - runStarts_.begin()) - 1};
+  }
+  std::size_t runs() const { return runStarts_.size(); }
 
  private:
   // The stops lie between two that pad the ends with the first and last colours: segment n runs from
@@ -84,7 +110,7 @@ class GradientColours {
         bs = (rbl - lb) * w * (1.0f / 255.0f);
       }
     }
-    std::uint32_t at(std::int64_t x) const {
+    std::uint32_t at(int x) const {
       const float y = static_cast<float>(x) * (1.0f / 65536.0f);
       const float a = as * y + ab;
       const float r = a * (rs * y + rb), g = a * (gs * y + gb), b = a * (bs * y + bb);
@@ -95,8 +121,41 @@ class GradientColours {
 
   std::vector<FixedStop> stops_;
   std::vector<std::uint32_t> table_;
+  std::vector<std::int64_t> runStarts_;
   std::uint32_t below_{0};
 };
+
+// The last index from `first` to `last` at which `holds` is true, where it is true at `first` and, past
+// some index, false: looked for from `guess` outward, in steps that double.
+template <class Holds>
+int lastHolding(int first, int last, int guess, const Holds& holds) {
+  guess = std::clamp(guess, first, last);
+  int good = first, bad = last + 1;
+  if (holds(guess)) {
+    good = guess;
+    for (int step = 1; good + step < bad; step *= 2) {
+      if (!holds(good + step)) {
+        bad = good + step;
+        break;
+      }
+      good += step;
+    }
+  } else {
+    bad = guess;
+    for (int step = 1; bad - step > good; step *= 2) {
+      if (holds(bad - step)) {
+        good = bad - step;
+        break;
+      }
+      bad -= step;
+    }
+  }
+  while (bad - good > 1) {
+    const int mid = good + (bad - good) / 2;
+    (holds(mid) ? good : bad) = mid;
+  }
+  return good;
+}
 
 // The tables of the last few gradients drawn: a window draws the same few washes over and over.
 const GradientColours& coloursFor(std::vector<FixedStop> stops) {
@@ -114,7 +173,7 @@ const GradientColours& coloursFor(std::vector<FixedStop> stops) {
 }  // namespace
 
 bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient, Appearance appearance,
-                                const Rect& reach) {
+                                const Rect& reach, GradientImagePlace* placed) {
   if (!(g.endRadius > g.startRadius) || g.startRadius < 0 || !(g.semiAxes.width > 0) || !(g.semiAxes.height > 0) ||
       gradient.stops.size() < 2)
     return false;
@@ -181,28 +240,43 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
     rows[static_cast<std::size_t>(j)] = v * v;
   }
   // A pixel's colour follows from its column's and its row's squares alone: where the gradient's centre
-  // falls on or between pixel centres, the pixels past it mirror those before it with the very same
-  // squares, and are copied rather than worked out again.
-  const auto mirrors = [](const std::vector<double>& squares) {
-    std::vector<int> from(squares.size(), -1);
-    const int n = static_cast<int>(squares.size());
+  // falls on or between pixel centres, the rows past it mirror those before it with the very same squares,
+  // and are copied rather than worked out again.
+  std::vector<int> rowFrom(rows.size(), -1);
+  {
+    const int n = static_cast<int>(rows.size());
     int split = 0;
-    while (split + 1 < n && squares[static_cast<std::size_t>(split + 1)] < squares[static_cast<std::size_t>(split)]) ++split;
+    while (split + 1 < n && rows[static_cast<std::size_t>(split + 1)] < rows[static_cast<std::size_t>(split)]) ++split;
     for (int k = split + 1; k < n; ++k)
       for (const int m : {2 * split - k, 2 * split + 1 - k})
-        if (m >= 0 && m <= split && squares[static_cast<std::size_t>(m)] == squares[static_cast<std::size_t>(k)]) {
-          from[static_cast<std::size_t>(k)] = m;
+        if (m >= 0 && m <= split && rows[static_cast<std::size_t>(m)] == rows[static_cast<std::size_t>(k)]) {
+          rowFrom[static_cast<std::size_t>(k)] = m;
           break;
         }
-    return from;
-  };
-  const std::vector<int> columnFrom = mirrors(columns), rowFrom = mirrors(rows);
+  }
+  // Along a row the columns' squares fall and then rise, and the place along the gradient (a square root
+  // of their sum with the row's, scaled and cut, each step keeping the order) falls and rises with them:
+  // in each stretch of one direction a run of one colour is a stretch of columns, found by its ends and
+  // filled whole. Where a run ended in the row before, it mostly ends again.
+  std::vector<std::pair<int, int>> stretches;
+  for (int i = 0; i < width;) {
+    int j = i, direction = 0;
+    while (j + 1 < width) {
+      const double a = columns[static_cast<std::size_t>(j)], b = columns[static_cast<std::size_t>(j + 1)];
+      const int step = b < a ? -1 : b > a ? 1 : 0;
+      if (step != 0 && direction != 0 && step != direction) break;
+      if (step != 0) direction = step;
+      ++j;
+    }
+    stretches.emplace_back(i, j);
+    i = j + 1;
+  }
+  // Where each run ended in each stretch of the row before.
+  std::vector<int> endBefore(stretches.size() * colours.runs(), -1);
   cairo_surface_flush(image);
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
   const auto rowAt = [&](int j) { return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(stride) * j); };
-  const std::uint32_t* table = colours.table();
-  const std::uint32_t below = colours.below();
   for (int j = 0; j < height; ++j) {
     std::uint32_t* row = rowAt(j);
     if (const int m = rowFrom[static_cast<std::size_t>(j)]; m >= 0) {
@@ -210,20 +284,31 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
       continue;
     }
     const double vv = rows[static_cast<std::size_t>(j)];
-    for (int i = 0; i < width; ++i) {
-      if (const int m = columnFrom[static_cast<std::size_t>(i)]; m >= 0) {
-        row[i] = row[m];
-        continue;
+    // The place along the gradient in 16.16 fixed point, cut toward zero as the pixel library cuts it.
+    const auto keyAt = [&](int i) {
+      return GradientColours::key(
+          static_cast<std::int64_t>((std::sqrt(columns[static_cast<std::size_t>(i)] + vv) - g.startRadius) * toFixed));
+    };
+    for (std::size_t s = 0; s < stretches.size(); ++s) {
+      const auto [first, last] = stretches[s];
+      for (int i = first; i <= last;) {
+        const GradientColours::Run run = colours.runOf(keyAt(i));
+        int& before = endBefore[s * colours.runs() + run.number];
+        const int end = lastHolding(i, last, before, [&](int k) {
+          const std::int64_t key = keyAt(k);
+          return key >= run.first && key <= run.last;
+        });
+        std::fill(row + i, row + end + 1, colours.colourAt(run.first));
+        before = end;
+        i = end + 1;
       }
-      // The place along the gradient in 16.16 fixed point, cut toward zero as the pixel library cuts it.
-      const auto at = static_cast<std::int64_t>((std::sqrt(columns[static_cast<std::size_t>(i)] + vv) - g.startRadius) * toFixed);
-      row[i] = at < 0 ? below : table[std::min<std::int64_t>(at, 65536)];
     }
   }
   cairo_surface_mark_dirty(image);
 
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
   cairo_surface_destroy(image);
+  if (placed) *placed = {image, x0, y0};
   // User space to the image's pixels: a whole-pixel step from the target's, with a scale a hair off one
   // (a millionth of a millionth: no sample moves) that keeps cairo from its shortcuts for an image at a
   // whole-pixel step, which round a partly covered pixel otherwise on a fresh layer than on a target drawn

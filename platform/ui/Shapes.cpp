@@ -46,7 +46,7 @@ void ShapeNode::draw(GraphicsContext& ctx, Size size) {
     case ShapeImpl::Mode::fill: {
       const Path p = s.shape.path(r);
       if (solid) ctx.fill(p, solidColor, s.rule);
-      else ctx.fill(p, resolvedStyle(), r, s.rule);
+      else ctx.fill(p, resolvedStyle(), r, s.rule, s.shape.interiorRects(r));
       break;
     }
     case ShapeImpl::Mode::stroke:

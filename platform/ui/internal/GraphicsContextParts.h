@@ -86,13 +86,19 @@ struct ConcentricGradient {
   double startRadius{0};
   double endRadius{1};
 };
+// A gradient's image set as a source (held by the source pattern, not by this) and where it lies.
+struct GradientImagePlace {
+  cairo_surface_t* image{nullptr};
+  int x{0}, y{0};
+};
 // Sets the gradient as `cr`'s source, worked out in an image at the target's pixels over the user
 // rectangle `reach` (where the fill may draw), when the transform keeps the pixel grid upright; false,
 // changing nothing, otherwise. Each pixel gets its colour from the gradient's place at its centre, as the
 // pixel library's radial gradient gives it: the places differ only in the last bits of their rounding, so a
 // pixel next to a step of colour may differ by one in a channel (GraphicsContextGradientImage.cpp).
+// Where `placed` is given, it is told the image and the target pixel of its first pixel.
 bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient, Appearance appearance,
-                                const Rect& reach);
+                                const Rect& reach, GradientImagePlace* placed = nullptr);
 // Made with the clipping (GraphicsContextClipping.cpp).
 bool clipCutsWholePixels(cairo_t* cr);
 // A pattern that shows `surface`'s pixel (x + shift) at device pixel (x, y) when set under the identity

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <numbers>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/foundation/TemporaryDirectory.h"
@@ -528,6 +532,144 @@ TEST(GraphicsContextTest, AWashsMirroredPixelsAreThoseWorkedOutAlone) {
     EXPECT_GT(compared, 10000);
     // The wash varies there (a flat part would compare equal however it was found).
     EXPECT_NE(whole.colorAt({past.minX() + 1, past.minY() + 1}), whole.colorAt({past.maxX() - 20, past.maxY() - 10}));
+  }
+}
+
+// Told the parts a shape covers whole, a gradient's fill over a target that holds nothing there copies
+// its pixels in and composes only the rest: the bytes of the fill composed whole, over a fresh bitmap, in
+// a fresh layer, and over a target holding one pixel just beside the fill (never drawn). Shapes whose
+// edges cut pixels, at both scales, off the grid, under clips on and off whole pixels.
+TEST(GraphicsContextTest, AGradientToldWhatItCoversWholeHasTheBytesOfTheGradientComposedWhole) {
+  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
+  EllipticalGradient wash;
+  wash.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
+  wash.endRadiusFraction = 0.6;
+  RadialGradient rainbow;
+  rainbow.gradient = Gradient(std::vector<GradientStop>{{Color::sRGB(1, 0, 0).opacity(0.9), 0},
+                                                        {Color::sRGB(0, 1, 0).opacity(0.5), 0.4},
+                                                        {Color::sRGB(0, 0, 1), 1}});
+  rainbow.startRadius = 4;
+  rainbow.endRadius = 70;
+  struct Case {
+    const char* name;
+    ShapeStyle style;
+    Shape shape;
+    Rect card;
+    double scale;
+    std::optional<Rect> clip;
+  };
+  const Rect card{10.5, 10, 300, 160};
+  const Case cases[] = {
+      {"a card's wash", ShapeStyle(wash), Shape::roundedRectangle(14), card, 2, std::nullopt},
+      {"at scale one", ShapeStyle(wash), Shape::roundedRectangle(14), card, 1, std::nullopt},
+      {"circular corners off the grid", ShapeStyle(wash), Shape::roundedRectangle(9, RoundedCornerStyle::circular),
+       Rect{10.3, 10.6, 290.2, 150.7}, 2, std::nullopt},
+      {"a capsule", ShapeStyle(wash), Shape::capsule(), card, 2, std::nullopt},
+      {"an ellipse", ShapeStyle(wash), Shape::ellipse(), card, 2, std::nullopt},
+      {"a rectangle off the grid", ShapeStyle(wash), Shape::rectangle(), Rect{10.25, 10.75, 300.3, 160.1}, 2, std::nullopt},
+      {"under a clip on whole pixels", ShapeStyle(wash), Shape::roundedRectangle(14), card, 2, Rect{5, 30, 200, 100}},
+      {"under a clip off them", ShapeStyle(wash), Shape::roundedRectangle(14), card, 2, Rect{5.3, 30.2, 200, 100}},
+      {"three stops", ShapeStyle(rainbow), Shape::roundedRectangle(20), card, 2, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Path path = c.shape.path(c.card);
+    const std::vector<Rect> interior = c.shape.interiorRects(c.card);
+    ASSERT_FALSE(interior.empty()) << c.name;
+    // The pixel above and left of where the fill may reach.
+    const Rect reach = c.clip ? path.controlPointBounds().intersection(*c.clip) : path.controlPointBounds();
+    const int px = static_cast<int>(std::floor(reach.minX() * c.scale)) - 1, py = static_cast<int>(std::floor(reach.minY() * c.scale)) - 1;
+    enum class Over { freshBitmap, freshLayer, holding };
+    auto draw = [&](bool told, Over over) {
+      Bitmap b(Size{320, 180}, c.scale);
+      cairo_surface_t* surface = b.surface();
+      const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) + static_cast<std::size_t>(px) * 4;
+      if (over == Over::holding) {
+        cairo_surface_flush(surface);
+        std::fill(cairo_image_surface_get_data(surface) + at, cairo_image_surface_get_data(surface) + at + 4, 0x40);
+        cairo_surface_mark_dirty(surface);
+      }
+      GraphicsContext ctx(b);
+      if (c.clip) ctx.clipToRect(*c.clip);
+      if (over == Over::freshLayer) ctx.beginTransparencyLayer();
+      if (told) ctx.fill(path, c.style, c.card, FillRule::nonZero, interior);
+      else ctx.fill(path, c.style, c.card);
+      if (over == Over::freshLayer) ctx.endTransparencyLayer();
+      std::vector<unsigned char> bytes = testing::bitmapBytes(b);
+      std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4, 0);
+      return bytes;
+    };
+    for (const Over over : {Over::freshBitmap, Over::freshLayer, Over::holding})
+      EXPECT_EQ(draw(true, over), draw(false, over)) << c.name << " " << static_cast<int>(over);
+    EXPECT_EQ(draw(true, Over::freshBitmap), draw(false, Over::holding)) << c.name;
+    EXPECT_NE(draw(true, Over::freshBitmap), testing::bitmapBytes(Bitmap(Size{320, 180}, c.scale))) << c.name;
+  }
+}
+
+// A wash is written run by run, each run of one colour found by its ends: a wash drawn a strip at a time
+// (each strip's runs found afresh from its own first column, with no row before to start from) has the
+// bytes of the wash drawn whole. Gradients of few colours and of many, whose colours come back, with an
+// inner radius, at both scales and centred off the pixel grid.
+TEST(GraphicsContextTest, AWashDrawnInStripsHasTheBytesOfTheWashDrawnWhole) {
+  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
+  EllipticalGradient wash;
+  wash.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
+  wash.endRadiusFraction = 0.6;
+  EllipticalGradient inner = wash;
+  inner.startRadiusFraction = 0.2;
+  RadialGradient back;
+  back.gradient = Gradient(std::vector<GradientStop>{{Color::sRGB(1, 0, 0), 0}, {Color::sRGB(0, 0.5, 1).opacity(0.7), 0.5},
+                                                     {Color::sRGB(1, 0, 0), 1}});
+  back.center = UnitPoint{0.3, 0.6};
+  back.startRadius = 4;
+  back.endRadius = 90;
+  struct Case {
+    const char* name;
+    ShapeStyle style;
+    Rect card;
+    double scale;
+  };
+  const Case cases[] = {
+      {"accent wash", ShapeStyle(wash), {10, 10, 300, 160}, 2},
+      {"accent wash at scale one", ShapeStyle(wash), {10, 10, 300, 160}, 1},
+      {"accent wash off the grid", ShapeStyle(wash), {10.1, 9.85, 300.5, 160.5}, 2},
+      {"wash with an inner radius", ShapeStyle(inner), {10, 10, 300, 160}, 2},
+      {"colours that come back", ShapeStyle(back), {10, 10, 300, 160}, 2},
+  };
+  for (const Case& c : cases) {
+    auto draw = [&](std::optional<Rect> strip) {
+      Bitmap b(Size{320, 180}, c.scale);
+      GraphicsContext ctx(b);
+      if (strip) ctx.clipToRect(*strip);
+      // A rectangle on whole pixels covers each of its pixels whole, clipped or not: only the gradient's
+      // own bytes are compared.
+      ctx.fill(Path(Rect{10, 10, 300, 160}), c.style, c.card);
+      return b;
+    };
+    const Bitmap whole = draw(std::nullopt);
+    const std::vector<unsigned char> all = testing::bitmapBytes(whole);
+    const int stride = cairo_image_surface_get_stride(whole.surface());
+    std::set<std::uint32_t> colours;
+    // Strips of whole device pixels, of several widths, so that they begin all over the runs.
+    int x = 0, width = 3;
+    const int pixels = static_cast<int>(320 * c.scale), rows = static_cast<int>(180 * c.scale);
+    while (x < pixels) {
+      const int w = std::min(width, pixels - x);
+      const std::vector<unsigned char> part = testing::bitmapBytes(draw(Rect{x / c.scale, 0, w / c.scale, 180}));
+      for (int py = 0; py < rows; ++py)
+        for (int px = x; px < x + w; ++px) {
+          const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(px) * 4;
+          ASSERT_TRUE(std::equal(all.begin() + static_cast<std::ptrdiff_t>(at), all.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                                 part.begin() + static_cast<std::ptrdiff_t>(at)))
+              << c.name << " at " << px << "," << py;
+          std::uint32_t word = 0;
+          std::memcpy(&word, all.data() + at, 4);
+          colours.insert(word);
+        }
+      x += w;
+      width = width % 29 + 4;
+    }
+    // The gradient was drawn, in many colours (one flat colour would compare equal however it was found).
+    EXPECT_GT(colours.size(), 12u) << c.name;
   }
 }
 
