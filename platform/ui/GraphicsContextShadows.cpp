@@ -371,7 +371,9 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
 }
 
 cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int factor, int width, int height) {
-  const ShadowMaskReduction cut = shadowMaskReduction(mask, sigma);
+  // A blur whose boxes are one pixel wide (a tight edge shadow) leaves the mask as it is: nothing is
+  // left out, blurred or widened again.
+  const ShadowMaskReduction cut = boxRadius(sigma) > 0 ? shadowMaskReduction(mask, sigma) : ShadowMaskReduction{};
   cairo_surface_t* source = cut.any() ? reducedShadowMask(mask, cut) : cairo_surface_reference(mask);
   blurSurface(source, sigma);
   cairo_surface_t* finished = nullptr;
