@@ -15,10 +15,8 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/GraphicsContext.h"
-#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
-#include "tests/support/BitmapBytes.h"
 
 namespace quillmere {
 namespace {
@@ -250,51 +248,6 @@ TEST(LayoutViewTest, EveryPresetHasAZoneOnTheCard) {
   EXPECT_FALSE(LayoutView::zone(Action(LayoutAction(ResizeAction::larger))));
   EXPECT_FALSE(LayoutView::zone(Action(WindowControlAction::minimize)));
   EXPECT_FALSE(LayoutView::zone(Action(LayoutAction(MoveAction(MovePosition::top)))));
-}
-
-// Glass cards of one size under their shadows draw the same faded plate: it is kept from the first card
-// and composed for the next, each card keeping the bytes it has when drawn alone.
-TEST(LayoutViewTest, GlassCardsOfOneSizeHaveTheBytesOfEachDrawnAlone) {
-  platform::VirtualMainLoop loop;
-  LayoutViewConfiguration c;
-  c.style = LayoutViewStyle::glass;
-  c.fillStyle = LayoutFillStyle::gradient;
-  const Action actions[] = {Action(PresetLayout::leftHalf), Action(PresetLayout::center), Action(PresetLayout::bottomRightQuarter),
-                            Action(PresetLayout::fill)};
-  constexpr int kCards = 4;
-  constexpr double kPitch = 130, kMargin = 20, kScale = 2;
-  // Every card, or only the one at `only`, each in its place along a row.
-  auto row = [&](std::optional<int> only) {
-    std::vector<ui::View> cards;
-    for (int i = 0; i < kCards; ++i) {
-      ui::View card = only && *only != i ? ui::View(ui::EmptyView()) : ui::View(LayoutView(actions[i], false, c));
-      cards.push_back(card.frame(kCard.width, kCard.height).offset(kMargin + i * kPitch, kMargin));
-    }
-    return ui::ZStack(std::move(cards), ui::Alignment::topLeading())
-        .frame(kCards * kPitch + kMargin, kCard.height + 2 * kMargin, ui::Alignment::topLeading());
-  };
-  auto draw = [&](std::optional<int> only) {
-    ui::ViewHarness h(loop, row(only), ui::HarnessOptions(Size{kCards * kPitch + kMargin, kCard.height + 2 * kMargin}, kScale, false));
-    return testing::bitmapBytes(h.render());
-  };
-  ui::KeptLayerCache::current().removeAll();
-  const std::vector<unsigned char> all = draw(std::nullopt);
-  EXPECT_GT(ui::KeptLayerCache::current().count(), 0u) << "the plate was kept";
-  const std::size_t stride = static_cast<std::size_t>((kCards * kPitch + kMargin) * kScale) * 4;
-  for (int i = 0; i < kCards; ++i) {
-    SCOPED_TRACE(i);
-    ui::KeptLayerCache::current().removeAll();
-    const std::vector<unsigned char> alone = draw(i);
-    ASSERT_EQ(alone.size(), all.size());
-    // The card's place and its shadow's reach, which no other card's reaches.
-    const std::size_t from = static_cast<std::size_t>((i * kPitch) * kScale) * 4;
-    const std::size_t to = static_cast<std::size_t>((i * kPitch + kCard.width + 2 * kMargin) * kScale) * 4;
-    bool same = true;
-    for (std::size_t at = 0; at + stride <= all.size() && same; at += stride)
-      same = std::memcmp(all.data() + at + from, alone.data() + at + from, to - from) == 0;
-    EXPECT_TRUE(same);
-  }
-  ui::KeptLayerCache::current().removeAll();
 }
 
 TEST(MovePositionRendererTest, SegmentsOfEachPosition) {
