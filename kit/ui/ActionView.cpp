@@ -53,7 +53,10 @@ ui::View ActionCardContainer::body(ui::BodyContext& ctx) const {
   const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
   ui::View laid;
   if (configuration.style == ActionViewStyle::card) {
-    laid = ui::ZStack({ui::View(LayoutChromeBackdrop(configuration.layoutConfiguration, isHovered)),
+    ui::View backdrop(LayoutChromeBackdrop(configuration.layoutConfiguration, isHovered));
+    // The first drawing in the card's group: a glass plate is kept faded and clipped, for the next card.
+    if (configuration.layoutConfiguration.style == LayoutViewStyle::glass) backdrop = backdrop.compositingGroup().reusingDrawing();
+    laid = ui::ZStack({backdrop,
                        content.padding(configuration.contentPadding)
                            .padding(ui::Edges::bottom, metadataReservedHeight)});
   } else {

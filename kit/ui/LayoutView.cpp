@@ -51,8 +51,12 @@ ui::View LayoutView::body(ui::BodyContext& ctx) const {
     content = ui::View(MovePositionRenderer(*l->move()->movePosition(), isHovered, configuration, false));
   }
   const bool grows = isHovered && configuration.allowHoverScale && !reduceMotion;
-  ui::View v = layoutShadow(ui::ZStack({ui::View(LayoutChromeBackdrop(configuration, isHovered)), content}),
-                            configuration)
+  ui::View backdrop(LayoutChromeBackdrop(configuration, isHovered));
+  // Under the shadows the glass plate is the first drawing in a cleared layer: its faded, clipped plate
+  // is kept as one picture, and the next card of the same size composes it instead of fading it again.
+  if (configuration.style == LayoutViewStyle::glass && !layoutShadows(configuration).empty())
+    backdrop = backdrop.compositingGroup().reusingDrawing();
+  ui::View v = layoutShadow(ui::ZStack({backdrop, content}), configuration)
                    .scaleEffect(grows ? DesignTokens::Hover::scale : 1.0)
                    .animation(DesignTokens::Animation::fade(), isHovered);
   if (configuration.style == LayoutViewStyle::glass)

@@ -24,6 +24,26 @@ namespace {
 // The key of a finished mask's uniform box.
 const cairo_user_data_key_t uniformMaskKey{};
 
+// The key of the memory an uncleared mask owns.
+const cairo_user_data_key_t ownPixelsKey{};
+
+// An A8 surface of w x h whose pixels are left as the allocator gives them, for a mask whose every pixel
+// is written next: a fresh surface's memory is cleared only to be written over.
+cairo_surface_t* unclearedMask(int w, int h) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+  if (w <= 0 || h <= 0 || stride <= 0) return cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  auto pixels = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(stride) * static_cast<size_t>(h));
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.get(), CAIRO_FORMAT_A8, w, h, stride);
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+      cairo_surface_set_user_data(surface, &ownPixelsKey, pixels.get(), [](void* p) { delete[] static_cast<uint8_t*>(p); }) ==
+          CAIRO_STATUS_SUCCESS) {
+    pixels.release();
+    return surface;
+  }
+  cairo_surface_destroy(surface);
+  return cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+}
+
 // The half width of each of the blur's three box passes.
 int boxRadius(double sigma) { return std::max(0, static_cast<int>(std::floor(std::sqrt(4.0 * sigma * sigma + 1) / 2.0))); }
 
@@ -308,7 +328,7 @@ cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduct
   const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
   const int stride = cairo_image_surface_get_stride(mask);
   const uint8_t* src = cairo_image_surface_get_data(mask);
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w - cut.columns, h - cut.rows);
+  cairo_surface_t* out = unclearedMask(w - cut.columns, h - cut.rows);
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int to = cairo_image_surface_get_stride(out);
   int y = 0;
@@ -371,7 +391,9 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
 }
 
 cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int factor, int width, int height) {
-  const ShadowMaskReduction cut = shadowMaskReduction(mask, sigma);
+  // A blur whose boxes are one pixel wide (a tight edge shadow) leaves the mask as it is: nothing is
+  // left out, blurred or widened again.
+  const ShadowMaskReduction cut = boxRadius(sigma) > 0 ? shadowMaskReduction(mask, sigma) : ShadowMaskReduction{};
   cairo_surface_t* source = cut.any() ? reducedShadowMask(mask, cut) : cairo_surface_reference(mask);
   blurSurface(source, sigma);
   cairo_surface_t* finished = nullptr;
@@ -380,7 +402,7 @@ cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int fac
   } else {
     // The finished mask is a surface of its own, whatever `mask`'s memory is.
     const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
-    finished = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    finished = unclearedMask(w, h);
     cairo_surface_flush(source);
     const int from = cairo_image_surface_get_stride(source), to = cairo_image_surface_get_stride(finished);
     for (int y = 0; y < h; ++y)
@@ -591,7 +613,8 @@ cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h) {
   const uint8_t* src = cairo_image_surface_get_data(small);
   const int sw = cairo_image_surface_get_width(small), sh = cairo_image_surface_get_height(small);
   const int sstride = cairo_image_surface_get_stride(small);
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  // Every pixel is blended below.
+  cairo_surface_t* out = unclearedMask(w, h);
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int stride = cairo_image_surface_get_stride(out);
   auto position = [factor](int i, int limit, int& first, int& second, int& weight) {

@@ -182,7 +182,9 @@ class ClipNode final : public ModifierNode<ClipNode, ClipParams> {
   bool confinesDrawingToBounds() const override { return true; }
 };
 
-struct CompositingParams {};
+struct CompositingParams {
+  friend bool operator==(const CompositingParams&, const CompositingParams&) = default;
+};
 class CompositingNode final : public ModifierNode<CompositingNode, CompositingParams> {
  public:
   static constexpr const char* kName = "CompositingGroup";

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <unordered_set>
 
 #include "core/appearance/DesignTokensColor.h"
@@ -12,8 +14,10 @@
 #include "kit/ui/AddActionTile.h"
 #include "kit/ui/CycleExtentsThumbnail.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere {
 namespace {
@@ -358,6 +362,63 @@ TEST(ActionViewTest, TooltipAndTitleBlock) {
   EXPECT_EQ(view.tooltip(), "Workspace\n1 app");
   view.configuration.showsNameTooltip = true;
   EXPECT_EQ(view.tooltip(), "Workspace");
+}
+
+// Glass cards of one size draw the same faded, clipped plate first in their layer: it is kept from the
+// first card and composed for the next, each card keeping the bytes it has when drawn alone.
+TEST(ActionViewTest, GlassCardsOfOneSizeHaveTheBytesOfEachDrawnAlone) {
+  platform::VirtualMainLoop loop;
+  ActionViewConfiguration config = ActionViewConfiguration::standard();
+  config.cardSize = {88, 55};
+  config.style = ActionViewStyle::card;
+  config.contentPadding = 0;
+  config.layoutConfiguration.style = LayoutViewStyle::glass;
+  config.layoutConfiguration.fillStyle = LayoutFillStyle::gradient;
+  struct Case {
+    const char* name;
+    std::vector<Action> actions;
+  };
+  const Case cases[] = {
+      {"layout pictures", {Action(PresetLayout::leftHalf), Action(PresetLayout::center), Action(PresetLayout::bottomRightQuarter),
+                           Action(PresetLayout::fill)}},
+      {"medallions", {Action(WindowControlAction::minimize), nudge(NudgeDirection::left), nudge(NudgeDirection::up)}},
+  };
+  constexpr double kPitch = 140, kMargin = 24, kScale = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int count = static_cast<int>(c.actions.size());
+    const platform::Size size{count * kPitch + kMargin, config.cardSize.height + 2 * kMargin};
+    // Every card, or only the one at `only`, each in its place along a row.
+    auto draw = [&](std::optional<int> only) {
+      std::vector<ui::View> cards;
+      for (int i = 0; i < count; ++i) {
+        ui::View card = only && *only != i ? ui::View(ui::EmptyView())
+                                           : ui::View(ActionView(*ActionViewDescriptor::make(c.actions[i]), false, false, config));
+        cards.push_back(card.frame(config.cardSize.width, config.cardSize.height).offset(kMargin + i * kPitch, kMargin));
+      }
+      ui::View row = ui::ZStack(std::move(cards), ui::Alignment::topLeading()).frame(size.width, size.height, ui::Alignment::topLeading());
+      ui::ViewHarness h(loop, row, ui::HarnessOptions(size, kScale, false));
+      return testing::bitmapBytes(h.render());
+    };
+    ui::KeptLayerCache::current().removeAll();
+    const std::vector<unsigned char> all = draw(std::nullopt);
+    EXPECT_GT(ui::KeptLayerCache::current().count(), 0u) << "the plate was kept";
+    const std::size_t stride = static_cast<std::size_t>(size.width * kScale) * 4;
+    for (int i = 0; i < count; ++i) {
+      SCOPED_TRACE(i);
+      ui::KeptLayerCache::current().removeAll();
+      const std::vector<unsigned char> alone = draw(i);
+      ASSERT_EQ(alone.size(), all.size());
+      // The card's place and its shadows' reach, which no other card's reaches.
+      const std::size_t from = static_cast<std::size_t>(i * kPitch * kScale) * 4;
+      const std::size_t to = static_cast<std::size_t>((i * kPitch + config.cardSize.width + 2 * kMargin) * kScale) * 4;
+      bool same = true;
+      for (std::size_t at = 0; at + stride <= all.size() && same; at += stride)
+        same = std::memcmp(all.data() + at + from, alone.data() + at + from, to - from) == 0;
+      EXPECT_TRUE(same);
+    }
+  }
+  ui::KeptLayerCache::current().removeAll();
 }
 
 class DrawnActionView : public ::testing::Test {

@@ -1257,6 +1257,8 @@ TEST(ShadowTest, AMaskBlurredWithoutItsLikeColumnsAndRowsGivesTheBytesOfTheWhole
       {"a tall strip", 40, 900, 6, 5.5, 1, false},
       {"too small to leave anything out", 60, 60, 8, 4, 1, false},
       {"a circle", 300, 300, 150, 4, 1, false},
+      {"a tight edge shadow, its boxes one pixel wide", 400, 180, 16, 0.5, 1, true},
+      {"the widest blur of one-pixel boxes", 176, 110, 11, 0.86, 1, false},
   };
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.name);
