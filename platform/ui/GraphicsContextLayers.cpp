@@ -2,6 +2,7 @@
 // again by key and place on the pixel grid (their group's place foreseen before it is pushed).
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
@@ -22,6 +23,8 @@ void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
     noteRectClip(*bounds);
   }
   cairo_push_group(cr_);
+  // A large group is fresh memory from the allocator, first written as the layer is drawn.
+  PixelMemoryPool::adviseHugePages(cairo_get_group_target(cr_));
   // Inside the layer, drawing is plain: alpha, shadow and the compositing operation apply to the
   // finished layer.
   gs_.alpha = 1;
@@ -120,6 +123,7 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   noteRectClip(bounds);
   auto pushGroup = [&] {
     cairo_push_group(cr_);
+    PixelMemoryPool::adviseHugePages(cairo_get_group_target(cr_));
     if (!whole) {
       cairo_reset_clip(cr_);
       cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());

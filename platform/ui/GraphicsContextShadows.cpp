@@ -309,6 +309,7 @@ cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduct
   const int stride = cairo_image_surface_get_stride(mask);
   const uint8_t* src = cairo_image_surface_get_data(mask);
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w - cut.columns, h - cut.rows);
+  PixelMemoryPool::adviseHugePages(out);
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int to = cairo_image_surface_get_stride(out);
   int y = 0;
@@ -349,6 +350,7 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
   const int fstride = cairo_image_surface_get_stride(finished);
   const uint8_t* src = cairo_image_surface_get_data(finished);
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  PixelMemoryPool::adviseHugePages(out);
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int stride = cairo_image_surface_get_stride(out);
   // The left-out columns and rows come back as copies of the last one before them.
@@ -381,6 +383,7 @@ cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int fac
     // The finished mask is a surface of its own, whatever `mask`'s memory is.
     const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
     finished = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    PixelMemoryPool::adviseHugePages(finished);
     cairo_surface_flush(source);
     const int from = cairo_image_surface_get_stride(source), to = cairo_image_surface_get_stride(finished);
     for (int y = 0; y < h; ++y)
@@ -592,6 +595,7 @@ cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h) {
   const int sw = cairo_image_surface_get_width(small), sh = cairo_image_surface_get_height(small);
   const int sstride = cairo_image_surface_get_stride(small);
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  PixelMemoryPool::adviseHugePages(out);
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int stride = cairo_image_surface_get_stride(out);
   auto position = [factor](int i, int limit, int& first, int& second, int& weight) {

@@ -2,19 +2,94 @@
 
 #include <cairo.h>
 #include <emmintrin.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace quillmere::platform::ui {
 
 namespace {
 
-struct Buffer {
-  std::unique_ptr<unsigned char[]> data;
-  std::size_t size{0};
+std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+std::size_t pageSize() {
+  static const std::size_t size = [] {
+    const long page = sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<std::size_t>(page) : std::size_t{4096};
+  }();
+  return size;
+}
+
+// Pixel memory of its own: from the allocator below a huge page; from one up, mapped on whole huge pages
+// (zero when fresh) and given back to the kernel when let go.
+class Buffer {
+ public:
+  Buffer() = default;
+  // At least `bytes` of memory, its pixels unset; an empty buffer when there is none to be had.
+  static Buffer make(std::size_t bytes) {
+    Buffer b;
+    if (bytes < PixelMemoryPool::kHugePage) {
+      b.data_ = static_cast<unsigned char*>(std::malloc(bytes));
+      b.size_ = b.data_ ? bytes : 0;
+      return b;
+    }
+    // A tail past the last whole huge page takes one of its own when it is at least half one; a shorter
+    // tail stays on small pages, so that at most 1 MB lies mapped and unused.
+    constexpr std::size_t huge = PixelMemoryPool::kHugePage;
+    const std::size_t size = bytes % huge >= huge / 2 ? roundUp(bytes, huge) : roundUp(bytes, pageSize());
+    // Mapped a huge page longer and cut to start on a huge page's boundary.
+    void* reserved = mmap(nullptr, size + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED) return b;
+    const auto start = reinterpret_cast<std::uintptr_t>(reserved);
+    const std::uintptr_t aligned = roundUp(start, huge);
+    if (aligned > start) munmap(reserved, aligned - start);
+    if (start + huge > aligned) munmap(reinterpret_cast<void*>(aligned + size), start + huge - aligned);
+    b.data_ = reinterpret_cast<unsigned char*>(aligned);
+    b.size_ = size;
+    b.mapped_ = true;
+    // Not given everywhere (huge pages off, or never): the memory is then plain pages.
+    madvise(b.data_, size, MADV_HUGEPAGE);
+    return b;
+  }
+  Buffer(Buffer&& o) noexcept
+      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), mapped_(std::exchange(o.mapped_, false)) {}
+  Buffer& operator=(Buffer&& o) noexcept {
+    if (this != &o) {
+      release();
+      data_ = std::exchange(o.data_, nullptr);
+      size_ = std::exchange(o.size_, 0);
+      mapped_ = std::exchange(o.mapped_, false);
+    }
+    return *this;
+  }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() { release(); }
+
+  unsigned char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  explicit operator bool() const { return data_ != nullptr; }
+  // Memory fresh from the kernel reads as zero.
+  bool zeroWhenFresh() const { return mapped_; }
+
+ private:
+  void release() {
+    if (!data_) return;
+    if (mapped_)
+      munmap(data_, size_);
+    else
+      std::free(data_);
+    data_ = nullptr;
+  }
+  unsigned char* data_{nullptr};
+  std::size_t size_{0};
+  bool mapped_{false};
 };
 
 const cairo_user_data_key_t kPooledMemory{};
@@ -29,22 +104,28 @@ struct PixelMemoryPool::State {
     const std::lock_guard lock(mutex);
     auto best = kept.end();
     for (auto it = kept.begin(); it != kept.end(); ++it)
-      if (it->size >= bytes && it->size <= 2 * bytes && (best == kept.end() || it->size < best->size)) best = it;
+      if (it->size() >= bytes && it->size() <= 2 * bytes && (best == kept.end() || it->size() < best->size())) best = it;
     if (best == kept.end()) return {};
     Buffer found = std::move(*best);
     kept.erase(best);
-    total -= found.size;
+    total -= found.size();
     return found;
   }
 
   void giveBack(Buffer buffer) {
+    // Memory let go goes back to the kernel after the lock is left.
+    std::vector<Buffer> dropped;
     const std::lock_guard lock(mutex);
-    if (buffer.size > byteLimit) return;
-    while (!kept.empty() && (kept.size() >= kMaximumBuffers || total + buffer.size > byteLimit)) {
-      total -= kept.front().size;
+    if (buffer.size() > byteLimit) {
+      dropped.push_back(std::move(buffer));
+      return;
+    }
+    while (!kept.empty() && (kept.size() >= kMaximumBuffers || total + buffer.size() > byteLimit)) {
+      total -= kept.front().size();
+      dropped.push_back(std::move(kept.front()));
       kept.erase(kept.begin());
     }
-    total += buffer.size;
+    total += buffer.size();
     kept.push_back(std::move(buffer));
   }
 
@@ -85,9 +166,14 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   const auto fill = [bytes, pixel](unsigned char* data) {
     fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), pixel);
   };
-  // Pixels left unset need no clearing whatever their size: a bitmap beyond the pool's bound gets memory
-  // of its own, not cleared (calloc clears memory the allocator reuses), and freed with it.
-  if (bytes < kSmallestPooled || (bytes > state_->byteLimit && wanted)) {
+  Buffer buffer;
+  bool fresh = false;
+  if (bytes >= kSmallestPooled) {
+    buffer = state_->take(bytes);
+    // A bitmap beyond the pool's bound gets memory of its own too, freed with it.
+    if (!buffer) buffer = Buffer::make(bytes), fresh = true;
+  }
+  if (!buffer) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (pixel != 0 && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
       cairo_surface_flush(surface);
@@ -96,28 +182,13 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
     }
     return surface;
   }
-  Buffer buffer = state_->take(bytes);
-  if (buffer.data) {
-    if (!wanted) {
-      // Left as the last bitmap drew it.
-    } else if (pixel == 0) {
-      std::memset(buffer.data.get(), 0, bytes);
-    } else {
-      fill(buffer.data.get());
-    }
-  } else if (!wanted) {
-    buffer.data = std::make_unique_for_overwrite<unsigned char[]>(bytes);
-    buffer.size = bytes;
-  } else if (pixel == 0) {
-    // Value-initialised: zeroed, as a new image surface is.
-    buffer.data = std::make_unique<unsigned char[]>(bytes);
-    buffer.size = bytes;
-  } else {
-    buffer.data = std::make_unique_for_overwrite<unsigned char[]>(bytes);
-    buffer.size = bytes;
-    fill(buffer.data.get());
-  }
-  unsigned char* data = buffer.data.get();
+  // Pixels left unset keep what the memory held (what the last bitmap drew); transparent ones need no
+  // clearing on memory fresh from the kernel.
+  if (wanted && pixel != 0)
+    fill(buffer.data());
+  else if (wanted && !(fresh && buffer.zeroWhenFresh()))
+    std::memset(buffer.data(), 0, bytes);
+  unsigned char* data = buffer.data();
   cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);
   auto memory = std::make_unique<PooledMemory>(PooledMemory{state_, std::move(buffer)});
   const auto release = [](void* p) {
@@ -148,6 +219,24 @@ void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::ui
   for (; done < count; ++done) words[done] = pixel;
 }
 
+void PixelMemoryPool::adviseHugePages(void* data, std::size_t bytes) {
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t from = roundUp(at, kHugePage), to = (at + bytes) / kHugePage * kHugePage;
+  if (!data || to <= from) return;
+  // Memory already in (free memory the allocator handed out again) is left as it is.
+  unsigned char resident = 0;
+  if (mincore(reinterpret_cast<void*>(from), pageSize(), &resident) != 0 || (resident & 1) != 0) return;
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+void PixelMemoryPool::adviseHugePages(cairo_surface_t* surface) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return;
+  const int stride = cairo_image_surface_get_stride(surface), height = cairo_image_surface_get_height(surface);
+  if (stride <= 0 || height <= 0) return;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  if (bytes >= kHugePage) adviseHugePages(cairo_image_surface_get_data(surface), bytes);
+}
+
 std::size_t PixelMemoryPool::count() const {
   const std::lock_guard lock(state_->mutex);
   return state_->kept.size();
@@ -159,8 +248,9 @@ std::size_t PixelMemoryPool::bytes() const {
 }
 
 void PixelMemoryPool::removeAll() {
+  std::vector<Buffer> dropped;
   const std::lock_guard lock(state_->mutex);
-  state_->kept.clear();
+  dropped.swap(state_->kept);
   state_->total = 0;
 }
 

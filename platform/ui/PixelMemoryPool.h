@@ -1,7 +1,9 @@
 // PixelMemoryPool: the pixel memory of released bitmaps, kept for the next bitmap of a like size, so that
 // drawing one frame after another (a panel shown again, a window redrawn) does not fault fresh pages in
-// each time. Only large bitmaps take part; a few buffers are kept within a byte bound. Thread-safe: a
-// bitmap may be released on another thread than the one that made it.
+// each time. Only large bitmaps take part; a few buffers are kept within a byte bound. Bitmaps of a huge
+// page or more lie on memory mapped on whole huge pages, which the kernel may back with them: a first
+// drawing faults one page in per 2 MB instead of per 4 KB. Thread-safe: a bitmap may be released on
+// another thread than the one that made it.
 #pragma once
 
 #include <cstddef>
@@ -34,14 +36,25 @@ class PixelMemoryPool {
   // Sets `count` words from `words` on to `pixel`, many words a store.
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
 
+  // Asks the kernel to back with huge pages the whole huge pages within `bytes` from `data` that are not
+  // in memory yet: for large pixel memory made elsewhere (cairo's groups and masks, fresh from the
+  // allocator), before it is first drawn into. Nothing held changes; where huge pages are not given,
+  // nothing happens.
+  static void adviseHugePages(void* data, std::size_t bytes);
+  // The same for an image surface's pixels.
+  static void adviseHugePages(cairo_surface_t* surface);
+
   std::size_t count() const;
   std::size_t bytes() const;
   void removeAll();
 
-  static constexpr std::size_t kDefaultByteLimit = 16u << 20;
+  // Enough for a panel's bitmap at scale 2 (a switcher of 200 windows takes 18.6 MB) beside a few small.
+  static constexpr std::size_t kDefaultByteLimit = 24u << 20;
   // Smaller bitmaps come from the allocator as they always did: their memory is reused there.
   static constexpr std::size_t kSmallestPooled = 128u << 10;
   static constexpr std::size_t kMaximumBuffers = 4;
+  // Memory of at least this many bytes is mapped on whole huge pages.
+  static constexpr std::size_t kHugePage = 2u << 20;
 
  private:
   struct State;
