@@ -308,8 +308,7 @@ cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduct
   const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
   const int stride = cairo_image_surface_get_stride(mask);
   const uint8_t* src = cairo_image_surface_get_data(mask);
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w - cut.columns, h - cut.rows);
-  PixelMemoryPool::adviseHugePages(out);
+  cairo_surface_t* out = PixelMemoryPool::shared().makeA8Surface(w - cut.columns, h - cut.rows);
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int to = cairo_image_surface_get_stride(out);
   int y = 0;
@@ -349,8 +348,7 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
   const int fw = cairo_image_surface_get_width(finished);
   const int fstride = cairo_image_surface_get_stride(finished);
   const uint8_t* src = cairo_image_surface_get_data(finished);
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-  PixelMemoryPool::adviseHugePages(out);
+  cairo_surface_t* out = PixelMemoryPool::shared().makeA8Surface(width, height);
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int stride = cairo_image_surface_get_stride(out);
   // The left-out columns and rows come back as copies of the last one before them.
@@ -382,8 +380,7 @@ cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int fac
   } else {
     // The finished mask is a surface of its own, whatever `mask`'s memory is.
     const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
-    finished = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    PixelMemoryPool::adviseHugePages(finished);
+    finished = PixelMemoryPool::shared().makeA8Surface(w, h);
     cairo_surface_flush(source);
     const int from = cairo_image_surface_get_stride(source), to = cairo_image_surface_get_stride(finished);
     for (int y = 0; y < h; ++y)
@@ -594,8 +591,7 @@ cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h) {
   const uint8_t* src = cairo_image_surface_get_data(small);
   const int sw = cairo_image_surface_get_width(small), sh = cairo_image_surface_get_height(small);
   const int sstride = cairo_image_surface_get_stride(small);
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  PixelMemoryPool::adviseHugePages(out);
+  cairo_surface_t* out = PixelMemoryPool::shared().makeA8Surface(w, h);
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int stride = cairo_image_surface_get_stride(out);
   auto position = [factor](int i, int limit, int& first, int& second, int& weight) {

@@ -158,11 +158,18 @@ cairo_surface_t* PixelMemoryPool::makeARGBSurface(int width, int height, std::ui
 
 cairo_surface_t* PixelMemoryPool::makeUnsetARGBSurface(int width, int height) { return make(width, height, nullptr); }
 
-cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_t* wanted) {
-  const std::uint32_t pixel = wanted ? *wanted : 0;
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+cairo_surface_t* PixelMemoryPool::makeA8Surface(int width, int height) {
+  const std::uint32_t clear = 0;
+  return make(width, height, &clear, true);
+}
+
+cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_t* wanted, bool alphaOnly) {
+  const cairo_format_t format = alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
+  // An alpha-only surface is only ever made transparent.
+  const std::uint32_t pixel = wanted && !alphaOnly ? *wanted : 0;
+  const int stride = cairo_format_stride_for_width(format, width);
   const std::size_t bytes = stride > 0 && height > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
-  // ARGB32 rows hold no padding, so the pixels are one run of words.
+  // ARGB32 rows hold no padding, so the pixels are one run of words (filled only with a pixel not 0).
   const auto fill = [bytes, pixel](unsigned char* data) {
     fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), pixel);
   };
@@ -174,7 +181,7 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
     if (!buffer) buffer = Buffer::make(bytes), fresh = true;
   }
   if (!buffer) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
     if (pixel != 0 && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
       cairo_surface_flush(surface);
       fill(cairo_image_surface_get_data(surface));
@@ -189,7 +196,7 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   else if (wanted && !(fresh && buffer.zeroWhenFresh()))
     std::memset(buffer.data(), 0, bytes);
   unsigned char* data = buffer.data();
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(data, format, width, height, stride);
   auto memory = std::make_unique<PooledMemory>(PooledMemory{state_, std::move(buffer)});
   const auto release = [](void* p) {
     std::unique_ptr<PooledMemory> back(static_cast<PooledMemory*>(p));
@@ -201,7 +208,7 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   }
   // No room for the user data (out of memory): a surface of cairo's own instead.
   cairo_surface_destroy(surface);
-  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  return cairo_image_surface_create(format, width, height);
 }
 
 void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {

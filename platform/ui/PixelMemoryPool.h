@@ -32,6 +32,8 @@ class PixelMemoryPool {
   cairo_surface_t* makeARGBSurface(int width, int height, std::uint32_t pixel);
   // The same with the pixels left as the memory held them, for a drawing that sets every one itself.
   cairo_surface_t* makeUnsetARGBSurface(int width, int height);
+  // A new, fully transparent A8 surface (a shadow's mask), on kept memory when a buffer fits.
+  cairo_surface_t* makeA8Surface(int width, int height);
 
   // Sets `count` words from `words` on to `pixel`, many words a store.
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
@@ -60,7 +62,7 @@ class PixelMemoryPool {
   struct State;
   struct PooledMemory;
   // `pixel` null: the pixels are left unset.
-  cairo_surface_t* make(int width, int height, const std::uint32_t* pixel);
+  cairo_surface_t* make(int width, int height, const std::uint32_t* pixel, bool alphaOnly = false);
   std::shared_ptr<State> state_;
 };
 

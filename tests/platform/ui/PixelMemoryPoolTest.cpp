@@ -1,7 +1,8 @@
 // The pixel memory of released bitmaps: a new bitmap on kept memory starts fully transparent whatever the
 // last one held, memory comes back from any thread (and after its pool is gone), and the pool keeps its
 // bound, for bitmaps left unset too; a panel's bitmap lies on whole huge pages and is kept for the next;
-// asking for huge pages under memory leaves what it holds; a run of words is filled exactly.
+// a shadow's mask on kept memory starts clear; asking for huge pages under memory leaves what it holds; a
+// run of words is filled exactly.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -127,6 +128,22 @@ TEST(PixelMemoryPool, APanelsBitmapLiesOnHugePagesAndIsKeptForTheNext) {
   }
   pool.removeAll();
   EXPECT_EQ(pool.bytes(), 0u);
+}
+
+TEST(PixelMemoryPool, AShadowMaskOnKeptMemoryStartsClear) {
+  // A panel's shadow mask (A8, 4.8 MB, rows padded to four bytes) takes the memory of a bitmap let go.
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  Surface bitmap(pool.makeUnsetARGBSurface(1100, 1100));
+  unsigned char* memory = cairo_image_surface_get_data(bitmap.get());
+  std::memset(memory, 0x5a, 1100u * 1100u * 4u);
+  bitmap.reset();
+  Surface mask(pool.makeA8Surface(2711, 1778));
+  ASSERT_EQ(cairo_surface_status(mask.get()), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_format(mask.get()), CAIRO_FORMAT_A8);
+  EXPECT_EQ(cairo_image_surface_get_data(mask.get()), memory);
+  const int stride = cairo_image_surface_get_stride(mask.get());
+  const std::vector<unsigned char> zero(static_cast<std::size_t>(stride) * 1778, 0);
+  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(mask.get()), zero.data(), zero.size()), 0) << "padding included";
 }
 
 TEST(PixelMemoryPool, AskingForHugePagesLeavesThePixelsAsTheyAre) {
