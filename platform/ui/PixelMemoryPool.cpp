@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <emmintrin.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -242,6 +243,15 @@ void PixelMemoryPool::adviseHugePages(cairo_surface_t* surface) {
   if (stride <= 0 || height <= 0) return;
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
   if (bytes >= kHugePage) adviseHugePages(cairo_image_surface_get_data(surface), bytes);
+}
+
+void PixelMemoryPool::tuneAllocator() {
+#ifdef __GLIBC__
+  // Fixed thresholds: the allocator's own would follow the largest block freed, up to 32 MB mapped from
+  // the heap and twice that kept free at its top.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
 }
 
 std::size_t PixelMemoryPool::count() const {

@@ -46,6 +46,12 @@ class PixelMemoryPool {
   // The same for an image surface's pixels.
   static void adviseHugePages(cairo_surface_t* surface);
 
+  // Once, as the program starts: memory of 2 MB and more (a large layer's group) is mapped of its own,
+  // where huge pages may back it, and unmapped when freed; smaller memory freed while drawing stays with
+  // the allocator (up to 16 MB free at the top of its heap) for the next drawing, instead of going back
+  // to the kernel to be faulted in again.
+  static void tuneAllocator();
+
   std::size_t count() const;
   std::size_t bytes() const;
   void removeAll();
