@@ -247,8 +247,8 @@ void PixelMemoryPool::adviseHugePages(cairo_surface_t* surface) {
 
 void PixelMemoryPool::tuneAllocator() {
 #ifdef __GLIBC__
-  // Fixed thresholds: the allocator's own would follow the largest block freed, up to 32 MB mapped from
-  // the heap and twice that kept free at its top.
+  // The allocator's own thresholds grow with the largest mapped block freed (up to 32 MB, and twice that
+  // kept free at the heap's top); fixed ones keep large blocks mapped apart and bound the freed memory kept.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
   mallopt(M_TRIM_THRESHOLD, 16 << 20);
 #endif

@@ -1,9 +1,9 @@
 // PixelMemoryPool: the pixel memory of released bitmaps, kept for the next bitmap of a like size, so that
 // drawing one frame after another (a panel shown again, a window redrawn) does not fault fresh pages in
-// each time. Only large bitmaps take part; a few buffers are kept within a byte bound. Bitmaps of a huge
-// page or more lie on memory mapped on whole huge pages, which the kernel may back with them: a first
-// drawing faults one page in per 2 MB instead of per 4 KB. Thread-safe: a bitmap may be released on
-// another thread than the one that made it.
+// each time. Only large bitmaps (and layers' groups and shadow masks) take part; a few buffers are kept
+// within a byte bound. Buffers of a huge page or more lie on memory mapped on whole huge pages, which the
+// kernel may back with them: a first drawing faults one page in per 2 MB instead of per 4 KB.
+// Thread-safe: a bitmap may be released on another thread than the one that made it.
 #pragma once
 
 #include <cstddef>
