@@ -12,12 +12,14 @@
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/PixelMemoryPool.h"
 
 namespace quillmere {
 
 QuillmereApp::QuillmereApp(AppDependencyContainer dependencies, AppDelegate::Environment environment,
                            StatusBarMenuView menu)
     : delegate_(std::make_unique<AppDelegate>(std::move(dependencies), std::move(environment))), menu_(std::move(menu)) {
+  platform::ui::PixelMemoryPool::tuneAllocator();
   if (platform::Platform::installed() && platform::Platform::current().defaults)
     platform::Platform::current().defaults->standard().set(displayCycleAssertKey, platform::DefaultsValue(false));
   // A restore asks here before it quits the applications outside its workspace.

@@ -213,7 +213,17 @@ class GraphicsContext {
     // offset) the group would have had.
     bool pushed{true};
     double groupOffset[2]{};
+    // A large group drawn on pooled memory by a context of its own in place of cairo's group: the
+    // context drawn into until the layer ends, and the one it stands in for.
+    std::shared_ptr<cairo_t> groupContext;
+    cairo_t* parent{nullptr};
   };
+  // Pushes the group of the layer last begun: on pooled memory where `mayPool` and that draws what
+  // cairo's group would (see pushPooledGroup), else cairo's own.
+  void pushGroup(bool mayPool = true);
+  bool pushPooledGroup();
+  // The group of the layer last begun taken off as a pattern, as cairo_pop_group gives it.
+  cairo_pattern_t* popGroup();
   // The device rectangle and offset the group of a layer pushed now would get, where they follow from the
   // clip alone (a target on whole pixels, a transform without rotation): none otherwise.
   struct GroupPlace {

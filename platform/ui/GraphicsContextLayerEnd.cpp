@@ -20,7 +20,7 @@ void GraphicsContext::endTransparencyLayer() {
   const bool pushed = layers_.back().pushed;
   cairo_pattern_t* group = nullptr;
   if (pushed) {
-    group = cairo_pop_group(cr_);
+    group = popGroup();
   } else {
     // The kept pixels' pattern in place of a group that was never pushed: a group's pattern carries the
     // transform it was pushed under, and its surface the offset foreseen for it.

@@ -2,6 +2,7 @@
 // again by key and place on the pixel grid (their group's place foreseen before it is pushed).
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
@@ -14,14 +15,14 @@
 namespace quillmere::platform::ui {
 
 void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
-  layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr, true, {0, 0}});
+  layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr, true, {0, 0}, nullptr, nullptr});
   saveGState();
   if (bounds) {
     cairo_rectangle(cr_, bounds->minX(), bounds->minY(), bounds->width(), bounds->height());
     cairo_clip(cr_);
     noteRectClip(*bounds);
   }
-  cairo_push_group(cr_);
+  pushGroup();
   // Inside the layer, drawing is plain: alpha, shadow and the compositing operation apply to the
   // finished layer.
   gs_.alpha = 1;
@@ -30,6 +31,34 @@ void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
 }
 
 namespace {
+
+// What a group's context takes over from the context it stands in for, as cairo's group does: every
+// drawing setting, the transform first so that the source stays locked to the same user space.
+void copyDrawingState(cairo_t* from, cairo_t* to) {
+  cairo_matrix_t m;
+  cairo_get_matrix(from, &m);
+  cairo_set_matrix(to, &m);
+  cairo_set_operator(to, cairo_get_operator(from));
+  cairo_set_source(to, cairo_get_source(from));
+  cairo_set_tolerance(to, cairo_get_tolerance(from));
+  cairo_set_antialias(to, cairo_get_antialias(from));
+  cairo_set_fill_rule(to, cairo_get_fill_rule(from));
+  cairo_set_line_width(to, cairo_get_line_width(from));
+  cairo_set_line_cap(to, cairo_get_line_cap(from));
+  cairo_set_line_join(to, cairo_get_line_join(from));
+  cairo_set_miter_limit(to, cairo_get_miter_limit(from));
+  std::vector<double> dashes(static_cast<std::size_t>(std::max(0, cairo_get_dash_count(from))));
+  double dashOffset = 0;
+  cairo_get_dash(from, dashes.data(), &dashOffset);
+  cairo_set_dash(to, dashes.data(), static_cast<int>(dashes.size()), dashOffset);
+  cairo_set_font_face(to, cairo_get_font_face(from));
+  cairo_get_font_matrix(from, &m);
+  cairo_set_font_matrix(to, &m);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_get_font_options(from, options);
+  cairo_set_font_options(to, options);
+  cairo_font_options_destroy(options);
+}
 
 // Whether the clip leaves what is drawn inside `r` to depend on where `r` lies on the pixel grid alone:
 // one rectangle of the clip holds all of `r`, or the clip is one rectangle on whole device pixels (such
@@ -62,6 +91,63 @@ bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r) {
 }
 
 }  // namespace
+
+void GraphicsContext::pushGroup(bool mayPool) {
+  if (mayPool && pushPooledGroup()) return;
+  cairo_push_group(cr_);
+  // A large group is fresh memory from the allocator, first written as the layer is drawn.
+  PixelMemoryPool::adviseHugePages(cairo_get_group_target(cr_));
+}
+
+bool GraphicsContext::pushPooledGroup() {
+  // A large group under a clip of one rectangle on whole device pixels: cairo would make it the size of
+  // the clip on the target, the clip covering it whole. The same surface on pooled memory (mapped on huge
+  // pages, and kept for the next like group), at the same place, with the same drawing state and clip,
+  // draws the same pixels.
+  const std::optional<GroupPlace> place = predictedGroup();
+  if (!place || static_cast<std::size_t>(place->width) * static_cast<std::size_t>(place->height) * 4 < PixelMemoryPool::kHugePage ||
+      cairo_has_current_point(cr_))
+    return false;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr_);
+  const bool oneRectangle = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+  cairo_rectangle_list_destroy(list);
+  if (!oneRectangle) return false;
+  cairo_surface_t* surface = PixelMemoryPool::shared().makeUnsetARGBSurface(place->width, place->height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_surface_set_device_offset(surface, place->offset[0], place->offset[1]);
+  std::shared_ptr<cairo_t> context(cairo_create(surface), cairo_destroy);
+  cairo_surface_destroy(surface);  // the context holds it
+  if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) return false;
+  // Cleared by cairo, which then knows it clear, as a group is made: drawing over a clear target takes
+  // the shorter road that sets pixels instead of blending them.
+  cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
+  cairo_paint(context.get());
+  // The clip in device space: the group's whole extent.
+  cairo_rectangle(context.get(), -place->offset[0], -place->offset[1], place->width, place->height);
+  cairo_clip(context.get());
+  copyDrawingState(cr_, context.get());
+  layers_.back().parent = cr_;
+  layers_.back().groupContext = std::move(context);
+  cr_ = layers_.back().groupContext.get();
+  return true;
+}
+
+cairo_pattern_t* GraphicsContext::popGroup() {
+  Layer& layer = layers_.back();
+  if (!layer.groupContext) return cairo_pop_group(cr_);
+  // As cairo_pop_group: the group's surface under the transform of the context it returns to.
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo_get_target(cr_));
+  cr_ = layer.parent;
+  layer.groupContext.reset();
+  layer.parent = nullptr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  cairo_pattern_set_matrix(pattern, &m);
+  return pattern;
+}
 
 std::optional<GraphicsContext::LayerKey> GraphicsContext::setLayerKey(std::optional<LayerKey> key) {
   std::swap(key, layerKey_);
@@ -113,13 +199,14 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   };
   // A layer found kept needs no group: the place the group would get is worked out from the clip, and a
   // panel-sized group is neither made nor cleared. The layer's bounds cut the clip as the group's would.
-  layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr, true, {0, 0}});
+  layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr, true, {0, 0}, nullptr, nullptr});
   saveGState();
   cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
   cairo_clip(cr_);
   noteRectClip(bounds);
   auto pushGroup = [&] {
-    cairo_push_group(cr_);
+    // Re-clipped below, a group under another clip stays cairo's own.
+    this->pushGroup(whole);
     if (!whole) {
       cairo_reset_clip(cr_);
       cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());

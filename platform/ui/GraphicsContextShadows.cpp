@@ -32,6 +32,9 @@ const cairo_user_data_key_t ownPixelsKey{};
 cairo_surface_t* unclearedMask(int w, int h) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
   if (w <= 0 || h <= 0 || stride <= 0) return cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  // Large masks lie on the pool's kept memory, as panels' layers do.
+  if (static_cast<size_t>(stride) * static_cast<size_t>(h) >= PixelMemoryPool::kSmallestPooled)
+    return PixelMemoryPool::shared().makeUnsetA8Surface(w, h);
   auto pixels = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(stride) * static_cast<size_t>(h));
   cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.get(), CAIRO_FORMAT_A8, w, h, stride);
   if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
@@ -368,7 +371,7 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
   const int fw = cairo_image_surface_get_width(finished);
   const int fstride = cairo_image_surface_get_stride(finished);
   const uint8_t* src = cairo_image_surface_get_data(finished);
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  cairo_surface_t* out = PixelMemoryPool::shared().makeA8Surface(width, height);
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int stride = cairo_image_surface_get_stride(out);
   // The left-out columns and rows come back as copies of the last one before them.

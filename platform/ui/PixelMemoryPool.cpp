@@ -2,19 +2,95 @@
 
 #include <cairo.h>
 #include <emmintrin.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace quillmere::platform::ui {
 
 namespace {
 
-struct Buffer {
-  std::unique_ptr<unsigned char[]> data;
-  std::size_t size{0};
+std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+std::size_t pageSize() {
+  static const std::size_t size = [] {
+    const long page = sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<std::size_t>(page) : std::size_t{4096};
+  }();
+  return size;
+}
+
+// Pixel memory of its own: from the allocator below a huge page; from one up, mapped on whole huge pages
+// (zero when fresh) and given back to the kernel when let go.
+class Buffer {
+ public:
+  Buffer() = default;
+  // At least `bytes` of memory, its pixels unset; an empty buffer when there is none to be had.
+  static Buffer make(std::size_t bytes) {
+    Buffer b;
+    if (bytes < PixelMemoryPool::kHugePage) {
+      b.data_ = static_cast<unsigned char*>(std::malloc(bytes));
+      b.size_ = b.data_ ? bytes : 0;
+      return b;
+    }
+    // A tail past the last whole huge page takes one of its own when it is at least half one; a shorter
+    // tail stays on small pages, so that at most 1 MB lies mapped and unused.
+    constexpr std::size_t huge = PixelMemoryPool::kHugePage;
+    const std::size_t size = bytes % huge >= huge / 2 ? roundUp(bytes, huge) : roundUp(bytes, pageSize());
+    // Mapped a huge page longer and cut to start on a huge page's boundary.
+    void* reserved = mmap(nullptr, size + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED) return b;
+    const auto start = reinterpret_cast<std::uintptr_t>(reserved);
+    const std::uintptr_t aligned = roundUp(start, huge);
+    if (aligned > start) munmap(reserved, aligned - start);
+    if (start + huge > aligned) munmap(reinterpret_cast<void*>(aligned + size), start + huge - aligned);
+    b.data_ = reinterpret_cast<unsigned char*>(aligned);
+    b.size_ = size;
+    b.mapped_ = true;
+    // Not given everywhere (huge pages off, or never): the memory is then plain pages.
+    madvise(b.data_, size, MADV_HUGEPAGE);
+    return b;
+  }
+  Buffer(Buffer&& o) noexcept
+      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), mapped_(std::exchange(o.mapped_, false)) {}
+  Buffer& operator=(Buffer&& o) noexcept {
+    if (this != &o) {
+      release();
+      data_ = std::exchange(o.data_, nullptr);
+      size_ = std::exchange(o.size_, 0);
+      mapped_ = std::exchange(o.mapped_, false);
+    }
+    return *this;
+  }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() { release(); }
+
+  unsigned char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  explicit operator bool() const { return data_ != nullptr; }
+  // Memory fresh from the kernel reads as zero.
+  bool zeroWhenFresh() const { return mapped_; }
+
+ private:
+  void release() {
+    if (!data_) return;
+    if (mapped_)
+      munmap(data_, size_);
+    else
+      std::free(data_);
+    data_ = nullptr;
+  }
+  unsigned char* data_{nullptr};
+  std::size_t size_{0};
+  bool mapped_{false};
 };
 
 const cairo_user_data_key_t kPooledMemory{};
@@ -29,22 +105,28 @@ struct PixelMemoryPool::State {
     const std::lock_guard lock(mutex);
     auto best = kept.end();
     for (auto it = kept.begin(); it != kept.end(); ++it)
-      if (it->size >= bytes && it->size <= 2 * bytes && (best == kept.end() || it->size < best->size)) best = it;
+      if (it->size() >= bytes && it->size() <= 2 * bytes && (best == kept.end() || it->size() < best->size())) best = it;
     if (best == kept.end()) return {};
     Buffer found = std::move(*best);
     kept.erase(best);
-    total -= found.size;
+    total -= found.size();
     return found;
   }
 
   void giveBack(Buffer buffer) {
+    // Memory let go goes back to the kernel after the lock is left.
+    std::vector<Buffer> dropped;
     const std::lock_guard lock(mutex);
-    if (buffer.size > byteLimit) return;
-    while (!kept.empty() && (kept.size() >= kMaximumBuffers || total + buffer.size > byteLimit)) {
-      total -= kept.front().size;
+    if (buffer.size() > byteLimit) {
+      dropped.push_back(std::move(buffer));
+      return;
+    }
+    while (!kept.empty() && (kept.size() >= kMaximumBuffers || total + buffer.size() > byteLimit)) {
+      total -= kept.front().size();
+      dropped.push_back(std::move(kept.front()));
       kept.erase(kept.begin());
     }
-    total += buffer.size;
+    total += buffer.size();
     kept.push_back(std::move(buffer));
   }
 
@@ -77,18 +159,32 @@ cairo_surface_t* PixelMemoryPool::makeARGBSurface(int width, int height, std::ui
 
 cairo_surface_t* PixelMemoryPool::makeUnsetARGBSurface(int width, int height) { return make(width, height, nullptr); }
 
-cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_t* wanted) {
-  const std::uint32_t pixel = wanted ? *wanted : 0;
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+cairo_surface_t* PixelMemoryPool::makeA8Surface(int width, int height) {
+  const std::uint32_t clear = 0;
+  return make(width, height, &clear, true);
+}
+
+cairo_surface_t* PixelMemoryPool::makeUnsetA8Surface(int width, int height) { return make(width, height, nullptr, true); }
+
+cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_t* wanted, bool alphaOnly) {
+  const cairo_format_t format = alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
+  // An alpha-only surface is only ever made transparent.
+  const std::uint32_t pixel = wanted && !alphaOnly ? *wanted : 0;
+  const int stride = cairo_format_stride_for_width(format, width);
   const std::size_t bytes = stride > 0 && height > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
-  // ARGB32 rows hold no padding, so the pixels are one run of words.
+  // ARGB32 rows hold no padding, so the pixels are one run of words (filled only with a pixel not 0).
   const auto fill = [bytes, pixel](unsigned char* data) {
     fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), pixel);
   };
-  // Pixels left unset need no clearing whatever their size: a bitmap beyond the pool's bound gets memory
-  // of its own, not cleared (calloc clears memory the allocator reuses), and freed with it.
-  if (bytes < kSmallestPooled || (bytes > state_->byteLimit && wanted)) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  Buffer buffer;
+  bool fresh = false;
+  if (bytes >= kSmallestPooled) {
+    buffer = state_->take(bytes);
+    // A bitmap beyond the pool's bound gets memory of its own too, freed with it.
+    if (!buffer) buffer = Buffer::make(bytes), fresh = true;
+  }
+  if (!buffer) {
+    cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
     if (pixel != 0 && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
       cairo_surface_flush(surface);
       fill(cairo_image_surface_get_data(surface));
@@ -96,29 +192,14 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
     }
     return surface;
   }
-  Buffer buffer = state_->take(bytes);
-  if (buffer.data) {
-    if (!wanted) {
-      // Left as the last bitmap drew it.
-    } else if (pixel == 0) {
-      std::memset(buffer.data.get(), 0, bytes);
-    } else {
-      fill(buffer.data.get());
-    }
-  } else if (!wanted) {
-    buffer.data = std::make_unique_for_overwrite<unsigned char[]>(bytes);
-    buffer.size = bytes;
-  } else if (pixel == 0) {
-    // Value-initialised: zeroed, as a new image surface is.
-    buffer.data = std::make_unique<unsigned char[]>(bytes);
-    buffer.size = bytes;
-  } else {
-    buffer.data = std::make_unique_for_overwrite<unsigned char[]>(bytes);
-    buffer.size = bytes;
-    fill(buffer.data.get());
-  }
-  unsigned char* data = buffer.data.get();
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);
+  // Pixels left unset keep what the memory held (what the last bitmap drew); transparent ones need no
+  // clearing on memory fresh from the kernel.
+  if (wanted && pixel != 0)
+    fill(buffer.data());
+  else if (wanted && !(fresh && buffer.zeroWhenFresh()))
+    std::memset(buffer.data(), 0, bytes);
+  unsigned char* data = buffer.data();
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(data, format, width, height, stride);
   auto memory = std::make_unique<PooledMemory>(PooledMemory{state_, std::move(buffer)});
   const auto release = [](void* p) {
     std::unique_ptr<PooledMemory> back(static_cast<PooledMemory*>(p));
@@ -130,7 +211,7 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   }
   // No room for the user data (out of memory): a surface of cairo's own instead.
   cairo_surface_destroy(surface);
-  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  return cairo_image_surface_create(format, width, height);
 }
 
 void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
@@ -148,6 +229,33 @@ void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::ui
   for (; done < count; ++done) words[done] = pixel;
 }
 
+void PixelMemoryPool::adviseHugePages(void* data, std::size_t bytes) {
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t from = roundUp(at, kHugePage), to = (at + bytes) / kHugePage * kHugePage;
+  if (!data || to <= from) return;
+  // Memory already in (free memory the allocator handed out again) is left as it is.
+  unsigned char resident = 0;
+  if (mincore(reinterpret_cast<void*>(from), pageSize(), &resident) != 0 || (resident & 1) != 0) return;
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+void PixelMemoryPool::adviseHugePages(cairo_surface_t* surface) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return;
+  const int stride = cairo_image_surface_get_stride(surface), height = cairo_image_surface_get_height(surface);
+  if (stride <= 0 || height <= 0) return;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  if (bytes >= kHugePage) adviseHugePages(cairo_image_surface_get_data(surface), bytes);
+}
+
+void PixelMemoryPool::tuneAllocator() {
+#ifdef __GLIBC__
+  // The allocator's own thresholds grow with the largest mapped block freed (up to 32 MB, and twice that
+  // kept free at the heap's top); fixed ones keep large blocks mapped apart and bound the freed memory kept.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
+}
+
 std::size_t PixelMemoryPool::count() const {
   const std::lock_guard lock(state_->mutex);
   return state_->kept.size();
@@ -159,8 +267,9 @@ std::size_t PixelMemoryPool::bytes() const {
 }
 
 void PixelMemoryPool::removeAll() {
+  std::vector<Buffer> dropped;
   const std::lock_guard lock(state_->mutex);
-  state_->kept.clear();
+  dropped.swap(state_->kept);
   state_->total = 0;
 }
 

@@ -1,7 +1,9 @@
 // PixelMemoryPool: the pixel memory of released bitmaps, kept for the next bitmap of a like size, so that
 // drawing one frame after another (a panel shown again, a window redrawn) does not fault fresh pages in
-// each time. Only large bitmaps take part; a few buffers are kept within a byte bound. Thread-safe: a
-// bitmap may be released on another thread than the one that made it.
+// each time. Only large bitmaps (and layers' groups and shadow masks) take part; a few buffers are kept
+// within a byte bound. Buffers of a huge page or more lie on memory mapped on whole huge pages, which the
+// kernel may back with them: a first drawing faults one page in per 2 MB instead of per 4 KB.
+// Thread-safe: a bitmap may be released on another thread than the one that made it.
 #pragma once
 
 #include <cstddef>
@@ -30,24 +32,45 @@ class PixelMemoryPool {
   cairo_surface_t* makeARGBSurface(int width, int height, std::uint32_t pixel);
   // The same with the pixels left as the memory held them, for a drawing that sets every one itself.
   cairo_surface_t* makeUnsetARGBSurface(int width, int height);
+  // A new, fully transparent A8 surface (a shadow's mask), on kept memory when a buffer fits.
+  cairo_surface_t* makeA8Surface(int width, int height);
+  // The same with the pixels left as the memory held them, for a mask whose every pixel is then written.
+  cairo_surface_t* makeUnsetA8Surface(int width, int height);
 
   // Sets `count` words from `words` on to `pixel`, many words a store.
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
+
+  // Asks the kernel to back with huge pages the whole huge pages within `bytes` from `data` that are not
+  // in memory yet: for large pixel memory made elsewhere (cairo's groups and masks, fresh from the
+  // allocator), before it is first drawn into. Nothing held changes; where huge pages are not given,
+  // nothing happens.
+  static void adviseHugePages(void* data, std::size_t bytes);
+  // The same for an image surface's pixels.
+  static void adviseHugePages(cairo_surface_t* surface);
+
+  // Once, as the program starts: memory of 2 MB and more (a large layer's group) is mapped of its own,
+  // where huge pages may back it, and unmapped when freed; smaller memory freed while drawing stays with
+  // the allocator (up to 16 MB free at the top of its heap) for the next drawing, instead of going back
+  // to the kernel to be faulted in again.
+  static void tuneAllocator();
 
   std::size_t count() const;
   std::size_t bytes() const;
   void removeAll();
 
-  static constexpr std::size_t kDefaultByteLimit = 16u << 20;
+  // Enough for a panel's bitmap at scale 2 (a switcher of 200 windows takes 18.6 MB) beside a few small.
+  static constexpr std::size_t kDefaultByteLimit = 24u << 20;
   // Smaller bitmaps come from the allocator as they always did: their memory is reused there.
   static constexpr std::size_t kSmallestPooled = 128u << 10;
   static constexpr std::size_t kMaximumBuffers = 4;
+  // Memory of at least this many bytes is mapped on whole huge pages.
+  static constexpr std::size_t kHugePage = 2u << 20;
 
  private:
   struct State;
   struct PooledMemory;
   // `pixel` null: the pixels are left unset.
-  cairo_surface_t* make(int width, int height, const std::uint32_t* pixel);
+  cairo_surface_t* make(int width, int height, const std::uint32_t* pixel, bool alphaOnly = false);
   std::shared_ptr<State> state_;
 };
 

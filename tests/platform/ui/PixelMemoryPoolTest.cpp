@@ -1,11 +1,14 @@
 // The pixel memory of released bitmaps: a new bitmap on kept memory starts fully transparent whatever the
 // last one held, memory comes back from any thread (and after its pool is gone), and the pool keeps its
-// bound, for bitmaps left unset too; a run of words is filled exactly.
+// bound, for bitmaps left unset too; a panel's bitmap lies on whole huge pages and is kept for the next;
+// a shadow's mask on kept memory starts clear; asking for huge pages under memory leaves what it holds; a
+// run of words is filled exactly.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -87,6 +90,78 @@ TEST(PixelMemoryPool, KeepsItsBoundAndTakesMemoryBackFromAnyThread) {
     late.reset(shortLived.makeARGBSurface(400, 400));
   }
   late.reset();
+}
+
+TEST(PixelMemoryPool, APanelsBitmapLiesOnHugePagesAndIsKeptForTheNext) {
+  // The switcher's panel at scale 2 (18.6 MB): within the shared pool's bound.
+  const int width = 2676, height = 1742;
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  struct Case {
+    const char* name;
+    std::uint32_t pixel;
+    bool unset;
+  };
+  const Case cases[] = {{"transparent", 0, false}, {"filled", 0xff204060u, false}, {"left unset", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pool.removeAll();
+    Surface first(c.unset ? pool.makeUnsetARGBSurface(width, height) : pool.makeARGBSurface(width, height, c.pixel));
+    ASSERT_EQ(cairo_surface_status(first.get()), CAIRO_STATUS_SUCCESS);
+    unsigned char* memory = cairo_image_surface_get_data(first.get());
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % PixelMemoryPool::kHugePage, 0u);
+    if (!c.unset) {
+      const auto* words = reinterpret_cast<const std::uint32_t*>(memory);
+      const std::size_t count = static_cast<std::size_t>(width) * height;
+      EXPECT_EQ(words[0], c.pixel);
+      EXPECT_EQ(words[count / 2], c.pixel);
+      EXPECT_EQ(words[count - 1], c.pixel);
+    }
+    // Drawn over, let go, and taken again by a like bitmap: cleared (or left as drawn when unset).
+    std::memset(memory, 0x5a, static_cast<std::size_t>(width) * height * 4);
+    cairo_surface_mark_dirty(first.get());
+    first.reset();
+    EXPECT_EQ(pool.count(), 1u);
+    Surface second(c.unset ? pool.makeUnsetARGBSurface(width, height) : pool.makeARGBSurface(width, height, c.pixel));
+    EXPECT_EQ(cairo_image_surface_get_data(second.get()), memory);
+    const auto* words = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(second.get()));
+    EXPECT_EQ(words[width * 7 + 3], c.unset ? 0x5a5a5a5au : c.pixel);
+  }
+  pool.removeAll();
+  EXPECT_EQ(pool.bytes(), 0u);
+}
+
+TEST(PixelMemoryPool, AShadowMaskOnKeptMemoryStartsClear) {
+  // A panel's shadow mask (A8, 4.8 MB, rows padded to four bytes) takes the memory of a bitmap let go.
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  Surface bitmap(pool.makeUnsetARGBSurface(1100, 1100));
+  unsigned char* memory = cairo_image_surface_get_data(bitmap.get());
+  std::memset(memory, 0x5a, 1100u * 1100u * 4u);
+  bitmap.reset();
+  Surface mask(pool.makeA8Surface(2711, 1778));
+  ASSERT_EQ(cairo_surface_status(mask.get()), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_format(mask.get()), CAIRO_FORMAT_A8);
+  EXPECT_EQ(cairo_image_surface_get_data(mask.get()), memory);
+  const int stride = cairo_image_surface_get_stride(mask.get());
+  const std::vector<unsigned char> zero(static_cast<std::size_t>(stride) * 1778, 0);
+  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(mask.get()), zero.data(), zero.size()), 0) << "padding included";
+}
+
+TEST(PixelMemoryPool, AskingForHugePagesLeavesThePixelsAsTheyAre) {
+  // cairo's own surfaces: fresh (never written) and drawn into, on and off huge-page boundaries.
+  for (const bool drawn : {false, true}) {
+    SCOPED_TRACE(drawn ? "drawn" : "fresh");
+    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1500, 1000));
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(s.get())) * 1000;
+    if (drawn)
+      for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<unsigned char>(i * 7 + i / 4096);
+    const std::vector<unsigned char> before(data, data + bytes);
+    PixelMemoryPool::adviseHugePages(s.get());
+    PixelMemoryPool::adviseHugePages(data + 4097, bytes - 4097);
+    EXPECT_EQ(std::memcmp(data, before.data(), bytes), 0);
+  }
+  PixelMemoryPool::adviseHugePages(static_cast<cairo_surface_t*>(nullptr));
 }
 
 TEST(PixelMemoryPool, FillWordsSetsEveryWordOfTheRunAndNoOther) {

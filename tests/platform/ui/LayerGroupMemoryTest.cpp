@@ -1,0 +1,174 @@
+// A transparency layer's group on pooled memory: a large layer under a clip of one rectangle on whole
+// device pixels is drawn on memory of the pixel pool, and gives the bytes cairo's own group gives, at
+// scale 1 and 2, faded, nested (a group with its own device offset as the target), on a target whose
+// surface has a device offset, and drawn over a target that holds pixels; its memory goes back to the
+// pool for the next layer.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Path.h"
+#include "platform/ui/PixelMemoryPool.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+struct SurfaceRelease {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+
+struct Case {
+  const char* name;
+  double scale;
+  Rect bounds;   // the layer's, in points
+  double alpha;  // the finished layer's
+  bool nested;   // drawn inside a second large layer
+  bool drawnUnder;  // the target holds pixels before the layer
+  double deviceOffset;  // of the target's surface, in pixels
+};
+
+// What is drawn in a layer: antialiased shapes that reach its edges, the first onto a clear group (which
+// cairo sets by a road of its own), blended over one another.
+void drawContent(cairo_t* cr, const Rect& b) {
+  cairo_set_source_rgba(cr, 0.55, 0.56, 0.6, 0.52);
+  cairo_arc(cr, b.minX() + b.width() * 0.3, b.minY() + b.height() * 0.7, b.height() * 0.33, 0, 6.283185307179586);
+  cairo_fill(cr);
+  cairo_set_source_rgba(cr, 0.2, 0.4, 0.9, 0.85);
+  cairo_rectangle(cr, b.minX() - 5, b.minY() - 5, b.width() * 0.7, b.height() * 0.6);
+  cairo_fill(cr);
+  cairo_set_source_rgba(cr, 0.9, 0.3, 0.1, 0.5);
+  cairo_arc(cr, b.midX() + 13.3, b.midY() + 7.7, b.height() * 0.45, 0, 6.283185307179586);
+  cairo_fill(cr);
+  cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 1);
+  cairo_set_line_width(cr, 1.3);
+  cairo_move_to(cr, b.minX() + 0.25, b.maxY() - 3.6);
+  cairo_line_to(cr, b.maxX() - 0.75, b.minY() + 2.2);
+  cairo_stroke(cr);
+}
+
+// The reference: cairo's own groups.
+void drawWithCairo(cairo_t* cr, const Case& c) {
+  cairo_scale(cr, c.scale, c.scale);
+  if (c.drawnUnder) {
+    cairo_set_source_rgba(cr, 0.3, 0.8, 0.4, 0.7);
+    cairo_paint(cr);
+  }
+  const Rect outer{c.bounds.minX() - 20, c.bounds.minY() - 15, c.bounds.width() + 60, c.bounds.height() + 40};
+  if (c.nested) {
+    cairo_save(cr);
+    cairo_rectangle(cr, outer.minX(), outer.minY(), outer.width(), outer.height());
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    cairo_set_source_rgba(cr, 0.95, 0.95, 0.2, 0.4);
+    cairo_paint(cr);
+  }
+  cairo_save(cr);
+  cairo_rectangle(cr, c.bounds.minX(), c.bounds.minY(), c.bounds.width(), c.bounds.height());
+  cairo_clip(cr);
+  cairo_push_group(cr);
+  drawContent(cr, c.bounds);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, c.alpha);
+  cairo_restore(cr);
+  if (c.nested) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+}
+
+void drawWithContext(GraphicsContext& ctx, const Case& c) {
+  if (c.drawnUnder) {
+    cairo_t* cr = ctx.cairo();
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 0.3, 0.8, 0.4, 0.7);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  const Rect outer{c.bounds.minX() - 20, c.bounds.minY() - 15, c.bounds.width() + 60, c.bounds.height() + 40};
+  if (c.nested) {
+    ctx.beginTransparencyLayer(outer);
+    cairo_t* cr = ctx.cairo();
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 0.95, 0.95, 0.2, 0.4);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  ctx.saveGState();
+  ctx.setAlpha(c.alpha);
+  ctx.beginTransparencyLayer(c.bounds);
+  drawContent(ctx.cairo(), c.bounds);
+  ctx.endTransparencyLayer();
+  ctx.restoreGState();
+  if (c.nested) ctx.endTransparencyLayer();
+}
+
+TEST(LayerGroupMemory, ALayerOnPooledMemoryGivesTheBytesOfCairosGroup) {
+  // Layers of 2 MB of pixels and more (those below stay on cairo's own groups).
+  const Case cases[] = {
+      {"at scale 2", 2, {40, 30, 700, 420}, 1, false, false, 0},
+      {"at scale 1", 1, {41, 30, 1000, 640}, 1, false, false, 0},
+      {"faded", 2, {12, 8, 720, 400}, 0.55, false, false, 0},
+      {"nested in a second layer", 2, {60, 50, 640, 420}, 1, true, false, 0},
+      {"over what the target holds", 2, {20, 20, 700, 420}, 0.8, false, true, 0},
+      {"on a target with a device offset", 2, {20, 20, 700, 420}, 1, true, true, -37},
+  };
+  const int width = 1700, height = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PixelMemoryPool::shared().removeAll();
+    Surface expected(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    Surface drawn(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    for (cairo_surface_t* s : {expected.get(), drawn.get()}) cairo_surface_set_device_offset(s, c.deviceOffset, c.deviceOffset);
+    {
+      cairo_t* cr = cairo_create(expected.get());
+      drawWithCairo(cr, c);
+      cairo_destroy(cr);
+    }
+    {
+      cairo_t* cr = cairo_create(drawn.get());
+      cairo_scale(cr, c.scale, c.scale);
+      {
+        GraphicsContext ctx(cr, c.scale, Appearance::aqua);
+        drawWithContext(ctx, c);
+      }
+      cairo_destroy(cr);
+    }
+    cairo_surface_flush(expected.get());
+    cairo_surface_flush(drawn.get());
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(drawn.get())) * height;
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.get()), cairo_image_surface_get_data(drawn.get()), bytes), 0);
+    // The layer's group was drawn on the pool's memory, which it gave back.
+    EXPECT_GE(PixelMemoryPool::shared().bytes(), PixelMemoryPool::kHugePage);
+  }
+  PixelMemoryPool::shared().removeAll();
+}
+
+TEST(LayerGroupMemory, ABitmapsLayerGivesTheBytesOfCairosGroup) {
+  // The window's road: a bitmap at scale 2, its context drawing a layer over a fill.
+  PixelMemoryPool::shared().removeAll();
+  const Case c{"bitmap", 2, {30, 24, 760, 460}, 0.9, false, true, 0};
+  Bitmap drawn(Size{850, 520}, 2);
+  {
+    GraphicsContext ctx(drawn);
+    drawWithContext(ctx, c);
+  }
+  Surface expected(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, drawn.pixelWidth(), drawn.pixelHeight()));
+  cairo_t* cr = cairo_create(expected.get());
+  drawWithCairo(cr, c);
+  cairo_destroy(cr);
+  cairo_surface_flush(expected.get());
+  cairo_surface_flush(drawn.surface());
+  const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(expected.get())) * drawn.pixelHeight();
+  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.get()), cairo_image_surface_get_data(drawn.surface()), bytes), 0);
+  EXPECT_GE(PixelMemoryPool::shared().count(), 1u);
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui
