@@ -115,6 +115,21 @@ platform::Expected<std::map<std::string, AXValue, std::less<>>, AXError> AXUIEle
   return values;
 }
 
+platform::Expected<std::vector<AXValue>, AXError> AXUIElement::attributeValuesInOrder(std::span<const std::string> names) const {
+  if (auto checked = requireElementType(); !checked) return platform::unexpected(checked.error());
+  auto* ax = accessibility();
+  if (!ax) return platform::unexpected(kNoAccessibility);
+  std::vector<AXValue> answers;
+  AXError error = ax->copyAttributes(element(), names, answers);
+  if (error != AXError::success) return platform::unexpected(error);
+  answers.resize(names.size());
+  for (AXValue& answer : answers) {
+    answer = AXValueCoding::decode(std::move(answer));
+    if (answer.is<AXError>()) answer = AXValue{};
+  }
+  return answers;
+}
+
 platform::Expected<std::int64_t, AXError> AXUIElement::attributeValueCount(std::string_view name) const {
   if (auto checked = requireElementType(); !checked) return platform::unexpected(checked.error());
   auto* ax = accessibility();

@@ -106,6 +106,10 @@ class AXUIElement {
       std::span<const std::string> names) const;
   platform::Expected<std::map<std::string, AXValue, std::less<>>, AXError> attributeValues(
       std::span<const std::string> names, const AXCopyMultipleAttributesFunction& copy) const;
+  // The same exchange answered in the names' order, each value decoded, or none where its read failed:
+  // for a reader that knows its names' places, as the switcher's of each window at every opening, without
+  // a map made and searched for every element.
+  platform::Expected<std::vector<AXValue>, AXError> attributeValuesInOrder(std::span<const std::string> names) const;
 
   // The number of values of a list attribute, and up to `maxValues` of them from `index`, each one exchange.
   platform::Expected<std::int64_t, AXError> attributeValueCount(std::string_view name) const;

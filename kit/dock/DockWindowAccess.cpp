@@ -1,6 +1,8 @@
 #include "kit/dock/DockWindowAccess.h"
 
-#include <map>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "kit/windows/WindowActivator.h"
 #include "platform/Platform.h"
@@ -17,13 +19,6 @@ namespace {
 platform::RunningApplicationRef runningApplication(pid_t pid) {
   if (!Platform::installed() || !Platform::current().workspace) return nullptr;
   return Platform::current().workspace->runningApplication(pid);
-}
-
-template <typename T>
-std::optional<T> valueOf(const std::map<std::string, AXValue, std::less<>>& values, const char* name) {
-  auto found = values.find(name);
-  if (found == values.end()) return std::nullopt;
-  return AXBridge<T>::from(found->second);
 }
 
 }  // namespace
@@ -68,14 +63,19 @@ std::optional<AXUIElement> LiveDockWindowAccess::focusedWindow(pid_t pid) {
 DockWindowAttributes LiveDockWindowAccess::attributes(const AXUIElement& window) {
   AXTimeoutPolicy::setTimeout(AXTimeoutPolicy::shortTimeout, window);
   DockWindowAttributes out;
-  auto values = window.attributeValues(dockWindowAttributeNames());
+  // In the order of dockWindowAttributeNames().
+  auto values = window.attributeValuesInOrder(dockWindowAttributeNames());
   if (!values) return out;
-  out.role = valueOf<std::string>(*values, "AXRole");
-  out.subrole = valueOf<std::string>(*values, "AXSubrole");
-  out.title = valueOf<std::string>(*values, "AXTitle");
-  out.size = valueOf<platform::Size>(*values, "AXSize");
-  if (auto minimized = values->find("AXMinimized"); minimized != values->end())
-    if (const bool* b = minimized->second.get<bool>()) out.isMinimized = *b;
+  auto& v = *values;
+  auto text = [&v](std::size_t i) -> std::optional<std::string> {
+    if (std::string* s = std::get_if<std::string>(&v[i].v)) return std::move(*s);
+    return std::nullopt;
+  };
+  out.role = text(0);
+  out.subrole = text(1);
+  out.title = text(2);
+  out.size = AXBridge<platform::Size>::from(v[3]);
+  if (const bool* b = v[4].get<bool>()) out.isMinimized = *b;
   return out;
 }
 

@@ -46,16 +46,19 @@ std::vector<std::pair<std::uint32_t, std::int32_t>> parsedEntries(pid_t excludin
   auto list = platform::Platform::current().windowServer->sharedWindowList(platform::WindowListOption::excludeDesktopElements,
                                                                            platform::kNullWindowID);
   if (!list) return entries;
+  // The keys made once: a long one would be allocated at each look-up, for every entry of every read.
+  static const std::string numberKey = platform::WindowKey::number, ownerKey = platform::WindowKey::ownerPID,
+                           layerKey = platform::WindowKey::layer, onscreenKey = platform::WindowKey::isOnscreen;
   for (const auto& entry : *list) {
-    auto number = [&](const char* key) -> std::optional<std::int64_t> {
+    auto number = [&](const std::string& key) -> std::optional<std::int64_t> {
       auto it = entry.find(key);
       return it == entry.end() ? std::nullopt : it->second.integer();
     };
-    auto window = number(platform::WindowKey::number);
-    auto owner = number(platform::WindowKey::ownerPID);
-    auto layer = number(platform::WindowKey::layer);
+    auto window = number(numberKey);
+    auto owner = number(ownerKey);
+    auto layer = number(layerKey);
     if (!window || !owner || !layer || *layer != 0 || *owner == excluding) continue;
-    auto onScreen = entry.find(platform::WindowKey::isOnscreen);
+    auto onScreen = entry.find(onscreenKey);
     const bool shown = onScreen != entry.end() && onScreen->second.boolean().value_or(false);
     (shown ? entries : offScreen).emplace_back(static_cast<std::uint32_t>(*window), static_cast<std::int32_t>(*owner));
   }
@@ -113,6 +116,21 @@ void SwitcherRecencyTracker::stop() {
 }
 
 void SwitcherRecencyTracker::seedFromWindowServer() { order_.seed(seedList(ownPID_)); }
+
+void SwitcherRecencyTracker::seedFromWindows(const std::vector<SwitcherServerWindow>& windows) {
+  order_.seed(seedList(windows, ownPID_));
+}
+
+std::vector<std::pair<std::uint32_t, std::int32_t>> SwitcherRecencyTracker::seedList(
+    const std::vector<SwitcherServerWindow>& windows, pid_t excluding) {
+  std::vector<std::pair<std::uint32_t, std::int32_t>> entries, offScreen;
+  for (const SwitcherServerWindow& w : windows) {
+    if (w.layer != 0 || w.pid == excluding) continue;
+    (w.isOnScreen ? entries : offScreen).emplace_back(w.windowID, w.pid);
+  }
+  entries.insert(entries.end(), offScreen.begin(), offScreen.end());
+  return entries;
+}
 
 void SwitcherRecencyTracker::observe(pid_t pid) {
   if (pid == ownPID_ || registrations_.count(pid)) return;

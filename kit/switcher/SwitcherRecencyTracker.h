@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/switcher/SwitcherRecencyOrder.h"
+#include "kit/switcher/SwitcherServerWindow.h"
 #include "platform/ax/AXElement.h"
 #include "platform/ax/AXObserver.h"
 #include "platform/foundation/ObserverToken.h"
@@ -31,6 +32,8 @@ class SwitcherRecencyProviding {
   virtual void start() = 0;
   virtual void stop() = 0;
   virtual void seedFromWindowServer() = 0;
+  // The same from a list of the window server already read.
+  virtual void seedFromWindows(const std::vector<SwitcherServerWindow>& windows) = 0;
   virtual void prune(const std::set<std::uint32_t>& keeping) = 0;
   // Called after each recorded focus change with the process of the window that took focus.
   std::function<void(std::int32_t pid)> onWindowFocused;
@@ -54,6 +57,7 @@ class SwitcherRecencyTracker final : public SwitcherRecencyProviding {
   void stop() override;
   // Adds the windows and applications of the current window list not yet known, behind the known ones.
   void seedFromWindowServer() override;
+  void seedFromWindows(const std::vector<SwitcherServerWindow>& windows) override;
   void prune(const std::set<std::uint32_t>& keeping) override { order_.prune(keeping); }
 
   bool isStarted() const { return !workspaceObservers_.empty(); }
@@ -62,6 +66,8 @@ class SwitcherRecencyTracker final : public SwitcherRecencyProviding {
   // The layer-0 windows of the window server as (window, process): on-screen front to back, then the
   // others; without the given process.
   static std::vector<std::pair<std::uint32_t, std::int32_t>> seedList(pid_t excluding);
+  static std::vector<std::pair<std::uint32_t, std::int32_t>> seedList(const std::vector<SwitcherServerWindow>& windows,
+                                                                      pid_t excluding);
 
  private:
   struct Registration {

@@ -238,13 +238,19 @@ platform::Task<void> SwitcherService::runRead(std::weak_ptr<SwitcherService> wea
     generation = self->sessionGeneration_;
     source = self->deps_.source;
   }
-  SwitcherWindowSnapshot listing = co_await source->refresh(std::move(pids), std::move(opening));
+  // The opening's record stays here too, for the seed below. Called first, then awaited: g++ 12 destroys
+  // by-value arguments twice when the call sits inside a co_await, and a copied pointer must go once.
+  std::shared_ptr<SwitcherOpeningReads> reads = opening;
+  platform::Task<SwitcherWindowSnapshot> reading = source->refresh(std::move(pids), std::move(reads));
+  SwitcherWindowSnapshot listing = co_await std::move(reading);
   const bool cancelled = co_await platform::isCancelled();
   if (cancelled) co_return;
   auto self = weak.lock();
   if (!self || !self->isRunning_) co_return;
   if (self->deps_.recency) {
-    self->deps_.recency->seedFromWindowServer();
+    // An opening's reads and seeds all go by the window list its first read took.
+    if (opening && opening->serverWindows) self->deps_.recency->seedFromWindows(*opening->serverWindows);
+    else self->deps_.recency->seedFromWindowServer();
     std::set<std::uint32_t> ids;
     for (const auto& item : listing.items) {
       if (item.window.windowID) ids.insert(*item.window.windowID);

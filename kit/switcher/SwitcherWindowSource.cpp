@@ -95,19 +95,24 @@ std::vector<SwitcherServerWindow> LiveSwitcherWindowSource::liveServerWindowList
   auto list = platform::Platform::current().windowServer->sharedWindowList(platform::WindowListOption::excludeDesktopElements,
                                                                            platform::kNullWindowID);
   if (!list) return out;
+  // The keys made once: a key too long to sit in a string's own room would be allocated at each look-up,
+  // four for each of a few hundred entries at every read.
+  static const std::string numberKey = platform::WindowKey::number, ownerKey = platform::WindowKey::ownerPID,
+                           layerKey = platform::WindowKey::layer, onscreenKey = platform::WindowKey::isOnscreen;
+  out.reserve(list->size());
   for (const auto& entry : *list) {
-    auto integer = [&](const char* key) -> std::optional<std::int64_t> {
+    auto integer = [&](const std::string& key) -> std::optional<std::int64_t> {
       auto it = entry.find(key);
       return it == entry.end() ? std::nullopt : it->second.integer();
     };
-    auto number = integer(platform::WindowKey::number);
-    auto owner = integer(platform::WindowKey::ownerPID);
+    auto number = integer(numberKey);
+    auto owner = integer(ownerKey);
     if (!number || !owner) continue;
     SwitcherServerWindow w;
     w.windowID = static_cast<std::uint32_t>(*number);
     w.pid = static_cast<std::int32_t>(*owner);
-    w.layer = static_cast<int>(integer(platform::WindowKey::layer).value_or(0));
-    if (auto it = entry.find(platform::WindowKey::isOnscreen); it != entry.end())
+    w.layer = static_cast<int>(integer(layerKey).value_or(0));
+    if (auto it = entry.find(onscreenKey); it != entry.end())
       w.isOnScreen = it->second.boolean().value_or(false);
     out.push_back(w);
   }
@@ -135,7 +140,12 @@ platform::Task<SwitcherWindowSnapshot> LiveSwitcherWindowSource::refresh(std::op
 
   WorkspaceSpacesService* spaces = ops_.spaces();
   std::vector<SwitcherServerWindow> serverWindows;
-  if (spaces) serverWindows = ops_.serverWindowList();
+  if (spaces && opening && opening->serverWindows) {
+    serverWindows = *opening->serverWindows;
+  } else if (spaces) {
+    serverWindows = ops_.serverWindowList();
+    if (opening) opening->serverWindows = serverWindows;
+  }
 
   std::vector<std::int32_t> toRead;
   if (!pids) {

@@ -25,21 +25,13 @@
 #include "kit/dock/DockPreviewCardAction.h"
 #include "kit/dock/DockWindowAccess.h"
 #include "kit/dock/DockWindowCatalog.h"
+#include "kit/switcher/SwitcherServerWindow.h"
 #include "kit/switcher/SwitcherSession.h"
 #include "kit/windows/Window.h"
 #include "kit/workspaces/WorkspaceSpacesService.h"
 #include "platform/runloop/Task.h"
 
 namespace quillmere {
-
-// One entry of the window server's list.
-struct SwitcherServerWindow {
-  std::uint32_t windowID{0};
-  std::int32_t pid{0};
-  int layer{0};            // 0 when the entry has none
-  bool isOnScreen{false};  // false when the entry has none
-  friend bool operator==(const SwitcherServerWindow&, const SwitcherServerWindow&) = default;
-};
 
 struct SwitcherRunningApp {
   std::int32_t pid{0};
@@ -57,9 +49,12 @@ struct SwitcherUnresponsiveApps {
 
 // The applications one opening of the switcher has read: a read handed the record skips them, leaving
 // their windows as that opening's earlier read left them, and adds each application it reads. An opening
-// makes its own record, so nothing read for one opening stands in for a read of the next.
+// makes its own record, so nothing read for one opening stands in for a read of the next. The window
+// server's list its first read took serves its later reads (each application's windows on other
+// desktops) and the recency order's seed after each: an opening copies the server's whole list once.
 struct SwitcherOpeningReads {
   std::set<std::int32_t> readPIDs;
+  std::optional<std::vector<SwitcherServerWindow>> serverWindows;
 };
 
 // What the cache holds now: the items application by application in the running applications' order,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/foundation/SharedStateResets.h"
 
@@ -53,11 +54,20 @@ std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int cx, int cy) {
   return {l, t, r, b};
 }
 
-std::array<int, 4> repeatsAround(cairo_surface_t* surface, int cx, int cy) {
-  const PixelRows pixels(surface);
+namespace {
+
+// The repeats last measured on a surface, kept with it: a finished layer's pixels do not change, and its
+// first composing and the first reuse of its kept pixels ask for them alike, about a full-frame panel's
+// worth of row comparisons each.
+struct MeasuredRepeats {
+  const unsigned char* data{nullptr};
+  int w{0}, h{0}, stride{0};
+  std::array<int, 4> repeats{};  // {c0, c1, r0, r1}
+};
+const cairo_user_data_key_t kMeasuredRepeats{};
+
+std::array<int, 4> measureRepeats(const PixelRows& pixels, int cx, int cy) {
   const int w = pixels.w, h = pixels.h;
-  const unsigned char* data = pixels.data;
-  if (!data || cx < 0 || cy < 0 || cx >= w || cy >= h) return {};
   auto row = [&pixels](int y) { return pixels.row(y); };
   const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
   // The rows alike the middle one, whole.
@@ -81,6 +91,29 @@ std::array<int, 4> repeatsAround(cairo_surface_t* surface, int cx, int cy) {
     l = left, r = right;
   }
   return {l, r, t, b};
+}
+
+}  // namespace
+
+std::array<int, 4> repeatsAround(cairo_surface_t* surface, int cx, int cy) {
+  const PixelRows pixels(surface);
+  const int w = pixels.w, h = pixels.h;
+  const unsigned char* data = pixels.data;
+  if (!data || cx < 0 || cy < 0 || cx >= w || cy >= h) return {};
+  // Measured from any pixel inside the repeats, they come out the same: the rows alike that pixel's row
+  // are those alike the middle one, and each row's run through it is the run through the middle column.
+  if (const auto* known = static_cast<const MeasuredRepeats*>(cairo_surface_get_user_data(surface, &kMeasuredRepeats));
+      known && known->data == data && known->w == w && known->h == h && known->stride == pixels.stride) {
+    const std::array<int, 4>& r = known->repeats;
+    if (cx >= r[0] && cx < r[1] && cy >= r[2] && cy < r[3]) return r;
+  }
+  std::array<int, 4> found = measureRepeats(pixels, cx, cy);
+  auto kept = std::make_unique<MeasuredRepeats>(MeasuredRepeats{data, w, h, pixels.stride, found});
+  if (cairo_surface_set_user_data(surface, &kMeasuredRepeats, kept.get(),
+                                  [](void* p) { std::unique_ptr<MeasuredRepeats>(static_cast<MeasuredRepeats*>(p)); }) ==
+      CAIRO_STATUS_SUCCESS)
+    (void)kept.release();
+  return found;
 }
 
 LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface) {

@@ -1,6 +1,7 @@
 // The switcher's window source with the full flavour's desktop service on the simulated desktop: windows
 // on other desktops join the listing once, small ones stay out, choosing one brings it back from its
-// desktop; a vanished window is not alive; a slow application is left alone for a while.
+// desktop; an opening's reads take the window list once; a vanished window is not alive; a slow
+// application is left alone for a while.
 #include <gtest/gtest.h>
 
 #include "FullKitFixture.h"
@@ -122,6 +123,34 @@ TEST_F(SwitcherWindowSourceTest, ASlowApplicationKeepsItsWindowsAndIsSkippedForT
   loop.advance(platform::seconds(5));
   EXPECT_EQ(refresh().items.size(), 2u);
   EXPECT_FALSE(source.unresponsive().skippedUntil.contains(slow));
+}
+
+TEST_F(SwitcherWindowSourceTest, AnOpeningsReadsTakeTheWindowListOnceAndFindOtherDesktopsWindowsInIt) {
+  int lists = 0;
+  LiveSwitcherWindowSource::Operations operations = LiveSwitcherWindowSource::Operations::live();
+  operations.serverWindowList = [&lists] {
+    ++lists;
+    return LiveSwitcherWindowSource::liveServerWindowList();
+  };
+  LiveSwitcherWindowSource counted(operations);
+  const pid_t notes = launch("com.example.notes");
+  openTitled(notes, "Draft", Rect(100, 100, 600, 400));
+  const pid_t mail = launch("com.example.mail");
+  openTitled(mail, "Inbox", Rect(300, 200, 600, 400));
+  toOtherDesktop(openTitled(mail, "Away", Rect(150, 150, 500, 300)));
+
+  // The opening's first read, of the front application, takes the list; its full read finds the other
+  // application's window on the other desktop in that list.
+  const auto opening = std::make_shared<SwitcherOpeningReads>();
+  runTask(loop, counted.refresh(std::vector<std::int32_t>{notes}, opening));
+  EXPECT_EQ(lists, 1);
+  const SwitcherWindowSnapshot full = runTask(loop, counted.refresh(std::nullopt, opening)).value_or(SwitcherWindowSnapshot{});
+  EXPECT_EQ(lists, 1);
+  EXPECT_EQ(titles(full.items), (std::vector<std::string>{"Draft", "Inbox", "Away*"}));
+
+  // A read outside the opening, like the next opening's, takes the list afresh.
+  runTask(loop, counted.refresh(std::nullopt));
+  EXPECT_EQ(lists, 2);
 }
 
 TEST_F(SwitcherWindowSourceTest, ARefreshOfApplicationsThatDoNotRunReadsNothing) {
