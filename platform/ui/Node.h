@@ -43,6 +43,9 @@ struct UpdatePass {
   std::vector<std::function<void()>> after;
   bool initialMount{false};
   uint64_t id{0};
+  // An .animation(_:value:) modifier saw its value change in this pass: only then may one override the
+  // transaction for its subtree.
+  bool animationValueChanged{false};
 };
 
 // An animated value of a node: where it was when the change happened and where it goes.
@@ -138,6 +141,7 @@ class Node {
     kLazyContent = 16,     // mounts its elements as a scroll view brings them within reach
     kSpacer = 32,          // a spacer
     kZIndex = 64,          // sets a z-index
+    kRepresentedView = 128,  // shows a platform view
   };
   virtual unsigned traits() const { return 0; }
   // Whether a node mounted in this subtree (this one included) has the trait.
@@ -236,6 +240,8 @@ class Node {
   virtual bool transactionOverride(const UpdatePass& /*pass*/, std::optional<Animation>& /*out*/) const {
     return false;
   }
+  // Whether transactionOverride may answer true whatever the pass (a .transaction modifier).
+  virtual bool overridesEveryTransaction() const { return false; }
 
   // Helpers for subclasses.
   void reconcile(std::span<const Element> elements, const EnvironmentValues& env, UpdatePass& pass);
@@ -353,6 +359,8 @@ class Node {
   int depth_{0};
   View view_;
   EnvironmentValues env_;
+  // The display scale of env_ (at least 1), which every placement snaps to.
+  double scale_{1};
   std::vector<std::unique_ptr<Node>> children_;
   Animated<Rect> frame_;
   bool placed_{false};
@@ -364,6 +372,11 @@ class Node {
   bool removing_{false};
   bool readsPlace_{false};
   bool sizeIsChilds_{false};
+  // Set while update() runs from receive or refresh, which invalidate this node's layout (and its
+  // ancestors') right after: an invalidation from below stops short of it.
+  bool updating_{false};
+  // Whether an ancestor overrides every transaction (see overridesEveryTransaction).
+  bool transactionOverrideAbove_{false};
   // While a LayoutScope holds the node: kContaining, and kContained once an invalidation stopped here.
   enum Containment : uint8_t { kNotContaining, kContaining, kContained };
   Containment containment_{kNotContaining};
@@ -371,7 +384,7 @@ class Node {
   Duration subtreeAnimatingUntil_{0};
   void countTraits(int delta);
   // How many nodes of this subtree, this one included, have each trait (by the trait's bit).
-  std::array<int, 7> traitCounts_{};
+  std::array<int, 8> traitCounts_{};
   // The running insertion or removal transition; held apart, as few nodes ever run one and every node
   // is made and measured (a smaller node is quicker to make).
   struct TransitionState {
