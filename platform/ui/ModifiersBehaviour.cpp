@@ -125,6 +125,7 @@ void AnimationNode::onUpdate(UpdatePass& pass) {
   if (!p.equal(last_, p.value)) {
     last_ = p.value;
     firedPass_ = pass.id;
+    pass.animationValueChanged = true;
   }
 }
 

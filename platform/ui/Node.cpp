@@ -39,11 +39,13 @@ void Node::mount(ViewHost& host, Node* parent, const Element& element, const Env
   host_ = &host;
   parent_ = parent;
   depth_ = parent ? parent->depth_ + 1 : 0;
+  transactionOverrideAbove_ = parent && (parent->transactionOverrideAbove_ || parent->overridesEveryTransaction());
   key_ = element.key;
   view_ = element.view;
   kind_ = view_.impl().kind();
   if (const Identity* id = view_.impl().explicitIdentity()) explicitId_ = *id;
   env_ = env;
+  scale_ = std::max(1.0, env_.get(env::displayScale));
   host.registerNode(*this);
   countTraits(1);
   const uint64_t marks = marks_;
@@ -54,11 +56,16 @@ void Node::mount(ViewHost& host, Node* parent, const Element& element, const Env
 void Node::receive(const View& view, const EnvironmentValues& env, UpdatePass& pass) {
   if (view_.implPointer() == view.implPointer() && env_.identical(env) && !dirty_) return;
   view_ = view;
-  env_ = env;
+  if (!env_.identical(env)) {
+    env_ = env;
+    scale_ = std::max(1.0, env_.get(env::displayScale));
+  }
   sizeCache_.clear();
   guideCache_.clear();
   const uint64_t marks = marks_;
+  updating_ = true;
   update(pass);
+  updating_ = false;
   if (dirty_) settle(marks);
   invalidateLayout();
 }
@@ -75,7 +82,9 @@ void Node::refresh(UpdatePass& pass) {
   sizeCache_.clear();
   guideCache_.clear();
   const uint64_t marks = marks_;
+  updating_ = true;
   update(pass);
+  updating_ = false;
   settle(marks);
   invalidateLayout();
 }
@@ -109,7 +118,9 @@ void Node::noteReadsPlace() {
 }
 
 std::optional<Animation> Node::animationFor(const UpdatePass& pass) const {
-  for (const Node* n = this; n; n = n->parent_) {
+  // Most nodes have no node above them that could override the pass's transaction.
+  const bool mayOverride = pass.animationValueChanged || transactionOverrideAbove_ || overridesEveryTransaction();
+  for (const Node* n = mayOverride ? this : nullptr; n; n = n->parent_) {
     std::optional<Animation> out;
     if (n->transactionOverride(pass, out)) return pass.transaction.disablesAnimations ? std::nullopt : out;
   }
@@ -371,7 +382,7 @@ void Node::layoutContents(Size size, UpdatePass* pass) {
 static double snap(double v, double scale) { return std::round(v * scale) / scale; }
 
 void Node::place(const Rect& frameIn, UpdatePass* pass) {
-  const double scale = std::max(1.0, env_.get(env::displayScale));
+  const double scale = scale_;
   const double x0 = snap(frameIn.minX(), scale), y0 = snap(frameIn.minY(), scale);
   const double x1 = snap(frameIn.minX() + frameIn.width(), scale), y1 = snap(frameIn.minY() + frameIn.height(), scale);
   const Rect f{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
@@ -394,6 +405,8 @@ Rect Node::presentedFrame() const { return frame_.valueAt(now(), lerpRect); }
 
 void Node::invalidateLayout() {
   for (Node* n = this; n; n = n->parent_) {
+    // An ancestor in the middle of its own update invalidates itself and those above it when it ends.
+    if (n != this && n->updating_) return;
     n->sizeCache_.clear();
     n->guideCache_.clear();
     n->layoutValid_ = false;

@@ -43,6 +43,9 @@ struct UpdatePass {
   std::vector<std::function<void()>> after;
   bool initialMount{false};
   uint64_t id{0};
+  // An .animation(_:value:) modifier saw its value change in this pass: only then may one override the
+  // transaction for its subtree.
+  bool animationValueChanged{false};
 };
 
 // An animated value of a node: where it was when the change happened and where it goes.
@@ -138,6 +141,7 @@ class Node {
     kLazyContent = 16,     // mounts its elements as a scroll view brings them within reach
     kSpacer = 32,          // a spacer
     kZIndex = 64,          // sets a z-index
+    kRepresentedView = 128,  // shows a platform view
   };
   virtual unsigned traits() const { return 0; }
   // Whether a node mounted in this subtree (this one included) has the trait.
@@ -236,6 +240,8 @@ class Node {
   virtual bool transactionOverride(const UpdatePass& /*pass*/, std::optional<Animation>& /*out*/) const {
     return false;
   }
+  // Whether transactionOverride may answer true whatever the pass (a .transaction modifier).
+  virtual bool overridesEveryTransaction() const { return false; }
 
   // Helpers for subclasses.
   void reconcile(std::span<const Element> elements, const EnvironmentValues& env, UpdatePass& pass);
@@ -277,34 +283,58 @@ class Node {
     return static_cast<const Impl&>(view_.impl());
   }
 
-  // Size cache: the last few proposals and their answers, held in the node (a new node's first measure
-  // would otherwise allocate, and every node is measured).
+  // Size cache: the answers to the proposals since the sizes were last cleared. The first few are held in
+  // the node (a new node's first measure would otherwise allocate, and every node is measured); a node
+  // asked for more (a text deep in nested stacks, whose probes multiply) keeps the rest in a block of
+  // its own, so that a pass going round its proposals again finds them all instead of measuring afresh.
   class SizeCache {
    public:
     static constexpr std::size_t kCapacity = 6;
+    static constexpr std::size_t kMoreCapacity = 26;
     void clear() { count_ = next_ = 0; }
     // The answer kept for `proposal`, or null. Proposals compare as two words each: every node is asked
     // again and again, and most answers come from here.
     const Size* find(const ProposedSize& proposal) const {
       Key k;
       if (!keyOf(proposal, k)) return nullptr;
-      for (std::size_t i = 0; i < count_; ++i)
+      const std::size_t inNode = std::min<std::size_t>(count_, kCapacity);
+      for (std::size_t i = 0; i < inNode; ++i)
         if (keys_[i].width == k.width && keys_[i].height == k.height) return &sizes_[i];
+      for (std::size_t i = kCapacity; i < count_; ++i) {
+        const Entry& e = (*more_)[i - kCapacity];
+        if (e.key.width == k.width && e.key.height == k.height) return &e.size;
+      }
       return nullptr;
     }
-    // Replaces the oldest answer once full.
+    // Replaces the oldest answer of the block once all are taken.
     void add(const ProposedSize& proposal, Size size) {
       Key k;
       if (!keyOf(proposal, k)) return;
-      keys_[next_] = k;
-      sizes_[next_] = size;
-      next_ = static_cast<uint8_t>((next_ + 1) % kCapacity);
-      if (count_ < kCapacity) ++count_;
+      if (count_ < kCapacity) {
+        keys_[count_] = k;
+        sizes_[count_] = size;
+        ++count_;
+        return;
+      }
+      if (!more_) more_ = std::make_unique<std::array<Entry, kMoreCapacity>>();
+      std::size_t at;
+      if (count_ < kCapacity + kMoreCapacity) {
+        at = count_ - kCapacity;
+        ++count_;
+      } else {
+        at = next_;
+        next_ = static_cast<uint8_t>((next_ + 1) % kMoreCapacity);
+      }
+      (*more_)[at] = Entry{k, size};
     }
 
    private:
     struct Key {
       uint64_t width, height;
+    };
+    struct Entry {
+      Key key;
+      Size size;
     };
     // Equal words for equal proposals: an unspecified dimension has a word no number has, -0 is 0. A
     // dimension that is not a number equals nothing, so it has no key and no answer is kept for it.
@@ -323,6 +353,8 @@ class Node {
     std::array<Key, kCapacity> keys_{};
     std::array<Size, kCapacity> sizes_{};
     uint8_t count_{0}, next_{0};
+    // Kept once allocated: a node asked for many proposals once is asked for as many again.
+    std::unique_ptr<std::array<Entry, kMoreCapacity>> more_;
   };
   SizeCache sizeCache_;
   // The proposal the node was last asked to size itself for: the one its parent sized it by just before
@@ -353,6 +385,8 @@ class Node {
   int depth_{0};
   View view_;
   EnvironmentValues env_;
+  // The display scale of env_ (at least 1), which every placement snaps to.
+  double scale_{1};
   std::vector<std::unique_ptr<Node>> children_;
   Animated<Rect> frame_;
   bool placed_{false};
@@ -364,6 +398,11 @@ class Node {
   bool removing_{false};
   bool readsPlace_{false};
   bool sizeIsChilds_{false};
+  // Set while update() runs from receive or refresh, which invalidate this node's layout (and its
+  // ancestors') right after: an invalidation from below stops short of it.
+  bool updating_{false};
+  // Whether an ancestor overrides every transaction (see overridesEveryTransaction).
+  bool transactionOverrideAbove_{false};
   // While a LayoutScope holds the node: kContaining, and kContained once an invalidation stopped here.
   enum Containment : uint8_t { kNotContaining, kContaining, kContained };
   Containment containment_{kNotContaining};
@@ -371,7 +410,7 @@ class Node {
   Duration subtreeAnimatingUntil_{0};
   void countTraits(int delta);
   // How many nodes of this subtree, this one included, have each trait (by the trait's bit).
-  std::array<int, 7> traitCounts_{};
+  std::array<int, 8> traitCounts_{};
   // The running insertion or removal transition; held apart, as few nodes ever run one and every node
   // is made and measured (a smaller node is quicker to make).
   struct TransitionState {

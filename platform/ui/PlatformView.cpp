@@ -418,6 +418,7 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
     view_->setDisplayHook(nullptr);
     EventDelivery::release(std::move(view_));
   }
+  unsigned traits() const override { return kRepresentedView; }
   PlatformView* platformView() const { return view_.get(); }
 
   // ---- RepresentedViewPlacement
@@ -611,7 +612,7 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
 std::unique_ptr<Node> RepresentableImpl::makeNode() const { return std::make_unique<RepresentableNode>(); }
 
 void visitRepresented(Node* n, const std::function<void(RepresentableNode&)>& fn) {
-  if (!n) return;
+  if (!n || !n->subtreeHas(Node::kRepresentedView)) return;
   if (auto* r = dynamic_cast<RepresentableNode*>(n)) fn(*r);
   for (const auto& c : n->children()) visitRepresented(c.get(), fn);
 }

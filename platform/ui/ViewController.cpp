@@ -16,7 +16,11 @@ std::unique_ptr<PlatformView> ViewController::takeView() {
 }
 
 std::unique_ptr<PlatformView> HostingController::loadView() {
-  return std::make_unique<HostingView>(root_, options_, initialSize_);
+  // Where the window decides the size, the view waits for the frame it gives: sized to fit first, the
+  // content would be laid out once at its ideal size for nothing.
+  std::optional<Size> initial = initialSize_;
+  if (!initial && sizingOptions_ == kHostingSizingNone) initial = Size{};
+  return std::make_unique<HostingView>(root_, options_, initial);
 }
 
 }  // namespace quillmere::platform::ui

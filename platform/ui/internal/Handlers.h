@@ -362,6 +362,7 @@ class TransactionNode final : public ModifierNode<TransactionNode, TransactionPa
 
  protected:
   bool transactionOverride(const UpdatePass& pass, std::optional<Animation>& out) const override;
+  bool overridesEveryTransaction() const override { return true; }
 };
 
 // ---- Environment -------------------------------------------------------------------------------------

@@ -234,6 +234,51 @@ TEST_F(LayoutTest, CustomLayoutPlacesSubviews) {
   EXPECT_EQ(h->find("b").frame(), Rect(10, 20, 30, 5));
 }
 
+// Asks its one subview for its height at twelve widths, more than a node keeps in itself, and stacks the
+// answers.
+class TwelveWidths final : public Layout {
+ public:
+  Size sizeThatFits(const ProposedSize&, const LayoutSubviews& subviews) const override {
+    double height = 0;
+    for (int w = 10; w <= 120; w += 10) height += subviews[0].sizeThatFits(ProposedSize{double(w), std::nullopt}).height;
+    return {120, height};
+  }
+  void placeSubviews(const Rect& bounds, const ProposedSize&, const LayoutSubviews& subviews) const override {
+    subviews[0].place(bounds.origin);
+  }
+};
+
+// A view asked for many proposals keeps every answer until what it shows changes, and then answers each
+// of them anew: as a view mounted afresh with the new content does.
+TEST_F(LayoutTest, AViewAskedForManyProposalsIsMeasuredAgainAtEachAfterAChange) {
+  struct Case {
+    const char* what;
+    std::function<View(bool)> make;
+  };
+  const Case cases[] = {
+      {"its text", [](bool on) { return Text(on ? "abcd abcd abcd abcd" : "ab ab"); }},
+      {"its font", [](bool on) { return Text("ab ab ab").font(Font::system(on ? 26 : 13)); }},
+      {"its padding", [](bool on) { return Text("ab ab ab").padding(on ? 6 : 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto make = c.make;
+    const auto laidOut = [](View v) { return CustomLayout(std::make_shared<TwelveWidths>(), {std::move(v)}); };
+    const Size before = mount(laidOut(make(false)), std::nullopt)->size();
+    const Size after = mount(laidOut(make(true)), std::nullopt)->size();
+    ASSERT_NE(before, after);
+    State<bool> on(false);
+    auto h = mount(View::component("Widths", [on, make, laidOut](BodyContext&) { return laidOut(make(on.get())); }), std::nullopt);
+    EXPECT_EQ(h->size(), before);
+    on.set(true);
+    h->settle();
+    EXPECT_EQ(h->size(), after);
+    on.set(false);
+    h->settle();
+    EXPECT_EQ(h->size(), before);
+  }
+}
+
 TEST_F(LayoutTest, ResultsSnapToDevicePixels) {
   auto h = mount(HStack({ColorView(Color::black()).frame(10.3, 10).accessibilityIdentifier("a")}), std::nullopt);
   const Rect f = h->find("a").frame();
