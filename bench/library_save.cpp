@@ -94,11 +94,15 @@ struct ReportedChanges {
   library.loop.runUntilIdle();
 }
 
-// Capturing a new workspace (the status menu's Save): the new workspace is removed again untimed.
+// Capturing a new workspace (the status menu's Save): the new workspace is removed again untimed. One
+// save and removal go before the timed ones, so that each timed save (and a profile of one alone) is the
+// steady one: the first of a library prepares its statements and the analytics' first count.
 void BM_SaveNewWorkspace(benchmark::State& state) {
   SaveLibrary library(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   ReportedChanges reported;
   const WorkspaceContent content = benchContent(7);
+  LibraryServices::deleteAction(LibraryServices::createWorkspace("Captured", content));
+  library.loop.runUntilIdle();
   for (auto _ : state) {
     ActionID id = timedSaveNewWorkspace(library, content);
     state.PauseTiming();

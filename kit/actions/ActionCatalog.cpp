@@ -35,10 +35,9 @@ ActionCatalog::ActionCatalog(std::function<double()> now) : now_(now ? std::move
 
 void ActionCatalog::setActions(std::vector<CatalogAction> actions) {
   actions_ = std::move(actions);
-  std::unordered_map<ActionID, std::size_t> index;
-  index.reserve(actions_.size());
-  for (std::size_t i = 0; i < actions_.size(); ++i) index.emplace(actions_[i].id, i);  // keeps the first of an id
-  actionsIndex_ = std::move(index);
+  actionsIndex_.clear();
+  actionsIndex_.reserve(actions_.size());
+  for (std::size_t i = 0; i < actions_.size(); ++i) actionsIndex_.emplace(actions_[i].id, i);  // keeps the first of an id
   using Kind = CatalogActionContent::Kind;
   auto groupEnd = [&](std::size_t from, Kind kind) {
     while (from < actions_.size() && actions_[from].content.kind() == kind) ++from;
@@ -143,9 +142,9 @@ std::optional<bool> ActionCatalog::updateWorkspaces(const LibraryRuntimeSnapshot
   std::vector<std::size_t> removed;  // positions in the list, in order
   removed.reserve(gone);
   for (std::size_t i = head; i < before.size() - tail; ++i) {
-    auto it = actionsIndex_.find(before[i].actionID);
-    if (it == actionsIndex_.end() || it->second < workspacesBegin_ || it->second >= cyclesBegin_) return std::nullopt;
-    removed.push_back(it->second);
+    const auto p = actionsIndex_.find(before[i].actionID);
+    if (!p || *p < workspacesBegin_ || *p >= cyclesBegin_) return std::nullopt;
+    removed.push_back(*p);
   }
   std::sort(removed.begin(), removed.end());
   if (std::adjacent_find(removed.begin(), removed.end()) != removed.end()) return std::nullopt;
@@ -155,8 +154,7 @@ std::optional<bool> ActionCatalog::updateWorkspaces(const LibraryRuntimeSnapshot
     auto w = after.shared(i);
     if (std::isnan(w->createdAt)) return std::nullopt;
     // An id that another entry keeps would be shared: the whole computation says which comes first.
-    if (auto it = actionsIndex_.find(w->actionID);
-        it != actionsIndex_.end() && !std::binary_search(removed.begin(), removed.end(), it->second))
+    if (const auto p = actionsIndex_.find(w->actionID); p && !std::binary_search(removed.begin(), removed.end(), *p))
       return std::nullopt;
     added.push_back(workspaceEntry(w));
   }
@@ -215,16 +213,19 @@ std::optional<bool> ActionCatalog::updateWorkspaces(const LibraryRuntimeSnapshot
 std::size_t ActionCatalog::replaceStretch(std::size_t lo, std::size_t hi, std::vector<CatalogAction>& entries) {
   const std::size_t inserted = entries.size();
   const auto first = actions_.begin() + static_cast<std::ptrdiff_t>(lo);
-  if (inserted == hi - lo) {
-    std::move(entries.begin(), entries.end(), first);
-  } else {
-    actions_.erase(first, actions_.begin() + static_cast<std::ptrdiff_t>(hi));
-    actions_.insert(actions_.begin() + static_cast<std::ptrdiff_t>(lo), std::make_move_iterator(entries.begin()),
-                    std::make_move_iterator(entries.end()));
-    // The entries after the stretch moved by as many places as it grew or shrank: their positions are
-    // shifted in one pass over the index, without an id hashed.
-    for (auto& [id, p] : actionsIndex_)
-      if (p >= hi) p = p - (hi - lo) + inserted;
+  // The stretch's places take as many entries as they can; the rest go in, or the places left over go,
+  // with one move of the entries after the stretch.
+  const std::size_t kept = std::min(inserted, hi - lo);
+  std::move(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(kept), first);
+  if (inserted != hi - lo) {
+    if (inserted > kept)
+      actions_.insert(actions_.begin() + static_cast<std::ptrdiff_t>(hi),
+                      std::make_move_iterator(entries.begin() + static_cast<std::ptrdiff_t>(kept)),
+                      std::make_move_iterator(entries.end()));
+    else
+      actions_.erase(first + static_cast<std::ptrdiff_t>(kept), actions_.begin() + static_cast<std::ptrdiff_t>(hi));
+    // The entries after the stretch moved by as many places as it grew or shrank.
+    actionsIndex_.shift(hi, static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(hi - lo));
   }
   for (std::size_t p = lo; p < lo + inserted; ++p) actionsIndex_.insert_or_assign(actions_[p].id, p);
   return inserted;
@@ -244,7 +245,7 @@ std::optional<bool> ActionCatalog::updateLayouts(const LibraryRuntimeSnapshot::C
     std::unordered_set<ActionID> madeIDs;
     for (const auto& entry : made) {
       if (!madeIDs.insert(entry.id).second) return std::nullopt;
-      if (auto it = actionsIndex_.find(entry.id); it != actionsIndex_.end() && (it->second < lo || it->second >= hi))
+      if (const auto p = actionsIndex_.find(entry.id); p && (*p < lo || *p >= hi))
         return std::nullopt;
     }
   }
@@ -311,8 +312,8 @@ std::vector<CatalogAction> ActionCatalog::computeActions(const LibraryRuntimeSna
 }
 
 const CatalogAction* ActionCatalog::action(const ActionID& id) const {
-  auto it = actionsIndex_.find(id);
-  return it == actionsIndex_.end() ? nullptr : &actions_[it->second];
+  const auto p = actionsIndex_.find(id);
+  return p ? &actions_[*p] : nullptr;
 }
 
 std::vector<CatalogAction> ActionCatalog::customPlacementActions() const {

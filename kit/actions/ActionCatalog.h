@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kit/actions/CatalogAction.h"
+#include "kit/actions/PositionIndex.h"
 #include "kit/execution/Action.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 
@@ -47,8 +48,9 @@ class ActionCatalog {
   std::vector<CatalogAction> computeActions(const LibraryRuntimeSnapshot& snapshot) const;
 
   const std::vector<CatalogAction>& actions() const { return actions_; }
-  // The position in `actions` of the first entry with each id.
-  const std::unordered_map<ActionID, std::size_t>& actionsIndex() const { return actionsIndex_; }
+  // The position in `actions` of the first entry with each id (made for the call: a reader of one entry
+  // asks action(id)).
+  std::unordered_map<ActionID, std::size_t> actionsIndex() const { return actionsIndex_.positions(); }
   const CatalogAction* action(const ActionID& id) const;
   std::vector<CatalogAction> customPlacementActions() const;
   std::vector<CatalogAction> workspaceActions() const;
@@ -75,7 +77,7 @@ class ActionCatalog {
 
   std::function<double()> now_;
   std::vector<CatalogAction> actions_;
-  std::unordered_map<ActionID, std::size_t> actionsIndex_;
+  PositionIndex actionsIndex_;
   // The last snapshot's parts that the list is made of (none before the first update).
   struct Sources {
     LibraryRuntimeSnapshot::CustomLayouts customLayouts;

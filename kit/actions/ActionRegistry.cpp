@@ -1,5 +1,6 @@
 #include "kit/actions/ActionRegistry.h"
 
+#include <algorithm>
 #include <iterator>
 #include <unordered_map>
 
@@ -81,7 +82,7 @@ bool ActionRegistry::rebuildSplice() {
   std::unordered_map<ActionID, std::size_t> madeIDs;
   for (std::size_t i = 0; i < made.size(); ++i) {
     if (!madeIDs.emplace(made[i].id, i).second) return false;
-    if (auto it = actionIndex_.find(made[i].id); it != actionIndex_.end() && (it->second < first || it->second >= last)) return false;
+    if (const auto p = actionIndex_.find(made[i].id); p && (*p < first || *p >= last)) return false;
   }
 
   const auto begin = [&](auto& list, std::size_t at) { return list.begin() + static_cast<std::ptrdiff_t>(at); };
@@ -90,32 +91,34 @@ bool ActionRegistry::rebuildSplice() {
   if (!sameIDs) {
     IDChange change;
     for (const auto& entry : made)
-      if (auto it = actionIndex_.find(entry.id); it == actionIndex_.end()) change.added.push_back(entry.id);
+      if (!actionIndex_.contains(entry.id)) change.added.push_back(entry.id);
     for (std::size_t i = first; i < last; ++i)
       if (!madeIDs.count(registeredIDs_[i])) change.removed.push_back(registeredIDs_[i]);
     lastIDChange_ = std::move(change);
     ++idsRevision_;
   }
   for (std::size_t i = first; i < last; ++i) actionIndex_.erase(registeredIDs_[i]);
-  if (made.size() == splice->removed) {
-    for (std::size_t i = 0; i < made.size(); ++i) {
-      registeredIDs_[first + i] = made[i].id;
-      cachedAllActions_[first + i] = std::move(made[i]);
-    }
-  } else {
-    cachedAllActions_.erase(begin(cachedAllActions_, first), begin(cachedAllActions_, last));
-    registeredIDs_.erase(begin(registeredIDs_, first), begin(registeredIDs_, last));
-    std::vector<ActionID> ids;
-    ids.reserve(made.size());
-    for (const auto& entry : made) ids.push_back(entry.id);
-    cachedAllActions_.insert(begin(cachedAllActions_, first), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
-    registeredIDs_.insert(begin(registeredIDs_, first), ids.begin(), ids.end());
+  // The splice's places take as many entries as they can; the rest go in, or the places left over go,
+  // with one move of the entries after the splice.
+  const std::size_t kept = std::min(made.size(), splice->removed);
+  for (std::size_t i = 0; i < kept; ++i) {
+    registeredIDs_[first + i] = made[i].id;
+    cachedAllActions_[first + i] = std::move(made[i]);
   }
-  // The entries after the splice moved by as many places as it grew or shrank: their positions are
-  // shifted in one pass over the index, without an id hashed, and then the splice's own are filed.
-  if (made.size() != splice->removed)
-    for (auto& [id, i] : actionIndex_)
-      if (i >= last) i = i - splice->removed + made.size();
+  if (made.size() > kept) {
+    std::vector<ActionID> ids;
+    ids.reserve(made.size() - kept);
+    for (std::size_t i = kept; i < made.size(); ++i) ids.push_back(made[i].id);
+    cachedAllActions_.insert(begin(cachedAllActions_, last), std::make_move_iterator(made.begin() + static_cast<std::ptrdiff_t>(kept)),
+                             std::make_move_iterator(made.end()));
+    registeredIDs_.insert(begin(registeredIDs_, last), ids.begin(), ids.end());
+  } else if (splice->removed > kept) {
+    cachedAllActions_.erase(begin(cachedAllActions_, first + kept), begin(cachedAllActions_, last));
+    registeredIDs_.erase(begin(registeredIDs_, first + kept), begin(registeredIDs_, last));
+  }
+  // The entries after the splice moved by as many places as it grew or shrank; then the splice's own
+  // are filed.
+  actionIndex_.shift(last, static_cast<std::ptrdiff_t>(made.size()) - static_cast<std::ptrdiff_t>(splice->removed));
   for (std::size_t i = first; i < first + made.size(); ++i) actionIndex_.insert_or_assign(registeredIDs_[i], i);
   return true;
 }
@@ -135,7 +138,7 @@ void ActionRegistry::rebuildWhole() {
     ActionID id = action->actionID();
     all.push_back(RegisteredAction{std::move(id), std::move(*action), entry.name, shortcut});
   }
-  std::unordered_map<ActionID, std::size_t> index;
+  PositionIndex index;
   index.reserve(all.size());
   std::vector<ActionID> ids;
   ids.reserve(all.size());
@@ -146,9 +149,9 @@ void ActionRegistry::rebuildWhole() {
   if (ids != registeredIDs_) {
     IDChange change;
     for (const auto& id : ids)
-      if (!actionIndex_.count(id)) change.added.push_back(id);
+      if (!actionIndex_.contains(id)) change.added.push_back(id);
     for (const auto& id : registeredIDs_)
-      if (!index.count(id)) change.removed.push_back(id);
+      if (!index.contains(id)) change.removed.push_back(id);
     lastIDChange_ = std::move(change);
     ++idsRevision_;
   }
@@ -165,8 +168,8 @@ std::optional<RegisteredAction> ActionRegistry::registeredAction(const ActionID&
 
 const RegisteredAction* ActionRegistry::find(const ActionID& id) const {
   if (actionIndex_.empty()) return nullptr;
-  auto it = actionIndex_.find(id);
-  return it == actionIndex_.end() ? nullptr : &cachedAllActions_[it->second];
+  const auto p = actionIndex_.find(id);
+  return p ? &cachedAllActions_[*p] : nullptr;
 }
 
 const std::vector<std::pair<ActionID, platform::HotKeyShortcut>>& ActionRegistry::defaultShortcutTable() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kit/actions/ActionCatalog.h"
+#include "kit/actions/PositionIndex.h"
 #include "kit/execution/Action.h"
 #include "kit/library/store/LibraryActionRegistry.h"
 #include "kit/vocabulary/KeyboardShortcut.h"
@@ -76,14 +77,14 @@ class ActionRegistry final : public LibraryActionRegistry {
 
   // LibraryActionRegistry
   const std::vector<ActionID>& registeredActionIDs() const override { return registeredIDs_; }
-  bool isRegistered(const ActionID& id) const override { return actionIndex_.count(id) > 0; }
+  bool isRegistered(const ActionID& id) const override { return actionIndex_.contains(id); }
   std::uint64_t registeredIDsRevision() const override { return idsRevision_; }
   const IDChange& lastIDChange() const override { return lastIDChange_; }
 
  private:
   std::shared_ptr<ActionCatalog> catalog_;
   std::vector<RegisteredAction> coreActions_;
-  std::unordered_map<ActionID, std::size_t> actionIndex_;
+  PositionIndex actionIndex_;
   std::vector<RegisteredAction> cachedAllActions_;
   std::vector<ActionID> registeredIDs_;
   std::uint64_t idsRevision_{1};

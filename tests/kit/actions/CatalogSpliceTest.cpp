@@ -247,5 +247,75 @@ TEST(CatalogSpliceTest, EveryChangeLeavesTheCatalogueAndRegistryAsNewOnesMakeThe
   }
 }
 
+
+// A long run of saves, each put in place: the positions the index answers stay exact however many
+// splices in a row moved them (the catalogue and the registry apply their shifts when read, and apply
+// them all at once after some).
+TEST(CatalogSpliceTest, ALongRunOfSplicesKeepsEveryPositionAsANewCatalogueHasIt) {
+  const double clock = 1000;
+  auto catalog = std::make_shared<ActionCatalog>([clock] { return clock; });
+  ActionRegistry registry(catalog);
+  LibraryRuntimeSnapshot s;
+  // Equal creation times (a clock that stands still): the entries are in the order of their ids, so that
+  // a new one goes anywhere in the group.
+  for (int n = 0; n < 60; ++n) s.workspaces.push_back(workspace(2 * n + 1, 500, "W"));
+  s.customLayouts.insert_or_assign(ActionID("layout.place.custom.A"), LibraryRuntimeSnapshot::CustomLayout{"A", GridRect(0, 0, 6, 6), 5, 5});
+  s.cycles[ActionID("layout.cycle.user-mine")] = LibraryRuntimeSnapshot::CycleEntry{"Mine", {ActionID("layout.place.preset.fill")}, false, 3};
+  catalog->update(s);
+  registry.rebuild();
+  const auto wholeComputations = catalog->wholeComputationCount();
+  const auto wholeRebuilds = registry.wholeRebuildCount();
+
+  struct Save {
+    const char* what;
+    std::function<void(LibraryRuntimeSnapshot&, int)> change;
+  };
+  const std::vector<Save> saves = {
+      {"a new workspace in the middle", [](auto& s, int k) { s.workspaces.push_back(workspace(60 + 2 * k, 500, "Middle")); }},
+      {"a new workspace first", [](auto& s, int k) { s.workspaces.push_back(workspace(5000 + k, 100 - k, "First")); }},
+      {"a new workspace last", [](auto& s, int k) { s.workspaces.push_back(workspace(1000 + k, 900 + k, "Last")); }},
+      {"a workspace renamed", [](auto& s, int k) {
+         const std::size_t i = static_cast<std::size_t>(k) % s.workspaces.size();
+         auto w = s.workspaces[i];
+         w.name = "Renamed " + std::to_string(k);
+         s.workspaces.assign(i, std::move(w));
+       }},
+      {"a workspace goes", [](auto& s, int) { remove(s, s.workspaces[s.workspaces.size() / 2].actionID); }},
+      {"a new custom layout", [](auto& s, int k) {
+         s.customLayouts.insert_or_assign(ActionID("layout.place.custom.L" + std::to_string(k)),
+                                          LibraryRuntimeSnapshot::CustomLayout{"L", GridRect(0, 0, 3, 3), 6.0 + k, 6.0 + k});
+       }},
+      {"a custom layout goes", [](auto& s, int) { s.customLayouts.erase(s.customLayouts.begin()->first); }},
+  };
+  for (int k = 0; k < 70; ++k) {
+    const Save& save = saves[static_cast<std::size_t>(k) % saves.size()];
+    SCOPED_TRACE(std::string(save.what) + " (save " + std::to_string(k) + ")");
+    save.change(s, k);
+    ASSERT_TRUE(catalog->update(s));
+    registry.rebuild();
+
+    auto fresh = std::make_shared<ActionCatalog>([clock] { return clock; });
+    fresh->update(s);
+    ActionRegistry freshRegistry(fresh);
+    ASSERT_TRUE(sameEntries(catalog->actions(), fresh->actions()));
+    EXPECT_EQ(catalog->actionsIndex(), fresh->actionsIndex());
+    for (const auto& entry : fresh->actions()) {
+      ASSERT_NE(catalog->action(entry.id), nullptr) << entry.id.rawValue();
+      EXPECT_EQ(catalog->action(entry.id) - catalog->actions().data(), fresh->action(entry.id) - fresh->actions().data())
+          << entry.id.rawValue();
+    }
+    ASSERT_EQ(registry.registeredActionIDs(), freshRegistry.registeredActionIDs());
+    for (const auto& id : freshRegistry.registeredActionIDs()) {
+      ASSERT_NE(registry.find(id), nullptr) << id.rawValue();
+      EXPECT_EQ(registry.find(id) - registry.cachedAllActions().data(), freshRegistry.find(id) - freshRegistry.cachedAllActions().data())
+          << id.rawValue();
+    }
+    EXPECT_FALSE(registry.isRegistered(workspaceID(99999)));
+  }
+  // Every save was put in place.
+  EXPECT_EQ(catalog->wholeComputationCount(), wholeComputations);
+  EXPECT_EQ(registry.wholeRebuildCount(), wholeRebuilds);
+}
+
 }  // namespace
 }  // namespace quillmere
