@@ -397,20 +397,23 @@ cairo_pattern_t* cairoGradient(const ShapeStyle& style, const Rect& b) {
   return pat;
 }
 
+// The In Use card's accent wash, between two fractions of its radius.
+EllipticalGradient accentWash(double startFraction, double endFraction) {
+  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
+  EllipticalGradient g;
+  g.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
+  g.startRadiusFraction = startFraction;
+  g.endRadiusFraction = endFraction;
+  return g;
+}
+
 }  // namespace
 
 // A radial or elliptical gradient is drawn from an image of its pixels worked out at the pixel centres:
 // against cairo's own radial pattern, a pixel may differ by one in a channel where the two round a place
 // next to a step of colour differently, and no more; and few pixels differ at all.
 TEST(GraphicsContextTest, ConcentricGradientsMatchCairosRadialPatternWithinOneLevel) {
-  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
-  const auto wash = [&](double start, double end) {
-    EllipticalGradient g;
-    g.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
-    g.startRadiusFraction = start;
-    g.endRadiusFraction = end;
-    return ShapeStyle(g);
-  };
+  const auto wash = [](double start, double end) { return ShapeStyle(accentWash(start, end)); };
   RadialGradient rainbow;
   rainbow.gradient = Gradient(std::vector<GradientStop>{{Color::sRGB(1, 0, 0).opacity(0.9), 0},
                                                         {Color::sRGB(0, 1, 0).opacity(0.5), 0.4},
@@ -610,12 +613,8 @@ TEST(GraphicsContextTest, AGradientToldWhatItCoversWholeHasTheBytesOfTheGradient
 // bytes of the wash drawn whole. Gradients of few colours and of many, whose colours come back, with an
 // inner radius, at both scales and centred off the pixel grid.
 TEST(GraphicsContextTest, AWashDrawnInStripsHasTheBytesOfTheWashDrawnWhole) {
-  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
-  EllipticalGradient wash;
-  wash.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
-  wash.endRadiusFraction = 0.6;
-  EllipticalGradient inner = wash;
-  inner.startRadiusFraction = 0.2;
+  const EllipticalGradient wash = accentWash(0, 0.6);
+  const EllipticalGradient inner = accentWash(0.2, 0.6);
   RadialGradient back;
   back.gradient = Gradient(std::vector<GradientStop>{{Color::sRGB(1, 0, 0), 0}, {Color::sRGB(0, 0.5, 1).opacity(0.7), 0.5},
                                                      {Color::sRGB(1, 0, 0), 1}});
