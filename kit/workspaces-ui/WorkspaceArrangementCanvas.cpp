@@ -135,7 +135,7 @@ struct CanvasDisplayArea {
   Geometry::DesktopRow row;
   std::optional<UUID> raisedSlotID;
   std::optional<UUID> trackedSlotID;
-  double viewportHeight{0};
+  WorkspaceViewportHeight viewportHeight;
   bool hasNoSlots{false};
   std::function<void(bool)> onVisibility;
 
@@ -163,11 +163,12 @@ struct CanvasDisplayArea {
     }
     const auto tracked = trackedSlotID;
     const auto rowValue = row;
-    const double viewport = viewportHeight;
+    const WorkspaceViewportHeight viewport = viewportHeight;
     const auto report = onVisibility;
     ui::View reader = ui::GeometryReader([tracked, rowValue, viewport, report](const ui::GeometryProxy& proxy) {
       const auto origin = proxy.frame(ui::CoordinateSpace::named(Canvas::scrollSpace)).origin;
-      const auto visible = Canvas::trackedBlockVisibility(tracked, rowValue, origin, viewport);
+      // Read here alone: a new height lays out this reader again, nothing around it.
+      const auto visible = Canvas::trackedBlockVisibility(tracked, rowValue, origin, viewport.get());
       return ui::ColorView(ui::Color::clear()).onChange<std::optional<bool>>(visible, [report](const auto&, const auto& now) {
         if (now && report) report(*now);
       });

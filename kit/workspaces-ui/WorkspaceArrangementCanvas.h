@@ -19,6 +19,7 @@
 #include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/workspaces-ui/WorkspaceCanvasGeometry.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
+#include "kit/workspaces-ui/WorkspaceViewportHeight.h"
 #include "platform/ui/View.h"
 
 namespace quillmere {
@@ -35,7 +36,7 @@ struct WorkspaceArrangementCanvas {
   std::set<UUID> movedSlotIDs;
   std::optional<UUID> raisedSlotID;
   std::optional<UUID> trackedSlotID;
-  double viewportHeight{0};
+  WorkspaceViewportHeight viewportHeight;
   std::function<void(bool)> onTrackedBlockVisibilityChange;
   // Empty: no row offers the removal of its windows.
   std::function<void(std::int64_t)> onRemoveDesktop;

@@ -16,6 +16,7 @@
 #include "kit/vocabulary/UUID.h"
 #include "kit/vocabulary/WorkspaceContent.h"
 #include "kit/workspaces/WorkspaceWindowInventory.h"
+#include "kit/workspaces-ui/WorkspaceViewportHeight.h"
 #include "platform/ui/View.h"
 
 namespace quillmere {
@@ -35,7 +36,7 @@ struct WorkspaceDetailCanvas {
   WorkspaceContent content;
   std::set<UUID> failedSlotIDs;
   std::set<UUID> movedSlotIDs;
-  double viewportHeight{0};
+  WorkspaceViewportHeight viewportHeight;
   std::function<void(bool)> onHoveredBlockVisibilityChange;
   std::function<void(std::int64_t)> onRemoveDesktop;
   std::function<void()> onEdit;
@@ -56,7 +57,7 @@ struct WorkspaceArrangementSection {
     WorkspaceSettingsRouter* router{nullptr};
     std::set<UUID> failedSlotIDs;
     std::set<UUID> movedSlotIDs;
-    double viewportHeight{0};
+    WorkspaceViewportHeight viewportHeight;
     std::function<void(bool)> onHoveredBlockVisibilityChange;
     std::function<void(double)> onArrangementWidthChange;
   };

@@ -17,6 +17,7 @@
 #include "kit/vocabulary/WorkspaceApplyReport.h"
 #include "kit/workspaces-ui/WorkspacePresentation.h"
 #include "platform/ui/BodyContext.h"
+#include "kit/workspaces-ui/WorkspaceViewportHeight.h"
 #include "platform/ui/View.h"
 
 namespace quillmere {
@@ -31,7 +32,7 @@ struct WorkspaceDetailSection {
   std::function<void(const CatalogAction&, WorkspaceRestoreSwitch, bool)> requestRestoreSwitch;
   std::function<void(const UUID&)> onSlotRowAppear;
   std::function<void(const InlineToastMessage&)> onToast;
-  double viewportHeight{0};
+  WorkspaceViewportHeight viewportHeight;
   std::function<void(bool)> onHoveredBlockVisibilityChange;
   std::function<void(double)> onArrangementWidthChange;
 

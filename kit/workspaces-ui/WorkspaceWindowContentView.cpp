@@ -143,7 +143,8 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
   WorkspaceSettingsRouter& router = WorkspaceSettingsRouter::shared();
   WorkspaceSession& session = WorkspaceSession::shared();
   auto toastMessage = ctx.state<std::optional<InlineToastMessage>>(std::nullopt);
-  auto scrollHeight = ctx.state(0.0);
+  // Read by the canvas's readers alone, not by this body: the pane is not built again when it changes.
+  auto scrollHeight = ctx.stateObject<WorkspaceViewportHeight>([] { return std::make_shared<WorkspaceViewportHeight>(); });
   auto conflicts = ctx.stateObject<ConflictBox>([] { return std::make_shared<ConflictBox>(); });
   auto floating = ctx.stateObject<WorkspaceFloatingArrangementState>([] { return std::make_shared<WorkspaceFloatingArrangementState>(); });
   const auto toast = toastMessage.binding();
@@ -179,14 +180,14 @@ ui::View WorkspaceWindowContentView::body(ui::BodyContext& ctx) const {
       if (auto t = target()) revealSlotIfPending(slotID, *r, *t);
     };
     pane.onToast = [toast](const InlineToastMessage& message) { toast.set(message); };
-    pane.viewportHeight = scrollHeight.get();
+    pane.viewportHeight = *scrollHeight;
     WorkspaceFloatingArrangementState* state = floating.get();
     pane.onHoveredBlockVisibilityChange = [state](bool visible) { state->setIsHoveredBlockFullyVisible(visible); };
     pane.onArrangementWidthChange = [state](double width) { state->setAvailableWidth(width); };
     const CatalogAction entry = *workspace;
     ui::View form = settingsFormStyle(ui::Form({pane.sections(ctx)}), ui::EdgeInsets{8, 24, 24, 24})
                         .coordinateSpace("workspace.detail.scroll")
-                        .background(heightReporter([scrollHeight](double height) { scrollHeight.set(height); }))
+                        .background(heightReporter([viewport = *scrollHeight](double height) { viewport.set(height); }))
                         .onChange<std::optional<UUID>>(router.focusedSlotID(), [r, entry, target] {
                           if (auto t = target()) revealFocusedSlot(*r, entry, *t);
                         });

@@ -369,6 +369,16 @@ TEST_F(ArrangementCanvasTest, EachRowReportsWhetherTheTrackedBlockLiesInsideTheV
   h.scroll(platform::Point{350, 150}, 0, 60);
   h.settle();
   EXPECT_TRUE(reports.back());
+  // A new height of the shared viewport reaches the rows' readers by itself, the canvas given no new value:
+  // a viewport too short for the block reports false, a tall one true again.
+  const auto reported = reports.size();
+  c.viewportHeight.set(20);
+  h.settle();
+  ASSERT_EQ(reports.size(), reported + 1);
+  EXPECT_FALSE(reports.back());
+  c.viewportHeight.set(300);
+  h.settle();
+  EXPECT_TRUE(reports.back());
 
   // The visibility rule: inside the viewport only when both edges are.
   const auto rows = Canvas::recomputeRows(content, {}, {}, screens, 700);
