@@ -301,9 +301,9 @@ HostingView::HostingView(std::shared_ptr<ViewHost> shown) : host_(std::move(show
 }
 
 
-void HostingView::updateControlActiveState() {
-  Window* w = window();
-  if (!w || ownEnvironment_.has(env::controlActiveState)) return;
+std::optional<ControlActiveState> HostingView::windowControlActiveState() const {
+  const Window* w = window();
+  if (!w || ownEnvironment_.has(env::controlActiveState)) return std::nullopt;
   // While another application is in front no window of the program is active; a window under the
   // program's key window (a sheet's parent, say) stays active.
   const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
@@ -311,11 +311,17 @@ void HostingView::updateControlActiveState() {
   // A child window (a popover) looks as key as the window it hangs on.
   bool key = false;
   for (const Window* x = w; x && !key; x = x->parentWindow()) key = x->hasKeyAppearance();
-  const ControlActiveState state = key              ? ControlActiveState::key
-                                   : !programActive ? ControlActiveState::inactive
-                                                    : ControlActiveState::active;
-  if (host_->environment().get(env::controlActiveState) == state) return;
-  host_->setEnvironmentForNextPass(host_->environment().setting(env::controlActiveState, state));
+  return key ? ControlActiveState::key : !programActive ? ControlActiveState::inactive : ControlActiveState::active;
+}
+
+void HostingView::updateControlActiveState() {
+  // A window off screen shows no state: it takes the one it has when drawn. Opened, a window is mostly
+  // made key at once, and its content is not updated for the moment between.
+  const Window* w = window();
+  if (!w || !w->isVisible()) return;
+  const std::optional<ControlActiveState> state = windowControlActiveState();
+  if (!state || host_->environment().get(env::controlActiveState) == *state) return;
+  host_->setEnvironmentForNextPass(host_->environment().setting(env::controlActiveState, *state));
   setNeedsDisplay();
 }
 
@@ -339,6 +345,10 @@ Size HostingView::intrinsicContentSize() const { return host_->fittingSize(); }
 void HostingView::layout() { host_->setProposal(frame().size); }
 
 void HostingView::draw(GraphicsContext& ctx, const Rect&) {
+  // A state the window came to while off screen is taken before the content is drawn.
+  if (const std::optional<ControlActiveState> state = windowControlActiveState();
+      state && host_->environment().get(env::controlActiveState) != *state)
+    host_->setEnvironment(host_->environment().setting(env::controlActiveState, *state));
   host_->setProposal(frame().size);
   host_->draw(ctx);
 }

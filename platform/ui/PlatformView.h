@@ -252,6 +252,9 @@ class HostingView : public PlatformView {
   Subscription systemSettings_;
   // The control-active state follows the window's key state and the program's activation.
   void updateControlActiveState();
+  // The state the window and the program give the content now; none without a window, or where the
+  // creator set the state.
+  std::optional<ControlActiveState> windowControlActiveState() const;
   std::vector<ObserverToken> activation_;
 };
 

@@ -625,6 +625,32 @@ TEST(WindowActivationTest, TheWindowsValuesReachAJoiningViewInOnePass) {
   EXPECT_EQ(*probe.seen, ControlActiveState::key);
 }
 
+// A window off screen shows no key state: made key as it is shown, it updates nothing; shown without
+// becoming key, it is drawn with the state it has then.
+TEST(WindowActivationTest, AWindowTakesItsKeyStateWhenShownNotWhileOffScreen) {
+  ActivationDesk desk;
+  VirtualMainLoop& loop = desk.loop;
+  desk.simulated.ownApplication().activate(true);
+  WindowValuesProbe probe{std::make_shared<int>(0), std::make_shared<ControlActiveState>(ControlActiveState::inactive),
+                          std::make_shared<std::shared_ptr<UndoManager>>()};
+  Window window(Rect{100, 100, 400, 300}, kTitled, false, &desk.bridge);
+  window.setContentView(std::make_unique<HostingView>(View(probe)));
+  loop.runUntilIdle();
+  const int before = *probe.bodies;
+  window.makeKeyAndOrderFront();
+  loop.runUntilIdle();
+  EXPECT_EQ(*probe.bodies, before);
+  EXPECT_EQ(*probe.seen, ControlActiveState::key);
+
+  WindowValuesProbe second{std::make_shared<int>(0), std::make_shared<ControlActiveState>(ControlActiveState::inactive),
+                           std::make_shared<std::shared_ptr<UndoManager>>()};
+  Window behind(Rect{200, 200, 300, 200}, kTitled, false, &desk.bridge);
+  behind.setContentView(std::make_unique<HostingView>(View(second)));
+  behind.orderFront();
+  (void)behind.render(1);
+  EXPECT_EQ(*second.seen, ControlActiveState::active);
+}
+
 TEST_F(WindowTest, TheDesktopSnapshotDrawsTheProgramsWindowsInTheWindowServersOrder) {
   // Two windows of one level overlap; the one made first is brought to the front afterwards, so the
   // creation order and the stacking order disagree.
