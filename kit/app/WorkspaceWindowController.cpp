@@ -16,6 +16,7 @@
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/ViewHost.h"
 
 namespace quillmere {
 
@@ -85,11 +86,15 @@ WorkspaceWindowController::~WorkspaceWindowController() {
 }
 
 std::unique_ptr<ui::Window> WorkspaceWindowController::makeWorkspaceWindow(ui::View content) {
-  auto hosting = std::make_unique<ui::HostingController>(std::move(content));
-  hosting->setSizingOptions(ui::kHostingSizingNone);
   const platform::Size size{DesignTokens::PaneMetrics::windowWidth, DesignTokens::PaneMetrics::windowHeight};
   auto window = std::make_unique<ui::Window>(platform::Rect{0, 0, size.width, size.height},
                                              ui::kTitled | ui::kClosable | ui::kResizable | ui::kFullSizeContentView);
+  // The content finds the window's undo manager from the start: given when the view moves into the
+  // window, it would be a change that builds the whole content again.
+  ui::ViewHostOptions options;
+  options.environment = options.environment.setting(ui::env::undoManager, window->undoManagerPointer());
+  auto hosting = std::make_unique<ui::HostingController>(std::move(content), std::move(options));
+  hosting->setSizingOptions(ui::kHostingSizingNone);
   window->setContentViewController(std::move(hosting));
   window->setTitlebarAppearsTransparent(true);
   window->setTitleVisibility(ui::TitleVisibility::hidden);
