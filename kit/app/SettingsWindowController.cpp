@@ -23,6 +23,7 @@
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/ViewHost.h"
 
 namespace quillmere {
 
@@ -112,12 +113,26 @@ std::string SettingsWindowController::analyticsSection(const SettingsPane& pane)
   return std::string(pane.tab().rawValue());
 }
 
-std::unique_ptr<ui::Window> SettingsWindowController::makeSettingsWindow(std::unique_ptr<ui::HostingController> sidebar,
-                                                                         std::unique_ptr<ui::HostingController> detail) {
+std::unique_ptr<ui::Window> SettingsWindowController::makeSettingsWindow(ui::View sidebar, ui::View detail) {
   const platform::Size content{DesignTokens::PaneMetrics::windowWidth, DesignTokens::PaneMetrics::windowHeight};
   auto window = std::make_unique<ui::Window>(platform::Rect{0, 0, content.width, content.height},
                                              ui::kTitled | ui::kClosable | ui::kResizable | ui::kFullSizeContentView);
-  window->setContentViewController(std::make_unique<SettingsSplitViewController>(std::move(sidebar), std::move(detail)));
+  // Each column starts at the size the split view gives it in a new window (the sidebar's fixed width,
+  // the rest beside the thin divider), so that its content is laid out once, at that size, rather than
+  // first at its own ideal size; and with the window's undo manager, which, given when the column moves
+  // into the window, would be a change that builds its whole content again.
+  const std::shared_ptr<ui::UndoManager>& undo = window->undoManagerPointer();
+  auto hosted = [&undo](ui::View column, platform::Size size) {
+    ui::ViewHostOptions options;
+    options.environment = options.environment.setting(ui::env::undoManager, undo);
+    auto controller = std::make_unique<ui::HostingController>(ui::View(SidebarGlyphStyleRoot<>{std::move(column)}), std::move(options));
+    controller->setSizingOptions(ui::kHostingSizingNone);
+    controller->setInitialSize(size);
+    return controller;
+  };
+  const double sidebarWidth = DesignTokens::SidebarMetrics::width;
+  window->setContentViewController(std::make_unique<SettingsSplitViewController>(
+      hosted(std::move(sidebar), {sidebarWidth, content.height}), hosted(std::move(detail), {content.width - sidebarWidth - 1, content.height})));
   window->setTitlebarAppearsTransparent(true);
   window->setTitleVisibility(ui::TitleVisibility::hidden);
   for (ui::WindowButton b : {ui::WindowButton::close, ui::WindowButton::miniaturize, ui::WindowButton::zoom})
@@ -142,19 +157,8 @@ void SettingsWindowController::show() {
     // Hidden meanwhile (the on-screen editor): the next pane view counts again.
     if (!window_->isVisible()) clearVisibleSection();
   } else {
-    // Each column starts at the size the split view gives it in a new window (the sidebar's fixed width,
-    // the rest beside the thin divider), so that its content is laid out once, at that size, rather than
-    // first at its own ideal size.
-    auto hosted = [](ui::View content, platform::Size size) {
-      auto controller = std::make_unique<ui::HostingController>(ui::View(SidebarGlyphStyleRoot<>{std::move(content)}));
-      controller->setSizingOptions(ui::kHostingSizingNone);
-      controller->setInitialSize(size);
-      return controller;
-    };
-    const double height = DesignTokens::PaneMetrics::windowHeight, sidebarWidth = DesignTokens::SidebarMetrics::width;
-    auto sidebar = hosted(env_.makeSidebar ? env_.makeSidebar() : ui::View(), {sidebarWidth, height});
-    auto detail = hosted(env_.makeDetail ? env_.makeDetail() : ui::View(),
-                         {DesignTokens::PaneMetrics::windowWidth - sidebarWidth - 1, height});
+    ui::View sidebar = env_.makeSidebar ? env_.makeSidebar() : ui::View();
+    ui::View detail = env_.makeDetail ? env_.makeDetail() : ui::View();
     window_ = makeSettingsWindow(std::move(sidebar), std::move(detail));
     if (env_.selectedPane) window_->setTitle(env_.selectedPane().title());
     window_->center();

@@ -104,9 +104,8 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
   bool windowShouldZoom(platform::ui::Window& window, const platform::Rect& toFrame) override;
   void windowWillClose(platform::ui::Window& window) override;
 
-  // The window around the two hosted columns: styles, colours and sizes as the settings window has them.
-  static std::unique_ptr<platform::ui::Window> makeSettingsWindow(std::unique_ptr<platform::ui::HostingController> sidebar,
-                                                                  std::unique_ptr<platform::ui::HostingController> detail);
+  // The window around the two columns, each hosted: styles, colours and sizes as the settings window has them.
+  static std::unique_ptr<platform::ui::Window> makeSettingsWindow(platform::ui::View sidebar, platform::ui::View detail);
   // The analytics section of a pane: the tab's raw value.
   static std::string analyticsSection(const SettingsPane& pane);
 

@@ -22,7 +22,9 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/ui/BodyContext.h"
 #include "platform/ui/NativeMenu.h"
+#include "platform/ui/UndoManager.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
@@ -117,6 +119,33 @@ TEST_F(SettingsWindowControllerTest, TheFirstShowBuildsTheWindowAndMakesTheProgr
   EXPECT_NE(ui::mainMenu(), nullptr) << "the Edit and Window menus are installed";
   EXPECT_EQ(posted, std::vector<std::string>{kShow});
   EXPECT_EQ(viewed, std::vector<std::string>{"general"});
+}
+
+// A column that counts the times its content is built, reading the undo manager as a text field does.
+struct BuildCounter {
+  std::shared_ptr<int> bodies;
+  std::shared_ptr<std::shared_ptr<ui::UndoManager>> undo;
+  ui::View body(ui::BodyContext& ctx) const {
+    ++*bodies;
+    *undo = ctx.environment(ui::env::undoManager);
+    return ui::Text("Detail");
+  }
+};
+
+// What a column gets from the window (its undo manager, its key state) is there when the column is first
+// built: opening the window builds it once.
+TEST_F(SettingsWindowControllerTest, EachColumnIsBuiltOnceAsTheWindowOpens) {
+  auto bodies = std::make_shared<int>(0);
+  auto undo = std::make_shared<std::shared_ptr<ui::UndoManager>>();
+  auto env = environment();
+  env.makeSidebar = [] { return ui::View(ui::Text("Sidebar")); };
+  env.makeDetail = [bodies, undo] { return ui::View(BuildCounter{bodies, undo}); };
+  controller = std::make_unique<SettingsWindowController>(std::move(env));
+  controller->show();
+  loop.runUntilIdle();
+  EXPECT_TRUE(controller->window()->isKeyWindow());
+  EXPECT_EQ(*undo, controller->window()->undoManagerPointer());
+  EXPECT_EQ(*bodies, 1);
 }
 
 TEST_F(SettingsWindowControllerTest, TheColumnsSitSideBySideWithAThinDivider) {
