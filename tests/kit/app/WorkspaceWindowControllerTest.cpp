@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/app/AppEditMenu.h"
+#include "platform/ui/BodyContext.h"
 #include "platform/ui/NativeMenu.h"
+#include "platform/ui/UndoManager.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/app/ViewWindowsFixture.h"
@@ -68,6 +71,34 @@ class WorkspaceWindowControllerTest : public ::testing::Test, protected testing:
   AppEditMenu menus;
   std::unique_ptr<WorkspaceWindowController> controller;
 };
+
+// A window's content that counts the times it is built, reading the undo manager as a text field does.
+struct BuildCounter {
+  std::shared_ptr<int> bodies;
+  std::shared_ptr<std::shared_ptr<ui::UndoManager>> undo;
+  ui::View body(ui::BodyContext& ctx) const {
+    ++*bodies;
+    *undo = ctx.environment(ui::env::undoManager);
+    return ui::Text("Workspace");
+  }
+};
+
+// What the content gets from its window (the undo manager, the key state) is there when it is first
+// built: opening the window builds it once.
+TEST_F(WorkspaceWindowControllerTest, TheContentIsBuiltOnceAsTheWindowOpens) {
+  auto bodies = std::make_shared<int>(0);
+  auto undo = std::make_shared<std::shared_ptr<ui::UndoManager>>();
+  auto env = WorkspaceWindowController::Environment::live();
+  env.makeWindow = [bodies, undo](const ActionID&) {
+    return WorkspaceWindowController::makeWorkspaceWindow(ui::View(BuildCounter{bodies, undo}));
+  };
+  env.editMenu = [this] { return &menus; };
+  controller = std::make_unique<WorkspaceWindowController>(std::move(env));
+  ui::Window& w = shown("workspace.place.A");
+  EXPECT_TRUE(w.isKeyWindow());
+  EXPECT_EQ(*undo, w.undoManagerPointer());
+  EXPECT_EQ(*bodies, 1);
+}
 
 TEST_F(WorkspaceWindowControllerTest, ASecondShowBringsTheOneWindowForward) {
   ui::Window& first = shown("workspace.place.A");
