@@ -315,10 +315,10 @@ std::optional<ControlActiveState> HostingView::windowControlActiveState() const 
 }
 
 void HostingView::updateControlActiveState() {
-  // A window off screen shows no state: it takes the one it has when drawn. Opened, a window is mostly
-  // made key at once, and its content is not updated for the moment between.
+  // A window off screen that may become key shows no state yet: opened, it is mostly made key at once,
+  // and its content is not updated for the moment between; it takes the state it has when drawn.
   const Window* w = window();
-  if (!w || !w->isVisible()) return;
+  if (!w || (!w->isVisible() && w->canBecomeKeyWindow())) return;
   const std::optional<ControlActiveState> state = windowControlActiveState();
   if (!state || host_->environment().get(env::controlActiveState) == *state) return;
   host_->setEnvironmentForNextPass(host_->environment().setting(env::controlActiveState, *state));
