@@ -95,6 +95,9 @@ class Buffer {
 
 const cairo_user_data_key_t kPooledMemory{};
 
+// Free memory at the heap's top beyond this goes back to the kernel.
+constexpr std::size_t kTrimThreshold = 16u << 20;
+
 }  // namespace
 
 struct PixelMemoryPool::State {
@@ -252,7 +255,41 @@ void PixelMemoryPool::tuneAllocator() {
   // The allocator's own thresholds grow with the largest mapped block freed (up to 32 MB, and twice that
   // kept free at the heap's top); fixed ones keep large blocks mapped apart and bound the freed memory kept.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
-  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
+#endif
+}
+
+bool PixelMemoryPool::reserveHeap(std::size_t bytes) {
+#ifdef __GLIBC__
+  static std::once_flag once;
+  bool reserved = false;
+  std::call_once(once, [bytes, &reserved] {
+    // Freed back into the heap's top, a block beyond the trim threshold would be given back at once.
+    if (bytes == 0 || bytes >= kTrimThreshold) return;
+    // The block comes from the heap, not a mapping of its own, only above the mapping threshold.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(roundUp(bytes + pageSize(), pageSize())));
+    void* block = std::malloc(bytes);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
+    if (!block) return;
+    adviseHugePages(block, bytes);
+    // Each page written once where the kernel cannot bring the range in itself (before Linux 5.14).
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = roundUp(at, pageSize()), to = (at + bytes) / pageSize() * pageSize();
+    bool brought = false;
+#ifdef MADV_POPULATE_WRITE
+    brought = to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
+#endif
+    if (!brought)
+      for (std::uintptr_t page = from; page < to; page += pageSize()) *reinterpret_cast<volatile unsigned char*>(page) = 0;
+    std::free(block);
+    // Kept at the top when the heap gives memory back after a large drawing is let go, for the next one.
+    mallopt(M_TOP_PAD, static_cast<int>(bytes));
+    reserved = true;
+  });
+  return reserved;
+#else
+  (void)bytes;
+  return false;
 #endif
 }
 

@@ -53,6 +53,13 @@ class PixelMemoryPool {
   // the allocator (up to 16 MB free at the top of its heap) for the next drawing, instead of going back
   // to the kernel to be faulted in again.
   static void tuneAllocator();
+  // Once in a process, at the end of the program's start (after `tuneAllocator`): the allocator's heap
+  // grown by `bytes` and those pages brought in, on huge pages where the kernel gives them, then left free
+  // at the heap's top, and kept there when the heap shrinks. A first drawing (a panel's node tree, its
+  // small bitmaps and masks) then takes memory that is already in, instead of faulting a fresh page in
+  // per 4 KB as it goes. `bytes` stays under the allocator's trim threshold; false where nothing was
+  // reserved.
+  static bool reserveHeap(std::size_t bytes = kHeapReserve);
 
   std::size_t count() const;
   std::size_t bytes() const;
@@ -65,6 +72,9 @@ class PixelMemoryPool {
   static constexpr std::size_t kMaximumBuffers = 4;
   // Memory of at least this many bytes is mapped on whole huge pages.
   static constexpr std::size_t kHugePage = 2u << 20;
+  // What the largest first drawing takes from the heap (a switcher of 200 windows, about 10 MB) beside
+  // what a desktop's windows take before it.
+  static constexpr std::size_t kHeapReserve = 14u << 20;
 
  private:
   struct State;

@@ -2,13 +2,16 @@
 // last one held, memory comes back from any thread (and after its pool is gone), and the pool keeps its
 // bound, for bitmaps left unset too; a panel's bitmap lies on whole huge pages and is kept for the next;
 // a shadow's mask on kept memory starts clear; asking for huge pages under memory leaves what it holds; a
-// run of words is filled exactly.
+// run of words is filled exactly; a heap reserved at the start serves a first drawing's small blocks with
+// memory already in.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -174,6 +177,31 @@ TEST(PixelMemoryPool, FillWordsSetsEveryWordOfTheRunAndNoOther) {
       for (std::size_t i = 0; i < words.size(); ++i)
         ASSERT_EQ(words[i], i >= start && i < start + count ? 0xff80402au : 0x11223344u) << "word " << i;
     }
+}
+
+long pageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
+TEST(PixelMemoryPool, AReservedHeapServesAFirstDrawingWithPagesAlreadyIn) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "the reserve is the GNU allocator's";
+#endif
+  PixelMemoryPool::tuneAllocator();
+  ASSERT_TRUE(PixelMemoryPool::reserveHeap(8u << 20));
+  EXPECT_FALSE(PixelMemoryPool::reserveHeap(8u << 20)) << "once in a process";
+  // 6 MB in the small blocks of a node tree, each written as it is made: 1,536 pages faulted in one by
+  // one on a heap that grows as it goes.
+  std::vector<std::unique_ptr<unsigned char[]>> blocks;
+  blocks.reserve(3072);
+  const long before = pageFaults();
+  for (int i = 0; i < 3072; ++i) {
+    blocks.emplace_back(new unsigned char[2048]);
+    std::memset(blocks.back().get(), 1, 2048);
+  }
+  EXPECT_LT(pageFaults() - before, 100);
 }
 
 }  // namespace
