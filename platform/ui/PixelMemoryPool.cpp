@@ -27,6 +27,27 @@ std::size_t pageSize() {
   return size;
 }
 
+// Brings whole pages in with one call where the kernel can (Linux 5.14 on), else by writing to each
+// the byte it holds; what the memory holds stays.
+void bringIn(void* pages, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  if (madvise(pages, bytes, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  auto* at = static_cast<volatile unsigned char*>(pages);
+  for (std::size_t page = 0; page < bytes; page += pageSize()) at[page] = at[page];
+}
+
+// The whole huge pages of a range backed with huge pages where the kernel gives them, and all its whole
+// pages brought in.
+void bringInWhole(void* data, std::size_t bytes) {
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  constexpr std::size_t huge = PixelMemoryPool::kHugePage;
+  const std::uintptr_t from = roundUp(at, huge), to = (at + bytes) / huge * huge;
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  const std::uintptr_t first = roundUp(at, pageSize()), last = (at + bytes) / pageSize() * pageSize();
+  if (last > first) bringIn(reinterpret_cast<void*>(first), last - first);
+}
+
 // Pixel memory of its own: from the allocator below a huge page; from one up, mapped on whole huge pages
 // (zero when fresh) and given back to the kernel when let go.
 class Buffer {
@@ -54,8 +75,10 @@ class Buffer {
     b.data_ = reinterpret_cast<unsigned char*>(aligned);
     b.size_ = size;
     b.mapped_ = true;
-    // Not given everywhere (huge pages off, or never): the memory is then plain pages.
+    // Not given everywhere (huge pages off, or never): the memory is then plain pages. The tail on small
+    // pages comes in with them.
     madvise(b.data_, size, MADV_HUGEPAGE);
+    bringIn(b.data_, size);
     return b;
   }
   Buffer(Buffer&& o) noexcept
@@ -232,22 +255,22 @@ void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::ui
   for (; done < count; ++done) words[done] = pixel;
 }
 
-void PixelMemoryPool::adviseHugePages(void* data, std::size_t bytes) {
+void PixelMemoryPool::bringInOnHugePages(void* data, std::size_t bytes) {
   const auto at = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t from = roundUp(at, kHugePage), to = (at + bytes) / kHugePage * kHugePage;
-  if (!data || to <= from) return;
+  const std::uintptr_t first = roundUp(at, pageSize());
+  if (!data || first >= at + bytes) return;
   // Memory already in (free memory the allocator handed out again) is left as it is.
   unsigned char resident = 0;
-  if (mincore(reinterpret_cast<void*>(from), pageSize(), &resident) != 0 || (resident & 1) != 0) return;
-  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  if (mincore(reinterpret_cast<void*>(first), pageSize(), &resident) != 0 || (resident & 1) != 0) return;
+  bringInWhole(data, bytes);
 }
 
-void PixelMemoryPool::adviseHugePages(cairo_surface_t* surface) {
+void PixelMemoryPool::bringInOnHugePages(cairo_surface_t* surface) {
   if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return;
   const int stride = cairo_image_surface_get_stride(surface), height = cairo_image_surface_get_height(surface);
   if (stride <= 0 || height <= 0) return;
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-  if (bytes >= kHugePage) adviseHugePages(cairo_image_surface_get_data(surface), bytes);
+  if (bytes >= kHugePage) bringInOnHugePages(cairo_image_surface_get_data(surface), bytes);
 }
 
 void PixelMemoryPool::tuneAllocator() {
@@ -271,16 +294,7 @@ bool PixelMemoryPool::reserveHeap(std::size_t bytes) {
     void* block = std::malloc(bytes);
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
     if (!block) return;
-    adviseHugePages(block, bytes);
-    // Each page written once where the kernel cannot bring the range in itself (before Linux 5.14).
-    const auto at = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t from = roundUp(at, pageSize()), to = (at + bytes) / pageSize() * pageSize();
-    bool brought = false;
-#ifdef MADV_POPULATE_WRITE
-    brought = to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
-#endif
-    if (!brought)
-      for (std::uintptr_t page = from; page < to; page += pageSize()) *reinterpret_cast<volatile unsigned char*>(page) = 0;
+    bringInWhole(block, bytes);
     std::free(block);
     // Kept at the top when the heap gives memory back after a large drawing is let go, for the next one.
     mallopt(M_TOP_PAD, static_cast<int>(bytes));

@@ -40,13 +40,14 @@ class PixelMemoryPool {
   // Sets `count` words from `words` on to `pixel`, many words a store.
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
 
-  // Asks the kernel to back with huge pages the whole huge pages within `bytes` from `data` that are not
-  // in memory yet: for large pixel memory made elsewhere (cairo's groups and masks, fresh from the
-  // allocator), before it is first drawn into. Nothing held changes; where huge pages are not given,
-  // nothing happens.
-  static void adviseHugePages(void* data, std::size_t bytes);
+  // For large pixel memory made elsewhere (cairo's groups and masks, fresh from the allocator), before it
+  // is first drawn into, when it is not in memory yet: asks the kernel to back its whole huge pages with
+  // huge pages, and brings the whole of it in with one call, instead of a fault per 4 KB page (two where
+  // a page is read before it is written) as it is drawn. Nothing held changes; where the kernel gives
+  // neither, nothing happens.
+  static void bringInOnHugePages(void* data, std::size_t bytes);
   // The same for an image surface's pixels.
-  static void adviseHugePages(cairo_surface_t* surface);
+  static void bringInOnHugePages(cairo_surface_t* surface);
 
   // Once, as the program starts: memory of 2 MB and more (a large layer's group) is mapped of its own,
   // where huge pages may back it, and unmapped when freed; smaller memory freed while drawing stays with

@@ -160,11 +160,11 @@ TEST(PixelMemoryPool, AskingForHugePagesLeavesThePixelsAsTheyAre) {
     if (drawn)
       for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<unsigned char>(i * 7 + i / 4096);
     const std::vector<unsigned char> before(data, data + bytes);
-    PixelMemoryPool::adviseHugePages(s.get());
-    PixelMemoryPool::adviseHugePages(data + 4097, bytes - 4097);
+    PixelMemoryPool::bringInOnHugePages(s.get());
+    PixelMemoryPool::bringInOnHugePages(data + 4097, bytes - 4097);
     EXPECT_EQ(std::memcmp(data, before.data(), bytes), 0);
   }
-  PixelMemoryPool::adviseHugePages(static_cast<cairo_surface_t*>(nullptr));
+  PixelMemoryPool::bringInOnHugePages(static_cast<cairo_surface_t*>(nullptr));
 }
 
 TEST(PixelMemoryPool, FillWordsSetsEveryWordOfTheRunAndNoOther) {
