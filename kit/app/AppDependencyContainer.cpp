@@ -148,6 +148,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.prepareDrawing = [] {
     platform::ui::pangoTextEngine().prepare();
     platform::ui::PixelMemoryPool::reserveHeap();
+    platform::ui::PixelMemoryPool::shared().keepFreshBuffer();
   };
   return c;
 }

@@ -75,6 +75,7 @@ class Buffer {
     b.data_ = reinterpret_cast<unsigned char*>(aligned);
     b.size_ = size;
     b.mapped_ = true;
+    b.untouched_ = true;
     // Not given everywhere (huge pages off, or never): the memory is then plain pages. The tail on small
     // pages comes in with them.
     madvise(b.data_, size, MADV_HUGEPAGE);
@@ -82,13 +83,17 @@ class Buffer {
     return b;
   }
   Buffer(Buffer&& o) noexcept
-      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), mapped_(std::exchange(o.mapped_, false)) {}
+      : data_(std::exchange(o.data_, nullptr)),
+        size_(std::exchange(o.size_, 0)),
+        mapped_(std::exchange(o.mapped_, false)),
+        untouched_(std::exchange(o.untouched_, false)) {}
   Buffer& operator=(Buffer&& o) noexcept {
     if (this != &o) {
       release();
       data_ = std::exchange(o.data_, nullptr);
       size_ = std::exchange(o.size_, 0);
       mapped_ = std::exchange(o.mapped_, false);
+      untouched_ = std::exchange(o.untouched_, false);
     }
     return *this;
   }
@@ -99,8 +104,9 @@ class Buffer {
   unsigned char* data() const { return data_; }
   std::size_t size() const { return size_; }
   explicit operator bool() const { return data_ != nullptr; }
-  // Memory fresh from the kernel reads as zero.
-  bool zeroWhenFresh() const { return mapped_; }
+  // Mapped memory not yet handed to a bitmap reads as zero (fresh from the kernel).
+  bool untouched() const { return untouched_; }
+  void handOut() { untouched_ = false; }
 
  private:
   void release() {
@@ -114,6 +120,7 @@ class Buffer {
   unsigned char* data_{nullptr};
   std::size_t size_{0};
   bool mapped_{false};
+  bool untouched_{false};
 };
 
 const cairo_user_data_key_t kPooledMemory{};
@@ -203,11 +210,10 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
     fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), pixel);
   };
   Buffer buffer;
-  bool fresh = false;
   if (bytes >= kSmallestPooled) {
     buffer = state_->take(bytes);
     // A bitmap beyond the pool's bound gets memory of its own too, freed with it.
-    if (!buffer) buffer = Buffer::make(bytes), fresh = true;
+    if (!buffer) buffer = Buffer::make(bytes);
   }
   if (!buffer) {
     cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
@@ -220,9 +226,11 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   }
   // Pixels left unset keep what the memory held (what the last bitmap drew); transparent ones need no
   // clearing on memory fresh from the kernel.
+  const bool zero = buffer.untouched();
+  buffer.handOut();
   if (wanted && pixel != 0)
     fill(buffer.data());
-  else if (wanted && !(fresh && buffer.zeroWhenFresh()))
+  else if (wanted && !zero)
     std::memset(buffer.data(), 0, bytes);
   unsigned char* data = buffer.data();
   cairo_surface_t* surface = cairo_image_surface_create_for_data(data, format, width, height, stride);
@@ -238,6 +246,13 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   // No room for the user data (out of memory): a surface of cairo's own instead.
   cairo_surface_destroy(surface);
   return cairo_image_surface_create(format, width, height);
+}
+
+void PixelMemoryPool::keepFreshBuffer(std::size_t bytes) {
+  Buffer buffer = Buffer::make(std::max(bytes, kHugePage));
+  if (!buffer) return;
+  bringIn(buffer.data(), buffer.size());
+  state_->giveBack(std::move(buffer));
 }
 
 void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {

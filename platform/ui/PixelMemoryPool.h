@@ -62,6 +62,11 @@ class PixelMemoryPool {
   // reserved.
   static bool reserveHeap(std::size_t bytes = kHeapReserve);
 
+  // At the program's start: memory of `bytes` (at least a huge page) mapped, brought in and kept, so
+  // that the first large bitmap (from half that size up, a panel's or a window's) takes memory already
+  // in, and clear, instead of faulting its pages in as it is drawn.
+  void keepFreshBuffer(std::size_t bytes = kFirstBitmapBuffer);
+
   std::size_t count() const;
   std::size_t bytes() const;
   void removeAll();
@@ -76,6 +81,9 @@ class PixelMemoryPool {
   // What the largest first drawing takes from the heap (a switcher of 200 windows, about 10 MB) beside
   // what a desktop's windows take before it.
   static constexpr std::size_t kHeapReserve = 14u << 20;
+  // Enough for a panel's bitmap at scale 2 (a switcher of 200 windows, 18.6 MB), and taken by one from
+  // 10 MB up (a settings window's).
+  static constexpr std::size_t kFirstBitmapBuffer = 20u << 20;
 
  private:
   struct State;

@@ -2,8 +2,8 @@
 // last one held, memory comes back from any thread (and after its pool is gone), and the pool keeps its
 // bound, for bitmaps left unset too; a panel's bitmap lies on whole huge pages and is kept for the next;
 // a shadow's mask on kept memory starts clear; asking for huge pages under memory leaves what it holds; a
-// run of words is filled exactly; a heap reserved at the start serves a first drawing's small blocks with
-// memory already in.
+// run of words is filled exactly; a heap reserved at the start serves a first drawing's small blocks, and
+// a buffer kept at the start the first panel, with memory already in (and clear).
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -202,6 +202,22 @@ TEST(PixelMemoryPool, AReservedHeapServesAFirstDrawingWithPagesAlreadyIn) {
     std::memset(blocks.back().get(), 1, 2048);
   }
   EXPECT_LT(pageFaults() - before, 100);
+}
+
+TEST(PixelMemoryPool, AFreshBufferKeptAtTheStartServesTheFirstPanelClear) {
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  pool.keepFreshBuffer();
+  ASSERT_EQ(pool.count(), 1u);
+  // The switcher's panel at scale 2 (18.6 MB) takes it, clear without being cleared; drawn over and let
+  // go, the next panel on it is cleared.
+  for (const char* name : {"first panel", "next panel"}) {
+    SCOPED_TRACE(name);
+    Surface panel(pool.makeARGBSurface(2676, 1742));
+    EXPECT_EQ(pool.count(), 0u) << "taken";
+    EXPECT_TRUE(allTransparent(panel.get()));
+    std::memset(cairo_image_surface_get_data(panel.get()), 0x5a, 2676u * 1742u * 4u);
+    cairo_surface_mark_dirty(panel.get());
+  }
 }
 
 }  // namespace
