@@ -40,6 +40,7 @@
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
 #include "kit/workspaces/WorkspaceTriggerSystem.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/SystemUISettings.h"
 #include "platform/ui/TextEngine.h"
 
@@ -144,7 +145,11 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
                                                   std::function<void(const LayoutEditorCompletion&)> onComplete) {
     return platform::ui::View(LayoutEditorContainerView{session, std::move(onComplete)});
   };
-  c.prepareDrawing = [] { platform::ui::pangoTextEngine().prepare(); };
+  c.prepareDrawing = [] {
+    platform::ui::pangoTextEngine().prepare();
+    platform::ui::PixelMemoryPool::reserveHeap();
+    platform::ui::PixelMemoryPool::shared().keepFreshBuffer();
+  };
   return c;
 }
 

@@ -96,7 +96,7 @@ void GraphicsContext::pushGroup(bool mayPool) {
   if (mayPool && pushPooledGroup()) return;
   cairo_push_group(cr_);
   // A large group is fresh memory from the allocator, first written as the layer is drawn.
-  PixelMemoryPool::adviseHugePages(cairo_get_group_target(cr_));
+  PixelMemoryPool::bringInOnHugePages(cairo_get_group_target(cr_));
 }
 
 bool GraphicsContext::pushPooledGroup() {

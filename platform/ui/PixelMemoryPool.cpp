@@ -27,6 +27,27 @@ std::size_t pageSize() {
   return size;
 }
 
+// Brings whole pages in with one call where the kernel can (Linux 5.14 on), else by writing to each
+// the byte it holds; what the memory holds stays.
+void bringIn(void* pages, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  if (madvise(pages, bytes, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  auto* at = static_cast<volatile unsigned char*>(pages);
+  for (std::size_t page = 0; page < bytes; page += pageSize()) at[page] = at[page];
+}
+
+// The whole huge pages of a range backed with huge pages where the kernel gives them, and all its whole
+// pages brought in.
+void bringInWhole(void* data, std::size_t bytes) {
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  constexpr std::size_t huge = PixelMemoryPool::kHugePage;
+  const std::uintptr_t from = roundUp(at, huge), to = (at + bytes) / huge * huge;
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  const std::uintptr_t first = roundUp(at, pageSize()), last = (at + bytes) / pageSize() * pageSize();
+  if (last > first) bringIn(reinterpret_cast<void*>(first), last - first);
+}
+
 // Pixel memory of its own: from the allocator below a huge page; from one up, mapped on whole huge pages
 // (zero when fresh) and given back to the kernel when let go.
 class Buffer {
@@ -54,18 +75,25 @@ class Buffer {
     b.data_ = reinterpret_cast<unsigned char*>(aligned);
     b.size_ = size;
     b.mapped_ = true;
-    // Not given everywhere (huge pages off, or never): the memory is then plain pages.
+    b.untouched_ = true;
+    // Not given everywhere (huge pages off, or never): the memory is then plain pages. The tail on small
+    // pages comes in with them.
     madvise(b.data_, size, MADV_HUGEPAGE);
+    bringIn(b.data_, size);
     return b;
   }
   Buffer(Buffer&& o) noexcept
-      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), mapped_(std::exchange(o.mapped_, false)) {}
+      : data_(std::exchange(o.data_, nullptr)),
+        size_(std::exchange(o.size_, 0)),
+        mapped_(std::exchange(o.mapped_, false)),
+        untouched_(std::exchange(o.untouched_, false)) {}
   Buffer& operator=(Buffer&& o) noexcept {
     if (this != &o) {
       release();
       data_ = std::exchange(o.data_, nullptr);
       size_ = std::exchange(o.size_, 0);
       mapped_ = std::exchange(o.mapped_, false);
+      untouched_ = std::exchange(o.untouched_, false);
     }
     return *this;
   }
@@ -76,8 +104,9 @@ class Buffer {
   unsigned char* data() const { return data_; }
   std::size_t size() const { return size_; }
   explicit operator bool() const { return data_ != nullptr; }
-  // Memory fresh from the kernel reads as zero.
-  bool zeroWhenFresh() const { return mapped_; }
+  // Mapped memory not yet handed to a bitmap reads as zero (fresh from the kernel).
+  bool untouched() const { return untouched_; }
+  void handOut() { untouched_ = false; }
 
  private:
   void release() {
@@ -91,9 +120,13 @@ class Buffer {
   unsigned char* data_{nullptr};
   std::size_t size_{0};
   bool mapped_{false};
+  bool untouched_{false};
 };
 
 const cairo_user_data_key_t kPooledMemory{};
+
+// Free memory at the heap's top beyond this goes back to the kernel.
+constexpr std::size_t kTrimThreshold = 16u << 20;
 
 }  // namespace
 
@@ -177,11 +210,10 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
     fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), pixel);
   };
   Buffer buffer;
-  bool fresh = false;
   if (bytes >= kSmallestPooled) {
     buffer = state_->take(bytes);
     // A bitmap beyond the pool's bound gets memory of its own too, freed with it.
-    if (!buffer) buffer = Buffer::make(bytes), fresh = true;
+    if (!buffer) buffer = Buffer::make(bytes);
   }
   if (!buffer) {
     cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
@@ -194,9 +226,11 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   }
   // Pixels left unset keep what the memory held (what the last bitmap drew); transparent ones need no
   // clearing on memory fresh from the kernel.
+  const bool zero = buffer.untouched();
+  buffer.handOut();
   if (wanted && pixel != 0)
     fill(buffer.data());
-  else if (wanted && !(fresh && buffer.zeroWhenFresh()))
+  else if (wanted && !zero)
     std::memset(buffer.data(), 0, bytes);
   unsigned char* data = buffer.data();
   cairo_surface_t* surface = cairo_image_surface_create_for_data(data, format, width, height, stride);
@@ -214,6 +248,13 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   return cairo_image_surface_create(format, width, height);
 }
 
+void PixelMemoryPool::keepFreshBuffer(std::size_t bytes) {
+  Buffer buffer = Buffer::make(std::max(bytes, kHugePage));
+  if (!buffer) return;
+  bringIn(buffer.data(), buffer.size());
+  state_->giveBack(std::move(buffer));
+}
+
 void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
   // Sixteen words a step in four 16-byte stores, after the words up to the first 16-byte boundary.
   std::size_t done = 0;
@@ -229,22 +270,22 @@ void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::ui
   for (; done < count; ++done) words[done] = pixel;
 }
 
-void PixelMemoryPool::adviseHugePages(void* data, std::size_t bytes) {
+void PixelMemoryPool::bringInOnHugePages(void* data, std::size_t bytes) {
   const auto at = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t from = roundUp(at, kHugePage), to = (at + bytes) / kHugePage * kHugePage;
-  if (!data || to <= from) return;
+  const std::uintptr_t first = roundUp(at, pageSize());
+  if (!data || first >= at + bytes) return;
   // Memory already in (free memory the allocator handed out again) is left as it is.
   unsigned char resident = 0;
-  if (mincore(reinterpret_cast<void*>(from), pageSize(), &resident) != 0 || (resident & 1) != 0) return;
-  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  if (mincore(reinterpret_cast<void*>(first), pageSize(), &resident) != 0 || (resident & 1) != 0) return;
+  bringInWhole(data, bytes);
 }
 
-void PixelMemoryPool::adviseHugePages(cairo_surface_t* surface) {
+void PixelMemoryPool::bringInOnHugePages(cairo_surface_t* surface) {
   if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return;
   const int stride = cairo_image_surface_get_stride(surface), height = cairo_image_surface_get_height(surface);
   if (stride <= 0 || height <= 0) return;
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-  if (bytes >= kHugePage) adviseHugePages(cairo_image_surface_get_data(surface), bytes);
+  if (bytes >= kHugePage) bringInOnHugePages(cairo_image_surface_get_data(surface), bytes);
 }
 
 void PixelMemoryPool::tuneAllocator() {
@@ -252,7 +293,32 @@ void PixelMemoryPool::tuneAllocator() {
   // The allocator's own thresholds grow with the largest mapped block freed (up to 32 MB, and twice that
   // kept free at the heap's top); fixed ones keep large blocks mapped apart and bound the freed memory kept.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
-  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
+#endif
+}
+
+bool PixelMemoryPool::reserveHeap(std::size_t bytes) {
+#ifdef __GLIBC__
+  static std::once_flag once;
+  bool reserved = false;
+  std::call_once(once, [bytes, &reserved] {
+    // Freed back into the heap's top, a block beyond the trim threshold would be given back at once.
+    if (bytes == 0 || bytes >= kTrimThreshold) return;
+    // The block comes from the heap, not a mapping of its own, only above the mapping threshold.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(roundUp(bytes + pageSize(), pageSize())));
+    void* block = std::malloc(bytes);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
+    if (!block) return;
+    bringInWhole(block, bytes);
+    std::free(block);
+    // Kept at the top when the heap gives memory back after a large drawing is let go, for the next one.
+    mallopt(M_TOP_PAD, static_cast<int>(bytes));
+    reserved = true;
+  });
+  return reserved;
+#else
+  (void)bytes;
+  return false;
 #endif
 }
 

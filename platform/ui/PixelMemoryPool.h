@@ -40,19 +40,32 @@ class PixelMemoryPool {
   // Sets `count` words from `words` on to `pixel`, many words a store.
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
 
-  // Asks the kernel to back with huge pages the whole huge pages within `bytes` from `data` that are not
-  // in memory yet: for large pixel memory made elsewhere (cairo's groups and masks, fresh from the
-  // allocator), before it is first drawn into. Nothing held changes; where huge pages are not given,
-  // nothing happens.
-  static void adviseHugePages(void* data, std::size_t bytes);
+  // For large pixel memory made elsewhere (cairo's groups and masks, fresh from the allocator), before it
+  // is first drawn into, when it is not in memory yet: asks the kernel to back its whole huge pages with
+  // huge pages, and brings the whole of it in with one call, instead of a fault per 4 KB page (two where
+  // a page is read before it is written) as it is drawn. Nothing held changes; where the kernel gives
+  // neither, nothing happens.
+  static void bringInOnHugePages(void* data, std::size_t bytes);
   // The same for an image surface's pixels.
-  static void adviseHugePages(cairo_surface_t* surface);
+  static void bringInOnHugePages(cairo_surface_t* surface);
 
   // Once, as the program starts: memory of 2 MB and more (a large layer's group) is mapped of its own,
   // where huge pages may back it, and unmapped when freed; smaller memory freed while drawing stays with
   // the allocator (up to 16 MB free at the top of its heap) for the next drawing, instead of going back
   // to the kernel to be faulted in again.
   static void tuneAllocator();
+  // Once in a process, at the end of the program's start (after `tuneAllocator`): the allocator's heap
+  // grown by `bytes` and those pages brought in, on huge pages where the kernel gives them, then left free
+  // at the heap's top, and kept there when the heap shrinks. A first drawing (a panel's node tree, its
+  // small bitmaps and masks) then takes memory that is already in, instead of faulting a fresh page in
+  // per 4 KB as it goes. `bytes` stays under the allocator's trim threshold; false where nothing was
+  // reserved.
+  static bool reserveHeap(std::size_t bytes = kHeapReserve);
+
+  // At the program's start: memory of `bytes` (at least a huge page) mapped, brought in and kept, so
+  // that the first large bitmap (from half that size up, a panel's or a window's) takes memory already
+  // in, and clear, instead of faulting its pages in as it is drawn.
+  void keepFreshBuffer(std::size_t bytes = kFirstBitmapBuffer);
 
   std::size_t count() const;
   std::size_t bytes() const;
@@ -65,6 +78,12 @@ class PixelMemoryPool {
   static constexpr std::size_t kMaximumBuffers = 4;
   // Memory of at least this many bytes is mapped on whole huge pages.
   static constexpr std::size_t kHugePage = 2u << 20;
+  // What the largest first drawing takes from the heap (a switcher of 200 windows, about 10 MB) beside
+  // what a desktop's windows take before it.
+  static constexpr std::size_t kHeapReserve = 14u << 20;
+  // Enough for a panel's bitmap at scale 2 (a switcher of 200 windows, 18.6 MB), and taken by one from
+  // 10 MB up (a settings window's).
+  static constexpr std::size_t kFirstBitmapBuffer = 20u << 20;
 
  private:
   struct State;

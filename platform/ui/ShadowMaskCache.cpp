@@ -34,7 +34,7 @@ std::vector<std::uint8_t> ShadowMaskCache::packedPixels(cairo_surface_t* mask) {
   // Row by row onto reserved memory: a vector sized first would be cleared before it is copied over.
   std::vector<std::uint8_t> pixels;
   pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  PixelMemoryPool::adviseHugePages(pixels.data(), pixels.capacity());
+  PixelMemoryPool::bringInOnHugePages(pixels.data(), pixels.capacity());
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
     pixels.insert(pixels.end(), row, row + w);

@@ -2,13 +2,16 @@
 // last one held, memory comes back from any thread (and after its pool is gone), and the pool keeps its
 // bound, for bitmaps left unset too; a panel's bitmap lies on whole huge pages and is kept for the next;
 // a shadow's mask on kept memory starts clear; asking for huge pages under memory leaves what it holds; a
-// run of words is filled exactly.
+// run of words is filled exactly; a heap reserved at the start serves a first drawing's small blocks, and
+// a buffer kept at the start the first panel, with memory already in (and clear).
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -157,11 +160,11 @@ TEST(PixelMemoryPool, AskingForHugePagesLeavesThePixelsAsTheyAre) {
     if (drawn)
       for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<unsigned char>(i * 7 + i / 4096);
     const std::vector<unsigned char> before(data, data + bytes);
-    PixelMemoryPool::adviseHugePages(s.get());
-    PixelMemoryPool::adviseHugePages(data + 4097, bytes - 4097);
+    PixelMemoryPool::bringInOnHugePages(s.get());
+    PixelMemoryPool::bringInOnHugePages(data + 4097, bytes - 4097);
     EXPECT_EQ(std::memcmp(data, before.data(), bytes), 0);
   }
-  PixelMemoryPool::adviseHugePages(static_cast<cairo_surface_t*>(nullptr));
+  PixelMemoryPool::bringInOnHugePages(static_cast<cairo_surface_t*>(nullptr));
 }
 
 TEST(PixelMemoryPool, FillWordsSetsEveryWordOfTheRunAndNoOther) {
@@ -174,6 +177,47 @@ TEST(PixelMemoryPool, FillWordsSetsEveryWordOfTheRunAndNoOther) {
       for (std::size_t i = 0; i < words.size(); ++i)
         ASSERT_EQ(words[i], i >= start && i < start + count ? 0xff80402au : 0x11223344u) << "word " << i;
     }
+}
+
+long pageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
+TEST(PixelMemoryPool, AReservedHeapServesAFirstDrawingWithPagesAlreadyIn) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "the reserve is the GNU allocator's";
+#endif
+  PixelMemoryPool::tuneAllocator();
+  ASSERT_TRUE(PixelMemoryPool::reserveHeap(8u << 20));
+  EXPECT_FALSE(PixelMemoryPool::reserveHeap(8u << 20)) << "once in a process";
+  // 6 MB in the small blocks of a node tree, each written as it is made: 1,536 pages faulted in one by
+  // one on a heap that grows as it goes.
+  std::vector<std::unique_ptr<unsigned char[]>> blocks;
+  blocks.reserve(3072);
+  const long before = pageFaults();
+  for (int i = 0; i < 3072; ++i) {
+    blocks.emplace_back(new unsigned char[2048]);
+    std::memset(blocks.back().get(), 1, 2048);
+  }
+  EXPECT_LT(pageFaults() - before, 100);
+}
+
+TEST(PixelMemoryPool, AFreshBufferKeptAtTheStartServesTheFirstPanelClear) {
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  pool.keepFreshBuffer();
+  ASSERT_EQ(pool.count(), 1u);
+  // The switcher's panel at scale 2 (18.6 MB) takes it, clear without being cleared; drawn over and let
+  // go, the next panel on it is cleared.
+  for (const char* name : {"first panel", "next panel"}) {
+    SCOPED_TRACE(name);
+    Surface panel(pool.makeARGBSurface(2676, 1742));
+    EXPECT_EQ(pool.count(), 0u) << "taken";
+    EXPECT_TRUE(allTransparent(panel.get()));
+    std::memset(cairo_image_surface_get_data(panel.get()), 0x5a, 2676u * 1742u * 4u);
+    cairo_surface_mark_dirty(panel.get());
+  }
 }
 
 }  // namespace
