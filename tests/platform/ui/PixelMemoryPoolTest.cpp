@@ -185,10 +185,24 @@ long pageFaults() {
   return u.ru_minflt + u.ru_majflt;
 }
 
+// Under AddressSanitizer its own allocator serves the blocks, not the GNU heap the reserve lies in.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerAllocator = true;
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+
 TEST(PixelMemoryPool, AReservedHeapServesAFirstDrawingWithPagesAlreadyIn) {
 #ifndef __GLIBC__
   GTEST_SKIP() << "the reserve is the GNU allocator's";
 #endif
+  if (kSanitizerAllocator) GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
   PixelMemoryPool::tuneAllocator();
   ASSERT_TRUE(PixelMemoryPool::reserveHeap(8u << 20));
   EXPECT_FALSE(PixelMemoryPool::reserveHeap(8u << 20)) << "once in a process";
