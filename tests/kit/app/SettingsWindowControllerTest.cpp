@@ -28,6 +28,7 @@
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "tests/kit/app/BuildCounter.h"
 #include "tests/kit/app/SettingsWindowFixture.h"
 #include "tests/kit/app/TestAnalytics.h"
 #include "tests/support/RunTask.h"
@@ -120,17 +121,6 @@ TEST_F(SettingsWindowControllerTest, TheFirstShowBuildsTheWindowAndMakesTheProgr
   EXPECT_EQ(posted, std::vector<std::string>{kShow});
   EXPECT_EQ(viewed, std::vector<std::string>{"general"});
 }
-
-// A column that counts the times its content is built, reading the undo manager as a text field does.
-struct BuildCounter {
-  std::shared_ptr<int> bodies;
-  std::shared_ptr<std::shared_ptr<ui::UndoManager>> undo;
-  ui::View body(ui::BodyContext& ctx) const {
-    ++*bodies;
-    *undo = ctx.environment(ui::env::undoManager);
-    return ui::Text("Detail");
-  }
-};
 
 // What a column gets from the window (its undo manager, its key state) is there when the column is first
 // built: opening the window builds it once.

@@ -18,6 +18,7 @@
 #include "platform/ui/UndoManager.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "tests/kit/app/BuildCounter.h"
 #include "tests/kit/app/ViewWindowsFixture.h"
 
 namespace quillmere {
@@ -70,17 +71,6 @@ class WorkspaceWindowControllerTest : public ::testing::Test, protected testing:
   std::vector<std::string> closed;
   AppEditMenu menus;
   std::unique_ptr<WorkspaceWindowController> controller;
-};
-
-// A window's content that counts the times it is built, reading the undo manager as a text field does.
-struct BuildCounter {
-  std::shared_ptr<int> bodies;
-  std::shared_ptr<std::shared_ptr<ui::UndoManager>> undo;
-  ui::View body(ui::BodyContext& ctx) const {
-    ++*bodies;
-    *undo = ctx.environment(ui::env::undoManager);
-    return ui::Text("Workspace");
-  }
 };
 
 // What the content gets from its window (the undo manager, the key state) is there when it is first
