@@ -407,6 +407,17 @@ EllipticalGradient accentWash(double startFraction, double endFraction) {
   return g;
 }
 
+// Three stops of unlike colours and opacities between radii 4 and 70: a gradient of many colours.
+RadialGradient rainbowGradient() {
+  RadialGradient g;
+  g.gradient = Gradient(std::vector<GradientStop>{{Color::sRGB(1, 0, 0).opacity(0.9), 0},
+                                                  {Color::sRGB(0, 1, 0).opacity(0.5), 0.4},
+                                                  {Color::sRGB(0, 0, 1), 1}});
+  g.startRadius = 4;
+  g.endRadius = 70;
+  return g;
+}
+
 }  // namespace
 
 // A radial or elliptical gradient is drawn from an image of its pixels worked out at the pixel centres:
@@ -414,13 +425,8 @@ EllipticalGradient accentWash(double startFraction, double endFraction) {
 // next to a step of colour differently, and no more; and few pixels differ at all.
 TEST(GraphicsContextTest, ConcentricGradientsMatchCairosRadialPatternWithinOneLevel) {
   const auto wash = [](double start, double end) { return ShapeStyle(accentWash(start, end)); };
-  RadialGradient rainbow;
-  rainbow.gradient = Gradient(std::vector<GradientStop>{{Color::sRGB(1, 0, 0).opacity(0.9), 0},
-                                                        {Color::sRGB(0, 1, 0).opacity(0.5), 0.4},
-                                                        {Color::sRGB(0, 0, 1), 1}});
+  RadialGradient rainbow = rainbowGradient();
   rainbow.center = UnitPoint{0.3, 0.6};
-  rainbow.startRadius = 4;
-  rainbow.endRadius = 70;
   struct Case {
     const char* name;
     ShapeStyle style;
@@ -481,10 +487,7 @@ TEST(GraphicsContextTest, ConcentricGradientsMatchCairosRadialPatternWithinOneLe
 // A layer of its own may be composed again in place of its content (a kept wash is): the gradient gives
 // it the very bytes it gives a shape drawn straight.
 TEST(GraphicsContextTest, AGradientInALayerHasTheBytesOfTheGradientDrawnStraight) {
-  EllipticalGradient g;
-  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
-  g.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
-  g.endRadiusFraction = 0.6;
+  const EllipticalGradient g = accentWash(0, 0.6);
   const Rect card{10.5, 10, 300, 160};
   for (const Path& path : {Path::roundedRect(card, 14), Path(card), Path::ellipse(card)}) {
     auto draw = [&](bool layer) {
@@ -504,10 +507,7 @@ TEST(GraphicsContextTest, AGradientInALayerHasTheBytesOfTheGradientDrawnStraight
 // part past the centre) holds no pixel before the centre. The centre on a pixel's centre, on the edge
 // between two pixels, and off both.
 TEST(GraphicsContextTest, AWashsMirroredPixelsAreThoseWorkedOutAlone) {
-  EllipticalGradient g;
-  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
-  g.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
-  g.endRadiusFraction = 0.6;
+  const EllipticalGradient g = accentWash(0, 0.6);
   const Rect cards[] = {{10, 10, 300, 160}, {10, 10, 300.5, 160.5}, {10.1, 9.85, 300, 160}};
   for (const Rect& card : cards) {
     SCOPED_TRACE(card.width());
@@ -543,16 +543,8 @@ TEST(GraphicsContextTest, AWashsMirroredPixelsAreThoseWorkedOutAlone) {
 // a fresh layer, and over a target holding one pixel just beside the fill (never drawn). Shapes whose
 // edges cut pixels, at both scales, off the grid, under clips on and off whole pixels.
 TEST(GraphicsContextTest, AGradientToldWhatItCoversWholeHasTheBytesOfTheGradientComposedWhole) {
-  const Color accent = Color::sRGB(0.0, 0.48, 1.0);
-  EllipticalGradient wash;
-  wash.gradient = Gradient(std::vector<GradientStop>{{accent.opacity(0.01), 0}, {accent.opacity(0.06), 1}});
-  wash.endRadiusFraction = 0.6;
-  RadialGradient rainbow;
-  rainbow.gradient = Gradient(std::vector<GradientStop>{{Color::sRGB(1, 0, 0).opacity(0.9), 0},
-                                                        {Color::sRGB(0, 1, 0).opacity(0.5), 0.4},
-                                                        {Color::sRGB(0, 0, 1), 1}});
-  rainbow.startRadius = 4;
-  rainbow.endRadius = 70;
+  const EllipticalGradient wash = accentWash(0, 0.6);
+  const RadialGradient rainbow = rainbowGradient();
   struct Case {
     const char* name;
     ShapeStyle style;
