@@ -23,6 +23,8 @@ struct PixelRows {
   const std::uint32_t* row(int y) const {
     return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
   }
+  // The surface has pixels and (x, y) is one of them.
+  bool holds(int x, int y) const { return data && x >= 0 && y >= 0 && x < w && y < h; }
   int w{0}, h{0}, stride{0};
   const unsigned char* data{nullptr};
 };
@@ -31,9 +33,8 @@ struct PixelRows {
 
 std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int cx, int cy) {
   const PixelRows pixels(surface);
+  if (!pixels.holds(cx, cy)) return {};
   const int w = pixels.w, h = pixels.h;
-  const unsigned char* data = pixels.data;
-  if (!data || cx < 0 || cy < 0 || cx >= w || cy >= h) return {};
   auto row = [&pixels](int y) { return pixels.row(y); };
   auto opaque = [](std::uint32_t pixel) { return (pixel >> 24) == 0xff; };
   // Along the middle row, then row by row while the whole span stays opaque.
@@ -97,9 +98,9 @@ std::array<int, 4> measureRepeats(const PixelRows& pixels, int cx, int cy) {
 
 std::array<int, 4> repeatsAround(cairo_surface_t* surface, int cx, int cy) {
   const PixelRows pixels(surface);
+  if (!pixels.holds(cx, cy)) return {};
   const int w = pixels.w, h = pixels.h;
   const unsigned char* data = pixels.data;
-  if (!data || cx < 0 || cy < 0 || cx >= w || cy >= h) return {};
   // Measured from any pixel inside the repeats, they come out the same: the rows alike that pixel's row
   // are those alike the middle one, and each row's run through it is the run through the middle column.
   if (const auto* known = static_cast<const MeasuredRepeats*>(cairo_surface_get_user_data(surface, &kMeasuredRepeats));
