@@ -168,8 +168,9 @@ std::shared_ptr<PalettePanel> PalettePanel::make(Environment environment, std::s
 
 PalettePanel::PalettePanel(Passkey, Environment environment, std::shared_ptr<PreviewController> preview)
     : environment_(std::move(environment)),
+      // Deferred: a panel made and drawn ahead of its first show takes no window number until it shows.
       window_(std::make_unique<ui::Window>(Rect{0, 0, 400, 60}, ui::kNonactivatingPanel, true,
-                                           OverlayPlatform::windowBridge())),
+                                           OverlayPlatform::windowBridge(), true)),
       fader_(*window_),
       previewController_(preview ? std::move(preview) : PreviewController::make()) {
   ui::Window& w = *window_;

@@ -216,7 +216,7 @@ struct Application {
 // ---- The program's own windows ------------------------------------------------------------------------
 
 // Their one record (platform/appkit/OwnWindow.h); addOwnWindow assigns the number from the window-server
-// numbers.
+// numbers. A deferred window is added when it is first shown: until then it is in none of the lists.
 using platform::OwnWindow;
 
 // ---- The window server's view -------------------------------------------------------------------------

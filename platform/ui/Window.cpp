@@ -42,6 +42,7 @@ WindowBridge* Window::defaultBridge() { return gDefaultBridge; }
 const std::vector<Window*>& Window::allWindows() { return registry(); }
 
 Window* Window::withNumber(uint32_t number) {
+  if (number == 0) return nullptr;
   for (Window* w : registry())
     if (w->number_ == number) return w;
   return nullptr;
@@ -76,11 +77,12 @@ Window* Window::mainWindow() {
   return nullptr;
 }
 
-Window::Window(Rect frame, uint64_t styleMask, bool isPanel, WindowBridge* bridge)
+Window::Window(Rect frame, uint64_t styleMask, bool isPanel, WindowBridge* bridge, bool deferred)
     : bridge_(bridge ? bridge : gDefaultBridge), style_(styleMask), panel_(isPanel), frame_(frame),
       hidesOnDeactivate_(isPanel), undo_(std::make_shared<UndoManager>()) {
   static uint32_t localNumbers = 0x20000000;
-  number_ = bridge_ ? bridge_->addWindow(record()) : ++localNumbers;
+  if (!bridge_) number_ = ++localNumbers;
+  else if (!deferred) enterWindowServer();
   registry().push_back(this);
   backingScale_ = backingScaleFactor();
   if (Platform::installed() && Platform::current().notifications) {
@@ -123,7 +125,7 @@ Window::~Window() {
   if (parent_) parent_->removeChildWindow(*this);
   content_.reset();
   contentController_.reset();
-  if (bridge_) bridge_->removeWindow(number_);
+  if (bridge_ && number_) bridge_->removeWindow(number_);
   auto& r = registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
@@ -144,7 +146,13 @@ OwnWindow Window::record() const {
 }
 
 void Window::push() {
-  if (bridge_) bridge_->updateWindow(record());
+  if (bridge_ && number_) bridge_->updateWindow(record());
+}
+
+bool Window::enterWindowServer() {
+  if (!bridge_ || number_) return false;
+  number_ = bridge_->addWindow(record());
+  return true;
 }
 
 Rect Window::globalFrame() const {
@@ -369,7 +377,7 @@ bool Window::canBecomeMainWindow() const { return !panel_ && !sheet_ && (style_ 
 void Window::orderFront() {
   hiddenByDeactivation_ = false;
   visible_ = true;
-  push();
+  if (!enterWindowServer()) push();
   if (bridge_) bridge_->orderFront(number_);
   orderAttachedFront();
 }
@@ -502,7 +510,7 @@ void Window::resignKey() {
 void Window::orderBelow(uint32_t relativeTo) {
   hiddenByDeactivation_ = false;
   visible_ = true;
-  push();
+  if (!enterWindowServer()) push();
   if (!bridge_ || !bridge_->orderBelow(number_, relativeTo)) {
     if (bridge_) bridge_->orderFront(number_);
   }

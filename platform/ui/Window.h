@@ -97,14 +97,17 @@ class Window {
   static constexpr const char* kDidChangeBackingPropertiesNotification = "NSWindowDidChangeBackingPropertiesNotification";
 
   // `frame` in AppKit coordinates (the content rectangle; titled windows add no title bar height here).
-  Window(Rect frame, uint64_t styleMask, bool isPanel = false, WindowBridge* bridge = nullptr);
+  // A window is numbered and listed by the window server as it is made; a `deferred` one only when it is
+  // first ordered in: until then it has no number (0) and no place in any of the desktop's lists, however
+  // often it is drawn.
+  Window(Rect frame, uint64_t styleMask, bool isPanel = false, WindowBridge* bridge = nullptr, bool deferred = false);
   virtual ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
   static void setDefaultBridge(WindowBridge* bridge);
   static WindowBridge* defaultBridge();
-  // Every window that exists, in creation order; the one with a window number.
+  // Every window that exists, in creation order; the one with a window number (none for 0).
   static const std::vector<Window*>& allWindows();
   static Window* withNumber(uint32_t number);
   static Window* keyWindow();
@@ -112,6 +115,7 @@ class Window {
   // can (panels and sheets never are); none without one. A panel made key leaves the main window as it is.
   static Window* mainWindow();
 
+  // 0 for a deferred window until it is first ordered in.
   uint32_t windowNumber() const { return number_; }
   // Where the window shows on the desktop (null: nowhere).
   WindowBridge* bridge() const { return bridge_; }
@@ -355,6 +359,8 @@ class Window {
 
  private:
   void push();
+  // Numbers and lists a window first ordered in, with its record; false when it already was.
+  bool enterWindowServer();
   void updateTracking(const MouseEvent& e);
   void moveByDrag(Point windowLocation);
   struct DownInFlight {

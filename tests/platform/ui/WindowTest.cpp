@@ -3,6 +3,7 @@
 // menu-bar extra and the desktop drawn to an image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -51,6 +52,44 @@ TEST_F(WindowTest, PanelShowsOnTheDesktopWithItsAttributes) {
   EXPECT_EQ(w->collectionBehavior, collection::canJoinAllSpaces | collection::fullScreenAuxiliary);
   panel.orderOut();
   EXPECT_FALSE(desktop.ownWindow(panel.windowNumber())->visible);
+}
+
+// A deferred window is numbered and listed by the window server when it is first ordered in, as the
+// system does: made and drawn while hidden, it takes no number from the windows shown before it and shows
+// in none of the desktop's lists.
+TEST_F(WindowTest, ADeferredWindowIsNumberedAndListedWhenFirstShown) {
+  auto listed = [&](uint32_t number) {
+    const auto server = desktop.windowServerList();
+    const bool inServer = std::any_of(server.begin(), server.end(), [&](const sim::ServerWindow& s) { return s.number == number; });
+    EXPECT_EQ(inServer, desktop.ownWindow(number) != nullptr);
+    return inServer;
+  };
+  const size_t ownBefore = desktop.ownWindows().size();
+  Window deferred(Rect{100, 100, 120, 40}, kBorderless | kNonactivatingPanel, true, &bridge, true);
+  deferred.setContentRootView(Text("Ahead", Font::system(13)));
+  EXPECT_FALSE(deferred.render(2).isEmpty());
+  EXPECT_EQ(deferred.windowNumber(), 0u);
+  EXPECT_EQ(Window::withNumber(0), nullptr);
+  EXPECT_EQ(desktop.ownWindows().size(), ownBefore);
+  Window plain(Rect{300, 300, 200, 100}, kTitled, false, &bridge);
+  const uint32_t plainNumber = plain.windowNumber();
+  EXPECT_NE(plainNumber, 0u) << "numbered as it is made";
+  EXPECT_TRUE(listed(plainNumber));
+  deferred.orderOut();
+  EXPECT_EQ(deferred.windowNumber(), 0u) << "ordered out before any show, still unnumbered";
+  deferred.orderFront();
+  EXPECT_EQ(deferred.windowNumber(), plainNumber + 1);
+  EXPECT_EQ(Window::withNumber(deferred.windowNumber()), &deferred);
+  ASSERT_TRUE(listed(deferred.windowNumber()));
+  EXPECT_TRUE(desktop.ownWindow(deferred.windowNumber())->visible);
+  EXPECT_EQ(bridge.frontToBack().front(), deferred.windowNumber());
+  deferred.orderOut();
+  EXPECT_TRUE(listed(deferred.windowNumber())) << "once shown, listed while hidden";
+  EXPECT_FALSE(desktop.ownWindow(deferred.windowNumber())->visible);
+  {
+    Window neverShown(Rect{0, 0, 50, 50}, kBorderless, true, &bridge, true);
+  }
+  EXPECT_EQ(desktop.ownWindows().size(), ownBefore + 2) << "a deferred window never shown leaves nothing behind";
 }
 
 TEST_F(WindowTest, HostedViewSizesTheWindowAndKeyChangesNotify) {
