@@ -4,8 +4,8 @@
 // the card under the pointer to the dragged window through the action road, with the source palette and
 // the binding key "palette"; a success hides the palette, anything else is offered as a toast.
 //
-// The panel is made by the first drag with the trigger on and lives as long as the coordinator. A drop
-// starts at most one apply task and keeps no reference to it. Main thread.
+// The panel is made by prepare() or the first drag with the trigger on and lives as long as the
+// coordinator. A drop starts at most one apply task and keeps no reference to it. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -48,9 +48,15 @@ class PaletteCoordinator final : public WindowDragManagerDelegate,
   std::optional<platform::Rect> dragStartFrame(const WindowRef& window, const Action& action,
                                                std::optional<platform::Rect> initial) const;
 
-  // Made on first use.
+  // With the trigger on, makes the panel and draws it once while hidden, ahead of the first drag (as the
+  // program starts), so that the drag does not wait for its first drawing.
+  void prepare();
+  // Made on first use, or taken from prepare().
   PalettePanel& layoutPalette();
+  // The panel of the drags; none before the first.
   const std::shared_ptr<PalettePanel>& loadedPalette() const { return loadedPalette_; }
+  // The panel prepare() made, until the first drag takes it.
+  const std::shared_ptr<PalettePanel>& preparedPalette() const { return preparedPalette_; }
   std::optional<std::uint32_t> paletteScreenID() const { return paletteScreenID_; }
 
  private:
@@ -60,6 +66,7 @@ class PaletteCoordinator final : public WindowDragManagerDelegate,
 
   Environment environment_;
   std::shared_ptr<PalettePanel> loadedPalette_;
+  std::shared_ptr<PalettePanel> preparedPalette_;
   // The display id of the screen the palette was last placed on (0: a screen without one).
   std::optional<std::uint32_t> paletteScreenID_;
 };
