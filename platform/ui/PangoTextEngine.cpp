@@ -2,6 +2,7 @@
 // and proposal, so measuring the same label for several proposals and then drawing it costs one layout.
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <string>
@@ -136,11 +137,6 @@ class PangoTextEngine final : public TextEngine {
   void prepare() override {
     if (prepared_) return;
     prepared_ = true;
-    // Every character a label commonly shows, wrapped into a few lines so that its drawing at twice the
-    // size stays within a small image: the glyphs drawn outside an image are never made.
-    static const std::string kSample =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?'\"()[]{}<>/\\|-_+=*&%$#@~^`"
-        " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7";
     struct Face {
       FontDesign design;
       FontWeight weight;
@@ -155,31 +151,46 @@ class PangoTextEngine final : public TextEngine {
         {FontDesign::standard, FontWeight::bold, {9, 10, 11, 12, 13, 15, 17, 22, 24, 26}},
         {FontDesign::monospaced, FontWeight::regular, {11, 12, 13}},
     };
+    for (const Face& face : faces)
+      for (const double size : face.sizes) prepareFont(Font::system(size, face.weight, face.design));
+  }
+
+  void prepareFonts(const std::vector<Font>& fonts) override {
+    for (const Font& font : fonts) prepareFont(font);
+  }
+
+  // Loads one font: its metrics, its fontset (held), and the glyphs a label commonly shows, drawn once.
+  void prepareFont(const Font& font) {
+    MetricsKey key{familyFor(font), numericWeight(font.fontWeight()), font.isItalic(), font.pointSize()};
+    if (std::find(preparedFonts_.begin(), preparedFonts_.end(), key) != preparedFonts_.end()) return;
+    preparedFonts_.push_back(std::move(key));
+    // Every character a label commonly shows, wrapped into a few lines so that its drawing at twice the
+    // size stays within a small image: the glyphs drawn outside an image are never made.
+    static const std::string kSample =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?'\"()[]{}<>/\\|-_+=*&%$#@~^`"
+        " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7";
     constexpr double kScale = 2;
     auto* ctx = static_cast<PangoContext*>(context_.get());
-    for (const Face& face : faces) {
-      for (const double size : face.sizes) {
-        TextAttributes a;
-        a.font = Font::system(size, face.weight, face.design);
-        metrics(a.font);
-        PangoLayout* layout = makeLayout(kSample, a, 24 * size, 0, 1);
-        const TextLayout measured = measure(layout, kSample, 1, 0, 0);
-        const int w = static_cast<int>(std::ceil(measured.size.width * kScale)) + 2;
-        const int h = static_cast<int>(std::ceil(measured.size.height * kScale)) + 2;
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-        cairo_t* cr = cairo_create(image);
-        cairo_scale(cr, kScale, kScale);
-        pango_cairo_show_layout(cr, layout);
-        cairo_destroy(cr);
-        cairo_surface_destroy(image);
-        g_object_unref(layout);
-        // Pango keeps only its last few fontsets: one held here keeps its patterns and fonts (their
-        // shaping plans and glyphs) for the first texts of any surface, which find it again by its font.
-        PangoFontDescription* d = describe(a.font, 1);
-        fontsets_.emplace_back(pango_font_map_load_fontset(PANGO_FONT_MAP(fontMap_.get()), ctx, d, pango_context_get_language(ctx)));
-        pango_font_description_free(d);
-      }
-    }
+    const double size = font.pointSize();
+    TextAttributes a;
+    a.font = font;
+    metrics(a.font);
+    PangoLayout* layout = makeLayout(kSample, a, 24 * size, 0, 1);
+    const TextLayout measured = measure(layout, kSample, 1, 0, 0);
+    const int w = static_cast<int>(std::ceil(measured.size.width * kScale)) + 2;
+    const int h = static_cast<int>(std::ceil(measured.size.height * kScale)) + 2;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* cr = cairo_create(image);
+    cairo_scale(cr, kScale, kScale);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+    g_object_unref(layout);
+    // Pango keeps only its last few fontsets: one held here keeps its patterns and fonts (their
+    // shaping plans and glyphs) for the first texts of any surface, which find it again by its font.
+    PangoFontDescription* d = describe(a.font, 1);
+    fontsets_.emplace_back(pango_font_map_load_fontset(PANGO_FONT_MAP(fontMap_.get()), ctx, d, pango_context_get_language(ctx)));
+    pango_font_description_free(d);
   }
 
   TextCacheStatistics cacheStatistics() const override {
@@ -444,6 +455,7 @@ class PangoTextEngine final : public TextEngine {
   std::unique_ptr<void, GObjectDeleter> fontMap_;
   std::unique_ptr<void, GObjectDeleter> context_;
   std::vector<std::unique_ptr<void, GObjectDeleter>> fontsets_;
+  std::vector<MetricsKey> preparedFonts_;
   std::map<MetricsKey, FontMetrics> metrics_;
   std::list<CacheKey> lru_;
   std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
