@@ -322,6 +322,7 @@ class PangoTextEngine final : public TextEngine {
     }
     if (const TextLayout* natural = shortcuts_ ? fittingNatural(text, a, width) : nullptr)
       return keep(std::move(key), text, TextLayout(*natural));
+    if (shortcuts_ && width && showsMarkAlone(text, key)) return keep(std::move(key), text, markAlone(text, key));
     TextLayout l = layoutAt(text, key.attributes, width, key.height >= 0 ? std::optional<double>(key.height) : std::nullopt, 1);
     if (l.truncated && a.minimumScaleFactor < 1 && width) {
       double lo = std::max(0.05, a.minimumScaleFactor), hi = 1;
@@ -394,6 +395,55 @@ class PangoTextEngine final : public TextEngine {
     return natural;
   }
 
+  // A one-line text proposed less room than its truncation mark alone takes shows the mark alone: pango
+  // takes every character away (none fits beside the mark) and keeps the mark, shaped in the font the
+  // attributes choose, at the line's start. A short text read left to right, of one paragraph, that does
+  // not fit: its layout is the mark's line for those attributes and that width, whatever the text.
+  bool showsMarkAlone(const std::string& text, const CacheKey& key) {
+    const TextAttributes& a = key.attributes;
+    if (a.lineLimit != 1 || a.tracking != 0 || a.minimumScaleFactor < 1 || a.alignment != TextAlignment::leading ||
+        key.width < 0 || text.empty() || text.size() > kNaturalFirstBytes)
+      return false;
+    if (text.find_first_of("\n\r") != std::string::npos || text.find("\u2029") != std::string::npos ||
+        text.find("\u2028") != std::string::npos)
+      return false;
+    // Asked of a stack's least-width probes (none, or a hundredth for a baseline): a wider proposal is
+    // not worth the mark's own layouts.
+    if (!(key.width < 1)) return false;
+    // The mark is an ellipsis, or three full stops in a font without one.
+    const double mark = std::min(kept("\u2026", a, std::nullopt, std::nullopt).size.width, kept("...", a, std::nullopt, std::nullopt).size.width);
+    if (!(key.width < mark)) return false;
+    const TextLayout& natural = kept(text, a, std::nullopt, std::nullopt);
+    if (!natural.handle || !(natural.size.width > key.width)) return false;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(static_cast<PangoLayout*>(natural.handle.get()), 0);
+    return line && line->resolved_dir == PANGO_DIRECTION_LTR;
+  }
+
+  // The mark's line for the text's attributes and width, made from the first text that asks for it; each
+  // text keeps its own text as the line's.
+  TextLayout markAlone(const std::string& text, const CacheKey& key) {
+    CacheKey shared{std::string(), key.attributes, key.width, -1};
+    auto it = markLines_.find(shared);
+    if (it != markLines_.end()) {
+      TextLayout l = it->second;
+      l.lines = {trimmedLine(text)};
+      return l;
+    }
+    TextLayout l = layoutAt(text, key.attributes, key.width, std::nullopt, 1);
+    ++layoutsMade_;
+    bytesLaidOut_ += text.size();
+    if (l.lineCount == 1 && l.truncated && l.lines.size() == 1 && l.lines[0] == trimmedLine(text)) {
+      if (markLines_.size() >= kMarkLinesLimit) markLines_.clear();
+      markLines_.emplace(std::move(shared), l);
+    }
+    return l;
+  }
+
+  static std::string trimmedLine(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+  }
+
   void draw(GraphicsContext& ctx, const TextLayout& layout, const std::string& text, const TextAttributes& a,
             Point origin, const RGBA& color) override {
     std::shared_ptr<void> handle = layout.handle;
@@ -417,6 +467,7 @@ class PangoTextEngine final : public TextEngine {
   static constexpr std::size_t kCacheEntryLimit = 4096;
   static constexpr std::size_t kMetricsLimit = 1024;
   static constexpr std::size_t kNaturalFirstBytes = 256;
+  static constexpr std::size_t kMarkLinesLimit = 256;
 
   // What a font's metrics follow from: the description `describe` gives pango.
   struct MetricsKey {
@@ -459,6 +510,8 @@ class PangoTextEngine final : public TextEngine {
   std::map<MetricsKey, FontMetrics> metrics_;
   std::list<CacheKey> lru_;
   std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
+  // The lines that show the truncation mark alone, by attributes and width (no text).
+  std::unordered_map<CacheKey, TextLayout, CacheKeyHash> markLines_;
   std::size_t cacheBytes_{0};
   bool prepared_{false};
   std::uint64_t layoutsMade_{0};
