@@ -149,6 +149,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     platform::ui::pangoTextEngine().prepare();
     platform::ui::PixelMemoryPool::reserveHeap();
     platform::ui::PixelMemoryPool::shared().keepFreshBuffer();
+    WorkspaceWindowController::prepareDrawing();
   };
   return c;
 }

@@ -7,8 +7,10 @@
 #include "core/appearance/DesignTokensMetrics.h"
 #include "kit/app/AppEditMenu.h"
 #include "kit/execution/Action.h"
+#include "kit/workspaces-ui/WorkspaceCanvasGeometry.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspacePresentation.h"
+#include "kit/workspaces-ui/WorkspaceSlotRow.h"
 #include "kit/workspaces-ui/WorkspaceWindowContentView.h"
 #include "kit/workspaces/StoredWorkspace.h"
 #include "platform/Platform.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewHost.h"
+#include "platform/ui/Views.h"
 
 namespace quillmere {
 
@@ -83,6 +86,13 @@ WorkspaceWindowController::WorkspaceWindowController(Environment environment) : 
 WorkspaceWindowController::~WorkspaceWindowController() {
   *alive_ = false;
   for (auto& [id, window] : windows_) window->setDelegate(nullptr);
+}
+
+void WorkspaceWindowController::prepareDrawing() {
+  // The windows' rows and the arrangement's tiles.
+  std::vector<double> sides{WorkspaceSlotRow::iconSide};
+  for (const double side : WorkspaceCanvasGeometry::iconSides()) sides.push_back(side);
+  ui::Image::prepareApplicationIcons(sides);
 }
 
 std::unique_ptr<ui::Window> WorkspaceWindowController::makeWorkspaceWindow(ui::View content) {

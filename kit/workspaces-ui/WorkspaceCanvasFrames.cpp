@@ -104,6 +104,11 @@ std::int64_t WorkspaceCanvasGeometry::hiddenWindowCount(const Frame& frame) {
   return hidden;
 }
 
+const std::vector<double>& WorkspaceCanvasGeometry::iconSides() {
+  static const std::vector<double> sides{20, DesignTokens::ControlHeight::row};
+  return sides;
+}
+
 std::map<UUID, Geometry::IconPlacement> WorkspaceCanvasGeometry::iconPlacements(const Frame& frame) {
   const auto obstacles = obstacleRects(frame);
   std::map<UUID, IconPlacement> places;
@@ -112,8 +117,8 @@ std::map<UUID, Geometry::IconPlacement> WorkspaceCanvasGeometry::iconPlacements(
     if (!free) continue;
     const double s = shorterSide(*free);
     double side = 0;
-    if (s >= 32) side = 20;
-    else if (s >= 24) side = DesignTokens::ControlHeight::row;
+    if (s >= 32) side = iconSides()[0];
+    else if (s >= 24) side = iconSides()[1];
     else continue;
     places[frame.blocks[i].slotID] = IconPlacement{free->center(), side};
   }

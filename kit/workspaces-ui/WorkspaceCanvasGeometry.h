@@ -90,6 +90,9 @@ struct WorkspaceCanvasGeometry {
     double side{0};
     friend bool operator==(const IconPlacement&, const IconPlacement&) = default;
   };
+  // The sides a window's icon takes: the larger where its free part is at least 32 points across, the
+  // smaller where it is at least 24.
+  static const std::vector<double>& iconSides();
 
   // Two lines: the emphasis style's line height plus 2, and the callout's (36 with the design tokens).
   static double labelHeight();

@@ -140,7 +140,11 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
                          [moved, scanned, version]() -> platform::Task<void> {
                            std::optional<WorkspaceContent> content;
                            if (scanned) content = *scanned;
-                           auto answer = co_await WorkspaceMovedWindowsScan::refresh(std::move(content), moved->movedSlotIDs, moved->openSlotIDs);
+                           moved->scanWaiting = true;
+                           // Named, not a temporary of the awaited call (docs/COMPILERS.md).
+                           std::function<void()> reading = [moved] { moved->scanWaiting = false; };
+                           auto answer = co_await WorkspaceMovedWindowsScan::refresh(std::move(content), moved->movedSlotIDs, moved->openSlotIDs,
+                                                                                     std::move(reading));
                            if (!answer) co_return;
                            bool changed = false;
                            if (answer->open != moved->openSlotIDs) {
@@ -156,7 +160,10 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
                          });
     if (!platform::Platform::installed() || !platform::Platform::current().notifications) return header;
     platform::NotificationCenter& center = *platform::Platform::current().notifications;
+    // A restore's end or the program's return asks for a new scan, unless one has yet to read the windows
+    // (the program becomes active as its window opens, while the window's first scan waits).
     auto bump = [moved, version](const platform::Notification&) {
+      if (moved->scanWaiting) return;
       ++moved->movedRefreshGeneration;
       version.set(version.peek() + 1);
     };

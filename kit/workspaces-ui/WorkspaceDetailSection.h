@@ -41,6 +41,8 @@ struct WorkspaceDetailSection {
     std::set<UUID> movedSlotIDs;
     std::optional<std::set<UUID>> openSlotIDs;  // none until the first scan answered
     int movedRefreshGeneration{0};
+    // A scan waits out its pause and has not read the windows yet: it sees whatever happens meanwhile.
+    bool scanWaiting{false};
   };
   // What starts a new scan: the slots (none for an entry that is not a workspace) and the generation.
   struct MovedRefreshTrigger {

@@ -93,8 +93,10 @@ platform::Task<std::optional<WorkspaceMovedWindowsScan::Result>> WorkspaceMovedW
 
 platform::Task<std::optional<WorkspaceMovedWindowsScan::Result>> WorkspaceMovedWindowsScan::refresh(std::optional<WorkspaceContent> content,
                                                                                                     std::set<UUID> moved,
-                                                                                                    std::optional<std::set<UUID>> open) {
+                                                                                                    std::optional<std::set<UUID>> open,
+                                                                                                    std::function<void()> reading) {
   if (!content) {
+    if (reading) reading();
     const bool cancelled = co_await platform::isCancelled();
     if (cancelled) co_return std::nullopt;
     co_return Result{{}, std::nullopt};
@@ -102,6 +104,7 @@ platform::Task<std::optional<WorkspaceMovedWindowsScan::Result>> WorkspaceMovedW
   // Each change of what the pane shows cancels the sleeping refresh, so a burst costs one scan.
   const bool slept = co_await platform::sleep(platform::seconds(refreshDelay), platform::OnCancel::Return);
   if (!slept) co_return std::nullopt;
+  if (reading) reading();
   auto environment = std::make_shared<LiveWorkspaceWindowEnvironment>();
   WorkspaceContent scanned = std::move(*content);
   std::optional<Result> answer = co_await scan(std::move(scanned), environment, std::move(moved), std::move(open));

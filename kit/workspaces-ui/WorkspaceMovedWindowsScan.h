@@ -9,6 +9,7 @@
 //   if (answer) { if (answer->open != open) open = answer->open; if (answer->moved != moved) moved = answer->moved; }
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -43,8 +44,10 @@ struct WorkspaceMovedWindowsScan {
                                                     std::set<UUID> moved, std::optional<std::set<UUID>> open);
   // The pane's refresh: without content (an entry that is not a workspace) (empty, not known) at once;
   // else a 0.1 s pause, then a scan over a fresh environment. None when cancelled or without an answer.
+  // `reading` is called as the windows begin to be read (at once without content): what happens before
+  // that, the scan sees.
   static platform::Task<std::optional<Result>> refresh(std::optional<WorkspaceContent> content, std::set<UUID> moved,
-                                                       std::optional<std::set<UUID>> open);
+                                                       std::optional<std::set<UUID>> open, std::function<void()> reading = {});
 };
 
 // "1 window moved", "%d windows moved".

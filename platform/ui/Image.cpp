@@ -46,6 +46,9 @@ RGBA hashColor(const std::string& s) {
   return {c.red, c.green, c.blue, 1};
 }
 
+// The font of the initial on an application icon of side `s`.
+Font applicationIconInitialFont(double s) { return Font::system(s * 0.45, FontWeight::semibold); }
+
 // A rounded tile in a colour of the identifier, with the name's initial as a white mark, drawn as vectors.
 void drawApplicationIconShapes(GraphicsContext& ctx, const std::string& name, const Rect& rect) {
   const double s = std::min(rect.width(), rect.height());
@@ -57,7 +60,7 @@ void drawApplicationIconShapes(GraphicsContext& ctx, const std::string& name, co
   ctx.restoreGState();
   const std::string last = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
   TextAttributes a;
-  a.font = Font::system(s * 0.45, FontWeight::semibold);
+  a.font = applicationIconInitialFont(s);
   a.lineLimit = 1;
   const std::string initial = last.empty() ? "?" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(last[0]))));
   TextEngine& engine = pangoTextEngine();
@@ -234,6 +237,12 @@ std::vector<std::string> Image::missingSymbolNames() { return internal::missingS
 void Image::clearMissingSymbolNames() { internal::clearMissingSymbolNames(); }
 
 void Image::registerAsset(std::string name, Bitmap bitmap) { assets()[std::move(name)] = std::move(bitmap); }
+
+void Image::prepareApplicationIcons(const std::vector<double>& sides) {
+  std::vector<Font> fonts;
+  for (const double side : sides) fonts.push_back(applicationIconInitialFont(side));
+  pangoTextEngine().prepareFonts(fonts);
+}
 
 Size Image::naturalSize(const ImageSource& source, double pointSize) {
   switch (source.kind) {

@@ -2,6 +2,7 @@
 // and proposal, so measuring the same label for several proposals and then drawing it costs one layout.
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <string>
@@ -136,11 +137,6 @@ class PangoTextEngine final : public TextEngine {
   void prepare() override {
     if (prepared_) return;
     prepared_ = true;
-    // Every character a label commonly shows, wrapped into a few lines so that its drawing at twice the
-    // size stays within a small image: the glyphs drawn outside an image are never made.
-    static const std::string kSample =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?'\"()[]{}<>/\\|-_+=*&%$#@~^`"
-        " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7";
     struct Face {
       FontDesign design;
       FontWeight weight;
@@ -155,31 +151,46 @@ class PangoTextEngine final : public TextEngine {
         {FontDesign::standard, FontWeight::bold, {9, 10, 11, 12, 13, 15, 17, 22, 24, 26}},
         {FontDesign::monospaced, FontWeight::regular, {11, 12, 13}},
     };
+    for (const Face& face : faces)
+      for (const double size : face.sizes) prepareFont(Font::system(size, face.weight, face.design));
+  }
+
+  void prepareFonts(const std::vector<Font>& fonts) override {
+    for (const Font& font : fonts) prepareFont(font);
+  }
+
+  // Loads one font: its metrics, its fontset (held), and the glyphs a label commonly shows, drawn once.
+  void prepareFont(const Font& font) {
+    MetricsKey key{familyFor(font), numericWeight(font.fontWeight()), font.isItalic(), font.pointSize()};
+    if (std::find(preparedFonts_.begin(), preparedFonts_.end(), key) != preparedFonts_.end()) return;
+    preparedFonts_.push_back(std::move(key));
+    // Every character a label commonly shows, wrapped into a few lines so that its drawing at twice the
+    // size stays within a small image: the glyphs drawn outside an image are never made.
+    static const std::string kSample =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?'\"()[]{}<>/\\|-_+=*&%$#@~^`"
+        " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7";
     constexpr double kScale = 2;
     auto* ctx = static_cast<PangoContext*>(context_.get());
-    for (const Face& face : faces) {
-      for (const double size : face.sizes) {
-        TextAttributes a;
-        a.font = Font::system(size, face.weight, face.design);
-        metrics(a.font);
-        PangoLayout* layout = makeLayout(kSample, a, 24 * size, 0, 1);
-        const TextLayout measured = measure(layout, kSample, 1, 0, 0);
-        const int w = static_cast<int>(std::ceil(measured.size.width * kScale)) + 2;
-        const int h = static_cast<int>(std::ceil(measured.size.height * kScale)) + 2;
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-        cairo_t* cr = cairo_create(image);
-        cairo_scale(cr, kScale, kScale);
-        pango_cairo_show_layout(cr, layout);
-        cairo_destroy(cr);
-        cairo_surface_destroy(image);
-        g_object_unref(layout);
-        // Pango keeps only its last few fontsets: one held here keeps its patterns and fonts (their
-        // shaping plans and glyphs) for the first texts of any surface, which find it again by its font.
-        PangoFontDescription* d = describe(a.font, 1);
-        fontsets_.emplace_back(pango_font_map_load_fontset(PANGO_FONT_MAP(fontMap_.get()), ctx, d, pango_context_get_language(ctx)));
-        pango_font_description_free(d);
-      }
-    }
+    const double size = font.pointSize();
+    TextAttributes a;
+    a.font = font;
+    metrics(a.font);
+    PangoLayout* layout = makeLayout(kSample, a, 24 * size, 0, 1);
+    const TextLayout measured = measure(layout, kSample, 1, 0, 0);
+    const int w = static_cast<int>(std::ceil(measured.size.width * kScale)) + 2;
+    const int h = static_cast<int>(std::ceil(measured.size.height * kScale)) + 2;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* cr = cairo_create(image);
+    cairo_scale(cr, kScale, kScale);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+    g_object_unref(layout);
+    // Pango keeps only its last few fontsets: one held here keeps its patterns and fonts (their
+    // shaping plans and glyphs) for the first texts of any surface, which find it again by its font.
+    PangoFontDescription* d = describe(a.font, 1);
+    fontsets_.emplace_back(pango_font_map_load_fontset(PANGO_FONT_MAP(fontMap_.get()), ctx, d, pango_context_get_language(ctx)));
+    pango_font_description_free(d);
   }
 
   TextCacheStatistics cacheStatistics() const override {
@@ -311,6 +322,7 @@ class PangoTextEngine final : public TextEngine {
     }
     if (const TextLayout* natural = shortcuts_ ? fittingNatural(text, a, width) : nullptr)
       return keep(std::move(key), text, TextLayout(*natural));
+    if (shortcuts_ && width && showsMarkAlone(text, key)) return keep(std::move(key), text, markAlone(text, key));
     TextLayout l = layoutAt(text, key.attributes, width, key.height >= 0 ? std::optional<double>(key.height) : std::nullopt, 1);
     if (l.truncated && a.minimumScaleFactor < 1 && width) {
       double lo = std::max(0.05, a.minimumScaleFactor), hi = 1;
@@ -383,6 +395,55 @@ class PangoTextEngine final : public TextEngine {
     return natural;
   }
 
+  // A one-line text proposed less room than its truncation mark alone takes shows the mark alone: pango
+  // takes every character away (none fits beside the mark) and keeps the mark, shaped in the font the
+  // attributes choose, at the line's start. A short text read left to right, of one paragraph, that does
+  // not fit: its layout is the mark's line for those attributes and that width, whatever the text.
+  bool showsMarkAlone(const std::string& text, const CacheKey& key) {
+    const TextAttributes& a = key.attributes;
+    if (a.lineLimit != 1 || a.tracking != 0 || a.minimumScaleFactor < 1 || a.alignment != TextAlignment::leading ||
+        key.width < 0 || text.empty() || text.size() > kNaturalFirstBytes)
+      return false;
+    if (text.find_first_of("\n\r") != std::string::npos || text.find("\u2029") != std::string::npos ||
+        text.find("\u2028") != std::string::npos)
+      return false;
+    // Asked of a stack's least-width probes (none, or a hundredth for a baseline): a wider proposal is
+    // not worth the mark's own layouts.
+    if (!(key.width < 1)) return false;
+    // The mark is an ellipsis, or three full stops in a font without one.
+    const double mark = std::min(kept("\u2026", a, std::nullopt, std::nullopt).size.width, kept("...", a, std::nullopt, std::nullopt).size.width);
+    if (!(key.width < mark)) return false;
+    const TextLayout& natural = kept(text, a, std::nullopt, std::nullopt);
+    if (!natural.handle || !(natural.size.width > key.width)) return false;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(static_cast<PangoLayout*>(natural.handle.get()), 0);
+    return line && line->resolved_dir == PANGO_DIRECTION_LTR;
+  }
+
+  // The mark's line for the text's attributes and width, made from the first text that asks for it; each
+  // text keeps its own text as the line's.
+  TextLayout markAlone(const std::string& text, const CacheKey& key) {
+    CacheKey shared{std::string(), key.attributes, key.width, -1};
+    auto it = markLines_.find(shared);
+    if (it != markLines_.end()) {
+      TextLayout l = it->second;
+      l.lines = {trimmedLine(text)};
+      return l;
+    }
+    TextLayout l = layoutAt(text, key.attributes, key.width, std::nullopt, 1);
+    ++layoutsMade_;
+    bytesLaidOut_ += text.size();
+    if (l.lineCount == 1 && l.truncated && l.lines.size() == 1 && l.lines[0] == trimmedLine(text)) {
+      if (markLines_.size() >= kMarkLinesLimit) markLines_.clear();
+      markLines_.emplace(std::move(shared), l);
+    }
+    return l;
+  }
+
+  static std::string trimmedLine(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+  }
+
   void draw(GraphicsContext& ctx, const TextLayout& layout, const std::string& text, const TextAttributes& a,
             Point origin, const RGBA& color) override {
     std::shared_ptr<void> handle = layout.handle;
@@ -406,6 +467,7 @@ class PangoTextEngine final : public TextEngine {
   static constexpr std::size_t kCacheEntryLimit = 4096;
   static constexpr std::size_t kMetricsLimit = 1024;
   static constexpr std::size_t kNaturalFirstBytes = 256;
+  static constexpr std::size_t kMarkLinesLimit = 256;
 
   // What a font's metrics follow from: the description `describe` gives pango.
   struct MetricsKey {
@@ -444,9 +506,12 @@ class PangoTextEngine final : public TextEngine {
   std::unique_ptr<void, GObjectDeleter> fontMap_;
   std::unique_ptr<void, GObjectDeleter> context_;
   std::vector<std::unique_ptr<void, GObjectDeleter>> fontsets_;
+  std::vector<MetricsKey> preparedFonts_;
   std::map<MetricsKey, FontMetrics> metrics_;
   std::list<CacheKey> lru_;
   std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
+  // The lines that show the truncation mark alone, by attributes and width (no text).
+  std::unordered_map<CacheKey, TextLayout, CacheKeyHash> markLines_;
   std::size_t cacheBytes_{0};
   bool prepared_{false};
   std::uint64_t layoutsMade_{0};

@@ -102,6 +102,9 @@ class TextEngine {
   // families at the program's sizes and weights, their metrics and their glyphs' outlines and images at the
   // display scale. Keeps no layout and draws nothing; an engine with nothing to load does nothing.
   virtual void prepare() {}
+  // Loads these fonts as prepare() loads the common ones: for a surface whose text comes in sizes the
+  // common set lacks (application icons' initials, scaled to the icon).
+  virtual void prepareFonts(const std::vector<Font>& fonts) { (void)fonts; }
   virtual const char* name() const = 0;
 };
 

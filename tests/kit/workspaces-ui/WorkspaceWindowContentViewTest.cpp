@@ -16,9 +16,11 @@
 #include "kit/app/WorkspaceWindowController.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceDetailMenu.h"
+#include "kit/workspaces-ui/WorkspaceMovedWindowsScan.h"
 #include "kit/workspaces-ui/WorkspaceWindowHeader.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceSession.h"
+#include "platform/appkit/OwnApplication.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Node.h"
@@ -415,6 +417,31 @@ TEST_F(WorkspaceWindowHeaderTest, ADetailsEntryWhoseSlotIsGonePresentsNothing) {
     h.settle();
     EXPECT_EQ(h.sheet(), nullptr);
   }
+  WorkspaceCatalogStore::shared().stopFollowing();
+}
+
+// The program becomes active as a workspace window opens, while the window's first scan for moved windows
+// still waits out its pause: that scan reads the windows after it, so the content is not built again for
+// it. Once the scan has read them, the program's return starts another.
+TEST_F(WorkspaceWindowHeaderTest, TheActivationOfAWindowsOpeningIsLeftToItsWaitingScan) {
+  namespace ui = platform::ui;
+  const std::string a = save("Desk", onMainDisplay(false));
+  WorkspaceCatalogStore::shared().followCatalog();
+  WorkspaceCatalogStore::shared().reloadWorkspaces();
+  ui::ViewHarness h(loop, ui::View(WorkspaceWindowContentView{ActionID(a)}), ui::HarnessOptions(platform::Size{760, 600}));
+  auto activate = [&] {
+    sim.notifications().post(platform::OwnApplication::didBecomeActiveNotification);
+    loop.runUntilIdle();
+    h.settle();
+  };
+  const std::uint64_t opened = h.host().bodyEvaluations();
+  activate();
+  EXPECT_EQ(h.host().bodyEvaluations(), opened) << "nothing is built again while the first scan waits";
+  loop.advance(platform::seconds(WorkspaceMovedWindowsScan::refreshDelay * 2));
+  h.settle();
+  const std::uint64_t scanned = h.host().bodyEvaluations();
+  activate();
+  EXPECT_GT(h.host().bodyEvaluations(), scanned) << "a return after the scan read the windows asks for another";
   WorkspaceCatalogStore::shared().stopFollowing();
 }
 

@@ -760,7 +760,9 @@ TEST(TextEngineTest, PreparingLoadsFontsButKeepsNoLayoutAndChangesNoTextsSizeOrP
   const Sample samples[] = {{"Workspace 8", Font::system(13, FontWeight::semibold)},
                             {"In Use \u2014 20 windows on 2 displays", Font::system(11)},
                             {"\u2318\u21e7W  Close All", Font::system(12, FontWeight::medium)},
-                            {"0123456789", Font::monospaced(12)}};
+                            {"0123456789", Font::monospaced(12)},
+                            // A size outside the common set, loaded by name.
+                            {"A", Font::system(22 * 0.45, FontWeight::semibold)}};
   const auto drawn = [&](const Sample& s, std::optional<double> width, int lineLimit) {
     TextAttributes a;
     a.font = s.font;
@@ -776,6 +778,7 @@ TEST(TextEngineTest, PreparingLoadsFontsButKeepsNoLayoutAndChangesNoTextsSizeOrP
   const TextCacheStatistics kept = pango.cacheStatistics();
   pango.prepare();
   pango.prepare();  // once only
+  pango.prepareFonts({samples[4].font, samples[0].font});
   const TextCacheStatistics after = pango.cacheStatistics();
   EXPECT_EQ(after.entries, kept.entries);
   EXPECT_EQ(after.layoutsMade, kept.layoutsMade);

@@ -124,6 +124,8 @@ TEST(TextEngineShortcutTest, ALabelAskedAtManyProposalsIsLaidOutOnceOrTwice) {
   a.font = Font::system(14, FontWeight::semibold);
   a.lineLimit = 1;
   const std::string text = "Probed by a stack";
+  // The truncation mark's own layouts, which a width too small for the mark asks for once per attributes.
+  for (const char* mark : {"\u2026", "..."}) (void)engine.size(mark, a, std::nullopt, std::nullopt);
   const std::uint64_t before = engine.cacheStatistics().layoutsMade;
   const double natural = engine.layout(text, a, 1e7, 9.99e6).size.width;
   for (const std::optional<double> height : {std::optional<double>(), std::optional<double>(16.5), std::optional<double>(28.0), std::optional<double>(1e7)}) {
@@ -137,6 +139,26 @@ TEST(TextEngineShortcutTest, ALabelAskedAtManyProposalsIsLaidOutOnceOrTwice) {
   EXPECT_EQ(engine.cacheStatistics().layoutsMade, before + 2) << "a single line shows one line at any height";
   (void)engine.size(text, a, natural - 1, std::nullopt);
   EXPECT_EQ(engine.cacheStatistics().layoutsMade, before + 3) << "a narrower width cuts the line: a layout of its own";
+}
+
+TEST(TextEngineShortcutTest, OneLineLabelsWithNoRoomForTheirMarkShareTheMarksLine) {
+  // A stack's least-width probes of a row's labels: each shows the truncation mark alone, one line per
+  // width for all of them (the first comparison above checks it against pango's own layouts).
+  TextEngine& engine = pangoTextEngine();
+  TextAttributes a;
+  a.font = Font::system(13, FontWeight::medium);
+  a.lineLimit = 1;
+  const std::vector<std::string> texts = {"Shared mark 1", " \u2014 Window 18", "Restore at Login", "2560 \u00d7 1440"};
+  for (const std::string& text : texts) (void)engine.size(text, a, std::nullopt, std::nullopt);
+  for (const char* mark : {"\u2026", "..."}) (void)engine.size(mark, a, std::nullopt, std::nullopt);
+  const std::uint64_t before = engine.cacheStatistics().layoutsMade;
+  for (const double width : {0.0, 0.01})
+    for (const std::string& text : texts) {
+      const TextLayout l = engine.layout(text, a, width, std::nullopt);
+      EXPECT_TRUE(l.truncated);
+      EXPECT_EQ(l.lines, std::vector<std::string>{text});
+    }
+  EXPECT_EQ(engine.cacheStatistics().layoutsMade, before + 2);
 }
 
 }  // namespace
