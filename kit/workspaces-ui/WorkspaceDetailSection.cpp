@@ -145,6 +145,8 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
                            std::function<void()> reading = [moved] { moved->scanWaiting = false; };
                            auto answer = co_await WorkspaceMovedWindowsScan::refresh(std::move(content), moved->movedSlotIDs, moved->openSlotIDs,
                                                                                      std::move(reading));
+                           // A scan cancelled in its pause never read: later notices must ask again.
+                           moved->scanWaiting = false;
                            if (!answer) co_return;
                            bool changed = false;
                            if (answer->open != moved->openSlotIDs) {
