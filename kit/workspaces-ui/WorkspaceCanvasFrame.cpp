@@ -68,7 +68,7 @@ struct CanvasTileFace {
 struct CanvasBlockView;
 
 // A block's drawing in a box of the tile around all it draws, the box's top-left at the origin: a layer of
-// it holds the box alone, not the whole tile.
+// it, clipped to the box, holds the box alone, not the whole tile.
 struct CanvasBlockLayer {
   std::shared_ptr<const CanvasBlockView> block;
   Rect box;
@@ -108,6 +108,7 @@ struct CanvasBlockView {
       const double left = std::floor(box.minX()) - 1, top = std::floor(box.minY()) - 1;
       box = Rect{left, top, std::ceil(box.maxX()) + 1 - left, std::ceil(box.maxY()) + 1 - top};
       ui::View kept = ui::View(CanvasBlockLayer{std::make_shared<const CanvasBlockView>(still), box})
+                          .clipped()
                           .compositingGroup()
                           .reusingDrawing()
                           .offset(box.minX(), box.minY());
@@ -152,10 +153,7 @@ struct CanvasBlockView {
 };
 
 ui::View CanvasBlockLayer::body(ui::BodyContext&) const {
-  return ui::View(*block)
-      .offset(-box.minX(), -box.minY())
-      .frame(box.width(), box.height(), ui::Alignment::topLeading())
-      .clipped();
+  return ui::View(*block).offset(-box.minX(), -box.minY()).frame(box.width(), box.height(), ui::Alignment::topLeading());
 }
 
 bool operator==(const CanvasBlockLayer& a, const CanvasBlockLayer& b) { return a.box == b.box && *a.block == *b.block; }
