@@ -5,11 +5,17 @@
 // a frame). The fade's frames are measured twice: with another slot singled out at every 120 Hz frame (so
 // that the tiles fade at once, the worst case), and as whole fades at 120 Hz on the virtual clock; a
 // frame of the canvas at rest, drawn again with every tile kept, is the part of a fade's frame that the
-// tiles not fading take.
+// tiles not fading take. With QUILLMERE_BENCH_PICTURES=DIR, the first frames of each fading benchmark
+// (their premultiplied words, as drawn) go to DIR/<benchmark>-<frame>.argb, for comparing the pictures of
+// two builds byte for byte.
 #include <benchmark/benchmark.h>
 
 #include "view_bench_support.h"
 
+#include <cairo.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -114,11 +120,30 @@ struct FadingCanvas {
   WorkspaceArrangementCanvas canvas;
   ViewHost host;
   Bitmap bitmap;
+  std::string name;
+  int frames{0};
 
-  FadingCanvas() : canvas(withContent(desk.content)), host(View(canvas), hostOptions(desk.loop)), bitmap(opened(host), 2) {}
-  void frame(std::size_t slot) { fadeFrame(canvas, host, bitmap, desk.content.slots[slot % desk.content.slots.size()].id); }
+  explicit FadingCanvas(std::string benchmark)
+      : canvas(withContent(desk.content)), host(View(canvas), hostOptions(desk.loop)), bitmap(opened(host), 2), name(std::move(benchmark)) {}
+  void frame(std::size_t slot) {
+    fadeFrame(canvas, host, bitmap, desk.content.slots[slot % desk.content.slots.size()].id);
+    writePicture();
+  }
 
  private:
+  // Enough frames for a fade to run out and the next to begin.
+  static constexpr int kPictures = 40;
+  void writePicture() {
+    const char* dir = std::getenv("QUILLMERE_BENCH_PICTURES");
+    if (!dir || frames >= kPictures) return;
+    cairo_surface_t* surface = bitmap.surface();
+    cairo_surface_flush(surface);
+    std::ofstream out(std::string(dir) + "/" + name + "-" + std::to_string(frames++) + ".argb", std::ios::binary);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    out << width << "x" << height << "\n";
+    out.write(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
+              static_cast<std::streamsize>(cairo_image_surface_get_stride(surface)) * height);
+  }
   static WorkspaceArrangementCanvas withContent(const WorkspaceContent& content) {
     WorkspaceArrangementCanvas c;
     c.content = content;
@@ -132,7 +157,7 @@ struct FadingCanvas {
 };
 
 static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
-  FadingCanvas fading;
+  FadingCanvas fading("SelectionFadeFrame");
   {
     GraphicsContext ctx(fading.bitmap);
     fading.host.draw(ctx);
@@ -151,7 +176,7 @@ BENCHMARK(BM_ArrangementCanvasSelectionFadeFrame)->Unit(benchmark::kMillisecond)
 // The frames of whole fades at 120 Hz: another slot is singled out, and the 0.15 s fade runs its frames
 // on the virtual clock before the next one; each iteration is one frame.
 static void BM_ArrangementCanvasSelectionFadeAt120Hz(benchmark::State& state) {
-  FadingCanvas fading;
+  FadingCanvas fading("SelectionFadeAt120Hz");
   {
     GraphicsContext ctx(fading.bitmap);
     fading.host.draw(ctx);
@@ -171,7 +196,7 @@ BENCHMARK(BM_ArrangementCanvasSelectionFadeAt120Hz)->Unit(benchmark::kMillisecon
 
 // A frame of the canvas at rest: nothing fades, every tile is composed again from its kept layer.
 static void BM_ArrangementCanvasStillFrame(benchmark::State& state) {
-  FadingCanvas fading;
+  FadingCanvas fading("StillFrame");
   fading.frame(0);
   fading.desk.loop.advance(seconds(1));
   fading.frame(0);

@@ -1,6 +1,9 @@
 #include "kit/workspaces-ui/WorkspaceCanvasFrame.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,35 @@ double WorkspaceCanvasFrame::blockOpacity(const UUID& slotID) const {
 
 namespace {
 
+// A tile's face: its background and border with its shadow, the part of a tile no selection changes. A
+// value of its own, so that an equal face finds its kept drawing.
+struct CanvasTileFace {
+  platform::Size size;
+  double cornerRadius{0};
+  LayoutViewConfiguration configuration;
+
+  ui::View body(ui::BodyContext&) const {
+    auto layer = [&](bool border, bool background) {
+      return ui::View(CanvasLayoutRenderer(0, 0, 1, 1, false, configuration, false, border, std::nullopt, cornerRadius, background));
+    };
+    return layoutShadow(ui::ZStack({layer(false, true), layer(true, false)}, ui::Alignment::topLeading()).frame(size.width, size.height),
+                        configuration);
+  }
+  friend bool operator==(const CanvasTileFace&, const CanvasTileFace&) = default;
+};
+
+struct CanvasBlockView;
+
+// A block's drawing in a box of the tile around all it draws, the box's top-left at the origin: a layer of
+// it, clipped to the box, holds the box alone, not the whole tile.
+struct CanvasBlockLayer {
+  std::shared_ptr<const CanvasBlockView> block;
+  Rect box;
+
+  ui::View body(ui::BodyContext&) const;
+  friend bool operator==(const CanvasBlockLayer& a, const CanvasBlockLayer& b);
+};
+
 struct CanvasBlockView {
   Geometry::Block block;
   platform::Size frameSize;
@@ -53,21 +85,42 @@ struct CanvasBlockView {
   std::optional<Geometry::IconPlacement> icon;
   LayoutViewConfiguration configuration;
   double opacity{1};
+  // Over a kept face: the block without its selection is one layer of its own, kept while it stays as it
+  // is, and the selection outline (which lies on the block's opaque rim, clear of its icon) fades over it.
+  bool keptApart{false};
+  bool drawsSelection{true};
 
-  ui::View body(ui::BodyContext&) const {
+  ui::View body(ui::BodyContext& ctx) const {
     const Rect rect = block.windowRect(frameSize);
     const auto corners = WorkspaceCanvasFrame::outlineCorners(rect);
+    if (keptApart) {
+      const double scale = ctx.environment(ui::env::displayScale);
+      CanvasBlockView still = *this;
+      still.keptApart = false;
+      still.drawsSelection = false;
+      ui::View selection = ui::ZStack({selectionOutline(rect, corners)}, ui::Alignment::topLeading())
+                               .frame(frameSize.width, frameSize.height, ui::Alignment::topLeading());
+      // The layer holds the block's own box (its rim, or the window of a block not placed, grown to whole
+      // points around it): the block draws nothing outside it.
+      Rect box = rect;
+      if (block.isPlaced)
+        if (const auto rim = renderer().drawing(frameSize, scale).rim) box = rim->rect;
+      const double left = std::floor(box.minX()) - 1, top = std::floor(box.minY()) - 1;
+      box = Rect{left, top, std::ceil(box.maxX()) + 1 - left, std::ceil(box.maxY()) + 1 - top};
+      ui::View kept = ui::View(CanvasBlockLayer{std::make_shared<const CanvasBlockView>(still), box})
+                          .clipped()
+                          .compositingGroup()
+                          .reusingDrawing()
+                          .offset(box.minX(), box.minY());
+      return ui::ZStack({kept, selection}, ui::Alignment::topLeading()).frame(frameSize.width, frameSize.height, ui::Alignment::topLeading());
+    }
     std::vector<ui::View> parts;
     if (block.isPlaced) {
-      parts.push_back(CanvasLayoutRenderer(block.rect.x, block.rect.y, block.rect.width, block.rect.height, isRaised, configuration, true,
-                                           false, CanvasLayoutRenderer::BlockBand::workspaceCanvas(), frameCornerRadius, false));
+      parts.push_back(renderer());
     } else {
       parts.push_back(WorkspaceCanvasOutline{rect, corners, frameCornerRadius, WorkspaceCanvasOutline::Style::placeholder});
     }
-    ui::View selection = ui::ViewIf(isRaised, ui::View(WorkspaceCanvasOutline{rect, corners, frameCornerRadius,
-                                                                              WorkspaceCanvasOutline::Style::selected})
-                                                  .transition(ui::Transition::opacity()));
-    parts.push_back(selection);
+    if (drawsSelection) parts.push_back(selectionOutline(rect, corners));
     if (icon) {
       ui::View image = ui::View(WorkspaceCanvasIcon{block.bundleID}).frame(icon->side, icon->side);
       if (!block.isPlaced) image = image.opacity(0.5);
@@ -87,12 +140,63 @@ struct CanvasBlockView {
     // Full opacity needs no layer of its own.
     return opacity < 1 ? view.opacity(opacity) : view;
   }
+  CanvasLayoutRenderer renderer() const {
+    return CanvasLayoutRenderer(block.rect.x, block.rect.y, block.rect.width, block.rect.height, isRaised, configuration, true, false,
+                                CanvasLayoutRenderer::BlockBand::workspaceCanvas(), frameCornerRadius, false);
+  }
+  // The outline round the raised block, faded in and out with it.
+  ui::View selectionOutline(const Rect& rect, const CanvasLayoutRenderer::Corners& corners) const {
+    return ui::ViewIf(isRaised, ui::View(WorkspaceCanvasOutline{rect, corners, frameCornerRadius, WorkspaceCanvasOutline::Style::selected})
+                                    .transition(ui::Transition::opacity()));
+  }
   friend bool operator==(const CanvasBlockView&, const CanvasBlockView&) = default;
 };
 
+ui::View CanvasBlockLayer::body(ui::BodyContext&) const {
+  return ui::View(*block).offset(-box.minX(), -box.minY()).frame(box.width(), box.height(), ui::Alignment::topLeading());
+}
+
+bool operator==(const CanvasBlockLayer& a, const CanvasBlockLayer& b) { return a.box == b.box && *a.block == *b.block; }
+
+// The tile's border, as its outer layer draws it.
+CanvasLayoutRenderer::Drawing faceDrawing(const Geometry::Frame& frame, const LayoutViewConfiguration& configuration, double scale) {
+  return CanvasLayoutRenderer(0, 0, 1, 1, false, configuration, false, true, std::nullopt, frame.cornerRadius, false).drawing(frame.size, scale);
+}
+
+double borderWidth(const Geometry::Frame& frame, const LayoutViewConfiguration& configuration, double scale) {
+  const auto d = faceDrawing(frame, configuration, scale);
+  return d.outerBorder ? d.outerBorder->lineWidth : 0;
+}
+
+// Whether every block stays out of the squares of the tile's rounded corners, where the face's edge is
+// not opaque.
+bool blocksClearOfCorners(const Geometry::Frame& frame, const LayoutViewConfiguration& configuration, double scale) {
+  const platform::Size size = frame.size;
+  const double c = faceDrawing(frame, configuration, scale).cardRadius;
+  const Rect corners[] = {{0, 0, c, c}, {size.width - c, 0, c, c}, {0, size.height - c, c, c}, {size.width - c, size.height - c, c, c}};
+  for (const auto& block : frame.blocks) {
+    Rect drawn = block.windowRect(size);
+    if (block.isPlaced) {
+      const auto d = CanvasLayoutRenderer(block.rect.x, block.rect.y, block.rect.width, block.rect.height, false, configuration, true, false,
+                                          CanvasLayoutRenderer::BlockBand::workspaceCanvas(), frame.cornerRadius, false)
+                         .drawing(size, scale);
+      drawn = d.zone ? d.zone->rect : drawn;
+      if (d.rim) drawn = drawn.unionWith(d.rim->rect);
+    }
+    for (const Rect& corner : corners)
+      if (drawn.intersects(corner)) return false;
+  }
+  return true;
+}
+
+// The tile inside its border: drawn over the border, a block would hide it.
+ui::Shape insideBorder(double width) {
+  return ui::Shape::custom([width](const Rect& r) { return ui::Path(r.insetBy(width, width)); }, "inside-border:" + std::to_string(width));
+}
+
 }  // namespace
 
-ui::View WorkspaceCanvasFrame::body(ui::BodyContext&) const {
+ui::View WorkspaceCanvasFrame::body(ui::BodyContext& ctx) const {
   const platform::Size size = frame.size;
   if (frame.isEmptyDesktop) {
     const double r = frame.cornerRadius;
@@ -103,13 +207,30 @@ ui::View WorkspaceCanvasFrame::body(ui::BodyContext&) const {
     return ui::View(CanvasLayoutRenderer(0, 0, 1, 1, false, configuration, false, border, std::nullopt, frame.cornerRadius, background));
   };
   const auto icons = Geometry::iconPlacements(frame);
+  const double scale = ctx.environment(ui::env::displayScale);
+  const bool keptFace = !dimsOthers && blocksClearOfCorners(frame, configuration, scale);
   std::vector<ui::View> blocks;
   for (const auto& block : frame.blocks) {
     std::optional<Geometry::IconPlacement> icon;
     if (auto it = icons.find(block.slotID); it != icons.end()) icon = it->second;
     const bool raised = raisedSlotID && *raisedSlotID == block.slotID;
-    blocks.push_back(ui::View(CanvasBlockView{block, size, frame.cornerRadius, raised, icon, configuration, blockOpacity(block.slotID)})
+    blocks.push_back(ui::View(CanvasBlockView{block, size, frame.cornerRadius, raised, icon, configuration, blockOpacity(block.slotID), keptFace})
                          .id(ui::Identity(block.slotID.uppercaseText())));
+  }
+  if (keptFace) {
+    // The tile's face (its background and border, with its shadow) does not change while the selection
+    // fades: it is kept and composed again, and the blocks, each kept too, are composed over it (only
+    // the ones fading are composed with the fade's alpha). Over the face's opaque inside they give the
+    // pixels they would give drawn into the tile's layer; cut at the border, which the blocks would have
+    // lain under, they leave it as it was. A block reaching into a rounded corner would add to the face's
+    // edge, and so to its shadow: such a tile is drawn whole.
+    const double border = borderWidth(frame, configuration, scale);
+    ui::View face = ui::View(CanvasTileFace{size, frame.cornerRadius, configuration}).reusingDrawing();
+    ui::View inside = ui::ZStack({ui::Group(std::move(blocks))}, ui::Alignment::topLeading())
+                          .frame(size.width, size.height)
+                          .animation(ui::Animation::easeOut(selectionFadeDuration), raisedSlotID)
+                          .clipShape(insideBorder(border));
+    return ui::ZStack({face, inside}, ui::Alignment::topLeading()).frame(size.width, size.height);
   }
   std::vector<ui::View> stack{layer(false, true), ui::Group(std::move(blocks)), layer(true, false)};
   // One animation for the tile: raising another slot fades the selection outlines in and out.

@@ -2,7 +2,9 @@
 // one block per saved window with its application's icon, a dashed placeholder for a window that failed,
 // the moved badge, and the selection outline round the raised slot (the others dimmed on the floating
 // card). WorkspaceCanvasIcon is an application's icon, or a window symbol when the application is not
-// installed. Plain view values without gestures: clicks reach the view that contains them. Main thread.
+// installed. Plain view values without gestures: clicks reach the view that contains them. On the canvas a
+// tile whose blocks keep out of its rounded corners is its kept face with each block kept over it, so that
+// a selection's fade composes kept pieces instead of drawing the tile anew. Main thread.
 //
 //   WorkspaceCanvasFrame{frame.raising(raised), raised, LayoutViewConfiguration::workspaceCanvas(), false}
 #pragma once

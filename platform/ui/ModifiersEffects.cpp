@@ -161,6 +161,8 @@ class RotationNode final : public ModifierNode<RotationNode, RotationParams> {
 struct ClipParams {
   Shape shape;
   FillRule rule{FillRule::nonZero};
+  // Equal clips of equal content draw alike: a kept drawing with a clip in it is found again.
+  friend bool operator==(const ClipParams&, const ClipParams&) = default;
 };
 class ClipNode final : public ModifierNode<ClipNode, ClipParams> {
  public:
@@ -191,8 +193,12 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
 
  protected:
   void renderContent(GraphicsContext& ctx, Size size) override {
-    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-kLayerSlack, -kLayerSlack)))
-      Node::renderContent(ctx, size);
+    // Content clipped to its bounds draws nothing beyond them: its layer needs no slack.
+    const bool confined = !children().empty() && std::all_of(children().begin(), children().end(), [](const auto& c) {
+      return dynamic_cast<const ClipNode*>(c.get()) != nullptr;
+    });
+    const double slack = confined ? 0 : kLayerSlack;
+    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-slack, -slack))) Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
   }
 };

@@ -1,7 +1,8 @@
 // The arrangement canvas and its tiles drawn in a harness over two simulated displays: the blocks as
 // assistive technology reads them (failed, moved, names and their fallback), the placeholder and dimmed
 // blocks, the rows rebuilt on width and on screen changes, the canvas disabled without a pairing display,
-// the tracked block's visibility while scrolling, the row and canvas taps, and where the More menu shows.
+// the tracked block's visibility while scrolling, the row and canvas taps, where the More menu shows, and
+// the frames of the selection's fade composed from kept pieces as they would be drawn afresh.
 #include "kit/workspaces-ui/WorkspaceArrangementCanvas.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "kit/workspaces-ui/WorkspaceCanvasOutline.h"
 #include "platform/appkit/Screens.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
 #include "tests/kit/workspaces-ui/WorkspaceDetailFixture.h"
@@ -45,6 +47,17 @@ class ArrangementCanvasTest : public WorkspaceDetailTest {
     const ui::AXElement* e = tree.find(id);
     EXPECT_TRUE(e) << id << "\n" << tree.dump();
     return e ? *e : none;
+  }
+  // Every pixel of a picture as one word, for comparing pictures whole.
+  static std::vector<std::uint32_t> pixels(const ui::Bitmap& b) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < b.pixelHeight(); ++y)
+      for (int x = 0; x < b.pixelWidth(); ++x) {
+        const auto p = b.pixel(x, y);
+        out.push_back(static_cast<std::uint32_t>(std::lround(p.red * 255)) << 24 | static_cast<std::uint32_t>(std::lround(p.green * 255)) << 16 |
+                      static_cast<std::uint32_t>(std::lround(p.blue * 255)) << 8 | static_cast<std::uint32_t>(std::lround(p.alpha * 255)));
+      }
+    return out;
   }
   void postScreenChange() {
     platform::Platform::current().notifications->post(platform::Screens::kDidChangeScreenParametersNotification);
@@ -194,16 +207,6 @@ TEST_F(ArrangementCanvasTest, AMovedBlockWithAnIconCarriesTheBadgeAndOneWithoutR
 // block moved or marked, the raised slot after its fade, the background's card alone) draws it anew, pixel
 // for pixel as a canvas that shows the changed content from the start.
 TEST_F(ArrangementCanvasTest, AKeptTileIsDrawnAnewOnceItsContentChanges) {
-  auto pixels = [](const ui::Bitmap& b) {
-    std::vector<std::uint32_t> out;
-    for (int y = 0; y < b.pixelHeight(); ++y)
-      for (int x = 0; x < b.pixelWidth(); ++x) {
-        const auto p = b.pixel(x, y);
-        out.push_back(static_cast<std::uint32_t>(std::lround(p.red * 255)) << 24 | static_cast<std::uint32_t>(std::lround(p.green * 255)) << 16 |
-                      static_cast<std::uint32_t>(std::lround(p.blue * 255)) << 8 | static_cast<std::uint32_t>(std::lround(p.alpha * 255)));
-      }
-    return out;
-  };
   const auto content = onBothDisplays({slot(1, 0, {0, 0, 0.5, 1}), slot(2, 0, {0.4, 0.2, 0.5, 0.6}), slot(3, 1, {0.1, 0.1, 0.5, 0.5})});
   struct Case {
     const char* name;
@@ -232,6 +235,40 @@ TEST_F(ArrangementCanvasTest, AKeptTileIsDrawnAnewOnceItsContentChanges) {
     ui::ViewHarness fresh(loop, ui::View(after), ui::HarnessOptions(platform::Size{720, 500}));
     EXPECT_NE(changed, first) << k.name;
     EXPECT_TRUE(changed == pixels(fresh.render())) << k.name;
+  }
+}
+
+// While the selection fades, a tile composes its kept face and its kept blocks (those fading with the
+// fade's alpha) instead of drawing itself anew: each frame of the fade is, pixel for pixel, the frame drawn
+// with nothing kept. A tile with a block in a rounded corner is drawn whole, alike.
+TEST_F(ArrangementCanvasTest, AFadingTileComposedFromKeptPiecesIsTheTileDrawnAfresh) {
+  struct Case {
+    const char* name;
+    std::vector<WorkspaceSlot> slots;
+  };
+  const Case cases[] = {
+      {"blocks clear of the corners",
+       {slot(1, 0, {0.1, 0.1, 0.5, 0.5}), slot(2, 0, {0.3, 0.25, 0.5, 0.6}), slot(3, 0, {0.2, 0.05, 0.6, 0.4}), slot(4, 1, {0.1, 0.1, 0.5, 0.5})}},
+      {"a block in a rounded corner", {slot(1, 0, {0, 0, 0.5, 1}), slot(2, 0, {0.4, 0.2, 0.5, 0.6}), slot(3, 1, {0.1, 0.1, 0.5, 0.5})}},
+  };
+  for (const auto& k : cases) {
+    auto c = canvas(onBothDisplays(k.slots));
+    c.raisedSlotID = c.content.slots[1].id;
+    ui::ViewHarness h(loop, ui::View(c), ui::HarnessOptions(platform::Size{720, 500}));
+    const auto still = pixels(h.render());
+    // The lowest block is singled out: it is raised over the others, and the blocks above its place fade
+    // from what they showed to what they show now, with the selection outlines.
+    c.raisedSlotID = c.content.slots[0].id;
+    h.setRoot(ui::View(c));
+    for (int frame = 1; frame <= 4; ++frame) {
+      loop.advance(platform::seconds(1.0 / 120));
+      h.settle();
+      const auto kept = pixels(h.render());
+      ui::KeptLayerCache::current().removeAll();
+      const auto afresh = pixels(h.render());
+      EXPECT_TRUE(kept == afresh) << k.name << ", frame " << frame;
+      EXPECT_NE(kept, still) << k.name << ", frame " << frame;
+    }
   }
 }
 
