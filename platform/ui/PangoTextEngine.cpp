@@ -141,19 +141,26 @@ class PangoTextEngine final : public TextEngine {
     static const std::string kSample =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?'\"()[]{}<>/\\|-_+=*&%$#@~^`"
         " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7";
+    // The initials drawn on application icons: capitals, and the mark of a nameless application.
+    static const std::string kInitials = "ABCDEFGHIJKLMNOPQRSTUVWXYZ?";
     struct Face {
       FontDesign design;
       FontWeight weight;
       std::vector<double> sizes;
+      const std::string* sample = &kSample;
     };
-    // The sizes and weights the program's text styles and labels use.
+    // The sizes and weights the program's text styles and labels use, and the initial on an application
+    // icon of the switcher's cells (0.45 of its 56-point side), whose font a first opening of the switcher
+    // would otherwise load as it draws its first icons.
     const std::vector<double> common{9, 10, 11, 12, 13, 14, 15, 17};
+    constexpr double kCellIconInitial = 56 * 0.45;
     const std::vector<Face> faces{
         {FontDesign::standard, FontWeight::regular, {9, 10, 11, 12, 13, 14, 15, 17, 22, 26}},
         {FontDesign::standard, FontWeight::medium, common},
         {FontDesign::standard, FontWeight::semibold, {9, 10, 11, 12, 13, 14, 15, 16, 17, 22}},
         {FontDesign::standard, FontWeight::bold, {9, 10, 11, 12, 13, 15, 17, 22, 24, 26}},
         {FontDesign::monospaced, FontWeight::regular, {11, 12, 13}},
+        {FontDesign::standard, FontWeight::semibold, {kCellIconInitial}, &kInitials},
     };
     constexpr double kScale = 2;
     auto* ctx = static_cast<PangoContext*>(context_.get());
@@ -162,8 +169,8 @@ class PangoTextEngine final : public TextEngine {
         TextAttributes a;
         a.font = Font::system(size, face.weight, face.design);
         metrics(a.font);
-        PangoLayout* layout = makeLayout(kSample, a, 24 * size, 0, 1);
-        const TextLayout measured = measure(layout, kSample, 1, 0, 0);
+        PangoLayout* layout = makeLayout(*face.sample, a, 24 * size, 0, 1);
+        const TextLayout measured = measure(layout, *face.sample, 1, 0, 0);
         const int w = static_cast<int>(std::ceil(measured.size.width * kScale)) + 2;
         const int h = static_cast<int>(std::ceil(measured.size.height * kScale)) + 2;
         cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
