@@ -291,6 +291,8 @@ class GraphicsContext {
   void noteRectClip(const Rect& userRect);
   // The user rectangle on the device, where the transform keeps rectangles upright.
   std::optional<Rect> deviceRect(const Rect& userRect) const;
+  // The device rectangle the clips in effect amount to when each is a rectangle (a vast one for none).
+  std::optional<Rect> rectClipInEffect() const;
   // Sets the clip to the rectangular clips in effect alone (in a saved cairo state) when every shaped clip
   // in effect covers `userBounds` (grown by its shadow with `withShadow`) fully; false, changing nothing,
   // otherwise.

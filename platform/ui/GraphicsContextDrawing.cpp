@@ -277,6 +277,110 @@ bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Rec
   return true;
 }
 
+// A stroke lies within `reach` of its path's segments. Of a large closed curved outline (a panel's
+// border) it leaves the inside untouched, yet cairo composes the inside's pixels at no cover, row by row,
+// when a run of cover before it is short. Plainly over what is there, with every clip in effect (`clip`,
+// in device space) a rectangle holding the whole stroke, the stroke is drawn instead once in each band
+// around the largest inside it misses, clipped to the band's whole pixels: the rows above and below the
+// inside, whole, and beside it the rows that only straight upright edges reach, where cairo works the
+// cover out the same whichever edges a band leaves out. Each band's pixels get the cover they would have
+// got, and the inside's none, as before. False, having drawn nothing, where it does not apply.
+// Only a large inside (a panel's) is drawn around: the bands make the outline into edges four times
+// over, which costs more than a card's inside takes to compose.
+constexpr int kSmallestInsideSide = 256;
+constexpr long kSmallestInsideArea = 512L * 512L;
+
+template <class Stroke>
+bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed, const std::optional<Rect>& clip,
+                        const Stroke& stroke) {
+  using Kind = Path::Element::Kind;
+  const auto& elements = path.elements();
+  // The ends of an open outline or of dashes may be round anywhere.
+  if (!clip || dashed || elements.empty() || elements.back().kind != Kind::close || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+    return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return false;
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  const double kx = sx * m.xx, ky = sy * m.yy, tx = sx * m.x0 + ox, ty = sy * m.y0 + oy;
+  if (!(kx > 0) || !(ky > 0) || !(sx > 0) || !(sy > 0)) return false;
+  const Rect bounds = path.controlPointBounds();
+  if ((bounds.width() - 2 * reach) * kx < kSmallestInsideSide || (bounds.height() - 2 * reach) * ky < kSmallestInsideSide) return false;
+  // A stroke of straight edges alone (a rectangle's) is drawn as boxes, never over its inside.
+  if (std::none_of(elements.begin(), elements.end(), [](const Path::Element& e) { return e.kind == Kind::quad || e.kind == Kind::cubic; }))
+    return false;
+  for (std::size_t i = 1; i < elements.size(); ++i)
+    if (elements[i].kind == Kind::move && elements[i - 1].kind != Kind::close) return false;
+  // The stroke's pixels, with one more around for its antialiasing, lie inside the clip's whole pixels
+  // and the target: the bands are then the only clips that cut it.
+  const PixelBox reached{static_cast<int>(std::floor(kx * (bounds.minX() - reach) + tx)) - 1,
+                         static_cast<int>(std::floor(ky * (bounds.minY() - reach) + ty)) - 1,
+                         static_cast<int>(std::ceil(kx * (bounds.maxX() + reach) + tx)) + 1,
+                         static_cast<int>(std::ceil(ky * (bounds.maxY() + reach) + ty)) + 1};
+  const PixelBox clipped = PixelBox{static_cast<int>(std::ceil(sx * clip->minX() + ox)), static_cast<int>(std::ceil(sy * clip->minY() + oy)),
+                                    static_cast<int>(std::floor(sx * clip->maxX() + ox)), static_cast<int>(std::floor(sy * clip->maxY() + oy))}
+                               .meet({0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
+  if (reached.meet(clipped).x0 != reached.x0 || reached.meet(clipped).y0 != reached.y0 || reached.meet(clipped).x1 != reached.x1 ||
+      reached.meet(clipped).y1 != reached.y1)
+    return false;
+
+  // The inside: the path's bounds less its reach, cut back from each segment's reach (its points' and
+  // control points' box grown by it): an upright straight edge's from the side, keeping the most; any
+  // other's from above or below, so that its rows lie outside the inside's.
+  double l = bounds.minX() + reach, t = bounds.minY() + reach, r = bounds.maxX() - reach, b = bounds.maxY() - reach;
+  Point current{}, start{};
+  for (const Path::Element& e : elements) {
+    double x0 = current.x, y0 = current.y, x1 = current.x, y1 = current.y;
+    const auto take = [&](Point p) { x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y); };
+    bool upright = false;
+    switch (e.kind) {
+      case Kind::move: current = start = e.points[0]; continue;
+      case Kind::line: upright = e.points[0].x == current.x, take(e.points[0]), current = e.points[0]; break;
+      case Kind::quad: take(e.points[0]), take(e.points[1]), current = e.points[1]; break;
+      case Kind::cubic: take(e.points[0]), take(e.points[1]), take(e.points[2]), current = e.points[2]; break;
+      case Kind::close: upright = start.x == current.x, take(start), current = start; break;
+    }
+    x0 -= reach, y0 -= reach, x1 += reach, y1 += reach;
+    if (l >= r || t >= b) return false;
+    if (y1 <= t || y0 >= b) continue;
+    if (upright) {
+      if (x1 <= l || x0 >= r) continue;
+      if (r - x1 >= x0 - l) l = x1;
+      else r = x0;
+    } else if (b - y1 >= y0 - t) {
+      t = y1;
+    } else {
+      b = y0;
+    }
+  }
+  // The inside's whole pixels.
+  const PixelBox inside = PixelBox{static_cast<int>(std::ceil(kx * l + tx)), static_cast<int>(std::ceil(ky * t + ty)),
+                                   static_cast<int>(std::floor(kx * r + tx)), static_cast<int>(std::floor(ky * b + ty))}
+                              .meet(reached);
+  if (inside.x1 - inside.x0 < kSmallestInsideSide || inside.y1 - inside.y0 < kSmallestInsideSide ||
+      static_cast<long>(inside.x1 - inside.x0) * (inside.y1 - inside.y0) < kSmallestInsideArea)
+    return false;
+  const PixelBox bands[] = {{reached.x0, reached.y0, reached.x1, inside.y0},
+                            {reached.x0, inside.y1, reached.x1, reached.y1},
+                            {reached.x0, inside.y0, inside.x0, inside.y1},
+                            {inside.x1, inside.y0, reached.x1, inside.y1}};
+  for (const PixelBox& band : bands) {
+    if (band.empty()) continue;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, (band.x0 - ox) / sx, (band.y0 - oy) / sy, (band.x1 - band.x0) / sx, (band.y1 - band.y0) / sy);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+    stroke();
+    cairo_restore(cr);
+  }
+  return true;
+}
+
 }  // namespace
 
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule) {
@@ -310,10 +414,13 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
   const double grow = style.lineWidth * std::max(1.0, style.miterLimit / 2);
   drawWithin(p.controlPointBounds().insetBy(-grow, -grow), [&] {
     drawWithEffects([&] { return p.boundingRect().insetBy(-grow, -grow); }, [&] {
-      setPath(p);
-      applyLine();
-      cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
-      cairo_stroke(cr_);
+      const auto strokePath = [&] {
+        setPath(p);
+        applyLine();
+        cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+        cairo_stroke(cr_);
+      };
+      if (!strokeAroundInside(cr_, p, grow, !gs_.line.dash.empty(), rectClipInEffect(), strokePath)) strokePath();
     });
   });
   gs_ = saved;
@@ -327,13 +434,28 @@ void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const Strok
   const double grow = stroke.lineWidth * std::max(1.0, stroke.miterLimit / 2);
   drawWithin(p.controlPointBounds().insetBy(-grow, -grow), [&] {
     drawWithEffects([&] { return p.boundingRect().insetBy(-stroke.lineWidth, -stroke.lineWidth); }, [&] {
-      setPath(p);
-      applyLine();
-      setSource(style, bounds);
-      cairo_stroke(cr_);
+      const auto strokePath = [&] {
+        setPath(p);
+        applyLine();
+        setSource(style, bounds);
+        cairo_stroke(cr_);
+      };
+      if (!strokeAroundInside(cr_, p, grow, !gs_.line.dash.empty(), rectClipInEffect(), strokePath)) strokePath();
     });
   });
   gs_ = saved;
+}
+
+std::optional<Rect> GraphicsContext::rectClipInEffect() const {
+  // Unbounded without a clip in effect since the target's last fresh start.
+  Rect clip{-1e7, -1e7, 2e7, 2e7};
+  for (std::size_t i = gs_.clips; i > 0; --i) {
+    const ClipRecord& c = clips_[i - 1];
+    if (c.kind == ClipRecord::Kind::restart) break;
+    if (c.kind != ClipRecord::Kind::rect) return std::nullopt;
+    clip = clip.intersection(c.device);
+  }
+  return clip;
 }
 
 void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options) {

@@ -137,30 +137,38 @@ class PangoTextEngine final : public TextEngine {
   void prepare() override {
     if (prepared_) return;
     prepared_ = true;
+    // The initials drawn on application icons: capitals, and the mark of a nameless application.
+    static const std::string kInitials = "ABCDEFGHIJKLMNOPQRSTUVWXYZ?";
     struct Face {
       FontDesign design;
       FontWeight weight;
       std::vector<double> sizes;
+      const std::string* sample = nullptr;  // the common sample
     };
-    // The sizes and weights the program's text styles and labels use.
+    // The sizes and weights the program's text styles and labels use, and the initial on an application
+    // icon of the switcher's cells (0.45 of its 56-point side), whose font a first opening of the switcher
+    // would otherwise load as it draws its first icons.
     const std::vector<double> common{9, 10, 11, 12, 13, 14, 15, 17};
+    constexpr double kCellIconInitial = 56 * 0.45;
     const std::vector<Face> faces{
         {FontDesign::standard, FontWeight::regular, {9, 10, 11, 12, 13, 14, 15, 17, 22, 26}},
         {FontDesign::standard, FontWeight::medium, common},
         {FontDesign::standard, FontWeight::semibold, {9, 10, 11, 12, 13, 14, 15, 16, 17, 22}},
         {FontDesign::standard, FontWeight::bold, {9, 10, 11, 12, 13, 15, 17, 22, 24, 26}},
         {FontDesign::monospaced, FontWeight::regular, {11, 12, 13}},
+        {FontDesign::standard, FontWeight::semibold, {kCellIconInitial}, &kInitials},
     };
     for (const Face& face : faces)
-      for (const double size : face.sizes) prepareFont(Font::system(size, face.weight, face.design));
+      for (const double size : face.sizes) prepareFont(Font::system(size, face.weight, face.design), face.sample);
   }
 
   void prepareFonts(const std::vector<Font>& fonts) override {
     for (const Font& font : fonts) prepareFont(font);
   }
 
-  // Loads one font: its metrics, its fontset (held), and the glyphs a label commonly shows, drawn once.
-  void prepareFont(const Font& font) {
+  // Loads one font: its metrics, its fontset (held), and the glyphs a label commonly shows (or `only`
+  // those of a text given), drawn once.
+  void prepareFont(const Font& font, const std::string* only = nullptr) {
     MetricsKey key{familyFor(font), numericWeight(font.fontWeight()), font.isItalic(), font.pointSize()};
     if (std::find(preparedFonts_.begin(), preparedFonts_.end(), key) != preparedFonts_.end()) return;
     preparedFonts_.push_back(std::move(key));
@@ -171,12 +179,13 @@ class PangoTextEngine final : public TextEngine {
         " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7";
     constexpr double kScale = 2;
     auto* ctx = static_cast<PangoContext*>(context_.get());
+    const std::string& sample = only ? *only : kSample;
     const double size = font.pointSize();
     TextAttributes a;
     a.font = font;
     metrics(a.font);
-    PangoLayout* layout = makeLayout(kSample, a, 24 * size, 0, 1);
-    const TextLayout measured = measure(layout, kSample, 1, 0, 0);
+    PangoLayout* layout = makeLayout(sample, a, 24 * size, 0, 1);
+    const TextLayout measured = measure(layout, sample, 1, 0, 0);
     const int w = static_cast<int>(std::ceil(measured.size.width * kScale)) + 2;
     const int h = static_cast<int>(std::ceil(measured.size.height * kScale)) + 2;
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);

@@ -684,6 +684,73 @@ struct CountedCard {
 
 // A kept drawing is found again by a window of its own: each window's undo manager differs, and draws
 // nothing. Another colour scheme is drawn anew.
+// The stroke of a large curved outline is drawn around the inside it leaves untouched (a panel's border):
+// it must have the bytes of the same stroke handed to cairo whole. Rounded rectangles of both corner
+// styles and a circle, thin and thick, translucent and opaque, at both scales, off the pixel grid, under
+// a scale effect, and under a clip that holds the stroke off the grid or cuts it.
+TEST(GraphicsContextTest, ALargeCurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
+  struct Case {
+    const char* name;
+    Path path;
+    double lineWidth;
+    RGBA color;
+    double scale;
+    double magnification;
+    std::optional<Rect> clip;
+  };
+  const Rect panel{20.25, 16, 840, 580};
+  const RGBA border{0.9, 0.9, 0.95, 0.35};
+  const Case cases[] = {
+      {"continuous corners", Path::roundedRect(panel, 18), 1, border, 2, 1, std::nullopt},
+      {"at scale one", Path::roundedRect(panel, 18), 1, border, 1, 1, std::nullopt},
+      {"circular corners, thick and opaque", Path::roundedRect(panel, 30, RoundedCornerStyle::circular), 3, RGBA{0.1, 0.4, 0.8, 1}, 2, 1, std::nullopt},
+      {"off the grid, thin", Path::roundedRect({20.3, 15.7, 840.45, 580.2}, 12), 0.5, border, 2, 1, std::nullopt},
+      {"under a scale effect", Path::roundedRect(panel, 18), 1, border, 2, 0.99967, std::nullopt},
+      {"under a clip off the grid that holds it", Path::roundedRect(panel, 18), 1, border, 2, 0.99967, Rect{6.3, 4.1, 880.2, 610.7}},
+      {"under a clip that cuts it", Path::roundedRect(panel, 18), 1, border, 2, 1, Rect{0, 0, 320, 200}},
+      {"a circle", Path::ellipse({100, 20, 560, 560}), 2, border, 2, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](bool whole) {
+      Bitmap b(Size{900, 620}, c.scale);
+      GraphicsContext ctx(b);
+      ctx.fill(Path(Rect{0, 0, 900, 620}), RGBA{0.2, 0.25, 0.3, 0.8}, FillRule::nonZero);
+      ctx.scaleBy(c.magnification, c.magnification);
+      if (c.clip) ctx.clipToRect(*c.clip);
+      if (!whole) {
+        ctx.stroke(c.path, c.color, StrokeStyle(c.lineWidth));
+        return testing::bitmapBytes(b);
+      }
+      cairo_t* cr = ctx.cairo();
+      cairo_new_path(cr);
+      for (const Path::Element& e : c.path.elements()) {
+        switch (e.kind) {
+          case Path::Element::Kind::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
+          case Path::Element::Kind::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
+          case Path::Element::Kind::cubic:
+            cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+            break;
+          case Path::Element::Kind::close: cairo_close_path(cr); break;
+          case Path::Element::Kind::quad: ADD_FAILURE() << "no quadratic curves here"; break;
+        }
+      }
+      cairo_set_line_width(cr, c.lineWidth);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+      cairo_set_miter_limit(cr, 10);
+      cairo_set_source_rgba(cr, c.color.red, c.color.green, c.color.blue, c.color.alpha);
+      cairo_stroke(cr);
+      return testing::bitmapBytes(b);
+    };
+    const std::vector<unsigned char> banded = draw(false), whole = draw(true);
+    ASSERT_EQ(banded.size(), whole.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < banded.size(); ++i) differing += banded[i] != whole[i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
 TEST(GraphicsContextTest, AKeptDrawingIsReusedInAnotherWindowWithItsOwnUndoManager) {
   VirtualMainLoop loop;
   KeptLayerCache::current().removeAll();
