@@ -299,23 +299,19 @@ void PixelMemoryPool::tuneAllocator() {
 
 bool PixelMemoryPool::reserveHeap(std::size_t bytes) {
 #ifdef __GLIBC__
-  static std::once_flag once;
-  bool reserved = false;
-  std::call_once(once, [bytes, &reserved] {
-    // Freed back into the heap's top, a block beyond the trim threshold would be given back at once.
-    if (bytes == 0 || bytes >= kTrimThreshold) return;
-    // The block comes from the heap, not a mapping of its own, only above the mapping threshold.
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(roundUp(bytes + pageSize(), pageSize())));
-    void* block = std::malloc(bytes);
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
-    if (!block) return;
-    bringInWhole(block, bytes);
-    std::free(block);
-    // Kept at the top when the heap gives memory back after a large drawing is let go, for the next one.
-    mallopt(M_TOP_PAD, static_cast<int>(bytes));
-    reserved = true;
-  });
-  return reserved;
+  // Freed back into the heap's top, a block beyond the trim threshold would be given back at once.
+  if (bytes == 0 || bytes >= kTrimThreshold) return false;
+  // The block comes from the heap, not a mapping of its own, only above the mapping threshold. Asked
+  // again, it takes what is left free at the top and grows the heap by the rest, brought in alike.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(roundUp(bytes + pageSize(), pageSize())));
+  void* block = std::malloc(bytes);
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
+  if (!block) return false;
+  bringInWhole(block, bytes);
+  std::free(block);
+  // Kept at the top when the heap gives memory back after a large drawing is let go, for the next one.
+  mallopt(M_TOP_PAD, static_cast<int>(bytes));
+  return true;
 #else
   (void)bytes;
   return false;

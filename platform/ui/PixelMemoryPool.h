@@ -59,7 +59,8 @@ class PixelMemoryPool {
   // at the heap's top, and kept there when the heap shrinks. A first drawing (a panel's node tree, its
   // small bitmaps and masks) then takes memory that is already in, instead of faulting a fresh page in
   // per 4 KB as it goes. `bytes` stays under the allocator's trim threshold; false where nothing was
-  // reserved.
+  // reserved. Asked again after drawing that keeps what it made (a panel drawn ahead of its first show),
+  // it makes the reserve whole again.
   static bool reserveHeap(std::size_t bytes = kHeapReserve);
 
   // At the program's start: memory of `bytes` (at least a huge page) mapped, brought in and kept, so

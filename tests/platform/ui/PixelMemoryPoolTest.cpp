@@ -204,18 +204,21 @@ TEST(PixelMemoryPool, AReservedHeapServesAFirstDrawingWithPagesAlreadyIn) {
 #endif
   if (kSanitizerAllocator) GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
   PixelMemoryPool::tuneAllocator();
-  ASSERT_TRUE(PixelMemoryPool::reserveHeap(8u << 20));
-  EXPECT_FALSE(PixelMemoryPool::reserveHeap(8u << 20)) << "once in a process";
   // 6 MB in the small blocks of a node tree, each written as it is made: 1,536 pages faulted in one by
-  // one on a heap that grows as it goes.
+  // one on a heap that grows as it goes. Kept, they leave 2 MB of the reserve, which a second asking
+  // makes whole again for the next 6 MB.
   std::vector<std::unique_ptr<unsigned char[]>> blocks;
-  blocks.reserve(3072);
-  const long before = pageFaults();
-  for (int i = 0; i < 3072; ++i) {
-    blocks.emplace_back(new unsigned char[2048]);
-    std::memset(blocks.back().get(), 1, 2048);
+  blocks.reserve(6144);
+  for (const char* drawing : {"first drawing", "drawing after the reserve is made whole again"}) {
+    SCOPED_TRACE(drawing);
+    ASSERT_TRUE(PixelMemoryPool::reserveHeap(8u << 20));
+    const long before = pageFaults();
+    for (int i = 0; i < 3072; ++i) {
+      blocks.emplace_back(new unsigned char[2048]);
+      std::memset(blocks.back().get(), 1, 2048);
+    }
+    EXPECT_LT(pageFaults() - before, 100);
   }
-  EXPECT_LT(pageFaults() - before, 100);
 }
 
 TEST(PixelMemoryPool, AFreshBufferKeptAtTheStartServesTheFirstPanelClear) {
