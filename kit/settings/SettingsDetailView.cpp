@@ -113,6 +113,18 @@ void report(const SettingsPane& pane) {
   if (reporter()) reporter()(pane);
 }
 
+// The header over the panes' report of their backdrop: a report builds the header again, not the column
+// and its pane.
+struct ReportedHeader {
+  SettingsPane pane;
+  State<std::optional<bool>> reportedBackdrop;
+
+  View body(BodyContext&) const {
+    return View(SettingsPaneHeader{pane, SettingsDetailView::headerPaintsSurface(reportedBackdrop.get())});
+  }
+  friend bool operator==(const ReportedHeader&, const ReportedHeader&) = default;
+};
+
 }  // namespace
 
 SettingsDetailView::PaneReporter SettingsDetailView::setPaneReporter(PaneReporter replacement) {
@@ -129,12 +141,13 @@ View SettingsDetailView::body(BodyContext& ctx) const {
   auto store = ctx.stateObject<platform::UserDefaults>([] { return AppPreferences::defaults(); });
   auto selected = ctx.appStorage<std::string>(AppPreferences::Key::selectedSettingsPrimaryTab,
                                               AppPreferences::Default::selectedSettingsPrimaryTab, store.get());
-  auto paneHeight = ctx.state(0.0);
+  // Neither is read here: the measured height reaches its readers below, the report the header alone.
+  const SettingsPaneHeight paneHeight = *ctx.stateObject<SettingsPaneHeight>([] { return std::make_shared<SettingsPaneHeight>(); });
   auto reportedBackdrop = ctx.state<std::optional<bool>>(std::nullopt);
 
   const SettingsPane pane = SettingsPane::resolve(selected.get(), SettingsPane::visiblePanes());
 
-  View header = View(SettingsPaneHeader{pane, headerPaintsSurface(reportedBackdrop.get())}).zIndex(1);
+  View header = View(ReportedHeader{pane, reportedBackdrop}).zIndex(1);
   View measure = GeometryReader([paneHeight](const GeometryProxy& proxy) {
     const double height = proxy.size().height;
     return ColorView(Color::clear())
@@ -151,7 +164,7 @@ View SettingsDetailView::body(BodyContext& ctx) const {
                     .coordinateSpace(coordinateSpaceName)
                     .background(measure)
                     .ignoresSafeArea()
-                    .environment(settingsPaneHeight, paneHeight.get());
+                    .environment(settingsPaneHeight, paneHeight);
 
   // A failed library write anywhere in the panes shows the one shared failure toast.
   View shown = libraryWriteFailureToast(settingsModalScrim(std::move(column)), LibraryWriteFeedback::shared())

@@ -13,12 +13,14 @@ namespace ui = platform::ui;
 
 namespace {
 
-// Reads the catalogue under observation, so the menu comes and goes with the first and last workspace.
+// Reads the catalogue under observation, so the menu comes and goes with the first and last workspace;
+// one equals another, so that the header built again does not build the menu again.
 struct WorkspacesTitlebar {
   ui::View body(ui::BodyContext&) const {
     if (WorkspaceCatalogStore::shared().workspaces().empty()) return ui::EmptyView();
     return ui::View(WorkspacesListTitlebarCommands{&WorkspaceSettingsRouter::shared()});
   }
+  friend bool operator==(const WorkspacesTitlebar&, const WorkspacesTitlebar&) = default;
 };
 
 }  // namespace

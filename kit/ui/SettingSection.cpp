@@ -39,7 +39,7 @@ struct PaneCentered {
   ui::View content;
 
   ui::View body(ui::BodyContext& ctx) const {
-    const double paneHeight = ctx.environment(settingsPaneHeight);
+    const double paneHeight = ctx.environment(settingsPaneHeight).get();
     auto region = ctx.state<std::optional<std::pair<double, double>>>(std::nullopt);
     ui::View reader = ui::GeometryReader([region](const ui::GeometryProxy& proxy) {
       const platform::Rect frame = proxy.frame(ui::CoordinateSpace::named(settingsPaneSpace));

@@ -206,6 +206,17 @@ ui::View miniature(const std::vector<WorkspaceListPreviewGeometry::Display>& dis
       .frame(layout.size.width, layout.size.height, ui::Alignment::topLeading());
 }
 
+// The miniature at the width its area reports once laid out: the report builds the miniature again, not
+// the area around it, whose displays are worked out once for its content.
+struct ArrangementMiniature {
+  std::vector<WorkspaceListPreviewGeometry::Display> displays;
+  std::optional<std::string> raisedBundleID;
+  ui::State<double> availableWidth;
+
+  ui::View body(ui::BodyContext&) const { return miniature(displays, availableWidth.get(), raisedBundleID); }
+  friend bool operator==(const ArrangementMiniature&, const ArrangementMiniature&) = default;
+};
+
 }  // namespace
 
 ui::View WorkspaceListArrangementArea::body(ui::BodyContext& ctx) const {
@@ -222,7 +233,7 @@ ui::View WorkspaceListArrangementArea::body(ui::BodyContext& ctx) const {
   const auto shown = displays(content, placementLayouts, desktop).value_or(std::vector<WorkspaceListPreviewGeometry::Display>{});
   const bool hasDesktops = desktop.has_value();
 
-  ui::View area = miniature(shown, availableWidth.get(), raisedBundleID)
+  ui::View area = ui::View(ArrangementMiniature{shown, raisedBundleID, availableWidth})
                       .allowsHitTesting(false)
                       .accessibilityHidden(true)
                       .frame(ui::FlexibleFrame().maxWidth(std::numeric_limits<double>::infinity()))

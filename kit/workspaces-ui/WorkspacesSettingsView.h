@@ -45,13 +45,17 @@ platform::Task<void> saveCurrentWindowsAsWorkspace(WorkspaceSettingsRouter* rout
 // Creates an empty workspace to draw, selects it and opens the on-screen editor on it.
 platform::Task<void> createEmptyWorkspaceForDrawing(WorkspaceSettingsRouter* router);
 
+// All it shows it reads under observation (the catalogue, router and session): one equals another, so
+// that the detail column built again above it does not build the pane and its cards again.
 struct WorkspacesSettingsView {
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
+  friend bool operator==(const WorkspacesSettingsView&, const WorkspacesSettingsView&) = default;
 };
 
 struct WorkspacesListTitlebarCommands {
   WorkspaceSettingsRouter* router{nullptr};
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
+  friend bool operator==(const WorkspacesListTitlebarCommands&, const WorkspacesListTitlebarCommands&) = default;
 };
 
 }  // namespace quillmere

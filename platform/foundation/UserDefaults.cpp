@@ -248,10 +248,16 @@ void UserDefaults::applyChange(std::string_view key, DefaultsValue value) {
   {
     std::lock_guard lock(mutex_);
     reloadIfChangedOnDiskLocked();
+    const auto it = persisted_.find(cleanKey);
     if (value.isNull()) {
-      if (auto it = persisted_.find(cleanKey); it != persisted_.end()) persisted_.erase(it);
+      // Removing what is not there changes nothing.
+      if (it == persisted_.end() && !dirty_) return;
+      if (it != persisted_.end()) persisted_.erase(it);
     } else {
-      persisted_.insert_or_assign(cleanKey, sanitized(value));
+      DefaultsValue clean = sanitized(value);
+      // The value already stored changes nothing: the file is not written again nor anyone told.
+      if (it != persisted_.end() && it->second == clean && !dirty_) return;
+      persisted_.insert_or_assign(cleanKey, std::move(clean));
     }
     dirty_ = true;
     persistLocked();

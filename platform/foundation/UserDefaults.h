@@ -4,7 +4,8 @@
 // A read looks at the persisted values first, then at the registered defaults (a volatile layer that is
 // never written to disk). Every accepted write updates memory, then rewrites the suite's file atomically
 // (temporary file, fsync, rename) before returning; a failed file write is logged and retried by the next
-// write or synchronize(). Before writing, a file changed on disk by another instance is read back first,
+// write or synchronize(). A write of the value already stored (or a removal of a key not stored) is no
+// change: nothing is written and no observer is called. Before writing, a file changed on disk by another instance is read back first,
 // so two instances on one folder do not drop each other's keys.
 //
 // Suites named "com.apple.*" are the system's: program code reads them, its writes are refused; only the

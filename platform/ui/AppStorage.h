@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -25,8 +26,26 @@ struct DefaultsCell {
   Observable<uint64_t> version{0};
   ObserverToken token;
 
+  // The value as of the current version (taken at the first read and at each bump): every reader has
+  // read it or a later one, so a change notice that finds it still stored (a write shown at once, whose
+  // notice comes a turn later; a write made before the first read) builds nothing again.
+  mutable std::optional<T> atVersion;
+
   T read() const {
     version.get();
+    T value = stored();
+    if (!atVersion) atVersion = value;
+    return value;
+  }
+  // A change notice from the defaults: a new version unless the value is the one of the current version.
+  void noteChange() {
+    T value = stored();
+    if (atVersion && *atVersion == value) return;
+    atVersion = std::move(value);
+    version.set(version.peek() + 1);
+  }
+  // The value in the defaults, without making the caller depend on it.
+  T stored() const {
     if (!defaults) return fallback;
     auto v = defaults->objectForKey(key);
     if (!v) return fallback;
@@ -42,7 +61,9 @@ struct DefaultsCell {
       return;
     }
     defaults->set(key, DefaultsValue(value));
-    // The observer also bumps on its turn; bumping now shows the write in this update already.
+    // Bumped now, the write shows in this update already; the observer's notice on its turn then finds
+    // the value of this version.
+    atVersion = stored();
     version.set(version.peek() + 1);
   }
 };

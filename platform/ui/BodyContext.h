@@ -69,7 +69,7 @@ class BodyContext {
       if (c->defaults) {
         std::weak_ptr<detail::DefaultsCell<T>> weak = c;
         c->token = c->defaults->observe(key, [weak](const std::string&) {
-          if (auto cell = weak.lock()) cell->version.set(cell->version.peek() + 1);
+          if (auto cell = weak.lock()) cell->noteChange();
         });
       }
       return std::make_shared<std::shared_ptr<detail::DefaultsCell<T>>>(std::move(c));

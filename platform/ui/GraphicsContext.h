@@ -284,7 +284,7 @@ class GraphicsContext {
   struct ClipRecord {
     enum class Kind : std::uint8_t { rect, shaped, opaque, restart };
     Kind kind{Kind::opaque};
-    Rect device;                 // rect: the clip
+    Rect device;                 // rect: the clip; shaped: its bounds (all it may cover)
     std::vector<Rect> interior;  // shaped: rectangles it covers fully
   };
   void noteClip(ClipRecord record);
@@ -295,8 +295,9 @@ class GraphicsContext {
   std::optional<Rect> rectClipInEffect() const;
   // Sets the clip to the rectangular clips in effect alone (in a saved cairo state) when every shaped clip
   // in effect covers `userBounds` (grown by its shadow with `withShadow`) fully; false, changing nothing,
-  // otherwise.
-  bool beginClipElision(const Rect& userBounds, bool withShadow);
+  // otherwise. For a layer's picture composed (`composesLayer`), a shaped clip whose bounds cut the
+  // drawing only where one of its interior rectangles does is taken as that rectangle.
+  bool beginClipElision(const Rect& userBounds, bool withShadow, bool composesLayer = false);
   // The first clip record that applies (after the last restart) when a shaped clip is in effect and no
   // clip of unknown shape is; none otherwise.
   std::optional<std::size_t> elidableClipsStart() const;

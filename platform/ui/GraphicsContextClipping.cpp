@@ -32,7 +32,7 @@ void GraphicsContext::noteRectClip(const Rect& userRect) {
   noteClip(device ? ClipRecord{ClipRecord::Kind::rect, *device, {}} : ClipRecord{ClipRecord::Kind::opaque, {}, {}});
 }
 
-bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow) {
+bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow, bool composesLayer) {
   if (gs_.compositing != CompositingOperation::sourceOver || (gs_.shadowColor && !withShadow)) return false;
   const std::optional<std::size_t> start = elidableClipsStart();
   if (!start) return false;
@@ -57,11 +57,26 @@ bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow) 
     if (c.kind == ClipRecord::Kind::rect) {
       kept = kept ? kept->intersection(c.device) : c.device;
     } else if (c.kind == ClipRecord::Kind::shaped) {
-      // Only whole pixels inside an interior rectangle are surely covered fully.
+      // Only whole pixels inside an interior rectangle are surely covered fully, and none beyond the
+      // shape's bounds is covered at all: where the pixels a composed layer may touch inside those bounds
+      // all lie among an interior rectangle's whole pixels (a preview's shadow reaching over the straight
+      // edge of a rounded box), the shape clips its picture as that rectangle does. (Text is not such a
+      // picture: its glyphs drawn through a clip's mask are laid down otherwise than without one.)
+      const Rect within = composesLayer ? pixels.intersection(c.device) : pixels;
+      if (within.isEmpty()) return false;
       bool inside = false;
       for (const Rect& r : c.interior) {
         const Rect whole = edges(std::ceil(r.minX()), std::ceil(r.minY()), std::floor(r.maxX()), std::floor(r.maxY()));
-        if (whole.width() > 0 && whole.height() > 0 && whole.contains(pixels)) inside = true;
+        if (!(whole.width() > 0 && whole.height() > 0)) continue;
+        if (whole.contains(pixels)) {
+          inside = true;
+          break;
+        }
+        if (whole.contains(within)) {
+          inside = true;
+          kept = kept ? kept->intersection(whole) : whole;
+          break;
+        }
       }
       if (!inside) return false;
     }
@@ -109,7 +124,9 @@ void GraphicsContext::clip(const Path& p, FillRule rule, const std::vector<Rect>
                           (e[0].points[0].y == e[1].points[0].y && e[1].points[0].x == e[2].points[0].x &&
                            e[2].points[0].y == e[3].points[0].y && e[3].points[0].x == e[0].points[0].x));
   if (rectangle) return noteRectClip(p.controlPointBounds());
-  ClipRecord record{ClipRecord::Kind::shaped, {}, {}};
+  const std::optional<Rect> bounds = deviceRect(p.controlPointBounds());
+  if (!bounds) return noteClip({ClipRecord::Kind::opaque, {}, {}});
+  ClipRecord record{ClipRecord::Kind::shaped, *bounds, {}};
   for (const Rect& r : interior) {
     const std::optional<Rect> device = deviceRect(r);
     if (!device) return noteClip({ClipRecord::Kind::opaque, {}, {}});

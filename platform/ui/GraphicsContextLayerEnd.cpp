@@ -93,7 +93,7 @@ void GraphicsContext::endTransparencyLayer() {
     ~ElisionEnd() {
       if (elided) context.endClipElision();
     }
-  } elision{*this, layer.bounds && beginClipElision(extent, true)};
+  } elision{*this, layer.bounds && beginClipElision(extent, true, true)};
   // The group is painted where it was drawn (a plain copy, which no filter changes) or into a coarser
   // shadow mask, where any filtering costs far more than the blur that follows needs: filtered, a panel's
   // group took longer to sample than to draw. The nearest pixel is what a blur of three or more mask

@@ -3,10 +3,14 @@
 // views, the measured height handed to the panes, and the header backdrop the panes decide.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "kit/settings/SettingsDetailView.h"
 #include "kit/ui/HelpBadge.h"
 #include "kit/ui/HelpDemoPlayer.h"
 #include "kit/ui/SettingsPaneKeys.h"
+#include "platform/runloop/Observable.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Views.h"
 #include "SettingsViewsFixture.h"
@@ -112,7 +116,7 @@ TEST_F(SettingsDetailTest, TheTitlesHelpBadgeShowsTheTabsTextAndPlaysItsDemoOnce
 TEST_F(SettingsDetailTest, PanesSeeTheColumnsMeasuredHeight) {
   struct HeightProbe {
     View body(BodyContext& ctx) const {
-      return Text(std::to_string(static_cast<int>(ctx.environment(settingsPaneHeight)))).accessibilityIdentifier("height");
+      return Text(std::to_string(static_cast<int>(ctx.environment(settingsPaneHeight).get()))).accessibilityIdentifier("height");
     }
   };
   SettingsPaneViews::setPane(SettingsPrimaryTab::general, [] { return View(HeightProbe{}); });
@@ -120,6 +124,38 @@ TEST_F(SettingsDetailTest, PanesSeeTheColumnsMeasuredHeight) {
   EXPECT_EQ(h.find("height").text(), "640");
   h.setSize(Size{700, 500});
   EXPECT_EQ(h.find("height").text(), "500");
+}
+
+// A pane reading the column's height and reporting whether content lies under the header.
+struct ReportingPane {
+  std::shared_ptr<int> bodies;
+  std::shared_ptr<platform::Observable<bool>> covered;
+  View body(BodyContext& ctx) const {
+    ++*bodies;
+    const bool under = covered->get();
+    return VStack({Text(std::to_string(static_cast<int>(ctx.environment(settingsPaneHeight).get()))).accessibilityIdentifier("height")})
+        .preference(SettingsHeaderBackdropKey, std::optional<bool>(under));
+  }
+  friend bool operator==(const ReportingPane&, const ReportingPane&) = default;
+};
+
+// The column's measured height and the pane's backdrop report reach the bodies that read them: a new
+// height or report builds neither the column nor, through it, the pane again.
+TEST_F(SettingsDetailTest, ANewHeightOrBackdropReportBuildsOnlyItsReaders) {
+  auto bodies = std::make_shared<int>(0);
+  auto covered = std::make_shared<platform::Observable<bool>>(false);
+  SettingsPaneViews::setPane(SettingsPrimaryTab::general, [bodies, covered] { return View(ReportingPane{bodies, covered}); });
+  ViewHarness h(loop, View(SettingsDetailView{}), options(700, 640));
+  EXPECT_EQ(h.find("height").text(), "640");
+  const auto opened = h.host().bodyEvaluations();
+  h.setSize(Size{700, 500});
+  EXPECT_EQ(h.find("height").text(), "500");
+  EXPECT_EQ(h.host().bodyEvaluations() - opened, 1u) << "the pane, which reads the height";
+  const auto resized = h.host().bodyEvaluations();
+  covered->set(true);
+  h.settle();
+  EXPECT_EQ(h.host().bodyEvaluations() - resized, 4u) << "the pane, and the header: its report's reader, itself and its title";
+  EXPECT_EQ(*bodies, 4) << "built, then once for each height and once for the report";
 }
 
 TEST_F(SettingsDetailTest, HeaderBackdropReportsCombineByOrAndDefaultToPainted) {

@@ -224,7 +224,7 @@ TEST(PaneCenteredTest, ContentCentresOnTheWholePane) {
       return ui::VStack({ui::ColorView(ui::Color::clear()).frame(std::nullopt, 100),
                          paneCentered(ui::Text("Nothing yet").accessibilityIdentifier("empty"))},
                         0)
-          .environment(settingsPaneHeight, 600.0)
+          .environment(settingsPaneHeight, SettingsPaneHeight(600))
           .coordinateSpace(settingsPaneSpace);
     }
   };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
@@ -20,6 +21,7 @@
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces/WorkspaceSession.h"
+#include "platform/runloop/Observable.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ViewHarness.h"
@@ -356,6 +358,32 @@ TEST_F(WorkspacesPaneScrollTest, TheListScrolledUnderTheTitleAsksForTheHeaderBac
     h.settle();
     EXPECT_EQ(reported, false) << "scrolled back";
   }
+}
+
+// The settings window's detail column builds its pane anew whenever something it reads changes (the
+// height it measures, the header's backdrop, the stored selection): the pane and its cards, which read
+// none of that, are not built again for it.
+class WorkspacesPaneRebuildTest : public WorkspaceSettingsTest {};
+
+struct RebuildingColumn {
+  std::shared_ptr<platform::Observable<int>> turn;
+  platform::ui::View body(platform::ui::BodyContext&) const {
+    const int t = turn->get();
+    return platform::ui::VStack({platform::ui::Text("Turn " + std::to_string(t)), platform::ui::View(WorkspacesSettingsView{})});
+  }
+};
+
+TEST_F(WorkspacesPaneRebuildTest, AColumnBuiltAgainLeavesThePaneAndItsCardsAsTheyAre) {
+  for (int i = 0; i < 3; ++i) save("W" + std::to_string(i), onMainDisplay(false));
+  WorkspaceCatalogStore::shared().reloadWorkspaces();
+  loop.runUntilIdle();
+  auto turn = std::make_shared<platform::Observable<int>>(0);
+  platform::ui::ViewHarness h(loop, platform::ui::View(RebuildingColumn{turn}), platform::ui::HarnessOptions(platform::Size{800, 600}));
+  h.settle();
+  const auto before = h.host().bodyEvaluations();
+  turn->set(1);
+  h.settle();
+  EXPECT_EQ(h.host().bodyEvaluations() - before, 1u) << "the column alone is built again";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -134,6 +135,33 @@ TEST_F(UserDefaultsTest, ChangesAreDeliveredOnALaterMainLoopTurnWithTheKey) {
   loop.runUntilIdle();
   EXPECT_EQ(all.size(), 3u);
   EXPECT_EQ(posted.size(), 4u);
+}
+
+// Storing the value already stored, or removing a key not stored, is no change: the file is not written
+// again (each write replaces it with a new file) and no observer hears of it.
+TEST_F(UserDefaultsTest, AWriteOfTheValueAlreadyStoredChangesNothing) {
+  auto system = makeSystem();
+  auto& defaults = system->standard();
+  std::vector<std::string> heard;
+  auto token = defaults.observe([&](const std::string& key) { heard.push_back(key); });
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(fileOf("com.brindlow.quillmere").c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  defaults.set("selectedSettingsPrimaryTab", std::string("workspaces"));
+  loop.runUntilIdle();
+  const auto written = inode();
+  ASSERT_NE(written, 0u);
+  defaults.set("selectedSettingsPrimaryTab", std::string("workspaces"));
+  defaults.remove("neverStored");
+  loop.runUntilIdle();
+  EXPECT_EQ(inode(), written);
+  EXPECT_EQ(heard, std::vector<std::string>{"selectedSettingsPrimaryTab"});
+  defaults.set("selectedSettingsPrimaryTab", std::string("general"));
+  loop.runUntilIdle();
+  EXPECT_NE(inode(), written);
+  EXPECT_EQ(heard, (std::vector<std::string>{"selectedSettingsPrimaryTab", "selectedSettingsPrimaryTab"}));
+  EXPECT_EQ(defaults.stringForKey("selectedSettingsPrimaryTab"), "general");
 }
 
 TEST_F(UserDefaultsTest, AnObserverRemovedBeforeTheTurnIsNotCalled) {

@@ -112,6 +112,35 @@ TEST(ClipTest, AShapedClipLeftOutInsideItsInteriorKeepsEveryOtherClip) {
   EXPECT_EQ(layered.pixel(50, 35), (RGBA{1, 1, 1, 1}));
 }
 
+// A shadowed layer that reaches over a rounded clip's straight edge, away from its corners, is clipped
+// there as by the clip's bounding rectangle, byte for byte; one reaching a corner still has it cut.
+TEST(ClipTest, DrawingOverAShapedClipsStraightEdgeIsClippedAsByItsRectangle) {
+  const Rect box{0, 0, 120, 80};
+  const Shape rounded = Shape::roundedRectangle(12);
+  auto draw = [&](bool roundedClip, Rect layer) {
+    Bitmap b(Size{120, 80}, 2);
+    b.fill(RGBA{1, 1, 1, 1});
+    GraphicsContext ctx(b);
+    if (roundedClip) {
+      ctx.clip(rounded.path(box), FillRule::nonZero, rounded.interiorRects(box));
+    } else {
+      ctx.clipToRect(box);
+    }
+    ctx.saveGState();
+    ctx.setShadow(Size{0, 1}, 6, RGBA{0, 0, 0, 0.4});
+    ctx.beginTransparencyLayer(layer);
+    ctx.fill(Path::roundedRect(layer, 4), RGBA{0.2, 0.4, 0.9, 1});
+    ctx.endTransparencyLayer();
+    ctx.restoreGState();
+    return b;
+  };
+  const Rect overTheTop{40, 2, 40, 30};
+  EXPECT_EQ(testing::bitmapBytes(draw(true, overTheTop)), testing::bitmapBytes(draw(false, overTheTop)));
+  const Rect inTheCorner{2, 2, 30, 30};
+  EXPECT_NE(testing::bitmapBytes(draw(true, inTheCorner)), testing::bitmapBytes(draw(false, inTheCorner)));
+  EXPECT_EQ(draw(true, inTheCorner).pixel(0, 0), (RGBA{1, 1, 1, 1}));
+}
+
 // Culling bounds never cut a path short: they hold the flattened path, and equal it where the curves end
 // at their extremes, as a rounded rectangle's corners do.
 TEST(PathTest, ControlPointBoundsHoldThePath) {

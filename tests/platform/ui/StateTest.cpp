@@ -260,5 +260,37 @@ TEST(StateTest, AppStorageFollowsOutsideWrites) {
   EXPECT_FALSE(suite.boolForKey("showBadge"));
 }
 
+// The defaults' notice of a change comes a turn after the write: a view that already shows the value (its
+// own write, or one made before it was first built) is not built again for it.
+TEST(StateTest, AppStorageBuildsOnceForEachValueItShows) {
+  VirtualMainLoop loop;
+  TemporaryDirectory dir;
+  UserDefaultsSystem defaults({dir.path() / "Preferences", &loop, nullptr, nullptr});
+  UserDefaults& suite = defaults.standard();
+  auto bodies = std::make_shared<int>(0);
+  struct Reader {
+    UserDefaults* suite;
+    std::shared_ptr<int> bodies;
+    View body(BodyContext& ctx) const {
+      ++*bodies;
+      auto on = ctx.appStorage<bool>("showBadge", false, suite);
+      return Toggle(on.get() ? "Badge shown" : "Badge", on.binding()).accessibilityIdentifier("toggle");
+    }
+  };
+  suite.set("showBadge", true);
+  ViewHarness h(loop, Reader{&suite, bodies}, HarnessOptions(std::nullopt));
+  h.settle();
+  EXPECT_EQ(*bodies, 1) << "written before the first build, whose notice came after it";
+  EXPECT_EQ(h.accessibility().find("toggle")->value, "1");
+  h.click(h.find("toggle"));
+  h.settle();
+  EXPECT_EQ(*bodies, 2) << "its own write, shown at once";
+  EXPECT_EQ(h.accessibility().find("toggle")->value, "0");
+  suite.set("showBadge", true);
+  h.settle();
+  EXPECT_EQ(*bodies, 3) << "a write from outside";
+  EXPECT_EQ(h.accessibility().find("toggle")->value, "1");
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
