@@ -71,8 +71,9 @@ class PixelMemoryPool {
   std::size_t bytes() const;
   void removeAll();
 
-  // Enough for a panel's bitmap at scale 2 (a switcher of 200 windows takes 18.6 MB) beside a few small.
-  static constexpr std::size_t kDefaultByteLimit = 24u << 20;
+  // Enough for the buffers kept fresh at the start (a panel's bitmap at scale 2, a switcher of 200
+  // windows taking 18.6 MB, its layer's group and its shadow's mask).
+  static constexpr std::size_t kDefaultByteLimit = 44u << 20;
   // Smaller bitmaps come from the allocator as they always did: their memory is reused there.
   static constexpr std::size_t kSmallestPooled = 128u << 10;
   static constexpr std::size_t kMaximumBuffers = 4;
@@ -84,6 +85,10 @@ class PixelMemoryPool {
   // Enough for a panel's bitmap at scale 2 (a switcher of 200 windows, 18.6 MB), and taken by one from
   // 10 MB up (a settings window's).
   static constexpr std::size_t kFirstBitmapBuffer = 20u << 20;
+  // Beside it, for the first large layer's group (a switcher of 200 windows, 17.9 MB, taken from 9 MB up)
+  // and the first large shadow mask (the switcher's, 4.8 MB, mapped on 6 MB and taken from 3 MB up).
+  static constexpr std::size_t kFirstLayerBuffer = 18u << 20;
+  static constexpr std::size_t kFirstMaskBuffer = 5u << 20;
 
  private:
   struct State;
