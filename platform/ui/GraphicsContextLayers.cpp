@@ -118,12 +118,13 @@ bool GraphicsContext::pushPooledGroup(const Rect* clipAlone) {
   if (!place || static_cast<std::size_t>(place->width) * static_cast<std::size_t>(place->height) * 4 < PixelMemoryPool::kHugePage ||
       cairo_has_current_point(cr_))
     return false;
-  if (!clipAlone) {
-    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr_);
-    const bool oneRectangle = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
-    cairo_rectangle_list_destroy(list);
-    if (!oneRectangle) return false;
-  }
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr_);
+  const bool oneRectangle = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+  cairo_rectangle_list_destroy(list);
+  // A group clipped off whole pixels takes the pool's memory only where it is kept: on fresh memory it
+  // would pay its clearing beside the faults cairo's own pays.
+  const bool offPixels = !oneRectangle && clipAlone;
+  if (!oneRectangle && (!offPixels || !PixelMemoryPool::shared().holdsMemoryFor(place->width, place->height))) return false;
   cairo_surface_t* surface = PixelMemoryPool::shared().makeUnsetARGBSurface(place->width, place->height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -137,7 +138,7 @@ bool GraphicsContext::pushPooledGroup(const Rect* clipAlone) {
   // the shorter road that sets pixels instead of blending them.
   cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
   cairo_paint(context.get());
-  if (clipAlone) {
+  if (offPixels) {
     copyDrawingState(cr_, context.get());
     cairo_rectangle(context.get(), clipAlone->minX(), clipAlone->minY(), clipAlone->width(), clipAlone->height());
     cairo_clip(context.get());

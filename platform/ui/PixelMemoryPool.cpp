@@ -133,12 +133,18 @@ constexpr std::size_t kTrimThreshold = 16u << 20;
 struct PixelMemoryPool::State {
   explicit State(std::size_t limit) : byteLimit(limit) {}
 
-  // A kept buffer of at least `bytes` and not much more, or none.
-  Buffer take(std::size_t bytes) {
-    const std::lock_guard lock(mutex);
+  // The kept buffer of at least `bytes` and not much more that serves them, or the end. Under the lock.
+  std::vector<Buffer>::iterator fitting(std::size_t bytes) {
     auto best = kept.end();
     for (auto it = kept.begin(); it != kept.end(); ++it)
       if (it->size() >= bytes && it->size() <= 2 * bytes && (best == kept.end() || it->size() < best->size())) best = it;
+    return best;
+  }
+
+  // A kept buffer of at least `bytes` and not much more, or none.
+  Buffer take(std::size_t bytes) {
+    const std::lock_guard lock(mutex);
+    const auto best = fitting(bytes);
     if (best == kept.end()) return {};
     Buffer found = std::move(*best);
     kept.erase(best);
@@ -246,6 +252,14 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   // No room for the user data (out of memory): a surface of cairo's own instead.
   cairo_surface_destroy(surface);
   return cairo_image_surface_create(format, width, height);
+}
+
+bool PixelMemoryPool::holdsMemoryFor(int width, int height) const {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0 || height <= 0) return false;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  const std::lock_guard lock(state_->mutex);
+  return bytes >= kSmallestPooled && state_->fitting(bytes) != state_->kept.end();
 }
 
 void PixelMemoryPool::keepFreshBuffer(std::size_t bytes) {

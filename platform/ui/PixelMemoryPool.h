@@ -37,6 +37,10 @@ class PixelMemoryPool {
   // The same with the pixels left as the memory held them, for a mask whose every pixel is then written.
   cairo_surface_t* makeUnsetA8Surface(int width, int height);
 
+  // Whether an ARGB32 surface of `width` x `height` pixels made now would take memory the pool keeps
+  // (already in), not memory of its own.
+  bool holdsMemoryFor(int width, int height) const;
+
   // Sets `count` words from `words` on to `pixel`, many words a store.
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
 

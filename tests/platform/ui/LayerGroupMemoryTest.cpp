@@ -153,7 +153,7 @@ TEST(LayerGroupMemory, ALayerOnPooledMemoryGivesTheBytesOfCairosGroup) {
 }
 
 // A layer off whole device pixels (a scale not quite settled), under a clip that holds its bounds or a
-// rounded one that cuts them, plain or reusable.
+// rounded one that cuts them, plain or reusable: on memory the pool keeps, it gives cairo's bytes.
 struct OffPixelsCase {
   const char* name;
   double scale;
@@ -200,8 +200,13 @@ TEST(LayerGroupMemory, ALayerOffWholePixelsOnPooledMemoryGivesTheBytesOfCairosGr
   const int width = 1700, height = 1000;
   for (const OffPixelsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    PixelMemoryPool::shared().removeAll();
     KeptLayerCache::current().removeAll();
+    PixelMemoryPool::shared().removeAll();
+    // Memory kept for the layer's group (one pixel more each way than its bounds on the device), which
+    // takes it only so.
+    PixelMemoryPool::shared().keepFreshBuffer(static_cast<std::size_t>((std::ceil(c.bounds.width() * c.scale) + 2) *
+                                                                       (std::ceil(c.bounds.height() * c.scale) + 2) * 4));
+    ASSERT_EQ(PixelMemoryPool::shared().count(), 1u);
     Surface expected(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     {
       cairo_t* cr = cairo_create(expected.get());
@@ -265,13 +270,11 @@ TEST(LayerGroupMemory, ALayerOffWholePixelsOnPooledMemoryGivesTheBytesOfCairosGr
     cairo_surface_flush(drawn.get());
     const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(drawn.get())) * height;
     EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.get()), cairo_image_surface_get_data(drawn.get()), bytes), 0);
-    // The plain layer's group was drawn on the pool's memory, which it gave back (a reusable one's is kept).
-    if (!c.reusable) {
-      EXPECT_GE(PixelMemoryPool::shared().bytes(), PixelMemoryPool::kHugePage);
-    }
+    // The layer's group was drawn on the pool's memory: a reusable layer's keeps it, a plain one gave it back.
+    EXPECT_EQ(PixelMemoryPool::shared().count(), c.reusable ? 0u : 1u);
   }
-  PixelMemoryPool::shared().removeAll();
   KeptLayerCache::current().removeAll();
+  PixelMemoryPool::shared().removeAll();
 }
 
 TEST(LayerGroupMemory, ABitmapsLayerGivesTheBytesOfCairosGroup) {
