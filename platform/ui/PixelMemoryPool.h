@@ -67,8 +67,9 @@ class PixelMemoryPool {
   static bool reserveHeap(std::size_t bytes = kHeapReserve);
 
   // At the program's start: memory of `bytes` (at least a huge page) mapped, brought in and kept, so
-  // that the first large bitmap (from half that size up, a panel's or a window's) takes memory already
-  // in, and clear, instead of faulting its pages in as it is drawn.
+  // that the first large bitmap (from a quarter of that size up, a panel's or a window's, and each one
+  // after it that takes the buffer again) takes memory already in, and clear, instead of faulting its
+  // pages in as it is drawn.
   void keepFreshBuffer(std::size_t bytes = kFirstBitmapBuffer);
 
   std::size_t count() const;
@@ -87,10 +88,11 @@ class PixelMemoryPool {
   // what a desktop's windows take before it.
   static constexpr std::size_t kHeapReserve = 14u << 20;
   // Enough for a panel's bitmap at scale 2 (a switcher of 200 windows, 18.6 MB), and taken by one from
-  // 10 MB up (a settings window's).
+  // 5 MB up (a settings window's).
   static constexpr std::size_t kFirstBitmapBuffer = 20u << 20;
-  // Beside it, for the first large layer's group (a switcher of 200 windows, 17.9 MB, taken from 9 MB up)
-  // and the first large shadow mask (the switcher's, 4.8 MB, mapped on 6 MB and taken from 3 MB up).
+  // Beside it, for the first large layer's group (a switcher of 200 windows, 17.9 MB; taken from 4.5 MB
+  // up, as by a dock preview's) and the first large shadow mask (the switcher's, 4.8 MB, mapped on 6 MB
+  // and taken from 1.5 MB up).
   static constexpr std::size_t kFirstLayerBuffer = 18u << 20;
   static constexpr std::size_t kFirstMaskBuffer = 5u << 20;
 

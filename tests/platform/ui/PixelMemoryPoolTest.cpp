@@ -255,5 +255,19 @@ TEST(PixelMemoryPool, TheBuffersKeptAtTheStartServeTheFirstPanelItsLayerAndItsSh
   EXPECT_LT(pageFaults() - before, 50);
 }
 
+TEST(PixelMemoryPool, ABufferKeptAtTheStartServesADrawingOfAQuarterItsSizeEachTime) {
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  pool.keepFreshBuffer(PixelMemoryPool::kFirstLayerBuffer);
+  // A dock preview's layer (8.6 MB) on the 18 MB buffer, at its first opening and again at the next.
+  for (const char* name : {"first", "next"}) {
+    SCOPED_TRACE(name);
+    Surface layer(pool.makeARGBSurface(2592, 828));
+    EXPECT_EQ(pool.count(), 0u) << "taken";
+  }
+  // Below a quarter of it, a drawing takes memory of its own.
+  Surface small(pool.makeARGBSurface(1200, 800));
+  EXPECT_EQ(pool.count(), 1u);
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
