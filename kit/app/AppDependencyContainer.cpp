@@ -148,7 +148,10 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   c.prepareDrawing = [] {
     platform::ui::pangoTextEngine().prepare();
     platform::ui::PixelMemoryPool::reserveHeap();
-    platform::ui::PixelMemoryPool::shared().keepFreshBuffer();
+    platform::ui::PixelMemoryPool& pool = platform::ui::PixelMemoryPool::shared();
+    pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstBitmapBuffer);
+    pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstLayerBuffer);
+    pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstMaskBuffer);
     WorkspaceWindowController::prepareDrawing();
   };
   return c;

@@ -219,9 +219,10 @@ class GraphicsContext {
     cairo_t* parent{nullptr};
   };
   // Pushes the group of the layer last begun: on pooled memory where `mayPool` and that draws what
-  // cairo's group would (see pushPooledGroup), else cairo's own.
-  void pushGroup(bool mayPool = true);
-  bool pushPooledGroup();
+  // cairo's group would (see pushPooledGroup), else cairo's own. `clipAlone`: the clip inside the group
+  // is that user rectangle alone (the layer's bounds, held whole by the clip or clipped to afresh).
+  void pushGroup(bool mayPool = true, const Rect* clipAlone = nullptr);
+  bool pushPooledGroup(const Rect* clipAlone);
   // The group of the layer last begun taken off as a pattern, as cairo_pop_group gives it.
   cairo_pattern_t* popGroup();
   // The device rectangle and offset the group of a layer pushed now would get, where they follow from the

@@ -14,15 +14,21 @@
 
 namespace quillmere::platform::ui {
 
+namespace {
+bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r, bool* held = nullptr);
+}  // namespace
+
 void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
   layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr, true, {0, 0}, nullptr, nullptr});
   saveGState();
+  bool held = false;
   if (bounds) {
+    held = clipKeepsLayerWhole(cr_, *bounds, &held) && held;
     cairo_rectangle(cr_, bounds->minX(), bounds->minY(), bounds->width(), bounds->height());
     cairo_clip(cr_);
     noteRectClip(*bounds);
   }
-  pushGroup();
+  pushGroup(true, held ? &*bounds : nullptr);
   // Inside the layer, drawing is plain: alpha, shadow and the compositing operation apply to the
   // finished layer.
   gs_.alpha = 1;
@@ -61,9 +67,10 @@ void copyDrawingState(cairo_t* from, cairo_t* to) {
 }
 
 // Whether the clip leaves what is drawn inside `r` to depend on where `r` lies on the pixel grid alone:
-// one rectangle of the clip holds all of `r`, or the clip is one rectangle on whole device pixels (such
-// as the edge of the target), which cuts the layer's group at its own pixel edges.
-bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r) {
+// one rectangle of the clip holds all of `r` (`held` then says so: cut by `r`, the clip is `r` alone), or
+// the clip is one rectangle on whole device pixels (such as the edge of the target), which cuts the
+// layer's group at its own pixel edges.
+bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r, bool* held) {
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
   bool holds = false;
   if (list->status == CAIRO_STATUS_SUCCESS) {
@@ -71,6 +78,7 @@ bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r) {
       const cairo_rectangle_t& c = list->rectangles[i];
       holds = c.x <= r.minX() && c.y <= r.minY() && c.x + c.width >= r.maxX() && c.y + c.height >= r.maxY();
     }
+    if (held) *held = holds;
     if (!holds && list->num_rectangles == 1) {
       const cairo_rectangle_t& c = list->rectangles[0];
       double xs[2] = {c.x, c.x + c.width}, ys[2] = {c.y, c.y + c.height};
@@ -92,18 +100,20 @@ bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r) {
 
 }  // namespace
 
-void GraphicsContext::pushGroup(bool mayPool) {
-  if (mayPool && pushPooledGroup()) return;
+void GraphicsContext::pushGroup(bool mayPool, const Rect* clipAlone) {
+  if (mayPool && pushPooledGroup(clipAlone)) return;
   cairo_push_group(cr_);
   // A large group is fresh memory from the allocator, first written as the layer is drawn.
   PixelMemoryPool::bringInOnHugePages(cairo_get_group_target(cr_));
 }
 
-bool GraphicsContext::pushPooledGroup() {
+bool GraphicsContext::pushPooledGroup(const Rect* clipAlone) {
   // A large group under a clip of one rectangle on whole device pixels: cairo would make it the size of
   // the clip on the target, the clip covering it whole. The same surface on pooled memory (mapped on huge
   // pages, and kept for the next like group), at the same place, with the same drawing state and clip,
-  // draws the same pixels.
+  // draws the same pixels. A group whose clip is one user rectangle alone (off whole pixels, as under a
+  // scale that has not quite settled) is the size of its rounded-out device extents, clipped inside by
+  // that rectangle made under the same transform, which gives cairo's clip moved by whole pixels.
   const std::optional<GroupPlace> place = predictedGroup();
   if (!place || static_cast<std::size_t>(place->width) * static_cast<std::size_t>(place->height) * 4 < PixelMemoryPool::kHugePage ||
       cairo_has_current_point(cr_))
@@ -111,7 +121,10 @@ bool GraphicsContext::pushPooledGroup() {
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr_);
   const bool oneRectangle = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
   cairo_rectangle_list_destroy(list);
-  if (!oneRectangle) return false;
+  // A group clipped off whole pixels takes the pool's memory only where it is kept: on fresh memory it
+  // would pay its clearing beside the faults cairo's own pays.
+  const bool offPixels = !oneRectangle && clipAlone;
+  if (!oneRectangle && (!offPixels || !PixelMemoryPool::shared().holdsMemoryFor(place->width, place->height))) return false;
   cairo_surface_t* surface = PixelMemoryPool::shared().makeUnsetARGBSurface(place->width, place->height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -125,10 +138,16 @@ bool GraphicsContext::pushPooledGroup() {
   // the shorter road that sets pixels instead of blending them.
   cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
   cairo_paint(context.get());
-  // The clip in device space: the group's whole extent.
-  cairo_rectangle(context.get(), -place->offset[0], -place->offset[1], place->width, place->height);
-  cairo_clip(context.get());
-  copyDrawingState(cr_, context.get());
+  if (offPixels) {
+    copyDrawingState(cr_, context.get());
+    cairo_rectangle(context.get(), clipAlone->minX(), clipAlone->minY(), clipAlone->width(), clipAlone->height());
+    cairo_clip(context.get());
+  } else {
+    // The clip in device space: the group's whole extent.
+    cairo_rectangle(context.get(), -place->offset[0], -place->offset[1], place->width, place->height);
+    cairo_clip(context.get());
+    copyDrawingState(cr_, context.get());
+  }
   layers_.back().parent = cr_;
   layers_.back().groupContext = std::move(context);
   cr_ = layers_.back().groupContext.get();
@@ -162,7 +181,8 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   // from its bounds and its group's place alone; the clip applies once, when the group is composed.
   cairo_matrix_t ctm;
   cairo_get_matrix(cr_, &ctm);
-  const bool whole = clipKeepsLayerWhole(cr_, bounds);
+  bool held = false;
+  const bool whole = clipKeepsLayerWhole(cr_, bounds, &held);
   const bool reusable = key && key->equal && (whole || (ctm.xy == 0 && ctm.yx == 0));
   // A shadow drawn at full strength, plainly over what is there, under a clip of whole pixels is composed
   // with its layer into one picture once the layer is drawn again.
@@ -205,12 +225,16 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   cairo_clip(cr_);
   noteRectClip(bounds);
   auto pushGroup = [&] {
-    // Re-clipped below, a group under another clip stays cairo's own.
-    this->pushGroup(whole);
+    // Inside the group the clip is the layer's bounds alone where a rectangle of the clip held them, or
+    // where the group clips afresh to them; a group on pooled memory is clipped so as it is made.
+    const bool alone = held || !whole;
+    this->pushGroup(true, alone ? &bounds : nullptr);
     if (!whole) {
-      cairo_reset_clip(cr_);
-      cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
-      cairo_clip(cr_);
+      if (!layers_.back().groupContext) {
+        cairo_reset_clip(cr_);
+        cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+        cairo_clip(cr_);
+      }
       noteClip({ClipRecord::Kind::restart, {}, {}});
       noteRectClip(bounds);
     }

@@ -86,7 +86,8 @@ class Buffer {
       : data_(std::exchange(o.data_, nullptr)),
         size_(std::exchange(o.size_, 0)),
         mapped_(std::exchange(o.mapped_, false)),
-        untouched_(std::exchange(o.untouched_, false)) {}
+        untouched_(std::exchange(o.untouched_, false)),
+        fromStart_(std::exchange(o.fromStart_, false)) {}
   Buffer& operator=(Buffer&& o) noexcept {
     if (this != &o) {
       release();
@@ -94,6 +95,7 @@ class Buffer {
       size_ = std::exchange(o.size_, 0);
       mapped_ = std::exchange(o.mapped_, false);
       untouched_ = std::exchange(o.untouched_, false);
+      fromStart_ = std::exchange(o.fromStart_, false);
     }
     return *this;
   }
@@ -107,6 +109,9 @@ class Buffer {
   // Mapped memory not yet handed to a bitmap reads as zero (fresh from the kernel).
   bool untouched() const { return untouched_; }
   void handOut() { untouched_ = false; }
+  // Kept from the program's start, brought in for the first large drawings.
+  bool fromStart() const { return fromStart_; }
+  void keepFromStart() { fromStart_ = true; }
 
  private:
   void release() {
@@ -121,6 +126,7 @@ class Buffer {
   std::size_t size_{0};
   bool mapped_{false};
   bool untouched_{false};
+  bool fromStart_{false};
 };
 
 const cairo_user_data_key_t kPooledMemory{};
@@ -133,12 +139,21 @@ constexpr std::size_t kTrimThreshold = 16u << 20;
 struct PixelMemoryPool::State {
   explicit State(std::size_t limit) : byteLimit(limit) {}
 
+  // The kept buffer of at least `bytes` and not much more that serves them, or the end. Under the lock.
+  std::vector<Buffer>::iterator fitting(std::size_t bytes) {
+    auto best = kept.end();
+    // A buffer kept from the start serves anything from a quarter of it, then and each time again: its
+    // pages are in, where memory of the bitmap's own would be faulted in.
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+      if (it->size() >= bytes && it->size() <= (it->fromStart() ? 4 : 2) * bytes && (best == kept.end() || it->size() < best->size()))
+        best = it;
+    return best;
+  }
+
   // A kept buffer of at least `bytes` and not much more, or none.
   Buffer take(std::size_t bytes) {
     const std::lock_guard lock(mutex);
-    auto best = kept.end();
-    for (auto it = kept.begin(); it != kept.end(); ++it)
-      if (it->size() >= bytes && it->size() <= 2 * bytes && (best == kept.end() || it->size() < best->size())) best = it;
+    const auto best = fitting(bytes);
     if (best == kept.end()) return {};
     Buffer found = std::move(*best);
     kept.erase(best);
@@ -248,10 +263,19 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   return cairo_image_surface_create(format, width, height);
 }
 
+bool PixelMemoryPool::holdsMemoryFor(int width, int height) const {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0 || height <= 0) return false;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  const std::lock_guard lock(state_->mutex);
+  return bytes >= kSmallestPooled && state_->fitting(bytes) != state_->kept.end();
+}
+
 void PixelMemoryPool::keepFreshBuffer(std::size_t bytes) {
   Buffer buffer = Buffer::make(std::max(bytes, kHugePage));
   if (!buffer) return;
   bringIn(buffer.data(), buffer.size());
+  buffer.keepFromStart();
   state_->giveBack(std::move(buffer));
 }
 

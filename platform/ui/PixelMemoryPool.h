@@ -37,6 +37,10 @@ class PixelMemoryPool {
   // The same with the pixels left as the memory held them, for a mask whose every pixel is then written.
   cairo_surface_t* makeUnsetA8Surface(int width, int height);
 
+  // Whether an ARGB32 surface of `width` x `height` pixels made now would take memory the pool keeps
+  // (already in), not memory of its own.
+  bool holdsMemoryFor(int width, int height) const;
+
   // Sets `count` words from `words` on to `pixel`, many words a store.
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
 
@@ -64,16 +68,18 @@ class PixelMemoryPool {
   static bool reserveHeap(std::size_t bytes = kHeapReserve);
 
   // At the program's start: memory of `bytes` (at least a huge page) mapped, brought in and kept, so
-  // that the first large bitmap (from half that size up, a panel's or a window's) takes memory already
-  // in, and clear, instead of faulting its pages in as it is drawn.
+  // that the first large bitmap (from a quarter of that size up, a panel's or a window's, and each one
+  // after it that takes the buffer again) takes memory already in, and clear, instead of faulting its
+  // pages in as it is drawn.
   void keepFreshBuffer(std::size_t bytes = kFirstBitmapBuffer);
 
   std::size_t count() const;
   std::size_t bytes() const;
   void removeAll();
 
-  // Enough for a panel's bitmap at scale 2 (a switcher of 200 windows takes 18.6 MB) beside a few small.
-  static constexpr std::size_t kDefaultByteLimit = 24u << 20;
+  // Enough for the buffers kept fresh at the start (a panel's bitmap at scale 2, a switcher of 200
+  // windows taking 18.6 MB, its layer's group and its shadow's mask).
+  static constexpr std::size_t kDefaultByteLimit = 44u << 20;
   // Smaller bitmaps come from the allocator as they always did: their memory is reused there.
   static constexpr std::size_t kSmallestPooled = 128u << 10;
   static constexpr std::size_t kMaximumBuffers = 4;
@@ -83,8 +89,13 @@ class PixelMemoryPool {
   // what a desktop's windows take before it.
   static constexpr std::size_t kHeapReserve = 14u << 20;
   // Enough for a panel's bitmap at scale 2 (a switcher of 200 windows, 18.6 MB), and taken by one from
-  // 10 MB up (a settings window's).
+  // 5 MB up (a settings window's).
   static constexpr std::size_t kFirstBitmapBuffer = 20u << 20;
+  // Beside it, for the first large layer's group (a switcher of 200 windows, 17.9 MB; taken from 4.5 MB
+  // up, as by a dock preview's) and the first large shadow mask (the switcher's, 4.8 MB, mapped on 6 MB
+  // and taken from 1.5 MB up).
+  static constexpr std::size_t kFirstLayerBuffer = 18u << 20;
+  static constexpr std::size_t kFirstMaskBuffer = 5u << 20;
 
  private:
   struct State;

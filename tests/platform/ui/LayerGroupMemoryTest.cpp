@@ -7,11 +7,13 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/PixelMemoryPool.h"
 
@@ -147,6 +149,131 @@ TEST(LayerGroupMemory, ALayerOnPooledMemoryGivesTheBytesOfCairosGroup) {
     // The layer's group was drawn on the pool's memory, which it gave back.
     EXPECT_GE(PixelMemoryPool::shared().bytes(), PixelMemoryPool::kHugePage);
   }
+  PixelMemoryPool::shared().removeAll();
+}
+
+// A layer off whole device pixels (a scale not quite settled), under a clip that holds its bounds or a
+// rounded one that cuts them, plain or reusable: on memory the pool keeps, it gives cairo's bytes.
+struct OffPixelsCase {
+  const char* name;
+  double scale;
+  Rect bounds;
+  double alpha;
+  bool rounded;   // the clip before the layer: rounded (cutting the bounds), else a rectangle holding them
+  bool reusable;  // begun as a reusable layer (a rounded clip then is applied once, as it is composed)
+};
+
+// The clip a layer off whole pixels begins under, set on cairo alone: the window's edge on whole device
+// pixels, which holds the layer's bounds, or a rounded box that cuts them.
+void clipBefore(cairo_t* cr, const OffPixelsCase& c) {
+  if (!c.rounded) {
+    double x0 = c.bounds.minX(), y0 = c.bounds.minY(), x1 = c.bounds.maxX(), y1 = c.bounds.maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, std::floor(x0) - 7, std::floor(y0) - 5, std::ceil(x1) - std::floor(x0) + 19, std::ceil(y1) - std::floor(y0) + 12);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+    return;
+  }
+  const Rect b{c.bounds.minX() + 6.5, c.bounds.minY() - 9, c.bounds.width() - 4, c.bounds.height() + 4};
+  const double r = 40;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, b.maxX() - r, b.minY() + r, r, -1.5707963267948966, 0);
+  cairo_arc(cr, b.maxX() - r, b.maxY() - r, r, 0, 1.5707963267948966);
+  cairo_arc(cr, b.minX() + r, b.maxY() - r, r, 1.5707963267948966, 3.141592653589793);
+  cairo_arc(cr, b.minX() + r, b.minY() + r, r, 3.141592653589793, 4.71238898038469);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+}
+
+TEST(LayerGroupMemory, ALayerOffWholePixelsOnPooledMemoryGivesTheBytesOfCairosGroup) {
+  const OffPixelsCase cases[] = {
+      {"plain, held, at scale 0.99967", 0.99967, {40.3, 30.6, 1000, 640}, 1, false, false},
+      {"plain, held, faded, at scale 1.99934", 1.99934, {20.2, 12.7, 700, 420}, 0.6, false, false},
+      {"reusable, held, at scale 0.99967", 0.99967, {40.3, 30.6, 1000, 640}, 1, false, true},
+      {"reusable, under a rounded clip, at scale 0.99967", 0.99967, {30.1, 25.4, 1000, 640}, 1, true, true},
+      {"reusable, under a rounded clip, faded, at scale 1.99934", 1.99934, {25.5, 20.25, 700, 420}, 0.7, true, true},
+  };
+  const int width = 1700, height = 1000;
+  for (const OffPixelsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeptLayerCache::current().removeAll();
+    PixelMemoryPool::shared().removeAll();
+    // Memory kept for the layer's group (one pixel more each way than its bounds on the device), which
+    // takes it only so.
+    PixelMemoryPool::shared().keepFreshBuffer(static_cast<std::size_t>((std::ceil(c.bounds.width() * c.scale) + 2) *
+                                                                       (std::ceil(c.bounds.height() * c.scale) + 2) * 4));
+    ASSERT_EQ(PixelMemoryPool::shared().count(), 1u);
+    Surface expected(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    {
+      cairo_t* cr = cairo_create(expected.get());
+      cairo_scale(cr, c.scale, c.scale);
+      cairo_set_source_rgba(cr, 0.3, 0.8, 0.4, 0.7);
+      cairo_paint(cr);
+      cairo_save(cr);
+      clipBefore(cr, c);
+      cairo_save(cr);
+      cairo_rectangle(cr, c.bounds.minX(), c.bounds.minY(), c.bounds.width(), c.bounds.height());
+      cairo_clip(cr);
+      cairo_push_group(cr);
+      if (c.rounded) {
+        cairo_reset_clip(cr);
+        cairo_rectangle(cr, c.bounds.minX(), c.bounds.minY(), c.bounds.width(), c.bounds.height());
+        cairo_clip(cr);
+      }
+      drawContent(cr, c.bounds);
+      // Composed as a layer is: under the clip it began under, by the nearest pixel (which lies on the
+      // group's own).
+      cairo_pattern_t* group = cairo_pop_group(cr);
+      cairo_restore(cr);
+      cairo_pattern_set_filter(group, CAIRO_FILTER_NEAREST);
+      cairo_set_source(cr, group);
+      cairo_pattern_destroy(group);
+      cairo_paint_with_alpha(cr, c.alpha);
+      cairo_restore(cr);
+      cairo_destroy(cr);
+    }
+    Surface drawn(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    {
+      cairo_t* cr = cairo_create(drawn.get());
+      cairo_scale(cr, c.scale, c.scale);
+      {
+        GraphicsContext ctx(cr, c.scale, Appearance::aqua);
+        cairo_t* under = ctx.cairo();
+        cairo_save(under);
+        cairo_set_source_rgba(under, 0.3, 0.8, 0.4, 0.7);
+        cairo_paint(under);
+        cairo_restore(under);
+        ctx.saveGState();
+        clipBefore(ctx.cairo(), c);
+        ctx.setAlpha(c.alpha);
+        bool draws = true;
+        if (c.reusable) {
+          ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(1), [](const void* x, const void* y) {
+                                                      return *static_cast<const int*>(x) == *static_cast<const int*>(y);
+                                                    }});
+          draws = ctx.beginReusableTransparencyLayer(c.bounds);
+        } else {
+          ctx.beginTransparencyLayer(c.bounds);
+        }
+        EXPECT_TRUE(draws);
+        if (draws) drawContent(ctx.cairo(), c.bounds);
+        ctx.endTransparencyLayer();
+        ctx.restoreGState();
+      }
+      cairo_destroy(cr);
+    }
+    cairo_surface_flush(expected.get());
+    cairo_surface_flush(drawn.get());
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(drawn.get())) * height;
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.get()), cairo_image_surface_get_data(drawn.get()), bytes), 0);
+    // The layer's group was drawn on the pool's memory: a reusable layer's keeps it, a plain one gave it back.
+    EXPECT_EQ(PixelMemoryPool::shared().count(), c.reusable ? 0u : 1u);
+  }
+  KeptLayerCache::current().removeAll();
   PixelMemoryPool::shared().removeAll();
 }
 

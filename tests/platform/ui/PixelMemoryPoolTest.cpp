@@ -237,5 +237,40 @@ TEST(PixelMemoryPool, AFreshBufferKeptAtTheStartServesTheFirstPanelClear) {
   }
 }
 
+TEST(PixelMemoryPool, TheBuffersKeptAtTheStartServeTheFirstPanelItsLayerAndItsShadowWithoutAFault) {
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  for (std::size_t bytes : {PixelMemoryPool::kFirstBitmapBuffer, PixelMemoryPool::kFirstLayerBuffer, PixelMemoryPool::kFirstMaskBuffer})
+    pool.keepFreshBuffer(bytes);
+  ASSERT_EQ(pool.count(), 3u) << "all kept within the pool's bound";
+  // The switcher's panel at scale 2 (18.6 MB), its layer's group (17.9 MB) and its shadow's mask (4.8 MB),
+  // each drawn over whole.
+  const long before = pageFaults();
+  Surface panel(pool.makeARGBSurface(2676, 1742));
+  Surface group(pool.makeUnsetARGBSurface(2636, 1702));
+  Surface mask(pool.makeA8Surface(2700, 1780));
+  EXPECT_EQ(pool.count(), 0u) << "each took a buffer of its own";
+  EXPECT_TRUE(allTransparent(panel.get()));
+  for (cairo_surface_t* s : {panel.get(), group.get(), mask.get()}) {
+    std::memset(cairo_image_surface_get_data(s), 0x5a,
+                static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(cairo_image_surface_get_height(s)));
+    cairo_surface_mark_dirty(s);
+  }
+  EXPECT_LT(pageFaults() - before, 50);
+}
+
+TEST(PixelMemoryPool, ABufferKeptAtTheStartServesADrawingOfAQuarterItsSizeEachTime) {
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  pool.keepFreshBuffer(PixelMemoryPool::kFirstLayerBuffer);
+  // A dock preview's layer (8.6 MB) on the 18 MB buffer, at its first opening and again at the next.
+  for (const char* name : {"first", "next"}) {
+    SCOPED_TRACE(name);
+    Surface layer(pool.makeARGBSurface(2592, 828));
+    EXPECT_EQ(pool.count(), 0u) << "taken";
+  }
+  // Below a quarter of it, a drawing takes memory of its own.
+  Surface small(pool.makeARGBSurface(1200, 800));
+  EXPECT_EQ(pool.count(), 1u);
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
