@@ -145,7 +145,7 @@ struct PixelMemoryPool::State {
     // A buffer kept from the start serves anything from a quarter of it, then and each time again: its
     // pages are in, where memory of the bitmap's own would be faulted in.
     for (auto it = kept.begin(); it != kept.end(); ++it)
-      if (it->size() >= bytes && it->size() <= (it->fromStart() ? 4 : 2) * bytes && (best == kept.end() || it->size() < best->size()))
+      if (!spared(*it) && it->size() >= bytes && it->size() <= (it->fromStart() ? 4 : 2) * bytes && (best == kept.end() || it->size() < best->size()))
         best = it;
     return best;
   }
@@ -169,16 +169,26 @@ struct PixelMemoryPool::State {
       dropped.push_back(std::move(buffer));
       return;
     }
-    while (!kept.empty() && (kept.size() >= kMaximumBuffers || total + buffer.size() > byteLimit)) {
-      total -= kept.front().size();
-      dropped.push_back(std::move(kept.front()));
-      kept.erase(kept.begin());
+    while (kept.size() >= kMaximumBuffers || total + buffer.size() > byteLimit) {
+      // The oldest goes first, but not a fresh one spared for the first surface shown.
+      const auto oldest = std::find_if(kept.begin(), kept.end(), [this](const Buffer& b) { return !spared(b); });
+      if (oldest == kept.end()) {
+        dropped.push_back(std::move(buffer));
+        return;
+      }
+      total -= oldest->size();
+      dropped.push_back(std::move(*oldest));
+      kept.erase(oldest);
     }
     total += buffer.size();
     kept.push_back(std::move(buffer));
   }
 
+  // A fresh buffer kept from the start, left alone while drawing ahead of a first show. Under the lock.
+  bool spared(const Buffer& b) const { return sparing > 0 && b.fromStart() && b.untouched(); }
+
   std::size_t byteLimit;
+  int sparing{0};
   std::mutex mutex;
   std::vector<Buffer> kept;  // the most recently released last
   std::size_t total{0};
@@ -269,6 +279,16 @@ bool PixelMemoryPool::holdsMemoryFor(int width, int height) const {
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
   const std::lock_guard lock(state_->mutex);
   return bytes >= kSmallestPooled && state_->fitting(bytes) != state_->kept.end();
+}
+
+PixelMemoryPool::FreshBuffersSpared::FreshBuffersSpared(PixelMemoryPool& pool) : state_(pool.state_) {
+  const std::lock_guard lock(state_->mutex);
+  ++state_->sparing;
+}
+
+PixelMemoryPool::FreshBuffersSpared::~FreshBuffersSpared() {
+  const std::lock_guard lock(state_->mutex);
+  --state_->sparing;
 }
 
 void PixelMemoryPool::keepFreshBuffer(std::size_t bytes) {

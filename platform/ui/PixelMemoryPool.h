@@ -73,6 +73,24 @@ class PixelMemoryPool {
   // pages in as it is drawn.
   void keepFreshBuffer(std::size_t bytes = kFirstBitmapBuffer);
 
+
+ private:
+  struct State;
+
+ public:
+  // While one lives, drawing done ahead of a first show (a panel drawn while hidden) leaves the fresh
+  // buffers kept from the start to the first surface a user opens: it neither takes nor pushes them out.
+  class FreshBuffersSpared {
+   public:
+    explicit FreshBuffersSpared(PixelMemoryPool& pool = shared());
+    ~FreshBuffersSpared();
+    FreshBuffersSpared(const FreshBuffersSpared&) = delete;
+    FreshBuffersSpared& operator=(const FreshBuffersSpared&) = delete;
+
+   private:
+    std::shared_ptr<State> state_;
+  };
+
   std::size_t count() const;
   std::size_t bytes() const;
   void removeAll();
@@ -98,7 +116,6 @@ class PixelMemoryPool {
   static constexpr std::size_t kFirstMaskBuffer = 5u << 20;
 
  private:
-  struct State;
   struct PooledMemory;
   // `pixel` null: the pixels are left unset.
   cairo_surface_t* make(int width, int height, const std::uint32_t* pixel, bool alphaOnly = false);

@@ -258,6 +258,24 @@ TEST(PixelMemoryPool, TheBuffersKeptAtTheStartServeTheFirstPanelItsLayerAndItsSh
   EXPECT_LT(pageFaults() - before, 50);
 }
 
+TEST(PixelMemoryPool, DrawingAheadOfAFirstShowLeavesTheFreshBuffersToTheFirstSurface) {
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  pool.keepFreshBuffer(PixelMemoryPool::kFirstBitmapBuffer);
+  {
+    // A palette drawn while hidden: its 7.7 MB bitmap and the layers it lets go, more than the pool keeps.
+    const PixelMemoryPool::FreshBuffersSpared spared(pool);
+    Surface palette(pool.makeARGBSurface(2400, 800));
+    EXPECT_EQ(pool.count(), 1u) << "the fresh buffer is not taken";
+    for (int i = 0; i < 5; ++i) Surface layer(pool.makeARGBSurface(700 + i, 500));
+    EXPECT_EQ(pool.count(), PixelMemoryPool::kMaximumBuffers) << "nor pushed out";
+  }
+  // The switcher's panel at scale 2 then takes it, clear and already in.
+  const long before = pageFaults();
+  Surface panel(pool.makeARGBSurface(2676, 1742));
+  EXPECT_TRUE(allTransparent(panel.get()));
+  EXPECT_LT(pageFaults() - before, 50);
+}
+
 TEST(PixelMemoryPool, ABufferKeptAtTheStartServesADrawingOfAQuarterItsSizeEachTime) {
   PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
   pool.keepFreshBuffer(PixelMemoryPool::kFirstLayerBuffer);
