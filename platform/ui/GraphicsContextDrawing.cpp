@@ -186,6 +186,19 @@ bool transparentIn(cairo_surface_t* target, const PixelBox& box) {
   return true;
 }
 
+// Runs `draw` under the user matrix `m`, clipped to a box of whole pixels of a target of device scale
+// (sx, sy) and offset (ox, oy).
+void drawInPixelBox(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                    const std::function<void()>& draw) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, (b.x0 - ox) / sx, (b.y0 - oy) / sy, (b.x1 - b.x0) / sx, (b.y1 - b.y0) / sy);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &m);
+  draw();
+  cairo_restore(cr);
+}
+
 // A gradient's fill over a target that holds nothing where its image lies, under a clip of one rectangle
 // of whole pixels: the pixels the shape covers whole get the image's own pixels (composed over nothing
 // at full cover, a pixel is its source's), copied in; the fill composes only the pixels around them, as
@@ -253,15 +266,7 @@ bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Rec
 
   // The edges first, as the fill would compose them over this target (a fresh layer's note that it holds
   // nothing stands until then), a box at a time: the path is worked out over the rows of the box alone.
-  for (const PixelBox& b : around) {
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle(cr, (b.x0 - ox) / sx, (b.y0 - oy) / sy, (b.x1 - b.x0) / sx, (b.y1 - b.y0) / sy);
-    cairo_clip(cr);
-    cairo_set_matrix(cr, &m);
-    fill();
-    cairo_restore(cr);
-  }
+  for (const PixelBox& b : around) drawInPixelBox(cr, b, m, sx, sy, ox, oy, fill);
   // Then the pixels held whole, which the edges' clip kept the fill from.
   cairo_surface_flush(target);
   cairo_surface_flush(placed.image);
@@ -369,14 +374,7 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
                             {reached.x0, inside.y0, inside.x0, inside.y1},
                             {inside.x1, inside.y0, reached.x1, inside.y1}};
   for (const PixelBox& band : bands) {
-    if (band.empty()) continue;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle(cr, (band.x0 - ox) / sx, (band.y0 - oy) / sy, (band.x1 - band.x0) / sx, (band.y1 - band.y0) / sy);
-    cairo_clip(cr);
-    cairo_set_matrix(cr, &m);
-    stroke();
-    cairo_restore(cr);
+    if (!band.empty()) drawInPixelBox(cr, band, m, sx, sy, ox, oy, stroke);
   }
   return true;
 }

@@ -54,6 +54,14 @@ void drawContent(cairo_t* cr, const Rect& b) {
   cairo_stroke(cr);
 }
 
+// Paints the whole of what `cr` draws on in one colour, leaving its state as it was.
+void paintAll(cairo_t* cr, double r, double g, double b, double a) {
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, r, g, b, a);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 // The reference: cairo's own groups.
 void drawWithCairo(cairo_t* cr, const Case& c) {
   cairo_scale(cr, c.scale, c.scale);
@@ -86,21 +94,11 @@ void drawWithCairo(cairo_t* cr, const Case& c) {
 }
 
 void drawWithContext(GraphicsContext& ctx, const Case& c) {
-  if (c.drawnUnder) {
-    cairo_t* cr = ctx.cairo();
-    cairo_save(cr);
-    cairo_set_source_rgba(cr, 0.3, 0.8, 0.4, 0.7);
-    cairo_paint(cr);
-    cairo_restore(cr);
-  }
+  if (c.drawnUnder) paintAll(ctx.cairo(), 0.3, 0.8, 0.4, 0.7);
   const Rect outer{c.bounds.minX() - 20, c.bounds.minY() - 15, c.bounds.width() + 60, c.bounds.height() + 40};
   if (c.nested) {
     ctx.beginTransparencyLayer(outer);
-    cairo_t* cr = ctx.cairo();
-    cairo_save(cr);
-    cairo_set_source_rgba(cr, 0.95, 0.95, 0.2, 0.4);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    paintAll(ctx.cairo(), 0.95, 0.95, 0.2, 0.4);
   }
   ctx.saveGState();
   ctx.setAlpha(c.alpha);
@@ -242,11 +240,7 @@ TEST(LayerGroupMemory, ALayerOffWholePixelsOnPooledMemoryGivesTheBytesOfCairosGr
       cairo_scale(cr, c.scale, c.scale);
       {
         GraphicsContext ctx(cr, c.scale, Appearance::aqua);
-        cairo_t* under = ctx.cairo();
-        cairo_save(under);
-        cairo_set_source_rgba(under, 0.3, 0.8, 0.4, 0.7);
-        cairo_paint(under);
-        cairo_restore(under);
+        paintAll(ctx.cairo(), 0.3, 0.8, 0.4, 0.7);
         ctx.saveGState();
         clipBefore(ctx.cairo(), c);
         ctx.setAlpha(c.alpha);
