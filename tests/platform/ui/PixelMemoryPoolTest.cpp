@@ -185,7 +185,8 @@ long pageFaults() {
   return u.ru_minflt + u.ru_majflt;
 }
 
-// Under AddressSanitizer its own allocator serves the blocks, not the GNU heap the reserve lies in.
+// Under AddressSanitizer its own allocator serves the blocks, not the GNU heap the reserve lies in, and
+// its checks of each write fault in shadow memory of their own: page faults say nothing of the pool there.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitizerAllocator = true;
 #elif defined(__has_feature)
@@ -255,7 +256,9 @@ TEST(PixelMemoryPool, TheBuffersKeptAtTheStartServeTheFirstPanelItsLayerAndItsSh
                 static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(cairo_image_surface_get_height(s)));
     cairo_surface_mark_dirty(s);
   }
-  EXPECT_LT(pageFaults() - before, 50);
+  if (!kSanitizerAllocator) {
+    EXPECT_LT(pageFaults() - before, 50);
+  }
 }
 
 TEST(PixelMemoryPool, DrawingAheadOfAFirstShowLeavesTheFreshBuffersToTheFirstSurface) {
@@ -273,7 +276,9 @@ TEST(PixelMemoryPool, DrawingAheadOfAFirstShowLeavesTheFreshBuffersToTheFirstSur
   const long before = pageFaults();
   Surface panel(pool.makeARGBSurface(2676, 1742));
   EXPECT_TRUE(allTransparent(panel.get()));
-  EXPECT_LT(pageFaults() - before, 50);
+  if (!kSanitizerAllocator) {
+    EXPECT_LT(pageFaults() - before, 50);
+  }
 }
 
 TEST(PixelMemoryPool, ABufferKeptAtTheStartServesADrawingOfAQuarterItsSizeEachTime) {
