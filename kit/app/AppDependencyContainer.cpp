@@ -28,6 +28,7 @@
 #include "kit/settings/SystemSettingsPanes.h"
 #include "kit/settings/WorkspacesSettingsPane.h"
 #include "kit/switcher/SwitcherService.h"
+#include "kit/switcher/SwitcherView.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/library/domain/LibraryServices.h"
@@ -43,6 +44,7 @@
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/SystemUISettings.h"
 #include "platform/ui/TextEngine.h"
+#include "platform/ui/Views.h"
 
 namespace quillmere {
 
@@ -153,6 +155,8 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstLayerBuffer);
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstMaskBuffer);
     WorkspaceWindowController::prepareDrawing();
+    // The initials on the switcher cells' icons.
+    platform::ui::Image::prepareApplicationIcons({SwitcherIconCell::kIconSide});
   };
   return c;
 }

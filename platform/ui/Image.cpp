@@ -241,7 +241,8 @@ void Image::registerAsset(std::string name, Bitmap bitmap) { assets()[std::move(
 void Image::prepareApplicationIcons(const std::vector<double>& sides) {
   std::vector<Font> fonts;
   for (const double side : sides) fonts.push_back(applicationIconInitialFont(side));
-  pangoTextEngine().prepareFonts(fonts);
+  // An initial is a capital, or the mark of a nameless application.
+  pangoTextEngine().prepareFonts(fonts, "ABCDEFGHIJKLMNOPQRSTUVWXYZ?");
 }
 
 Size Image::naturalSize(const ImageSource& source, double pointSize) {

@@ -137,33 +137,26 @@ class PangoTextEngine final : public TextEngine {
   void prepare() override {
     if (prepared_) return;
     prepared_ = true;
-    // The initials drawn on application icons: capitals, and the mark of a nameless application.
-    static const std::string kInitials = "ABCDEFGHIJKLMNOPQRSTUVWXYZ?";
     struct Face {
       FontDesign design;
       FontWeight weight;
       std::vector<double> sizes;
-      const std::string* sample = nullptr;  // the common sample
     };
-    // The sizes and weights the program's text styles and labels use, and the initial on an application
-    // icon of the switcher's cells (0.45 of its 56-point side), whose font a first opening of the switcher
-    // would otherwise load as it draws its first icons.
+    // The sizes and weights the program's text styles and labels use.
     const std::vector<double> common{9, 10, 11, 12, 13, 14, 15, 17};
-    constexpr double kCellIconInitial = 56 * 0.45;
     const std::vector<Face> faces{
         {FontDesign::standard, FontWeight::regular, {9, 10, 11, 12, 13, 14, 15, 17, 22, 26}},
         {FontDesign::standard, FontWeight::medium, common},
         {FontDesign::standard, FontWeight::semibold, {9, 10, 11, 12, 13, 14, 15, 16, 17, 22}},
         {FontDesign::standard, FontWeight::bold, {9, 10, 11, 12, 13, 15, 17, 22, 24, 26}},
         {FontDesign::monospaced, FontWeight::regular, {11, 12, 13}},
-        {FontDesign::standard, FontWeight::semibold, {kCellIconInitial}, &kInitials},
     };
     for (const Face& face : faces)
-      for (const double size : face.sizes) prepareFont(Font::system(size, face.weight, face.design), face.sample);
+      for (const double size : face.sizes) prepareFont(Font::system(size, face.weight, face.design));
   }
 
-  void prepareFonts(const std::vector<Font>& fonts) override {
-    for (const Font& font : fonts) prepareFont(font);
+  void prepareFonts(const std::vector<Font>& fonts, const std::string& only) override {
+    for (const Font& font : fonts) prepareFont(font, only.empty() ? nullptr : &only);
   }
 
   // Loads one font: its metrics, its fontset (held), and the glyphs a label commonly shows (or `only`

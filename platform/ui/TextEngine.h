@@ -103,8 +103,12 @@ class TextEngine {
   // display scale. Keeps no layout and draws nothing; an engine with nothing to load does nothing.
   virtual void prepare() {}
   // Loads these fonts as prepare() loads the common ones: for a surface whose text comes in sizes the
-  // common set lacks (application icons' initials, scaled to the icon).
-  virtual void prepareFonts(const std::vector<Font>& fonts) { (void)fonts; }
+  // common set lacks (application icons' initials, scaled to the icon). With `only`, just the glyphs of
+  // those characters are made.
+  virtual void prepareFonts(const std::vector<Font>& fonts, const std::string& only = {}) {
+    (void)fonts;
+    (void)only;
+  }
   virtual const char* name() const = 0;
 };
 
