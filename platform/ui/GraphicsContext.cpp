@@ -2,12 +2,14 @@
 // path with its conversion to cairo's; drawing, clipping, shadows and layers have files of their own.
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/PixelMemoryPool.h"
+#include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -46,8 +48,11 @@ GraphicsContext::GraphicsContext(Bitmap& target, Appearance appearance, TargetPi
   cr_ = owned_;
   cairo_scale(cr_, scale_, scale_);
   if (pixels == TargetPixels::unset && cairo_surface_get_type(target.surface()) == CAIRO_SURFACE_TYPE_IMAGE &&
-      cairo_image_surface_get_format(target.surface()) == CAIRO_FORMAT_ARGB32)
+      cairo_image_surface_get_format(target.surface()) == CAIRO_FORMAT_ARGB32) {
     unset_ = target.surface();
+    const cairo_rectangle_int_t whole{0, 0, cairo_image_surface_get_width(unset_), cairo_image_surface_get_height(unset_)};
+    unsetRegion_ = cairo_region_create_rectangle(&whole);
+  }
 }
 
 GraphicsContext::GraphicsContext(Bitmap& target, Appearance appearance, const RGBA& background)
@@ -57,26 +62,152 @@ GraphicsContext::GraphicsContext(Bitmap& target, Appearance appearance, const RG
 
 GraphicsContext::~GraphicsContext() {
   while (!layers_.empty()) endTransparencyLayer();
-  // Nothing drawn at all leaves the target transparent.
+  // What nothing drew over is set now: the target transparent, or the background it starts as.
   settle();
+  if (unsetRegion_) cairo_region_destroy(unsetRegion_);
   if (owned_) cairo_destroy(owned_);
 }
 
 void GraphicsContext::settle() const {
   if (!unset_) return;
-  cairo_surface_t* target = unset_;
-  unset_ = nullptr;
-  cairo_surface_flush(target);
-  // ARGB32 rows hold no padding: the pixels are one run of words.
-  const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target)) *
-                            static_cast<std::size_t>(cairo_image_surface_get_height(target));
-  unsigned char* data = cairo_image_surface_get_data(target);
-  PixelMemoryPool::fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), unsetPixel_);
-  cairo_surface_mark_dirty(target);
+  settleIn({0, 0, cairo_image_surface_get_width(unset_), cairo_image_surface_get_height(unset_)});
 }
 
 void GraphicsContext::settleUnder() const {
   if (unset_ && cairo_get_group_target(cr_) == unset_) settle();
+}
+
+void GraphicsContext::settleUnder(const std::array<int, 4>& box) const {
+  if (unset_ && cairo_get_group_target(cr_) == unset_) settleIn(box);
+}
+
+void GraphicsContext::settleUnderBounds(const Rect& userBounds) const {
+  if (!unset_ || cairo_get_group_target(cr_) != unset_) return;
+  if (const std::optional<std::array<int, 4>> box = drawingBox(userBounds))
+    settleIn(*box);
+  else
+    settle();
+}
+
+namespace {
+
+// Whether the surface's pixels are the device's own (no device offset or scale).
+bool onDevicePixels(cairo_surface_t* surface) {
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(surface, &ox, &oy);
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  return ox == 0 && oy == 0 && sx == 1 && sy == 1;
+}
+
+cairo_rectangle_int_t rectangleOf(const std::array<int, 4>& box) {
+  return {box[0], box[1], std::max(0, box[2] - box[0]), std::max(0, box[3] - box[1])};
+}
+
+}  // namespace
+
+std::optional<std::array<int, 4>> GraphicsContext::drawingBox(const Rect& userBounds) const {
+  // Operations other than these change pixels all over the clip, outside the drawing too.
+  if (gs_.compositing != CompositingOperation::sourceOver && gs_.compositing != CompositingOperation::plusLighter) return std::nullopt;
+  if (!unset_ || !onDevicePixels(unset_) || userBounds.isEmpty() || !std::isfinite(userBounds.minX()) ||
+      !std::isfinite(userBounds.minY()) || !std::isfinite(userBounds.maxX()) || !std::isfinite(userBounds.maxY()))
+    return std::nullopt;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  constexpr double kFar = std::numeric_limits<double>::infinity();
+  double x0 = kFar, y0 = kFar, x1 = -kFar, y1 = -kFar;
+  const double xs[2] = {userBounds.minX(), userBounds.maxX()}, ys[2] = {userBounds.minY(), userBounds.maxY()};
+  for (double x : xs)
+    for (double y : ys) {
+      double dx = x, dy = y;
+      cairo_matrix_transform_point(&m, &dx, &dy);
+      x0 = std::min(x0, dx), y0 = std::min(y0, dy), x1 = std::max(x1, dx), y1 = std::max(y1, dy);
+    }
+  // The clip's device extents bound it too.
+  cairo_identity_matrix(cr_);
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  cairo_set_matrix(cr_, &m);
+  x0 = std::max(x0, cx0), y0 = std::max(y0, cy0), x1 = std::min(x1, cx1), y1 = std::min(y1, cy1);
+  // A pixel more on each side than the marks' bounds touch, for antialiasing that rounds outwards.
+  constexpr double kLimit = 1 << 28;
+  const auto clamp = [&](double v) { return std::clamp(v, -kLimit, kLimit); };
+  std::array<int, 4> box{static_cast<int>(std::floor(clamp(x0))) - 1, static_cast<int>(std::floor(clamp(y0))) - 1,
+                         static_cast<int>(std::ceil(clamp(x1))) + 1, static_cast<int>(std::ceil(clamp(y1))) + 1};
+  if (box[2] < box[0]) box[2] = box[0];
+  if (box[3] < box[1]) box[3] = box[1];
+  return box;
+}
+
+namespace {
+
+// Sets every pixel of the ARGB32 image in the region to `pixel`.
+void fillRegion(cairo_surface_t* target, const cairo_region_t* region, std::uint32_t pixel) {
+  const int count = cairo_region_num_rectangles(region);
+  if (count == 0) return;
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const int width = cairo_image_surface_get_width(target);
+  const auto words = [&](int row) { return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride); };
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t part;
+    cairo_region_get_rectangle(region, i, &part);
+    // ARGB32 rows hold no padding: rows as wide as the target are one run of words.
+    if (part.x == 0 && part.width == width) {
+      PixelMemoryPool::fillWords(words(part.y), static_cast<std::size_t>(width) * static_cast<std::size_t>(part.height), pixel);
+    } else {
+      for (int row = part.y; row < part.y + part.height; ++row)
+        PixelMemoryPool::fillWords(words(row) + part.x, static_cast<std::size_t>(part.width), pixel);
+    }
+  }
+  cairo_surface_mark_dirty(target);
+}
+
+}  // namespace
+
+void GraphicsContext::settleIn(const std::array<int, 4>& box) const {
+  if (!unset_ || box[2] <= box[0] || box[3] <= box[1]) return;
+  const cairo_rectangle_int_t r = rectangleOf(box);
+  cairo_region_t* reached = cairo_region_copy(unsetRegion_);
+  cairo_region_intersect_rectangle(reached, &r);
+  fillRegion(unset_, reached, unsetPixel_);
+  cairo_region_destroy(reached);
+  coverUnset(box);
+}
+
+void GraphicsContext::settleAroundCopies(const Repeats& r) const {
+  if (!unset_) return;
+  // The copies set every pixel of the repeated rows but the first across the frame, and of the repeated
+  // columns but the first down it; the rest of the frame is drawn over what it starts as.
+  cairo_region_t* reached = cairo_region_copy(unsetRegion_);
+  const cairo_rectangle_int_t frame = rectangleOf(r.frame);
+  cairo_region_intersect_rectangle(reached, &frame);
+  const cairo_rectangle_int_t rows = rectangleOf({r.frame[0], r.rows[0] + 1, r.frame[2], r.rows[1]});
+  const cairo_rectangle_int_t columns = rectangleOf({r.columns[0] + 1, r.frame[1], r.columns[1], r.frame[3]});
+  cairo_region_subtract_rectangle(reached, &rows);
+  cairo_region_subtract_rectangle(reached, &columns);
+  fillRegion(unset_, reached, unsetPixel_);
+  cairo_region_destroy(reached);
+  coverUnset(r.frame);
+}
+
+void GraphicsContext::coverUnset(const std::array<int, 4>& box) const {
+  if (!unset_ || box[2] <= box[0] || box[3] <= box[1]) return;
+  const cairo_rectangle_int_t r = rectangleOf(box);
+  cairo_region_subtract_rectangle(unsetRegion_, &r);
+  if (!cairo_region_is_empty(unsetRegion_)) return;
+  cairo_region_destroy(unsetRegion_);
+  unsetRegion_ = nullptr;
+  unset_ = nullptr;
+}
+
+bool GraphicsContext::unsetHolds(const std::array<int, 4>& box) const {
+  if (!unset_ || cairo_get_group_target(cr_) != unset_ || !onDevicePixels(unset_)) return false;
+  const int w = cairo_image_surface_get_width(unset_), h = cairo_image_surface_get_height(unset_);
+  const std::array<int, 4> within{std::max(box[0], 0), std::max(box[1], 0), std::min(box[2], w), std::min(box[3], h)};
+  if (within[2] <= within[0] || within[3] <= within[1]) return true;
+  const cairo_rectangle_int_t r = rectangleOf(within);
+  return cairo_region_contains_rectangle(unsetRegion_, &r) == CAIRO_REGION_OVERLAP_IN;
 }
 
 void GraphicsContext::saveGState() {

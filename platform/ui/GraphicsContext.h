@@ -28,6 +28,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_pattern cairo_pattern_t;
+typedef struct _cairo_region cairo_region_t;
 
 namespace quillmere::platform::ui {
 
@@ -36,6 +37,8 @@ class KeptLayer;
 struct LayerPlacement;
 struct ComposedShadowKey;
 struct ComposedShadow;
+struct LayerPixelBoxes;
+struct Repeats;
 
 // Options of gradient drawing: extend the end colours before the start and after the end.
 enum GradientDrawingOptions : unsigned { kDrawsBeforeStart = 1, kDrawsAfterEnd = 2 };
@@ -84,6 +87,12 @@ class GraphicsContext {
   // Drawing straight through cairo draws over a transparent target.
   cairo_t* cairo() const {
     settle();
+    return cr_;
+  }
+  // The same for drawing that stays within `userBounds` (and the clip): only the target's pixels there
+  // are made ready for it.
+  cairo_t* cairo(const Rect& userBounds) const {
+    settleUnderBounds(userBounds);
     return cr_;
   }
 
@@ -305,18 +314,41 @@ class GraphicsContext {
   void endClipElision();
   std::vector<ClipRecord> clips_;
 
-  // Makes the pixels of a target still unset transparent (or the background it starts as); every drawing
-  // does this first, but for a composed picture or an opaque fill that replaces a whole part of the target,
-  // which leaves that part out.
+  // Makes the pixels of a target still unset transparent (or the background it starts as). Each drawing
+  // sets first those of them it may reach; a composed picture or an opaque fill that replaces a whole
+  // part of the target leaves that part out, and an opaque fill of the background's own colour over pixels
+  // still unset is left to the background. What no drawing reached is set when the context ends.
   void settle() const;
   // settle() where drawing goes onto that target itself: drawing into a group over it leaves it unset
   // until the group is composed, which may then spare part of the clearing.
   void settleUnder() const;
-  // Where a fill of `color` replaces whole pixels of a target still unset (the first drawing there, opaque,
-  // on whole pixels of a clip of one rectangle): sets only the target's other pixels and forgets it is
-  // unset.
-  void settleAroundFill(const Path& p, const RGBA& color, FillRule rule);
+  // settleUnder() for a drawing that stays within the device box (left, top, right, bottom): only the
+  // unset pixels inside it are set.
+  void settleUnder(const std::array<int, 4>& box) const;
+  // settleUnder(box) for the box a drawing within `userBounds` may reach (see drawingBox), or all of it.
+  void settleUnderBounds(const Rect& userBounds) const;
+  // The device pixels a drawing within `userBounds` may reach, inside the clip: none when a compositing
+  // operation that reaches the whole clip is in effect, or the target's pixels are not the device's.
+  std::optional<std::array<int, 4>> drawingBox(const Rect& userBounds) const;
+  // Sets the unset pixels inside the device box and takes the box out of those unset.
+  void settleIn(const std::array<int, 4>& box) const;
+  // Sets the unset pixels of the repeats' frame but those their copies set (see drawWithEffects).
+  void settleAroundCopies(const Repeats& repeats) const;
+  // Takes the device box out of the pixels unset, unchanged: a drawing sets every one of them whole.
+  void coverUnset(const std::array<int, 4>& box) const;
+  // Whether every pixel of the device box (within the target) is still unset, the drawing going onto
+  // that target itself.
+  bool unsetHolds(const std::array<int, 4>& box) const;
+  // Where a fill of `color` replaces whole pixels of a target still unset (opaque, on whole pixels of
+  // rectangular clips): takes them out of those unset (`covers`), or leaves them unset where they all are
+  // and start as that very colour, the fill then needless.
+  enum class FillOverUnset : std::uint8_t { drawn, covers, needless };
+  FillOverUnset settleAroundFill(const Path& p, const RGBA& color, FillRule rule);
+  // A kept layer composed plainly over pixels still unset: its pixels over the colour those start as,
+  // kept with it, are copied in (see KeptLayer::overUnset). False, nothing drawn, where that does not hold.
+  bool composeOverUnset(const KeptSource& kept, cairo_pattern_t* group, const LayerPixelBoxes* boxes);
   mutable struct _cairo_surface* unset_{nullptr};
+  mutable cairo_region_t* unsetRegion_{nullptr};  // the device pixels of unset_ still unset
   std::uint32_t unsetPixel_{0};  // what the unset pixels start as (premultiplied ARGB)
 
   cairo_t* cr_{nullptr};

@@ -40,29 +40,6 @@ bool clipHoldsWhole(cairo_t* cr, int x, int y, int width, int height) {
 
 }  // namespace
 
-void fillOutside(cairo_surface_t* image, int x, int y, int width, int height, std::uint32_t pixel) {
-  cairo_surface_flush(image);
-  unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
-  const int left = std::clamp(x, 0, w), right = std::clamp(x + width, left, w);
-  const int top = std::clamp(y, 0, h), bottom = std::clamp(y + height, top, h);
-  const auto words = [&](int row, int column) {
-    return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) + column;
-  };
-  // ARGB32 rows hold no padding: the rows above and below are one run of words each.
-  const auto rows = [&](int from, int to) {
-    if (to > from) PixelMemoryPool::fillWords(words(from, 0), static_cast<std::size_t>(to - from) * static_cast<std::size_t>(w), pixel);
-  };
-  rows(0, top);
-  rows(bottom, h);
-  for (int row = top; row < bottom; ++row) {
-    PixelMemoryPool::fillWords(words(row, 0), static_cast<std::size_t>(left), pixel);
-    PixelMemoryPool::fillWords(words(row, right), static_cast<std::size_t>(w - right), pixel);
-  }
-  cairo_surface_mark_dirty(image);
-}
-
 bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key) {
   const ShadowFrame frame = shadowFrame(extent);
   if (!frame.valid) return false;
@@ -102,10 +79,77 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
   return true;
 }
 
+bool GraphicsContext::composeOverUnset(const KeptSource& kept, cairo_pattern_t* group, const LayerPixelBoxes* boxes) {
+  if (!unset_ || cairo_get_group_target(cr_) != unset_ || !kept.layer) return false;
+  const std::optional<GroupPixels> at = groupPixels(group);
+  if (!at) return false;
+  cairo_surface_t* pixels = at->surface;
+  // The layer's box: that of its picture kept before, else that of its pixels not transparent (where
+  // measured), else the whole layer.
+  const KeptLayer::OverUnset* earlier = kept.layer->overUnset(unsetPixel_);
+  const std::array<int, 4> box = earlier ? earlier->box
+                                 : boxes ? boxes->content
+                                         : std::array<int, 4>{0, 0, cairo_image_surface_get_width(pixels), cairo_image_surface_get_height(pixels)};
+  const int width = box[2] - box[0], height = box[3] - box[1];
+  if (width <= 0 || height <= 0) return false;
+  const int x = box[0] - at->shift[0], y = box[1] - at->shift[1];
+  // Every pixel under the box starts as one colour, and the copy replaces each wholly.
+  if (!unsetHolds({x, y, x + width, y + height})) return false;
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr_, &ctm);
+  cairo_identity_matrix(cr_);
+  const bool whole = clipHoldsWhole(cr_, x, y, width, height);
+  cairo_set_matrix(cr_, &ctm);
+  if (!whole) return false;
+  std::shared_ptr<cairo_surface_t> picture = earlier ? earlier->picture : nullptr;
+  if (!picture) {
+    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(made);
+      return false;
+    }
+    picture.reset(made, cairo_surface_destroy);
+    cairo_surface_flush(made);
+    // ARGB32 rows hold no padding: the picture is one run of words.
+    PixelMemoryPool::fillWords(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(made)),
+                               static_cast<std::size_t>(cairo_image_surface_get_stride(made) / 4) * static_cast<std::size_t>(height),
+                               unsetPixel_);
+    cairo_surface_mark_dirty(made);
+    // The layer over that colour as it is composed over the target: the pattern's space is the surface's
+    // before its device offset.
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(pixels, &ox, &oy);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(pixels);
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, box[0] - ox, box[1] - oy);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_t* c = cairo_create(made);
+    cairo_set_source(c, pattern);
+    cairo_rectangle(c, 0, 0, width, height);
+    cairo_fill(c);
+    cairo_destroy(c);
+    cairo_pattern_destroy(pattern);
+    KeptLayerCache::current().rememberOverUnset(kept.layer, {unsetPixel_, box, picture});
+  }
+  coverUnset({x, y, x + width, y + height});
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, picture.get(), x, y);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_rectangle(cr_, x, y, width, height);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+  return true;
+}
+
 bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) const {
-  // A target whose pixels are still unset holds nothing yet.
-  if (unset_ && cairo_get_group_target(cr_) == unset_) return unsetPixel_ == 0;
-  return targetTransparentIn(cr_, {x, y, x + width, y + height});
+  const std::array<int, 4> box{x, y, x + width, y + height};
+  // Pixels still unset hold nothing yet.
+  if (unsetHolds(box)) return unsetPixel_ == 0;
+  settleUnder(box);
+  return targetTransparentIn(cr_, box);
 }
 
 void GraphicsContext::paintComposed(const ComposedShadow& composed) {
@@ -116,14 +160,13 @@ void GraphicsContext::paintComposed(const ComposedShadow& composed) {
   const int width = cairo_image_surface_get_width(composed.picture.get());
   const int height = cairo_image_surface_get_height(composed.picture.get());
   if (unset_) {
-    // Over a target still unset, only what the copy leaves is cleared, where the copy replaces every
+    // Over a target still unset, the copy's pixels are left out of those to set, where it replaces every
     // pixel it covers: a clip of one rectangle on whole pixels around it.
-    if (cairo_get_group_target(cr_) == unset_ && clipHoldsWhole(cr_, composed.x, composed.y, width, height)) {
-      fillOutside(unset_, composed.x, composed.y, width, height, unsetPixel_);
-      unset_ = nullptr;
-    } else {
-      settle();
-    }
+    const std::array<int, 4> box{composed.x, composed.y, composed.x + width, composed.y + height};
+    if (cairo_get_group_target(cr_) == unset_ && clipHoldsWhole(cr_, composed.x, composed.y, width, height))
+      coverUnset(box);
+    else
+      settleUnder(box);
   }
   cairo_set_source_surface(cr_, composed.picture.get(), composed.x, composed.y);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);

@@ -52,49 +52,54 @@ std::optional<Rect> uprightRectangle(const Path& p) {
 
 }  // namespace
 
-void GraphicsContext::settleAroundFill(const Path& p, const RGBA& color, FillRule) {
+GraphicsContext::FillOverUnset GraphicsContext::settleAroundFill(const Path& p, const RGBA& color, FillRule) {
   // An opaque colour over whatever a pixel held leaves the colour alone where it covers the pixel whole.
   if (!unset_ || cairo_get_group_target(cr_) != unset_ || color.alpha < 1 || gs_.alpha < 1 || gs_.shadowColor ||
       gs_.compositing != CompositingOperation::sourceOver)
-    return;
+    return FillOverUnset::drawn;
   const std::optional<Rect> rect = uprightRectangle(p);
-  if (!rect) return;
+  if (!rect) return FillOverUnset::drawn;
   const std::optional<Rect> device = deviceRect(*rect);
-  if (!device) return;
+  if (!device) return FillOverUnset::drawn;
   double ox = 0, oy = 0, sx = 1, sy = 1;
   cairo_surface_get_device_offset(unset_, &ox, &oy);
   cairo_surface_get_device_scale(unset_, &sx, &sy);
-  if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return;
+  if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return FillOverUnset::drawn;
   // What the fill reaches: its rectangle within each rectangular clip in effect (a clip of another shape
   // leaves its edge to be worked out) and the target.
   Rect reach = device->intersection(Rect{0, 0, static_cast<double>(cairo_image_surface_get_width(unset_)),
                                          static_cast<double>(cairo_image_surface_get_height(unset_))});
   for (const ClipRecord& clip : clips_) {
-    if (clip.kind != ClipRecord::Kind::rect) return;
+    if (clip.kind != ClipRecord::Kind::rect) return FillOverUnset::drawn;
     reach = reach.intersection(clip.device);
   }
-  if (reach.isEmpty()) return;
+  if (reach.isEmpty()) return FillOverUnset::drawn;
   // On whole pixels, every pixel of the reach is covered whole by the fill and each clip, and no other
   // pixel is reached at all.
   const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
-  if (!whole(reach.minX()) || !whole(reach.minY()) || !whole(reach.maxX()) || !whole(reach.maxY())) return;
-  const int x = static_cast<int>(std::round(reach.minX())), y = static_cast<int>(std::round(reach.minY()));
-  fillOutside(unset_, x, y, static_cast<int>(std::round(reach.maxX())) - x, static_cast<int>(std::round(reach.maxY())) - y,
-              unsetPixel_);
-  unset_ = nullptr;
+  if (!whole(reach.minX()) || !whole(reach.minY()) || !whole(reach.maxX()) || !whole(reach.maxY())) return FillOverUnset::drawn;
+  const std::array<int, 4> box{static_cast<int>(std::round(reach.minX())), static_cast<int>(std::round(reach.minY())),
+                               static_cast<int>(std::round(reach.maxX())), static_cast<int>(std::round(reach.maxY()))};
+  // Over pixels that start as this very colour, the fill is theirs already.
+  if (unsetHolds(box) && Bitmap::filledPixel(color) == unsetPixel_) return FillOverUnset::needless;
+  coverUnset(box);
+  return FillOverUnset::covers;
 }
 
 void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   if (p.isEmpty() || color.alpha <= 0) return;
-  if (unset_) settleAroundFill(p, color, rule);
-  drawWithin(p.controlPointBounds(), [&] {
-    drawWithEffects([&] { return p.boundingRect(); }, [&] {
-      setPath(p);
-      cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-      cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
-      cairo_fill(cr_);
-    });
-  });
+  const FillOverUnset over = unset_ ? settleAroundFill(p, color, rule) : FillOverUnset::drawn;
+  if (over == FillOverUnset::needless) return;
+  const auto draw = [&] {
+    setPath(p);
+    cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+    cairo_fill(cr_);
+  };
+  // A fill that replaces whole every pixel it reaches (opaque, unfaded, without a shadow, under
+  // rectangular clips) needs none of them set first.
+  if (over == FillOverUnset::covers) return draw();
+  drawWithin(p.controlPointBounds(), [&] { drawWithEffects([&] { return p.boundingRect(); }, draw); });
 }
 
 void GraphicsContext::setSource(const ShapeStyle& style, const Rect& b) const {
@@ -430,6 +435,8 @@ void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const Strok
   const GState saved = gs_;
   gs_.line = stroke;
   const double grow = stroke.lineWidth * std::max(1.0, stroke.miterLimit / 2);
+  // Its miters may reach past the bounds its shadow is cast from: the pixels they reach are set first.
+  settleUnderBounds(p.boundingRect().insetBy(-grow, -grow));
   drawWithin(p.controlPointBounds().insetBy(-grow, -grow), [&] {
     drawWithEffects([&] { return p.boundingRect().insetBy(-stroke.lineWidth, -stroke.lineWidth); }, [&] {
       const auto strokePath = [&] {

@@ -152,7 +152,7 @@ void GraphicsContext::endTransparencyLayer() {
         }
       }
     }
-    settleUnder();
+    settleUnderBounds(extent);
     cairo_set_source(cr_, group);
     if (paintBox) {
       // Kept pixels are painted over the box of those not transparent alone: composed over, the others
@@ -175,6 +175,14 @@ void GraphicsContext::endTransparencyLayer() {
   // A group that repeats is drawn over its shadow about as fast as a picture of both would be copied: none
   // is made.
   if (kept && reusedPixels && layer.compose && !repeating && composeWithShadow(*kept, extent, *layer.compose)) {
+    gs_ = current;
+    cairo_pattern_destroy(group);
+    return;
+  }
+  // A kept layer composed plainly over pixels that still all start as one colour: its picture over that
+  // colour, kept with it, is copied in.
+  if (kept && !gs_.shadowColor && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver &&
+      composeOverUnset(*kept, group, boxes)) {
     gs_ = current;
     cairo_pattern_destroy(group);
     return;

@@ -515,31 +515,6 @@ std::optional<Repeats> shadowRepeats(cairo_t* cr, const std::array<int, 4>& repe
   return r;
 }
 
-void fillOutsideCross(cairo_surface_t* image, const Repeats& r, std::uint32_t pixel) {
-  cairo_surface_flush(image);
-  unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
-  const auto fill = [&](int row, int from, int to) {
-    from = std::clamp(from, 0, w), to = std::clamp(to, from, w);
-    if (to > from)
-      PixelMemoryPool::fillWords(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) + from,
-                                 static_cast<std::size_t>(to - from), pixel);
-  };
-  for (int row = 0; row < h; ++row) {
-    if (row < r.frame[1] || row >= r.frame[3]) {
-      fill(row, 0, w);
-    } else if (row > r.rows[0] && row < r.rows[1]) {
-      fill(row, 0, r.frame[0]);
-      fill(row, r.frame[2], w);
-    } else {
-      fill(row, 0, r.columns[0] + 1);
-      fill(row, r.columns[1], w);
-    }
-  }
-  cairo_surface_mark_dirty(image);
-}
-
 void copyRepeats(cairo_t* cr, const Repeats& r) {
   const std::optional<DeviceTarget> target = deviceTarget(cr);
   if (!target) return;

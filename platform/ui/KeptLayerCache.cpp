@@ -187,9 +187,11 @@ std::size_t KeptLayer::bytes() const {
   std::size_t total = pixels_ ? pixelBytes_ : 0;
   for (const Shadow& s : shadows_)
     total += static_cast<std::size_t>(s.geometry.fullWidth) * static_cast<std::size_t>(s.geometry.fullHeight);
-  if (composed_ && composed_->picture)
-    total += static_cast<std::size_t>(cairo_image_surface_get_stride(composed_->picture.get())) *
-             static_cast<std::size_t>(cairo_image_surface_get_height(composed_->picture.get()));
+  const auto pictureBytes = [](cairo_surface_t* picture) {
+    return static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) * static_cast<std::size_t>(cairo_image_surface_get_height(picture));
+  };
+  if (composed_ && composed_->picture) total += pictureBytes(composed_->picture.get());
+  if (overUnset_ && overUnset_->picture) total += pictureBytes(overUnset_->picture.get());
   return total;
 }
 
@@ -256,6 +258,16 @@ void KeptLayerCache::rememberComposed(const std::shared_ptr<KeptLayer>& layer, C
   layer->pixels_ = nullptr;
   layer->shadows_.clear();
   layer->composed_ = std::move(composed);
+  if (!held) return;
+  bytes_ = bytes_ - before + layer->bytes();
+  if (bytes_ > byteLimit_) trimTo(byteLimit_, layer.get());
+}
+
+void KeptLayerCache::rememberOverUnset(const std::shared_ptr<KeptLayer>& layer, KeptLayer::OverUnset over) {
+  if (!layer || !over.picture) return;
+  const bool held = std::find(entries_.begin(), entries_.end(), layer) != entries_.end();
+  const std::size_t before = layer->bytes();
+  layer->overUnset_ = std::move(over);
   if (!held) return;
   bytes_ = bytes_ - before + layer->bytes();
   if (bytes_ > byteLimit_) trimTo(byteLimit_, layer.get());

@@ -103,6 +103,15 @@ class KeptLayer {
   const ComposedShadow* composed(const ComposedShadowKey& key) const {
     return composed_ && composed_->key == key ? &*composed_ : nullptr;
   }
+  // The layer composed over pixels that all start as `pixel` (premultiplied ARGB): its pixels in `box`
+  // (left, top, right, bottom, in its pixels) over that colour, one picture copied in for both.
+  struct OverUnset {
+    std::uint32_t pixel{0};
+    std::array<int, 4> box{};
+    std::shared_ptr<cairo_surface_t> picture;
+  };
+  // The picture over `pixel`, or null.
+  const OverUnset* overUnset(std::uint32_t pixel) const { return overUnset_ && overUnset_->pixel == pixel ? &*overUnset_ : nullptr; }
   // The finished mask cast with `geometry`, or null.
   std::shared_ptr<cairo_surface_t> shadow(const CastShadowGeometry& geometry) const;
   std::size_t bytes() const;
@@ -125,6 +134,7 @@ class KeptLayer {
   std::size_t pixelBytes_{0};
   std::vector<Shadow> shadows_;  // the most recent last
   std::optional<ComposedShadow> composed_;
+  std::optional<OverUnset> overUnset_;
   std::optional<LayerPixelBoxes> boxes_;
   std::uint64_t lastUse_{0};
   // Drawn again since it was kept: layers never drawn again (the frames of a moving picture) leave first.
@@ -147,6 +157,8 @@ class KeptLayerCache {
                       std::shared_ptr<cairo_surface_t> mask);
   // Keeps `composed` in place of the layer's pixels and shadows.
   void rememberComposed(const std::shared_ptr<KeptLayer>& layer, ComposedShadow composed);
+  // Keeps the layer's picture over unset pixels beside its pixels (its bytes count toward the budget).
+  void rememberOverUnset(const std::shared_ptr<KeptLayer>& layer, KeptLayer::OverUnset over);
 
   std::size_t count() const { return entries_.size(); }
   std::size_t bytes() const { return bytes_; }

@@ -451,7 +451,12 @@ class PangoTextEngine final : public TextEngine {
     std::shared_ptr<void> handle = layout.handle;
     if (!handle) handle = this->layout(text, a, layout.size.width, layout.size.height).handle;
     if (!handle || color.alpha <= 0) return;
-    cairo_t* cr = ctx.cairo();
+    // Only the pixels under the text's ink and lines are made ready for it.
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(static_cast<PangoLayout*>(handle.get()), &ink, &logical);
+    const double left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
+    const double right = std::max(ink.x + ink.width, logical.x + logical.width), bottom = std::max(ink.y + ink.height, logical.y + logical.height);
+    cairo_t* cr = ctx.cairo(Rect{origin.x + left - 1, origin.y + top - 1, right - left + 2, bottom - top + 2});
     const bool fade = ctx.alpha() < 1;
     cairo_save(cr);
     if (fade) cairo_push_group(cr);

@@ -67,16 +67,11 @@ struct Repeats {
 // target (an ARGB32 image at whole-pixel offsets and scale 1); none where they would not pay.
 std::optional<Repeats> shadowRepeats(cairo_t* cr, const std::array<int, 4>& repeats, const std::array<int, 4>& extent,
                                      cairo_surface_t* mask, int maskX, int maskY, int maskWidth, int maskHeight);
-// Sets every pixel of the image outside the repeats' copies (the frame less its repeated columns but the
-// first, and its repeated rows but the first) to `pixel`.
-void fillOutsideCross(cairo_surface_t* image, const Repeats& repeats, std::uint32_t pixel);
 // Copies the drawn first column and row of the repeats along them on cr's group target.
 void copyRepeats(cairo_t* cr, const Repeats& repeats);
 // Whether every pixel of cr's group target inside the device box (left, top, right, bottom) is transparent
 // black; false where the target is not an ARGB32 image at whole-pixel offsets and scale 1.
 bool targetTransparentIn(cairo_t* cr, const std::array<int, 4>& box);
-// Sets every pixel of the ARGB32 image outside the device rectangle to `pixel` (GraphicsContextComposedShadows.cpp).
-void fillOutside(cairo_surface_t* image, int x, int y, int width, int height, std::uint32_t pixel);
 // A gradient of circles about one centre, stretched along the axes: a user point p lies at distance
 // |(p - centre) / semiAxes| from the centre in the gradient's units, its colour running from the first stop
 // at `startRadius` to the last at `endRadius`, and padded beyond.
@@ -155,7 +150,29 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
   // A group over its shadow drawn as repeats may spare a target still unset the clearing they cover.
   const bool mayRepeat = group && gs_.shadowColor && !fade && group->repeats[1] - group->repeats[0] > 1 &&
                          group->repeats[3] - group->repeats[2] > 1;
-  if (!mayRepeat) settleUnder();
+  // The pixels the drawing and its shadow may reach: only those of a target still unset are set first.
+  std::optional<std::array<int, 4>> reach;
+  if (unset_ && cairo_get_group_target(cr_) == unset_) {
+    reach = drawingBox(bounds());
+    if (reach && gs_.shadowColor) {
+      const ShadowFrame frame = shadowFrame(bounds());
+      if (frame.valid) {
+        double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
+        cairo_user_to_device_distance(cr_, &dx, &dy);
+        const int maskX = static_cast<int>(frame.x0 + std::round(dx)), maskY = static_cast<int>(frame.y0 + std::round(dy));
+        std::array<int, 4>& r = *reach;
+        r = {std::min(r[0], maskX - 1), std::min(r[1], maskY - 1), std::max(r[2], maskX + frame.fullWidth + 1),
+             std::max(r[3], maskY + frame.fullHeight + 1)};
+      }
+    }
+  }
+  const auto settleReach = [&] {
+    if (reach)
+      settleUnder(*reach);
+    else
+      settleUnder();
+  };
+  if (!mayRepeat) settleReach();
   if (gs_.alpha <= 0) return;
   if (gs_.shadowColor) {
     const ShadowFrame frame = shadowFrame(bounds());
@@ -214,21 +231,18 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
       bool wasUnset = false;
       if (mayRepeat && plain) repeats = shadowRepeats(cr_, group->repeats, group->extent, shadow.get(), maskX, maskY, fullWidth, fullHeight);
       if (repeats) {
-        if (unset_ && cairo_get_group_target(cr_) == unset_) {
+        if (unsetHolds(repeats->frame)) {
           wasUnset = true;
         } else {
-          settleUnder();
+          settleReach();
           if (!targetTransparentIn(cr_, repeats->frame)) repeats.reset();
         }
       }
-      if (!wasUnset) settleUnder();
+      if (!wasUnset) settleReach();
       if (repeats) {
         const Repeats& r = *repeats;
         // Only what the copies leave is cleared: the copies set every pixel they cover.
-        if (wasUnset) {
-          fillOutsideCross(unset_, r, unsetPixel_);
-          unset_ = nullptr;
-        }
+        if (wasUnset) settleAroundCopies(r);
         // The frame less the copies: four boxes about the first repeated column and row.
         const auto clipToDrawn = [&] {
           cairo_new_path(cr_);
@@ -266,7 +280,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
       cairo_restore(cr_);
     }
   }
-  settleUnder();
+  settleReach();
   if (fade) {
     // The faded drawing is made plainly in its group; the operation applies when the group is composed.
     cairo_push_group(cr_);

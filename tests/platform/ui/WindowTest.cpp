@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -21,6 +24,7 @@
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere::platform::ui {
 namespace {
@@ -758,6 +762,80 @@ TEST_F(WindowTest, TheDesktopSnapshotDrawsOtherApplicationsTheDockAndTheMenuBarI
   desktop.focusWindow(desktop.windowsOf(notes).front()->number);
   loop.runUntilIdle();
   EXPECT_FALSE(isGreen(sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, 1)), inNote));
+}
+
+// A window's bitmap starts unset: what its drawing leaves uncovered is its background (transparent for a
+// window that is not opaque), whichever parts the drawing covers, skips or leaves, and however often a
+// kept layer in it is drawn again.
+class Painting : public PlatformView {
+ public:
+  explicit Painting(std::function<void(GraphicsContext&)> paint) : PlatformView(Rect{0, 0, 200, 120}), paint_(std::move(paint)) {}
+  void draw(GraphicsContext& ctx, const Rect&) override { paint_(ctx); }
+
+ private:
+  std::function<void(GraphicsContext&)> paint_;
+};
+
+void keptWash(GraphicsContext& ctx, const Rect& r) {
+  ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(3), [](const void* a, const void* b) {
+                                              return *static_cast<const int*>(a) == *static_cast<const int*>(b);
+                                            }});
+  if (ctx.beginReusableTransparencyLayer(r)) ctx.fill(Path::roundedRect(r, 12), RGBA{0.1, 0.4, 0.9, 0.06});
+  ctx.endTransparencyLayer();
+}
+
+TEST_F(WindowTest, WhatTheDrawingLeavesOfTheBitmapIsTheWindowsBackground) {
+  const RGBA paper{1, 1, 1, 1};
+  struct Case {
+    const char* name;
+    bool opaque;
+    std::function<void(GraphicsContext&)> paint;
+    std::vector<Point> uncovered;  // points of the bitmap (from its top left) that nothing draws over; the view is y-up
+  };
+  const Case cases[] = {
+      {"a rounded panel in a transparent window", false,
+       [](GraphicsContext& ctx) { ctx.fill(Path::roundedRect(Rect{10, 10, 150, 100}, 16), RGBA{0.2, 0.3, 0.4, 1}); },
+       {{2, 2}, {11, 11}, {180, 60}, {100, 115}}},
+      {"a kept wash over a side fill of the window's own colour", true,
+       [paper](GraphicsContext& ctx) {
+         ctx.fill(Rect{0, 0, 60, 120}, paper);
+         ctx.fill(Rect{60, 0, 1, 120}, RGBA{0.9, 0.9, 0.9, 1});
+         ctx.fill(Rect{61, 0, 139, 120}, paper);
+         keptWash(ctx, Rect{70, 10, 100, 60});
+         ctx.stroke(Path::roundedRect(Rect{70.5, 10.5, 99, 59}, 12), RGBA{0.1, 0.4, 0.9, 0.15}, StrokeStyle(1));
+         ctx.fill(Path::ellipse(Rect{20, 80, 30, 30}), RGBA{0.8, 0.2, 0.1, 0.5});
+       },
+       {{5, 5}, {190, 110}, {120, 20}}},
+      {"a first fill off the pixel grid, then a kept wash", true,
+       [](GraphicsContext& ctx) {
+         ctx.fill(Rect{0.25, 0, 40, 120}, RGBA{0.95, 0.95, 0.95, 1});
+         keptWash(ctx, Rect{50, 20, 120, 80});
+       },
+       {{45, 5}, {195, 5}, {100, 110}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window window(Rect{0, 0, 200, 120}, kBorderless, false, &bridge);
+    window.setOpaque(c.opaque);
+    window.setBackgroundColor(c.opaque ? Color::white() : Color::clear());
+    window.setContentView(std::make_unique<Painting>(c.paint));
+    for (const double scale : {1.0, 2.0}) {
+      SCOPED_TRACE(scale);
+      // The same drawing over a bitmap that holds the background already.
+      Bitmap filled = c.opaque ? Bitmap(Size{200, 120}, scale, paper) : Bitmap(Size{200, 120}, scale);
+      {
+        GraphicsContext ctx(filled);
+        window.contentView()->display(ctx);
+      }
+      // The first drawing keeps the wash, the next ones compose it again.
+      for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Bitmap drawn = window.render(scale);
+        for (const Point& p : c.uncovered) EXPECT_EQ(drawn.colorAt(p), c.opaque ? paper : (RGBA{0, 0, 0, 0})) << p.x << "," << p.y;
+        EXPECT_EQ(quillmere::testing::bitmapBytes(drawn), quillmere::testing::bitmapBytes(filled));
+      }
+    }
+  }
 }
 
 }  // namespace
