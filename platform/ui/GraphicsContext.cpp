@@ -168,10 +168,22 @@ void fillRegion(cairo_surface_t* target, const cairo_region_t* region, std::uint
 void GraphicsContext::settleIn(const std::array<int, 4>& box) const {
   if (!unset_ || box[2] <= box[0] || box[3] <= box[1]) return;
   const cairo_rectangle_int_t r = rectangleOf(box);
-  cairo_region_t* reached = cairo_region_copy(unsetRegion_);
-  cairo_region_intersect_rectangle(reached, &r);
-  fillRegion(unset_, reached, unsetPixel_);
-  cairo_region_destroy(reached);
+  switch (cairo_region_contains_rectangle(unsetRegion_, &r)) {
+    case CAIRO_REGION_OVERLAP_OUT: return;  // the most often: drawing over what is set already
+    case CAIRO_REGION_OVERLAP_IN: {
+      cairo_region_t* reached = cairo_region_create_rectangle(&r);
+      fillRegion(unset_, reached, unsetPixel_);
+      cairo_region_destroy(reached);
+      break;
+    }
+    case CAIRO_REGION_OVERLAP_PART: {
+      cairo_region_t* reached = cairo_region_copy(unsetRegion_);
+      cairo_region_intersect_rectangle(reached, &r);
+      fillRegion(unset_, reached, unsetPixel_);
+      cairo_region_destroy(reached);
+      break;
+    }
+  }
   coverUnset(box);
 }
 
