@@ -279,8 +279,10 @@ class GraphicsContext {
   // composed picture byte for byte what the layer and its shadow drawn in turn give.
   bool targetClearUnder(int x, int y, int width, int height) const;
   // `bounds()` gives the user-space extent of the drawing; asked only when a shadow needs it.
+  // `reach`, where given, bounds the drawing's marks as well, and costs less to know than `bounds()`.
   template <class Bounds, class Draw>
-  void drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept = nullptr, const GroupPixels* group = nullptr);
+  void drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept = nullptr, const GroupPixels* group = nullptr,
+                       const Rect* reach = nullptr);
   void paintImage(const Bitmap& image, const Rect& into, double opacity);
   void paintTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color);
   void applyLine() const;

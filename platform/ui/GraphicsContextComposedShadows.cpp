@@ -103,18 +103,13 @@ bool GraphicsContext::composeOverUnset(const KeptSource& kept, cairo_pattern_t* 
   if (!whole) return false;
   std::shared_ptr<cairo_surface_t> picture = earlier ? earlier->picture : nullptr;
   if (!picture) {
-    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(made);
+    // On pooled memory, filled with the colour as it is taken.
+    cairo_surface_t* made = PixelMemoryPool::shared().makeARGBSurface(width, height, unsetPixel_);
+    if (!made || cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+      if (made) cairo_surface_destroy(made);
       return false;
     }
     picture.reset(made, cairo_surface_destroy);
-    cairo_surface_flush(made);
-    // ARGB32 rows hold no padding: the picture is one run of words.
-    PixelMemoryPool::fillWords(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(made)),
-                               static_cast<std::size_t>(cairo_image_surface_get_stride(made) / 4) * static_cast<std::size_t>(height),
-                               unsetPixel_);
-    cairo_surface_mark_dirty(made);
     // The layer over that colour as it is composed over the target: the pattern's space is the surface's
     // before its device offset.
     double ox = 0, oy = 0;

@@ -99,7 +99,8 @@ void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   // A fill that replaces whole every pixel it reaches (opaque, unfaded, without a shadow, under
   // rectangular clips) needs none of them set first.
   if (over == FillOverUnset::covers) return draw();
-  drawWithin(p.controlPointBounds(), [&] { drawWithEffects([&] { return p.boundingRect(); }, draw); });
+  const Rect marks = p.controlPointBounds();
+  drawWithin(marks, [&] { drawWithEffects([&] { return p.boundingRect(); }, draw, nullptr, nullptr, &marks); });
 }
 
 void GraphicsContext::setSource(const ShapeStyle& style, const Rect& b) const {
@@ -393,7 +394,8 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule, const std::vector<Rect>& interior) {
   if (p.isEmpty()) return;
   if (const Color* c = style.color()) return fill(p, c->resolve(appearance_), rule);
-  drawWithin(p.controlPointBounds(), [&] {
+  const Rect marks = p.controlPointBounds();
+  drawWithin(marks, [&] {
     drawWithEffects([&] { return p.boundingRect(); }, [&] {
       const auto fillPath = [&] {
         setPath(p);
@@ -406,7 +408,7 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
         placed = {};
       }
       if (!fillAroundInterior(cr_, placed, p.controlPointBounds(), interior, fillPath)) fillPath();
-    });
+    }, nullptr, nullptr, &marks);
   });
 }
 
@@ -415,7 +417,8 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
   const GState saved = gs_;
   gs_.line = style;
   const double grow = style.lineWidth * std::max(1.0, style.miterLimit / 2);
-  drawWithin(p.controlPointBounds().insetBy(-grow, -grow), [&] {
+  const Rect marks = p.controlPointBounds().insetBy(-grow, -grow);
+  drawWithin(marks, [&] {
     drawWithEffects([&] { return p.boundingRect().insetBy(-grow, -grow); }, [&] {
       const auto strokePath = [&] {
         setPath(p);
@@ -424,7 +427,7 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
         cairo_stroke(cr_);
       };
       if (!strokeAroundInside(cr_, p, grow, !gs_.line.dash.empty(), rectClipInEffect(), strokePath)) strokePath();
-    });
+    }, nullptr, nullptr, &marks);
   });
   gs_ = saved;
 }
@@ -435,9 +438,9 @@ void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const Strok
   const GState saved = gs_;
   gs_.line = stroke;
   const double grow = stroke.lineWidth * std::max(1.0, stroke.miterLimit / 2);
-  // Its miters may reach past the bounds its shadow is cast from: the pixels they reach are set first.
-  settleUnderBounds(p.boundingRect().insetBy(-grow, -grow));
-  drawWithin(p.controlPointBounds().insetBy(-grow, -grow), [&] {
+  // Its miters may reach past the bounds its shadow is cast from.
+  const Rect marks = p.controlPointBounds().insetBy(-grow, -grow);
+  drawWithin(marks, [&] {
     drawWithEffects([&] { return p.boundingRect().insetBy(-stroke.lineWidth, -stroke.lineWidth); }, [&] {
       const auto strokePath = [&] {
         setPath(p);
@@ -446,7 +449,7 @@ void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const Strok
         cairo_stroke(cr_);
       };
       if (!strokeAroundInside(cr_, p, grow, !gs_.line.dash.empty(), rectClipInEffect(), strokePath)) strokePath();
-    });
+    }, nullptr, nullptr, &marks);
   });
   gs_ = saved;
 }

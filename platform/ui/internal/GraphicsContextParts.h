@@ -145,7 +145,7 @@ class MaskScratch {
 };
 
 template <class Bounds, class Draw>
-void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept, const GroupPixels* group) {
+void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept, const GroupPixels* group, const Rect* marks) {
   const bool fade = gs_.alpha < 1;
   // A group over its shadow drawn as repeats may spare a target still unset the clearing they cover.
   const bool mayRepeat = group && gs_.shadowColor && !fade && group->repeats[1] - group->repeats[0] > 1 &&
@@ -153,7 +153,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
   // The pixels the drawing and its shadow may reach: only those of a target still unset are set first.
   std::optional<std::array<int, 4>> reach;
   if (unset_ && cairo_get_group_target(cr_) == unset_) {
-    reach = drawingBox(bounds());
+    reach = drawingBox(marks ? *marks : bounds());
     if (reach && gs_.shadowColor) {
       const ShadowFrame frame = shadowFrame(bounds());
       if (frame.valid) {
