@@ -300,17 +300,23 @@ void PixelMemoryPool::keepFreshBuffer(std::size_t bytes) {
 }
 
 void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
-  // Sixteen words a step in four 16-byte stores, after the words up to the first 16-byte boundary.
+  // Thirty-two words a step in eight 16-byte stores, after the words up to the first 16-byte boundary,
+  // then four at a time.
   std::size_t done = 0;
   while (done < count && (reinterpret_cast<std::uintptr_t>(words + done) & 15) != 0) words[done++] = pixel;
   const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
-  for (; done + 16 <= count; done += 16) {
+  for (; done + 32 <= count; done += 32) {
     auto* at = reinterpret_cast<__m128i*>(words + done);
     _mm_store_si128(at, four);
     _mm_store_si128(at + 1, four);
     _mm_store_si128(at + 2, four);
     _mm_store_si128(at + 3, four);
+    _mm_store_si128(at + 4, four);
+    _mm_store_si128(at + 5, four);
+    _mm_store_si128(at + 6, four);
+    _mm_store_si128(at + 7, four);
   }
+  for (; done + 4 <= count; done += 4) _mm_store_si128(reinterpret_cast<__m128i*>(words + done), four);
   for (; done < count; ++done) words[done] = pixel;
 }
 
