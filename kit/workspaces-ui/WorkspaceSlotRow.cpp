@@ -57,7 +57,7 @@ struct WorkspaceSlotCardStyle {
     const ui::Shape shape = ui::Shape::roundedRectangle(WorkspaceSlotRow::cornerRadius, ui::RoundedCornerStyle::continuous);
     std::vector<ui::View> background;
     if (isOpen == true) {
-      background.push_back(ui::View(AccentSurface{shape, AccentSurfaceTone::accent}));
+      background.push_back(ui::View(AccentSurface{shape, AccentSurfaceTone::accent}).clipShape(shape));
     } else {
       background.push_back(ui::Fill(shape, ui::ShapeStyle(DesignTokens::Color::surfaceSecondary())));
     }
@@ -82,9 +82,9 @@ struct WorkspaceSlotCardStyle {
     ui::View card = content.padding(ui::EdgeInsets(0, 24, 0, 16))
                         .frame(std::nullopt, WorkspaceSlotRow::height)
                         .frame(ui::FlexibleFrame().maxWidth(kInfinity))
-                        .background(ui::ZStack(std::move(background)))
                         .overlay(mark, ui::Alignment::leading())
                         .clipShape(shape)
+                        .background(ui::ZStack(std::move(background)))
                         .contentShape(shape)
                         .onTapGesture([details] {
                           if (details) details();
