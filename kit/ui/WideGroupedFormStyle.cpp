@@ -91,9 +91,11 @@ ui::View FormSectionView::body(ui::BodyContext&) const {
     parts.push_back(ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), 0));
   } else {
     for (std::size_t i = 0; i < section.content.size(); ++i) rows.push_back(groupedRow(section.content, i));
+    // The card's fill has the clip's own shape: drawn outside the clip, it is not composed through the
+    // clip's mask, and covers the same pixels alike.
     parts.push_back(ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), 0)
-                        .background(ui::Fill(cardShape(), ui::ShapeStyle(M::sectionFill())))
-                        .clipShape(cardShape()));
+                        .clipShape(cardShape())
+                        .background(ui::Fill(cardShape(), ui::ShapeStyle(M::sectionFill()))));
   }
   if (!section.footer.empty()) {
     parts.push_back(typeStyle(stacked(section.footer), DesignTokens::Typography::callout, false, true)

@@ -57,7 +57,7 @@ struct WorkspaceSlotCardStyle {
     const ui::Shape shape = ui::Shape::roundedRectangle(WorkspaceSlotRow::cornerRadius, ui::RoundedCornerStyle::continuous);
     std::vector<ui::View> background;
     if (isOpen == true) {
-      background.push_back(ui::View(AccentSurface{shape, AccentSurfaceTone::accent}));
+      background.push_back(ui::View(AccentSurface{shape, AccentSurfaceTone::accent}).clipShape(shape));
     } else {
       background.push_back(ui::Fill(shape, ui::ShapeStyle(DesignTokens::Color::surfaceSecondary())));
     }
@@ -82,9 +82,9 @@ struct WorkspaceSlotCardStyle {
     ui::View card = content.padding(ui::EdgeInsets(0, 24, 0, 16))
                         .frame(std::nullopt, WorkspaceSlotRow::height)
                         .frame(ui::FlexibleFrame().maxWidth(kInfinity))
-                        .background(ui::ZStack(std::move(background)))
                         .overlay(mark, ui::Alignment::leading())
                         .clipShape(shape)
+                        .background(ui::ZStack(std::move(background)))
                         .contentShape(shape)
                         .onTapGesture([details] {
                           if (details) details();
@@ -181,13 +181,12 @@ ui::View WorkspaceSlotRow::body(ui::BodyContext&) const {
   const bool closed = isOpen == false;
   // The text column: the app name (secondary while closed), then the title in the secondary colour.
   auto styled = [](ui::View v) { return typeStyleUnpadded(v, DesignTokens::Typography::rowLabel); };
-  std::vector<ui::View> parts{
-      styled(ui::Text(text.app)).foregroundStyle(closed ? ui::Color::secondary() : ui::Color::primary()).lineLimit(1)};
-  if (text.title) parts.push_back(styled(ui::Text(" — " + *text.title)).foregroundStyle(ui::Color::secondary()).lineLimit(1).truncationMode(ui::TruncationMode::tail));
+  std::vector<ui::View> parts{ui::Text(text.app).foregroundStyle(closed ? ui::Color::secondary() : ui::Color::primary()).lineLimit(1)};
+  if (text.title) parts.push_back(ui::Text(" — " + *text.title).foregroundStyle(ui::Color::secondary()).lineLimit(1).truncationMode(ui::TruncationMode::tail));
   // Neither part is preferred: the shorter one is whole when it fits in half the row, and a long name gives
-  // way so that some of the title still shows.
+  // way so that some of the title still shows. Both take the style from around them.
   const std::string whole = fullText(text, isOpen);
-  ui::View shown = ui::HStack(std::move(parts), ui::VerticalAlignment::firstTextBaseline(), 0);
+  ui::View shown = styled(ui::HStack(std::move(parts), ui::VerticalAlignment::firstTextBaseline(), 0));
   ui::View uncut = styled(ui::Text(shownText(text)));
   ui::View column = hoverFullText(shown, whole, closed ? std::optional<std::string>(notOpenHelp()) : std::nullopt, uncut)
                         .accessibilityLabel(whole)

@@ -3,6 +3,8 @@
 // backdrop, SettingSection and the pane centring.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kit/ui/SettingSection.h"
 #include "kit/ui/SettingsPaneKeys.h"
 #include "kit/ui/SettingsScrollView.h"
@@ -104,6 +106,26 @@ TEST(WideGroupedFormTest, ACompactRowContinuesTheOneAboveWithoutItsSeparator) {
   const ui::RGBA hairline = image.colorAt({x, 8 + 48 + 20 - 0.5});
   EXPECT_NEAR(above.red, card.red, 0.005);
   EXPECT_LT(hairline.red, card.red - 0.01);
+}
+
+// A section's card: its rounded corners show the form behind it, while its fill reaches the straight
+// edges beside them and its rows, edge to edge, run to its sides.
+TEST(WideGroupedFormTest, ACardsCornersShowTheFormBehindIt) {
+  platform::VirtualMainLoop loop;
+  ui::View form = ui::Form({ui::Section({bar("row"), ui::ColorView(ui::Color::black()).frame(std::nullopt, 30).accessibilityIdentifier("flush").containerValue(settingsFormRowIsFlush, true)})});
+  ui::ViewHarness h(loop, settingsFormStyle(form, M::paneInsets), onSystem(26, 400, 400));
+  const platform::Rect flush = h.find("flush").frame();
+  const double left = flush.minX(), right = flush.maxX(), top = 8;
+  ASSERT_GT(right - left, 4 * M::cornerRadius);
+  const ui::Bitmap image = h.render();
+  const ui::RGBA behind = image.colorAt({left / 2, top + 0.25});
+  for (const platform::Point corner : {platform::Point{left + 0.25, top + 0.25}, platform::Point{right - 0.25, top + 0.25}})
+    EXPECT_EQ(image.colorAt(corner), behind) << corner.x;
+  // Past the corners' curves: the card's fill along its top edge, the flush row's black at its sides.
+  const ui::RGBA fill = image.colorAt({left + 2 * M::cornerRadius, top + 0.25});
+  EXPECT_GT(std::abs(fill.red - behind.red), 0.02);
+  EXPECT_EQ(fill, image.colorAt({right - 2 * M::cornerRadius, top + 0.25}));
+  for (const double x : {left + 1, right - 1}) EXPECT_LT(image.colorAt({x, flush.midY()}).red, 0.05) << x;
 }
 
 TEST(WideGroupedFormTest, TogglesAreOneSwitchNamedByTheirLabel) {

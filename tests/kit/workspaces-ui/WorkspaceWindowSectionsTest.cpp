@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -335,6 +336,44 @@ TEST_F(WorkspaceWindowSectionsTest, SectionsAndCardsInTheForm) {
   auto popover = h.presentedContent();
   popover->click(popover->find(WorkspaceSlotRow::identifier(a.id, ".updatePosition")));
   EXPECT_EQ(updates, (std::vector<UUID>{a.id}));
+}
+
+// A card's rounded corners show what lies behind it, and just inside its edges its own surface shows,
+// open or not and singled out or not.
+TEST_F(WorkspaceWindowSectionsTest, ACardsCornersShowWhatLiesBehindIt) {
+  WorkspaceContent c = onMainDisplay(false);
+  WorkspaceSlot closed = c.slots[0];
+  WorkspaceSlot open = slotOn(0, "com.example.notes");
+  WorkspaceSlot openSingled = slotOn(0, "com.example.mail");
+  WorkspaceSlot closedSingled = slotOn(0, "com.example.terminal");
+  c.slots = {closed, open, openSingled, closedSingled};
+  const std::string id = save("Desk", c);
+  WorkspaceWindowSections l = list(id);
+  l.openSlotIDs = std::set<UUID>{open.id, openSingled.id};
+  l.highlightedSlotID = openSingled.id;
+  l.selectedSlotID = closedSingled.id;
+  ui::ViewHarness h(loop, inForm(l), ui::HarnessOptions(platform::Size{760, 420}));
+  snapshot(h, "workspace-window-cards");
+  const ui::Bitmap drawn = h.render();
+  const auto first = h.find(WorkspaceSlotRow::identifier(closed.id));
+  ASSERT_TRUE(first) << h.dumpTree();
+  // The form between the two columns.
+  const ui::RGBA behind = drawn.colorAt(platform::Point{first.frame().maxX() + WorkspaceWindowColumns::spacing / 2, first.frame().midY()});
+  auto differs = [](const ui::RGBA& a, const ui::RGBA& b) {
+    return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.01;
+  };
+  for (const WorkspaceSlot& slot : {closed, open, openSingled, closedSingled}) {
+    const auto card = h.find(WorkspaceSlotRow::identifier(slot.id));
+    ASSERT_TRUE(card) << h.dumpTree();
+    const platform::Rect f = card.frame();
+    const std::string name = *slot.app.fallbackName;
+    // The first device pixel of each corner lies outside the rounded shape.
+    for (const platform::Point corner : {platform::Point{f.minX() + 0.25, f.minY() + 0.25}, platform::Point{f.maxX() - 0.25, f.minY() + 0.25},
+                                         platform::Point{f.minX() + 0.25, f.maxY() - 0.25}, platform::Point{f.maxX() - 0.25, f.maxY() - 0.25}})
+      EXPECT_EQ(drawn.colorAt(corner), behind) << name << " at " << corner.x << "," << corner.y;
+    // Past the corner's curve along the top edge, two points in, the card's surface (or its wash).
+    EXPECT_TRUE(differs(drawn.colorAt(platform::Point{f.midX() - 60, f.minY() + 2}), behind)) << name;
+  }
 }
 
 // A long list makes the cards that come within reach of the visible part as it scrolls; every card is
