@@ -98,21 +98,26 @@ struct CanvasBlockView {
       CanvasBlockView still = *this;
       still.keptApart = false;
       still.drawsSelection = false;
-      ui::View selection = ui::ZStack({selectionOutline(rect, corners)}, ui::Alignment::topLeading())
-                               .frame(frameSize.width, frameSize.height, ui::Alignment::topLeading());
-      // The layer holds the block's own box (its rim, or the window of a block not placed, grown to whole
-      // points around it): the block draws nothing outside it.
+      // The block's own box (its rim, or the window of a block not placed, grown to whole points around
+      // it): the block and its selection draw nothing outside it.
       Rect box = rect;
       if (block.isPlaced)
         if (const auto rim = renderer().drawing(frameSize, scale).rim) box = rim->rect;
       const double left = std::floor(box.minX()) - 1, top = std::floor(box.minY()) - 1;
       box = Rect{left, top, std::ceil(box.maxX()) + 1 - left, std::ceil(box.maxY()) + 1 - top};
-      ui::View kept = ui::View(CanvasBlockLayer{std::make_shared<const CanvasBlockView>(still), box})
-                          .clipped()
-                          .compositingGroup()
-                          .reusingDrawing()
-                          .offset(box.minX(), box.minY());
-      return ui::ZStack({kept, selection}, ui::Alignment::topLeading()).frame(frameSize.width, frameSize.height, ui::Alignment::topLeading());
+      // The outline keeps the tile's coordinates (it is cut to the tile's rounded shape), cut in turn to
+      // the box on whole points, which leaves every pixel it draws.
+      ui::View selection = ui::ZStack({selectionOutline(rect, corners)}, ui::Alignment::topLeading())
+                               .frame(frameSize.width, frameSize.height, ui::Alignment::topLeading())
+                               .offset(-box.minX(), -box.minY())
+                               .frame(box.width(), box.height(), ui::Alignment::topLeading())
+                               .clipped();
+      ui::View kept = ui::View(CanvasBlockLayer{std::make_shared<const CanvasBlockView>(still), box}).clipped().compositingGroup().reusingDrawing();
+      // The block is a view of its box's size, so that the layer of its fade (a block raised above the
+      // others leaves and comes back) holds the box alone, not the whole tile.
+      return ui::ZStack({kept, selection}, ui::Alignment::topLeading())
+          .frame(box.width(), box.height(), ui::Alignment::topLeading())
+          .offset(box.minX(), box.minY());
     }
     std::vector<ui::View> parts;
     if (block.isPlaced) {
@@ -227,7 +232,7 @@ ui::View WorkspaceCanvasFrame::body(ui::BodyContext& ctx) const {
     const double border = borderWidth(frame, configuration, scale);
     ui::View face = ui::View(CanvasTileFace{size, frame.cornerRadius, configuration}).reusingDrawing();
     ui::View inside = ui::ZStack({ui::Group(std::move(blocks))}, ui::Alignment::topLeading())
-                          .frame(size.width, size.height)
+                          .frame(size.width, size.height, ui::Alignment::topLeading())
                           .animation(ui::Animation::easeOut(selectionFadeDuration), raisedSlotID)
                           .clipShape(insideBorder(border));
     return ui::ZStack({face, inside}, ui::Alignment::topLeading()).frame(size.width, size.height);
