@@ -148,6 +148,9 @@ class KeptLayerCache {
   // Keeps `composed` in place of the layer's pixels and shadows.
   void rememberComposed(const std::shared_ptr<KeptLayer>& layer, ComposedShadow composed);
 
+  // Lets go of every layer kept with a key equal to `key`: a drawing that will not be drawn again.
+  void forget(const GraphicsContext::LayerKey& key);
+
   std::size_t count() const { return entries_.size(); }
   std::size_t bytes() const { return bytes_; }
   void removeAll();
