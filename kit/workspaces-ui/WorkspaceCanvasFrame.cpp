@@ -13,6 +13,7 @@
 #include "kit/workspaces-ui/WorkspaceMovedWindowsScan.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/StillDrawing.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {
@@ -98,21 +99,26 @@ struct CanvasBlockView {
       CanvasBlockView still = *this;
       still.keptApart = false;
       still.drawsSelection = false;
-      ui::View selection = ui::ZStack({selectionOutline(rect, corners)}, ui::Alignment::topLeading())
-                               .frame(frameSize.width, frameSize.height, ui::Alignment::topLeading());
-      // The layer holds the block's own box (its rim, or the window of a block not placed, grown to whole
-      // points around it): the block draws nothing outside it.
+      // The block's own box (its rim, or the window of a block not placed, grown to whole points around
+      // it): the block and its selection draw nothing outside it.
       Rect box = rect;
       if (block.isPlaced)
         if (const auto rim = renderer().drawing(frameSize, scale).rim) box = rim->rect;
       const double left = std::floor(box.minX()) - 1, top = std::floor(box.minY()) - 1;
       box = Rect{left, top, std::ceil(box.maxX()) + 1 - left, std::ceil(box.maxY()) + 1 - top};
-      ui::View kept = ui::View(CanvasBlockLayer{std::make_shared<const CanvasBlockView>(still), box})
-                          .clipped()
-                          .compositingGroup()
-                          .reusingDrawing()
-                          .offset(box.minX(), box.minY());
-      return ui::ZStack({kept, selection}, ui::Alignment::topLeading()).frame(frameSize.width, frameSize.height, ui::Alignment::topLeading());
+      // The outline keeps the tile's coordinates (it is cut to the tile's rounded shape), cut in turn to
+      // the box on whole points, which leaves every pixel it draws.
+      ui::View selection = ui::ZStack({selectionOutline(rect, corners)}, ui::Alignment::topLeading())
+                               .frame(frameSize.width, frameSize.height, ui::Alignment::topLeading())
+                               .offset(-box.minX(), -box.minY())
+                               .frame(box.width(), box.height(), ui::Alignment::topLeading())
+                               .clipped();
+      ui::View kept = ui::View(CanvasBlockLayer{std::make_shared<const CanvasBlockView>(still), box}).clipped().compositingGroup().reusingDrawing();
+      // The block is a view of its box's size, so that the layer of its fade (a block raised above the
+      // others leaves and comes back) holds the box alone, not the whole tile.
+      return ui::ZStack({kept, selection}, ui::Alignment::topLeading())
+          .frame(box.width(), box.height(), ui::Alignment::topLeading())
+          .offset(box.minX(), box.minY());
     }
     std::vector<ui::View> parts;
     if (block.isPlaced) {
@@ -196,6 +202,43 @@ ui::Shape insideBorder(double width) {
 
 }  // namespace
 
+namespace {
+
+// The blocks of a tile, each kept apart over its face or drawn into the tile's layer.
+std::vector<ui::View> blockViews(const WorkspaceCanvasFrame& tile, bool keptApart) {
+  const auto icons = Geometry::iconPlacements(tile.frame);
+  std::vector<ui::View> views;
+  for (const auto& block : tile.frame.blocks) {
+    std::optional<Geometry::IconPlacement> icon;
+    if (auto it = icons.find(block.slotID); it != icons.end()) icon = it->second;
+    const bool raised = tile.raisedSlotID && *tile.raisedSlotID == block.slotID;
+    views.push_back(ui::View(CanvasBlockView{block, tile.frame.size, tile.frame.cornerRadius, raised, icon, tile.configuration,
+                                             tile.blockOpacity(block.slotID), keptApart})
+                        .id(ui::Identity(block.slotID.uppercaseText())));
+  }
+  return views;
+}
+
+// The tile drawn whole: its background, its blocks and its border in one stack.
+ui::View wholeTile(const WorkspaceCanvasFrame& tile) {
+  auto layer = [&](bool border, bool background) {
+    return ui::View(CanvasLayoutRenderer(0, 0, 1, 1, false, tile.configuration, false, border, std::nullopt, tile.frame.cornerRadius, background));
+  };
+  std::vector<ui::View> stack{layer(false, true), ui::Group(blockViews(tile, false)), layer(true, false)};
+  return ui::ZStack(std::move(stack), ui::Alignment::topLeading()).frame(tile.frame.size.width, tile.frame.size.height);
+}
+
+// A tile at rest drawn whole in its shadow's layer: a value of its own, so that an equal tile finds its
+// kept drawing.
+struct CanvasTileAtRest {
+  WorkspaceCanvasFrame tile;
+
+  ui::View body(ui::BodyContext&) const { return layoutShadow(wholeTile(tile), tile.configuration); }
+  friend bool operator==(const CanvasTileAtRest&, const CanvasTileAtRest&) = default;
+};
+
+}  // namespace
+
 ui::View WorkspaceCanvasFrame::body(ui::BodyContext& ctx) const {
   const platform::Size size = frame.size;
   if (frame.isEmptyDesktop) {
@@ -203,21 +246,8 @@ ui::View WorkspaceCanvasFrame::body(ui::BodyContext& ctx) const {
     return ui::View(WorkspaceCanvasOutline{Rect{0, 0, size.width, size.height}, {r, r, r, r}, r, WorkspaceCanvasOutline::Style::placeholder})
         .frame(size.width, size.height);
   }
-  auto layer = [&](bool border, bool background) {
-    return ui::View(CanvasLayoutRenderer(0, 0, 1, 1, false, configuration, false, border, std::nullopt, frame.cornerRadius, background));
-  };
-  const auto icons = Geometry::iconPlacements(frame);
   const double scale = ctx.environment(ui::env::displayScale);
-  const bool keptFace = !dimsOthers && blocksClearOfCorners(frame, configuration, scale);
-  std::vector<ui::View> blocks;
-  for (const auto& block : frame.blocks) {
-    std::optional<Geometry::IconPlacement> icon;
-    if (auto it = icons.find(block.slotID); it != icons.end()) icon = it->second;
-    const bool raised = raisedSlotID && *raisedSlotID == block.slotID;
-    blocks.push_back(ui::View(CanvasBlockView{block, size, frame.cornerRadius, raised, icon, configuration, blockOpacity(block.slotID), keptFace})
-                         .id(ui::Identity(block.slotID.uppercaseText())));
-  }
-  if (keptFace) {
+  if (!dimsOthers && blocksClearOfCorners(frame, configuration, scale)) {
     // The tile's face (its background and border, with its shadow) does not change while the selection
     // fades: it is kept and composed again, and the blocks, each kept too, are composed over it (only
     // the ones fading are composed with the fade's alpha). Over the face's opaque inside they give the
@@ -226,18 +256,17 @@ ui::View WorkspaceCanvasFrame::body(ui::BodyContext& ctx) const {
     // edge, and so to its shadow: such a tile is drawn whole.
     const double border = borderWidth(frame, configuration, scale);
     ui::View face = ui::View(CanvasTileFace{size, frame.cornerRadius, configuration}).reusingDrawing();
-    ui::View inside = ui::ZStack({ui::Group(std::move(blocks))}, ui::Alignment::topLeading())
-                          .frame(size.width, size.height)
+    ui::View inside = ui::ZStack({ui::Group(blockViews(*this, true))}, ui::Alignment::topLeading())
+                          .frame(size.width, size.height, ui::Alignment::topLeading())
                           .animation(ui::Animation::easeOut(selectionFadeDuration), raisedSlotID)
                           .clipShape(insideBorder(border));
-    return ui::ZStack({face, inside}, ui::Alignment::topLeading()).frame(size.width, size.height);
+    // Until its first fade the tile is drawn whole, the same pixels in one kept layer: its pieces are
+    // drawn (and kept) once a fade runs on it.
+    return ui::drawnAsWhileStill(ui::ZStack({face, inside}, ui::Alignment::topLeading()).frame(size.width, size.height),
+                                 CanvasTileAtRest{*this});
   }
-  std::vector<ui::View> stack{layer(false, true), ui::Group(std::move(blocks)), layer(true, false)};
   // One animation for the tile: raising another slot fades the selection outlines in and out.
-  return layoutShadow(ui::ZStack(std::move(stack), ui::Alignment::topLeading())
-                          .frame(size.width, size.height)
-                          .animation(ui::Animation::easeOut(selectionFadeDuration), raisedSlotID),
-                      configuration);
+  return layoutShadow(wholeTile(*this).animation(ui::Animation::easeOut(selectionFadeDuration), raisedSlotID), configuration);
 }
 
 }  // namespace quillmere

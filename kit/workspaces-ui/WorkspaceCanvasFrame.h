@@ -3,8 +3,9 @@
 // the moved badge, and the selection outline round the raised slot (the others dimmed on the floating
 // card). WorkspaceCanvasIcon is an application's icon, or a window symbol when the application is not
 // installed. Plain view values without gestures: clicks reach the view that contains them. On the canvas a
-// tile whose blocks keep out of its rounded corners is its kept face with each block kept over it, so that
-// a selection's fade composes kept pieces instead of drawing the tile anew. Main thread.
+// tile whose blocks keep out of its rounded corners is drawn whole in one kept layer until a selection's
+// fade first runs on it, and from then on is its kept face with each block kept over it, so that a fade
+// composes kept pieces instead of drawing the tile anew. Main thread.
 //
 //   WorkspaceCanvasFrame{frame.raising(raised), raised, LayoutViewConfiguration::workspaceCanvas(), false}
 #pragma once

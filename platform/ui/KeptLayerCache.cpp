@@ -289,6 +289,19 @@ void KeptLayerCache::trimTo(std::size_t limit, const KeptLayer* spare) {
   }
 }
 
+void KeptLayerCache::forget(const GraphicsContext::LayerKey& key) {
+  if (!key.equal) return;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    const GraphicsContext::LayerKey& kept = (*it)->placement_.key;
+    if (kept.equal == key.equal && key.equal(kept.value.get(), key.value.get())) {
+      bytes_ -= (*it)->bytes();
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void KeptLayerCache::removeAll() {
   entries_.clear();
   bytes_ = 0;

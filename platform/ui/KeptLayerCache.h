@@ -160,6 +160,9 @@ class KeptLayerCache {
   // Keeps the layer's picture over unset pixels beside its pixels (its bytes count toward the budget).
   void rememberOverUnset(const std::shared_ptr<KeptLayer>& layer, KeptLayer::OverUnset over);
 
+  // Lets go of every layer kept with a key equal to `key`: a drawing that will not be drawn again.
+  void forget(const GraphicsContext::LayerKey& key);
+
   std::size_t count() const { return entries_.size(); }
   std::size_t bytes() const { return bytes_; }
   void removeAll();

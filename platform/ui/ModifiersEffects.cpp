@@ -1,9 +1,11 @@
 // The effect modifiers: opacity, shadow, scale, rotation, clipping, hiding, glass, compositing groups,
-// kept drawings and drawing only inside the frame.
+// kept drawings, a still view drawn in another's stead, and drawing only inside the frame.
 #include <algorithm>
 #include <cmath>
 
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/StillDrawing.h"
 #include "platform/ui/UndoManager.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
@@ -241,6 +243,72 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
   }
 };
 
+// The main view, and in its bounds the view drawn in its stead until an animation first runs inside the
+// main one. The still view's drawing is kept under a key of its own, so that its layer leaves the cache
+// when the still view is let go: it is not drawn again, and a panel's worth of such layers would crowd
+// out the pieces kept for the animations.
+struct StillDrawingParams {
+  View still;
+};
+class StillDrawingNode final : public Node {
+ public:
+  using Params = StillDrawingParams;
+  static constexpr const char* kName = "DrawnAsWhileStill";
+  static const Identity* identityOf(const StillDrawingParams&) { return nullptr; }
+
+ protected:
+  Node* child(uint64_t key) const {
+    for (const auto& c : children())
+      if (c->key() == key && !c->isRemoving()) return c.get();
+    return nullptr;
+  }
+  const View& still() const { return viewAs<Mod<StillDrawingNode>>().params.still; }
+  void update(UpdatePass& pass) override {
+    ElementList list;
+    list.push_back({viewAs<Mod<StillDrawingNode>>().content, kMain});
+    if (!moved_) list.push_back({still().accessibilityHidden(true).allowsHitTesting(false), kStill});
+    reconcile(list, environment(), pass);
+    // Once an animation has begun in the main view, the still one is let go: it is neither drawn nor kept
+    // up to date again.
+    if (!moved_ && child(kMain) && child(kMain)->subtreeAnimating()) {
+      moved_ = true;
+      list.pop_back();
+      reconcile(list, environment(), pass);
+      if (stillKey_) KeptLayerCache::current().forget(*stillKey_);
+      stillKey_.reset();
+    }
+  }
+  Size measure(const ProposedSize& p) override {
+    Node* m = child(kMain);
+    return m ? m->sizeThatFits(p) : Size{};
+  }
+  void layoutContents(Size size, UpdatePass* pass) override {
+    for (const uint64_t key : {kMain, kStill})
+      if (Node* c = child(key)) c->place(Rect{0, 0, size.width, size.height}, pass);
+  }
+  std::optional<double> explicitAlignment(AlignmentID id, Size size) override {
+    Node* m = child(kMain);
+    return m ? m->alignmentGuide(id, size) : std::nullopt;
+  }
+  void renderContent(GraphicsContext& ctx, Size size) override {
+    if (Node* s = child(kStill); s && !moved_) {
+      // As a kept drawing: the still view's first layer is kept under its key.
+      if (!host() || s->subtreeAnimating() || s->subtreeReadsPlace()) return s->render(ctx);
+      stillKey_ = contentLayerKey(still(), environment(), size);
+      const auto previous = ctx.setLayerKey(stillKey_);
+      s->render(ctx);
+      ctx.setLayerKey(previous);
+      return;
+    }
+    if (Node* m = child(kMain)) m->render(ctx);
+  }
+
+ private:
+  static constexpr uint64_t kMain = 1, kStill = 2;
+  bool moved_{false};
+  std::optional<GraphicsContext::LayerKey> stillKey_;
+};
+
 struct InsideFrameParams {};
 class InsideFrameNode final : public ModifierNode<InsideFrameNode, InsideFrameParams> {
  public:
@@ -307,5 +375,6 @@ View View::glassEffect(GlassStyle glass, Shape shape) const { return modify<Glas
 View View::compositingGroup() const { return modify<CompositingNode>(*this, {}); }
 View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); }
 View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
+View drawnAsWhileStill(View view, View still) { return modify<StillDrawingNode>(view, {std::move(still)}); }
 
 }  // namespace quillmere::platform::ui

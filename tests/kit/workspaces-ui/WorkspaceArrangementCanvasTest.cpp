@@ -272,6 +272,36 @@ TEST_F(ArrangementCanvasTest, AFadingTileComposedFromKeptPiecesIsTheTileDrawnAfr
   }
 }
 
+// The layers a fade keeps (the blocks that leave and come back as another is raised above them, and the
+// selection outlines) hold each block's own box, not the whole tile: small blocks on a large tile keep
+// layers far smaller than the tile.
+TEST_F(ArrangementCanvasTest, TheLayersOfAFadeHoldTheBlocksNotTheTile) {
+  G::Frame frame;
+  frame.size = {400, 250};
+  frame.cornerRadius = G::frameCornerRadius();
+  frame.blocks = {G::Block{slot(1, 0, {}).id, {0.1, 0.1, 0.2, 0.2}, true, "a", false},
+                  G::Block{slot(2, 0, {}).id, {0.2, 0.2, 0.2, 0.2}, true, "b", false},
+                  G::Block{slot(3, 0, {}).id, {0.6, 0.5, 0.2, 0.2}, true, "c", false}};
+  auto tile = [&](std::uint8_t raised) {
+    const UUID id = slot(raised, 0, {}).id;
+    return ui::View(WorkspaceCanvasFrame{frame.raising(id), id, LayoutViewConfiguration::workspaceCanvas(), false});
+  };
+  ui::ViewHarness h(loop, tile(3), ui::HarnessOptions(platform::Size{400, 250}));
+  (void)h.render();
+  auto& cache = ui::KeptLayerCache::current();
+  const std::size_t count = cache.count(), bytes = cache.bytes();
+  // The lowest block is raised over the others: both fade out of their places and in at the top.
+  h.setRoot(tile(1));
+  loop.advance(platform::seconds(1.0 / 120));
+  h.settle();
+  (void)h.render();
+  ASSERT_GT(cache.count(), count);
+  const double perLayer = static_cast<double>(cache.bytes() - bytes) / static_cast<double>(cache.count() - count);
+  // A layer of the tile with a fade's slack, at scale 2.
+  const double tileLayer = (400.0 + 48) * (250.0 + 48) * 4 * 4;
+  EXPECT_LT(perLayer, tileLayer / 4);
+}
+
 TEST_F(ArrangementCanvasTest, AnEmptyDesktopIsOneDashedOutlineOfTheTile) {
   G::Frame frame;
   frame.size = {160, 100};

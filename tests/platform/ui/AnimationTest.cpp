@@ -4,6 +4,8 @@
 
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/StillDrawing.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 
@@ -123,6 +125,54 @@ TEST(AnimationTest, FadingContentPlacedOutsideItsFrameFadesWhole) {
     h.advance(0.6);
     EXPECT_GT(h.render().colorAt(inside).green, 0.99) << c.what << ": gone at the end";
   }
+}
+
+// A view drawn as another while still: the still view is drawn in its place until an animation first
+// runs inside it, and the view itself from then on, after the animation too, the still one let go with
+// its kept layer; only the view itself is read by assistive technology.
+// A white swatch in a layer of its own; a value, so that its layer is found kept.
+struct StillSwatch {
+  View body(BodyContext&) const { return ColorView(Color::white()).compositingGroup().accessibilityIdentifier("still"); }
+  friend bool operator==(const StillSwatch&, const StillSwatch&) = default;
+};
+
+TEST(AnimationTest, TheStillViewIsDrawnUntilTheViewFirstAnimates) {
+  VirtualMainLoop loop;
+  State<bool> faded(false);
+  View root = View::component("Root", [faded](BodyContext&) {
+    View moving = ColorView(Color::black()).opacity(faded.get() ? 0.5 : 1).animation(Animation::linear(1), faded.get()).accessibilityIdentifier("view");
+    return drawnAsWhileStill(moving, StillSwatch{}).frame(20, 10);
+  });
+  ViewHarness h(loop, root, HarnessOptions(Size{20, 10}));
+  struct Case {
+    const char* when;
+    double red, alpha;
+  };
+  auto expect = [&](const Case& k) {
+    const RGBA p = h.render().pixel(20, 10);
+    EXPECT_NEAR(p.red, k.red, 0.01) << k.when;
+    EXPECT_NEAR(p.alpha, k.alpha, 0.01) << k.when;
+  };
+  KeptLayerCache& cache = KeptLayerCache::current();
+  cache.removeAll();
+  expect({"at rest", 1, 1});
+  // The still view's layer is kept, and found again.
+  ASSERT_EQ(cache.count(), 1u);
+  expect({"at rest again", 1, 1});
+  ASSERT_EQ(cache.count(), 1u);
+  const AXElement tree = h.accessibility();
+  EXPECT_TRUE(tree.find("view"));
+  EXPECT_FALSE(tree.find("still"));
+  faded.set(true);
+  h.settle();
+  // Let go, its kept layer goes with it.
+  EXPECT_EQ(cache.count(), 0u);
+  h.advance(0.5);
+  expect({"while it fades", 0, 0.75});
+  h.finishAnimations();
+  expect({"after its fade", 0, 0.5});
+  // Let go once the view has animated.
+  EXPECT_FALSE(h.has("still"));
 }
 
 TEST(AnimationTest, TimelineFollowsItsScheduleAndStopsWhenPaused) {
