@@ -7,11 +7,12 @@
 #include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -57,6 +58,21 @@ cairo_surface_t* unclearedSurface(int width, int height) {
     return nullptr;
   }
   return surface;
+}
+
+// Copies `count` words, sixteen a step in four 16-byte moves: a row of a panel's pixels.
+void copyWords(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
+  std::size_t done = 0;
+  for (; done + 16 <= count; done += 16) {
+    const auto* in = reinterpret_cast<const __m128i*>(from + done);
+    auto* out = reinterpret_cast<__m128i*>(to + done);
+    const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1), c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+    _mm_storeu_si128(out, a);
+    _mm_storeu_si128(out + 1, b);
+    _mm_storeu_si128(out + 2, c);
+    _mm_storeu_si128(out + 3, d);
+  }
+  for (; done < count; ++done) to[done] = from[done];
 }
 
 }  // namespace
@@ -227,9 +243,9 @@ void GraphicsContext::endKeptDrawing() {
   unsigned char* to = cairo_image_surface_get_data(pixels);
   const int fromStride = cairo_image_surface_get_stride(target), toStride = cairo_image_surface_get_stride(pixels);
   for (int row = 0; row < drawing.height; ++row)
-    std::memcpy(to + static_cast<std::ptrdiff_t>(row) * toStride,
-                from + static_cast<std::ptrdiff_t>(drawing.y + row) * fromStride + static_cast<std::ptrdiff_t>(drawing.x) * 4,
-                static_cast<std::size_t>(drawing.width) * 4);
+    copyWords(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * toStride),
+              reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(drawing.y + row) * fromStride) + drawing.x,
+              static_cast<std::size_t>(drawing.width));
   cairo_surface_mark_dirty(pixels);
   kept.push_back(std::make_shared<KeptLayer>(*drawing.keep, pixels));
   cairo_surface_destroy(pixels);
