@@ -2,10 +2,13 @@
 // does between the show delay's end and the panel on screen: the Accessibility listing of the
 // application's windows, the grid for the display, the cards with their places, the panel's placement and
 // the preview view laid out. Thumbnails and the show delay are not part of it. Goal: under 5 ms.
+// Beside it, the panel drawn at scale 2 once more: unchanged (its kept drawing copied back), and with the
+// highlight moved to another card each time (drawn anew).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/AXAccess.h"
@@ -91,3 +94,30 @@ static void BM_ListAndLayOutTwentyWindowPanel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListAndLayOutTwentyWindowPanel)->Unit(benchmark::kMillisecond);
+
+static void BM_DrawTwentyWindowPanelAgain(benchmark::State& state) {
+  Desk desk;
+  auto model = std::make_shared<DockPreviewModel>();
+  std::vector<DockPreviewWindow> windows;
+  for (int w = 0; w < 20; ++w) {
+    DockPreviewWindow window;
+    window.id = w + 1;
+    window.windowID = static_cast<std::uint32_t>(w + 1);
+    window.title = "Document " + std::to_string(w);
+    window.size = Size{700 + w * 5.0, 500};
+    windows.push_back(window);
+  }
+  model->update(windows, DockPreviewGrid::fitting(20, DockOrientation::bottom, Size{1440, 875}), {});
+  platform::ui::ViewHostOptions options;
+  options.loop = &desk.loop;
+  platform::ui::ViewHost host(DockPreviewView{model}, options);
+  host.setProposal(host.fittingSize());
+  const bool moves = state.range(0) != 0;
+  std::int64_t hovered = 1;
+  benchmark::DoNotOptimize(host.render(2));
+  for (auto _ : state) {
+    if (moves) model->setHovered(true, hovered = hovered % 20 + 1);
+    benchmark::DoNotOptimize(host.render(2));
+  }
+}
+BENCHMARK(BM_DrawTwentyWindowPanelAgain)->ArgName("highlightMoves")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

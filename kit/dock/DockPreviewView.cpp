@@ -1,6 +1,7 @@
 #include "kit/dock/DockPreviewView.h"
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "core/appearance/AppearanceEnvironment.h"
@@ -354,45 +355,73 @@ View DockPreviewCardView::body(ui::BodyContext& ctx) const {
 
 // ---- Panel content ------------------------------------------------------------------------------------
 
-View DockPreviewView::body(ui::BodyContext&) const {
-  const DockPreviewGrid grid = model->grid.get();
-  const auto images = model->images.get();
-  const auto appIcon = model->appIcon.get();
-  const auto previews = model->gesturePreviews.get();
-  const auto highlighted = DockPreviewModel::highlightedCardID(model->hoveredCardID.get(), model->cards.get());
-  const double scale = model->scale.get();
-  std::vector<View> rows;
-  std::weak_ptr<DockPreviewModel> weak = model;
-  for (const auto& row : model->cardRows()) {
-    std::vector<View> cells;
-    for (const DockPreviewCard& card : row) {
-      const std::int64_t id = card.id();
-      DockPreviewCardView view;
-      view.card = card;
-      if (auto it = images.find(id); it != images.end()) view.image = it->second;
-      view.appIcon = appIcon;
-      view.slot = grid.thumbnailSlot;
-      view.isHighlighted = highlighted == id;
-      if (previews.cardID == id) view.gesturePreview = previews.preview;
-      view.isIconCovered = previews.coveredID == id;
-      view.onHover = [weak, id](bool inside) {
-        if (auto m = weak.lock()) m->setHovered(inside, id);
-      };
-      const DockPreviewWindow window = card.window;
-      view.onAction = [weak, window](DockPreviewCardAction action) {
-        if (auto m = weak.lock()) m->onAction(action, window);
-      };
-      cells.push_back(View(std::move(view)).id(ui::Identity(id)));
+namespace {
+
+// The panel's cards on their background as one value: equal faces draw alike, so the panel keeps the
+// drawing of the last one and shows it again for an equal one without drawing a card.
+struct DockPreviewPanelFace {
+  std::weak_ptr<DockPreviewModel> model;  // the cards report hovers and actions to it; compared by identity
+  DockPreviewGrid grid;
+  std::vector<DockPreviewCard> cards;
+  std::map<std::int64_t, DockPreviewImage> images;
+  std::optional<DockPreviewImage> appIcon;
+  DockCardGesturePreviews<std::int64_t> previews;
+  std::optional<std::int64_t> highlighted;
+
+  View body(ui::BodyContext&) const {
+    std::vector<View> rows;
+    const std::size_t columns = static_cast<std::size_t>(std::max(grid.columns, 1));
+    for (std::size_t start = 0; start < cards.size(); start += columns) {
+      std::vector<View> cells;
+      for (std::size_t i = start; i < std::min(start + columns, cards.size()); ++i) {
+        const DockPreviewCard& card = cards[i];
+        const std::int64_t id = card.id();
+        DockPreviewCardView view;
+        view.card = card;
+        if (auto it = images.find(id); it != images.end()) view.image = it->second;
+        view.appIcon = appIcon;
+        view.slot = grid.thumbnailSlot;
+        view.isHighlighted = highlighted == id;
+        if (previews.cardID == id) view.gesturePreview = previews.preview;
+        view.isIconCovered = previews.coveredID == id;
+        std::weak_ptr<DockPreviewModel> weak = model;
+        view.onHover = [weak, id](bool inside) {
+          if (auto m = weak.lock()) m->setHovered(inside, id);
+        };
+        const DockPreviewWindow window = card.window;
+        view.onAction = [weak, window](DockPreviewCardAction action) {
+          if (auto m = weak.lock()) m->onAction(action, window);
+        };
+        cells.push_back(View(std::move(view)).id(ui::Identity(id)));
+      }
+      rows.push_back(ui::HStack(std::move(cells), ui::VerticalAlignment::top(), 0));
     }
-    rows.push_back(ui::HStack(std::move(cells), ui::VerticalAlignment::top(), 0));
+    const Size content = grid.contentSize();
+    return ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), 0)
+        .padding(DockPreviewStyle::contentInset)
+        .frame(content.width, content.height, ui::Alignment::topLeading())
+        .background(View(DockPreviewBackground{DockPreviewStyle::panelCornerRadius}).reusingDrawing());
   }
-  const Size content = grid.contentSize();
-  return ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), 0)
-      .padding(DockPreviewStyle::contentInset)
-      .frame(content.width, content.height, ui::Alignment::topLeading())
-      .background(View(DockPreviewBackground{DockPreviewStyle::panelCornerRadius}).reusingDrawing())
-      .scaleEffect(scale)
-      .padding(DockPreviewStyle::shadowMargin);
+
+  friend bool operator==(const DockPreviewPanelFace& a, const DockPreviewPanelFace& b) {
+    return !a.model.owner_before(b.model) && !b.model.owner_before(a.model) && a.grid == b.grid && a.cards == b.cards &&
+           a.images == b.images && a.appIcon == b.appIcon && a.previews == b.previews && a.highlighted == b.highlighted;
+  }
+};
+
+}  // namespace
+
+View DockPreviewView::body(ui::BodyContext&) const {
+  DockPreviewPanelFace face;
+  face.model = model;
+  face.grid = model->grid.get();
+  face.cards = model->cards.get();
+  face.images = model->images.get();
+  face.appIcon = model->appIcon.get();
+  face.previews = model->gesturePreviews.get();
+  face.highlighted = DockPreviewModel::highlightedCardID(model->hoveredCardID.get(), face.cards);
+  const double scale = model->scale.get();
+  return View(std::move(face)).reusingDrawingOnClearTarget().scaleEffect(scale).padding(DockPreviewStyle::shadowMargin);
 }
 
 }  // namespace quillmere

@@ -196,6 +196,15 @@ class GraphicsContext {
   // The same where the clip keeps the layer whole, so that its pixels are those of a plain layer; under any
   // other clip a plain layer (beginTransparencyLayer(bounds)), the key set for it dropped. True as above.
   bool beginReusableTransparencyLayerAsPlain(const Rect& bounds);
+  // Drawing kept as it lies on the target, with no layer, by its owner in `kept` (the last few, the
+  // most recent last): where the target holds nothing under `bounds` (user space), drawing is plain (full
+  // strength, over, no shadow, outside any layer) and upright, and the clip is one rectangle of whole
+  // pixels, what is drawn there until endKeptDrawing is kept under the key set for the next layer
+  // (setLayerKey) and its place. Drawn again with an equal key at the same place, the kept pixels are
+  // copied in and false is answered: draw nothing, and end as usual. Elsewhere true, and nothing is kept.
+  bool beginKeptDrawing(const Rect& bounds, std::vector<std::shared_ptr<KeptLayer>>& kept);
+  void endKeptDrawing();
+  static constexpr std::size_t kKeptDrawings = 2;
 
  private:
   struct GState {
@@ -362,6 +371,14 @@ class GraphicsContext {
   std::vector<Layer> layers_;
   Path path_;
   std::optional<LayerKey> layerKey_;
+  // The kept drawings begun and not ended: where each is kept when it ends (none when it is not), and
+  // the device pixels it covers.
+  struct KeptDrawing {
+    std::shared_ptr<LayerPlacement> keep;
+    std::vector<std::shared_ptr<KeptLayer>>* kept{nullptr};
+    int x{0}, y{0}, width{0}, height{0};
+  };
+  std::vector<KeptDrawing> keptDrawings_;
 };
 
 // Blurs an A8 or ARGB32 cairo image surface in place (three box passes ≈ a Gaussian of `sigma` pixels).

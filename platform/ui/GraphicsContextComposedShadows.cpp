@@ -1,14 +1,18 @@
 // GraphicsContext's kept layers composed with their shadow: one picture of a reused layer over the shadow
-// it cast before, kept with it and copied where the target holds nothing.
+// it cast before, kept with it and copied where the target holds nothing; and drawings kept as they lie
+// on a target that held nothing under them, copied back in the same way.
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -36,6 +40,39 @@ bool clipHoldsWhole(cairo_t* cr, int x, int y, int width, int height) {
   }
   cairo_rectangle_list_destroy(list);
   return holds;
+}
+
+// An ARGB32 surface on memory from the allocator, left as it was: for pixels that are all copied in. The
+// allocator's memory is already in where a page-sized clearing of fresh memory would fault each page in.
+cairo_surface_t* unclearedSurface(int width, int height) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  void* data = std::malloc(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+  if (!data) return nullptr;
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, width, height, stride);
+  static cairo_user_data_key_t key;
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &key, data, std::free) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    std::free(data);
+    return nullptr;
+  }
+  return surface;
+}
+
+// Copies `count` words, sixteen a step in four 16-byte moves: a row of a panel's pixels.
+void copyWords(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
+  std::size_t done = 0;
+  for (; done + 16 <= count; done += 16) {
+    const auto* in = reinterpret_cast<const __m128i*>(from + done);
+    auto* out = reinterpret_cast<__m128i*>(to + done);
+    const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1), c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+    _mm_storeu_si128(out, a);
+    _mm_storeu_si128(out + 1, b);
+    _mm_storeu_si128(out + 2, c);
+    _mm_storeu_si128(out + 3, d);
+  }
+  for (; done < count; ++done) to[done] = from[done];
 }
 
 }  // namespace
@@ -169,6 +206,87 @@ void GraphicsContext::paintComposed(const ComposedShadow& composed) {
   cairo_rectangle(cr_, composed.x, composed.y, width, height);
   cairo_fill(cr_);
   cairo_restore(cr_);
+}
+
+bool GraphicsContext::beginKeptDrawing(const Rect& bounds, std::vector<std::shared_ptr<KeptLayer>>& kept) {
+  std::optional<LayerKey> key;
+  std::swap(key, layerKey_);
+  keptDrawings_.push_back({});
+  if (!key || !key->equal || !layers_.empty() || gs_.alpha < 1 || gs_.shadowColor ||
+      gs_.compositing != CompositingOperation::sourceOver)
+    return true;
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  if (target != cairo_get_target(cr_) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return true;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return true;
+  const int left = std::max(0, static_cast<int>(std::floor(m.x0 + bounds.minX() * m.xx)));
+  const int top = std::max(0, static_cast<int>(std::floor(m.y0 + bounds.minY() * m.yy)));
+  const int right = std::min(cairo_image_surface_get_width(target), static_cast<int>(std::ceil(m.x0 + bounds.maxX() * m.xx)));
+  const int bottom = std::min(cairo_image_surface_get_height(target), static_cast<int>(std::ceil(m.y0 + bounds.maxY() * m.yy)));
+  if (right <= left || bottom <= top) return true;
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  const bool held = clipHoldsWhole(cr_, left, top, right - left, bottom - top);
+  cairo_restore(cr_);
+  // Over pixels that hold something, what is drawn there is not the drawing's alone.
+  if (!held || !targetClearUnder(left, top, right - left, bottom - top)) return true;
+  auto placement = std::make_shared<LayerPlacement>();
+  placement->key = std::move(*key);
+  placement->appearance = appearance_;
+  placement->bounds = bounds;
+  placement->origin[0] = m.x0, placement->origin[1] = m.y0;
+  placement->axes[0] = m.xx, placement->axes[1] = m.yx, placement->axes[2] = m.xy, placement->axes[3] = m.yy;
+  placement->width = right - left, placement->height = bottom - top;
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (!(*it)->pixels() || !(*it)->placement().matches(*placement)) continue;
+    std::shared_ptr<KeptLayer> found = *it;
+    kept.erase(it);
+    kept.push_back(found);
+    cairo_surface_t* pixels = found->pixels();
+    paintComposed(ComposedShadow{{}, std::shared_ptr<cairo_surface_t>(cairo_surface_reference(pixels), cairo_surface_destroy), left, top});
+    return false;
+  }
+  keptDrawings_.back() = KeptDrawing{std::move(placement), &kept, left, top, right - left, bottom - top};
+  return true;
+}
+
+void GraphicsContext::endKeptDrawing() {
+  if (keptDrawings_.empty()) return;
+  const KeptDrawing drawing = std::move(keptDrawings_.back());
+  keptDrawings_.pop_back();
+  if (!drawing.keep) return;
+  std::vector<std::shared_ptr<KeptLayer>>& kept = *drawing.kept;
+  // The drawing kept longest gives way; its pixels take the new ones where they are as large and held
+  // by nothing else, as a moving drawing's frames are.
+  cairo_surface_t* pixels = nullptr;
+  if (kept.size() >= kKeptDrawings) {
+    const std::shared_ptr<KeptLayer>& oldest = kept.front();
+    if (oldest.use_count() == 1 && oldest->pixels() && cairo_surface_get_reference_count(oldest->pixels()) == 1 &&
+        cairo_image_surface_get_width(oldest->pixels()) == drawing.width &&
+        cairo_image_surface_get_height(oldest->pixels()) == drawing.height)
+      pixels = cairo_surface_reference(oldest->pixels());
+    kept.erase(kept.begin());
+  }
+  if (!pixels) pixels = unclearedSurface(drawing.width, drawing.height);
+  if (!pixels) return;
+  // What the drawing left on the target that held nothing is its pixels alone.
+  settle();
+  cairo_surface_t* target = cairo_get_target(cr_);
+  cairo_surface_flush(target);
+  cairo_surface_flush(pixels);
+  const unsigned char* from = cairo_image_surface_get_data(target);
+  unsigned char* to = cairo_image_surface_get_data(pixels);
+  const int fromStride = cairo_image_surface_get_stride(target), toStride = cairo_image_surface_get_stride(pixels);
+  for (int row = 0; row < drawing.height; ++row)
+    copyWords(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * toStride),
+              reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(drawing.y + row) * fromStride) + drawing.x,
+              static_cast<std::size_t>(drawing.width));
+  cairo_surface_mark_dirty(pixels);
+  kept.push_back(std::make_shared<KeptLayer>(*drawing.keep, pixels));
+  cairo_surface_destroy(pixels);
 }
 
 }  // namespace quillmere::platform::ui

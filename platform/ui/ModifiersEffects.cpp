@@ -209,23 +209,27 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
 // environment and its size.
 // A window's undo manager is its own and draws nothing: equal content shown again in another window
 // (a settings window closed and opened anew) draws the same.
-GraphicsContext::LayerKey contentLayerKey(const View& content, const EnvironmentValues& environment, Size size) {
+// `marksBelow` tells apart the drawings one node kept before and after its subtree changed of itself.
+GraphicsContext::LayerKey contentLayerKey(const View& content, const EnvironmentValues& environment, Size size,
+                                          uint64_t marksBelow = 0) {
   struct Key {
     View content;
     EnvironmentValues environment;
     Size size;
+    uint64_t marksBelow;
   };
   const EnvironmentValues drawn =
       environment.has(env::undoManager) ? environment.setting(env::undoManager, std::shared_ptr<UndoManager>{}) : environment;
-  return GraphicsContext::LayerKey{std::make_shared<const Key>(Key{content, drawn, size}), [](const void* a, const void* b) {
+  return GraphicsContext::LayerKey{std::make_shared<const Key>(Key{content, drawn, size, marksBelow}), [](const void* a, const void* b) {
                                      const auto& x = *static_cast<const Key*>(a);
                                      const auto& y = *static_cast<const Key*>(b);
-                                     return x.size == y.size && x.content.impl().isEqual(y.content.impl()) &&
+                                     return x.size == y.size && x.marksBelow == y.marksBelow && x.content.impl().isEqual(y.content.impl()) &&
                                             x.environment.equalTo(y.environment);
                                    }};
 }
 
 struct ReuseParams {
+  bool onClearTarget{false};
   friend bool operator==(const ReuseParams&, const ReuseParams&) = default;
 };
 class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams> {
@@ -237,10 +241,22 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
     // Only the subtree's own animations and places change its drawing under an equal view: an ancestor's
     // transform, opacity or clip is part of where the layer falls, which the kept layer is matched by.
     if (!host() || subtreeAnimating() || subtreeReadsPlace()) return Node::renderContent(ctx, size);
-    const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
-    Node::renderContent(ctx, size);
+    if (!params().onClearTarget) {
+      const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+      Node::renderContent(ctx, size);
+      ctx.setLayerKey(previous);
+      return;
+    }
+    // Kept by this node: found again while nothing below has changed of itself (its state, a press)
+    // since it was drawn.
+    const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size, marksBelow()));
+    if (ctx.beginKeptDrawing(ctx.clipBoundingBox(), kept_)) Node::renderContent(ctx, size);
+    ctx.endKeptDrawing();
     ctx.setLayerKey(previous);
   }
+
+ private:
+  std::vector<std::shared_ptr<KeptLayer>> kept_;
 };
 
 // The main view, and in its bounds the view drawn in its stead until an animation first runs inside the
@@ -374,6 +390,7 @@ View View::hidden(bool hidden) const { return modify<HiddenNode>(*this, {hidden}
 View View::glassEffect(GlassStyle glass, Shape shape) const { return modify<GlassNode>(*this, {std::move(glass), std::move(shape)}); }
 View View::compositingGroup() const { return modify<CompositingNode>(*this, {}); }
 View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); }
+View View::reusingDrawingOnClearTarget() const { return modify<DrawingReuseNode>(*this, {true}); }
 View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
 View drawnAsWhileStill(View view, View still) { return modify<StillDrawingNode>(view, {std::move(still)}); }
 

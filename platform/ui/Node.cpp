@@ -74,6 +74,7 @@ void Node::markDirty() {
   if (!host_) return;
   dirty_ = true;
   ++marks_;
+  for (Node* n = parent_; n; n = n->parent_) ++n->marksBelow_;
   host_->scheduleUpdate(*this);
 }
 

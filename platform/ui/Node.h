@@ -108,6 +108,8 @@ class Node {
   // Something the node read changed: it is updated again in the next pass.
   void markDirty();
   bool isDirty() const { return dirty_; }
+  // How many times a node below this one was marked dirty (a change it read of itself, not a new view).
+  uint64_t marksBelow() const { return marksBelow_; }
   // Re-runs the node's update with its current view and environment (for a dirty node).
   void refresh(UpdatePass& pass);
   // After an update that began at mark count `marksBefore`: clean, unless something it had read changed
@@ -394,6 +396,7 @@ class Node {
   bool dirty_{false};
   // Counts markDirty calls, so that an update can tell whether it was marked again while it ran.
   uint64_t marks_{0};
+  uint64_t marksBelow_{0};
   bool hidden_{false};
   bool removing_{false};
   bool readsPlace_{false};

@@ -206,6 +206,11 @@ class View {
   // below a geometry reader that read its frame in a coordinate space; an ancestor's animation only
   // moves the layer on the grid.
   View reusingDrawing() const;
+  // The same for a view drawn straight onto a target that holds nothing under it (a panel's whole
+  // content in its clear window), which needs no layer of its own: what it drew there is kept with the
+  // node (at its last two places on the pixel grid) and copied back while the view, its environment and
+  // size stay equal and nothing below it has changed of itself (a state, a press) since.
+  View reusingDrawingOnClearTarget() const;
   // A promise that everything below draws inside the view's frame, shadows included: the view is not
   // drawn at all where its frame falls wholly outside the clip, as the rows of a long scrolled grid do.
   View drawsInsideFrame() const;

@@ -2,7 +2,11 @@
 // geometry of a gesture preview (places, miniatures, preview switching).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/services/HapticFeedback.h"
 #include "kit/dock/DockCardGesturePreview.h"
@@ -10,7 +14,9 @@
 #include "kit/dock/DockPreviewPanel.h"
 #include "kit/dock/DockPreviewView.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/ui/ViewHarness.h"
 #include "platform/ui/ViewHost.h"
+#include "tests/support/BitmapBytes.h"
 #include "platform/cg/WindowList.h"
 
 namespace quillmere {
@@ -313,6 +319,51 @@ TEST(DockPreviewViewTest, ThePanelContentIsTheGridsSizePlusTheShadowMargin) {
   EXPECT_EQ(DockPreviewCardView::outerSize({144, 90}), (Size{156, 122}));
   EXPECT_EQ(DockPreviewCardView::placeholderIconSide({30, 20}), 20);
   EXPECT_EQ(DockPreviewCardView::placeholderIconSide({-4, 20}), 0);
+}
+
+// The panel keeps its drawing from one show to the next: drawn again after its cards, its highlight or
+// the pointer over a card's window buttons changed, it draws what a panel drawn afresh draws.
+TEST(DockPreviewViewTest, APanelDrawnAgainAfterAChangeDrawsWhatAFreshPanelDraws) {
+  struct Case {
+    const char* name;
+    std::function<void(DockPreviewModel&, std::vector<DockPreviewWindow>&)> change;
+    std::optional<platform::Point> pointer;  // over the first card's close button
+    bool changes;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](DockPreviewModel&, std::vector<DockPreviewWindow>&) {}, std::nullopt, false},
+      {"another card highlighted", [](DockPreviewModel& m, std::vector<DockPreviewWindow>&) { m.setHovered(true, 2); }, std::nullopt, true},
+      {"a window retitled",
+       [](DockPreviewModel& m, std::vector<DockPreviewWindow>& w) {
+         w[0].title = "Renamed";
+         m.update(w, m.grid.peek(), {});
+       },
+       std::nullopt, true},
+      {"the pointer over the window buttons", [](DockPreviewModel&, std::vector<DockPreviewWindow>&) {}, platform::Point{41, 41}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::VirtualMainLoop loop;
+    auto model = std::make_shared<DockPreviewModel>();
+    std::vector<DockPreviewWindow> windows;
+    for (int i = 1; i <= 3; ++i) windows.push_back(window(i));
+    model->update(windows, DockPreviewGrid{3, 1, {144, 90}}, {});
+    const platform::ui::HarnessOptions options(Size{536, 190});
+    platform::ui::ViewHarness shown(loop, DockPreviewView{model}, options);
+    const auto before = testing::bitmapBytes(shown.render());
+    EXPECT_EQ(testing::bitmapBytes(shown.render()), before);
+    c.change(*model, windows);
+    if (c.pointer) shown.moveMouse(*c.pointer);
+    loop.advance(platform::seconds(1));
+    const auto again = testing::bitmapBytes(shown.render());
+    platform::ui::ViewHarness fresh(loop, DockPreviewView{model}, options);
+    if (c.pointer) fresh.moveMouse(*c.pointer);
+    loop.advance(platform::seconds(1));
+    EXPECT_EQ(again, testing::bitmapBytes(fresh.render()));
+    if (c.changes) {
+      EXPECT_NE(again, before);
+    }
+  }
 }
 
 }  // namespace

@@ -709,7 +709,71 @@ struct CountedCard {
   friend bool operator==(const CountedCard&, const CountedCard&) = default;
 };
 
+// A face drawn straight on its target, and a lamp on it with a state of its own that a click turns on.
+struct LampFace {
+  int* draws{nullptr};
+  View body(BodyContext&) const {
+    int* counter = draws;
+    return ZStack({Canvas([counter](GraphicsContext& g, Size size) {
+                     ++*counter;
+                     g.fill(Path::roundedRect(Rect{0, 0, size.width, size.height}, 8), RGBA{0.2, 0.4, 0.9, 0.5});
+                   }),
+                   View(Lamp{})});
+  }
+  friend bool operator==(const LampFace&, const LampFace&) = default;
+
+  struct Lamp {
+    View body(BodyContext& ctx) const {
+      auto lit = ctx.state(false);
+      return Fill(Shape::circle(), ShapeStyle(lit.get() ? Color::rgb8(255, 95, 87) : Color::gray(0.5, 0.3)))
+          .frame(20, 20)
+          .onTapGesture([lit] { lit.set(true); });
+    }
+  };
+};
+
 }  // namespace
+
+// A view kept as it lies on a clear target is copied back, byte for byte what drawing it gives, and not
+// drawn; its lamp's own state turned on draws it anew, and that drawing is kept in turn. Over a target
+// that holds something it is drawn every time.
+TEST(GraphicsContextTest, ADrawingKeptOnAClearTargetIsCopiedBackUntilItsStateChanges) {
+  struct Case {
+    const char* name;
+    bool overBackground;
+    int drawsWhenShownAgain;
+  };
+  const Case cases[] = {{"on a clear target", false, 0}, {"over a background", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualMainLoop loop;
+    int draws = 0;
+    auto face = [&](bool kept) {
+      View v = View(LampFace{&draws});
+      if (kept) v = v.reusingDrawingOnClearTarget();
+      v = v.frame(100, 60).padding(10);
+      return c.overBackground ? ZStack({ColorView(Color::gray(0.9)), v}) : v;
+    };
+    ViewHarness plain(loop, face(false), HarnessOptions(Size{120, 80}));
+    ViewHarness h(loop, face(true), HarnessOptions(Size{120, 80}));
+    const auto unlit = testing::bitmapBytes(plain.render());
+    draws = 0;
+    EXPECT_EQ(testing::bitmapBytes(h.render()), unlit);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(testing::bitmapBytes(h.render()), unlit);
+    EXPECT_EQ(draws, 1 + c.drawsWhenShownAgain);
+    h.click(Point{60, 40});
+    loop.advance(seconds(1));
+    plain.click(Point{60, 40});
+    const auto lit = testing::bitmapBytes(plain.render());
+    EXPECT_NE(lit, unlit);
+    draws = 0;
+    EXPECT_EQ(testing::bitmapBytes(h.render()), lit);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(testing::bitmapBytes(h.render()), lit);
+    EXPECT_EQ(draws, 1 + c.drawsWhenShownAgain);
+  }
+}
 
 // A kept drawing is found again by a window of its own: each window's undo manager differs, and draws
 // nothing. Another colour scheme is drawn anew.
