@@ -152,6 +152,8 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     platform::ui::PixelMemoryPool::reserveHeap();
     platform::ui::PixelMemoryPool& pool = platform::ui::PixelMemoryPool::shared();
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstBitmapBuffer);
+    // The copy of a panel's first picture (the switcher's, Dock previews'), kept for its next open.
+    pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstBitmapBuffer);
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstLayerBuffer);
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstMaskBuffer);
     WorkspaceWindowController::prepareDrawing();

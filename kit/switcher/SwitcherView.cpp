@@ -165,11 +165,12 @@ View SwitcherCardCell::body(ui::BodyContext&) const {
   return View(std::move(view));
 }
 
-View SwitcherGrid::cell(const SwitcherItem& item, const SwitcherGeometry& geometry,
-                        const std::optional<SwitcherItem::ID>& selected) const {
+View SwitcherGrid::cell(const SwitcherItem& item) const {
   const SwitcherItem::ID id = item.id();
-  const auto& icons = model->icons.get();
-  const auto& names = model->appNames.get();
+  const SwitcherGeometry& geometry = inputs.geometry;
+  const auto& selected = inputs.selected;
+  const auto& icons = inputs.icons;
+  const auto& names = inputs.appNames;
   std::optional<DockPreviewImage> icon;
   if (auto it = icons.find(item.pid); it != icons.end()) icon = it->second;
   std::optional<std::string> appName;
@@ -182,11 +183,13 @@ View SwitcherGrid::cell(const SwitcherItem& item, const SwitcherGeometry& geomet
   View content;
   if (geometry.presentation == SwitcherPresentation::windowCards) {
     const Size slot = geometry.grid.thumbnailSlot;
-    const auto& previews = model->gesturePreviews.get();
+    const auto& previews = inputs.gesturePreviews;
     SwitcherCardCell card;
     card.item = item;
-    card.card = DockPreviewCard(item.window, model->places.get(), slot);
-    card.image = model->image(item);
+    card.card = DockPreviewCard(item.window, inputs.places, slot);
+    if (item.window.windowID) {
+      if (auto it = inputs.images.find(*item.window.windowID); it != inputs.images.end()) card.image = it->second;
+    }
     card.icon = icon;
     card.appName = appName;
     card.slot = slot;
@@ -201,7 +204,7 @@ View SwitcherGrid::cell(const SwitcherItem& item, const SwitcherGeometry& geomet
     iconCell.icon = icon;
     iconCell.appName = appName;
     iconCell.isSelected = isSelected;
-    iconCell.gestureAction = model->iconCellGestureAction(id);
+    if (const auto& gesture = inputs.iconCellGesture; gesture && gesture->item == id) iconCell.gestureAction = gesture->action;
     iconCell.onHover = [weak, id](bool inside) {
       if (!inside) return;
       if (auto m = weak.lock()) m->onHoverItem(id);
@@ -217,19 +220,18 @@ View SwitcherGrid::cell(const SwitcherItem& item, const SwitcherGeometry& geomet
   return content.frame(size.width, size.height).drawsInsideFrame();
 }
 
-View SwitcherGrid::rows(const SwitcherGeometry& geometry) const {
-  const auto& session = model->session.get();
-  const auto selected = model->selectedItemID();
+View SwitcherGrid::rows() const {
+  const SwitcherGeometry& geometry = inputs.geometry;
   std::vector<View> rows;
-  if (session) {
+  if (inSession) {
     const std::size_t columns = static_cast<std::size_t>(std::max(geometry.cells.columns, 1));
-    const auto& items = session->items;
+    const auto& items = inputs.items;
     for (std::size_t start = 0; start < items.size(); start += columns) {
       // Identified by their items, so a cell that moves along its row (a window before it closed, or came
       // to the front) keeps its node, body and layout.
       std::vector<std::pair<ui::Identity, View>> cells;
       for (std::size_t i = start; i < std::min(items.size(), start + columns); ++i) {
-        cells.emplace_back(SwitcherView::cellIdentity(items[i].id()), cell(items[i], geometry, selected));
+        cells.emplace_back(SwitcherView::cellIdentity(items[i].id()), cell(items[i]));
       }
       rows.push_back(ui::HStack({ui::detail::makeForEach(std::move(cells))}, ui::VerticalAlignment::center(), geometry.cells.gap)
                          .id(ui::Identity(static_cast<std::int64_t>(start / columns))));
@@ -241,20 +243,6 @@ View SwitcherGrid::rows(const SwitcherGeometry& geometry) const {
 
 namespace {
 
-// Everything the grid and its cells are made from.
-struct SwitcherGridInputs {
-  std::vector<SwitcherItem> items;
-  std::optional<SwitcherItem::ID> selected;
-  SwitcherGeometry geometry;
-  std::map<std::int32_t, DockPreviewImage> icons;
-  std::map<std::int32_t, std::string> appNames;
-  std::map<std::uint32_t, DockPreviewImage> images;
-  std::map<std::uint32_t, DockCardWindowPlace> places;
-  DockCardGesturePreviews<SwitcherItem::ID> gesturePreviews;
-  std::optional<SwitcherIconCellGesture> iconCellGesture;
-  friend bool operator==(const SwitcherGridInputs&, const SwitcherGridInputs&) = default;
-};
-
 struct SwitcherGridShown {
   std::optional<SwitcherGridInputs> inputs;
   std::optional<View> view;
@@ -262,35 +250,37 @@ struct SwitcherGridShown {
 
 }  // namespace
 
+SwitcherGridInputs SwitcherGridInputs::of(const SwitcherModel& model) {
+  const auto& session = model.session.get();
+  return SwitcherGridInputs{session ? session->items : std::vector<SwitcherItem>{},
+                            model.selectedItemID(),
+                            model.geometry.get(),
+                            model.icons.get(),
+                            model.appNames.get(),
+                            model.images.get(),
+                            model.places.get(),
+                            model.gesturePreviews.get(),
+                            model.iconCellGesture.get()};
+}
+
 View SwitcherGrid::body(ui::BodyContext& ctx) const {
   // While the panel is hidden (no session) the last session's cells stay mounted and laid out: the next
   // open hands in its items, and only the cells whose content changed (or that are new) evaluate their
   // bodies and lay out again; the cells of windows that are gone leave the tree then. An open that shows
   // just what the last one showed hands back the very grid it made, which the host passes over whole.
   auto shown = ctx.stateObject<SwitcherGridShown>([] { return std::make_shared<SwitcherGridShown>(); });
-  const auto& session = model->session.get();
-  if (!session && shown->view) return *shown->view;
-  // Read through the observables, so that a change to any of them asks again.
-  SwitcherGridInputs inputs{session ? session->items : std::vector<SwitcherItem>{},
-                            model->selectedItemID(),
-                            model->geometry.get(),
-                            model->icons.get(),
-                            model->appNames.get(),
-                            model->images.get(),
-                            model->places.get(),
-                            model->gesturePreviews.get(),
-                            model->iconCellGesture.get()};
+  if (!inSession && shown->view) return *shown->view;
   if (shown->view && shown->inputs == inputs) return *shown->view;
   shown->view = grid();
-  shown->inputs = std::move(inputs);
+  shown->inputs = inputs;
   return *shown->view;
 }
 
 View SwitcherGrid::grid() const {
-  const SwitcherGeometry geometry = model->geometry.get();
-  View content = rows(geometry);
+  const SwitcherGeometry& geometry = inputs.geometry;
+  View content = rows();
   if (geometry.contentHeight <= geometry.container.height()) return content;
-  const auto selected = model->selectedItemID();
+  const auto selected = inputs.selected;
   std::weak_ptr<SwitcherModel> weak = model;
   return ui::ScrollViewReader([content, selected, weak](const ui::ScrollViewProxy& proxy) {
     View reporter = ui::GeometryReader([](const ui::GeometryProxy& p) {
@@ -311,19 +301,50 @@ View SwitcherGrid::grid() const {
   });
 }
 
+namespace {
+
+// The panel's whole drawing (its glass and shadow, and the cells in view) as a value of everything it is
+// made from: an open that shows what the last one showed copies in the picture kept from then.
+struct SwitcherPanelContent {
+  std::shared_ptr<SwitcherModel> model;
+  SwitcherGridInputs inputs;
+  bool inSession{false};  // not between sessions, while the panel is ordered out
+  double scrollOffset{0};
+
+  View body(ui::BodyContext&) const {
+    const SwitcherGeometry& geometry = inputs.geometry;
+    const Rect& frame = geometry.windowFrame;
+    const Rect box{geometry.container.minX() - frame.minX(), geometry.container.minY() - frame.minY(),
+                   geometry.container.width(), geometry.container.height()};
+    const double radius = DockPreviewStyle::panelCornerRadius;
+    // With the margin the panel's shadow falls in, as far as the window reaches.
+    return View(SwitcherGrid{model, inputs, inSession})
+        .frame(box.width(), box.height(), ui::Alignment::topLeading())
+        .clipShape(rounded(radius))
+        .background(View(DockPreviewBackground{radius}).reusingDrawing())
+        .padding(SwitcherGeometry::kPanelMargin);
+  }
+  friend bool operator==(const SwitcherPanelContent& a, const SwitcherPanelContent& b) {
+    return a.model == b.model && a.inSession == b.inSession && a.scrollOffset == b.scrollOffset && a.inputs == b.inputs;
+  }
+};
+
+}  // namespace
+
 View SwitcherView::body(ui::BodyContext&) const {
-  const SwitcherGeometry geometry = model->geometry.get();
-  const double scale = model->scale.get();
-  const Rect& frame = geometry.windowFrame;
+  SwitcherPanelContent content{model, SwitcherGridInputs::of(*model), model->session.get().has_value(),
+                               model->scrollOffset.get()};
+  const SwitcherGeometry& geometry = content.inputs.geometry;
+  const Rect frame = geometry.windowFrame;
   const Rect box{geometry.container.minX() - frame.minX(), geometry.container.minY() - frame.minY(),
                  geometry.container.width(), geometry.container.height()};
-  const double radius = DockPreviewStyle::panelCornerRadius;
-  return View(SwitcherGrid{model})
-      .frame(box.width(), box.height(), ui::Alignment::topLeading())
-      .clipShape(rounded(radius))
-      .background(View(DockPreviewBackground{radius}).reusingDrawing())
-      .scaleEffect(scale)
-      .offset(box.minX(), box.minY())
+  // The window's whole content, drawn straight onto its clear bitmap: the grid's scroll offset reporter
+  // reads its place, which the offset in the value stands for; the appear scale only changes where the
+  // kept picture falls.
+  return View(std::move(content))
+      .reusingDrawingOnClearTarget(true)
+      .scaleEffect(model->scale.get())
+      .offset(box.minX() - SwitcherGeometry::kPanelMargin, box.minY() - SwitcherGeometry::kPanelMargin)
       .frame(frame.width(), frame.height(), ui::Alignment::topLeading());
 }
 

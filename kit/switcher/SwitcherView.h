@@ -4,9 +4,12 @@
 // pointer entering an item, the choice of an item and the scroll offset back into it. Main thread.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/dock/DockPreviewModel.h"
 #include "kit/switcher/SwitcherModel.h"
@@ -76,16 +79,36 @@ struct SwitcherCardCell {
 // The grid of cells, scrolling when taller than the box; redrawn only when what the cells show changed,
 // not when the panel's scale animates. Between sessions it keeps showing the last session's cells (the
 // panel is ordered out then), so that an open rebuilds only the cells that changed.
+// Everything the grid and its cells are made from, read from the model by the panel above them: the grid
+// observes nothing of its own, so what it draws follows from its value.
+struct SwitcherGridInputs {
+  std::vector<SwitcherItem> items;
+  std::optional<SwitcherItem::ID> selected;
+  SwitcherGeometry geometry;
+  std::map<std::int32_t, DockPreviewImage> icons;
+  std::map<std::int32_t, std::string> appNames;
+  std::map<std::uint32_t, DockPreviewImage> images;
+  std::map<std::uint32_t, DockCardWindowPlace> places;
+  DockCardGesturePreviews<SwitcherItem::ID> gesturePreviews;
+  std::optional<SwitcherIconCellGesture> iconCellGesture;
+  friend bool operator==(const SwitcherGridInputs&, const SwitcherGridInputs&) = default;
+
+  static SwitcherGridInputs of(const SwitcherModel& model);
+};
+
 struct SwitcherGrid {
-  std::shared_ptr<SwitcherModel> model;
+  std::shared_ptr<SwitcherModel> model;  // told of hovers, choices and the scroll offset
+  SwitcherGridInputs inputs;
+  bool inSession{false};
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
-  friend bool operator==(const SwitcherGrid& a, const SwitcherGrid& b) { return a.model == b.model; }
+  friend bool operator==(const SwitcherGrid& a, const SwitcherGrid& b) {
+    return a.model == b.model && a.inSession == b.inSession && a.inputs == b.inputs;
+  }
 
  private:
   platform::ui::View grid() const;
-  platform::ui::View rows(const SwitcherGeometry& geometry) const;
-  platform::ui::View cell(const SwitcherItem& item, const SwitcherGeometry& geometry,
-                          const std::optional<SwitcherItem::ID>& selected) const;
+  platform::ui::View rows() const;
+  platform::ui::View cell(const SwitcherItem& item) const;
 };
 
 struct SwitcherView {

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -40,24 +39,6 @@ bool clipHoldsWhole(cairo_t* cr, int x, int y, int width, int height) {
   }
   cairo_rectangle_list_destroy(list);
   return holds;
-}
-
-// An ARGB32 surface on memory from the allocator, left as it was: for pixels that are all copied in. The
-// allocator's memory is already in where a page-sized clearing of fresh memory would fault each page in.
-cairo_surface_t* unclearedSurface(int width, int height) {
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-  void* data = std::malloc(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
-  if (!data) return nullptr;
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, width, height, stride);
-  static cairo_user_data_key_t key;
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(surface, &key, data, std::free) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    std::free(data);
-    return nullptr;
-  }
-  return surface;
 }
 
 // Copies `count` words, sixteen a step in four 16-byte moves: a row of a panel's pixels.
@@ -270,8 +251,15 @@ void GraphicsContext::endKeptDrawing() {
       pixels = cairo_surface_reference(oldest->pixels());
     kept.erase(kept.begin());
   }
-  if (!pixels) pixels = unclearedSurface(drawing.width, drawing.height);
-  if (!pixels) return;
+  if (!pixels) {
+    // Every pixel is copied in. A panel's first one takes a buffer kept fresh from the start, whose pages
+    // are already in.
+    pixels = PixelMemoryPool::shared().makeUnsetARGBSurface(drawing.width, drawing.height);
+    if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(pixels);
+      return;
+    }
+  }
   // What the drawing left on the target that held nothing is its pixels alone.
   settle();
   cairo_surface_t* target = cairo_get_target(cr_);

@@ -230,6 +230,7 @@ GraphicsContext::LayerKey contentLayerKey(const View& content, const Environment
 
 struct ReuseParams {
   bool onClearTarget{false};
+  bool valueHoldsPlaces{false};
   friend bool operator==(const ReuseParams&, const ReuseParams&) = default;
 };
 class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams> {
@@ -240,7 +241,8 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
   void renderContent(GraphicsContext& ctx, Size size) override {
     // Only the subtree's own animations and places change its drawing under an equal view: an ancestor's
     // transform, opacity or clip is part of where the layer falls, which the kept layer is matched by.
-    if (!host() || subtreeAnimating() || subtreeReadsPlace()) return Node::renderContent(ctx, size);
+    if (!host() || subtreeAnimating() || (subtreeReadsPlace() && !params().valueHoldsPlaces))
+      return Node::renderContent(ctx, size);
     if (!params().onClearTarget) {
       const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
       Node::renderContent(ctx, size);
@@ -390,7 +392,9 @@ View View::hidden(bool hidden) const { return modify<HiddenNode>(*this, {hidden}
 View View::glassEffect(GlassStyle glass, Shape shape) const { return modify<GlassNode>(*this, {std::move(glass), std::move(shape)}); }
 View View::compositingGroup() const { return modify<CompositingNode>(*this, {}); }
 View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); }
-View View::reusingDrawingOnClearTarget() const { return modify<DrawingReuseNode>(*this, {true}); }
+View View::reusingDrawingOnClearTarget(bool valueHoldsPlaces) const {
+  return modify<DrawingReuseNode>(*this, {true, valueHoldsPlaces});
+}
 View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
 View drawnAsWhileStill(View view, View still) { return modify<StillDrawingNode>(view, {std::move(still)}); }
 

@@ -96,8 +96,8 @@ class PixelMemoryPool {
   void removeAll();
 
   // Enough for the buffers kept fresh at the start (a panel's bitmap at scale 2, a switcher of 200
-  // windows taking 18.6 MB, its layer's group and its shadow's mask).
-  static constexpr std::size_t kDefaultByteLimit = 44u << 20;
+  // windows taking 18.6 MB, the copy of it kept for the next open, its layer's group and its shadow's mask).
+  static constexpr std::size_t kDefaultByteLimit = 64u << 20;
   // Smaller bitmaps come from the allocator as they always did: their memory is reused there.
   static constexpr std::size_t kSmallestPooled = 128u << 10;
   static constexpr std::size_t kMaximumBuffers = 4;

@@ -209,8 +209,10 @@ class View {
   // The same for a view drawn straight onto a target that holds nothing under it (a panel's whole
   // content in its clear window), which needs no layer of its own: what it drew there is kept with the
   // node (at its last two places on the pixel grid) and copied back while the view, its environment and
-  // size stay equal and nothing below it has changed of itself (a state, a press) since.
-  View reusingDrawingOnClearTarget() const;
+  // size stay equal and nothing below it has changed of itself (a state, a press) since. With
+  // `valueHoldsPlaces`, for a view whose value also carries what the geometry readers below it read of
+  // their place (a scroll offset they report): those readers do not stop it.
+  View reusingDrawingOnClearTarget(bool valueHoldsPlaces = false) const;
   // A promise that everything below draws inside the view's frame, shadows included: the view is not
   // drawn at all where its frame falls wholly outside the clip, as the rows of a long scrolled grid do.
   View drawsInsideFrame() const;
