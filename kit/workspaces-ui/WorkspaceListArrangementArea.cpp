@@ -11,6 +11,7 @@
 #include "kit/ui/AppMetadataCache.h"
 #include "kit/workspaces-ui/WorkspaceCanvasOutline.h"
 #include "kit/workspaces-ui/WorkspaceListPreview.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
@@ -159,13 +160,30 @@ ui::View workspaceDesktopPagerButton(const std::string& symbol, const std::strin
 
 namespace {
 
-// Draws nothing; hands its width to `store` when first laid out and on every change.
+// The width an arrangement area last reported. A new area starts its miniature at it: the pane opened
+// again at the same size then reports an equal width, which builds nothing again, and the miniature is
+// built and laid out once instead of first at no width and then at its own.
+double& lastReportedWidth() {
+  static double width = 0;
+  [[maybe_unused]] static const bool registered =
+      platform::SharedStateResets::addForProgramRun("WorkspaceListArrangementArea", [] { width = 0; });
+  return width;
+}
+
+// Draws nothing; hands its width to `store` when first laid out and on every change. Its content is
+// built once before any layout, at no size: that is no width to report.
 ui::View widthReporter(ui::Binding<double> store) {
   return ui::GeometryReader([store](const ui::GeometryProxy& proxy) {
     const double width = proxy.size().width;
+    auto report = [store](double now) {
+      lastReportedWidth() = now;
+      store.set(now);
+    };
     return ui::ColorView(ui::Color::clear())
-        .onAppear([store, width] { store.set(width); })
-        .onChange<double>(width, [store](const double&, const double& now) { store.set(now); });
+        .onAppear([report, width] {
+          if (width > 0) report(width);
+        })
+        .onChange<double>(width, [report](const double&, const double& now) { report(now); });
   });
 }
 
@@ -220,7 +238,7 @@ struct ArrangementMiniature {
 }  // namespace
 
 ui::View WorkspaceListArrangementArea::body(ui::BodyContext& ctx) const {
-  auto availableWidth = ctx.state(0.0);
+  auto availableWidth = ctx.state(lastReportedWidth());
   const auto ids = desktopIDs(content);
   const auto desktop = effectiveDesktop(selectedSpaceID.get(), ids);
   std::optional<std::string> title;
