@@ -12,7 +12,9 @@
 #include "kit/workspaces-ui/WorkspaceCardIconRow.h"
 #include "kit/workspaces-ui/WorkspaceListArrangementArea.h"
 #include "kit/workspaces-ui/WorkspaceListPreview.h"
+#include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/ViewHarness.h"
 
 namespace quillmere::testing {
 namespace {
@@ -189,6 +191,32 @@ TEST(WorkspaceListArrangementAreaTest, DesktopsAndTheirApps) {
   WorkspaceContent withFullScreen;
   withFullScreen.slots = {slotOf("com.example.editor"), slotOf("com.example.video", std::nullopt, true)};
   EXPECT_EQ(Area::desktopIDs(withFullScreen).size(), 2u);
+}
+
+TEST(WorkspaceListArrangementAreaTest, EachAreaLaysItsMiniatureOutAtItsOwnWidthWhateverTheLastOneReported) {
+  WorkspaceContent content;
+  auto second = slotOf("com.example.mail");
+  second.displayIndex = 1;
+  content.slots = {slotOf("com.example.editor"), second};
+  const auto displays = Area::displays(content, {}, std::nullopt);
+  ASSERT_TRUE(displays);
+  Area area;
+  area.content = content;
+  area.selectedSpaceID = platform::ui::Binding<std::optional<RowID>>::constant(std::nullopt);
+  // Areas opened one after another, wider, narrower and at the same width as the one before: where the
+  // second display's name starts follows the area's own width (centred once the miniature is capped).
+  struct Case {
+    double width;
+    double secondNameX;
+  };
+  platform::VirtualMainLoop loop;
+  for (const Case& c : {Case{420, 220.5095}, Case{240, 201.0095}, Case{240, 201.0095}, Case{420, 220.5095}, Case{320, 201.0095},
+                        Case{520, 270.5095}, Case{520, 270.5095}}) {
+    platform::ui::ViewHarness h(loop, platform::ui::View(area), platform::ui::HarnessOptions(platform::Size{c.width, 200}));
+    const auto names = h.findAll((*displays)[1].name);
+    ASSERT_EQ(names.size(), 2u) << c.width;
+    EXPECT_NEAR(names[1].frame().minX(), c.secondNameX, 0.001) << c.width;
+  }
 }
 
 TEST(WorkspaceListArrangementAreaTest, DisplaysWithoutATopologyArePlaceholdersSideBySide) {
