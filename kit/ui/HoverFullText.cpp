@@ -55,6 +55,9 @@ struct HoverFullTextModifier {
             .background(uncut.fixedSize().background(widthReporter(widths, &MeasuredWidths::full, cut)).hidden().accessibilityHidden(true),
                         ui::Alignment::leading())
             .help(truncated ? std::string() : completeHelp.value_or(text));
+    // A label that is not cut has no popover to show: the hover machinery is attached only once it is
+    // cut (or while a popover it opened is still up, so that it closes through its own path).
+    if (!truncated && !model->isPresented()) return measured;
     const std::string whole = text;
     return hoverPopover(measured, model, ui::Edge::bottom, truncated, [whole] {
       return popoverContent(typeStyle(ui::Text(whole).lineLimit(std::nullopt), DesignTokens::Typography::callout, false, false)

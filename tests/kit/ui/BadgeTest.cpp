@@ -184,5 +184,24 @@ TEST(HoverFullTextTest, TruncatedBeyondHalfAPointRevealsOnRestAndClosesWhenItFit
   EXPECT_EQ(h.host().tooltip().value_or(""), text);
 }
 
+TEST(HoverFullTextTest, ALabelThatFitsAtFirstRevealsOnceNarrowedUntilCut) {
+  platform::VirtualMainLoop loop;
+  ui::State<double> width(390);
+  const std::string text = "Quarterly planning board %@";
+  ui::ViewHarness h(loop, TruncationHost{width, text});
+  h.hover(h.find("label"));
+  h.advance(0.5);
+  EXPECT_FALSE(h.popover());
+  // Narrowed under the resting pointer: a fresh rest on the cut label reveals the whole text.
+  width.set(40);
+  h.settle();
+  h.settle();
+  h.moveMouse({300, 150});
+  h.hover(h.find("label"));
+  h.advance(0.15);
+  ASSERT_TRUE(h.popover()) << h.dumpTree();
+  EXPECT_EQ(h.presentedContent()->findText(text).text(), text);
+}
+
 }  // namespace
 }  // namespace quillmere
