@@ -193,11 +193,17 @@ TEST(WorkspaceListArrangementAreaTest, DesktopsAndTheirApps) {
   EXPECT_EQ(Area::desktopIDs(withFullScreen).size(), 2u);
 }
 
-TEST(WorkspaceListArrangementAreaTest, EachAreaLaysItsMiniatureOutAtItsOwnWidthWhateverTheLastOneReported) {
+// A window on the main display and one on the second, with no topology of the displays.
+WorkspaceContent onTwoDisplays() {
   WorkspaceContent content;
   auto second = slotOf("com.example.mail");
   second.displayIndex = 1;
   content.slots = {slotOf("com.example.editor"), second};
+  return content;
+}
+
+TEST(WorkspaceListArrangementAreaTest, EachAreaLaysItsMiniatureOutAtItsOwnWidthWhateverTheLastOneReported) {
+  const WorkspaceContent content = onTwoDisplays();
   const auto displays = Area::displays(content, {}, std::nullopt);
   ASSERT_TRUE(displays);
   Area area;
@@ -220,10 +226,7 @@ TEST(WorkspaceListArrangementAreaTest, EachAreaLaysItsMiniatureOutAtItsOwnWidthW
 }
 
 TEST(WorkspaceListArrangementAreaTest, DisplaysWithoutATopologyArePlaceholdersSideBySide) {
-  WorkspaceContent content;
-  auto second = slotOf("com.example.mail");
-  second.displayIndex = 1;
-  content.slots = {slotOf("com.example.editor"), second};
+  const WorkspaceContent content = onTwoDisplays();
   const auto displays = Area::displays(content, {}, std::nullopt);
   ASSERT_TRUE(displays);
   ASSERT_EQ(displays->size(), 2u);
