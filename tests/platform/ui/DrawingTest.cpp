@@ -775,8 +775,6 @@ TEST(GraphicsContextTest, ADrawingKeptOnAClearTargetIsCopiedBackUntilItsStateCha
   }
 }
 
-// A kept drawing is found again by a window of its own: each window's undo manager differs, and draws
-// nothing. Another colour scheme is drawn anew.
 // The stroke of a large curved outline is drawn around the inside it leaves untouched (a panel's border):
 // it must have the bytes of the same stroke handed to cairo whole. Rounded rectangles of both corner
 // styles and a circle, thin and thick, translucent and opaque, at both scales, off the pixel grid, under
@@ -844,6 +842,8 @@ TEST(GraphicsContextTest, ALargeCurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
   }
 }
 
+// A kept drawing is found again by a window of its own: each window's undo manager differs, and draws
+// nothing. Another colour scheme is drawn anew.
 TEST(GraphicsContextTest, AKeptDrawingIsReusedInAnotherWindowWithItsOwnUndoManager) {
   VirtualMainLoop loop;
   KeptLayerCache::current().removeAll();
