@@ -8,7 +8,10 @@
 // surface then closes and opens once more, timed the same way.
 //
 // The time of each benchmark is the first opening; `repeat_ms` is the second and `start_ms` the
-// program's start (the script's first line through the deferred start). Under callgrind the two openings
+// program's start (the script's first line through the deferred start). A repeat opening of what did not
+// change may copy what the surface kept of its last drawing; where a surface's content follows the desktop,
+// `changed_ms` is a third opening after the desktop changed what it shows (another window focused), as
+// between two uses of it. Under callgrind the two openings
 // are `firstOpening` and `repeatOpening`: with QUILLMERE_BENCH_RUNS=1, run `valgrind --tool=callgrind
 // --collect-atstart=no --toggle-collect='*firstOpening*' bench_first_openings --benchmark_filter=NAME`.
 #include <benchmark/benchmark.h>
@@ -45,14 +48,18 @@ struct Surface {
   std::vector<std::string> close;
   // What the script cannot say, run in place of `close`'s lines after them.
   std::function<void()> closeInProcess;
+  // Lines that change what the surface shows before its third opening; none: no third opening.
+  std::vector<std::string> change{};
 };
 
 struct Figures {
   double startSeconds{0};
   double firstSeconds{0};
   double repeatSeconds{0};
+  double changedSeconds{0};
   // Page faults and kernel time of each opening: a fresh process pays for every page it first touches.
-  long firstFaults{0}, repeatFaults{0};
+  long firstFaults{0}, repeatFaults{0}, changedFaults{0};
+  double changedDrawSeconds{0};
   double firstDrawSeconds{0}, repeatDrawSeconds{0};
   double firstSystemSeconds{0}, repeatSystemSeconds{0};
   bool ok{false};
@@ -136,6 +143,16 @@ bool openAndDraw(simhost::ScriptHost& host, const Surface& surface, int& number)
   return openAndDraw(host, surface, number);
 }
 
+[[gnu::noipa]] bool changedOpening(simhost::ScriptHost& host, const Surface& surface, int& number) {
+  return openAndDraw(host, surface, number);
+}
+
+bool closeSurface(simhost::ScriptHost& host, const Surface& surface, int& number) {
+  if (!runLines(host, surface.close, number)) return false;
+  if (surface.closeInProcess) surface.closeInProcess();
+  return runLines(host, {"wait 1"}, number);
+}
+
 struct Usage {
   long faults{0};
   double systemSeconds{0};
@@ -169,9 +186,7 @@ Figures measure(const Surface& surface) {
   Usage after = usageNow();
   f.firstFaults = after.faults - usage.faults;
   f.firstSystemSeconds = after.systemSeconds - usage.systemSeconds;
-  if (!runLines(host, surface.close, number)) return f;
-  if (surface.closeInProcess) surface.closeInProcess();
-  if (!runLines(host, {"wait 1"}, number)) return f;
+  if (!closeSurface(host, surface, number)) return f;
   usage = usageNow();
   at = Clock::now();
   if (!repeatOpening(host, surface, number)) return f;
@@ -183,10 +198,17 @@ Figures measure(const Surface& surface) {
   // QUILLMERE_BENCH_REPEATS=N opens the surface N-1 more times, untimed, for a profiler to see mostly repeats.
   const char* more = std::getenv("QUILLMERE_BENCH_REPEATS");
   for (int i = 1; more && i < std::atoi(more); ++i) {
-    if (!runLines(host, surface.close, number)) return f;
-    if (surface.closeInProcess) surface.closeInProcess();
-    if (!runLines(host, {"wait 1"}, number)) return f;
+    if (!closeSurface(host, surface, number)) return f;
     if (!repeatOpening(host, surface, number)) return f;
+  }
+  if (!surface.change.empty()) {
+    if (!closeSurface(host, surface, number) || !runLines(host, surface.change, number)) return f;
+    usage = usageNow();
+    at = Clock::now();
+    if (!changedOpening(host, surface, number)) return f;
+    f.changedSeconds = since(at);
+    f.changedDrawSeconds = drawSeconds;
+    f.changedFaults = usageNow().faults - usage.faults;
   }
   f.ok = true;
   return f;
@@ -216,8 +238,9 @@ Figures inFreshProcess(const Surface& surface) {
 }
 
 void run(benchmark::State& state, const Surface& surface) {
-  double start = 0, repeat = 0, firstSystem = 0, repeatSystem = 0, firstDraw = 0, repeatDraw = 0;
-  long firstFaults = 0, repeatFaults = 0;
+  double start = 0, repeat = 0, changed = 0, firstSystem = 0, repeatSystem = 0, firstDraw = 0, repeatDraw = 0;
+  long firstFaults = 0, repeatFaults = 0, changedFaults = 0;
+  double changedDraw = 0;
   for (auto _ : state) {
     const Figures f = inFreshProcess(surface);
     if (!f.ok) {
@@ -227,6 +250,9 @@ void run(benchmark::State& state, const Surface& surface) {
     state.SetIterationTime(f.firstSeconds);
     start += f.startSeconds;
     repeat += f.repeatSeconds;
+    changed += f.changedSeconds;
+    changedDraw += f.changedDrawSeconds;
+    changedFaults += f.changedFaults;
     firstFaults += f.firstFaults;
     repeatFaults += f.repeatFaults;
     firstSystem += f.firstSystemSeconds;
@@ -237,6 +263,11 @@ void run(benchmark::State& state, const Surface& surface) {
   const double n = static_cast<double>(state.iterations());
   state.counters["start_ms"] = start * 1000 / n;
   state.counters["repeat_ms"] = repeat * 1000 / n;
+  if (!surface.change.empty()) {
+    state.counters["changed_ms"] = changed * 1000 / n;
+    state.counters["changed_draw_ms"] = changedDraw * 1000 / n;
+    state.counters["changed_faults"] = static_cast<double>(changedFaults) / n;
+  }
   state.counters["first_faults"] = static_cast<double>(firstFaults) / n;
   state.counters["repeat_faults"] = static_cast<double>(repeatFaults) / n;
   state.counters["first_draw_ms"] = firstDraw * 1000 / n;
@@ -284,7 +315,7 @@ Surface switcher(int windows) {
                       std::to_string(700 + a * 5) + ",500");
   }
   lines.push_back("wait 2");
-  return {lines, {"hold cmd", "key tab", "wait 0.2"}, {"key escape", "release"}, {}};
+  return {lines, {"hold cmd", "key tab", "wait 0.2"}, {"key escape", "release"}, {}, {"window focus \"Document 4.7\"", "wait 1"}};
 }
 
 Surface palette() {
@@ -301,7 +332,7 @@ Surface dockPreviews() {
     lines.push_back("window open com.example.editor " + quoted("Document " + std::to_string(w)) + " " + std::to_string(40 + w * 20) +
                     "," + std::to_string(40 + w * 15) + "," + std::to_string(700 + w * 5) + ",500");
   lines.push_back("wait 1");
-  return {lines, {"dock hover com.example.editor", "wait 0.3"}, {"pointer move 400,400", "wait 1"}, {}};
+  return {lines, {"dock hover com.example.editor", "wait 0.3"}, {"pointer move 400,400", "wait 1"}, {}, {"window focus \"Document 7\"", "wait 1"}};
 }
 
 int runs() {
