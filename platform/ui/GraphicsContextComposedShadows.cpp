@@ -242,13 +242,21 @@ void GraphicsContext::endKeptDrawing() {
   std::vector<std::shared_ptr<KeptLayer>>& kept = *drawing.kept;
   // The drawing kept longest gives way; its pixels take the new ones where they are as large and held
   // by nothing else, as a moving drawing's frames are.
+  auto takesPixels = [&](const std::shared_ptr<KeptLayer>& layer) {
+    return layer.use_count() == 1 && layer->pixels() && cairo_surface_get_reference_count(layer->pixels()) == 1 &&
+           cairo_image_surface_get_width(layer->pixels()) == drawing.width &&
+           cairo_image_surface_get_height(layer->pixels()) == drawing.height;
+  };
   cairo_surface_t* pixels = nullptr;
   if (kept.size() >= kKeptDrawings) {
-    const std::shared_ptr<KeptLayer>& oldest = kept.front();
-    if (oldest.use_count() == 1 && oldest->pixels() && cairo_surface_get_reference_count(oldest->pixels()) == 1 &&
-        cairo_image_surface_get_width(oldest->pixels()) == drawing.width &&
-        cairo_image_surface_get_height(oldest->pixels()) == drawing.height)
-      pixels = cairo_surface_reference(oldest->pixels());
+    if (takesPixels(kept.front())) pixels = cairo_surface_reference(kept.front()->pixels());
+    kept.erase(kept.begin());
+  } else if (!kept.empty() && takesPixels(kept.front()) &&
+             !PixelMemoryPool::shared().holdsMemoryFor(drawing.width, drawing.height)) {
+    // Where no memory already in would hold a second drawing (a panel's of 18 MB, shown again after what
+    // it shows changed), the one kept gives way too: faulting that much in costs more than drawing the
+    // earlier one again should it come back.
+    pixels = cairo_surface_reference(kept.front()->pixels());
     kept.erase(kept.begin());
   }
   if (!pixels) {

@@ -2,6 +2,8 @@
 // gradients, clips, shadows, transparency layers), text through pango, and views drawn to PNG.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include "platform/ui/UndoManager.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/BodyContext.h"
 #include "tests/support/BitmapBytes.h"
 
@@ -732,6 +735,22 @@ struct LampFace {
   };
 };
 
+
+// A face drawn straight on its target, whose tone is all its value.
+struct ToneFace {
+  int tone{0};
+  int* draws{nullptr};
+  View body(BodyContext&) const {
+    int* counter = draws;
+    const double shade = tone == 0 ? 0.2 : 0.7;
+    return Canvas([counter, shade](GraphicsContext& g, Size size) {
+      ++*counter;
+      g.fill(Path::roundedRect(Rect{0, 0, size.width, size.height}, 8), RGBA{shade, 0.4, 0.9, 0.5});
+    });
+  }
+  friend bool operator==(const ToneFace& a, const ToneFace& b) { return a.tone == b.tone && a.draws == b.draws; }
+};
+
 }  // namespace
 
 // A view kept as it lies on a clear target is copied back, byte for byte what drawing it gives, and not
@@ -772,6 +791,46 @@ TEST(GraphicsContextTest, ADrawingKeptOnAClearTargetIsCopiedBackUntilItsStateCha
     EXPECT_EQ(draws, 1);
     EXPECT_EQ(testing::bitmapBytes(h.render()), lit);
     EXPECT_EQ(draws, 1 + c.drawsWhenShownAgain);
+  }
+}
+
+// A view kept on a clear target keeps its drawing of the value before as well (a panel shown with one
+// content and another in turn copies both back), unless no memory already in would hold the second
+// drawing: then it takes the first one's pixels, and the first value is drawn again when it comes back.
+TEST(GraphicsContextTest, ASecondKeptDrawingTakesTheFirstOnesPixelsWhereNoMemoryInWouldHoldIt) {
+  struct Case {
+    const char* name;
+    bool memoryIn;
+    int drawsWhenTheFirstComesBack;
+  };
+  const Case cases[] = {{"with memory in for it", true, 0}, {"with none", false, 1}};
+  // Large enough for the pool: 240 x 180 words at scale 1.
+  const Size size{240, 180};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualMainLoop loop;
+    int draws = 0;
+    auto face = [&](int tone) { return View(ToneFace{tone, &draws}).reusingDrawingOnClearTarget().frame(size.width, size.height); };
+    ViewHarness h(loop, face(0), HarnessOptions(size, 1));
+    const auto first = testing::bitmapBytes(h.render());
+    EXPECT_EQ(draws, 1);
+    h.setRoot(face(1));
+    PixelMemoryPool& pool = PixelMemoryPool::shared();
+    pool.removeAll();
+    // Two buffers in: one for the window's bitmap, one for the second drawing.
+    if (c.memoryIn) {
+      cairo_surface_t* a = pool.makeARGBSurface(240, 180);
+      cairo_surface_t* b = pool.makeARGBSurface(240, 180);
+      cairo_surface_destroy(a);
+      cairo_surface_destroy(b);
+    }
+    const auto second = testing::bitmapBytes(h.render());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(draws, 2);
+    h.setRoot(face(0));
+    EXPECT_EQ(testing::bitmapBytes(h.render()), first);
+    EXPECT_EQ(draws, 2 + c.drawsWhenTheFirstComesBack);
+    pool.removeAll();
   }
 }
 
