@@ -229,6 +229,12 @@ class StackNode final : public LazyContainerNode {
       return sizes;
     }
     double available = std::max(0.0, *mainP - totalSpacing);
+    // A lone child takes the whole length: its least and greatest sizes order nothing. A lazy container
+    // below notes its extent at each measure, so it is probed as before.
+    if (n == 1 && !kids[0]->subtreeHas(kLazyContent)) {
+      sizes[0] = mainOf(kids[0]->sizeThatFits(makeP(std::isinf(*mainP) ? kProbe : available, crossP, h)), h);
+      return sizes;
+    }
     Sizes mins(n), maxs(n), flex(n), prio(n);
     internal::InlineVector<bool, 16> spacer(n, false);
     for (std::size_t i = 0; i < n; ++i) {

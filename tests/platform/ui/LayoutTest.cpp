@@ -248,6 +248,30 @@ class TwelveWidths final : public Layout {
   }
 };
 
+// A layout that notes each proposal it is asked for and takes what it is offered.
+class Recording final : public Layout {
+ public:
+  explicit Recording(std::shared_ptr<std::vector<ProposedSize>> asked) : asked_(std::move(asked)) {}
+  Size sizeThatFits(const ProposedSize& proposal, const LayoutSubviews&) const override {
+    asked_->push_back(proposal);
+    return proposal.replacingUnspecified({10, 10});
+  }
+  void placeSubviews(const Rect&, const ProposedSize&, const LayoutSubviews&) const override {}
+
+ private:
+  std::shared_ptr<std::vector<ProposedSize>> asked_;
+};
+
+// A stack's lone child takes the whole length: it is offered that length, and is not first probed for its
+// least and greatest sizes, which would order nothing.
+TEST_F(LayoutTest, AStacksLoneChildIsOfferedTheLengthWithoutProbes) {
+  auto asked = std::make_shared<std::vector<ProposedSize>>();
+  auto h = mount(VStack({CustomLayout(std::make_shared<Recording>(asked), {}).accessibilityIdentifier("lone")}));
+  EXPECT_EQ(h->find("lone").frame(), Rect(0, 0, 300, 200));
+  ASSERT_FALSE(asked->empty());
+  for (const ProposedSize& p : *asked) EXPECT_EQ(p, (ProposedSize{300.0, 200.0}));
+}
+
 // A view asked for many proposals keeps every answer until what it shows changes, and then answers each
 // of them anew: as a view mounted afresh with the new content does.
 TEST_F(LayoutTest, AViewAskedForManyProposalsIsMeasuredAgainAtEachAfterAChange) {
