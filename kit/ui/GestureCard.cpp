@@ -56,7 +56,7 @@ ui::View GestureCard::body(ui::BodyContext& ctx) const {
   const bool reduceMotion = ctx.environment(ui::env::reduceMotion);
 
   ui::View styledName = typeStyle(ui::Text(name), DesignTokens::Typography::emphasis, false, true);
-  std::vector<ui::View> header{glyph, hoverFullText(styledName.lineLimit(1), name, mouseTooltip, styledName)};
+  std::vector<ui::View> header{glyph, hoverFullText(styledName.lineLimit(1), name, mouseTooltip)};
   if (caution) header.push_back(HelpBadge{GestureCautions::text(*caution), BadgeSize::sectionHeader});
   ui::View headerRow = ui::HStack(std::move(header), ui::VerticalAlignment::center(), 4)
                            .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity))

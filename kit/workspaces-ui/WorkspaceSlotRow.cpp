@@ -187,8 +187,7 @@ ui::View WorkspaceSlotRow::body(ui::BodyContext&) const {
   // way so that some of the title still shows. Both take the style from around them.
   const std::string whole = fullText(text, isOpen);
   ui::View shown = styled(ui::HStack(std::move(parts), ui::VerticalAlignment::firstTextBaseline(), 0));
-  ui::View uncut = styled(ui::Text(shownText(text)));
-  ui::View column = hoverFullText(shown, whole, closed ? std::optional<std::string>(notOpenHelp()) : std::nullopt, uncut)
+  ui::View column = hoverFullText(shown, whole, closed ? std::optional<std::string>(notOpenHelp()) : std::nullopt)
                         .accessibilityLabel(whole)
                         .layoutPriority(1);
 

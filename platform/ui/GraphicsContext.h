@@ -355,6 +355,9 @@ class GraphicsContext {
   // and start as that very colour, the fill then needless.
   enum class FillOverUnset : std::uint8_t { drawn, covers, needless };
   FillOverUnset settleAroundFill(const Path& p, const RGBA& color, FillRule rule);
+  // For an opaque fill of a rounded rectangle on whole pixels over a target still unset: takes the
+  // pixels the shape covers fully out of those unset, so that only its edges and corners are set first.
+  void coverRoundedInterior(const Path& p, const RGBA& color);
   // A kept layer composed plainly over pixels still unset: its pixels over the colour those start as,
   // kept with it, are copied in (see KeptLayer::overUnset). False, nothing drawn, where that does not hold.
   bool composeOverUnset(const KeptSource& kept, cairo_pattern_t* group, const LayerPixelBoxes* boxes);

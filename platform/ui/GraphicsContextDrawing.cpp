@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -50,6 +51,77 @@ std::optional<Rect> uprightRectangle(const Path& p) {
   return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
+// The device boxes (left, top, right, bottom, in whole pixels) that a rounded rectangle on whole device
+// pixels covers fully: the band between its corners across its whole width, and the strips between
+// its top corners and its bottom ones. None for any other path, or where the transform is not upright.
+std::optional<std::array<std::array<int, 4>, 3>> roundedRectInterior(const Path& p, const cairo_matrix_t& m) {
+  using Kind = Path::Element::Kind;
+  const auto& e = p.elements();
+  // A move, then four edges each followed by its corner's curve, then the close.
+  if (e.size() != 10 || e[0].kind != Kind::move || e[9].kind != Kind::close) return std::nullopt;
+  for (std::size_t i = 1; i < 9; ++i)
+    if (e[i].kind != (i % 2 == 1 ? Kind::line : Kind::cubic)) return std::nullopt;
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
+  const auto device = [&](Point q) {
+    double x = q.x, y = q.y;
+    cairo_matrix_transform_point(&m, &x, &y);
+    return Point{x, y};
+  };
+  Point at = device(e[0].points[0]);
+  std::array<std::array<Point, 2>, 4> edges{};
+  std::array<std::array<Point, 4>, 4> corners{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Point end = device(e[1 + 2 * k].points[0]);
+    edges[k] = {at, end};
+    const auto& c = e[2 + 2 * k].points;
+    corners[k] = {end, device(c[0]), device(c[1]), device(c[2])};
+    at = corners[k][3];
+  }
+  double x0 = at.x, y0 = at.y, x1 = at.x, y1 = at.y;
+  for (const auto& corner : corners)
+    for (const Point& q : corner) x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
+  if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1)) return std::nullopt;
+  const auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+  // Each edge runs along a side of its own; each curve stays in the box of a corner of its own, from
+  // where the edge before it ends to where the edge after it starts.
+  const auto sideOf = [&](const std::array<Point, 2>& s) -> int {
+    if (near(s[0].y, s[1].y) && near(s[0].y, y0)) return 0;
+    if (near(s[0].x, s[1].x) && near(s[0].x, x1)) return 1;
+    if (near(s[0].y, s[1].y) && near(s[0].y, y1)) return 2;
+    if (near(s[0].x, s[1].x) && near(s[0].x, x0)) return 3;
+    return -1;
+  };
+  // Corner boxes grown to whole pixels: top-leading, top-trailing, bottom-trailing, bottom-leading.
+  std::array<std::array<double, 4>, 4> box{};
+  std::array<bool, 4> seenSide{}, seenCorner{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const int side = sideOf(edges[k]);
+    if (side < 0 || seenSide[static_cast<std::size_t>(side)]) return std::nullopt;
+    seenSide[static_cast<std::size_t>(side)] = true;
+    if (k > 0 && !(near(edges[k][0].x, corners[k - 1][3].x) && near(edges[k][0].y, corners[k - 1][3].y))) return std::nullopt;
+    double bx0 = corners[k][0].x, by0 = corners[k][0].y, bx1 = bx0, by1 = by0;
+    for (const Point& q : corners[k]) bx0 = std::min(bx0, q.x), by0 = std::min(by0, q.y), bx1 = std::max(bx1, q.x), by1 = std::max(by1, q.y);
+    const bool left = near(bx0, x0), right = near(bx1, x1), top = near(by0, y0), bottom = near(by1, y1);
+    if (left == right || top == bottom) return std::nullopt;
+    const std::size_t which = top ? (left ? 0 : 1) : (right ? 2 : 3);
+    if (seenCorner[which]) return std::nullopt;
+    seenCorner[which] = true;
+    box[which] = {std::floor(bx0), std::floor(by0), std::ceil(bx1), std::ceil(by1)};
+  }
+  // The last corner closes the outline where the first edge starts.
+  if (!near(corners[3][3].x, edges[0][0].x) || !near(corners[3][3].y, edges[0][0].y)) return std::nullopt;
+  const double topY = std::max(box[0][3], box[1][3]), bottomY = std::min(box[3][1], box[2][1]);
+  const double topLeft = box[0][2], topRight = box[1][0], bottomLeft = box[3][2], bottomRight = box[2][0];
+  if (topY > bottomY || topLeft > topRight || bottomLeft > bottomRight) return std::nullopt;
+  const auto pixels = [](double l, double t, double r, double b) {
+    return std::array<int, 4>{static_cast<int>(std::lround(l)), static_cast<int>(std::lround(t)), static_cast<int>(std::lround(r)),
+                              static_cast<int>(std::lround(b))};
+  };
+  return std::array<std::array<int, 4>, 3>{pixels(x0, topY, x1, bottomY), pixels(topLeft, y0, topRight, topY),
+                                           pixels(bottomLeft, bottomY, bottomRight, y1)};
+}
+
 }  // namespace
 
 GraphicsContext::FillOverUnset GraphicsContext::settleAroundFill(const Path& p, const RGBA& color, FillRule) {
@@ -90,6 +162,7 @@ void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   if (p.isEmpty() || color.alpha <= 0) return;
   const FillOverUnset over = unset_ ? settleAroundFill(p, color, rule) : FillOverUnset::drawn;
   if (over == FillOverUnset::needless) return;
+  if (over == FillOverUnset::drawn && unset_) coverRoundedInterior(p, color);
   const auto draw = [&] {
     setPath(p);
     cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
@@ -101,6 +174,35 @@ void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   if (over == FillOverUnset::covers) return draw();
   const Rect marks = p.controlPointBounds();
   drawWithin(marks, [&] { drawWithEffects([&] { return p.boundingRect(); }, draw, nullptr, nullptr, &marks); });
+}
+
+void GraphicsContext::coverRoundedInterior(const Path& p, const RGBA& color) {
+  // As settleAroundFill: an opaque colour, unfaded and without a shadow, straight onto the unset target
+  // under rectangular clips, replaces whole every pixel the shape covers fully.
+  if (!unset_ || cairo_get_group_target(cr_) != unset_ || color.alpha < 1 || gs_.alpha < 1 || gs_.shadowColor ||
+      gs_.compositing != CompositingOperation::sourceOver)
+    return;
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(unset_, &ox, &oy);
+  cairo_surface_get_device_scale(unset_, &sx, &sy);
+  if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  const auto interior = roundedRectInterior(p, m);
+  if (!interior) return;
+  // Only the pixels inside every clip whole: those along a clip's edge are drawn partly.
+  double left = 0, top = 0, right = cairo_image_surface_get_width(unset_), bottom = cairo_image_surface_get_height(unset_);
+  for (const ClipRecord& clip : clips_) {
+    if (clip.kind != ClipRecord::Kind::rect) return;
+    left = std::max(left, std::ceil(clip.device.minX() - 1e-9)), top = std::max(top, std::ceil(clip.device.minY() - 1e-9));
+    right = std::min(right, std::floor(clip.device.maxX() + 1e-9)), bottom = std::min(bottom, std::floor(clip.device.maxY() + 1e-9));
+  }
+  for (const auto& box : *interior) {
+    const std::array<int, 4> inside{std::max(box[0], static_cast<int>(left)), std::max(box[1], static_cast<int>(top)),
+                                    std::min(box[2], static_cast<int>(right)), std::min(box[3], static_cast<int>(bottom))};
+    // The fill then sets each of them whole: they need no setting first.
+    if (inside[2] > inside[0] && inside[3] > inside[1]) coverUnset(inside);
+  }
 }
 
 void GraphicsContext::setSource(const ShapeStyle& style, const Rect& b) const {

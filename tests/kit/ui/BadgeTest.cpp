@@ -150,13 +150,22 @@ TEST(HelpBadgeTest, LongHelpWrapsAt260Points) {
   EXPECT_GT(content->size().height, 3 * 16);
 }
 
+// A label whose own frame fixes its width, measured whole by an uncut copy; or one whose width its
+// container proposes, measured whole as it is.
 struct TruncationHost {
   ui::State<double> width;
   std::string text;
+  bool framedLabel{true};
   ui::View body(ui::BodyContext&) const {
-    ui::View label = ui::Text(text).lineLimit(1).frame(width.get(), 20, ui::Alignment::leading()).clipped();
-    return ui::VStack({hoverFullText(label.accessibilityIdentifier("label"), text, std::nullopt, ui::Text(text)), ui::Spacer()})
-        .frame(400, 200, ui::Alignment::topLeading());
+    ui::View reveal;
+    if (framedLabel) {
+      ui::View label = ui::Text(text).lineLimit(1).frame(width.get(), 20, ui::Alignment::leading()).clipped();
+      reveal = hoverFullText(label.accessibilityIdentifier("label"), text, std::nullopt, ui::Text(text));
+    } else {
+      reveal = hoverFullText(ui::Text(text).lineLimit(1).accessibilityIdentifier("label"), text, std::nullopt)
+                   .frame(width.get(), 20, ui::Alignment::topLeading());
+    }
+    return ui::VStack({reveal, ui::Spacer()}).frame(400, 200, ui::Alignment::topLeading());
   }
 };
 
@@ -165,42 +174,48 @@ TEST(HoverFullTextTest, TruncatedBeyondHalfAPointRevealsOnRestAndClosesWhenItFit
   EXPECT_TRUE(isTruncated(100, 100.51));
   EXPECT_FALSE(isTruncated(100, 90));
 
-  platform::VirtualMainLoop loop;
-  ui::State<double> width(40);
-  const std::string text = "Quarterly planning board %@";
-  ui::ViewHarness h(loop, TruncationHost{width, text});
-  h.hover(h.find("label"));
-  h.advance(0.15);
-  ASSERT_TRUE(h.popover()) << h.dumpTree();
-  // The whole text, shown verbatim.
-  EXPECT_EQ(h.presentedContent()->findText(text).text(), text);
-  // Widened until it fits: closed at once, and the tooltip is the text.
-  width.set(390);
-  h.settle();
-  h.settle();
-  EXPECT_FALSE(h.popover());
-  h.moveMouse({1, 1});
-  h.advance(1.1);
-  EXPECT_EQ(h.host().tooltip().value_or(""), text);
+  for (const bool framedLabel : {true, false}) {
+    SCOPED_TRACE(framedLabel ? "framed label" : "proposed width");
+    platform::VirtualMainLoop loop;
+    ui::State<double> width(40);
+    const std::string text = "Quarterly planning board %@";
+    ui::ViewHarness h(loop, TruncationHost{width, text, framedLabel});
+    h.hover(h.find("label"));
+    h.advance(0.15);
+    ASSERT_TRUE(h.popover()) << h.dumpTree();
+    // The whole text, shown verbatim.
+    EXPECT_EQ(h.presentedContent()->findText(text).text(), text);
+    // Widened until it fits: closed at once, and the tooltip is the text.
+    width.set(390);
+    h.settle();
+    h.settle();
+    EXPECT_FALSE(h.popover());
+    h.moveMouse({1, 1});
+    h.advance(1.1);
+    EXPECT_EQ(h.host().tooltip().value_or(""), text);
+  }
 }
 
 TEST(HoverFullTextTest, ALabelThatFitsAtFirstRevealsOnceNarrowedUntilCut) {
-  platform::VirtualMainLoop loop;
-  ui::State<double> width(390);
-  const std::string text = "Quarterly planning board %@";
-  ui::ViewHarness h(loop, TruncationHost{width, text});
-  h.hover(h.find("label"));
-  h.advance(0.5);
-  EXPECT_FALSE(h.popover());
-  // Narrowed under the resting pointer: a fresh rest on the cut label reveals the whole text.
-  width.set(40);
-  h.settle();
-  h.settle();
-  h.moveMouse({300, 150});
-  h.hover(h.find("label"));
-  h.advance(0.15);
-  ASSERT_TRUE(h.popover()) << h.dumpTree();
-  EXPECT_EQ(h.presentedContent()->findText(text).text(), text);
+  for (const bool framedLabel : {true, false}) {
+    SCOPED_TRACE(framedLabel ? "framed label" : "proposed width");
+    platform::VirtualMainLoop loop;
+    ui::State<double> width(390);
+    const std::string text = "Quarterly planning board %@";
+    ui::ViewHarness h(loop, TruncationHost{width, text, framedLabel});
+    h.hover(h.find("label"));
+    h.advance(0.5);
+    EXPECT_FALSE(h.popover());
+    // Narrowed under the resting pointer: a fresh rest on the cut label reveals the whole text.
+    width.set(40);
+    h.settle();
+    h.settle();
+    h.moveMouse({300, 150});
+    h.hover(h.find("label"));
+    h.advance(0.15);
+    ASSERT_TRUE(h.popover()) << h.dumpTree();
+    EXPECT_EQ(h.presentedContent()->findText(text).text(), text);
+  }
 }
 
 }  // namespace

@@ -836,6 +836,14 @@ TEST(ShadowTest, AnUnsetTargetStartingAsABackgroundIsDrawnAsAFilledOne) {
       {"an opaque fill under a clip off the grid", Rect{0, 0, 120, 90}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::offGrid},
       {"an opaque fill under a rounded clip", Rect{0, 0, 120, 90}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::rounded},
       {"an opaque rounded fill", Rect{0, 0, 120, 90}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::none, true},
+      // Over pixels still unset, the part a rounded fill covers fully is left to the fill; its corners and
+      // the pixels a clip cuts are set first.
+      {"an opaque rounded fill of a part on whole pixels", Rect{10, 5.5, 60.5, 40}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::none, true},
+      {"an opaque rounded fill under a clip on whole pixels", Rect{10, 5.5, 60.5, 40}, RGBA{0.2, 0.5, 0.8, 1},
+       BackgroundCase::Clip::wholePixels, true},
+      {"an opaque rounded fill under a clip off the grid", Rect{10, 5.5, 60.5, 40}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::offGrid, true},
+      {"an opaque rounded fill off the grid", Rect{10.25, 5, 60, 40}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::none, true},
+      {"a translucent rounded fill", Rect{10, 5.5, 60.5, 40}, RGBA{0.2, 0.5, 0.8, 0.6}, BackgroundCase::Clip::none, true},
       {"an opaque fill in a layer", Rect{0, 0, 120, 90}, RGBA{0.2, 0.5, 0.8, 1}, BackgroundCase::Clip::none, false, 1, true},
   };
   for (const BackgroundCase& c : cases) {
