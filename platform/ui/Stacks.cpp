@@ -237,28 +237,59 @@ class StackNode final : public LazyContainerNode {
     }
     Sizes mins(n), maxs(n), flex(n), prio(n);
     internal::InlineVector<bool, 16> spacer(n, false);
+    bool lazyBelow = false;
     for (std::size_t i = 0; i < n; ++i) {
       spacer[i] = kids[i]->isSpacer();
-      mins[i] = mainOf(kids[i]->sizeThatFits(makeP(0.0, crossP, h)), h);
-      maxs[i] = mainOf(kids[i]->sizeThatFits(makeP(kProbe, crossP, h)), h);
-      flex[i] = maxs[i] - mins[i];
       prio[i] = kids[i]->layoutPriority();
+      lazyBelow = lazyBelow || kids[i]->subtreeHas(kLazyContent);
     }
     internal::InlineVector<std::size_t, 16> order(n);
     std::iota(order.begin(), order.end(), 0);
     // Higher priority first, then the views before the spacers (a spacer takes what the views of its
-    // priority leave, so that a label beside it is not cut for its sake), then the least flexible; a
-    // stable insertion sort (a stack holds few children).
-    auto before = [&](std::size_t a, std::size_t b) {
+    // priority leave, so that a label beside it is not cut for its sake), then, within those groups, the
+    // least flexible; stable insertion sorts (a stack holds few children).
+    auto groupBefore = [&](std::size_t a, std::size_t b) {
       if (prio[a] != prio[b]) return prio[a] > prio[b];
-      if (spacer[a] != spacer[b]) return !spacer[a];
-      return flex[a] < flex[b];
+      return spacer[a] != spacer[b] && !spacer[a];
     };
-    if (n <= 32) {
-      for (std::size_t k = 1; k < n; ++k)
-        for (std::size_t j = k; j > 0 && before(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
-    } else {
-      std::stable_sort(order.begin(), order.end(), before);
+    auto sortBy = [&](std::size_t from, std::size_t to, auto&& before) {
+      if (to - from <= 32) {
+        for (std::size_t k = from + 1; k < to; ++k)
+          for (std::size_t j = k; j > from && before(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+      } else {
+        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from), order.begin() + static_cast<std::ptrdiff_t>(to), before);
+      }
+    };
+    // Offered what every child asks for, each child takes its greatest length whatever the order and
+    // whatever the least lengths: it is offered that length (as the shares below come to), and none is
+    // measured at a length of nothing, where a text breaks after every character. A lazy container below
+    // notes its extent at each measure, so there every child is probed as before.
+    if (!lazyBelow) {
+      double wanted = 0;
+      for (std::size_t i = 0; i < n; ++i) wanted += maxs[i] = mainOf(kids[i]->sizeThatFits(makeP(kProbe, crossP, h)), h);
+      if (wanted <= available) {
+        for (std::size_t i = 0; i < n; ++i)
+          sizes[i] = std::isinf(*mainP) ? maxs[i] : mainOf(kids[i]->sizeThatFits(makeP(maxs[i], crossP, h)), h);
+        return sizes;
+      }
+    }
+    sortBy(0, n, groupBefore);
+    // A child's least and greatest sizes order it among the others of its group and reserve its least
+    // for the groups before; a group of one child first in the order reads neither. Measured at a
+    // length of nothing, a text breaks after every character: such a child is not asked for them. A lazy
+    // container below notes its extent at each measure, so there every child is probed as before.
+    for (std::size_t i = 0; i < n;) {
+      std::size_t j = i;
+      while (j < n && !groupBefore(order[i], order[j])) ++j;
+      const bool alone = j - i == 1 && !lazyBelow;
+      for (std::size_t k = i; k < j; ++k) {
+        const std::size_t c = order[k];
+        if (!(alone && i == 0)) mins[c] = mainOf(kids[c]->sizeThatFits(makeP(0.0, crossP, h)), h);
+        if (!alone && lazyBelow) maxs[c] = mainOf(kids[c]->sizeThatFits(makeP(kProbe, crossP, h)), h);
+        flex[c] = maxs[c] - mins[c];
+      }
+      if (!alone) sortBy(i, j, [&](std::size_t a, std::size_t b) { return flex[a] < flex[b]; });
+      i = j;
     }
     // Each priority group gets what is left after the lower groups' minimums; a priority's spacers are a
     // group after its views.

@@ -248,18 +248,20 @@ class TwelveWidths final : public Layout {
   }
 };
 
-// A layout that notes each proposal it is asked for and takes what it is offered.
+// A layout that notes each proposal it is asked for and takes what it is offered, or a size of its own.
 class Recording final : public Layout {
  public:
-  explicit Recording(std::shared_ptr<std::vector<ProposedSize>> asked) : asked_(std::move(asked)) {}
+  explicit Recording(std::shared_ptr<std::vector<ProposedSize>> asked, std::optional<Size> own = std::nullopt)
+      : asked_(std::move(asked)), own_(own) {}
   Size sizeThatFits(const ProposedSize& proposal, const LayoutSubviews&) const override {
     asked_->push_back(proposal);
-    return proposal.replacingUnspecified({10, 10});
+    return own_ ? *own_ : proposal.replacingUnspecified({10, 10});
   }
   void placeSubviews(const Rect&, const ProposedSize&, const LayoutSubviews&) const override {}
 
  private:
   std::shared_ptr<std::vector<ProposedSize>> asked_;
+  std::optional<Size> own_;
 };
 
 // A stack's lone child takes the whole length: it is offered that length, and is not first probed for its
@@ -270,6 +272,33 @@ TEST_F(LayoutTest, AStacksLoneChildIsOfferedTheLengthWithoutProbes) {
   EXPECT_EQ(h->find("lone").frame(), Rect(0, 0, 300, 200));
   ASSERT_FALSE(asked->empty());
   for (const ProposedSize& p : *asked) EXPECT_EQ(p, (ProposedSize{300.0, 200.0}));
+}
+
+// A stack measures a child at a length of nothing (where a text breaks after every character) only where
+// its order reads that least length: not for a child first in its order and alone in its group (a label
+// beside a spacer), nor where the stack is offered what every child asks for; children that share a
+// group and must share less room than they ask for are, to be ordered by how far they can stretch.
+TEST_F(LayoutTest, AStackMeasuresAChildAtNoLengthOnlyWhereItsOrderReadsIt) {
+  struct Case {
+    const char* name;
+    std::optional<Size> labelSize;  // none: it takes what it is offered
+    bool besideSpacer;
+    bool askedAtNothing;
+  };
+  const Case cases[] = {
+      {"beside a spacer", std::nullopt, true, false},
+      {"offered what both ask for", Size{50, 10}, false, false},
+      {"sharing less room than they ask for", std::nullopt, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto asked = std::make_shared<std::vector<ProposedSize>>();
+    View other = c.besideSpacer ? View(Spacer()) : ColorView(Color::gray(0.5)).frame(40, 20);
+    auto h = mount(HStack({CustomLayout(std::make_shared<Recording>(asked, c.labelSize), {}).accessibilityIdentifier("label"), other}));
+    ASSERT_FALSE(asked->empty());
+    EXPECT_EQ(std::any_of(asked->begin(), asked->end(), [](const ProposedSize& p) { return p.width == 0.0; }), c.askedAtNothing);
+    EXPECT_EQ(h->find("label").frame().width(), c.labelSize ? 50 : c.besideSpacer ? 284 : 252);
+  }
 }
 
 // A view asked for many proposals keeps every answer until what it shows changes, and then answers each
