@@ -1,0 +1,197 @@
+#include "platform/ui/FadedPixels.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace quillmere::platform::ui {
+
+namespace {
+
+// x * y / 255, rounded as the compositor rounds it.
+inline std::uint32_t mul255(std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t t = x * y + 0x80;
+  return ((t >> 8) + t) >> 8;
+}
+
+// One row of (source IN strength) OVER destination, each channel as the compositor's vector code takes
+// it: the source and its alpha scaled by the strength, the destination by the rest, summed with
+// saturation. A transparent source pixel leaves its destination as it is.
+void overRowPlain(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t p = s[i];
+    if (!p) continue;
+    const std::uint32_t a = mul255(p >> 24, m), rest = 255 - a, q = d[i];
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const std::uint32_t c = mul255((p >> shift) & 0xff, m) + mul255((q >> shift) & 0xff, rest);
+      out |= std::min<std::uint32_t>(c, 255) << shift;
+    }
+    d[i] = out;
+  }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline __m256i mul255x16(__m256i x, __m256i y) {
+  return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(0x80)), _mm256_set1_epi16(0x101));
+}
+
+__attribute__((target("avx2"))) inline __m256i overHalf(__m256i s, __m256i d, __m256i m) {
+  const __m256i sm = mul255x16(s, m);
+  // The scaled alpha in every channel of its pixel, then its rest to 255.
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sm, 0xff), 0xff);
+  const __m256i rest = _mm256_xor_si256(a, _mm256_set1_epi16(0xff));
+  return _mm256_adds_epu8(sm, mul255x16(d, rest));
+}
+
+__attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i mm = _mm256_set1_epi16(static_cast<short>(m));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    if (_mm256_testz_si256(sp, sp)) continue;
+    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i lo = overHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mm);
+    const __m256i hi = overHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mm);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+  }
+  if (i == n) return;
+  // The last few pixels in one step of their own, through a copy padded with transparent ones.
+  std::uint32_t sp[8] = {}, dp[8] = {};
+  const std::size_t bytes = static_cast<std::size_t>(n - i) * sizeof(std::uint32_t);
+  std::memcpy(sp, s + i, bytes);
+  std::memcpy(dp, d + i, bytes);
+  overRowWide(dp, sp, 8, m);
+  std::memcpy(d + i, dp, bytes);
+}
+
+bool hasWideSteps() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+#endif
+
+void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) {
+#if defined(__x86_64__)
+  if (hasWideSteps()) return overRowWide(d, s, n, m);
+#endif
+  overRowPlain(d, s, n, m);
+}
+
+bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+
+// An ARGB32 image's pixels with its device offset in whole pixels; none for another surface.
+struct ImagePixels {
+  unsigned char* data{nullptr};
+  int width{0}, height{0}, stride{0};
+  int offset[2]{};
+};
+std::optional<ImagePixels> imagePixels(cairo_surface_t* surface) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+    return std::nullopt;
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  cairo_surface_get_device_offset(surface, &ox, &oy);
+  if (sx != 1 || sy != 1 || !integral(ox) || !integral(oy)) return std::nullopt;
+  ImagePixels p;
+  p.data = cairo_image_surface_get_data(surface);
+  p.width = cairo_image_surface_get_width(surface), p.height = cairo_image_surface_get_height(surface);
+  p.stride = cairo_image_surface_get_stride(surface);
+  p.offset[0] = static_cast<int>(std::round(ox)), p.offset[1] = static_cast<int>(std::round(oy));
+  if (!p.data) return std::nullopt;
+  return p;
+}
+
+}  // namespace
+
+std::uint8_t fadedStrength(double alpha) {
+  // Asked of cairo itself: white composed with `alpha` over transparent pixels gives the strength in every
+  // channel. A fade's frames come back to the same few alphas.
+  struct Known {
+    double alpha;
+    std::uint8_t strength;
+  };
+  thread_local std::vector<Known> known;
+  for (const Known& k : known)
+    if (k.alpha == alpha) return k.strength;
+  constexpr int kWidth = 8;
+  cairo_surface_t* white = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, 1);
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, 1);
+  cairo_surface_flush(white);
+  std::memset(cairo_image_surface_get_data(white), 0xff, static_cast<std::size_t>(cairo_image_surface_get_stride(white)));
+  cairo_surface_mark_dirty(white);
+  cairo_t* cr = cairo_create(probe);
+  cairo_set_source_surface(cr, white, 0, 0);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_destroy(cr);
+  cairo_surface_flush(probe);
+  const std::uint8_t strength = static_cast<std::uint8_t>(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(probe))[0] >> 24);
+  cairo_surface_destroy(probe);
+  cairo_surface_destroy(white);
+  constexpr std::size_t kKept = 64;
+  if (known.size() >= kKept) known.erase(known.begin());
+  known.push_back({alpha, strength});
+  return strength;
+}
+
+bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha) {
+  if (!(alpha > 0 && alpha < 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  const auto to = imagePixels(target);
+  if (!to) return false;
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(source, &sx, &sy);
+  if (source == target || sx != 1 || sy != 1 || cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32)
+    return false;
+  // The clip in device space, as whole-pixel rectangles.
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  std::vector<std::array<int, 4>> boxes;
+  bool whole = list->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; whole && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    whole = integral(r.x) && integral(r.y) && integral(r.width) && integral(r.height);
+    if (whole)
+      boxes.push_back({static_cast<int>(std::round(r.x)), static_cast<int>(std::round(r.y)), static_cast<int>(std::round(r.x + r.width)),
+                       static_cast<int>(std::round(r.y + r.height))});
+  }
+  cairo_rectangle_list_destroy(list);
+  if (!whole) return false;
+  const std::uint32_t m = fadedStrength(alpha);
+  cairo_surface_flush(source);
+  cairo_surface_flush(target);
+  const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
+  const int sstride = cairo_image_surface_get_stride(source);
+  const unsigned char* sdata = cairo_image_surface_get_data(source);
+  if (!sdata) return false;
+  for (const auto& b : boxes) {
+    // Inside the area, the clip, the source's pixels and the target's.
+    const int x0 = std::max({b[0], area[0], -shift[0], -to->offset[0]});
+    const int y0 = std::max({b[1], area[1], -shift[1], -to->offset[1]});
+    const int x1 = std::min({b[2], area[2], sw - shift[0], to->width - to->offset[0]});
+    const int y1 = std::min({b[3], area[3], sh - shift[1], to->height - to->offset[1]});
+    if (x1 <= x0 || y1 <= y0 || m == 0) continue;
+    for (int y = y0; y < y1; ++y) {
+      auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
+      const auto* s = reinterpret_cast<const std::uint32_t*>(sdata + static_cast<std::ptrdiff_t>(y + shift[1]) * sstride) + (x0 + shift[0]);
+      overRow(d, s, x1 - x0, m);
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  }
+  return true;
+}
+
+}  // namespace quillmere::platform::ui
