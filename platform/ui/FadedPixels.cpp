@@ -87,6 +87,56 @@ void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) {
   overRowPlain(d, s, n, m);
 }
 
+// One row of (colour IN coverage) OVER destination, the colour premultiplied, each pixel its own coverage.
+void maskRowPlain(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t m = cover[i];
+    if (!m) continue;
+    const std::uint32_t a = mul255(colour >> 24, m), rest = 255 - a, q = d[i];
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const std::uint32_t c = mul255((colour >> shift) & 0xff, m) + mul255((q >> shift) & 0xff, rest);
+      out |= std::min<std::uint32_t>(c, 255) << shift;
+    }
+    d[i] = out;
+  }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void maskRowWide(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
+  const __m256i clo = _mm256_unpacklo_epi8(c, zero), chi = _mm256_unpackhi_epi8(c, zero);
+  const __m256i spread = _mm256_set1_epi32(0x01010101);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, cover + i, sizeof eight);
+    if (!eight) continue;
+    // Each pixel's coverage in its four channels, laid out as the pixels are.
+    const __m256i m = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
+    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i lo = overHalf(clo, _mm256_unpacklo_epi8(dp, zero), _mm256_unpacklo_epi8(m, zero));
+    const __m256i hi = overHalf(chi, _mm256_unpackhi_epi8(dp, zero), _mm256_unpackhi_epi8(m, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+  }
+  if (i == n) return;
+  std::uint8_t mp[8] = {};
+  std::uint32_t dp[8] = {};
+  std::memcpy(mp, cover + i, static_cast<std::size_t>(n - i));
+  std::memcpy(dp, d + i, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
+  maskRowWide(dp, mp, 8, colour);
+  std::memcpy(d + i, dp, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
+}
+#endif
+
+void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
+#if defined(__x86_64__)
+  if (hasWideSteps()) return maskRowWide(d, cover, n, colour);
+#endif
+  maskRowPlain(d, cover, n, colour);
+}
+
 bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 
 // An ARGB32 image's pixels with its device offset in whole pixels; none for another surface.
@@ -112,7 +162,93 @@ std::optional<ImagePixels> imagePixels(cairo_surface_t* surface) {
   return p;
 }
 
+// The clip in device space as whole-pixel rectangles (left, top, right, bottom); false when it is not.
+bool clipBoxes(cairo_t* cr, std::vector<std::array<int, 4>>& boxes) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  bool whole = list->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; whole && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    whole = integral(r.x) && integral(r.y) && integral(r.width) && integral(r.height);
+    if (whole)
+      boxes.push_back({static_cast<int>(std::round(r.x)), static_cast<int>(std::round(r.y)), static_cast<int>(std::round(r.x + r.width)),
+                       static_cast<int>(std::round(r.y + r.height))});
+  }
+  cairo_rectangle_list_destroy(list);
+  return whole;
+}
+
+// The premultiplied pixel cairo composes a solid source as, asked of cairo: painted over a transparent
+// pixel it is that pixel.
+std::uint32_t solidPixel(cairo_pattern_t* source) {
+  struct Known {
+    double rgba[4];
+    std::uint32_t pixel;
+  };
+  thread_local std::vector<Known> known;
+  double rgba[4];
+  cairo_pattern_get_rgba(source, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+  for (const Known& k : known)
+    if (std::equal(rgba, rgba + 4, k.rgba)) return k.pixel;
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(probe);
+  cairo_set_source(cr, source);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(probe);
+  const std::uint32_t pixel = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(probe));
+  cairo_surface_destroy(probe);
+  constexpr std::size_t kKept = 16;
+  if (known.size() >= kKept) known.erase(known.begin());
+  known.push_back({{rgba[0], rgba[1], rgba[2], rgba[3]}, pixel});
+  return pixel;
+}
+
 }  // namespace
+
+bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
+  cairo_pattern_t* source = cairo_get_source(cr);
+  if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_SOLID || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  if (!mask || cairo_surface_get_type(mask) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(mask) != CAIRO_FORMAT_A8)
+    return false;
+  double msx = 1, msy = 1, mox = 0, moy = 0;
+  cairo_surface_get_device_scale(mask, &msx, &msy);
+  cairo_surface_get_device_offset(mask, &mox, &moy);
+  if (msx != 1 || msy != 1 || mox != 0 || moy != 0) return false;
+  // The mask's top-left on the device, on a whole pixel under a plain translation.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+  double dx = x, dy = y;
+  cairo_user_to_device(cr, &dx, &dy);
+  if (!integral(dx) || !integral(dy)) return false;
+  const int left = static_cast<int>(std::round(dx)), top = static_cast<int>(std::round(dy));
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  const auto to = imagePixels(target);
+  if (!to || target == mask) return false;
+  std::vector<std::array<int, 4>> boxes;
+  if (!clipBoxes(cr, boxes)) return false;
+  const std::uint32_t colour = solidPixel(source);
+  cairo_surface_flush(mask);
+  cairo_surface_flush(target);
+  const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  const int mstride = cairo_image_surface_get_stride(mask);
+  const unsigned char* mdata = cairo_image_surface_get_data(mask);
+  if (!mdata) return false;
+  for (const auto& b : boxes) {
+    const int x0 = std::max({b[0], left, -to->offset[0]}), y0 = std::max({b[1], top, -to->offset[1]});
+    const int x1 = std::min({b[2], left + mw, to->width - to->offset[0]}), y1 = std::min({b[3], top + mh, to->height - to->offset[1]});
+    if (x1 <= x0 || y1 <= y0 || colour == 0) continue;
+    for (int yy = y0; yy < y1; ++yy) {
+      auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(yy + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
+      maskRow(d, mdata + static_cast<std::ptrdiff_t>(yy - top) * mstride + (x0 - left), x1 - x0, colour);
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  }
+  return true;
+}
 
 std::uint8_t fadedStrength(double alpha) {
   // Asked of cairo itself: white composed with `alpha` over transparent pixels gives the strength in every
@@ -154,22 +290,8 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
   if (source == target || sx != 1 || sy != 1 || cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32)
     return false;
-  // The clip in device space, as whole-pixel rectangles.
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  cairo_restore(cr);
   std::vector<std::array<int, 4>> boxes;
-  bool whole = list->status == CAIRO_STATUS_SUCCESS;
-  for (int i = 0; whole && i < list->num_rectangles; ++i) {
-    const cairo_rectangle_t& r = list->rectangles[i];
-    whole = integral(r.x) && integral(r.y) && integral(r.width) && integral(r.height);
-    if (whole)
-      boxes.push_back({static_cast<int>(std::round(r.x)), static_cast<int>(std::round(r.y)), static_cast<int>(std::round(r.x + r.width)),
-                       static_cast<int>(std::round(r.y + r.height))});
-  }
-  cairo_rectangle_list_destroy(list);
-  if (!whole) return false;
+  if (!clipBoxes(cr, boxes)) return false;
   const std::uint32_t m = fadedStrength(alpha);
   cairo_surface_flush(source);
   cairo_surface_flush(target);

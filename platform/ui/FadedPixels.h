@@ -1,6 +1,6 @@
-// composeFadedPixels: a premultiplied ARGB32 picture composed over a context's target with one alpha, the
-// bytes cairo_paint_with_alpha gives for it on whole pixels, eight pixels at a step: a fade's frames
-// compose many such pictures, each of a window's block or more.
+// Compositing straight onto a context's target pixels, the bytes cairo's compositor gives on whole pixels
+// in steps of eight pixels: a premultiplied ARGB32 picture composed with one alpha (a fade's frames compose
+// many, each of a window's block or more), and a solid colour through an A8 mask (a shadow).
 #pragma once
 
 #include <array>
@@ -17,6 +17,12 @@ namespace quillmere::platform::ui {
 // give, byte for byte. False, and nothing drawn, unless the target and `source` are ARGB32 images on whole
 // pixels, the operation is over and the clip is whole-pixel rectangles.
 bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha);
+
+// cairo_mask_surface(cr, mask, x, y) with a solid source: the source masked by the A8 `mask` over the
+// target, the same bytes. False, and nothing drawn, unless the transform is a translation that puts the
+// mask on whole pixels, the target is an ARGB32 image, the operation is over and the clip is whole-pixel
+// rectangles.
+bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y);
 
 // The 8-bit strength cairo composes a picture with when painted with `alpha` (0 < alpha < 1).
 std::uint8_t fadedStrength(double alpha);

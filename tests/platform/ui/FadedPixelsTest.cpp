@@ -1,6 +1,6 @@
-// A picture composed with one alpha straight onto a target's pixels gives the bytes cairo's paint with that
-// alpha gives, for rows of any length, any place on the target and a clip of whole pixels; under a clip
-// that cuts pixels it is left to cairo.
+// A picture composed with one alpha, and a solid colour through a mask, straight onto a target's pixels
+// give the bytes cairo's paint and mask give, for rows of any length, any place on the target and a clip
+// of whole pixels; under a clip that cuts pixels they are left to cairo.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -83,6 +83,55 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
   }
 }
 
+// A mask of every coverage: empty runs, full ones and partial ones.
+SurfacePtr coverage(int w, int h, std::uint32_t seed) {
+  SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h), &cairo_surface_destroy);
+  cairo_surface_flush(s.get());
+  unsigned char* data = cairo_image_surface_get_data(s.get());
+  std::uint32_t r = seed;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      r = r * 1664525u + 1013904223u;
+      const std::uint32_t kind = (r >> 28) % 3;
+      data[y * cairo_image_surface_get_stride(s.get()) + x] = static_cast<unsigned char>(kind == 0 ? 0 : kind == 1 ? 255 : (r >> 8) & 0xff);
+    }
+  cairo_surface_mark_dirty(s.get());
+  return s;
+}
+
+TEST(FadedPixelsTest, AColourMaskedOnWholePixelsIsTheBytesCairoMasks) {
+  struct Case {
+    const char* name;
+    int w, h;        // the mask
+    int x, y;        // its place on the target
+    double clip[4];  // x, y, width, height on the target
+    double rgba[4];
+  };
+  const Case cases[] = {
+      {"a shadow's grey", 29, 17, 3, 2, {0, 0, 40, 30}, {0, 0, 0, 0.22}},
+      {"an opaque colour", 16, 8, 0, 0, {0, 0, 40, 30}, {0.2, 0.4, 0.9, 1}},
+      {"cut by the clip and the target", 37, 26, 9, 10, {4, 6, 30, 15}, {0.9, 0.1, 0.3, 0.6}},
+      {"placed before the origin", 12, 5, -4, -2, {0, 0, 40, 30}, {0, 0, 0, 0.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SurfacePtr mask = coverage(c.w, c.h, 13);
+    const SurfacePtr masked = picture(40, 30, 17), composed = picture(40, 30, 17);
+    for (cairo_surface_t* s : {masked.get(), composed.get()}) {
+      cairo_t* cr = cairo_create(s);
+      cairo_rectangle(cr, c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+      cairo_clip(cr);
+      cairo_set_source_rgba(cr, c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]);
+      if (s == masked.get())
+        cairo_mask_surface(cr, mask.get(), c.x, c.y);
+      else
+        EXPECT_TRUE(maskSolidOnPixels(cr, mask.get(), c.x, c.y));
+      cairo_destroy(cr);
+    }
+    EXPECT_EQ(bytesOf(masked.get()), bytesOf(composed.get()));
+  }
+}
+
 TEST(FadedPixelsTest, AClipCuttingPixelsIsLeftToCairo) {
   const SurfacePtr source = picture(10, 10, 3), target = picture(20, 20, 5);
   const std::vector<unsigned char> before = bytesOf(target.get());
@@ -91,6 +140,9 @@ TEST(FadedPixelsTest, AClipCuttingPixelsIsLeftToCairo) {
   cairo_clip(cr);
   const int shift[2] = {0, 0};
   EXPECT_FALSE(composeFadedPixels(cr, source.get(), shift, {0, 0, 10, 10}, 0.5));
+  const SurfacePtr mask = coverage(10, 10, 3);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+  EXPECT_FALSE(maskSolidOnPixels(cr, mask.get(), 0, 0));
   cairo_destroy(cr);
   EXPECT_EQ(before, bytesOf(target.get()));
 }
