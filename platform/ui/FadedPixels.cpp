@@ -55,14 +55,21 @@ __attribute__((target("avx2"))) inline __m256i overHalf(__m256i s, __m256i d, __
 __attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i mm = _mm256_set1_epi16(static_cast<short>(m));
+  // A block's flat fill over a flat face repeats eight pixels after eight: such a step takes the last
+  // one's result.
+  __m256i lastS = zero, lastD = zero, lastOut = zero;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     if (_mm256_testz_si256(sp, sp)) continue;
     const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    const __m256i lo = overHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mm);
-    const __m256i hi = overHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mm);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(sp, lastS), _mm256_cmpeq_epi32(dp, lastD));
+    if (_mm256_movemask_epi8(same) != -1) {
+      const __m256i lo = overHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mm);
+      const __m256i hi = overHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mm);
+      lastS = sp, lastD = dp, lastOut = _mm256_packus_epi16(lo, hi);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
   }
   if (i == n) return;
   // The last few pixels in one step of their own, through a copy padded with transparent ones.
@@ -107,18 +114,25 @@ __attribute__((target("avx2"))) void maskRowWide(std::uint32_t* d, const std::ui
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
   const __m256i clo = _mm256_unpacklo_epi8(c, zero), chi = _mm256_unpackhi_epi8(c, zero);
-  const __m256i spread = _mm256_set1_epi32(0x01010101);
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  // Along a shadow's straight edge a row repeats eight pixels after eight: such a step takes the last
+  // one's result.
+  std::uint64_t lastCover = 0;
+  __m256i lastD = zero, lastOut = zero;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t eight;
     std::memcpy(&eight, cover + i, sizeof eight);
     if (!eight) continue;
-    // Each pixel's coverage in its four channels, laid out as the pixels are.
-    const __m256i m = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
     const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    const __m256i lo = overHalf(clo, _mm256_unpacklo_epi8(dp, zero), _mm256_unpacklo_epi8(m, zero));
-    const __m256i hi = overHalf(chi, _mm256_unpackhi_epi8(dp, zero), _mm256_unpackhi_epi8(m, zero));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    if (eight != lastCover || _mm256_movemask_epi8(_mm256_cmpeq_epi32(dp, lastD)) != -1) {
+      // Each pixel's coverage in its four channels, laid out as the pixels are.
+      const __m256i m = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
+      const __m256i lo = overHalf(clo, _mm256_unpacklo_epi8(dp, zero), _mm256_unpacklo_epi8(m, zero));
+      const __m256i hi = overHalf(chi, _mm256_unpackhi_epi8(dp, zero), _mm256_unpackhi_epi8(m, zero));
+      lastCover = eight, lastD = dp, lastOut = _mm256_packus_epi16(lo, hi);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
   }
   if (i == n) return;
   std::uint8_t mp[8] = {};

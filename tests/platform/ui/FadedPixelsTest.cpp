@@ -17,8 +17,9 @@ namespace {
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
-// Premultiplied pixels of every kind: transparent runs, opaque ones, and translucent ones of each alpha.
-SurfacePtr picture(int w, int h, std::uint32_t seed) {
+// Premultiplied pixels of every kind: transparent runs, opaque ones, and translucent ones of each alpha;
+// `flat`, one such pixel across each row.
+SurfacePtr picture(int w, int h, std::uint32_t seed, bool flat = false) {
   SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), &cairo_surface_destroy);
   cairo_surface_flush(s.get());
   unsigned char* data = cairo_image_surface_get_data(s.get());
@@ -27,7 +28,7 @@ SurfacePtr picture(int w, int h, std::uint32_t seed) {
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
     for (int x = 0; x < w; ++x) {
-      r = r * 1664525u + 1013904223u;
+      if (!flat || x == 0) r = r * 1664525u + 1013904223u;
       const std::uint32_t kind = (r >> 28) % 4;
       const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : (r >> 8) & 0xff;
       auto channel = [&](int shift) { return a ? ((r >> shift) & 0xff) % (a + 1) : 0; };
@@ -51,6 +52,7 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
     int x, y;      // its place on the target
     double clip[4];  // x, y, width, height on the target
     double alpha;
+    bool flat{false};  // the picture and the target flat along their rows
   };
   const Case cases[] = {
       {"one pixel", 1, 1, 3, 4, {0, 0, 40, 30}, 0.5},
@@ -60,11 +62,12 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
       {"cut by the clip", 33, 20, 4, 3, {9, 7, 13, 11}, 0.91},
       {"beyond the target", 30, 25, 20, 15, {0, 0, 40, 30}, 0.998},
       {"placed before the origin", 24, 12, -5, -3, {0, 0, 40, 30}, 0.3},
+      {"flat rows", 35, 9, 1, 2, {0, 0, 40, 30}, 0.6, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SurfacePtr source = picture(c.w, c.h, 7);
-    auto target = [&] { return picture(40, 30, 11); };
+    const SurfacePtr source = picture(c.w, c.h, 7, c.flat);
+    auto target = [&] { return picture(40, 30, 11, c.flat); };
     const SurfacePtr painted = target(), composed = target();
     for (cairo_surface_t* s : {painted.get(), composed.get()}) {
       cairo_t* cr = cairo_create(s);
@@ -83,15 +86,15 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
   }
 }
 
-// A mask of every coverage: empty runs, full ones and partial ones.
-SurfacePtr coverage(int w, int h, std::uint32_t seed) {
+// A mask of every coverage: empty runs, full ones and partial ones; `flat`, one coverage across each row.
+SurfacePtr coverage(int w, int h, std::uint32_t seed, bool flat = false) {
   SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h), &cairo_surface_destroy);
   cairo_surface_flush(s.get());
   unsigned char* data = cairo_image_surface_get_data(s.get());
   std::uint32_t r = seed;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      r = r * 1664525u + 1013904223u;
+      if (!flat || x == 0) r = r * 1664525u + 1013904223u;
       const std::uint32_t kind = (r >> 28) % 3;
       data[y * cairo_image_surface_get_stride(s.get()) + x] = static_cast<unsigned char>(kind == 0 ? 0 : kind == 1 ? 255 : (r >> 8) & 0xff);
     }
@@ -106,17 +109,19 @@ TEST(FadedPixelsTest, AColourMaskedOnWholePixelsIsTheBytesCairoMasks) {
     int x, y;        // its place on the target
     double clip[4];  // x, y, width, height on the target
     double rgba[4];
+    bool flat{false};  // the mask and the target flat along their rows
   };
   const Case cases[] = {
       {"a shadow's grey", 29, 17, 3, 2, {0, 0, 40, 30}, {0, 0, 0, 0.22}},
       {"an opaque colour", 16, 8, 0, 0, {0, 0, 40, 30}, {0.2, 0.4, 0.9, 1}},
       {"cut by the clip and the target", 37, 26, 9, 10, {4, 6, 30, 15}, {0.9, 0.1, 0.3, 0.6}},
       {"placed before the origin", 12, 5, -4, -2, {0, 0, 40, 30}, {0, 0, 0, 0.5}},
+      {"flat rows", 34, 12, 2, 3, {0, 0, 40, 30}, {0, 0, 0, 0.35}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SurfacePtr mask = coverage(c.w, c.h, 13);
-    const SurfacePtr masked = picture(40, 30, 17), composed = picture(40, 30, 17);
+    const SurfacePtr mask = coverage(c.w, c.h, 13, c.flat);
+    const SurfacePtr masked = picture(40, 30, 17, c.flat), composed = picture(40, 30, 17, c.flat);
     for (cairo_surface_t* s : {masked.get(), composed.get()}) {
       cairo_t* cr = cairo_create(s);
       cairo_rectangle(cr, c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
