@@ -140,8 +140,9 @@ void GraphicsContext::endTransparencyLayer() {
     // pixels, so the second, clip-sized group a fade of other drawing takes would only copy it.
     // A shaped clip that the layer's bounds cross may still cover all it holds: composed without that
     // clip's mask, the same pixels change, in the same way, as the pixels beyond it are transparent.
+    // Under a clip of whole pixels there is no mask to leave out, and the layer is not measured for it.
     bool contentElided = false;
-    if (!elision.elided && layer.bounds) {
+    if (!elision.elided && layer.bounds && !clipCutsWholePixels(cr_)) {
       cairo_matrix_t m;
       cairo_get_matrix(cr_, &m);
       const std::optional<GroupPixels> at = m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0 ? groupPixels(group) : std::nullopt;
