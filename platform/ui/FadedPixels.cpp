@@ -16,34 +16,15 @@ namespace quillmere::platform::ui {
 
 namespace {
 
-// x * y / 255, rounded as the compositor rounds it.
-inline std::uint32_t mul255(std::uint32_t x, std::uint32_t y) {
-  const std::uint32_t t = x * y + 0x80;
-  return ((t >> 8) + t) >> 8;
-}
-
-// One row of (source IN strength) OVER destination, each channel as the compositor's vector code takes
-// it: the source and its alpha scaled by the strength, the destination by the rest, summed with
-// saturation. A transparent source pixel leaves its destination as it is.
-void overRowPlain(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) {
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t p = s[i];
-    if (!p) continue;
-    const std::uint32_t a = mul255(p >> 24, m), rest = 255 - a, q = d[i];
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      const std::uint32_t c = mul255((p >> shift) & 0xff, m) + mul255((q >> shift) & 0xff, rest);
-      out |= std::min<std::uint32_t>(c, 255) << shift;
-    }
-    d[i] = out;
-  }
-}
-
 #if defined(__x86_64__)
+// x * y / 255 in each 16-bit lane, rounded as the compositor's vector code rounds it.
 __attribute__((target("avx2"))) inline __m256i mul255x16(__m256i x, __m256i y) {
   return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(0x80)), _mm256_set1_epi16(0x101));
 }
 
+// (source IN strength) OVER destination for the channels of four pixels widened to 16 bits, as the
+// compositor's vector code takes them: the source and its alpha scaled by the strength, the destination
+// by the rest, summed with saturation. A transparent source leaves its destination as it is.
 __attribute__((target("avx2"))) inline __m256i overHalf(__m256i s, __m256i d, __m256i m) {
   const __m256i sm = mul255x16(s, m);
   // The scaled alpha in every channel of its pixel, then its rest to 255.
@@ -81,35 +62,7 @@ __attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::ui
   std::memcpy(d + i, dp, bytes);
 }
 
-bool hasWideSteps() {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide;
-}
-#endif
-
-void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) {
-#if defined(__x86_64__)
-  if (hasWideSteps()) return overRowWide(d, s, n, m);
-#endif
-  overRowPlain(d, s, n, m);
-}
-
 // One row of (colour IN coverage) OVER destination, the colour premultiplied, each pixel its own coverage.
-void maskRowPlain(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t m = cover[i];
-    if (!m) continue;
-    const std::uint32_t a = mul255(colour >> 24, m), rest = 255 - a, q = d[i];
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      const std::uint32_t c = mul255((colour >> shift) & 0xff, m) + mul255((q >> shift) & 0xff, rest);
-      out |= std::min<std::uint32_t>(c, 255) << shift;
-    }
-    d[i] = out;
-  }
-}
-
-#if defined(__x86_64__)
 __attribute__((target("avx2"))) void maskRowWide(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
@@ -142,14 +95,19 @@ __attribute__((target("avx2"))) void maskRowWide(std::uint32_t* d, const std::ui
   maskRowWide(dp, mp, 8, colour);
   std::memcpy(d + i, dp, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
 }
-#endif
 
-void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
-#if defined(__x86_64__)
-  if (hasWideSteps()) return maskRowWide(d, cover, n, colour);
-#endif
-  maskRowPlain(d, cover, n, colour);
+bool wideSteps() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
 }
+void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) { overRowWide(d, s, n, m); }
+void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { maskRowWide(d, cover, n, colour); }
+#else
+// Without the wide steps cairo composes, as fast as narrower steps here would.
+bool wideSteps() { return false; }
+void overRow(std::uint32_t*, const std::uint32_t*, int, std::uint32_t) {}
+void maskRow(std::uint32_t*, const std::uint8_t*, int, std::uint32_t) {}
+#endif
 
 bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 
@@ -222,7 +180,10 @@ std::uint32_t solidPixel(cairo_pattern_t* source) {
 
 }  // namespace
 
+bool composesOnPixels() { return wideSteps(); }
+
 bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
+  if (!wideSteps()) return false;
   cairo_pattern_t* source = cairo_get_source(cr);
   if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_SOLID || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   if (!mask || cairo_surface_get_type(mask) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(mask) != CAIRO_FORMAT_A8)
@@ -295,7 +256,7 @@ std::uint8_t fadedStrength(double alpha) {
 }
 
 bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha) {
-  if (!(alpha > 0 && alpha < 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  if (!wideSteps() || !(alpha > 0 && alpha < 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   cairo_surface_t* target = cairo_get_group_target(cr);
   const auto to = imagePixels(target);
   if (!to) return false;

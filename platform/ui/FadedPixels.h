@@ -24,6 +24,9 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
 // rectangles.
 bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y);
 
+// Whether the two above compose here: on a processor with the wide steps (elsewhere cairo composes).
+bool composesOnPixels();
+
 // The 8-bit strength cairo composes a picture with when painted with `alpha` (0 < alpha < 1).
 std::uint8_t fadedStrength(double alpha);
 

@@ -46,6 +46,7 @@ std::vector<unsigned char> bytesOf(cairo_surface_t* s) {
 }
 
 TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
+  if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
   struct Case {
     const char* name;
     int w, h;      // the picture
@@ -103,6 +104,7 @@ SurfacePtr coverage(int w, int h, std::uint32_t seed, bool flat = false) {
 }
 
 TEST(FadedPixelsTest, AColourMaskedOnWholePixelsIsTheBytesCairoMasks) {
+  if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
   struct Case {
     const char* name;
     int w, h;        // the mask
