@@ -1,12 +1,14 @@
 // GraphicsContext's transparency layers ended: the layer's group (or its kept pixels) composed onto the
 // target with the alpha, shadow and clip it began under, and kept for the next draw where it may be.
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/FadedPixels.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -138,8 +140,9 @@ void GraphicsContext::endTransparencyLayer() {
     // pixels, so the second, clip-sized group a fade of other drawing takes would only copy it.
     // A shaped clip that the layer's bounds cross may still cover all it holds: composed without that
     // clip's mask, the same pixels change, in the same way, as the pixels beyond it are transparent.
+    // Under a clip of whole pixels there is no mask to leave out, and the layer is not measured for it.
     bool contentElided = false;
-    if (!elision.elided && layer.bounds) {
+    if (!elision.elided && layer.bounds && !clipCutsWholePixels(cr_)) {
       cairo_matrix_t m;
       cairo_get_matrix(cr_, &m);
       const std::optional<GroupPixels> at = m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0 ? groupPixels(group) : std::nullopt;
@@ -153,19 +156,26 @@ void GraphicsContext::endTransparencyLayer() {
       }
     }
     settleUnderBounds(extent);
-    cairo_set_source(cr_, group);
-    if (paintBox) {
-      // Kept pixels are painted over the box of those not transparent alone: composed over, the others
-      // would leave every pixel as it is.
-      const std::array<int, 4>& b = *paintBox;
-      cairo_save(cr_);
-      cairo_identity_matrix(cr_);
-      cairo_rectangle(cr_, b[0], b[1], std::max(0, b[2] - b[0]), std::max(0, b[3] - b[1]));
-      cairo_clip(cr_);
-      cairo_paint_with_alpha(cr_, gs_.alpha);
-      cairo_restore(cr_);
-    } else {
-      cairo_paint_with_alpha(cr_, gs_.alpha);
+    // On whole pixels the layer's pixels are composed straight onto the target's, the same bytes in
+    // wider steps: a fade's frames compose a layer for every piece fading.
+    const std::optional<GroupPixels> direct = groupPixels(group);
+    const std::array<int, 4> everywhere{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+    const bool composed = direct && composeFadedPixels(cr_, direct->surface, direct->shift, paintBox ? *paintBox : everywhere, gs_.alpha);
+    if (!composed) {
+      cairo_set_source(cr_, group);
+      if (paintBox) {
+        // Kept pixels are painted over the box of those not transparent alone: composed over, the others
+        // would leave every pixel as it is.
+        const std::array<int, 4>& b = *paintBox;
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_);
+        cairo_rectangle(cr_, b[0], b[1], std::max(0, b[2] - b[0]), std::max(0, b[3] - b[1]));
+        cairo_clip(cr_);
+        cairo_paint_with_alpha(cr_, gs_.alpha);
+        cairo_restore(cr_);
+      } else {
+        cairo_paint_with_alpha(cr_, gs_.alpha);
+      }
     }
     if (contentElided) endClipElision();
     gs_ = current;

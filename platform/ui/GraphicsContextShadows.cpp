@@ -1,5 +1,6 @@
 // GraphicsContext's shadows: the blur, the mask's frame on the device, the mask's scaling back up from a
 // coarser grid, and the copies and clips a shadow cast from a layer's group is made and composed with.
+#include "platform/ui/FadedPixels.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
@@ -549,13 +550,13 @@ void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   constexpr int kWorthwhile = 64 * 64;
   if (!uniform || (uniform->box[2] - uniform->box[0]) * (uniform->box[3] - uniform->box[1]) < kWorthwhile ||
       cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !clipCutsWholePixels(cr)) {
-    cairo_mask_surface(cr, mask, x, y);
+    if (!maskSolidOnPixels(cr, mask, x, y)) cairo_mask_surface(cr, mask, x, y);
     return;
   }
   const std::array<int, 4> box{x + uniform->box[0], y + uniform->box[1], x + uniform->box[2], y + uniform->box[3]};
   cairo_save(cr);
   clipOutside(cr, box, x, y, cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask));
-  cairo_mask_surface(cr, mask, x, y);
+  if (!maskSolidOnPixels(cr, mask, x, y)) cairo_mask_surface(cr, mask, x, y);
   cairo_restore(cr);
   // A transparent mask leaves every pixel as it is.
   if (uniform->value == 0) return;

@@ -1,0 +1,294 @@
+#include "platform/ui/FadedPixels.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace quillmere::platform::ui {
+
+namespace {
+
+#if defined(__x86_64__)
+// x * y / 255 in each 16-bit lane, rounded as the compositor's vector code rounds it.
+__attribute__((target("avx2"))) inline __m256i mul255x16(__m256i x, __m256i y) {
+  return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(0x80)), _mm256_set1_epi16(0x101));
+}
+
+// (source IN strength) OVER destination for the channels of four pixels widened to 16 bits, as the
+// compositor's vector code takes them: the source and its alpha scaled by the strength, the destination
+// by the rest, summed with saturation. A transparent source leaves its destination as it is.
+__attribute__((target("avx2"))) inline __m256i overHalf(__m256i s, __m256i d, __m256i m) {
+  const __m256i sm = mul255x16(s, m);
+  // The scaled alpha in every channel of its pixel, then its rest to 255.
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sm, 0xff), 0xff);
+  const __m256i rest = _mm256_xor_si256(a, _mm256_set1_epi16(0xff));
+  return _mm256_adds_epu8(sm, mul255x16(d, rest));
+}
+
+__attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i mm = _mm256_set1_epi16(static_cast<short>(m));
+  // A block's flat fill over a flat face repeats eight pixels after eight: such a step takes the last
+  // one's result.
+  __m256i lastS = zero, lastD = zero, lastOut = zero;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    if (_mm256_testz_si256(sp, sp)) continue;
+    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(sp, lastS), _mm256_cmpeq_epi32(dp, lastD));
+    if (_mm256_movemask_epi8(same) != -1) {
+      const __m256i lo = overHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mm);
+      const __m256i hi = overHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mm);
+      lastS = sp, lastD = dp, lastOut = _mm256_packus_epi16(lo, hi);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
+  }
+  if (i == n) return;
+  // The last few pixels in one step of their own, through a copy padded with transparent ones.
+  std::uint32_t sp[8] = {}, dp[8] = {};
+  const std::size_t bytes = static_cast<std::size_t>(n - i) * sizeof(std::uint32_t);
+  std::memcpy(sp, s + i, bytes);
+  std::memcpy(dp, d + i, bytes);
+  overRowWide(dp, sp, 8, m);
+  std::memcpy(d + i, dp, bytes);
+}
+
+// One row of (colour IN coverage) OVER destination, the colour premultiplied, each pixel its own coverage.
+__attribute__((target("avx2"))) void maskRowWide(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
+  const __m256i clo = _mm256_unpacklo_epi8(c, zero), chi = _mm256_unpackhi_epi8(c, zero);
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  // Along a shadow's straight edge a row repeats eight pixels after eight: such a step takes the last
+  // one's result.
+  std::uint64_t lastCover = 0;
+  __m256i lastD = zero, lastOut = zero;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, cover + i, sizeof eight);
+    if (!eight) continue;
+    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    if (eight != lastCover || _mm256_movemask_epi8(_mm256_cmpeq_epi32(dp, lastD)) != -1) {
+      // Each pixel's coverage in its four channels, laid out as the pixels are.
+      const __m256i m = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
+      const __m256i lo = overHalf(clo, _mm256_unpacklo_epi8(dp, zero), _mm256_unpacklo_epi8(m, zero));
+      const __m256i hi = overHalf(chi, _mm256_unpackhi_epi8(dp, zero), _mm256_unpackhi_epi8(m, zero));
+      lastCover = eight, lastD = dp, lastOut = _mm256_packus_epi16(lo, hi);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
+  }
+  if (i == n) return;
+  std::uint8_t mp[8] = {};
+  std::uint32_t dp[8] = {};
+  std::memcpy(mp, cover + i, static_cast<std::size_t>(n - i));
+  std::memcpy(dp, d + i, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
+  maskRowWide(dp, mp, 8, colour);
+  std::memcpy(d + i, dp, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
+}
+
+bool wideSteps() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) { overRowWide(d, s, n, m); }
+void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { maskRowWide(d, cover, n, colour); }
+#else
+// Without the wide steps cairo composes, as fast as narrower steps here would.
+bool wideSteps() { return false; }
+void overRow(std::uint32_t*, const std::uint32_t*, int, std::uint32_t) {}
+void maskRow(std::uint32_t*, const std::uint8_t*, int, std::uint32_t) {}
+#endif
+
+bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+
+// An ARGB32 image's pixels with its device offset in whole pixels; none for another surface.
+struct ImagePixels {
+  unsigned char* data{nullptr};
+  int width{0}, height{0}, stride{0};
+  int offset[2]{};
+};
+std::optional<ImagePixels> imagePixels(cairo_surface_t* surface) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+    return std::nullopt;
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  cairo_surface_get_device_offset(surface, &ox, &oy);
+  if (sx != 1 || sy != 1 || !integral(ox) || !integral(oy)) return std::nullopt;
+  ImagePixels p;
+  p.data = cairo_image_surface_get_data(surface);
+  p.width = cairo_image_surface_get_width(surface), p.height = cairo_image_surface_get_height(surface);
+  p.stride = cairo_image_surface_get_stride(surface);
+  p.offset[0] = static_cast<int>(std::round(ox)), p.offset[1] = static_cast<int>(std::round(oy));
+  if (!p.data) return std::nullopt;
+  return p;
+}
+
+// The clip in device space as whole-pixel rectangles (left, top, right, bottom); false when it is not.
+bool clipBoxes(cairo_t* cr, std::vector<std::array<int, 4>>& boxes) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  bool whole = list->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; whole && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    whole = integral(r.x) && integral(r.y) && integral(r.width) && integral(r.height);
+    if (whole)
+      boxes.push_back({static_cast<int>(std::round(r.x)), static_cast<int>(std::round(r.y)), static_cast<int>(std::round(r.x + r.width)),
+                       static_cast<int>(std::round(r.y + r.height))});
+  }
+  cairo_rectangle_list_destroy(list);
+  return whole;
+}
+
+// The premultiplied pixel cairo composes a solid source as, asked of cairo: painted over a transparent
+// pixel it is that pixel.
+std::uint32_t solidPixel(cairo_pattern_t* source) {
+  struct Known {
+    double rgba[4];
+    std::uint32_t pixel;
+  };
+  thread_local std::vector<Known> known;
+  double rgba[4];
+  cairo_pattern_get_rgba(source, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+  for (const Known& k : known)
+    if (std::equal(rgba, rgba + 4, k.rgba)) return k.pixel;
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(probe);
+  cairo_set_source(cr, source);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(probe);
+  const std::uint32_t pixel = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(probe));
+  cairo_surface_destroy(probe);
+  constexpr std::size_t kKept = 16;
+  if (known.size() >= kKept) known.erase(known.begin());
+  known.push_back({{rgba[0], rgba[1], rgba[2], rgba[3]}, pixel});
+  return pixel;
+}
+
+}  // namespace
+
+bool composesOnPixels() { return wideSteps(); }
+
+bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
+  if (!wideSteps()) return false;
+  cairo_pattern_t* source = cairo_get_source(cr);
+  if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_SOLID || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  if (!mask || cairo_surface_get_type(mask) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(mask) != CAIRO_FORMAT_A8)
+    return false;
+  double msx = 1, msy = 1, mox = 0, moy = 0;
+  cairo_surface_get_device_scale(mask, &msx, &msy);
+  cairo_surface_get_device_offset(mask, &mox, &moy);
+  if (msx != 1 || msy != 1 || mox != 0 || moy != 0) return false;
+  // The mask's top-left on the device, on a whole pixel under a plain translation.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+  double dx = x, dy = y;
+  cairo_user_to_device(cr, &dx, &dy);
+  if (!integral(dx) || !integral(dy)) return false;
+  const int left = static_cast<int>(std::round(dx)), top = static_cast<int>(std::round(dy));
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  const auto to = imagePixels(target);
+  if (!to || target == mask) return false;
+  std::vector<std::array<int, 4>> boxes;
+  if (!clipBoxes(cr, boxes)) return false;
+  const std::uint32_t colour = solidPixel(source);
+  cairo_surface_flush(mask);
+  cairo_surface_flush(target);
+  const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  const int mstride = cairo_image_surface_get_stride(mask);
+  const unsigned char* mdata = cairo_image_surface_get_data(mask);
+  if (!mdata) return false;
+  for (const auto& b : boxes) {
+    const int x0 = std::max({b[0], left, -to->offset[0]}), y0 = std::max({b[1], top, -to->offset[1]});
+    const int x1 = std::min({b[2], left + mw, to->width - to->offset[0]}), y1 = std::min({b[3], top + mh, to->height - to->offset[1]});
+    if (x1 <= x0 || y1 <= y0 || colour == 0) continue;
+    for (int yy = y0; yy < y1; ++yy) {
+      auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(yy + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
+      maskRow(d, mdata + static_cast<std::ptrdiff_t>(yy - top) * mstride + (x0 - left), x1 - x0, colour);
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  }
+  return true;
+}
+
+std::uint8_t fadedStrength(double alpha) {
+  // Asked of cairo itself: white composed with `alpha` over transparent pixels gives the strength in every
+  // channel. A fade's frames come back to the same few alphas.
+  struct Known {
+    double alpha;
+    std::uint8_t strength;
+  };
+  thread_local std::vector<Known> known;
+  for (const Known& k : known)
+    if (k.alpha == alpha) return k.strength;
+  constexpr int kWidth = 8;
+  cairo_surface_t* white = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, 1);
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, 1);
+  cairo_surface_flush(white);
+  std::memset(cairo_image_surface_get_data(white), 0xff, static_cast<std::size_t>(cairo_image_surface_get_stride(white)));
+  cairo_surface_mark_dirty(white);
+  cairo_t* cr = cairo_create(probe);
+  cairo_set_source_surface(cr, white, 0, 0);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_destroy(cr);
+  cairo_surface_flush(probe);
+  const std::uint8_t strength = static_cast<std::uint8_t>(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(probe))[0] >> 24);
+  cairo_surface_destroy(probe);
+  cairo_surface_destroy(white);
+  constexpr std::size_t kKept = 64;
+  if (known.size() >= kKept) known.erase(known.begin());
+  known.push_back({alpha, strength});
+  return strength;
+}
+
+bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha) {
+  if (!wideSteps() || !(alpha > 0 && alpha < 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  const auto to = imagePixels(target);
+  if (!to) return false;
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(source, &sx, &sy);
+  if (source == target || sx != 1 || sy != 1 || cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32)
+    return false;
+  std::vector<std::array<int, 4>> boxes;
+  if (!clipBoxes(cr, boxes)) return false;
+  const std::uint32_t m = fadedStrength(alpha);
+  cairo_surface_flush(source);
+  cairo_surface_flush(target);
+  const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
+  const int sstride = cairo_image_surface_get_stride(source);
+  const unsigned char* sdata = cairo_image_surface_get_data(source);
+  if (!sdata) return false;
+  for (const auto& b : boxes) {
+    // Inside the area, the clip, the source's pixels and the target's.
+    const int x0 = std::max({b[0], area[0], -shift[0], -to->offset[0]});
+    const int y0 = std::max({b[1], area[1], -shift[1], -to->offset[1]});
+    const int x1 = std::min({b[2], area[2], sw - shift[0], to->width - to->offset[0]});
+    const int y1 = std::min({b[3], area[3], sh - shift[1], to->height - to->offset[1]});
+    if (x1 <= x0 || y1 <= y0 || m == 0) continue;
+    for (int y = y0; y < y1; ++y) {
+      auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
+      const auto* s = reinterpret_cast<const std::uint32_t*>(sdata + static_cast<std::ptrdiff_t>(y + shift[1]) * sstride) + (x0 + shift[0]);
+      overRow(d, s, x1 - x0, m);
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  }
+  return true;
+}
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,158 @@
+// A picture composed with one alpha, and a solid colour through a mask, straight onto a target's pixels
+// give the bytes cairo's paint and mask give, for rows of any length, any place on the target and a clip
+// of whole pixels; under a clip that cuts pixels they are left to cairo.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/FadedPixels.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+// Premultiplied pixels of every kind: transparent runs, opaque ones, and translucent ones of each alpha;
+// `flat`, one such pixel across each row.
+SurfacePtr picture(int w, int h, std::uint32_t seed, bool flat = false) {
+  SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), &cairo_surface_destroy);
+  cairo_surface_flush(s.get());
+  unsigned char* data = cairo_image_surface_get_data(s.get());
+  const int stride = cairo_image_surface_get_stride(s.get());
+  std::uint32_t r = seed;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < w; ++x) {
+      if (!flat || x == 0) r = r * 1664525u + 1013904223u;
+      const std::uint32_t kind = (r >> 28) % 4;
+      const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : (r >> 8) & 0xff;
+      auto channel = [&](int shift) { return a ? ((r >> shift) & 0xff) % (a + 1) : 0; };
+      row[x] = (a << 24) | (channel(0) << 16) | (channel(5) << 8) | channel(11);
+    }
+  }
+  cairo_surface_mark_dirty(s.get());
+  return s;
+}
+
+std::vector<unsigned char> bytesOf(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  return {data, data + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s)};
+}
+
+TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
+  if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
+  struct Case {
+    const char* name;
+    int w, h;      // the picture
+    int x, y;      // its place on the target
+    double clip[4];  // x, y, width, height on the target
+    double alpha;
+    bool flat{false};  // the picture and the target flat along their rows
+  };
+  const Case cases[] = {
+      {"one pixel", 1, 1, 3, 4, {0, 0, 40, 30}, 0.5},
+      {"a short row", 7, 3, 0, 0, {0, 0, 40, 30}, 0.25},
+      {"rows of whole steps", 16, 5, 2, 1, {0, 0, 40, 30}, 0.737},
+      {"rows with a tail", 29, 9, 5, 6, {0, 0, 40, 30}, 0.0042},
+      {"cut by the clip", 33, 20, 4, 3, {9, 7, 13, 11}, 0.91},
+      {"beyond the target", 30, 25, 20, 15, {0, 0, 40, 30}, 0.998},
+      {"placed before the origin", 24, 12, -5, -3, {0, 0, 40, 30}, 0.3},
+      {"flat rows", 35, 9, 1, 2, {0, 0, 40, 30}, 0.6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SurfacePtr source = picture(c.w, c.h, 7, c.flat);
+    auto target = [&] { return picture(40, 30, 11, c.flat); };
+    const SurfacePtr painted = target(), composed = target();
+    for (cairo_surface_t* s : {painted.get(), composed.get()}) {
+      cairo_t* cr = cairo_create(s);
+      cairo_rectangle(cr, c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+      cairo_clip(cr);
+      if (s == painted.get()) {
+        cairo_set_source_surface(cr, source.get(), c.x, c.y);
+        cairo_paint_with_alpha(cr, c.alpha);
+      } else {
+        const int shift[2] = {-c.x, -c.y};
+        EXPECT_TRUE(composeFadedPixels(cr, source.get(), shift, {-1000, -1000, 1000, 1000}, c.alpha));
+      }
+      cairo_destroy(cr);
+    }
+    EXPECT_EQ(bytesOf(painted.get()), bytesOf(composed.get()));
+  }
+}
+
+// A mask of every coverage: empty runs, full ones and partial ones; `flat`, one coverage across each row.
+SurfacePtr coverage(int w, int h, std::uint32_t seed, bool flat = false) {
+  SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h), &cairo_surface_destroy);
+  cairo_surface_flush(s.get());
+  unsigned char* data = cairo_image_surface_get_data(s.get());
+  std::uint32_t r = seed;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!flat || x == 0) r = r * 1664525u + 1013904223u;
+      const std::uint32_t kind = (r >> 28) % 3;
+      data[y * cairo_image_surface_get_stride(s.get()) + x] = static_cast<unsigned char>(kind == 0 ? 0 : kind == 1 ? 255 : (r >> 8) & 0xff);
+    }
+  cairo_surface_mark_dirty(s.get());
+  return s;
+}
+
+TEST(FadedPixelsTest, AColourMaskedOnWholePixelsIsTheBytesCairoMasks) {
+  if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
+  struct Case {
+    const char* name;
+    int w, h;        // the mask
+    int x, y;        // its place on the target
+    double clip[4];  // x, y, width, height on the target
+    double rgba[4];
+    bool flat{false};  // the mask and the target flat along their rows
+  };
+  const Case cases[] = {
+      {"a shadow's grey", 29, 17, 3, 2, {0, 0, 40, 30}, {0, 0, 0, 0.22}},
+      {"an opaque colour", 16, 8, 0, 0, {0, 0, 40, 30}, {0.2, 0.4, 0.9, 1}},
+      {"cut by the clip and the target", 37, 26, 9, 10, {4, 6, 30, 15}, {0.9, 0.1, 0.3, 0.6}},
+      {"placed before the origin", 12, 5, -4, -2, {0, 0, 40, 30}, {0, 0, 0, 0.5}},
+      {"flat rows", 34, 12, 2, 3, {0, 0, 40, 30}, {0, 0, 0, 0.35}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SurfacePtr mask = coverage(c.w, c.h, 13, c.flat);
+    const SurfacePtr masked = picture(40, 30, 17, c.flat), composed = picture(40, 30, 17, c.flat);
+    for (cairo_surface_t* s : {masked.get(), composed.get()}) {
+      cairo_t* cr = cairo_create(s);
+      cairo_rectangle(cr, c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+      cairo_clip(cr);
+      cairo_set_source_rgba(cr, c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]);
+      if (s == masked.get())
+        cairo_mask_surface(cr, mask.get(), c.x, c.y);
+      else
+        EXPECT_TRUE(maskSolidOnPixels(cr, mask.get(), c.x, c.y));
+      cairo_destroy(cr);
+    }
+    EXPECT_EQ(bytesOf(masked.get()), bytesOf(composed.get()));
+  }
+}
+
+TEST(FadedPixelsTest, AClipCuttingPixelsIsLeftToCairo) {
+  const SurfacePtr source = picture(10, 10, 3), target = picture(20, 20, 5);
+  const std::vector<unsigned char> before = bytesOf(target.get());
+  cairo_t* cr = cairo_create(target.get());
+  cairo_rectangle(cr, 0.5, 0, 12, 12);
+  cairo_clip(cr);
+  const int shift[2] = {0, 0};
+  EXPECT_FALSE(composeFadedPixels(cr, source.get(), shift, {0, 0, 10, 10}, 0.5));
+  const SurfacePtr mask = coverage(10, 10, 3);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+  EXPECT_FALSE(maskSolidOnPixels(cr, mask.get(), 0, 0));
+  cairo_destroy(cr);
+  EXPECT_EQ(before, bytesOf(target.get()));
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui
