@@ -236,18 +236,29 @@ class StackNode final : public LazyContainerNode {
       return sizes;
     }
     Sizes mins(n), maxs(n), flex(n), prio(n);
-    internal::InlineVector<bool, 16> spacer(n, false);
+    internal::InlineVector<bool, 16> spacer(n, false), measuredLeast(n, false), measuredGreatest(n, false);
     bool lazyBelow = false;
     for (std::size_t i = 0; i < n; ++i) {
       spacer[i] = kids[i]->isSpacer();
       prio[i] = kids[i]->layoutPriority();
       lazyBelow = lazyBelow || kids[i]->subtreeHas(kLazyContent);
     }
+    auto least = [&](std::size_t c) {
+      if (!measuredLeast[c]) mins[c] = mainOf(kids[c]->sizeThatFits(makeP(0.0, crossP, h)), h), measuredLeast[c] = true;
+      return mins[c];
+    };
+    auto greatest = [&](std::size_t c) {
+      if (!measuredGreatest[c]) maxs[c] = mainOf(kids[c]->sizeThatFits(makeP(kProbe, crossP, h)), h), measuredGreatest[c] = true;
+      return maxs[c];
+    };
+    // A lazy container below notes its extent at each measure: there every child is probed, as it always was.
+    if (lazyBelow)
+      for (std::size_t c = 0; c < n; ++c) least(c), greatest(c);
     internal::InlineVector<std::size_t, 16> order(n);
     std::iota(order.begin(), order.end(), 0);
     // Higher priority first, then the views before the spacers (a spacer takes what the views of its
-    // priority leave, so that a label beside it is not cut for its sake), then, within those groups, the
-    // least flexible; stable insertion sorts (a stack holds few children).
+    // priority leave, so that a label beside it is not cut for its sake); stable insertion sorts (a stack
+    // holds few children).
     auto groupBefore = [&](std::size_t a, std::size_t b) {
       if (prio[a] != prio[b]) return prio[a] > prio[b];
       return spacer[a] != spacer[b] && !spacer[a];
@@ -260,46 +271,25 @@ class StackNode final : public LazyContainerNode {
         std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from), order.begin() + static_cast<std::ptrdiff_t>(to), before);
       }
     };
-    // Offered what every child asks for, each child takes its greatest length whatever the order and
-    // whatever the least lengths: it is offered that length (as the shares below come to), and none is
-    // measured at a length of nothing, where a text breaks after every character. A lazy container below
-    // notes its extent at each measure, so there every child is probed as before.
-    if (!lazyBelow) {
-      double wanted = 0;
-      for (std::size_t i = 0; i < n; ++i) wanted += maxs[i] = mainOf(kids[i]->sizeThatFits(makeP(kProbe, crossP, h)), h);
-      if (wanted <= available) {
-        for (std::size_t i = 0; i < n; ++i)
-          sizes[i] = std::isinf(*mainP) ? maxs[i] : mainOf(kids[i]->sizeThatFits(makeP(maxs[i], crossP, h)), h);
-        return sizes;
-      }
-    }
     sortBy(0, n, groupBefore);
-    // A child's least and greatest sizes order it among the others of its group and reserve its least
-    // for the groups before; a group of one child first in the order reads neither. Measured at a
-    // length of nothing, a text breaks after every character: such a child is not asked for them. A lazy
-    // container below notes its extent at each measure, so there every child is probed as before.
-    for (std::size_t i = 0; i < n;) {
-      std::size_t j = i;
-      while (j < n && !groupBefore(order[i], order[j])) ++j;
-      const bool alone = j - i == 1 && !lazyBelow;
-      for (std::size_t k = i; k < j; ++k) {
-        const std::size_t c = order[k];
-        if (!(alone && i == 0)) mins[c] = mainOf(kids[c]->sizeThatFits(makeP(0.0, crossP, h)), h);
-        if (!alone && lazyBelow) maxs[c] = mainOf(kids[c]->sizeThatFits(makeP(kProbe, crossP, h)), h);
-        flex[c] = maxs[c] - mins[c];
-      }
-      if (!alone) sortBy(i, j, [&](std::size_t a, std::size_t b) { return flex[a] < flex[b]; });
-      i = j;
-    }
-    // Each priority group gets what is left after the lower groups' minimums; a priority's spacers are a
-    // group after its views.
+    // Each priority group gets what is left after the lower groups' least lengths; a priority's spacers
+    // are a group after its views. Within a group the least flexible go first. A child's least length is
+    // measured only where that is read: a text measured at a length of nothing breaks after every
+    // character. A group of one child, or one offered what each of its children asks for (each is laid
+    // out at its own greatest length whatever their order), is not ordered by how far they stretch.
     std::size_t i = 0;
     while (i < n) {
       std::size_t j = i;
-      while (j < n && prio[order[j]] == prio[order[i]] && spacer[order[j]] == spacer[order[i]]) ++j;
+      while (j < n && !groupBefore(order[i], order[j])) ++j;
       double reserved = 0;
-      for (std::size_t k = j; k < n; ++k) reserved += mins[order[k]];
+      for (std::size_t k = j; k < n; ++k) reserved += least(order[k]);
       double remaining = std::max(0.0, available - reserved);
+      double wanted = 0;
+      for (std::size_t k = i; k < j; ++k) wanted += greatest(order[k]);
+      if (lazyBelow || (j - i > 1 && wanted > remaining)) {
+        for (std::size_t k = i; k < j; ++k) flex[order[k]] = greatest(order[k]) - least(order[k]);
+        sortBy(i, j, [&](std::size_t a, std::size_t b) { return flex[a] < flex[b]; });
+      }
       std::size_t count = j - i;
       double laterMax = 0;
       for (std::size_t k = i + 1; k < j; ++k) laterMax += maxs[order[k]];
