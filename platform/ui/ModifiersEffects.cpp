@@ -21,6 +21,10 @@ namespace {
 // How far a layer reaches beyond its view's bounds, for content that overflows a little (glows, strokes).
 constexpr double kLayerSlack = 24;
 
+// Whether every child of `node` is clipped to its shape (a ClipNode): such content draws nothing beyond
+// its bounds.
+bool childrenAllClip(const Node& node);
+
 struct OpacityParams {
   double opacity{1};
   friend bool operator==(const OpacityParams&, const OpacityParams&) = default;
@@ -47,7 +51,9 @@ class OpacityNode final : public ModifierNode<OpacityNode, OpacityParams> {
     if (o >= 1) return Node::renderContent(ctx, size);
     ctx.saveGState();
     ctx.setAlpha(ctx.alpha() * o);
-    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-kLayerSlack, -kLayerSlack)))
+    // Content clipped to its bounds draws nothing beyond them: its layer needs no slack.
+    const double slack = childrenAllClip(*this) ? 0 : kLayerSlack;
+    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-slack, -slack)))
       Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
     ctx.restoreGState();
@@ -186,6 +192,12 @@ class ClipNode final : public ModifierNode<ClipNode, ClipParams> {
   bool confinesDrawingToBounds() const override { return true; }
 };
 
+bool childrenAllClip(const Node& node) {
+  return !node.children().empty() && std::all_of(node.children().begin(), node.children().end(), [](const auto& c) {
+    return dynamic_cast<const ClipNode*>(c.get()) != nullptr;
+  });
+}
+
 struct CompositingParams {
   friend bool operator==(const CompositingParams&, const CompositingParams&) = default;
 };
@@ -196,10 +208,7 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
  protected:
   void renderContent(GraphicsContext& ctx, Size size) override {
     // Content clipped to its bounds draws nothing beyond them: its layer needs no slack.
-    const bool confined = !children().empty() && std::all_of(children().begin(), children().end(), [](const auto& c) {
-      return dynamic_cast<const ClipNode*>(c.get()) != nullptr;
-    });
-    const double slack = confined ? 0 : kLayerSlack;
+    const double slack = childrenAllClip(*this) ? 0 : kLayerSlack;
     if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-slack, -slack))) Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
   }
