@@ -240,6 +240,7 @@ GraphicsContext::LayerKey contentLayerKey(const View& content, const Environment
 struct ReuseParams {
   bool onClearTarget{false};
   bool valueHoldsPlaces{false};
+  bool overBackdrop{false};
   friend bool operator==(const ReuseParams&, const ReuseParams&) = default;
 };
 class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams> {
@@ -252,6 +253,16 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
     // transform, opacity or clip is part of where the layer falls, which the kept layer is matched by.
     if (!host() || subtreeAnimating() || (subtreeReadsPlace() && !params().valueHoldsPlaces))
       return Node::renderContent(ctx, size);
+    if (params().overBackdrop) {
+      // Found by its value alone, in whichever node draws it: an equal view over the same pixels draws
+      // the same, in a window opened anew too.
+      const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+      const double reach = drawingOverflow();
+      if (ctx.beginKeptDrawingOverBackdrop(Rect{0, 0, size.width, size.height}.insetBy(-reach, -reach))) Node::renderContent(ctx, size);
+      ctx.endKeptDrawingOverBackdrop();
+      ctx.setLayerKey(previous);
+      return;
+    }
     if (!params().onClearTarget) {
       const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
       Node::renderContent(ctx, size);
@@ -404,6 +415,7 @@ View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); 
 View View::reusingDrawingOnClearTarget(bool valueHoldsPlaces) const {
   return modify<DrawingReuseNode>(*this, {true, valueHoldsPlaces});
 }
+View View::reusingDrawingOverSameBackdrop() const { return modify<DrawingReuseNode>(*this, {false, false, true}); }
 View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
 View drawnAsWhileStill(View view, View still) { return modify<StillDrawingNode>(view, {std::move(still)}); }
 
