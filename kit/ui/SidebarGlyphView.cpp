@@ -10,6 +10,24 @@ using namespace platform::ui;
 namespace {
 constexpr double kDesignSize = 24;
 constexpr double kDesignCentre = 12;
+
+// One layer of a glyph in a layer of its own, found again by its value: a glyph's round strokes cost far
+// more to rasterise than their few kept pixels to compose, and the sidebar shows the same glyphs at each
+// opening. A single fill or stroke composed from its own layer gives the same pixels as drawn in place.
+struct SidebarGlyphLayer {
+  DesignSpaceShape shape;
+  ShapeStyle colour;
+  StrokeStyle stroke;
+  double opacity{1};
+  bool isFill{false};
+
+  View body(BodyContext&) const {
+    // The art lies inside its frame: clipped to it, the layer is no larger than the glyph.
+    View drawn = (isFill ? Fill(shape.shape(), colour, FillRule::nonZero) : Stroke(shape.shape(), colour, stroke)).clipShape(Shape::rectangle());
+    return opacity < 1 ? drawn.opacity(opacity) : drawn.compositingGroup();
+  }
+  friend bool operator==(const SidebarGlyphLayer&, const SidebarGlyphLayer&) = default;
+};
 }  // namespace
 
 Path DesignSpaceShape::pathIn(const Rect& rect) const {
@@ -63,10 +81,10 @@ View SidebarGlyphView::body(BodyContext& ctx) const {
   std::vector<View> layers;
   layers.reserve(art.layers.size());
   for (std::size_t i = 0; i < art.layers.size(); ++i) {
-    const Shape shape = DesignSpaceShape{art.layers[i].path, kDesignSize, transform}.shape();
     const ResolvedLayer& r = resolved[i];
-    View drawn = r.isFill ? Fill(shape, r.colour, FillRule::nonZero) : Stroke(shape, r.colour, stroke);
-    layers.push_back(drawn.opacity(r.opacity));
+    layers.push_back(View(SidebarGlyphLayer{DesignSpaceShape{art.layers[i].path, kDesignSize, transform}, r.colour,
+                                            stroke, r.opacity, r.isFill})
+                         .reusingDrawing());
   }
   return ZStack(std::move(layers)).frame(size, size).accessibilityHidden();
 }

@@ -224,6 +224,16 @@ ui::View miniature(const std::vector<WorkspaceListPreviewGeometry::Display>& dis
       .frame(layout.size.width, layout.size.height, ui::Alignment::topLeading());
 }
 
+// The area's translucent wash, clipped as the area clips its content: blended anew over a card, it cost
+// more than all else in the area; kept with the card's pixels under it, it is copied back over the same.
+struct ArrangementWash {
+  ui::View body(ui::BodyContext&) const {
+    const ui::Shape shape = ui::Shape::roundedRectangle(WorkspaceListArrangementArea::backgroundCornerRadius);
+    return ui::Fill(shape, ui::ShapeStyle(DesignTokens::Color::fillFaint())).clipShape(shape);
+  }
+  friend bool operator==(const ArrangementWash&, const ArrangementWash&) = default;
+};
+
 // The miniature at the width its area reports once laid out: the report builds the miniature again, not
 // the area around it, whose displays are worked out once for its content.
 struct ArrangementMiniature {
@@ -258,8 +268,8 @@ ui::View WorkspaceListArrangementArea::body(ui::BodyContext& ctx) const {
                       .background(widthReporter(availableWidth.binding()))
                       .padding(ui::EdgeInsets{hasDesktops ? 34.0 : 14.0, hasDesktops ? 44.0 : 10.0, 10, hasDesktops ? 44.0 : 10.0})
                       .frame(ui::FlexibleFrame().maxWidth(std::numeric_limits<double>::infinity()))
-                      .background(ui::Fill(ui::Shape::roundedRectangle(backgroundCornerRadius), ui::ShapeStyle(DesignTokens::Color::fillFaint())))
-                      .clipShape(ui::Shape::roundedRectangle(backgroundCornerRadius));
+                      .clipShape(ui::Shape::roundedRectangle(backgroundCornerRadius))
+                      .background(ui::View(ArrangementWash{}).reusingDrawingOverSameBackdrop());
   if (title)
     area = area.overlay(ui::Text(*title)
                             .font(ui::Font::system(12, ui::FontWeight::medium))

@@ -1,6 +1,7 @@
 // GraphicsContext's kept layers composed with their shadow: one picture of a reused layer over the shadow
-// it cast before, kept with it and copied where the target holds nothing; and drawings kept as they lie
-// on a target that held nothing under them, copied back in the same way.
+// it cast before, kept with it and copied where the target holds nothing; drawings kept as they lie on a
+// target that held nothing under them, copied back in the same way; and drawings kept with the pixels they
+// were drawn over, copied back over the same pixels.
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/PixelMemoryPool.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -230,7 +232,7 @@ bool GraphicsContext::beginKeptDrawing(const Rect& bounds, std::vector<std::shar
     paintComposed(ComposedShadow{{}, std::shared_ptr<cairo_surface_t>(cairo_surface_reference(pixels), cairo_surface_destroy), left, top});
     return false;
   }
-  keptDrawings_.back() = KeptDrawing{std::move(placement), &kept, left, top, right - left, bottom - top};
+  keptDrawings_.back() = KeptDrawing{std::move(placement), &kept, left, top, right - left, bottom - top, nullptr};
   return true;
 }
 
@@ -283,6 +285,129 @@ void GraphicsContext::endKeptDrawing() {
   cairo_surface_mark_dirty(pixels);
   kept.push_back(std::make_shared<KeptLayer>(*drawing.keep, pixels));
   cairo_surface_destroy(pixels);
+}
+
+namespace {
+
+// A drawing kept with the target's pixels it was drawn over (both its box's pixels, rows packed).
+struct BackdropDrawing {
+  std::shared_ptr<LayerPlacement> placement;
+  std::shared_ptr<cairo_surface_t> backdrop, drawn;
+};
+
+// The calling thread's kept drawings, the most recent last.
+std::vector<BackdropDrawing>& backdropDrawings() {
+  thread_local std::vector<BackdropDrawing> drawings;
+  return drawings;
+}
+
+// The target's pixels in the box (left, top, width, height) copied into `to` (of that size), or, with
+// `back`, copied from it into the target.
+void copyBox(cairo_surface_t* target, cairo_surface_t* pixels, int x, int y, int width, int height, bool back) {
+  cairo_surface_flush(target);
+  cairo_surface_flush(pixels);
+  unsigned char* t = cairo_image_surface_get_data(target);
+  unsigned char* p = cairo_image_surface_get_data(pixels);
+  const int ts = cairo_image_surface_get_stride(target), ps = cairo_image_surface_get_stride(pixels);
+  for (int row = 0; row < height; ++row) {
+    auto* onTarget = reinterpret_cast<std::uint32_t*>(t + static_cast<std::ptrdiff_t>(y + row) * ts) + x;
+    auto* kept = reinterpret_cast<std::uint32_t*>(p + static_cast<std::ptrdiff_t>(row) * ps);
+    if (back)
+      copyWords(onTarget, kept, static_cast<std::size_t>(width));
+    else
+      copyWords(kept, onTarget, static_cast<std::size_t>(width));
+  }
+  cairo_surface_mark_dirty(back ? target : pixels);
+}
+
+// Whether the target's pixels in the box are those of `pixels`.
+bool boxHolds(cairo_surface_t* target, cairo_surface_t* pixels, int x, int y, int width, int height) {
+  cairo_surface_flush(target);
+  const unsigned char* t = cairo_image_surface_get_data(target);
+  const unsigned char* p = cairo_image_surface_get_data(pixels);
+  const int ts = cairo_image_surface_get_stride(target), ps = cairo_image_surface_get_stride(pixels);
+  for (int row = 0; row < height; ++row)
+    if (std::memcmp(t + static_cast<std::ptrdiff_t>(y + row) * ts + static_cast<std::ptrdiff_t>(x) * 4,
+                    p + static_cast<std::ptrdiff_t>(row) * ps, static_cast<std::size_t>(width) * 4) != 0)
+      return false;
+  return true;
+}
+
+std::shared_ptr<cairo_surface_t> boxSurface(int width, int height) {
+  cairo_surface_t* made = PixelMemoryPool::shared().makeUnsetARGBSurface(width, height);
+  if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(made);
+    return nullptr;
+  }
+  return std::shared_ptr<cairo_surface_t>(made, cairo_surface_destroy);
+}
+
+}  // namespace
+
+bool GraphicsContext::beginKeptDrawingOverBackdrop(const Rect& bounds) {
+  std::optional<LayerKey> key;
+  std::swap(key, layerKey_);
+  keptDrawings_.push_back({});
+  if (!key || !key->equal || !layers_.empty() || gs_.alpha < 1 || gs_.shadowColor ||
+      gs_.compositing != CompositingOperation::sourceOver)
+    return true;
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  if (target != cairo_get_target(cr_) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return true;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return true;
+  const int left = static_cast<int>(std::floor(m.x0 + bounds.minX() * m.xx));
+  const int top = static_cast<int>(std::floor(m.y0 + bounds.minY() * m.yy));
+  const int right = static_cast<int>(std::ceil(m.x0 + bounds.maxX() * m.xx));
+  const int bottom = static_cast<int>(std::ceil(m.y0 + bounds.maxY() * m.yy));
+  // The whole box on the target, inside a clip that cuts none of it: what is drawn there is all of it.
+  if (left < 0 || top < 0 || right > cairo_image_surface_get_width(target) || bottom > cairo_image_surface_get_height(target) ||
+      right <= left || bottom <= top)
+    return true;
+  const int width = right - left, height = bottom - top;
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  const bool held = clipHoldsWhole(cr_, left, top, width, height);
+  cairo_restore(cr_);
+  if (!held) return true;
+  // The backdrop compared and copied is what the drawing would be drawn over.
+  settleUnder({left, top, right, bottom});
+  auto placement = std::make_shared<LayerPlacement>();
+  placement->key = std::move(*key);
+  placement->appearance = appearance_;
+  placement->bounds = bounds;
+  placement->origin[0] = m.x0, placement->origin[1] = m.y0;
+  placement->axes[0] = m.xx, placement->axes[1] = m.yx, placement->axes[2] = m.xy, placement->axes[3] = m.yy;
+  placement->width = width, placement->height = height;
+  std::vector<BackdropDrawing>& drawings = backdropDrawings();
+  for (auto it = drawings.begin(); it != drawings.end(); ++it) {
+    if (!it->placement->matches(*placement) || !boxHolds(target, it->backdrop.get(), left, top, width, height)) continue;
+    BackdropDrawing found = *it;
+    drawings.erase(it);
+    drawings.push_back(found);
+    copyBox(target, found.drawn.get(), left, top, width, height, true);
+    return false;
+  }
+  std::shared_ptr<cairo_surface_t> backdrop = boxSurface(width, height);
+  if (!backdrop) return true;
+  copyBox(target, backdrop.get(), left, top, width, height, false);
+  keptDrawings_.back() = KeptDrawing{std::move(placement), nullptr, left, top, width, height, std::move(backdrop)};
+  return true;
+}
+
+void GraphicsContext::endKeptDrawingOverBackdrop() {
+  if (keptDrawings_.empty()) return;
+  KeptDrawing drawing = std::move(keptDrawings_.back());
+  keptDrawings_.pop_back();
+  if (!drawing.keep || !drawing.backdrop) return;
+  std::shared_ptr<cairo_surface_t> drawn = boxSurface(drawing.width, drawing.height);
+  if (!drawn) return;
+  copyBox(cairo_get_target(cr_), drawn.get(), drawing.x, drawing.y, drawing.width, drawing.height, false);
+  std::vector<BackdropDrawing>& drawings = backdropDrawings();
+  if (drawings.size() >= kKeptBackdropDrawings) drawings.erase(drawings.begin());
+  drawings.push_back({std::move(drawing.keep), std::move(drawing.backdrop), std::move(drawn)});
 }
 
 }  // namespace quillmere::platform::ui

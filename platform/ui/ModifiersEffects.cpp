@@ -21,6 +21,10 @@ namespace {
 // How far a layer reaches beyond its view's bounds, for content that overflows a little (glows, strokes).
 constexpr double kLayerSlack = 24;
 
+// Whether every child of `node` is clipped to its shape (a ClipNode): such content draws nothing beyond
+// its bounds.
+bool childrenAllClip(const Node& node);
+
 struct OpacityParams {
   double opacity{1};
   friend bool operator==(const OpacityParams&, const OpacityParams&) = default;
@@ -47,7 +51,9 @@ class OpacityNode final : public ModifierNode<OpacityNode, OpacityParams> {
     if (o >= 1) return Node::renderContent(ctx, size);
     ctx.saveGState();
     ctx.setAlpha(ctx.alpha() * o);
-    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-kLayerSlack, -kLayerSlack)))
+    // Content clipped to its bounds draws nothing beyond them: its layer needs no slack.
+    const double slack = childrenAllClip(*this) ? 0 : kLayerSlack;
+    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-slack, -slack)))
       Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
     ctx.restoreGState();
@@ -186,6 +192,12 @@ class ClipNode final : public ModifierNode<ClipNode, ClipParams> {
   bool confinesDrawingToBounds() const override { return true; }
 };
 
+bool childrenAllClip(const Node& node) {
+  return !node.children().empty() && std::all_of(node.children().begin(), node.children().end(), [](const auto& c) {
+    return dynamic_cast<const ClipNode*>(c.get()) != nullptr;
+  });
+}
+
 struct CompositingParams {
   friend bool operator==(const CompositingParams&, const CompositingParams&) = default;
 };
@@ -196,10 +208,7 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
  protected:
   void renderContent(GraphicsContext& ctx, Size size) override {
     // Content clipped to its bounds draws nothing beyond them: its layer needs no slack.
-    const bool confined = !children().empty() && std::all_of(children().begin(), children().end(), [](const auto& c) {
-      return dynamic_cast<const ClipNode*>(c.get()) != nullptr;
-    });
-    const double slack = confined ? 0 : kLayerSlack;
+    const double slack = childrenAllClip(*this) ? 0 : kLayerSlack;
     if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-slack, -slack))) Node::renderContent(ctx, size);
     ctx.endTransparencyLayer();
   }
@@ -231,6 +240,7 @@ GraphicsContext::LayerKey contentLayerKey(const View& content, const Environment
 struct ReuseParams {
   bool onClearTarget{false};
   bool valueHoldsPlaces{false};
+  bool overBackdrop{false};
   friend bool operator==(const ReuseParams&, const ReuseParams&) = default;
 };
 class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams> {
@@ -243,6 +253,16 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
     // transform, opacity or clip is part of where the layer falls, which the kept layer is matched by.
     if (!host() || subtreeAnimating() || (subtreeReadsPlace() && !params().valueHoldsPlaces))
       return Node::renderContent(ctx, size);
+    if (params().overBackdrop) {
+      // Found by its value alone, in whichever node draws it: an equal view over the same pixels draws
+      // the same, in a window opened anew too.
+      const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+      const double reach = drawingOverflow();
+      if (ctx.beginKeptDrawingOverBackdrop(Rect{0, 0, size.width, size.height}.insetBy(-reach, -reach))) Node::renderContent(ctx, size);
+      ctx.endKeptDrawingOverBackdrop();
+      ctx.setLayerKey(previous);
+      return;
+    }
     if (!params().onClearTarget) {
       const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
       Node::renderContent(ctx, size);
@@ -395,6 +415,7 @@ View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); 
 View View::reusingDrawingOnClearTarget(bool valueHoldsPlaces) const {
   return modify<DrawingReuseNode>(*this, {true, valueHoldsPlaces});
 }
+View View::reusingDrawingOverSameBackdrop() const { return modify<DrawingReuseNode>(*this, {false, false, true}); }
 View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
 View drawnAsWhileStill(View view, View still) { return modify<StillDrawingNode>(view, {std::move(still)}); }
 

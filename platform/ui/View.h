@@ -213,6 +213,11 @@ class View {
   // `valueHoldsPlaces`, for a view whose value also carries what the geometry readers below it read of
   // their place (a scroll offset they report): those readers do not stop it.
   View reusingDrawingOnClearTarget(bool valueHoldsPlaces = false) const;
+  // The same for an equatable view drawn straight over what lies under it, which draws within its frame
+  // alone (a translucent wash over a card): what it drew there is kept with the pixels it was drawn over,
+  // by its value, environment, size and place on the pixel grid, and copied back wherever an equal view is
+  // drawn over the very same pixels again, in another window too.
+  View reusingDrawingOverSameBackdrop() const;
   // A promise that everything below draws inside the view's frame, shadows included: the view is not
   // drawn at all where its frame falls wholly outside the clip, as the rows of a long scrolled grid do.
   View drawsInsideFrame() const;

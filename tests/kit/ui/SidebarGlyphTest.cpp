@@ -1,12 +1,17 @@
 // Sidebar glyphs: the art table, the styles' colouring rules, stroke widths that follow the size, the
-// optical scale about the centre, the design-space shape's scaling, and the icon view's symbol box.
+// optical scale about the centre, the design-space shape's scaling, the icon view's symbol box, and the
+// glyph's kept layers, which draw what the layers drawn in place do.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "kit/ui/SidebarGlyph.h"
 #include "kit/ui/SidebarGlyphView.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere {
 namespace {
@@ -33,6 +38,10 @@ TEST(SidebarGlyphTest, EveryGlyphHasArtWhosePathsAllParsedInsideTheDesignSpace) 
       EXPECT_GE(b.minY(), 0) << glyph.name();
       EXPECT_LE(b.maxX(), 24) << glyph.name();
       EXPECT_LE(b.maxY(), 24) << glyph.name();
+      // Stroked at the widest line and scaled about the centre, each layer stays inside the glyph's box:
+      // the frame the view clips each layer to cuts none of it.
+      const Rect drawn = layer.path.applying(SidebarGlyphView::designTransform(art.opticalScale)).boundingRect().insetBy(-0.875, -0.875);
+      EXPECT_TRUE(Rect(0, 0, 24, 24).contains(drawn)) << glyph.name();
     }
     EXPECT_EQ(art.opticalScale, glyph == SidebarGlyph::about ? 0.88 : 1.0) << glyph.name();
     // Built once: the same object every time.
@@ -121,6 +130,57 @@ TEST(SidebarGlyphTest, IconViewDrawsASymbolInFiveSixthsOfItsBoxAndAGlyphInAllOfI
   const int icon = inkWidth(View(SidebarIconView(SidebarIcon::symbol("square.fill"), blue, 36)));
   ASSERT_GT(full, 0);
   EXPECT_NEAR(icon, full * 5.0 / 6.0, 2.0);
+}
+
+// Each layer is kept and composed again for an equal glyph: drawn after others or over its own kept
+// layers, a glyph has the pixels of its layers filled and stroked straight onto the canvas.
+TEST(SidebarGlyphTest, KeptLayersDrawAsTheLayersThemselves) {
+  struct Case {
+    const char* what;
+    SidebarGlyph glyph;
+    Color tint;
+    SidebarGlyphStyle style{SidebarGlyphStyle::duotone};
+    double size{18};
+  };
+  const Case cases[] = {
+      {"dock", SidebarGlyph::dock, Color::sRGB(0, 0, 1)},
+      {"dock again", SidebarGlyph::dock, Color::sRGB(0, 0, 1)},
+      {"another tint", SidebarGlyph::dock, Color::sRGB(1, 0, 0)},
+      {"hierarchical", SidebarGlyph::dock, Color::sRGB(0, 0, 1), SidebarGlyphStyle::tintedHierarchical},
+      {"larger", SidebarGlyph::dock, Color::sRGB(0, 0, 1), SidebarGlyphStyle::duotone, 24},
+      {"scaled art", SidebarGlyph::about, Color::sRGB(0, 0.5, 0)},
+      {"dock once more", SidebarGlyph::dock, Color::sRGB(0, 0, 1)},
+  };
+  platform::VirtualMainLoop loop;
+  auto pixels = [&](const View& glyph, const Case& c) {
+    HarnessOptions options(Size{c.size + 20, c.size + 20}, 2, false);
+    options.environment = options.environment.setting(sidebarGlyphStyle, c.style);
+    ViewHarness h(loop, ZStack({ColorView(Color::white()), glyph.offset(10.5, 10)}, Alignment::topLeading()).frame(c.size + 20, c.size + 20),
+                  options);
+    return quillmere::testing::bitmapBytes(h.render());
+  };
+  KeptLayerCache::current().removeAll();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SidebarGlyphArt& art = c.glyph.art();
+    const auto resolved = SidebarGlyphView::resolve(art, c.style, ShapeStyle(c.tint), ShapeStyle(Color::primary()));
+    std::vector<View> layers;
+    for (std::size_t i = 0; i < art.layers.size(); ++i) {
+      const Shape shape = DesignSpaceShape{art.layers[i].path, 24, SidebarGlyphView::designTransform(art.opticalScale)}.shape();
+      const auto& r = resolved[i];
+      const View drawn = r.isFill ? Fill(shape, r.colour) : Stroke(shape, r.colour, SidebarGlyphView::strokeStyle(c.style, c.size));
+      layers.push_back(drawn.opacity(r.opacity));
+    }
+    const auto expected = pixels(ZStack(std::move(layers)).frame(c.size, c.size), c);
+    for (const char* round : {"after the one before", "over its own kept layers"}) {
+      SCOPED_TRACE(round);
+      const auto drawn = pixels(View(SidebarGlyphView(art, c.tint, c.size)), c);
+      ASSERT_EQ(drawn.size(), expected.size());
+      EXPECT_TRUE(std::memcmp(drawn.data(), expected.data(), expected.size()) == 0);
+    }
+  }
+  EXPECT_GT(KeptLayerCache::current().count(), 0u) << "the layers were kept";
+  KeptLayerCache::current().removeAll();
 }
 
 }  // namespace

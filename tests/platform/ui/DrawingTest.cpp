@@ -834,6 +834,54 @@ TEST(GraphicsContextTest, ASecondKeptDrawingTakesTheFirstOnesPixelsWhereNoMemory
   }
 }
 
+// A translucent wash drawn straight over what lies under it.
+struct CountedWash {
+  int* draws{nullptr};
+  View body(BodyContext&) const {
+    int* counter = draws;
+    return Canvas([counter](GraphicsContext& g, Size size) {
+      ++*counter;
+      g.fill(Path::roundedRect(Rect{0, 0, size.width, size.height}, 8), RGBA{0.2, 0.4, 0.9, 0.3});
+    });
+  }
+  friend bool operator==(const CountedWash&, const CountedWash&) = default;
+};
+
+// A drawing kept with the pixels it was drawn over is copied back, byte for byte what drawing it gives, in
+// another window over the very same pixels; over other pixels it is drawn, and that drawing is kept too.
+TEST(GraphicsContextTest, ADrawingKeptOverItsBackdropIsCopiedBackOverTheSamePixelsAlone) {
+  struct Case {
+    const char* name;
+    Color backdrop;
+    double offset;
+    int draws;
+  };
+  const Color grey = Color::gray(0.9), blue = Color::rgb8(200, 230, 255);
+  const Case cases[] = {
+      {"drawn first", grey, 10, 1},
+      {"in another window over the same pixels", grey, 10, 0},
+      {"over other pixels", blue, 10, 1},
+      {"elsewhere on the pixel grid", grey, 10.5, 1},
+      {"over the first pixels once more", grey, 10, 0},
+  };
+  VirtualMainLoop loop;
+  int draws = 0;
+  auto window = [&](const Case& c, bool kept) {
+    View wash = View(CountedWash{&draws});
+    if (kept) wash = wash.reusingDrawingOverSameBackdrop();
+    return ZStack({ColorView(c.backdrop), wash.frame(100, 60).offset(c.offset, 10)}, Alignment::topLeading()).frame(120, 80);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewHarness plain(loop, window(c, false), HarnessOptions(Size{120, 80}, 2));
+    const auto expected = testing::bitmapBytes(plain.render());
+    draws = 0;
+    ViewHarness h(loop, window(c, true), HarnessOptions(Size{120, 80}, 2));
+    EXPECT_EQ(testing::bitmapBytes(h.render()), expected);
+    EXPECT_EQ(draws, c.draws);
+  }
+}
+
 // The stroke of a large curved outline is drawn around the inside it leaves untouched (a panel's border):
 // it must have the bytes of the same stroke handed to cairo whole. Rounded rectangles of both corner
 // styles and a circle, thin and thick, translucent and opaque, at both scales, off the pixel grid, under
