@@ -391,6 +391,11 @@ class GraphicsContext {
     std::shared_ptr<struct _cairo_surface> backdrop;  // what the target held under it (over a backdrop)
   };
   std::vector<KeptDrawing> keptDrawings_;
+  // Opens a kept drawing's entry, taking the key set for the next layer: the place of `bounds` on the
+  // target's device pixels (its width and height, and the box, for the caller to settle) where a
+  // drawing straight onto the window's image under no layer, fade, shadow or turn could be kept; none
+  // where it could not.
+  std::shared_ptr<LayerPlacement> openKeptDrawing(const Rect& bounds);
 };
 
 // Blurs an A8 or ARGB32 cairo image surface in place (three box passes ≈ a Gaussian of `sigma` pixels).

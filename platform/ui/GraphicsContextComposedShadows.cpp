@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -191,24 +192,49 @@ void GraphicsContext::paintComposed(const ComposedShadow& composed) {
   cairo_restore(cr_);
 }
 
-bool GraphicsContext::beginKeptDrawing(const Rect& bounds, std::vector<std::shared_ptr<KeptLayer>>& kept) {
+std::shared_ptr<LayerPlacement> GraphicsContext::openKeptDrawing(const Rect& bounds) {
   std::optional<LayerKey> key;
   std::swap(key, layerKey_);
   keptDrawings_.push_back({});
   if (!key || !key->equal || !layers_.empty() || gs_.alpha < 1 || gs_.shadowColor ||
       gs_.compositing != CompositingOperation::sourceOver)
-    return true;
+    return nullptr;
   cairo_surface_t* target = cairo_get_group_target(cr_);
   if (target != cairo_get_target(cr_) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
-    return true;
+    return nullptr;
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
-  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return true;
-  const int left = std::max(0, static_cast<int>(std::floor(m.x0 + bounds.minX() * m.xx)));
-  const int top = std::max(0, static_cast<int>(std::floor(m.y0 + bounds.minY() * m.yy)));
-  const int right = std::min(cairo_image_surface_get_width(target), static_cast<int>(std::ceil(m.x0 + bounds.maxX() * m.xx)));
-  const int bottom = std::min(cairo_image_surface_get_height(target), static_cast<int>(std::ceil(m.y0 + bounds.maxY() * m.yy)));
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return nullptr;
+  auto placement = std::make_shared<LayerPlacement>();
+  placement->key = std::move(*key);
+  placement->appearance = appearance_;
+  placement->bounds = bounds;
+  placement->origin[0] = m.x0, placement->origin[1] = m.y0;
+  placement->axes[0] = m.xx, placement->axes[1] = m.yx, placement->axes[2] = m.xy, placement->axes[3] = m.yy;
+  return placement;
+}
+
+namespace {
+
+// The device pixels a placement's bounds reach into, not clamped to the target: left, top, right, bottom.
+std::array<int, 4> pixelBoxOf(const LayerPlacement& p) {
+  return {static_cast<int>(std::floor(p.origin[0] + p.bounds.minX() * p.axes[0])),
+          static_cast<int>(std::floor(p.origin[1] + p.bounds.minY() * p.axes[3])),
+          static_cast<int>(std::ceil(p.origin[0] + p.bounds.maxX() * p.axes[0])),
+          static_cast<int>(std::ceil(p.origin[1] + p.bounds.maxY() * p.axes[3]))};
+}
+
+}  // namespace
+
+bool GraphicsContext::beginKeptDrawing(const Rect& bounds, std::vector<std::shared_ptr<KeptLayer>>& kept) {
+  std::shared_ptr<LayerPlacement> placement = openKeptDrawing(bounds);
+  if (!placement) return true;
+  cairo_surface_t* target = cairo_get_target(cr_);
+  const auto box = pixelBoxOf(*placement);
+  const int left = std::max(0, box[0]), top = std::max(0, box[1]);
+  const int right = std::min(cairo_image_surface_get_width(target), box[2]);
+  const int bottom = std::min(cairo_image_surface_get_height(target), box[3]);
   if (right <= left || bottom <= top) return true;
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
@@ -216,12 +242,6 @@ bool GraphicsContext::beginKeptDrawing(const Rect& bounds, std::vector<std::shar
   cairo_restore(cr_);
   // Over pixels that hold something, what is drawn there is not the drawing's alone.
   if (!held || !targetClearUnder(left, top, right - left, bottom - top)) return true;
-  auto placement = std::make_shared<LayerPlacement>();
-  placement->key = std::move(*key);
-  placement->appearance = appearance_;
-  placement->bounds = bounds;
-  placement->origin[0] = m.x0, placement->origin[1] = m.y0;
-  placement->axes[0] = m.xx, placement->axes[1] = m.yx, placement->axes[2] = m.xy, placement->axes[3] = m.yy;
   placement->width = right - left, placement->height = bottom - top;
   for (auto it = kept.begin(); it != kept.end(); ++it) {
     if (!(*it)->pixels() || !(*it)->placement().matches(*placement)) continue;
@@ -345,23 +365,10 @@ std::shared_ptr<cairo_surface_t> boxSurface(int width, int height) {
 }  // namespace
 
 bool GraphicsContext::beginKeptDrawingOverBackdrop(const Rect& bounds) {
-  std::optional<LayerKey> key;
-  std::swap(key, layerKey_);
-  keptDrawings_.push_back({});
-  if (!key || !key->equal || !layers_.empty() || gs_.alpha < 1 || gs_.shadowColor ||
-      gs_.compositing != CompositingOperation::sourceOver)
-    return true;
-  cairo_surface_t* target = cairo_get_group_target(cr_);
-  if (target != cairo_get_target(cr_) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
-    return true;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr_, &m);
-  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return true;
-  const int left = static_cast<int>(std::floor(m.x0 + bounds.minX() * m.xx));
-  const int top = static_cast<int>(std::floor(m.y0 + bounds.minY() * m.yy));
-  const int right = static_cast<int>(std::ceil(m.x0 + bounds.maxX() * m.xx));
-  const int bottom = static_cast<int>(std::ceil(m.y0 + bounds.maxY() * m.yy));
+  std::shared_ptr<LayerPlacement> placement = openKeptDrawing(bounds);
+  if (!placement) return true;
+  cairo_surface_t* target = cairo_get_target(cr_);
+  const auto [left, top, right, bottom] = pixelBoxOf(*placement);
   // The whole box on the target, inside a clip that cuts none of it: what is drawn there is all of it.
   if (left < 0 || top < 0 || right > cairo_image_surface_get_width(target) || bottom > cairo_image_surface_get_height(target) ||
       right <= left || bottom <= top)
@@ -374,12 +381,6 @@ bool GraphicsContext::beginKeptDrawingOverBackdrop(const Rect& bounds) {
   if (!held) return true;
   // The backdrop compared and copied is what the drawing would be drawn over.
   settleUnder({left, top, right, bottom});
-  auto placement = std::make_shared<LayerPlacement>();
-  placement->key = std::move(*key);
-  placement->appearance = appearance_;
-  placement->bounds = bounds;
-  placement->origin[0] = m.x0, placement->origin[1] = m.y0;
-  placement->axes[0] = m.xx, placement->axes[1] = m.yx, placement->axes[2] = m.xy, placement->axes[3] = m.yy;
   placement->width = width, placement->height = height;
   std::vector<BackdropDrawing>& drawings = backdropDrawings();
   for (auto it = drawings.begin(); it != drawings.end(); ++it) {
