@@ -1,4 +1,5 @@
 #include "platform/ui/FadedPixels.h"
+#include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
 
@@ -111,25 +112,22 @@ void maskRow(std::uint32_t*, const std::uint8_t*, int, std::uint32_t) {}
 
 bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 
-// An ARGB32 image's pixels with its device offset in whole pixels; none for another surface.
+// The pixels of cr's group target where it is an ARGB32 image on whole device pixels; none elsewhere.
 struct ImagePixels {
+  cairo_surface_t* surface{nullptr};
   unsigned char* data{nullptr};
   int width{0}, height{0}, stride{0};
   int offset[2]{};
 };
-std::optional<ImagePixels> imagePixels(cairo_surface_t* surface) {
-  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
-    return std::nullopt;
-  double sx = 1, sy = 1, ox = 0, oy = 0;
-  cairo_surface_get_device_scale(surface, &sx, &sy);
-  cairo_surface_get_device_offset(surface, &ox, &oy);
-  if (sx != 1 || sy != 1 || !integral(ox) || !integral(oy)) return std::nullopt;
+std::optional<ImagePixels> targetPixels(cairo_t* cr) {
+  const std::optional<DeviceTarget> target = deviceTarget(cr);
+  if (!target) return std::nullopt;
   ImagePixels p;
-  p.data = cairo_image_surface_get_data(surface);
-  p.width = cairo_image_surface_get_width(surface), p.height = cairo_image_surface_get_height(surface);
-  p.stride = cairo_image_surface_get_stride(surface);
-  p.offset[0] = static_cast<int>(std::round(ox)), p.offset[1] = static_cast<int>(std::round(oy));
+  p.surface = target->surface;
+  p.data = cairo_image_surface_get_data(target->surface);
+  p.width = cairo_image_surface_get_width(target->surface), p.height = cairo_image_surface_get_height(target->surface);
+  p.stride = cairo_image_surface_get_stride(target->surface);
+  p.offset[0] = target->dx, p.offset[1] = target->dy;
   if (!p.data) return std::nullopt;
   return p;
 }
@@ -200,9 +198,9 @@ bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   cairo_user_to_device(cr, &dx, &dy);
   if (!integral(dx) || !integral(dy)) return false;
   const int left = static_cast<int>(std::round(dx)), top = static_cast<int>(std::round(dy));
-  cairo_surface_t* target = cairo_get_group_target(cr);
-  const auto to = imagePixels(target);
-  if (!to || target == mask) return false;
+  const auto to = targetPixels(cr);
+  if (!to || to->surface == mask) return false;
+  cairo_surface_t* target = to->surface;
   std::vector<std::array<int, 4>> boxes;
   if (!clipBoxes(cr, boxes)) return false;
   const std::uint32_t colour = solidPixel(source);
@@ -257,9 +255,9 @@ std::uint8_t fadedStrength(double alpha) {
 
 bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha) {
   if (!wideSteps() || !(alpha > 0 && alpha < 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
-  cairo_surface_t* target = cairo_get_group_target(cr);
-  const auto to = imagePixels(target);
+  const auto to = targetPixels(cr);
   if (!to) return false;
+  cairo_surface_t* target = to->surface;
   double sx = 1, sy = 1;
   cairo_surface_get_device_scale(source, &sx, &sy);
   if (source == target || sx != 1 || sy != 1 || cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||

@@ -459,14 +459,6 @@ bool targetTransparentIn(cairo_t* cr, const std::array<int, 4>& box) {
   return true;
 }
 
-namespace {
-
-// cr's group target where it is an ARGB32 image at whole-pixel offsets and scale 1: the surface and the
-// offset of its pixels from the device's.
-struct DeviceTarget {
-  cairo_surface_t* surface{nullptr};
-  int dx{0}, dy{0};
-};
 std::optional<DeviceTarget> deviceTarget(cairo_t* cr) {
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
@@ -477,8 +469,6 @@ std::optional<DeviceTarget> deviceTarget(cairo_t* cr) {
   if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return std::nullopt;
   return DeviceTarget{target, static_cast<int>(ox), static_cast<int>(oy)};
 }
-
-}  // namespace
 
 std::optional<Repeats> shadowRepeats(cairo_t* cr, const std::array<int, 4>& repeats, const std::array<int, 4>& extent,
                                      cairo_surface_t* mask, int maskX, int maskY, int maskWidth, int maskHeight) {

@@ -96,6 +96,13 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
                                 const Rect& reach, GradientImagePlace* placed = nullptr);
 // Made with the clipping (GraphicsContextClipping.cpp).
 bool clipCutsWholePixels(cairo_t* cr);
+// cr's group target where it is an ARGB32 image at whole-pixel offsets and scale 1: the surface and the
+// offset of its pixels from the device's (GraphicsContextShadows.cpp).
+struct DeviceTarget {
+  cairo_surface_t* surface{nullptr};
+  int dx{0}, dy{0};
+};
+std::optional<DeviceTarget> deviceTarget(cairo_t* cr);
 // A pattern that shows `surface`'s pixel (x + shift) at device pixel (x, y) when set under the identity
 // transform (GraphicsContextLayerEnd.cpp); null for a surface with a device scale. Through a transform
 // that only carries a group back to the device (a magnification mid-animation) the group's own pattern
