@@ -2,6 +2,7 @@
 // kept drawings, a still view drawn in another's stead, and drawing only inside the frame.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
@@ -237,10 +238,12 @@ GraphicsContext::LayerKey contentLayerKey(const View& content, const Environment
                                    }};
 }
 
+// Where a reused drawing is kept: its first layer in the shared cache, or what it drew straight onto a
+// clear target (with its node), or over a backdrop (with the pixels it was drawn over).
+enum class KeptDrawingKind : std::uint8_t { firstLayer, onClearTarget, overSameBackdrop };
 struct ReuseParams {
-  bool onClearTarget{false};
+  KeptDrawingKind kind{KeptDrawingKind::firstLayer};
   bool valueHoldsPlaces{false};
-  bool overBackdrop{false};
   friend bool operator==(const ReuseParams&, const ReuseParams&) = default;
 };
 class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams> {
@@ -253,28 +256,33 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
     // transform, opacity or clip is part of where the layer falls, which the kept layer is matched by.
     if (!host() || subtreeAnimating() || (subtreeReadsPlace() && !params().valueHoldsPlaces))
       return Node::renderContent(ctx, size);
-    if (params().overBackdrop) {
-      // Found by its value alone, in whichever node draws it: an equal view over the same pixels draws
-      // the same, in a window opened anew too.
-      const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
-      const double reach = drawingOverflow();
-      if (ctx.beginKeptDrawingOverBackdrop(Rect{0, 0, size.width, size.height}.insetBy(-reach, -reach))) Node::renderContent(ctx, size);
-      ctx.endKeptDrawingOverBackdrop();
-      ctx.setLayerKey(previous);
-      return;
+    switch (params().kind) {
+      case KeptDrawingKind::firstLayer: {
+        const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+        Node::renderContent(ctx, size);
+        ctx.setLayerKey(previous);
+        return;
+      }
+      case KeptDrawingKind::overSameBackdrop: {
+        // Found by its value alone, in whichever node draws it: an equal view over the same pixels draws
+        // the same, in a window opened anew too.
+        const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+        const double reach = drawingOverflow();
+        if (ctx.beginKeptDrawingOverBackdrop(Rect{0, 0, size.width, size.height}.insetBy(-reach, -reach))) Node::renderContent(ctx, size);
+        ctx.endKeptDrawingOverBackdrop();
+        ctx.setLayerKey(previous);
+        return;
+      }
+      case KeptDrawingKind::onClearTarget: {
+        // Kept by this node: found again while nothing below has changed of itself (its state, a press)
+        // since it was drawn.
+        const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size, marksBelow()));
+        if (ctx.beginKeptDrawing(ctx.clipBoundingBox(), kept_)) Node::renderContent(ctx, size);
+        ctx.endKeptDrawing();
+        ctx.setLayerKey(previous);
+        return;
+      }
     }
-    if (!params().onClearTarget) {
-      const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
-      Node::renderContent(ctx, size);
-      ctx.setLayerKey(previous);
-      return;
-    }
-    // Kept by this node: found again while nothing below has changed of itself (its state, a press)
-    // since it was drawn.
-    const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size, marksBelow()));
-    if (ctx.beginKeptDrawing(ctx.clipBoundingBox(), kept_)) Node::renderContent(ctx, size);
-    ctx.endKeptDrawing();
-    ctx.setLayerKey(previous);
   }
 
  private:
@@ -413,9 +421,11 @@ View View::glassEffect(GlassStyle glass, Shape shape) const { return modify<Glas
 View View::compositingGroup() const { return modify<CompositingNode>(*this, {}); }
 View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); }
 View View::reusingDrawingOnClearTarget(bool valueHoldsPlaces) const {
-  return modify<DrawingReuseNode>(*this, {true, valueHoldsPlaces});
+  return modify<DrawingReuseNode>(*this, {KeptDrawingKind::onClearTarget, valueHoldsPlaces});
 }
-View View::reusingDrawingOverSameBackdrop() const { return modify<DrawingReuseNode>(*this, {false, false, true}); }
+View View::reusingDrawingOverSameBackdrop() const {
+  return modify<DrawingReuseNode>(*this, {KeptDrawingKind::overSameBackdrop, false});
+}
 View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
 View drawnAsWhileStill(View view, View still) { return modify<StillDrawingNode>(view, {std::move(still)}); }
 
