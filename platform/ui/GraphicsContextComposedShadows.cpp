@@ -59,6 +59,25 @@ void copyWords(std::uint32_t* to, const std::uint32_t* from, std::size_t count) 
   for (; done < count; ++done) to[done] = from[done];
 }
 
+// The target's pixels in the box (left, top, width, height) copied into `pixels` (of that size), or, with
+// `back`, copied from it into the target.
+void copyBox(cairo_surface_t* target, cairo_surface_t* pixels, int x, int y, int width, int height, bool back) {
+  cairo_surface_flush(target);
+  cairo_surface_flush(pixels);
+  unsigned char* t = cairo_image_surface_get_data(target);
+  unsigned char* p = cairo_image_surface_get_data(pixels);
+  const int ts = cairo_image_surface_get_stride(target), ps = cairo_image_surface_get_stride(pixels);
+  for (int row = 0; row < height; ++row) {
+    auto* onTarget = reinterpret_cast<std::uint32_t*>(t + static_cast<std::ptrdiff_t>(y + row) * ts) + x;
+    auto* kept = reinterpret_cast<std::uint32_t*>(p + static_cast<std::ptrdiff_t>(row) * ps);
+    if (back)
+      copyWords(onTarget, kept, static_cast<std::size_t>(width));
+    else
+      copyWords(kept, onTarget, static_cast<std::size_t>(width));
+  }
+  cairo_surface_mark_dirty(back ? target : pixels);
+}
+
 }  // namespace
 
 bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key) {
@@ -292,17 +311,7 @@ void GraphicsContext::endKeptDrawing() {
   }
   // What the drawing left on the target that held nothing is its pixels alone.
   settle();
-  cairo_surface_t* target = cairo_get_target(cr_);
-  cairo_surface_flush(target);
-  cairo_surface_flush(pixels);
-  const unsigned char* from = cairo_image_surface_get_data(target);
-  unsigned char* to = cairo_image_surface_get_data(pixels);
-  const int fromStride = cairo_image_surface_get_stride(target), toStride = cairo_image_surface_get_stride(pixels);
-  for (int row = 0; row < drawing.height; ++row)
-    copyWords(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * toStride),
-              reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(drawing.y + row) * fromStride) + drawing.x,
-              static_cast<std::size_t>(drawing.width));
-  cairo_surface_mark_dirty(pixels);
+  copyBox(cairo_get_target(cr_), pixels, drawing.x, drawing.y, drawing.width, drawing.height, false);
   kept.push_back(std::make_shared<KeptLayer>(*drawing.keep, pixels));
   cairo_surface_destroy(pixels);
 }
@@ -319,25 +328,6 @@ struct BackdropDrawing {
 std::vector<BackdropDrawing>& backdropDrawings() {
   thread_local std::vector<BackdropDrawing> drawings;
   return drawings;
-}
-
-// The target's pixels in the box (left, top, width, height) copied into `to` (of that size), or, with
-// `back`, copied from it into the target.
-void copyBox(cairo_surface_t* target, cairo_surface_t* pixels, int x, int y, int width, int height, bool back) {
-  cairo_surface_flush(target);
-  cairo_surface_flush(pixels);
-  unsigned char* t = cairo_image_surface_get_data(target);
-  unsigned char* p = cairo_image_surface_get_data(pixels);
-  const int ts = cairo_image_surface_get_stride(target), ps = cairo_image_surface_get_stride(pixels);
-  for (int row = 0; row < height; ++row) {
-    auto* onTarget = reinterpret_cast<std::uint32_t*>(t + static_cast<std::ptrdiff_t>(y + row) * ts) + x;
-    auto* kept = reinterpret_cast<std::uint32_t*>(p + static_cast<std::ptrdiff_t>(row) * ps);
-    if (back)
-      copyWords(onTarget, kept, static_cast<std::size_t>(width));
-    else
-      copyWords(kept, onTarget, static_cast<std::size_t>(width));
-  }
-  cairo_surface_mark_dirty(back ? target : pixels);
 }
 
 // Whether the target's pixels in the box are those of `pixels`.
