@@ -9,7 +9,10 @@
 #include <cairo.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -204,22 +207,31 @@ TEST(PixelMemoryPool, AReservedHeapServesAFirstDrawingWithPagesAlreadyIn) {
   GTEST_SKIP() << "the reserve is the GNU allocator's";
 #endif
   if (kSanitizerAllocator) GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
-  PixelMemoryPool::tuneAllocator();
-  // 6 MB in the small blocks of a node tree, each written as it is made: 1,536 pages faulted in one by
-  // one on a heap that grows as it goes. Kept, they leave 2 MB of the reserve, which a second asking
-  // makes whole again for the next 6 MB.
-  std::vector<std::unique_ptr<unsigned char[]>> blocks;
-  blocks.reserve(6144);
-  for (const char* drawing : {"first drawing", "drawing after the reserve is made whole again"}) {
-    SCOPED_TRACE(drawing);
-    ASSERT_TRUE(PixelMemoryPool::reserveHeap(8u << 20));
-    const long before = pageFaults();
-    for (int i = 0; i < 3072; ++i) {
-      blocks.emplace_back(new unsigned char[2048]);
-      std::memset(blocks.back().get(), 1, 2048);
-    }
-    EXPECT_LT(pageFaults() - before, 100);
-  }
+  // The reserve is made on a program's fresh heap: the blocks that other tests left free, some never
+  // written, would serve the small blocks first. The child runs the binary afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        PixelMemoryPool::tuneAllocator();
+        // 6 MB in the small blocks of a node tree, each written as it is made: 1,536 pages faulted in one
+        // by one on a heap that grows as it goes. Kept, they leave 2 MB of the reserve, which a second
+        // asking makes whole again for the next 6 MB.
+        std::vector<std::unique_ptr<unsigned char[]>> blocks;
+        blocks.reserve(6144);
+        long worst = 0;
+        for (int drawing = 0; drawing < 2; ++drawing) {
+          if (!PixelMemoryPool::reserveHeap(8u << 20)) std::_Exit(2);
+          const long before = pageFaults();
+          for (int i = 0; i < 3072; ++i) {
+            blocks.emplace_back(new unsigned char[2048]);
+            std::memset(blocks.back().get(), 1, 2048);
+          }
+          worst = std::max(worst, pageFaults() - before);
+        }
+        std::fprintf(stderr, "at most %ld page faults in a drawing\n", worst);
+        std::_Exit(worst < 100 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "page faults");
 }
 
 TEST(PixelMemoryPool, AFreshBufferKeptAtTheStartServesTheFirstPanelClear) {
