@@ -63,6 +63,42 @@ __attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::ui
   std::memcpy(d + i, dp, bytes);
 }
 
+// overHalf's bytes where the strength is 255, which leaves the source as it is.
+__attribute__((target("avx2"))) inline __m256i overFullHalf(__m256i s, __m256i d) {
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+  return _mm256_adds_epu8(s, mul255x16(d, _mm256_xor_si256(a, _mm256_set1_epi16(0xff))));
+}
+
+// Eight source pixels over eight destination ones at full strength.
+__attribute__((target("avx2"))) inline __m256i overEight(__m256i sp, __m256i dp) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(overFullHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero)),
+                             overFullHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero)));
+}
+
+// One row of source OVER destination at full strength: eight transparent pixels leave theirs as they
+// are, eight opaque ones replace them. The last few go through masked loads and stores.
+__attribute__((target("avx2"))) void overRowFullWide(std::uint32_t* d, const std::uint32_t* s, int n) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    if (_mm256_testz_si256(sp, sp)) continue;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, alpha), alpha)) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sp);
+      continue;
+    }
+    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), overEight(sp, dp));
+  }
+  if (i == n) return;
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i sp = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), lanes);
+  if (_mm256_testz_si256(sp, sp)) return;
+  const __m256i dp = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), lanes);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes, overEight(sp, dp));
+}
+
 // One row of (colour IN coverage) OVER destination, the colour premultiplied, each pixel its own coverage.
 __attribute__((target("avx2"))) void maskRowWide(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
   const __m256i zero = _mm256_setzero_si256();
@@ -102,11 +138,13 @@ bool wideSteps() {
   return wide;
 }
 void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) { overRowWide(d, s, n, m); }
+void overRowFull(std::uint32_t* d, const std::uint32_t* s, int n) { overRowFullWide(d, s, n); }
 void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { maskRowWide(d, cover, n, colour); }
 #else
 // Without the wide steps cairo composes, as fast as narrower steps here would.
 bool wideSteps() { return false; }
 void overRow(std::uint32_t*, const std::uint32_t*, int, std::uint32_t) {}
+void overRowFull(std::uint32_t*, const std::uint32_t*, int) {}
 void maskRow(std::uint32_t*, const std::uint8_t*, int, std::uint32_t) {}
 #endif
 
@@ -219,6 +257,131 @@ bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
       maskRow(d, mdata + static_cast<std::ptrdiff_t>(yy - top) * mstride + (x0 - left), x1 - x0, colour);
     }
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  }
+  return true;
+}
+
+PictureRows PictureRows::of(cairo_surface_t* picture) {
+  PictureRows runs;
+  if (cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32)
+    return runs;
+  cairo_surface_flush(picture);
+  const unsigned char* data = cairo_image_surface_get_data(picture);
+  if (!data) return runs;
+  const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  runs.rows.resize(static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    int begin = 0, end = w;
+    while (begin < end && row[begin] == 0) ++begin;
+    while (end > begin && row[end - 1] == 0) --end;
+    // The longest run of opaque pixels: the length of the run each pixel ends, and the longest's end.
+    int run = 0, longest = 0, longestEnd = begin;
+    for (int x = begin; x < end; ++x) {
+      run = row[x] >= 0xff000000u ? run + 1 : 0;
+      if (run > longest) longest = run, longestEnd = x + 1;
+    }
+    runs.rows[static_cast<std::size_t>(y)] = {begin, longestEnd - longest, longestEnd, end};
+  }
+  return runs;
+}
+
+bool composePictureOnPixels(cairo_t* cr, cairo_surface_t* picture, PictureRows& rows) {
+  if (!wideSteps() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  if (cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32)
+    return false;
+  double psx = 1, psy = 1, pox = 0, poy = 0;
+  cairo_surface_get_device_scale(picture, &psx, &psy);
+  cairo_surface_get_device_offset(picture, &pox, &poy);
+  if (psx != 1 || psy != 1 || pox != 0 || poy != 0) return false;
+  const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
+  if (rows.rows.size() != static_cast<std::size_t>(ph)) return false;
+  // The picture's pixels one to one on the device's: only then is the paint a plain copy of each.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+  double dx = 0, dy = 0;
+  cairo_user_to_device(cr, &dx, &dy);
+  if (!integral(dx) || !integral(dy)) return false;
+  const int left = static_cast<int>(std::round(dx)), top = static_cast<int>(std::round(dy));
+  const auto to = targetPixels(cr);
+  if (!to || to->surface == picture) return false;
+  cairo_surface_t* target = to->surface;
+  std::vector<std::array<int, 4>> boxes;
+  if (!clipBoxes(cr, boxes)) return false;
+  cairo_surface_flush(picture);
+  cairo_surface_flush(target);
+  const int pstride = cairo_image_surface_get_stride(picture);
+  const unsigned char* pdata = cairo_image_surface_get_data(picture);
+  if (!pdata) return false;
+  const auto targetRow = [&](int y) {
+    return reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y + to->offset[1]) * to->stride) + (left + to->offset[0]);
+  };
+  // Whether the whole picture is drawn, in one box: only then may its last composition be copied or kept.
+  const bool whole = boxes.size() == 1 && boxes[0][0] <= left && boxes[0][1] <= top && boxes[0][2] >= left + pw &&
+                     boxes[0][3] >= top + ph && left >= -to->offset[0] && top >= -to->offset[1] &&
+                     left + pw <= to->width - to->offset[0] && top + ph <= to->height - to->offset[1];
+  // Each row's span in or out of `kept`, row after row; or whether it holds them all.
+  const auto spans = [&](std::uint32_t* kept, int how) {
+    std::size_t at = 0;
+    for (int y = 0; y < ph; ++y) {
+      const auto& r = rows.rows[static_cast<std::size_t>(y)];
+      const std::size_t n = static_cast<std::size_t>(r[3] - r[0]);
+      std::uint32_t* d = targetRow(top + y) + r[0];
+      if (how == 0)
+        std::memcpy(kept + at, d, n * sizeof(std::uint32_t));
+      else if (how == 1)
+        std::memcpy(d, kept + at, n * sizeof(std::uint32_t));
+      else if (std::memcmp(d, kept + at, n * sizeof(std::uint32_t)) != 0)
+        return false;
+      at += n;
+    }
+    return true;
+  };
+  constexpr int kKeep = 0, kCopy = 1, kCompare = 2;
+  if (whole && rows.kept && spans(rows.under.get(), kCompare)) {
+    spans(rows.composed.get(), kCopy);
+    cairo_surface_mark_dirty_rectangle(target, left, top, pw, ph);
+    return true;
+  }
+  if (whole) {
+    // Written whole before they are read: no need to clear them first.
+    if (!rows.under) {
+      std::size_t count = 0;
+      for (const auto& r : rows.rows) count += static_cast<std::size_t>(r[3] - r[0]);
+      rows.under.reset(new std::uint32_t[count]);
+      rows.composed.reset(new std::uint32_t[count]);
+    }
+    spans(rows.under.get(), kKeep);
+  }
+  for (const auto& b : boxes) {
+    const int x0 = std::max({b[0], left, -to->offset[0]}), y0 = std::max({b[1], top, -to->offset[1]});
+    const int x1 = std::min({b[2], left + pw, to->width - to->offset[0]}), y1 = std::min({b[3], top + ph, to->height - to->offset[1]});
+    if (x1 <= x0 || y1 <= y0) continue;
+    // In the picture's columns.
+    const int from = x0 - left, to_ = x1 - left;
+    for (int y = y0; y < y1; ++y) {
+      std::uint32_t* d = targetRow(y);
+      const auto* s = reinterpret_cast<const std::uint32_t*>(pdata + static_cast<std::ptrdiff_t>(y - top) * pstride);
+      const auto& r = rows.rows[static_cast<std::size_t>(y - top)];
+      const auto span = [&](int a, int e, bool opaque) {
+        a = std::max(a, from), e = std::min(e, to_);
+        if (e <= a) return;
+        if (opaque)
+          std::memcpy(d + a, s + a, static_cast<std::size_t>(e - a) * sizeof(std::uint32_t));
+        else
+          overRowFull(d + a, s + a, e - a);
+      };
+      span(r[0], r[1], false);
+      span(r[1], r[2], true);
+      span(r[2], r[3], false);
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  }
+  if (whole) {
+    spans(rows.composed.get(), kKeep);
+    rows.kept = true;
   }
   return true;
 }

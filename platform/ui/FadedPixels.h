@@ -1,10 +1,13 @@
 // Compositing straight onto a context's target pixels, the bytes cairo's compositor gives on whole pixels
 // in steps of eight pixels: a premultiplied ARGB32 picture composed with one alpha (a fade's frames compose
-// many, each of a window's block or more), and a solid colour through an A8 mask (a shadow).
+// many, each of a window's block or more), a kept picture whose rows' runs are known (an icon drawn in
+// many cells), and a solid colour through an A8 mask (a shadow).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -17,6 +20,26 @@ namespace quillmere::platform::ui {
 // give, byte for byte. False, and nothing drawn, unless the target and `source` are ARGB32 images on whole
 // pixels, the operation is over and the clip is whole-pixel rectangles.
 bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha);
+
+// Where each row of a premultiplied ARGB32 picture holds pixels, per row {begin, opaque begin, opaque end,
+// end}: every pixel not transparent lies in [begin, end), and [opaque begin, opaque end) is its longest
+// run of opaque ones. Composed over a target, the opaque run replaces what lies under it and the pixels
+// outside [begin, end) leave it as it is: only the rest needs composing.
+struct PictureRows {
+  std::vector<std::array<int, 4>> rows;
+  // The last composition of the whole picture: the target's pixels in the rows' spans before and after,
+  // row after row. Composed again over the same pixels (a grid of cells on one backdrop) the picture
+  // gives the same ones, copied.
+  std::unique_ptr<std::uint32_t[]> under, composed;
+  bool kept{false};
+  static PictureRows of(cairo_surface_t* picture);
+};
+
+// cairo_paint(cr) with `picture` (whose rows are `rows`) set as the source at the user-space origin, the
+// same bytes, its opaque runs copied and its clear ends left out. False, and nothing drawn, unless the
+// transform is a translation that puts the picture on whole pixels, the target and the picture are ARGB32
+// images, the operation is over and the clip is whole-pixel rectangles.
+bool composePictureOnPixels(cairo_t* cr, cairo_surface_t* picture, PictureRows& rows);
 
 // cairo_mask_surface(cr, mask, x, y) with a solid source: the source masked by the A8 `mask` over the
 // target, the same bytes. False, and nothing drawn, unless the transform is a translation that puts the

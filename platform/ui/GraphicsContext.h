@@ -33,6 +33,7 @@ typedef struct _cairo_region cairo_region_t;
 namespace quillmere::platform::ui {
 
 class Bitmap;
+struct PictureRows;
 class KeptLayer;
 struct LayerPlacement;
 struct ComposedShadowKey;
@@ -171,6 +172,10 @@ class GraphicsContext {
   void drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter, double endRadius,
                           unsigned options = 0);
   void drawImage(const Bitmap& image, const Rect& into, double opacity = 1);
+  // The same at full opacity for a kept image whose rows' runs are known (PictureRows::of its surface):
+  // where it falls one to one on whole device pixels its opaque runs are copied and its clear ends left
+  // out, and drawn again over the pixels it was last drawn over it copies what it gave, the same bytes.
+  void drawImage(const Bitmap& image, const Rect& into, PictureRows& rows);
   // A template image: its alpha as a mask, painted in `color`.
   void drawTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color);
 
@@ -300,7 +305,7 @@ class GraphicsContext {
   template <class Bounds, class Draw>
   void drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept = nullptr, const GroupPixels* group = nullptr,
                        const Rect* reach = nullptr);
-  void paintImage(const Bitmap& image, const Rect& into, double opacity);
+  void paintImage(const Bitmap& image, const Rect& into, double opacity, PictureRows* rows = nullptr);
   void paintTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color);
   void applyLine() const;
   void setPath(const Path& p) const;

@@ -1,6 +1,7 @@
 // GraphicsContext's drawing: filled and stroked paths in colours and shape styles, gradients, and images
 // (plain and template), each through the shared drawing with alpha and shadow.
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/FadedPixels.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
@@ -601,13 +602,22 @@ void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, double op
   drawWithin(into, [&] { paintImage(image, into, opacity); });
 }
 
-void GraphicsContext::paintImage(const Bitmap& image, const Rect& into, double opacity) {
+void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, PictureRows& rows) {
+  if (image.isEmpty() || into.isEmpty()) return;
+  drawWithin(into, [&] { paintImage(image, into, 1, &rows); });
+}
+
+void GraphicsContext::paintImage(const Bitmap& image, const Rect& into, double opacity, PictureRows* rows) {
   drawWithEffects([&] { return into; }, [&] {
     cairo_save(cr_);
     cairo_rectangle(cr_, into.minX(), into.minY(), into.width(), into.height());
     cairo_clip(cr_);
     cairo_translate(cr_, into.minX(), into.minY());
     cairo_scale(cr_, into.width() / image.pixelWidth(), into.height() / image.pixelHeight());
+    if (rows && composePictureOnPixels(cr_, image.surface(), *rows)) {
+      cairo_restore(cr_);
+      return;
+    }
     cairo_set_source_surface(cr_, image.surface(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
     cairo_paint_with_alpha(cr_, opacity);

@@ -20,6 +20,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/services/ProcessLauncher.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/FadedPixels.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/ViewHost.h"
@@ -79,6 +80,9 @@ struct KeptIcon {
   // Only the pixels the drawing reached: the margin's outer part, which the shadow does not reach, is
   // left off, so that every drawing composes fewer pixels (they would leave what is under them as it is).
   Bitmap pixels;
+  // Its rows' runs: most of an icon is its opaque tile or clear margin, copied or left out as it is drawn;
+  // and its last composition, copied where it is drawn again on the same backdrop.
+  PictureRows rows;
   double margin{0};
   // Where `pixels` lie in the drawing with its margin, in device pixels.
   int left{0}, top{0};
@@ -99,6 +103,8 @@ KeptIcons& keptIcons() {
 }
 
 std::size_t bytesOf(const Bitmap& b) { return static_cast<std::size_t>(b.pixelWidth()) * b.pixelHeight() * 4; }
+// An icon's pixels with room for its last composition (the backdrop under it and what it gave).
+std::size_t keptBytes(const KeptIcon& icon) { return 3 * bytesOf(icon.pixels); }
 
 // The box of the pixels that are not fully transparent, copied out (the bitmap itself when that is all
 // of it); `left` and `top` say where the box starts. An empty drawing keeps one transparent pixel.
@@ -119,7 +125,7 @@ Bitmap croppedToDrawnPixels(const Bitmap& drawn, int& left, int& top) {
   return box;
 }
 
-const KeptIcon* keptIcon(const std::string& name, double side, double scale) {
+KeptIcon* keptIcon(const std::string& name, double side, double scale) {
   KeptIcons& cache = keptIcons();
   for (auto& icon : cache.icons)
     if (icon.side == side && icon.scale == scale && icon.name == name) {
@@ -141,11 +147,12 @@ const KeptIcon* keptIcon(const std::string& name, double side, double scale) {
     drawApplicationIconShapes(drawing, name, Rect{icon.margin, icon.margin, side, side});
   }
   icon.pixels = croppedToDrawnPixels(drawn, icon.left, icon.top);
-  const std::size_t bytes = bytesOf(icon.pixels);
+  icon.rows = PictureRows::of(icon.pixels.surface());
+  const std::size_t bytes = keptBytes(icon);
   while (!cache.icons.empty() && cache.bytes + bytes > kIconCacheBytes) {
     auto oldest = std::min_element(cache.icons.begin(), cache.icons.end(),
                                    [](const KeptIcon& a, const KeptIcon& b) { return a.lastUse < b.lastUse; });
-    cache.bytes -= bytesOf(oldest->pixels);
+    cache.bytes -= keptBytes(*oldest);
     cache.icons.erase(oldest);
   }
   icon.lastUse = ++cache.clock;
@@ -197,7 +204,7 @@ void drawApplicationIcon(GraphicsContext& ctx, const std::string& name, const Re
   const double scale = m.a * ctx.displayScale();
   if (side <= 0 || m.b != 0 || m.c != 0 || m.a != m.d || scale <= 0 || side * scale > kIconLargestPixels)
     return drawApplicationIconShapes(ctx, name, rect);
-  const KeptIcon* icon = keptIcon(name, side, scale);
+  KeptIcon* icon = keptIcon(name, side, scale);
   const Bitmap& pixels = icon->pixels;
   const Rect square{rect.midX() - side / 2, rect.midY() - side / 2, side, side};
   // On whole device pixels, so the pixels are copied rather than resampled; an icon that sits between
@@ -207,7 +214,8 @@ void drawApplicationIcon(GraphicsContext& ctx, const std::string& name, const Re
     return (std::round((user * m.a + offset) * device) / device - offset) / m.a;
   };
   const double x = snapped(square.minX() - icon->margin, m.tx), y = snapped(square.minY() - icon->margin, m.ty);
-  ctx.drawImage(pixels, Rect{x + icon->left / scale, y + icon->top / scale, pixels.pixelWidth() / scale, pixels.pixelHeight() / scale});
+  ctx.drawImage(pixels, Rect{x + icon->left / scale, y + icon->top / scale, pixels.pixelWidth() / scale, pixels.pixelHeight() / scale},
+                icon->rows);
 }
 
 Bitmap loadAsset(const std::string& name) {

@@ -1,5 +1,5 @@
-// A picture composed with one alpha, and a solid colour through a mask, straight onto a target's pixels
-// give the bytes cairo's paint and mask give, for rows of any length, any place on the target and a clip
+// A picture composed with one alpha, a kept picture composed by its rows' runs, and a solid colour through
+// a mask, straight onto a target's pixels give the bytes cairo's paint and mask give, for rows of any length, any place on the target and a clip
 // of whole pixels; under a clip that cuts pixels they are left to cairo.
 #include <gtest/gtest.h>
 
@@ -87,6 +87,60 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
   }
 }
 
+// A drawn mark like a kept icon's: clear corners and margins, a translucent ring, smoothed edges and an
+// opaque middle.
+SurfacePtr mark(int side) {
+  SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side), &cairo_surface_destroy);
+  cairo_t* cr = cairo_create(s.get());
+  cairo_arc(cr, side / 2.0, side / 2.0, side * 0.45, 0, 6.283185307179586);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+  cairo_fill(cr);
+  cairo_arc(cr, side / 2.0 + 0.3, side / 2.0, side * 0.33, 0, 6.283185307179586);
+  cairo_set_source_rgb(cr, 0.2, 0.5, 0.8);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s.get());
+  return s;
+}
+
+TEST(FadedPixelsTest, APictureComposedByItsRowsIsTheBytesCairoPaints) {
+  if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
+  struct Case {
+    const char* name;
+    bool drawn;      // a drawn mark (side w), else pixels of every kind
+    int w, h;        // the picture
+    int x, y;        // its place on the target, through the transform
+    double clip[4];  // x, y, width, height on the target
+  };
+  const Case cases[] = {
+      {"a drawn mark", true, 23, 23, 4, 3, {0, 0, 40, 30}},
+      {"a drawn mark cut by the clip", true, 27, 27, 6, 1, {10, 5, 40, 12}},
+      {"pixels of every kind", false, 29, 9, 5, 6, {0, 0, 40, 30}},
+      {"beyond the target", false, 30, 25, 20, 15, {0, 0, 40, 30}},
+      {"placed before the origin", true, 24, 24, -5, -3, {0, 0, 40, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SurfacePtr source = c.drawn ? mark(c.w) : picture(c.w, c.h, 7);
+    PictureRows rows = PictureRows::of(source.get());
+    const SurfacePtr painted = picture(40, 30, 11), composed = picture(40, 30, 11);
+    for (cairo_surface_t* s : {painted.get(), composed.get()}) {
+      cairo_t* cr = cairo_create(s);
+      cairo_rectangle(cr, c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+      cairo_clip(cr);
+      cairo_translate(cr, c.x, c.y);
+      if (s == painted.get()) {
+        cairo_set_source_surface(cr, source.get(), 0, 0);
+        cairo_paint(cr);
+      } else {
+        EXPECT_TRUE(composePictureOnPixels(cr, source.get(), rows));
+      }
+      cairo_destroy(cr);
+    }
+    EXPECT_EQ(bytesOf(painted.get()), bytesOf(composed.get()));
+  }
+}
+
 // A mask of every coverage: empty runs, full ones and partial ones; `flat`, one coverage across each row.
 SurfacePtr coverage(int w, int h, std::uint32_t seed, bool flat = false) {
   SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h), &cairo_surface_destroy);
@@ -139,6 +193,56 @@ TEST(FadedPixelsTest, AColourMaskedOnWholePixelsIsTheBytesCairoMasks) {
   }
 }
 
+TEST(FadedPixelsTest, APictureDrawnAgainGivesTheBytesCairoPaintsOverEachBackdrop) {
+  if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
+  const SurfacePtr source = mark(13);
+  PictureRows rows = PictureRows::of(source.get());
+  // A flat backdrop on the left, pixels of every kind on the right; the picture's places on each, the
+  // second over the same pixels as the first, the last cut by the clip.
+  auto target = [] {
+    SurfacePtr s = picture(70, 30, 21);
+    cairo_t* cr = cairo_create(s.get());
+    cairo_rectangle(cr, 0, 0, 40, 30);
+    cairo_set_source_rgba(cr, 0.4, 0.45, 0.5, 0.75);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return s;
+  };
+  const int places[][2] = {{1, 2}, {20, 9}, {45, 4}, {3, 15}, {50, 20}};
+  const SurfacePtr painted = target(), composed = target();
+  for (const auto& place : places) {
+    for (cairo_surface_t* s : {painted.get(), composed.get()}) {
+      cairo_t* cr = cairo_create(s);
+      cairo_rectangle(cr, 0, 0, 70, 28);
+      cairo_clip(cr);
+      cairo_translate(cr, place[0], place[1]);
+      if (s == painted.get()) {
+        cairo_set_source_surface(cr, source.get(), 0, 0);
+        cairo_paint(cr);
+      } else {
+        EXPECT_TRUE(composePictureOnPixels(cr, source.get(), rows));
+      }
+      cairo_destroy(cr);
+    }
+  }
+  EXPECT_EQ(bytesOf(painted.get()), bytesOf(composed.get()));
+}
+
+TEST(FadedPixelsTest, APictureBetweenPixelsIsLeftToCairo) {
+  const SurfacePtr source = mark(12), target = picture(20, 20, 5);
+  const std::vector<unsigned char> before = bytesOf(target.get());
+  cairo_t* cr = cairo_create(target.get());
+  PictureRows rows = PictureRows::of(source.get());
+  cairo_translate(cr, 2.5, 1);
+  EXPECT_FALSE(composePictureOnPixels(cr, source.get(), rows));
+  cairo_scale(cr, 2, 2);
+  cairo_translate(cr, 0.25, 0);
+  EXPECT_FALSE(composePictureOnPixels(cr, source.get(), rows));
+  cairo_destroy(cr);
+  EXPECT_EQ(before, bytesOf(target.get()));
+}
+
 TEST(FadedPixelsTest, AClipCuttingPixelsIsLeftToCairo) {
   const SurfacePtr source = picture(10, 10, 3), target = picture(20, 20, 5);
   const std::vector<unsigned char> before = bytesOf(target.get());
@@ -147,6 +251,8 @@ TEST(FadedPixelsTest, AClipCuttingPixelsIsLeftToCairo) {
   cairo_clip(cr);
   const int shift[2] = {0, 0};
   EXPECT_FALSE(composeFadedPixels(cr, source.get(), shift, {0, 0, 10, 10}, 0.5));
+  PictureRows rows = PictureRows::of(source.get());
+  EXPECT_FALSE(composePictureOnPixels(cr, source.get(), rows));
   const SurfacePtr mask = coverage(10, 10, 3);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
   EXPECT_FALSE(maskSolidOnPixels(cr, mask.get(), 0, 0));
