@@ -372,8 +372,10 @@ struct DockPreviewPanelFace {
     std::vector<View> rows;
     const std::size_t columns = static_cast<std::size_t>(std::max(grid.columns, 1));
     for (std::size_t start = 0; start < cards.size(); start += columns) {
-      std::vector<View> cells;
-      for (std::size_t i = start; i < std::min(start + columns, cards.size()); ++i) {
+      std::vector<std::size_t> row;
+      for (std::size_t i = start; i < std::min(start + columns, cards.size()); ++i) row.push_back(i);
+      // Each card by its window: a card that moves along its row keeps its views.
+      View cells = ui::ForEach(row, [&](std::size_t i) { return cards[i].id(); }, [&](std::size_t i) {
         const DockPreviewCard& card = cards[i];
         const std::int64_t id = card.id();
         DockPreviewCardView view;
@@ -392,9 +394,9 @@ struct DockPreviewPanelFace {
         view.onAction = [weak, window](DockPreviewCardAction action) {
           if (auto m = weak.lock()) m->onAction(action, window);
         };
-        cells.push_back(View(std::move(view)).id(ui::Identity(id)));
-      }
-      rows.push_back(ui::HStack(std::move(cells), ui::VerticalAlignment::top(), 0));
+        return View(std::move(view)).id(ui::Identity(id));
+      });
+      rows.push_back(ui::HStack({std::move(cells)}, ui::VerticalAlignment::top(), 0));
     }
     const Size content = grid.contentSize();
     return ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), 0)

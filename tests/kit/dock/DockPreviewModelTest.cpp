@@ -340,6 +340,13 @@ TEST(DockPreviewViewTest, APanelDrawnAgainAfterAChangeDrawsWhatAFreshPanelDraws)
        },
        std::nullopt, true},
       {"the pointer over the window buttons", [](DockPreviewModel&, std::vector<DockPreviewWindow>&) {}, platform::Point{41, 41}, true},
+      {"a narrower window's card moved to the front",
+       [](DockPreviewModel& m, std::vector<DockPreviewWindow>& w) {
+         w[1].size = {400, 600};
+         std::swap(w[0], w[1]);
+         m.update(w, m.grid.peek(), {});
+       },
+       std::nullopt, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,6 +371,29 @@ TEST(DockPreviewViewTest, APanelDrawnAgainAfterAChangeDrawsWhatAFreshPanelDraws)
       EXPECT_NE(again, before);
     }
   }
+}
+
+// A card is its window's along its row: moved there by a new order, it keeps its views (and what they
+// hold) instead of being made anew; moved to another row, it is made anew there.
+TEST(DockPreviewViewTest, ACardMovedAlongItsRowKeepsItsViews) {
+  platform::VirtualMainLoop loop;
+  auto model = std::make_shared<DockPreviewModel>();
+  std::vector<DockPreviewWindow> windows;
+  for (int i = 1; i <= 4; ++i) windows.push_back(window(i));
+  model->update(windows, DockPreviewGrid{3, 2, {144, 90}}, {});
+  platform::ui::ViewHarness h(loop, DockPreviewView{model}, platform::ui::HarnessOptions(Size{536, 312}));
+  const auto serial = [&](int id) { return h.find("dock.preview.close." + std::to_string(id)).node()->serial(); };
+  const auto frame = [&](int id) { return h.find("dock.preview.close." + std::to_string(id)).frame(); };
+  const std::uint64_t second = serial(2), third = serial(3);
+  const Rect firstPlace = frame(1), fourthPlace = frame(4);
+  // 2 moves to the front of its row, 3 to the next row, 4 into the first.
+  windows = {windows[1], windows[0], windows[3], windows[2]};
+  model->update(windows, model->grid.peek(), {});
+  loop.advance(platform::seconds(1));
+  EXPECT_EQ(serial(2), second);
+  EXPECT_EQ(frame(2), firstPlace);
+  EXPECT_NE(serial(3), third);
+  EXPECT_EQ(frame(3), fourthPlace);
 }
 
 }  // namespace
