@@ -350,8 +350,8 @@ bool composePictureOnPixels(cairo_t* cr, cairo_surface_t* picture, PictureRows& 
     if (!rows.under) {
       std::size_t count = 0;
       for (const auto& r : rows.rows) count += static_cast<std::size_t>(r[3] - r[0]);
-      rows.under.reset(new std::uint32_t[count]);
-      rows.composed.reset(new std::uint32_t[count]);
+      rows.under = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+      rows.composed = std::make_unique_for_overwrite<std::uint32_t[]>(count);
     }
     spans(rows.under.get(), kKeep);
   }
