@@ -3,6 +3,8 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/FadedPixels.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/PixelMemoryPool.h"
 
 #include <cairo.h>
 
@@ -123,6 +125,9 @@ std::optional<std::array<std::array<int, 4>, 3>> roundedRectInterior(const Path&
                                            pixels(bottomLeft, bottomY, bottomRight, y1)};
 }
 
+bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
+bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
+
 }  // namespace
 
 GraphicsContext::FillOverUnset GraphicsContext::settleAroundFill(const Path& p, const RGBA& color, FillRule) {
@@ -174,7 +179,10 @@ void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   // rectangular clips) needs none of them set first.
   if (over == FillOverUnset::covers) return draw();
   const Rect marks = p.controlPointBounds();
-  drawWithin(marks, [&] { drawWithEffects([&] { return p.boundingRect(); }, draw, nullptr, nullptr, &marks); });
+  const auto drawAroundInterior = [&] {
+    if (!fillOpaqueAroundInterior(cr_, p, color, rule, draw) && !fillKeptOverBackdrop(cr_, p, color, rule, draw)) draw();
+  };
+  drawWithin(marks, [&] { drawWithEffects([&] { return p.boundingRect(); }, drawAroundInterior, nullptr, nullptr, &marks); });
 }
 
 void GraphicsContext::coverRoundedInterior(const Path& p, const RGBA& color) {
@@ -388,6 +396,319 @@ bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Rec
                   from + static_cast<std::ptrdiff_t>(row - placed.y) * fromStride + static_cast<std::ptrdiff_t>(b.x0 - placed.x) * 4,
                   static_cast<std::size_t>(b.x1 - b.x0) * 4);
   cairo_surface_mark_dirty(target);
+  return true;
+}
+
+// What cairo makes of an opaque colour at full cover over any pixel.
+std::uint32_t opaquePixel(const RGBA& color) {
+  struct Made {
+    RGBA color;
+    std::uint32_t pixel;
+  };
+  thread_local std::vector<Made> made;
+  for (const Made& m : made)
+    if (m.color.red == color.red && m.color.green == color.green && m.color.blue == color.blue && m.color.alpha == color.alpha) return m.pixel;
+  constexpr std::size_t kKept = 16;
+  if (made.size() >= kKept) made.erase(made.begin());
+  made.push_back({color, Bitmap::filledPixel(color)});
+  return made.back().pixel;
+}
+
+// Pieces of solid fills as cairo composed them over the pixels they were drawn over: the corners of
+// opaque rounded rectangles and small fills whole. A piece's pixels follow from its outline's place in its
+// box, the colour, the fill's settings and those pixels alone (a corner's box holds its curve, and the
+// rest of the outline only adds whole cover on its rows), and cairo works them out alike wherever the box
+// lies on whole pixels: a card's corners or a tag's tint drawn over the same pixels again are copied back
+// instead of worked out anew, in another window too.
+class KeptFillPieces {
+ public:
+  struct Key {
+    int width{0}, height{0};
+    std::array<double, 4> color{};
+    int rule{0}, antialias{0};
+    double tolerance{0};
+    // The outline drawn in the box, relative to its top-left device pixel: a corner's cubic, or a whole
+    // path's elements (each kind, then its points).
+    std::vector<double> shape;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  static KeptFillPieces& shared() {
+    thread_local KeptFillPieces pieces;
+    return pieces;
+  }
+  // What the piece drew over the pixels its box holds now on the target (`data`, `stride`), if kept.
+  const std::vector<std::uint32_t>* find(const Key& key, const unsigned char* data, int stride, int x, int y) {
+    const std::size_t row = static_cast<std::size_t>(key.width) * 4;
+    const auto over = [&](const std::vector<std::uint32_t>& under) {
+      for (int j = 0; j < key.height; ++j)
+        if (std::memcmp(data + static_cast<std::ptrdiff_t>(y + j) * stride + static_cast<std::ptrdiff_t>(x) * 4,
+                        under.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(key.width), row) != 0)
+          return false;
+      return true;
+    };
+    for (const Entry& e : kept_)
+      if (e.key == key && over(e.under)) return &e.drawn;
+    return nullptr;
+  }
+  void keep(const Key& key, std::vector<std::uint32_t> under, std::vector<std::uint32_t> drawn) {
+    // A few windows' worth of small pieces (each kept twice: what lay under it and what it drew); the
+    // oldest go first.
+    constexpr std::size_t kKeptPixels = 512 * 1024;
+    pixels_ += under.size();
+    kept_.insert(kept_.begin(), Entry{key, std::move(under), std::move(drawn)});
+    while (pixels_ > kKeptPixels && kept_.size() > 1) {
+      pixels_ -= kept_.back().under.size();
+      kept_.pop_back();
+    }
+  }
+
+ private:
+  struct Entry {
+    Key key;
+    std::vector<std::uint32_t> under;
+    std::vector<std::uint32_t> drawn;
+  };
+  std::vector<Entry> kept_;
+  std::size_t pixels_{0};
+};
+
+std::vector<std::uint32_t> pixelsIn(const unsigned char* data, int stride, const PixelBox& b) {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(b.x1 - b.x0) * static_cast<std::size_t>(b.y1 - b.y0));
+  const std::size_t row = static_cast<std::size_t>(b.x1 - b.x0);
+  for (int y = b.y0; y < b.y1; ++y)
+    std::memcpy(out.data() + static_cast<std::size_t>(y - b.y0) * row, data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(b.x0) * 4,
+                row * 4);
+  return out;
+}
+
+void putPixels(cairo_surface_t* target, unsigned char* data, int stride, const PixelBox& b, const std::vector<std::uint32_t>& pixels) {
+  const std::size_t row = static_cast<std::size_t>(b.x1 - b.x0);
+  for (int y = b.y0; y < b.y1; ++y)
+    std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(b.x0) * 4,
+                pixels.data() + static_cast<std::size_t>(y - b.y0) * row, row * 4);
+  cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+}
+
+// The settings a kept piece of a fill in the device box `b` is found by, but its outline.
+KeptFillPieces::Key keptKey(cairo_t* cr, const PixelBox& b, const RGBA& color, FillRule rule) {
+  KeptFillPieces::Key key;
+  key.width = b.x1 - b.x0, key.height = b.y1 - b.y0;
+  key.color = {color.red, color.green, color.blue, color.alpha};
+  key.rule = static_cast<int>(rule);
+  key.antialias = static_cast<int>(cairo_get_antialias(cr));
+  key.tolerance = cairo_get_tolerance(cr);
+  return key;
+}
+
+// The target of `cr` as pixels to read and write: an ARGB32 image on whole device pixels.
+struct TargetPixels {
+  cairo_surface_t* surface{nullptr};
+  unsigned char* data{nullptr};
+  int stride{0}, width{0}, height{0};
+  double ox{0}, oy{0};
+};
+std::optional<TargetPixels> targetPixelsOf(cairo_t* cr) {
+  if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return std::nullopt;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return std::nullopt;
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return std::nullopt;
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  if (!data) return std::nullopt;
+  return TargetPixels{target, data, cairo_image_surface_get_stride(target), cairo_image_surface_get_width(target),
+                      cairo_image_surface_get_height(target), ox, oy};
+}
+
+// The clip of `cr` as one rectangle of whole target pixels, if it is one.
+std::optional<PixelBox> wholePixelClip(cairo_t* cr, const cairo_matrix_t& m, const TargetPixels& to) {
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  const bool one = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  if (one) {
+    const cairo_rectangle_t& c = list->rectangles[0];
+    cx0 = m.xx * c.x + m.x0 + to.ox, cy0 = m.yy * c.y + m.y0 + to.oy;
+    cx1 = m.xx * (c.x + c.width) + m.x0 + to.ox, cy1 = m.yy * (c.y + c.height) + m.y0 + to.oy;
+  }
+  cairo_rectangle_list_destroy(list);
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  if (!one || m.xy != 0 || m.yx != 0 || !whole(cx0) || !whole(cy0) || !whole(cx1) || !whole(cy1)) return std::nullopt;
+  return PixelBox{static_cast<int>(std::lround(cx0)), static_cast<int>(std::lround(cy0)), static_cast<int>(std::lround(cx1)),
+                  static_cast<int>(std::lround(cy1))}
+      .meet({0, 0, to.width, to.height});
+}
+
+// A solid colour's fill of a path that lies, with every pixel it may reach, inside the clip (one
+// rectangle of whole pixels) and the target: what cairo composes there follows from the outline's place
+// on the pixel grid, the colour, the settings and the pixels under it alone. Drawn once, it is kept with
+// those pixels and copied back where an equal fill goes over the very same pixels again (a tag's tint,
+// a field's wash, in a window opened anew). False, having drawn nothing, where it does not apply.
+constexpr long kLargestKeptFill = 128L * 128L;
+
+bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill) {
+  // A translucent one: an opaque fill's inside needs no working out (see fillOpaqueAroundInterior).
+  if (!(color.alpha < 1)) return false;
+  const auto to = targetPixelsOf(cr);
+  if (!to) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const auto clip = wholePixelClip(cr, m, *to);
+  if (!clip) return false;
+  std::vector<double> points;
+  points.reserve(path.elements().size() * 7);
+  double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+  const auto device = [&](Point q) {
+    double x = q.x, y = q.y;
+    cairo_matrix_transform_point(&m, &x, &y);
+    x += to->ox, y += to->oy;
+    l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+    return Point{x, y};
+  };
+  std::vector<Point> placed;
+  for (const Path::Element& e : path.elements()) {
+    const int count = e.kind == Path::Element::Kind::close ? 0 : e.kind == Path::Element::Kind::quad ? 2 : e.kind == Path::Element::Kind::cubic ? 3 : 1;
+    points.push_back(static_cast<double>(e.kind));
+    for (int i = 0; i < count; ++i) {
+      const Point q = device(e.points[static_cast<std::size_t>(i)]);
+      placed.push_back(q);
+      points.insert(points.end(), {q.x, q.y});
+    }
+  }
+  if (!(l <= r && t <= b)) return false;
+  // Every pixel the fill may reach (its outline's box on whole pixels), inside the clip.
+  const PixelBox box{static_cast<int>(std::floor(l)), static_cast<int>(std::floor(t)), static_cast<int>(std::ceil(r)), static_cast<int>(std::ceil(b))};
+  if (box.meet(*clip).x0 != box.x0 || box.meet(*clip).y0 != box.y0 || box.meet(*clip).x1 != box.x1 || box.meet(*clip).y1 != box.y1) return false;
+  if (static_cast<long>(box.x1 - box.x0) * (box.y1 - box.y0) > kLargestKeptFill) return false;
+  KeptFillPieces::Key key = keptKey(cr, box, color, rule);
+  key.shape = std::move(points);
+  // Relative to the box: the same outline anywhere on the grid has the same key.
+  for (std::size_t i = 0, p = 0; i < key.shape.size();) {
+    const auto kind = static_cast<Path::Element::Kind>(static_cast<int>(key.shape[i++]));
+    const int count = kind == Path::Element::Kind::close ? 0 : kind == Path::Element::Kind::quad ? 2 : kind == Path::Element::Kind::cubic ? 3 : 1;
+    for (int k = 0; k < count; ++k, ++p) key.shape[i++] = placed[p].x - box.x0, key.shape[i++] = placed[p].y - box.y0;
+  }
+  if (const std::vector<std::uint32_t>* drawn = KeptFillPieces::shared().find(key, to->data, to->stride, box.x0, box.y0)) {
+    putPixels(to->surface, to->data, to->stride, box, *drawn);
+    return true;
+  }
+  std::vector<std::uint32_t> under = pixelsIn(to->data, to->stride, box);
+  fill();
+  cairo_surface_flush(to->surface);
+  KeptFillPieces::shared().keep(key, std::move(under), pixelsIn(to->data, to->stride, box));
+  return true;
+}
+
+// An opaque colour's fill of a rounded rectangle on whole pixels, plainly over what is there, under a
+// clip of one rectangle of whole pixels: the pixels the shape covers whole get its colour, whatever lay
+// under them (cairo composes them at full cover), set directly; cairo composes only the corners' boxes,
+// each clipped to its box, with the cover it would have given them, or a corner kept from an equal one
+// over the same pixels is copied in. False, having drawn nothing, where it does not apply.
+bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill) {
+  if (color.alpha < 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return false;
+  const auto interior = roundedRectInterior(path, m);
+  if (!interior) return false;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  const bool one = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  if (one) {
+    const cairo_rectangle_t& c = list->rectangles[0];
+    cx0 = m.xx * c.x + m.x0 + ox, cy0 = m.yy * c.y + m.y0 + oy;
+    cx1 = m.xx * (c.x + c.width) + m.x0 + ox, cy1 = m.yy * (c.y + c.height) + m.y0 + oy;
+  }
+  cairo_rectangle_list_destroy(list);
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  if (!one || !whole(cx0) || !whole(cy0) || !whole(cx1) || !whole(cy1)) return false;
+  const int dx = static_cast<int>(ox), dy = static_cast<int>(oy);
+  const PixelBox clip = PixelBox{static_cast<int>(std::lround(cx0)), static_cast<int>(std::lround(cy0)), static_cast<int>(std::lround(cx1)),
+                                 static_cast<int>(std::lround(cy1))}
+                            .meet({0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
+  // The band across the whole width, the strip between the top corners and the one between the bottom
+  // ones; the corners' boxes are what they leave of the shape's box.
+  const auto at = [&](const std::array<int, 4>& b) { return PixelBox{b[0] + dx, b[1] + dy, b[2] + dx, b[3] + dy}; };
+  const PixelBox band = at((*interior)[0]), top = at((*interior)[1]), bottom = at((*interior)[2]);
+  if (band.empty() || top.empty() || bottom.empty()) return false;
+  const std::array<PixelBox, 4> corners{PixelBox{band.x0, top.y0, top.x0, band.y0}, PixelBox{top.x1, top.y0, band.x1, band.y0},
+                                        PixelBox{bottom.x1, band.y1, band.x1, bottom.y1}, PixelBox{band.x0, band.y1, bottom.x0, bottom.y1}};
+  // Nothing of a shape wholly outside the clip shows (a card scrolled away).
+  if (PixelBox{band.x0, top.y0, band.x1, bottom.y1}.meet(clip).empty()) return true;
+  // Each corner's curve on the device, to tell the corners apart by their boxes.
+  using Kind = Path::Element::Kind;
+  const auto device = [&](Point q) {
+    double x = q.x, y = q.y;
+    cairo_matrix_transform_point(&m, &x, &y);
+    return Point{x + ox, y + oy};
+  };
+  std::array<std::optional<std::array<Point, 4>>, 4> curves{};
+  Point from = device(path.elements()[0].points[0]);
+  for (const Path::Element& e : path.elements()) {
+    if (e.kind == Kind::line) from = device(e.points[0]);
+    if (e.kind != Kind::cubic) continue;
+    const std::array<Point, 4> c{from, device(e.points[0]), device(e.points[1]), device(e.points[2])};
+    from = c[3];
+    double l = c[0].x, t = c[0].y;
+    for (const Point& q : c) l = std::min(l, q.x), t = std::min(t, q.y);
+    for (std::size_t k = 0; k < 4; ++k)
+      if (std::floor(l) >= corners[k].x0 && std::floor(t) >= corners[k].y0 && std::floor(l) < corners[k].x1 && std::floor(t) < corners[k].y1)
+        curves[k] = c;
+  }
+  const std::uint32_t pixel = opaquePixel(color);
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  if (!data) return false;
+  // The corners kept over the pixels under them now; where one is not, the whole shape is drawn as
+  // before, and the corners it drew whole are kept.
+  std::array<const std::vector<std::uint32_t>*, 4> found{};
+  std::array<std::optional<KeptFillPieces::Key>, 4> keys{};
+  bool all = true;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const PixelBox cell = corners[k].meet(clip);
+    if (cell.empty()) continue;
+    // A corner cut by the clip, or one of no curve found, is not kept.
+    const bool whole = curves[k] && cell.x0 == corners[k].x0 && cell.y0 == corners[k].y0 && cell.x1 == corners[k].x1 && cell.y1 == corners[k].y1;
+    if (!whole) {
+      all = false;
+      continue;
+    }
+    KeptFillPieces::Key key = keptKey(cr, cell, color, rule);
+    key.shape.push_back(-1);
+    for (const Point& q : *curves[k]) key.shape.insert(key.shape.end(), {q.x - cell.x0, q.y - cell.y0});
+    found[k] = KeptFillPieces::shared().find(key, data, stride, cell.x0, cell.y0);
+    all = all && found[k];
+    keys[k] = std::move(key);
+  }
+  if (!all) {
+    std::array<std::vector<std::uint32_t>, 4> under;
+    for (std::size_t k = 0; k < 4; ++k)
+      if (keys[k] && !found[k]) under[k] = pixelsIn(data, stride, corners[k]);
+    fill();
+    cairo_surface_flush(target);
+    for (std::size_t k = 0; k < 4; ++k)
+      if (keys[k] && !found[k]) KeptFillPieces::shared().keep(*keys[k], std::move(under[k]), pixelsIn(data, stride, corners[k]));
+    return true;
+  }
+  for (std::size_t k = 0; k < 4; ++k)
+    if (found[k]) putPixels(target, data, stride, corners[k], *found[k]);
+  for (const PixelBox& b : {band, top, bottom}) {
+    const PixelBox in = b.meet(clip);
+    if (in.empty()) continue;
+    for (int y = in.y0; y < in.y1; ++y)
+      PixelMemoryPool::fillWords(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + in.x0,
+                                 static_cast<std::size_t>(in.x1 - in.x0), pixel);
+    cairo_surface_mark_dirty_rectangle(target, in.x0, in.y0, in.x1 - in.x0, in.y1 - in.y0);
+  }
   return true;
 }
 

@@ -949,6 +949,69 @@ TEST(GraphicsContextTest, ALargeCurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
   }
 }
 
+// Solid fills set straight or copied from an equal fill over the same pixels have the bytes cairo's own
+// fill gives: each case fills twice, then again over pixels the first fills changed.
+TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) {
+  struct Case {
+    const char* name;
+    Rect first, second;  // the second place holds the first's outline on whole device pixels elsewhere
+    double radius;
+    RoundedCornerStyle style;
+    RGBA color;
+    std::optional<Rect> clip;
+  };
+  const RGBA card{0.93, 0.94, 0.96, 1}, tint{0.1, 0.45, 0.9, 0.14};
+  const Case cases[] = {
+      {"an opaque card", {24, 502, 490, 48}, {526, 562, 490, 48}, 10, RoundedCornerStyle::continuous, card, std::nullopt},
+      {"circular corners", {24, 60, 300, 120}, {340, 200, 300, 120}, 24, RoundedCornerStyle::circular, card, std::nullopt},
+      {"cut by a clip", {24, 502, 490, 48}, {526, 520, 490, 48}, 10, RoundedCornerStyle::continuous, card, Rect{0, 0, 1040, 540}},
+      {"a translucent tag", {247, 15, 73, 22}, {400, 40, 73, 22}, 11, RoundedCornerStyle::continuous, tint, std::nullopt},
+      {"a translucent tag off the grid", {247.25, 15.5, 73, 22}, {400.25, 40.5, 73, 22}, 11, RoundedCornerStyle::continuous, tint, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](bool whole) {
+      Bitmap b(Size{1040, 640}, 2);
+      GraphicsContext ctx(b);
+      // A backdrop of more than one colour, so that a piece kept over one part is not over another.
+      ctx.fill(Path(Rect{0, 0, 1040, 640}), RGBA{0.96, 0.96, 0.97, 1}, FillRule::nonZero);
+      ctx.fill(Path(Rect{0, 0, 1040, 50}), RGBA{0.3, 0.5, 0.2, 1}, FillRule::nonZero);
+      if (c.clip) ctx.clipToRect(*c.clip);
+      for (const Rect& r : {c.first, c.second, c.first, Rect{c.first.minX(), c.first.minY() + 20, c.first.width(), c.first.height()}}) {
+        const Path p = Path::roundedRect(r, c.radius, c.style);
+        if (!whole) {
+          ctx.fill(p, c.color, FillRule::nonZero);
+          continue;
+        }
+        cairo_t* cr = ctx.cairo();
+        cairo_new_path(cr);
+        for (const Path::Element& e : p.elements()) {
+          switch (e.kind) {
+            case Path::Element::Kind::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
+            case Path::Element::Kind::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
+            case Path::Element::Kind::cubic:
+              cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+              break;
+            case Path::Element::Kind::close: cairo_close_path(cr); break;
+            case Path::Element::Kind::quad: ADD_FAILURE() << "no quadratic curves here"; break;
+          }
+        }
+        cairo_set_source_rgba(cr, c.color.red, c.color.green, c.color.blue, c.color.alpha);
+        cairo_fill(cr);
+      }
+      return testing::bitmapBytes(b);
+    };
+    // Twice: the second run finds what the first kept.
+    for (int run = 0; run < 2; ++run) {
+      const std::vector<unsigned char> filled = draw(false), whole = draw(true);
+      ASSERT_EQ(filled.size(), whole.size());
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < filled.size(); ++i) differing += filled[i] != whole[i];
+      EXPECT_EQ(differing, 0u) << "run " << run;
+    }
+  }
+}
+
 // A kept drawing is found again by a window of its own: each window's undo manager differs, and draws
 // nothing. Another colour scheme is drawn anew.
 TEST(GraphicsContextTest, AKeptDrawingIsReusedInAnotherWindowWithItsOwnUndoManager) {
