@@ -29,6 +29,18 @@ namespace quillmere {
 
 namespace ui = platform::ui;
 
+namespace {
+
+// How often something in the declarative hosts in `view` and below changed of itself.
+uint64_t columnMarks(ui::PlatformView& view) {
+  uint64_t marks = 0;
+  if (auto* hosting = dynamic_cast<ui::HostingView*>(&view)) marks += hosting->host().marks();
+  for (const auto& subview : view.subviews()) marks += columnMarks(*subview);
+  return marks;
+}
+
+}  // namespace
+
 SettingsWindowController::Environment SettingsWindowController::Environment::live() {
   Environment e;
   e.selectedPane = [] {
@@ -104,6 +116,8 @@ void SettingsWindowController::dropWindow() {
   ActionSelectorPresenter::shared().reset();
   if (window_) window_->setDelegate(nullptr);
   window_.reset();
+  kept_.reset();
+  keptRelease_ = platform::ScopedTimer();
   memoryRelief_ = platform::ScopedTimer();
   isHiddenForOnScreenEditor_ = false;
   if (AppEditMenu* menu = env_.editMenu ? env_.editMenu() : nullptr) menu->removeHolder(this);
@@ -153,6 +167,18 @@ void SettingsWindowController::show() {
   isHiddenForOnScreenEditor_ = false;
   if (AppEditMenu* menu = env_.editMenu ? env_.editMenu() : nullptr) menu->addHolder(this);
 
+  if (kept_ && !window_) {
+    // Nothing reached it since it was shown: it is the window a new build would make.
+    if (touchOf(*kept_) == shown_) {
+      window_ = std::move(kept_);
+      keptRelease_ = platform::ScopedTimer();
+      if (env_.selectedPane) window_->setTitle(env_.selectedPane().title());
+      window_->center();
+      window_->setDelegate(this);
+    } else {
+      releaseKeptWindow();
+    }
+  }
   if (window_) {
     // Hidden meanwhile (the on-screen editor): the next pane view counts again.
     if (!window_->isVisible()) clearVisibleSection();
@@ -167,6 +193,20 @@ void SettingsWindowController::show() {
   bringForward();
   if (env_.selectedPane) recordPaneView(env_.selectedPane());
   if (auto* center = env_.notifications ? env_.notifications() : nullptr) center->post(didShowNotification);
+  shown_ = touchOf(*window_);
+}
+
+SettingsWindowController::Touch SettingsWindowController::touchOf(const ui::Window& window) {
+  Touch touch;
+  touch.events = window.eventsHandled();
+  touch.frame = window.frame();
+  if (ui::PlatformView* content = window.contentView()) touch.marks = columnMarks(*content);
+  return touch;
+}
+
+void SettingsWindowController::releaseKeptWindow() {
+  keptRelease_ = platform::ScopedTimer();
+  ui::EventDelivery::release(std::move(kept_));
 }
 
 void SettingsWindowController::bringForward() {
@@ -203,15 +243,30 @@ void SettingsWindowController::windowWillClose(ui::Window& window) {
     if (ActionSelectorPresenter::shared().window() && ActionSelectorPresenter::shared().isPresented())
       ActionSelectorPresenter::shared().dismiss();
     window_->setDelegate(nullptr);
-    // The window is inside its own close now: it goes once that is over, and the next show builds a new
-    // one.
-    ui::EventDelivery::release(std::move(window_));
-    if (platform::MainLoop* loop = env_.loop ? env_.loop() : nullptr) {
-      std::weak_ptr<bool> alive = alive_;
+    // Off screen before the program turns accessory, so that its content takes no inactive look it would
+    // only have to give up at the next show.
+    window_->orderOut();
+    platform::MainLoop* loop = env_.loop ? env_.loop() : nullptr;
+    std::weak_ptr<bool> alive = alive_;
+    if (loop && touchOf(*window_) == shown_) {
+      // As it was shown: kept for a while, for a show to bring back as it is. The event that closes it
+      // (Command-W) is counted once it is over.
+      if (ui::EventDelivery::currentEventType()) ++shown_.events;
+      kept_ = std::move(window_);
+      keptRelease_ = loop->after(keptAfterClose, [this, alive] {
+        if (auto a = alive.lock(); !a || !*a) return;
+        releaseKeptWindow();
+        if (env_.releaseFreeMemory) env_.releaseFreeMemory();
+      });
+    } else {
+      // The window is inside its own close now: it goes once that is over, and the next show builds a
+      // new one.
+      ui::EventDelivery::release(std::move(window_));
+    }
+    if (loop)
       memoryRelief_ = loop->after(platform::seconds(1), [this, alive] {
         if (auto a = alive.lock(); a && *a && env_.releaseFreeMemory) env_.releaseFreeMemory();
       });
-    }
   }
   if (AppEditMenu* menu = env_.editMenu ? env_.editMenu() : nullptr) menu->removeHolder(this);
   if (auto* app = env_.application ? env_.application() : nullptr)

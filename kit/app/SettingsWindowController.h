@@ -1,6 +1,9 @@
 // SettingsWindowController: the one settings window. Built on the first show (a fixed-width sidebar beside
-// the selected pane, in a split view), brought forward on later shows and dropped when it closes, so the
-// next show builds it afresh. While it is open the program is a regular application with a Dock icon and
+// the selected pane, in a split view), brought forward on later shows and let go when it closes, so the
+// next show meets it as new. A window closed as it was shown (no event sent to it, nothing in its columns
+// changed of itself, not moved or resized) is that same new window: it is kept, ordered out, for a while,
+// and a show meanwhile that finds it still so brings it back instead of building another; then it goes
+// and the free memory with it. While it is open the program is a regular application with a Dock icon and
 // the shared Edit and Window menus; it posts "QuillmereSettingsWindowDidShow" at the end of every show and
 // "QuillmereSettingsWindowDidHide" when the window closes, keeps the title in step with the selected pane,
 // reports pane views to analytics, and steps aside (ordered out, still counted as shown) while the
@@ -45,6 +48,8 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
   // The detail column never gets narrower than this; the sidebar keeps DesignTokens' sidebar width.
   static constexpr double detailMinimumWidth = 621;
   static constexpr double minimumContentHeight = 480;
+  // How long a window closed untouched is kept for the next show.
+  static constexpr platform::Duration keptAfterClose = platform::seconds(60);
 
   // What the controller works with. live() reads the installed platform at each use, so a test's
   // ScopedPlatform is seen by the shared instance too.
@@ -91,9 +96,9 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
   // Only after a hide: back directly behind `below` when that window is visible, else to the front.
   void restoreAfterOnScreenEditor(const platform::ui::Window* below);
 
-  // Drops the window without closing it, as the end of the process does (no notification, no policy
-  // change), and leaves the shared menus; the next show builds a new window. The end of each program run
-  // does it, for hosts that run the program more than once in a process.
+  // Drops the window without closing it (and a kept one), as the end of the process does (no
+  // notification, no policy change), and leaves the shared menus; the next show builds a new window. The
+  // end of each program run does it, for hosts that run the program more than once in a process.
   void dropWindow();
 
   // The window while it exists (from the first show until it closes).
@@ -113,9 +118,24 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
   void bringForward();
   void recordPaneView(const SettingsPane& pane);
   void clearVisibleSection();
+  // Lets the kept window go (when a show cannot use it, or its while is over).
+  void releaseKeptWindow();
+
+  // What tells a window as it was shown from one used since.
+  struct Touch {
+    uint64_t marks{0};
+    uint64_t events{0};
+    platform::Rect frame;
+    friend bool operator==(const Touch&, const Touch&) = default;
+  };
+  static Touch touchOf(const platform::ui::Window& window);
 
   Environment env_;
   std::unique_ptr<platform::ui::Window> window_;
+  // Closed as it was shown, kept for the next show.
+  std::unique_ptr<platform::ui::Window> kept_;
+  Touch shown_;
+  platform::ScopedTimer keptRelease_;
   platform::ScopedTimer memoryRelief_;
   bool isHiddenForOnScreenEditor_{false};
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};

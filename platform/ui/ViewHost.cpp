@@ -159,6 +159,7 @@ Node* ViewHost::NodeIndex::find(uint64_t serial) const {
 // ---- Updates -----------------------------------------------------------------------------------------
 
 void ViewHost::scheduleUpdate(Node& node) {
+  ++marks_;
   dirty_[node.serial()] = &node;
   const Transaction& t = currentTransaction();
   if (t.animates() || t.disablesAnimations || !pendingTransaction_.animation) {

@@ -134,6 +134,9 @@ class ViewHost {
   bool isAnimating();
   // How many bodies were evaluated since the host was made (tests and benchmarks).
   uint64_t bodyEvaluations() const { return evaluations_; }
+  // How many times a node here was marked to update again: something its view read changed of itself (a
+  // state, a model it observes), as opposed to a new view or environment from above.
+  uint64_t marks() const { return marks_; }
   void noteEvaluation() { ++evaluations_; }
   uint64_t passId() const { return passId_; }
   // Time until every running animation and transition has finished.
@@ -218,6 +221,7 @@ class ViewHost {
   std::optional<Point> lastPointer_;
   struct Press;
   std::unique_ptr<Press> press_;
+  uint64_t marks_{0};
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
   PlatformView* hostingView_{nullptr};
   // The presentation whose content this host is (its owner outlives it).

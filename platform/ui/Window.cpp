@@ -522,8 +522,9 @@ void Window::orderOut() {
   if (sheetParent_) detachFromSheetParent();
   bool wasKey = key_;
   for (const Window* sheet = attachedSheet_; sheet; sheet = sheet->attachedSheet_) wasKey = wasKey || sheet->key_;
-  resignKey();
+  // Off screen first: what resigning the keys tells the content is for a window it will not show in.
   visible_ = false;
+  resignKey();
   push();
   if (attachedSheet_) attachedSheet_->orderOut();
   for (Window* child : std::vector<Window*>(children_)) child->orderOut();
@@ -694,6 +695,17 @@ uint32_t eventTypeNumber(const MouseEvent& e) {
 
 std::optional<uint32_t> Window::currentEventType() { return EventDelivery::currentEventType(); }
 
+namespace {
+
+// Counts an event once its handling is over; made after the event's delivery, so that it ends first,
+// while the window still lives.
+struct HandledEvent {
+  uint64_t& count;
+  ~HandledEvent() { ++count; }
+};
+
+}  // namespace
+
 bool Window::sendMouse(const MouseEvent& event) {
   // While a menu is open it tracks the mouse: every event goes to it, wherever the pointer is.
   if (MenuWindow* menu = MenuWindow::tracking()) {
@@ -708,6 +720,7 @@ bool Window::sendMouse(const MouseEvent& event) {
   }
   if (!content_ || ignoresMouse_ || !visible_) return false;
   EventDelivery delivery(eventTypeNumber(event), this);
+  const HandledEvent handled{eventsHandled_};
   // The program's local monitors see (and may change or swallow) the event first.
   const std::optional<MouseEvent> passed = LocalEventMonitors::shared().dispatchMouse(event, number_);
   if (!passed) return true;
@@ -849,6 +862,7 @@ bool Window::sendScroll(const ScrollEvent& e) {
   if (MenuWindow::tracking()) return true;  // the open menu takes the wheel
   if (!content_ || ignoresMouse_) return false;
   EventDelivery delivery(this);
+  const HandledEvent handled{eventsHandled_};
   if (PlatformView* v = hitRoot(*content_, e.location)) {
     v->scrollWheel(e);
     return true;
@@ -857,6 +871,8 @@ bool Window::sendScroll(const ScrollEvent& e) {
 }
 
 bool Window::sendKey(const KeyEvent& event) {
+  EventDelivery delivery(this);
+  const HandledEvent handled{eventsHandled_};
   // A window with a sheet sends its keys on to the sheet.
   if (attachedSheet_ && attachedSheet_->visible_) return attachedSheet_->sendKey(event);
   return deliverKey(event, this);

@@ -314,6 +314,9 @@ class Window {
   // ---- Input (window coordinates: points, y down from the content's top-left). The application-local
   // event monitors see every event first.
   bool sendMouse(const MouseEvent& event);
+  // How many mouse, scroll and key events the window has handled to the end (one that closes it is not
+  // over while it closes): whether any reached it between two moments.
+  uint64_t eventsHandled() const { return eventsHandled_; }
   // A left or right mouse-down is about to be handled (sendEvent: of panels that report clicks).
   virtual void mouseDownWillBeHandled(const MouseEvent& /*event*/) {}
   bool sendScroll(const ScrollEvent& event);
@@ -397,6 +400,7 @@ class Window {
   std::optional<Appearance> appearance_;
   std::unique_ptr<ViewController> contentController_;
   uint32_t number_{0};
+  uint64_t eventsHandled_{0};
   uint64_t style_{0};
   bool panel_{false};
   bool sheet_{false};

@@ -1,9 +1,10 @@
-// The settings window's controller: one lazily built window, brought forward on later shows and built
-// afresh after a close; the program's activation policy, the shared menus, the show and hide
-// notifications and the pane-view reports follow it; the window refuses zoom, miniaturising and full
+// The settings window's controller: one lazily built window, brought forward on later shows and met as
+// new after a close (the same one when nothing touched it, else built afresh); the program's activation
+// policy, the shared menus, the show and hide notifications and the pane-view reports follow it; the window refuses zoom, miniaturising and full
 // screen; it steps aside for the on-screen editor and comes back behind the edited workspace's window.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,7 +256,7 @@ TEST_F(SettingsWindowControllerTest, EveryShowMakesTheApplicationMetadataCacheAs
   cache.removeAll();
 }
 
-TEST_F(SettingsWindowControllerTest, ClosingDropsTheWindowAndTheNextShowBuildsOneForTheStoredTab) {
+TEST_F(SettingsWindowControllerTest, ClosingLetsTheWindowGoAndTheNextShowBuildsOneForTheStoredTab) {
   controller->show();
   const uint32_t firstNumber = controller->window()->windowNumber();
   EXPECT_TRUE(controller->window()->performClose());
@@ -268,10 +269,14 @@ TEST_F(SettingsWindowControllerTest, ClosingDropsTheWindowAndTheNextShowBuildsOn
   EXPECT_EQ(ui::mainMenu(), nullptr) << "the last holder went";
   EXPECT_FALSE(analytics->visibleSettingsSection.has_value());
   loop.runUntilIdle();
-  EXPECT_EQ(desktop.ownWindow(firstNumber), nullptr) << "the closed window is gone once its close returned";
   EXPECT_EQ(memoryReleases, 0);
   loop.advance(platform::seconds(1));
   EXPECT_EQ(memoryReleases, 1) << "a second after the close";
+  ASSERT_NE(desktop.ownWindow(firstNumber), nullptr) << "closed as it was shown: kept a while for the next show";
+  EXPECT_FALSE(desktop.ownWindow(firstNumber)->visible);
+  loop.advance(SettingsWindowController::keptAfterClose);
+  EXPECT_EQ(desktop.ownWindow(firstNumber), nullptr) << "the while is over";
+  EXPECT_EQ(memoryReleases, 2) << "what it held is given back";
 
   AppPreferences::setSelectedSettingsPrimaryTab("workspaces");
   controller->show();
@@ -280,6 +285,71 @@ TEST_F(SettingsWindowControllerTest, ClosingDropsTheWindowAndTheNextShowBuildsOn
   EXPECT_EQ(controller->window()->title(), "Workspaces");
   EXPECT_EQ(policy(), platform::ActivationPolicy::regular);
   EXPECT_EQ(viewed, (std::vector<std::string>{"general", "workspaces"}));
+}
+
+// A window closed as it was shown is the window a new build would make, so the next show brings it back;
+// anything that reached it or its columns since it was shown has it built anew. The real columns.
+TEST_F(SettingsWindowControllerTest, AWindowClosedAsItWasShownComesBackAndOneTouchedIsBuiltAnew) {
+  struct Case {
+    const char* name;
+    std::function<void(ui::Window&)> whileOpen;
+    bool closeWithCommandW;
+    std::function<void()> whileClosed;
+    bool sameWindow;
+  };
+  const platform::Point inDetail{700, 600};
+  const std::vector<Case> cases = {
+      {"untouched", {}, false, {}, true},
+      {"closed with Command-W", {}, true, {}, true},
+      {"clicked", [&](ui::Window& w) {
+         w.sendMouse({ui::MouseEvent::Type::down, ui::MouseButton::left, inDetail, 1, 0});
+         w.sendMouse({ui::MouseEvent::Type::up, ui::MouseButton::left, inDetail, 1, 0});
+       }, false, {}, false},
+      {"scrolled", [&](ui::Window& w) { w.sendScroll({inDetail, 0, -40}); }, false, {}, false},
+      {"resized", [](ui::Window& w) { w.userResize({1200, 700}); }, false, {}, false},
+      {"its pane changed while closed", {}, false, [] { AppPreferences::setSelectedSettingsPrimaryTab("dock"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppPreferences::setSelectedSettingsPrimaryTab("general");
+    auto env = environment();
+    env.releaseFreeMemory = [] {};
+    controller = std::make_unique<SettingsWindowController>(std::move(env));
+    controller->show();
+    loop.runUntilIdle();
+    ui::Window* first = controller->window();
+    const uint32_t firstNumber = first->windowNumber();
+    const platform::Rect firstFrame = first->frame();
+    const ui::Bitmap firstPicture = first->render(1);
+    if (c.whileOpen) c.whileOpen(*first);
+    loop.runUntilIdle();
+    if (c.closeWithCommandW) EXPECT_TRUE(first->sendKey(ui::KeyEvent::named("w", ui::modifiers::command)));
+    else EXPECT_TRUE(first->performClose());
+    EXPECT_EQ(controller->window(), nullptr);
+    loop.advance(platform::seconds(2));
+    if (c.whileClosed) c.whileClosed();
+    loop.runUntilIdle();
+
+    controller->show();
+    loop.runUntilIdle();
+    ui::Window* next = controller->window();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->windowNumber() == firstNumber, c.sameWindow);
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_TRUE(next->isKeyWindow());
+    EXPECT_EQ(next->title(), controller->window()->title());
+    EXPECT_EQ(next->title(), SettingsPane::resolve(AppPreferences::selectedSettingsPrimaryTab(), SettingsPane::visiblePanes()).title());
+    EXPECT_EQ(next->frame(), firstFrame) << "centred at its first size, as a new window";
+    if (c.sameWindow) {
+      const ui::Bitmap again = next->render(1);
+      EXPECT_EQ(again.pixel(700, 300), firstPicture.pixel(700, 300));
+      EXPECT_EQ(again.pixel(100, 100), firstPicture.pixel(100, 100));
+    }
+    next->performClose();
+    controller.reset();
+    loop.runUntilIdle();
+  }
+  AppPreferences::setSelectedSettingsPrimaryTab("general");
 }
 
 TEST_F(SettingsWindowControllerTest, ClosingWhileAnotherHolderNeedsTheMenusKeepsThemButStillTurnsAccessory) {
