@@ -509,18 +509,13 @@ struct TargetPixels {
 };
 std::optional<TargetPixels> targetPixelsOf(cairo_t* cr) {
   if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return std::nullopt;
-  cairo_surface_t* target = cairo_get_group_target(cr);
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
-    return std::nullopt;
-  double sx = 1, sy = 1, ox = 0, oy = 0;
-  cairo_surface_get_device_scale(target, &sx, &sy);
-  cairo_surface_get_device_offset(target, &ox, &oy);
-  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return std::nullopt;
-  cairo_surface_flush(target);
-  unsigned char* data = cairo_image_surface_get_data(target);
+  const std::optional<DeviceTarget> target = deviceTarget(cr);
+  if (!target) return std::nullopt;
+  cairo_surface_flush(target->surface);
+  unsigned char* data = cairo_image_surface_get_data(target->surface);
   if (!data) return std::nullopt;
-  return TargetPixels{target, data, cairo_image_surface_get_stride(target), cairo_image_surface_get_width(target),
-                      cairo_image_surface_get_height(target), ox, oy};
+  return TargetPixels{target->surface, data, cairo_image_surface_get_stride(target->surface), cairo_image_surface_get_width(target->surface),
+                      cairo_image_surface_get_height(target->surface), static_cast<double>(target->dx), static_cast<double>(target->dy)};
 }
 
 // The clip of `cr` as one rectangle of whole target pixels, if it is one.
@@ -607,33 +602,21 @@ bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, Fill
 // each clipped to its box, with the cover it would have given them, or a corner kept from an equal one
 // over the same pixels is copied in. False, having drawn nothing, where it does not apply.
 bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill) {
-  if (color.alpha < 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
-  cairo_surface_t* target = cairo_get_group_target(cr);
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
-    return false;
+  if (color.alpha < 1) return false;
+  const auto to = targetPixelsOf(cr);
+  if (!to) return false;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  double sx = 1, sy = 1, ox = 0, oy = 0;
-  cairo_surface_get_device_scale(target, &sx, &sy);
-  cairo_surface_get_device_offset(target, &ox, &oy);
-  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return false;
   const auto interior = roundedRectInterior(path, m);
   if (!interior) return false;
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  const bool one = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
-  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-  if (one) {
-    const cairo_rectangle_t& c = list->rectangles[0];
-    cx0 = m.xx * c.x + m.x0 + ox, cy0 = m.yy * c.y + m.y0 + oy;
-    cx1 = m.xx * (c.x + c.width) + m.x0 + ox, cy1 = m.yy * (c.y + c.height) + m.y0 + oy;
-  }
-  cairo_rectangle_list_destroy(list);
-  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-  if (!one || !whole(cx0) || !whole(cy0) || !whole(cx1) || !whole(cy1)) return false;
+  const auto clipped = wholePixelClip(cr, m, *to);
+  if (!clipped) return false;
+  const PixelBox clip = *clipped;
+  cairo_surface_t* target = to->surface;
+  unsigned char* data = to->data;
+  const int stride = to->stride;
+  const double ox = to->ox, oy = to->oy;
   const int dx = static_cast<int>(ox), dy = static_cast<int>(oy);
-  const PixelBox clip = PixelBox{static_cast<int>(std::lround(cx0)), static_cast<int>(std::lround(cy0)), static_cast<int>(std::lround(cx1)),
-                                 static_cast<int>(std::lround(cy1))}
-                            .meet({0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
   // The band across the whole width, the strip between the top corners and the one between the bottom
   // ones; the corners' boxes are what they leave of the shape's box.
   const auto at = [&](const std::array<int, 4>& b) { return PixelBox{b[0] + dx, b[1] + dy, b[2] + dx, b[3] + dy}; };
@@ -664,10 +647,6 @@ bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, 
         curves[k] = c;
   }
   const std::uint32_t pixel = opaquePixel(color);
-  cairo_surface_flush(target);
-  unsigned char* data = cairo_image_surface_get_data(target);
-  const int stride = cairo_image_surface_get_stride(target);
-  if (!data) return false;
   // The corners kept over the pixels under them now; where one is not, the whole shape is drawn as
   // before, and the corners it drew whole are kept.
   std::array<const std::vector<std::uint32_t>*, 4> found{};

@@ -921,18 +921,7 @@ TEST(GraphicsContextTest, ALargeCurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
         return testing::bitmapBytes(b);
       }
       cairo_t* cr = ctx.cairo();
-      cairo_new_path(cr);
-      for (const Path::Element& e : c.path.elements()) {
-        switch (e.kind) {
-          case Path::Element::Kind::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
-          case Path::Element::Kind::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
-          case Path::Element::Kind::cubic:
-            cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
-            break;
-          case Path::Element::Kind::close: cairo_close_path(cr); break;
-          case Path::Element::Kind::quad: ADD_FAILURE() << "no quadratic curves here"; break;
-        }
-      }
+      cairoPath(cr, c.path);
       cairo_set_line_width(cr, c.lineWidth);
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
@@ -984,18 +973,7 @@ TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) 
           continue;
         }
         cairo_t* cr = ctx.cairo();
-        cairo_new_path(cr);
-        for (const Path::Element& e : p.elements()) {
-          switch (e.kind) {
-            case Path::Element::Kind::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
-            case Path::Element::Kind::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
-            case Path::Element::Kind::cubic:
-              cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
-              break;
-            case Path::Element::Kind::close: cairo_close_path(cr); break;
-            case Path::Element::Kind::quad: ADD_FAILURE() << "no quadratic curves here"; break;
-          }
-        }
+        cairoPath(cr, p);
         cairo_set_source_rgba(cr, c.color.red, c.color.green, c.color.blue, c.color.alpha);
         cairo_fill(cr);
       }

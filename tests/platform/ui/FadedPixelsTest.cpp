@@ -103,6 +103,22 @@ SurfacePtr mark(int side) {
   return s;
 }
 
+// The picture at (x, y) of the target under a clip (x, y, width, height): painted by cairo, or composed
+// by its rows.
+void drawPicture(cairo_surface_t* target, bool painted, cairo_surface_t* source, PictureRows& rows, const double clip[4], double x, double y) {
+  cairo_t* cr = cairo_create(target);
+  cairo_rectangle(cr, clip[0], clip[1], clip[2], clip[3]);
+  cairo_clip(cr);
+  cairo_translate(cr, x, y);
+  if (painted) {
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_paint(cr);
+  } else {
+    EXPECT_TRUE(composePictureOnPixels(cr, source, rows));
+  }
+  cairo_destroy(cr);
+}
+
 TEST(FadedPixelsTest, APictureComposedByItsRowsIsTheBytesCairoPaints) {
   if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
   struct Case {
@@ -125,17 +141,7 @@ TEST(FadedPixelsTest, APictureComposedByItsRowsIsTheBytesCairoPaints) {
     PictureRows rows = PictureRows::of(source.get());
     const SurfacePtr painted = picture(40, 30, 11), composed = picture(40, 30, 11);
     for (cairo_surface_t* s : {painted.get(), composed.get()}) {
-      cairo_t* cr = cairo_create(s);
-      cairo_rectangle(cr, c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
-      cairo_clip(cr);
-      cairo_translate(cr, c.x, c.y);
-      if (s == painted.get()) {
-        cairo_set_source_surface(cr, source.get(), 0, 0);
-        cairo_paint(cr);
-      } else {
-        EXPECT_TRUE(composePictureOnPixels(cr, source.get(), rows));
-      }
-      cairo_destroy(cr);
+      drawPicture(s, s == painted.get(), source.get(), rows, c.clip, c.x, c.y);
     }
     EXPECT_EQ(bytesOf(painted.get()), bytesOf(composed.get()));
   }
@@ -213,17 +219,8 @@ TEST(FadedPixelsTest, APictureDrawnAgainGivesTheBytesCairoPaintsOverEachBackdrop
   const SurfacePtr painted = target(), composed = target();
   for (const auto& place : places) {
     for (cairo_surface_t* s : {painted.get(), composed.get()}) {
-      cairo_t* cr = cairo_create(s);
-      cairo_rectangle(cr, 0, 0, 70, 28);
-      cairo_clip(cr);
-      cairo_translate(cr, place[0], place[1]);
-      if (s == painted.get()) {
-        cairo_set_source_surface(cr, source.get(), 0, 0);
-        cairo_paint(cr);
-      } else {
-        EXPECT_TRUE(composePictureOnPixels(cr, source.get(), rows));
-      }
-      cairo_destroy(cr);
+      const double clip[4] = {0, 0, 70, 28};
+      drawPicture(s, s == painted.get(), source.get(), rows, clip, place[0], place[1]);
     }
   }
   EXPECT_EQ(bytesOf(painted.get()), bytesOf(composed.get()));
