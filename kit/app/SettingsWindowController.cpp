@@ -16,6 +16,7 @@
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "platform/ax/Accessibility.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -198,7 +199,8 @@ void SettingsWindowController::show() {
 
 SettingsWindowController::Touch SettingsWindowController::touchOf(const ui::Window& window) {
   Touch touch;
-  touch.events = window.eventsHandled();
+  // An accessibility action anywhere may have reached it without an event (one that scrolled it).
+  touch.events = window.eventsHandled() + ui::accessibilityActionsPerformed();
   touch.frame = window.frame();
   if (ui::PlatformView* content = window.contentView()) touch.marks = columnMarks(*content);
   return touch;

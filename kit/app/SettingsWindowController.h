@@ -124,6 +124,7 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
   // What tells a window as it was shown from one used since.
   struct Touch {
     uint64_t marks{0};
+    // Events it handled, and accessibility actions anywhere.
     uint64_t events{0};
     platform::Rect frame;
     friend bool operator==(const Touch&, const Touch&) = default;

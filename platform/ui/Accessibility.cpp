@@ -257,7 +257,17 @@ std::string AXElement::dump(int indent) const {
   return os.str();
 }
 
+namespace {
+uint64_t& actionsPerformed() {
+  static uint64_t count = 0;
+  return count;
+}
+}  // namespace
+
+uint64_t accessibilityActionsPerformed() { return actionsPerformed(); }
+
 bool AXElement::perform(const std::string& action) const {
+  ++actionsPerformed();
   // A press may close the sheet its element sits in; the views it runs in stay until it returns.
   EventDelivery delivery;
   if (action.empty() || action == "AXPress") {
@@ -342,6 +352,7 @@ AXElement accessibilityTree(Window& window) {
 
 bool moveAccessibilityFocus(const AXElement& element) {
   if (!voiceOverRunning()) return false;
+  ++actionsPerformed();
   VoiceOverCursor& cursor = voiceOverCursor();
   if (element.nodeSerial != 0 && cursor.node == element.nodeSerial) return true;
   // The element left hears of it before the one reached, as the focus state changes in one step.

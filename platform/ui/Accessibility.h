@@ -75,6 +75,9 @@ AXElement accessibilityTree(Window& window);
 // VoiceOver's cursor, which the user moves over the elements: the element it leaves and the one it reaches
 // are told (`onAccessibilityFocusChange`). Only while VoiceOver runs: false when it does not.
 bool moveAccessibilityFocus(const AXElement& element);
+// How many accessibility actions were performed and VoiceOver cursor moves made in the program: whether
+// any reached a window between two moments, as no event tells (a scroll to an element, a focus moved).
+uint64_t accessibilityActionsPerformed();
 // VoiceOver's cursor leaves what it is on (VoiceOver stops, or moves outside the program).
 void clearAccessibilityFocus();
 

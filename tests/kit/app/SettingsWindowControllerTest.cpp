@@ -23,6 +23,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/UndoManager.h"
@@ -307,6 +308,9 @@ TEST_F(SettingsWindowControllerTest, AWindowClosedAsItWasShownComesBackAndOneTou
        }, false, {}, false},
       {"scrolled", [&](ui::Window& w) { w.sendScroll({inDetail, 0, -40}); }, false, {}, false},
       {"resized", [](ui::Window& w) { w.userResize({1200, 700}); }, false, {}, false},
+      // No event tells of it, and it may only have scrolled the pane.
+      {"asked something through accessibility", [](ui::Window& w) { (void)ui::accessibilityTree(w).perform("AXScrollToVisible"); }, false, {},
+       false},
       {"its pane changed while closed", {}, false, [] { AppPreferences::setSelectedSettingsPrimaryTab("dock"); }, false},
   };
   for (const Case& c : cases) {
