@@ -64,6 +64,15 @@ bool Transition::isIdentity(bool insertion) const {
   return true;
 }
 
+bool operator==(const Transition& a, const Transition& b) {
+  const auto sameHalf = [](const std::shared_ptr<const Transition>& x, const std::shared_ptr<const Transition>& y) {
+    return x == y || (x && y && *x == *y);
+  };
+  return a.kind_ == b.kind_ && a.scale_ == b.scale_ && a.anchor_.x == b.anchor_.x && a.anchor_.y == b.anchor_.y && a.edge_ == b.edge_ &&
+         a.offset_ == b.offset_ && sameHalf(a.insertion_, b.insertion_) && sameHalf(a.removal_, b.removal_) &&
+         a.combined_ == b.combined_ && a.animation_ == b.animation_;
+}
+
 static Size edgeOffset(Edge e, Size size, double amount) {
   switch (e) {
     case Edge::top: return {0, -size.height * amount};

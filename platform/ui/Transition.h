@@ -45,6 +45,8 @@ class Transition {
   // The animation of the half that runs (insertion or removal), if the transition carries one.
   std::optional<Animation> animationFor(bool insertion) const;
   bool isIdentity(bool insertion) const;
+  // Equal transitions move and fade a view alike: a drawing under one is kept and found again by it.
+  friend bool operator==(const Transition& a, const Transition& b);
 
  private:
   explicit Transition(Kind k) : kind_(k) {}

@@ -29,6 +29,7 @@ class ComponentNode final : public PassThroughNode {
 
 struct TransitionParams {
   Transition transition;
+  friend bool operator==(const TransitionParams&, const TransitionParams&) = default;
 };
 class TransitionNode final : public ModifierNode<TransitionNode, TransitionParams> {
  public:

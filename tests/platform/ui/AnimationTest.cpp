@@ -175,6 +175,47 @@ TEST(AnimationTest, TheStillViewIsDrawnUntilTheViewFirstAnimates) {
   EXPECT_FALSE(h.has("still"));
 }
 
+// A view that comes in with a transition of its own is drawn once for its fade: each frame composes the
+// layer kept at the first with that frame's alpha.
+struct CountedSwatch {
+  int* draws{nullptr};
+  View body(BodyContext&) const {
+    int* counter = draws;
+    return Canvas([counter](GraphicsContext& g, Size size) {
+      ++*counter;
+      g.fill(Path::roundedRect(Rect{0, 0, size.width, size.height}, 4), RGBA{0.2, 0.4, 0.9, 1});
+    });
+  }
+  friend bool operator==(const CountedSwatch&, const CountedSwatch&) = default;
+};
+
+TEST(AnimationTest, AViewFadingInWithItsTransitionIsDrawnOnce) {
+  VirtualMainLoop loop;
+  KeptLayerCache::current().removeAll();
+  int draws = 0;
+  State<bool> shown(false);
+  View root = View::component("Root", [shown, &draws](BodyContext&) {
+    const std::vector<int> ids = shown.get() ? std::vector<int>{1} : std::vector<int>{};
+    // The clear view holds the stack's size, so that the swatch fades in place.
+    return ZStack({ColorView(Color::clear()).frame(40, 20),
+                   ForEach(ids, [&draws](int) { return View(CountedSwatch{&draws}).transition(Transition::opacity()); })});
+  });
+  ViewHarness h(loop, root, HarnessOptions(Size{40, 20}));
+  h.render();
+  withAnimation(Animation::linear(1), [&] { shown.set(true); });
+  h.settle();
+  double alpha = 0;
+  for (double at : {0.25, 0.5, 0.75}) {
+    h.advance(0.25);
+    const RGBA p = h.render().pixel(40, 20);
+    EXPECT_NEAR(p.alpha, at, 0.02) << at;
+    EXPECT_GT(p.alpha, alpha);
+    alpha = p.alpha;
+  }
+  EXPECT_EQ(draws, 1) << "the later frames compose the kept layer";
+  KeptLayerCache::current().removeAll();
+}
+
 TEST(AnimationTest, TimelineFollowsItsScheduleAndStopsWhenPaused) {
   VirtualMainLoop loop;
   State<bool> paused(false);
