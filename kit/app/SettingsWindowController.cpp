@@ -1,5 +1,6 @@
 #include "kit/app/SettingsWindowController.h"
 
+#include <functional>
 #include <malloc.h>
 
 #include "core/appearance/DesignTokensColor.h"
@@ -32,12 +33,22 @@ namespace ui = platform::ui;
 
 namespace {
 
+// The declarative hosts in `view` and below.
+void forEachHost(ui::PlatformView& view, const std::function<void(ui::ViewHost&)>& visit) {
+  if (auto* hosting = dynamic_cast<ui::HostingView*>(&view)) visit(hosting->host());
+  for (const auto& subview : view.subviews()) forEachHost(*subview, visit);
+}
+
 // How often something in the declarative hosts in `view` and below changed of itself.
 uint64_t columnMarks(ui::PlatformView& view) {
   uint64_t marks = 0;
-  if (auto* hosting = dynamic_cast<ui::HostingView*>(&view)) marks += hosting->host().marks();
-  for (const auto& subview : view.subviews()) marks += columnMarks(*subview);
+  forEachHost(view, [&](ui::ViewHost& host) { marks += host.marks(); });
   return marks;
+}
+
+// A kept window's columns do nothing out of sight (a notice they would take waits for the next show).
+void holdColumns(ui::Window& window, bool held) {
+  if (ui::PlatformView* content = window.contentView()) forEachHost(*content, [held](ui::ViewHost& host) { host.setHeld(held); });
 }
 
 }  // namespace
@@ -171,6 +182,7 @@ void SettingsWindowController::show() {
   if (kept_ && !window_) {
     // Nothing reached it since it was shown: it is the window a new build would make.
     if (touchOf(*kept_) == shown_) {
+      holdColumns(*kept_, false);
       window_ = std::move(kept_);
       keptRelease_ = platform::ScopedTimer();
       if (env_.selectedPane) window_->setTitle(env_.selectedPane().title());
@@ -255,6 +267,7 @@ void SettingsWindowController::windowWillClose(ui::Window& window) {
       // (Command-W) is counted once it is over.
       if (ui::EventDelivery::currentEventType()) ++shown_.events;
       kept_ = std::move(window_);
+      holdColumns(*kept_, true);
       keptRelease_ = loop->after(keptAfterClose, [this, alive] {
         if (auto a = alive.lock(); !a || !*a) return;
         releaseKeptWindow();

@@ -171,14 +171,19 @@ void ViewHost::scheduleUpdate(Node& node) {
 }
 
 void ViewHost::postUpdate() {
-  if (inPass_ || !loop_ || updatePosted_) return;
+  if (inPass_ || !loop_ || updatePosted_ || held_) return;
   updatePosted_ = true;
   std::weak_ptr<bool> alive = alive_;
   loop_->post([this, alive] {
     if (alive.expired()) return;
     updatePosted_ = false;
-    updateIfNeeded();
+    if (!held_) updateIfNeeded();
   });
+}
+
+void ViewHost::setHeld(bool held) {
+  held_ = held;
+  if (!held_ && (!dirty_.empty() || layoutDirty_)) postUpdate();
 }
 
 void ViewHost::unscheduleUpdate(Node& node) { dirty_.erase(node.serial()); }

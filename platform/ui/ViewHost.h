@@ -137,6 +137,9 @@ class ViewHost {
   // How many times a node here was marked to update again: something its view read changed of itself (a
   // state, a model it observes), as opposed to a new view or environment from above.
   uint64_t marks() const { return marks_; }
+  // While held (its window kept out of sight), what changes is still marked and counted, but no update
+  // runs: nothing the content would do in one happens until it is let go.
+  void setHeld(bool held);
   void noteEvaluation() { ++evaluations_; }
   uint64_t passId() const { return passId_; }
   // Time until every running animation and transition has finished.
@@ -222,6 +225,7 @@ class ViewHost {
   struct Press;
   std::unique_ptr<Press> press_;
   uint64_t marks_{0};
+  bool held_{false};
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
   PlatformView* hostingView_{nullptr};
   // The presentation whose content this host is (its owner outlives it).

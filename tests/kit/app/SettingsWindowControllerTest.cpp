@@ -356,6 +356,36 @@ TEST_F(SettingsWindowControllerTest, AWindowClosedAsItWasShownComesBackAndOneTou
   AppPreferences::setSelectedSettingsPrimaryTab("general");
 }
 
+// A closed window's pane does nothing while it is kept out of sight: a notice posted meanwhile waits for
+// the next show, as it waits when no window is left, instead of being taken by a pane nobody sees.
+TEST_F(SettingsWindowControllerTest, ANoticePostedWhileTheWindowIsKeptWaitsForTheNextShow) {
+  auto& router = WorkspaceSettingsRouter::shared();
+  router.setPendingNotice(std::nullopt);
+  AppPreferences::setSelectedSettingsPrimaryTab("workspaces");
+  auto env = environment();
+  env.releaseFreeMemory = [] {};
+  controller = std::make_unique<SettingsWindowController>(std::move(env));
+  controller->show();
+  loop.runUntilIdle();
+  const uint32_t firstNumber = controller->window()->windowNumber();
+  EXPECT_TRUE(controller->window()->performClose());
+  loop.advance(platform::seconds(2));
+  ASSERT_NE(desktop.ownWindow(firstNumber), nullptr) << "kept";
+
+  router.post({InlineToastMessage::Kind::warning, "Nothing was saved", std::nullopt});
+  loop.advance(platform::seconds(1));
+  ASSERT_TRUE(router.pendingNotice()) << "no pane that shows takes it";
+
+  controller->show();
+  loop.runUntilIdle();
+  EXPECT_NE(controller->window()->windowNumber(), firstNumber) << "its pane had something to do: built anew";
+  EXPECT_FALSE(router.pendingNotice()) << "the pane shown takes it";
+  controller->window()->performClose();
+  controller.reset();
+  loop.runUntilIdle();
+  AppPreferences::setSelectedSettingsPrimaryTab("general");
+}
+
 TEST_F(SettingsWindowControllerTest, ClosingWhileAnotherHolderNeedsTheMenusKeepsThemButStillTurnsAccessory) {
   int workspaceWindow = 0;
   menus.addHolder(&workspaceWindow);
