@@ -216,31 +216,48 @@ std::uint32_t solidPixel(cairo_pattern_t* source) {
 
 }  // namespace
 
+// Where an image surface of `format` with no device scale or offset, set at user (x, y), falls one to one
+// on whole device pixels of cr's target (an ARGB32 image other than it) under a plain translation: its
+// top-left there, the target's pixels and the clip's whole-pixel boxes. None where it does not.
+struct PixelPlacement {
+  int left{0}, top{0};
+  ImagePixels to;
+  std::vector<std::array<int, 4>> boxes;
+};
+std::optional<PixelPlacement> placedOnPixels(cairo_t* cr, cairo_surface_t* image, cairo_format_t format, double x, double y) {
+  if (cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(image) != format) return std::nullopt;
+  double isx = 1, isy = 1, iox = 0, ioy = 0;
+  cairo_surface_get_device_scale(image, &isx, &isy);
+  cairo_surface_get_device_offset(image, &iox, &ioy);
+  if (isx != 1 || isy != 1 || iox != 0 || ioy != 0) return std::nullopt;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return std::nullopt;
+  double dx = x, dy = y;
+  cairo_user_to_device(cr, &dx, &dy);
+  if (!integral(dx) || !integral(dy)) return std::nullopt;
+  PixelPlacement placed;
+  placed.left = static_cast<int>(std::round(dx)), placed.top = static_cast<int>(std::round(dy));
+  const auto to = targetPixels(cr);
+  if (!to || to->surface == image) return std::nullopt;
+  placed.to = *to;
+  if (!clipBoxes(cr, placed.boxes)) return std::nullopt;
+  return placed;
+}
+
 bool composesOnPixels() { return wideSteps(); }
 
 bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   if (!wideSteps()) return false;
   cairo_pattern_t* source = cairo_get_source(cr);
   if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_SOLID || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
-  if (!mask || cairo_surface_get_type(mask) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(mask) != CAIRO_FORMAT_A8)
-    return false;
-  double msx = 1, msy = 1, mox = 0, moy = 0;
-  cairo_surface_get_device_scale(mask, &msx, &msy);
-  cairo_surface_get_device_offset(mask, &mox, &moy);
-  if (msx != 1 || msy != 1 || mox != 0 || moy != 0) return false;
-  // The mask's top-left on the device, on a whole pixel under a plain translation.
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
-  double dx = x, dy = y;
-  cairo_user_to_device(cr, &dx, &dy);
-  if (!integral(dx) || !integral(dy)) return false;
-  const int left = static_cast<int>(std::round(dx)), top = static_cast<int>(std::round(dy));
-  const auto to = targetPixels(cr);
-  if (!to || to->surface == mask) return false;
+  if (!mask) return false;
+  auto placed = placedOnPixels(cr, mask, CAIRO_FORMAT_A8, x, y);
+  if (!placed) return false;
+  const int left = placed->left, top = placed->top;
+  const ImagePixels* to = &placed->to;
   cairo_surface_t* target = to->surface;
-  std::vector<std::array<int, 4>> boxes;
-  if (!clipBoxes(cr, boxes)) return false;
+  const std::vector<std::array<int, 4>>& boxes = placed->boxes;
   const std::uint32_t colour = solidPixel(source);
   cairo_surface_flush(mask);
   cairo_surface_flush(target);
@@ -289,27 +306,15 @@ PictureRows PictureRows::of(cairo_surface_t* picture) {
 
 bool composePictureOnPixels(cairo_t* cr, cairo_surface_t* picture, PictureRows& rows) {
   if (!wideSteps() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
-  if (cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32)
-    return false;
-  double psx = 1, psy = 1, pox = 0, poy = 0;
-  cairo_surface_get_device_scale(picture, &psx, &psy);
-  cairo_surface_get_device_offset(picture, &pox, &poy);
-  if (psx != 1 || psy != 1 || pox != 0 || poy != 0) return false;
+  // The picture's pixels one to one on the device's: only then is the paint a plain copy of each.
+  auto placed = placedOnPixels(cr, picture, CAIRO_FORMAT_ARGB32, 0, 0);
+  if (!placed) return false;
   const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
   if (rows.rows.size() != static_cast<std::size_t>(ph)) return false;
-  // The picture's pixels one to one on the device's: only then is the paint a plain copy of each.
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
-  double dx = 0, dy = 0;
-  cairo_user_to_device(cr, &dx, &dy);
-  if (!integral(dx) || !integral(dy)) return false;
-  const int left = static_cast<int>(std::round(dx)), top = static_cast<int>(std::round(dy));
-  const auto to = targetPixels(cr);
-  if (!to || to->surface == picture) return false;
+  const int left = placed->left, top = placed->top;
+  const ImagePixels* to = &placed->to;
   cairo_surface_t* target = to->surface;
-  std::vector<std::array<int, 4>> boxes;
-  if (!clipBoxes(cr, boxes)) return false;
+  const std::vector<std::array<int, 4>>& boxes = placed->boxes;
   cairo_surface_flush(picture);
   cairo_surface_flush(target);
   const int pstride = cairo_image_surface_get_stride(picture);
