@@ -287,6 +287,7 @@ struct PixelBox {
   int x0{0}, y0{0}, x1{0}, y1{0};
   bool empty() const { return x1 <= x0 || y1 <= y0; }
   PixelBox meet(const PixelBox& o) const { return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)}; }
+  friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 
 // Whether the ARGB image `target` holds only transparent pixels in `box`.
@@ -552,8 +553,6 @@ bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, Fill
   cairo_get_matrix(cr, &m);
   const auto clip = wholePixelClip(cr, m, *to);
   if (!clip) return false;
-  std::vector<double> points;
-  points.reserve(path.elements().size() * 7);
   double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
   const auto device = [&](Point q) {
     double x = q.x, y = q.y;
@@ -562,28 +561,25 @@ bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, Fill
     l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
     return Point{x, y};
   };
+  const auto pointCount = [](Path::Element::Kind kind) {
+    return kind == Path::Element::Kind::close ? 0 : kind == Path::Element::Kind::quad ? 2 : kind == Path::Element::Kind::cubic ? 3 : 1;
+  };
   std::vector<Point> placed;
-  for (const Path::Element& e : path.elements()) {
-    const int count = e.kind == Path::Element::Kind::close ? 0 : e.kind == Path::Element::Kind::quad ? 2 : e.kind == Path::Element::Kind::cubic ? 3 : 1;
-    points.push_back(static_cast<double>(e.kind));
-    for (int i = 0; i < count; ++i) {
-      const Point q = device(e.points[static_cast<std::size_t>(i)]);
-      placed.push_back(q);
-      points.insert(points.end(), {q.x, q.y});
-    }
-  }
+  for (const Path::Element& e : path.elements())
+    for (int i = 0; i < pointCount(e.kind); ++i) placed.push_back(device(e.points[static_cast<std::size_t>(i)]));
   if (!(l <= r && t <= b)) return false;
   // Every pixel the fill may reach (its outline's box on whole pixels), inside the clip.
   const PixelBox box{static_cast<int>(std::floor(l)), static_cast<int>(std::floor(t)), static_cast<int>(std::ceil(r)), static_cast<int>(std::ceil(b))};
-  if (box.meet(*clip).x0 != box.x0 || box.meet(*clip).y0 != box.y0 || box.meet(*clip).x1 != box.x1 || box.meet(*clip).y1 != box.y1) return false;
+  if (!(box.meet(*clip) == box)) return false;
   if (static_cast<long>(box.x1 - box.x0) * (box.y1 - box.y0) > kLargestKeptFill) return false;
   KeptFillPieces::Key key = keptKey(cr, box, color, rule);
-  key.shape = std::move(points);
-  // Relative to the box: the same outline anywhere on the grid has the same key.
-  for (std::size_t i = 0, p = 0; i < key.shape.size();) {
-    const auto kind = static_cast<Path::Element::Kind>(static_cast<int>(key.shape[i++]));
-    const int count = kind == Path::Element::Kind::close ? 0 : kind == Path::Element::Kind::quad ? 2 : kind == Path::Element::Kind::cubic ? 3 : 1;
-    for (int k = 0; k < count; ++k, ++p) key.shape[i++] = placed[p].x - box.x0, key.shape[i++] = placed[p].y - box.y0;
+  // Each element's kind, then its points relative to the box: the same outline anywhere on the grid has
+  // the same key.
+  key.shape.reserve(path.elements().size() + 2 * placed.size());
+  std::size_t p = 0;
+  for (const Path::Element& e : path.elements()) {
+    key.shape.push_back(static_cast<double>(e.kind));
+    for (int k = 0; k < pointCount(e.kind); ++k, ++p) key.shape.insert(key.shape.end(), {placed[p].x - box.x0, placed[p].y - box.y0});
   }
   if (const std::vector<std::uint32_t>* drawn = KeptFillPieces::shared().find(key, to->data, to->stride, box.x0, box.y0)) {
     putPixels(to->surface, to->data, to->stride, box, *drawn);
@@ -656,7 +652,7 @@ bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, 
     const PixelBox cell = corners[k].meet(clip);
     if (cell.empty()) continue;
     // A corner cut by the clip, or one of no curve found, is not kept.
-    const bool whole = curves[k] && cell.x0 == corners[k].x0 && cell.y0 == corners[k].y0 && cell.x1 == corners[k].x1 && cell.y1 == corners[k].y1;
+    const bool whole = curves[k] && cell == corners[k];
     if (!whole) {
       all = false;
       continue;
