@@ -301,7 +301,12 @@ Surface settingsOn(const std::string& tab, std::vector<std::string> setup) {
 }
 
 Surface workspaceWindow() {
-  return {workspaces(50), {"workspace window \"Workspace 8\""}, {}, [] { WorkspaceWindowController::shared().closeAll(); }};
+  // Closed by its close button, as the user closes it.
+  return {workspaces(50), {"workspace window \"Workspace 8\""}, {}, [] {
+            auto& controller = WorkspaceWindowController::shared();
+            for (const ActionID& id : controller.openWorkspaceIDs())
+              if (platform::ui::Window* window = controller.window(id)) window->performClose();
+          }};
 }
 
 Surface switcher(int windows) {

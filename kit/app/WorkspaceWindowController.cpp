@@ -9,6 +9,7 @@
 #include "kit/execution/Action.h"
 #include "kit/workspaces-ui/WorkspaceCanvasGeometry.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces-ui/WorkspaceMovedScanReset.h"
 #include "kit/workspaces-ui/WorkspacePresentation.h"
 #include "kit/workspaces-ui/WorkspaceSlotRow.h"
 #include "kit/workspaces-ui/WorkspaceWindowContentView.h"
@@ -16,6 +17,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/runloop/MainLoop.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewHost.h"
@@ -31,6 +33,21 @@ std::string unnamedTitle() { return standardLocalize("settings.workspaces.row.un
 
 platform::MainLoop* installedLoop() {
   return platform::Platform::installed() ? platform::Platform::current().mainLoop : nullptr;
+}
+
+// The declarative hosts in `view` and below.
+void forEachHost(ui::PlatformView& view, const std::function<void(ui::ViewHost&)>& visit) {
+  if (auto* hosting = dynamic_cast<ui::HostingView*>(&view)) visit(hosting->host());
+  for (const auto& subview : view.subviews()) forEachHost(*subview, visit);
+}
+
+// A kept window's content does nothing out of sight, its moved-windows scan included.
+void hold(ui::Window& window, bool held) {
+  if (ui::PlatformView* content = window.contentView())
+    forEachHost(*content, [held](ui::ViewHost& host) {
+      host.setHeld(held);
+      if (std::shared_ptr<WorkspaceMovedScanReset> reset = host.environment().get(workspaceMovedScanReset)) reset->setKept(held);
+    });
 }
 
 }  // namespace
@@ -72,6 +89,10 @@ WorkspaceWindowController::Environment WorkspaceWindowController::Environment::l
   e.didClose = [](const ActionID& id) { WorkspaceSettingsRouter::shared().forget(id); };
   e.editMenu = [] { return &AppEditMenu::shared(); };
   e.loop = installedLoop;
+  e.awaitsNewWindow = [](const ActionID& id) {
+    const WorkspaceSettingsRouter& router = WorkspaceSettingsRouter::shared();
+    return router.windowDetailsSlotIDs().count(id) > 0 || router.focusedSlotID().has_value();
+  };
   return e;
 }
 
@@ -88,6 +109,59 @@ WorkspaceWindowController::~WorkspaceWindowController() {
   for (auto& [id, window] : windows_) window->setDelegate(nullptr);
 }
 
+WorkspaceWindowController::Touch WorkspaceWindowController::touchOf(const ui::Window& window) {
+  Touch touch;
+  // An accessibility action anywhere may have reached it without an event (one that scrolled it).
+  touch.events = window.eventsHandled() + ui::accessibilityActionsPerformed();
+  touch.frame = window.frame();
+  touch.scale = window.backingScaleFactor();
+  touch.appearance = window.effectiveAppearance();
+  if (ui::PlatformView* content = window.contentView()) touch.marks = marksOf(*content);
+  return touch;
+}
+
+std::unique_ptr<ui::Window> WorkspaceWindowController::takeKept(const ActionID& workspaceID) {
+  auto it = kept_.find(workspaceID);
+  if (it == kept_.end()) return nullptr;
+  const bool asShown = touchOf(*it->second.window) == it->second.shown && !(env_.awaitsNewWindow && env_.awaitsNewWindow(workspaceID));
+  if (!asShown) {
+    releaseKept(workspaceID);
+    return nullptr;
+  }
+  std::unique_ptr<ui::Window> window = std::move(it->second.window);
+  kept_.erase(it);
+  hold(*window, false);
+  if (!restartScan(*window)) {
+    letGo(std::move(window));
+    return nullptr;
+  }
+  // Where a new one is made, so that the cascade (centring on the screen it is on) places it the same.
+  window->setFrameOrigin({0, 0});
+  return window;
+}
+
+bool WorkspaceWindowController::restartScan(ui::Window& window) {
+  ui::PlatformView* content = window.contentView();
+  if (!content) return false;
+  bool restarted = true;
+  forEachHost(*content, [&restarted](ui::ViewHost& host) {
+    // Its moved-windows scan back where a new window's starts, brought in before anything is drawn.
+    if (std::shared_ptr<WorkspaceMovedScanReset> reset = host.environment().get(workspaceMovedScanReset)) reset->reset();
+    host.updateIfNeeded();
+    // Whatever eases from the scan's answer back to the start would be seen: a new window shows none.
+    if (host.isAnimating()) restarted = false;
+  });
+  return restarted;
+}
+
+void WorkspaceWindowController::releaseKept(const ActionID& workspaceID) {
+  auto it = kept_.find(workspaceID);
+  if (it == kept_.end()) return;
+  std::unique_ptr<ui::Window> window = std::move(it->second.window);
+  kept_.erase(it);
+  letGo(std::move(window));
+}
+
 void WorkspaceWindowController::prepareDrawing() {
   // The windows' rows and the arrangement's tiles.
   std::vector<double> sides{WorkspaceSlotRow::iconSide};
@@ -102,7 +176,8 @@ std::unique_ptr<ui::Window> WorkspaceWindowController::makeWorkspaceWindow(ui::V
   // The content finds the window's undo manager from the start: given when the view moves into the
   // window, it would be a change that builds the whole content again.
   ui::ViewHostOptions options;
-  options.environment = options.environment.setting(ui::env::undoManager, window->undoManagerPointer());
+  options.environment = options.environment.setting(ui::env::undoManager, window->undoManagerPointer())
+                            .setting(workspaceMovedScanReset, std::make_shared<WorkspaceMovedScanReset>());
   auto hosting = std::make_unique<ui::HostingController>(std::move(content), std::move(options));
   hosting->setSizingOptions(ui::kHostingSizingNone);
   window->setContentViewController(std::move(hosting));
@@ -138,8 +213,8 @@ void WorkspaceWindowController::show(const ActionID& workspaceID) {
     if (env_.present) env_.present(*open);
     return;
   }
-  if (!env_.makeWindow) return;
-  std::unique_ptr<ui::Window> made = env_.makeWindow(workspaceID);
+  std::unique_ptr<ui::Window> made = takeKept(workspaceID);
+  if (!made && env_.makeWindow) made = env_.makeWindow(workspaceID);
   if (!made) return;
   made->setTitle(env_.workspaceName ? env_.workspaceName(workspaceID).value_or("") : std::string());
   made->setDelegate(this);
@@ -148,6 +223,36 @@ void WorkspaceWindowController::show(const ActionID& workspaceID) {
   windows_[workspaceID] = std::move(made);
   if (AppEditMenu* menu = env_.editMenu ? env_.editMenu() : nullptr) menu->addHolder(&shown);
   if (env_.present) env_.present(shown);
+  shown_[workspaceID] = Shown{touchOf(shown), false};
+  settle(workspaceID, shown.contentView() ? marksOf(*shown.contentView()) + 1 : 0);
+}
+
+uint64_t WorkspaceWindowController::marksOf(ui::PlatformView& content) {
+  uint64_t marks = 0;
+  forEachHost(content, [&marks](ui::ViewHost& host) {
+    marks += host.marks();
+    // The moved-windows scan's own changes are no one's touch: a show starts it again.
+    if (std::shared_ptr<WorkspaceMovedScanReset> reset = host.environment().get(workspaceMovedScanReset)) marks -= reset->scanMarks();
+  });
+  return marks;
+}
+
+void WorkspaceWindowController::settle(const ActionID& workspaceID, uint64_t lastMarks) {
+  // What the content marks as it settles into its first frame (the sizes its first layout reports) is
+  // part of the window as it was shown; it is settled once a whole turn of the loop marked nothing more.
+  platform::MainLoop* loop = env_.loop ? env_.loop() : nullptr;
+  if (!loop) return;
+  std::weak_ptr<bool> alive = alive_;
+  loop->post([this, alive, workspaceID, lastMarks] {
+    if (auto a = alive.lock(); !a || !*a) return;
+    auto it = shown_.find(workspaceID);
+    ui::Window* open = window(workspaceID);
+    if (it == shown_.end() || !open || !open->contentView()) return;
+    const uint64_t marks = marksOf(*open->contentView());
+    if (marks != lastMarks) return settle(workspaceID, marks);
+    it->second.touch.marks = marks;
+    it->second.settled = true;
+  });
 }
 
 void WorkspaceWindowController::cascade(ui::Window& window) {
@@ -160,6 +265,7 @@ void WorkspaceWindowController::cascade(ui::Window& window) {
 
 std::unique_ptr<ui::Window> WorkspaceWindowController::detach(std::map<ActionID, std::unique_ptr<ui::Window>>::iterator it) {
   std::unique_ptr<ui::Window> window = std::move(it->second);
+  shown_.erase(it->first);
   windows_.erase(it);
   if (AppEditMenu* menu = env_.editMenu ? env_.editMenu() : nullptr) menu->removeHolder(window.get());
   return window;
@@ -172,6 +278,7 @@ void WorkspaceWindowController::letGo(std::unique_ptr<ui::Window> window) {
 }
 
 void WorkspaceWindowController::close(const ActionID& workspaceID) {
+  releaseKept(workspaceID);
   auto it = windows_.find(workspaceID);
   if (it == windows_.end()) return;
   std::unique_ptr<ui::Window> window = detach(it);
@@ -182,6 +289,7 @@ void WorkspaceWindowController::close(const ActionID& workspaceID) {
 
 void WorkspaceWindowController::closeAll() {
   while (!windows_.empty()) close(windows_.begin()->first);
+  while (!kept_.empty()) releaseKept(kept_.begin()->first);
   cascadePoint_ = {};
 }
 
@@ -208,7 +316,28 @@ void WorkspaceWindowController::windowWillClose(ui::Window& window) {
   auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& entry) { return entry.second.get() == &window; });
   if (it == windows_.end()) return;
   const ActionID id = it->first;
-  letGo(detach(it));
+  const Shown shownAs = shown_[id];
+  Touch shown = shownAs.touch;
+  std::unique_ptr<ui::Window> closing = detach(it);
+  platform::MainLoop* loop = env_.loop ? env_.loop() : nullptr;
+  if (loop && shownAs.settled && !closing->attachedSheet() && touchOf(*closing) == shown) {
+    // As it was shown: kept for a while, for a show to bring back as it is, its content held still so that
+    // nothing reacts in it meanwhile. The event that closes it (Command-W, the close button) is counted
+    // once it is over.
+    if (ui::EventDelivery::currentEventType()) ++shown.events;
+    closing->setDelegate(nullptr);
+    hold(*closing, true);
+    std::weak_ptr<bool> alive = alive_;
+    Kept& kept = kept_[id];
+    kept.window = std::move(closing);
+    kept.shown = shown;
+    kept.release = loop->after(keptAfterClose, [this, alive, id] {
+      // A copy: the entry holding this timer goes with the window.
+      if (auto a = alive.lock(); a && *a) releaseKept(ActionID(id));
+    });
+  } else {
+    letGo(std::move(closing));
+  }
   if (env_.didClose) env_.didClose(id);
 }
 

@@ -2,8 +2,13 @@
 // (keyed by its id). A show builds the window around the workspace's content view, cascading it from the
 // first open one, or brings the open one forward; titles follow the workspace names, the windows of
 // deleted workspaces close, the shared Edit and Window menus stay installed while any window is open, and
-// a window the user closes is forgotten by the router. It is the router's presenter and the window the
-// on-screen editor borrows for a workspace. Main thread.
+// a window the user closes is forgotten by the router. A window the user closed as it was shown (no event
+// sent to it, nothing in its content changed of itself, not moved or resized, no accessibility action) is
+// the window a new build would make: it is kept, ordered out and its content held still, for a while, and
+// a show of its workspace meanwhile that finds it still so brings it back instead of building another,
+// its moved-windows scan started again from where a new window's starts (the scan's own answers are no
+// one's touch). A kept window is not open. It is the router's presenter and the window the on-screen editor borrows for a
+// workspace. Main thread.
 //
 //   WorkspaceWindowController::shared().show(ActionID("workspace.place.UUID"));
 #pragma once
@@ -20,6 +25,7 @@
 #include "kit/vocabulary/ActionID.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/runloop/MainLoop.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere::platform {
@@ -35,6 +41,8 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
   // The content's fixed width and least height; the height has no upper bound.
   static double windowWidth();
   static constexpr double minimumContentHeight = 320;
+  // How long a window closed untouched is kept for the next show of its workspace.
+  static constexpr platform::Duration keptAfterClose = platform::seconds(60);
   // The header strip's height: the sidebar's top inset less its item inset (64 - 12).
   static double titleBarHeight();
 
@@ -47,6 +55,9 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
     std::function<void(const ActionID&)> didClose;
     std::function<AppEditMenu*()> editMenu;
     std::function<platform::MainLoop*()> loop;
+    // Whether something waits for a workspace's window to be built, for it to take at its first show (a
+    // details sheet, a slot to reveal); a kept window would not take it again.
+    std::function<bool(const ActionID&)> awaitsNewWindow;
     static Environment live();
   };
 
@@ -67,7 +78,8 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
   platform::ui::Window* window(const ActionID& workspaceID) const;
   std::vector<ActionID> openWorkspaceIDs() const;
 
-  // Closes every window (the end of a scripted run); the router forgets none of them.
+  // Closes every window and lets the kept ones go (the end of a scripted run); the router forgets none of
+  // them.
   void closeAll();
 
   // Loads, at the program's start, what the first window would otherwise load while it opens: the fonts of
@@ -88,8 +100,42 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
   std::unique_ptr<platform::ui::Window> detach(std::map<ActionID, std::unique_ptr<platform::ui::Window>>::iterator it);
   static void letGo(std::unique_ptr<platform::ui::Window> window);
 
+  // What tells a window as it was shown from one used since.
+  struct Touch {
+    uint64_t marks{0};
+    // Events it handled, and accessibility actions anywhere.
+    uint64_t events{0};
+    platform::Rect frame;
+    double scale{1};
+    platform::ui::Appearance appearance{};
+    friend bool operator==(const Touch&, const Touch&) = default;
+  };
+  static Touch touchOf(const platform::ui::Window& window);
+  static uint64_t marksOf(platform::ui::PlatformView& content);
+  struct Shown {
+    Touch touch;
+    // Its content's marks are counted once it settled into its first frame; until then it is not kept.
+    bool settled{false};
+  };
+  void settle(const ActionID& workspaceID, uint64_t lastMarks);
+  struct Kept {
+    std::unique_ptr<platform::ui::Window> window;
+    Touch shown;
+    platform::ScopedTimer release;
+  };
+  // The kept window of a workspace when it is still as it was shown, else null (and a kept one goes).
+  std::unique_ptr<platform::ui::Window> takeKept(const ActionID& workspaceID);
+  void releaseKept(const ActionID& workspaceID);
+  // Puts a kept window's moved-windows scan back as a new window starts it and brings its content up to
+  // date; false when that cannot make it a new window's (no content, or something set moving).
+  static bool restartScan(platform::ui::Window& window);
+
   Environment env_;
   std::map<ActionID, std::unique_ptr<platform::ui::Window>> windows_;
+  // Each open window as it was shown.
+  std::map<ActionID, Shown> shown_;
+  // Closed as they were shown, ordered out, for the next show.
+  std::map<ActionID, Kept> kept_;
   platform::Point cascadePoint_{};
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };

@@ -8,6 +8,7 @@
 #include "kit/ui/HelpBadge.h"
 #include "kit/workspaces-ui/WorkspaceArrangementSection.h"
 #include "kit/workspaces-ui/WorkspaceLastRestoreSection.h"
+#include "kit/workspaces-ui/WorkspaceMovedScanReset.h"
 #include "kit/workspaces-ui/WorkspaceMovedWindowsScan.h"
 #include "kit/workspaces-ui/WorkspaceRestoreSection.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
@@ -77,6 +78,19 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
   // Redraws follow the pane's state through this version.
   auto version = ctx.state(0);
   (void)version.get();
+  // The window's keeper may put the scan back where a new window starts it.
+  std::shared_ptr<WorkspaceMovedScanReset> scanReset = ctx.environment(workspaceMovedScanReset);
+  if (scanReset)
+    scanReset->setReset([weakMoved = std::weak_ptr<MovedState>(moved), version] {
+      std::shared_ptr<MovedState> m = weakMoved.lock();
+      if (!m) return;
+      m->movedSlotIDs = {};
+      m->openSlotIDs = std::nullopt;
+      m->scanWaiting = false;
+      // A new trigger: the refresh starts again, as in a new window.
+      ++m->movedRefreshGeneration;
+      version.set(version.peek() + 1);
+    });
   WorkspaceSettingsRouter* r = router;
   const WorkspaceContent* content = workspace.content.workspace();
 
@@ -135,9 +149,16 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
   const std::int64_t serial = stamp->serialFor(trigger);
   // Shared by the closures below, which the view copies as it is built; copied once when a scan starts.
   std::shared_ptr<const WorkspaceContent> scanned = content ? std::make_shared<const WorkspaceContent>(*content) : nullptr;
-  auto attachments = [moved, scanned, version, serial](ui::View header) {
+  ui::ViewHost* host = &ctx.host();
+  const std::weak_ptr<bool> hostAlive = host->aliveToken();
+  // The scan's own changes: counted as the scan's, or dropped while the window is kept.
+  auto scanChange = [scanReset, host, hostAlive](const std::function<void()>& change) {
+    if (scanReset) scanReset->scanChange(host, hostAlive, change);
+    else change();
+  };
+  auto attachments = [moved, scanned, version, serial, scanChange](ui::View header) {
     header = header.task(ui::Identity("workspace.detail.movedRefresh." + std::to_string(serial)),
-                         [moved, scanned, version]() -> platform::Task<void> {
+                         [moved, scanned, version, scanChange]() -> platform::Task<void> {
                            std::optional<WorkspaceContent> content;
                            if (scanned) content = *scanned;
                            moved->scanWaiting = true;
@@ -148,26 +169,24 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
                            // A scan cancelled in its pause never read: later notices must ask again.
                            moved->scanWaiting = false;
                            if (!answer) co_return;
-                           bool changed = false;
-                           if (answer->open != moved->openSlotIDs) {
-                             moved->openSlotIDs = answer->open;
-                             changed = true;
-                           }
-                           if (answer->moved != moved->movedSlotIDs) {
-                             moved->movedSlotIDs = answer->moved;
-                             changed = true;
-                           }
                            // An unchanged answer draws nothing again.
-                           if (changed) version.set(version.peek() + 1);
+                           if (answer->open == moved->openSlotIDs && answer->moved == moved->movedSlotIDs) co_return;
+                           scanChange([&] {
+                             moved->openSlotIDs = answer->open;
+                             moved->movedSlotIDs = answer->moved;
+                             version.set(version.peek() + 1);
+                           });
                          });
     if (!platform::Platform::installed() || !platform::Platform::current().notifications) return header;
     platform::NotificationCenter& center = *platform::Platform::current().notifications;
     // A restore's end or the program's return asks for a new scan, unless one has yet to read the windows
     // (the program becomes active as its window opens, while the window's first scan waits).
-    auto bump = [moved, version](const platform::Notification&) {
+    auto bump = [moved, version, scanChange](const platform::Notification&) {
       if (moved->scanWaiting) return;
-      ++moved->movedRefreshGeneration;
-      version.set(version.peek() + 1);
+      scanChange([&] {
+        ++moved->movedRefreshGeneration;
+        version.set(version.peek() + 1);
+      });
     };
     return header.onReceive(center, WorkspaceApplyReport::didFinishNotification, bump)
         .onReceive(center, platform::OwnApplication::didBecomeActiveNotification, bump);

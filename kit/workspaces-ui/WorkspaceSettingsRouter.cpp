@@ -87,7 +87,8 @@ void WorkspaceSettingsRouter::clearSelection() {
 }
 
 void WorkspaceSettingsRouter::removeDetails(const ActionID& workspaceID) {
-  windowDetailsSlotIDs_.edit([&](auto& map) { map.erase(workspaceID); });
+  // Heard only when there was one: a window kept out of sight reads the map and would count as changed.
+  windowDetailsSlotIDs_.update([&](auto& map) { map.erase(workspaceID); });
 }
 
 void WorkspaceSettingsRouter::forget(const ActionID& workspaceID) {
