@@ -123,7 +123,8 @@ WorkspaceWindowController::Touch WorkspaceWindowController::touchOf(const ui::Wi
 std::unique_ptr<ui::Window> WorkspaceWindowController::takeKept(const ActionID& workspaceID) {
   auto it = kept_.find(workspaceID);
   if (it == kept_.end()) return nullptr;
-  const bool asShown = touchOf(*it->second.window) == it->second.shown && !(env_.awaitsNewWindow && env_.awaitsNewWindow(workspaceID));
+  const bool asShown = touchOf(*it->second.window) == it->second.shown && !(env_.awaitsNewWindow && env_.awaitsNewWindow(workspaceID)) &&
+                       !isAnimating(*it->second.window);
   if (!asShown) {
     releaseKept(workspaceID);
     return nullptr;
@@ -131,27 +132,36 @@ std::unique_ptr<ui::Window> WorkspaceWindowController::takeKept(const ActionID& 
   std::unique_ptr<ui::Window> window = std::move(it->second.window);
   kept_.erase(it);
   hold(*window, false);
-  if (!restartScan(*window)) {
-    letGo(std::move(window));
-    return nullptr;
-  }
+  restartScan(*window);
   // Where a new one is made, so that the cascade (centring on the screen it is on) places it the same.
   window->setFrameOrigin({0, 0});
   return window;
 }
 
-bool WorkspaceWindowController::restartScan(ui::Window& window) {
+bool WorkspaceWindowController::resetScan(ui::Window& window) {
   ui::PlatformView* content = window.contentView();
   if (!content) return false;
-  bool restarted = true;
-  forEachHost(*content, [&restarted](ui::ViewHost& host) {
-    // Its moved-windows scan back where a new window's starts, brought in before anything is drawn.
+  forEachHost(*content, [](ui::ViewHost& host) {
+    // Its moved-windows scan back where a new window's starts, out of sight.
     if (std::shared_ptr<WorkspaceMovedScanReset> reset = host.environment().get(workspaceMovedScanReset)) reset->reset();
     host.updateIfNeeded();
-    // Whatever eases from the scan's answer back to the start would be seen: a new window shows none.
-    if (host.isAnimating()) restarted = false;
   });
-  return restarted;
+  return true;
+}
+
+void WorkspaceWindowController::restartScan(ui::Window& window) {
+  if (ui::PlatformView* content = window.contentView())
+    forEachHost(*content, [](ui::ViewHost& host) {
+      if (std::shared_ptr<WorkspaceMovedScanReset> reset = host.environment().get(workspaceMovedScanReset)) reset->restart();
+      host.updateIfNeeded();
+    });
+}
+
+bool WorkspaceWindowController::isAnimating(ui::Window& window) {
+  bool animating = false;
+  if (ui::PlatformView* content = window.contentView())
+    forEachHost(*content, [&animating](ui::ViewHost& host) { animating = animating || host.isAnimating(); });
+  return animating;
 }
 
 void WorkspaceWindowController::releaseKept(const ActionID& workspaceID) {
@@ -320,10 +330,11 @@ void WorkspaceWindowController::windowWillClose(ui::Window& window) {
   Touch shown = shownAs.touch;
   std::unique_ptr<ui::Window> closing = detach(it);
   platform::MainLoop* loop = env_.loop ? env_.loop() : nullptr;
-  if (loop && shownAs.settled && !closing->attachedSheet() && touchOf(*closing) == shown) {
+  if (loop && shownAs.settled && !closing->attachedSheet() && touchOf(*closing) == shown && resetScan(*closing)) {
     // As it was shown: kept for a while, for a show to bring back as it is, its content held still so that
-    // nothing reacts in it meanwhile. The event that closes it (Command-W, the close button) is counted
-    // once it is over.
+    // nothing reacts in it meanwhile, and from now as a new window starts (its scan reset). The event that
+    // closes it (Command-W, the close button) is counted once it is over.
+    shown = touchOf(*closing);
     if (ui::EventDelivery::currentEventType()) ++shown.events;
     closing->setDelegate(nullptr);
     hold(*closing, true);

@@ -126,9 +126,13 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
   // The kept window of a workspace when it is still as it was shown, else null (and a kept one goes).
   std::unique_ptr<platform::ui::Window> takeKept(const ActionID& workspaceID);
   void releaseKept(const ActionID& workspaceID);
-  // Puts a kept window's moved-windows scan back as a new window starts it and brings its content up to
-  // date; false when that cannot make it a new window's (no content, or something set moving).
-  static bool restartScan(platform::ui::Window& window);
+  // Puts a window's moved-windows scan back as a new window starts it, its content brought up to date at
+  // once (as it is kept); false without content.
+  static bool resetScan(platform::ui::Window& window);
+  // Runs its refresh again, as a new window's first runs (as it comes back).
+  static void restartScan(platform::ui::Window& window);
+  // Whether something in its content is still moving (from its reset): a new window shows nothing so.
+  static bool isAnimating(platform::ui::Window& window);
 
   Environment env_;
   std::map<ActionID, std::unique_ptr<platform::ui::Window>> windows_;

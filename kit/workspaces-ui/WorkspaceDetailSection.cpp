@@ -60,6 +60,19 @@ struct RefreshIdentity {
   }
 };
 
+// The refresh's task on the view it hangs on, made anew each time the window's keeper restarts the scan
+// (a kept window shown again) while nothing else is built again.
+struct MovedRefreshTask {
+  ui::View content;
+  std::string identity;
+  std::function<platform::Task<void>()> refresh;
+  std::shared_ptr<WorkspaceMovedScanReset> scanReset;
+
+  ui::View body(ui::BodyContext&) const {
+    return content.task(ui::Identity(identity + "." + std::to_string(scanReset->starts())), refresh);
+  }
+};
+
 }  // namespace
 
 std::set<UUID> WorkspaceDetailSection::visibleMovedSlotIDs(const std::set<UUID>& moved, const std::optional<WorkspaceApplyReport>& lastReport) {
@@ -87,8 +100,6 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
       m->movedSlotIDs = {};
       m->openSlotIDs = std::nullopt;
       m->scanWaiting = false;
-      // A new trigger: the refresh starts again, as in a new window.
-      ++m->movedRefreshGeneration;
       version.set(version.peek() + 1);
     });
   WorkspaceSettingsRouter* r = router;
@@ -156,27 +167,29 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
     if (scanReset) scanReset->scanChange(host, hostAlive, change);
     else change();
   };
-  auto attachments = [moved, scanned, version, serial, scanChange](ui::View header) {
-    header = header.task(ui::Identity("workspace.detail.movedRefresh." + std::to_string(serial)),
-                         [moved, scanned, version, scanChange]() -> platform::Task<void> {
-                           std::optional<WorkspaceContent> content;
-                           if (scanned) content = *scanned;
-                           moved->scanWaiting = true;
-                           // Named, not a temporary of the awaited call (docs/COMPILERS.md).
-                           std::function<void()> reading = [moved] { moved->scanWaiting = false; };
-                           auto answer = co_await WorkspaceMovedWindowsScan::refresh(std::move(content), moved->movedSlotIDs, moved->openSlotIDs,
-                                                                                     std::move(reading));
-                           // A scan cancelled in its pause never read: later notices must ask again.
-                           moved->scanWaiting = false;
-                           if (!answer) co_return;
-                           // An unchanged answer draws nothing again.
-                           if (answer->open == moved->openSlotIDs && answer->moved == moved->movedSlotIDs) co_return;
-                           scanChange([&] {
-                             moved->openSlotIDs = answer->open;
-                             moved->movedSlotIDs = answer->moved;
-                             version.set(version.peek() + 1);
-                           });
-                         });
+  auto attachments = [moved, scanned, version, serial, scanChange, scanReset](ui::View header) {
+    std::function<platform::Task<void>()> refresh = [moved, scanned, version, scanChange]() -> platform::Task<void> {
+      std::optional<WorkspaceContent> content;
+      if (scanned) content = *scanned;
+      moved->scanWaiting = true;
+      // Named, not a temporary of the awaited call (docs/COMPILERS.md).
+      std::function<void()> reading = [moved] { moved->scanWaiting = false; };
+      auto answer = co_await WorkspaceMovedWindowsScan::refresh(std::move(content), moved->movedSlotIDs, moved->openSlotIDs,
+                                                                std::move(reading));
+      // A scan cancelled in its pause never read: later notices must ask again.
+      moved->scanWaiting = false;
+      if (!answer) co_return;
+      // An unchanged answer draws nothing again.
+      if (answer->open == moved->openSlotIDs && answer->moved == moved->movedSlotIDs) co_return;
+      scanChange([&] {
+        moved->openSlotIDs = answer->open;
+        moved->movedSlotIDs = answer->moved;
+        version.set(version.peek() + 1);
+      });
+    };
+    const std::string identity = "workspace.detail.movedRefresh." + std::to_string(serial);
+    if (scanReset) header = ui::View(MovedRefreshTask{header, identity, std::move(refresh), scanReset});
+    else header = header.task(ui::Identity(identity), std::move(refresh));
     if (!platform::Platform::installed() || !platform::Platform::current().notifications) return header;
     platform::NotificationCenter& center = *platform::Platform::current().notifications;
     // A restore's end or the program's return asks for a new scan, unless one has yet to read the windows
