@@ -17,6 +17,7 @@
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces-ui/WorkspaceMovedWindowsScan.h"
 #include "kit/workspaces/WorkspaceSession.h"
+#include "platform/appkit/OwnApplication.h"
 #include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/NativeMenu.h"
@@ -152,8 +153,17 @@ TEST_F(WorkspaceWindowKeptTest, AWindowClosedAsItWasShownComesBackAndOneTouchedI
          LibraryServices::updateWorkspace(a, std::nullopt, content);
          reload();
        }, false},
+      {"the program became active again while closed: the scan's own notice", {}, false,
+       [&] { sim.notifications().post(platform::OwnApplication::didBecomeActiveNotification); }, true},
+      {"a notice for it posted while closed", {}, false,
+       [&] {
+         WorkspaceSettingsRouter::shared().post({InlineToastMessage::Kind::info, "For A", WorkspaceDialogHost::window(a)});
+       },
+       false},
       {"its details sheet asked for while closed", {}, false, [&] { WorkspaceSettingsRouter::shared().openWindowDetails(UUID::random(), a); },
        false},
+      // Last: the display stays for the rest of the run.
+      {"the screens changed while closed", {}, false, [&] { desktop.addDisplay(platform::Size{1920, 1080}, platform::Point{1440, 0}); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
