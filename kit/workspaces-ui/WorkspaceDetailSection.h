@@ -2,7 +2,9 @@
 // workspace: its shortcut, the sections of its last restore and arrangement, the list of its windows, the
 // windows that moved away from their saved places and its restore switches. It keeps which slots moved
 // and which are open, rescanning 0.1 s after its slots change, a restore ends or the program becomes
-// active again. Every command reports as a notice with no host. Main thread.
+// active again; in a workspace window, the window's keeper may put that back as a new window starts it
+// and run the rescan again (WorkspaceMovedScanReset). Every command reports as a notice with no host.
+// Main thread.
 #pragma once
 
 #include <functional>
