@@ -31,28 +31,6 @@ namespace quillmere {
 
 namespace ui = platform::ui;
 
-namespace {
-
-// The declarative hosts in `view` and below.
-void forEachHost(ui::PlatformView& view, const std::function<void(ui::ViewHost&)>& visit) {
-  if (auto* hosting = dynamic_cast<ui::HostingView*>(&view)) visit(hosting->host());
-  for (const auto& subview : view.subviews()) forEachHost(*subview, visit);
-}
-
-// How often something in the declarative hosts in `view` and below changed of itself.
-uint64_t columnMarks(ui::PlatformView& view) {
-  uint64_t marks = 0;
-  forEachHost(view, [&](ui::ViewHost& host) { marks += host.marks(); });
-  return marks;
-}
-
-// A kept window's columns do nothing out of sight (a notice they would take waits for the next show).
-void holdColumns(ui::Window& window, bool held) {
-  if (ui::PlatformView* content = window.contentView()) forEachHost(*content, [held](ui::ViewHost& host) { host.setHeld(held); });
-}
-
-}  // namespace
-
 SettingsWindowController::Environment SettingsWindowController::Environment::live() {
   Environment e;
   e.selectedPane = [] {
@@ -182,7 +160,7 @@ void SettingsWindowController::show() {
   if (kept_ && !window_) {
     // Nothing reached it since it was shown: it is the window a new build would make.
     if (touchOf(*kept_) == shown_) {
-      holdColumns(*kept_, false);
+      holdContent(*kept_, false);
       window_ = std::move(kept_);
       keptRelease_ = platform::ScopedTimer();
       if (env_.selectedPane) window_->setTitle(env_.selectedPane().title());
@@ -209,14 +187,7 @@ void SettingsWindowController::show() {
   shown_ = touchOf(*window_);
 }
 
-SettingsWindowController::Touch SettingsWindowController::touchOf(const ui::Window& window) {
-  Touch touch;
-  // An accessibility action anywhere may have reached it without an event (one that scrolled it).
-  touch.events = window.eventsHandled() + ui::accessibilityActionsPerformed();
-  touch.frame = window.frame();
-  if (ui::PlatformView* content = window.contentView()) touch.marks = columnMarks(*content);
-  return touch;
-}
+KeptWindowTouch SettingsWindowController::touchOf(const ui::Window& window) { return KeptWindowTouch::of(window, contentMarks(window)); }
 
 void SettingsWindowController::releaseKeptWindow() {
   keptRelease_ = platform::ScopedTimer();
@@ -267,7 +238,7 @@ void SettingsWindowController::windowWillClose(ui::Window& window) {
       // (Command-W) is counted once it is over.
       if (ui::EventDelivery::currentEventType()) ++shown_.events;
       kept_ = std::move(window_);
-      holdColumns(*kept_, true);
+      holdContent(*kept_, true);
       keptRelease_ = loop->after(keptAfterClose, [this, alive] {
         if (auto a = alive.lock(); !a || !*a) return;
         releaseKeptWindow();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "kit/app/KeptWindowTouch.h"
 #include "kit/settings/SettingsPane.h"
 #include "kit/vocabulary/WorkspaceCommandResults.h"
 #include "kit/workspaces/WorkspaceCapture.h"
@@ -121,21 +122,13 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
   // Lets the kept window go (when a show cannot use it, or its while is over).
   void releaseKeptWindow();
 
-  // What tells a window as it was shown from one used since.
-  struct Touch {
-    uint64_t marks{0};
-    // Events it handled, and accessibility actions anywhere.
-    uint64_t events{0};
-    platform::Rect frame;
-    friend bool operator==(const Touch&, const Touch&) = default;
-  };
-  static Touch touchOf(const platform::ui::Window& window);
+  static KeptWindowTouch touchOf(const platform::ui::Window& window);
 
   Environment env_;
   std::unique_ptr<platform::ui::Window> window_;
   // Closed as it was shown, kept for the next show.
   std::unique_ptr<platform::ui::Window> kept_;
-  Touch shown_;
+  KeptWindowTouch shown_;
   platform::ScopedTimer keptRelease_;
   platform::ScopedTimer memoryRelief_;
   bool isHiddenForOnScreenEditor_{false};

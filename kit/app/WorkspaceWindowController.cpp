@@ -35,12 +35,6 @@ platform::MainLoop* installedLoop() {
   return platform::Platform::installed() ? platform::Platform::current().mainLoop : nullptr;
 }
 
-// The declarative hosts in `view` and below.
-void forEachHost(ui::PlatformView& view, const std::function<void(ui::ViewHost&)>& visit) {
-  if (auto* hosting = dynamic_cast<ui::HostingView*>(&view)) visit(hosting->host());
-  for (const auto& subview : view.subviews()) forEachHost(*subview, visit);
-}
-
 // A kept window's content does nothing out of sight, its moved-windows scan included.
 void hold(ui::Window& window, bool held) {
   if (ui::PlatformView* content = window.contentView())
@@ -109,15 +103,8 @@ WorkspaceWindowController::~WorkspaceWindowController() {
   for (auto& [id, window] : windows_) window->setDelegate(nullptr);
 }
 
-WorkspaceWindowController::Touch WorkspaceWindowController::touchOf(const ui::Window& window) {
-  Touch touch;
-  // An accessibility action anywhere may have reached it without an event (one that scrolled it).
-  touch.events = window.eventsHandled() + ui::accessibilityActionsPerformed();
-  touch.frame = window.frame();
-  touch.scale = window.backingScaleFactor();
-  touch.appearance = window.effectiveAppearance();
-  if (ui::PlatformView* content = window.contentView()) touch.marks = marksOf(*content);
-  return touch;
+KeptWindowTouch WorkspaceWindowController::touchOf(const ui::Window& window) {
+  return KeptWindowTouch::of(window, window.contentView() ? marksOf(*window.contentView()) : 0);
 }
 
 std::unique_ptr<ui::Window> WorkspaceWindowController::takeKept(const ActionID& workspaceID) {
@@ -327,7 +314,7 @@ void WorkspaceWindowController::windowWillClose(ui::Window& window) {
   if (it == windows_.end()) return;
   const ActionID id = it->first;
   const Shown shownAs = shown_[id];
-  Touch shown = shownAs.touch;
+  KeptWindowTouch shown = shownAs.touch;
   std::unique_ptr<ui::Window> closing = detach(it);
   platform::MainLoop* loop = env_.loop ? env_.loop() : nullptr;
   if (loop && shownAs.settled && !closing->attachedSheet() && touchOf(*closing) == shown && resetScan(*closing)) {

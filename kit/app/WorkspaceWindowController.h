@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "kit/actions/CatalogAction.h"
+#include "kit/app/KeptWindowTouch.h"
 #include "kit/vocabulary/ActionID.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "platform/foundation/Geometry.h"
@@ -100,27 +101,17 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
   std::unique_ptr<platform::ui::Window> detach(std::map<ActionID, std::unique_ptr<platform::ui::Window>>::iterator it);
   static void letGo(std::unique_ptr<platform::ui::Window> window);
 
-  // What tells a window as it was shown from one used since.
-  struct Touch {
-    uint64_t marks{0};
-    // Events it handled, and accessibility actions anywhere.
-    uint64_t events{0};
-    platform::Rect frame;
-    double scale{1};
-    platform::ui::Appearance appearance{};
-    friend bool operator==(const Touch&, const Touch&) = default;
-  };
-  static Touch touchOf(const platform::ui::Window& window);
+  static KeptWindowTouch touchOf(const platform::ui::Window& window);
   static uint64_t marksOf(platform::ui::PlatformView& content);
   struct Shown {
-    Touch touch;
+    KeptWindowTouch touch;
     // Its content's marks are counted once it settled into its first frame; until then it is not kept.
     bool settled{false};
   };
   void settle(const ActionID& workspaceID, uint64_t lastMarks);
   struct Kept {
     std::unique_ptr<platform::ui::Window> window;
-    Touch shown;
+    KeptWindowTouch shown;
     platform::ScopedTimer release;
   };
   // The kept window of a workspace when it is still as it was shown, else null (and a kept one goes).
