@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -433,6 +434,23 @@ class KeptFillPieces {
     std::vector<double> shape;
     friend bool operator==(const Key&, const Key&) = default;
   };
+  // Told apart first by a hash: many pieces of one size and colour (a row of dots) differ in their
+  // outline's place alone.
+  static std::uint64_t hashOf(const Key& key) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+    const auto bits = [](double d) {
+      std::uint64_t v = 0;
+      std::memcpy(&v, &d, sizeof v);
+      return v;
+    };
+    mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
+    for (const double c : key.color) mix(bits(c));
+    mix(static_cast<std::uint64_t>(key.rule) << 32 | static_cast<std::uint32_t>(key.antialias));
+    mix(bits(key.tolerance));
+    for (const double v : key.shape) mix(bits(v));
+    return h;
+  }
   static KeptFillPieces& shared() {
     thread_local KeptFillPieces pieces;
     return pieces;
@@ -447,16 +465,18 @@ class KeptFillPieces {
           return false;
       return true;
     };
+    const std::uint64_t hash = hashOf(key);
     for (const Entry& e : kept_)
-      if (e.key == key && over(e.under)) return &e.drawn;
+      if (e.hash == hash && e.key == key && over(e.under)) return &e.drawn;
     return nullptr;
   }
-  void keep(const Key& key, std::vector<std::uint32_t> under, std::vector<std::uint32_t> drawn) {
+  void keep(Key key, std::vector<std::uint32_t> under, std::vector<std::uint32_t> drawn) {
     // A few windows' worth of small pieces (each kept twice: what lay under it and what it drew); the
     // oldest go first.
     constexpr std::size_t kKeptPixels = 512 * 1024;
     pixels_ += under.size();
-    kept_.insert(kept_.begin(), Entry{key, std::move(under), std::move(drawn)});
+    const std::uint64_t hash = hashOf(key);
+    kept_.push_front(Entry{std::move(key), hash, std::move(under), std::move(drawn)});
     while (pixels_ > kKeptPixels && kept_.size() > 1) {
       pixels_ -= kept_.back().under.size();
       kept_.pop_back();
@@ -466,19 +486,23 @@ class KeptFillPieces {
  private:
   struct Entry {
     Key key;
+    std::uint64_t hash{0};
     std::vector<std::uint32_t> under;
     std::vector<std::uint32_t> drawn;
   };
-  std::vector<Entry> kept_;
+  std::deque<Entry> kept_;  // the most recent first
   std::size_t pixels_{0};
 };
 
 std::vector<std::uint32_t> pixelsIn(const unsigned char* data, int stride, const PixelBox& b) {
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(b.x1 - b.x0) * static_cast<std::size_t>(b.y1 - b.y0));
+  std::vector<std::uint32_t> out;
   const std::size_t row = static_cast<std::size_t>(b.x1 - b.x0);
-  for (int y = b.y0; y < b.y1; ++y)
-    std::memcpy(out.data() + static_cast<std::size_t>(y - b.y0) * row, data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(b.x0) * 4,
-                row * 4);
+  out.reserve(row * static_cast<std::size_t>(b.y1 - b.y0));
+  // Row by row onto the end: no zeros set first only to be written over.
+  for (int y = b.y0; y < b.y1; ++y) {
+    const auto* from = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0;
+    out.insert(out.end(), from, from + row);
+  }
   return out;
 }
 
@@ -541,12 +565,13 @@ std::optional<PixelBox> wholePixelClip(cairo_t* cr, const cairo_matrix_t& m, con
 // rectangle of whole pixels) and the target: what cairo composes there follows from the outline's place
 // on the pixel grid, the colour, the settings and the pixels under it alone. Drawn once, it is kept with
 // those pixels and copied back where an equal fill goes over the very same pixels again (a tag's tint,
-// a field's wash, in a window opened anew). False, having drawn nothing, where it does not apply.
+// a field's wash, a window button's dot off the grid while a panel scales in, in a panel opened anew).
+// False, having drawn nothing, where it does not apply.
 constexpr long kLargestKeptFill = 128L * 128L;
 
 bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill) {
-  // A translucent one: an opaque fill's inside needs no working out (see fillOpaqueAroundInterior).
-  if (!(color.alpha < 1)) return false;
+  // An opaque upright rectangle's pixels are set at less cost than kept ones are compared and copied.
+  if (!(color.alpha < 1) && uprightRectangle(path)) return false;
   const auto to = targetPixelsOf(cr);
   if (!to) return false;
   cairo_matrix_t m;
@@ -565,6 +590,7 @@ bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, Fill
     return kind == Path::Element::Kind::close ? 0 : kind == Path::Element::Kind::quad ? 2 : kind == Path::Element::Kind::cubic ? 3 : 1;
   };
   std::vector<Point> placed;
+  placed.reserve(3 * path.elements().size());
   for (const Path::Element& e : path.elements())
     for (int i = 0; i < pointCount(e.kind); ++i) placed.push_back(device(e.points[static_cast<std::size_t>(i)]));
   if (!(l <= r && t <= b)) return false;
@@ -588,7 +614,7 @@ bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, Fill
   std::vector<std::uint32_t> under = pixelsIn(to->data, to->stride, box);
   fill();
   cairo_surface_flush(to->surface);
-  KeptFillPieces::shared().keep(key, std::move(under), pixelsIn(to->data, to->stride, box));
+  KeptFillPieces::shared().keep(std::move(key), std::move(under), pixelsIn(to->data, to->stride, box));
   return true;
 }
 

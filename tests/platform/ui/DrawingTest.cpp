@@ -956,6 +956,9 @@ TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) 
       {"cut by a clip", {24, 502, 490, 48}, {526, 520, 490, 48}, 10, RoundedCornerStyle::continuous, card, Rect{0, 0, 1040, 540}},
       {"a translucent tag", {247, 15, 73, 22}, {400, 40, 73, 22}, 11, RoundedCornerStyle::continuous, tint, std::nullopt},
       {"a translucent tag off the grid", {247.25, 15.5, 73, 22}, {400.25, 40.5, 73, 22}, 11, RoundedCornerStyle::continuous, tint, std::nullopt},
+      // A window button's dot while its panel scales in: opaque, between pixels, across the backdrop's two colours.
+      {"an opaque dot off the grid", {40.2056, 42.0582, 10, 10}, {140.2056, 242.0582, 10, 10}, 5, RoundedCornerStyle::circular,
+       RGBA{0.867, 0.867, 0.867, 1}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
