@@ -998,6 +998,11 @@ TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) 
       // A window button's dot while its panel scales in: opaque, between pixels, across the backdrop's two colours.
       {"an opaque dot off the grid", {40.2056, 42.0582, 10, 10}, {140.2056, 242.0582, 10, 10}, 5, RoundedCornerStyle::circular,
        RGBA{0.867, 0.867, 0.867, 1}, std::nullopt},
+      // A thumbnail's placeholder: too large to keep, its band between the corners set row by row.
+      {"a translucent placeholder off the grid", {40.7054, 60.0522, 143, 90}, {240.7054, 160.0522, 143, 90}, 4,
+       RoundedCornerStyle::continuous, RGBA{0, 0, 0, 0.03}, std::nullopt},
+      {"a translucent placeholder across two colours", {40.7054, 20.3, 143, 90}, {400.2, 300.6, 143, 90}, 4, RoundedCornerStyle::circular,
+       tint, Rect{0, 0, 1040, 540}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
