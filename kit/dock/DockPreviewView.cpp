@@ -246,7 +246,7 @@ View DockPreviewCardView::statusBadge() const {
 }
 
 View DockPreviewCardView::placeholderView(Size size) const {
-  std::vector<View> layers{ui::Fill(ui::Shape::rectangle(), ui::ShapeStyle(placeholderFill())).frame(size.width, size.height)};
+  std::vector<View> layers{ui::Fill(rounded(kThumbnailRadius), ui::ShapeStyle(placeholderFill())).frame(size.width, size.height)};
   if (appIcon) {
     const double side = placeholderIconSide(size);
     layers.push_back(pictureOf(*appIcon).frame(side, side).opacity(isIconCovered ? 0 : 1));
@@ -271,8 +271,12 @@ View DockPreviewCardView::thumbnailView(bool isMiniature, Size size) const {
   View content = image ? pictureOf(*image)
                              .aspectRatio(std::nullopt, isMiniature ? ui::ContentMode::fill : ui::ContentMode::fit)
                        : placeholderView(size);
-  View framed = content.frame(size.width, size.height)
-                    .clipShape(rounded(kThumbnailRadius))
+  content = content.frame(size.width, size.height);
+  // A placeholder fills its own rounded shape, and its icon keeps clear of the corners but in the
+  // smallest slots: only a picture, or an icon near the corners, needs the clip.
+  const double iconMargin = (std::min(size.width, size.height) - placeholderIconSide(size)) / 2;
+  if (image || (appIcon && iconMargin < 2 * kThumbnailRadius)) content = content.clipShape(rounded(kThumbnailRadius));
+  View framed = std::move(content)
                     .overlay(ui::StrokeBorder(rounded(kThumbnailRadius), DesignTokens::Color::thumbnailStroke(),
                                               ui::StrokeStyle(DesignTokens::Border::hairlineWidth)));
   return decorated(std::move(framed));

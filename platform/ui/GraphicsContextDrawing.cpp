@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -127,6 +128,7 @@ std::optional<std::array<std::array<int, 4>, 3>> roundedRectInterior(const Path&
 
 bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
 bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
+bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, const std::function<void()>& fill);
 
 }  // namespace
 
@@ -180,7 +182,9 @@ void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   if (over == FillOverUnset::covers) return draw();
   const Rect marks = p.controlPointBounds();
   const auto drawAroundInterior = [&] {
-    if (!fillOpaqueAroundInterior(cr_, p, color, rule, draw) && !fillKeptOverBackdrop(cr_, p, color, rule, draw)) draw();
+    if (!fillOpaqueAroundInterior(cr_, p, color, rule, draw) && !fillKeptOverBackdrop(cr_, p, color, rule, draw) &&
+        !fillTranslucentAroundInterior(cr_, p, color, draw))
+      draw();
   };
   drawWithin(marks, [&] { drawWithEffects([&] { return p.boundingRect(); }, drawAroundInterior, nullptr, nullptr, &marks); });
 }
@@ -433,6 +437,23 @@ class KeptFillPieces {
     std::vector<double> shape;
     friend bool operator==(const Key&, const Key&) = default;
   };
+  // Told apart first by a hash: many pieces of one size and colour (a row of dots) differ in their
+  // outline's place alone.
+  static std::uint64_t hashOf(const Key& key) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+    const auto bits = [](double d) {
+      std::uint64_t v = 0;
+      std::memcpy(&v, &d, sizeof v);
+      return v;
+    };
+    mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
+    for (const double c : key.color) mix(bits(c));
+    mix(static_cast<std::uint64_t>(key.rule) << 32 | static_cast<std::uint32_t>(key.antialias));
+    mix(bits(key.tolerance));
+    for (const double v : key.shape) mix(bits(v));
+    return h;
+  }
   static KeptFillPieces& shared() {
     thread_local KeptFillPieces pieces;
     return pieces;
@@ -447,16 +468,18 @@ class KeptFillPieces {
           return false;
       return true;
     };
+    const std::uint64_t hash = hashOf(key);
     for (const Entry& e : kept_)
-      if (e.key == key && over(e.under)) return &e.drawn;
+      if (e.hash == hash && e.key == key && over(e.under)) return &e.drawn;
     return nullptr;
   }
-  void keep(const Key& key, std::vector<std::uint32_t> under, std::vector<std::uint32_t> drawn) {
+  void keep(Key key, std::vector<std::uint32_t> under, std::vector<std::uint32_t> drawn) {
     // A few windows' worth of small pieces (each kept twice: what lay under it and what it drew); the
     // oldest go first.
     constexpr std::size_t kKeptPixels = 512 * 1024;
     pixels_ += under.size();
-    kept_.insert(kept_.begin(), Entry{key, std::move(under), std::move(drawn)});
+    const std::uint64_t hash = hashOf(key);
+    kept_.push_front(Entry{std::move(key), hash, std::move(under), std::move(drawn)});
     while (pixels_ > kKeptPixels && kept_.size() > 1) {
       pixels_ -= kept_.back().under.size();
       kept_.pop_back();
@@ -466,19 +489,23 @@ class KeptFillPieces {
  private:
   struct Entry {
     Key key;
+    std::uint64_t hash{0};
     std::vector<std::uint32_t> under;
     std::vector<std::uint32_t> drawn;
   };
-  std::vector<Entry> kept_;
+  std::deque<Entry> kept_;  // the most recent first
   std::size_t pixels_{0};
 };
 
 std::vector<std::uint32_t> pixelsIn(const unsigned char* data, int stride, const PixelBox& b) {
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(b.x1 - b.x0) * static_cast<std::size_t>(b.y1 - b.y0));
+  std::vector<std::uint32_t> out;
   const std::size_t row = static_cast<std::size_t>(b.x1 - b.x0);
-  for (int y = b.y0; y < b.y1; ++y)
-    std::memcpy(out.data() + static_cast<std::size_t>(y - b.y0) * row, data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(b.x0) * 4,
-                row * 4);
+  out.reserve(row * static_cast<std::size_t>(b.y1 - b.y0));
+  // Row by row onto the end: no zeros set first only to be written over.
+  for (int y = b.y0; y < b.y1; ++y) {
+    const auto* from = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0;
+    out.insert(out.end(), from, from + row);
+  }
   return out;
 }
 
@@ -541,12 +568,13 @@ std::optional<PixelBox> wholePixelClip(cairo_t* cr, const cairo_matrix_t& m, con
 // rectangle of whole pixels) and the target: what cairo composes there follows from the outline's place
 // on the pixel grid, the colour, the settings and the pixels under it alone. Drawn once, it is kept with
 // those pixels and copied back where an equal fill goes over the very same pixels again (a tag's tint,
-// a field's wash, in a window opened anew). False, having drawn nothing, where it does not apply.
+// a field's wash, a window button's dot off the grid while a panel scales in, in a panel opened anew).
+// False, having drawn nothing, where it does not apply.
 constexpr long kLargestKeptFill = 128L * 128L;
 
 bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill) {
-  // A translucent one: an opaque fill's inside needs no working out (see fillOpaqueAroundInterior).
-  if (!(color.alpha < 1)) return false;
+  // An opaque upright rectangle's pixels are set at less cost than kept ones are compared and copied.
+  if (!(color.alpha < 1) && uprightRectangle(path)) return false;
   const auto to = targetPixelsOf(cr);
   if (!to) return false;
   cairo_matrix_t m;
@@ -565,6 +593,7 @@ bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, Fill
     return kind == Path::Element::Kind::close ? 0 : kind == Path::Element::Kind::quad ? 2 : kind == Path::Element::Kind::cubic ? 3 : 1;
   };
   std::vector<Point> placed;
+  placed.reserve(3 * path.elements().size());
   for (const Path::Element& e : path.elements())
     for (int i = 0; i < pointCount(e.kind); ++i) placed.push_back(device(e.points[static_cast<std::size_t>(i)]));
   if (!(l <= r && t <= b)) return false;
@@ -588,7 +617,145 @@ bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, Fill
   std::vector<std::uint32_t> under = pixelsIn(to->data, to->stride, box);
   fill();
   cairo_surface_flush(to->surface);
-  KeptFillPieces::shared().keep(key, std::move(under), pixelsIn(to->data, to->stride, box));
+  KeptFillPieces::shared().keep(std::move(key), std::move(under), pixelsIn(to->data, to->stride, box));
+  return true;
+}
+
+// What cairo makes of a translucent colour at full cover over a pixel holding `under`: worked out on that
+// one pixel.
+std::uint32_t composedOver(std::uint32_t under, const RGBA& color) {
+  std::uint32_t pixel = under;
+  cairo_surface_t* one = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&pixel), CAIRO_FORMAT_ARGB32, 1, 1, 4);
+  cairo_t* cr = cairo_create(one);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(one);
+  cairo_surface_destroy(one);
+  return pixel;
+}
+
+// The device box (left, top, right, bottom) between the straight upright sides of one closed outline
+// whose other segments all lie above or below it (a rounded rectangle's band between its corners): every
+// point of it is inside the outline. None for any other outline.
+std::optional<std::array<double, 4>> uprightBand(const Path& path, const cairo_matrix_t& m) {
+  using Kind = Path::Element::Kind;
+  const auto& e = path.elements();
+  if (e.size() < 5 || e.front().kind != Kind::move || e.back().kind != Kind::close) return std::nullopt;
+  const auto device = [&](Point q) {
+    double x = q.x, y = q.y;
+    cairo_matrix_transform_point(&m, &x, &y);
+    return Point{x, y};
+  };
+  struct Segment {
+    double x0, y0, x1, y1;  // its points' box
+    bool upright;
+  };
+  std::vector<Segment> segments;
+  const Point first = device(e.front().points[0]);
+  Point at = first;
+  double left = at.x, right = at.x, top = at.y, bottom = at.y;
+  for (std::size_t i = 1; i < e.size(); ++i) {
+    Segment s{at.x, at.y, at.x, at.y, false};
+    const auto take = [&](Point q) {
+      s.x0 = std::min(s.x0, q.x), s.y0 = std::min(s.y0, q.y), s.x1 = std::max(s.x1, q.x), s.y1 = std::max(s.y1, q.y);
+      left = std::min(left, q.x), top = std::min(top, q.y), right = std::max(right, q.x), bottom = std::max(bottom, q.y);
+    };
+    Point to = at;
+    switch (e[i].kind) {
+      case Kind::move: return std::nullopt;
+      case Kind::line: to = device(e[i].points[0]), s.upright = to.x == at.x, take(to); break;
+      case Kind::quad: take(device(e[i].points[0])), to = device(e[i].points[1]), take(to); break;
+      case Kind::cubic: take(device(e[i].points[0])), take(device(e[i].points[1])), to = device(e[i].points[2]), take(to); break;
+      case Kind::close: to = first, s.upright = to.x == at.x, take(to); break;
+    }
+    if (s.x0 != s.x1 || s.y0 != s.y1) segments.push_back(s);
+    at = to;
+  }
+  // The rows no segment but an upright one reaches: from the lowest bottom of those reaching the top to
+  // the highest top of those reaching the bottom, where every other segment lies in one of the two.
+  double bandTop = top, bandBottom = bottom;
+  for (const Segment& s : segments)
+    if (!s.upright) {
+      if (s.y0 == top) bandTop = std::max(bandTop, s.y1);
+      else if (s.y1 == bottom) bandBottom = std::min(bandBottom, s.y0);
+      else return std::nullopt;
+    }
+  if (!(bandTop < bandBottom)) return std::nullopt;
+  int leftSides = 0, rightSides = 0;
+  for (const Segment& s : segments) {
+    if (s.upright) {
+      if (s.y1 <= bandTop || s.y0 >= bandBottom) continue;
+      // Across the band's rows: one at each side, spanning them.
+      if (s.y0 > bandTop || s.y1 < bandBottom) return std::nullopt;
+      if (s.x0 == left) ++leftSides;
+      else if (s.x0 == right) ++rightSides;
+      else return std::nullopt;
+    } else if (s.y0 < bandBottom && s.y1 > bandTop) {
+      return std::nullopt;
+    }
+  }
+  if (leftSides != 1 || rightSides != 1) return std::nullopt;
+  return std::array<double, 4>{left, bandTop, right, bandBottom};
+}
+
+// A translucent colour's fill of an outline whose band between its upright sides holds many whole pixels
+// (a placeholder's rounded rectangle), plainly over what is there under a clip of one rectangle of whole
+// pixels: at full cover each pixel of the band becomes the colour composed over what it held, which
+// follows from that alone, so it is worked out once per value under it (a row of a plain backdrop holds
+// one) and set along; cairo composes the rest, the four bands around it, each clipped to its whole
+// pixels, with the cover it would have given them. False, having drawn nothing, where it does not apply.
+constexpr long kSmallestComposedBand = 48L * 48L;
+
+bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, const std::function<void()>& fill) {
+  if (!(color.alpha < 1)) return false;
+  const auto to = targetPixelsOf(cr);
+  if (!to) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return false;
+  const std::optional<std::array<double, 4>> band = uprightBand(path, m);
+  if (!band) return false;
+  const auto clip = wholePixelClip(cr, m, *to);
+  if (!clip) return false;
+  const Rect bounds = path.controlPointBounds();
+  double l = bounds.minX(), t = bounds.minY(), r = bounds.maxX(), b = bounds.maxY();
+  cairo_matrix_transform_point(&m, &l, &t);
+  cairo_matrix_transform_point(&m, &r, &b);
+  const PixelBox reach = PixelBox{static_cast<int>(std::floor(std::min(l, r) + to->ox)), static_cast<int>(std::floor(std::min(t, b) + to->oy)),
+                                  static_cast<int>(std::ceil(std::max(l, r) + to->ox)), static_cast<int>(std::ceil(std::max(t, b) + to->oy))}
+                             .meet(*clip);
+  const PixelBox inside = PixelBox{static_cast<int>(std::ceil((*band)[0] + to->ox)), static_cast<int>(std::ceil((*band)[1] + to->oy)),
+                                   static_cast<int>(std::floor((*band)[2] + to->ox)), static_cast<int>(std::floor((*band)[3] + to->oy))}
+                              .meet(reach);
+  if (inside.empty() || static_cast<long>(inside.x1 - inside.x0) * (inside.y1 - inside.y0) < kSmallestComposedBand) return false;
+  // Each row of the band holds one value, of a few: else cairo composes it all, as it would.
+  constexpr std::size_t kMostValues = 4;
+  const std::size_t width = static_cast<std::size_t>(inside.x1 - inside.x0);
+  const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y) * to->stride) + inside.x0; };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> composed;  // under, over
+  for (int y = inside.y0; y < inside.y1; ++y) {
+    const std::uint32_t* row = rowAt(y);
+    if (std::memcmp(row, row + 1, (width - 1) * 4) != 0) return false;
+    if (std::none_of(composed.begin(), composed.end(), [&](const auto& c) { return c.first == row[0]; })) {
+      if (composed.size() == kMostValues) return false;
+      composed.emplace_back(row[0], 0);
+    }
+  }
+  const PixelBox around[] = {{reach.x0, reach.y0, reach.x1, inside.y0},
+                             {reach.x0, inside.y1, reach.x1, reach.y1},
+                             {reach.x0, inside.y0, inside.x0, inside.y1},
+                             {inside.x1, inside.y0, reach.x1, inside.y1}};
+  for (const PixelBox& box : around)
+    if (!box.empty()) drawInPixelBox(cr, box, m, 1, 1, to->ox, to->oy, fill);
+  cairo_surface_flush(to->surface);
+  for (auto& c : composed) c.second = composedOver(c.first, color);
+  for (int y = inside.y0; y < inside.y1; ++y) {
+    std::uint32_t* row = rowAt(y);
+    const auto it = std::find_if(composed.begin(), composed.end(), [&](const auto& c) { return c.first == row[0]; });
+    PixelMemoryPool::fillWords(row, width, it->second);
+  }
+  cairo_surface_mark_dirty_rectangle(to->surface, inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
   return true;
 }
 

@@ -938,6 +938,45 @@ TEST(GraphicsContextTest, ALargeCurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
   }
 }
 
+// A translucent rounded shape's fill has the bytes of its rectangle's fill clipped to that shape (a
+// placeholder drawn either way), on the pixel grid and off it, as while a panel scales in.
+TEST(GraphicsContextTest, ATranslucentRoundedFillHasTheBytesOfItsRectangleClippedToIt) {
+  struct Case {
+    const char* name;
+    Size size;
+    double scale;  // the scale effect over it
+    double radius;
+    RoundedCornerStyle style;
+  };
+  const Case cases[] = {
+      {"on whole pixels", {143, 90}, 1, 4, RoundedCornerStyle::continuous},
+      {"scaling in", {143, 90}, 0.999667, 4, RoundedCornerStyle::continuous},
+      {"scaling in, narrower", {126, 90}, 0.97, 4, RoundedCornerStyle::continuous},
+      {"circular corners halfway in", {60, 44}, 0.5, 9, RoundedCornerStyle::circular},
+  };
+  VirtualMainLoop loop;
+  const Color wash = Color::gray(0, 0.03);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shape shape = Shape::roundedRectangle(c.radius, c.style);
+    auto picture = [&](View thumbnail) {
+      // Over a backdrop of two colours, a third of a point off the grid.
+      View v = thumbnail.frame(c.size.width, c.size.height)
+                   .padding(EdgeInsets(10.3, 7.6, 9, 8))
+                   .background(VStack({ColorView(Color::rgb8(200, 210, 230)), ColorView(Color::rgb8(90, 120, 40))}, HorizontalAlignment::center(), 0))
+                   .scaleEffect(c.scale);
+      ViewHarness h(loop, v, HarnessOptions(Size{c.size.width + 16, c.size.height + 20}, 2, false));
+      return testing::bitmapBytes(h.render());
+    };
+    const auto rounded = picture(Fill(shape, ShapeStyle(wash)));
+    const auto clipped = picture(Fill(Shape::rectangle(), ShapeStyle(wash)).clipShape(shape));
+    ASSERT_EQ(rounded.size(), clipped.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < rounded.size(); ++i) differing += rounded[i] != clipped[i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
 // Solid fills set straight or copied from an equal fill over the same pixels have the bytes cairo's own
 // fill gives: each case fills twice, then again over pixels the first fills changed.
 TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) {
@@ -956,6 +995,14 @@ TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) 
       {"cut by a clip", {24, 502, 490, 48}, {526, 520, 490, 48}, 10, RoundedCornerStyle::continuous, card, Rect{0, 0, 1040, 540}},
       {"a translucent tag", {247, 15, 73, 22}, {400, 40, 73, 22}, 11, RoundedCornerStyle::continuous, tint, std::nullopt},
       {"a translucent tag off the grid", {247.25, 15.5, 73, 22}, {400.25, 40.5, 73, 22}, 11, RoundedCornerStyle::continuous, tint, std::nullopt},
+      // A window button's dot while its panel scales in: opaque, between pixels, across the backdrop's two colours.
+      {"an opaque dot off the grid", {40.2056, 42.0582, 10, 10}, {140.2056, 242.0582, 10, 10}, 5, RoundedCornerStyle::circular,
+       RGBA{0.867, 0.867, 0.867, 1}, std::nullopt},
+      // A thumbnail's placeholder: too large to keep, its band between the corners set row by row.
+      {"a translucent placeholder off the grid", {40.7054, 60.0522, 143, 90}, {240.7054, 160.0522, 143, 90}, 4,
+       RoundedCornerStyle::continuous, RGBA{0, 0, 0, 0.03}, std::nullopt},
+      {"a translucent placeholder across two colours", {40.7054, 20.3, 143, 90}, {400.2, 300.6, 143, 90}, 4, RoundedCornerStyle::circular,
+       tint, Rect{0, 0, 1040, 540}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
