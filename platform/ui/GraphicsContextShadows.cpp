@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -372,7 +375,41 @@ cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduct
   return out;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// Thirty-two bytes a store: one unaligned store at each end, aligned ones between (the ends may overlap
+// them), for runs of 32 bytes or more.
+__attribute__((target("avx2"))) void fillBytesWide(std::uint8_t* bytes, std::size_t count, std::uint8_t value) {
+  const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), v);
+  std::size_t done = 32 - (reinterpret_cast<std::uintptr_t>(bytes) & 31);
+  for (; done + 128 <= count; done += 128) {
+    auto* at = reinterpret_cast<__m256i*>(bytes + done);
+    _mm256_store_si256(at, v);
+    _mm256_store_si256(at + 1, v);
+    _mm256_store_si256(at + 2, v);
+    _mm256_store_si256(at + 3, v);
+  }
+  for (; done + 32 <= count; done += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(bytes + done), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + count - 32), v);
+}
+
+bool wideByteStores() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+#endif
+
+}  // namespace
+
 void fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value) {
+#if defined(__x86_64__)
+  if (count >= 32 && wideByteStores()) {
+    fillBytesWide(bytes, count, value);
+    return;
+  }
+#endif
   // Sixteen bytes a store, after the bytes up to the first 16-byte boundary.
   std::size_t done = 0;
   while (done < count && (reinterpret_cast<std::uintptr_t>(bytes + done) & 15) != 0) bytes[done++] = value;
