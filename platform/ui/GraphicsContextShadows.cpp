@@ -598,19 +598,23 @@ void copyRepeats(cairo_t* cr, const Repeats& r) {
                                      r.frame[3] - r.frame[1]);
 }
 
+void maskPlainly(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
+  if (!maskSolidOnPixels(cr, mask, x, y)) cairo_mask_surface(cr, mask, x, y);
+}
+
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   const UniformMaskBox* uniform = uniformMaskBox(mask);
   // Smaller boxes would not pay for the pixel worked out for them.
   constexpr int kWorthwhile = 64 * 64;
   if (!uniform || (uniform->box[2] - uniform->box[0]) * (uniform->box[3] - uniform->box[1]) < kWorthwhile ||
       cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !clipCutsWholePixels(cr)) {
-    if (!maskSolidOnPixels(cr, mask, x, y)) cairo_mask_surface(cr, mask, x, y);
+    maskPlainly(cr, mask, x, y);
     return;
   }
   const std::array<int, 4> box{x + uniform->box[0], y + uniform->box[1], x + uniform->box[2], y + uniform->box[3]};
   cairo_save(cr);
   clipOutside(cr, box, x, y, cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask));
-  if (!maskSolidOnPixels(cr, mask, x, y)) cairo_mask_surface(cr, mask, x, y);
+  maskPlainly(cr, mask, x, y);
   cairo_restore(cr);
   // A transparent mask leaves every pixel as it is.
   if (uniform->value == 0) return;

@@ -68,6 +68,8 @@ const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished);
 // the operation over, a large uniform box of the mask is filled with the one colour its masking gives a
 // transparent pixel, and only the rest is masked.
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y);
+// cairo_mask_surface(cr, mask, x, y), the same bytes, composed straight onto the pixels where it can be.
+void maskPlainly(cairo_t* cr, cairo_surface_t* mask, int x, int y);
 // A group over its shadow as repeats, in device pixels (left, top, right, bottom): inside `frame` (all that
 // is drawn), every pixel in columns [columns[0], columns[1]) of a row is that row's pixel in the first of
 // them, and every row in [rows[0], rows[1]) is the first of them.
@@ -298,7 +300,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
         cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
         clipOutside(cr_, group->opaque, maskX, maskY, fullWidth, fullHeight);
         // Masked plainly: the uniform middle the mask may hold lies in the copies.
-        cairo_mask_surface(cr_, shadow.get(), maskX, maskY);
+        maskPlainly(cr_, shadow.get(), maskX, maskY);
         cairo_restore(cr_);
         cairo_save(cr_);
         cairo_identity_matrix(cr_);
