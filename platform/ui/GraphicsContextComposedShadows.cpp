@@ -9,6 +9,9 @@
 
 #include <cairo.h>
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -44,8 +47,37 @@ bool clipHoldsWhole(cairo_t* cr, int x, int y, int width, int height) {
   return holds;
 }
 
+#if defined(__x86_64__)
+// Thirty-two words a step in four 32-byte moves, where the processor has them: half the moves of the
+// narrower steps over a panel's 18 MB.
+__attribute__((target("avx2"))) void copyWordsWide(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
+  std::size_t done = 0;
+  for (; done + 32 <= count; done += 32) {
+    const auto* in = reinterpret_cast<const __m256i*>(from + done);
+    auto* out = reinterpret_cast<__m256i*>(to + done);
+    const __m256i a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1), c = _mm256_loadu_si256(in + 2), d = _mm256_loadu_si256(in + 3);
+    _mm256_storeu_si256(out, a);
+    _mm256_storeu_si256(out + 1, b);
+    _mm256_storeu_si256(out + 2, c);
+    _mm256_storeu_si256(out + 3, d);
+  }
+  for (; done < count; ++done) to[done] = from[done];
+}
+
+bool wideMoves() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+#endif
+
 // Copies `count` words, sixteen a step in four 16-byte moves: a row of a panel's pixels.
 void copyWords(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
+#if defined(__x86_64__)
+  if (wideMoves()) {
+    copyWordsWide(to, from, count);
+    return;
+  }
+#endif
   std::size_t done = 0;
   for (; done + 16 <= count; done += 16) {
     const auto* in = reinterpret_cast<const __m128i*>(from + done);

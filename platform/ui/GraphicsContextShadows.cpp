@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -295,7 +298,6 @@ ShadowMaskReduction shadowMaskReduction(cairo_surface_t* mask, double sigma) {
   // The blur is the same at every place: a pixel of the blurred mask follows from the pixels within three
   // box radii of it, and the scaling up from the two source pixels around it. Where a run of like
   // columns is longer than twice that reach (and a margin), the columns in its middle blur alike.
-  const int margin = 3 * boxRadius(sigma) + 2;
   // The longest run of equal neighbours in `changes` (nonzero where item i differs from item i + 1).
   const auto longestRun = [](const std::vector<uint8_t>& changes, int& from, int& to) {
     from = to = 0;
@@ -317,14 +319,36 @@ ShadowMaskReduction shadowMaskReduction(cairo_surface_t* mask, double sigma) {
   for (int y = 0; y + 1 < h; ++y)
     rowChanges[y] = std::memcmp(data + static_cast<std::ptrdiff_t>(y) * stride, data + static_cast<std::ptrdiff_t>(y + 1) * stride,
                                 static_cast<size_t>(w)) != 0;
-  int from = 0, to = 0;
+  int columnsFrom = 0, columnsTo = 0, rowsFrom = 0, rowsTo = 0;
+  longestRun(columnChanges, columnsFrom, columnsTo);
+  longestRun(rowChanges, rowsFrom, rowsTo);
+  return shadowMaskReductionOfRuns({columnsFrom, columnsTo}, {rowsFrom, rowsTo}, sigma);
+}
+
+ShadowMaskReduction shadowMaskReductionOfRuns(const std::array<int, 2>& columns, const std::array<int, 2>& rows, double sigma) {
+  ShadowMaskReduction cut;
+  if (sigma <= 0.25) return cut;
+  const int margin = 3 * boxRadius(sigma) + 2;
   // Fewer than a few dozen columns left out would not pay for the copies.
   constexpr int kWorthwhile = 16;
-  longestRun(columnChanges, from, to);
-  if (to - from - 2 * margin >= kWorthwhile) cut.columnsAt = from + margin, cut.columns = to - from - 2 * margin;
-  longestRun(rowChanges, from, to);
-  if (to - from - 2 * margin >= kWorthwhile) cut.rowsAt = from + margin, cut.rows = to - from - 2 * margin;
+  if (columns[1] - columns[0] - 2 * margin >= kWorthwhile) cut.columnsAt = columns[0] + margin, cut.columns = columns[1] - columns[0] - 2 * margin;
+  if (rows[1] - rows[0] - 2 * margin >= kWorthwhile) cut.rowsAt = rows[0] + margin, cut.rows = rows[1] - rows[0] - 2 * margin;
   return cut;
+}
+
+ShadowMaskReduction repeatsMaskReduction(const std::array<int, 4>& repeats, int x, int y, int factor, int w, int h, double sigma) {
+  // As finishedShadowMask: a blur of one-pixel boxes leaves the mask as it is, whole.
+  if (factor < 1 || boxRadius(sigma) == 0 || repeats[1] - repeats[0] < 2 || repeats[3] - repeats[2] < 2) return {};
+  // The first mask pixel on or after a device pixel.
+  const auto firstOn = [factor](int device, int origin) {
+    const int d = device - origin;
+    return d >= 0 ? (d + factor - 1) / factor : -((-d) / factor);
+  };
+  // Where the group's columns repeat, so do the mask's (transparent beyond the group's rows).
+  const std::array<int, 2> columns{std::max(0, firstOn(repeats[0], x)), std::min(w, firstOn(repeats[1], x))};
+  const std::array<int, 2> rows{std::max(0, firstOn(repeats[2], y)), std::min(h, firstOn(repeats[3], y))};
+  if (columns[1] <= columns[0] || rows[1] <= rows[0]) return {};
+  return shadowMaskReductionOfRuns(columns, rows, sigma);
 }
 
 cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduction& cut) {
@@ -351,7 +375,41 @@ cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduct
   return out;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// Thirty-two bytes a store: one unaligned store at each end, aligned ones between (the ends may overlap
+// them), for runs of 32 bytes or more.
+__attribute__((target("avx2"))) void fillBytesWide(std::uint8_t* bytes, std::size_t count, std::uint8_t value) {
+  const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), v);
+  std::size_t done = 32 - (reinterpret_cast<std::uintptr_t>(bytes) & 31);
+  for (; done + 128 <= count; done += 128) {
+    auto* at = reinterpret_cast<__m256i*>(bytes + done);
+    _mm256_store_si256(at, v);
+    _mm256_store_si256(at + 1, v);
+    _mm256_store_si256(at + 2, v);
+    _mm256_store_si256(at + 3, v);
+  }
+  for (; done + 32 <= count; done += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(bytes + done), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + count - 32), v);
+}
+
+bool wideByteStores() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+#endif
+
+}  // namespace
+
 void fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value) {
+#if defined(__x86_64__)
+  if (count >= 32 && wideByteStores()) {
+    fillBytesWide(bytes, count, value);
+    return;
+  }
+#endif
   // Sixteen bytes a store, after the bytes up to the first 16-byte boundary.
   std::size_t done = 0;
   while (done < count && (reinterpret_cast<std::uintptr_t>(bytes + done) & 15) != 0) bytes[done++] = value;
@@ -399,6 +457,13 @@ cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int fac
   // left out, blurred or widened again.
   const ShadowMaskReduction cut = boxRadius(sigma) > 0 ? shadowMaskReduction(mask, sigma) : ShadowMaskReduction{};
   cairo_surface_t* source = cut.any() ? reducedShadowMask(mask, cut) : cairo_surface_reference(mask);
+  cairo_surface_t* finished = finishedReducedShadowMask(source, cut, sigma, factor, width, height);
+  cairo_surface_destroy(source);
+  return finished;
+}
+
+cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* source, const ShadowMaskReduction& cut, double sigma, int factor, int width,
+                                           int height) {
   blurSurface(source, sigma);
   cairo_surface_t* finished = nullptr;
   if (factor > 1) {
@@ -414,7 +479,6 @@ cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int fac
                   cairo_image_surface_get_data(source) + static_cast<std::ptrdiff_t>(y) * from, static_cast<size_t>(w));
     cairo_surface_mark_dirty(finished);
   }
-  cairo_surface_destroy(source);
   if (!cut.any()) return finished;
   cairo_surface_t* widened = widenedShadowMask(finished, cut, factor, width, height);
   if (cut.columns > 0 && cut.rows > 0) {
@@ -534,19 +598,23 @@ void copyRepeats(cairo_t* cr, const Repeats& r) {
                                      r.frame[3] - r.frame[1]);
 }
 
+void maskPlainly(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
+  if (!maskSolidOnPixels(cr, mask, x, y)) cairo_mask_surface(cr, mask, x, y);
+}
+
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   const UniformMaskBox* uniform = uniformMaskBox(mask);
   // Smaller boxes would not pay for the pixel worked out for them.
   constexpr int kWorthwhile = 64 * 64;
   if (!uniform || (uniform->box[2] - uniform->box[0]) * (uniform->box[3] - uniform->box[1]) < kWorthwhile ||
       cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !clipCutsWholePixels(cr)) {
-    if (!maskSolidOnPixels(cr, mask, x, y)) cairo_mask_surface(cr, mask, x, y);
+    maskPlainly(cr, mask, x, y);
     return;
   }
   const std::array<int, 4> box{x + uniform->box[0], y + uniform->box[1], x + uniform->box[2], y + uniform->box[3]};
   cairo_save(cr);
   clipOutside(cr, box, x, y, cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask));
-  if (!maskSolidOnPixels(cr, mask, x, y)) cairo_mask_surface(cr, mask, x, y);
+  maskPlainly(cr, mask, x, y);
   cairo_restore(cr);
   // A transparent mask leaves every pixel as it is.
   if (uniform->value == 0) return;
@@ -709,6 +777,10 @@ CastShadowGeometry castGeometry(const cairo_matrix_t& ctm, cairo_pattern_t* patt
 // gives with the nearest filter: each mask pixel's centre falls on the corner shared by four pixels of
 // `argb`, and the nearest filter takes the top left one.
 void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy, int factor) {
+  copyAlpha(argb, mask, dx, dy, factor, {0, 0, cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask)});
+}
+
+void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy, int factor, const std::array<int, 4>& box) {
   cairo_surface_flush(argb);
   cairo_surface_flush(mask);
   const int sw = cairo_image_surface_get_width(argb), sh = cairo_image_surface_get_height(argb);
@@ -718,8 +790,8 @@ void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy, int
   unsigned char* dst = cairo_image_surface_get_data(mask);
   // The mask pixels whose source lies inside `argb`: factor v + d within [0, size).
   const auto ceilDiv = [](int a, int b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); };
-  const int x0 = std::max(0, ceilDiv(-dx, factor)), x1 = std::min(mw, ceilDiv(sw - dx, factor));
-  const int y0 = std::max(0, ceilDiv(-dy, factor)), y1 = std::min(mh, ceilDiv(sh - dy, factor));
+  const int x0 = std::max({0, box[0], ceilDiv(-dx, factor)}), x1 = std::min({mw, box[2], ceilDiv(sw - dx, factor)});
+  const int y0 = std::max({0, box[1], ceilDiv(-dy, factor)}), y1 = std::min({mh, box[3], ceilDiv(sh - dy, factor)});
   for (int y = y0; y < y1; ++y) {
     const auto* from = reinterpret_cast<const uint32_t*>(src + static_cast<std::ptrdiff_t>(factor * y + dy) * sstride);
     unsigned char* to = dst + static_cast<std::ptrdiff_t>(y) * mstride;
@@ -753,6 +825,18 @@ void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy, int
     }
   }
   cairo_surface_mark_dirty(mask);
+}
+
+void copyReducedAlpha(cairo_surface_t* argb, cairo_surface_t* reduced, int dx, int dy, int factor, const ShadowMaskReduction& cut) {
+  const int w = cairo_image_surface_get_width(reduced), h = cairo_image_surface_get_height(reduced);
+  // The reduced mask's columns from `columnsAt` on are the whole mask's `columns` further on, and so for
+  // its rows: four boxes, each read from its own place in the group.
+  const int columnsAt = cut.columns > 0 ? cut.columnsAt : w, rowsAt = cut.rows > 0 ? cut.rowsAt : h;
+  const int skipX = factor * cut.columns, skipY = factor * cut.rows;
+  copyAlpha(argb, reduced, dx, dy, factor, {0, 0, columnsAt, rowsAt});
+  if (columnsAt < w) copyAlpha(argb, reduced, dx + skipX, dy, factor, {columnsAt, 0, w, rowsAt});
+  if (rowsAt < h) copyAlpha(argb, reduced, dx, dy + skipY, factor, {0, rowsAt, columnsAt, h});
+  if (columnsAt < w && rowsAt < h) copyAlpha(argb, reduced, dx + skipX, dy + skipY, factor, {columnsAt, rowsAt, w, h});
 }
 
 // Clips to the frame (x, y, width, height) less the box (left, top, right, bottom), all in device pixels

@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -299,7 +302,46 @@ void PixelMemoryPool::keepFreshBuffer(std::size_t bytes) {
   state_->giveBack(std::move(buffer));
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// Sixty-four words a step in eight 32-byte stores, after the words up to the first 32-byte boundary, then
+// eight at a time: half the stores of the narrower steps, for the large runs a panel's repeats copy along.
+__attribute__((target("avx2"))) void fillWordsWide(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
+  std::size_t done = 0;
+  while (done < count && (reinterpret_cast<std::uintptr_t>(words + done) & 31) != 0) words[done++] = pixel;
+  const __m256i eight = _mm256_set1_epi32(static_cast<int>(pixel));
+  for (; done + 64 <= count; done += 64) {
+    auto* at = reinterpret_cast<__m256i*>(words + done);
+    _mm256_store_si256(at, eight);
+    _mm256_store_si256(at + 1, eight);
+    _mm256_store_si256(at + 2, eight);
+    _mm256_store_si256(at + 3, eight);
+    _mm256_store_si256(at + 4, eight);
+    _mm256_store_si256(at + 5, eight);
+    _mm256_store_si256(at + 6, eight);
+    _mm256_store_si256(at + 7, eight);
+  }
+  for (; done + 8 <= count; done += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(words + done), eight);
+  for (; done < count; ++done) words[done] = pixel;
+}
+
+bool wideStores() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+#endif
+
+}  // namespace
+
 void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
+#if defined(__x86_64__)
+  // Short runs are done before the wide steps would start.
+  if (count >= 64 && wideStores()) {
+    fillWordsWide(words, count, pixel);
+    return;
+  }
+#endif
   // Thirty-two words a step in eight 16-byte stores, after the words up to the first 16-byte boundary,
   // then four at a time.
   std::size_t done = 0;

@@ -77,7 +77,7 @@ std::shared_ptr<cairo_surface_t> ShadowMaskCache::find(const Source& source, std
   const int sw = cairo_image_surface_get_width(source.mask), sh = cairo_image_surface_get_height(source.mask);
   for (Entry& e : entries_) {
     if (e.hash != hash || e.sourceWidth != sw || e.sourceHeight != sh || e.sigma != source.sigma ||
-        e.factor != source.factor || e.width != source.width || e.height != source.height ||
+        e.factor != source.factor || e.width != source.width || e.height != source.height || e.leftOut != source.leftOut ||
         !samePixels(source.mask, e.pixels))
       continue;
     e.lastUse = ++clock_;
@@ -97,6 +97,7 @@ std::shared_ptr<cairo_surface_t> ShadowMaskCache::insert(const Source& source, s
   e.factor = source.factor;
   e.width = source.width;
   e.height = source.height;
+  e.leftOut = source.leftOut;
   e.pixels = std::move(pixels);
   e.finished = kept;
   e.lastUse = ++clock_;

@@ -4,6 +4,7 @@
 // Per thread; bounded by bytes, the least recently used mask leaves first.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,9 @@ class ShadowMaskCache {
     int factor{1};     // the finished mask is `factor` times the size of the source
     int width{0};      // size of the finished mask
     int height{0};
+    // The columns (at, how many) and rows (at, how many) left out of `mask`, in its unreduced pixels, which
+    // the finished mask has back as copies; none when 0.
+    std::array<int, 4> leftOut{};
   };
 
   explicit ShadowMaskCache(std::size_t byteLimit = kDefaultByteLimit) : byteLimit_(byteLimit) {}
@@ -53,6 +57,7 @@ class ShadowMaskCache {
     double sigma{0};
     int factor{1};
     int width{0}, height{0};
+    std::array<int, 4> leftOut{};
     std::vector<std::uint8_t> pixels;
     std::shared_ptr<cairo_surface_t> finished;
     std::uint64_t lastUse{0};

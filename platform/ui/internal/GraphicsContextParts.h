@@ -23,6 +23,8 @@ cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h);
 CastShadowGeometry castGeometry(const cairo_matrix_t& ctm, cairo_pattern_t* pattern, double x0, double y0, int w,
                                 int h, int fullWidth, int fullHeight, int factor, double sigma);
 void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy, int factor = 1);
+// The same copy into the box (left, top, right, bottom) of `mask` alone; the rest is left as it is.
+void copyAlpha(cairo_surface_t* argb, cairo_surface_t* mask, int dx, int dy, int factor, const std::array<int, 4>& box);
 // Columns and rows of an unblurred mask whose blur (and scaling up) is a copy of a neighbour's: those in
 // the middle of a run of equal ones, farther from its ends than the blur reaches. The mask is blurred
 // without them and the finished mask widened again, which gives the same bytes at a fraction of the work
@@ -33,6 +35,16 @@ struct ShadowMaskReduction {
   bool any() const { return columns > 0 || rows > 0; }
 };
 ShadowMaskReduction shadowMaskReduction(cairo_surface_t* mask, double sigma);
+// The reduction of a mask whose columns [columns[0], columns[1]) are all alike, and so its rows [rows[0],
+// rows[1]): the middle of each run, as far from its ends as the blur reaches.
+ShadowMaskReduction shadowMaskReductionOfRuns(const std::array<int, 2>& columns, const std::array<int, 2>& rows, double sigma);
+// The reduction of the w x h mask, its pixel m on device pixel factor m + (x, y), that a group casts whose
+// device columns [repeats[0], repeats[1]) repeat in each of its rows and rows [repeats[2], repeats[3])
+// whole: none when they are not worth it (or there are none).
+ShadowMaskReduction repeatsMaskReduction(const std::array<int, 4>& repeats, int x, int y, int factor, int w, int h, double sigma);
+// The reduced mask (cleared, of the whole mask's size less the reduction's) of the mask copyAlpha would
+// make from `argb`, read from `argb` without the left-out columns and rows.
+void copyReducedAlpha(cairo_surface_t* argb, cairo_surface_t* reduced, int dx, int dy, int factor, const ShadowMaskReduction& cut);
 // The mask without the reduction's columns and rows (a new surface).
 cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduction& cut);
 // A finished mask of the reduced one widened back to width x height (a new surface).
@@ -41,6 +53,9 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
 // pixels and scaled up by `factor`; the same bytes as blurring the whole mask and scaling it up. May change
 // `mask`.
 cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int factor, int width, int height);
+// The same finished mask from the mask already reduced by `cut` (which it may change).
+cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* reduced, const ShadowMaskReduction& cut, double sigma, int factor, int width,
+                                           int height);
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height);
 // The rectangle (left, top, right, bottom, in its pixels) of a finished mask widened from a reduced one
 // whose pixels all hold `value`: the middle of a panel's shadow, where the long runs cross.
@@ -53,6 +68,8 @@ const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished);
 // the operation over, a large uniform box of the mask is filled with the one colour its masking gives a
 // transparent pixel, and only the rest is masked.
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y);
+// cairo_mask_surface(cr, mask, x, y), the same bytes, composed straight onto the pixels where it can be.
+void maskPlainly(cairo_t* cr, cairo_surface_t* mask, int x, int y);
 // A group over its shadow as repeats, in device pixels (left, top, right, bottom): inside `frame` (all that
 // is drawn), every pixel in columns [columns[0], columns[1]) of a row is that row's pixel in the first of
 // them, and every row in [rows[0], rows[1]) is the first of them.
@@ -196,6 +213,23 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
         geometry = castGeometry(ctm, kept->pattern, x0, y0, w, h, fullWidth, fullHeight, factor, sigma);
         shadow = kept->layer->shadow(geometry);
       }
+      // A group whose middle columns and rows repeat casts a mask whose columns and rows repeat there too:
+      // the mask is made without their middles, straight from the group, and blurred and widened as the
+      // whole mask's reduction would be.
+      const ShadowMaskReduction known = !shadow && group && (factor == 1 || factor == 2)
+                                            ? repeatsMaskReduction(group->repeats, static_cast<int>(x0), static_cast<int>(y0), factor, w, h, sigma / factor)
+                                            : ShadowMaskReduction{};
+      if (known.any()) {
+        const MaskScratch scratch(w - known.columns, h - known.rows);
+        copyReducedAlpha(group->surface, scratch.get(), static_cast<int>(x0) + group->shift[0], static_cast<int>(y0) + group->shift[1], factor,
+                         known);
+        ShadowMaskCache::Source source{scratch.get(), sigma / factor, factor, fullWidth, fullHeight};
+        source.leftOut = {known.columnsAt, known.columns, known.rowsAt, known.rows};
+        shadow = ShadowMaskCache::current().mask(source, [&](cairo_surface_t* reduced) {
+          return finishedReducedShadowMask(reduced, known, sigma / factor, factor, fullWidth, fullHeight);
+        });
+        if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow);
+      }
       if (!shadow) {
         const MaskScratch scratch(w, h);
         cairo_surface_t* mask = scratch.get();
@@ -266,7 +300,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
         cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
         clipOutside(cr_, group->opaque, maskX, maskY, fullWidth, fullHeight);
         // Masked plainly: the uniform middle the mask may hold lies in the copies.
-        cairo_mask_surface(cr_, shadow.get(), maskX, maskY);
+        maskPlainly(cr_, shadow.get(), maskX, maskY);
         cairo_restore(cr_);
         cairo_save(cr_);
         cairo_identity_matrix(cr_);

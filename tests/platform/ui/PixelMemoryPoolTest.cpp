@@ -171,9 +171,10 @@ TEST(PixelMemoryPool, AskingForHugePagesLeavesThePixelsAsTheyAre) {
 }
 
 TEST(PixelMemoryPool, FillWordsSetsEveryWordOfTheRunAndNoOther) {
-  // Runs that start on and off a 16-byte boundary, shorter and longer than one step of stores.
-  for (std::size_t start = 0; start < 5; ++start)
-    for (std::size_t count : {0, 1, 3, 4, 15, 16, 17, 31, 64, 100, 1027}) {
+  // Runs that start on and off a 16- and a 32-byte boundary, shorter and longer than one step of stores,
+  // narrow or wide.
+  for (std::size_t start = 0; start < 9; ++start)
+    for (std::size_t count : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 71, 100, 127, 128, 129, 1027}) {
       SCOPED_TRACE(testing::Message() << "from " << start << ", " << count << " words");
       std::vector<std::uint32_t> words(start + count + 8, 0x11223344u);
       PixelMemoryPool::fillWords(words.data() + start, count, 0xff80402au);

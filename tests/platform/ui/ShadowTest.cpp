@@ -5,7 +5,8 @@
 // places read below it, and layers drawn once leave the cache before layers drawn again. A layer's shadow
 // cast from its own alpha, and left out under its opaque pixels, gives the bytes of cairo's plain road, and
 // a kept layer painted over only the box of its pixels gives those of a fresh drawing. A mask blurred
-// without the middle of its runs of like columns and rows, and widened again, gives the whole blur's bytes;
+// without the middle of its runs of like columns and rows, and widened again, gives the whole blur's bytes,
+// and so does the mask of a group with repeats read from the group without their middle;
 // the blur gives those of three rounded box passes at every size and radius, and the uniform middle of
 // such a mask filled as one colour gives the bytes of masking it. A panel over its shadow drawn as one
 // column and one row of its repeats, copied along, gives the plain road's bytes.
@@ -1289,6 +1290,88 @@ TEST(ShadowTest, AMaskBlurredWithoutItsLikeColumnsAndRowsGivesTheBytesOfTheWhole
   }
 }
 
+// A group of `w` x `h` pixels: a rounded rectangle, its colour changing across the middle (where its alpha
+// stays), optionally with a notch of varied alpha in its top edge.
+struct GroupCase {
+  const char* name;
+  int w, h;
+  double radius;
+  double sigma;  // of the blur, in the mask's pixels
+  int factor;
+  int originX, originY;  // the mask's first pixel, in the group's pixels
+  bool notch;
+};
+
+cairo_surface_t* groupSurface(const GroupCase& c) {
+  cairo_surface_t* group = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.w, c.h);
+  cairo_t* cr = cairo_create(group);
+  cairo_new_sub_path(cr);
+  const double r = c.radius;
+  cairo_arc(cr, c.w - r, r, r, -M_PI / 2, 0);
+  cairo_arc(cr, c.w - r, c.h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, r, c.h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+  cairo_set_source_rgba(cr, 0.8, 0.8, 0.85, 0.75);
+  cairo_paint(cr);
+  cairo_set_source_rgba(cr, 0.6, 0.2, 0.2, 0.75);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_rectangle(cr, c.w / 2 + 3, 0, 5, c.h);
+  cairo_fill(cr);
+  if (c.notch) {
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
+    cairo_rectangle(cr, c.w / 3, 0, 7, 9);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  return group;
+}
+
+TEST(ShadowTest, AGroupsMaskMadeWithoutItsRepeatedMiddleFinishesToTheBytesOfItsWholeMask) {
+  // The mask of a group whose middle columns and rows repeat is read from the group without their middle,
+  // wherever it lies on the mask's grid, and finishes to the bytes the whole mask does; a group whose
+  // repeats are too short to leave anything out is made whole.
+  const GroupCase cases[] = {
+      {"a panel at twice the size", 1200, 700, 32, 6, 2, -38, -30, false},
+      {"a panel a pixel over, at twice the size", 1200, 700, 32, 6, 2, -37, -29, true},
+      {"an odd-sized panel at twice the size", 1201, 777, 20, 7.5, 2, -49, -48, false},
+      {"a card at full size", 400, 180, 16, 4, 1, -14, -15, true},
+      {"a card, a wide blur", 500, 300, 16, 11, 1, -35, -35, false},
+      {"too short to leave anything out", 90, 70, 12, 6, 1, -20, -20, false},
+  };
+  for (const GroupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cairo_surface_t* group = groupSurface(c);
+    const std::array<int, 4> repeats = repeatsAround(group, c.w / 2 - 20, c.h / 2);
+    const int fullWidth = c.w - 2 * c.originX, fullHeight = c.h - 2 * c.originY;
+    const int w = (fullWidth + c.factor - 1) / c.factor, h = (fullHeight + c.factor - 1) / c.factor;
+    cairo_surface_t* whole = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    copyAlpha(group, whole, c.originX, c.originY, c.factor);
+    cairo_surface_t* expected = finishedShadowMask(whole, c.sigma, c.factor, fullWidth, fullHeight);
+    const ShadowMaskReduction cut = repeatsMaskReduction(repeats, c.originX, c.originY, c.factor, w, h, c.sigma);
+    if (std::string(c.name) == "too short to leave anything out") {
+      EXPECT_FALSE(cut.any());
+    } else {
+      ASSERT_TRUE(cut.columns > 0 && cut.rows > 0);
+      cairo_surface_t* reduced = cairo_image_surface_create(CAIRO_FORMAT_A8, w - cut.columns, h - cut.rows);
+      copyReducedAlpha(group, reduced, c.originX, c.originY, c.factor, cut);
+      cairo_surface_t* finished = finishedReducedShadowMask(reduced, cut, c.sigma, c.factor, fullWidth, fullHeight);
+      EXPECT_EQ(cairo_image_surface_get_width(finished), fullWidth);
+      EXPECT_EQ(cairo_image_surface_get_height(finished), fullHeight);
+      EXPECT_TRUE(maskBytes(finished) == maskBytes(expected));
+      ASSERT_NE(uniformMaskBox(finished), nullptr);
+      const UniformMaskBox& box = *uniformMaskBox(finished);
+      const std::vector<unsigned char> bytes = maskBytes(finished);
+      for (int y = box.box[1]; y < box.box[3]; y += 7)
+        for (int x = box.box[0]; x < box.box[2]; x += 5) ASSERT_EQ(bytes[static_cast<std::size_t>(y) * fullWidth + x], box.value);
+      cairo_surface_destroy(finished);
+      cairo_surface_destroy(reduced);
+    }
+    for (cairo_surface_t* s : {group, whole, expected}) cairo_surface_destroy(s);
+  }
+}
+
 TEST(ShadowTest, APanelsKeptShadowDrawsTheBytesOfAFreshOneAndAnotherBlurOrColourDrawsAnew) {
   // A panel-sized rounded rectangle with a wide shadow, at scale 2, as the switcher's panel casts it.
   const auto draw = [](double blur, RGBA colour) {
@@ -1313,6 +1396,18 @@ TEST(ShadowTest, APanelsKeptShadowDrawsTheBytesOfAFreshOneAndAnotherBlurOrColour
   EXPECT_TRUE(draw(30, RGBA{0, 0, 0, 0.4}) == fresh);
 }
 
+
+// A run of one byte (a widened mask's copies of a column, a mask's clearing), from any start and of any
+// length about the steps of its stores: every byte of the run set, none around it.
+TEST(ShadowTest, FillBytesSetsEveryByteOfTheRunAndNoOther) {
+  for (std::size_t start = 0; start < 40; start += 3)
+    for (std::size_t count : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 95, 127, 128, 129, 160, 2601}) {
+      SCOPED_TRACE(::testing::Message() << "from " << start << ", " << count << " bytes");
+      std::vector<std::uint8_t> bytes(start + count + 40, 0x5a);
+      fillBytes(bytes.data() + start, count, 0xc3);
+      for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], i >= start && i < start + count ? 0xc3 : 0x5a) << "byte " << i;
+    }
+}
 
 // The alpha copied into a mask, at factors 1 and 2, for every source width about the sixteen-pixel steps
 // and offsets in and out of the source: the bytes a pixel-by-pixel reading gives, and no read past the
