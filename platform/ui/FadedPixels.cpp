@@ -1,4 +1,5 @@
 #include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
@@ -133,10 +134,7 @@ __attribute__((target("avx2"))) void maskRowWide(std::uint32_t* d, const std::ui
   std::memcpy(d + i, dp, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
 }
 
-bool wideSteps() {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide;
-}
+bool wideSteps() { return PixelMemoryPool::hasWideSteps(); }
 void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) { overRowWide(d, s, n, m); }
 void overRowFull(std::uint32_t* d, const std::uint32_t* s, int n) { overRowFullWide(d, s, n); }
 void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { maskRowWide(d, cover, n, colour); }

@@ -64,16 +64,12 @@ __attribute__((target("avx2"))) void copyWordsWide(std::uint32_t* to, const std:
   for (; done < count; ++done) to[done] = from[done];
 }
 
-bool wideMoves() {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide;
-}
 #endif
 
 // Copies `count` words, sixteen a step in four 16-byte moves: a row of a panel's pixels.
 void copyWords(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
 #if defined(__x86_64__)
-  if (wideMoves()) {
+  if (PixelMemoryPool::hasWideSteps()) {
     copyWordsWide(to, from, count);
     return;
   }

@@ -395,17 +395,13 @@ __attribute__((target("avx2"))) void fillBytesWide(std::uint8_t* bytes, std::siz
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + count - 32), v);
 }
 
-bool wideByteStores() {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide;
-}
 #endif
 
 }  // namespace
 
 void fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value) {
 #if defined(__x86_64__)
-  if (count >= 32 && wideByteStores()) {
+  if (count >= 32 && PixelMemoryPool::hasWideSteps()) {
     fillBytesWide(bytes, count, value);
     return;
   }

@@ -326,18 +326,23 @@ __attribute__((target("avx2"))) void fillWordsWide(std::uint32_t* words, std::si
   for (; done < count; ++done) words[done] = pixel;
 }
 
-bool wideStores() {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide;
-}
 #endif
 
 }  // namespace
 
+bool PixelMemoryPool::hasWideSteps() {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+#else
+  return false;
+#endif
+}
+
 void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
 #if defined(__x86_64__)
   // Short runs are done before the wide steps would start.
-  if (count >= 64 && wideStores()) {
+  if (count >= 64 && hasWideSteps()) {
     fillWordsWide(words, count, pixel);
     return;
   }

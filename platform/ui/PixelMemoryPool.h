@@ -41,6 +41,9 @@ class PixelMemoryPool {
   // (already in), not memory of its own.
   bool holdsMemoryFor(int width, int height) const;
 
+  // Whether the processor has the 32-byte vector steps (AVX2) that the pixel loops here and in the
+  // drawing code take where they can.
+  static bool hasWideSteps();
   // Sets `count` words from `words` on to `pixel`, many words a store.
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
 
