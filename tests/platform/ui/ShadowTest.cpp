@@ -1209,6 +1209,16 @@ TEST(ShadowTest, ALayersPixelBoxesHoldItsContentAndOnlyOpaquePixels) {
   }
 }
 
+// A rounded rectangle's outline from the origin, as cairo's arcs draw it.
+void roundedRectangle(cairo_t* cr, double w, double h, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
+  cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
 // The unblurred mask of a shape `w` x `h` device pixels drawn at (pad, pad) in a frame grown by `pad`
 // on each side: a rounded rectangle, or one with a notch of varied alpha cut into its top edge.
 struct MaskCase {
@@ -1228,13 +1238,7 @@ cairo_surface_t* shapeMask(const MaskCase& c, int pad, int& fullWidth, int& full
   cairo_t* cr = cairo_create(mask);
   cairo_scale(cr, 1.0 / c.factor, 1.0 / c.factor);
   cairo_translate(cr, pad + 0.3, pad + 0.6);
-  cairo_new_sub_path(cr);
-  const double r = c.radius;
-  cairo_arc(cr, c.w - r, r, r, -M_PI / 2, 0);
-  cairo_arc(cr, c.w - r, c.h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, r, c.h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
+  roundedRectangle(cr, c.w, c.h, c.radius);
   cairo_fill(cr);
   if (c.notch) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -1305,13 +1309,7 @@ struct GroupCase {
 cairo_surface_t* groupSurface(const GroupCase& c) {
   cairo_surface_t* group = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.w, c.h);
   cairo_t* cr = cairo_create(group);
-  cairo_new_sub_path(cr);
-  const double r = c.radius;
-  cairo_arc(cr, c.w - r, r, r, -M_PI / 2, 0);
-  cairo_arc(cr, c.w - r, c.h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, r, c.h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
+  roundedRectangle(cr, c.w, c.h, c.radius);
   cairo_clip(cr);
   cairo_set_source_rgba(cr, 0.8, 0.8, 0.85, 0.75);
   cairo_paint(cr);
