@@ -420,7 +420,7 @@ std::uint8_t fadedStrength(double alpha) {
 }
 
 bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha) {
-  if (!wideSteps() || !(alpha > 0 && alpha < 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  if (!wideSteps() || !(alpha > 0 && alpha <= 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   const auto to = targetPixels(cr);
   if (!to) return false;
   cairo_surface_t* target = to->surface;
@@ -431,7 +431,9 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
     return false;
   std::vector<std::array<int, 4>> boxes;
   if (!clipBoxes(cr, boxes)) return false;
-  const std::uint32_t m = fadedStrength(alpha);
+  // At full strength the source is composed as it is: its opaque steps copied, its clear ones left out.
+  const bool full = alpha >= 1;
+  const std::uint32_t m = full ? 255 : fadedStrength(alpha);
   cairo_surface_flush(source);
   cairo_surface_flush(target);
   const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
@@ -448,7 +450,10 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
     for (int y = y0; y < y1; ++y) {
       auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
       const auto* s = reinterpret_cast<const std::uint32_t*>(sdata + static_cast<std::ptrdiff_t>(y + shift[1]) * sstride) + (x0 + shift[0]);
-      overRow(d, s, x1 - x0, m);
+      if (full)
+        overRowFull(d, s, x1 - x0);
+      else
+        overRow(d, s, x1 - x0, m);
     }
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   }

@@ -14,7 +14,7 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace quillmere::platform::ui {
 
-// Composes `source` over the target of `cr` with `alpha`, its pixel (x, y) on the device pixel (x - shift[0],
+// Composes `source` over the target of `cr` with `alpha` (0 < alpha <= 1), its pixel (x, y) on the device pixel (x - shift[0],
 // y - shift[1]), inside `area` (left, top, right, bottom, in device pixels) and the clip: what setting it
 // as the source under that placement, clipping to `area` and cairo_paint_with_alpha(cr, alpha) would
 // give, byte for byte. False, and nothing drawn, unless the target and `source` are ARGB32 images on whole

@@ -206,6 +206,13 @@ void GraphicsContext::endTransparencyLayer() {
         const bool copies = pixels && cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver &&
                             pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1] &&
                             clipCutsWholePixels(cr_);
+        // A group on whole device pixels at full strength is composed straight onto the target's pixels,
+        // the same bytes: its opaque steps copied, its clear ones left out.
+        if (cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver) {
+          const std::array<int, 4> everywhere{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+          const std::optional<GroupPixels> at = pixels ? pixels : groupPixels(group);
+          if (at && composeFadedPixels(cr_, at->surface, at->shift, paintBox ? *paintBox : everywhere, 1.0)) return;
+        }
         // A group on whole device pixels is laid there by a whole-pixel translation, set under the identity.
         cairo_pattern_t* const onPixels = pixels && cr_ == target ? wholePixelPattern(pixels->surface, pixels->shift) : nullptr;
         if (onPixels) {

@@ -207,6 +207,7 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
   static constexpr const char* kName = "CompositingGroup";
 
  protected:
+  bool drawsOnlyChildren() const override { return true; }
   void renderContent(GraphicsContext& ctx, Size size) override {
     // Content clipped to its bounds draws nothing beyond them: its layer needs no slack.
     const double slack = childrenAllClip(*this) ? 0 : kLayerSlack;
@@ -251,6 +252,8 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
   static constexpr const char* kName = "ReusingDrawing";
 
  protected:
+  // Its kept drawing is its content's.
+  bool drawsOnlyChildren() const override { return true; }
   void renderContent(GraphicsContext& ctx, Size size) override {
     // Only the subtree's own animations and places change its drawing under an equal view: an ancestor's
     // transform, opacity or clip is part of where the layer falls, which the kept layer is matched by.

@@ -74,6 +74,7 @@ class FrameNode final : public ModifierNode<FrameNode, FrameParams> {
   static constexpr const char* kName = "Frame";
 
  protected:
+  bool drawsOnlyChildren() const override { return true; }
   Size measure(const ProposedSize& p) override {
     const auto& f = params();
     Node* c = child();
@@ -209,6 +210,7 @@ class OffsetNode final : public ModifierNode<OffsetNode, OffsetParams> {
   static constexpr const char* kName = "Offset";
 
  protected:
+  bool drawsOnlyChildren() const override { return true; }
   void onUpdate(UpdatePass& pass) override {
     const Size o = params().offset;
     const Rect target{o.width, o.height, 0, 0};

@@ -538,6 +538,12 @@ Rect Node::drawnExtent(Size size) const {
   return presentedContentTransform(size).apply(contentExtent(size));
 }
 
+bool Node::drawingConfined() const {
+  if (confinesDrawingToBounds()) return true;
+  if (children_.empty() || !drawsOnlyChildren()) return false;
+  return std::all_of(children_.begin(), children_.end(), [](const auto& c) { return c->hidden_ || c->drawingConfined(); });
+}
+
 double Node::presentedOpacity() const { return ownOpacity() * transitionEffects().opacity; }
 
 void Node::render(GraphicsContext& ctx) {
@@ -558,8 +564,11 @@ void Node::render(GraphicsContext& ctx) {
   bool draws = true;
   if (fade) {
     ctx.setAlpha(ctx.alpha() * fx.opacity);
-    // Begun before the content transform: it holds the content where that transform puts it.
-    const Rect bounds = drawnExtent(f.size).insetBy(-24, -24);
+    // Begun before the content transform: it holds the content where that transform puts it. Content cut
+    // to its own bounds reaches a pixel past its extent at most, where its edges are smoothed; any other
+    // may overflow its frame (strokes, glows) by a margin.
+    const double slack = drawingConfined() ? 1 / std::min(1.0, ctx.userSpaceMagnification()) : 24;
+    const Rect bounds = drawnExtent(f.size).insetBy(-slack, -slack);
     // A fade alone (nothing moves or scales the layer) of a drawing that stays as it is composes the layer
     // kept at its first frame; a key already set describes more than this node and is left to its layer.
     std::optional<GraphicsContext::LayerKey> pending = ctx.setLayerKey(std::nullopt);

@@ -158,6 +158,9 @@ class Node {
   Rect contentExtent(Size size) const;
   // The same before the content transform (the bounds alone when the node confines its drawing to them).
   Rect drawnExtent(Size size) const;
+  // Whether nothing this subtree draws leaves drawnExtent(): each drawing is cut to the bounds of a node
+  // that confines it, reached through nodes that draw nothing of their own.
+  bool drawingConfined() const;
   // The local-to-host transform (model values: layout frames and effects, no animation).
   AffineTransform transformToHost() const;
   // The frame in host (window content) coordinates: the bounding box of the local bounds.
@@ -234,6 +237,9 @@ class Node {
   virtual bool allowsHitTesting() const { return true; }
   // Whether nothing of the node's drawing leaves its bounds (it clips to them, or promises so).
   virtual bool confinesDrawingToBounds() const { return false; }
+  // Whether the node draws nothing of its own, its children's drawing composed where they put it (nodes
+  // that place, group, key or identify their content).
+  virtual bool drawsOnlyChildren() const { return false; }
 
   // Called on every node of a subtree that is about to leave the tree (disappear handlers, tasks).
   virtual void willDisappear(UpdatePass& /*pass*/) {}

@@ -415,6 +415,7 @@ class ZStackImpl final : public ContainerImplBase {
 
 class ZStackNode final : public Node {
  protected:
+  bool drawsOnlyChildren() const override { return true; }
   void update(UpdatePass& pass) override {
     EnvironmentValues e = environment();
     if (e.get(env::stackAxis) != LayoutAxis::none) e = e.setting(env::stackAxis, LayoutAxis::none);

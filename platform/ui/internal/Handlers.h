@@ -398,6 +398,7 @@ class IdNode final : public ModifierNode<IdNode, IdParams> {
   // Its drawing is its content's, as a transition's is (ModifiersEffects.cpp): an identified view that is
   // inserted or removed fades by the default transition.
   bool keyFadingDrawing(GraphicsContext& ctx, Size size) const override;
+  bool drawsOnlyChildren() const override { return true; }
 };
 
 struct LayoutValueParams {

@@ -18,6 +18,7 @@ class ComponentNode final : public PassThroughNode {
 
  protected:
   void update(UpdatePass& pass) override;
+  bool drawsOnlyChildren() const override { return true; }
 
  private:
   StateSlots slots_;
@@ -39,6 +40,7 @@ class TransitionNode final : public ModifierNode<TransitionNode, TransitionParam
  protected:
   // Its drawing is its content's, which stays as it is while nothing below animates (ModifiersEffects.cpp).
   bool keyFadingDrawing(GraphicsContext& ctx, Size size) const override;
+  bool drawsOnlyChildren() const override { return true; }
 };
 
 struct CoordinateSpaceParams {

@@ -216,6 +216,45 @@ TEST(AnimationTest, AViewFadingInWithItsTransitionIsDrawnOnce) {
   KeptLayerCache::current().removeAll();
 }
 
+// A view fading in by its transition is drawn whole at every frame: content cut to its own bounds off the
+// pixel grid keeps its smoothed edges, and a stroke wider than its frame keeps what lies outside it.
+TEST(AnimationTest, AViewFadingInKeepsAllItDrawsBeyondItsBounds) {
+  struct Case {
+    const char* what;
+    View content;
+    Point outside;  // a point drawn beyond the content's frame, or on its smoothed edge
+  };
+  const Case cases[] = {
+      {"clipped off the pixel grid", ColorView(Color::white()).frame(12.5, 8.5).clipped().offset(4.5, 3.5), Point{4.2, 6}},
+      {"a stroke past its frame",
+       Stroke(Shape::rectangle(), Color::white(), StrokeStyle(6)).frame(10, 10).offset(15, 6),
+       Point{13, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualMainLoop loop;
+    State<bool> shown(false);
+    const View content = c.content;
+    View root = View::component("Root", [shown, content](BodyContext&) {
+      const std::vector<int> ids = shown.get() ? std::vector<int>{1} : std::vector<int>{};
+      return ZStack({ColorView(Color::clear()).frame(40, 24), ForEach(ids, [content](int) { return content.transition(Transition::opacity()); })},
+                    Alignment::topLeading());
+    });
+    ViewHarness h(loop, root, HarnessOptions(Size{40, 24}, 1));
+    h.render();
+    withAnimation(Animation::linear(1), [&] { shown.set(true); });
+    h.settle();
+    h.advance(0.5);
+    const Bitmap half = h.render();
+    h.finishAnimations();
+    const Bitmap whole = h.render();
+    ASSERT_GT(whole.colorAt(c.outside).alpha, 0.3);
+    // Every pixel at half the strength it ends with.
+    for (int y = 0; y < whole.pixelHeight(); ++y)
+      for (int x = 0; x < whole.pixelWidth(); ++x) ASSERT_NEAR(half.pixel(x, y).alpha, whole.pixel(x, y).alpha / 2, 0.02) << x << ", " << y;
+  }
+}
+
 TEST(AnimationTest, TimelineFollowsItsScheduleAndStopsWhenPaused) {
   VirtualMainLoop loop;
   State<bool> paused(false);

@@ -1,4 +1,4 @@
-// A picture composed with one alpha, a kept picture composed by its rows' runs, and a solid colour through
+// A picture composed with one alpha (full strength too), a kept picture composed by its rows' runs, and a solid colour through
 // a mask, straight onto a target's pixels give the bytes cairo's paint and mask give, for rows of any length, any place on the target and a clip
 // of whole pixels; under a clip that cuts pixels they are left to cairo.
 #include <gtest/gtest.h>
@@ -64,6 +64,9 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
       {"beyond the target", 30, 25, 20, 15, {0, 0, 40, 30}, 0.998},
       {"placed before the origin", 24, 12, -5, -3, {0, 0, 40, 30}, 0.3},
       {"flat rows", 35, 9, 1, 2, {0, 0, 40, 30}, 0.6, true},
+      {"at full strength", 29, 9, 5, 6, {0, 0, 40, 30}, 1},
+      {"at full strength, cut by the clip", 33, 20, 4, 3, {9, 7, 13, 11}, 1},
+      {"flat rows at full strength", 35, 9, 1, 2, {0, 0, 40, 30}, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
