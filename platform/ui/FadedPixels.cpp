@@ -421,6 +421,34 @@ std::uint8_t fadedStrength(double alpha) {
   return strength;
 }
 
+bool composeOverPixel(cairo_surface_t* source, int left, int top, int width, int height, std::uint32_t under, cairo_surface_t* picture) {
+  if (!wideSteps() || width <= 0 || height <= 0) return false;
+  for (cairo_surface_t* s : {source, picture}) {
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(s, &sx, &sy);
+    if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32 || sx != 1 || sy != 1)
+      return false;
+  }
+  if (left < 0 || top < 0 || left + width > cairo_image_surface_get_width(source) || top + height > cairo_image_surface_get_height(source) ||
+      cairo_image_surface_get_width(picture) != width || cairo_image_surface_get_height(picture) != height)
+    return false;
+  cairo_surface_flush(source);
+  cairo_surface_flush(picture);
+  const unsigned char* from = cairo_image_surface_get_data(source);
+  unsigned char* to = cairo_image_surface_get_data(picture);
+  if (!from || !to) return false;
+  const int fromStride = cairo_image_surface_get_stride(source), toStride = cairo_image_surface_get_stride(picture);
+  // Each row is filled and composed while it is at hand: the picture is written once.
+  for (int y = 0; y < height; ++y) {
+    auto* d = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * toStride);
+    const auto* s = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y + top) * fromStride) + left;
+    std::fill_n(d, width, under);
+    overRowFull(d, s, width);
+  }
+  cairo_surface_mark_dirty(picture);
+  return true;
+}
+
 bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha) {
   if (!wideSteps() || !(alpha > 0 && alpha < 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   const auto to = targetPixels(cr);
