@@ -143,6 +143,8 @@ bool GraphicsContext::composeOverUnset(const KeptSource& kept, cairo_pattern_t* 
   cairo_set_matrix(cr_, &ctm);
   if (!whole) return false;
   std::shared_ptr<cairo_surface_t> picture = earlier ? earlier->picture : nullptr;
+  // A picture made here is copied onto the target as each of its rows is made.
+  bool copied = false;
   if (!picture) {
     // On pooled memory. Where the layer's pixels and the picture's are one to one, each row is filled with
     // the colour and the layer composed over it while it is at hand; else the picture is filled with the
@@ -157,7 +159,9 @@ bool GraphicsContext::composeOverUnset(const KeptSource& kept, cairo_pattern_t* 
       return false;
     }
     picture.reset(made, cairo_surface_destroy);
-    if (!rows || !composeOverPixel(pixels, box[0], box[1], width, height, unsetPixel_, made)) {
+    // The clip holds the whole box, on a target with no device offset or scale.
+    copied = rows && composeOverPixel(pixels, box[0], box[1], width, height, unsetPixel_, made, cairo_get_group_target(cr_), x, y);
+    if (!copied && (!rows || !composeOverPixel(pixels, box[0], box[1], width, height, unsetPixel_, made))) {
       if (rows) PixelMemoryPool::fillWords(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(made)),
                                            static_cast<std::size_t>(cairo_image_surface_get_stride(made) / 4) * height, unsetPixel_);
       // The layer over that colour as it is composed over the target: the pattern's space is the surface's
@@ -179,6 +183,7 @@ bool GraphicsContext::composeOverUnset(const KeptSource& kept, cairo_pattern_t* 
     KeptLayerCache::current().rememberOverUnset(kept.layer, {unsetPixel_, box, picture});
   }
   coverUnset({x, y, x + width, y + height});
+  if (copied) return true;
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
   cairo_set_source_surface(cr_, picture.get(), x, y);
