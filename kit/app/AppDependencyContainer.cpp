@@ -31,6 +31,7 @@
 #include "kit/switcher/SwitcherView.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces-ui/WorkspaceListSection.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/workspaces-ui/WorkspaceCardMenuItems.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
@@ -159,6 +160,8 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     WorkspaceWindowController::prepareDrawing();
     // The initials on the switcher cells' icons.
     platform::ui::Image::prepareApplicationIcons({SwitcherIconCell::kIconSide});
+    // Those on the Workspaces pane's cards.
+    platform::ui::Image::prepareApplicationIcons(WorkspaceListSection::iconSides());
   };
   return c;
 }

@@ -19,6 +19,7 @@
 #include "kit/workspaces-ui/WorkspaceCardIconRow.h"
 #include "kit/workspaces-ui/WorkspaceCardMenuItems.h"
 #include "kit/workspaces-ui/WorkspaceListArrangementArea.h"
+#include "kit/workspaces-ui/WorkspaceListPreview.h"
 #include "kit/workspaces-ui/WorkspacePresentation.h"
 #include "kit/workspaces/StoredWorkspace.h"
 #include "platform/ui/BodyContext.h"
@@ -43,6 +44,11 @@ std::vector<CatalogAction> WorkspaceListSection::orderedWorkspaces(std::vector<C
 std::string WorkspaceListSection::windowCountText(std::size_t count) {
   if (count == 1) return standardLocalize("settings.workspaces.count.oneWindow", "1 window");
   return appshell::localizedFormat("settings.workspaces.count.windows", "%d windows", {}, {static_cast<std::int64_t>(count)});
+}
+
+const std::vector<double>& WorkspaceListSection::iconSides() {
+  static const std::vector<double> sides{inUseIconSide, iconSide, WorkspaceListPreview::iconSide};
+  return sides;
 }
 
 namespace {
@@ -110,7 +116,7 @@ struct WorkspaceListCardView {
     }
     const auto apps = WorkspaceListArrangementArea::appBundleIDs(contentValue, desktop);
     if (!apps.empty())
-      parts.push_back(ui::View(WorkspaceCardIconRow{apps, {isActive ? 44.0 : 40.0, 2, 4}, hoveredBundleID.binding()}).accessibilityHidden(true));
+      parts.push_back(ui::View(WorkspaceCardIconRow{apps, {isActive ? WorkspaceListSection::inUseIconSide : WorkspaceListSection::iconSide, 2, 4}, hoveredBundleID.binding()}).accessibilityHidden(true));
 
     // Chrome.
     const ui::Shape shape = ui::Shape::roundedRectangle(WorkspaceListSection::cardCornerRadius);

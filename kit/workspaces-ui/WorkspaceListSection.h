@@ -26,6 +26,10 @@ struct WorkspaceListSection {
   WorkspaceSession* session{nullptr};
 
   static constexpr double cardCornerRadius = 14;
+  // The sides of the app icons under a card, in use or not, and of those on its miniature's windows: the
+  // program loads their initials' fonts at its start.
+  static constexpr double inUseIconSide = 44, iconSide = 40;
+  static const std::vector<double>& iconSides();
 
   // The current workspace (none while dormant) moved to the front; the rest keep the store's order.
   static std::vector<CatalogAction> orderedWorkspaces(std::vector<CatalogAction> workspaces, const std::optional<std::string>& currentWorkspaceID);

@@ -419,6 +419,55 @@ std::uint8_t fadedStrength(double alpha) {
   return strength;
 }
 
+bool composeOverPixel(cairo_surface_t* source, int left, int top, int width, int height, std::uint32_t under, cairo_surface_t* picture,
+                      cairo_surface_t* copyTo, int x, int y) {
+  if (!wideSteps() || width <= 0 || height <= 0) return false;
+  for (cairo_surface_t* s : {source, picture, copyTo}) {
+    if (!s) continue;
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(s, &sx, &sy);
+    if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32 || sx != 1 || sy != 1)
+      return false;
+  }
+  double cox = 0, coy = 0;
+  if (copyTo) cairo_surface_get_device_offset(copyTo, &cox, &coy);
+  if (copyTo && (cox != 0 || coy != 0 || copyTo == source || copyTo == picture)) return false;
+  if (left < 0 || top < 0 || left + width > cairo_image_surface_get_width(source) || top + height > cairo_image_surface_get_height(source) ||
+      cairo_image_surface_get_width(picture) != width || cairo_image_surface_get_height(picture) != height)
+    return false;
+  cairo_surface_flush(source);
+  cairo_surface_flush(picture);
+  const unsigned char* from = cairo_image_surface_get_data(source);
+  unsigned char* to = cairo_image_surface_get_data(picture);
+  if (!from || !to) return false;
+  const int fromStride = cairo_image_surface_get_stride(source), toStride = cairo_image_surface_get_stride(picture);
+  // The part of the picture that lands on `copyTo`.
+  unsigned char* copy = nullptr;
+  int copyStride = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (copyTo) {
+    cairo_surface_flush(copyTo);
+    copy = cairo_image_surface_get_data(copyTo);
+    if (!copy) return false;
+    copyStride = cairo_image_surface_get_stride(copyTo);
+    x0 = std::max(0, -x), x1 = std::min(width, cairo_image_surface_get_width(copyTo) - x);
+    y0 = std::max(0, -y), y1 = std::min(height, cairo_image_surface_get_height(copyTo) - y);
+  }
+  // Each row is filled, composed and copied on while it is at hand: the picture is written once and not
+  // read back.
+  for (int row = 0; row < height; ++row) {
+    auto* d = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * toStride);
+    const auto* s = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(row + top) * fromStride) + left;
+    std::fill_n(d, width, under);
+    overRowFull(d, s, width);
+    if (copy && row >= y0 && row < y1 && x1 > x0)
+      std::memcpy(copy + static_cast<std::ptrdiff_t>(row + y) * copyStride + static_cast<std::ptrdiff_t>(x + x0) * 4, d + x0,
+                  static_cast<std::size_t>(x1 - x0) * 4);
+  }
+  cairo_surface_mark_dirty(picture);
+  if (copy && x1 > x0 && y1 > y0) cairo_surface_mark_dirty_rectangle(copyTo, x + x0, y + y0, x1 - x0, y1 - y0);
+  return true;
+}
+
 bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha) {
   if (!wideSteps() || !(alpha > 0 && alpha <= 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   const auto to = targetPixels(cr);

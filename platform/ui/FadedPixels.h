@@ -47,6 +47,16 @@ bool composePictureOnPixels(cairo_t* cr, cairo_surface_t* picture, PictureRows& 
 // rectangles.
 bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y);
 
+// The pixels of the premultiplied ARGB32 `source` from (left, top), `width` by `height`, composed over
+// pixels that are all `under` into `picture` (an ARGB32 image of that size, whatever it held): what
+// painting them over a picture filled with `under` gives, byte for byte, in one pass over each row. False,
+// and nothing written, where the box is not all in `source`, a surface has a device scale, or the wide
+// steps are missing.
+// Where `copyTo` is given (an ARGB32 image with no device scale or offset), each row is copied there too as
+// it is made, the picture's pixel (0, 0) on its pixel (x, y), within its bounds.
+bool composeOverPixel(cairo_surface_t* source, int left, int top, int width, int height, std::uint32_t under, cairo_surface_t* picture,
+                      cairo_surface_t* copyTo = nullptr, int x = 0, int y = 0);
+
 // Whether the two above compose here: on a processor with the wide steps (elsewhere cairo composes).
 bool composesOnPixels();
 

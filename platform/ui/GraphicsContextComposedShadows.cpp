@@ -3,6 +3,7 @@
 // target that held nothing under them, copied back in the same way; and drawings kept with the pixels they
 // were drawn over, copied back over the same pixels.
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/FadedPixels.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
@@ -170,32 +171,47 @@ bool GraphicsContext::composeOverUnset(const KeptSource& kept, cairo_pattern_t* 
   cairo_set_matrix(cr_, &ctm);
   if (!whole) return false;
   std::shared_ptr<cairo_surface_t> picture = earlier ? earlier->picture : nullptr;
+  // A picture made here is copied onto the target as each of its rows is made.
+  bool copied = false;
   if (!picture) {
-    // On pooled memory, filled with the colour as it is taken.
-    cairo_surface_t* made = PixelMemoryPool::shared().makeARGBSurface(width, height, unsetPixel_);
+    // On pooled memory. Where the layer's pixels and the picture's are one to one, each row is filled with
+    // the colour and the layer composed over it while it is at hand; else the picture is filled with the
+    // colour as it is taken and the layer composed over it.
+    PixelMemoryPool& pool = PixelMemoryPool::shared();
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(pixels, &sx, &sy);
+    const bool rows = composesOnPixels() && sx == 1 && sy == 1;
+    cairo_surface_t* made = rows ? pool.makeUnsetARGBSurface(width, height) : pool.makeARGBSurface(width, height, unsetPixel_);
     if (!made || cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
       if (made) cairo_surface_destroy(made);
       return false;
     }
     picture.reset(made, cairo_surface_destroy);
-    // The layer over that colour as it is composed over the target: the pattern's space is the surface's
-    // before its device offset.
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(pixels, &ox, &oy);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(pixels);
-    cairo_matrix_t m;
-    cairo_matrix_init_translate(&m, box[0] - ox, box[1] - oy);
-    cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_t* c = cairo_create(made);
-    cairo_set_source(c, pattern);
-    cairo_rectangle(c, 0, 0, width, height);
-    cairo_fill(c);
-    cairo_destroy(c);
-    cairo_pattern_destroy(pattern);
+    // The clip holds the whole box, on a target with no device offset or scale.
+    copied = rows && composeOverPixel(pixels, box[0], box[1], width, height, unsetPixel_, made, cairo_get_group_target(cr_), x, y);
+    if (!copied && (!rows || !composeOverPixel(pixels, box[0], box[1], width, height, unsetPixel_, made))) {
+      if (rows) PixelMemoryPool::fillWords(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(made)),
+                                           static_cast<std::size_t>(cairo_image_surface_get_stride(made) / 4) * height, unsetPixel_);
+      // The layer over that colour as it is composed over the target: the pattern's space is the surface's
+      // before its device offset.
+      double ox = 0, oy = 0;
+      cairo_surface_get_device_offset(pixels, &ox, &oy);
+      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(pixels);
+      cairo_matrix_t m;
+      cairo_matrix_init_translate(&m, box[0] - ox, box[1] - oy);
+      cairo_pattern_set_matrix(pattern, &m);
+      cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+      cairo_t* c = cairo_create(made);
+      cairo_set_source(c, pattern);
+      cairo_rectangle(c, 0, 0, width, height);
+      cairo_fill(c);
+      cairo_destroy(c);
+      cairo_pattern_destroy(pattern);
+    }
     KeptLayerCache::current().rememberOverUnset(kept.layer, {unsetPixel_, box, picture});
   }
   coverUnset({x, y, x + width, y + height});
+  if (copied) return true;
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
   cairo_set_source_surface(cr_, picture.get(), x, y);

@@ -375,14 +375,17 @@ bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Rec
     std::sort(v->begin(), v->end());
     v->erase(std::unique(v->begin(), v->end()), v->end());
   }
-  std::vector<PixelBox> around;
+  // The boxes held whole overlap (a rounded rectangle's two bands cross): their cells, each copied once.
+  std::vector<PixelBox> around, held;
+  const auto add = [](std::vector<PixelBox>& boxes, const PixelBox& cell) {
+    if (!boxes.empty() && boxes.back().y0 == cell.y0 && boxes.back().x1 == cell.x0) boxes.back().x1 = cell.x1;
+    else boxes.push_back(cell);
+  };
   for (std::size_t j = 0; j + 1 < ys.size(); ++j)
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
       const PixelBox cell{xs[i], ys[j], xs[i + 1], ys[j + 1]};
-      const bool held = std::any_of(inside.begin(), inside.end(), [&](const PixelBox& b) { return !b.meet(cell).empty(); });
-      if (held) continue;
-      if (!around.empty() && around.back().y0 == cell.y0 && around.back().x1 == cell.x0) around.back().x1 = cell.x1;
-      else around.push_back(cell);
+      const bool whole = std::any_of(inside.begin(), inside.end(), [&](const PixelBox& b) { return !b.meet(cell).empty(); });
+      add(whole ? held : around, cell);
     }
   if (around.empty() || !transparentIn(target, reach)) return false;
 
@@ -395,7 +398,7 @@ bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Rec
   unsigned char* to = cairo_image_surface_get_data(target);
   const unsigned char* from = cairo_image_surface_get_data(placed.image);
   const int toStride = cairo_image_surface_get_stride(target), fromStride = cairo_image_surface_get_stride(placed.image);
-  for (const PixelBox& b : inside)
+  for (const PixelBox& b : held)
     for (int row = b.y0; row < b.y1; ++row)
       std::memcpy(to + static_cast<std::ptrdiff_t>(row) * toStride + static_cast<std::ptrdiff_t>(b.x0) * 4,
                   from + static_cast<std::ptrdiff_t>(row - placed.y) * fromStride + static_cast<std::ptrdiff_t>(b.x0 - placed.x) * 4,

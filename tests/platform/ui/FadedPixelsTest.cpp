@@ -1,10 +1,12 @@
-// A picture composed with one alpha (full strength too), a kept picture composed by its rows' runs, and a solid colour through
-// a mask, straight onto a target's pixels give the bytes cairo's paint and mask give, for rows of any length, any place on the target and a clip
+// A picture composed with one alpha (full strength too), a kept picture composed by its rows' runs, a
+// part of a picture composed over one pixel, and a solid colour through a mask, straight onto a target's
+// pixels give the bytes cairo's paint and mask give, for rows of any length, any place on the target and a clip
 // of whole pixels; under a clip that cuts pixels they are left to cairo.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -227,6 +229,58 @@ TEST(FadedPixelsTest, APictureDrawnAgainGivesTheBytesCairoPaintsOverEachBackdrop
     }
   }
   EXPECT_EQ(bytesOf(painted.get()), bytesOf(composed.get()));
+}
+
+TEST(FadedPixelsTest, APartOfAPictureComposedOverOnePixelIsTheBytesCairoPaintsOverAFillAndCopies) {
+  if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
+  struct Case {
+    const char* name;
+    int left, top, w, h;  // the part of a 40 by 30 picture
+    std::uint32_t under;  // premultiplied
+    int x, y;             // where it is copied on a 32 by 24 target as well
+  };
+  const Case cases[] = {
+      {"one pixel over clear", 3, 4, 1, 1, 0, 0, 0},
+      {"a row with a tail over an opaque colour", 0, 0, 37, 1, 0xfff4f5f7, -3, 23},
+      {"an inner box of whole steps over a translucent colour", 5, 2, 24, 17, 0x80402010, 4, 5},
+      {"the whole picture over an opaque colour", 0, 0, 40, 30, 0xff1e1f22, -6, -2},
+  };
+  const SurfacePtr source = picture(40, 30, 9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SurfacePtr painted(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.w, c.h), &cairo_surface_destroy);
+    cairo_surface_flush(painted.get());
+    for (int y = 0; y < c.h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(painted.get()) + y * cairo_image_surface_get_stride(painted.get()));
+      std::fill(row, row + c.w, c.under);
+    }
+    cairo_surface_mark_dirty(painted.get());
+    cairo_t* cr = cairo_create(painted.get());
+    cairo_set_source_surface(cr, source.get(), -c.left, -c.top);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    // Over whatever the picture held before.
+    const SurfacePtr composed = picture(c.w, c.h, 13);
+    ASSERT_TRUE(composeOverPixel(source.get(), c.left, c.top, c.w, c.h, c.under, composed.get()));
+    EXPECT_EQ(bytesOf(painted.get()), bytesOf(composed.get()));
+    // Copied on as it is made: what copying the picture there gives.
+    const SurfacePtr copied = picture(32, 24, 17), expected = picture(32, 24, 17), again = picture(c.w, c.h, 13);
+    cr = cairo_create(expected.get());
+    cairo_set_source_surface(cr, painted.get(), c.x, c.y);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr, c.x, c.y, c.w, c.h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_TRUE(composeOverPixel(source.get(), c.left, c.top, c.w, c.h, c.under, again.get(), copied.get(), c.x, c.y));
+    EXPECT_EQ(bytesOf(painted.get()), bytesOf(again.get()));
+    EXPECT_EQ(bytesOf(expected.get()), bytesOf(copied.get()));
+  }
+  // A part reaching past the picture, or a picture of another size, is not composed.
+  const SurfacePtr other = picture(8, 8, 3);
+  const std::vector<unsigned char> before = bytesOf(other.get());
+  EXPECT_FALSE(composeOverPixel(source.get(), 35, 25, 8, 8, 0, other.get()));
+  EXPECT_FALSE(composeOverPixel(source.get(), 0, 0, 8, 7, 0, other.get()));
+  EXPECT_EQ(before, bytesOf(other.get()));
 }
 
 TEST(FadedPixelsTest, APictureBetweenPixelsIsLeftToCairo) {
