@@ -1,6 +1,9 @@
 #include "kit/ui/CanvasLayoutRenderer.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensMetrics.h"
@@ -52,6 +55,55 @@ ui::Path roundedPath(const Rect& rect, const CanvasLayoutRenderer::Corners& corn
 void clipRounded(ui::GraphicsContext& ctx, const ui::Path& path, const Rect& rect, const CanvasLayoutRenderer::Corners& corners) {
   const ui::Shape shape = ui::Shape::unevenRoundedRectangle(cornerRadii(corners), ui::RoundedCornerStyle::continuous);
   ctx.clip(path, ui::FillRule::nonZero, shape.interiorRects(rect));
+}
+
+// Whether `box` lies in one band of the rounded card's inside, where its corners cut nothing.
+bool inside(const Rect& box, const Rect& card, const CanvasLayoutRenderer::Corners& corners) {
+  const ui::Shape shape = ui::Shape::unevenRoundedRectangle(cornerRadii(corners), ui::RoundedCornerStyle::continuous);
+  for (const Rect& band : shape.interiorRects(card))
+    if (band.minX() <= box.minX() && band.minY() <= box.minY() && band.maxX() >= box.maxX() && band.maxY() >= box.maxY()) return true;
+  return false;
+}
+
+// What a block's layer holds, placed relative to its box: every rectangle, corner, width and colour drawn.
+struct BlockLayerContent {
+  std::vector<double> values;
+  friend bool operator==(const BlockLayerContent&, const BlockLayerContent&) = default;
+};
+
+ui::GraphicsContext::LayerKey blockLayerKey(const CanvasLayoutRenderer::Drawing& d, const Rect& box, ui::Appearance appearance) {
+  auto content = std::make_shared<BlockLayerContent>();
+  std::vector<double>& v = content->values;
+  v.reserve(64);
+  const auto put = [&](std::initializer_list<double> values) {
+    for (double value : values) v.push_back(value);
+  };
+  const auto rect = [&](const Rect& r) { put({r.minX() - box.minX(), r.minY() - box.minY(), r.width(), r.height()}); };
+  const auto corners = [&](const CanvasLayoutRenderer::Corners& c) { put({c.tl, c.tr, c.bl, c.br}); };
+  const auto colour = [&](const ui::Color& c) {
+    const ui::RGBA rgba = c.resolve(appearance);
+    put({rgba.red, rgba.green, rgba.blue, rgba.alpha});
+  };
+  const auto block = [&](const std::optional<CanvasLayoutRenderer::Block>& b) {
+    v.push_back(b ? 1 : 0);
+    if (b) rect(b->rect), corners(b->corners);
+  };
+  rect(box);
+  block(d.rim);
+  if (d.rim) colour(d.rimColor);
+  block(d.block);
+  v.push_back(static_cast<double>(d.fill.style));
+  colour(d.fill.color);
+  colour(d.fill.outer);
+  v.push_back(d.blockOutline ? 1 : 0);
+  if (const auto& o = d.blockOutline) {
+    rect(o->rect), corners(o->corners), colour(o->color);
+    v.push_back(o->lineWidth);
+    block(o->clip);
+  }
+  return {std::move(content), [](const void* a, const void* b) {
+            return *static_cast<const BlockLayerContent*>(a) == *static_cast<const BlockLayerContent*>(b);
+          }};
 }
 
 }  // namespace
@@ -220,23 +272,48 @@ void CanvasLayoutRenderer::draw(ui::GraphicsContext& ctx, Size size, double disp
     if (d.outerBorder) strokeOutline(*d.outerBorder);
     return;
   }
+  const Corners cardCorners{d.cardRadius, d.cardRadius, d.cardRadius, d.cardRadius};
+  const Rect box = drawn->insetBy(-1, -1).intersection(d.card);
   ctx.saveGState();
-  clipRounded(ctx, card, d.card, {d.cardRadius, d.cardRadius, d.cardRadius, d.cardRadius});
-  ctx.beginTransparencyLayer(drawn->insetBy(-1, -1).intersection(d.card));
-  if (d.rim) ctx.fill(roundedPath(d.rim->rect, d.rim->corners), d.rimColor.resolve(ctx.appearance()));
-  if (d.block) {
-    const ui::Path block = roundedPath(d.block->rect, d.block->corners);
-    if (d.fill.style == LayoutFillStyle::solid) {
-      ctx.fill(block, d.fill.color.resolve(ctx.appearance()));
-    } else {
-      ctx.saveGState();
-      ctx.clip(block);
-      const ui::Point centre = d.block->rect.center();
-      ctx.drawRadialGradient(ui::Gradient{d.fill.color, d.fill.outer}, centre, 0, centre, 100, ui::kDrawsAfterEnd);
-      ctx.restoreGState();
+  // A block clear of the card's rounded corners is cut by nothing but its layer's box: drawn with its box
+  // at the origin, its layer is the same for every block of its size and look (a canvas's windows are
+  // mostly of a few sizes), kept and composed again wherever one lands on the same place on the pixel grid.
+  const bool apart = d.fill.style == LayoutFillStyle::solid && inside(box, d.card, cardCorners);
+  std::optional<ui::GraphicsContext::LayerKey> previous;
+  bool draws = true;
+  Rect origin{};
+  if (apart) {
+    origin = box;
+    ctx.translateBy(box.minX(), box.minY());
+    previous = ctx.setLayerKey(blockLayerKey(d, box, ctx.appearance()));
+    draws = ctx.beginReusableTransparencyLayer(Rect{0, 0, box.width(), box.height()});
+    ctx.setLayerKey(std::move(previous));
+  } else {
+    clipRounded(ctx, card, d.card, cardCorners);
+    ctx.beginTransparencyLayer(box);
+  }
+  const auto at = [&](const Rect& r) { return r.offsetBy(-origin.minX(), -origin.minY()); };
+  if (draws) {
+    if (d.rim) ctx.fill(roundedPath(at(d.rim->rect), d.rim->corners), d.rimColor.resolve(ctx.appearance()));
+    if (d.block) {
+      const ui::Path block = roundedPath(at(d.block->rect), d.block->corners);
+      if (d.fill.style == LayoutFillStyle::solid) {
+        ctx.fill(block, d.fill.color.resolve(ctx.appearance()));
+      } else {
+        ctx.saveGState();
+        ctx.clip(block);
+        const ui::Point centre = at(d.block->rect).center();
+        ctx.drawRadialGradient(ui::Gradient{d.fill.color, d.fill.outer}, centre, 0, centre, 100, ui::kDrawsAfterEnd);
+        ctx.restoreGState();
+      }
+    }
+    if (d.blockOutline) {
+      Outline o = *d.blockOutline;
+      o.rect = at(o.rect);
+      if (o.clip) o.clip->rect = at(o.clip->rect);
+      strokeOutline(o);
     }
   }
-  if (d.blockOutline) strokeOutline(*d.blockOutline);
   ctx.endTransparencyLayer();
   ctx.restoreGState();
 

@@ -15,6 +15,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 
@@ -219,6 +220,61 @@ TEST(CanvasLayoutRendererTest, BlocksInsideTheCardsRoundedClipHaveTheBytesOfTheC
     const Rect zone = c.renderer.drawing(card, 2).zone->rect;
     EXPECT_GT(elided.colorAt({c.offset.x + zone.midX(), c.offset.y + zone.midY()}).alpha, 0);
   }
+}
+
+// Blocks of one size and look clear of the card's corners share one kept layer: the second is composed
+// from the first's pixels, with the bytes it has drawn anew; a block that looks otherwise is drawn anew.
+TEST(CanvasLayoutRendererTest, EqualBlocksShareOneKeptLayerWithTheBytesOfFreshDrawings) {
+  const Size card{200, 100};
+  auto block = [](double x, bool raised) {
+    return CanvasLayoutRenderer(x, 0.3, 0.25, 0.3, raised, LayoutViewConfiguration::workspaceCanvas(), true, false,
+                                CanvasLayoutRenderer::BlockBand::workspaceCanvas(), 8.0, true);
+  };
+  struct Case {
+    const char* name;
+    double scale;
+    ui::Point offset;
+    bool secondRaised;
+    std::size_t keptLayers;
+  } cases[] = {
+      {"equal blocks at scale 2", 2, {0, 0}, false, 1},
+      {"equal blocks at scale 1", 1, {0, 0}, false, 1},
+      {"equal blocks off the pixel grid", 2, {10.25, 3.75}, false, 1},
+      {"a raised block beside a plain one", 2, {0, 0}, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CanvasLayoutRenderer first = block(0.2, false), second = block(0.55, c.secondRaised);
+    const Size canvas{card.width + 20, card.height + 10};
+    auto draw = [&](bool freshEach) {
+      ui::Bitmap bitmap(canvas, c.scale);
+      ui::KeptLayerCache::current().removeAll();
+      ui::GraphicsContext ctx(bitmap);
+      ctx.translateBy(c.offset.x, c.offset.y);
+      first.draw(ctx, card, c.scale);
+      if (freshEach) ui::KeptLayerCache::current().removeAll();
+      second.draw(ctx, card, c.scale);
+      return bitmap;
+    };
+    const ui::Bitmap fresh = draw(true);
+    const ui::Bitmap shared = draw(false);
+    EXPECT_EQ(ui::KeptLayerCache::current().count(), c.keptLayers);
+    cairo_surface_flush(fresh.surface());
+    cairo_surface_flush(shared.surface());
+    const int stride = cairo_image_surface_get_stride(fresh.surface()), height = cairo_image_surface_get_height(fresh.surface());
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(fresh.surface()), cairo_image_surface_get_data(shared.surface()),
+                          static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)),
+              0);
+    // Each block shows its own fill where it lies.
+    for (const CanvasLayoutRenderer* r : {&first, &second}) {
+      const Rect window = r->drawing(card, c.scale).block->rect;
+      const ui::RGBA expected = r->drawing(card, c.scale).fill.color.resolve(ui::Appearance::aqua);
+      const ui::RGBA got = shared.colorAt({c.offset.x + window.midX(), c.offset.y + window.midY()});
+      EXPECT_NEAR(got.alpha, 1, 1e-9);
+      EXPECT_NEAR(got.blue, expected.blue * expected.alpha + (1 - expected.alpha), 0.02);
+    }
+  }
+  ui::KeptLayerCache::current().removeAll();
 }
 
 TEST(LayoutViewTest, EveryPresetHasAZoneOnTheCard) {
