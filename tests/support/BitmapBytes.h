@@ -1,5 +1,5 @@
-// The bytes of a drawn bitmap, row by row with its stride: what the tests that compare a kept drawing
-// with a fresh one compare.
+// The bytes of a drawn bitmap, row by row with its stride, and how many differ between two: what the
+// tests that compare a kept drawing with a fresh one compare.
 #pragma once
 
 #include <cairo.h>
@@ -17,6 +17,13 @@ inline std::vector<unsigned char> bitmapBytes(const platform::ui::Bitmap& bitmap
   const unsigned char* data = cairo_image_surface_get_data(s);
   return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) *
                                                     cairo_image_surface_get_height(s));
+}
+
+// How many bytes differ between two drawings' bytes of one size.
+inline std::size_t differingBytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
+  return differing;
 }
 
 }  // namespace quillmere::testing

@@ -8,6 +8,7 @@
 #include "platform/ui/StillDrawing.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/CountedFill.h"
 
 namespace quillmere::platform::ui {
 namespace {
@@ -177,18 +178,6 @@ TEST(AnimationTest, TheStillViewIsDrawnUntilTheViewFirstAnimates) {
 
 // A view that comes in with a transition of its own is drawn once for its fade: each frame composes the
 // layer kept at the first with that frame's alpha.
-struct CountedSwatch {
-  int* draws{nullptr};
-  View body(BodyContext&) const {
-    int* counter = draws;
-    return Canvas([counter](GraphicsContext& g, Size size) {
-      ++*counter;
-      g.fill(Path::roundedRect(Rect{0, 0, size.width, size.height}, 4), RGBA{0.2, 0.4, 0.9, 1});
-    });
-  }
-  friend bool operator==(const CountedSwatch&, const CountedSwatch&) = default;
-};
-
 TEST(AnimationTest, AViewFadingInWithItsTransitionIsDrawnOnce) {
   VirtualMainLoop loop;
   KeptLayerCache::current().removeAll();
@@ -198,7 +187,7 @@ TEST(AnimationTest, AViewFadingInWithItsTransitionIsDrawnOnce) {
     const std::vector<int> ids = shown.get() ? std::vector<int>{1} : std::vector<int>{};
     // The clear view holds the stack's size, so that the swatch fades in place.
     return ZStack({ColorView(Color::clear()).frame(40, 20),
-                   ForEach(ids, [&draws](int) { return View(CountedSwatch{&draws}).transition(Transition::opacity()); })});
+                   ForEach(ids, [&draws](int) { return View(testing::CountedFill{&draws}).transition(Transition::opacity()); })});
   });
   ViewHarness h(loop, root, HarnessOptions(Size{40, 20}));
   h.render();

@@ -29,6 +29,7 @@
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/BodyContext.h"
 #include "tests/support/BitmapBytes.h"
+#include "tests/support/CountedFill.h"
 
 namespace quillmere::platform::ui {
 namespace {
@@ -735,22 +736,6 @@ struct LampFace {
   };
 };
 
-
-// A face drawn straight on its target, whose tone is all its value.
-struct ToneFace {
-  int tone{0};
-  int* draws{nullptr};
-  View body(BodyContext&) const {
-    int* counter = draws;
-    const double shade = tone == 0 ? 0.2 : 0.7;
-    return Canvas([counter, shade](GraphicsContext& g, Size size) {
-      ++*counter;
-      g.fill(Path::roundedRect(Rect{0, 0, size.width, size.height}, 8), RGBA{shade, 0.4, 0.9, 0.5});
-    });
-  }
-  friend bool operator==(const ToneFace& a, const ToneFace& b) { return a.tone == b.tone && a.draws == b.draws; }
-};
-
 }  // namespace
 
 // A view kept as it lies on a clear target is copied back, byte for byte what drawing it gives, and not
@@ -810,7 +795,10 @@ TEST(GraphicsContextTest, ASecondKeptDrawingTakesTheFirstOnesPixelsWhereNoMemory
     SCOPED_TRACE(c.name);
     VirtualMainLoop loop;
     int draws = 0;
-    auto face = [&](int tone) { return View(ToneFace{tone, &draws}).reusingDrawingOnClearTarget().frame(size.width, size.height); };
+    // A face whose tone is all its value.
+    auto face = [&](int tone) {
+      return View(testing::CountedFill{&draws, 8, RGBA{tone == 0 ? 0.2 : 0.7, 0.4, 0.9, 0.5}}).reusingDrawingOnClearTarget().frame(size.width, size.height);
+    };
     ViewHarness h(loop, face(0), HarnessOptions(size, 1));
     const auto first = testing::bitmapBytes(h.render());
     EXPECT_EQ(draws, 1);
@@ -834,19 +822,6 @@ TEST(GraphicsContextTest, ASecondKeptDrawingTakesTheFirstOnesPixelsWhereNoMemory
   }
 }
 
-// A translucent wash drawn straight over what lies under it.
-struct CountedWash {
-  int* draws{nullptr};
-  View body(BodyContext&) const {
-    int* counter = draws;
-    return Canvas([counter](GraphicsContext& g, Size size) {
-      ++*counter;
-      g.fill(Path::roundedRect(Rect{0, 0, size.width, size.height}, 8), RGBA{0.2, 0.4, 0.9, 0.3});
-    });
-  }
-  friend bool operator==(const CountedWash&, const CountedWash&) = default;
-};
-
 // A drawing kept with the pixels it was drawn over is copied back, byte for byte what drawing it gives, in
 // another window over the very same pixels; over other pixels it is drawn, and that drawing is kept too.
 TEST(GraphicsContextTest, ADrawingKeptOverItsBackdropIsCopiedBackOverTheSamePixelsAlone) {
@@ -867,7 +842,7 @@ TEST(GraphicsContextTest, ADrawingKeptOverItsBackdropIsCopiedBackOverTheSamePixe
   VirtualMainLoop loop;
   int draws = 0;
   auto window = [&](const Case& c, bool kept) {
-    View wash = View(CountedWash{&draws});
+    View wash = View(testing::CountedFill{&draws, 8, RGBA{0.2, 0.4, 0.9, 0.3}});
     if (kept) wash = wash.reusingDrawingOverSameBackdrop();
     return ZStack({ColorView(c.backdrop), wash.frame(100, 60).offset(c.offset, 10)}, Alignment::topLeading()).frame(120, 80);
   };
@@ -932,8 +907,7 @@ TEST(GraphicsContextTest, ALargeCurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
     };
     const std::vector<unsigned char> banded = draw(false), whole = draw(true);
     ASSERT_EQ(banded.size(), whole.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < banded.size(); ++i) differing += banded[i] != whole[i];
+    const std::size_t differing = testing::differingBytes(banded, whole);
     EXPECT_EQ(differing, 0u);
   }
 }
@@ -971,8 +945,7 @@ TEST(GraphicsContextTest, ATranslucentRoundedFillHasTheBytesOfItsRectangleClippe
     const auto rounded = picture(Fill(shape, ShapeStyle(wash)));
     const auto clipped = picture(Fill(Shape::rectangle(), ShapeStyle(wash)).clipShape(shape));
     ASSERT_EQ(rounded.size(), clipped.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < rounded.size(); ++i) differing += rounded[i] != clipped[i];
+    const std::size_t differing = testing::differingBytes(rounded, clipped);
     EXPECT_EQ(differing, 0u);
   }
 }
@@ -1030,8 +1003,7 @@ TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) 
     for (int run = 0; run < 2; ++run) {
       const std::vector<unsigned char> filled = draw(false), whole = draw(true);
       ASSERT_EQ(filled.size(), whole.size());
-      std::size_t differing = 0;
-      for (std::size_t i = 0; i < filled.size(); ++i) differing += filled[i] != whole[i];
+      const std::size_t differing = testing::differingBytes(filled, whole);
       EXPECT_EQ(differing, 0u) << "run " << run;
     }
   }
