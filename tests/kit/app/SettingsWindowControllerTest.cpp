@@ -34,6 +34,7 @@
 #include "tests/kit/app/SettingsWindowFixture.h"
 #include "tests/kit/app/TestAnalytics.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/WindowTouches.h"
 
 namespace quillmere {
 namespace {
@@ -299,20 +300,12 @@ TEST_F(SettingsWindowControllerTest, AWindowClosedAsItWasShownComesBackAndOneTou
     bool sameWindow;
   };
   const platform::Point inDetail{700, 600};
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"untouched", {}, false, {}, true},
       {"closed with Command-W", {}, true, {}, true},
-      {"clicked", [&](ui::Window& w) {
-         w.sendMouse({ui::MouseEvent::Type::down, ui::MouseButton::left, inDetail, 1, 0});
-         w.sendMouse({ui::MouseEvent::Type::up, ui::MouseButton::left, inDetail, 1, 0});
-       }, false, {}, false},
-      {"scrolled", [&](ui::Window& w) { w.sendScroll({inDetail, 0, -40}); }, false, {}, false},
-      {"resized", [](ui::Window& w) { w.userResize({1200, 700}); }, false, {}, false},
-      // No event tells of it, and it may only have scrolled the pane.
-      {"asked something through accessibility", [](ui::Window& w) { (void)ui::accessibilityTree(w).perform("AXScrollToVisible"); }, false, {},
-       false},
       {"its pane changed while closed", {}, false, [] { AppPreferences::setSelectedSettingsPrimaryTab("dock"); }, false},
   };
+  for (const testing::WindowTouch& t : testing::windowTouches(inDetail, {1200, 700})) cases.push_back({t.name, t.touch, false, {}, false});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppPreferences::setSelectedSettingsPrimaryTab("general");

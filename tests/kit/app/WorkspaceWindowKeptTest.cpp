@@ -23,6 +23,7 @@
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
+#include "tests/support/WindowTouches.h"
 
 namespace quillmere::testing {
 namespace {
@@ -128,19 +129,14 @@ TEST_F(WorkspaceWindowKeptTest, AWindowClosedAsItWasShownComesBackAndOneTouchedI
     bool sameWindow;
   };
   const platform::Point inContent{500, 300};
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"untouched, the scan answering once it is closed", {}, false, {}, true},
       {"closed with Command-W", {}, true, {}, true},
       {"the scan answered before the close", [&](ui::Window&) { scanned(); }, false, {}, true},
       {"another window open: cascaded from it", {}, false, [&] { open(b); }, true},
-      {"clicked", [&](ui::Window& w) {
-         w.sendMouse({ui::MouseEvent::Type::down, ui::MouseButton::left, inContent, 1, 0});
-         w.sendMouse({ui::MouseEvent::Type::up, ui::MouseButton::left, inContent, 1, 0});
-       }, false, {}, false},
-      {"scrolled", [&](ui::Window& w) { w.sendScroll({inContent, 0, -40}); }, false, {}, false},
-      {"resized", [](ui::Window& w) { w.userResize({1040, 700}); }, false, {}, false},
-      {"asked something through accessibility", [](ui::Window& w) { (void)ui::accessibilityTree(w).perform("AXScrollToVisible"); }, false, {},
-       false},
+  };
+  for (const testing::WindowTouch& t : testing::windowTouches(inContent, {1040, 700})) cases.push_back({t.name, t.touch, false, {}, false});
+  cases.insert(cases.end(), {
       {"renamed while closed", {}, false, [&] {
          LibraryServices::updateWorkspace(a, std::string("Renamed"), slotted());
          reload();
@@ -164,7 +160,7 @@ TEST_F(WorkspaceWindowKeptTest, AWindowClosedAsItWasShownComesBackAndOneTouchedI
        false},
       // Last: the display stays for the rest of the run.
       {"the screens changed while closed", {}, false, [&] { desktop.addDisplay(platform::Size{1920, 1080}, platform::Point{1440, 0}); }, false},
-  };
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LibraryServices::updateWorkspace(a, std::string("A"), slotted());
