@@ -10,9 +10,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -375,52 +372,6 @@ cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduct
   return out;
 }
 
-namespace {
-
-#if defined(__x86_64__)
-// Thirty-two bytes a store: one unaligned store at each end, aligned ones between (the ends may overlap
-// them), for runs of 32 bytes or more.
-__attribute__((target("avx2"))) void fillBytesWide(std::uint8_t* bytes, std::size_t count, std::uint8_t value) {
-  const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), v);
-  std::size_t done = 32 - (reinterpret_cast<std::uintptr_t>(bytes) & 31);
-  for (; done + 128 <= count; done += 128) {
-    auto* at = reinterpret_cast<__m256i*>(bytes + done);
-    _mm256_store_si256(at, v);
-    _mm256_store_si256(at + 1, v);
-    _mm256_store_si256(at + 2, v);
-    _mm256_store_si256(at + 3, v);
-  }
-  for (; done + 32 <= count; done += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(bytes + done), v);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + count - 32), v);
-}
-
-#endif
-
-}  // namespace
-
-void fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value) {
-#if defined(__x86_64__)
-  if (count >= 32 && PixelMemoryPool::hasWideSteps()) {
-    fillBytesWide(bytes, count, value);
-    return;
-  }
-#endif
-  // Sixteen bytes a store, after the bytes up to the first 16-byte boundary.
-  std::size_t done = 0;
-  while (done < count && (reinterpret_cast<std::uintptr_t>(bytes + done) & 15) != 0) bytes[done++] = value;
-  const __m128i sixteen = _mm_set1_epi8(static_cast<char>(value));
-  for (; done + 64 <= count; done += 64) {
-    auto* at = reinterpret_cast<__m128i*>(bytes + done);
-    _mm_store_si128(at, sixteen);
-    _mm_store_si128(at + 1, sixteen);
-    _mm_store_si128(at + 2, sixteen);
-    _mm_store_si128(at + 3, sixteen);
-  }
-  for (; done + 16 <= count; done += 16) _mm_store_si128(reinterpret_cast<__m128i*>(bytes + done), sixteen);
-  for (; done < count; ++done) bytes[done] = value;
-}
-
 cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskReduction& cut, int factor, int width, int height) {
   cairo_surface_flush(finished);
   const int fw = cairo_image_surface_get_width(finished);
@@ -441,7 +392,7 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
       continue;
     }
     std::memcpy(row, from, static_cast<size_t>(columnsAt));
-    fillBytes(row + columnsAt, static_cast<size_t>(columns), from[columnsAt - 1]);
+    PixelMemoryPool::fillBytes(row + columnsAt, static_cast<size_t>(columns), from[columnsAt - 1]);
     std::memcpy(row + columnsAt + columns, from + columnsAt, static_cast<size_t>(fw - columnsAt));
   }
   cairo_surface_mark_dirty(out);

@@ -304,29 +304,53 @@ void PixelMemoryPool::keepFreshBuffer(std::size_t bytes) {
 
 namespace {
 
+// Runs of a pattern four bytes long, from its first byte at `at`: a word's bytes where `at` starts a word,
+// a byte's where all four are one. Vector stores take whole vectors of it, unaligned ones at the two ends
+// (they may overlap the aligned ones between), so the pattern's phase holds at each.
 #if defined(__x86_64__)
-// Sixty-four words a step in eight 32-byte stores, after the words up to the first 32-byte boundary, then
-// eight at a time: half the stores of the narrower steps, for the large runs a panel's repeats copy along.
-__attribute__((target("avx2"))) void fillWordsWide(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
-  std::size_t done = 0;
-  while (done < count && (reinterpret_cast<std::uintptr_t>(words + done) & 31) != 0) words[done++] = pixel;
-  const __m256i eight = _mm256_set1_epi32(static_cast<int>(pixel));
-  for (; done + 64 <= count; done += 64) {
-    auto* at = reinterpret_cast<__m256i*>(words + done);
-    _mm256_store_si256(at, eight);
-    _mm256_store_si256(at + 1, eight);
-    _mm256_store_si256(at + 2, eight);
-    _mm256_store_si256(at + 3, eight);
-    _mm256_store_si256(at + 4, eight);
-    _mm256_store_si256(at + 5, eight);
-    _mm256_store_si256(at + 6, eight);
-    _mm256_store_si256(at + 7, eight);
+// Thirty-two bytes a store, 128 a step: half the stores of the narrower steps, for the large runs a panel's
+// repeats and clears set.
+__attribute__((target("avx2"))) void fillRunWide(std::uint8_t* at, std::size_t bytes, std::uint32_t pattern) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(pattern));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+  std::size_t done = 32 - (reinterpret_cast<std::uintptr_t>(at) & 31);
+  for (; done + 128 <= bytes; done += 128) {
+    auto* to = reinterpret_cast<__m256i*>(at + done);
+    _mm256_store_si256(to, v);
+    _mm256_store_si256(to + 1, v);
+    _mm256_store_si256(to + 2, v);
+    _mm256_store_si256(to + 3, v);
   }
-  for (; done + 8 <= count; done += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(words + done), eight);
-  for (; done < count; ++done) words[done] = pixel;
+  for (; done + 32 <= bytes; done += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(at + done), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + bytes - 32), v);
 }
-
 #endif
+
+void fillRun(std::uint8_t* at, std::size_t bytes, std::uint32_t pattern) {
+#if defined(__x86_64__)
+  // Runs too short for the wide steps to start are done below.
+  if (bytes >= 64 && PixelMemoryPool::hasWideSteps()) return fillRunWide(at, bytes, pattern);
+#endif
+  if (bytes < 16) {
+    std::uint8_t four[4];
+    std::memcpy(four, &pattern, 4);
+    for (std::size_t i = 0; i < bytes; ++i) at[i] = four[i & 3];
+    return;
+  }
+  // Sixteen bytes a store, 64 a step.
+  const __m128i v = _mm_set1_epi32(static_cast<int>(pattern));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+  std::size_t done = 16 - (reinterpret_cast<std::uintptr_t>(at) & 15);
+  for (; done + 64 <= bytes; done += 64) {
+    auto* to = reinterpret_cast<__m128i*>(at + done);
+    _mm_store_si128(to, v);
+    _mm_store_si128(to + 1, v);
+    _mm_store_si128(to + 2, v);
+    _mm_store_si128(to + 3, v);
+  }
+  for (; done + 16 <= bytes; done += 16) _mm_store_si128(reinterpret_cast<__m128i*>(at + done), v);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + bytes - 16), v);
+}
 
 }  // namespace
 
@@ -340,31 +364,11 @@ bool PixelMemoryPool::hasWideSteps() {
 }
 
 void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
-#if defined(__x86_64__)
-  // Short runs are done before the wide steps would start.
-  if (count >= 64 && hasWideSteps()) {
-    fillWordsWide(words, count, pixel);
-    return;
-  }
-#endif
-  // Thirty-two words a step in eight 16-byte stores, after the words up to the first 16-byte boundary,
-  // then four at a time.
-  std::size_t done = 0;
-  while (done < count && (reinterpret_cast<std::uintptr_t>(words + done) & 15) != 0) words[done++] = pixel;
-  const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
-  for (; done + 32 <= count; done += 32) {
-    auto* at = reinterpret_cast<__m128i*>(words + done);
-    _mm_store_si128(at, four);
-    _mm_store_si128(at + 1, four);
-    _mm_store_si128(at + 2, four);
-    _mm_store_si128(at + 3, four);
-    _mm_store_si128(at + 4, four);
-    _mm_store_si128(at + 5, four);
-    _mm_store_si128(at + 6, four);
-    _mm_store_si128(at + 7, four);
-  }
-  for (; done + 4 <= count; done += 4) _mm_store_si128(reinterpret_cast<__m128i*>(words + done), four);
-  for (; done < count; ++done) words[done] = pixel;
+  fillRun(reinterpret_cast<std::uint8_t*>(words), count * 4, pixel);
+}
+
+void PixelMemoryPool::fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value) {
+  fillRun(bytes, count, 0x01010101u * value);
 }
 
 void PixelMemoryPool::bringInOnHugePages(void* data, std::size_t bytes) {

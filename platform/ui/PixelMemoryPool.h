@@ -46,6 +46,8 @@ class PixelMemoryPool {
   static bool hasWideSteps();
   // Sets `count` words from `words` on to `pixel`, many words a store.
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
+  // Sets `count` bytes from `bytes` on to `value`, many a store.
+  static void fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value);
 
   // For large pixel memory made elsewhere (cairo's groups and masks, fresh from the allocator), before it
   // is first drawn into, when it is not in memory yet: asks the kernel to back its whole huge pages with

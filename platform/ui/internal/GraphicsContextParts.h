@@ -4,6 +4,7 @@
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/ShadowMaskCache.h"
 
 #include <cairo.h>
@@ -127,9 +128,6 @@ std::optional<DeviceTarget> deviceTarget(cairo_t* cr);
 // pixels, the nearest filter's picks, at several times the cost.
 cairo_pattern_t* wholePixelPattern(cairo_surface_t* surface, const int shift[2]);
 
-// Sets `count` bytes from `bytes` on to `value`, many a store.
-void fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value);
-
 // The memory of the unblurred shadow masks, kept from one shadow to the next: a fresh surface for each
 // costs page faults on memory the last one just gave back. A nested use gets a surface of its own.
 class MaskScratch {
@@ -149,7 +147,7 @@ class MaskScratch {
       buffer = std::make_unique_for_overwrite<uint8_t[]>(bytes);
       capacity = bytes;
     }
-    fillBytes(buffer.get(), bytes, 0);
+    PixelMemoryPool::fillBytes(buffer.get(), bytes, 0);
     surface_ = cairo_image_surface_create_for_data(buffer.get(), CAIRO_FORMAT_A8, w, h, stride);
     busy_ = &busy;
     busy = true;

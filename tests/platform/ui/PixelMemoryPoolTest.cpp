@@ -183,6 +183,18 @@ TEST(PixelMemoryPool, FillWordsSetsEveryWordOfTheRunAndNoOther) {
     }
 }
 
+// A run of one byte (a widened mask's copies of a column, a mask's clearing), from any start and of any
+// length about the steps of its stores: every byte of the run set, none around it.
+TEST(PixelMemoryPool, FillBytesSetsEveryByteOfTheRunAndNoOther) {
+  for (std::size_t start = 0; start < 40; start += 3)
+    for (std::size_t count : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 95, 127, 128, 129, 160, 2601}) {
+      SCOPED_TRACE(testing::Message() << "from " << start << ", " << count << " bytes");
+      std::vector<std::uint8_t> bytes(start + count + 40, 0x5a);
+      PixelMemoryPool::fillBytes(bytes.data() + start, count, 0xc3);
+      for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], i >= start && i < start + count ? 0xc3 : 0x5a) << "byte " << i;
+    }
+}
+
 long pageFaults() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);

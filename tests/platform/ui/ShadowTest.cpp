@@ -1395,18 +1395,6 @@ TEST(ShadowTest, APanelsKeptShadowDrawsTheBytesOfAFreshOneAndAnotherBlurOrColour
 }
 
 
-// A run of one byte (a widened mask's copies of a column, a mask's clearing), from any start and of any
-// length about the steps of its stores: every byte of the run set, none around it.
-TEST(ShadowTest, FillBytesSetsEveryByteOfTheRunAndNoOther) {
-  for (std::size_t start = 0; start < 40; start += 3)
-    for (std::size_t count : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 95, 127, 128, 129, 160, 2601}) {
-      SCOPED_TRACE(::testing::Message() << "from " << start << ", " << count << " bytes");
-      std::vector<std::uint8_t> bytes(start + count + 40, 0x5a);
-      fillBytes(bytes.data() + start, count, 0xc3);
-      for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], i >= start && i < start + count ? 0xc3 : 0x5a) << "byte " << i;
-    }
-}
-
 // The alpha copied into a mask, at factors 1 and 2, for every source width about the sixteen-pixel steps
 // and offsets in and out of the source: the bytes a pixel-by-pixel reading gives, and no read past the
 // source's rows (the sanitizers watch the last row, whose end is the end of its memory).
