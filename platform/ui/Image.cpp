@@ -20,6 +20,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/services/ProcessLauncher.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/ApplicationIconStore.h"
 #include "platform/ui/FadedPixels.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
@@ -39,126 +40,6 @@ void drawSymbol(GraphicsContext& ctx, const std::string& name, const Rect& r, co
 std::map<std::string, Bitmap>& assets() {
   static std::map<std::string, Bitmap> a;
   return a;
-}
-
-// A stable colour for a text (application icons), the one the simulated desktop gives the application.
-RGBA hashColor(const std::string& s) {
-  const ApplicationColour c = applicationColour(s);
-  return {c.red, c.green, c.blue, 1};
-}
-
-// The font of the initial on an application icon of side `s`.
-Font applicationIconInitialFont(double s) { return Font::system(s * 0.45, FontWeight::semibold); }
-
-// A rounded tile in a colour of the identifier, with the name's initial as a white mark, drawn as vectors.
-void drawApplicationIconShapes(GraphicsContext& ctx, const std::string& name, const Rect& rect) {
-  const double s = std::min(rect.width(), rect.height());
-  const Rect tile{rect.midX() - s * 0.45, rect.midY() - s * 0.45, s * 0.9, s * 0.9};
-  const RGBA base = hashColor(name);
-  ctx.saveGState();
-  ctx.setShadow({0, s * 0.02}, s * 0.06, RGBA{0, 0, 0, 0.3});
-  ctx.fill(Path::roundedRect(tile, s * 0.2), base, FillRule::nonZero);
-  ctx.restoreGState();
-  const std::string last = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
-  TextAttributes a;
-  a.font = applicationIconInitialFont(s);
-  a.lineLimit = 1;
-  const std::string initial = last.empty() ? "?" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(last[0]))));
-  TextEngine& engine = pangoTextEngine();
-  const TextLayout l = engine.layout(initial, a, std::nullopt, std::nullopt);
-  engine.draw(ctx, l, initial, a, {tile.midX() - l.size.width / 2, tile.midY() - l.size.height / 2}, RGBA{1, 1, 1, 0.95});
-}
-
-// Application icons drawn once per side and device scale: a grid of cells (the switcher's) draws the same
-// few icons many times, and each drawing from the shapes blurs a shadow and lays out a text. A kept icon
-// carries a margin wide enough for its shadow. Per thread; at most kIconCacheBytes, the least recently
-// used icon leaves first.
-struct KeptIcon {
-  std::string name;
-  double side{0};
-  double scale{0};
-  // Only the pixels the drawing reached: the margin's outer part, which the shadow does not reach, is
-  // left off, so that every drawing composes fewer pixels (they would leave what is under them as it is).
-  Bitmap pixels;
-  // Its rows' runs: most of an icon is its opaque tile or clear margin, copied or left out as it is drawn;
-  // and its last composition, copied where it is drawn again on the same backdrop.
-  PictureRows rows;
-  double margin{0};
-  // Where `pixels` lie in the drawing with its margin, in device pixels.
-  int left{0}, top{0};
-  std::uint64_t lastUse{0};
-};
-constexpr std::size_t kIconCacheBytes = 8u << 20;
-constexpr double kIconLargestPixels = 1024;
-
-struct KeptIcons {
-  std::vector<KeptIcon> icons;
-  std::size_t bytes{0};
-  std::uint64_t clock{0};
-};
-
-KeptIcons& keptIcons() {
-  thread_local KeptIcons cache;
-  return cache;
-}
-
-std::size_t bytesOf(const Bitmap& b) { return static_cast<std::size_t>(b.pixelWidth()) * b.pixelHeight() * 4; }
-// An icon's pixels with room for its last composition (the backdrop under it and what it gave).
-std::size_t keptBytes(const KeptIcon& icon) { return 3 * bytesOf(icon.pixels); }
-
-// The box of the pixels that are not fully transparent, copied out (the bitmap itself when that is all
-// of it); `left` and `top` say where the box starts. An empty drawing keeps one transparent pixel.
-Bitmap croppedToDrawnPixels(const Bitmap& drawn, int& left, int& top) {
-  cairo_surface_t* surface = drawn.surface();
-  const int width = drawn.pixelWidth(), height = drawn.pixelHeight();
-  const auto [x0, y0, right, bottom] = measureLayerPixels(surface).content;
-  const int x1 = std::max(x0, right - 1), y1 = std::max(y0, bottom - 1);
-  left = x0, top = y0;
-  if (x0 == 0 && y0 == 0 && x1 == width - 1 && y1 == height - 1) return drawn;
-  Bitmap box = Bitmap::withPixels(x1 + 1 - x0, y1 + 1 - y0, drawn.scale());
-  cairo_t* cr = cairo_create(box.surface());
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, surface, -x0, -y0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(box.surface());
-  return box;
-}
-
-KeptIcon* keptIcon(const std::string& name, double side, double scale) {
-  KeptIcons& cache = keptIcons();
-  for (auto& icon : cache.icons)
-    if (icon.side == side && icon.scale == scale && icon.name == name) {
-      icon.lastUse = ++cache.clock;
-      return &icon;
-    }
-  KeptIcon icon;
-  icon.name = name;
-  icon.side = side;
-  icon.scale = scale;
-  // The shadow reaches three deviations (1.5 blur radii) and its offset past the tile: 0.06 of the side
-  // past the square, well inside the margin.
-  icon.margin = std::ceil(side * 0.15 * scale) / scale;
-  const double extent = side + 2 * icon.margin;
-  const int pixels = static_cast<int>(std::ceil(extent * scale - 1e-9));
-  Bitmap drawn = Bitmap::withPixels(pixels, pixels, scale);
-  {
-    GraphicsContext drawing(drawn);
-    drawApplicationIconShapes(drawing, name, Rect{icon.margin, icon.margin, side, side});
-  }
-  icon.pixels = croppedToDrawnPixels(drawn, icon.left, icon.top);
-  icon.rows = PictureRows::of(icon.pixels.surface());
-  const std::size_t bytes = keptBytes(icon);
-  while (!cache.icons.empty() && cache.bytes + bytes > kIconCacheBytes) {
-    auto oldest = std::min_element(cache.icons.begin(), cache.icons.end(),
-                                   [](const KeptIcon& a, const KeptIcon& b) { return a.lastUse < b.lastUse; });
-    cache.bytes -= keptBytes(*oldest);
-    cache.icons.erase(oldest);
-  }
-  icon.lastUse = ++cache.clock;
-  cache.bytes += bytes;
-  cache.icons.push_back(std::move(icon));
-  return &cache.icons.back();
 }
 
 // An application that is neither installed nor running has no icon: the system finds no bundle to take
@@ -202,10 +83,11 @@ void drawApplicationIcon(GraphicsContext& ctx, const std::string& name, const Re
   const double side = std::min(rect.width(), rect.height());
   const AffineTransform m = ctx.ctm();
   const double scale = m.a * ctx.displayScale();
-  if (side <= 0 || m.b != 0 || m.c != 0 || m.a != m.d || scale <= 0 || side * scale > kIconLargestPixels)
-    return drawApplicationIconShapes(ctx, name, rect);
-  KeptIcon* icon = keptIcon(name, side, scale);
-  const Bitmap& pixels = icon->pixels;
+  if (side <= 0 || m.b != 0 || m.c != 0 || m.a != m.d || scale <= 0 || side * scale > ApplicationIconStore::kLargestPixels)
+    return ApplicationIconStore::drawShapes(ctx, name, rect);
+  // Not kept past the composition: the store may let it go at its next drawing.
+  KeptApplicationIcon& icon = ApplicationIconStore::shared().icon(name, side, scale);
+  const Bitmap& pixels = icon.pixels;
   const Rect square{rect.midX() - side / 2, rect.midY() - side / 2, side, side};
   // On whole device pixels, so the pixels are copied rather than resampled; an icon that sits between
   // pixels (while a scale animates) moves by less than half of one.
@@ -213,9 +95,9 @@ void drawApplicationIcon(GraphicsContext& ctx, const std::string& name, const Re
   auto snapped = [&](double user, double offset) {
     return (std::round((user * m.a + offset) * device) / device - offset) / m.a;
   };
-  const double x = snapped(square.minX() - icon->margin, m.tx), y = snapped(square.minY() - icon->margin, m.ty);
-  ctx.drawImage(pixels, Rect{x + icon->left / scale, y + icon->top / scale, pixels.pixelWidth() / scale, pixels.pixelHeight() / scale},
-                icon->rows);
+  const double x = snapped(square.minX() - icon.margin, m.tx), y = snapped(square.minY() - icon.margin, m.ty);
+  ctx.drawImage(pixels, Rect{x + icon.left / scale, y + icon.top / scale, pixels.pixelWidth() / scale, pixels.pixelHeight() / scale},
+                icon.rows);
 }
 
 Bitmap loadAsset(const std::string& name) {
@@ -248,9 +130,10 @@ void Image::registerAsset(std::string name, Bitmap bitmap) { assets()[std::move(
 
 void Image::prepareApplicationIcons(const std::vector<double>& sides) {
   std::vector<Font> fonts;
-  for (const double side : sides) fonts.push_back(applicationIconInitialFont(side));
+  for (const double side : sides) fonts.push_back(ApplicationIconStore::initialFont(side));
   // An initial is a capital, or the mark of a nameless application.
   pangoTextEngine().prepareFonts(fonts, "ABCDEFGHIJKLMNOPQRSTUVWXYZ?");
+  ApplicationIconStore::shared().prepare(sides);
 }
 
 Size Image::naturalSize(const ImageSource& source, double pointSize) {

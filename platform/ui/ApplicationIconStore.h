@@ -1,0 +1,90 @@
+// The application icons the system holds ready, as its icon cache does: each application's tile is drawn
+// from its shapes (a blurred shadow and a laid-out initial) once per side and scale and copied from there
+// wherever it shows, a grid of cells drawing the same few many times; the running applications have
+// theirs ready, at the sides the program said it shows, before any surface asks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/ObserverToken.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/FadedPixels.h"
+#include "platform/ui/Font.h"
+
+namespace quillmere::platform {
+class Workspace;
+}
+
+namespace quillmere::platform::ui {
+
+class GraphicsContext;
+
+// One icon as drawn over transparency with a margin wide enough for its shadow.
+struct KeptApplicationIcon {
+  std::string name;
+  double side{0};
+  double scale{0};
+  // Only the pixels the drawing reached: the margin's outer part, which the shadow does not reach, is
+  // left off, so that every drawing composes fewer pixels (they would leave what is under them as it is).
+  Bitmap pixels;
+  // Its rows' runs: most of an icon is its opaque tile or clear margin, copied or left out as it is drawn;
+  // and its last composition, copied where it is drawn again on the same backdrop.
+  PictureRows rows;
+  double margin{0};
+  // Where `pixels` lie in the drawing with its margin, in device pixels.
+  int left{0}, top{0};
+  std::uint64_t lastUse{0};
+};
+
+struct ApplicationIconStatistics {
+  std::size_t icons{0};
+  std::size_t bytes{0};
+  std::size_t byteLimit{0};
+  // Icons drawn from their shapes since the store began, and those of them drawn ahead of any ask.
+  std::uint64_t drawn{0};
+  std::uint64_t drawnAhead{0};
+};
+
+class ApplicationIconStore {
+ public:
+  // Past this many device pixels a side an icon is drawn from its shapes where it shows.
+  static constexpr double kLargestPixels = 1024;
+  static constexpr std::size_t kByteLimit = 8u << 20;
+
+  // Per thread: the icons are drawn with the thread's text engine.
+  static ApplicationIconStore& shared();
+
+  // The icon of the application `name` at `side` points and `scale` device pixels a point, drawn now when
+  // the store does not hold it; the least recently used leave first past kByteLimit.
+  KeptApplicationIcon& icon(const std::string& name, double side, double scale);
+  // Sides the program shows icons at: from now on the icons of the running applications at each of them
+  // and at each screen's scale are ready, and those of an application that launches are drawn as it
+  // finishes launching. Icons drawn ahead only take room the store has free: they never push one out.
+  void prepare(const std::vector<double>& sides);
+  ApplicationIconStatistics statistics() const;
+
+  // The font of the initial on an icon of `side`.
+  static Font initialFont(double side);
+  // A rounded tile in a colour of the identifier, with the name's initial as a white mark, drawn as vectors.
+  static void drawShapes(GraphicsContext& ctx, const std::string& name, const Rect& rect);
+
+ private:
+  KeptApplicationIcon* find(const std::string& name, double side, double scale);
+  KeptApplicationIcon draw(const std::string& name, double side, double scale);
+  void keep(KeptApplicationIcon icon);
+  void prepareApplication(const std::string& name);
+  void observe(Workspace& workspace);
+
+  std::vector<KeptApplicationIcon> icons_;
+  std::size_t bytes_{0};
+  std::uint64_t clock_{0};
+  std::uint64_t drawn_{0}, drawnAhead_{0};
+  std::vector<double> sides_;
+  Workspace* observed_{nullptr};
+  ObserverToken launches_;
+};
+
+}  // namespace quillmere::platform::ui

@@ -1,0 +1,92 @@
+// The kept application icons: an icon is drawn from its shapes once per application, side and scale and
+// copied thereafter, and those of the applications that launch are ready before a surface shows them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/appkit/ApplicationColour.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/ui/ApplicationIconStore.h"
+#include "platform/ui/ViewHarness.h"
+#include "platform/ui/Views.h"
+#include "tests/support/BitmapBytes.h"
+
+namespace quillmere::platform::ui {
+namespace {
+
+std::uint64_t drawnIcons() { return ApplicationIconStore::shared().statistics().drawn; }
+
+View icon(const std::string& bundle, double side) {
+  return Image::applicationIcon(bundle, ImageOptions::resizableImage()).frame(side, side).frame(side + 8, side + 8);
+}
+
+bool showsColourOf(const Bitmap& b, const std::string& bundle) {
+  const ApplicationColour c = applicationColour(bundle);
+  const RGBA p = b.colorAt({b.size().width / 2, b.size().height / 4});
+  return std::abs(p.red - c.red) < 0.05 && std::abs(p.green - c.green) < 0.05 && std::abs(p.blue - c.blue) < 0.05;
+}
+
+// Each icon is drawn from its shapes in its first window; a second window showing it composes the kept
+// picture, byte for byte the same. Another side or scale of the same application is an icon of its own.
+TEST(ApplicationIconStoreTest, AnIconDrawnAgainIsACopyOfTheFirstDrawing) {
+  VirtualMainLoop loop;
+  struct Case {
+    const char* bundle;
+    double side;
+    double scale;
+  };
+  const std::vector<Case> cases = {{"com.example.iconstore.alpha", 40, 2},
+                                   {"com.example.iconstore.alpha", 18, 2},
+                                   {"com.example.iconstore.alpha", 18, 1},
+                                   {"com.example.iconstore.beta", 56, 2}};
+  for (const Case& c : cases) {
+    const std::uint64_t before = drawnIcons();
+    ViewHarness first(loop, icon(c.bundle, c.side), HarnessOptions(std::nullopt, c.scale, true));
+    const Bitmap drawn = first.render();
+    EXPECT_EQ(drawnIcons(), before + 1) << c.bundle << " at " << c.side << "x" << c.scale << ": drawn from its shapes";
+    EXPECT_TRUE(showsColourOf(drawn, c.bundle)) << c.bundle;
+    ViewHarness second(loop, icon(c.bundle, c.side), HarnessOptions(std::nullopt, c.scale, true));
+    const Bitmap copied = second.render();
+    EXPECT_EQ(drawnIcons(), before + 1) << c.bundle << " at " << c.side << "x" << c.scale << ": copied";
+    EXPECT_EQ(testing::differingBytes(testing::bitmapBytes(drawn), testing::bitmapBytes(copied)), 0u) << c.bundle;
+  }
+}
+
+// With the program's icon sides given, an application that finishes launching has its icons drawn at them,
+// at the screens' scale, before any surface asks: the first window to show one draws nothing. A
+// background application, which shows no windows, gets none ahead.
+TEST(ApplicationIconStoreTest, TheIconsOfLaunchedApplicationsAreReadyBeforeTheyShow) {
+  TemporaryDirectory home;
+  VirtualMainLoop loop;
+  sim::Desktop desktop{loop};
+  desktop.addDisplay({1440, 900}, std::nullopt, 2);
+  sim::SimPlatform simulated{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
+  ScopedPlatform installed{simulated.record()};
+  ApplicationIconStore::shared().prepare({36});
+  struct Case {
+    const char* bundle;
+    sim::ActivationPolicy policy;
+    bool ready;
+  };
+  for (const Case& c : {Case{"com.example.iconstore.launched", sim::ActivationPolicy::regular, true},
+                        Case{"com.example.iconstore.agent", sim::ActivationPolicy::prohibited, false}}) {
+    sim::AppSpec app;
+    app.bundleIdentifier = c.bundle;
+    app.policy = c.policy;
+    desktop.launchApplication(app);
+    loop.runUntilIdle();
+    const std::uint64_t before = drawnIcons();
+    ViewHarness h(loop, icon(c.bundle, 36), HarnessOptions(std::nullopt, 2, true));
+    const Bitmap b = h.render();
+    EXPECT_TRUE(showsColourOf(b, c.bundle)) << c.bundle;
+    EXPECT_EQ(drawnIcons(), before + (c.ready ? 0 : 1)) << c.bundle;
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::platform::ui
