@@ -147,12 +147,33 @@ void ApplicationIconStore::prepareApplication(const std::string& name) {
     }
 }
 
+void ApplicationIconStore::prepareLater(const std::string& name) {
+  if (std::find(pending_.begin(), pending_.end(), name) == pending_.end()) pending_.push_back(name);
+  scheduleAhead();
+}
+
+void ApplicationIconStore::scheduleAhead() {
+  if (pending_.empty() || !Platform::installed() || !Platform::current().mainLoop) return;
+  MainLoop* loop = Platform::current().mainLoop;
+  if (loop == aheadLoop_ && ahead_.isActive()) return;
+  aheadLoop_ = loop;
+  ahead_ = loop->after(kAheadInterval, [this] {
+    if (pending_.empty()) return;
+    const std::string name = pending_.front();
+    pending_.erase(pending_.begin());
+    prepareApplication(name);
+    scheduleAhead();
+  });
+}
+
 void ApplicationIconStore::observe(Workspace& workspace) {
   if (observed_ == &workspace && launches_.isActive()) return;
   observed_ = &workspace;
+  // Another desktop: the applications of the last are no longer to be drawn.
+  pending_.clear();
   launches_ = workspace.notificationCenter().addObserver(Workspace::kDidLaunchApplication, [this](const Notification& n) {
     if (const auto* app = n.info<RunningApplicationRef>(Workspace::kApplicationKey))
-      if (const auto id = shownApplication(*app)) prepareApplication(*id);
+      if (const auto id = shownApplication(*app)) prepareLater(*id);
   });
 }
 
@@ -163,7 +184,7 @@ void ApplicationIconStore::prepare(const std::vector<double>& sides) {
   Workspace& workspace = *Platform::current().workspace;
   observe(workspace);
   for (const RunningApplicationRef& app : workspace.runningApplications())
-    if (const auto id = shownApplication(app)) prepareApplication(*id);
+    if (const auto id = shownApplication(app)) prepareLater(*id);
 }
 
 ApplicationIconStatistics ApplicationIconStore::statistics() const {

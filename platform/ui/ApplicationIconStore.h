@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/ObserverToken.h"
+#include "platform/runloop/MainLoop.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/FadedPixels.h"
 #include "platform/ui/Font.h"
@@ -53,6 +54,7 @@ class ApplicationIconStore {
   // Past this many device pixels a side an icon is drawn from its shapes where it shows.
   static constexpr double kLargestPixels = 1024;
   static constexpr std::size_t kByteLimit = 8u << 20;
+  static constexpr Duration kAheadInterval = std::chrono::milliseconds(50);
 
   // Per thread: the icons are drawn with the thread's text engine.
   static ApplicationIconStore& shared();
@@ -61,8 +63,10 @@ class ApplicationIconStore {
   // the store does not hold it; the least recently used leave first past kByteLimit.
   KeptApplicationIcon& icon(const std::string& name, double side, double scale);
   // Sides the program shows icons at: from now on the icons of the running applications at each of them
-  // and at each screen's scale are ready, and those of an application that launches are drawn as it
-  // finishes launching. Icons drawn ahead only take room the store has free: they never push one out.
+  // and at each screen's scale are made ready, and those of an application that launches once it has
+  // finished launching. One application's icons a main-loop turn, kAheadInterval apart, so that neither
+  // the program's start nor a launch waits for them. Icons drawn ahead only take room the store has free:
+  // they never push one out.
   void prepare(const std::vector<double>& sides);
   ApplicationIconStatistics statistics() const;
 
@@ -76,6 +80,8 @@ class ApplicationIconStore {
   KeptApplicationIcon draw(const std::string& name, double side, double scale);
   void keep(KeptApplicationIcon icon);
   void prepareApplication(const std::string& name);
+  void prepareLater(const std::string& name);
+  void scheduleAhead();
   void observe(Workspace& workspace);
 
   std::vector<KeptApplicationIcon> icons_;
@@ -85,6 +91,10 @@ class ApplicationIconStore {
   std::vector<double> sides_;
   Workspace* observed_{nullptr};
   ObserverToken launches_;
+  // The applications whose icons are yet to be drawn ahead, first first, and the timer of the next.
+  std::vector<std::string> pending_;
+  MainLoop* aheadLoop_{nullptr};
+  TimerHandle ahead_;
 };
 
 }  // namespace quillmere::platform::ui

@@ -58,8 +58,9 @@ TEST(ApplicationIconStoreTest, AnIconDrawnAgainIsACopyOfTheFirstDrawing) {
 }
 
 // With the program's icon sides given, an application that finishes launching has its icons drawn at them,
-// at the screens' scale, before any surface asks: the first window to show one draws nothing. A
-// background application, which shows no windows, gets none ahead.
+// at the screens' scale, on a turn of their own soon after, before any surface asks: the first window to
+// show one draws nothing; so do those of the applications running when the sides are given. A background
+// application, which shows no windows, gets none ahead.
 TEST(ApplicationIconStoreTest, TheIconsOfLaunchedApplicationsAreReadyBeforeTheyShow) {
   TemporaryDirectory home;
   VirtualMainLoop loop;
@@ -67,19 +68,26 @@ TEST(ApplicationIconStoreTest, TheIconsOfLaunchedApplicationsAreReadyBeforeTheyS
   desktop.addDisplay({1440, 900}, std::nullopt, 2);
   sim::SimPlatform simulated{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
   ScopedPlatform installed{simulated.record()};
+  auto launch = [&](const char* bundle, sim::ActivationPolicy policy) {
+    sim::AppSpec app;
+    app.bundleIdentifier = bundle;
+    app.policy = policy;
+    desktop.launchApplication(app);
+    loop.runUntilIdle();
+  };
+  launch("com.example.iconstore.early", sim::ActivationPolicy::regular);
   ApplicationIconStore::shared().prepare({36});
   struct Case {
     const char* bundle;
     sim::ActivationPolicy policy;
+    bool launchesNow;
     bool ready;
   };
-  for (const Case& c : {Case{"com.example.iconstore.launched", sim::ActivationPolicy::regular, true},
-                        Case{"com.example.iconstore.agent", sim::ActivationPolicy::prohibited, false}}) {
-    sim::AppSpec app;
-    app.bundleIdentifier = c.bundle;
-    app.policy = c.policy;
-    desktop.launchApplication(app);
-    loop.runUntilIdle();
+  for (const Case& c : {Case{"com.example.iconstore.early", sim::ActivationPolicy::regular, false, true},
+                        Case{"com.example.iconstore.launched", sim::ActivationPolicy::regular, true, true},
+                        Case{"com.example.iconstore.agent", sim::ActivationPolicy::prohibited, true, false}}) {
+    if (c.launchesNow) launch(c.bundle, c.policy);
+    loop.advance(ApplicationIconStore::kAheadInterval);
     const std::uint64_t before = drawnIcons();
     ViewHarness h(loop, icon(c.bundle, 36), HarnessOptions(std::nullopt, 2, true));
     const Bitmap b = h.render();
