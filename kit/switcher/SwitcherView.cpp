@@ -237,7 +237,10 @@ View SwitcherGrid::rows() const {
                          .id(ui::Identity(static_cast<std::int64_t>(start / columns))));
     }
   }
-  return ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), geometry.cells.gap)
+  // Lazy in the scroll view: only the rows the box shows (and a margin below) are made and laid out at
+  // an open; the rest are made as scrolling, the selection, or an accessibility client reaches them.
+  // The box is as wide as the rows, so the stack filling that width places them where they were.
+  return ui::LazyVStack(std::move(rows), ui::HorizontalAlignment::leading(), geometry.cells.gap)
       .padding(SwitcherGeometry::kContentPadding);
 }
 

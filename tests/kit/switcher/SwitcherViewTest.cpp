@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/appkit/ApplicationColour.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/Node.h"
 #include "platform/ui/ViewHarness.h"
 #include "tests/support/BitmapBytes.h"
 #include "tests/kit/switcher/SwitcherUIFixture.h"
@@ -164,6 +166,39 @@ TEST_F(SwitcherViewTest, TallContentScrollsAndFollowsTheSelection) {
   bool listed = false;
   for (const auto& [item, rect] : visible) listed = listed || item.window.id == 191;
   EXPECT_TRUE(listed) << "the selected cell is a gesture target at the mirrored offset";
+}
+
+// Tall content makes at an open only the rows the box shows and a margin below them; the user's scroll
+// makes the rows it brings into reach, and the accessibility tree still names every window.
+TEST_F(SwitcherViewTest, AnOpenMakesTheRowsInReachOfTheBoxAndScrollingMakesMore) {
+  show(session(200, 0), SwitcherPresentation::iconCells);
+  const SwitcherGeometry& g = model->geometry.peek();
+  const std::size_t columns = static_cast<std::size_t>(g.cells.columns);
+  auto h = mount();
+  // The titles made so far, one to a cell, counted without the lookups that make every cell.
+  auto madeCells = [&] {
+    std::size_t count = 0;
+    std::function<void(const ui::Node&)> walk = [&](const ui::Node& n) {
+      count += n.view().implPointer() && n.view().typeName() == "Text";
+      for (const auto& c : n.children()) walk(*c);
+    };
+    if (h->host().root()) walk(*h->host().root());
+    return count;
+  };
+  const std::size_t shown = g.visibleCells(model->session.peek()->items, 0).size();
+  const std::size_t atOpen = madeCells();
+  EXPECT_GE(atOpen, shown);
+  EXPECT_LE(atOpen, shown + 2 * columns) << "a row or two below the box at most";
+  EXPECT_EQ(atOpen % columns, 0u) << "whole rows";
+
+  h->scroll(inPanel(g.container).center(), 0, -300);
+  h->settle();
+  const std::size_t scrolled = madeCells();
+  EXPECT_GT(scrolled, atOpen);
+  EXPECT_LT(scrolled, 200u);
+
+  const ui::AXElement tree = h->accessibility();
+  for (int window : {1, 100, 200}) EXPECT_TRUE(tree.findByLabel("Window " + std::to_string(window))) << window;
 }
 
 TEST_F(SwitcherViewTest, HoverAndChoiceAreReportedByIdentity) {
