@@ -868,6 +868,8 @@ bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, 
 // Only a large inside (a panel's) is drawn around: the bands make the outline into edges four times
 // over, which costs more than a card's inside takes to compose.
 constexpr int kSmallestInsideSide = 256;
+// Rows beside the inside enough to be worth copying rather than composing.
+constexpr int kSmallestCopiedRows = 16;
 constexpr long kSmallestInsideArea = 512L * 512L;
 
 template <class Stroke>
@@ -889,7 +891,7 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
   const double kx = sx * m.xx, ky = sy * m.yy, tx = sx * m.x0 + ox, ty = sy * m.y0 + oy;
   if (!(kx > 0) || !(ky > 0) || !(sx > 0) || !(sy > 0)) return false;
   const Rect bounds = path.controlPointBounds();
-  if ((bounds.width() - 2 * reach) * kx < kSmallestInsideSide || (bounds.height() - 2 * reach) * ky < kSmallestInsideSide) return false;
+  if ((bounds.width() - 2 * reach) * kx < 1 || (bounds.height() - 2 * reach) * ky < kSmallestCopiedRows) return false;
   // A stroke of straight edges alone (a rectangle's) is drawn as boxes, never over its inside.
   if (std::none_of(elements.begin(), elements.end(), [](const Path::Element& e) { return e.kind == Kind::quad || e.kind == Kind::cubic; }))
     return false;
@@ -941,6 +943,32 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
   const PixelBox inside = PixelBox{static_cast<int>(std::ceil(kx * l + tx)), static_cast<int>(std::ceil(ky * t + ty)),
                                    static_cast<int>(std::floor(kx * r + tx)), static_cast<int>(std::floor(ky * b + ty))}
                               .meet(reached);
+  if (inside.x1 - inside.x0 < 1 || inside.y1 - inside.y0 < kSmallestCopiedRows) return false;
+  // On the rows beside the inside only the straight upright edges reach, and cairo gives each of them the
+  // same cover, so each such row whose pixels beside the inside held what the first one's held ends as the
+  // first one does: the stroke is drawn above and below them and on their first row, and that row's
+  // pixels beside the inside are copied down the rest (a card's outline, whatever its inside).
+  cairo_surface_flush(target);
+  if (unsigned char* data = cairo_image_surface_get_data(target)) {
+    const int stride = cairo_image_surface_get_stride(target);
+    const auto at = [&](int x, int y) { return data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4; };
+    const std::size_t left = static_cast<std::size_t>(inside.x0 - reached.x0) * 4, right = static_cast<std::size_t>(reached.x1 - inside.x1) * 4;
+    bool alike = true;
+    for (int y = inside.y0 + 1; alike && y < inside.y1; ++y)
+      alike = std::memcmp(at(reached.x0, y), at(reached.x0, inside.y0), left) == 0 &&
+              std::memcmp(at(inside.x1, y), at(inside.x1, inside.y0), right) == 0;
+    if (alike) {
+      drawInPixelBox(cr, {reached.x0, reached.y0, reached.x1, inside.y0 + 1}, m, sx, sy, ox, oy, stroke);
+      drawInPixelBox(cr, {reached.x0, inside.y1, reached.x1, reached.y1}, m, sx, sy, ox, oy, stroke);
+      cairo_surface_flush(target);
+      for (int y = inside.y0 + 1; y < inside.y1; ++y) {
+        std::memcpy(at(reached.x0, y), at(reached.x0, inside.y0), left);
+        std::memcpy(at(inside.x1, y), at(inside.x1, inside.y0), right);
+      }
+      cairo_surface_mark_dirty_rectangle(target, reached.x0, inside.y0 + 1, reached.x1 - reached.x0, inside.y1 - inside.y0 - 1);
+      return true;
+    }
+  }
   if (inside.x1 - inside.x0 < kSmallestInsideSide || inside.y1 - inside.y0 < kSmallestInsideSide ||
       static_cast<long>(inside.x1 - inside.x0) * (inside.y1 - inside.y0) < kSmallestInsideArea)
     return false;
