@@ -745,6 +745,32 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
       composed.emplace_back(row[0], 0);
     }
   }
+  for (auto& c : composed) c.second = composedOver(c.first, color);
+  const auto overOf = [&](std::uint32_t under) {
+    return std::find_if(composed.begin(), composed.end(), [&](const auto& c) { return c.first == under; })->second;
+  };
+  // Beside the band only its straight upright sides reach, and cairo gives each of those rows the same
+  // cover: where every row there holds what the first one holds, the first is drawn with the rows above
+  // it and copied down the rest, the band's own pixels set along, and cairo composes the rows below.
+  const auto at = [&](int x, int y) { return to->data + static_cast<std::ptrdiff_t>(y) * to->stride + static_cast<std::ptrdiff_t>(x) * 4; };
+  const std::size_t left = static_cast<std::size_t>(inside.x0 - reach.x0) * 4, right = static_cast<std::size_t>(reach.x1 - inside.x1) * 4;
+  bool alike = true;
+  for (int y = inside.y0 + 1; alike && y < inside.y1; ++y)
+    alike = std::memcmp(at(reach.x0, y), at(reach.x0, inside.y0), left) == 0 && std::memcmp(at(inside.x1, y), at(inside.x1, inside.y0), right) == 0;
+  if (alike) {
+    std::vector<std::uint32_t> unders(static_cast<std::size_t>(inside.y1 - inside.y0));
+    for (int y = inside.y0; y < inside.y1; ++y) unders[static_cast<std::size_t>(y - inside.y0)] = rowAt(y)[0];
+    drawInPixelBox(cr, {reach.x0, reach.y0, reach.x1, inside.y0 + 1}, m, 1, 1, to->ox, to->oy, fill);
+    drawInPixelBox(cr, {reach.x0, inside.y1, reach.x1, reach.y1}, m, 1, 1, to->ox, to->oy, fill);
+    cairo_surface_flush(to->surface);
+    for (int y = inside.y0 + 1; y < inside.y1; ++y) {
+      std::memcpy(at(reach.x0, y), at(reach.x0, inside.y0), left);
+      PixelMemoryPool::fillWords(rowAt(y), width, overOf(unders[static_cast<std::size_t>(y - inside.y0)]));
+      std::memcpy(at(inside.x1, y), at(inside.x1, inside.y0), right);
+    }
+    cairo_surface_mark_dirty_rectangle(to->surface, reach.x0, inside.y0 + 1, reach.x1 - reach.x0, inside.y1 - inside.y0 - 1);
+    return true;
+  }
   const PixelBox around[] = {{reach.x0, reach.y0, reach.x1, inside.y0},
                              {reach.x0, inside.y1, reach.x1, reach.y1},
                              {reach.x0, inside.y0, inside.x0, inside.y1},
@@ -752,11 +778,9 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
   for (const PixelBox& box : around)
     if (!box.empty()) drawInPixelBox(cr, box, m, 1, 1, to->ox, to->oy, fill);
   cairo_surface_flush(to->surface);
-  for (auto& c : composed) c.second = composedOver(c.first, color);
   for (int y = inside.y0; y < inside.y1; ++y) {
     std::uint32_t* row = rowAt(y);
-    const auto it = std::find_if(composed.begin(), composed.end(), [&](const auto& c) { return c.first == row[0]; });
-    PixelMemoryPool::fillWords(row, width, it->second);
+    PixelMemoryPool::fillWords(row, width, overOf(row[0]));
   }
   cairo_surface_mark_dirty_rectangle(to->surface, inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
   return true;

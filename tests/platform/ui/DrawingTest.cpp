@@ -927,31 +927,45 @@ TEST(GraphicsContextTest, ACurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
 }
 
 // A translucent rounded shape's fill has the bytes of its rectangle's fill clipped to that shape (a
-// placeholder drawn either way), on the pixel grid and off it, as while a panel scales in.
+// placeholder drawn either way), on the pixel grid and off it, as while a panel scales in, over a
+// backdrop of two colours one above the other (its rows beside the band differ), side by side (the band
+// holds two colours along its rows) or of one colour (its rows beside the band are alike).
 TEST(GraphicsContextTest, ATranslucentRoundedFillHasTheBytesOfItsRectangleClippedToIt) {
+  enum class Backdrop { stacked, sideBySide, plain };
   struct Case {
     const char* name;
     Size size;
     double scale;  // the scale effect over it
     double radius;
     RoundedCornerStyle style;
+    Backdrop backdrop{Backdrop::stacked};
   };
   const Case cases[] = {
       {"on whole pixels", {143, 90}, 1, 4, RoundedCornerStyle::continuous},
       {"scaling in", {143, 90}, 0.999667, 4, RoundedCornerStyle::continuous},
       {"scaling in, narrower", {126, 90}, 0.97, 4, RoundedCornerStyle::continuous},
       {"circular corners halfway in", {60, 44}, 0.5, 9, RoundedCornerStyle::circular},
+      {"on whole pixels, over one colour", {143, 90}, 1, 4, RoundedCornerStyle::continuous, Backdrop::plain},
+      {"scaling in, over one colour", {143, 90}, 0.999667, 4, RoundedCornerStyle::continuous, Backdrop::plain},
+      {"scaling in, over two colours side by side", {126, 90}, 0.97, 4, RoundedCornerStyle::continuous, Backdrop::sideBySide},
+      {"circular corners halfway in, over one colour", {60, 44}, 0.5, 9, RoundedCornerStyle::circular, Backdrop::plain},
   };
   VirtualMainLoop loop;
   const Color wash = Color::gray(0, 0.03);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Shape shape = Shape::roundedRectangle(c.radius, c.style);
+    const auto backdrop = [](Backdrop b) {
+      const Color top = Color::rgb8(200, 210, 230), bottom = Color::rgb8(90, 120, 40);
+      if (b == Backdrop::plain) return ColorView(top);
+      if (b == Backdrop::sideBySide) return HStack({ColorView(top), ColorView(bottom)}, VerticalAlignment::center(), 0);
+      return VStack({ColorView(top), ColorView(bottom)}, HorizontalAlignment::center(), 0);
+    };
     auto picture = [&](View thumbnail) {
-      // Over a backdrop of two colours, a third of a point off the grid.
+      // Over the backdrop, its colours parted a third of a point off the grid.
       View v = thumbnail.frame(c.size.width, c.size.height)
                    .padding(EdgeInsets(10.3, 7.6, 9, 8))
-                   .background(VStack({ColorView(Color::rgb8(200, 210, 230)), ColorView(Color::rgb8(90, 120, 40))}, HorizontalAlignment::center(), 0))
+                   .background(backdrop(c.backdrop))
                    .scaleEffect(c.scale);
       ViewHarness h(loop, v, HarnessOptions(Size{c.size.width + 16, c.size.height + 20}, 2, false));
       return testing::bitmapBytes(h.render());
