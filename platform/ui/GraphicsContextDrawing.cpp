@@ -889,8 +889,10 @@ bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, 
 // inside, whole, and beside it the rows that only straight upright edges reach, where cairo works the
 // cover out the same whichever edges a band leaves out. Each band's pixels get the cover they would have
 // got, and the inside's none, as before. False, having drawn nothing, where it does not apply.
-// Only a large inside (a panel's) is drawn around: the bands make the outline into edges four times
-// over, which costs more than a card's inside takes to compose.
+// Where the rows beside the inside lie over alike pixels, any inside of some rows (a card's) is left out
+// so, the stroke drawn in two bands and the rest of those rows copied; else only a large inside (a
+// panel's) is drawn around: the four bands make the outline into edges four times over, which costs more
+// than a card's inside takes to compose.
 constexpr int kSmallestInsideSide = 256;
 // Rows beside the inside enough to be worth copying rather than composing.
 constexpr int kSmallestCopiedRows = 16;
