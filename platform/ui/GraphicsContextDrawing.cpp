@@ -745,6 +745,32 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
       composed.emplace_back(row[0], 0);
     }
   }
+  for (auto& c : composed) c.second = composedOver(c.first, color);
+  const auto overOf = [&](std::uint32_t under) {
+    return std::find_if(composed.begin(), composed.end(), [&](const auto& c) { return c.first == under; })->second;
+  };
+  // Beside the band only its straight upright sides reach, and cairo gives each of those rows the same
+  // cover: where every row there holds what the first one holds, the first is drawn with the rows above
+  // it and copied down the rest, the band's own pixels set along, and cairo composes the rows below.
+  const auto at = [&](int x, int y) { return to->data + static_cast<std::ptrdiff_t>(y) * to->stride + static_cast<std::ptrdiff_t>(x) * 4; };
+  const std::size_t left = static_cast<std::size_t>(inside.x0 - reach.x0) * 4, right = static_cast<std::size_t>(reach.x1 - inside.x1) * 4;
+  bool alike = true;
+  for (int y = inside.y0 + 1; alike && y < inside.y1; ++y)
+    alike = std::memcmp(at(reach.x0, y), at(reach.x0, inside.y0), left) == 0 && std::memcmp(at(inside.x1, y), at(inside.x1, inside.y0), right) == 0;
+  if (alike) {
+    std::vector<std::uint32_t> unders(static_cast<std::size_t>(inside.y1 - inside.y0));
+    for (int y = inside.y0; y < inside.y1; ++y) unders[static_cast<std::size_t>(y - inside.y0)] = rowAt(y)[0];
+    drawInPixelBox(cr, {reach.x0, reach.y0, reach.x1, inside.y0 + 1}, m, 1, 1, to->ox, to->oy, fill);
+    drawInPixelBox(cr, {reach.x0, inside.y1, reach.x1, reach.y1}, m, 1, 1, to->ox, to->oy, fill);
+    cairo_surface_flush(to->surface);
+    for (int y = inside.y0 + 1; y < inside.y1; ++y) {
+      std::memcpy(at(reach.x0, y), at(reach.x0, inside.y0), left);
+      PixelMemoryPool::fillWords(rowAt(y), width, overOf(unders[static_cast<std::size_t>(y - inside.y0)]));
+      std::memcpy(at(inside.x1, y), at(inside.x1, inside.y0), right);
+    }
+    cairo_surface_mark_dirty_rectangle(to->surface, reach.x0, inside.y0 + 1, reach.x1 - reach.x0, inside.y1 - inside.y0 - 1);
+    return true;
+  }
   const PixelBox around[] = {{reach.x0, reach.y0, reach.x1, inside.y0},
                              {reach.x0, inside.y1, reach.x1, reach.y1},
                              {reach.x0, inside.y0, inside.x0, inside.y1},
@@ -752,11 +778,9 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
   for (const PixelBox& box : around)
     if (!box.empty()) drawInPixelBox(cr, box, m, 1, 1, to->ox, to->oy, fill);
   cairo_surface_flush(to->surface);
-  for (auto& c : composed) c.second = composedOver(c.first, color);
   for (int y = inside.y0; y < inside.y1; ++y) {
     std::uint32_t* row = rowAt(y);
-    const auto it = std::find_if(composed.begin(), composed.end(), [&](const auto& c) { return c.first == row[0]; });
-    PixelMemoryPool::fillWords(row, width, it->second);
+    PixelMemoryPool::fillWords(row, width, overOf(row[0]));
   }
   cairo_surface_mark_dirty_rectangle(to->surface, inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
   return true;
@@ -865,9 +889,13 @@ bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, 
 // inside, whole, and beside it the rows that only straight upright edges reach, where cairo works the
 // cover out the same whichever edges a band leaves out. Each band's pixels get the cover they would have
 // got, and the inside's none, as before. False, having drawn nothing, where it does not apply.
-// Only a large inside (a panel's) is drawn around: the bands make the outline into edges four times
-// over, which costs more than a card's inside takes to compose.
+// Where the rows beside the inside lie over alike pixels, any inside of some rows (a card's) is left out
+// so, the stroke drawn in two bands and the rest of those rows copied; else only a large inside (a
+// panel's) is drawn around: the four bands make the outline into edges four times over, which costs more
+// than a card's inside takes to compose.
 constexpr int kSmallestInsideSide = 256;
+// Rows beside the inside enough to be worth copying rather than composing.
+constexpr int kSmallestCopiedRows = 16;
 constexpr long kSmallestInsideArea = 512L * 512L;
 
 template <class Stroke>
@@ -889,7 +917,7 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
   const double kx = sx * m.xx, ky = sy * m.yy, tx = sx * m.x0 + ox, ty = sy * m.y0 + oy;
   if (!(kx > 0) || !(ky > 0) || !(sx > 0) || !(sy > 0)) return false;
   const Rect bounds = path.controlPointBounds();
-  if ((bounds.width() - 2 * reach) * kx < kSmallestInsideSide || (bounds.height() - 2 * reach) * ky < kSmallestInsideSide) return false;
+  if ((bounds.width() - 2 * reach) * kx < 1 || (bounds.height() - 2 * reach) * ky < kSmallestCopiedRows) return false;
   // A stroke of straight edges alone (a rectangle's) is drawn as boxes, never over its inside.
   if (std::none_of(elements.begin(), elements.end(), [](const Path::Element& e) { return e.kind == Kind::quad || e.kind == Kind::cubic; }))
     return false;
@@ -941,6 +969,32 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
   const PixelBox inside = PixelBox{static_cast<int>(std::ceil(kx * l + tx)), static_cast<int>(std::ceil(ky * t + ty)),
                                    static_cast<int>(std::floor(kx * r + tx)), static_cast<int>(std::floor(ky * b + ty))}
                               .meet(reached);
+  if (inside.x1 - inside.x0 < 1 || inside.y1 - inside.y0 < kSmallestCopiedRows) return false;
+  // On the rows beside the inside only the straight upright edges reach, and cairo gives each of them the
+  // same cover, so each such row whose pixels beside the inside held what the first one's held ends as the
+  // first one does: the stroke is drawn above and below them and on their first row, and that row's
+  // pixels beside the inside are copied down the rest (a card's outline, whatever its inside).
+  cairo_surface_flush(target);
+  if (unsigned char* data = cairo_image_surface_get_data(target)) {
+    const int stride = cairo_image_surface_get_stride(target);
+    const auto at = [&](int x, int y) { return data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4; };
+    const std::size_t left = static_cast<std::size_t>(inside.x0 - reached.x0) * 4, right = static_cast<std::size_t>(reached.x1 - inside.x1) * 4;
+    bool alike = true;
+    for (int y = inside.y0 + 1; alike && y < inside.y1; ++y)
+      alike = std::memcmp(at(reached.x0, y), at(reached.x0, inside.y0), left) == 0 &&
+              std::memcmp(at(inside.x1, y), at(inside.x1, inside.y0), right) == 0;
+    if (alike) {
+      drawInPixelBox(cr, {reached.x0, reached.y0, reached.x1, inside.y0 + 1}, m, sx, sy, ox, oy, stroke);
+      drawInPixelBox(cr, {reached.x0, inside.y1, reached.x1, reached.y1}, m, sx, sy, ox, oy, stroke);
+      cairo_surface_flush(target);
+      for (int y = inside.y0 + 1; y < inside.y1; ++y) {
+        std::memcpy(at(reached.x0, y), at(reached.x0, inside.y0), left);
+        std::memcpy(at(inside.x1, y), at(inside.x1, inside.y0), right);
+      }
+      cairo_surface_mark_dirty_rectangle(target, reached.x0, inside.y0 + 1, reached.x1 - reached.x0, inside.y1 - inside.y0 - 1);
+      return true;
+    }
+  }
   if (inside.x1 - inside.x0 < kSmallestInsideSide || inside.y1 - inside.y0 < kSmallestInsideSide ||
       static_cast<long>(inside.x1 - inside.x0) * (inside.y1 - inside.y0) < kSmallestInsideArea)
     return false;

@@ -857,11 +857,14 @@ TEST(GraphicsContextTest, ADrawingKeptOverItsBackdropIsCopiedBackOverTheSamePixe
   }
 }
 
-// The stroke of a large curved outline is drawn around the inside it leaves untouched (a panel's border):
-// it must have the bytes of the same stroke handed to cairo whole. Rounded rectangles of both corner
-// styles and a circle, thin and thick, translucent and opaque, at both scales, off the pixel grid, under
-// a scale effect, and under a clip that holds the stroke off the grid or cuts it.
-TEST(GraphicsContextTest, ALargeCurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
+// The stroke of a curved outline is drawn around the inside it leaves untouched (a panel's border, a
+// card's outline), its rows beside the inside copied from the first where they lay over alike pixels: it
+// must have the bytes of the same stroke handed to cairo whole. Rounded rectangles of both corner styles
+// and a circle, thin and thick, translucent and opaque, at both scales, off the pixel grid, under a scale
+// effect, under a clip that holds the stroke off the grid or cuts it, and over a backdrop whose columns or
+// rows differ.
+TEST(GraphicsContextTest, ACurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
+  enum class Backdrop { plain, columns, rows };
   struct Case {
     const char* name;
     Path path;
@@ -870,7 +873,10 @@ TEST(GraphicsContextTest, ALargeCurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
     double scale;
     double magnification;
     std::optional<Rect> clip;
+    Backdrop backdrop{Backdrop::plain};
   };
+  const Rect card{40.2, 30.1, 143, 90};
+  const RGBA outline{0, 0, 0, 0.14};
   const Rect panel{20.25, 16, 840, 580};
   const RGBA border{0.9, 0.9, 0.95, 0.35};
   const Case cases[] = {
@@ -882,6 +888,11 @@ TEST(GraphicsContextTest, ALargeCurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
       {"under a clip off the grid that holds it", Path::roundedRect(panel, 18), 1, border, 2, 0.99967, Rect{6.3, 4.1, 880.2, 610.7}},
       {"under a clip that cuts it", Path::roundedRect(panel, 18), 1, border, 2, 1, Rect{0, 0, 320, 200}},
       {"a circle", Path::ellipse({100, 20, 560, 560}), 2, border, 2, 1, std::nullopt},
+      {"a card's outline, scaling in", Path::roundedRect(card, 4), 0.5, outline, 2, 0.999667, std::nullopt},
+      {"a card's outline at scale one", Path::roundedRect(card, 4), 0.5, outline, 1, 1, std::nullopt},
+      {"a card's outline over columns that differ", Path::roundedRect(card, 4), 0.5, outline, 2, 0.999667, std::nullopt, Backdrop::columns},
+      {"a card's outline over rows that differ", Path::roundedRect(card, 4), 0.5, outline, 2, 0.999667, std::nullopt, Backdrop::rows},
+      {"a panel's border over rows that differ", Path::roundedRect(panel, 18), 1, border, 2, 1, std::nullopt, Backdrop::rows},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -889,6 +900,9 @@ TEST(GraphicsContextTest, ALargeCurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
       Bitmap b(Size{900, 620}, c.scale);
       GraphicsContext ctx(b);
       ctx.fill(Path(Rect{0, 0, 900, 620}), RGBA{0.2, 0.25, 0.3, 0.8}, FillRule::nonZero);
+      // Stripes a third of a point off the grid, across or down the outline's sides.
+      for (double at = 0.3; at < 900 && c.backdrop != Backdrop::plain; at += 7)
+        ctx.fill(Path(c.backdrop == Backdrop::columns ? Rect{at, 0, 3, 620} : Rect{0, at, 900, 3}), RGBA{0.8, 0.6, 0.2, 0.5}, FillRule::nonZero);
       ctx.scaleBy(c.magnification, c.magnification);
       if (c.clip) ctx.clipToRect(*c.clip);
       if (!whole) {
@@ -913,31 +927,45 @@ TEST(GraphicsContextTest, ALargeCurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
 }
 
 // A translucent rounded shape's fill has the bytes of its rectangle's fill clipped to that shape (a
-// placeholder drawn either way), on the pixel grid and off it, as while a panel scales in.
+// placeholder drawn either way), on the pixel grid and off it, as while a panel scales in, over a
+// backdrop of two colours one above the other (its rows beside the band differ), side by side (the band
+// holds two colours along its rows) or of one colour (its rows beside the band are alike).
 TEST(GraphicsContextTest, ATranslucentRoundedFillHasTheBytesOfItsRectangleClippedToIt) {
+  enum class Backdrop { stacked, sideBySide, plain };
   struct Case {
     const char* name;
     Size size;
     double scale;  // the scale effect over it
     double radius;
     RoundedCornerStyle style;
+    Backdrop backdrop{Backdrop::stacked};
   };
   const Case cases[] = {
       {"on whole pixels", {143, 90}, 1, 4, RoundedCornerStyle::continuous},
       {"scaling in", {143, 90}, 0.999667, 4, RoundedCornerStyle::continuous},
       {"scaling in, narrower", {126, 90}, 0.97, 4, RoundedCornerStyle::continuous},
       {"circular corners halfway in", {60, 44}, 0.5, 9, RoundedCornerStyle::circular},
+      {"on whole pixels, over one colour", {143, 90}, 1, 4, RoundedCornerStyle::continuous, Backdrop::plain},
+      {"scaling in, over one colour", {143, 90}, 0.999667, 4, RoundedCornerStyle::continuous, Backdrop::plain},
+      {"scaling in, over two colours side by side", {126, 90}, 0.97, 4, RoundedCornerStyle::continuous, Backdrop::sideBySide},
+      {"circular corners halfway in, over one colour", {60, 44}, 0.5, 9, RoundedCornerStyle::circular, Backdrop::plain},
   };
   VirtualMainLoop loop;
   const Color wash = Color::gray(0, 0.03);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Shape shape = Shape::roundedRectangle(c.radius, c.style);
+    const auto backdrop = [](Backdrop b) {
+      const Color top = Color::rgb8(200, 210, 230), bottom = Color::rgb8(90, 120, 40);
+      if (b == Backdrop::plain) return ColorView(top);
+      if (b == Backdrop::sideBySide) return HStack({ColorView(top), ColorView(bottom)}, VerticalAlignment::center(), 0);
+      return VStack({ColorView(top), ColorView(bottom)}, HorizontalAlignment::center(), 0);
+    };
     auto picture = [&](View thumbnail) {
-      // Over a backdrop of two colours, a third of a point off the grid.
+      // Over the backdrop, its colours parted a third of a point off the grid.
       View v = thumbnail.frame(c.size.width, c.size.height)
                    .padding(EdgeInsets(10.3, 7.6, 9, 8))
-                   .background(VStack({ColorView(Color::rgb8(200, 210, 230)), ColorView(Color::rgb8(90, 120, 40))}, HorizontalAlignment::center(), 0))
+                   .background(backdrop(c.backdrop))
                    .scaleEffect(c.scale);
       ViewHarness h(loop, v, HarnessOptions(Size{c.size.width + 16, c.size.height + 20}, 2, false));
       return testing::bitmapBytes(h.render());
