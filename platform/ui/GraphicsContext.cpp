@@ -323,7 +323,9 @@ void GraphicsContext::clip(FillRule rule) {
   path_ = Path();
 }
 
-void GraphicsContext::setPath(const Path& p) const {
+void GraphicsContext::setPath(const Path& p) const { setCairoPath(cr_, p); }
+
+void setCairoPath(cairo_t* cr_, const Path& p) {
   cairo_new_path(cr_);
   using K = Path::Element::Kind;
   Point cur{};

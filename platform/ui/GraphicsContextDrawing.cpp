@@ -321,13 +321,40 @@ void drawInPixelBox(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, dou
   cairo_restore(cr);
 }
 
+// The current source composed over the box `b` of whole pixels of a target of device scale (sx, sy) and
+// offset (ox, oy) through the cover that `path` filled under the user matrix `m` gives each of its pixels.
+void composeThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                         const Path& path, FillRule rule) {
+  cairo_surface_t* mask = PixelMemoryPool::shared().makeA8Surface(b.x1 - b.x0, b.y1 - b.y0);
+  // The mask's pixels are the target's, moved by whole pixels: the outline lands on the same grid.
+  cairo_surface_set_device_scale(mask, sx, sy);
+  cairo_surface_set_device_offset(mask, ox - b.x0, oy - b.y0);
+  cairo_t* cover = cairo_create(mask);
+  cairo_set_matrix(cover, &m);
+  cairo_set_tolerance(cover, cairo_get_tolerance(cr));
+  cairo_set_antialias(cover, cairo_get_antialias(cr));
+  setCairoPath(cover, path);
+  cairo_set_fill_rule(cover, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  cairo_set_source_rgba(cover, 0, 0, 0, 1);
+  cairo_fill(cover);
+  cairo_destroy(cover);
+  cairo_surface_flush(mask);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, (b.x0 - ox) / sx, (b.y0 - oy) / sy, (b.x1 - b.x0) / sx, (b.y1 - b.y0) / sy);
+  cairo_clip(cr);
+  cairo_mask_surface(cr, mask, 0, 0);
+  cairo_restore(cr);
+  cairo_surface_destroy(mask);
+}
+
 // A gradient's fill over a target that holds nothing where its image lies, under a clip of one rectangle
 // of whole pixels: the pixels the shape covers whole get the image's own pixels (composed over nothing
 // at full cover, a pixel is its source's), copied in; the fill composes only the pixels around them, as
 // it would have composed them, its edges with the same cover. The image is most of a card's wash.
 // False, having drawn nothing, where it does not apply.
-bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Rect& pathBounds, const std::vector<Rect>& interior,
-                        const std::function<void()>& fill) {
+bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Path& path, FillRule rule, const std::vector<Rect>& interior) {
+  const Rect pathBounds = path.controlPointBounds();
   if (interior.empty() || !placed.image || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
@@ -390,8 +417,11 @@ bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Rec
   if (around.empty() || !transparentIn(target, reach)) return false;
 
   // The edges first, as the fill would compose them over this target (a fresh layer's note that it holds
-  // nothing stands until then), a box at a time: the path is worked out over the rows of the box alone.
-  for (const PixelBox& b : around) drawInPixelBox(cr, b, m, sx, sy, ox, oy, fill);
+  // nothing stands until then), a box at a time: the path's cover of the box alone is worked out into a
+  // mask, by the same scan of the same outline on the same pixel grid (an opaque fill over nothing leaves
+  // each pixel its cover), and the image composed through it in one step, the bytes the fill composes
+  // row by row with a call of the pixel library for each.
+  for (const PixelBox& b : around) composeThroughCover(cr, b, m, sx, sy, ox, oy, path, rule);
   // Then the pixels held whole, which the edges' clip kept the fill from.
   cairo_surface_flush(target);
   cairo_surface_flush(placed.image);
@@ -1030,7 +1060,7 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
         setSource(style, bounds);
         placed = {};
       }
-      if (!fillAroundInterior(cr_, placed, p.controlPointBounds(), interior, fillPath)) fillPath();
+      if (!fillAroundInterior(cr_, placed, p, rule, interior)) fillPath();
     }, nullptr, nullptr, &marks);
   });
 }

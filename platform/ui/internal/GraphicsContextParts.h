@@ -114,6 +114,8 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
                                 const Rect& reach, GradientImagePlace* placed = nullptr);
 // Made with the clipping (GraphicsContextClipping.cpp).
 bool clipCutsWholePixels(cairo_t* cr);
+// `p` as `cr`'s current path, in place of what it held (GraphicsContext.cpp).
+void setCairoPath(cairo_t* cr, const Path& p);
 // cr's group target where it is an ARGB32 image at whole-pixel offsets and scale 1: the surface and the
 // offset of its pixels from the device's (GraphicsContextShadows.cpp).
 struct DeviceTarget {

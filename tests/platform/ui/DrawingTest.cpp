@@ -598,6 +598,8 @@ TEST(GraphicsContextTest, AGradientToldWhatItCoversWholeHasTheBytesOfTheGradient
       {"under a clip on whole pixels", ShapeStyle(wash), Shape::roundedRectangle(14), card, 2, Rect{5, 30, 200, 100}},
       {"under a clip off them", ShapeStyle(wash), Shape::roundedRectangle(14), card, 2, Rect{5.3, 30.2, 200, 100}},
       {"three stops", ShapeStyle(rainbow), Shape::roundedRectangle(20), card, 2, std::nullopt},
+      {"far from the origin, its corners on half points", ShapeStyle(wash), Shape::roundedRectangle(11.5), Rect{150.5, 60.5, 160, 110}, 2,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     const Path path = c.shape.path(c.card);
