@@ -32,6 +32,14 @@ void GraphicsContext::noteRectClip(const Rect& userRect) {
   noteClip(device ? ClipRecord{ClipRecord::Kind::rect, *device, {}} : ClipRecord{ClipRecord::Kind::opaque, {}, {}});
 }
 
+namespace {
+// Whether a device rectangle has an edge off whole pixels.
+bool offWholePixels(const Rect& r) {
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
+  return !whole(r.minX()) || !whole(r.minY()) || !whole(r.maxX()) || !whole(r.maxY());
+}
+}  // namespace
+
 bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow, bool composesLayer) {
   if (gs_.compositing != CompositingOperation::sourceOver || (gs_.shadowColor && !withShadow)) return false;
   const std::optional<std::size_t> start = elidableClipsStart();
@@ -55,6 +63,10 @@ bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow, 
   for (std::size_t i = first; i < gs_.clips; ++i) {
     const ClipRecord& c = clips_[i];
     if (c.kind == ClipRecord::Kind::rect) {
+      // A rectangle off whole pixels cuts only the pixels along its edges: a drawing among its whole pixels
+      // inside leaves it out, as a shape's interior does.
+      const Rect whole = edges(std::ceil(c.device.minX()), std::ceil(c.device.minY()), std::floor(c.device.maxX()), std::floor(c.device.maxY()));
+      if (offWholePixels(c.device) && whole.width() > 0 && whole.height() > 0 && whole.contains(pixels)) continue;
       kept = kept ? kept->intersection(c.device) : c.device;
     } else if (c.kind == ClipRecord::Kind::shaped) {
       // Only whole pixels inside an interior rectangle are surely covered fully, and none beyond the
@@ -100,10 +112,11 @@ void GraphicsContext::endClipElision() { cairo_restore(cr_); }
 std::optional<std::size_t> GraphicsContext::elidableClipsStart() const {
   bool shaped = false;
   for (std::size_t i = gs_.clips; i > 0; --i) {
-    const ClipRecord::Kind k = clips_[i - 1].kind;
+    const ClipRecord& c = clips_[i - 1];
+    const ClipRecord::Kind k = c.kind;
     if (k == ClipRecord::Kind::opaque) return std::nullopt;
     if (k == ClipRecord::Kind::restart) return shaped ? std::optional<std::size_t>(i) : std::nullopt;
-    shaped = shaped || k == ClipRecord::Kind::shaped;
+    shaped = shaped || k == ClipRecord::Kind::shaped || (k == ClipRecord::Kind::rect && offWholePixels(c.device));
   }
   return shaped ? std::optional<std::size_t>(0) : std::nullopt;
 }

@@ -116,6 +116,55 @@ TEST(ClipTest, AShapedClipLeftOutInsideItsInteriorKeepsEveryOtherClip) {
   EXPECT_EQ(layered.pixel(50, 35), (RGBA{1, 1, 1, 1}));
 }
 
+// A rectangular clip off whole pixels (a layer's bounds on half points) cuts only the pixels along its
+// edges: shadows, fills and strokes among its whole pixels inside give the bytes they give under a clip of
+// whole pixels around them, at both scales, in a layer and plainly; one that reaches the clip's edge is
+// still cut there, partly covering its edge pixels.
+TEST(ClipTest, ARectangleOffWholePixelsLeavesOutWhatLiesAmongItsWholePixels) {
+  struct Case {
+    const char* name;
+    double scale;
+    bool inLayer;
+  };
+  const Case cases[] = {{"at scale 2", 2, false}, {"at scale 1", 1, false}, {"in a layer at scale 2", 2, true}};
+  const Rect offPixels{10.25, 8.75, 150.5, 100.5}, wholePixels{5, 5, 165, 110};
+  auto scene = [](GraphicsContext& ctx) {
+    ctx.saveGState();
+    ctx.setShadow({0, 2}, 8, RGBA{0, 0, 0, 0.3});
+    ctx.beginTransparencyLayer(Rect{30, 25, 80, 50});
+    ctx.fill(Path::roundedRect(Rect{40, 30, 60, 36}, 8), RGBA{1, 1, 1, 1});
+    ctx.endTransparencyLayer();
+    ctx.restoreGState();
+    ctx.fill(Path::roundedRect(Rect{45.3, 35.6, 40, 20}, 5), RGBA{0.2, 0.4, 0.9, 0.35});
+    ctx.stroke(Path::roundedRect(Rect{40.5, 30.5, 59, 35}, 8), RGBA{0.1, 0.1, 0.1, 0.6}, StrokeStyle(1));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](const Rect& clip, auto&& body) {
+      Bitmap b(Size{180, 130}, c.scale);
+      b.fill(RGBA{0.9, 0.92, 0.95, 1});
+      GraphicsContext ctx(b);
+      if (c.inLayer) ctx.beginTransparencyLayer(Rect{0, 0, 180, 130});
+      ctx.clipToRect(clip);
+      body(ctx);
+      if (c.inLayer) ctx.endTransparencyLayer();
+      return b;
+    };
+    const Bitmap off = draw(offPixels, scene);
+    EXPECT_EQ(testing::bitmapBytes(off), testing::bitmapBytes(draw(wholePixels, scene)));
+    EXPECT_NE(testing::bitmapBytes(off), testing::bitmapBytes(draw(wholePixels, [](GraphicsContext&) {})));
+    // A fill over everything is cut at the clip's edges, whose pixels it covers partly.
+    const auto everything = [](GraphicsContext& ctx) { ctx.fill(Rect{0, 0, 180, 130}, RGBA{1, 0, 0, 1}); };
+    const Bitmap cut = draw(offPixels, everything);
+    EXPECT_EQ(cut.pixel(static_cast<int>(80 * c.scale), static_cast<int>(60 * c.scale)), (RGBA{1, 0, 0, 1}));
+    const RGBA backdrop = draw(wholePixels, [](GraphicsContext&) {}).pixel(0, 0);
+    EXPECT_EQ(cut.pixel(static_cast<int>(5 * c.scale), static_cast<int>(60 * c.scale)), backdrop);
+    const RGBA edge = cut.pixel(static_cast<int>(std::floor(offPixels.minX() * c.scale)), static_cast<int>(60 * c.scale));
+    EXPECT_GT(edge.red, backdrop.red);
+    EXPECT_LT(edge.red, 1.0);
+  }
+}
+
 // A shadowed layer that reaches over a rounded clip's straight edge, away from its corners, is clipped
 // there as by the clip's bounding rectangle, byte for byte; one reaching a corner still has it cut.
 TEST(ClipTest, DrawingOverAShapedClipsStraightEdgeIsClippedAsByItsRectangle) {
