@@ -100,7 +100,9 @@ struct WorkspaceListCardView {
                            .help(restoreLabel)
                            .accessibilityLabel(restoreLabel)
                            .accessibilityIdentifier("workspace.row.restore");
-    ui::View more = ui::View(MoreMenu{standardLocalize("settings.card.more", "More") + ", " + name, workspaceCardMenuItems(workspace, *router)})
+    // The more button and the context menu show the one menu.
+    const std::vector<ui::View> menuItems = workspaceCardMenuItems(workspace, *router);
+    ui::View more = ui::View(MoreMenu{standardLocalize("settings.card.more", "More") + ", " + name, menuItems})
                         .accessibilityIdentifier("workspace.list.more." + id.rawValue());
     ui::View right = ui::HStack({restore, more}, ui::VerticalAlignment::center(), 8).frame(std::nullopt, titleHeight);
     std::vector<ui::View> parts{ui::HStack({left, right}, ui::VerticalAlignment::top(), 16)};
@@ -144,7 +146,7 @@ struct WorkspaceListCardView {
         .accessibilityAddTraits(ui::kTraitButton)
         .accessibilityLabel(name)
         .accessibilityAction([id, r] { r->select(id); })
-        .contextMenu(workspaceCardMenuItems(workspace, *router))
+        .contextMenu(menuItems)
         .accessibilityIdentifier("workspace.list.row." + id.rawValue());
   }
 };
