@@ -270,6 +270,7 @@ void Node::reconcile(std::span<const Element> elements, const EnvironmentValues&
       next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), std::move(old));
       sourceIndex.insert(sourceIndex.begin() + static_cast<std::ptrdiff_t>(at), i);
     } else {
+      old->countRemovalsAbove(-old->removalsBelow_);
       old->disappearTree(pass);
       // Destroyed after the pass, so that callbacks queued by it do not outlive their captures' owners.
       std::shared_ptr<Node> doomed(old.release());
@@ -286,11 +287,16 @@ Node::NodeList Node::layoutChildren(bool includeRemoving) const {
   return out;
 }
 
+void Node::countRemovalsAbove(int delta) {
+  for (Node* n = parent_; n; n = n->parent_) n->removalsBelow_ += delta;
+}
+
 bool Node::sweepRemoved(Duration nowTime, UpdatePass& pass) {
   bool changed = false;
   for (std::size_t i = 0; i < children_.size();) {
     Node* c = children_[i].get();
     if (c->removing_ && c->removeAt_ && *c->removeAt_ <= nowTime) {
+      c->countRemovalsAbove(-(1 + c->removalsBelow_));
       c->disappearTree(pass);
       std::shared_ptr<Node> doomed(children_[i].release());
       pass.after.push_back([doomed] {});
@@ -298,7 +304,7 @@ bool Node::sweepRemoved(Duration nowTime, UpdatePass& pass) {
       changed = true;
       continue;
     }
-    changed = c->sweepRemoved(nowTime, pass) || changed;
+    if (c->removalsBelow_ > 0) changed = c->sweepRemoved(nowTime, pass) || changed;
     ++i;
   }
   if (changed) invalidateLayout();
@@ -326,6 +332,7 @@ void Node::beginInsertion(const Transition& t, const Animation& a, Duration nowT
 std::optional<double> Node::beginRemoval(const Transition& t, const Animation& a, Duration nowTime) {
   // A removal that interrupts an insertion starts from where the insertion got to.
   transition_ = std::make_unique<TransitionState>(TransitionState{t, a, nowTime, false});
+  if (!removing_) countRemovalsAbove(1);
   removing_ = true;
   const double total = a.totalDuration();
   removeAt_ = nowTime + seconds(total);

@@ -382,6 +382,8 @@ class Node {
   std::unique_ptr<Node> mountChild(const Element& element, const EnvironmentValues& env, UpdatePass& pass, bool animated);
   void disappearTree(UpdatePass& pass);
   bool sweepRemoved(Duration now, UpdatePass& pass);
+  // Adds `delta` to the count of nodes being removed below each ancestor.
+  void countRemovalsAbove(int delta);
 
   static uint64_t nextSerial();
   uint64_t serial_{nextSerial()};
@@ -430,6 +432,10 @@ class Node {
   };
   std::unique_ptr<TransitionState> transition_;
   std::optional<Duration> removeAt_;
+  // How many nodes below this one (not counting it) are being removed: a sweep of removals, which runs at
+  // every fade's frame while views fade out, looks only into subtrees that hold some. A subtree dropped
+  // otherwise may leave it too high, which only makes a sweep look further.
+  int removalsBelow_{0};
 };
 
 }  // namespace quillmere::platform::ui

@@ -328,7 +328,7 @@ void ViewHost::sweepRemovals() {
   pass.host = this;
   pass.now = now();
   pass.id = ++passId_;
-  if (root_->sweepRemoved(pass.now, pass)) {
+  if (root_->removalsBelow_ > 0 && root_->sweepRemoved(pass.now, pass)) {
     layoutDirty_ = true;
     inPass_ = true;
     layout(&pass);
@@ -340,7 +340,7 @@ void ViewHost::sweepRemovals() {
   std::function<void(Node*)> scan = [&](Node* n) {
     for (const auto& c : n->children()) {
       if (c->isRemoving() && c->removeAt_ && (!next || *c->removeAt_ < *next)) next = c->removeAt_;
-      scan(c.get());
+      if (c->removalsBelow_ > 0) scan(c.get());
     }
   };
   scan(root_.get());

@@ -92,6 +92,47 @@ TEST(AnimationTest, RemovedViewStaysUntilItsTransitionEnds) {
   EXPECT_EQ(h.findText("toast 2").presentedOpacity(), 1);
 }
 
+// Removals deep in a tree and inside one another each end with their own transition, and views that stay
+// are kept.
+TEST(AnimationTest, NestedRemovalsEachEndWithTheirTransition) {
+  VirtualMainLoop loop;
+  State<int> step(0);
+  auto leaving = [](const std::string& name, double duration) {
+    return Text(name).transition(Transition::opacity().animation(Animation::linear(duration)));
+  };
+  View root = View::component("Tree", [=](BodyContext&) {
+    const int s = step.get();
+    std::vector<View> deep;
+    if (s < 1) deep.push_back(leaving("deep", 0.3));
+    deep.push_back(Text("stays"));
+    View nested = VStack({ZStack({VStack(std::move(deep))})});
+    std::vector<View> outer{nested.id(Identity("nested"))};
+    // A view that leaves and holds one leaving sooner inside it.
+    if (s < 2) outer.push_back(VStack({s < 1 ? leaving("inner", 0.1) : View(EmptyView()), Text("outer body")})
+                                   .transition(Transition::opacity().animation(Animation::linear(0.5)))
+                                   .id(Identity("outer")));
+    return HStack(std::move(outer));
+  });
+  ViewHarness h(loop, root, HarnessOptions(Size{400, 100}));
+  step.set(1);
+  h.settle();
+  EXPECT_TRUE(h.findText("deep").exists());
+  EXPECT_TRUE(h.findText("inner").exists());
+  h.advance(0.05);
+  step.set(2);
+  h.settle();
+  h.advance(0.07);
+  EXPECT_FALSE(h.findText("inner").exists());
+  EXPECT_TRUE(h.findText("deep").exists());
+  EXPECT_TRUE(h.findText("outer body").exists());
+  h.advance(0.2);
+  EXPECT_FALSE(h.findText("deep").exists());
+  EXPECT_TRUE(h.findText("outer body").exists());
+  h.advance(0.3);
+  EXPECT_FALSE(h.findText("outer body").exists());
+  EXPECT_TRUE(h.findText("stays").exists());
+}
+
 // A fading view draws its content where that content is placed, also outside its own frame: a shape
 // placed by an offset, as an overlay places its shapes over a whole display, fades out whole by a removal
 // transition or an animated opacity instead of being cut off at the edge of its frame.
