@@ -254,9 +254,9 @@ void CanvasLayoutRenderer::draw(ui::GraphicsContext& ctx, Size size, double disp
 
   // Each layer holds the card alone: unbounded, a layer is as big as the clip around the card, which in a
   // canvas of many blocks is the whole display frame for every block.
+  // Under a key (a kept drawing of the card's background alone) the layer is kept and composed again.
   if (d.background) {
-    ctx.beginTransparencyLayer(d.card);
-    ctx.fill(card, d.background->resolve(ctx.appearance()));
+    if (ctx.beginReusableTransparencyLayer(d.card)) ctx.fill(card, d.background->resolve(ctx.appearance()));
     ctx.endTransparencyLayer();
   }
 

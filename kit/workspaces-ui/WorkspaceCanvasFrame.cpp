@@ -219,12 +219,13 @@ std::vector<ui::View> blockViews(const WorkspaceCanvasFrame& tile, bool keptApar
   return views;
 }
 
-// The tile drawn whole: its background, its blocks and its border in one stack.
+// The tile drawn whole: its background, its blocks and its border in one stack. The background is the
+// same at every frame of a fade: its layer is kept.
 ui::View wholeTile(const WorkspaceCanvasFrame& tile) {
   auto layer = [&](bool border, bool background) {
     return ui::View(CanvasLayoutRenderer(0, 0, 1, 1, false, tile.configuration, false, border, std::nullopt, tile.frame.cornerRadius, background));
   };
-  std::vector<ui::View> stack{layer(false, true), ui::Group(blockViews(tile, false)), layer(true, false)};
+  std::vector<ui::View> stack{layer(false, true).reusingDrawing(), ui::Group(blockViews(tile, false)), layer(true, false)};
   return ui::ZStack(std::move(stack), ui::Alignment::topLeading()).frame(tile.frame.size.width, tile.frame.size.height);
 }
 

@@ -277,6 +277,36 @@ TEST(CanvasLayoutRendererTest, EqualBlocksShareOneKeptLayerWithTheBytesOfFreshDr
   ui::KeptLayerCache::current().removeAll();
 }
 
+// A card's background under a kept drawing is kept as one layer and composed again with the bytes it
+// has drawn afresh, at scale 1 and 2.
+TEST(CanvasLayoutRendererTest, AKeptBackgroundComposesTheBytesOfAFreshOne) {
+  const Size card{200, 100};
+  const CanvasLayoutRenderer background(0, 0, 1, 1, false, LayoutViewConfiguration::workspaceCanvas(), false, false, std::nullopt, 10.0, true);
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    platform::VirtualMainLoop loop;
+    auto render = [&](bool kept) {
+      ui::View face = kept ? ui::View(background).reusingDrawing() : ui::View(background);
+      ui::View view = ui::ZStack({ui::ColorView(ui::Color::sRGB(0.2, 0.4, 0.6)), face.frame(card.width, card.height).offset(7, 5)},
+                                 ui::Alignment::topLeading());
+      ui::ViewHarness h(loop, view, ui::HarnessOptions(Size{card.width + 20, card.height + 10}, scale));
+      ui::KeptLayerCache::current().removeAll();
+      h.render();
+      return h.render();
+    };
+    const ui::Bitmap fresh = render(false);
+    const ui::Bitmap kept = render(true);
+    EXPECT_EQ(ui::KeptLayerCache::current().count(), 1u);
+    cairo_surface_flush(fresh.surface());
+    cairo_surface_flush(kept.surface());
+    const int stride = cairo_image_surface_get_stride(fresh.surface()), height = cairo_image_surface_get_height(fresh.surface());
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(fresh.surface()), cairo_image_surface_get_data(kept.surface()),
+                          static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)),
+              0);
+  }
+  ui::KeptLayerCache::current().removeAll();
+}
+
 TEST(LayoutViewTest, EveryPresetHasAZoneOnTheCard) {
   for (PresetLayout preset : PresetLayout::allCases()) {
     const auto z = LayoutView::zone(Action(preset));
