@@ -45,7 +45,8 @@ void Node::mount(ViewHost& host, Node* parent, const Element& element, const Env
   kind_ = view_.impl().kind();
   if (const Identity* id = view_.impl().explicitIdentity()) explicitId_ = *id;
   env_ = env;
-  scale_ = std::max(1.0, env_.get(env::displayScale));
+  // Most nodes share their parent's environment, and so its scale.
+  scale_ = parent && parent->env_.identical(env) ? parent->scale_ : std::max(1.0, env_.get(env::displayScale));
   host.registerNode(*this);
   countTraits(1);
   const uint64_t marks = marks_;
@@ -58,7 +59,7 @@ void Node::receive(const View& view, const EnvironmentValues& env, UpdatePass& p
   view_ = view;
   if (!env_.identical(env)) {
     env_ = env;
-    scale_ = std::max(1.0, env_.get(env::displayScale));
+    scale_ = parent_ && parent_->env_.identical(env) ? parent_->scale_ : std::max(1.0, env_.get(env::displayScale));
   }
   sizeCache_.clear();
   guideCache_.clear();
@@ -387,7 +388,19 @@ void Node::layoutContents(Size size, UpdatePass* pass) {
   }
 }
 
-static double snap(double v, double scale) { return std::round(v * scale) / scale; }
+// std::round, half away from zero, worked out here: every placement snaps four edges, and the library
+// call (the baseline target has no rounding instruction) cost more than the rest of a placement.
+static double roundHalfAway(double x) {
+  // From 2^52 on every double is whole (and not a number stays one).
+  if (!(std::fabs(x) < 4503599627370496.0)) return x;
+  double t = static_cast<double>(static_cast<int64_t>(x));  // toward zero
+  const double rest = x - t;                                  // exact below 2^52
+  if (rest >= 0.5) t += 1;
+  else if (rest <= -0.5) t -= 1;
+  return std::copysign(t, x);
+}
+
+static double snap(double v, double scale) { return roundHalfAway(v * scale) / scale; }
 
 void Node::place(const Rect& frameIn, UpdatePass* pass) {
   const double scale = scale_;

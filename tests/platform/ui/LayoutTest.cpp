@@ -139,6 +139,22 @@ TEST_F(LayoutTest, NegativePaddingShrinks) {
   EXPECT_EQ(h->find("p").frame().size, (Size{30, 30}));
 }
 
+TEST_F(LayoutTest, PlacementSnapsEdgesToDevicePixelsHalvesAwayFromZero) {
+  // At scale 2 each edge goes to the nearest half point; an edge exactly between two goes away from zero.
+  // The padded view has its own edges snapped first, and the 10-point view is given what it leaves.
+  struct Case {
+    double padding, x, width;
+  };
+  for (const Case& c : {Case{0.2, 0, 10.5}, Case{0.25, 0.5, 10}, Case{0.3, 0.5, 9.5}, Case{1.25, 1.5, 10},
+                        Case{-0.25, -0.5, 10.5}, Case{-0.2, 0, 9.5}, Case{-1.25, -1.5, 10.5}}) {
+    auto h = mount(ColorView(Color::black()).frame(10, 10).accessibilityIdentifier("c").padding(c.padding), std::nullopt);
+    const Rect f = h->find("c").frame();
+    EXPECT_EQ(f.minX(), c.x) << c.padding;
+    EXPECT_EQ(f.minY(), c.x) << c.padding;
+    EXPECT_EQ(f.width(), c.width) << c.padding;
+  }
+}
+
 TEST_F(LayoutTest, FirstTextBaselineAlignsDifferentFonts) {
   auto h = mount(HStack({Text("ab", Font::system(26)).accessibilityIdentifier("big"),
                          Text("ab", Font::system(13)).accessibilityIdentifier("small")},
