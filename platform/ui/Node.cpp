@@ -413,7 +413,8 @@ void Node::place(const Rect& frameIn, UpdatePass* pass) {
     std::optional<Animation> anim;
     if (placed_ && pass && !transition_) anim = animationFor(*pass);
     if (placed_ && pass && transition_ && !transition_->insertion) anim.reset();
-    frame_.set(f, anim, now(), lerpRect);
+    // The clock is read only for a move that animates (a jump does not use it).
+    frame_.set(f, anim, anim ? now() : Duration{0}, lerpRect);
     if (anim) noteAnimation(now() + seconds(anim->totalDuration()));
     if (host_) host_->requestDisplay();
   }
