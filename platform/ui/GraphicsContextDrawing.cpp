@@ -930,7 +930,7 @@ constexpr long kSmallestInsideArea = 512L * 512L;
 
 template <class Stroke>
 bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed, const std::optional<Rect>& clip,
-                        const Stroke& stroke) {
+                        bool oneColour, const Stroke& stroke) {
   using Kind = Path::Element::Kind;
   const auto& elements = path.elements();
   // The ends of an open outline or of dashes may be round anywhere.
@@ -1003,9 +1003,10 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
   // On the rows beside the inside only the straight upright edges reach, and cairo gives each of them the
   // same cover, so each such row whose pixels beside the inside held what the first one's held ends as the
   // first one does: the stroke is drawn above and below them and on their first row, and that row's
-  // pixels beside the inside are copied down the rest (a card's outline, whatever its inside).
+  // pixels beside the inside are copied down the rest (a card's outline, whatever its inside). Not for a
+  // gradient, whose colour may change from row to row.
   cairo_surface_flush(target);
-  if (unsigned char* data = cairo_image_surface_get_data(target)) {
+  if (unsigned char* data = oneColour ? cairo_image_surface_get_data(target) : nullptr) {
     const int stride = cairo_image_surface_get_stride(target);
     const auto at = [&](int x, int y) { return data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4; };
     const std::size_t left = static_cast<std::size_t>(inside.x0 - reached.x0) * 4, right = static_cast<std::size_t>(reached.x1 - inside.x1) * 4;
@@ -1079,7 +1080,7 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
         cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
         cairo_stroke(cr_);
       };
-      if (!strokeAroundInside(cr_, p, grow, !gs_.line.dash.empty(), rectClipInEffect(), strokePath)) strokePath();
+      if (!strokeAroundInside(cr_, p, grow, !gs_.line.dash.empty(), rectClipInEffect(), true, strokePath)) strokePath();
     }, nullptr, nullptr, &marks);
   });
   gs_ = saved;
@@ -1101,7 +1102,7 @@ void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const Strok
         setSource(style, bounds);
         cairo_stroke(cr_);
       };
-      if (!strokeAroundInside(cr_, p, grow, !gs_.line.dash.empty(), rectClipInEffect(), strokePath)) strokePath();
+      if (!strokeAroundInside(cr_, p, grow, !gs_.line.dash.empty(), rectClipInEffect(), false, strokePath)) strokePath();
     }, nullptr, nullptr, &marks);
   });
   gs_ = saved;

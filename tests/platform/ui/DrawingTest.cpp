@@ -977,6 +977,22 @@ TEST(GraphicsContextTest, ACurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
   }
 }
 
+// A curved outline stroked in a gradient from top to bottom changes colour down its upright sides, as a
+// stroke in one colour, whose rows there are alike, does not.
+TEST(GraphicsContextTest, AGradientStrokeChangesColourDownItsSides) {
+  Bitmap b(Size{240, 180}, 2, RGBA{1, 1, 1, 1});
+  GraphicsContext ctx(b);
+  const Rect card{40, 30, 143, 90};
+  const ShapeStyle redToBlue(LinearGradient{Gradient{Color::sRGB(1, 0, 0), Color::sRGB(0, 0, 1)}});
+  ctx.stroke(Path::roundedRect(card, 4), redToBlue, StrokeStyle(2), card);
+  // The left side's middle column, a quarter and three quarters of the way down.
+  const RGBA upper = b.pixel(80, 2 * (30 + 22)), lower = b.pixel(80, 2 * (30 + 68));
+  EXPECT_GT(upper.red, 0.6);
+  EXPECT_LT(upper.blue, 0.4);
+  EXPECT_GT(lower.blue, 0.6);
+  EXPECT_LT(lower.red, 0.4);
+}
+
 // A translucent rounded shape's fill has the bytes of its rectangle's fill clipped to that shape (a
 // placeholder drawn either way), on the pixel grid and off it, as while a panel scales in, over a
 // backdrop of two colours one above the other (its rows beside the band differ), side by side (the band
