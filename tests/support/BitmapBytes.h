@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -24,6 +25,12 @@ inline std::size_t differingBytes(const std::vector<unsigned char>& a, const std
   std::size_t differing = 0;
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
   return differing;
+}
+
+// How many bytes differ between two drawn bitmaps; all of the larger's where their sizes differ.
+inline std::size_t differingBytes(const platform::ui::Bitmap& a, const platform::ui::Bitmap& b) {
+  const std::vector<unsigned char> x = bitmapBytes(a), y = bitmapBytes(b);
+  return x.size() == y.size() ? differingBytes(x, y) : std::max(x.size(), y.size());
 }
 
 }  // namespace quillmere::testing

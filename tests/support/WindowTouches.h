@@ -16,6 +16,16 @@ struct WindowTouch {
   std::function<void(platform::ui::Window&)> touch;
 };
 
+// One case of a kept window's table: what reaches it while it is open, how it closes, what changes while
+// it is closed, and whether the next show brings back the same window.
+struct KeptWindowCase {
+  const char* name;
+  std::function<void(platform::ui::Window&)> whileOpen;
+  bool closeWithCommandW;
+  std::function<void()> whileClosed;
+  bool sameWindow;
+};
+
 // A click and a scroll at `at`, a resize to `size`, and an accessibility action (which sends no event,
 // and may only have scrolled the window).
 inline std::vector<WindowTouch> windowTouches(platform::Point at, platform::Size size) {

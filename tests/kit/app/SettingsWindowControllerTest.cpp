@@ -292,13 +292,7 @@ TEST_F(SettingsWindowControllerTest, ClosingLetsTheWindowGoAndTheNextShowBuildsO
 // A window closed as it was shown is the window a new build would make, so the next show brings it back;
 // anything that reached it or its columns since it was shown has it built anew. The real columns.
 TEST_F(SettingsWindowControllerTest, AWindowClosedAsItWasShownComesBackAndOneTouchedIsBuiltAnew) {
-  struct Case {
-    const char* name;
-    std::function<void(ui::Window&)> whileOpen;
-    bool closeWithCommandW;
-    std::function<void()> whileClosed;
-    bool sameWindow;
-  };
+  using Case = testing::KeptWindowCase;
   const platform::Point inDetail{700, 600};
   std::vector<Case> cases = {
       {"untouched", {}, false, {}, true},

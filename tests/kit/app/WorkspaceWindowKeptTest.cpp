@@ -120,14 +120,8 @@ TEST_F(WorkspaceWindowKeptTest, AWindowClosedAsItWasShownComesBackAndOneTouchedI
   ASSERT_FALSE(samePicture(newFirst, newScanned)) << "the scan's answer shows";
   dropController();
 
-  struct Case {
-    const char* name;
-    std::function<void(ui::Window&)> whileOpen;
-    bool closeWithCommandW;
-    // While it is closed; `b` may be opened here, and stays open for the next show.
-    std::function<void()> whileClosed;
-    bool sameWindow;
-  };
+  // `whileClosed` may open `b`, which stays open for the next show.
+  using Case = testing::KeptWindowCase;
   const platform::Point inContent{500, 300};
   std::vector<Case> cases = {
       {"untouched, the scan answering once it is closed", {}, false, {}, true},

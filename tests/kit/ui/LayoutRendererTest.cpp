@@ -5,7 +5,6 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "core/appearance/DesignTokensColor.h"
 #include "kit/ui/CanvasLayoutRenderer.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere {
 namespace {
@@ -210,13 +210,7 @@ TEST(CanvasLayoutRendererTest, BlocksInsideTheCardsRoundedClipHaveTheBytesOfTheC
       }
       cairo_destroy(cr);
     }
-    cairo_surface_flush(elided.surface());
-    cairo_surface_flush(clipped.surface());
-    const int stride = cairo_image_surface_get_stride(elided.surface()), height = cairo_image_surface_get_height(elided.surface());
-    ASSERT_EQ(stride, cairo_image_surface_get_stride(clipped.surface()));
-    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(elided.surface()), cairo_image_surface_get_data(clipped.surface()),
-                          static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)),
-              0);
+    EXPECT_EQ(testing::differingBytes(elided, clipped), 0u);
     const Rect zone = c.renderer.drawing(card, 2).zone->rect;
     EXPECT_GT(elided.colorAt({c.offset.x + zone.midX(), c.offset.y + zone.midY()}).alpha, 0);
   }
@@ -259,12 +253,7 @@ TEST(CanvasLayoutRendererTest, EqualBlocksShareOneKeptLayerWithTheBytesOfFreshDr
     const ui::Bitmap fresh = draw(true);
     const ui::Bitmap shared = draw(false);
     EXPECT_EQ(ui::KeptLayerCache::current().count(), c.keptLayers);
-    cairo_surface_flush(fresh.surface());
-    cairo_surface_flush(shared.surface());
-    const int stride = cairo_image_surface_get_stride(fresh.surface()), height = cairo_image_surface_get_height(fresh.surface());
-    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(fresh.surface()), cairo_image_surface_get_data(shared.surface()),
-                          static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)),
-              0);
+    EXPECT_EQ(testing::differingBytes(fresh, shared), 0u);
     // Each block shows its own fill where it lies.
     for (const CanvasLayoutRenderer* r : {&first, &second}) {
       const Rect window = r->drawing(card, c.scale).block->rect;
@@ -297,12 +286,7 @@ TEST(CanvasLayoutRendererTest, AKeptBackgroundComposesTheBytesOfAFreshOne) {
     const ui::Bitmap fresh = render(false);
     const ui::Bitmap kept = render(true);
     EXPECT_EQ(ui::KeptLayerCache::current().count(), 1u);
-    cairo_surface_flush(fresh.surface());
-    cairo_surface_flush(kept.surface());
-    const int stride = cairo_image_surface_get_stride(fresh.surface()), height = cairo_image_surface_get_height(fresh.surface());
-    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(fresh.surface()), cairo_image_surface_get_data(kept.surface()),
-                          static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)),
-              0);
+    EXPECT_EQ(testing::differingBytes(fresh, kept), 0u);
   }
   ui::KeptLayerCache::current().removeAll();
 }
