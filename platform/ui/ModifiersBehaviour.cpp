@@ -235,9 +235,36 @@ View View::modifierKeyAlternate(uint64_t modifiers, View alternate) const {
 }
 
 namespace {
+// Whether `outer` can fold into the accessibility modifier it wraps: neither hides, and `outer` makes no
+// element of its own, so the chain reads as one set of overrides on whatever `inner` describes.
+bool folds(const AccessibilityParams& outer, const AccessibilityParams& inner) {
+  return !outer.element && !outer.hidden && !inner.hidden;
+}
+
+// The overrides of the two as the accessibility tree merges a chain: the outer's values win, traits and
+// actions gather (the outer's actions first), the element is the inner's.
+AccessibilityParams folded(AccessibilityParams outer, const AccessibilityParams& inner) {
+  if (!outer.label) outer.label = inner.label;
+  if (!outer.value) outer.value = inner.value;
+  if (!outer.hint) outer.hint = inner.hint;
+  if (!outer.identifier) outer.identifier = inner.identifier;
+  if (!outer.role) outer.role = inner.role;
+  outer.addTraits |= inner.addTraits;
+  outer.removeTraits |= inner.removeTraits;
+  outer.element = inner.element;
+  outer.actions.insert(outer.actions.end(), inner.actions.begin(), inner.actions.end());
+  if (!outer.defaultAction) outer.defaultAction = inner.defaultAction;
+  if (!outer.onFocusChange) outer.onFocusChange = inner.onFocusChange;
+  return outer;
+}
+
+// A chain of accessibility modifiers (an element's label, traits and action) is one node, as it reads as
+// one, rather than a node per modifier that each update, layout and drawing passes through.
 View accessibility(const View& v, const std::function<void(AccessibilityParams&)>& set) {
   AccessibilityParams p;
   set(p);
+  if (const auto* inner = dynamic_cast<const Mod<AccessibilityNode>*>(&v.impl()); inner && folds(p, inner->params))
+    return modify<AccessibilityNode>(inner->content, folded(std::move(p), inner->params));
   return modify<AccessibilityNode>(v, std::move(p));
 }
 }  // namespace

@@ -158,5 +158,37 @@ TEST(AccessibilityTest, TheButtonTraitMakesAPlainElementAButton) {
   EXPECT_EQ(tree.find("plain")->role, "AXGroup") << tree.dump();
 }
 
+// A chain of modifiers reads as its overrides merged from the outside in: the outer label wins, actions
+// and traits gather, an element keeps what is inside it to its content, and a hidden part stays hidden.
+TEST(AccessibilityTest, AChainOfModifiersReadsAsOneSetOfOverrides) {
+  VirtualMainLoop loop;
+  std::vector<std::string> done;
+  View chain = Text("Title")
+                   .accessibilityLabel("inner")
+                   .accessibilityAction("First", [&] { done.push_back("first"); })
+                   .accessibilityElement(AccessibilityChildBehavior::contain)
+                   .accessibilityAddTraits(kTraitButton)
+                   .accessibilityAction("Second", [&] { done.push_back("second"); })
+                   .accessibilityAction("Third", [&] { done.push_back("third"); })
+                   .accessibilityLabel("outer")
+                   .accessibilityLabel("outermost")
+                   .accessibilityIdentifier("chain");
+  View root = VStack({chain, Text("Gone").accessibilityHidden().accessibilityHidden(false).accessibilityIdentifier("gone")});
+  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
+  const AXElement tree = h.accessibility();
+  const AXElement* element = tree.find("chain");
+  ASSERT_NE(element, nullptr) << tree.dump();
+  EXPECT_EQ(element->label, "outermost");
+  EXPECT_EQ(element->role, "AXButton");
+  EXPECT_EQ(element->actions, (std::vector<std::string>{"Third", "Second"}));
+  ASSERT_EQ(element->children.size(), 1u) << tree.dump();
+  EXPECT_EQ(element->children.front().label, "inner");
+  EXPECT_EQ(element->children.front().actions, std::vector<std::string>{"First"});
+  EXPECT_TRUE(element->perform("Second"));
+  EXPECT_TRUE(element->children.front().perform("First"));
+  EXPECT_EQ(done, (std::vector<std::string>{"second", "first"}));
+  EXPECT_EQ(tree.find("gone"), nullptr) << tree.dump();
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
