@@ -25,6 +25,13 @@ EnvironmentValues EnvironmentNode::childEnvironment() {
 }  // namespace internal
 
 View View::transformEnvironmentAny(std::function<void(EnvironmentValues&)> transform) const {
+  // Consecutive environment modifiers (a text's font, colour and line limit) are one node that applies
+  // them from the outside in, as the chain of nodes did: only the inner of two saw what the outer set.
+  if (const auto* inner = dynamic_cast<const Mod<EnvironmentNode>*>(&impl()))
+    return modify<EnvironmentNode>(inner->content, {[outer = std::move(transform), then = inner->params.transform](EnvironmentValues& e) {
+                                     outer(e);
+                                     then(e);
+                                   }});
   return modify<EnvironmentNode>(*this, {std::move(transform)});
 }
 View View::foregroundStyle(ShapeStyle style) const {

@@ -138,6 +138,28 @@ TEST(StateTest, EnvironmentChangesReachOnlyTheirReaders) {
   EXPECT_EQ(other, 1);
 }
 
+// Environment modifiers one inside another apply from the outside in: each sees what the outer ones set,
+// and a change above that leaves what the innermost sets as it was re-evaluates no reader.
+TEST(StateTest, ChainedEnvironmentModifiersApplyFromTheOutsideIn) {
+  VirtualMainLoop loop;
+  int reader = 0;
+  View chain = View(EnvReader{&reader})
+                   .transformEnvironmentAny([](EnvironmentValues& e) { e = e.setting(kAccent, e.get(kAccent) * 10); })
+                   .environment(kAccent, 4)
+                   .transformEnvironmentAny([](EnvironmentValues& e) { e = e.setting(kAccent, e.get(kAccent) + 1); });
+  View added = View(EnvReader{&reader})
+                   .transformEnvironmentAny([](EnvironmentValues& e) { e = e.setting(kAccent, e.get(kAccent) * 10); })
+                   .transformEnvironmentAny([](EnvironmentValues& e) { e = e.setting(kAccent, e.get(kAccent) + 1); });
+  ViewHarness h(loop, VStack({chain, added}), HarnessOptions(std::nullopt));
+  ASSERT_EQ(h.findAll("env").size(), 2u);
+  EXPECT_EQ(h.findAll("env")[0].text(), "40");
+  EXPECT_EQ(h.findAll("env")[1].text(), "20");
+  h.setEnvironment(kAccent, 7);
+  EXPECT_EQ(h.findAll("env")[0].text(), "40");
+  EXPECT_EQ(h.findAll("env")[1].text(), "80");
+  EXPECT_EQ(reader, 3);
+}
+
 TEST(StateTest, ForEachKeepsStateWithItsIdentityWhenItemsMove) {
   VirtualMainLoop loop;
   auto items = std::make_shared<Observable<std::vector<int>>>(std::vector<int>{1, 2, 3});
