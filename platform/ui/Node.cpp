@@ -532,15 +532,15 @@ double Node::drawingOverflow() const {
   return widest;
 }
 
-Rect Node::contentExtent(Size size) const {
-  Rect extent{0, 0, size.width, size.height};
+// Each child shown, with the transform that places it as render() does: its transition's scale about
+// the anchor, then its frame's origin moved by the transition's offset.
+template <typename F>
+void Node::forEachDrawnChild(F&& visit) const {
   for (const auto& c : children_) {
     if (c->hidden_) continue;
     const Rect f = c->presentedFrame();
     const Transition::Effects fx = c->transitionEffects();
     if (fx.opacity <= 0) continue;
-    // Placed as render() places the child: its transition's scale about the anchor, then its frame's
-    // origin moved by the transition's offset.
     AffineTransform t;
     if (fx.scale != 1) {
       const Point a = fx.scaleAnchor.in(Rect{0, 0, f.width(), f.height()});
@@ -549,9 +549,27 @@ Rect Node::contentExtent(Size size) const {
               .concatenating(AffineTransform::translation(a.x, a.y));
     }
     t = t.concatenating(AffineTransform::translation(f.minX() + fx.offset.width, f.minY() + fx.offset.height));
-    extent = extent.unionWith(t.apply(c->drawnExtent(f.size)));
+    visit(*c, t, f.size);
   }
+}
+
+Rect Node::contentExtent(Size size) const {
+  Rect extent{0, 0, size.width, size.height};
+  forEachDrawnChild([&](const Node& c, const AffineTransform& t, Size childSize) { extent = extent.unionWith(t.apply(c.drawnExtent(childSize))); });
   return extent;
+}
+
+std::optional<Rect> Node::confinedExtent(Size size) const {
+  if (confinesDrawingToBounds()) return Rect{0, 0, size.width, size.height};
+  std::optional<Rect> extent;
+  forEachDrawnChild([&](const Node& c, const AffineTransform& t, Size childSize) {
+    if (const std::optional<Rect> e = c.confinedExtent(childSize)) {
+      const Rect placed = t.apply(*e);
+      extent = extent ? extent->unionWith(placed) : placed;
+    }
+  });
+  if (!extent) return std::nullopt;
+  return presentedContentTransform(size).apply(*extent);
 }
 
 Rect Node::drawnExtent(Size size) const {
@@ -588,8 +606,12 @@ void Node::render(GraphicsContext& ctx) {
     // Begun before the content transform: it holds the content where that transform puts it. Content cut
     // to its own bounds reaches a pixel past its extent at most, where its edges are smoothed; any other
     // may overflow its frame (strokes, glows) by a margin.
-    const double slack = drawingConfined() ? 1 / std::min(1.0, ctx.userSpaceMagnification()) : 24;
-    const Rect bounds = drawnExtent(f.size).insetBy(-slack, -slack);
+    // Such content draws only within the bounds of the nodes that cut it, which may lie well inside the
+    // extent of those that place them: the layer holds those bounds alone.
+    const bool confined = drawingConfined();
+    const double slack = confined ? 1 / std::min(1.0, ctx.userSpaceMagnification()) : 24;
+    std::optional<Rect> extent = confined ? confinedExtent(f.size) : std::nullopt;
+    const Rect bounds = (extent ? *extent : drawnExtent(f.size)).insetBy(-slack, -slack);
     // A fade alone (nothing moves or scales the layer) of a drawing that stays as it is composes the layer
     // kept at its first frame; a key already set describes more than this node and is left to its layer.
     std::optional<GraphicsContext::LayerKey> pending = ctx.setLayerKey(std::nullopt);

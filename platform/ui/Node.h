@@ -161,6 +161,9 @@ class Node {
   // Whether nothing this subtree draws leaves drawnExtent(): each drawing is cut to the bounds of a node
   // that confines it, reached through nodes that draw nothing of their own.
   bool drawingConfined() const;
+  // For such a subtree, the union of the bounds of the nodes that cut its drawing, placed as render()
+  // places them (none when no such node is shown): nothing it draws lies outside.
+  std::optional<Rect> confinedExtent(Size size) const;
   // The local-to-host transform (model values: layout frames and effects, no animation).
   AffineTransform transformToHost() const;
   // The frame in host (window content) coordinates: the bounding box of the local bounds.
@@ -377,6 +380,8 @@ class Node {
   Tracker tracker_;
 
  private:
+  template <typename F>
+  void forEachDrawnChild(F&& visit) const;
   friend class ViewHost;
   // A new child for `element`, mounted, its insertion transition begun when `animated`.
   std::unique_ptr<Node> mountChild(const Element& element, const EnvironmentValues& env, UpdatePass& pass, bool animated);

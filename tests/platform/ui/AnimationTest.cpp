@@ -256,6 +256,10 @@ TEST(AnimationTest, AViewFadingInKeepsAllItDrawsBeyondItsBounds) {
   };
   const Case cases[] = {
       {"clipped off the pixel grid", ColorView(Color::white()).frame(12.5, 8.5).clipped().offset(4.5, 3.5), Point{4.2, 6}},
+      {"two clipped pieces placed far apart",
+       ZStack({ColorView(Color::white()).frame(6, 6).clipped().offset(2.5, 2.5), ColorView(Color::white()).frame(6, 6).clipped().offset(30.5, 14.5)},
+              Alignment::topLeading()),
+       Point{30.2, 17}},
       {"a stroke past its frame",
        Stroke(Shape::rectangle(), Color::white(), StrokeStyle(6)).frame(10, 10).offset(15, 6),
        Point{13, 4}},
