@@ -89,7 +89,8 @@ std::string AppPreferences::selectedSettingsPrimaryTab() {
   return storedText(Key::selectedSettingsPrimaryTab).value_or(Default::selectedSettingsPrimaryTab);
 }
 void AppPreferences::setSelectedSettingsPrimaryTab(const std::string& value) {
-  storeValue(Key::selectedSettingsPrimaryTab, value);
+  // Which pane the settings window shows is worth no wait for the disk before the window opens on it.
+  if (auto store = defaults()) store->set(Key::selectedSettingsPrimaryTab, value, UserDefaults::Write::soon);
 }
 
 std::vector<std::string> AppPreferences::recentGestureActionIDs() {

@@ -21,6 +21,9 @@ namespace {
 // Deeper files are treated as damaged rather than risking the stack while decoding them.
 constexpr int kMaximumDepth = 256;
 
+// How long a Write::soon change waits for its file write: past the frame it was made for.
+constexpr auto kSoonWriteDelay = std::chrono::milliseconds(500);
+
 DefaultsValue sanitized(const DefaultsValue& value) {
   using Kind = DefaultsValue::Kind;
   switch (value.kind()) {
@@ -73,7 +76,10 @@ UserDefaults::UserDefaults(PassKey, std::shared_ptr<Context> context, std::strin
   persisted_ = std::move(loaded);
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults() {
+  std::lock_guard lock(mutex_);
+  if (!writesDue_.empty()) persistLocked();
+}
 
 std::optional<fs::path> UserDefaults::filePath() const {
   if (readOnly_) return std::nullopt;
@@ -152,6 +158,13 @@ void UserDefaults::reloadIfChangedOnDiskLocked() {
     case LoadOutcome::missing: persisted_.clear(); break;  // removed from outside: a reset
     case LoadOutcome::damaged: dirty_ = true; break;        // what we hold is the last good state
   }
+  for (const auto& [key, value] : writesDue_) {
+    if (value.isNull()) {
+      if (auto it = persisted_.find(key); it != persisted_.end()) persisted_.erase(it);
+    } else {
+      persisted_.insert_or_assign(key, value);
+    }
+  }
 }
 
 bool UserDefaults::persistLocked() {
@@ -175,6 +188,7 @@ bool UserDefaults::persistLocked() {
     return false;
   }
   dirty_ = false;
+  writesDue_.clear();
   lastStamp_ = stampOfFile();
   return true;
 }
@@ -230,12 +244,12 @@ std::optional<DefaultsValue::Date> UserDefaults::dateForKey(std::string_view key
   return v ? v->getDate() : std::nullopt;
 }
 
-bool UserDefaults::set(std::string_view key, DefaultsValue value) {
+bool UserDefaults::set(std::string_view key, DefaultsValue value, Write write) {
   if (readOnly_) {
     context_->report("Refused to write \"" + std::string(key) + "\" to the system's suite \"" + name_ + "\"");
     return false;
   }
-  applyChange(key, std::move(value));
+  applyChange(key, std::move(value), write);
   return true;
 }
 
@@ -243,7 +257,7 @@ bool UserDefaults::remove(std::string_view key) { return set(key, DefaultsValue(
 
 void UserDefaults::setSystemValue(std::string_view key, DefaultsValue value) { applyChange(key, std::move(value)); }
 
-void UserDefaults::applyChange(std::string_view key, DefaultsValue value) {
+void UserDefaults::applyChange(std::string_view key, DefaultsValue value, Write write) {
   std::string cleanKey = sanitizedUtf8(key);
   {
     std::lock_guard lock(mutex_);
@@ -257,12 +271,34 @@ void UserDefaults::applyChange(std::string_view key, DefaultsValue value) {
       DefaultsValue clean = sanitized(value);
       // The value already stored changes nothing: the file is not written again nor anyone told.
       if (it != persisted_.end() && it->second == clean && !dirty_) return;
-      persisted_.insert_or_assign(cleanKey, std::move(clean));
+      persisted_.insert_or_assign(cleanKey, clean);
+      value = std::move(clean);
     }
-    dirty_ = true;
-    persistLocked();
+    if (write == Write::soon && !dirty_ && context_->mainLoop && context_->mainLoop->onMainThread()) {
+      writeSoonLocked(cleanKey, value);
+    } else {
+      dirty_ = true;
+      persistLocked();
+    }
   }
   notifyChanged(std::move(cleanKey));
+}
+
+void UserDefaults::writeSoonLocked(const std::string& key, const DefaultsValue& value) {
+  writesDue_.insert_or_assign(key, value);
+  if (writeTimed_) return;
+  writeTimed_ = true;
+  std::weak_ptr<UserDefaults> weakSelf = weak_from_this();
+  (void)context_->mainLoop->after(kSoonWriteDelay, [weakSelf] {
+    auto self = weakSelf.lock();
+    if (!self) return;
+    std::lock_guard lock(self->mutex_);
+    self->writeTimed_ = false;
+    if (self->writesDue_.empty()) return;
+    self->reloadIfChangedOnDiskLocked();
+    self->dirty_ = true;
+    self->persistLocked();
+  });
 }
 
 void UserDefaults::registerDefaults(const DefaultsValue::Dictionary& defaults) {
@@ -281,6 +317,7 @@ bool UserDefaults::synchronize() {
   if (readOnly_) return true;
   if (dirty_) return persistLocked();
   reloadIfChangedOnDiskLocked();
+  if (!writesDue_.empty()) return persistLocked();
   return !dirty_;
 }
 

@@ -4,9 +4,13 @@
 // A read looks at the persisted values first, then at the registered defaults (a volatile layer that is
 // never written to disk). Every accepted write updates memory, then rewrites the suite's file atomically
 // (temporary file, fsync, rename) before returning; a failed file write is logged and retried by the next
-// write or synchronize(). A write of the value already stored (or a removal of a key not stored) is no
-// change: nothing is written and no observer is called. Before writing, a file changed on disk by another instance is read back first,
-// so two instances on one folder do not drop each other's keys.
+// write or synchronize(). A write marked Write::soon (state a lost moment would not miss, such as which
+// pane a window shows) updates memory and tells observers at once, and leaves its file write to a timer
+// a moment later on the main loop, so that whatever the write precedes (a window's first frame) does not
+// wait for the disk; an earlier write, synchronize() or the suite's end writes it first. A write of the
+// value already stored (or a removal of a key not stored) is no change: nothing is written and no observer
+// is called. Before writing, a file changed on disk by another instance is read back first, so two
+// instances on one folder do not drop each other's keys.
 //
 // Suites named "com.apple.*" are the system's: program code reads them, its writes are refused; only the
 // simulated desktop sets them (setSystemValue), and they live in memory only.
@@ -75,7 +79,8 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
 
   // Stores `value` (a null value removes the key). False when refused (a system suite); true otherwise,
   // even when the file write failed (the value is kept in memory and the failure logged).
-  bool set(std::string_view key, DefaultsValue value);
+  enum class Write { now, soon };
+  bool set(std::string_view key, DefaultsValue value, Write write = Write::now);
   bool remove(std::string_view key);
   // The registered layer: merged over earlier registrations, never persisted, no change notification.
   void registerDefaults(const DefaultsValue::Dictionary& defaults);
@@ -117,7 +122,8 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   LoadOutcome readFileLocked(DefaultsValue::Dictionary& into);
   void reloadIfChangedOnDiskLocked();
   bool persistLocked();
-  void applyChange(std::string_view key, DefaultsValue value);
+  void applyChange(std::string_view key, DefaultsValue value, Write write = Write::now);
+  void writeSoonLocked(const std::string& key, const DefaultsValue& value);
   void notifyChanged(std::string key);
   void deliverChange(const std::string& key);
   FileStamp stampOfFile() const;
@@ -132,6 +138,10 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   DefaultsValue::Dictionary registered_;
   bool dirty_{false};       // memory holds changes the file does not
   FileStamp lastStamp_;     // the file as this suite last read or wrote it
+  // Changes the file does not hold yet, their write left to a timer (null: a removal); laid again over
+  // a file another instance changed meanwhile.
+  DefaultsValue::Dictionary writesDue_;
+  bool writeTimed_{false};
 
   mutable std::mutex observersMutex_;
   std::vector<std::shared_ptr<Observer>> observers_;

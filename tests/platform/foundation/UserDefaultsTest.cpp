@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -236,6 +237,49 @@ TEST_F(UserDefaultsTest, DamageOfEveryKindIsRecovered) {
     EXPECT_TRUE(system->suite("s")->persistedValues().empty());
     EXPECT_TRUE(fs::exists(folder / "s.json.damaged"));
   }
+}
+
+// A write marked soon is in memory and told at once; its file is written by the loop a moment later, by
+// an earlier plain write, by synchronize() or as the suite ends, over what another instance wrote meanwhile.
+TEST_F(UserDefaultsTest, AWriteMarkedSoonReachesTheFileAMomentLaterOrWithTheNextWrite) {
+  using Write = UserDefaults::Write;
+  auto stored = [&] {
+    auto text = readWholeFile(fileOf("com.brindlow.quillmere"));
+    return text ? nlohmann::json::parse(*text) : nlohmann::json();
+  };
+  struct Case {
+    const char* name;
+    std::function<void(UserDefaultsSystem&)> settle;
+  };
+  const std::vector<Case> cases{
+      {"the loop's timer", [&](UserDefaultsSystem&) { loop.advance(std::chrono::seconds(1)); }},
+      {"a plain write", [](UserDefaultsSystem& s) { s.standard().set("other", 2); }},
+      {"synchronize", [](UserDefaultsSystem& s) { EXPECT_TRUE(s.standard().synchronize()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder.path());
+    auto system = makeSystem();
+    auto& defaults = system->standard();
+    std::vector<std::string> heard;
+    auto token = defaults.observe([&](const std::string& key) { heard.push_back(key); });
+    defaults.set("kept", 1);
+    defaults.set("tab", std::string("workspaces"), Write::soon);
+    loop.runUntilIdle();
+    EXPECT_EQ(defaults.stringForKey("tab"), "workspaces");
+    EXPECT_EQ(heard, (std::vector<std::string>{"kept", "tab"}));
+    EXPECT_EQ(stored(), nlohmann::json({{"kept", 1}}));
+    // Another instance on the folder writes meanwhile: its key and the one due both stay.
+    makeSystem()->standard().set("theirs", 3);
+    c.settle(*system);
+    EXPECT_EQ(stored()["tab"], "workspaces");
+    EXPECT_EQ(stored()["theirs"], 3);
+  }
+  {
+    auto system = makeSystem();
+    system->standard().set("tab", std::string("general"), Write::soon);
+  }
+  EXPECT_EQ(stored()["tab"], "general") << "the suite's end writes what is due";
 }
 
 TEST_F(UserDefaultsTest, TwoLiveInstancesDoNotDropEachOthersKeys) {
