@@ -1,4 +1,5 @@
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/PixelMemoryPool.h"
 
 #include <cairo.h>
 
@@ -70,22 +71,29 @@ const cairo_user_data_key_t kMeasuredRepeats{};
 std::array<int, 4> measureRepeats(const PixelRows& pixels, int cx, int cy) {
   const int w = pixels.w, h = pixels.h;
   auto row = [&pixels](int y) { return pixels.row(y); };
-  const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
-  // The rows alike the middle one, whole.
-  int t = cy, b = cy + 1;
-  while (t > 0 && std::memcmp(row(t - 1), row(cy), rowBytes) == 0) --t;
-  while (b < h && std::memcmp(row(b), row(cy), rowBytes) == 0) ++b;
   // The columns around the middle one that hold one pixel in every row: the run of the middle row, cut
-  // down in each row where it does not hold (every word equal to the next).
+  // down in each row where it does not hold.
   const std::uint32_t* middle = row(cy);
   int l = cx, r = cx + 1;
   while (l > 0 && middle[l - 1] == middle[cx]) --l;
   while (r < w && middle[r] == middle[cx]) ++r;
+  // The rows alike the middle one, whole: its two ends compared, its run told as one pixel (a panel's
+  // rows are mostly that run).
+  const int middleL = l, middleR = r;
+  const auto alike = [&](int y) {
+    const std::uint32_t* p = row(y);
+    return std::memcmp(p, middle, static_cast<std::size_t>(middleL) * sizeof(std::uint32_t)) == 0 &&
+           std::memcmp(p + middleR, middle + middleR, static_cast<std::size_t>(w - middleR) * sizeof(std::uint32_t)) == 0 &&
+           PixelMemoryPool::wordsAre(p + middleL, static_cast<std::size_t>(middleR - middleL), middle[cx]);
+  };
+  int t = cy, b = cy + 1;
+  while (t > 0 && alike(t - 1)) --t;
+  while (b < h && alike(b)) ++b;
   for (int y = 0; y < h && r - l > 1; ++y) {
     if (y == t) y = b;
     if (y >= h) break;
     const std::uint32_t* p = row(y);
-    if (std::memcmp(p + l, p + l + 1, static_cast<std::size_t>(r - l - 1) * sizeof(std::uint32_t)) == 0) continue;
+    if (PixelMemoryPool::wordsAre(p + l, static_cast<std::size_t>(r - l), p[l])) continue;
     int left = cx, right = cx + 1;
     while (left > l && p[left - 1] == p[cx]) --left;
     while (right < r && p[right] == p[cx]) ++right;

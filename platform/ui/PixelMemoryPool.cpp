@@ -371,6 +371,41 @@ void PixelMemoryPool::fillBytes(std::uint8_t* bytes, std::size_t count, std::uin
   fillRun(bytes, count, 0x01010101u * value);
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// Sixteen vectors a step, told apart from the pixel together: a load and a merge a vector and one test a
+// step, as few instructions a byte as the comparison takes.
+__attribute__((target("avx2"))) bool wordsAreWide(const std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
+  const __m256i want = _mm256_set1_epi32(static_cast<int>(pixel));
+  const auto* at = reinterpret_cast<const __m256i*>(words);
+  const auto* const steps = at + (count / 128) * 16;
+  for (; at != steps; at += 16) {
+    __m256i any = _mm256_xor_si256(_mm256_loadu_si256(at), want);
+    for (int i = 1; i < 16; ++i) any = _mm256_or_si256(any, _mm256_xor_si256(_mm256_loadu_si256(at + i), want));
+    if (!_mm256_testz_si256(any, any)) return false;
+  }
+  // The rest a vector at a time, the last one ending with the words (over some already told).
+  const auto* const last = reinterpret_cast<const __m256i*>(words + count - 8);
+  for (; at < last; ++at) {
+    const __m256i d = _mm256_xor_si256(_mm256_loadu_si256(at), want);
+    if (!_mm256_testz_si256(d, d)) return false;
+  }
+  const __m256i d = _mm256_xor_si256(_mm256_loadu_si256(last), want);
+  return _mm256_testz_si256(d, d);
+}
+#endif
+
+}  // namespace
+
+bool PixelMemoryPool::wordsAre(const std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
+#if defined(__x86_64__)
+  if (count >= 8 && hasWideSteps()) return wordsAreWide(words, count, pixel);
+#endif
+  // Every word equal to the next and the first the pixel.
+  return count == 0 || (words[0] == pixel && std::memcmp(words, words + 1, (count - 1) * sizeof(std::uint32_t)) == 0);
+}
+
 void PixelMemoryPool::bringInOnHugePages(void* data, std::size_t bytes) {
   const auto at = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = roundUp(at, pageSize());

@@ -48,6 +48,9 @@ class PixelMemoryPool {
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
   // Sets `count` bytes from `bytes` on to `value`, many a store.
   static void fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value);
+  // Whether each of the `count` words from `words` is `pixel`, many words a load: a row's run of one
+  // colour is told from a single stream, where comparing it with another row reads two.
+  static bool wordsAre(const std::uint32_t* words, std::size_t count, std::uint32_t pixel);
 
   // For large pixel memory made elsewhere (cairo's groups and masks, fresh from the allocator), before it
   // is first drawn into, when it is not in memory yet: asks the kernel to back its whole huge pages with

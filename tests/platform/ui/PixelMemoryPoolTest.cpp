@@ -195,6 +195,25 @@ TEST(PixelMemoryPool, FillBytesSetsEveryByteOfTheRunAndNoOther) {
     }
 }
 
+// A run of one pixel is told from one that differs in any single word (first, last, about the steps of
+// its loads), from any start and of any length; the words around it are not read into the answer.
+TEST(PixelMemoryPool, WordsAreTellsARunOfOnePixelFromOneWithAnyWordOff) {
+  for (std::size_t start = 0; start < 9; start += 3)
+    for (std::size_t count : {0, 1, 7, 8, 9, 63, 64, 127, 128, 129, 255, 256, 300, 2426}) {
+      SCOPED_TRACE(testing::Message() << "from " << start << ", " << count << " words");
+      std::vector<std::uint32_t> words(start + count + 8, 0x11223344u);
+      std::fill(words.begin() + static_cast<std::ptrdiff_t>(start), words.begin() + static_cast<std::ptrdiff_t>(start + count), 0xff80402au);
+      EXPECT_TRUE(PixelMemoryPool::wordsAre(words.data() + start, count, 0xff80402au));
+      for (std::size_t off : {std::size_t{0}, count / 2, count > 0 ? count - 1 : 0, std::size_t{127}, std::size_t{128}}) {
+        if (off >= count) continue;
+        SCOPED_TRACE(testing::Message() << "word " << off << " off");
+        words[start + off] ^= 0x00010000u;
+        EXPECT_FALSE(PixelMemoryPool::wordsAre(words.data() + start, count, 0xff80402au));
+        words[start + off] ^= 0x00010000u;
+      }
+    }
+}
+
 long pageFaults() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
