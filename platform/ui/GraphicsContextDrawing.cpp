@@ -301,9 +301,8 @@ bool transparentIn(cairo_surface_t* target, const PixelBox& box) {
   const unsigned char* data = cairo_image_surface_get_data(target);
   if (!data) return false;
   for (int row = box.y0; row < box.y1; ++row) {
-    const unsigned char* p = data + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(box.x0) * 4;
-    // The first byte is zero and every byte equals the one before it: the whole run is zero.
-    if (p[0] != 0 || std::memcmp(p, p + 1, static_cast<std::size_t>(box.x1 - box.x0) * 4 - 1) != 0) return false;
+    const auto* p = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) + box.x0;
+    if (!PixelMemoryPool::wordsAre(p, static_cast<std::size_t>(box.x1 - box.x0), 0)) return false;
   }
   return true;
 }
@@ -769,7 +768,7 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
   std::vector<std::pair<std::uint32_t, std::uint32_t>> composed;  // under, over
   for (int y = inside.y0; y < inside.y1; ++y) {
     const std::uint32_t* row = rowAt(y);
-    if (std::memcmp(row, row + 1, (width - 1) * 4) != 0) return false;
+    if (!PixelMemoryPool::wordsAre(row, width, row[0])) return false;
     if (std::none_of(composed.begin(), composed.end(), [&](const auto& c) { return c.first == row[0]; })) {
       if (composed.size() == kMostValues) return false;
       composed.emplace_back(row[0], 0);

@@ -463,9 +463,8 @@ bool targetTransparentIn(cairo_t* cr, const std::array<int, 4>& box) {
   const int stride = cairo_image_surface_get_stride(target);
   const unsigned char* data = cairo_image_surface_get_data(target);
   for (int row = top; row < bottom && right > left; ++row) {
-    const unsigned char* p = data + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(left) * 4;
-    // The first byte is zero and every byte equals the one before it: the whole run is zero.
-    if (p[0] != 0 || std::memcmp(p, p + 1, static_cast<size_t>(right - left) * 4 - 1) != 0) return false;
+    const auto* p = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) + left;
+    if (!PixelMemoryPool::wordsAre(p, static_cast<std::size_t>(right - left), 0)) return false;
   }
   return true;
 }
