@@ -78,7 +78,7 @@ UserDefaults::UserDefaults(PassKey, std::shared_ptr<Context> context, std::strin
 
 UserDefaults::~UserDefaults() {
   std::lock_guard lock(mutex_);
-  if (!writesDue_.empty()) persistLocked();
+  persistDueLocked();
 }
 
 std::optional<fs::path> UserDefaults::filePath() const {
@@ -193,6 +193,13 @@ bool UserDefaults::persistLocked() {
   return true;
 }
 
+bool UserDefaults::persistDueLocked() {
+  if (writesDue_.empty()) return !dirty_;
+  // What another instance wrote since is read back first, the changes due laid over it.
+  reloadIfChangedOnDiskLocked();
+  return persistLocked();
+}
+
 std::optional<DefaultsValue> UserDefaults::lookupLocked(std::string_view key) const {
   if (auto it = persisted_.find(key); it != persisted_.end()) return it->second;
   if (auto it = registered_.find(key); it != registered_.end()) return it->second;
@@ -294,10 +301,7 @@ void UserDefaults::writeSoonLocked(const std::string& key, const DefaultsValue& 
     if (!self) return;
     std::lock_guard lock(self->mutex_);
     self->writeTimed_ = false;
-    if (self->writesDue_.empty()) return;
-    self->reloadIfChangedOnDiskLocked();
-    self->dirty_ = true;
-    self->persistLocked();
+    self->persistDueLocked();
   });
 }
 
@@ -316,8 +320,8 @@ bool UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
   if (readOnly_) return true;
   if (dirty_) return persistLocked();
+  if (!writesDue_.empty()) return persistDueLocked();
   reloadIfChangedOnDiskLocked();
-  if (!writesDue_.empty()) return persistLocked();
   return !dirty_;
 }
 

@@ -122,6 +122,8 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   LoadOutcome readFileLocked(DefaultsValue::Dictionary& into);
   void reloadIfChangedOnDiskLocked();
   bool persistLocked();
+  // Writes the changes left to the timer, if any, over the file as it is now.
+  bool persistDueLocked();
   void applyChange(std::string_view key, DefaultsValue value, Write write = Write::now);
   void writeSoonLocked(const std::string& key, const DefaultsValue& value);
   void notifyChanged(std::string key);

@@ -278,8 +278,10 @@ TEST_F(UserDefaultsTest, AWriteMarkedSoonReachesTheFileAMomentLaterOrWithTheNext
   {
     auto system = makeSystem();
     system->standard().set("tab", std::string("general"), Write::soon);
+    makeSystem()->standard().set("theirs", 4);
   }
   EXPECT_EQ(stored()["tab"], "general") << "the suite's end writes what is due";
+  EXPECT_EQ(stored()["theirs"], 4) << "over what another instance wrote meanwhile";
 }
 
 TEST_F(UserDefaultsTest, TwoLiveInstancesDoNotDropEachOthersKeys) {
