@@ -134,7 +134,22 @@ __attribute__((target("avx2"))) void maskRowWide(std::uint32_t* d, const std::ui
   std::memcpy(d + i, dp, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
 }
 
+// The premultiplied pixel `colour` over each of `n` pixels at full strength, eight a step.
+__attribute__((target("avx2"))) void colourOverRowWide(std::uint32_t* d, int n, std::uint32_t colour) {
+  const __m256i sp = _mm256_set1_epi32(static_cast<int>(colour));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), overEight(sp, dp));
+  }
+  if (i == n) return;
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i dp = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), lanes);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes, overEight(sp, dp));
+}
+
 bool wideSteps() { return PixelMemoryPool::hasWideSteps(); }
+void colourOverRow(std::uint32_t* d, int n, std::uint32_t colour) { colourOverRowWide(d, n, colour); }
 void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) { overRowWide(d, s, n, m); }
 void overRowFull(std::uint32_t* d, const std::uint32_t* s, int n) { overRowFullWide(d, s, n); }
 void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { maskRowWide(d, cover, n, colour); }
@@ -143,6 +158,7 @@ void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t c
 bool wideSteps() { return false; }
 void overRow(std::uint32_t*, const std::uint32_t*, int, std::uint32_t) {}
 void overRowFull(std::uint32_t*, const std::uint32_t*, int) {}
+void colourOverRow(std::uint32_t*, int, std::uint32_t) {}
 void maskRow(std::uint32_t*, const std::uint8_t*, int, std::uint32_t) {}
 #endif
 
@@ -244,6 +260,12 @@ std::optional<PixelPlacement> placedOnPixels(cairo_t* cr, cairo_surface_t* image
 }
 
 bool composesOnPixels() { return wideSteps(); }
+
+bool composeColourOverPixels(std::uint32_t* pixels, int count, std::uint32_t colour) {
+  if (!wideSteps()) return false;
+  if (count > 0) colourOverRow(pixels, count, colour);
+  return true;
+}
 
 bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   if (!wideSteps()) return false;

@@ -60,6 +60,11 @@ bool composeOverPixel(cairo_surface_t* source, int left, int top, int width, int
 // Whether the two above compose here: on a processor with the wide steps (elsewhere cairo composes).
 bool composesOnPixels();
 
+// The premultiplied pixel `colour` composed over each of `count` pixels at full strength, the bytes cairo's
+// compositor gives a solid colour that covers them whole (that colour, composed over a transparent pixel).
+// False, and nothing written, where the wide steps are missing.
+bool composeColourOverPixels(std::uint32_t* pixels, int count, std::uint32_t colour);
+
 // The 8-bit strength cairo composes a picture with when painted with `alpha` (0 < alpha < 1).
 std::uint8_t fadedStrength(double alpha);
 

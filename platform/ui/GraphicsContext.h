@@ -335,6 +335,11 @@ class GraphicsContext {
   // The first clip record that applies (after the last restart) when a shaped clip is in effect and no
   // clip of unknown shape is; none otherwise.
   std::optional<std::size_t> elidableClipsStart() const;
+  // Where a shaped clip is in effect (and no clip of unknown shape): device boxes of whole pixels that
+  // every clip covers fully. Under one shaped clip, each of its interior rectangles cut by the rectangular
+  // clips; under more, one box, each shaped clip taken by the interior rectangle that holds the most of
+  // `near` (a device rectangle). Empty otherwise.
+  std::vector<std::array<int, 4>> shapedClipsCover(const Rect& near) const;
   void endClipElision();
   std::vector<ClipRecord> clips_;
 

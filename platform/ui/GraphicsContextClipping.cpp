@@ -121,6 +121,50 @@ std::optional<std::size_t> GraphicsContext::elidableClipsStart() const {
   return shaped ? std::optional<std::size_t>(0) : std::nullopt;
 }
 
+std::vector<std::array<int, 4>> GraphicsContext::shapedClipsCover(const Rect& near) const {
+  const std::optional<std::size_t> start = elidableClipsStart();
+  if (!start) return {};
+  // The whole pixels inside a device rectangle, as (left, top, right, bottom).
+  struct Box {
+    double l{-INFINITY}, t{-INFINITY}, r{INFINITY}, b{INFINITY};
+    void cut(const Rect& c) {
+      l = std::max(l, std::ceil(c.minX() - 1e-9)), t = std::max(t, std::ceil(c.minY() - 1e-9));
+      r = std::min(r, std::floor(c.maxX() + 1e-9)), b = std::min(b, std::floor(c.maxY() + 1e-9));
+    }
+  };
+  Box rects;
+  std::vector<const ClipRecord*> shapes;
+  for (std::size_t i = *start; i < gs_.clips; ++i) {
+    const ClipRecord& c = clips_[i];
+    if (c.kind == ClipRecord::Kind::rect) rects.cut(c.device);
+    else if (c.kind == ClipRecord::Kind::shaped) shapes.push_back(&c);
+  }
+  std::vector<Box> boxes;
+  if (shapes.size() == 1) {
+    for (const Rect& r : shapes.front()->interior) {
+      Box box = rects;
+      box.cut(r);
+      boxes.push_back(box);
+    }
+  } else {
+    Box box = rects;
+    for (const ClipRecord* c : shapes) {
+      const Rect* best = nullptr;
+      double most = 0;
+      for (const Rect& r : c->interior)
+        if (const Rect in = r.intersection(near); !in.isEmpty() && in.width() * in.height() > most) best = &r, most = in.width() * in.height();
+      if (!best) return {};
+      box.cut(*best);
+    }
+    boxes.push_back(box);
+  }
+  std::vector<std::array<int, 4>> out;
+  for (const Box& b : boxes)
+    if (b.r > b.l && b.b > b.t && std::isfinite(b.l) && std::isfinite(b.t) && std::isfinite(b.r) && std::isfinite(b.b))
+      out.push_back({static_cast<int>(b.l), static_cast<int>(b.t), static_cast<int>(b.r), static_cast<int>(b.b)});
+  return out;
+}
+
 void GraphicsContext::clip(const Path& p, FillRule rule) { clip(p, rule, {}); }
 
 void GraphicsContext::clip(const Path& p, FillRule rule, const std::vector<Rect>& interior) {

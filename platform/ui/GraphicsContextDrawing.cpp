@@ -128,7 +128,8 @@ std::optional<std::array<std::array<int, 4>, 3>> roundedRectInterior(const Path&
 
 bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
 bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
-bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, const std::function<void()>& fill);
+bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, const std::function<void()>& fill,
+                                   const std::vector<std::array<int, 4>>& covered);
 
 }  // namespace
 
@@ -182,8 +183,13 @@ void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   if (over == FillOverUnset::covers) return draw();
   const Rect marks = p.controlPointBounds();
   const auto drawAroundInterior = [&] {
+    // Under a shaped clip (a rounded section's), the pixels every clip covers whole.
+    const auto covered = [&]() -> std::vector<std::array<int, 4>> {
+      const std::optional<Rect> near = color.alpha < 1 ? deviceRect(marks) : std::nullopt;
+      return near ? shapedClipsCover(*near) : std::vector<std::array<int, 4>>{};
+    };
     if (!fillOpaqueAroundInterior(cr_, p, color, rule, draw) && !fillKeptOverBackdrop(cr_, p, color, rule, draw) &&
-        !fillTranslucentAroundInterior(cr_, p, color, draw))
+        !fillTranslucentAroundInterior(cr_, p, color, draw, covered()))
       draw();
   };
   drawWithin(marks, [&] { drawWithEffects([&] { return p.boundingRect(); }, drawAroundInterior, nullptr, nullptr, &marks); });
@@ -733,13 +739,17 @@ std::optional<std::array<double, 4>> uprightBand(const Path& path, const cairo_m
 
 // A translucent colour's fill of an outline whose band between its upright sides holds many whole pixels
 // (a placeholder's rounded rectangle), plainly over what is there under a clip of one rectangle of whole
-// pixels: at full cover each pixel of the band becomes the colour composed over what it held, which
-// follows from that alone, so it is worked out once per value under it (a row of a plain backdrop holds
-// one) and set along; cairo composes the rest, the four bands around it, each clipped to its whole
-// pixels, with the cover it would have given them. False, having drawn nothing, where it does not apply.
+// pixels, or under a shaped clip where it covers those pixels whole (a rounded section's own outline
+// filled within its clip): at full cover each pixel of the band becomes the colour composed over what it
+// held, which follows from that alone, so it is worked out once per value under it (a row of a plain
+// backdrop holds one) and set along, or, over a backdrop of many values, composed pixel by pixel as cairo
+// composes it where the wide steps do. Cairo composes the rest, the four boxes around the band, each
+// clipped to its whole pixels, with the cover it would have given them. False, having drawn nothing,
+// where it does not apply.
 constexpr long kSmallestComposedBand = 48L * 48L;
 
-bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, const std::function<void()>& fill) {
+bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, const std::function<void()>& fill,
+                                   const std::vector<std::array<int, 4>>& covered) {
   if (!(color.alpha < 1)) return false;
   const auto to = targetPixelsOf(cr);
   if (!to) return false;
@@ -748,53 +758,100 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
   if (m.xy != 0 || m.yx != 0) return false;
   const std::optional<std::array<double, 4>> band = uprightBand(path, m);
   if (!band) return false;
-  const auto clip = wholePixelClip(cr, m, *to);
-  if (!clip) return false;
+  const PixelBox target{0, 0, to->width, to->height};
+  // The boxes of pixels every clip covers whole: the one rectangle of whole pixels, else those a shaped
+  // clip's interior gives, inside the clip's extent.
+  std::vector<PixelBox> clips;
+  const std::optional<PixelBox> rectangle = wholePixelClip(cr, m, *to);
+  const bool shaped = !rectangle;
+  if (rectangle) {
+    clips.push_back(*rectangle);
+  } else {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    const int dx = static_cast<int>(to->ox), dy = static_cast<int>(to->oy);
+    const PixelBox extent = PixelBox{static_cast<int>(std::ceil(std::min(x0, x1) + dx - 1e-9)), static_cast<int>(std::ceil(std::min(y0, y1) + dy - 1e-9)),
+                                     static_cast<int>(std::floor(std::max(x0, x1) + dx + 1e-9)), static_cast<int>(std::floor(std::max(y0, y1) + dy + 1e-9))}
+                                .meet(target);
+    for (const std::array<int, 4>& c : covered) clips.push_back(PixelBox{c[0] + dx, c[1] + dy, c[2] + dx, c[3] + dy}.meet(extent));
+  }
+  if (clips.empty()) return false;
   const Rect bounds = path.controlPointBounds();
   double l = bounds.minX(), t = bounds.minY(), r = bounds.maxX(), b = bounds.maxY();
   cairo_matrix_transform_point(&m, &l, &t);
   cairo_matrix_transform_point(&m, &r, &b);
   const PixelBox reach = PixelBox{static_cast<int>(std::floor(std::min(l, r) + to->ox)), static_cast<int>(std::floor(std::min(t, b) + to->oy)),
                                   static_cast<int>(std::ceil(std::max(l, r) + to->ox)), static_cast<int>(std::ceil(std::max(t, b) + to->oy))}
-                             .meet(*clip);
-  const PixelBox inside = PixelBox{static_cast<int>(std::ceil((*band)[0] + to->ox)), static_cast<int>(std::ceil((*band)[1] + to->oy)),
-                                   static_cast<int>(std::floor((*band)[2] + to->ox)), static_cast<int>(std::floor((*band)[3] + to->oy))}
-                              .meet(reach);
+                             .meet(shaped ? target : clips.front());
+  // The largest part of `box` inside one of the clips' boxes.
+  const auto within = [&](const PixelBox& box) {
+    PixelBox best{};
+    for (const PixelBox& c : clips)
+      if (const PixelBox in = box.meet(c); !in.empty() && (best.empty() || static_cast<long>(in.x1 - in.x0) * (in.y1 - in.y0) >
+                                                                              static_cast<long>(best.x1 - best.x0) * (best.y1 - best.y0)))
+        best = in;
+    return best;
+  };
+  const PixelBox inside = within(PixelBox{static_cast<int>(std::ceil((*band)[0] + to->ox)), static_cast<int>(std::ceil((*band)[1] + to->oy)),
+                                          static_cast<int>(std::floor((*band)[2] + to->ox)), static_cast<int>(std::floor((*band)[3] + to->oy))}
+                                     .meet(reach));
   if (inside.empty() || static_cast<long>(inside.x1 - inside.x0) * (inside.y1 - inside.y0) < kSmallestComposedBand) return false;
-  // Each row of the band holds one value, of a few: else cairo composes it all, as it would.
+  // Each row of the band holds one value, of a few, composed once each; else each pixel is composed
+  // with the colour as cairo composes it, where the wide steps do that, and cairo composes it all where
+  // they do not.
   constexpr std::size_t kMostValues = 4;
   const std::size_t width = static_cast<std::size_t>(inside.x1 - inside.x0);
-  const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y) * to->stride) + inside.x0; };
+  const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y) * to->stride); };
   std::vector<std::pair<std::uint32_t, std::uint32_t>> composed;  // under, over
-  for (int y = inside.y0; y < inside.y1; ++y) {
-    const std::uint32_t* row = rowAt(y);
-    if (!PixelMemoryPool::wordsAre(row, width, row[0])) return false;
-    if (std::none_of(composed.begin(), composed.end(), [&](const auto& c) { return c.first == row[0]; })) {
-      if (composed.size() == kMostValues) return false;
-      composed.emplace_back(row[0], 0);
+  bool mixed = false;
+  for (int y = inside.y0; y < inside.y1 && !mixed; ++y) {
+    const std::uint32_t* row = rowAt(y) + inside.x0;
+    if (!PixelMemoryPool::wordsAre(row, width, row[0])) mixed = true;
+    else if (std::none_of(composed.begin(), composed.end(), [&](const auto& c) { return c.first == row[0]; })) {
+      if (composed.size() == kMostValues) mixed = true;
+      else composed.emplace_back(row[0], 0);
+    }
+  }
+  // Over many values, the colour as cairo composes it, where the wide steps give what cairo gives the
+  // pixels tried.
+  std::uint32_t colour = 0;
+  if (mixed) {
+    if (!composesOnPixels()) return false;
+    colour = composedOver(0, color);
+    const std::uint32_t* first = rowAt(inside.y0) + inside.x0;
+    for (const std::uint32_t probe : {first[0], first[width - 1], rowAt(inside.y1 - 1)[inside.x1 - 1], 0xffffffffu, 0xff000000u, 0x80402010u}) {
+      std::uint32_t mine = probe;
+      if (!composeColourOverPixels(&mine, 1, colour) || mine != composedOver(probe, color)) return false;
     }
   }
   for (auto& c : composed) c.second = composedOver(c.first, color);
   const auto overOf = [&](std::uint32_t under) {
     return std::find_if(composed.begin(), composed.end(), [&](const auto& c) { return c.first == under; })->second;
   };
+  const auto composeBand = [&](std::uint32_t* row, std::uint32_t under) {
+    if (mixed) composeColourOverPixels(row, static_cast<int>(width), colour);
+    else PixelMemoryPool::fillWords(row, width, overOf(under));
+  };
   // Beside the band only its straight upright sides reach, and cairo gives each of those rows the same
   // cover: where every row there holds what the first one holds, the first is drawn with the rows above
   // it and copied down the rest, the band's own pixels set along, and cairo composes the rows below.
+  // (A shaped clip may cut those rows each its own way: there cairo composes them, unless none lie beside.)
   const auto at = [&](int x, int y) { return to->data + static_cast<std::ptrdiff_t>(y) * to->stride + static_cast<std::ptrdiff_t>(x) * 4; };
   const std::size_t left = static_cast<std::size_t>(inside.x0 - reach.x0) * 4, right = static_cast<std::size_t>(reach.x1 - inside.x1) * 4;
-  bool alike = true;
+  bool alike = !shaped || (left == 0 && right == 0);
   for (int y = inside.y0 + 1; alike && y < inside.y1; ++y)
     alike = std::memcmp(at(reach.x0, y), at(reach.x0, inside.y0), left) == 0 && std::memcmp(at(inside.x1, y), at(inside.x1, inside.y0), right) == 0;
   if (alike) {
     std::vector<std::uint32_t> unders(static_cast<std::size_t>(inside.y1 - inside.y0));
-    for (int y = inside.y0; y < inside.y1; ++y) unders[static_cast<std::size_t>(y - inside.y0)] = rowAt(y)[0];
+    for (int y = inside.y0; y < inside.y1; ++y) unders[static_cast<std::size_t>(y - inside.y0)] = rowAt(y)[inside.x0];
     drawInPixelBox(cr, {reach.x0, reach.y0, reach.x1, inside.y0 + 1}, m, 1, 1, to->ox, to->oy, fill);
     drawInPixelBox(cr, {reach.x0, inside.y1, reach.x1, reach.y1}, m, 1, 1, to->ox, to->oy, fill);
     cairo_surface_flush(to->surface);
     for (int y = inside.y0 + 1; y < inside.y1; ++y) {
       std::memcpy(at(reach.x0, y), at(reach.x0, inside.y0), left);
-      PixelMemoryPool::fillWords(rowAt(y), width, overOf(unders[static_cast<std::size_t>(y - inside.y0)]));
+      composeBand(rowAt(y) + inside.x0, unders[static_cast<std::size_t>(y - inside.y0)]);
       std::memcpy(at(inside.x1, y), at(inside.x1, inside.y0), right);
     }
     cairo_surface_mark_dirty_rectangle(to->surface, reach.x0, inside.y0 + 1, reach.x1 - reach.x0, inside.y1 - inside.y0 - 1);
@@ -808,8 +865,8 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
     if (!box.empty()) drawInPixelBox(cr, box, m, 1, 1, to->ox, to->oy, fill);
   cairo_surface_flush(to->surface);
   for (int y = inside.y0; y < inside.y1; ++y) {
-    std::uint32_t* row = rowAt(y);
-    PixelMemoryPool::fillWords(row, width, overOf(row[0]));
+    std::uint32_t* row = rowAt(y) + inside.x0;
+    composeBand(row, row[0]);
   }
   cairo_surface_mark_dirty_rectangle(to->surface, inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
   return true;

@@ -1104,6 +1104,61 @@ TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) 
   }
 }
 
+// A translucent fill of a rounded rectangle inside a shaped clip (a section's wash within its own rounded
+// clip), over a plain backdrop or one of many values, has the bytes cairo's own fill under that clip gives.
+TEST(GraphicsContextTest, ATranslucentFillInsideARoundedClipHasTheBytesOfCairosFill) {
+  struct Case {
+    const char* name;
+    Rect fill, clip;  // the clip's rounded rectangle
+    double radius;
+    bool gradient;  // the backdrop: one colour, or a gradient across and down
+    bool rectangle{false};  // a clip of one rectangle instead
+  };
+  const Case cases[] = {
+      {"its own outline, over one colour", {265, 136, 735, 149}, {265, 136, 735, 149}, 15, false},
+      {"its own outline, over a gradient", {265, 136, 735, 149}, {265, 136, 735, 149}, 15, true},
+      {"off the grid, over a gradient", {40.7054, 60.0522, 143, 90}, {40.7054, 60.0522, 143, 90}, 8, true},
+      {"inside a rounder clip", {100, 100, 400, 200}, {96, 96, 408, 208}, 40, true},
+      {"reaching past its clip", {100, 100, 400, 200}, {120, 110, 360, 180}, 20, true},
+      {"under a rectangle, over a gradient", {100, 100, 400, 200}, {90, 90, 420, 220}, 12, true, true},
+  };
+  const RGBA wash{0, 0, 0, 0.03}, tint{0.1, 0.45, 0.9, 0.14};
+  for (const Case& c : cases)
+    for (const RGBA& color : {wash, tint}) {
+      SCOPED_TRACE(c.name);
+      auto draw = [&](bool whole) {
+        Bitmap b(Size{1040, 640}, 2);
+        GraphicsContext ctx(b);
+        cairo_t* cr = ctx.cairo();
+        if (c.gradient) {
+          cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 1040, 640);
+          cairo_pattern_add_color_stop_rgb(g, 0, 0.92, 0.95, 0.99);
+          cairo_pattern_add_color_stop_rgb(g, 1, 0.55, 0.7, 0.95);
+          cairo_set_source(cr, g);
+          cairo_paint(cr);
+          cairo_pattern_destroy(g);
+        } else {
+          ctx.fill(Path(Rect{0, 0, 1040, 640}), RGBA{0.95, 0.95, 0.96, 1}, FillRule::nonZero);
+        }
+        const Shape clipShape = c.rectangle ? Shape::rectangle() : Shape::roundedRectangle(c.radius, RoundedCornerStyle::continuous);
+        if (c.rectangle) ctx.clipToRect(c.clip);
+        else ctx.clip(clipShape.path(c.clip), FillRule::nonZero, clipShape.interiorRects(c.clip));
+        const Path p = Path::roundedRect(c.fill, c.radius, RoundedCornerStyle::continuous);
+        if (whole) {
+          cairoPath(cr, p);
+          cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+          cairo_fill(cr);
+        } else {
+          ctx.fill(p, color, FillRule::nonZero);
+        }
+        return testing::bitmapBytes(b);
+      };
+      const std::vector<unsigned char> filled = draw(false), whole = draw(true);
+      ASSERT_EQ(filled.size(), whole.size());
+      EXPECT_EQ(testing::differingBytes(filled, whole), 0u);
+    }
+}
+
 // A kept drawing is found again by a window of its own: each window's undo manager differs, and draws
 // nothing. Another colour scheme is drawn anew.
 TEST(GraphicsContextTest, AKeptDrawingIsReusedInAnotherWindowWithItsOwnUndoManager) {
