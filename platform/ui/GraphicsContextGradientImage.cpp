@@ -6,11 +6,15 @@
 #include "platform/ui/PixelMemoryPool.h"
 
 #include <cairo.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -32,34 +36,47 @@ std::uint16_t shortOf(double d) { return static_cast<std::uint16_t>(std::clamp(d
 // so that a pixel at a given position gets the very bytes it would.
 class GradientColours {
  public:
-  explicit GradientColours(std::vector<FixedStop> stops) : stops_(std::move(stops)), table_(65537) {
+  // Every place is written below: the table is not cleared first.
+  explicit GradientColours(std::vector<FixedStop> stops) : stops_(std::move(stops)), table_(new std::uint32_t[kPlaces]) {
     below_ = Segment(stops_, segmentOf(-1)).at(-1);
+    const bool wide = PixelMemoryPool::hasWideSteps();
+    std::uint32_t* table = table_.get();
     // Segment by segment: segment n holds the places from stop n - 1's up to stop n's.
     for (std::int64_t x = 0; x <= 65536;) {
       const std::size_t n = segmentOf(x);
-      const std::int64_t end = n < stops_.size() ? std::min<std::int64_t>(stops_[n].x, 65537) : 65537;
+      const std::int64_t end = n < stops_.size() ? std::min<std::int64_t>(stops_[n].x, kPlaces) : kPlaces;
       const Segment segment(stops_, n);
       // In 32 bits, in which the places (at most 65536) convert exactly as in 64, the loop is worked out
-      // several places at a time.
-      std::uint32_t* table = table_.data();
-      for (int i = static_cast<int>(x), e = static_cast<int>(end); i < e; ++i) table[i] = segment.at(i);
+      // several places at a time: eight a step where the processor has the wide steps.
+      int i = static_cast<int>(x);
+      const int e = static_cast<int>(end);
+#if defined(__x86_64__)
+      if (wide) i = segment.atWide(table, i, e);
+#endif
+      for (; i < e; ++i) table[i] = segment.at(i);
       x = end;
     }
     // The places where the colour changes: -1 stands for every place before 0 and 65536 for every place
-    // from it on.
+    // from it on. A run of one colour is passed over eight places a step where the wide steps are.
     runStarts_.push_back(-1);
     std::uint32_t last = below_;
-    for (std::int64_t x = 0; x <= 65536; ++x)
-      if (const std::uint32_t c = table_[static_cast<std::size_t>(x)]; c != last) {
+    for (int x = 0; x < kPlaces; ++x) {
+#if defined(__x86_64__)
+      if (wide && x > 0) x = sameWide(table, x, kPlaces);
+      if (x == kPlaces) break;
+#endif
+      if (const std::uint32_t c = table[x]; c != last) {
         runStarts_.push_back(x);
         last = c;
       }
+    }
   }
   const std::vector<FixedStop>& stops() const { return stops_; }
 
   // A place cut to the table's: below 0 is -1, and past the end is the end.
   static std::int64_t key(std::int64_t at) { return at < 0 ? -1 : std::min<std::int64_t>(at, 65536); }
   std::uint32_t colourAt(std::int64_t key) const { return key < 0 ? below_ : table_[static_cast<std::size_t>(key)]; }
+  static constexpr int kPlaces = 65537;
   // The run of one colour that holds `key`: its first and last keys, and its number.
   struct Run {
     std::int64_t first, last;
@@ -117,10 +134,54 @@ class GradientColours {
       const auto byte = [](float v) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(v + 0.5f)); };
       return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
     }
+#if defined(__x86_64__)
+    // `at` for the places from `from` eight at a time, the same single-precision steps in each lane (a
+    // multiply and then an add, and the byte the low one of the truncated sum), up to the last whole step
+    // before `end`; the first place not written.
+    __attribute__((target("avx2"))) int atWide(std::uint32_t* table, int from, int end) const {
+      const __m256 unit = _mm256_set1_ps(1.0f / 65536.0f), half = _mm256_set1_ps(0.5f);
+      const __m256 vas = _mm256_set1_ps(as), vab = _mm256_set1_ps(ab), vrs = _mm256_set1_ps(rs), vrb = _mm256_set1_ps(rb);
+      const __m256 vgs = _mm256_set1_ps(gs), vgb = _mm256_set1_ps(gb), vbs = _mm256_set1_ps(bs), vbb = _mm256_set1_ps(bb);
+      const __m256i low = _mm256_set1_epi32(0xff), steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+      int i = from;
+      for (; i + 8 <= end; i += 8) {
+        const __m256 y = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps)), unit);
+        const __m256 a = _mm256_add_ps(_mm256_mul_ps(vas, y), vab);
+        const __m256 r = _mm256_mul_ps(a, _mm256_add_ps(_mm256_mul_ps(vrs, y), vrb));
+        const __m256 g = _mm256_mul_ps(a, _mm256_add_ps(_mm256_mul_ps(vgs, y), vgb));
+        const __m256 b = _mm256_mul_ps(a, _mm256_add_ps(_mm256_mul_ps(vbs, y), vbb));
+        const __m256i byteA = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(a, half)), low);
+        const __m256i byteR = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(r, half)), low);
+        const __m256i byteG = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(g, half)), low);
+        const __m256i byteB = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(b, half)), low);
+        const __m256i pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(byteA, 24), _mm256_slli_epi32(byteR, 16)),
+                                              _mm256_or_si256(_mm256_slli_epi32(byteG, 8), byteB));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(table + i), pixel);
+      }
+      return i;
+    }
+#endif
   };
 
+#if defined(__x86_64__)
+  // The first place from `from` (at least 1) whose colour differs from the one before it, passing eight
+  // places a step; `end` where none before it does.
+  __attribute__((target("avx2"))) static int sameWide(const std::uint32_t* table, int from, int end) {
+    int x = from;
+    for (; x + 8 <= end; x += 8) {
+      const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + x));
+      const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + x - 1));
+      const int differs = ~_mm256_movemask_epi8(_mm256_cmpeq_epi32(here, before));
+      if (differs) return x + __builtin_ctz(static_cast<unsigned>(differs)) / 4;
+    }
+    for (; x < end; ++x)
+      if (table[x] != table[x - 1]) return x;
+    return end;
+  }
+#endif
+
   std::vector<FixedStop> stops_;
-  std::vector<std::uint32_t> table_;
+  std::unique_ptr<std::uint32_t[]> table_;
   std::vector<std::int64_t> runStarts_;
   std::uint32_t below_{0};
 };
