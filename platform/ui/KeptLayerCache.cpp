@@ -44,12 +44,7 @@ std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int cx, int cy) {
   int l = cx, r = cx + 1;
   while (l > 0 && opaque(middle[l - 1])) --l;
   while (r < w && opaque(middle[r])) ++r;
-  auto rowOpaque = [&](int y) {
-    const std::uint32_t* p = row(y);
-    std::uint32_t all = 0xffffffffu;
-    for (int x = l; x < r; ++x) all &= p[x];
-    return opaque(all);
-  };
+  auto rowOpaque = [&](int y) { return PixelMemoryPool::wordsOpaque(row(y) + l, static_cast<std::size_t>(r - l)); };
   int t = cy, b = cy + 1;
   while (t > 0 && rowOpaque(t - 1)) --t;
   while (b < h && rowOpaque(b)) ++b;

@@ -394,9 +394,35 @@ __attribute__((target("avx2"))) bool wordsAreWide(const std::uint32_t* words, st
   const __m256i d = _mm256_xor_si256(_mm256_loadu_si256(last), want);
   return _mm256_testz_si256(d, d);
 }
+
+// Whether each of the words has all of its top byte set, sixteen vectors a step.
+__attribute__((target("avx2"))) bool wordsOpaqueWide(const std::uint32_t* words, std::size_t count) {
+  const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  const auto* at = reinterpret_cast<const __m256i*>(words);
+  const auto* const steps = at + (count / 128) * 16;
+  for (; at != steps; at += 16) {
+    __m256i all = _mm256_loadu_si256(at);
+    for (int i = 1; i < 16; ++i) all = _mm256_and_si256(all, _mm256_loadu_si256(at + i));
+    if (!_mm256_testc_si256(all, top)) return false;
+  }
+  // The rest a vector at a time, the last one ending with the words (over some already told).
+  const auto* const last = reinterpret_cast<const __m256i*>(words + count - 8);
+  for (; at < last; ++at)
+    if (!_mm256_testc_si256(_mm256_loadu_si256(at), top)) return false;
+  return _mm256_testc_si256(_mm256_loadu_si256(last), top);
+}
 #endif
 
 }  // namespace
+
+bool PixelMemoryPool::wordsOpaque(const std::uint32_t* words, std::size_t count) {
+#if defined(__x86_64__)
+  if (count >= 8 && hasWideSteps()) return wordsOpaqueWide(words, count);
+#endif
+  std::uint32_t all = 0xffffffffu;
+  for (std::size_t i = 0; i < count; ++i) all &= words[i];
+  return (all >> 24) == 0xff;
+}
 
 bool PixelMemoryPool::wordsAre(const std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
 #if defined(__x86_64__)

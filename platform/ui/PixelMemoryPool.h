@@ -51,6 +51,8 @@ class PixelMemoryPool {
   // Whether each of the `count` words from `words` is `pixel`, many words a load: a row's run of one
   // colour is told from a single stream, where comparing it with another row reads two.
   static bool wordsAre(const std::uint32_t* words, std::size_t count, std::uint32_t pixel);
+  // Whether each of the `count` words from `words` is an opaque pixel (its top byte all set), many a load.
+  static bool wordsOpaque(const std::uint32_t* words, std::size_t count);
 
   // For large pixel memory made elsewhere (cairo's groups and masks, fresh from the allocator), before it
   // is first drawn into, when it is not in memory yet: asks the kernel to back its whole huge pages with
