@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -747,6 +748,7 @@ std::optional<std::array<double, 4>> uprightBand(const Path& path, const cairo_m
 // clipped to its whole pixels, with the cover it would have given them. False, having drawn nothing,
 // where it does not apply.
 constexpr long kSmallestComposedBand = 48L * 48L;
+constexpr long kSmallestMixedBand = 256L * 256L;
 
 bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, const std::function<void()>& fill,
                                    const std::vector<std::array<int, 4>>& covered) {
@@ -761,12 +763,10 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
   const PixelBox target{0, 0, to->width, to->height};
   // The boxes of pixels every clip covers whole: the one rectangle of whole pixels, else those a shaped
   // clip's interior gives, inside the clip's extent.
-  std::vector<PixelBox> clips;
+  std::vector<PixelBox> shapes;
   const std::optional<PixelBox> rectangle = wholePixelClip(cr, m, *to);
   const bool shaped = !rectangle;
-  if (rectangle) {
-    clips.push_back(*rectangle);
-  } else {
+  if (!rectangle) {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
     cairo_user_to_device(cr, &x0, &y0);
@@ -775,8 +775,9 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
     const PixelBox extent = PixelBox{static_cast<int>(std::ceil(std::min(x0, x1) + dx - 1e-9)), static_cast<int>(std::ceil(std::min(y0, y1) + dy - 1e-9)),
                                      static_cast<int>(std::floor(std::max(x0, x1) + dx + 1e-9)), static_cast<int>(std::floor(std::max(y0, y1) + dy + 1e-9))}
                                 .meet(target);
-    for (const std::array<int, 4>& c : covered) clips.push_back(PixelBox{c[0] + dx, c[1] + dy, c[2] + dx, c[3] + dy}.meet(extent));
+    for (const std::array<int, 4>& c : covered) shapes.push_back(PixelBox{c[0] + dx, c[1] + dy, c[2] + dx, c[3] + dy}.meet(extent));
   }
+  const std::span<const PixelBox> clips = rectangle ? std::span<const PixelBox>(&*rectangle, 1) : std::span<const PixelBox>(shapes);
   if (clips.empty()) return false;
   const Rect bounds = path.controlPointBounds();
   double l = bounds.minX(), t = bounds.minY(), r = bounds.maxX(), b = bounds.maxY();
@@ -818,7 +819,8 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
   // pixels tried.
   std::uint32_t colour = 0;
   if (mixed) {
-    if (!composesOnPixels()) return false;
+    // A small band over many values costs cairo less drawn whole than in five pieces.
+    if (!composesOnPixels() || static_cast<long>(width) * (inside.y1 - inside.y0) < kSmallestMixedBand) return false;
     colour = composedOver(0, color);
     const std::uint32_t* first = rowAt(inside.y0) + inside.x0;
     for (const std::uint32_t probe : {first[0], first[width - 1], rowAt(inside.y1 - 1)[inside.x1 - 1], 0xffffffffu, 0xff000000u, 0x80402010u}) {
