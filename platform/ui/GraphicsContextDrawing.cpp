@@ -129,7 +129,7 @@ std::optional<std::array<std::array<int, 4>, 3>> roundedRectInterior(const Path&
 
 bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
 bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
-bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, const std::function<void()>& fill,
+bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill,
                                    const std::vector<std::array<int, 4>>& covered);
 
 }  // namespace
@@ -190,7 +190,7 @@ void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
       return near ? shapedClipsCover(*near) : std::vector<std::array<int, 4>>{};
     };
     if (!fillOpaqueAroundInterior(cr_, p, color, rule, draw) && !fillKeptOverBackdrop(cr_, p, color, rule, draw) &&
-        !fillTranslucentAroundInterior(cr_, p, color, draw, covered()))
+        !fillTranslucentAroundInterior(cr_, p, color, rule, draw, covered()))
       draw();
   };
   drawWithin(marks, [&] { drawWithEffects([&] { return p.boundingRect(); }, drawAroundInterior, nullptr, nullptr, &marks); });
@@ -328,30 +328,56 @@ void drawInPixelBox(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, dou
 }
 
 // The current source composed over the box `b` of whole pixels of a target of device scale (sx, sy) and
-// offset (ox, oy) through the cover that `path` filled under the user matrix `m` gives each of its pixels.
+// offset (ox, oy) through the cover that `cover` gives each of its pixels, drawing a path in opaque black
+// onto a context under the user matrix `m` and the tolerance and antialiasing of `cr`.
 void composeThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
-                         const Path& path, FillRule rule) {
+                         const std::function<void(cairo_t*)>& cover) {
   cairo_surface_t* mask = PixelMemoryPool::shared().makeA8Surface(b.x1 - b.x0, b.y1 - b.y0);
   // The mask's pixels are the target's, moved by whole pixels: the outline lands on the same grid.
   cairo_surface_set_device_scale(mask, sx, sy);
   cairo_surface_set_device_offset(mask, ox - b.x0, oy - b.y0);
-  cairo_t* cover = cairo_create(mask);
-  cairo_set_matrix(cover, &m);
-  cairo_set_tolerance(cover, cairo_get_tolerance(cr));
-  cairo_set_antialias(cover, cairo_get_antialias(cr));
-  setCairoPath(cover, path);
-  cairo_set_fill_rule(cover, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-  cairo_set_source_rgba(cover, 0, 0, 0, 1);
-  cairo_fill(cover);
-  cairo_destroy(cover);
+  cairo_t* onto = cairo_create(mask);
+  cairo_set_matrix(onto, &m);
+  cairo_set_tolerance(onto, cairo_get_tolerance(cr));
+  cairo_set_antialias(onto, cairo_get_antialias(cr));
+  cairo_set_source_rgba(onto, 0, 0, 0, 1);
+  cover(onto);
+  cairo_destroy(onto);
   cairo_surface_flush(mask);
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_rectangle(cr, (b.x0 - ox) / sx, (b.y0 - oy) / sy, (b.x1 - b.x0) / sx, (b.y1 - b.y0) / sy);
   cairo_clip(cr);
-  cairo_mask_surface(cr, mask, 0, 0);
+  // A colour through it on pixels one to one is composed straight onto them.
+  bool composed = false;
+  if (sx == 1 && sy == 1 && ox == std::round(ox) && oy == std::round(oy)) {
+    cairo_surface_set_device_offset(mask, 0, 0);
+    composed = maskSolidOnPixels(cr, mask, b.x0 - static_cast<int>(ox), b.y0 - static_cast<int>(oy));
+    if (!composed) cairo_surface_set_device_offset(mask, ox - b.x0, oy - b.y0);
+  }
+  if (!composed) cairo_mask_surface(cr, mask, 0, 0);
   cairo_restore(cr);
   cairo_surface_destroy(mask);
+}
+
+// The cover `path` filled with `rule` gives.
+void composeThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                         const Path& path, FillRule rule) {
+  composeThroughCover(cr, b, m, sx, sy, ox, oy, [&](cairo_t* onto) {
+    setCairoPath(onto, path);
+    cairo_set_fill_rule(onto, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_fill(onto);
+  });
+}
+
+// A colour composed over the box `b` through the cover `cover` draws there: one composition of the box
+// through the mask, where cairo's own drawing composes each row's runs apart, the same bytes.
+void composeColourThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                               const RGBA& color, const std::function<void(cairo_t*)>& cover) {
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  composeThroughCover(cr, b, m, sx, sy, ox, oy, cover);
+  cairo_restore(cr);
 }
 
 // A gradient's fill over a target that holds nothing where its image lies, under a clip of one rectangle
@@ -750,7 +776,7 @@ std::optional<std::array<double, 4>> uprightBand(const Path& path, const cairo_m
 constexpr long kSmallestComposedBand = 48L * 48L;
 constexpr long kSmallestMixedBand = 256L * 256L;
 
-bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, const std::function<void()>& fill,
+bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill,
                                    const std::vector<std::array<int, 4>>& covered) {
   if (!(color.alpha < 1)) return false;
   const auto to = targetPixelsOf(cr);
@@ -829,6 +855,17 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
     }
   }
   for (auto& c : composed) c.second = composedOver(c.first, color);
+  // The boxes around it composed through the cover the fill gives them; under a shaped clip, which cuts
+  // that cover, cairo fills them.
+  const auto cover = [&](cairo_t* onto) {
+    setCairoPath(onto, path);
+    cairo_set_fill_rule(onto, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_fill(onto);
+  };
+  const auto composeAround = [&](const PixelBox& box) {
+    if (shaped) drawInPixelBox(cr, box, m, 1, 1, to->ox, to->oy, fill);
+    else composeColourThroughCover(cr, box, m, 1, 1, to->ox, to->oy, color, cover);
+  };
   const auto overOf = [&](std::uint32_t under) {
     return std::find_if(composed.begin(), composed.end(), [&](const auto& c) { return c.first == under; })->second;
   };
@@ -848,8 +885,8 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
   if (alike) {
     std::vector<std::uint32_t> unders(static_cast<std::size_t>(inside.y1 - inside.y0));
     for (int y = inside.y0; y < inside.y1; ++y) unders[static_cast<std::size_t>(y - inside.y0)] = rowAt(y)[inside.x0];
-    drawInPixelBox(cr, {reach.x0, reach.y0, reach.x1, inside.y0 + 1}, m, 1, 1, to->ox, to->oy, fill);
-    drawInPixelBox(cr, {reach.x0, inside.y1, reach.x1, reach.y1}, m, 1, 1, to->ox, to->oy, fill);
+    composeAround({reach.x0, reach.y0, reach.x1, inside.y0 + 1});
+    composeAround({reach.x0, inside.y1, reach.x1, reach.y1});
     cairo_surface_flush(to->surface);
     for (int y = inside.y0 + 1; y < inside.y1; ++y) {
       std::memcpy(at(reach.x0, y), at(reach.x0, inside.y0), left);
@@ -864,7 +901,7 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
                              {reach.x0, inside.y0, inside.x0, inside.y1},
                              {inside.x1, inside.y0, reach.x1, inside.y1}};
   for (const PixelBox& box : around)
-    if (!box.empty()) drawInPixelBox(cr, box, m, 1, 1, to->ox, to->oy, fill);
+    if (!box.empty()) composeAround(box);
   cairo_surface_flush(to->surface);
   for (int y = inside.y0; y < inside.y1; ++y) {
     std::uint32_t* row = rowAt(y) + inside.x0;
