@@ -364,8 +364,27 @@ bool composePictureOnPixels(cairo_t* cr, cairo_surface_t* picture, PictureRows& 
     }
     return true;
   };
-  constexpr int kKeep = 0, kCopy = 1, kCompare = 2;
-  if (whole && rows.kept && spans(rows.under.get(), kCompare)) {
+  // The pixels under each row's spans beside its opaque run kept in `kept`, or whether it holds them: the
+  // opaque run covers whatever is under it, so only those beside it tell two compositions apart.
+  const auto sides = [&](std::uint32_t* kept, bool compare) {
+    std::size_t at = 0;
+    for (int y = 0; y < ph; ++y) {
+      const auto& r = rows.rows[static_cast<std::size_t>(y)];
+      std::uint32_t* d = targetRow(top + y);
+      const std::size_t before = static_cast<std::size_t>(r[1] - r[0]), after = static_cast<std::size_t>(r[3] - r[2]);
+      if (!compare) {
+        std::memcpy(kept + at, d + r[0], before * sizeof(std::uint32_t));
+        std::memcpy(kept + at + before, d + r[2], after * sizeof(std::uint32_t));
+      } else if (std::memcmp(d + r[0], kept + at, before * sizeof(std::uint32_t)) != 0 ||
+                 std::memcmp(d + r[2], kept + at + before, after * sizeof(std::uint32_t)) != 0) {
+        return false;
+      }
+      at += before + after;
+    }
+    return true;
+  };
+  constexpr int kKeep = 0, kCopy = 1;
+  if (whole && rows.kept && sides(rows.under.get(), true)) {
     spans(rows.composed.get(), kCopy);
     cairo_surface_mark_dirty_rectangle(target, left, top, pw, ph);
     return true;
@@ -373,12 +392,15 @@ bool composePictureOnPixels(cairo_t* cr, cairo_surface_t* picture, PictureRows& 
   if (whole) {
     // Written whole before they are read: no need to clear them first.
     if (!rows.under) {
-      std::size_t count = 0;
-      for (const auto& r : rows.rows) count += static_cast<std::size_t>(r[3] - r[0]);
-      rows.under = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+      std::size_t count = 0, beside = 0;
+      for (const auto& r : rows.rows) {
+        count += static_cast<std::size_t>(r[3] - r[0]);
+        beside += static_cast<std::size_t>(r[1] - r[0] + r[3] - r[2]);
+      }
+      rows.under = std::make_unique_for_overwrite<std::uint32_t[]>(beside);
       rows.composed = std::make_unique_for_overwrite<std::uint32_t[]>(count);
     }
-    spans(rows.under.get(), kKeep);
+    sides(rows.under.get(), false);
   }
   for (const auto& b : boxes) {
     const int x0 = std::max({b[0], left, -to->offset[0]}), y0 = std::max({b[1], top, -to->offset[1]});

@@ -27,9 +27,9 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
 // outside [begin, end) leave it as it is: only the rest needs composing.
 struct PictureRows {
   std::vector<std::array<int, 4>> rows;
-  // The last composition of the whole picture: the target's pixels in the rows' spans before and after,
-  // row after row. Composed again over the same pixels (a grid of cells on one backdrop) the picture
-  // gives the same ones, copied.
+  // The last composition of the whole picture: the target's pixels beside the rows' opaque runs before
+  // it, and those in the rows' spans after it, row after row. Composed again over the same pixels (a grid
+  // of cells on one backdrop) the picture gives the same ones, copied.
   std::unique_ptr<std::uint32_t[]> under, composed;
   bool kept{false};
   static PictureRows of(cairo_surface_t* picture);
