@@ -591,6 +591,12 @@ void Node::render(GraphicsContext& ctx) {
   const Transition::Effects fx = transitionEffects();
   if (transition_ && transition_->insertion && !transitionActive(now())) transition_.reset();
   if (fx.opacity <= 0) return;
+  if (rendersChildrenAsIs() && f.minX() + fx.offset.width == 0 && f.minY() + fx.offset.height == 0 && fx.scale == 1 &&
+      fx.opacity >= 1) {
+    // No translation moves it and it sets nothing: the state its children find and leave is its parent's.
+    renderContent(ctx, f.size);
+    return;
+  }
   ctx.saveGState();
   ctx.translateBy(f.minX() + fx.offset.width, f.minY() + fx.offset.height);
   if (fx.scale != 1) {

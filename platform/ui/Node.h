@@ -243,6 +243,10 @@ class Node {
   // Whether the node draws nothing of its own, its children's drawing composed where they put it (nodes
   // that place, group, key or identify their content).
   virtual bool drawsOnlyChildren() const { return false; }
+  // Whether drawing the node sets nothing of the drawing state (no drawing, clip, transform or opacity of
+  // its own; handlers, identities, components): at its parent's origin it draws its children as they are,
+  // with no state to save and restore around them.
+  virtual bool rendersChildrenAsIs() const { return false; }
 
   // Called on every node of a subtree that is about to leave the tree (disappear handlers, tasks).
   virtual void willDisappear(UpdatePass& /*pass*/) {}

@@ -23,6 +23,7 @@ struct TapParams {
 class TapNode final : public ModifierNode<TapNode, TapParams> {
  public:
   static constexpr const char* kName = "TapGesture";
+  bool rendersChildrenAsIs() const override { return true; }
   using ModifierNode::params;
 };
 
@@ -32,6 +33,7 @@ struct HoverParams {
 class HoverNode final : public ModifierNode<HoverNode, HoverParams> {
  public:
   static constexpr const char* kName = "Hover";
+  bool rendersChildrenAsIs() const override { return true; }
   using ModifierNode::params;
   bool inside{false};
 };
@@ -158,6 +160,7 @@ struct HelpParams {
 class HelpNode final : public ModifierNode<HelpNode, HelpParams> {
  public:
   static constexpr const char* kName = "Help";
+  bool rendersChildrenAsIs() const override { return true; }
   using ModifierNode::params;
 };
 
@@ -208,6 +211,7 @@ struct ContentShapeParams {
 class ContentShapeNode final : public ModifierNode<ContentShapeNode, ContentShapeParams> {
  public:
   static constexpr const char* kName = "ContentShape";
+  bool rendersChildrenAsIs() const override { return true; }
 
  protected:
   bool hitsSelf(Point local, Size size) const override {
@@ -230,6 +234,7 @@ struct AccessibilityParams {
 class AccessibilityNode final : public ModifierNode<AccessibilityNode, AccessibilityParams> {
  public:
   static constexpr const char* kName = "Accessibility";
+  bool rendersChildrenAsIs() const override { return true; }
   using ModifierNode::params;
 };
 
@@ -260,6 +265,7 @@ struct ChangeParams {
 class ChangeNode final : public ModifierNode<ChangeNode, ChangeParams> {
  public:
   static constexpr const char* kName = "OnChange";
+  bool rendersChildrenAsIs() const override { return true; }
 
  protected:
   void onUpdate(UpdatePass& pass) override;
@@ -327,6 +333,7 @@ struct PreferenceChangeParams {
 class PreferenceChangeNode final : public ModifierNode<PreferenceChangeNode, PreferenceChangeParams> {
  public:
   static constexpr const char* kName = "OnPreferenceChange";
+  bool rendersChildrenAsIs() const override { return true; }
   using ModifierNode::params;
   unsigned traits() const override { return kPreference; }
   std::optional<std::any> last;
@@ -342,6 +349,7 @@ struct AnimationParams {
 class AnimationNode final : public ModifierNode<AnimationNode, AnimationParams> {
  public:
   static constexpr const char* kName = "Animation";
+  bool rendersChildrenAsIs() const override { return true; }
 
  protected:
   void onUpdate(UpdatePass& pass) override;
@@ -373,6 +381,7 @@ struct EnvironmentParams {
 class EnvironmentNode final : public ModifierNode<EnvironmentNode, EnvironmentParams> {
  public:
   static constexpr const char* kName = "Environment";
+  bool rendersChildrenAsIs() const override { return true; }
 
  protected:
   EnvironmentValues childEnvironment() override;
@@ -391,6 +400,7 @@ struct IdParams {
 class IdNode final : public ModifierNode<IdNode, IdParams> {
  public:
   static constexpr const char* kName = "Id";
+  bool rendersChildrenAsIs() const override { return true; }
   static const Identity* identityOf(const IdParams& p) { return &p.id; }
   const Identity& identity() const { return params().id; }
 

@@ -15,6 +15,7 @@ class ComponentNode final : public PassThroughNode {
  public:
   std::string debugName() const override;
   const StateSlots& slots() const { return slots_; }
+  bool rendersChildrenAsIs() const override { return true; }
 
  protected:
   void update(UpdatePass& pass) override;
@@ -49,6 +50,7 @@ struct CoordinateSpaceParams {
 class CoordinateSpaceNode final : public ModifierNode<CoordinateSpaceNode, CoordinateSpaceParams> {
  public:
   static constexpr const char* kName = "CoordinateSpace";
+  bool rendersChildrenAsIs() const override { return true; }
   const std::string& name() const { return params().name; }
 };
 
