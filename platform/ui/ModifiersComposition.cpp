@@ -18,6 +18,7 @@ class OverlayNode final : public Node {
  public:
   using Params = OverlayParams;
   static constexpr const char* kName = "Overlay";
+  bool rendersChildrenAsIs() const override { return true; }
   static const Identity* identityOf(const OverlayParams&) { return nullptr; }
   std::string debugName() const override { return viewAs<Mod<OverlayNode>>().params.background ? "Background" : "Overlay"; }
 

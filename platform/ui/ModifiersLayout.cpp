@@ -33,6 +33,7 @@ struct PaddingParams {
 class PaddingNode final : public ModifierNode<PaddingNode, PaddingParams> {
  public:
   static constexpr const char* kName = "Padding";
+  bool rendersChildrenAsIs() const override { return true; }
 
  protected:
   Size measure(const ProposedSize& p) override {
@@ -72,6 +73,7 @@ struct FrameParams {
 class FrameNode final : public ModifierNode<FrameNode, FrameParams> {
  public:
   static constexpr const char* kName = "Frame";
+  bool rendersChildrenAsIs() const override { return true; }
 
  protected:
   bool drawsOnlyChildren() const override { return true; }
@@ -103,6 +105,7 @@ class FrameNode final : public ModifierNode<FrameNode, FrameParams> {
 class FlexFrameNode final : public ModifierNode<FlexFrameNode, FlexibleFrame> {
  public:
   static constexpr const char* kName = "FlexibleFrame";
+  bool rendersChildrenAsIs() const override { return true; }
 
  protected:
   ProposedSize childProposal(const ProposedSize& p) const {

@@ -185,6 +185,7 @@ class StackImpl final : public ContainerImplBase {
 class StackNode final : public LazyContainerNode {
  public:
   std::string debugName() const override { return view().typeName(); }
+  bool rendersChildrenAsIs() const override { return true; }
   // Read once, at the mount: a node's traits are counted in and out of its ancestors alike.
   unsigned traits() const override {
     if (!lazyTrait_) lazyTrait_ = spec().lazy ? kLazyContent : 0u;
@@ -416,6 +417,7 @@ class ZStackImpl final : public ContainerImplBase {
 class ZStackNode final : public Node {
  protected:
   bool drawsOnlyChildren() const override { return true; }
+  bool rendersChildrenAsIs() const override { return true; }
   void update(UpdatePass& pass) override {
     EnvironmentValues e = environment();
     if (e.get(env::stackAxis) != LayoutAxis::none) e = e.setting(env::stackAxis, LayoutAxis::none);
