@@ -214,6 +214,25 @@ TEST(PixelMemoryPool, WordsAreTellsARunOfOnePixelFromOneWithAnyWordOff) {
     }
 }
 
+// A run of opaque pixels of any colours is told from one with a single pixel not opaque (first, last,
+// about the steps of its loads), from any start and of any length; the words around it are not read.
+TEST(PixelMemoryPool, WordsOpaqueTellsARunOfOpaquePixelsFromOneWithAnyPixelNot) {
+  for (std::size_t start = 0; start < 9; start += 3)
+    for (std::size_t count : {0, 1, 7, 8, 9, 63, 64, 127, 128, 129, 255, 256, 300, 2426}) {
+      SCOPED_TRACE(testing::Message() << "from " << start << ", " << count << " words");
+      std::vector<std::uint32_t> words(start + count + 8, 0x11223344u);
+      for (std::size_t i = 0; i < count; ++i) words[start + i] = 0xff000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+      EXPECT_TRUE(PixelMemoryPool::wordsOpaque(words.data() + start, count));
+      for (std::size_t off : {std::size_t{0}, count / 2, count > 0 ? count - 1 : 0, std::size_t{127}, std::size_t{128}}) {
+        if (off >= count) continue;
+        SCOPED_TRACE(testing::Message() << "word " << off << " off");
+        words[start + off] ^= 0x01000000u;
+        EXPECT_FALSE(PixelMemoryPool::wordsOpaque(words.data() + start, count));
+        words[start + off] ^= 0x01000000u;
+      }
+    }
+}
+
 long pageFaults() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
