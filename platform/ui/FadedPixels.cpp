@@ -347,22 +347,19 @@ bool composePictureOnPixels(cairo_t* cr, cairo_surface_t* picture, PictureRows& 
   const bool whole = boxes.size() == 1 && boxes[0][0] <= left && boxes[0][1] <= top && boxes[0][2] >= left + pw &&
                      boxes[0][3] >= top + ph && left >= -to->offset[0] && top >= -to->offset[1] &&
                      left + pw <= to->width - to->offset[0] && top + ph <= to->height - to->offset[1];
-  // Each row's span in or out of `kept`, row after row; or whether it holds them all.
-  const auto spans = [&](std::uint32_t* kept, int how) {
+  // Each row's span into `kept` (to keep it) or out of it, row after row.
+  const auto spans = [&](std::uint32_t* kept, bool keep) {
     std::size_t at = 0;
     for (int y = 0; y < ph; ++y) {
       const auto& r = rows.rows[static_cast<std::size_t>(y)];
       const std::size_t n = static_cast<std::size_t>(r[3] - r[0]);
       std::uint32_t* d = targetRow(top + y) + r[0];
-      if (how == 0)
+      if (keep)
         std::memcpy(kept + at, d, n * sizeof(std::uint32_t));
-      else if (how == 1)
+      else
         std::memcpy(d, kept + at, n * sizeof(std::uint32_t));
-      else if (std::memcmp(d, kept + at, n * sizeof(std::uint32_t)) != 0)
-        return false;
       at += n;
     }
-    return true;
   };
   // The pixels under each row's spans beside its opaque run kept in `kept`, or whether it holds them: the
   // opaque run covers whatever is under it, so only those beside it tell two compositions apart.
@@ -383,7 +380,7 @@ bool composePictureOnPixels(cairo_t* cr, cairo_surface_t* picture, PictureRows& 
     }
     return true;
   };
-  constexpr int kKeep = 0, kCopy = 1;
+  constexpr bool kKeep = true, kCopy = false;
   if (whole && rows.kept && sides(rows.under.get(), true)) {
     spans(rows.composed.get(), kCopy);
     cairo_surface_mark_dirty_rectangle(target, left, top, pw, ph);

@@ -374,42 +374,40 @@ void PixelMemoryPool::fillBytes(std::uint8_t* bytes, std::size_t count, std::uin
 namespace {
 
 #if defined(__x86_64__)
-// Sixteen vectors a step, told apart from the pixel together: a load and a merge a vector and one test a
-// step, as few instructions a byte as the comparison takes.
-__attribute__((target("avx2"))) bool wordsAreWide(const std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
-  const __m256i want = _mm256_set1_epi32(static_cast<int>(pixel));
-  const auto* at = reinterpret_cast<const __m256i*>(words);
-  const auto* const steps = at + (count / 128) * 16;
-  for (; at != steps; at += 16) {
-    __m256i any = _mm256_xor_si256(_mm256_loadu_si256(at), want);
-    for (int i = 1; i < 16; ++i) any = _mm256_or_si256(any, _mm256_xor_si256(_mm256_loadu_si256(at + i), want));
-    if (!_mm256_testz_si256(any, any)) return false;
-  }
-  // The rest a vector at a time, the last one ending with the words (over some already told).
-  const auto* const last = reinterpret_cast<const __m256i*>(words + count - 8);
-  for (; at < last; ++at) {
-    const __m256i d = _mm256_xor_si256(_mm256_loadu_si256(at), want);
-    if (!_mm256_testz_si256(d, d)) return false;
-  }
-  const __m256i d = _mm256_xor_si256(_mm256_loadu_si256(last), want);
-  return _mm256_testz_si256(d, d);
+// Opaque: the words and-ed together keep the top byte set; else their differences from the pixel or-ed
+// together stay zero.
+template <bool kOpaque>
+__attribute__((target("avx2"))) inline __m256i loadTold(const __m256i* at, __m256i want) {
+  const __m256i v = _mm256_loadu_si256(at);
+  return kOpaque ? v : _mm256_xor_si256(v, want);
+}
+template <bool kOpaque>
+__attribute__((target("avx2"))) inline __m256i mergeTold(__m256i a, __m256i v) {
+  return kOpaque ? _mm256_and_si256(a, v) : _mm256_or_si256(a, v);
+}
+template <bool kOpaque>
+__attribute__((target("avx2"))) inline bool holds(__m256i v, __m256i want) {
+  return kOpaque ? _mm256_testc_si256(v, want) != 0 : _mm256_testz_si256(v, v) != 0;
 }
 
-// Whether each of the words has all of its top byte set, sixteen vectors a step.
-__attribute__((target("avx2"))) bool wordsOpaqueWide(const std::uint32_t* words, std::size_t count) {
-  const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+// Whether every word is `pixel` (or, kOpaque, has all of its top byte set), sixteen vectors a step told
+// together: a load and a merge a vector and one test a step, as few instructions a byte as the comparison
+// takes.
+template <bool kOpaque>
+__attribute__((target("avx2"))) bool everyWordWide(const std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
+  const __m256i want = _mm256_set1_epi32(static_cast<int>(kOpaque ? 0xff000000u : pixel));
   const auto* at = reinterpret_cast<const __m256i*>(words);
   const auto* const steps = at + (count / 128) * 16;
   for (; at != steps; at += 16) {
-    __m256i all = _mm256_loadu_si256(at);
-    for (int i = 1; i < 16; ++i) all = _mm256_and_si256(all, _mm256_loadu_si256(at + i));
-    if (!_mm256_testc_si256(all, top)) return false;
+    __m256i all = loadTold<kOpaque>(at, want);
+    for (int i = 1; i < 16; ++i) all = mergeTold<kOpaque>(all, loadTold<kOpaque>(at + i, want));
+    if (!holds<kOpaque>(all, want)) return false;
   }
   // The rest a vector at a time, the last one ending with the words (over some already told).
   const auto* const last = reinterpret_cast<const __m256i*>(words + count - 8);
   for (; at < last; ++at)
-    if (!_mm256_testc_si256(_mm256_loadu_si256(at), top)) return false;
-  return _mm256_testc_si256(_mm256_loadu_si256(last), top);
+    if (!holds<kOpaque>(loadTold<kOpaque>(at, want), want)) return false;
+  return holds<kOpaque>(loadTold<kOpaque>(last, want), want);
 }
 #endif
 
@@ -417,7 +415,7 @@ __attribute__((target("avx2"))) bool wordsOpaqueWide(const std::uint32_t* words,
 
 bool PixelMemoryPool::wordsOpaque(const std::uint32_t* words, std::size_t count) {
 #if defined(__x86_64__)
-  if (count >= 8 && hasWideSteps()) return wordsOpaqueWide(words, count);
+  if (count >= 8 && hasWideSteps()) return everyWordWide<true>(words, count, 0);
 #endif
   std::uint32_t all = 0xffffffffu;
   for (std::size_t i = 0; i < count; ++i) all &= words[i];
@@ -426,7 +424,7 @@ bool PixelMemoryPool::wordsOpaque(const std::uint32_t* words, std::size_t count)
 
 bool PixelMemoryPool::wordsAre(const std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
 #if defined(__x86_64__)
-  if (count >= 8 && hasWideSteps()) return wordsAreWide(words, count, pixel);
+  if (count >= 8 && hasWideSteps()) return everyWordWide<false>(words, count, pixel);
 #endif
   // Every word equal to the next and the first the pixel.
   return count == 0 || (words[0] == pixel && std::memcmp(words, words + 1, (count - 1) * sizeof(std::uint32_t)) == 0);
