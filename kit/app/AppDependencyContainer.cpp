@@ -157,6 +157,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstBitmapBuffer);
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstLayerBuffer);
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstMaskBuffer);
+    pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstPictureBuffer);
     WorkspaceWindowController::prepareDrawing();
     // The initials on the switcher cells' icons.
     platform::ui::Image::prepareApplicationIcons({SwitcherIconCell::kIconSide});

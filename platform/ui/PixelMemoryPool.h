@@ -106,11 +106,12 @@ class PixelMemoryPool {
   void removeAll();
 
   // Enough for the buffers kept fresh at the start (a panel's bitmap at scale 2, a switcher of 200
-  // windows taking 18.6 MB, the copy of it kept for the next open, its layer's group and its shadow's mask).
-  static constexpr std::size_t kDefaultByteLimit = 64u << 20;
+  // windows taking 18.6 MB, the copy of it kept for the next open, its layer's group, its shadow's mask
+  // and a first kept picture).
+  static constexpr std::size_t kDefaultByteLimit = 72u << 20;
   // Smaller bitmaps come from the allocator as they always did: their memory is reused there.
   static constexpr std::size_t kSmallestPooled = 128u << 10;
-  static constexpr std::size_t kMaximumBuffers = 4;
+  static constexpr std::size_t kMaximumBuffers = 5;
   // Memory of at least this many bytes is mapped on whole huge pages.
   static constexpr std::size_t kHugePage = 2u << 20;
   // What the largest first drawing takes from the heap (a switcher of 200 windows, about 10 MB) beside
@@ -124,6 +125,10 @@ class PixelMemoryPool {
   // and taken from 1.5 MB up).
   static constexpr std::size_t kFirstLayerBuffer = 18u << 20;
   static constexpr std::size_t kFirstMaskBuffer = 5u << 20;
+  // And for a first surface's picture kept of a large layer, and what it draws before it (a Workspaces
+  // pane's layer picture of 4.1 MB, the 3.5 MB image of its wash before it), taken from 1.5 MB up: a
+  // window drawn whole is not left to map and fault in memory of its own for them.
+  static constexpr std::size_t kFirstPictureBuffer = 6u << 20;
 
  private:
   struct PooledMemory;

@@ -324,6 +324,30 @@ TEST(PixelMemoryPool, TheBuffersKeptAtTheStartServeTheFirstPanelItsLayerAndItsSh
   }
 }
 
+TEST(PixelMemoryPool, TheBuffersKeptAtTheStartServeAFirstWindowItsLayerItsWashAndItsKeptPictureWithoutAFault) {
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  for (std::size_t bytes : {PixelMemoryPool::kFirstBitmapBuffer, PixelMemoryPool::kFirstBitmapBuffer, PixelMemoryPool::kFirstLayerBuffer,
+                            PixelMemoryPool::kFirstMaskBuffer, PixelMemoryPool::kFirstPictureBuffer})
+    pool.keepFreshBuffer(bytes);
+  ASSERT_EQ(pool.count(), 5u) << "all kept within the pool's bound";
+  // The settings window on the Workspaces pane at scale 2 (10.6 MB), its pane's layer (4.1 MB), the
+  // image of a wash drawn and let go in it (3.5 MB) and the picture of the layer kept for the next open.
+  const long before = pageFaults();
+  Surface window(pool.makeUnsetARGBSurface(2080, 1280));
+  Surface layer(pool.makeUnsetARGBSurface(1630, 634));
+  { Surface wash(pool.makeUnsetARGBSurface(1536, 572)); }
+  Surface picture(pool.makeUnsetARGBSurface(1630, 634));
+  EXPECT_EQ(pool.count(), 2u) << "each took a buffer kept from the start, the wash's coming back for the picture";
+  for (cairo_surface_t* s : {window.get(), layer.get(), picture.get()}) {
+    std::memset(cairo_image_surface_get_data(s), 0x5a,
+                static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(cairo_image_surface_get_height(s)));
+    cairo_surface_mark_dirty(s);
+  }
+  if (!kSanitizerAllocator) {
+    EXPECT_LT(pageFaults() - before, 50);
+  }
+}
+
 TEST(PixelMemoryPool, DrawingAheadOfAFirstShowLeavesTheFreshBuffersToTheFirstSurface) {
   PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
   pool.keepFreshBuffer(PixelMemoryPool::kFirstBitmapBuffer);
