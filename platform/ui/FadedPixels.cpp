@@ -509,7 +509,8 @@ bool composeOverPixel(cairo_surface_t* source, int left, int top, int width, int
   return true;
 }
 
-bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha) {
+bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha,
+                        const std::vector<int>* equalRows) {
   if (!wideSteps() || !(alpha > 0 && alpha <= 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   const auto to = targetPixels(cr);
   if (!to) return false;
@@ -530,6 +531,7 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
   const int sstride = cairo_image_surface_get_stride(source);
   const unsigned char* sdata = cairo_image_surface_get_data(source);
   if (!sdata) return false;
+  if (equalRows && equalRows->size() != static_cast<std::size_t>(sh)) equalRows = nullptr;
   for (const auto& b : boxes) {
     // Inside the area, the clip, the source's pixels and the target's.
     const int x0 = std::max({b[0], area[0], -shift[0], -to->offset[0]});
@@ -539,7 +541,8 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
     if (x1 <= x0 || y1 <= y0 || m == 0) continue;
     for (int y = y0; y < y1; ++y) {
       auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
-      const auto* s = reinterpret_cast<const std::uint32_t*>(sdata + static_cast<std::ptrdiff_t>(y + shift[1]) * sstride) + (x0 + shift[0]);
+      const int from = equalRows ? (*equalRows)[static_cast<std::size_t>(y + shift[1])] : y + shift[1];
+      const auto* s = reinterpret_cast<const std::uint32_t*>(sdata + static_cast<std::ptrdiff_t>(from) * sstride) + (x0 + shift[0]);
       if (full)
         overRowFull(d, s, x1 - x0);
       else

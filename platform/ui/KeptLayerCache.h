@@ -86,6 +86,9 @@ std::array<int, 4> repeatsAround(cairo_surface_t* surface, int x, int y);
 // Measures an ARGB32 surface: the box of its pixels that are not transparent, and the opaque and flat
 // boxes around the middle of that one.
 LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface);
+// For each row of an ARGB32 surface, the first row that holds the same pixels (itself where none above
+// does); empty where no row repeats one above it.
+std::vector<int> firstEqualRows(cairo_surface_t* surface);
 
 // One finished layer: its pixels (a group surface, referenced) and the shadows cast from it; or, once
 // composed over its shadow, that picture alone (a layer drawn again in another way is drawn anew).
@@ -118,6 +121,12 @@ class KeptLayer {
   // Its pixels' boxes, measured once when first asked (null once composed over its shadow); the repeats
   // only for a layer of kRepeatsMeasuredBytes or more.
   const LayerPixelBoxes* boxes();
+  // Its rows' first equal rows (firstEqualRows), measured once when first asked for a fade (composed at
+  // every frame of one) or, at full strength, once a layer of kRowsMeasuredBytes or fewer has been found
+  // kRowsMeasuredAfter times; null until then, once composed over its shadow, or where no row repeats.
+  const std::vector<int>* equalRows(bool faded);
+  static constexpr std::uint32_t kRowsMeasuredAfter = 4;
+  static constexpr std::size_t kRowsMeasuredBytes = 2u << 20;
   static constexpr std::size_t kRepeatsMeasuredBytes = 1u << 20;
 
   // A layer keeps the masks of its last few places; a grid rarely shows one card in more.
@@ -136,7 +145,9 @@ class KeptLayer {
   std::optional<ComposedShadow> composed_;
   std::optional<OverUnset> overUnset_;
   std::optional<LayerPixelBoxes> boxes_;
+  std::optional<std::vector<int>> equalRows_;
   std::uint64_t lastUse_{0};
+  std::uint32_t finds_{0};
   // Drawn again since it was kept: layers never drawn again (the frames of a moving picture) leave first.
   bool reused_{false};
 };
