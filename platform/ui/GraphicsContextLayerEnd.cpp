@@ -114,6 +114,14 @@ void GraphicsContext::endTransparencyLayer() {
                                 cairo_image_surface_get_height(pixels->surface) / 2);
     pixels->opaque = {opaque[0] - pixels->shift[0], opaque[1] - pixels->shift[1], opaque[2] - pixels->shift[0],
                       opaque[3] - pixels->shift[1]};
+    // Only a shadow is left out under the columns, and only a kept layer's are measured: once for all its
+    // draws, where a fresh group's would cost about what they spare.
+    if (gs_.shadowColor && boxes) {
+      const std::array<int, 4> columns = kept->layer->opaqueColumns();
+      if (columns[2] > columns[0] && columns[3] > columns[1])
+        pixels->opaqueColumns = {columns[0] - pixels->shift[0], columns[1] - pixels->shift[1], columns[2] - pixels->shift[0],
+                                 columns[3] - pixels->shift[1]};
+    }
   }
   // A large group composed plainly over its shadow: the columns and rows through its middle that repeat.
   if (pixels && gs_.shadowColor && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver) {

@@ -52,6 +52,29 @@ std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int cx, int cy) {
   return {l, t, r, b};
 }
 
+std::array<int, 4> opaqueColumnsAcross(cairo_surface_t* surface, const std::array<int, 4>& box) {
+  const PixelRows pixels(surface);
+  if (box[2] <= box[0] || box[3] <= box[1] || !pixels.holds(box[0], box[1]) || !pixels.holds(box[2] - 1, box[3] - 1)) return {};
+  auto opaque = [](std::uint32_t pixel) { return (pixel >> 24) == 0xff; };
+  int l = box[0], r = box[2], t = box[1], b = box[3];
+  // Row by row away from the box: the columns so far cut at either end to the row's opaque pixels (a
+  // rounded corner's curve), the rest told opaque in one wide scan; a row opaque over less than half the
+  // box's width, or not over the rest, ends the growth.
+  const auto grow = [&](int y) {
+    const std::uint32_t* p = pixels.row(y);
+    int rl = l, rr = r;
+    while (rl < rr && !opaque(p[rl])) ++rl;
+    while (rr > rl && !opaque(p[rr - 1])) --rr;
+    if (2 * (rr - rl) < box[2] - box[0] || !PixelMemoryPool::wordsOpaque(p + rl, static_cast<std::size_t>(rr - rl))) return false;
+    l = rl, r = rr;
+    return true;
+  };
+  while (t > 0 && grow(t - 1)) --t;
+  while (b < pixels.h && grow(b)) ++b;
+  if (t == box[1] && b == box[3]) return {};
+  return {l, t, r, b};
+}
+
 namespace {
 
 // The repeats last measured on a surface, kept with it: a finished layer's pixels do not change, and its
@@ -208,6 +231,13 @@ const LayerPixelBoxes* KeptLayer::boxes() {
       boxes_->repeats = repeatsAround(pixels_, (c[0] + c[2]) / 2, (c[1] + c[3]) / 2);
   }
   return &*boxes_;
+}
+
+std::array<int, 4> KeptLayer::opaqueColumns() {
+  const LayerPixelBoxes* measured = boxes();
+  if (!measured) return {};
+  if (!opaqueColumns_) opaqueColumns_ = opaqueColumnsAcross(pixels_, measured->opaque);
+  return *opaqueColumns_;
 }
 
 const std::vector<int>* KeptLayer::equalRows(bool faded) {
