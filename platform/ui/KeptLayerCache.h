@@ -90,8 +90,9 @@ std::array<int, 4> repeatsAround(cairo_surface_t* surface, int x, int y);
 // Measures an ARGB32 surface: the box of its pixels that are not transparent, and the opaque and flat
 // boxes around the middle of that one.
 LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface);
-// For each row of an ARGB32 surface, the first row that holds the same pixels (itself where none above
-// does); empty where no row repeats one above it.
+// For each row of an ARGB32 surface, a row at or above it that holds the same pixels (the first such that
+// the row just above names, or that a few of its words find; itself where none is found); empty where no
+// row is found to repeat one above it.
 std::vector<int> firstEqualRows(cairo_surface_t* surface);
 
 // One finished layer: its pixels (a group surface, referenced) and the shadows cast from it; or, once
@@ -128,7 +129,7 @@ class KeptLayer {
   // The opaque columns crossing its boxes' opaque one (opaqueColumnsAcross), measured once when first asked:
   // only a layer casting a shadow asks, which is left out under them. Empty once composed over its shadow.
   std::array<int, 4> opaqueColumns();
-  // Its rows' first equal rows (firstEqualRows), measured once when first asked for a fade (composed at
+  // Its rows' equal rows above (firstEqualRows), measured once when first asked for a fade (composed at
   // every frame of one) or, at full strength, once a layer of kRowsMeasuredBytes or fewer has been found
   // kRowsMeasuredAfter times; null until then, once composed over its shadow, or where no row repeats.
   const std::vector<int>* equalRows(bool faded);
