@@ -162,6 +162,18 @@ void colourOverRow(std::uint32_t*, int, std::uint32_t) {}
 void maskRow(std::uint32_t*, const std::uint8_t*, int, std::uint32_t) {}
 #endif
 
+// Asks for the cache lines of `bytes` from `p`, to be written, ahead of their use.
+inline void prefetchForWriting(const void* p, std::size_t bytes) {
+  const auto* c = static_cast<const char*>(p);
+  for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at, 1);
+  if (bytes) __builtin_prefetch(c + bytes - 1, 1);
+}
+inline void prefetchForReading(const void* p, std::size_t bytes) {
+  const auto* c = static_cast<const char*>(p);
+  for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at, 0);
+  if (bytes) __builtin_prefetch(c + bytes - 1, 0);
+}
+
 bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 
 // The pixels of cr's group target where it is an ARGB32 image on whole device pixels; none elsewhere.
@@ -289,7 +301,18 @@ bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
     const int x0 = std::max({b[0], left, -to->offset[0]}), y0 = std::max({b[1], top, -to->offset[1]});
     const int x1 = std::min({b[2], left + mw, to->width - to->offset[0]}), y1 = std::min({b[3], top + mh, to->height - to->offset[1]});
     if (x1 <= x0 || y1 <= y0 || colour == 0) continue;
+    // A shadow's band beside what casts it is composed once a frame, and its short rows a stride apart
+    // are found by no prefetcher: the rows a few ahead are asked for while this one is composed. Long
+    // rows are found.
+    constexpr int kAhead = 4, kShortRow = 128;
+    const bool ahead = x1 - x0 <= kShortRow;
     for (int yy = y0; yy < y1; ++yy) {
+      if (ahead && yy + kAhead < y1) {
+        prefetchForWriting(to->data + static_cast<std::ptrdiff_t>(yy + kAhead + to->offset[1]) * to->stride +
+                               static_cast<std::ptrdiff_t>(x0 + to->offset[0]) * 4,
+                           static_cast<std::size_t>(x1 - x0) * 4);
+        prefetchForReading(mdata + static_cast<std::ptrdiff_t>(yy + kAhead - top) * mstride + (x0 - left), static_cast<std::size_t>(x1 - x0));
+      }
       auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(yy + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
       maskRow(d, mdata + static_cast<std::ptrdiff_t>(yy - top) * mstride + (x0 - left), x1 - x0, colour);
     }
@@ -509,7 +532,8 @@ bool composeOverPixel(cairo_surface_t* source, int left, int top, int width, int
   return true;
 }
 
-bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha) {
+bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha,
+                        const std::vector<int>* equalRows) {
   if (!wideSteps() || !(alpha > 0 && alpha <= 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   const auto to = targetPixels(cr);
   if (!to) return false;
@@ -530,6 +554,7 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
   const int sstride = cairo_image_surface_get_stride(source);
   const unsigned char* sdata = cairo_image_surface_get_data(source);
   if (!sdata) return false;
+  if (equalRows && equalRows->size() != static_cast<std::size_t>(sh)) equalRows = nullptr;
   for (const auto& b : boxes) {
     // Inside the area, the clip, the source's pixels and the target's.
     const int x0 = std::max({b[0], area[0], -shift[0], -to->offset[0]});
@@ -539,7 +564,8 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
     if (x1 <= x0 || y1 <= y0 || m == 0) continue;
     for (int y = y0; y < y1; ++y) {
       auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
-      const auto* s = reinterpret_cast<const std::uint32_t*>(sdata + static_cast<std::ptrdiff_t>(y + shift[1]) * sstride) + (x0 + shift[0]);
+      const int from = equalRows ? (*equalRows)[static_cast<std::size_t>(y + shift[1])] : y + shift[1];
+      const auto* s = reinterpret_cast<const std::uint32_t*>(sdata + static_cast<std::ptrdiff_t>(from) * sstride) + (x0 + shift[0]);
       if (full)
         overRowFull(d, s, x1 - x0);
       else

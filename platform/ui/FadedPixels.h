@@ -19,7 +19,10 @@ namespace quillmere::platform::ui {
 // as the source under that placement, clipping to `area` and cairo_paint_with_alpha(cr, alpha) would
 // give, byte for byte. False, and nothing drawn, unless the target and `source` are ARGB32 images on whole
 // pixels, the operation is over and the clip is whole-pixel rectangles.
-bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha);
+// Where `equalRows` is given (for each row of `source`, a row holding the same pixels), each row is read
+// from the one it names: a kept layer's rows that repeat are read from one, which stays in the cache.
+bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha,
+                        const std::vector<int>* equalRows = nullptr);
 
 // Where each row of a premultiplied ARGB32 picture holds pixels, per row {begin, opaque begin, opaque end,
 // end}: every pixel not transparent lies in [begin, end), and [opaque begin, opaque end) is its longest

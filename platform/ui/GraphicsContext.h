@@ -280,11 +280,13 @@ class GraphicsContext {
   };
   // A finished group being composed whose pixels lie on whole device pixels: the surface pixel under device
   // pixel (x, y) is (x + shift[0], y + shift[1]). Its shadow's mask is its alpha, copied, and no shadow is
-  // composed under its opaque box (device pixels, left, top, right, bottom), which covers it whole.
+  // composed under its opaque box (device pixels, left, top, right, bottom), which covers it whole, nor
+  // under the opaque columns crossing it above and below.
   struct GroupPixels {
     struct _cairo_surface* surface{nullptr};
     int shift[2]{};
     std::array<int, 4> opaque{};
+    std::array<int, 4> opaqueColumns{};
     // Device pixels: columns [repeats[0], repeats[1]) each row holds one pixel in, and rows [repeats[2],
     // repeats[3]) all alike (a panel's straight edges and plain middle); none when not measured.
     std::array<int, 4> repeats{};

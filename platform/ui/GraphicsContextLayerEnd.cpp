@@ -114,6 +114,14 @@ void GraphicsContext::endTransparencyLayer() {
                                 cairo_image_surface_get_height(pixels->surface) / 2);
     pixels->opaque = {opaque[0] - pixels->shift[0], opaque[1] - pixels->shift[1], opaque[2] - pixels->shift[0],
                       opaque[3] - pixels->shift[1]};
+    // Only a shadow is left out under the columns, and only a kept layer's are measured: once for all its
+    // draws, where a fresh group's would cost about what they spare.
+    if (gs_.shadowColor && boxes) {
+      const std::array<int, 4> columns = kept->layer->opaqueColumns();
+      if (columns[2] > columns[0] && columns[3] > columns[1])
+        pixels->opaqueColumns = {columns[0] - pixels->shift[0], columns[1] - pixels->shift[1], columns[2] - pixels->shift[0],
+                                 columns[3] - pixels->shift[1]};
+    }
   }
   // A large group composed plainly over its shadow: the columns and rows through its middle that repeat.
   if (pixels && gs_.shadowColor && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver) {
@@ -160,7 +168,9 @@ void GraphicsContext::endTransparencyLayer() {
     // wider steps: a fade's frames compose a layer for every piece fading.
     const std::optional<GroupPixels> direct = groupPixels(group);
     const std::array<int, 4> everywhere{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
-    const bool composed = direct && composeFadedPixels(cr_, direct->surface, direct->shift, paintBox ? *paintBox : everywhere, gs_.alpha);
+    const std::vector<int>* equalRows = kept && reusedPixels && direct ? kept->layer->equalRows(true) : nullptr;
+    const bool composed =
+        direct && composeFadedPixels(cr_, direct->surface, direct->shift, paintBox ? *paintBox : everywhere, gs_.alpha, equalRows);
     if (!composed) {
       cairo_set_source(cr_, group);
       if (paintBox) {
@@ -211,7 +221,8 @@ void GraphicsContext::endTransparencyLayer() {
         if (cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver) {
           const std::array<int, 4> everywhere{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
           const std::optional<GroupPixels> at = pixels ? pixels : groupPixels(group);
-          if (at && composeFadedPixels(cr_, at->surface, at->shift, paintBox ? *paintBox : everywhere, 1.0)) return;
+          const std::vector<int>* equalRows = kept && reusedPixels && at ? kept->layer->equalRows(false) : nullptr;
+          if (at && composeFadedPixels(cr_, at->surface, at->shift, paintBox ? *paintBox : everywhere, 1.0, equalRows)) return;
         }
         // A group on whole device pixels is laid there by a whole-pixel translation, set under the identity.
         cairo_pattern_t* const onPixels = pixels && cr_ == target ? wholePixelPattern(pixels->surface, pixels->shift) : nullptr;

@@ -799,6 +799,29 @@ void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int w
   cairo_clip(cr);
 }
 
+void clipOutside(cairo_t* cr, const std::array<int, 4>& box, const std::array<int, 4>& columns, int x, int y, int width, int height) {
+  const int l = std::max(box[0], x), t = std::max(box[1], y);
+  const int r = std::min(box[2], x + width), b = std::min(box[3], y + height);
+  // Columns within the box's, reaching past it above or below: otherwise the box alone.
+  const int cl = std::max(columns[0], l), cr_ = std::min(columns[2], r);
+  const int ct = std::max(columns[1], y), cb = std::min(columns[3], y + height);
+  if (r <= l || b <= t || cr_ <= cl || ct > t || cb < b || (ct == t && cb == b)) {
+    clipOutside(cr, box, x, y, width, height);
+    return;
+  }
+  cairo_new_path(cr);
+  // Above and below the columns, whole rows; beside the columns, then beside the box, then beside the columns.
+  cairo_rectangle(cr, x, y, width, ct - y);
+  cairo_rectangle(cr, x, cb, width, y + height - cb);
+  const int bands[3][4] = {{ct, t, cl, cr_}, {t, b, l, r}, {b, cb, cl, cr_}};
+  for (const auto& band : bands) {
+    if (band[1] <= band[0]) continue;
+    cairo_rectangle(cr, x, band[0], band[2] - x, band[1] - band[0]);
+    cairo_rectangle(cr, band[3], band[0], x + width - band[3], band[1] - band[0]);
+  }
+  cairo_clip(cr);
+}
+
 GraphicsContext::ShadowFrame GraphicsContext::shadowFrame(const Rect& userBounds) const {
   // Device-space bounds of the drawing, grown by the blur.
   double xs[4] = {userBounds.minX(), userBounds.maxX(), userBounds.minX(), userBounds.maxX()};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/foundation/SharedStateResets.h"
 
@@ -48,6 +49,29 @@ std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int cx, int cy) {
   int t = cy, b = cy + 1;
   while (t > 0 && rowOpaque(t - 1)) --t;
   while (b < h && rowOpaque(b)) ++b;
+  return {l, t, r, b};
+}
+
+std::array<int, 4> opaqueColumnsAcross(cairo_surface_t* surface, const std::array<int, 4>& box) {
+  const PixelRows pixels(surface);
+  if (box[2] <= box[0] || box[3] <= box[1] || !pixels.holds(box[0], box[1]) || !pixels.holds(box[2] - 1, box[3] - 1)) return {};
+  auto opaque = [](std::uint32_t pixel) { return (pixel >> 24) == 0xff; };
+  int l = box[0], r = box[2], t = box[1], b = box[3];
+  // Row by row away from the box: the columns so far cut at either end to the row's opaque pixels (a
+  // rounded corner's curve), the rest told opaque in one wide scan; a row opaque over less than half the
+  // box's width, or not over the rest, ends the growth.
+  const auto grow = [&](int y) {
+    const std::uint32_t* p = pixels.row(y);
+    int rl = l, rr = r;
+    while (rl < rr && !opaque(p[rl])) ++rl;
+    while (rr > rl && !opaque(p[rr - 1])) --rr;
+    if (2 * (rr - rl) < box[2] - box[0] || !PixelMemoryPool::wordsOpaque(p + rl, static_cast<std::size_t>(rr - rl))) return false;
+    l = rl, r = rr;
+    return true;
+  };
+  while (t > 0 && grow(t - 1)) --t;
+  while (b < pixels.h && grow(b)) ++b;
+  if (t == box[1] && b == box[3]) return {};
   return {l, t, r, b};
 }
 
@@ -153,6 +177,35 @@ LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface) {
   return boxes;
 }
 
+std::vector<int> firstEqualRows(cairo_surface_t* surface) {
+  const PixelRows pixels(surface);
+  const int w = pixels.w, h = pixels.h;
+  std::vector<int> first;
+  if (!pixels.data || w <= 0 || h <= 1) return first;
+  const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+  first.resize(static_cast<std::size_t>(h));
+  // Most rows that repeat repeat the one just above; the others are found by a few of their words, the
+  // first row with those words compared whole.
+  std::unordered_map<std::uint64_t, int> byWords;
+  bool repeats = false;
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* p = pixels.row(y);
+    int equal = y;
+    if (y > 0 && std::memcmp(p, pixels.row(y - 1), bytes) == 0) {
+      equal = first[static_cast<std::size_t>(y - 1)];
+    } else {
+      std::uint64_t words = 0xcbf29ce484222325ull;
+      for (const int x : {0, w / 4, w / 2, w - 1 - w / 4, w - 1}) words = (words ^ p[x]) * 0x100000001b3ull;
+      const auto [it, added] = byWords.try_emplace(words, y);
+      if (!added && std::memcmp(p, pixels.row(it->second), bytes) == 0) equal = it->second;
+    }
+    repeats = repeats || equal != y;
+    first[static_cast<std::size_t>(y)] = equal;
+  }
+  if (!repeats) first.clear();
+  return first;
+}
+
 bool LayerPlacement::matches(const LayerPlacement& o) const {
   return appearance == o.appearance && bounds == o.bounds && origin[0] == o.origin[0] && origin[1] == o.origin[1] &&
          std::equal(axes, axes + 4, o.axes) && width == o.width && height == o.height && key.equal == o.key.equal &&
@@ -178,6 +231,20 @@ const LayerPixelBoxes* KeptLayer::boxes() {
       boxes_->repeats = repeatsAround(pixels_, (c[0] + c[2]) / 2, (c[1] + c[3]) / 2);
   }
   return &*boxes_;
+}
+
+std::array<int, 4> KeptLayer::opaqueColumns() {
+  const LayerPixelBoxes* measured = boxes();
+  if (!measured) return {};
+  if (!opaqueColumns_) opaqueColumns_ = opaqueColumnsAcross(pixels_, measured->opaque);
+  return *opaqueColumns_;
+}
+
+const std::vector<int>* KeptLayer::equalRows(bool faded) {
+  if (!pixels_) return nullptr;
+  if (!equalRows_ && !faded && (finds_ < kRowsMeasuredAfter || pixelBytes_ > kRowsMeasuredBytes)) return nullptr;
+  if (!equalRows_) equalRows_ = firstEqualRows(pixels_);
+  return equalRows_->empty() ? nullptr : &*equalRows_;
 }
 
 std::shared_ptr<cairo_surface_t> KeptLayer::shadow(const CastShadowGeometry& geometry) const {
@@ -214,6 +281,7 @@ std::shared_ptr<KeptLayer> KeptLayerCache::find(const LayerPlacement& placement)
     if (e->placement_.matches(placement)) {
       e->lastUse_ = ++clock_;
       e->reused_ = true;
+      ++e->finds_;
       return e;
     }
   return nullptr;

@@ -80,12 +80,20 @@ struct LayerPixelBoxes {
 // A box of wholly opaque pixels of an ARGB32 surface around pixel (x, y): the longest opaque run of its
 // row through it, grown up and down while whole rows of that run stay opaque; empty when the pixel is not.
 std::array<int, 4> opaqueBoxAround(cairo_surface_t* surface, int x, int y);
+// A box of wholly opaque pixels of an ARGB32 surface crossing `box` (an opaque box from opaqueBoxAround): its
+// columns within the box's, through the middle one, grown up and down past the box while rows stay opaque
+// over them (the middle of a rounded rectangle's top and bottom bands, between its corners); empty when none.
+std::array<int, 4> opaqueColumnsAcross(cairo_surface_t* surface, const std::array<int, 4>& box);
 // The repeats of an ARGB32 surface around pixel (x, y): columns [c0, c1) through it in which every row
 // holds one pixel, and rows [r0, r1) through it all alike, as {c0, c1, r0, r1}; none when (x, y) lies outside.
 std::array<int, 4> repeatsAround(cairo_surface_t* surface, int x, int y);
 // Measures an ARGB32 surface: the box of its pixels that are not transparent, and the opaque and flat
 // boxes around the middle of that one.
 LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface);
+// For each row of an ARGB32 surface, a row at or above it that holds the same pixels (the first such that
+// the row just above names, or that a few of its words find; itself where none is found); empty where no
+// row is found to repeat one above it.
+std::vector<int> firstEqualRows(cairo_surface_t* surface);
 
 // One finished layer: its pixels (a group surface, referenced) and the shadows cast from it; or, once
 // composed over its shadow, that picture alone (a layer drawn again in another way is drawn anew).
@@ -118,6 +126,15 @@ class KeptLayer {
   // Its pixels' boxes, measured once when first asked (null once composed over its shadow); the repeats
   // only for a layer of kRepeatsMeasuredBytes or more.
   const LayerPixelBoxes* boxes();
+  // The opaque columns crossing its boxes' opaque one (opaqueColumnsAcross), measured once when first asked:
+  // only a layer casting a shadow asks, which is left out under them. Empty once composed over its shadow.
+  std::array<int, 4> opaqueColumns();
+  // Its rows' equal rows above (firstEqualRows), measured once when first asked for a fade (composed at
+  // every frame of one) or, at full strength, once a layer of kRowsMeasuredBytes or fewer has been found
+  // kRowsMeasuredAfter times; null until then, once composed over its shadow, or where no row repeats.
+  const std::vector<int>* equalRows(bool faded);
+  static constexpr std::uint32_t kRowsMeasuredAfter = 4;
+  static constexpr std::size_t kRowsMeasuredBytes = 2u << 20;
   static constexpr std::size_t kRepeatsMeasuredBytes = 1u << 20;
 
   // A layer keeps the masks of its last few places; a grid rarely shows one card in more.
@@ -136,7 +153,10 @@ class KeptLayer {
   std::optional<ComposedShadow> composed_;
   std::optional<OverUnset> overUnset_;
   std::optional<LayerPixelBoxes> boxes_;
+  std::optional<std::array<int, 4>> opaqueColumns_;
+  std::optional<std::vector<int>> equalRows_;
   std::uint64_t lastUse_{0};
+  std::uint32_t finds_{0};
   // Drawn again since it was kept: layers never drawn again (the frames of a moving picture) leave first.
   bool reused_{false};
 };

@@ -58,6 +58,9 @@ cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int fac
 cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* reduced, const ShadowMaskReduction& cut, double sigma, int factor, int width,
                                            int height);
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height);
+// The same outside `box` and `columns` too (an opaque box and the opaque columns crossing it, as
+// GroupPixels holds them; `columns` may be empty).
+void clipOutside(cairo_t* cr, const std::array<int, 4>& box, const std::array<int, 4>& columns, int x, int y, int width, int height);
 // The rectangle (left, top, right, bottom, in its pixels) of a finished mask widened from a reduced one
 // whose pixels all hold `value`: the middle of a panel's shadow, where the long runs cross.
 struct UniformMaskBox {
@@ -298,7 +301,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
         cairo_identity_matrix(cr_);
         clipToDrawn();
         cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
-        clipOutside(cr_, group->opaque, maskX, maskY, fullWidth, fullHeight);
+        clipOutside(cr_, group->opaque, group->opaqueColumns, maskX, maskY, fullWidth, fullHeight);
         // Masked plainly: the uniform middle the mask may hold lies in the copies.
         maskPlainly(cr_, shadow.get(), maskX, maskY);
         cairo_restore(cr_);
@@ -316,7 +319,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
       cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
       // A group composed plainly at full strength replaces what lies under its opaque pixels: the shadow
       // there is never seen, and a clip of whole pixels lets it be left out exactly.
-      if (plain) clipOutside(cr_, group->opaque, maskX, maskY, fullWidth, fullHeight);
+      if (plain) clipOutside(cr_, group->opaque, group->opaqueColumns, maskX, maskY, fullWidth, fullHeight);
       maskShadow(cr_, shadow.get(), maskX, maskY);
       cairo_restore(cr_);
     }

@@ -1,10 +1,12 @@
 // The repeats of a layer's pixels, kept with its surface after the first measure: measured again from any
-// pixel, of the same surface, they are what a fresh surface holding the same pixels gives.
+// pixel, of the same surface, they are what a fresh surface holding the same pixels gives. The rows a
+// layer's rows are read from hold their pixels, and the opaque columns crossing its opaque box are opaque.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -78,6 +80,80 @@ TEST(KeptLayerRepeatsTest, MeasuredAgainFromAnyPixelTheyAreAFreshSurfacesRepeats
       EXPECT_EQ(repeatsAround(kept.get(), x, y), repeatsAround(fresh.get(), x, y));
     }
   }
+}
+
+// The pixels of row y of an ARGB32 surface.
+std::vector<std::uint32_t> rowOf(cairo_surface_t* s, int y) {
+  const auto* p = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s));
+  return {p, p + cairo_image_surface_get_width(s)};
+}
+
+TEST(KeptLayerRepeatsTest, EachRowIsReadFromARowAboveHoldingItsPixels) {
+  struct Case {
+    const char* name;
+    int w, h;
+    bool mark;
+  };
+  const Case cases[] = {{"a plain panel", 120, 80, false}, {"a panel with a mark on its edge", 121, 77, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SurfacePtr s = panel(c.w, c.h, c.mark);
+    const std::vector<int> rows = firstEqualRows(s.get());
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.h));
+    for (int y = 0; y < c.h; ++y) {
+      SCOPED_TRACE(testing::Message() << "row " << y);
+      const int from = rows[static_cast<std::size_t>(y)];
+      ASSERT_LE(from, y);
+      EXPECT_EQ(rowOf(s.get(), from), rowOf(s.get(), y));
+    }
+    // The flat middle rows, below the mark, are all read from one near the top.
+    EXPECT_EQ(rows[static_cast<std::size_t>(c.h / 2)], rows[static_cast<std::size_t>(c.h - 15)]);
+    EXPECT_LT(rows[static_cast<std::size_t>(c.h / 2)], 15);
+  }
+  // A surface no row of which repeats another reads each from itself: nothing to look up.
+  SurfacePtr ramp(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 8), &cairo_surface_destroy);
+  cairo_surface_flush(ramp.get());
+  for (int y = 0; y < 8; ++y) {
+    auto* p = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(ramp.get()) + y * cairo_image_surface_get_stride(ramp.get()));
+    for (int x = 0; x < 16; ++x) p[x] = 0xff000000u | static_cast<std::uint32_t>(y * 16 + x);
+  }
+  cairo_surface_mark_dirty(ramp.get());
+  EXPECT_TRUE(firstEqualRows(ramp.get()).empty());
+}
+
+TEST(KeptLayerRepeatsTest, TheOpaqueColumnsCrossingTheOpaqueBoxAreOpaqueAndReachBetweenTheCorners) {
+  // An opaque rounded rectangle: its opaque box stops where the corners begin, its columns go on between
+  // them to its top and bottom edges.
+  const int w = 120, h = 80;
+  SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), &cairo_surface_destroy);
+  cairo_t* cr = cairo_create(s.get());
+  cairo_new_sub_path(cr);
+  const double r = 16;
+  cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
+  cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 0.3, 0.5, 0.7);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s.get());
+  const std::array<int, 4> box = opaqueBoxAround(s.get(), w / 2, h / 2);
+  ASSERT_GT(box[1], 0);
+  ASSERT_LT(box[3], h);
+  const std::array<int, 4> columns = opaqueColumnsAcross(s.get(), box);
+  EXPECT_EQ(columns[1], 0);
+  EXPECT_EQ(columns[3], h);
+  EXPECT_GE(columns[0], box[0]);
+  EXPECT_LE(columns[2], box[2]);
+  EXPECT_GT(2 * (columns[2] - columns[0]), box[2] - box[0]);
+  for (int y = columns[1]; y < columns[3]; ++y) {
+    const std::vector<std::uint32_t> row = rowOf(s.get(), y);
+    for (int x = columns[0]; x < columns[2]; ++x) ASSERT_EQ(row[static_cast<std::size_t>(x)] >> 24, 0xffu) << x << "," << y;
+  }
+  // The panel's translucent fill holds no opaque box, and so no columns across it.
+  SurfacePtr translucent = panel(120, 80, false);
+  EXPECT_EQ(opaqueColumnsAcross(translucent.get(), opaqueBoxAround(translucent.get(), 60, 40)), (std::array<int, 4>{}));
 }
 
 }  // namespace
