@@ -222,25 +222,20 @@ View SwitcherGrid::cell(const SwitcherItem& item) const {
 
 View SwitcherGrid::rows() const {
   const SwitcherGeometry& geometry = inputs.geometry;
-  std::vector<View> rows;
+  const std::size_t columns = static_cast<std::size_t>(std::max(geometry.cells.columns, 1));
+  // Identified by their items in one list the grid lays out row by row, so a cell that moves (a window
+  // before it closed, or came to the front) keeps its node, body and layout, into another row too.
+  std::vector<std::pair<ui::Identity, View>> cells;
   if (inSession) {
-    const std::size_t columns = static_cast<std::size_t>(std::max(geometry.cells.columns, 1));
-    const auto& items = inputs.items;
-    for (std::size_t start = 0; start < items.size(); start += columns) {
-      // Identified by their items, so a cell that moves along its row (a window before it closed, or came
-      // to the front) keeps its node, body and layout.
-      std::vector<std::pair<ui::Identity, View>> cells;
-      for (std::size_t i = start; i < std::min(items.size(), start + columns); ++i) {
-        cells.emplace_back(SwitcherView::cellIdentity(items[i].id()), cell(items[i]));
-      }
-      rows.push_back(ui::HStack({ui::detail::makeForEach(std::move(cells))}, ui::VerticalAlignment::center(), geometry.cells.gap)
-                         .id(ui::Identity(static_cast<std::int64_t>(start / columns))));
-    }
+    for (const SwitcherItem& item : inputs.items) cells.emplace_back(SwitcherView::cellIdentity(item.id()), cell(item));
   }
   // Lazy in the scroll view: only the rows the box shows (and a margin below) are made and laid out at
   // an open; the rest are made as scrolling, the selection, or an accessibility client reaches them.
-  // The box is as wide as the rows, so the stack filling that width places them where they were.
-  return ui::LazyVStack(std::move(rows), ui::HorizontalAlignment::leading(), geometry.cells.gap)
+  // The box is as wide as the rows, so the grid filling that width places them where they were.
+  std::vector<ui::GridItem> grid(columns, ui::GridItem::fixed(geometry.cells.cellSize.width));
+  for (ui::GridItem& column : grid) column.spacing = geometry.cells.gap;
+  return ui::LazyVGrid(std::move(grid), {ui::detail::makeForEach(std::move(cells))}, ui::HorizontalAlignment::leading(),
+                       geometry.cells.gap)
       .padding(SwitcherGeometry::kContentPadding);
 }
 

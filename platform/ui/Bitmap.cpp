@@ -113,8 +113,34 @@ RGBA Bitmap::colorAt(Point p) const {
   return pixel(static_cast<int>(std::floor(p.x * scale_)), static_cast<int>(std::floor(p.y * scale_)));
 }
 
+namespace {
+
+const cairo_user_data_key_t kSharedPixels{};
+
+}  // namespace
+
+void Bitmap::shareUntilWritten(cairo_surface_t* surface, std::function<void()> detach) {
+  // One holder at a time: an earlier one takes its copy now.
+  beforeWriting(surface);
+  auto* held = new std::function<void()>(std::move(detach));
+  if (cairo_surface_set_user_data(surface, &kSharedPixels, held, [](void* p) { delete static_cast<std::function<void()>*>(p); }) !=
+      CAIRO_STATUS_SUCCESS) {
+    (*held)();
+    delete held;
+  }
+}
+
+void Bitmap::beforeWriting(cairo_surface_t* surface) {
+  auto* held = static_cast<std::function<void()>*>(cairo_surface_get_user_data(surface, &kSharedPixels));
+  if (!held) return;
+  const std::function<void()> detach = std::move(*held);
+  cairo_surface_set_user_data(surface, &kSharedPixels, nullptr, nullptr);
+  if (detach) detach();
+}
+
 void Bitmap::fill(const RGBA& color) {
   if (!surface_) return;
+  beforeWriting(surface_.get());
   cairo_t* cr = cairo_create(surface_.get());
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);

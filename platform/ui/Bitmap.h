@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,13 @@ class Bitmap {
   bool writePNG(const std::string& path, std::string* error = nullptr) const;
 
   cairo_surface_t* surface() const { return surface_.get(); }
+
+  // Pixels that another holder reads as they stand (a kept drawing that took a window's finished frame
+  // instead of a copy of it): `detach` runs once before anything writes them, to give that holder its own
+  // copy. Whatever writes a surface that may be shared calls beforeWriting first; a context made on a
+  // bitmap and fill() do.
+  static void shareUntilWritten(cairo_surface_t* surface, std::function<void()> detach);
+  static void beforeWriting(cairo_surface_t* surface);
 
  private:
   struct Deleter {

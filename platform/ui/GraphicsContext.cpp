@@ -44,6 +44,7 @@ GraphicsContext::GraphicsContext(cairo_t* cr, double scale, Appearance appearanc
 
 GraphicsContext::GraphicsContext(Bitmap& target, Appearance appearance, TargetPixels pixels)
     : scale_(target.scale()), appearance_(appearance) {
+  Bitmap::beforeWriting(target.surface());
   owned_ = cairo_create(target.surface());
   cr_ = owned_;
   cairo_scale(cr_, scale_, scale_);
@@ -309,11 +310,13 @@ void GraphicsContext::move(Point p) { path_.move(p); }
 void GraphicsContext::addLine(Point p) { path_.addLine(p); }
 
 void GraphicsContext::fillPath(FillRule rule) {
+  beforeWritingTarget();
   fill(path_, gs_.fill, rule);
   path_ = Path();
 }
 
 void GraphicsContext::strokePath() {
+  beforeWritingTarget();
   stroke(path_, gs_.stroke, gs_.line);
   path_ = Path();
 }

@@ -87,12 +87,14 @@ class GraphicsContext {
   double userSpaceMagnification() const;
   // Drawing straight through cairo draws over a transparent target.
   cairo_t* cairo() const {
+    beforeWritingTarget();
     settle();
     return cr_;
   }
   // The same for drawing that stays within `userBounds` (and the clip): only the target's pixels there
   // are made ready for it.
   cairo_t* cairo(const Rect& userBounds) const {
+    beforeWritingTarget();
     settleUnderBounds(userBounds);
     return cr_;
   }
@@ -381,6 +383,14 @@ class GraphicsContext {
   // A kept layer composed plainly over pixels still unset: its pixels over the colour those start as,
   // kept with it, are copied in (see KeptLayer::overUnset). False, nothing drawn, where that does not hold.
   bool composeOverUnset(const KeptSource& kept, cairo_pattern_t* group, const LayerPixelBoxes* boxes);
+  // The target, while a kept drawing holds its pixels as they stand rather than a copy: whatever draws
+  // on it gives that drawing its copy first.
+  mutable struct _cairo_surface* sharedTarget_{nullptr};
+  void beforeWritingTarget() const {
+    if (!sharedTarget_) return;
+    Bitmap::beforeWriting(sharedTarget_);
+    sharedTarget_ = nullptr;
+  }
   mutable struct _cairo_surface* unset_{nullptr};
   mutable cairo_region_t* unsetRegion_{nullptr};  // the device pixels of unset_ still unset
   std::uint32_t unsetPixel_{0};  // what the unset pixels start as (premultiplied ARGB)
@@ -408,6 +418,7 @@ class GraphicsContext {
   // drawing straight onto the window's image under no layer, fade, shadow or turn could be kept; none
   // where it could not.
   std::shared_ptr<LayerPlacement> openKeptDrawing(const Rect& bounds);
+  void keepWholeTarget(const KeptDrawing& drawing, std::vector<std::shared_ptr<KeptLayer>>& kept);
 };
 
 // Blurs an A8 or ARGB32 cairo image surface in place (three box passes ≈ a Gaussian of `sigma` pixels).

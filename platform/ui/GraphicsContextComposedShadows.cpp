@@ -291,6 +291,7 @@ std::array<int, 4> pixelBoxOf(const LayerPlacement& p) {
 }  // namespace
 
 bool GraphicsContext::beginKeptDrawing(const Rect& bounds, std::vector<std::shared_ptr<KeptLayer>>& kept) {
+  beforeWritingTarget();
   std::shared_ptr<LayerPlacement> placement = openKeptDrawing(bounds);
   if (!placement) return true;
   cairo_surface_t* target = cairo_get_target(cr_);
@@ -325,6 +326,12 @@ void GraphicsContext::endKeptDrawing() {
   keptDrawings_.pop_back();
   if (!drawing.keep) return;
   std::vector<std::shared_ptr<KeptLayer>>& kept = *drawing.kept;
+  cairo_surface_t* target = cairo_get_target(cr_);
+  if (owned_ && drawing.x == 0 && drawing.y == 0 && drawing.width == cairo_image_surface_get_width(target) &&
+      drawing.height == cairo_image_surface_get_height(target)) {
+    keepWholeTarget(drawing, kept);
+    return;
+  }
   // The drawing kept longest gives way; its pixels take the new ones where they are as large and held
   // by nothing else, as a moving drawing's frames are.
   auto takesPixels = [&](const std::shared_ptr<KeptLayer>& layer) {
@@ -358,6 +365,35 @@ void GraphicsContext::endKeptDrawing() {
   copyBox(cairo_get_target(cr_), pixels, drawing.x, drawing.y, drawing.width, drawing.height, false);
   kept.push_back(std::make_shared<KeptLayer>(*drawing.keep, pixels));
   cairo_surface_destroy(pixels);
+}
+
+void GraphicsContext::keepWholeTarget(const KeptDrawing& drawing, std::vector<std::shared_ptr<KeptLayer>>& kept) {
+  // A drawing that is the whole of the context's own bitmap (a panel's content in its clear window) is
+  // kept as the bitmap's pixels themselves, not a copy of them: a finished frame is only read, and
+  // whatever would write it (more drawing here, or on the frame later) first gives the kept drawing a
+  // copy. The one kept longest gives way as above: where no memory already in would hold the next frame,
+  // its pixels make room for it.
+  if (kept.size() >= kKeptDrawings || (!kept.empty() && !PixelMemoryPool::shared().holdsMemoryFor(drawing.width, drawing.height)))
+    kept.erase(kept.begin());
+  cairo_surface_t* target = cairo_get_target(cr_);
+  settle();
+  auto layer = std::make_shared<KeptLayer>(*drawing.keep, target);
+  kept.push_back(layer);
+  Bitmap::shareUntilWritten(target, [weak = std::weak_ptr<KeptLayer>(layer), target] {
+    const std::shared_ptr<KeptLayer> held = weak.lock();
+    if (!held || held->pixels() != target) return;
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    cairo_surface_t* copy = PixelMemoryPool::shared().makeUnsetARGBSurface(width, height);
+    if (cairo_surface_status(copy) == CAIRO_STATUS_SUCCESS) {
+      copyBox(target, copy, 0, 0, width, height, false);
+      held->replacePixels(copy);
+    } else {
+      // Without a copy the drawing is not found again: it is drawn anew.
+      held->replacePixels(nullptr);
+    }
+    cairo_surface_destroy(copy);
+  });
+  sharedTarget_ = target;
 }
 
 namespace {
@@ -399,6 +435,7 @@ std::shared_ptr<cairo_surface_t> boxSurface(int width, int height) {
 }  // namespace
 
 bool GraphicsContext::beginKeptDrawingOverBackdrop(const Rect& bounds) {
+  beforeWritingTarget();
   std::shared_ptr<LayerPlacement> placement = openKeptDrawing(bounds);
   if (!placement) return true;
   cairo_surface_t* target = cairo_get_target(cr_);

@@ -169,6 +169,7 @@ GraphicsContext::FillOverUnset GraphicsContext::settleAroundFill(const Path& p, 
 }
 
 void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
+  beforeWritingTarget();
   if (p.isEmpty() || color.alpha <= 0) return;
   const FillOverUnset over = unset_ ? settleAroundFill(p, color, rule) : FillOverUnset::drawn;
   if (over == FillOverUnset::needless) return;
@@ -1137,10 +1138,12 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
 }  // namespace
 
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule) {
+  beforeWritingTarget();
   fill(p, style, bounds, rule, {});
 }
 
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule, const std::vector<Rect>& interior) {
+  beforeWritingTarget();
   if (p.isEmpty()) return;
   if (const Color* c = style.color()) return fill(p, c->resolve(appearance_), rule);
   const Rect marks = p.controlPointBounds();
@@ -1162,6 +1165,7 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
 }
 
 void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle& style) {
+  beforeWritingTarget();
   if (p.isEmpty() || color.alpha <= 0 || style.lineWidth <= 0) return;
   const GState saved = gs_;
   gs_.line = style;
@@ -1182,6 +1186,7 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
 }
 
 void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const StrokeStyle& stroke, const Rect& bounds) {
+  beforeWritingTarget();
   if (const Color* c = style.color()) return this->stroke(p, c->resolve(appearance_), stroke);
   if (p.isEmpty() || stroke.lineWidth <= 0) return;
   const GState saved = gs_;
@@ -1216,6 +1221,7 @@ std::optional<Rect> GraphicsContext::rectClipInEffect() const {
 }
 
 void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options) {
+  beforeWritingTarget();
   const Rect box = clipBoundingBox();
   drawWithEffects([&] { return box; }, [&] {
     cairo_pattern_t* pat = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
@@ -1231,6 +1237,7 @@ void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point e
 
 void GraphicsContext::drawRadialGradient(const Gradient& g, Point c0, double r0, Point c1, double r1,
                                          unsigned options) {
+  beforeWritingTarget();
   const Rect box = clipBoundingBox();
   drawWithEffects([&] { return box; }, [&] {
     cairo_pattern_t* pat = cairo_pattern_create_radial(c0.x, c0.y, r0, c1.x, c1.y, r1);
@@ -1244,11 +1251,13 @@ void GraphicsContext::drawRadialGradient(const Gradient& g, Point c0, double r0,
 }
 
 void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, double opacity) {
+  beforeWritingTarget();
   if (image.isEmpty() || into.isEmpty()) return;
   drawWithin(into, [&] { paintImage(image, into, opacity); });
 }
 
 void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, PictureRows& rows) {
+  beforeWritingTarget();
   if (image.isEmpty() || into.isEmpty()) return;
   drawWithin(into, [&] { paintImage(image, into, 1, &rows); });
 }
@@ -1272,6 +1281,7 @@ void GraphicsContext::paintImage(const Bitmap& image, const Rect& into, double o
 }
 
 void GraphicsContext::drawTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color) {
+  beforeWritingTarget();
   if (image.isEmpty() || into.isEmpty()) return;
   drawWithin(into, [&] { paintTemplateImage(image, into, color); });
 }

@@ -16,6 +16,7 @@
 namespace quillmere::platform::ui {
 
 void GraphicsContext::endTransparencyLayer() {
+  beforeWritingTarget();
   if (layers_.empty()) return;
   // A target still unset is cleared where the layer is composed onto it; a picture composed with its
   // shadow, or a flat group over its shadow, may spare it part of that.

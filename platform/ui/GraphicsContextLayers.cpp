@@ -19,6 +19,7 @@ bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r, bool* held = nullptr);
 }  // namespace
 
 void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
+  beforeWritingTarget();
   layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr, true, {0, 0}, nullptr, nullptr});
   saveGState();
   bool held = false;
@@ -174,6 +175,7 @@ std::optional<GraphicsContext::LayerKey> GraphicsContext::setLayerKey(std::optio
 }
 
 bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
+  beforeWritingTarget();
   std::optional<LayerKey> key;
   std::swap(key, layerKey_);
   // Under a clip that cuts the layer on other than its group's pixel edges (a rounded section, a clip
@@ -301,6 +303,7 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
 }
 
 bool GraphicsContext::beginReusableTransparencyLayerAsPlain(const Rect& bounds) {
+  beforeWritingTarget();
   // A clip that cuts the layer elsewhere would be applied once to the kept layer's content and twice to a
   // plain layer's (in its group and as it is composed).
   if (!clipKeepsLayerWhole(cr_, bounds)) {

@@ -222,6 +222,12 @@ KeptLayer::~KeptLayer() {
   if (pixels_) cairo_surface_destroy(pixels_);
 }
 
+void KeptLayer::replacePixels(cairo_surface_t* pixels) {
+  if (pixels) cairo_surface_reference(pixels);
+  if (pixels_) cairo_surface_destroy(pixels_);
+  pixels_ = pixels;
+}
+
 const LayerPixelBoxes* KeptLayer::boxes() {
   if (!pixels_) return nullptr;
   if (!boxes_) {

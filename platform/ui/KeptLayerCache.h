@@ -107,6 +107,9 @@ class KeptLayer {
   const LayerPlacement& placement() const { return placement_; }
   // Null once the layer is composed over its shadow.
   cairo_surface_t* pixels() const { return pixels_; }
+  // Takes `pixels` (a copy of the same pixels) in place of those it held: a kept drawing that shared a
+  // window's frame before the frame is written.
+  void replacePixels(cairo_surface_t* pixels);
   // The picture composed with `key`, or null.
   const ComposedShadow* composed(const ComposedShadowKey& key) const {
     return composed_ && composed_->key == key ? &*composed_ : nullptr;

@@ -873,6 +873,49 @@ TEST(GraphicsContextTest, ASecondKeptDrawingTakesTheFirstOnesPixelsWhereNoMemory
   }
 }
 
+// A drawing kept as the whole of a window's frame holds the frame's own pixels: whatever is drawn after it
+// in that frame, or written on the frame once it is finished, leaves what it kept as it was drawn, and it
+// is copied back, byte for byte what drawing it gives.
+TEST(GraphicsContextTest, ADrawingKeptAsAWholeFrameStaysAsDrawnWhenTheFrameIsWrittenOver) {
+  enum class Written { no, inTheFrame, filledOnceFinished, drawnOnOnceFinished };
+  struct Case {
+    const char* name;
+    Written written;
+  };
+  const Case cases[] = {{"not written", Written::no},
+                        {"drawn over in the frame", Written::inTheFrame},
+                        {"filled once finished", Written::filledOnceFinished},
+                        {"drawn on once finished", Written::drawnOnOnceFinished}};
+  const Size size{120, 80};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualMainLoop loop;
+    int draws = 0, marks = 0;
+    auto face = [&](bool kept) {
+      View v = View(testing::CountedFill{&draws, 8, RGBA{0.2, 0.4, 0.9, 0.5}});
+      if (kept) v = v.reusingDrawingOnClearTarget();
+      v = v.frame(size.width, size.height);
+      // A translucent mark drawn after the kept drawing, over its pixels: drawn twice, it would darken.
+      if (c.written != Written::inTheFrame) return v;
+      return ZStack({v, View(testing::CountedFill{&marks, 0, RGBA{0, 0, 0, 0.5}}).frame(30, 20)});
+    };
+    ViewHarness plain(loop, face(false), HarnessOptions(size, 1));
+    ViewHarness h(loop, face(true), HarnessOptions(size, 1));
+    const auto drawn = testing::bitmapBytes(plain.render());
+    draws = 0;
+    Bitmap frame = h.render();
+    EXPECT_EQ(testing::bitmapBytes(frame), drawn);
+    EXPECT_EQ(draws, 1);
+    if (c.written == Written::filledOnceFinished) frame.fill(RGBA{1, 0, 0, 1});
+    if (c.written == Written::drawnOnOnceFinished) {
+      GraphicsContext ctx(frame);
+      ctx.fill(Rect{0, 0, 40, 40}, RGBA{0, 1, 0, 1});
+    }
+    EXPECT_EQ(testing::bitmapBytes(h.render()), drawn);
+    EXPECT_EQ(draws, 1);
+  }
+}
+
 // A drawing kept with the pixels it was drawn over is copied back, byte for byte what drawing it gives, in
 // another window over the very same pixels; over other pixels it is drawn, and that drawing is kept too.
 TEST(GraphicsContextTest, ADrawingKeptOverItsBackdropIsCopiedBackOverTheSamePixelsAlone) {
