@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace quillmere::platform::ui {
@@ -122,12 +123,14 @@ const cairo_user_data_key_t kSharedPixels{};
 void Bitmap::shareUntilWritten(cairo_surface_t* surface, std::function<void()> detach) {
   // One holder at a time: an earlier one takes its copy now.
   beforeWriting(surface);
-  auto* held = new std::function<void()>(std::move(detach));
-  if (cairo_surface_set_user_data(surface, &kSharedPixels, held, [](void* p) { delete static_cast<std::function<void()>*>(p); }) !=
+  auto held = std::make_unique<std::function<void()>>(std::move(detach));
+  // Cairo owns it once set, and frees it with the surface or when it is unset.
+  if (cairo_surface_set_user_data(surface, &kSharedPixels, held.get(), [](void* p) { delete static_cast<std::function<void()>*>(p); }) ==
       CAIRO_STATUS_SUCCESS) {
-    (*held)();
-    delete held;
+    held.release();
+    return;
   }
+  (*held)();
 }
 
 void Bitmap::beforeWriting(cairo_surface_t* surface) {
