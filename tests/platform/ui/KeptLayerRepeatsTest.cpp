@@ -56,14 +56,16 @@ SurfacePtr copyOf(cairo_surface_t* surface) {
   return s;
 }
 
+// The panels the measures are tried on: one plain, one with a mark on its edge that breaks its repeats.
+struct PanelCase {
+  const char* name;
+  int w, h;
+  bool mark;
+};
+const PanelCase kPanels[] = {{"a plain panel", 120, 80, false}, {"a panel with a mark on its edge", 121, 77, true}};
+
 TEST(KeptLayerRepeatsTest, MeasuredAgainFromAnyPixelTheyAreAFreshSurfacesRepeats) {
-  struct Case {
-    const char* name;
-    int w, h;
-    bool mark;
-  };
-  const Case cases[] = {{"a plain panel", 120, 80, false}, {"a panel with a mark on its edge", 121, 77, true}};
-  for (const Case& c : cases) {
+  for (const PanelCase& c : kPanels) {
     SCOPED_TRACE(c.name);
     SurfacePtr kept = panel(c.w, c.h, c.mark);
     const std::array<int, 4> middle = repeatsAround(kept.get(), c.w / 2, c.h / 2);
@@ -89,13 +91,7 @@ std::vector<std::uint32_t> rowOf(cairo_surface_t* s, int y) {
 }
 
 TEST(KeptLayerRepeatsTest, EachRowIsReadFromARowAboveHoldingItsPixels) {
-  struct Case {
-    const char* name;
-    int w, h;
-    bool mark;
-  };
-  const Case cases[] = {{"a plain panel", 120, 80, false}, {"a panel with a mark on its edge", 121, 77, true}};
-  for (const Case& c : cases) {
+  for (const PanelCase& c : kPanels) {
     SCOPED_TRACE(c.name);
     SurfacePtr s = panel(c.w, c.h, c.mark);
     const std::vector<int> rows = firstEqualRows(s.get());

@@ -301,6 +301,13 @@ TEST(PixelMemoryPool, AFreshBufferKeptAtTheStartServesTheFirstPanelClear) {
   }
 }
 
+// Writes every byte of a surface, as a drawing over it whole does.
+void drawOverWhole(cairo_surface_t* s) {
+  std::memset(cairo_image_surface_get_data(s), 0x5a,
+              static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(cairo_image_surface_get_height(s)));
+  cairo_surface_mark_dirty(s);
+}
+
 TEST(PixelMemoryPool, TheBuffersKeptAtTheStartServeTheFirstPanelItsLayerAndItsShadowWithoutAFault) {
   PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
   for (std::size_t bytes : {PixelMemoryPool::kFirstBitmapBuffer, PixelMemoryPool::kFirstLayerBuffer, PixelMemoryPool::kFirstMaskBuffer})
@@ -314,11 +321,7 @@ TEST(PixelMemoryPool, TheBuffersKeptAtTheStartServeTheFirstPanelItsLayerAndItsSh
   Surface mask(pool.makeA8Surface(2700, 1780));
   EXPECT_EQ(pool.count(), 0u) << "each took a buffer of its own";
   EXPECT_TRUE(allTransparent(panel.get()));
-  for (cairo_surface_t* s : {panel.get(), group.get(), mask.get()}) {
-    std::memset(cairo_image_surface_get_data(s), 0x5a,
-                static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(cairo_image_surface_get_height(s)));
-    cairo_surface_mark_dirty(s);
-  }
+  for (cairo_surface_t* s : {panel.get(), group.get(), mask.get()}) drawOverWhole(s);
   if (!kSanitizerAllocator) {
     EXPECT_LT(pageFaults() - before, 50);
   }
@@ -338,11 +341,7 @@ TEST(PixelMemoryPool, TheBuffersKeptAtTheStartServeAFirstWindowItsLayerItsWashAn
   { Surface wash(pool.makeUnsetARGBSurface(1536, 572)); }
   Surface picture(pool.makeUnsetARGBSurface(1630, 634));
   EXPECT_EQ(pool.count(), 2u) << "each took a buffer kept from the start, the wash's coming back for the picture";
-  for (cairo_surface_t* s : {window.get(), layer.get(), picture.get()}) {
-    std::memset(cairo_image_surface_get_data(s), 0x5a,
-                static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(cairo_image_surface_get_height(s)));
-    cairo_surface_mark_dirty(s);
-  }
+  for (cairo_surface_t* s : {window.get(), layer.get(), picture.get()}) drawOverWhole(s);
   if (!kSanitizerAllocator) {
     EXPECT_LT(pageFaults() - before, 50);
   }
