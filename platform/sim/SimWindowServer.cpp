@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 namespace quillmere::sim {
 
@@ -46,16 +47,14 @@ WindowDict SimWindowServer::entry(const ServerWindow& w, double scale) {
   return d;
 }
 
-std::optional<std::vector<WindowDict>> SimWindowServer::copyWindowList(uint32_t options, uint32_t relativeTo) {
-  if (windowListUnreadable_) return std::nullopt;
+std::vector<const ServerWindow*> SimWindowServer::pick(const std::vector<ServerWindow>& all, uint32_t options,
+                                                      uint32_t relativeTo) {
   const bool onScreenOnly = options & WindowListOption::onScreenOnly;
   const bool above = options & WindowListOption::onScreenAboveWindow;
   const bool below = options & WindowListOption::onScreenBelowWindow;
   const bool including = options & WindowListOption::includingWindow;
   const bool excludeDesktop = options & WindowListOption::excludeDesktopElements;
 
-  const auto snapshot = desktop_.windowServerSnapshot();
-  const std::vector<ServerWindow>& all = *snapshot;
   std::vector<const ServerWindow*> picked;
   auto reference = std::find_if(all.begin(), all.end(), [&](const ServerWindow& w) { return w.number == relativeTo; });
   if (above || below) {
@@ -76,17 +75,24 @@ std::optional<std::vector<WindowDict>> SimWindowServer::copyWindowList(uint32_t 
     for (const auto& w : all)
       if (!onScreenOnly || w.onScreen) picked.push_back(&w);
   }
+  if (excludeDesktop) std::erase_if(picked, [](const ServerWindow* w) { return w->desktopElement; });
+  return picked;
+}
 
-  if (prunedFor_ != snapshot) {
-    pruneEntries(all);
-    prunedFor_ = snapshot;
-  }
+void SimWindowServer::pruneFor(const std::shared_ptr<const std::vector<ServerWindow>>& snapshot) {
+  if (prunedFor_ == snapshot) return;
+  pruneEntries(*snapshot);
+  prunedFor_ = snapshot;
+}
+
+std::optional<std::vector<WindowDict>> SimWindowServer::copyWindowList(uint32_t options, uint32_t relativeTo) {
+  if (windowListUnreadable_) return std::nullopt;
+  const auto snapshot = desktop_.windowServerSnapshot();
+  const std::vector<const ServerWindow*> picked = pick(*snapshot, options, relativeTo);
+  pruneFor(snapshot);
   std::vector<WindowDict> out;
   out.reserve(picked.size());
-  for (const ServerWindow* w : picked) {
-    if (excludeDesktop && w->desktopElement) continue;
-    out.push_back(cachedEntry(*w));
-  }
+  for (const ServerWindow* w : picked) out.push_back(cachedEntry(*w));
   return out;
 }
 
@@ -98,10 +104,37 @@ std::shared_ptr<const std::vector<WindowDict>> SimWindowServer::sharedWindowList
   if (shared_.list && shared_.options == options && shared_.relativeTo == relativeTo && shared_.snapshot == snapshot &&
       shared_.displays == displays)
     return shared_.list;
-  auto list = copyWindowList(options, relativeTo);
-  if (!list) return nullptr;
-  shared_ = SharedList{options, relativeTo, std::move(snapshot), std::move(displays),
-                       std::make_shared<const std::vector<WindowDict>>(std::move(*list))};
+  const std::vector<const ServerWindow*> picked = pick(*snapshot, options, relativeTo);
+  pruneFor(snapshot);
+  // The last list, where no reader holds it any more, gives its dictionaries of windows listed as they
+  // were at the same scale: a change to one window (the switcher's own panel) then neither copies the
+  // other windows' dictionaries into the new list nor frees them with the old one.
+  std::unordered_map<uint32_t, std::size_t> last;
+  std::shared_ptr<std::vector<WindowDict>> previous;
+  if (shared_.list && shared_.list.use_count() == 1) {
+    previous = std::move(shared_.list);
+    last.reserve(shared_.made.size());
+    for (std::size_t i = 0; i < shared_.made.size(); ++i) last.emplace(shared_.made[i].first->number, i);
+  }
+  auto list = std::make_shared<std::vector<WindowDict>>();
+  list->reserve(picked.size());
+  std::vector<std::pair<const ServerWindow*, double>> made;
+  made.reserve(picked.size());
+  for (const ServerWindow* w : picked) {
+    const double scale = scaleOf(*w);
+    made.emplace_back(w, scale);
+    if (auto found = last.find(w->number); found != last.end()) {
+      auto& [before, beforeScale] = shared_.made[found->second];
+      WindowDict& kept = (*previous)[found->second];
+      if (beforeScale == scale && *before == *w && !kept.empty()) {
+        list->push_back(std::move(kept));
+        kept.clear();
+        continue;
+      }
+    }
+    list->push_back(cachedEntry(*w));
+  }
+  shared_ = SharedList{options, relativeTo, std::move(snapshot), std::move(displays), std::move(list), std::move(made)};
   return shared_.list;
 }
 
@@ -112,9 +145,13 @@ std::vector<std::pair<Rect, double>> SimWindowServer::displayLayout() const {
   return displays;
 }
 
-const WindowDict& SimWindowServer::cachedEntry(const ServerWindow& w) {
+double SimWindowServer::scaleOf(const ServerWindow& w) const {
   const Display* d = desktop_.displayFor(w.bounds);
-  const double scale = d ? d->scale : 1.0;
+  return d ? d->scale : 1.0;
+}
+
+const WindowDict& SimWindowServer::cachedEntry(const ServerWindow& w) {
+  const double scale = scaleOf(w);
   auto found = entries_.find(w.number);
   if (found != entries_.end() && found->second.scale == scale && found->second.window == w) return found->second.entry;
   auto& kept = entries_[w.number];

@@ -61,6 +61,12 @@ class SimWindowServer final : public platform::WindowServer {
   void onDesktopChange(const DesktopChange& change);
   void flushReconfiguration();
   static platform::WindowDict entry(const ServerWindow& w, double scale);
+  // The windows of the server's list that the question asks for, in the list's order.
+  static std::vector<const ServerWindow*> pick(const std::vector<ServerWindow>& all, uint32_t options, uint32_t relativeTo);
+  // The scale of the display the window is on (1 off every display).
+  double scaleOf(const ServerWindow& w) const;
+  // Forgets the dictionaries of windows the server's list no longer holds, once for each list.
+  void pruneFor(const std::shared_ptr<const std::vector<ServerWindow>>& snapshot);
   // Each display's frame and scale.
   std::vector<std::pair<Rect, double>> displayLayout() const;
   // The window's dictionary: the one made before while the window and its display's scale are as they
@@ -91,13 +97,15 @@ class SimWindowServer final : public platform::WindowServer {
   };
   std::map<uint32_t, KeptEntry> entries_;
   std::shared_ptr<const std::vector<ServerWindow>> prunedFor_;
-  // The last shared list, with the question it answers and the server's list and displays it shows.
+  // The last shared list, with the question it answers and the server's list and displays it shows, and
+  // for each of its dictionaries the window (in that server's list) and scale it was made for.
   struct SharedList {
     uint32_t options{0};
     uint32_t relativeTo{0};
     std::shared_ptr<const std::vector<ServerWindow>> snapshot;
     std::vector<std::pair<Rect, double>> displays;
-    std::shared_ptr<const std::vector<platform::WindowDict>> list;
+    std::shared_ptr<std::vector<platform::WindowDict>> list;
+    std::vector<std::pair<const ServerWindow*, double>> made;
   };
   SharedList shared_;
   int displayListError_{0};

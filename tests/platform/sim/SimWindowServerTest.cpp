@@ -155,6 +155,28 @@ TEST_F(SimWindowServerTest, EveryReadShowsTheChangesMadeSinceTheLastOne) {
   }
 }
 
+// A new list made while a reader still holds the last one leaves that one as it was read; once no reader
+// holds it, the next list, which may take its dictionaries, still shows every window as it is.
+TEST_F(SimWindowServerTest, AListAReaderHoldsStaysAsItWasRead) {
+  auto& ws = sim.windowServer();
+  const uint32_t options = WindowListOption::excludeDesktopElements;
+  auto held = ws.sharedWindowList(options, platform::kNullWindowID);
+  const auto asRead = ws.copyWindowList(options, platform::kNullWindowID);
+  ASSERT_TRUE(held && asRead);
+  desktop.setWindowTitle(front, "Renamed");
+  loop.runUntilIdle();
+  auto renamed = ws.sharedWindowList(options, platform::kNullWindowID);
+  EXPECT_EQ(*held, *asRead);
+  EXPECT_EQ(*renamed, *ws.copyWindowList(options, platform::kNullWindowID));
+  EXPECT_NE(*renamed, *held);
+  held.reset();
+  renamed.reset();
+  desktop.moveWindow(back, {300, 200});
+  loop.runUntilIdle();
+  auto moved = ws.sharedWindowList(options, platform::kNullWindowID);
+  EXPECT_EQ(*moved, *ws.copyWindowList(options, platform::kNullWindowID));
+}
+
 TEST_F(SimWindowServerTest, AnUnreadableListAnswersNothing) {
   EXPECT_TRUE(sim.windowServer().sharedWindowList(17, 0));
   sim.windowServer().setWindowListUnreadable(true);
