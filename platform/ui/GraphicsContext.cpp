@@ -310,13 +310,11 @@ void GraphicsContext::move(Point p) { path_.move(p); }
 void GraphicsContext::addLine(Point p) { path_.addLine(p); }
 
 void GraphicsContext::fillPath(FillRule rule) {
-  beforeWritingTarget();
   fill(path_, gs_.fill, rule);
   path_ = Path();
 }
 
 void GraphicsContext::strokePath() {
-  beforeWritingTarget();
   stroke(path_, gs_.stroke, gs_.line);
   path_ = Path();
 }

@@ -1138,7 +1138,6 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
 }  // namespace
 
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule) {
-  beforeWritingTarget();
   fill(p, style, bounds, rule, {});
 }
 

@@ -303,7 +303,6 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
 }
 
 bool GraphicsContext::beginReusableTransparencyLayerAsPlain(const Rect& bounds) {
-  beforeWritingTarget();
   // A clip that cuts the layer elsewhere would be applied once to the kept layer's content and twice to a
   // plain layer's (in its group and as it is composed).
   if (!clipKeepsLayerWhole(cr_, bounds)) {
