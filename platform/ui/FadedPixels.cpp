@@ -110,16 +110,16 @@ __attribute__((target("avx2"))) void overPixelRowWide(std::uint32_t* d, const st
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    __m256i out = u;
-    if (!_mm256_testz_si256(sp, sp)) {
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, alpha), alpha)) == -1) {
-        out = sp;
-      } else {
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sp, lastS)) != -1) lastS = sp, lastOut = overEight(sp, u);
-        out = lastOut;
-      }
+    if (_mm256_testz_si256(sp, sp)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), u);
+      continue;
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sp, lastS)) != -1) {
+      // Eight opaque pixels replace the colour.
+      const bool opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, alpha), alpha)) == -1;
+      lastS = sp, lastOut = opaque ? sp : overEight(sp, u);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
   }
   if (i == n) return;
   const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
