@@ -100,6 +100,33 @@ __attribute__((target("avx2"))) void overRowFullWide(std::uint32_t* d, const std
   _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes, overEight(sp, dp));
 }
 
+// One row of source OVER the one pixel `under` at full strength, written to `d` as the fill with that
+// pixel and overRowFullWide over it would leave it, without reading `d`. A layer's translucent gradient
+// holds runs of a few values: a step of the eight pixels composed last takes that step's result.
+__attribute__((target("avx2"))) void overPixelRowWide(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t under) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  const __m256i u = _mm256_set1_epi32(static_cast<int>(under));
+  __m256i lastS = _mm256_setzero_si256(), lastOut = u;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    if (_mm256_testz_si256(sp, sp)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), u);
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sp, lastS)) != -1) {
+      // Eight opaque pixels replace the colour.
+      const bool opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, alpha), alpha)) == -1;
+      lastS = sp, lastOut = opaque ? sp : overEight(sp, u);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
+  }
+  if (i == n) return;
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i sp = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), lanes);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes, _mm256_testz_si256(sp, sp) ? u : overEight(sp, u));
+}
+
 // One row of (colour IN coverage) OVER destination, the colour premultiplied, each pixel its own coverage.
 __attribute__((target("avx2"))) void maskRowWide(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
   const __m256i zero = _mm256_setzero_si256();
@@ -152,12 +179,14 @@ bool wideSteps() { return PixelMemoryPool::hasWideSteps(); }
 void colourOverRow(std::uint32_t* d, int n, std::uint32_t colour) { colourOverRowWide(d, n, colour); }
 void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) { overRowWide(d, s, n, m); }
 void overRowFull(std::uint32_t* d, const std::uint32_t* s, int n) { overRowFullWide(d, s, n); }
+void overPixelRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t under) { overPixelRowWide(d, s, n, under); }
 void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { maskRowWide(d, cover, n, colour); }
 #else
 // Without the wide steps cairo composes, as fast as narrower steps here would.
 bool wideSteps() { return false; }
 void overRow(std::uint32_t*, const std::uint32_t*, int, std::uint32_t) {}
 void overRowFull(std::uint32_t*, const std::uint32_t*, int) {}
+void overPixelRow(std::uint32_t*, const std::uint32_t*, int, std::uint32_t) {}
 void colourOverRow(std::uint32_t*, int, std::uint32_t) {}
 void maskRow(std::uint32_t*, const std::uint8_t*, int, std::uint32_t) {}
 #endif
@@ -521,8 +550,7 @@ bool composeOverPixel(cairo_surface_t* source, int left, int top, int width, int
   for (int row = 0; row < height; ++row) {
     auto* d = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * toStride);
     const auto* s = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(row + top) * fromStride) + left;
-    std::fill_n(d, width, under);
-    overRowFull(d, s, width);
+    overPixelRow(d, s, width, under);
     if (copy && row >= y0 && row < y1 && x1 > x0)
       std::memcpy(copy + static_cast<std::ptrdiff_t>(row + y) * copyStride + static_cast<std::ptrdiff_t>(x + x0) * 4, d + x0,
                   static_cast<std::size_t>(x1 - x0) * 4);

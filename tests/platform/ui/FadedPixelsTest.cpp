@@ -21,7 +21,9 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_dest
 
 // Premultiplied pixels of every kind: transparent runs, opaque ones, and translucent ones of each alpha;
 // `flat`, one such pixel across each row.
-SurfacePtr picture(int w, int h, std::uint32_t seed, bool flat = false) {
+// Random pixels (transparent, opaque or translucent), each row of one pixel where `flat`, or runs of
+// `run` equal pixels along each row.
+SurfacePtr picture(int w, int h, std::uint32_t seed, bool flat = false, int run = 1) {
   SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), &cairo_surface_destroy);
   cairo_surface_flush(s.get());
   unsigned char* data = cairo_image_surface_get_data(s.get());
@@ -30,7 +32,7 @@ SurfacePtr picture(int w, int h, std::uint32_t seed, bool flat = false) {
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
     for (int x = 0; x < w; ++x) {
-      if (!flat || x == 0) r = r * 1664525u + 1013904223u;
+      if (flat ? x == 0 : x % run == 0) r = r * 1664525u + 1013904223u;
       const std::uint32_t kind = (r >> 28) % 4;
       const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : (r >> 8) & 0xff;
       auto channel = [&](int shift) { return a ? ((r >> shift) & 0xff) % (a + 1) : 0; };
@@ -238,16 +240,20 @@ TEST(FadedPixelsTest, APartOfAPictureComposedOverOnePixelIsTheBytesCairoPaintsOv
     int left, top, w, h;  // the part of a 40 by 30 picture
     std::uint32_t under;  // premultiplied
     int x, y;             // where it is copied on a 32 by 24 target as well
+    int run{1};           // the picture's runs of equal pixels along its rows
   };
   const Case cases[] = {
       {"one pixel over clear", 3, 4, 1, 1, 0, 0, 0},
       {"a row with a tail over an opaque colour", 0, 0, 37, 1, 0xfff4f5f7, -3, 23},
       {"an inner box of whole steps over a translucent colour", 5, 2, 24, 17, 0x80402010, 4, 5},
       {"the whole picture over an opaque colour", 0, 0, 40, 30, 0xff1e1f22, -6, -2},
+      // Steps that repeat the one before, and runs that change within a step.
+      {"runs of a few pixels over an opaque colour", 0, 0, 40, 30, 0xfff4f5f7, 2, 3, 20},
+      {"rows of one pixel with a tail over a translucent colour", 1, 3, 37, 20, 0x80402010, -3, 1, 40},
   };
-  const SurfacePtr source = picture(40, 30, 9);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const SurfacePtr source = picture(40, 30, 9, false, c.run);
     const SurfacePtr painted(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.w, c.h), &cairo_surface_destroy);
     cairo_surface_flush(painted.get());
     for (int y = 0; y < c.h; ++y) {
@@ -276,6 +282,7 @@ TEST(FadedPixelsTest, APartOfAPictureComposedOverOnePixelIsTheBytesCairoPaintsOv
     EXPECT_EQ(bytesOf(expected.get()), bytesOf(copied.get()));
   }
   // A part reaching past the picture, or a picture of another size, is not composed.
+  const SurfacePtr source = picture(40, 30, 9);
   const SurfacePtr other = picture(8, 8, 3);
   const std::vector<unsigned char> before = bytesOf(other.get());
   EXPECT_FALSE(composeOverPixel(source.get(), 35, 25, 8, 8, 0, other.get()));
