@@ -220,14 +220,65 @@ View SwitcherGrid::cell(const SwitcherItem& item) const {
   return content.frame(size.width, size.height).drawsInsideFrame();
 }
 
-View SwitcherGrid::rows() const {
+// An icon cell's view as made, with what it was made from.
+struct KeptIconCell {
+  SwitcherItem item;
+  std::optional<DockPreviewImage> icon;
+  std::optional<std::string> appName;
+  bool isSelected{false};
+  std::optional<ActionID> gestureAction;
+  Size cellSize;
+  ui::Identity identity;
+  View view;
+};
+
+struct SwitcherGridCells {
+  const SwitcherModel* model{nullptr};
+  std::map<std::pair<std::int32_t, std::int64_t>, KeptIconCell> cells;
+};
+
+View SwitcherGrid::rows(SwitcherGridCells& kept) const {
   const SwitcherGeometry& geometry = inputs.geometry;
   const std::size_t columns = static_cast<std::size_t>(std::max(geometry.cells.columns, 1));
   // Identified by their items in one list the grid lays out row by row, so a cell that moves (a window
-  // before it closed, or came to the front) keeps its node, body and layout, into another row too.
+  // before it closed, or came to the front) keeps its node, body and layout, into another row too. An
+  // icon cell made of what it was made of last is that very view, which its node passes over whole.
   std::vector<std::pair<ui::Identity, View>> cells;
+  if (kept.model != model.get()) kept = SwitcherGridCells{model.get(), {}};
+  std::map<std::pair<std::int32_t, std::int64_t>, KeptIconCell> made;
   if (inSession) {
-    for (const SwitcherItem& item : inputs.items) cells.emplace_back(SwitcherView::cellIdentity(item.id()), cell(item));
+    for (const SwitcherItem& item : inputs.items) {
+      if (geometry.presentation == SwitcherPresentation::windowCards) {
+        cells.emplace_back(SwitcherView::cellIdentity(item.id()), cell(item));
+        continue;
+      }
+      std::optional<DockPreviewImage> icon;
+      if (auto it = inputs.icons.find(item.pid); it != inputs.icons.end()) icon = it->second;
+      std::optional<std::string> appName;
+      if (!item.isAppEntry) {
+        if (auto it = inputs.appNames.find(item.pid); it != inputs.appNames.end()) appName = it->second;
+      }
+      const bool isSelected = inputs.selected && *inputs.selected == item.id();
+      std::optional<ActionID> gestureAction;
+      if (const auto& gesture = inputs.iconCellGesture; gesture && gesture->item == item.id()) gestureAction = gesture->action;
+      const std::pair<std::int32_t, std::int64_t> key{item.pid, item.window.id};
+      auto was = kept.cells.extract(key);
+      if (!was.empty()) {
+        const KeptIconCell& k = was.mapped();
+        if (k.item == item && k.icon == icon && k.appName == appName && k.isSelected == isSelected &&
+            k.gestureAction == gestureAction && k.cellSize == geometry.cells.cellSize) {
+          cells.emplace_back(k.identity, k.view);
+          made.insert(std::move(was));
+          continue;
+        }
+      }
+      ui::Identity identity = SwitcherView::cellIdentity(item.id());
+      View view = cell(item);
+      cells.emplace_back(identity, view);
+      made.insert_or_assign(key, KeptIconCell{item, std::move(icon), std::move(appName), isSelected, std::move(gestureAction),
+                                              geometry.cells.cellSize, std::move(identity), std::move(view)});
+    }
+    kept.cells = std::move(made);
   }
   // Lazy in the scroll view: only the rows the box shows (and a margin below) are made and laid out at
   // an open; the rest are made as scrolling, the selection, or an accessibility client reaches them.
@@ -244,6 +295,7 @@ namespace {
 struct SwitcherGridShown {
   std::optional<SwitcherGridInputs> inputs;
   std::optional<View> view;
+  SwitcherGridCells cells;
 };
 
 }  // namespace
@@ -269,14 +321,14 @@ View SwitcherGrid::body(ui::BodyContext& ctx) const {
   auto shown = ctx.stateObject<SwitcherGridShown>([] { return std::make_shared<SwitcherGridShown>(); });
   if (!inSession && shown->view) return *shown->view;
   if (shown->view && shown->inputs == inputs) return *shown->view;
-  shown->view = grid();
+  shown->view = grid(shown->cells);
   shown->inputs = inputs;
   return *shown->view;
 }
 
-View SwitcherGrid::grid() const {
+View SwitcherGrid::grid(SwitcherGridCells& kept) const {
   const SwitcherGeometry& geometry = inputs.geometry;
-  View content = rows();
+  View content = rows(kept);
   if (geometry.contentHeight <= geometry.container.height()) return content;
   const auto selected = inputs.selected;
   std::weak_ptr<SwitcherModel> weak = model;

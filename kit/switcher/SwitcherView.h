@@ -96,6 +96,9 @@ struct SwitcherGridInputs {
   static SwitcherGridInputs of(const SwitcherModel& model);
 };
 
+// The icon cells a grid made last, handed back as the very views where they show the same.
+struct SwitcherGridCells;
+
 struct SwitcherGrid {
   std::shared_ptr<SwitcherModel> model;  // told of hovers, choices and the scroll offset
   SwitcherGridInputs inputs;
@@ -106,8 +109,8 @@ struct SwitcherGrid {
   }
 
  private:
-  platform::ui::View grid() const;
-  platform::ui::View rows() const;
+  platform::ui::View grid(SwitcherGridCells& kept) const;
+  platform::ui::View rows(SwitcherGridCells& kept) const;
   platform::ui::View cell(const SwitcherItem& item) const;
 };
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ui/GlyphPixels.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
 
@@ -185,6 +186,8 @@ class PangoTextEngine final : public TextEngine {
     cairo_t* cr = cairo_create(image);
     cairo_scale(cr, kScale, kScale);
     pango_cairo_show_layout(cr, layout);
+    cairo_move_to(cr, 0, 0);
+    prepareLayoutGlyphs(cr, layout);
     cairo_destroy(cr);
     cairo_surface_destroy(image);
     g_object_unref(layout);
@@ -462,7 +465,9 @@ class PangoTextEngine final : public TextEngine {
     if (fade) cairo_push_group(cr);
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
     cairo_move_to(cr, origin.x, origin.y);
-    pango_cairo_show_layout(cr, static_cast<PangoLayout*>(handle.get()));
+    // Composed here where the pixels are the same; cairo composes each glyph otherwise.
+    if (fade || !showLayoutOnPixels(cr, static_cast<PangoLayout*>(handle.get())))
+      pango_cairo_show_layout(cr, static_cast<PangoLayout*>(handle.get()));
     if (fade) {
       cairo_pop_group_to_source(cr);
       cairo_paint_with_alpha(cr, ctx.alpha());
