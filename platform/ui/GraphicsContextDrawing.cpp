@@ -1024,6 +1024,14 @@ constexpr int kSmallestInsideSide = 256;
 constexpr int kSmallestCopiedRows = 16;
 constexpr long kSmallestInsideArea = 512L * 512L;
 
+// How far a stroke reaches from its path: half its width, with round or bevelled joins and butt or round
+// caps; a miter or a square cap's corners further, taken as up to the miter limit's reach.
+double strokeReach(const StrokeStyle& style) {
+  const double miter = style.lineWidth * std::max(1.0, style.miterLimit / 2);
+  if (style.lineJoin == LineJoin::miter || style.lineCap == LineCap::square) return miter;
+  return style.lineWidth / 2;
+}
+
 template <class Stroke>
 bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed, const std::optional<Rect>& clip,
                         bool oneColour, const Stroke& stroke) {
@@ -1049,18 +1057,17 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
     return false;
   for (std::size_t i = 1; i < elements.size(); ++i)
     if (elements[i].kind == Kind::move && elements[i - 1].kind != Kind::close) return false;
-  // The stroke's pixels, with one more around for its antialiasing, lie inside the clip's whole pixels
-  // and the target: the bands are then the only clips that cut it.
-  const PixelBox reached{static_cast<int>(std::floor(kx * (bounds.minX() - reach) + tx)) - 1,
-                         static_cast<int>(std::floor(ky * (bounds.minY() - reach) + ty)) - 1,
-                         static_cast<int>(std::ceil(kx * (bounds.maxX() + reach) + tx)) + 1,
-                         static_cast<int>(std::ceil(ky * (bounds.maxY() + reach) + ty)) + 1};
+  // The pixels the stroke covers any of lie inside the clip's whole pixels and the target: the bands are
+  // then the only clips that cut it. They are worked on with one more pixel around, within the clip.
+  const PixelBox covered{static_cast<int>(std::floor(kx * (bounds.minX() - reach) + tx)),
+                         static_cast<int>(std::floor(ky * (bounds.minY() - reach) + ty)),
+                         static_cast<int>(std::ceil(kx * (bounds.maxX() + reach) + tx)),
+                         static_cast<int>(std::ceil(ky * (bounds.maxY() + reach) + ty))};
   const PixelBox clipped = PixelBox{static_cast<int>(std::ceil(sx * clip->minX() + ox)), static_cast<int>(std::ceil(sy * clip->minY() + oy)),
                                     static_cast<int>(std::floor(sx * clip->maxX() + ox)), static_cast<int>(std::floor(sy * clip->maxY() + oy))}
                                .meet({0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
-  if (reached.meet(clipped).x0 != reached.x0 || reached.meet(clipped).y0 != reached.y0 || reached.meet(clipped).x1 != reached.x1 ||
-      reached.meet(clipped).y1 != reached.y1)
-    return false;
+  if (covered.meet(clipped) != covered) return false;
+  const PixelBox reached = PixelBox{covered.x0 - 1, covered.y0 - 1, covered.x1 + 1, covered.y1 + 1}.meet(clipped);
 
   // The inside: the path's bounds less its reach, cut back from each segment's reach (its points' and
   // control points' box grown by it): an upright straight edge's from the side, keeping the most; any
@@ -1169,7 +1176,8 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
   const GState saved = gs_;
   gs_.line = style;
   const double grow = style.lineWidth * std::max(1.0, style.miterLimit / 2);
-  const Rect marks = p.controlPointBounds().insetBy(-grow, -grow);
+  const double reach = strokeReach(style);
+  const Rect marks = p.controlPointBounds().insetBy(-reach, -reach);
   drawWithin(marks, [&] {
     drawWithEffects([&] { return p.boundingRect().insetBy(-grow, -grow); }, [&] {
       const auto strokePath = [&] {
@@ -1178,7 +1186,7 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
         cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
         cairo_stroke(cr_);
       };
-      if (!strokeAroundInside(cr_, p, grow, !gs_.line.dash.empty(), rectClipInEffect(), true, strokePath)) strokePath();
+      if (!strokeAroundInside(cr_, p, reach, !gs_.line.dash.empty(), rectClipInEffect(), true, strokePath)) strokePath();
     }, nullptr, nullptr, &marks);
   });
   gs_ = saved;
@@ -1190,9 +1198,9 @@ void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const Strok
   if (p.isEmpty() || stroke.lineWidth <= 0) return;
   const GState saved = gs_;
   gs_.line = stroke;
-  const double grow = stroke.lineWidth * std::max(1.0, stroke.miterLimit / 2);
+  const double reach = strokeReach(stroke);
   // Its miters may reach past the bounds its shadow is cast from.
-  const Rect marks = p.controlPointBounds().insetBy(-grow, -grow);
+  const Rect marks = p.controlPointBounds().insetBy(-reach, -reach);
   drawWithin(marks, [&] {
     drawWithEffects([&] { return p.boundingRect().insetBy(-stroke.lineWidth, -stroke.lineWidth); }, [&] {
       const auto strokePath = [&] {
@@ -1201,7 +1209,7 @@ void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const Strok
         setSource(style, bounds);
         cairo_stroke(cr_);
       };
-      if (!strokeAroundInside(cr_, p, grow, !gs_.line.dash.empty(), rectClipInEffect(), false, strokePath)) strokePath();
+      if (!strokeAroundInside(cr_, p, reach, !gs_.line.dash.empty(), rectClipInEffect(), false, strokePath)) strokePath();
     }, nullptr, nullptr, &marks);
   });
   gs_ = saved;
