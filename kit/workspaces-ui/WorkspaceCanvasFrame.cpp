@@ -219,13 +219,15 @@ std::vector<ui::View> blockViews(const WorkspaceCanvasFrame& tile, bool keptApar
   return views;
 }
 
-// The tile drawn whole: its background, its blocks and its border in one stack. The background is the
-// same at every frame of a fade: its layer is kept.
+// The tile drawn whole: its background, its blocks and its border in one stack. The background and the
+// border are the same at every frame of a fade: their layers are kept, the border's once it is drawn
+// again (a tile at rest, kept whole, draws it once).
 ui::View wholeTile(const WorkspaceCanvasFrame& tile) {
   auto layer = [&](bool border, bool background) {
     return ui::View(CanvasLayoutRenderer(0, 0, 1, 1, false, tile.configuration, false, border, std::nullopt, tile.frame.cornerRadius, background));
   };
-  std::vector<ui::View> stack{layer(false, true).reusingDrawing(), ui::Group(blockViews(tile, false)), layer(true, false)};
+  std::vector<ui::View> stack{layer(false, true).reusingDrawing(), ui::Group(blockViews(tile, false)),
+                              layer(true, false).reusingDrawingOnceDrawnAgain()};
   return ui::ZStack(std::move(stack), ui::Alignment::topLeading()).frame(tile.frame.size.width, tile.frame.size.height);
 }
 

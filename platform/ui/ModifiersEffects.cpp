@@ -292,6 +292,35 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
   std::vector<std::shared_ptr<KeptLayer>> kept_;
 };
 
+// A drawing drawn plainly the first time and in a kept layer from then on, as reusingDrawing keeps a
+// compositing group's.
+struct ReuseOnceDrawnAgainParams {
+  friend bool operator==(const ReuseOnceDrawnAgainParams&, const ReuseOnceDrawnAgainParams&) = default;
+};
+class ReuseOnceDrawnAgainNode final : public ModifierNode<ReuseOnceDrawnAgainNode, ReuseOnceDrawnAgainParams> {
+ public:
+  static constexpr const char* kName = "ReusingDrawingOnceDrawnAgain";
+
+ protected:
+  bool drawsOnlyChildren() const override { return true; }
+  void renderContent(GraphicsContext& ctx, Size size) override {
+    // Over what it is drawn on, the layer composed gives the pixels the plain drawing gives.
+    if (!drawnBefore_ || !host() || subtreeAnimating() || subtreeReadsPlace()) {
+      drawnBefore_ = true;
+      return Node::renderContent(ctx, size);
+    }
+    const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+    // Content clipped to its bounds draws nothing beyond them: its layer needs no slack.
+    const double slack = childrenAllClip(*this) ? 0 : kLayerSlack;
+    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-slack, -slack))) Node::renderContent(ctx, size);
+    ctx.endTransparencyLayer();
+    ctx.setLayerKey(previous);
+  }
+
+ private:
+  bool drawnBefore_{false};
+};
+
 // The main view, and in its bounds the view drawn in its stead until an animation first runs inside the
 // main one. The still view's drawing is kept under a key of its own, so that its layer leaves the cache
 // when the still view is let go: it is not drawn again, and a panel's worth of such layers would crowd
@@ -429,6 +458,7 @@ View View::reusingDrawingOnClearTarget(bool valueHoldsPlaces) const {
 View View::reusingDrawingOverSameBackdrop() const {
   return modify<DrawingReuseNode>(*this, {KeptDrawingKind::overSameBackdrop, false});
 }
+View View::reusingDrawingOnceDrawnAgain() const { return modify<ReuseOnceDrawnAgainNode>(*this, {}); }
 View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
 View drawnAsWhileStill(View view, View still) { return modify<StillDrawingNode>(view, {std::move(still)}); }
 

@@ -218,6 +218,11 @@ class View {
   // by its value, environment, size and place on the pixel grid, and copied back wherever an equal view is
   // drawn over the very same pixels again, in another window too.
   View reusingDrawingOverSameBackdrop() const;
+  // The same as a compositing group kept as reusingDrawing keeps it, from the view's second draw on: its
+  // first draw is plain, with no layer (a surface opened once pays nothing for it), and a view drawn
+  // again (a part of a card redrawn at every frame of a fade, which stays as it is) then composes its
+  // kept layer instead of drawing anew.
+  View reusingDrawingOnceDrawnAgain() const;
   // A promise that everything below draws inside the view's frame, shadows included: the view is not
   // drawn at all where its frame falls wholly outside the clip, as the rows of a long scrolled grid do.
   View drawsInsideFrame() const;

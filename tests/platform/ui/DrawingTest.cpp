@@ -1224,6 +1224,30 @@ TEST(GraphicsContextTest, AKeptDrawingIsReusedInAnotherWindowWithItsOwnUndoManag
   KeptLayerCache::current().removeAll();
 }
 
+// Drawn plainly the first time, a view kept once drawn again is drawn into its kept layer the second time
+// and composed again from it after that, at every draw the bytes of the view drawn plainly over the same
+// backdrop.
+TEST(GraphicsContextTest, ADrawingKeptOnceDrawnAgainIsComposedFromItsThirdDrawOn) {
+  VirtualMainLoop loop;
+  KeptLayerCache::current().removeAll();
+  int draws = 0, plainDraws = 0;
+  auto view = [&](int* counter, bool kept) {
+    View fill = View(testing::CountedFill{counter, 9, RGBA{0.2, 0.4, 0.9, 0.5}});
+    if (kept) fill = fill.reusingDrawingOnceDrawnAgain();
+    return ZStack({ColorView(Color::gray(0.8)), fill.frame(70, 40).padding(7.5)});
+  };
+  ViewHarness plain(loop, view(&plainDraws, false), HarnessOptions(Size{100, 60}, 2, true));
+  ViewHarness h(loop, view(&draws, true), HarnessOptions(Size{100, 60}, 2, true));
+  const auto bytes = testing::bitmapBytes(plain.render());
+  const int expectedDraws[] = {1, 2, 2, 2};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(testing::bitmapBytes(h.render()), bytes);
+    EXPECT_EQ(draws, expectedDraws[i]);
+  }
+  KeptLayerCache::current().removeAll();
+}
+
 TEST(TextEngineTest, PangoMeasuresWithRealMetricsAndTruncates) {
   TextEngine& pango = pangoTextEngine();
   TextAttributes a;
