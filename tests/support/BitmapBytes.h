@@ -1,5 +1,5 @@
-// The bytes of a drawn bitmap, row by row with its stride, and how many differ between two: what the
-// tests that compare a kept drawing with a fresh one compare.
+// The bytes of a drawn bitmap or image surface, row by row with its stride, and how many differ between
+// two: what the tests that compare a drawing with another made some other way compare.
 #pragma once
 
 #include <cairo.h>
@@ -12,13 +12,14 @@
 
 namespace quillmere::testing {
 
-inline std::vector<unsigned char> bitmapBytes(const platform::ui::Bitmap& bitmap) {
-  cairo_surface_t* s = bitmap.surface();
+inline std::vector<unsigned char> surfaceBytes(cairo_surface_t* s) {
   cairo_surface_flush(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
   return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) *
                                                     cairo_image_surface_get_height(s));
 }
+
+inline std::vector<unsigned char> bitmapBytes(const platform::ui::Bitmap& bitmap) { return surfaceBytes(bitmap.surface()); }
 
 // How many bytes differ between two drawings' bytes of one size.
 inline std::size_t differingBytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {

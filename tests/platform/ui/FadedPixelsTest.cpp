@@ -13,14 +13,13 @@
 #include <vector>
 
 #include "platform/ui/FadedPixels.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere::platform::ui {
 namespace {
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
-// Premultiplied pixels of every kind: transparent runs, opaque ones, and translucent ones of each alpha;
-// `flat`, one such pixel across each row.
 // Random pixels (transparent, opaque or translucent), each row of one pixel where `flat`, or runs of
 // `run` equal pixels along each row.
 SurfacePtr picture(int w, int h, std::uint32_t seed, bool flat = false, int run = 1) {
@@ -41,12 +40,6 @@ SurfacePtr picture(int w, int h, std::uint32_t seed, bool flat = false, int run 
   }
   cairo_surface_mark_dirty(s.get());
   return s;
-}
-
-std::vector<unsigned char> bytesOf(cairo_surface_t* s) {
-  cairo_surface_flush(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  return {data, data + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s)};
 }
 
 TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
@@ -90,7 +83,7 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
       }
       cairo_destroy(cr);
     }
-    EXPECT_EQ(bytesOf(painted.get()), bytesOf(composed.get()));
+    EXPECT_EQ(testing::surfaceBytes(painted.get()), testing::surfaceBytes(composed.get()));
   }
 }
 
@@ -150,7 +143,7 @@ TEST(FadedPixelsTest, APictureComposedByItsRowsIsTheBytesCairoPaints) {
     for (cairo_surface_t* s : {painted.get(), composed.get()}) {
       drawPicture(s, s == painted.get(), source.get(), rows, c.clip, c.x, c.y);
     }
-    EXPECT_EQ(bytesOf(painted.get()), bytesOf(composed.get()));
+    EXPECT_EQ(testing::surfaceBytes(painted.get()), testing::surfaceBytes(composed.get()));
   }
 }
 
@@ -202,7 +195,7 @@ TEST(FadedPixelsTest, AColourMaskedOnWholePixelsIsTheBytesCairoMasks) {
         EXPECT_TRUE(maskSolidOnPixels(cr, mask.get(), c.x, c.y));
       cairo_destroy(cr);
     }
-    EXPECT_EQ(bytesOf(masked.get()), bytesOf(composed.get()));
+    EXPECT_EQ(testing::surfaceBytes(masked.get()), testing::surfaceBytes(composed.get()));
   }
 }
 
@@ -230,7 +223,7 @@ TEST(FadedPixelsTest, APictureDrawnAgainGivesTheBytesCairoPaintsOverEachBackdrop
       drawPicture(s, s == painted.get(), source.get(), rows, clip, place[0], place[1]);
     }
   }
-  EXPECT_EQ(bytesOf(painted.get()), bytesOf(composed.get()));
+  EXPECT_EQ(testing::surfaceBytes(painted.get()), testing::surfaceBytes(composed.get()));
 }
 
 TEST(FadedPixelsTest, APartOfAPictureComposedOverOnePixelIsTheBytesCairoPaintsOverAFillAndCopies) {
@@ -268,7 +261,7 @@ TEST(FadedPixelsTest, APartOfAPictureComposedOverOnePixelIsTheBytesCairoPaintsOv
     // Over whatever the picture held before.
     const SurfacePtr composed = picture(c.w, c.h, 13);
     ASSERT_TRUE(composeOverPixel(source.get(), c.left, c.top, c.w, c.h, c.under, composed.get()));
-    EXPECT_EQ(bytesOf(painted.get()), bytesOf(composed.get()));
+    EXPECT_EQ(testing::surfaceBytes(painted.get()), testing::surfaceBytes(composed.get()));
     // Copied on as it is made: what copying the picture there gives.
     const SurfacePtr copied = picture(32, 24, 17), expected = picture(32, 24, 17), again = picture(c.w, c.h, 13);
     cr = cairo_create(expected.get());
@@ -278,21 +271,21 @@ TEST(FadedPixelsTest, APartOfAPictureComposedOverOnePixelIsTheBytesCairoPaintsOv
     cairo_fill(cr);
     cairo_destroy(cr);
     ASSERT_TRUE(composeOverPixel(source.get(), c.left, c.top, c.w, c.h, c.under, again.get(), copied.get(), c.x, c.y));
-    EXPECT_EQ(bytesOf(painted.get()), bytesOf(again.get()));
-    EXPECT_EQ(bytesOf(expected.get()), bytesOf(copied.get()));
+    EXPECT_EQ(testing::surfaceBytes(painted.get()), testing::surfaceBytes(again.get()));
+    EXPECT_EQ(testing::surfaceBytes(expected.get()), testing::surfaceBytes(copied.get()));
   }
   // A part reaching past the picture, or a picture of another size, is not composed.
   const SurfacePtr source = picture(40, 30, 9);
   const SurfacePtr other = picture(8, 8, 3);
-  const std::vector<unsigned char> before = bytesOf(other.get());
+  const std::vector<unsigned char> before = testing::surfaceBytes(other.get());
   EXPECT_FALSE(composeOverPixel(source.get(), 35, 25, 8, 8, 0, other.get()));
   EXPECT_FALSE(composeOverPixel(source.get(), 0, 0, 8, 7, 0, other.get()));
-  EXPECT_EQ(before, bytesOf(other.get()));
+  EXPECT_EQ(before, testing::surfaceBytes(other.get()));
 }
 
 TEST(FadedPixelsTest, APictureBetweenPixelsIsLeftToCairo) {
   const SurfacePtr source = mark(12), target = picture(20, 20, 5);
-  const std::vector<unsigned char> before = bytesOf(target.get());
+  const std::vector<unsigned char> before = testing::surfaceBytes(target.get());
   cairo_t* cr = cairo_create(target.get());
   PictureRows rows = PictureRows::of(source.get());
   cairo_translate(cr, 2.5, 1);
@@ -301,12 +294,12 @@ TEST(FadedPixelsTest, APictureBetweenPixelsIsLeftToCairo) {
   cairo_translate(cr, 0.25, 0);
   EXPECT_FALSE(composePictureOnPixels(cr, source.get(), rows));
   cairo_destroy(cr);
-  EXPECT_EQ(before, bytesOf(target.get()));
+  EXPECT_EQ(before, testing::surfaceBytes(target.get()));
 }
 
 TEST(FadedPixelsTest, AClipCuttingPixelsIsLeftToCairo) {
   const SurfacePtr source = picture(10, 10, 3), target = picture(20, 20, 5);
-  const std::vector<unsigned char> before = bytesOf(target.get());
+  const std::vector<unsigned char> before = testing::surfaceBytes(target.get());
   cairo_t* cr = cairo_create(target.get());
   cairo_rectangle(cr, 0.5, 0, 12, 12);
   cairo_clip(cr);
@@ -318,7 +311,7 @@ TEST(FadedPixelsTest, AClipCuttingPixelsIsLeftToCairo) {
   cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
   EXPECT_FALSE(maskSolidOnPixels(cr, mask.get(), 0, 0));
   cairo_destroy(cr);
-  EXPECT_EQ(before, bytesOf(target.get()));
+  EXPECT_EQ(before, testing::surfaceBytes(target.get()));
 }
 
 }  // namespace

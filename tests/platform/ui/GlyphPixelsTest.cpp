@@ -16,6 +16,7 @@
 
 #include "platform/ui/FadedPixels.h"
 #include "platform/ui/GlyphPixels.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere::platform::ui {
 namespace {
@@ -38,12 +39,6 @@ SurfacePtr backdrop(int w, int h) {
   }
   cairo_surface_mark_dirty(s.get());
   return s;
-}
-
-std::vector<unsigned char> bytesOf(cairo_surface_t* s) {
-  cairo_surface_flush(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  return {data, data + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s)};
 }
 
 // With `spacing` points between letters (less than none draws them one into another).
@@ -89,7 +84,7 @@ bool drawBoth(PangoLayout* layout, const Placement& p, std::vector<unsigned char
       if (!composed) pango_cairo_show_layout(cr, layout);
     }
     cairo_destroy(cr);
-    (which == 0 ? expected : got) = bytesOf(target.get());
+    (which == 0 ? expected : got) = testing::surfaceBytes(target.get());
   }
   return composed;
 }
