@@ -233,7 +233,8 @@ struct KeptIconCell {
 };
 
 struct SwitcherGridCells {
-  const SwitcherModel* model{nullptr};
+  // Weak: a later model may take a freed one's address, and the kept cells' actions tell only this one.
+  std::weak_ptr<SwitcherModel> model;
   std::map<std::pair<std::int32_t, std::int64_t>, KeptIconCell> cells;
 };
 
@@ -244,7 +245,7 @@ View SwitcherGrid::rows(SwitcherGridCells& kept) const {
   // before it closed, or came to the front) keeps its node, body and layout, into another row too. An
   // icon cell made of what it was made of last is that very view, which its node passes over whole.
   std::vector<std::pair<ui::Identity, View>> cells;
-  if (kept.model != model.get()) kept = SwitcherGridCells{model.get(), {}};
+  if (kept.model.expired() || kept.model.lock() != model) kept = SwitcherGridCells{model, {}};
   std::map<std::pair<std::int32_t, std::int64_t>, KeptIconCell> made;
   if (inSession) {
     for (const SwitcherItem& item : inputs.items) {
