@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
@@ -202,6 +203,15 @@ bool childrenAllClip(const Node& node) {
 struct CompositingParams {
   friend bool operator==(const CompositingParams&, const CompositingParams&) = default;
 };
+// `draw` in a transparency layer over `extent` and what its content may reach past it, which the context
+// may keep and compose again; content clipped to its bounds draws nothing beyond them and needs no slack.
+template <class Draw>
+void drawInReusableGroup(GraphicsContext& ctx, const Node& node, const Rect& extent, const Draw& draw) {
+  const double slack = childrenAllClip(node) ? 0 : kLayerSlack;
+  if (ctx.beginReusableTransparencyLayer(extent.insetBy(-slack, -slack))) draw();
+  ctx.endTransparencyLayer();
+}
+
 class CompositingNode final : public ModifierNode<CompositingNode, CompositingParams> {
  public:
   static constexpr const char* kName = "CompositingGroup";
@@ -209,10 +219,7 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
  protected:
   bool drawsOnlyChildren() const override { return true; }
   void renderContent(GraphicsContext& ctx, Size size) override {
-    // Content clipped to its bounds draws nothing beyond them: its layer needs no slack.
-    const double slack = childrenAllClip(*this) ? 0 : kLayerSlack;
-    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-slack, -slack))) Node::renderContent(ctx, size);
-    ctx.endTransparencyLayer();
+    drawInReusableGroup(ctx, *this, contentExtent(size), [&] { Node::renderContent(ctx, size); });
   }
 };
 
@@ -240,8 +247,9 @@ GraphicsContext::LayerKey contentLayerKey(const View& content, const Environment
 }
 
 // Where a reused drawing is kept: its first layer in the shared cache, or what it drew straight onto a
-// clear target (with its node), or over a backdrop (with the pixels it was drawn over).
-enum class KeptDrawingKind : std::uint8_t { firstLayer, onClearTarget, overSameBackdrop };
+// clear target (with its node), or over a backdrop (with the pixels it was drawn over); or a group of its
+// own in the shared cache from its second draw on, drawn plainly the first time.
+enum class KeptDrawingKind : std::uint8_t { firstLayer, onClearTarget, overSameBackdrop, groupOnceDrawnAgain };
 struct ReuseParams {
   KeptDrawingKind kind{KeptDrawingKind::firstLayer};
   bool valueHoldsPlaces{false};
@@ -255,11 +263,20 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
   // Its kept drawing is its content's.
   bool drawsOnlyChildren() const override { return true; }
   void renderContent(GraphicsContext& ctx, Size size) override {
+    const bool drawnBefore = std::exchange(drawnBefore_, true);
     // Only the subtree's own animations and places change its drawing under an equal view: an ancestor's
     // transform, opacity or clip is part of where the layer falls, which the kept layer is matched by.
     if (!host() || subtreeAnimating() || (subtreeReadsPlace() && !params().valueHoldsPlaces))
       return Node::renderContent(ctx, size);
     switch (params().kind) {
+      case KeptDrawingKind::groupOnceDrawnAgain: {
+        // Over what it is drawn on, the layer composed gives the pixels the plain drawing gives.
+        if (!drawnBefore) return Node::renderContent(ctx, size);
+        const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+        drawInReusableGroup(ctx, *this, contentExtent(size), [&] { Node::renderContent(ctx, size); });
+        ctx.setLayerKey(previous);
+        return;
+      }
       case KeptDrawingKind::firstLayer: {
         const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
         Node::renderContent(ctx, size);
@@ -290,34 +307,6 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
 
  private:
   std::vector<std::shared_ptr<KeptLayer>> kept_;
-};
-
-// A drawing drawn plainly the first time and in a kept layer from then on, as reusingDrawing keeps a
-// compositing group's.
-struct ReuseOnceDrawnAgainParams {
-  friend bool operator==(const ReuseOnceDrawnAgainParams&, const ReuseOnceDrawnAgainParams&) = default;
-};
-class ReuseOnceDrawnAgainNode final : public ModifierNode<ReuseOnceDrawnAgainNode, ReuseOnceDrawnAgainParams> {
- public:
-  static constexpr const char* kName = "ReusingDrawingOnceDrawnAgain";
-
- protected:
-  bool drawsOnlyChildren() const override { return true; }
-  void renderContent(GraphicsContext& ctx, Size size) override {
-    // Over what it is drawn on, the layer composed gives the pixels the plain drawing gives.
-    if (!drawnBefore_ || !host() || subtreeAnimating() || subtreeReadsPlace()) {
-      drawnBefore_ = true;
-      return Node::renderContent(ctx, size);
-    }
-    const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
-    // Content clipped to its bounds draws nothing beyond them: its layer needs no slack.
-    const double slack = childrenAllClip(*this) ? 0 : kLayerSlack;
-    if (ctx.beginReusableTransparencyLayer(contentExtent(size).insetBy(-slack, -slack))) Node::renderContent(ctx, size);
-    ctx.endTransparencyLayer();
-    ctx.setLayerKey(previous);
-  }
-
- private:
   bool drawnBefore_{false};
 };
 
@@ -458,7 +447,9 @@ View View::reusingDrawingOnClearTarget(bool valueHoldsPlaces) const {
 View View::reusingDrawingOverSameBackdrop() const {
   return modify<DrawingReuseNode>(*this, {KeptDrawingKind::overSameBackdrop, false});
 }
-View View::reusingDrawingOnceDrawnAgain() const { return modify<ReuseOnceDrawnAgainNode>(*this, {}); }
+View View::reusingDrawingOnceDrawnAgain() const {
+  return modify<DrawingReuseNode>(*this, {KeptDrawingKind::groupOnceDrawnAgain, false});
+}
 View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
 View drawnAsWhileStill(View view, View still) { return modify<StillDrawingNode>(view, {std::move(still)}); }
 
