@@ -328,11 +328,11 @@ void drawInPixelBox(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, dou
   cairo_restore(cr);
 }
 
-// The current source composed over the box `b` of whole pixels of a target of device scale (sx, sy) and
-// offset (ox, oy) through the cover that `cover` gives each of its pixels, drawing a path in opaque black
-// onto a context under the user matrix `m` and the tolerance and antialiasing of `cr`.
-void composeThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
-                         const std::function<void(cairo_t*)>& cover) {
+// The cover that `cover` gives each pixel of the box `b` of whole pixels of a target of device scale (sx,
+// sy) and offset (ox, oy), drawing a path in opaque black onto a context under the user matrix `m` and the
+// tolerance and antialiasing of `cr`: an A8 mask of the box's size, placed on the target's pixels.
+cairo_surface_t* coverMask(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                           const std::function<void(cairo_t*)>& cover) {
   cairo_surface_t* mask = PixelMemoryPool::shared().makeA8Surface(b.x1 - b.x0, b.y1 - b.y0);
   // The mask's pixels are the target's, moved by whole pixels: the outline lands on the same grid.
   cairo_surface_set_device_scale(mask, sx, sy);
@@ -345,6 +345,11 @@ void composeThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m
   cover(onto);
   cairo_destroy(onto);
   cairo_surface_flush(mask);
+  return mask;
+}
+
+// The current source composed over the box `b` through the cover mask made for it (which it destroys).
+void composeThroughMask(cairo_t* cr, const PixelBox& b, double sx, double sy, double ox, double oy, cairo_surface_t* mask) {
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_rectangle(cr, (b.x0 - ox) / sx, (b.y0 - oy) / sy, (b.x1 - b.x0) / sx, (b.y1 - b.y0) / sy);
@@ -359,6 +364,13 @@ void composeThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m
   if (!composed) cairo_mask_surface(cr, mask, 0, 0);
   cairo_restore(cr);
   cairo_surface_destroy(mask);
+}
+
+// The current source composed over the box `b` of whole pixels through the cover that `cover` gives each
+// of its pixels (as coverMask makes it).
+void composeThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                         const std::function<void(cairo_t*)>& cover) {
+  composeThroughMask(cr, b, sx, sy, ox, oy, coverMask(cr, b, m, sx, sy, ox, oy, cover));
 }
 
 // The cover `path` filled with `rule` gives.
@@ -378,6 +390,129 @@ void composeColourThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matri
   cairo_save(cr);
   cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
   composeThroughCover(cr, b, m, sx, sy, ox, oy, cover);
+  cairo_restore(cr);
+}
+
+// Covers of outlines over boxes of whole pixels, as coverMask works them out: a cover follows from the
+// outline's place in its box, the drawing's settings (the scale, the transform's, the line's) and the
+// tolerance and antialiasing alone, not from the colour drawn through it nor from the pixels under it, and
+// cairo works it out alike wherever the box lies on whole pixels. Equal outlines drawn again (a row of
+// equal windows' outlines, the borders of equal cards in other colours) are composed through the kept
+// cover instead of being scanned anew.
+class KeptCovers {
+ public:
+  struct Key {
+    int width{0}, height{0};
+    int antialias{0};
+    double tolerance{0};
+    std::vector<double> settings;
+    // The outline relative to the box's top-left device pixel: each element's kind, then its points.
+    std::vector<double> shape;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  static std::uint64_t hashOf(const Key& key) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+    const auto bits = [](double d) {
+      std::uint64_t v = 0;
+      std::memcpy(&v, &d, sizeof v);
+      return v;
+    };
+    mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
+    mix(static_cast<std::uint64_t>(key.antialias));
+    mix(bits(key.tolerance));
+    for (const double v : key.settings) mix(bits(v));
+    for (const double v : key.shape) mix(bits(v));
+    return h;
+  }
+  static KeptCovers& shared() {
+    thread_local KeptCovers covers;
+    return covers;
+  }
+  // The cover's bytes, a row of `width` after another, if kept.
+  const std::vector<unsigned char>* find(const Key& key, std::uint64_t hash) const {
+    for (const Entry& e : kept_)
+      if (e.hash == hash && e.key == key) return &e.cover;
+    return nullptr;
+  }
+  void keep(Key key, std::uint64_t hash, std::vector<unsigned char> cover) {
+    // A few windows' worth of outlines; the oldest go first.
+    constexpr std::size_t kKeptBytes = 2 * 1024 * 1024;
+    bytes_ += cover.size();
+    kept_.push_front(Entry{std::move(key), hash, std::move(cover)});
+    while (bytes_ > kKeptBytes && kept_.size() > 1) {
+      bytes_ -= kept_.back().cover.size();
+      kept_.pop_back();
+    }
+  }
+
+ private:
+  struct Entry {
+    Key key;
+    std::uint64_t hash{0};
+    std::vector<unsigned char> cover;
+  };
+  std::deque<Entry> kept_;  // the most recent first
+  std::size_t bytes_{0};
+};
+
+// The key of the cover of `path` over the box `b` under the user matrix `m` on a target of device scale
+// (sx, sy) and offset (ox, oy), drawn with `settings`.
+KeptCovers::Key coverKey(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                         const Path& path, std::vector<double> settings) {
+  KeptCovers::Key key;
+  key.width = b.x1 - b.x0, key.height = b.y1 - b.y0;
+  key.antialias = static_cast<int>(cairo_get_antialias(cr));
+  key.tolerance = cairo_get_tolerance(cr);
+  settings.insert(settings.end(), {sx, sy, m.xx, m.xy, m.yx, m.yy});
+  key.settings = std::move(settings);
+  const auto pointCount = [](Path::Element::Kind kind) {
+    return kind == Path::Element::Kind::close ? 0 : kind == Path::Element::Kind::quad ? 2 : kind == Path::Element::Kind::cubic ? 3 : 1;
+  };
+  key.shape.reserve(7 * path.elements().size());
+  for (const Path::Element& e : path.elements()) {
+    key.shape.push_back(static_cast<double>(e.kind));
+    for (int i = 0; i < pointCount(e.kind); ++i) {
+      double x = e.points[static_cast<std::size_t>(i)].x, y = e.points[static_cast<std::size_t>(i)].y;
+      cairo_matrix_transform_point(&m, &x, &y);
+      key.shape.insert(key.shape.end(), {sx * x + ox - b.x0, sy * y + oy - b.y0});
+    }
+  }
+  return key;
+}
+
+// A colour composed over the box `b` through the cover `cover` draws there, as composeColourThroughCover
+// composes it, the cover kept under `key` or taken from an equal one kept before.
+void composeColourThroughKeptCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                                   const RGBA& color, KeptCovers::Key key, const std::function<void(cairo_t*)>& cover) {
+  const std::uint64_t hash = KeptCovers::hashOf(key);
+  const std::size_t width = static_cast<std::size_t>(b.x1 - b.x0);
+  cairo_surface_t* mask = nullptr;
+  if (const std::vector<unsigned char>* kept = KeptCovers::shared().find(key, hash)) {
+    mask = PixelMemoryPool::shared().makeUnsetA8Surface(b.x1 - b.x0, b.y1 - b.y0);
+    cairo_surface_flush(mask);
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    for (int y = 0; y < b.y1 - b.y0; ++y)
+      std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride, kept->data() + static_cast<std::size_t>(y) * width, width);
+    cairo_surface_mark_dirty(mask);
+    cairo_surface_set_device_scale(mask, sx, sy);
+    cairo_surface_set_device_offset(mask, ox - b.x0, oy - b.y0);
+  } else {
+    mask = coverMask(cr, b, m, sx, sy, ox, oy, cover);
+    const unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    std::vector<unsigned char> bytes;
+    bytes.reserve(width * static_cast<std::size_t>(b.y1 - b.y0));
+    for (int y = 0; y < b.y1 - b.y0; ++y) {
+      const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+      bytes.insert(bytes.end(), row, row + width);
+    }
+    KeptCovers::shared().keep(std::move(key), hash, std::move(bytes));
+  }
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  composeThroughMask(cr, b, sx, sy, ox, oy, mask);
   cairo_restore(cr);
 }
 
@@ -1034,7 +1169,8 @@ double strokeReach(const StrokeStyle& style) {
 
 template <class Stroke>
 bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed, const std::optional<Rect>& clip,
-                        bool oneColour, const Stroke& stroke) {
+                        const RGBA* colour, const Stroke& stroke) {
+  const bool oneColour = colour != nullptr;
   using Kind = Path::Element::Kind;
   const auto& elements = path.elements();
   // The ends of an open outline or of dashes may be round anywhere.
@@ -1118,8 +1254,24 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
       alike = std::memcmp(at(reached.x0, y), at(reached.x0, inside.y0), left) == 0 &&
               std::memcmp(at(inside.x1, y), at(inside.x1, inside.y0), right) == 0;
     if (alike) {
-      drawInPixelBox(cr, {reached.x0, reached.y0, reached.x1, inside.y0 + 1}, m, sx, sy, ox, oy, stroke);
-      drawInPixelBox(cr, {reached.x0, inside.y1, reached.x1, reached.y1}, m, sx, sy, ox, oy, stroke);
+      // A translucent colour is composed through the stroke's cover of each band, kept for an equal
+      // outline drawn again in any colour (cairo composes such a colour through its cover alike); an
+      // opaque one is left to cairo's stroke. The line's settings are cr's, set for the stroke.
+      const auto band = [&](const PixelBox& b) {
+        if (!(colour && colour->alpha < 1)) return drawInPixelBox(cr, b, m, sx, sy, ox, oy, stroke);
+        const std::vector<double> line{cairo_get_line_width(cr), static_cast<double>(cairo_get_line_cap(cr)),
+                                       static_cast<double>(cairo_get_line_join(cr)), cairo_get_miter_limit(cr)};
+        composeColourThroughKeptCover(cr, b, m, sx, sy, ox, oy, *colour, coverKey(cr, b, m, sx, sy, ox, oy, path, line), [&](cairo_t* onto) {
+          setCairoPath(onto, path);
+          cairo_set_line_width(onto, cairo_get_line_width(cr));
+          cairo_set_line_cap(onto, cairo_get_line_cap(cr));
+          cairo_set_line_join(onto, cairo_get_line_join(cr));
+          cairo_set_miter_limit(onto, cairo_get_miter_limit(cr));
+          cairo_stroke(onto);
+        });
+      };
+      band({reached.x0, reached.y0, reached.x1, inside.y0 + 1});
+      band({reached.x0, inside.y1, reached.x1, reached.y1});
       cairo_surface_flush(target);
       for (int y = inside.y0 + 1; y < inside.y1; ++y) {
         std::memcpy(at(reached.x0, y), at(reached.x0, inside.y0), left);
@@ -1186,7 +1338,8 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
         cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
         cairo_stroke(cr_);
       };
-      if (!strokeAroundInside(cr_, p, reach, !gs_.line.dash.empty(), rectClipInEffect(), true, strokePath)) strokePath();
+      applyLine();
+      if (!strokeAroundInside(cr_, p, reach, !gs_.line.dash.empty(), rectClipInEffect(), &color, strokePath)) strokePath();
     }, nullptr, nullptr, &marks);
   });
   gs_ = saved;
@@ -1209,7 +1362,7 @@ void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const Strok
         setSource(style, bounds);
         cairo_stroke(cr_);
       };
-      if (!strokeAroundInside(cr_, p, reach, !gs_.line.dash.empty(), rectClipInEffect(), false, strokePath)) strokePath();
+      if (!strokeAroundInside(cr_, p, reach, !gs_.line.dash.empty(), rectClipInEffect(), nullptr, strokePath)) strokePath();
     }, nullptr, nullptr, &marks);
   });
   gs_ = saved;

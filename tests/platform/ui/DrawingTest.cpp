@@ -1020,6 +1020,61 @@ TEST(GraphicsContextTest, ACurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
   }
 }
 
+// A translucent outline is composed through its cover, kept for an equal outline drawn again: strokes of
+// one outline at places whole pixels apart, in other colours and over other backdrops, and at a place a
+// fraction of a pixel off, must each have the bytes of the same strokes handed to cairo whole, at both
+// scales.
+TEST(GraphicsContextTest, AnOutlineStrokedAgainElsewhereHasTheBytesOfTheStrokeDrawnWhole) {
+  struct Stroke {
+    Point offset;
+    RGBA color;
+    RGBA backdrop;
+  };
+  struct Case {
+    const char* name;
+    double scale;
+    Rect outline;
+    double radius;
+    double lineWidth;
+    std::vector<Stroke> strokes;
+  };
+  const RGBA tint{0.1, 0.4, 0.9, 0.3}, grey{0, 0, 0, 0.14}, white{1, 1, 1, 1}, wash{0.85, 0.9, 1, 1};
+  const Case cases[] = {
+      {"equal windows in a row", 2, {3.75, 3.75, 43, 27}, 5.75, 0.5, {{{0, 0}, tint, white}, {{50, 0}, tint, white}, {{100, 35}, tint, white}}},
+      {"in other colours over other backdrops", 2, {3.75, 3.75, 43, 27}, 5.75, 0.5,
+       {{{0, 0}, tint, white}, {{60, 0}, grey, wash}, {{0, 40}, RGBA{0.9, 0.2, 0.1, 0.6}, RGBA{0.2, 0.2, 0.2, 0.9}}}},
+      {"a fraction of a pixel off", 2, {3.75, 3.75, 43, 27}, 5.75, 0.5, {{{0, 0}, tint, white}, {{50.05, 0}, tint, white}, {{0.3, 40.1}, tint, wash}}},
+      {"at scale one", 1, {10.5, 10.5, 120, 60}, 8, 1, {{{0, 0}, grey, white}, {{130, 0}, grey, wash}, {{0, 70}, tint, white}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](bool whole) {
+      Bitmap b(Size{300, 160}, c.scale);
+      GraphicsContext ctx(b);
+      for (const Stroke& s : c.strokes) {
+        const Rect at = c.outline.offsetBy(s.offset.x, s.offset.y);
+        ctx.fill(Path(at.insetBy(-2, -2)), s.backdrop, FillRule::nonZero);
+        const Path path = Path::roundedRect(at, c.radius);
+        if (!whole) {
+          ctx.stroke(path, s.color, StrokeStyle(c.lineWidth, LineCap::butt, LineJoin::round));
+          continue;
+        }
+        cairo_t* cr = ctx.cairo();
+        cairoPath(cr, path);
+        cairo_set_line_width(cr, c.lineWidth);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_source_rgba(cr, s.color.red, s.color.green, s.color.blue, s.color.alpha);
+        cairo_stroke(cr);
+      }
+      return testing::bitmapBytes(b);
+    };
+    const std::vector<unsigned char> kept = draw(false), whole = draw(true);
+    ASSERT_EQ(kept.size(), whole.size());
+    EXPECT_EQ(testing::differingBytes(kept, whole), 0u);
+  }
+}
+
 // A curved outline stroked in a gradient from top to bottom changes colour down its upright sides, as a
 // stroke in one colour, whose rows there are alike, does not.
 TEST(GraphicsContextTest, AGradientStrokeChangesColourDownItsSides) {
