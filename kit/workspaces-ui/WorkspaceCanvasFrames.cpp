@@ -3,6 +3,7 @@
 // block and scaling a frame.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "core/appearance/DesignTokensMetrics.h"
 #include "kit/workspaces-ui/WorkspaceCanvasGeometry.h"
@@ -29,12 +30,60 @@ std::optional<Rect> overlap(const Rect& a, const Rect& b) {
 bool hasArea(const Rect& r) { return r.width() > 0 && r.height() > 0; }
 double shorterSide(const Rect& r) { return std::min(r.width(), r.height()); }
 
+// The obstacles of the placed blocks, in block order, with where those after each block start among them.
+struct PlacedObstacles {
+  std::vector<Rect> rects;
+  std::vector<std::size_t> firstAfter;
+};
+PlacedObstacles placedObstacles(const std::vector<std::optional<Rect>>& obstacles) {
+  PlacedObstacles placed;
+  placed.firstAfter.reserve(obstacles.size());
+  for (const auto& obstacle : obstacles) {
+    if (obstacle) placed.rects.push_back(*obstacle);
+    placed.firstAfter.push_back(placed.rects.size());
+  }
+  return placed;
+}
 // The obstacles of the placed blocks after `index`, in block order.
-std::vector<Rect> obstaclesAfter(const std::vector<std::optional<Rect>>& obstacles, std::size_t index) {
-  std::vector<Rect> after;
-  for (std::size_t j = index + 1; j < obstacles.size(); ++j)
-    if (obstacles[j]) after.push_back(*obstacles[j]);
-  return after;
+std::span<const Rect> obstaclesAfter(const PlacedObstacles& placed, std::size_t index) {
+  return std::span<const Rect>(placed.rects).subspan(placed.firstAfter[index]);
+}
+
+// What subtract gives, added to `parts`.
+void addSubtracted(const Rect& obstacle, const Rect& from, std::vector<Rect>& parts) {
+  const auto cut = overlap(from, obstacle);
+  if (!cut) {
+    parts.push_back(from);
+    return;
+  }
+  const Rect strips[] = {
+      {from.minX(), from.minY(), from.width(), cut->minY() - from.minY()},
+      {from.minX(), cut->maxY(), from.width(), from.maxY() - cut->maxY()},
+      {from.minX(), cut->minY(), cut->minX() - from.minX(), cut->height()},
+      {cut->maxX(), cut->minY(), from.maxX() - cut->maxX(), cut->height()},
+  };
+  for (const auto& strip : strips)
+    if (hasArea(strip)) parts.push_back(strip);
+}
+
+// The largest free rectangle of `area` left by `avoiding`, as largestFreeRect gives it.
+std::optional<Rect> largestFreeRectAvoiding(const Rect& area, std::span<const Rect> avoiding) {
+  if (avoiding.empty()) return area;
+  // The free parts left after each obstacle, worked out into one list while read from the other.
+  std::vector<Rect> free{area}, next;
+  for (const auto& obstacle : avoiding) {
+    next.clear();
+    for (const auto& f : free) addSubtracted(obstacle, f, next);
+    if (next.empty()) return std::nullopt;
+    std::swap(free, next);
+  }
+  Rect pick = free.front();
+  for (std::size_t i = 1; i < free.size(); ++i) {
+    const Rect& r = free[i];
+    const double side = shorterSide(r), pickSide = shorterSide(pick);
+    if (side > pickSide || (side == pickSide && r.width() * r.height() > pick.width() * pick.height())) pick = r;
+  }
+  return pick;
 }
 
 }  // namespace
@@ -59,47 +108,21 @@ std::vector<std::optional<Rect>> WorkspaceCanvasGeometry::obstacleRects(const Fr
 }
 
 std::vector<Rect> WorkspaceCanvasGeometry::subtract(const Rect& obstacle, const Rect& from) {
-  const auto cut = overlap(from, obstacle);
-  if (!cut) return {from};
-  const Rect strips[] = {
-      {from.minX(), from.minY(), from.width(), cut->minY() - from.minY()},
-      {from.minX(), cut->maxY(), from.width(), from.maxY() - cut->maxY()},
-      {from.minX(), cut->minY(), cut->minX() - from.minX(), cut->height()},
-      {cut->maxX(), cut->minY(), from.maxX() - cut->maxX(), cut->height()},
-  };
   std::vector<Rect> parts;
-  for (const auto& strip : strips)
-    if (hasArea(strip)) parts.push_back(strip);
+  addSubtracted(obstacle, from, parts);
   return parts;
 }
 
 std::optional<Rect> WorkspaceCanvasGeometry::largestFreeRect(const Rect& area, const std::vector<Rect>& avoiding) {
-  if (avoiding.empty()) return area;
-  std::vector<Rect> free{area};
-  for (const auto& obstacle : avoiding) {
-    std::vector<Rect> next;
-    for (const auto& f : free) {
-      auto parts = subtract(obstacle, f);
-      next.insert(next.end(), parts.begin(), parts.end());
-    }
-    if (next.empty()) return std::nullopt;
-    free = std::move(next);
-  }
-  Rect pick = free.front();
-  for (std::size_t i = 1; i < free.size(); ++i) {
-    const Rect& r = free[i];
-    const double side = shorterSide(r), pickSide = shorterSide(pick);
-    if (side > pickSide || (side == pickSide && r.width() * r.height() > pick.width() * pick.height())) pick = r;
-  }
-  return pick;
+  return largestFreeRectAvoiding(area, avoiding);
 }
 
 std::int64_t WorkspaceCanvasGeometry::hiddenWindowCount(const Frame& frame) {
-  const auto obstacles = obstacleRects(frame);
+  const PlacedObstacles obstacles = placedObstacles(obstacleRects(frame));
   std::int64_t hidden = 0;
   for (std::size_t i = 0; i < frame.blocks.size(); ++i) {
     if (!frame.blocks[i].isPlaced) continue;
-    if (!largestFreeRect(frame.blocks[i].windowRect(frame.size), obstaclesAfter(obstacles, i))) ++hidden;
+    if (!largestFreeRectAvoiding(frame.blocks[i].windowRect(frame.size), obstaclesAfter(obstacles, i))) ++hidden;
   }
   return hidden;
 }
@@ -110,10 +133,10 @@ const std::vector<double>& WorkspaceCanvasGeometry::iconSides() {
 }
 
 std::map<UUID, Geometry::IconPlacement> WorkspaceCanvasGeometry::iconPlacements(const Frame& frame) {
-  const auto obstacles = obstacleRects(frame);
+  const PlacedObstacles obstacles = placedObstacles(obstacleRects(frame));
   std::map<UUID, IconPlacement> places;
   for (std::size_t i = 0; i < frame.blocks.size(); ++i) {
-    const auto free = largestFreeRect(frame.blocks[i].windowRect(frame.size), obstaclesAfter(obstacles, i));
+    const auto free = largestFreeRectAvoiding(frame.blocks[i].windowRect(frame.size), obstaclesAfter(obstacles, i));
     if (!free) continue;
     const double s = shorterSide(*free);
     double side = 0;
