@@ -365,11 +365,15 @@ PictureRows PictureRows::of(cairo_surface_t* picture) {
     int begin = 0, end = w;
     while (begin < end && row[begin] == 0) ++begin;
     while (end > begin && row[end - 1] == 0) --end;
-    // The longest run of opaque pixels: the length of the run each pixel ends, and the longest's end.
-    int run = 0, longest = 0, longestEnd = begin;
-    for (int x = begin; x < end; ++x) {
-      run = row[x] >= 0xff000000u ? run + 1 : 0;
-      if (run > longest) longest = run, longestEnd = x + 1;
+    // The first longest run of opaque pixels, run by run: four pixels are all opaque when the alpha of
+    // their words taken together is.
+    int longest = 0, longestEnd = begin;
+    for (int x = begin; x < end;) {
+      while (x < end && row[x] < 0xff000000u) ++x;
+      const int start = x;
+      while (x + 4 <= end && (row[x] & row[x + 1] & row[x + 2] & row[x + 3]) >= 0xff000000u) x += 4;
+      while (x < end && row[x] >= 0xff000000u) ++x;
+      if (x - start > longest) longest = x - start, longestEnd = x;
     }
     runs.rows[static_cast<std::size_t>(y)] = {begin, longestEnd - longest, longestEnd, end};
   }

@@ -287,6 +287,58 @@ std::vector<Path::Polyline> Path::flattened(double tolerance) const {
 }
 
 Rect Path::boundingRect() const {
+  // Every point a curve flattens to is made of averages of its control points, so lies within their box:
+  // where each curve's control points lie within the box of the points the path passes through (a rounded
+  // rectangle's corners do), that box is the flattened path's own, found without flattening.
+  {
+    bool any = false, finite = true;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const auto add = [&](Point p) {
+      finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+      if (!any) {
+        x0 = x1 = p.x, y0 = y1 = p.y, any = true;
+      } else {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+    };
+    // The points passed through, as flattened() starts and ends its polylines.
+    Point cur{}, start{};
+    bool open = false;
+    const auto startAt = [&](Point p) {
+      add(p);
+      start = p;
+      open = true;
+    };
+    for (const auto& e : elements_) {
+      switch (e.kind) {
+        case Kind::move: startAt(e.points[0]), cur = e.points[0]; break;
+        case Kind::line:
+          if (!open) startAt(cur);
+          add(e.points[0]), cur = e.points[0];
+          break;
+        case Kind::quad:
+          if (!open) startAt(cur);
+          add(e.points[1]), cur = e.points[1];
+          break;
+        case Kind::cubic:
+          if (!open) startAt(cur);
+          add(e.points[2]), cur = e.points[2];
+          break;
+        case Kind::close:
+          if (open) open = false;
+          cur = start;
+          break;
+      }
+    }
+    const auto within = [&](Point p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; };
+    bool held = finite;
+    for (const auto& e : elements_) {
+      if (!held) break;
+      if (e.kind == Kind::quad) held = within(e.points[0]);
+      if (e.kind == Kind::cubic) held = within(e.points[0]) && within(e.points[1]);
+    }
+    if (held) return any ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+  }
   bool any = false;
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   for (const auto& pl : flattened(0.01))

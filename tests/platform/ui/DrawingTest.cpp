@@ -214,6 +214,58 @@ TEST(PathTest, ControlPointBoundsHoldThePath) {
   EXPECT_EQ(Path().controlPointBounds(), Rect{});
 }
 
+// A path's bounding rectangle is the box of the points it flattens to, to the last bit, whether its curves
+// stay within the points it passes through (found without flattening) or bulge past them.
+TEST(PathTest, BoundingRectIsTheBoxOfTheFlattenedPath) {
+  const Rect r{3.3, 5.7, 100.25, 50.5};
+  Path bulge;
+  bulge.move({0, 0});
+  bulge.addCurve({40, 0}, {10, -40}, {30, 60});
+  Path quads;
+  quads.move({1, 1});
+  quads.addLine({20, 10});
+  quads.addQuadCurve({20, 1}, {10, 8});
+  Path quadsPast = quads;
+  quadsPast.addQuadCurve({1, 1}, {30, -9});
+  Path reopened;  // lines after a close start again where the closed subpath began
+  reopened.move({5, 5});
+  reopened.addLine({9, 5});
+  reopened.closeSubpath();
+  reopened.addLine({-2, 7});
+  reopened.addCurve({-1, 12}, {-2, 8}, {-1.5, 11});
+  Path fromNowhere;  // a curve with no start begins at the origin
+  fromNowhere.addCurve({7, 3}, {2, 1}, {5, 2});
+  const std::vector<Path> paths{Shape::capsule().path(r),
+                                Shape::circle().path(r),
+                                Shape::ellipse().path(r),
+                                Path::roundedRect(r, 10, RoundedCornerStyle::continuous),
+                                Path::roundedRect(r, 10, RoundedCornerStyle::circular),
+                                Path::roundedRect(Rect{0.1, 0.2, 7.3, 3.1}, 40, RoundedCornerStyle::continuous),
+                                Shape::unevenRoundedRectangle({2, 9, 0, 14}).path(r),
+                                Path(r),
+                                bulge,
+                                quads,
+                                quadsPast,
+                                reopened,
+                                fromNowhere,
+                                Path()};
+  for (const Path& p : paths) {
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const auto& line : p.flattened(0.01))
+      for (const Point& q : line.points) {
+        if (!any) x0 = x1 = q.x, y0 = y1 = q.y, any = true;
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+      }
+    const Rect flattened = any ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+    const Rect bounds = p.boundingRect();
+    EXPECT_EQ(bounds.minX(), flattened.minX());
+    EXPECT_EQ(bounds.minY(), flattened.minY());
+    EXPECT_EQ(bounds.width(), flattened.width());
+    EXPECT_EQ(bounds.height(), flattened.height());
+  }
+}
+
 // A shape's interior rectangles lie inside its outline: every corner of each is inside the path.
 TEST(PathTest, InteriorRectanglesLieInsideTheShape) {
   const Rect r{2, 3, 120, 48};

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -117,6 +118,38 @@ void drawPicture(cairo_surface_t* target, bool painted, cairo_surface_t* source,
     EXPECT_TRUE(composePictureOnPixels(cr, source, rows));
   }
   cairo_destroy(cr);
+}
+
+// Each row of a picture is told by the span of its pixels not transparent and the first of its longest
+// runs of opaque pixels (of any colours), the run's ends both at the span's start where it holds none.
+TEST(FadedPixelsTest, APicturesRowsTellTheirSpanAndLongestOpaqueRun) {
+  constexpr std::uint32_t o = 0xff336699u, p = 0xffffffffu, t = 0x80402010u, c = 0;
+  struct Case {
+    std::vector<std::uint32_t> row;
+    std::array<int, 4> told;  // span start, opaque run start and end, span end
+  };
+  const Case cases[] = {
+      {{c, c, c, c, c, c}, {6, 6, 6, 6}},
+      {{c, t, t, c, t, c}, {1, 1, 1, 5}},
+      {{o, o, o, o, o, o, o, o, o}, {0, 0, 9, 9}},
+      {{c, t, o, p, o, o, o, o, o, t, c}, {1, 2, 9, 10}},
+      {{t, o, o, t, o, o, o, t, o, o, o, o, o, o, o, o, t}, {0, 8, 16, 17}},
+      {{o, o, o, t, p, p, p, c, o}, {0, 0, 3, 9}},  // two of one length: the first
+      {{c, 0xfe336699u, o, o, o, o, 0xfe000000u, o, c}, {1, 2, 6, 8}},
+  };
+  for (const Case& k : cases) {
+    const int w = static_cast<int>(k.row.size());
+    const SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, 2), &cairo_surface_destroy);
+    cairo_surface_flush(s.get());
+    for (int y = 0; y < 2; ++y)
+      std::memcpy(cairo_image_surface_get_data(s.get()) + y * cairo_image_surface_get_stride(s.get()), k.row.data(),
+                  k.row.size() * sizeof(std::uint32_t));
+    cairo_surface_mark_dirty(s.get());
+    const PictureRows rows = PictureRows::of(s.get());
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[0], k.told) << ::testing::PrintToString(k.row);
+    EXPECT_EQ(rows.rows[1], k.told);
+  }
 }
 
 TEST(FadedPixelsTest, APictureComposedByItsRowsIsTheBytesCairoPaints) {
