@@ -254,10 +254,16 @@ void CanvasLayoutRenderer::draw(ui::GraphicsContext& ctx, Size size, double disp
 
   // Each layer holds the card alone: unbounded, a layer is as big as the clip around the card, which in a
   // canvas of many blocks is the whole display frame for every block.
-  // Under a key (a kept drawing of the card's background alone) the layer is kept and composed again.
+  // Under a key (a kept drawing of the card's background alone) the layer is kept and composed again. Not
+  // kept, an opaque background over nothing is filled as its layer would hold it, without the layer.
   if (d.background) {
-    if (ctx.beginReusableTransparencyLayer(d.card)) ctx.fill(card, d.background->resolve(ctx.appearance()));
-    ctx.endTransparencyLayer();
+    const ui::RGBA background = d.background->resolve(ctx.appearance());
+    if (background.alpha >= 1 && ctx.layerWouldBePlainOverNothing(d.card)) {
+      ctx.fill(card, background);
+    } else {
+      if (ctx.beginReusableTransparencyLayer(d.card)) ctx.fill(card, background);
+      ctx.endTransparencyLayer();
+    }
   }
 
   // The block's layer holds only what is drawn in it (a block is a small part of its card), with a point

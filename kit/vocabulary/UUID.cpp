@@ -30,12 +30,14 @@ constexpr std::array<std::int8_t, 256> kHexValues = [] {
 int hexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 std::string format(const UUID::Bytes& b, const char* digits) {
-  std::string text;
-  text.reserve(36);
+  // Each digit written in its place, the dashes laid first: a window's rows and cards name their
+  // identities by these texts as they are made, a few hundred at an opening.
+  std::string text(36, '-');
+  std::size_t at = 0;
   for (std::size_t i = 0; i < b.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += digits[b[i] >> 4];
-    text += digits[b[i] & 0x0F];
+    if (i == 4 || i == 6 || i == 8 || i == 10) ++at;
+    text[at++] = digits[b[i] >> 4];
+    text[at++] = digits[b[i] & 0x0F];
   }
   return text;
 }

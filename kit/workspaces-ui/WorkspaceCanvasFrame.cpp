@@ -220,13 +220,13 @@ std::vector<ui::View> blockViews(const WorkspaceCanvasFrame& tile, bool keptApar
 }
 
 // The tile drawn whole: its background, its blocks and its border in one stack. The background and the
-// border are the same at every frame of a fade: their layers are kept, the border's once it is drawn
-// again (a tile at rest, kept whole, draws it once).
+// border are the same at every frame of a fade: their layers are kept once they are drawn again (a tile
+// at rest, kept whole, draws them once).
 ui::View wholeTile(const WorkspaceCanvasFrame& tile) {
   auto layer = [&](bool border, bool background) {
     return ui::View(CanvasLayoutRenderer(0, 0, 1, 1, false, tile.configuration, false, border, std::nullopt, tile.frame.cornerRadius, background));
   };
-  std::vector<ui::View> stack{layer(false, true).reusingDrawing(), ui::Group(blockViews(tile, false)),
+  std::vector<ui::View> stack{layer(false, true).reusingFirstLayerOnceDrawnAgain(), ui::Group(blockViews(tile, false)),
                               layer(true, false).reusingDrawingOnceDrawnAgain()};
   return ui::ZStack(std::move(stack), ui::Alignment::topLeading()).frame(tile.frame.size.width, tile.frame.size.height);
 }

@@ -196,6 +196,11 @@ class GraphicsContext {
     bool (*equal)(const void*, const void*){nullptr};
   };
   std::optional<LayerKey> setLayerKey(std::optional<LayerKey> key);
+  // Whether a layer of `bounds` (user space) begun now would hold drawing that gives, straight onto the
+  // target, the pixels the layer composed would: no key is set for it (it would not be kept), drawing is
+  // plain (full strength, over, no shadow), one rectangle of the clip holds the bounds, and the target holds
+  // nothing under them. A fill of an opaque colour then lays the same bytes without the layer.
+  bool layerWouldBePlainOverNothing(const Rect& bounds) const;
   // Begins a layer as beginTransparencyLayer(bounds) does. False when a layer drawn before with an equal
   // key in the same place on the pixel grid is kept: draw nothing into it, and end it as usual; the end
   // composes the kept pixels, and the shadow they cast before, in its place.

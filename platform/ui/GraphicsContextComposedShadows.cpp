@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -229,6 +230,33 @@ bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) cons
   if (unsetHolds(box)) return unsetPixel_ == 0;
   settleUnder(box);
   return targetTransparentIn(cr_, box);
+}
+
+bool GraphicsContext::layerWouldBePlainOverNothing(const Rect& bounds) const {
+  if (layerKey_ || gs_.alpha < 1 || gs_.shadowColor || gs_.compositing != CompositingOperation::sourceOver) return false;
+  if (bounds.isEmpty() || !std::isfinite(bounds.minX()) || !std::isfinite(bounds.minY()) || !std::isfinite(bounds.maxX()) ||
+      !std::isfinite(bounds.maxY()))
+    return false;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr_);
+  bool held = false;
+  if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1) {
+    const cairo_rectangle_t& c = list->rectangles[0];
+    held = c.x <= bounds.minX() && c.y <= bounds.minY() && c.x + c.width >= bounds.maxX() && c.y + c.height >= bounds.maxY();
+  }
+  cairo_rectangle_list_destroy(list);
+  if (!held) return false;
+  // The device pixels the bounds touch.
+  double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+  for (double x : {bounds.minX(), bounds.maxX()})
+    for (double y : {bounds.minY(), bounds.maxY()}) {
+      double dx = x, dy = y;
+      cairo_user_to_device(cr_, &dx, &dy);
+      x0 = std::min(x0, dx), y0 = std::min(y0, dy), x1 = std::max(x1, dx), y1 = std::max(y1, dy);
+    }
+  constexpr double kLimit = 1 << 28;
+  if (!(x0 > -kLimit && y0 > -kLimit && x1 < kLimit && y1 < kLimit)) return false;
+  const int left = static_cast<int>(std::floor(x0)), top = static_cast<int>(std::floor(y0));
+  return targetClearUnder(left, top, static_cast<int>(std::ceil(x1)) - left, static_cast<int>(std::ceil(y1)) - top);
 }
 
 void GraphicsContext::paintComposed(const ComposedShadow& composed) {

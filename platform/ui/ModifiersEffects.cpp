@@ -248,8 +248,9 @@ GraphicsContext::LayerKey contentLayerKey(const View& content, const Environment
 
 // Where a reused drawing is kept: its first layer in the shared cache, or what it drew straight onto a
 // clear target (with its node), or over a backdrop (with the pixels it was drawn over); or a group of its
-// own in the shared cache from its second draw on, drawn plainly the first time.
-enum class KeptDrawingKind : std::uint8_t { firstLayer, onClearTarget, overSameBackdrop, groupOnceDrawnAgain };
+// own in the shared cache from its second draw on, drawn plainly the first time; or its first layer, kept
+// from its second draw on.
+enum class KeptDrawingKind : std::uint8_t { firstLayer, onClearTarget, overSameBackdrop, groupOnceDrawnAgain, firstLayerOnceDrawnAgain };
 struct ReuseParams {
   KeptDrawingKind kind{KeptDrawingKind::firstLayer};
   bool valueHoldsPlaces{false};
@@ -277,6 +278,10 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
         ctx.setLayerKey(previous);
         return;
       }
+      case KeptDrawingKind::firstLayerOnceDrawnAgain:
+        // The first time with no key: the content may then draw without the layer it would keep.
+        if (!drawnBefore) return Node::renderContent(ctx, size);
+        [[fallthrough]];
       case KeptDrawingKind::firstLayer: {
         const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
         Node::renderContent(ctx, size);
@@ -446,6 +451,9 @@ View View::reusingDrawingOnClearTarget(bool valueHoldsPlaces) const {
 }
 View View::reusingDrawingOverSameBackdrop() const {
   return modify<DrawingReuseNode>(*this, {KeptDrawingKind::overSameBackdrop, false});
+}
+View View::reusingFirstLayerOnceDrawnAgain() const {
+  return modify<DrawingReuseNode>(*this, {KeptDrawingKind::firstLayerOnceDrawnAgain, false});
 }
 View View::reusingDrawingOnceDrawnAgain() const {
   return modify<DrawingReuseNode>(*this, {KeptDrawingKind::groupOnceDrawnAgain, false});

@@ -223,6 +223,10 @@ class View {
   // again (a part of a card redrawn at every frame of a fade, which stays as it is) then composes its
   // kept layer instead of drawing anew.
   View reusingDrawingOnceDrawnAgain() const;
+  // The same as reusingDrawing from the view's second draw on: the first time its first layer is begun
+  // with no key, so that content which takes that layer only to keep it (see
+  // GraphicsContext::layerWouldBePlainOverNothing) may draw without it when the view is drawn once.
+  View reusingFirstLayerOnceDrawnAgain() const;
   // A promise that everything below draws inside the view's frame, shadows included: the view is not
   // drawn at all where its frame falls wholly outside the clip, as the rows of a long scrolled grid do.
   View drawsInsideFrame() const;

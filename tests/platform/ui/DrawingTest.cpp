@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <numbers>
 #include <optional>
@@ -1353,6 +1354,93 @@ TEST(GraphicsContextTest, ADrawingKeptOnceDrawnAgainIsComposedFromItsThirdDrawOn
     EXPECT_EQ(draws, expectedDraws[i]);
   }
   KeptLayerCache::current().removeAll();
+}
+
+// A layer begun now gives, drawn straight onto the target, the pixels it would compose only where it
+// would not be kept, drawing is plain, one clip rectangle holds it and the target holds nothing under it.
+TEST(GraphicsContextTest, ALayerIsPlainOverNothingOnlyWhereItsDrawingWouldLayTheSamePixels) {
+  const Rect bounds{10, 10, 30, 20};
+  struct Case {
+    const char* name;
+    std::function<void(GraphicsContext&)> before;
+    bool plain;
+  };
+  const std::vector<Case> cases{
+      {"a clear target", [](GraphicsContext&) {}, true},
+      {"something drawn elsewhere", [](GraphicsContext& g) { g.fill(Path(Rect{50, 50, 10, 10}), RGBA{0, 0, 0, 1}, FillRule::nonZero); }, true},
+      {"something drawn under it", [](GraphicsContext& g) { g.fill(Path(Rect{35, 25, 10, 10}), RGBA{0, 0, 0, 0.2}, FillRule::nonZero); }, false},
+      {"a key set for the layer", [](GraphicsContext& g) {
+         g.setLayerKey(GraphicsContext::LayerKey{std::make_shared<int>(1), [](const void*, const void*) { return true; }});
+       }, false},
+      {"a lower alpha", [](GraphicsContext& g) { g.setAlpha(0.5); }, false},
+      {"a shadow", [](GraphicsContext& g) { g.setShadow({0, 1}, 2, RGBA{0, 0, 0, 0.3}); }, false},
+      {"another compositing", [](GraphicsContext& g) { g.setCompositingOperation(CompositingOperation::copy); }, false},
+      {"a clip cutting it", [](GraphicsContext& g) { g.clipToRect(Rect{0, 0, 30, 60}); }, false},
+      {"a clip holding it", [](GraphicsContext& g) { g.clipToRect(Rect{5, 5, 40, 30}); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap b(Size{80, 80}, 2);
+    GraphicsContext ctx(b);
+    c.before(ctx);
+    EXPECT_EQ(ctx.layerWouldBePlainOverNothing(bounds), c.plain);
+  }
+}
+
+// A fill that takes a layer only to keep it: an opaque one over nothing is drawn without the layer when no
+// key is set for it, as a canvas card's background is. `draws` counts the fills.
+struct LayeredFill {
+  int* draws{nullptr};
+  RGBA color;
+  View body(BodyContext&) const {
+    int* counter = draws;
+    const RGBA c = color;
+    return Canvas([counter, c](GraphicsContext& g, Size size) {
+      const Rect r{0, 0, size.width, size.height};
+      auto fill = [&] {
+        ++*counter;
+        g.fill(Path::roundedRect(r, 9), c, FillRule::nonZero);
+      };
+      if (c.alpha >= 1 && g.layerWouldBePlainOverNothing(r)) return fill();
+      if (g.beginReusableTransparencyLayer(r)) fill();
+      g.endTransparencyLayer();
+    });
+  }
+  friend bool operator==(const LayeredFill&, const LayeredFill&) = default;
+};
+
+// A view whose first layer is kept once drawn again draws without a key the first time, so that its opaque
+// fill over nothing takes no layer; drawn again it keeps that layer and composes it from then on, at every
+// draw the bytes of the view kept from its first draw, over nothing and over a backdrop, in a shadow too.
+TEST(GraphicsContextTest, AFirstLayerKeptOnceDrawnAgainIsDrawnWithoutItOverNothing) {
+  struct Case {
+    const char* name;
+    bool backdrop;
+    bool shadow;
+  };
+  for (const Case& c : {Case{"over nothing", false, false}, Case{"over a backdrop", true, false}, Case{"in a shadow", false, true}}) {
+    SCOPED_TRACE(c.name);
+    VirtualMainLoop loop;
+    KeptLayerCache::current().removeAll();
+    int draws = 0, keptDraws = 0;
+    auto view = [&](int* counter, bool onceDrawnAgain) {
+      View fill = View(LayeredFill{counter, RGBA{0.9, 0.3, 0.2, 1}});
+      fill = onceDrawnAgain ? fill.reusingFirstLayerOnceDrawnAgain() : fill.reusingDrawing();
+      fill = fill.frame(70, 40).padding(7.5);
+      if (c.shadow) fill = fill.shadow(Color::black().opacity(0.3), 4, 0, 2);
+      return c.backdrop ? ZStack({ColorView(Color::gray(0.8)), fill}) : ZStack({fill});
+    };
+    ViewHarness kept(loop, view(&keptDraws, false), HarnessOptions(Size{100, 60}, 2, true));
+    ViewHarness h(loop, view(&draws, true), HarnessOptions(Size{100, 60}, 2, true));
+    const auto bytes = testing::bitmapBytes(kept.render());
+    const int expectedDraws[] = {1, 2, 2, 2};
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(testing::differingBytes(testing::bitmapBytes(h.render()), bytes), 0u);
+      EXPECT_EQ(draws, expectedDraws[i]);
+    }
+    KeptLayerCache::current().removeAll();
+  }
 }
 
 TEST(TextEngineTest, PangoMeasuresWithRealMetricsAndTruncates) {
