@@ -393,6 +393,17 @@ void composeColourThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matri
   cairo_restore(cr);
 }
 
+// FNV-1a over the words of a kept piece's or cover's key, by which equal keys are first told apart.
+struct KeyHash {
+  std::uint64_t value{0xcbf29ce484222325ull};
+  void mix(std::uint64_t v) { value = (value ^ v) * 0x100000001b3ull; }
+  void mixBits(double d) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, &d, sizeof v);
+    mix(v);
+  }
+};
+
 // Covers of outlines over boxes of whole pixels, as coverMask works them out: a cover follows from the
 // outline's place in its box, the drawing's settings (the scale, the transform's, the line's) and the
 // tolerance and antialiasing alone, not from the colour drawn through it nor from the pixels under it, and
@@ -411,19 +422,13 @@ class KeptCovers {
     friend bool operator==(const Key&, const Key&) = default;
   };
   static std::uint64_t hashOf(const Key& key) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
-    const auto bits = [](double d) {
-      std::uint64_t v = 0;
-      std::memcpy(&v, &d, sizeof v);
-      return v;
-    };
-    mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
-    mix(static_cast<std::uint64_t>(key.antialias));
-    mix(bits(key.tolerance));
-    for (const double v : key.settings) mix(bits(v));
-    for (const double v : key.shape) mix(bits(v));
-    return h;
+    KeyHash h;
+    h.mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
+    h.mix(static_cast<std::uint64_t>(key.antialias));
+    h.mixBits(key.tolerance);
+    for (const double v : key.settings) h.mixBits(v);
+    for (const double v : key.shape) h.mixBits(v);
+    return h.value;
   }
   static KeptCovers& shared() {
     thread_local KeptCovers covers;
@@ -641,19 +646,13 @@ class KeptFillPieces {
   // Told apart first by a hash: many pieces of one size and colour (a row of dots) differ in their
   // outline's place alone.
   static std::uint64_t hashOf(const Key& key) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
-    const auto bits = [](double d) {
-      std::uint64_t v = 0;
-      std::memcpy(&v, &d, sizeof v);
-      return v;
-    };
-    mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
-    for (const double c : key.color) mix(bits(c));
-    mix(static_cast<std::uint64_t>(key.rule) << 32 | static_cast<std::uint32_t>(key.antialias));
-    mix(bits(key.tolerance));
-    for (const double v : key.shape) mix(bits(v));
-    return h;
+    KeyHash h;
+    h.mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
+    for (const double c : key.color) h.mixBits(c);
+    h.mix(static_cast<std::uint64_t>(key.rule) << 32 | static_cast<std::uint32_t>(key.antialias));
+    h.mixBits(key.tolerance);
+    for (const double v : key.shape) h.mixBits(v);
+    return h.value;
   }
   static KeptFillPieces& shared() {
     thread_local KeptFillPieces pieces;
