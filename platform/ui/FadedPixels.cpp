@@ -561,7 +561,7 @@ bool composeOverPixel(cairo_surface_t* source, int left, int top, int width, int
 }
 
 bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha,
-                        const std::vector<int>* equalRows) {
+                        const std::vector<int>* equalRows, const std::array<int, 4>* opaque) {
   if (!wideSteps() || !(alpha > 0 && alpha <= 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   const auto to = targetPixels(cr);
   if (!to) return false;
@@ -594,10 +594,18 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
       auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
       const int from = equalRows ? (*equalRows)[static_cast<std::size_t>(y + shift[1])] : y + shift[1];
       const auto* s = reinterpret_cast<const std::uint32_t*>(sdata + static_cast<std::ptrdiff_t>(from) * sstride) + (x0 + shift[0]);
-      if (full)
+      if (full && opaque && y >= (*opaque)[1] && y < (*opaque)[3]) {
+        // Opaque pixels composed at full strength are copied: over whatever lies under them they give
+        // themselves.
+        const int a = std::clamp((*opaque)[0], x0, x1), e = std::clamp((*opaque)[2], a, x1);
+        if (a > x0) overRowFull(d, s, a - x0);
+        std::memcpy(d + (a - x0), s + (a - x0), static_cast<std::size_t>(e - a) * sizeof(std::uint32_t));
+        if (x1 > e) overRowFull(d + (e - x0), s + (e - x0), x1 - e);
+      } else if (full) {
         overRowFull(d, s, x1 - x0);
-      else
+      } else {
         overRow(d, s, x1 - x0, m);
+      }
     }
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   }
