@@ -565,7 +565,8 @@ bool composeOverPixel(cairo_surface_t* source, int left, int top, int width, int
 }
 
 bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha,
-                        const std::vector<int>* equalRows) {
+                        const std::vector<int>* equalRows, const std::array<int, 4>* opaque,
+                        const std::vector<std::array<int, 4>>* runs) {
   if (!wideSteps() || !(alpha > 0 && alpha <= 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   const auto to = targetPixels(cr);
   if (!to) return false;
@@ -587,6 +588,7 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
   const unsigned char* sdata = cairo_image_surface_get_data(source);
   if (!sdata) return false;
   if (equalRows && equalRows->size() != static_cast<std::size_t>(sh)) equalRows = nullptr;
+  if (runs && runs->size() != static_cast<std::size_t>(sh)) runs = nullptr;
   for (const auto& b : boxes) {
     // Inside the area, the clip, the source's pixels and the target's.
     const int x0 = std::max({b[0], area[0], -shift[0], -to->offset[0]});
@@ -598,10 +600,27 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
       auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
       const int from = equalRows ? (*equalRows)[static_cast<std::size_t>(y + shift[1])] : y + shift[1];
       const auto* s = reinterpret_cast<const std::uint32_t*>(sdata + static_cast<std::ptrdiff_t>(from) * sstride) + (x0 + shift[0]);
-      if (full)
+      if (full && runs) {
+        // The row's pixels alone, its opaque run copied: the clear pixels about them leave the target's.
+        const auto& r = (*runs)[static_cast<std::size_t>(y + shift[1])];
+        const int b = std::max(x0, r[0] - shift[0]), e = std::min(x1, r[3] - shift[0]);
+        if (e <= b) continue;
+        const int ob = std::clamp(r[1] - shift[0], b, e), oe = std::clamp(r[2] - shift[0], ob, e);
+        if (ob > b) overRowFull(d + (b - x0), s + (b - x0), ob - b);
+        std::memcpy(d + (ob - x0), s + (ob - x0), static_cast<std::size_t>(oe - ob) * sizeof(std::uint32_t));
+        if (e > oe) overRowFull(d + (oe - x0), s + (oe - x0), e - oe);
+      } else if (full && opaque && y >= (*opaque)[1] && y < (*opaque)[3]) {
+        // Opaque pixels composed at full strength are copied: over whatever lies under them they give
+        // themselves.
+        const int a = std::clamp((*opaque)[0], x0, x1), e = std::clamp((*opaque)[2], a, x1);
+        if (a > x0) overRowFull(d, s, a - x0);
+        std::memcpy(d + (a - x0), s + (a - x0), static_cast<std::size_t>(e - a) * sizeof(std::uint32_t));
+        if (x1 > e) overRowFull(d + (e - x0), s + (e - x0), x1 - e);
+      } else if (full) {
         overRowFull(d, s, x1 - x0);
-      else
+      } else {
         overRow(d, s, x1 - x0, m);
+      }
     }
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   }

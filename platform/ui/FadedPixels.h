@@ -21,8 +21,14 @@ namespace quillmere::platform::ui {
 // pixels, the operation is over and the clip is whole-pixel rectangles.
 // Where `equalRows` is given (for each row of `source`, a row holding the same pixels), each row is read
 // from the one it names: a kept layer's rows that repeat are read from one, which stays in the cache.
+// Where `opaque` is given (left, top, right, bottom, in device pixels: a box where every pixel of `source`
+// is opaque), a layer composed at full strength is copied there, as it replaces whatever lies under it.
+// Where `runs` is given (for each row of `source`, where it holds pixels and its longest opaque run, as
+// PictureRows::of measures them), a layer composed at full strength is composed over each row's pixels
+// alone, its opaque run copied.
 bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha,
-                        const std::vector<int>* equalRows = nullptr);
+                        const std::vector<int>* equalRows = nullptr, const std::array<int, 4>* opaque = nullptr,
+                        const std::vector<std::array<int, 4>>* runs = nullptr);
 
 // Where each row of a premultiplied ARGB32 picture holds pixels, per row {begin, opaque begin, opaque end,
 // end}: every pixel not transparent lies in [begin, end), and [opaque begin, opaque end) is its longest

@@ -223,7 +223,11 @@ void GraphicsContext::endTransparencyLayer() {
           const std::array<int, 4> everywhere{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
           const std::optional<GroupPixels> at = pixels ? pixels : groupPixels(group);
           const std::vector<int>* equalRows = kept && reusedPixels && at ? kept->layer->equalRows(false) : nullptr;
-          if (at && composeFadedPixels(cr_, at->surface, at->shift, paintBox ? *paintBox : everywhere, 1.0, equalRows)) return;
+          const std::vector<std::array<int, 4>>* runs = kept && reusedPixels && at ? kept->layer->rowRuns() : nullptr;
+          const bool opaqueKnown = pixels && pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1];
+          if (at && composeFadedPixels(cr_, at->surface, at->shift, paintBox ? *paintBox : everywhere, 1.0, equalRows,
+                                       opaqueKnown ? &pixels->opaque : nullptr, runs))
+            return;
         }
         // A group on whole device pixels is laid there by a whole-pixel translation, set under the identity.
         cairo_pattern_t* const onPixels = pixels && cr_ == target ? wholePixelPattern(pixels->surface, pixels->shift) : nullptr;

@@ -1,4 +1,5 @@
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/FadedPixels.h"
 #include "platform/ui/PixelMemoryPool.h"
 
 #include <cairo.h>
@@ -251,6 +252,13 @@ const std::vector<int>* KeptLayer::equalRows(bool faded) {
   if (!equalRows_ && !faded && (finds_ < kRowsMeasuredAfter || pixelBytes_ > kRowsMeasuredBytes)) return nullptr;
   if (!equalRows_) equalRows_ = firstEqualRows(pixels_);
   return equalRows_->empty() ? nullptr : &*equalRows_;
+}
+
+const std::vector<std::array<int, 4>>* KeptLayer::rowRuns() {
+  if (!pixels_) return nullptr;
+  if (!rowRuns_ && (finds_ < kRowsMeasuredAfter || pixelBytes_ > kRowsMeasuredBytes)) return nullptr;
+  if (!rowRuns_) rowRuns_ = PictureRows::of(pixels_).rows;
+  return rowRuns_->empty() ? nullptr : &*rowRuns_;
 }
 
 std::shared_ptr<cairo_surface_t> KeptLayer::shadow(const CastShadowGeometry& geometry) const {

@@ -136,6 +136,10 @@ class KeptLayer {
   // every frame of one) or, at full strength, once a layer of kRowsMeasuredBytes or fewer has been found
   // kRowsMeasuredAfter times; null until then, once composed over its shadow, or where no row repeats.
   const std::vector<int>* equalRows(bool faded);
+  // Where its rows hold pixels and their longest opaque runs (PictureRows::of), measured once when a layer
+  // composed at full strength is found as often as for its equal rows; null until then, or once composed
+  // over its shadow.
+  const std::vector<std::array<int, 4>>* rowRuns();
   static constexpr std::uint32_t kRowsMeasuredAfter = 4;
   static constexpr std::size_t kRowsMeasuredBytes = 2u << 20;
   static constexpr std::size_t kRepeatsMeasuredBytes = 1u << 20;
@@ -158,6 +162,7 @@ class KeptLayer {
   std::optional<LayerPixelBoxes> boxes_;
   std::optional<std::array<int, 4>> opaqueColumns_;
   std::optional<std::vector<int>> equalRows_;
+  std::optional<std::vector<std::array<int, 4>>> rowRuns_;
   std::uint64_t lastUse_{0};
   std::uint32_t finds_{0};
   // Drawn again since it was kept: layers never drawn again (the frames of a moving picture) leave first.

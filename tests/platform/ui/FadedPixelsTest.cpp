@@ -1,7 +1,8 @@
 // A picture composed with one alpha (full strength too), a kept picture composed by its rows' runs, a
 // part of a picture composed over one pixel, and a solid colour through a mask, straight onto a target's
 // pixels give the bytes cairo's paint and mask give, for rows of any length, any place on the target and a clip
-// of whole pixels; under a clip that cuts pixels they are left to cairo.
+// of whole pixels (a box of the picture known opaque, or each row's opaque run, copied at full strength); under a
+// clip that cuts pixels they are left to cairo.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -43,6 +44,30 @@ SurfacePtr picture(int w, int h, std::uint32_t seed, bool flat = false, int run 
   return s;
 }
 
+// Every pixel of `box` (left, top, right, bottom) of the premultiplied picture made opaque, keeping its colour.
+void makeOpaque(cairo_surface_t* s, const std::array<int, 4>& box) {
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = box[1]; y < box[3]; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    for (int x = box[0]; x < box[2]; ++x) row[x] |= 0xff000000u;
+  }
+  cairo_surface_mark_dirty(s);
+}
+
+// The first and last `n` pixels of every row of the picture made transparent.
+void clearEnds(cairo_surface_t* s, int n) {
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s), w = cairo_image_surface_get_width(s);
+  for (int y = 0; y < cairo_image_surface_get_height(s); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < n; ++x) row[x] = row[w - 1 - x] = 0;
+  }
+  cairo_surface_mark_dirty(s);
+}
+
 TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
   if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
   struct Case {
@@ -52,6 +77,11 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
     double clip[4];  // x, y, width, height on the target
     double alpha;
     bool flat{false};  // the picture and the target flat along their rows
+    // A box of the picture (left, top, right, bottom, in its pixels) made opaque and given as such.
+    std::array<int, 4> opaque{};
+    // The picture's rows' runs given, measured, with `clear` columns at each end of every row made clear.
+    bool runs{false};
+    int clear{0};
   };
   const Case cases[] = {
       {"one pixel", 1, 1, 3, 4, {0, 0, 40, 30}, 0.5},
@@ -65,10 +95,25 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
       {"at full strength", 29, 9, 5, 6, {0, 0, 40, 30}, 1},
       {"at full strength, cut by the clip", 33, 20, 4, 3, {9, 7, 13, 11}, 1},
       {"flat rows at full strength", 35, 9, 1, 2, {0, 0, 40, 30}, 1, true},
+      {"an opaque box at full strength", 29, 19, 5, 6, {0, 0, 40, 30}, 1, false, {3, 2, 26, 15}},
+      {"an opaque box cut by the clip", 33, 20, 4, 3, {9, 7, 13, 11}, 1, false, {2, 1, 30, 18}},
+      {"an opaque box beyond the target", 30, 25, 20, 15, {0, 0, 40, 30}, 1, true, {0, 0, 30, 25}},
+      {"an opaque box faded", 29, 19, 5, 6, {0, 0, 40, 30}, 0.4, false, {3, 2, 26, 15}},
+      {"rows' runs at full strength", 29, 19, 5, 6, {0, 0, 40, 30}, 1, false, {3, 2, 26, 15}, true, 2},
+      {"rows' runs cut by the clip", 33, 20, 4, 3, {9, 7, 13, 11}, 1, false, {2, 1, 30, 18}, true, 3},
+      {"rows' runs placed before the origin", 24, 12, -5, -3, {0, 0, 40, 30}, 1, false, {1, 1, 20, 10}, true, 1},
+      {"rows' runs of flat rows beyond the target", 30, 25, 20, 15, {0, 0, 40, 30}, 1, true, {4, 0, 30, 25}, true, 4},
+      {"rows' runs faded", 29, 19, 5, 6, {0, 0, 40, 30}, 0.7, false, {3, 2, 26, 15}, true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SurfacePtr source = picture(c.w, c.h, 7, c.flat);
+    const bool opaque = c.opaque[2] > c.opaque[0] && c.opaque[3] > c.opaque[1];
+    if (opaque) makeOpaque(source.get(), c.opaque);
+    if (c.clear) clearEnds(source.get(), c.clear);
+    const std::vector<std::array<int, 4>> runs = c.runs ? PictureRows::of(source.get()).rows : std::vector<std::array<int, 4>>{};
+    // The box on the target's pixels.
+    const std::array<int, 4> opaqueThere{c.opaque[0] + c.x, c.opaque[1] + c.y, c.opaque[2] + c.x, c.opaque[3] + c.y};
     auto target = [&] { return picture(40, 30, 11, c.flat); };
     const SurfacePtr painted = target(), composed = target();
     for (cairo_surface_t* s : {painted.get(), composed.get()}) {
@@ -80,7 +125,8 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
         cairo_paint_with_alpha(cr, c.alpha);
       } else {
         const int shift[2] = {-c.x, -c.y};
-        EXPECT_TRUE(composeFadedPixels(cr, source.get(), shift, {-1000, -1000, 1000, 1000}, c.alpha));
+        EXPECT_TRUE(composeFadedPixels(cr, source.get(), shift, {-1000, -1000, 1000, 1000}, c.alpha, nullptr,
+                                       opaque && !c.runs ? &opaqueThere : nullptr, c.runs ? &runs : nullptr));
       }
       cairo_destroy(cr);
     }
