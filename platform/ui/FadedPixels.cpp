@@ -600,22 +600,21 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
       auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
       const int from = equalRows ? (*equalRows)[static_cast<std::size_t>(y + shift[1])] : y + shift[1];
       const auto* s = reinterpret_cast<const std::uint32_t*>(sdata + static_cast<std::ptrdiff_t>(from) * sstride) + (x0 + shift[0]);
+      // Columns [b, e) composed at full strength, the opaque ones among them, [ob, oe), copied: over
+      // whatever lies under them they give themselves.
+      const auto overCopyingOpaque = [&](int b, int e, int ob, int oe) {
+        ob = std::clamp(ob, b, e), oe = std::clamp(oe, ob, e);
+        if (ob > b) overRowFull(d + (b - x0), s + (b - x0), ob - b);
+        std::memcpy(d + (ob - x0), s + (ob - x0), static_cast<std::size_t>(oe - ob) * sizeof(std::uint32_t));
+        if (e > oe) overRowFull(d + (oe - x0), s + (oe - x0), e - oe);
+      };
       if (full && runs) {
         // The row's pixels alone, its opaque run copied: the clear pixels about them leave the target's.
         const auto& r = (*runs)[static_cast<std::size_t>(y + shift[1])];
         const int b = std::max(x0, r[0] - shift[0]), e = std::min(x1, r[3] - shift[0]);
-        if (e <= b) continue;
-        const int ob = std::clamp(r[1] - shift[0], b, e), oe = std::clamp(r[2] - shift[0], ob, e);
-        if (ob > b) overRowFull(d + (b - x0), s + (b - x0), ob - b);
-        std::memcpy(d + (ob - x0), s + (ob - x0), static_cast<std::size_t>(oe - ob) * sizeof(std::uint32_t));
-        if (e > oe) overRowFull(d + (oe - x0), s + (oe - x0), e - oe);
+        if (e > b) overCopyingOpaque(b, e, r[1] - shift[0], r[2] - shift[0]);
       } else if (full && opaque && y >= (*opaque)[1] && y < (*opaque)[3]) {
-        // Opaque pixels composed at full strength are copied: over whatever lies under them they give
-        // themselves.
-        const int a = std::clamp((*opaque)[0], x0, x1), e = std::clamp((*opaque)[2], a, x1);
-        if (a > x0) overRowFull(d, s, a - x0);
-        std::memcpy(d + (a - x0), s + (a - x0), static_cast<std::size_t>(e - a) * sizeof(std::uint32_t));
-        if (x1 > e) overRowFull(d + (e - x0), s + (e - x0), x1 - e);
+        overCopyingOpaque(x0, x1, (*opaque)[0], (*opaque)[2]);
       } else if (full) {
         overRowFull(d, s, x1 - x0);
       } else {
