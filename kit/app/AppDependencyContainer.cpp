@@ -30,6 +30,7 @@
 #include "kit/switcher/SwitcherService.h"
 #include "kit/switcher/SwitcherView.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
+#include "kit/ui/AccentSurface.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceListSection.h"
 #include "kit/library/domain/LibraryServices.h"
@@ -159,6 +160,8 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstMaskBuffer);
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstPictureBuffer);
     WorkspaceWindowController::prepareDrawing();
+    // The wash of the Workspaces pane's and a workspace window's card in use.
+    AccentSurfaceColours::prepareWash();
     // The initials on the switcher cells' icons.
     platform::ui::Image::prepareApplicationIcons({SwitcherIconCell::kIconSide});
     // Those on the Workspaces pane's cards.

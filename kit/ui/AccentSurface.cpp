@@ -2,6 +2,7 @@
 
 #include "core/appearance/DesignTokensColor.h"
 #include "platform/ui/BodyContext.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
 
@@ -21,6 +22,12 @@ ui::EllipticalGradient AccentSurfaceColours::wash(AccentSurfaceTone tone) {
   g.startRadiusFraction = 0;
   g.endRadiusFraction = 0.6;
   return g;
+}
+
+void AccentSurfaceColours::prepareWash() {
+  const ui::Gradient gradient = wash(AccentSurfaceTone::accent).gradient;
+  for (const ui::Appearance appearance : {ui::Appearance::aqua, ui::Appearance::darkAqua})
+    ui::GraphicsContext::prepareConcentricGradient(gradient, appearance);
 }
 
 ui::Color AccentSurfaceColours::outline(AccentSurfaceTone tone) { return base(tone).opacity(0.15); }

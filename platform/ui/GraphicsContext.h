@@ -79,6 +79,10 @@ class GraphicsContext {
   GraphicsContext(const GraphicsContext&) = delete;
   GraphicsContext& operator=(const GraphicsContext&) = delete;
 
+  // Works out ahead the colours a concentric gradient's fills take from `gradient` in `appearance`, kept
+  // with the last few gradients drawn, as a surface's first fill of it would (main thread).
+  static void prepareConcentricGradient(const Gradient& gradient, Appearance appearance);
+
   Appearance appearance() const { return appearance_; }
   void setAppearance(Appearance a) { appearance_ = a; }
   double displayScale() const { return scale_; }

@@ -2,6 +2,7 @@
 // position into a table, then written run by run into an image that stands for the gradient as the
 // source of the fill. Cairo's own radial pattern works each pixel out from its stops afresh, which costs
 // about sixty instructions a pixel; a large wash is over a million pixels of a few dozen colours.
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 #include "platform/ui/PixelMemoryPool.h"
 
@@ -231,20 +232,9 @@ const GradientColours& coloursFor(std::vector<FixedStop> stops) {
   return kept.front();
 }
 
-}  // namespace
-
-bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient, Appearance appearance,
-                                const Rect& reach, GradientImagePlace* placed) {
-  if (!(g.endRadius > g.startRadius) || g.startRadius < 0 || !(g.semiAxes.width > 0) || !(g.semiAxes.height > 0) ||
-      gradient.stops.size() < 2)
-    return false;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
-  cairo_surface_t* target = cairo_get_group_target(cr);
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-
-  // The stops as the pattern holds them: in order of place (equal places in the order given).
+// The stops as the pattern holds them: in order of place (equal places in the order given). None for
+// a gradient of one colour, drawn as that colour, or of no colour, not drawn at all: cairo's way.
+std::vector<FixedStop> drawnStops(const Gradient& gradient, Appearance appearance) {
   std::vector<GradientStop> ordered = gradient.stops;
   for (GradientStop& s : ordered) s.location = std::clamp(s.location, 0.0, 1.0);
   std::stable_sort(ordered.begin(), ordered.end(), [](const GradientStop& a, const GradientStop& b) { return a.location < b.location; });
@@ -259,8 +249,30 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
     shows = shows || f.a > 0;
     stops.push_back(f);
   }
-  // A gradient of one colour is drawn as that colour, and one of no colour not at all: cairo's way.
-  if (!varies || !shows) return false;
+  if (!varies || !shows) stops.clear();
+  return stops;
+}
+
+}  // namespace
+
+void GraphicsContext::prepareConcentricGradient(const Gradient& gradient, Appearance appearance) {
+  if (gradient.stops.size() < 2) return;
+  if (std::vector<FixedStop> stops = drawnStops(gradient, appearance); !stops.empty()) (void)coloursFor(std::move(stops));
+}
+
+bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient, Appearance appearance,
+                                const Rect& reach, GradientImagePlace* placed) {
+  if (!(g.endRadius > g.startRadius) || g.startRadius < 0 || !(g.semiAxes.width > 0) || !(g.semiAxes.height > 0) ||
+      gradient.stops.size() < 2)
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+
+  std::vector<FixedStop> stops = drawnStops(gradient, appearance);
+  if (stops.empty()) return false;
 
   // From user space to the target's pixels.
   double sx = 1, sy = 1, ox = 0, oy = 0;
