@@ -25,6 +25,7 @@
 #include "kit/settings/ActionAndPalettePanes.h"
 #include "kit/settings/AdvancedSettingsView.h"
 #include "kit/settings/GestureSettingsPanes.h"
+#include "kit/settings/SettingsSidebarView.h"
 #include "kit/settings/SystemSettingsPanes.h"
 #include "kit/settings/WorkspacesSettingsPane.h"
 #include "kit/switcher/SwitcherService.h"
@@ -162,6 +163,8 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     WorkspaceWindowController::prepareDrawing();
     // The wash of the Workspaces pane's and a workspace window's card in use.
     AccentSurfaceColours::prepareWash();
+    // The settings window's sidebar, the same on every pane.
+    SettingsSidebarView::prepareText();
     // The initials on the switcher cells' icons.
     platform::ui::Image::prepareApplicationIcons({SwitcherIconCell::kIconSide});
     // Those on the Workspaces pane's cards.

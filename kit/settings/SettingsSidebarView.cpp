@@ -15,6 +15,7 @@
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
+#include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {
@@ -44,10 +45,24 @@ void SidebarSelectionState::commit(const std::string& id, const std::function<vo
 
 // ---- Version line ---------------------------------------------------------------------------------
 
+namespace {
+
+View versionText(const std::string& version) {
+  return typeStyle(Text(version), DesignTokens::Typography::caption, false, true);
+}
+
+// A row's title as its row lays it out, selected or not.
+View rowTitle(const std::string& localizedTitle, bool isSelected) {
+  const auto& titleStyle = isSelected ? DesignTokens::Typography::emphasis : DesignTokens::Typography::rowLabel;
+  return typeStyle(Text(localizedTitle), titleStyle, false, false).lineLimit(1);
+}
+
+}  // namespace
+
 View SettingsSidebarVersion::body(BodyContext&) const {
   const std::string label = platform::Localizer::substitute(
       appshell::localized("settings.about.version", "Version %@", "About version capsule"), {version});
-  return typeStyle(Text(version), DesignTokens::Typography::caption, false, true)
+  return versionText(version)
       .textSelection(true)
       .accessibilityLabel(label)
       .accessibilityIdentifier("settings.sidebar.version")
@@ -84,10 +99,8 @@ View SidebarItemRow::body(BodyContext& ctx) const {
   const Color titleColour = activeState == ControlActiveState::inactive
                                 ? DesignTokens::color(ColorTokenID::sidebarIconInactive)
                                 : Color::primary();
-  const auto& titleStyle = isSelected ? DesignTokens::Typography::emphasis : DesignTokens::Typography::rowLabel;
   const std::string localizedTitle = appshell::localized(title, title, "Settings pane title");
-  View titleView = typeStyle(Text(localizedTitle), titleStyle, false, false)
-                       .lineLimit(1)
+  View titleView = rowTitle(localizedTitle, isSelected)
                        .foregroundStyle(titleColour)
                        // The title has the whole rest of the row, at its leading edge: a spacer beside it
                        // would take its spacing and minimum from the title's room, which the semibold
@@ -176,6 +189,22 @@ void SettingsSidebarView::moveSelection(const Handles& h, MoveDirection directio
   if (direction == MoveDirection::up && index > 0) --index;
   if (direction == MoveDirection::down && index + 1 < panes.size()) ++index;
   highlightAndDefer(h, panes[index].id());
+}
+
+void SettingsSidebarView::prepareText() {
+  // Measured once with no width and once in less room than a character (a stack's probe): the layouts the
+  // window's own proposals find or make theirs from.
+  const auto measure = [](View view) {
+    ViewHost host(std::move(view));
+    (void)host.sizeThatFits(ProposedSize::unspecified());
+    (void)host.sizeThatFits(ProposedSize{0.0, std::nullopt});
+  };
+  for (const SettingsPane& pane : SettingsPane::visiblePanes()) {
+    const std::string title(pane.titleKey());
+    const std::string localizedTitle = appshell::localized(title, title, "Settings pane title");
+    for (const bool isSelected : {false, true}) measure(rowTitle(localizedTitle, isSelected));
+  }
+  measure(versionText(appShortVersionString()));
 }
 
 View SettingsSidebarView::body(BodyContext& ctx) const {

@@ -96,6 +96,10 @@ struct SettingsSidebarView {
   // Arrow keys: all turn keyboard navigation on; up and down move within the list without wrapping.
   static void moveSelection(const Handles& handles, platform::ui::MoveDirection direction);
 
+  // Lays out the rows' titles, selected and not, and the version line ahead of the window's first
+  // opening, as the sidebar lays them out: they are the same whatever the library holds.
+  static void prepareText();
+
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const SettingsSidebarView&, const SettingsSidebarView&) = default;
 };
