@@ -164,7 +164,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     // The wash of the Workspaces pane's and a workspace window's card in use.
     AccentSurfaceColours::prepareWash();
     // The settings window's sidebar, the same on every pane.
-    SettingsSidebarView::prepareText();
+    SettingsSidebarView::prepare();
     // The initials on the switcher cells' icons.
     platform::ui::Image::prepareApplicationIcons({SwitcherIconCell::kIconSide});
     // Those on the Workspaces pane's cards.

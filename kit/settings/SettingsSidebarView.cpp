@@ -191,7 +191,7 @@ void SettingsSidebarView::moveSelection(const Handles& h, MoveDirection directio
   highlightAndDefer(h, panes[index].id());
 }
 
-void SettingsSidebarView::prepareText() {
+void SettingsSidebarView::prepare() {
   // Measured once with no width and once in less room than a character (a stack's probe): the layouts the
   // window's own proposals find or make theirs from.
   const auto measure = [](View view) {
@@ -205,6 +205,8 @@ void SettingsSidebarView::prepareText() {
     for (const bool isSelected : {false, true}) measure(rowTitle(localizedTitle, isSelected));
   }
   measure(versionText(appShortVersionString()));
+  // The rows' glyphs' paths, built once on first use.
+  (void)SidebarGlyph(SidebarGlyph::general).art();
 }
 
 View SettingsSidebarView::body(BodyContext& ctx) const {

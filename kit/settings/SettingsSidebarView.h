@@ -97,8 +97,9 @@ struct SettingsSidebarView {
   static void moveSelection(const Handles& handles, platform::ui::MoveDirection direction);
 
   // Lays out the rows' titles, selected and not, and the version line ahead of the window's first
-  // opening, as the sidebar lays them out: they are the same whatever the library holds.
-  static void prepareText();
+  // opening, as the sidebar lays them out, and builds its glyphs' paths: they are the same whatever the
+  // library holds.
+  static void prepare();
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const SettingsSidebarView&, const SettingsSidebarView&) = default;
