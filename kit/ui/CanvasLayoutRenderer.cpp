@@ -284,7 +284,10 @@ void CanvasLayoutRenderer::draw(ui::GraphicsContext& ctx, Size size, double disp
   // A block clear of the card's rounded corners is cut by nothing but its layer's box: drawn with its box
   // at the origin, its layer is the same for every block of its size and look (a canvas's windows are
   // mostly of a few sizes), kept and composed again wherever one lands on the same place on the pixel grid.
-  const bool apart = d.fill.style == LayoutFillStyle::solid && inside(box, d.card, cardCorners);
+  // Clear of them are the pixels its marks touch, within a device pixel of them: the rest of its layer's
+  // box holds nothing for the corners to cut.
+  const double pixel = std::min(1.0, 1 / std::max(1e-9, ctx.displayScale() * ctx.userSpaceMagnification()));
+  const bool apart = d.fill.style == LayoutFillStyle::solid && inside(drawn->insetBy(-pixel, -pixel).intersection(d.card), d.card, cardCorners);
   std::optional<ui::GraphicsContext::LayerKey> previous;
   bool draws = true;
   Rect origin{};
