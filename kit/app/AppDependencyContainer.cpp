@@ -152,6 +152,11 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   };
   c.prepareDrawing = [] {
     platform::ui::pangoTextEngine().prepare();
+    // Before the heap's reserve is made, which what they keep would take part of: the wash of the
+    // Workspaces pane's and a workspace window's card in use, and the settings window's sidebar, the same
+    // on every pane.
+    AccentSurfaceColours::prepareWash();
+    SettingsSidebarView::prepare();
     platform::ui::PixelMemoryPool::reserveHeap();
     platform::ui::PixelMemoryPool& pool = platform::ui::PixelMemoryPool::shared();
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstBitmapBuffer);
@@ -161,10 +166,6 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstMaskBuffer);
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstPictureBuffer);
     WorkspaceWindowController::prepareDrawing();
-    // The wash of the Workspaces pane's and a workspace window's card in use.
-    AccentSurfaceColours::prepareWash();
-    // The settings window's sidebar, the same on every pane.
-    SettingsSidebarView::prepare();
     // The initials on the switcher cells' icons.
     platform::ui::Image::prepareApplicationIcons({SwitcherIconCell::kIconSide});
     // Those on the Workspaces pane's cards.
