@@ -7,6 +7,8 @@
 #include "kit/switcher/SwitcherView.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/PlatformView.h"
+#include "platform/ui/ViewHost.h"
 #include "platform/ui/Transaction.h"
 
 namespace quillmere {
@@ -130,6 +132,16 @@ void SwitcherPanelController::reveal(bool reduceMotion) {
                       [&] { self->model_->scale.set(1.0); });
   };
   OverlayPlatform::post(std::move(grow));
+}
+
+void SwitcherPanelController::layOutAhead() {
+  SwitcherPanel* p = panel();
+  if (!p || p->isVisible()) return;
+  p->setFrame(flipped(model_->geometry.peek().windowFrame), false);
+  if (auto* hosting = dynamic_cast<ui::HostingView*>(p->contentView())) {
+    hosting->layout();
+    hosting->host().updateIfNeeded();
+  }
 }
 
 void SwitcherPanelController::hide(bool reduceMotion) {

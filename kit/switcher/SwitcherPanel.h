@@ -59,6 +59,9 @@ class SwitcherPanelController : public std::enable_shared_from_this<SwitcherPane
   void updateFrame();
   // Fades the panel in and grows the content from the appear scale to 1; nothing once revealed.
   void reveal(bool reduceMotion);
+  // Builds and lays out the hidden panel's content at the model geometry's window frame, as its show
+  // would, drawing nothing and ordering nothing in. Nothing while shown.
+  void layOutAhead();
   // Fades the panel out (at once when it was never revealed), then orders it out and resets the model.
   void hide(bool reduceMotion);
 

@@ -203,7 +203,8 @@ SwitcherService::~SwitcherService() {
   distributedObservers_.clear();
   sessionMonitors_.clear();
   modifierTimer_.cancel();
-  for (auto* task : {&revealTask_, &openingTimeoutTask_, &refreshTask_, &passThroughRecheckTask_, &gestureEndTimeoutTask_})
+  for (auto* task : {&revealTask_, &openingTimeoutTask_, &refreshTask_, &passThroughRecheckTask_, &gestureEndTimeoutTask_,
+                     &layOutAheadTask_})
     task->cancel();
   for (auto& task : thumbnailTasks_) task.cancel();
   if (isListening_ && deps_.hotkeys) deps_.hotkeys->stop();
@@ -322,6 +323,7 @@ void SwitcherService::activate() {
   isRunning_ = true;
   if (deps_.recency) deps_.recency->start();
   scheduleRead(std::nullopt, 0, true);
+  scheduleLayOutAhead();
   Logger::info("[Switcher] running");
 }
 
@@ -335,6 +337,9 @@ void SwitcherService::deactivate() {
   if (deps_.recency) deps_.recency->stop();
   refreshTask_.cancel();
   refreshTask_ = {};
+  layOutAheadTask_.cancel();
+  layOutAheadTask_ = {};
+  laysOutAheadAfterRead_ = false;
   lastImages_.clear();
   isRunning_ = false;
   Logger::info("[Switcher] stopped");
@@ -399,14 +404,20 @@ void SwitcherService::handleAppActivated(std::optional<std::int32_t> pid) {
   }
   updateState();
   schedulePassThroughRecheck();
-  if (isRunning_) scheduleRead(std::vector<std::int32_t>{*pid}, kIdleReadDelay, false);
+  if (isRunning_) {
+    scheduleRead(std::vector<std::int32_t>{*pid}, kIdleReadDelay, false);
+    scheduleLayOutAhead();
+  }
 }
 
 void SwitcherService::handleActiveSpaceChange() {
   if (phase_.kind != PhaseKind::idle) close();
   updateState();
   schedulePassThroughRecheck();
-  if (isRunning_) scheduleRead(std::nullopt, kIdleReadDelay, false);
+  if (isRunning_) {
+    scheduleRead(std::nullopt, kIdleReadDelay, false);
+    scheduleLayOutAhead();
+  }
 }
 
 void SwitcherService::handleSleep() {
@@ -418,7 +429,10 @@ void SwitcherService::handleScreenLocked() {
 }
 
 void SwitcherService::handleWindowFocused(std::int32_t pid) {
-  if (isRunning_ && phase_.kind == PhaseKind::idle) scheduleRead(std::vector<std::int32_t>{pid}, kIdleReadDelay, false);
+  if (isRunning_ && phase_.kind == PhaseKind::idle) {
+    scheduleRead(std::vector<std::int32_t>{pid}, kIdleReadDelay, false);
+    scheduleLayOutAhead();
+  }
 }
 
 void SwitcherService::handleAppTerminated(std::optional<std::int32_t> pid) {

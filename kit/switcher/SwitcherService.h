@@ -149,6 +149,8 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   static constexpr double kOpeningTimeout = 1.5;
   static constexpr double kRevealDelay = 0.1;
   static constexpr double kIdleReadDelay = 0.3;
+  // How long the desktop stays unchanged before the panel is laid out ahead of the first opening.
+  static constexpr double kLayOutAheadDelay = 1.0;
   static constexpr double kPassThroughRecheckDelay = 0.5;
   static constexpr double kOwnActionGrace = 1.0;
   static constexpr double kModifierPoll = 0.25;
@@ -198,6 +200,13 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
 
   // -- Session
   void close();
+  // Reads every application's windows and builds and lays out the panel once while hidden, as an opening
+  // of all windows would show them, drawing nothing: the first opening after the program's start then
+  // lays out what changed since instead of the whole panel from nothing. Nothing once done or after an
+  // opening, nor while open or without windows. The service calls it a quiet second after the desktop
+  // last changed.
+  void layOutAhead();
+  bool hasLaidOutAhead() const { return hasLaidOutAhead_; }
   void setSession(SwitcherMode mode, std::vector<SwitcherItem> items, std::int64_t selectedIndex);
   // `opening`: the record of the opening the read belongs to (none for reads between openings).
   void scheduleRead(std::optional<std::vector<std::int32_t>> pids, double delay, bool immediately,
@@ -260,6 +269,8 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   void startSessionMonitors();
   void stopSessionMonitors();
   void takeKeyFocusAgain();
+  void scheduleLayOutAhead();
+  void layOutAheadFromCache();
   void endCardGestureForClose();
   void releaseExplicitTargets();
   void takeExplicitTargets();
@@ -273,6 +284,7 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   platform::Task<void> runOpeningTimeout(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
   platform::Task<void> runReveal(std::weak_ptr<SwitcherService> weak, std::uint64_t generation);
   platform::Task<void> runPassThroughRecheck(std::weak_ptr<SwitcherService> weak);
+  platform::Task<void> runLayOutAhead(std::weak_ptr<SwitcherService> weak);
   platform::Task<void> runSwitch(std::weak_ptr<SwitcherService> weak, SwitcherItem item);
   // What a window action awaits with: the window source, and the check that the service still runs.
   struct SourceCall {
@@ -334,6 +346,11 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   std::vector<platform::TaskHandle> thumbnailTasks_;
   std::uint64_t sessionGeneration_{0};
   std::map<std::uint32_t, DockPreviewImage> lastImages_;
+  // Laying out ahead: done (or made needless by an opening), the quiet timer, and a full read to finish first.
+  bool isLayOutAheadDone_{false};
+  bool hasLaidOutAhead_{false};
+  platform::TaskHandle layOutAheadTask_;
+  bool laysOutAheadAfterRead_{false};
   std::optional<CardGesture> cardGesture_;
   bool holdsExplicitTargets_{false};
 };

@@ -64,6 +64,9 @@ void SwitcherService::hotkeyPressed(SwitcherShortcut shortcut) {
 }
 
 void SwitcherService::open(SwitcherShortcut shortcut) {
+  isLayOutAheadDone_ = true;
+  layOutAheadTask_.cancel();
+  laysOutAheadAfterRead_ = false;
   focusAtOpen_ = deps_.focusedWindow();
   if (auto binding = deps_.hotkeys ? deps_.hotkeys->shortcut(shortcut) : std::nullopt) {
     heldModifiers_ = binding->modifierFlags() & kHeldMask;
@@ -265,6 +268,10 @@ void SwitcherService::applyListing(const SwitcherWindowSnapshot& listing, std::i
   const SwitcherRecencyOrder order = deps_.recency ? deps_.recency->order() : SwitcherRecencyOrder{};
   switch (phase_.kind) {
     case PhaseKind::idle:
+      if (laysOutAheadAfterRead_) {
+        laysOutAheadAfterRead_ = false;
+        layOutAheadFromCache();
+      }
       return;
     case PhaseKind::opening: {
       const SwitcherMode mode =
@@ -291,6 +298,53 @@ void SwitcherService::applyListing(const SwitcherWindowSnapshot& listing, std::i
       return;
     }
   }
+}
+
+// ---- Laying out ahead ---------------------------------------------------------------------------------
+
+void SwitcherService::scheduleLayOutAhead() {
+  if (isLayOutAheadDone_ || !deps_.rendersWindows || !deps_.loop) return;
+  layOutAheadTask_.cancel();
+  layOutAheadTask_ = platform::spawn(*deps_.loop, runLayOutAhead(weak_from_this()));
+}
+
+platform::Task<void> SwitcherService::runLayOutAhead(std::weak_ptr<SwitcherService> weak) {
+  const bool slept = co_await platform::sleep(platform::seconds(kLayOutAheadDelay));
+  if (!slept) co_return;
+  if (auto self = weak.lock()) self->layOutAhead();
+}
+
+void SwitcherService::layOutAhead() {
+  if (isLayOutAheadDone_ || !isRunning_ || phase_.kind != PhaseKind::idle || !deps_.rendersWindows) return;
+  // The cache may hold only the applications focused since the start; an opening reads them all.
+  laysOutAheadAfterRead_ = true;
+  scheduleRead(std::nullopt, 0, true);
+}
+
+void SwitcherService::layOutAheadFromCache() {
+  if (isLayOutAheadDone_ || phase_.kind != PhaseKind::idle) return;
+  const std::optional<DockPreviewDisplay> display = SwitcherGeometry::display(deps_.pointer(), deps_.displayProvider());
+  if (!display) return;
+  const std::optional<std::int32_t> front = deps_.frontmostPID();
+  std::vector<SwitcherItem> items = buildItems(deps_.source->snapshot(), SwitcherMode::allWindows,
+                                               deps_.recency ? deps_.recency->order() : SwitcherRecencyOrder{}, front);
+  if (items.empty()) return;
+  isLayOutAheadDone_ = true;
+  hasLaidOutAhead_ = true;
+  const auto focused = focusedItemID(items, deps_.focusedWindow(), front);
+  const std::int64_t index = items.size() >= 2 && focused && items.front().id() == *focused ? 1 : 0;
+  // As present() shows them, without the windows' pictures: nothing is captured for a panel not shown.
+  display_ = display;
+  presentation_ = deps_.capturesContents() ? SwitcherPresentation::windowCards : SwitcherPresentation::iconCells;
+  model_->icons.set({});
+  model_->appNames.set({});
+  loadIconsAndNames(items);
+  model_->scrollOffset.set(0.0);
+  setSession(SwitcherMode::allWindows, std::move(items), index);
+  panel().layOutAhead();
+  session_.reset();
+  display_.reset();
+  model_->reset();
 }
 
 // ---- Presenting ---------------------------------------------------------------------------------------

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstring>
+
 #include "kit/switcher/SwitcherModel.h"
 #include "kit/switcher/SwitcherPanel.h"
 #include "platform/cg/Event.h"
@@ -319,6 +323,57 @@ TEST_F(SwitcherServiceTest, AnOpeningReadsEachWindowOnceAndTheNextOpeningReadsAg
     ASSERT_EQ(service->phase().kind, SwitcherService::PhaseKind::idle);
     wait(1);
   }
+}
+
+// A quiet second after the desktop last changed, the panel is built and laid out once while hidden, from a
+// read of every application; it is never shown, and the first opening after it, with the desktop changed
+// since, draws what a panel never laid out ahead draws.
+TEST_F(SwitcherServiceTest, ThePanelIsLaidOutAheadOnceWhileHiddenAndTheFirstOpeningDrawsAsWithout) {
+  auto bytes = [](const platform::ui::Bitmap& b) {
+    cairo_surface_flush(b.surface());
+    const auto* data = cairo_image_surface_get_data(b.surface());
+    return std::string(reinterpret_cast<const char*>(data),
+                       static_cast<std::size_t>(cairo_image_surface_get_stride(b.surface())) * b.pixelHeight());
+  };
+  notes = launch("com.example.notes", {spec("Draft", {200, 150, 600, 400}), spec("Notes", {100, 100, 800, 500})});
+  mail = launch("com.example.mail", {spec("Inbox", {300, 200, 700, 500})});
+  startService();
+  focus(notes, "Draft");
+  focus(mail, "Inbox");
+  wait(SwitcherService::kLayOutAheadDelay * 0.9);
+  EXPECT_FALSE(service->hasLaidOutAhead()) << "the desktop has not been quiet for long enough";
+  focus(notes, "Notes");
+  wait(SwitcherService::kLayOutAheadDelay * 0.9);
+  EXPECT_FALSE(service->hasLaidOutAhead()) << "each change waits anew";
+  wait(SwitcherService::kLayOutAheadDelay * 0.2);
+  ASSERT_TRUE(service->hasLaidOutAhead());
+  SwitcherPanel* panel = service->panel().panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->isVisible()) << "never shown";
+  EXPECT_FALSE(service->panel().hasKeyFocus());
+  EXPECT_FALSE(service->model()->session.peek().has_value());
+  EXPECT_EQ(service->phase().kind, SwitcherService::PhaseKind::idle);
+
+  focus(mail, "Inbox");
+  auto openAndDraw = [&] {
+    hold();
+    press();
+    wait(1);  // revealed, grown to full size
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Inbox", "Notes", "Draft"}));
+    return bytes(service->panel().panel()->render(2));
+  };
+  const std::string laidOutAhead = openAndDraw();
+  key(53);  // escape
+  release();
+  // A service opened before any quiet second never draws ahead.
+  startService();
+  const std::string fresh = openAndDraw();
+  EXPECT_FALSE(service->hasLaidOutAhead());
+  EXPECT_TRUE(laidOutAhead == fresh) << "the panel laid out ahead draws the opening's picture";
+  key(53);
+  release();
+  wait(SwitcherService::kLayOutAheadDelay * 2);
+  EXPECT_FALSE(service->hasLaidOutAhead()) << "not after an opening";
 }
 
 TEST(SwitcherSessionActionsTest, RecordsAfterTheReadStampOverlayTheReadAndClosedItemsStayOut) {
