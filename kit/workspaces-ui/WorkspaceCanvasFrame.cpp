@@ -90,22 +90,18 @@ struct CanvasBlockView {
   // is, and the selection outline (which lies on the block's opaque rim, clear of its icon) fades over it.
   bool keptApart{false};
   bool drawsSelection{true};
+  // In a tile drawn whole that fades: a view of the block's own box (see below).
+  bool inOwnBox{false};
 
   ui::View body(ui::BodyContext& ctx) const {
     const Rect rect = block.windowRect(frameSize);
     const auto corners = WorkspaceCanvasFrame::outlineCorners(rect);
+    const double scale = keptApart || inOwnBox ? ctx.environment(ui::env::displayScale) : 1;
     if (keptApart) {
-      const double scale = ctx.environment(ui::env::displayScale);
       CanvasBlockView still = *this;
       still.keptApart = false;
       still.drawsSelection = false;
-      // The block's own box (its rim, or the window of a block not placed, grown to whole points around
-      // it): the block and its selection draw nothing outside it.
-      Rect box = rect;
-      if (block.isPlaced)
-        if (const auto rim = renderer().drawing(frameSize, scale).rim) box = rim->rect;
-      const double left = std::floor(box.minX()) - 1, top = std::floor(box.minY()) - 1;
-      box = Rect{left, top, std::ceil(box.maxX()) + 1 - left, std::ceil(box.maxY()) + 1 - top};
+      const Rect box = ownBox(rect, scale);
       // The outline keeps the tile's coordinates (it is cut to the tile's rounded shape), cut in turn to
       // the box on whole points, which leaves every pixel it draws.
       ui::View selection = ui::ZStack({selectionOutline(rect, corners)}, ui::Alignment::topLeading())
@@ -143,12 +139,28 @@ struct CanvasBlockView {
                         .accessibilityIdentifier("workspace.canvas.block." + block.slotID.uppercaseText())
                         .offset(rect.minX(), rect.minY()));
     ui::View view = ui::ZStack(std::move(parts), ui::Alignment::topLeading()).frame(frameSize.width, frameSize.height, ui::Alignment::topLeading());
+    // Drawn into a tile drawn whole that fades, the block is a view of its own box, cut to it on whole
+    // points (which leaves every pixel it draws), as a block kept apart is: the layer of its fade (a block
+    // raised above the others leaves and comes back) then holds the box alone, not the whole tile.
+    if (inOwnBox) {
+      const Rect box = ownBox(rect, scale);
+      view = view.offset(-box.minX(), -box.minY()).frame(box.width(), box.height(), ui::Alignment::topLeading()).clipped().offset(box.minX(), box.minY());
+    }
     // Full opacity needs no layer of its own.
     return opacity < 1 ? view.opacity(opacity) : view;
   }
   CanvasLayoutRenderer renderer() const {
     return CanvasLayoutRenderer(block.rect.x, block.rect.y, block.rect.width, block.rect.height, isRaised, configuration, true, false,
                                 CanvasLayoutRenderer::BlockBand::workspaceCanvas(), frameCornerRadius, false);
+  }
+  // The block's own box (its rim, or the window of a block not placed, grown to whole points around it):
+  // the block and its selection draw nothing outside it.
+  Rect ownBox(const Rect& rect, double scale) const {
+    Rect box = rect;
+    if (block.isPlaced)
+      if (const auto rim = renderer().drawing(frameSize, scale).rim) box = rim->rect;
+    const double left = std::floor(box.minX()) - 1, top = std::floor(box.minY()) - 1;
+    return Rect{left, top, std::ceil(box.maxX()) + 1 - left, std::ceil(box.maxY()) + 1 - top};
   }
   // The outline round the raised block, faded in and out with it.
   ui::View selectionOutline(const Rect& rect, const CanvasLayoutRenderer::Corners& corners) const {
@@ -205,7 +217,7 @@ ui::Shape insideBorder(double width) {
 namespace {
 
 // The blocks of a tile, each kept apart over its face or drawn into the tile's layer.
-std::vector<ui::View> blockViews(const WorkspaceCanvasFrame& tile, bool keptApart) {
+std::vector<ui::View> blockViews(const WorkspaceCanvasFrame& tile, bool keptApart, bool inOwnBox = false) {
   const auto icons = Geometry::iconPlacements(tile.frame);
   std::vector<ui::View> views;
   for (const auto& block : tile.frame.blocks) {
@@ -213,7 +225,7 @@ std::vector<ui::View> blockViews(const WorkspaceCanvasFrame& tile, bool keptApar
     if (auto it = icons.find(block.slotID); it != icons.end()) icon = it->second;
     const bool raised = tile.raisedSlotID && *tile.raisedSlotID == block.slotID;
     views.push_back(ui::View(CanvasBlockView{block, tile.frame.size, tile.frame.cornerRadius, raised, icon, tile.configuration,
-                                             tile.blockOpacity(block.slotID), keptApart})
+                                             tile.blockOpacity(block.slotID), keptApart, true, inOwnBox})
                         .id(ui::Identity(block.slotID.uppercaseText())));
   }
   return views;
@@ -221,14 +233,17 @@ std::vector<ui::View> blockViews(const WorkspaceCanvasFrame& tile, bool keptApar
 
 // The tile drawn whole: its background, its blocks and its border in one stack. The background and the
 // border are the same at every frame of a fade: their layers are kept once they are drawn again (a tile
-// at rest, kept whole, draws them once).
-ui::View wholeTile(const WorkspaceCanvasFrame& tile) {
+// at rest, kept whole, draws them once). A tile at rest does not fade: its blocks need no boxes of their own.
+ui::View wholeTile(const WorkspaceCanvasFrame& tile, bool fades) {
   auto layer = [&](bool border, bool background) {
     return ui::View(CanvasLayoutRenderer(0, 0, 1, 1, false, tile.configuration, false, border, std::nullopt, tile.frame.cornerRadius, background));
   };
-  std::vector<ui::View> stack{layer(false, true).reusingFirstLayerOnceDrawnAgain(), ui::Group(blockViews(tile, false)),
+  std::vector<ui::View> stack{layer(false, true).reusingFirstLayerOnceDrawnAgain(), ui::Group(blockViews(tile, false, fades)),
                               layer(true, false).reusingDrawingOnceDrawnAgain()};
-  return ui::ZStack(std::move(stack), ui::Alignment::topLeading()).frame(tile.frame.size.width, tile.frame.size.height);
+  // Held at the tile's top-left: a block's box reaching a point past the tile's edge makes the stack
+  // larger than the tile, which it would otherwise centre.
+  return ui::ZStack(std::move(stack), ui::Alignment::topLeading())
+      .frame(tile.frame.size.width, tile.frame.size.height, ui::Alignment::topLeading());
 }
 
 // A tile at rest drawn whole in its shadow's layer: a value of its own, so that an equal tile finds its
@@ -236,7 +251,7 @@ ui::View wholeTile(const WorkspaceCanvasFrame& tile) {
 struct CanvasTileAtRest {
   WorkspaceCanvasFrame tile;
 
-  ui::View body(ui::BodyContext&) const { return layoutShadow(wholeTile(tile), tile.configuration); }
+  ui::View body(ui::BodyContext&) const { return layoutShadow(wholeTile(tile, false), tile.configuration); }
   friend bool operator==(const CanvasTileAtRest&, const CanvasTileAtRest&) = default;
 };
 
@@ -269,7 +284,7 @@ ui::View WorkspaceCanvasFrame::body(ui::BodyContext& ctx) const {
                                  CanvasTileAtRest{*this});
   }
   // One animation for the tile: raising another slot fades the selection outlines in and out.
-  return layoutShadow(wholeTile(*this).animation(ui::Animation::easeOut(selectionFadeDuration), raisedSlotID), configuration);
+  return layoutShadow(wholeTile(*this, true).animation(ui::Animation::easeOut(selectionFadeDuration), raisedSlotID), configuration);
 }
 
 }  // namespace quillmere
