@@ -7,8 +7,6 @@
 #include "kit/switcher/SwitcherView.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/PlatformView.h"
-#include "platform/ui/ViewHost.h"
 #include "platform/ui/Transaction.h"
 
 namespace quillmere {
@@ -138,10 +136,7 @@ void SwitcherPanelController::layOutAhead() {
   SwitcherPanel* p = panel();
   if (!p || p->isVisible()) return;
   p->setFrame(flipped(model_->geometry.peek().windowFrame), false);
-  if (auto* hosting = dynamic_cast<ui::HostingView*>(p->contentView())) {
-    hosting->layout();
-    hosting->host().updateIfNeeded();
-  }
+  p->layoutIfNeeded();
 }
 
 void SwitcherPanelController::hide(bool reduceMotion) {

@@ -21,6 +21,7 @@
 #include "platform/ui/Path.h"
 #include "platform/ui/TitleBarButtons.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/ViewHost.h"
 
 namespace quillmere::platform::ui {
 
@@ -886,6 +887,16 @@ void Window::sendFlagsChanged(uint64_t modifierFlags) {
     return;
   }
   flagsChanged(modifierFlags);
+}
+
+void Window::layoutIfNeeded() {
+  if (!content_) return;
+  content_->layoutSubtreeIfNeeded();
+  // A hosted view's changes otherwise wait for its drawing or the loop's next turn.
+  if (auto* hosting = dynamic_cast<HostingView*>(content_.get())) {
+    hosting->layout();
+    hosting->host().updateIfNeeded();
+  }
 }
 
 Bitmap Window::render(double scale) {

@@ -356,6 +356,9 @@ class Window {
   // ---- Drawing
   // The window's content drawn at `scale` (its background, then the content view).
   Bitmap render(double scale);
+  // The content laid out as its next drawing would lay it out, at the window's size, drawing nothing: a
+  // hidden window made ready ahead of its show builds what it will show now.
+  void layoutIfNeeded();
 
   // Internal: a view in this window was removed.
   void viewWillLeave(PlatformView* view);

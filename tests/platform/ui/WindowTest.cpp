@@ -96,6 +96,35 @@ TEST_F(WindowTest, ADeferredWindowIsNumberedAndListedWhenFirstShown) {
   EXPECT_EQ(desktop.ownWindows().size(), ownBefore + 2) << "a deferred window never shown leaves nothing behind";
 }
 
+// A view that notes the count it is built with.
+struct CountShown {
+  std::shared_ptr<Observable<int>> count;
+  std::shared_ptr<std::vector<int>> built;
+  View body(BodyContext&) const {
+    built->push_back(count->get());
+    return ColorView(Color::white());
+  }
+  friend bool operator==(const CountShown&, const CountShown&) = default;
+};
+
+// A hidden window laid out ahead of its show builds what changed in its hosted view then, with no turn of
+// the loop and nothing drawn or shown; its drawing after finds it built.
+TEST_F(WindowTest, AHiddenWindowLaidOutAheadBuildsItsHostedViewsChangesAtOnce) {
+  CountShown view{std::make_shared<Observable<int>>(0), std::make_shared<std::vector<int>>()};
+  Window window(Rect{100, 100, 400, 300}, kBorderless, false, &bridge);
+  window.setContentView(std::make_unique<HostingView>(View(view)));
+  loop.runUntilIdle();
+  view.built->clear();
+  view.count->set(1);
+  EXPECT_TRUE(view.built->empty()) << "a change waits for the loop's turn";
+  window.layoutIfNeeded();
+  EXPECT_EQ(*view.built, std::vector<int>{1});
+  EXPECT_FALSE(window.isVisible());
+  view.built->clear();
+  (void)window.render(1);
+  EXPECT_TRUE(view.built->empty()) << "its drawing finds it built";
+}
+
 TEST_F(WindowTest, HostedViewSizesTheWindowAndKeyChangesNotify) {
   std::vector<std::string> posted;
   auto token = notifications.addObserver("", [&](const Notification& n) { posted.push_back(n.name); });
