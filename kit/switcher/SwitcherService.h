@@ -263,6 +263,10 @@ class SwitcherService final : public ExplicitGestureTargetProviding, public std:
   void open(SwitcherShortcut shortcut);
   void finishOpening(SwitcherShortcut shortcut, std::vector<SwitcherItem> items);
   void present();
+  // The item an opening selects first: the second when the first is the focused window.
+  std::int64_t firstSelection(const std::vector<SwitcherItem>& items, const std::optional<SwitcherFocus>& focus);
+  // The items in the model as the panel shows them, with their icons and names, scrolled to the top.
+  void showInPanel(SwitcherMode mode, std::vector<SwitcherItem> items, std::int64_t selectedIndex);
   void applyListing(const SwitcherWindowSnapshot& listing, std::int64_t stamp);
   void loadIconsAndNames(const std::vector<SwitcherItem>& items);
   void loadThumbnails();

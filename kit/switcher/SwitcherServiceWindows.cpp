@@ -169,8 +169,7 @@ std::optional<SwitcherItem::ID> SwitcherService::focusedItemID(const std::vector
 void SwitcherService::finishOpening(SwitcherShortcut shortcut, std::vector<SwitcherItem> items) {
   openingTimeoutTask_.cancel();
   openingTimeoutTask_ = {};
-  const auto focused = focusedItemID(items, focusAtOpen_, deps_.frontmostPID());
-  std::int64_t index = items.size() >= 2 && focused && items.front().id() == *focused ? 1 : 0;
+  std::int64_t index = firstSelection(items, focusAtOpen_);
   for (int i = 0; i < pendingMoves_; ++i) {
     index = items.empty() ? 0 : (index + 1) % static_cast<std::int64_t>(items.size());
   }
@@ -188,14 +187,23 @@ void SwitcherService::finishOpening(SwitcherShortcut shortcut, std::vector<Switc
   }
 }
 
-void SwitcherService::present() {
-  if (!session_) return;
+std::int64_t SwitcherService::firstSelection(const std::vector<SwitcherItem>& items, const std::optional<SwitcherFocus>& focus) {
+  const auto focused = focusedItemID(items, focus, deps_.frontmostPID());
+  return items.size() >= 2 && focused && items.front().id() == *focused ? 1 : 0;
+}
+
+void SwitcherService::showInPanel(SwitcherMode mode, std::vector<SwitcherItem> items, std::int64_t selectedIndex) {
   presentation_ = deps_.capturesContents() ? SwitcherPresentation::windowCards : SwitcherPresentation::iconCells;
   model_->icons.set({});
   model_->appNames.set({});
-  loadIconsAndNames(session_->items);
+  loadIconsAndNames(items);
   model_->scrollOffset.set(0.0);
-  setSession(session_->mode, session_->items, session_->selectedIndex);
+  setSession(mode, std::move(items), selectedIndex);
+}
+
+void SwitcherService::present() {
+  if (!session_) return;
+  showInPanel(session_->mode, session_->items, session_->selectedIndex);
   loadThumbnails();
   revealTask_.cancel();
   if (deps_.loop) revealTask_ = platform::spawn(*deps_.loop, runReveal(weak_from_this(), sessionGeneration_));
@@ -331,16 +339,10 @@ void SwitcherService::layOutAheadFromCache() {
   if (items.empty()) return;
   isLayOutAheadDone_ = true;
   hasLaidOutAhead_ = true;
-  const auto focused = focusedItemID(items, deps_.focusedWindow(), front);
-  const std::int64_t index = items.size() >= 2 && focused && items.front().id() == *focused ? 1 : 0;
   // As present() shows them, without the windows' pictures: nothing is captured for a panel not shown.
   display_ = display;
-  presentation_ = deps_.capturesContents() ? SwitcherPresentation::windowCards : SwitcherPresentation::iconCells;
-  model_->icons.set({});
-  model_->appNames.set({});
-  loadIconsAndNames(items);
-  model_->scrollOffset.set(0.0);
-  setSession(SwitcherMode::allWindows, std::move(items), index);
+  const std::int64_t index = firstSelection(items, deps_.focusedWindow());
+  showInPanel(SwitcherMode::allWindows, std::move(items), index);
   panel().layOutAhead();
   session_.reset();
   display_.reset();
