@@ -44,6 +44,8 @@ void ShapeNode::draw(GraphicsContext& ctx, Size size) {
   const RGBA solidColor = solid ? presentedColor() : RGBA{};
   switch (s.mode) {
     case ShapeImpl::Mode::fill: {
+      // A clear colour lays nothing down (a cell's highlight while it is not selected): no path for it.
+      if (solid && solidColor.alpha <= 0) break;
       const Path p = s.shape.path(r);
       if (solid) ctx.fill(p, solidColor, s.rule);
       else ctx.fill(p, resolvedStyle(), r, s.rule, s.shape.interiorRects(r));
