@@ -1423,15 +1423,20 @@ void GraphicsContext::drawImage(const Bitmap& image, const Rect& into, PictureRo
 
 void GraphicsContext::paintImage(const Bitmap& image, const Rect& into, double opacity, PictureRows* rows) {
   drawWithEffects([&] { return into; }, [&] {
+    if (rows) {
+      // A picture composed one to one on the device's pixels covers `into` exactly: it needs no clip to it.
+      cairo_save(cr_);
+      cairo_translate(cr_, into.minX(), into.minY());
+      cairo_scale(cr_, into.width() / image.pixelWidth(), into.height() / image.pixelHeight());
+      const bool composed = composePictureOnPixels(cr_, image.surface(), *rows);
+      cairo_restore(cr_);
+      if (composed) return;
+    }
     cairo_save(cr_);
     cairo_rectangle(cr_, into.minX(), into.minY(), into.width(), into.height());
     cairo_clip(cr_);
     cairo_translate(cr_, into.minX(), into.minY());
     cairo_scale(cr_, into.width() / image.pixelWidth(), into.height() / image.pixelHeight());
-    if (rows && composePictureOnPixels(cr_, image.surface(), *rows)) {
-      cairo_restore(cr_);
-      return;
-    }
     cairo_set_source_surface(cr_, image.surface(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
     cairo_paint_with_alpha(cr_, opacity);
