@@ -136,7 +136,8 @@ void SwitcherPanelController::layOutAhead() {
   SwitcherPanel* p = panel();
   if (!p || p->isVisible()) return;
   p->setFrame(flipped(model_->geometry.peek().windowFrame), false);
-  p->layoutIfNeeded();
+  // An opening makes it key as it orders it in: its content is built in the state it is then shown in.
+  p->layoutIfNeeded(true);
 }
 
 void SwitcherPanelController::hide(bool reduceMotion) {

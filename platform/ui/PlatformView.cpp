@@ -301,15 +301,16 @@ HostingView::HostingView(std::shared_ptr<ViewHost> shown) : host_(std::move(show
 }
 
 
-std::optional<ControlActiveState> HostingView::windowControlActiveState() const {
+std::optional<ControlActiveState> HostingView::windowControlActiveState(bool asKey) const {
   const Window* w = window();
   if (!w || ownEnvironment_.has(env::controlActiveState)) return std::nullopt;
   // While another application is in front no window of the program is active; a window under the
   // program's key window (a sheet's parent, say) stays active.
   const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
   const bool programActive = !application || application->isActive();
-  // A child window (a popover) looks as key as the window it hangs on.
-  bool key = false;
+  // A key window looks key while the program is active. A child window (a popover) looks as key as the
+  // window it hangs on.
+  bool key = asKey && programActive;
   for (const Window* x = w; x && !key; x = x->parentWindow()) key = x->hasKeyAppearance();
   return key ? ControlActiveState::key : !programActive ? ControlActiveState::inactive : ControlActiveState::active;
 }
@@ -344,11 +345,15 @@ Size HostingView::intrinsicContentSize() const { return host_->fittingSize(); }
 
 void HostingView::layout() { host_->setProposal(frame().size); }
 
-void HostingView::draw(GraphicsContext& ctx, const Rect&) {
-  // A state the window came to while off screen is taken before the content is drawn.
-  if (const std::optional<ControlActiveState> state = windowControlActiveState();
+void HostingView::takeWindowControlActiveState(bool asKey) {
+  if (const std::optional<ControlActiveState> state = windowControlActiveState(asKey);
       state && host_->environment().get(env::controlActiveState) != *state)
     host_->setEnvironment(host_->environment().setting(env::controlActiveState, *state));
+}
+
+void HostingView::draw(GraphicsContext& ctx, const Rect&) {
+  // A state the window came to while off screen is taken before the content is drawn.
+  takeWindowControlActiveState();
   host_->setProposal(frame().size);
   host_->draw(ctx);
 }

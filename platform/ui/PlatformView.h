@@ -243,6 +243,10 @@ class HostingView : public PlatformView {
   // window's undo manager.
   void viewDidMoveToWindow() override;
   std::optional<Cursor> hostCursor() const;
+  // Gives the content the control-active state its window and the program give it now, as a drawing
+  // takes it; with `asKey`, the state it would have were its window key now (a content view laid out
+  // ahead of the show that makes its window key).
+  void takeWindowControlActiveState(bool asKey = false);
 
  private:
   MouseEvent local(const MouseEvent& e) const;
@@ -252,9 +256,9 @@ class HostingView : public PlatformView {
   Subscription systemSettings_;
   // The control-active state follows the window's key state and the program's activation.
   void updateControlActiveState();
-  // The state the window and the program give the content now; none without a window, or where the
-  // creator set the state.
-  std::optional<ControlActiveState> windowControlActiveState() const;
+  // The state the window and the program give the content now (as if the window were key, with `asKey`);
+  // none without a window, or where the creator set the state.
+  std::optional<ControlActiveState> windowControlActiveState(bool asKey = false) const;
   std::vector<ObserverToken> activation_;
 };
 

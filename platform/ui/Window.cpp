@@ -889,11 +889,12 @@ void Window::sendFlagsChanged(uint64_t modifierFlags) {
   flagsChanged(modifierFlags);
 }
 
-void Window::layoutIfNeeded() {
+void Window::layoutIfNeeded(bool asShownKey) {
   if (!content_) return;
   content_->layoutSubtreeIfNeeded();
   // A hosted view's changes otherwise wait for its drawing or the loop's next turn.
   if (auto* hosting = dynamic_cast<HostingView*>(content_.get())) {
+    if (asShownKey) hosting->takeWindowControlActiveState(true);
     hosting->layout();
     hosting->host().updateIfNeeded();
   }

@@ -357,8 +357,10 @@ class Window {
   // The window's content drawn at `scale` (its background, then the content view).
   Bitmap render(double scale);
   // The content laid out as its next drawing would lay it out, at the window's size, drawing nothing: a
-  // hidden window made ready ahead of its show builds what it will show now.
-  void layoutIfNeeded();
+  // hidden window made ready ahead of its show builds what it will show now. With `asShownKey`, in the
+  // control-active state its content would have if it were shown now as the key window (a panel made key
+  // as it is ordered in, over another application's windows), which such a show then finds it built in.
+  void layoutIfNeeded(bool asShownKey = false);
 
   // Internal: a view in this window was removed.
   void viewWillLeave(PlatformView* view);

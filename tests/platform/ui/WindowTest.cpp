@@ -723,6 +723,43 @@ TEST(WindowActivationTest, AWindowTakesItsKeyStateWhenShownNotWhileOffScreen) {
   EXPECT_EQ(*second.seen, ControlActiveState::active);
 }
 
+// A hidden panel laid out ahead as shown key builds its content in the state a show that makes it key
+// gives it (key while the program is in front, inactive while another application is), so that the show
+// and its drawing build nothing again.
+TEST(WindowActivationTest, APanelLaidOutAheadAsShownKeyIsBuiltInTheStateItsShowGivesIt) {
+  struct Case {
+    bool programActive;
+    ControlActiveState shown;
+  };
+  for (const Case& c : {Case{false, ControlActiveState::inactive}, Case{true, ControlActiveState::key}}) {
+    ActivationDesk desk;
+    if (c.programActive) {
+      desk.simulated.ownApplication().activate(true);
+    } else {
+      sim::AppSpec editor;
+      editor.bundleIdentifier = "com.example.editor";
+      editor.windows = {sim::WindowSpec{.title = "Doc", .frame = {600, 500, 400, 300}}};
+      desk.desktop.activateApplication(desk.desktop.launchApplication(editor));
+    }
+    WindowValuesProbe probe{std::make_shared<int>(0), std::make_shared<ControlActiveState>(ControlActiveState::active),
+                            std::make_shared<std::shared_ptr<UndoManager>>()};
+    Window panel(Rect{100, 100, 400, 300}, kBorderless | kNonactivatingPanel, true, &desk.bridge);
+    panel.setBecomesKeyOnlyIfNeeded(false);
+    panel.setContentView(std::make_unique<HostingView>(View(probe)));
+    desk.loop.runUntilIdle();
+    panel.layoutIfNeeded(true);
+    EXPECT_EQ(*probe.seen, c.shown) << "program active: " << c.programActive;
+    EXPECT_FALSE(panel.isVisible());
+    const int built = *probe.bodies;
+    panel.orderFrontRegardless();
+    panel.makeKey();
+    desk.loop.runUntilIdle();
+    (void)panel.render(1);
+    EXPECT_EQ(*probe.bodies, built) << "the show and its drawing find it built; program active: " << c.programActive;
+    EXPECT_EQ(*probe.seen, c.shown);
+  }
+}
+
 TEST_F(WindowTest, TheDesktopSnapshotDrawsTheProgramsWindowsInTheWindowServersOrder) {
   // Two windows of one level overlap; the one made first is brought to the front afterwards, so the
   // creation order and the stacking order disagree.
