@@ -159,18 +159,49 @@ LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface) {
     std::memcpy(&b, p + 2, 8);
     return (a | b) == 0;
   };
+  const auto clear = [](const std::uint32_t* p, int count) {
+    return count <= 0 || PixelMemoryPool::wordsAre(p, static_cast<std::size_t>(count), 0);
+  };
   int left = w, top = h, right = 0, bottom = 0;
-  for (int y = 0; y < h; ++y) {
-    const std::uint32_t* p = row(y);
-    int first = 0;
-    while (first + 4 <= w && clear4(p + first)) first += 4;
-    while (first < w && p[first] == 0) ++first;
-    if (first == w) continue;
-    int last = w;
+  // The row's pixels set span [first, last) within [from, to) (none: first == to), found from the ends.
+  const auto span = [&](const std::uint32_t* p, int from, int to, int& first, int& last) {
+    first = from;
+    while (first + 4 <= to && clear4(p + first)) first += 4;
+    while (first < to && p[first] == 0) ++first;
+    last = to;
+    if (first == to) return;
     while (last - 4 > first && clear4(p + last - 4)) last -= 4;
     while (p[last - 1] == 0) --last;
-    left = std::min(left, first), right = std::max(right, last);
-    top = std::min(top, y), bottom = y + 1;
+  };
+  // The first and the last rows that hold a pixel set, each told clear or not in one wide scan: they give
+  // the top and bottom. The rows between widen the columns only where they hold a pixel beyond them, which
+  // two wide scans of their ends tell.
+  for (int y = 0; y < h && top == h; ++y) {
+    const std::uint32_t* p = row(y);
+    if (clear(p, w)) continue;
+    int first = 0, last = 0;
+    span(p, 0, w, first, last);
+    left = first, right = last, top = y, bottom = y + 1;
+  }
+  if (top == h) return boxes;
+  for (int y = h - 1; y > top && bottom == top + 1; --y) {
+    const std::uint32_t* p = row(y);
+    if (clear(p, w)) continue;
+    int first = 0, last = 0;
+    span(p, 0, w, first, last);
+    left = std::min(left, first), right = std::max(right, last), bottom = y + 1;
+  }
+  for (int y = top + 1; y + 1 < bottom; ++y) {
+    const std::uint32_t* p = row(y);
+    int first = 0, last = 0;
+    if (!clear(p, left)) {
+      span(p, 0, left, first, last);
+      left = first;
+    }
+    if (!clear(p + right, w - right)) {
+      span(p, right, w, first, last);
+      right = last;
+    }
   }
   if (right <= left) return boxes;
   boxes.content = {left, top, right, bottom};

@@ -1191,6 +1191,10 @@ TEST(ShadowTest, ALayersPixelBoxesHoldItsContentAndOnlyOpaquePixels) {
        {0, 10, 40, 20}},
       {"a faint pixel in a corner", {{{0, 0, 1, 1}, {0, 0, 0, 0.1}}, {{10, 10, 20, 10}, {0, 1, 0, 1}}}, {0, 0, 30, 20},
        {10, 10, 30, 20}},
+      {"rows between the first and the last reaching past both, the last the widest",
+       {{{10, 2, 4, 2}, {1, 0, 0, 1}}, {{6, 8, 2, 3}, {1, 0, 0, 0.3}}, {{30, 12, 3, 1}, {1, 0, 0, 1}}, {{1, 27, 38, 1}, {0, 0, 1, 1}}},
+       {1, 2, 39, 28},
+       {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
