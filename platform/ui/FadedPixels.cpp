@@ -243,6 +243,23 @@ bool clipBoxes(cairo_t* cr, std::vector<std::array<int, 4>>& boxes) {
   return whole;
 }
 
+// The same under a user space that is the device's moved by (tx, ty): the clip's rectangles, asked for in
+// user space, moved back, without setting the identity transform and restoring the state around the ask.
+bool clipBoxesTranslated(cairo_t* cr, double tx, double ty, std::vector<std::array<int, 4>>& boxes) {
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool whole = list->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; whole && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    const double x0 = r.x + tx, y0 = r.y + ty, x1 = r.x + r.width + tx, y1 = r.y + r.height + ty;
+    whole = integral(x0) && integral(y0) && integral(x1) && integral(y1);
+    if (whole)
+      boxes.push_back({static_cast<int>(std::round(x0)), static_cast<int>(std::round(y0)), static_cast<int>(std::round(x1)),
+                       static_cast<int>(std::round(y1))});
+  }
+  cairo_rectangle_list_destroy(list);
+  return whole;
+}
+
 // The premultiplied pixel cairo composes a solid source as, asked of cairo: painted over a transparent
 // pixel it is that pixel.
 std::uint32_t solidPixel(cairo_pattern_t* source) {
@@ -296,7 +313,8 @@ std::optional<PixelPlacement> placedOnPixels(cairo_t* cr, cairo_surface_t* image
   const auto to = targetPixels(cr);
   if (!to || to->surface == image) return std::nullopt;
   placed.to = *to;
-  if (!clipBoxes(cr, placed.boxes)) return std::nullopt;
+  // The transform is a translation: the clip is asked for under it.
+  if (!clipBoxesTranslated(cr, m.x0, m.y0, placed.boxes)) return std::nullopt;
   return placed;
 }
 
