@@ -225,28 +225,10 @@ std::optional<ImagePixels> targetPixels(cairo_t* cr) {
   return p;
 }
 
-// The clip in device space as whole-pixel rectangles (left, top, right, bottom); false when it is not.
-bool clipBoxes(cairo_t* cr, std::vector<std::array<int, 4>>& boxes) {
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  cairo_restore(cr);
-  bool whole = list->status == CAIRO_STATUS_SUCCESS;
-  for (int i = 0; whole && i < list->num_rectangles; ++i) {
-    const cairo_rectangle_t& r = list->rectangles[i];
-    whole = integral(r.x) && integral(r.y) && integral(r.width) && integral(r.height);
-    if (whole)
-      boxes.push_back({static_cast<int>(std::round(r.x)), static_cast<int>(std::round(r.y)), static_cast<int>(std::round(r.x + r.width)),
-                       static_cast<int>(std::round(r.y + r.height))});
-  }
-  cairo_rectangle_list_destroy(list);
-  return whole;
-}
-
-// The same under a user space that is the device's moved by (tx, ty): the clip's rectangles, asked for in
-// user space, moved back, without setting the identity transform and restoring the state around the ask.
-bool clipBoxesTranslated(cairo_t* cr, double tx, double ty, std::vector<std::array<int, 4>>& boxes) {
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+// The rectangles of a clip `list` asked for in a user space that is the device's moved by (tx, ty), moved
+// back: whole-pixel rectangles (left, top, right, bottom) in device space; false when one is not. Frees
+// the list.
+bool wholePixelBoxes(cairo_rectangle_list_t* list, double tx, double ty, std::vector<std::array<int, 4>>& boxes) {
   bool whole = list->status == CAIRO_STATUS_SUCCESS;
   for (int i = 0; whole && i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
@@ -258,6 +240,21 @@ bool clipBoxesTranslated(cairo_t* cr, double tx, double ty, std::vector<std::arr
   }
   cairo_rectangle_list_destroy(list);
   return whole;
+}
+
+// The clip in device space as whole-pixel rectangles; false when it is not.
+bool clipBoxes(cairo_t* cr, std::vector<std::array<int, 4>>& boxes) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  return wholePixelBoxes(list, 0, 0, boxes);
+}
+
+// The same under a user space that is the device's moved by (tx, ty): asked for under it, without setting
+// the identity transform and restoring the state around the ask.
+bool clipBoxesTranslated(cairo_t* cr, double tx, double ty, std::vector<std::array<int, 4>>& boxes) {
+  return wholePixelBoxes(cairo_copy_clip_rectangle_list(cr), tx, ty, boxes);
 }
 
 // The premultiplied pixel cairo composes a solid source as, asked of cairo: painted over a transparent

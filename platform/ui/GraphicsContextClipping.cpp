@@ -60,24 +60,22 @@ bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow, 
   const Rect pixels = edges(std::floor(box->minX()) - 1, std::floor(box->minY()) - 1, std::ceil(box->maxX()) + 1,
                             std::ceil(box->maxY()) + 1);
   std::optional<Rect> kept;
-  // The target's pixels in device space, found at the first rectangle that may cover them all.
-  std::optional<std::optional<Rect>> target;
-  const auto targetPixels = [&]() -> const std::optional<Rect>& {
-    if (!target) {
-      const std::optional<DeviceTarget> t = deviceTarget(cr_);
-      target.emplace();
-      if (t)
-        *target = Rect{static_cast<double>(-t->dx), static_cast<double>(-t->dy), static_cast<double>(cairo_image_surface_get_width(t->surface)),
-                       static_cast<double>(cairo_image_surface_get_height(t->surface))};
+  // Whether a device rectangle holds every pixel of the target, read from cairo at the first ask.
+  std::optional<Rect> targetPixels;
+  bool targetRead = false;
+  const auto holdsTarget = [&](const Rect& device) {
+    if (!targetRead) {
+      targetRead = true;
+      if (const std::optional<DeviceTarget> t = deviceTarget(cr_)) targetPixels = t->bounds();
     }
-    return *target;
+    return targetPixels && device.contains(*targetPixels);
   };
   for (std::size_t i = first; i < gs_.clips; ++i) {
     const ClipRecord& c = clips_[i];
     if (c.kind == ClipRecord::Kind::rect) {
       // A rectangle holding every pixel of the target clips nothing (a window's own bounds): cairo need not be
       // told it again.
-      if (!offWholePixels(c.device) && targetPixels() && c.device.contains(**target)) continue;
+      if (!offWholePixels(c.device) && holdsTarget(c.device)) continue;
       // A rectangle off whole pixels cuts only the pixels along its edges: a drawing among its whole pixels
       // inside leaves it out, as a shape's interior does.
       const Rect whole = edges(std::ceil(c.device.minX()), std::ceil(c.device.minY()), std::floor(c.device.maxX()), std::floor(c.device.maxY()));

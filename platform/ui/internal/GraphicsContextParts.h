@@ -124,6 +124,11 @@ void setCairoPath(cairo_t* cr, const Path& p);
 struct DeviceTarget {
   cairo_surface_t* surface{nullptr};
   int dx{0}, dy{0};
+  // The target's pixels in device space.
+  Rect bounds() const {
+    return Rect{static_cast<double>(-dx), static_cast<double>(-dy), static_cast<double>(cairo_image_surface_get_width(surface)),
+                static_cast<double>(cairo_image_surface_get_height(surface))};
+  }
 };
 std::optional<DeviceTarget> deviceTarget(cairo_t* cr);
 // A pattern that shows `surface`'s pixel (x + shift) at device pixel (x, y) when set under the identity
