@@ -14,6 +14,12 @@
 // between two uses of it. Under callgrind the two openings
 // are `firstOpening` and `repeatOpening`: with QUILLMERE_BENCH_RUNS=1, run `valgrind --tool=callgrind
 // --collect-atstart=no --toggle-collect='*firstOpening*' bench_first_openings --benchmark_filter=NAME`.
+//
+// `BM_AppearFrames` opens a surface that grows in as it appears (the switcher, the Dock previews) the same
+// way, but draws a frame at every 120 Hz step of the virtual clock while its opening runs and its animation
+// ends, as the screen would: its time is the slowest frame of the first opening, `worst_repeat_ms` and `worst_changed_ms` those
+// of the repeat and of the opening after a change, and the medians and frame counts are beside them (frames
+// that draw nothing are not counted).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -22,7 +28,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -52,7 +60,25 @@ struct Surface {
   std::vector<std::string> change{};
 };
 
+// The frames drawn while one opening ran (see BM_AppearFrames).
+struct Frames {
+  static constexpr int kMost = 64;
+  int count{0};
+  double seconds[kMost]{};
+  void add(double s) {
+    if (count < kMost) seconds[count++] = s;
+  }
+  double worst() const { return count ? *std::max_element(seconds, seconds + count) : 0; }
+  double median() const {
+    if (!count) return 0;
+    std::vector<double> sorted(seconds, seconds + count);
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+};
+
 struct Figures {
+  Frames firstFrames, repeatFrames, changedFrames;
   double startSeconds{0};
   double firstSeconds{0};
   double repeatSeconds{0};
@@ -75,6 +101,13 @@ int shownWindows() {
   int shown = 0;
   for (platform::ui::Window* window : platform::ui::Window::allWindows()) shown += window->isVisible();
   return shown;
+}
+
+// Shown windows that are not wholly transparent: a panel ordered in before its fade-in shows nothing yet.
+int seenWindows() {
+  int seen = 0;
+  for (platform::ui::Window* window : platform::ui::Window::allWindows()) seen += window->isVisible() && window->alphaValue() > 0;
+  return seen;
 }
 
 // With QUILLMERE_BENCH_PICTURES=DIR, each drawn window's pixels (its premultiplied words, as drawn) go to
@@ -126,7 +159,41 @@ double since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 // The part of an opening spent drawing, after its command.
 double drawSeconds = 0;
 
+// Whether openings draw a frame at every step (BM_AppearFrames), and where the frames of the one running go.
+bool everyFrame = false;
+Frames* stepFrames = nullptr;
+
+constexpr double kFrameStep = 1.0 / 120;
+// How long frames go on after the opening's wait: past the end of the grow animation it began.
+constexpr double kFramesAfter = 0.15;
+
+// Runs the opening's lines, its last wait (and `kFramesAfter`) in 120 Hz steps, each followed by the drawing
+// of the windows shown.
+bool openFrameByFrame(simhost::ScriptHost& host, const Surface& surface, int& number) {
+  const int before = shownWindows(), seenBefore = seenWindows();
+  std::vector<std::string> lines = surface.open;
+  double wait = 0;
+  if (!lines.empty() && lines.back().rfind("wait ", 0) == 0) {
+    wait = std::stod(lines.back().substr(5));
+    lines.pop_back();
+  }
+  if (!runLines(host, lines, number)) return false;
+  wait += kFramesAfter;
+  const int steps = static_cast<int>(std::ceil(wait / kFrameStep - 1e-9));
+  for (int i = 0; i < steps; ++i) {
+    std::ostringstream line;
+    line << "wait " << std::min(kFrameStep, wait - i * kFrameStep);
+    if (!runLines(host, {line.str()}, number)) return false;
+    if (shownWindows() <= before || seenWindows() <= seenBefore) continue;
+    const auto at = Clock::now();
+    drawShownWindows(before);
+    stepFrames->add(since(at));
+  }
+  return shownWindows() > before;
+}
+
 bool openAndDraw(simhost::ScriptHost& host, const Surface& surface, int& number) {
+  if (everyFrame) return openFrameByFrame(host, surface, number);
   const int before = shownWindows();
   if (!runLines(host, surface.open, number)) return false;
   const auto at = Clock::now();
@@ -179,6 +246,7 @@ Figures measure(const Surface& surface) {
   f.startSeconds = since(started);
   if (!runLines(host, surface.setup, number)) return f;
   Usage usage = usageNow();
+  stepFrames = &f.firstFrames;
   auto at = Clock::now();
   if (!firstOpening(host, surface, number)) return f;
   f.firstSeconds = since(at);
@@ -188,6 +256,7 @@ Figures measure(const Surface& surface) {
   f.firstSystemSeconds = after.systemSeconds - usage.systemSeconds;
   if (!closeSurface(host, surface, number)) return f;
   usage = usageNow();
+  stepFrames = &f.repeatFrames;
   at = Clock::now();
   if (!repeatOpening(host, surface, number)) return f;
   f.repeatSeconds = since(at);
@@ -204,6 +273,7 @@ Figures measure(const Surface& surface) {
   if (!surface.change.empty()) {
     if (!closeSurface(host, surface, number) || !runLines(host, surface.change, number)) return f;
     usage = usageNow();
+    stepFrames = &f.changedFrames;
     at = Clock::now();
     if (!changedOpening(host, surface, number)) return f;
     f.changedSeconds = since(at);
@@ -215,7 +285,7 @@ Figures measure(const Surface& surface) {
 }
 
 // Runs `measure` in a forked process: nothing the parent holds is warm there.
-Figures inFreshProcess(const Surface& surface) {
+Figures inFreshProcess(const Surface& surface, bool frameByFrame = false) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   std::cout.flush();
@@ -223,6 +293,7 @@ Figures inFreshProcess(const Surface& surface) {
   if (pid < 0) return {};
   if (pid == 0) {
     close(fds[0]);
+    everyFrame = frameByFrame;
     const Figures f = measure(surface);
     ssize_t written = write(fds[1], &f, sizeof f);
     _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 1);
@@ -274,6 +345,31 @@ void run(benchmark::State& state, const Surface& surface) {
   state.counters["repeat_draw_ms"] = repeatDraw * 1000 / n;
   state.counters["first_sys_ms"] = firstSystem * 1000 / n;
   state.counters["repeat_sys_ms"] = repeatSystem * 1000 / n;
+}
+
+void runFrames(benchmark::State& state, const Surface& surface) {
+  double worstRepeat = 0, worstChanged = 0, medianFirst = 0, medianRepeat = 0, firstFrames = 0, repeatFrames = 0;
+  for (auto _ : state) {
+    const Figures f = inFreshProcess(surface, true);
+    if (!f.ok || !f.firstFrames.count || !f.repeatFrames.count) {
+      state.SkipWithError("a line failed (see the error output), or the surface did not show");
+      return;
+    }
+    state.SetIterationTime(f.firstFrames.worst());
+    worstRepeat += f.repeatFrames.worst();
+    worstChanged += f.changedFrames.worst();
+    medianFirst += f.firstFrames.median();
+    medianRepeat += f.repeatFrames.median();
+    firstFrames += f.firstFrames.count;
+    repeatFrames += f.repeatFrames.count;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["worst_repeat_ms"] = worstRepeat * 1000 / n;
+  if (!surface.change.empty()) state.counters["worst_changed_ms"] = worstChanged * 1000 / n;
+  state.counters["median_first_ms"] = medianFirst * 1000 / n;
+  state.counters["median_repeat_ms"] = medianRepeat * 1000 / n;
+  state.counters["first_frames"] = firstFrames / n;
+  state.counters["repeat_frames"] = repeatFrames / n;
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -346,8 +442,10 @@ int runs() {
   return n > 0 ? n : 5;
 }
 
-void add(const char* name, Surface surface) {
-  benchmark::RegisterBenchmark(name, [surface](benchmark::State& state) { run(state, surface); })
+void add(const char* name, Surface surface, bool frameByFrame = false) {
+  benchmark::RegisterBenchmark(name, [surface, frameByFrame](benchmark::State& state) {
+    frameByFrame ? runFrames(state, surface) : run(state, surface);
+  })
       ->Iterations(runs())
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
@@ -360,6 +458,8 @@ const bool registered = [] {
   add("BM_FirstOpening/Switcher200", switcher(200));
   add("BM_FirstOpening/Palette", palette());
   add("BM_FirstOpening/DockPreviews", dockPreviews());
+  add("BM_AppearFrames/Switcher200", switcher(200), true);
+  add("BM_AppearFrames/DockPreviews", dockPreviews(), true);
   return true;
 }();
 
