@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -404,6 +405,48 @@ struct KeyHash {
   }
 };
 
+// Entries kept the most recent first (each with its key's `hash` and the `order` it was kept in) and
+// found by that hash through an index, not by a walk along all of them: a grow animation draws every
+// frame at a new scale, and the hundreds of pieces the frames before it kept, none of which it finds,
+// were each looked at for every fill.
+template <class Entry>
+class KeptByHash {
+ public:
+  // The most recent entry of `hash` that `matches`, if any.
+  template <class Matches>
+  const Entry* find(std::uint64_t hash, const Matches& matches) const {
+    const Entry* found = nullptr;
+    const auto [from, to] = index_.equal_range(hash);
+    for (auto it = from; it != to; ++it)
+      if ((!found || it->second->order > found->order) && matches(*it->second)) found = it->second;
+    return found;
+  }
+  void keep(Entry entry) {
+    const std::uint64_t hash = entry.hash;
+    entry.order = ++made_;
+    kept_.push_front(std::move(entry));
+    // A deque keeps its elements in place as others come and go at its ends.
+    index_.emplace(hash, &kept_.front());
+  }
+  std::size_t size() const { return kept_.size(); }
+  const Entry& oldest() const { return kept_.back(); }
+  void dropOldest() {
+    const Entry* last = &kept_.back();
+    const auto [from, to] = index_.equal_range(last->hash);
+    for (auto it = from; it != to; ++it)
+      if (it->second == last) {
+        index_.erase(it);
+        break;
+      }
+    kept_.pop_back();
+  }
+
+ private:
+  std::deque<Entry> kept_;  // the most recent first
+  std::unordered_multimap<std::uint64_t, const Entry*> index_;
+  std::uint64_t made_{0};
+};
+
 // Covers of outlines over boxes of whole pixels, as coverMask works them out: a cover follows from the
 // outline's place in its box, the drawing's settings (the scale, the transform's, the line's) and the
 // tolerance and antialiasing alone, not from the colour drawn through it nor from the pixels under it, and
@@ -436,18 +479,17 @@ class KeptCovers {
   }
   // The cover's bytes, a row of `width` after another, if kept.
   const std::vector<unsigned char>* find(const Key& key, std::uint64_t hash) const {
-    for (const Entry& e : kept_)
-      if (e.hash == hash && e.key == key) return &e.cover;
-    return nullptr;
+    const Entry* e = kept_.find(hash, [&](const Entry& k) { return k.key == key; });
+    return e ? &e->cover : nullptr;
   }
   void keep(Key key, std::uint64_t hash, std::vector<unsigned char> cover) {
     // A few windows' worth of outlines; the oldest go first.
     constexpr std::size_t kKeptBytes = 2 * 1024 * 1024;
     bytes_ += cover.size();
-    kept_.push_front(Entry{std::move(key), hash, std::move(cover)});
+    kept_.keep(Entry{std::move(key), hash, std::move(cover)});
     while (bytes_ > kKeptBytes && kept_.size() > 1) {
-      bytes_ -= kept_.back().cover.size();
-      kept_.pop_back();
+      bytes_ -= kept_.oldest().cover.size();
+      kept_.dropOldest();
     }
   }
 
@@ -456,8 +498,9 @@ class KeptCovers {
     Key key;
     std::uint64_t hash{0};
     std::vector<unsigned char> cover;
+    std::uint64_t order{0};
   };
-  std::deque<Entry> kept_;  // the most recent first
+  KeptByHash<Entry> kept_;
   std::size_t bytes_{0};
 };
 
@@ -668,10 +711,8 @@ class KeptFillPieces {
           return false;
       return true;
     };
-    const std::uint64_t hash = hashOf(key);
-    for (const Entry& e : kept_)
-      if (e.hash == hash && e.key == key && over(e.under)) return &e.drawn;
-    return nullptr;
+    const Entry* e = kept_.find(hashOf(key), [&](const Entry& k) { return k.key == key && over(k.under); });
+    return e ? &e->drawn : nullptr;
   }
   void keep(Key key, std::vector<std::uint32_t> under, std::vector<std::uint32_t> drawn) {
     // A few windows' worth of small pieces (each kept twice: what lay under it and what it drew); the
@@ -679,10 +720,10 @@ class KeptFillPieces {
     constexpr std::size_t kKeptPixels = 512 * 1024;
     pixels_ += under.size();
     const std::uint64_t hash = hashOf(key);
-    kept_.push_front(Entry{std::move(key), hash, std::move(under), std::move(drawn)});
+    kept_.keep(Entry{std::move(key), hash, std::move(under), std::move(drawn)});
     while (pixels_ > kKeptPixels && kept_.size() > 1) {
-      pixels_ -= kept_.back().under.size();
-      kept_.pop_back();
+      pixels_ -= kept_.oldest().under.size();
+      kept_.dropOldest();
     }
   }
 
@@ -692,8 +733,9 @@ class KeptFillPieces {
     std::uint64_t hash{0};
     std::vector<std::uint32_t> under;
     std::vector<std::uint32_t> drawn;
+    std::uint64_t order{0};
   };
-  std::deque<Entry> kept_;  // the most recent first
+  KeptByHash<Entry> kept_;
   std::size_t pixels_{0};
 };
 
