@@ -1255,6 +1255,38 @@ TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) 
   }
 }
 
+// Pieces kept past the most the store holds let the oldest go: dots off the grid, each by a fraction of a
+// pixel of its own, drawn again the other way round after more than that many others (the last ones
+// found, the first ones drawn anew and kept again) have the bytes cairo's own fill gives.
+TEST(GraphicsContextTest, SolidFillsDrawnAgainAfterManyOthersHaveTheBytesOfTheFillsDrawnWhole) {
+  constexpr int kColumns = 40, kDots = 1400;  // 21 by 21 pixels each at scale 2: more than half a million
+  const RGBA dot{0.867, 0.867, 0.867, 1};
+  auto draw = [&](bool whole, bool backwards) {
+    Bitmap b(Size{1040, 640}, 2);
+    GraphicsContext ctx(b);
+    ctx.fill(Path(Rect{0, 0, 1040, 640}), RGBA{0.96, 0.96, 0.97, 1}, FillRule::nonZero);
+    for (int step = 0; step < kDots; ++step) {
+      const int i = backwards ? kDots - 1 - step : step;
+      const Rect place{10 + (i % kColumns) * 12.0 + i * 0.0037, 10 + (i / kColumns) * 12.0 + i * 0.0011, 10, 10};
+      const Path p = Path::roundedRect(place, 5, RoundedCornerStyle::circular);
+      if (!whole) {
+        ctx.fill(p, dot, FillRule::nonZero);
+        continue;
+      }
+      cairo_t* cr = ctx.cairo();
+      cairoPath(cr, p);
+      cairo_set_source_rgba(cr, dot.red, dot.green, dot.blue, dot.alpha);
+      cairo_fill(cr);
+    }
+    return testing::bitmapBytes(b);
+  };
+  for (const bool backwards : {false, true}) {
+    const std::vector<unsigned char> filled = draw(false, backwards), whole = draw(true, backwards);
+    ASSERT_EQ(filled.size(), whole.size());
+    EXPECT_EQ(testing::differingBytes(filled, whole), 0u) << (backwards ? "backwards" : "forwards");
+  }
+}
+
 // A translucent fill of a rounded rectangle inside a shaped clip (a section's wash within its own rounded
 // clip), over a plain backdrop or one of many values, has the bytes cairo's own fill under that clip gives.
 TEST(GraphicsContextTest, ATranslucentFillInsideARoundedClipHasTheBytesOfCairosFill) {
