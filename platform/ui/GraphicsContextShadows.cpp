@@ -377,23 +377,28 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
   const int fw = cairo_image_surface_get_width(finished);
   const int fstride = cairo_image_surface_get_stride(finished);
   const uint8_t* src = cairo_image_surface_get_data(finished);
-  cairo_surface_t* out = PixelMemoryPool::shared().makeA8Surface(width, height);
+  // Every byte of each row is written below, its padding too: memory cleared first would be cleared only
+  // to be written over.
+  cairo_surface_t* out = unclearedMask(width, height);
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int stride = cairo_image_surface_get_stride(out);
   // The left-out columns and rows come back as copies of the last one before them.
   const int columnsAt = factor * cut.columnsAt, columns = factor * cut.columns;
   const int rowsAt = factor * cut.rowsAt, rows = factor * cut.rows;
+  // What the finished mask leaves of each row, and the padding after it, stays transparent.
+  const int written = columns == 0 ? std::min(fw, width) : width;
   for (int y = 0; y < height; ++y) {
     const int sy = rows == 0 || y < rowsAt ? y : y < rowsAt + rows ? rowsAt - 1 : y - rows;
     const uint8_t* from = src + static_cast<std::ptrdiff_t>(sy) * fstride;
     uint8_t* row = dst + static_cast<std::ptrdiff_t>(y) * stride;
     if (columns == 0) {
-      std::memcpy(row, from, static_cast<size_t>(std::min(fw, width)));
-      continue;
+      std::memcpy(row, from, static_cast<size_t>(written));
+    } else {
+      std::memcpy(row, from, static_cast<size_t>(columnsAt));
+      PixelMemoryPool::fillBytes(row + columnsAt, static_cast<size_t>(columns), from[columnsAt - 1]);
+      std::memcpy(row + columnsAt + columns, from + columnsAt, static_cast<size_t>(fw - columnsAt));
     }
-    std::memcpy(row, from, static_cast<size_t>(columnsAt));
-    PixelMemoryPool::fillBytes(row + columnsAt, static_cast<size_t>(columns), from[columnsAt - 1]);
-    std::memcpy(row + columnsAt + columns, from + columnsAt, static_cast<size_t>(fw - columnsAt));
+    if (written < stride) std::memset(row + written, 0, static_cast<size_t>(stride - written));
   }
   cairo_surface_mark_dirty(out);
   return out;
