@@ -386,7 +386,7 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
   const int columnsAt = factor * cut.columnsAt, columns = factor * cut.columns;
   const int rowsAt = factor * cut.rowsAt, rows = factor * cut.rows;
   // What the finished mask leaves of each row, and the padding after it, stays transparent.
-  const int written = columns == 0 ? std::min(fw, width) : width;
+  const int written = std::min(width, columns == 0 ? fw : fw + columns);
   for (int y = 0; y < height; ++y) {
     const int sy = rows == 0 || y < rowsAt ? y : y < rowsAt + rows ? rowsAt - 1 : y - rows;
     const uint8_t* from = src + static_cast<std::ptrdiff_t>(sy) * fstride;

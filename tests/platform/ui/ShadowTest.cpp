@@ -5,7 +5,8 @@
 // places read below it, and layers drawn once leave the cache before layers drawn again. A layer's shadow
 // cast from its own alpha, and left out under its opaque pixels, gives the bytes of cairo's plain road, and
 // a kept layer painted over only the box of its pixels gives those of a fresh drawing. A mask blurred
-// without the middle of its runs of like columns and rows, and widened again, gives the whole blur's bytes,
+// without the middle of its runs of like columns and rows, and widened again on memory left holding other
+// bytes, gives the whole blur's bytes,
 // and so does the mask of a group with repeats read from the group without their middle;
 // the blur gives those of three rounded box passes at every size and radius, and the uniform middle of
 // such a mask filled as one colour gives the bytes of masking it. A panel over its shadow drawn as one
@@ -24,6 +25,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/ShadowMaskCache.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
@@ -1290,10 +1292,25 @@ TEST(ShadowTest, AMaskBlurredWithoutItsLikeColumnsAndRowsGivesTheBytesOfTheWhole
     if (std::string(c.name) != "too small to leave anything out" && std::string(c.name) != "a circle") {
       EXPECT_TRUE(cut.any());
     }
+    // The widened mask lies on memory left as the last mask drew it: memory of the pool's the size of the
+    // finished mask is let go holding other bytes first.
+    cairo_surface_t* used = PixelMemoryPool::shared().makeUnsetA8Surface(fullWidth, fullHeight);
+    cairo_surface_flush(used);
+    std::memset(cairo_image_surface_get_data(used), 0xa5,
+                static_cast<std::size_t>(cairo_image_surface_get_stride(used)) * static_cast<std::size_t>(fullHeight));
+    cairo_surface_destroy(used);
     cairo_surface_t* finished = finishedShadowMask(copy, c.sigma, c.factor, fullWidth, fullHeight);
     EXPECT_EQ(cairo_image_surface_get_width(finished), fullWidth);
     EXPECT_EQ(cairo_image_surface_get_height(finished), fullHeight);
     EXPECT_TRUE(maskBytes(finished) == maskBytes(expected));
+    // Where the mask was widened (boxes wider than a pixel, and a cut), its rows' padding holds none of
+    // those bytes either.
+    const bool widened = cut.any() && std::sqrt(4 * c.sigma * c.sigma + 1) >= 2;
+    const int stride = cairo_image_surface_get_stride(finished);
+    bool paddingClear = true;
+    for (int y = 0; y < fullHeight && widened; ++y)
+      for (int x = fullWidth; x < stride; ++x) paddingClear &= cairo_image_surface_get_data(finished)[static_cast<std::ptrdiff_t>(y) * stride + x] == 0;
+    EXPECT_TRUE(paddingClear);
     for (cairo_surface_t* s : {whole, copy, expected, finished}) cairo_surface_destroy(s);
   }
 }
