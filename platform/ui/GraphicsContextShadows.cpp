@@ -185,13 +185,19 @@ void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, 
   // The columns run all at once, row by row (column walks miss the cache), with one running sum each;
   // a table stands for the rounded division.
   const int window = 2 * r + 1;
+  // (sum + window / 2) / window steps up by one at each sum of k window - window / 2: the table is laid
+  // out in runs, without a division for each of its thousands of entries.
   std::vector<uint8_t> quotient(static_cast<size_t>(255 * window + 1));
-  for (size_t sum = 0; sum < quotient.size(); ++sum)
-    quotient[sum] = static_cast<uint8_t>((static_cast<int>(sum) + window / 2) / window);
+  for (size_t sum = 0, next = static_cast<size_t>(window - window / 2), q = 0; sum < quotient.size(); ++sum) {
+    if (sum == next) ++q, next += static_cast<size_t>(window);
+    quotient[sum] = static_cast<uint8_t>(q);
+  }
   // (n + half) / window as a multiply and shift, exact for every n up to 255 x window.
   const uint32_t half = static_cast<uint32_t>(window / 2);
   const uint64_t reciprocal = ((uint64_t{1} << 32) + static_cast<uint64_t>(window) - 1) / static_cast<uint64_t>(window);
-  std::vector<uint8_t> plane(static_cast<size_t>(w) * static_cast<size_t>(h));
+  // Every pass writes the whole plane along the rows before it is read down the columns.
+  const auto planeMemory = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(w) * static_cast<size_t>(h));
+  uint8_t* const plane = planeMemory.get();
   const bool narrow = narrowSumsExact(window);
   std::vector<uint32_t> sums(narrow ? 0 : static_cast<size_t>(w));
   std::vector<uint16_t> sums16(narrow ? static_cast<size_t>(w) : 0);
@@ -204,7 +210,7 @@ void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, 
 #if defined(__SSE2__)
     if (narrow && bpp == 1)
       for (; first + 8 <= h; first += 8)
-        rowPass8(data + static_cast<std::ptrdiff_t>(first) * stride, stride, w, r, window, plane.data() + static_cast<size_t>(first) * w, lanes);
+        rowPass8(data + static_cast<std::ptrdiff_t>(first) * stride, stride, w, r, window, plane + static_cast<size_t>(first) * w, lanes);
 #endif
     for (int y0 = first; y0 < h; y0 += kRows) {
       const int rows = std::min(kRows, h - y0);
@@ -215,7 +221,7 @@ void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, 
         for (int x = 0; x < w; ++x) padded[r + x] = row[x * bpp];
       }
       // The rows' results go to the plane the column pass reads.
-      uint8_t* out = plane.data() + static_cast<size_t>(y0) * w;
+      uint8_t* out = plane + static_cast<size_t>(y0) * w;
       if (rows == kRows) {
         const uint8_t *a0 = a.data(), *a1 = a0 + span, *a2 = a1 + span, *a3 = a2 + span;
         uint8_t *o0 = out, *o1 = o0 + w, *o2 = o1 + w, *o3 = o2 + w;
@@ -241,12 +247,12 @@ void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, 
       }
     }
     if (narrow) {
-      columnPass16(data + channel, plane.data(), w, h, stride, bpp, r, window, sums16, row8);
+      columnPass16(data + channel, plane, w, h, stride, bpp, r, window, sums16, row8);
       continue;
     }
     std::fill(sums.begin(), sums.end(), 0);
     for (int i = 0; i <= r && i < h; ++i) {
-      const uint8_t* src = plane.data() + static_cast<size_t>(i) * w;
+      const uint8_t* src = plane + static_cast<size_t>(i) * w;
       for (int x = 0; x < w; ++x) sums[x] += src[x];
     }
     for (int y = 0; y < h; ++y) {
@@ -257,11 +263,11 @@ void blurChannel(uint8_t* data, int w, int h, int stride, int bpp, int channel, 
         for (int x = 0; x < w; ++x) row[x * bpp] = quotient[sums[x]];
       }
       if (const int leaving = y - r; leaving >= 0) {
-        const uint8_t* src = plane.data() + static_cast<size_t>(leaving) * w;
+        const uint8_t* src = plane + static_cast<size_t>(leaving) * w;
         for (int x = 0; x < w; ++x) sums[x] -= src[x];
       }
       if (const int entering = y + r + 1; entering < h) {
-        const uint8_t* src = plane.data() + static_cast<size_t>(entering) * w;
+        const uint8_t* src = plane + static_cast<size_t>(entering) * w;
         for (int x = 0; x < w; ++x) sums[x] += src[x];
       }
     }
