@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/Platform.h"
@@ -16,6 +17,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/TextEngine.h"
 #include "platform/ui/Path.h"
 
@@ -55,32 +57,174 @@ std::optional<std::string> shownApplication(const RunningApplicationRef& app) {
   return id;
 }
 
-}  // namespace
-
-Font ApplicationIconStore::initialFont(double side) { return Font::system(side * 0.45, FontWeight::semibold); }
-
-ApplicationIconStore& ApplicationIconStore::shared() {
-  thread_local ApplicationIconStore store;
-  return store;
-}
-
-void ApplicationIconStore::drawShapes(GraphicsContext& ctx, const std::string& name, const Rect& rect) {
+// The tile and its shadow.
+void drawTile(GraphicsContext& ctx, const Rect& rect, const RGBA& colour) {
   const double s = std::min(rect.width(), rect.height());
   const Rect tile{rect.midX() - s * 0.45, rect.midY() - s * 0.45, s * 0.9, s * 0.9};
-  const ApplicationColour c = applicationColour(name);
-  const RGBA base{c.red, c.green, c.blue, 1};
   ctx.saveGState();
   ctx.setShadow({0, s * 0.02}, s * 0.06, RGBA{0, 0, 0, 0.3});
-  ctx.fill(Path::roundedRect(tile, s * 0.2), base, FillRule::nonZero);
+  ctx.fill(Path::roundedRect(tile, s * 0.2), colour, FillRule::nonZero);
   ctx.restoreGState();
+}
+
+// The name's initial over the tile.
+void drawInitial(GraphicsContext& ctx, const std::string& name, const Rect& rect) {
+  const double s = std::min(rect.width(), rect.height());
+  const Rect tile{rect.midX() - s * 0.45, rect.midY() - s * 0.45, s * 0.9, s * 0.9};
   const std::string last = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
   TextAttributes a;
-  a.font = initialFont(s);
+  a.font = ApplicationIconStore::initialFont(s);
   a.lineLimit = 1;
   const std::string initial = last.empty() ? "?" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(last[0]))));
   TextEngine& engine = pangoTextEngine();
   const TextLayout l = engine.layout(initial, a, std::nullopt, std::nullopt);
   engine.draw(ctx, l, initial, a, {tile.midX() - l.size.width / 2, tile.midY() - l.size.height / 2}, RGBA{1, 1, 1, 0.95});
+}
+
+RGBA tileColour(const std::string& name) {
+  const ApplicationColour c = applicationColour(name);
+  return RGBA{c.red, c.green, c.blue, 1};
+}
+
+// x * a / 255 as cairo's spans of an opaque colour work it out (a rounding a little below a half's).
+inline std::uint32_t times(std::uint32_t x, std::uint32_t a) {
+  const std::uint32_t t = x * a + 0x7f;
+  return (t + (t >> 8)) >> 8;
+}
+
+// The opaque `colour` (0xffRRGGBB) over a pixel of the white tile's shading: its cover is in each colour
+// channel and the shadow under it is black, so the colour goes in by the cover and the alpha stays.
+inline std::uint32_t tinted(std::uint32_t shaded, std::uint32_t colour) {
+  const std::uint32_t cover = (shaded >> 16) & 0xff;
+  return (shaded & 0xff000000u) | times((colour >> 16) & 0xff, cover) << 16 | times((colour >> 8) & 0xff, cover) << 8 |
+         times(colour & 0xff, cover);
+}
+
+// Whether a pixel of the white tile's shading holds one value in its colour channels, as its cover does.
+inline bool grey(std::uint32_t p) { return ((p >> 16) & 0xff) == ((p >> 8) & 0xff) && ((p >> 8) & 0xff) == (p & 0xff); }
+
+}  // namespace
+
+Font ApplicationIconStore::initialFont(double side) { return Font::system(side * 0.45, FontWeight::semibold); }
+
+void ApplicationIconStore::drawShapes(GraphicsContext& ctx, const std::string& name, const Rect& rect) {
+  drawTile(ctx, rect, tileColour(name));
+  drawInitial(ctx, name, rect);
+}
+
+ApplicationIconStore::Shading* ApplicationIconStore::shading(double side, double scale, double margin, int pixels) {
+  Shading* found = nullptr;
+  for (Shading& s : shadings_)
+    if (s.side == side && s.scale == scale) found = &s;
+  if (found) {
+    found->lastUse = ++clock_;
+    if (found->made) return found->rows.empty() ? nullptr : found;
+  } else {
+    // Large icons are few and far between: not worth the memory.
+    if (pixels > kLargestShadedPixels) return nullptr;
+    if (shadings_.size() >= kShadingLimit)
+      shadings_.erase(std::min_element(shadings_.begin(), shadings_.end(), [](const Shading& a, const Shading& b) { return a.lastUse < b.lastUse; }));
+    Shading& s = shadings_.emplace_back();
+    s.side = side;
+    s.scale = scale;
+    s.lastUse = ++clock_;
+    // The shading pays from an icon's second application on: a side that shows one application's icon
+    // alone (a preview's title) draws its first icon at a scale from its shapes, one where several show
+    // (a grid of them) their shading at once.
+    const std::string* other = nullptr;
+    bool several = false;
+    for (const KeptApplicationIcon& icon : icons_)
+      if (icon.side == side && !several) {
+        if (!other) other = &icon.name;
+        else several = *other != icon.name;
+      }
+    if (!several) return nullptr;
+    found = &s;
+  }
+  Shading& s = *found;
+  s.made = true;
+  s.pixels = Bitmap::withPixels(pixels, pixels, scale);
+  const Rect rect{margin, margin, side, side};
+  {
+    GraphicsContext drawing(s.pixels);
+    drawTile(drawing, rect, RGBA{1, 1, 1, 1});
+  }
+  cairo_surface_t* surface = s.pixels.surface();
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const auto refuse = [&s]() -> Shading* {
+    s.pixels = Bitmap();
+    return nullptr;
+  };
+  if (!data || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return refuse();
+  const auto [x0, y0, x1, y1] = measureLayerPixels(surface).content;
+  // The tile's fill reaches no pixel beyond its outline's box: the rows are read there alone.
+  const double reach = side * 0.45;
+  const int left = std::clamp(static_cast<int>(std::floor((rect.midX() - reach) * scale)) - 1, 0, pixels);
+  const int right = std::clamp(static_cast<int>(std::ceil((rect.midX() + reach) * scale)) + 1, left, pixels);
+  const int top = std::clamp(static_cast<int>(std::floor((rect.midY() - reach) * scale)) - 1, 0, pixels);
+  const int bottom = std::clamp(static_cast<int>(std::ceil((rect.midY() + reach) * scale)) + 1, top, pixels);
+  std::vector<Shading::Row> rows(static_cast<std::size_t>(pixels));
+  const auto red = [](std::uint32_t p) { return (p >> 16) & 0xff; };
+  for (int y = top; y < bottom; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    int begin = left;
+    while (begin < right && !red(row[begin])) ++begin;
+    if (begin == right) continue;
+    int end = right;
+    while (!red(row[end - 1])) --end;
+    int opaqueBegin = begin;
+    while (opaqueBegin < end && row[opaqueBegin] != 0xffffffffu) ++opaqueBegin;
+    int opaqueEnd = end;
+    while (opaqueEnd > opaqueBegin && row[opaqueEnd - 1] != 0xffffffffu) --opaqueEnd;
+    if (opaqueEnd > opaqueBegin &&
+        !PixelMemoryPool::wordsAre(row + opaqueBegin, static_cast<std::size_t>(opaqueEnd - opaqueBegin), 0xffffffffu))
+      opaqueBegin = opaqueEnd = end;
+    if (opaqueEnd == opaqueBegin) opaqueBegin = opaqueEnd = end;
+    // A pixel whose colour channels differ is not a white tile's cover over black: no shading then.
+    for (int x = begin; x < opaqueBegin; ++x)
+      if (!grey(row[x])) return refuse();
+    for (int x = opaqueEnd; x < end; ++x)
+      if (!grey(row[x])) return refuse();
+    rows[static_cast<std::size_t>(y)] = {begin, end, opaqueBegin, opaqueEnd};
+  }
+  s.rows = std::move(rows);
+  s.box[0] = x0, s.box[1] = y0, s.box[2] = std::max(x0, x1), s.box[3] = std::max(y0, y1);
+  return &s;
+}
+
+void ApplicationIconStore::tint(const Shading& shading, std::uint32_t colour, Bitmap& drawing) {
+  cairo_surface_t* from = shading.pixels.surface();
+  cairo_surface_t* to = drawing.surface();
+  cairo_surface_flush(to);
+  const unsigned char* in = cairo_image_surface_get_data(from);
+  unsigned char* out = cairo_image_surface_get_data(to);
+  const int stride = cairo_image_surface_get_stride(from);
+  const int x0 = shading.box[0], x1 = shading.box[2];
+  const auto copy = [](std::uint32_t* d, const std::uint32_t* s, int from, int to) {
+    if (to > from) std::memcpy(d + from, s + from, static_cast<std::size_t>(to - from) * sizeof(std::uint32_t));
+  };
+  for (int y = shading.box[1]; y < shading.box[3]; ++y) {
+    const auto* s = reinterpret_cast<const std::uint32_t*>(in + static_cast<std::ptrdiff_t>(y) * stride);
+    auto* d = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * stride);
+    const Shading::Row& r = shading.rows[static_cast<std::size_t>(y)];
+    if (r.end <= r.begin) {
+      copy(d, s, x0, x1);
+      continue;
+    }
+    copy(d, s, x0, r.begin);
+    for (int x = r.begin; x < r.opaqueBegin; ++x) d[x] = tinted(s[x], colour);
+    if (r.opaqueEnd > r.opaqueBegin) PixelMemoryPool::fillWords(d + r.opaqueBegin, static_cast<std::size_t>(r.opaqueEnd - r.opaqueBegin), colour);
+    for (int x = r.opaqueEnd; x < r.end; ++x) d[x] = tinted(s[x], colour);
+    copy(d, s, r.end, x1);
+  }
+  cairo_surface_mark_dirty(to);
+}
+
+ApplicationIconStore& ApplicationIconStore::shared() {
+  thread_local ApplicationIconStore store;
+  return store;
 }
 
 KeptApplicationIcon* ApplicationIconStore::find(const std::string& name, double side, double scale) {
@@ -99,12 +243,29 @@ KeptApplicationIcon ApplicationIconStore::draw(const std::string& name, double s
   icon.margin = std::ceil(side * 0.15 * scale) / scale;
   const double extent = side + 2 * icon.margin;
   const int pixels = static_cast<int>(std::ceil(extent * scale - 1e-9));
-  Bitmap drawn = Bitmap::withPixels(pixels, pixels, scale);
-  {
-    GraphicsContext drawing(drawn);
-    drawShapes(drawing, name, Rect{icon.margin, icon.margin, side, side});
+  const Rect rect{icon.margin, icon.margin, side, side};
+  if (Shading* s = shading(side, scale, icon.margin, pixels)) {
+    // The tile worked out from the shading onto the drawing it lends, the initial drawn over it.
+    if (s->drawing.isEmpty()) s->drawing = Bitmap::withPixels(pixels, pixels, scale);
+    tint(*s, Bitmap::filledPixel(tileColour(name)), s->drawing);
+    {
+      GraphicsContext drawing(s->drawing);
+      drawInitial(drawing, name, rect);
+    }
+    icon.pixels = croppedToDrawnPixels(s->drawing, icon.left, icon.top);
+    // The drawing stays transparent outside the shading's box for the next icon: one the initial reached
+    // past it, or one given whole, is made anew.
+    const bool within = icon.left >= s->box[0] && icon.top >= s->box[1] && icon.left + icon.pixels.pixelWidth() <= s->box[2] &&
+                        icon.top + icon.pixels.pixelHeight() <= s->box[3];
+    if (!within || icon.pixels.surface() == s->drawing.surface()) s->drawing = Bitmap();
+  } else {
+    Bitmap drawn = Bitmap::withPixels(pixels, pixels, scale);
+    {
+      GraphicsContext drawing(drawn);
+      drawShapes(drawing, name, rect);
+    }
+    icon.pixels = croppedToDrawnPixels(drawn, icon.left, icon.top);
   }
-  icon.pixels = croppedToDrawnPixels(drawn, icon.left, icon.top);
   icon.rows = PictureRows::of(icon.pixels.surface());
   ++drawn_;
   return icon;

@@ -76,8 +76,38 @@ class ApplicationIconStore {
   static void drawShapes(GraphicsContext& ctx, const std::string& name, const Rect& rect);
 
  private:
+  // What every icon of one side and scale holds but its colour and its initial: the tile's shadow and
+  // how much of each pixel the tile covers, drawn once as a white tile. An opaque tile's colour over a
+  // pixel goes in proportion to its cover (the cover in each channel of the white tile's pixels), the
+  // rest of the pixel is the shadow's black, so each icon's tile is worked out from these pixels without
+  // casting the shadow or filling the outline again.
+  struct Shading {
+    double side{0}, scale{0};
+    Bitmap pixels;
+    // Per row: the tile's reach [begin, end) and the run [opaqueBegin, opaqueEnd) it covers whole.
+    struct Row {
+      int begin{0}, end{0}, opaqueBegin{0}, opaqueEnd{0};
+    };
+    std::vector<Row> rows;
+    // The box of the pixels set (left, top, right, bottom): every pixel outside it is transparent.
+    int box[4]{};
+    // An icon's drawing of the whole size, transparent outside `box`, that each icon takes in turn.
+    Bitmap drawing;
+    // Drawn (and measured) yet: a shading is drawn for the second icon of its side and scale.
+    bool made{false};
+    std::uint64_t lastUse{0};
+  };
+  static constexpr std::size_t kShadingLimit = 8;
+  static constexpr int kLargestShadedPixels = 512;
+
   KeptApplicationIcon* find(const std::string& name, double side, double scale);
   KeptApplicationIcon draw(const std::string& name, double side, double scale);
+  // The shading of icons of this side and scale (with their margin and pixels a side), made now when the
+  // store does not hold it and an icon of them was drawn before; none for the first, and none where the
+  // white tile's pixels are not its cover over black.
+  Shading* shading(double side, double scale, double margin, int pixels);
+  // The shading's pixels with its tile in `colour` (an opaque pixel) written inside its box of `drawing`.
+  static void tint(const Shading& shading, std::uint32_t colour, Bitmap& drawing);
   void keep(KeptApplicationIcon icon);
   void prepareApplication(const std::string& name);
   void prepareLater(const std::string& name);
@@ -85,6 +115,7 @@ class ApplicationIconStore {
   void observe(Workspace& workspace);
 
   std::vector<KeptApplicationIcon> icons_;
+  std::vector<Shading> shadings_;
   std::size_t bytes_{0};
   std::uint64_t clock_{0};
   std::uint64_t drawn_{0}, drawnAhead_{0};

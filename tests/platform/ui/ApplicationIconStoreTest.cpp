@@ -1,5 +1,6 @@
 // The kept application icons: an icon is drawn from its shapes once per application, side and scale and
 // copied thereafter, and those of the applications that launch are ready before a surface shows them.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/ApplicationIconStore.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/BitmapBytes.h"
@@ -55,6 +57,43 @@ TEST(ApplicationIconStoreTest, AnIconDrawnAgainIsACopyOfTheFirstDrawing) {
     EXPECT_EQ(drawnIcons(), before + 1) << c.bundle << " at " << c.side << "x" << c.scale << ": copied";
     EXPECT_EQ(testing::differingBytes(testing::bitmapBytes(drawn), testing::bitmapBytes(copied)), 0u) << c.bundle;
   }
+}
+
+// The pixels an icon's drawing from its shapes gives, with its margin, and the kept icon's pixels in
+// their place in that drawing (transparent around them): byte for byte the same.
+std::size_t bytesDifferingFromShapes(const std::string& bundle, double side, double scale) {
+  const KeptApplicationIcon& kept = ApplicationIconStore::shared().icon(bundle, side, scale);
+  const int pixels = static_cast<int>(std::ceil((side + 2 * kept.margin) * scale - 1e-9));
+  Bitmap drawn = Bitmap::withPixels(pixels, pixels, scale);
+  {
+    GraphicsContext ctx(drawn);
+    ApplicationIconStore::drawShapes(ctx, bundle, Rect{kept.margin, kept.margin, side, side});
+  }
+  Bitmap placed = Bitmap::withPixels(pixels, pixels, scale);
+  cairo_t* cr = cairo_create(placed.surface());
+  cairo_set_source_surface(cr, kept.pixels.surface(), kept.left, kept.top);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return testing::differingBytes(drawn, placed);
+}
+
+// Icons of many applications at one side and scale are worked out from what they share (the tile's
+// shadow and cover) in each one's colour, with its initial drawn over: each the same bytes as its
+// drawing from its shapes, at whole and fractional scales (a panel growing in draws at every step).
+TEST(ApplicationIconStoreTest, IconsOfOneSideAndScaleAreTheirShapesDrawings) {
+  VirtualMainLoop loop;
+  const std::vector<std::string> bundles = {"com.example.shading.alpha", "com.example.shading.beta", "org.example.shading.Gamma",
+                                            "net.example.shading.delta", "shading", "com.example.shading.",
+                                            "com.example.shading.epsilon", "com.example.shading.zeta"};
+  struct Case {
+    double side;
+    double scale;
+  };
+  for (const Case& c : {Case{56, 2}, Case{56, 1.999335}, Case{56, 1.84}, Case{56, 1.9377}, Case{40, 1}, Case{18, 2},
+                        Case{36, 2.25}, Case{56, 3}, Case{16, 1.5}, Case{128, 2}, Case{200, 2}})
+    for (const std::string& bundle : bundles)
+      EXPECT_EQ(bytesDifferingFromShapes(bundle, c.side, c.scale), 0u) << bundle << " at " << c.side << " x " << c.scale;
 }
 
 // With the program's icon sides given, an application that finishes launching has its icons drawn at them,
