@@ -111,13 +111,17 @@ class GlyphMasks {
   const GlyphMask* find(cairo_scaled_font_t* font, double sx, double sy, unsigned long index) {
     const GlyphKey key{font, sx, sy, index};
     if (auto it = masks_.find(key); it != masks_.end()) return &it->second;
-    if (masks_.size() >= kLimit) {
-      masks_.clear();
-      fonts_.clear();
-      ++generation_;
-    }
     if (!fonts_.count(font)) fonts_.emplace(font, std::unique_ptr<cairo_scaled_font_t, FontReference>(cairo_scaled_font_reference(font)));
     return &masks_.emplace(key, make(font, sx, sy, index)).first->second;
+  }
+
+  // Starts over when full: asked before a layout's glyphs are placed, never while their masks are held
+  // (the masks a start over takes away would leave the places found before it pointing nowhere).
+  void makeRoom() {
+    if (masks_.size() < kLimit) return;
+    masks_.clear();
+    fonts_.clear();
+    ++generation_;
   }
 
   // Counts the clears: a mask's address stands for its glyph within one generation.
@@ -277,6 +281,7 @@ bool placeGlyphs(cairo_t* cr, PangoLayout* layout, std::vector<Placed>& placed, 
   const bool translation = ctm.xx == 1 && ctm.yy == 1;
 
   GlyphMasks& masks = glyphMasks();
+  masks.makeRoom();
   for (const Run& run : collected.runs) {
     if (!PANGO_IS_CAIRO_FONT(run.font)) return false;
     cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run.font));

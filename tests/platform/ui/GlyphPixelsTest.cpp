@@ -145,5 +145,24 @@ TEST(GlyphPixelsTest, ALayoutDrawnAgainAtOtherPlacesIsTheBytesPangoDraws) {
   }
 }
 
+// Texts at many more scales than the kept glyphs hold at once (each scale's glyphs are masks of their
+// own): the kept glyphs start over between two texts, and every text is still the bytes pango draws.
+TEST(GlyphPixelsTest, TextsBeyondWhatTheKeptGlyphsHoldAreTheBytesPangoDraws) {
+  if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  std::unique_ptr<PangoContext, decltype(&g_object_unref)> context(pango_font_map_create_context(map), &g_object_unref);
+  const double dark[4] = {0.1, 0.1, 0.12, 1};
+  LayoutPtr layout = layoutFor(context.get(), "The quick brown fox jumps over 13 lazy dogs: WAVE, Quartz & Glyphs!", "DejaVu Sans 9");
+  int differing = 0;
+  for (int step = 0; step < 700; ++step) {
+    const double scale = 1.2 + step * 0.0011;
+    const Placement p{scale, 1.37, 2.41, {0, 0, 320, 90}, {dark[0], dark[1], dark[2], dark[3]}};
+    std::vector<unsigned char> expected, got;
+    drawBoth(layout.get(), p, expected, got);
+    differing += expected != got;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
