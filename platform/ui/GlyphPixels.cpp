@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -29,8 +30,22 @@ struct Run {
 };
 
 struct Collected {
-  std::vector<Run> runs;
+  // Most layouts hand over a run or two: those lie here, any more after them.
+  Run first[4]{};
+  std::size_t count{0};
+  std::vector<Run> more;
   bool refused{false};
+  void add(const Run& run) {
+    if (count < std::size(first)) first[count] = run;
+    else more.push_back(run);
+    ++count;
+  }
+  const Run& at(std::size_t i) const { return i < std::size(first) ? first[i] : more[i - std::size(first)]; }
+  void clear() {
+    count = 0;
+    more.clear();
+    refused = false;
+  }
 };
 
 struct GlyphCollector {
@@ -44,7 +59,7 @@ void collectGlyphs(PangoRenderer* renderer, PangoFont* font, PangoGlyphString* g
   Collected& c = collectedOf(renderer);
   if (pango_renderer_get_color(renderer, PANGO_RENDER_PART_FOREGROUND) || pango_renderer_get_alpha(renderer, PANGO_RENDER_PART_FOREGROUND))
     c.refused = true;
-  c.runs.push_back(Run{font, glyphs, x, y});
+  c.add(Run{font, glyphs, x, y});
 }
 void refuseRectangle(PangoRenderer* renderer, PangoRenderPart, int, int, int, int) { collectedOf(renderer).refused = true; }
 void refuseErrorUnderline(PangoRenderer* renderer, int, int, int, int) { collectedOf(renderer).refused = true; }
@@ -252,6 +267,37 @@ bool addApart(std::uint8_t* out, const std::uint8_t* in, int count) {
 #endif
 }
 
+struct LayoutReference {
+  void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+
+// What pango's renderer hands over for `layout`: the same runs at every drawing of a layout not changed
+// since, which pango tells by its serial. The layouts drawn lately keep theirs, each in a place its address
+// picks (a later layout takes over the place), held so that no other layout takes its address while kept:
+// pango walks a layout's lines and runs afresh at each drawing.
+const Collected& runsOf(PangoLayout* layout) {
+  struct Kept {
+    std::unique_ptr<PangoLayout, LayoutReference> layout;
+    guint serial{0};
+    Collected runs;
+  };
+  constexpr std::size_t kPlaces = 1024;
+  // Set up with the program, as zeros: nothing to make at the first text.
+  static Kept kept[kPlaces];
+  const guint serial = pango_layout_get_serial(layout);
+  const auto address = reinterpret_cast<std::uintptr_t>(layout);
+  Kept& k = kept[((address >> 4) ^ (address >> 14)) % kPlaces];
+  if (k.layout.get() == layout && k.serial == serial) return k.runs;
+  if (k.layout.get() != layout) k.layout.reset(static_cast<PangoLayout*>(g_object_ref(layout)));
+  k.serial = serial;
+  k.runs.clear();
+  static PangoRenderer* const renderer = static_cast<PangoRenderer*>(g_object_new(collectorType(), nullptr));
+  reinterpret_cast<GlyphCollector*>(renderer)->collected = &k.runs;
+  pango_renderer_draw_layout(renderer, layout, 0, 0);
+  reinterpret_cast<GlyphCollector*>(renderer)->collected = nullptr;
+  return k.runs;
+}
+
 // Each glyph cairo would draw for `layout` at the current point of `cr`, with its mask at the whole
 // pixel it lands on (device pixels of the group target, whose offset is `offset`); false where that
 // is not sure. With `preparing`, only the masks are made, of every glyph whatever its place.
@@ -266,11 +312,7 @@ bool placeGlyphs(cairo_t* cr, PangoLayout* layout, std::vector<Placed>& placed, 
   cairo_get_matrix(cr, &ctm);
   if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
 
-  static PangoRenderer* const renderer = static_cast<PangoRenderer*>(g_object_new(collectorType(), nullptr));
-  Collected collected;
-  reinterpret_cast<GlyphCollector*>(renderer)->collected = &collected;
-  pango_renderer_draw_layout(renderer, layout, 0, 0);
-  reinterpret_cast<GlyphCollector*>(renderer)->collected = nullptr;
+  const Collected& collected = runsOf(layout);
   if (collected.refused) return false;
 
   // Where pango's cairo renderer starts: the current point as cairo gives it back.
@@ -282,7 +324,8 @@ bool placeGlyphs(cairo_t* cr, PangoLayout* layout, std::vector<Placed>& placed, 
 
   GlyphMasks& masks = glyphMasks();
   masks.makeRoom();
-  for (const Run& run : collected.runs) {
+  for (std::size_t r = 0; r < collected.count; ++r) {
+    const Run& run = collected.at(r);
     if (!PANGO_IS_CAIRO_FONT(run.font)) return false;
     cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run.font));
     if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
