@@ -97,8 +97,10 @@ class ApplicationIconStore {
     bool made{false};
     std::uint64_t lastUse{0};
   };
-  static constexpr std::size_t kShadingLimit = 8;
-  static constexpr int kLargestShadedPixels = 512;
+  // A scale animation uses one shading a step: a few kept are enough, and icons of up to 256 pixels a side
+  // keep them within 2 MB.
+  static constexpr std::size_t kShadingLimit = 4;
+  static constexpr int kLargestShadedPixels = 256;
 
   KeptApplicationIcon* find(const std::string& name, double side, double scale);
   KeptApplicationIcon draw(const std::string& name, double side, double scale);

@@ -282,8 +282,9 @@ const Collected& runsOf(PangoLayout* layout) {
     Collected runs;
   };
   constexpr std::size_t kPlaces = 1024;
-  // Set up with the program, as zeros: nothing to make at the first text.
-  static Kept kept[kPlaces];
+  // Made whole (its memory brought in) by the first text, which the program's start draws as it makes the
+  // common glyphs ready: no surface's first texts fault its pages in.
+  static std::vector<Kept> kept(kPlaces);
   const guint serial = pango_layout_get_serial(layout);
   const auto address = reinterpret_cast<std::uintptr_t>(layout);
   Kept& k = kept[((address >> 4) ^ (address >> 14)) % kPlaces];
