@@ -122,10 +122,11 @@ bool GraphicsContext::pushPooledGroup(const Rect* clipAlone) {
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr_);
   const bool oneRectangle = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
   cairo_rectangle_list_destroy(list);
-  // A group clipped off whole pixels takes the pool's memory only where it is kept: on fresh memory it
-  // would pay its clearing beside the faults cairo's own pays.
+  // A group clipped off whole pixels takes the pool's memory too, fresh where none is kept: a panel growing
+  // in draws such a group at every step while the kept layers of the steps before hold theirs, and cairo's
+  // own would be mapped, faulted in and given back to the kernel again at each step a kept one lacked.
   const bool offPixels = !oneRectangle && clipAlone;
-  if (!oneRectangle && (!offPixels || !PixelMemoryPool::shared().holdsMemoryFor(place->width, place->height))) return false;
+  if (!oneRectangle && !offPixels) return false;
   cairo_surface_t* surface = PixelMemoryPool::shared().makeUnsetARGBSurface(place->width, place->height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
