@@ -161,13 +161,13 @@ class GlyphMasks {
     cairo_glyph_extents(cr, &glyph, 1, &e);
     cairo_destroy(cr);
     cairo_surface_destroy(probe);
-    const double left = std::floor(e.x_bearing * sx) - kMargin, top = std::floor(e.y_bearing * sy) - kMargin;
+    double left = std::floor(e.x_bearing * sx) - kMargin, top = std::floor(e.y_bearing * sy) - kMargin;
     const double right = std::ceil((e.x_bearing + e.width) * sx) + kMargin, bottom = std::ceil((e.y_bearing + e.height) * sy) + kMargin;
+    // The glyph's origin on the pixel (-left, -top), exactly: a place a whole number of pixels in.
+    double ux = 0, uy = 0;
+    if (!wholeOrigin(left, sx, ux) || !wholeOrigin(top, sy, uy)) return g;
     if (!(right - left < 4096 && bottom - top < 4096)) return g;
     const int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
-    // The glyph's origin on the pixel (-left, -top), exactly: a place a whole number of pixels in.
-    const double ux = -left / sx, uy = -top / sy;
-    if (ux * sx != -left || uy * sy != -top) return g;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cr = cairo_create(surface);
     cairo_set_matrix(cr, &scale);
@@ -207,6 +207,17 @@ class GlyphMasks {
     g.usable = grey;
     cairo_surface_destroy(surface);
     return g;
+  }
+
+  // Moves `edge` (a whole number of pixels, at or before the glyph's own) out by the fewest pixels that
+  // put the user place `origin` on its pixel exactly at `scale`: not every whole number is a double's
+  // product with the scale (at some steps of a scale animation, 1 is none's).
+  static bool wholeOrigin(double& edge, double scale, double& origin) {
+    for (int more = 0; more < 8; ++more, --edge) {
+      origin = -edge / scale;
+      if (origin * scale == -edge) return true;
+    }
+    return false;
   }
 
   std::uint64_t generation_{0};
