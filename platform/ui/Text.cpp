@@ -75,9 +75,11 @@ void TextNode::draw(GraphicsContext& ctx, Size size) {
   // Glyphs may reach beyond the line box (accents, descenders, italics): a margin of the font's size
   // keeps them inside the bounds the clip is judged by.
   const double reach = a.font.pointSize() * std::max(1.0, l.fontScale);
-  ctx.drawWithin(Rect{origin.x, std::min(0.0, origin.y), std::max(size.width, l.size.width), std::max(size.height, l.size.height)}
-                     .insetBy(-reach, -reach),
-                 [&] { engine.draw(ctx, l, text(), a, origin, color()); });
+  const Rect bounds = Rect{origin.x, std::min(0.0, origin.y), std::max(size.width, l.size.width), std::max(size.height, l.size.height)}
+                          .insetBy(-reach, -reach);
+  // A text wholly outside the clip (a title a growing panel does not show yet) draws nothing there.
+  if (!bounds.intersects(ctx.clipBoundingBox())) return;
+  ctx.drawWithin(bounds, [&] { engine.draw(ctx, l, text(), a, origin, color()); });
 }
 
 void TextNode::describeAccessibility(AXNodeInfo& info) {
