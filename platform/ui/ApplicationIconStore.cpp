@@ -67,10 +67,9 @@ void drawTile(GraphicsContext& ctx, const Rect& rect, const RGBA& colour) {
   ctx.restoreGState();
 }
 
-// The name's initial over the tile.
+// The name's initial over the tile, at its centre (the rectangle's).
 void drawInitial(GraphicsContext& ctx, const std::string& name, const Rect& rect) {
   const double s = std::min(rect.width(), rect.height());
-  const Rect tile{rect.midX() - s * 0.45, rect.midY() - s * 0.45, s * 0.9, s * 0.9};
   const std::string last = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
   TextAttributes a;
   a.font = ApplicationIconStore::initialFont(s);
@@ -78,7 +77,7 @@ void drawInitial(GraphicsContext& ctx, const std::string& name, const Rect& rect
   const std::string initial = last.empty() ? "?" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(last[0]))));
   TextEngine& engine = pangoTextEngine();
   const TextLayout l = engine.layout(initial, a, std::nullopt, std::nullopt);
-  engine.draw(ctx, l, initial, a, {tile.midX() - l.size.width / 2, tile.midY() - l.size.height / 2}, RGBA{1, 1, 1, 0.95});
+  engine.draw(ctx, l, initial, a, {rect.midX() - l.size.width / 2, rect.midY() - l.size.height / 2}, RGBA{1, 1, 1, 0.95});
 }
 
 RGBA tileColour(const std::string& name) {

@@ -125,8 +125,8 @@ bool GraphicsContext::pushPooledGroup(const Rect* clipAlone) {
   // A group clipped off whole pixels takes the pool's memory too, fresh where none is kept: a panel growing
   // in draws such a group at every step while the kept layers of the steps before hold theirs, and cairo's
   // own would be mapped, faulted in and given back to the kernel again at each step a kept one lacked.
-  const bool offPixels = !oneRectangle && clipAlone;
-  if (!oneRectangle && !offPixels) return false;
+  if (!oneRectangle && !clipAlone) return false;
+  const bool offPixels = !oneRectangle;
   cairo_surface_t* surface = PixelMemoryPool::shared().makeUnsetARGBSurface(place->width, place->height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
