@@ -301,7 +301,12 @@ std::optional<PixelPlacement> placedOnPixels(cairo_t* cr, cairo_surface_t* image
   if (isx != 1 || isy != 1 || iox != 0 || ioy != 0) return std::nullopt;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return std::nullopt;
+  // A scale that misses 1 by rounding alone (a picture sized as its pixels over a scale, then drawn under
+  // that scale) moves the image's far edge by less than the slack a whole pixel is told with: it lies one
+  // to one as well, and cairo's own paint of it samples each pixel at its centre.
+  const auto unit = [](double v, int pixels) { return std::abs(v - 1) * std::max(pixels, 1) < 1e-9; };
+  const int iw = cairo_image_surface_get_width(image), ih = cairo_image_surface_get_height(image);
+  if (!unit(m.xx, iw) || !unit(m.yy, ih) || m.xy != 0 || m.yx != 0) return std::nullopt;
   double dx = x, dy = y;
   cairo_user_to_device(cr, &dx, &dy);
   if (!integral(dx) || !integral(dy)) return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -223,6 +224,49 @@ TEST(FadedPixelsTest, APictureComposedByItsRowsIsTheBytesCairoPaints) {
       drawPicture(s, s == painted.get(), source.get(), rows, c.clip, c.x, c.y);
     }
     EXPECT_EQ(testing::surfaceBytes(painted.get()), testing::surfaceBytes(composed.get()));
+  }
+}
+
+// A picture sized as its pixels over a scale and drawn under that scale: the product of the two may miss
+// one by a bit, either way, and the picture still lies one to one on the pixels, where cairo's filtered
+// paint samples each of its pixels at its centre. A scale off by more than rounding is left to cairo.
+TEST(FadedPixelsTest, APictureUnderAScaleOffOneByRoundingIsTheBytesCairoPaints) {
+  if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
+  struct Case {
+    const char* name;
+    double sx, sy;
+    bool composed;
+  };
+  const double below = std::nextafter(1.0, 0.0), above = std::nextafter(1.0, 2.0);
+  const Case cases[] = {
+      {"a bit below one", below, below, true},
+      {"below and above", below, above, true},
+      {"a bit above one", above, above, true},
+      {"a scale of its own", 1.001, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SurfacePtr source = mark(23);
+    PictureRows rows = PictureRows::of(source.get());
+    const SurfacePtr painted = picture(40, 30, 11), composed = picture(40, 30, 11);
+    const std::vector<unsigned char> before = testing::surfaceBytes(composed.get());
+    for (cairo_surface_t* s : {painted.get(), composed.get()}) {
+      cairo_t* cr = cairo_create(s);
+      cairo_translate(cr, 6, 4);
+      cairo_scale(cr, c.sx, c.sy);
+      if (s == painted.get()) {
+        cairo_set_source_surface(cr, source.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+      } else {
+        EXPECT_EQ(composePictureOnPixels(cr, source.get(), rows), c.composed);
+      }
+      cairo_destroy(cr);
+    }
+    if (c.composed)
+      EXPECT_EQ(testing::surfaceBytes(painted.get()), testing::surfaceBytes(composed.get()));
+    else
+      EXPECT_EQ(before, testing::surfaceBytes(composed.get()));
   }
 }
 
