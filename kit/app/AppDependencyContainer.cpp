@@ -25,6 +25,7 @@
 #include "kit/settings/ActionAndPalettePanes.h"
 #include "kit/settings/AdvancedSettingsView.h"
 #include "kit/settings/GestureSettingsPanes.h"
+#include "kit/app/SettingsSplitView.h"
 #include "kit/settings/SettingsSidebarView.h"
 #include "kit/settings/SystemSettingsPanes.h"
 #include "kit/settings/WorkspacesSettingsPane.h"
@@ -157,6 +158,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     // on every pane.
     AccentSurfaceColours::prepareWash();
     SettingsSidebarView::prepare();
+    SettingsSidebarView::prepareGlyphs(kSettingsSidebarGlyphStyle);
     platform::ui::PixelMemoryPool::reserveHeap();
     platform::ui::PixelMemoryPool& pool = platform::ui::PixelMemoryPool::shared();
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstBitmapBuffer);

@@ -14,13 +14,16 @@
 
 namespace quillmere {
 
+// The style of the settings window's sidebar glyphs.
+inline constexpr SidebarGlyphStyle kSettingsSidebarGlyphStyle = SidebarGlyphStyle::duotone;
+
 // Every sidebar glyph inside `content` is drawn duotone.
 template <class Content = platform::ui::View>
 struct SidebarGlyphStyleRoot {
   Content content;
 
   platform::ui::View body(platform::ui::BodyContext&) const {
-    return platform::ui::View(content).environment(sidebarGlyphStyle, SidebarGlyphStyle::duotone);
+    return platform::ui::View(content).environment(sidebarGlyphStyle, kSettingsSidebarGlyphStyle);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "kit/settings/SettingsSidebarView.h"
 
+#include <algorithm>
 #include <map>
 
 #include "core/appearance/DesignTokensColor.h"
@@ -10,6 +11,7 @@
 #include "kit/ui/SidebarGlyphView.h"
 #include "kit/vocabulary/Localized.h"
 #include "platform/Platform.h"
+#include "platform/appkit/Screens.h"
 #include "platform/foundation/Localizer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/runloop/MainLoop.h"
@@ -126,7 +128,7 @@ View SidebarItemRow::body(BodyContext& ctx) const {
       [] { return std::make_unique<RowPressView>(); },
       [pressing](PlatformView& view) { static_cast<RowPressView&>(view).onPressing = pressing; });
 
-  View row = HStack({View(SidebarIconView(icon, tint, 18)), titleView}, VerticalAlignment::center(), 10)
+  View row = HStack({View(SidebarIconView(icon, tint, kRowIconSide)), titleView}, VerticalAlignment::center(), 10)
                  .padding(Edges::horizontal, 12)
                  .frame(std::nullopt, 32)
                  .background(ShapeStyle(fill), shape);
@@ -207,6 +209,19 @@ void SettingsSidebarView::prepare() {
   measure(versionText(appShortVersionString()));
   // The rows' glyphs' paths, built once on first use.
   (void)SidebarGlyph(SidebarGlyph::general).art();
+}
+
+void SettingsSidebarView::prepareGlyphs(SidebarGlyphStyle style) {
+  if (!platform::Platform::installed() || !platform::Platform::current().screens) return;
+  std::vector<double> scales;
+  for (const platform::Screen& screen : platform::Platform::current().screens->screens())
+    if (screen.backingScaleFactor > 0 && std::find(scales.begin(), scales.end(), screen.backingScaleFactor) == scales.end())
+      scales.push_back(screen.backingScaleFactor);
+  // Each row's glyph stroked once at each screen's scale, as its row draws it: the covers of the strokes
+  // are kept, and the window's first opening composes its glyphs through them.
+  for (const double scale : scales)
+    for (const SettingsPane& pane : SettingsPane::visiblePanes())
+      SidebarIconView::prepareStrokes(pane.icon(), style, SidebarItemRow::kRowIconSide, scale);
 }
 
 View SettingsSidebarView::body(BodyContext& ctx) const {

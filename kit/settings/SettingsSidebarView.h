@@ -55,6 +55,8 @@ struct SettingsSidebarVersion {
 
 // One row's look and pointer handling: selected on mouse-down, once per press.
 struct SidebarItemRow {
+  // The side of a row's icon, in points.
+  static constexpr double kRowIconSide = 18;
   std::string title;  // localisation key
   SidebarIcon icon;
   platform::ui::Color tint;
@@ -100,6 +102,9 @@ struct SettingsSidebarView {
   // opening, as the sidebar lays them out, and builds its glyphs' paths: they are the same whatever the
   // library holds.
   static void prepare();
+  // Draws the rows' icons once in `style` at each screen's scale ahead of the window's first opening, so
+  // that the strokes of their glyphs are found made.
+  static void prepareGlyphs(SidebarGlyphStyle style);
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const SettingsSidebarView&, const SettingsSidebarView&) = default;

@@ -111,6 +111,7 @@ void copyBox(cairo_surface_t* target, cairo_surface_t* pixels, int x, int y, int
 }  // namespace
 
 bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key) {
+  clearGroup_ = nullptr;
   const ShadowFrame frame = shadowFrame(extent);
   if (!frame.valid) return false;
   cairo_matrix_t ctm;
@@ -150,6 +151,7 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
 }
 
 bool GraphicsContext::composeOverUnset(const KeptSource& kept, cairo_pattern_t* group, const LayerPixelBoxes* boxes) {
+  clearGroup_ = nullptr;
   if (!unset_ || cairo_get_group_target(cr_) != unset_ || !kept.layer) return false;
   const std::optional<GroupPixels> at = groupPixels(group);
   if (!at) return false;
@@ -260,6 +262,7 @@ bool GraphicsContext::layerWouldBePlainOverNothing(const Rect& bounds) const {
 }
 
 void GraphicsContext::paintComposed(const ComposedShadow& composed) {
+  clearGroup_ = nullptr;
   // Over a target that holds nothing there, the picture is copied: the same bytes as composing it over,
   // without reading what it covers.
   cairo_save(cr_);
@@ -349,6 +352,7 @@ bool GraphicsContext::beginKeptDrawing(const Rect& bounds, std::vector<std::shar
 }
 
 void GraphicsContext::endKeptDrawing() {
+  clearGroup_ = nullptr;
   if (keptDrawings_.empty()) return;
   const KeptDrawing drawing = std::move(keptDrawings_.back());
   keptDrawings_.pop_back();
@@ -396,6 +400,7 @@ void GraphicsContext::endKeptDrawing() {
 }
 
 void GraphicsContext::keepWholeTarget(const KeptDrawing& drawing, std::vector<std::shared_ptr<KeptLayer>>& kept) {
+  clearGroup_ = nullptr;
   // A drawing that is the whole of the context's own bitmap (a panel's content in its clear window) is
   // kept as the bitmap's pixels themselves, not a copy of them: a finished frame is only read, and
   // whatever would write it (more drawing here, or on the frame later) first gives the kept drawing a
@@ -498,6 +503,7 @@ bool GraphicsContext::beginKeptDrawingOverBackdrop(const Rect& bounds) {
 }
 
 void GraphicsContext::endKeptDrawingOverBackdrop() {
+  clearGroup_ = nullptr;
   if (keptDrawings_.empty()) return;
   KeptDrawing drawing = std::move(keptDrawings_.back());
   keptDrawings_.pop_back();

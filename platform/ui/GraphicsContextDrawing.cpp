@@ -1335,6 +1335,118 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
   return true;
 }
 
+// What cairo's spans set a pixel of a target it knows clear to where a solid colour covers it by `cover`:
+// the colour as its premultiplied pixel, each channel scaled by the cover rounding as cairo's lerp does
+// (half down), unlike its compositing over other pixels.
+std::uint32_t colourOverClear(std::uint32_t pixel, unsigned cover) {
+  if (cover >= 255) return pixel;
+  const auto scaled = [cover](std::uint32_t lanes) {
+    const std::uint32_t t = (lanes & 0x00ff00ffu) * cover + 0x007f007fu;
+    return ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+  };
+  return scaled(pixel) | scaled(pixel >> 8) << 8;
+}
+
+// The premultiplied pixel of a solid colour as cairo's spans take it: each channel from cairo's 16-bit
+// premultiplied value, its top byte.
+std::uint32_t spanPixel(const RGBA& color) {
+  const auto channel = [](double v) { return static_cast<std::uint32_t>(static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >> 8); };
+  const double a = std::clamp(color.alpha, 0.0, 1.0);
+  return channel(a) << 24 | channel(std::clamp(color.red, 0.0, 1.0) * a) << 16 | channel(std::clamp(color.green, 0.0, 1.0) * a) << 8 |
+         channel(std::clamp(color.blue, 0.0, 1.0) * a);
+}
+
+// A device coordinate as cairo keeps it in a path: in 24.8 fixed point, rounded as cairo rounds it.
+double fixedPoint(double v) {
+  const double magic = static_cast<double>(1LL << (52 - 8)) * 1.5;
+  const double t = v + magic;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &t, sizeof bits);
+  return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+}
+
+// A small stroke in a colour, the first drawing in a layer's group cairo knows clear (a settings sidebar
+// glyph's), with every clip in effect (`clip`, in device space) a rectangle holding all the pixels it
+// covers any of: its pixels follow from its cover of them and the colour alone, set as cairo sets them
+// on a clear target. The cover is kept per outline (its points as cairo holds them, relative to its box on
+// whole pixels), scale and line, and an equal outline stroked again in any colour takes the kept cover
+// instead of being stroked anew: the program's start strokes the sidebar's glyphs so, and the settings
+// window's first opening finds their covers. A larger stroke is left to cairo, whose cover kept would be
+// seldom found again. False, having drawn nothing, where it does not apply.
+constexpr long kLargestKeptStroke = 128L * 128L;
+
+bool strokeOverClearThroughKeptCover(cairo_t* cr, const Path& path, double reach, bool dashed, const std::optional<Rect>& clip,
+                                     const RGBA& colour, bool keeps) {
+  if (!clip || dashed || path.elements().empty() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  if (static_cast<long>(width) * height > 4 * kLargestKeptStroke) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return false;
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  const double kx = sx * m.xx, ky = sy * m.yy, tx = sx * m.x0 + ox, ty = sy * m.y0 + oy;
+  if (!(kx > 0) || !(ky > 0) || !(sx > 0) || !(sy > 0)) return false;
+  const Rect bounds = path.controlPointBounds();
+  const PixelBox covered{static_cast<int>(std::floor(kx * (bounds.minX() - reach) + tx)),
+                         static_cast<int>(std::floor(ky * (bounds.minY() - reach) + ty)),
+                         static_cast<int>(std::ceil(kx * (bounds.maxX() + reach) + tx)),
+                         static_cast<int>(std::ceil(ky * (bounds.maxY() + reach) + ty))};
+  if (covered.empty() || static_cast<long>(covered.x1 - covered.x0) * (covered.y1 - covered.y0) > kLargestKeptStroke) return false;
+  const PixelBox clipped = PixelBox{static_cast<int>(std::ceil(sx * clip->minX() + ox)), static_cast<int>(std::ceil(sy * clip->minY() + oy)),
+                                    static_cast<int>(std::floor(sx * clip->maxX() + ox)), static_cast<int>(std::floor(sy * clip->maxY() + oy))}
+                               .meet({0, 0, width, height});
+  if (covered.meet(clipped) != covered) return false;
+  // The key: the line's settings (cr's, set for the stroke), then the outline as cairo holds it.
+  KeptCovers::Key key = coverKey(cr, covered, m, sx, sy, ox, oy, path,
+                                 {-1, cairo_get_line_width(cr), static_cast<double>(cairo_get_line_cap(cr)),
+                                  static_cast<double>(cairo_get_line_join(cr)), cairo_get_miter_limit(cr)});
+  for (double& v : key.shape) v = fixedPoint(v);
+  const std::uint64_t hash = KeptCovers::hashOf(key);
+  const std::size_t boxWidth = static_cast<std::size_t>(covered.x1 - covered.x0);
+  const std::vector<unsigned char>* kept = KeptCovers::shared().find(key, hash);
+  // Worked out into a mask and kept, a cover costs more than cairo's stroke: only where asked for.
+  if (!kept && !keeps) return false;
+  // A target cairo knows clear holds nothing: one that does is left to cairo.
+  if (!transparentIn(target, {0, 0, width, height})) return false;
+  std::vector<unsigned char> made;
+  if (!kept) {
+    cairo_surface_t* mask = coverMask(cr, covered, m, sx, sy, ox, oy, [&](cairo_t* onto) {
+      setCairoPath(onto, path);
+      cairo_set_line_width(onto, cairo_get_line_width(cr));
+      cairo_set_line_cap(onto, cairo_get_line_cap(cr));
+      cairo_set_line_join(onto, cairo_get_line_join(cr));
+      cairo_set_miter_limit(onto, cairo_get_miter_limit(cr));
+      cairo_stroke(onto);
+    });
+    const unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    made.reserve(boxWidth * static_cast<std::size_t>(covered.y1 - covered.y0));
+    for (int y = 0; y < covered.y1 - covered.y0; ++y) {
+      const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+      made.insert(made.end(), row, row + boxWidth);
+    }
+    cairo_surface_destroy(mask);
+  }
+  const std::vector<unsigned char>& cover = kept ? *kept : made;
+  const std::uint32_t pixel = spanPixel(colour);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  for (int y = covered.y0; y < covered.y1; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const unsigned char* c = cover.data() + static_cast<std::size_t>(y - covered.y0) * boxWidth;
+    for (int x = covered.x0; x < covered.x1; ++x, ++c)
+      if (*c) row[x] = colourOverClear(pixel, *c);
+  }
+  cairo_surface_mark_dirty_rectangle(target, covered.x0, covered.y0, covered.x1 - covered.x0, covered.y1 - covered.y0);
+  if (!kept) KeptCovers::shared().keep(std::move(key), hash, std::move(made));
+  return true;
+}
+
 }  // namespace
 
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule) {
@@ -1364,6 +1476,8 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
 }
 
 void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle& style) {
+  // Drawn plainly (no fade, no shadow), the stroke is the first drawing of a group cairo knows clear.
+  const cairo_surface_t* clear = gs_.alpha >= 1 && !gs_.shadowColor ? clearGroup_ : nullptr;
   beforeWritingTarget();
   if (p.isEmpty() || color.alpha <= 0 || style.lineWidth <= 0) return;
   const GState saved = gs_;
@@ -1380,7 +1494,13 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
         cairo_stroke(cr_);
       };
       applyLine();
-      if (!strokeAroundInside(cr_, p, reach, !gs_.line.dash.empty(), rectClipInEffect(), &color, strokePath)) strokePath();
+      const bool dashed = !gs_.line.dash.empty();
+      const std::optional<Rect> clip = rectClipInEffect();
+      // Straight into the layer's group begun last, which nothing has been drawn into yet.
+      const bool overClear = clear && cairo_get_group_target(cr_) == clear;
+      if (!strokeAroundInside(cr_, p, reach, dashed, clip, &color, strokePath) &&
+          !(overClear && strokeOverClearThroughKeptCover(cr_, p, reach, dashed, clip, color, keepsStrokeCovers_)))
+        strokePath();
     }, nullptr, nullptr, &marks);
   });
   gs_ = saved;

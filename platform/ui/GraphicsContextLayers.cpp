@@ -102,10 +102,12 @@ bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r, bool* held) {
 }  // namespace
 
 void GraphicsContext::pushGroup(bool mayPool, const Rect* clipAlone) {
-  if (mayPool && pushPooledGroup(clipAlone)) return;
-  cairo_push_group(cr_);
-  // A large group is fresh memory from the allocator, first written as the layer is drawn.
-  PixelMemoryPool::bringInOnHugePages(cairo_get_group_target(cr_));
+  if (!(mayPool && pushPooledGroup(clipAlone))) {
+    cairo_push_group(cr_);
+    // A large group is fresh memory from the allocator, first written as the layer is drawn.
+    PixelMemoryPool::bringInOnHugePages(cairo_get_group_target(cr_));
+  }
+  clearGroup_ = cairo_get_group_target(cr_);
 }
 
 bool GraphicsContext::pushPooledGroup(const Rect* clipAlone) {
@@ -157,6 +159,7 @@ bool GraphicsContext::pushPooledGroup(const Rect* clipAlone) {
 }
 
 cairo_pattern_t* GraphicsContext::popGroup() {
+  clearGroup_ = nullptr;
   Layer& layer = layers_.back();
   if (!layer.groupContext) return cairo_pop_group(cr_);
   // As cairo_pop_group: the group's surface under the transform of the context it returns to.

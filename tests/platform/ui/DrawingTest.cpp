@@ -1128,6 +1128,86 @@ TEST(GraphicsContextTest, AnOutlineStrokedAgainElsewhereHasTheBytesOfTheStrokeDr
   }
 }
 
+// A small stroke that is the first drawing of a layer is set through its cover where an equal stroke kept
+// it before (a context drawing ahead keeps covers, another finds them), as cairo sets a target it knows
+// clear: in any colour, opaque or not, at both scales, it must have the bytes of the stroke handed to
+// cairo in the same fresh layer, and so must one whose kept cover lies a fraction of a pixel off and one
+// drawn after a fill in its layer.
+TEST(GraphicsContextTest, AStrokeFirstInItsLayerHasTheBytesOfCairosStrokeWhetherItsCoverWasKeptOrNot) {
+  struct Case {
+    const char* name;
+    double scale;
+    std::function<Path(Point)> path;
+    RGBA color;
+    StrokeStyle style;
+    Point keptAt;      // where the stroke was drawn ahead, whole points from its place or not
+    bool afterFill;    // the layer holds a fill first
+  };
+  const auto ring = [](Point at) { return Path::ellipse(Rect{at.x + 2.3, at.y + 2.1, 13.4, 12.7}); };
+  const auto hook = [](Point at) {
+    Path p;
+    p.move({at.x + 3.1, at.y + 14.2});
+    p.addCurve({at.x + 15.2, at.y + 12.9}, {at.x + 4, at.y + 2}, {at.x + 16, at.y + 3.5});
+    p.addLine({at.x + 9.4, at.y + 9.8});
+    return p;
+  };
+  const StrokeStyle round(1.31, LineCap::round, LineJoin::round, 10), butt(0.75, LineCap::butt, LineJoin::miter, 10);
+  const Case cases[] = {
+      {"a ring in a translucent colour", 2, ring, RGBA{0, 0, 0, 0.847}, round, {0, 0}, false},
+      {"an open curve in an opaque colour", 2, hook, RGBA{0.1, 0.45, 0.95, 1}, round, {30, 10}, false},
+      {"an open curve half faded at scale one", 1, hook, RGBA{0.8, 0.3, 0.1, 0.498}, round, {0, 20}, false},
+      {"mitred and butt-ended", 2, hook, RGBA{0.2, 0.6, 0.3, 0.3}, butt, {10, 0}, false},
+      {"kept a fraction of a pixel off", 2, ring, RGBA{0, 0, 0, 0.847}, round, {0.3, 0.1}, false},
+      {"after a fill in its layer", 2, ring, RGBA{0, 0, 0, 0.5}, round, {0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Bitmap ahead(Size{50, 50}, c.scale);
+      GraphicsContext prep(ahead);
+      prep.setKeepsStrokeCovers(true);
+      const Rect frame{c.keptAt.x, c.keptAt.y, 18, 18};
+      prep.beginTransparencyLayer(frame);
+      prep.stroke(c.path(c.keptAt), RGBA{0.5, 0.5, 0.5, 0.5}, c.style);
+      prep.endTransparencyLayer();
+    }
+    const Point at{10, 14};
+    const Rect frame{at.x, at.y, 18, 18};
+    auto draw = [&](bool byCairo) {
+      Bitmap b(Size{40, 40}, c.scale);
+      GraphicsContext ctx(b);
+      ctx.fill(Path(Rect{0, 0, 40, 40}), RGBA{0.95, 0.95, 0.92, 1}, FillRule::nonZero);
+      ctx.beginTransparencyLayer(frame);
+      if (c.afterFill) ctx.fill(Path::ellipse(Rect{at.x + 6, at.y + 6, 5, 5}), RGBA{0.3, 0.3, 0.9, 0.6}, FillRule::nonZero);
+      if (!byCairo) {
+        ctx.stroke(c.path(at), c.color, c.style);
+      } else {
+        cairo_t* cr = ctx.cairo();
+        cairoPath(cr, c.path(at));
+        cairo_set_line_width(cr, c.style.lineWidth);
+        cairo_set_line_cap(cr, c.style.lineCap == LineCap::round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, c.style.lineJoin == LineJoin::round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+        cairo_set_miter_limit(cr, c.style.miterLimit);
+        cairo_set_source_rgba(cr, c.color.red, c.color.green, c.color.blue, c.color.alpha);
+        cairo_stroke(cr);
+      }
+      ctx.endTransparencyLayer();
+      return testing::bitmapBytes(b);
+    };
+    const std::vector<unsigned char> drawn = draw(false), byCairo = draw(true);
+    ASSERT_EQ(drawn.size(), byCairo.size());
+    EXPECT_EQ(testing::differingBytes(drawn, byCairo), 0u);
+    // The stroke reached the picture (a case that drew nothing would pass the comparison too).
+    const std::vector<unsigned char> plain = [&] {
+      Bitmap b(Size{40, 40}, c.scale);
+      GraphicsContext ctx(b);
+      ctx.fill(Path(Rect{0, 0, 40, 40}), RGBA{0.95, 0.95, 0.92, 1}, FillRule::nonZero);
+      return testing::bitmapBytes(b);
+    }();
+    EXPECT_GT(testing::differingBytes(drawn, plain), 40u);
+  }
+}
+
 // A curved outline stroked in a gradient from top to bottom changes colour down its upright sides, as a
 // stroke in one colour, whose rows there are alike, does not.
 TEST(GraphicsContextTest, AGradientStrokeChangesColourDownItsSides) {
