@@ -564,6 +564,201 @@ void composeColourThroughKeptCover(cairo_t* cr, const PixelBox& b, const cairo_m
   cairo_restore(cr);
 }
 
+// A band's cover in three pieces, where the band's rows hold between the outline's parts at its two ends
+// only level straight edges (a rounded rectangle's top or bottom side between its corners): the scan
+// gives each pixel the cover of the edges on its rows up to it, accumulated from the left, so every column
+// between the ends is covered alike, the left piece follows from the outline's parts in it alone, and the
+// right piece from its own parts and what the scan carries across the middle, which the left piece's
+// parts give. Each piece is kept under a key of those parts alone, placed relative to its own box on
+// cairo's fixed-point grid (in 256ths of a pixel, as cairo rounds every point it is given), so the ends of
+// an outline of another width (a canvas's blocks, its cards' borders) are found and the band is copied
+// together instead of scanned anew.
+struct BandPieces {
+  int middle{0}, right{0};  // the middle columns [middle, right) of the box, relative to its left
+  KeptCovers::Key leftKey, rightKey;
+};
+
+// The pieces of the cover of `path` over the box `b` (drawn with `settings`, reaching `reach` device
+// pixels from its segments), as coverMask places it, if the band splits so.
+std::optional<BandPieces> bandPieces(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                                     const Path& path, const std::vector<double>& settings, double reach) {
+  using Kind = Path::Element::Kind;
+  const int width = b.x1 - b.x0, height = b.y1 - b.y0;
+  if (width < 4 || height < 1 || m.xy != 0 || m.yx != 0) return std::nullopt;
+  // A point as the mask's cairo context takes it: the user matrix, then the mask's device scale and
+  // offset, rounded to the fixed-point grid.
+  const double mx = ox - b.x0, my = oy - b.y0;
+  const auto place = [&](Point q) {
+    double x = q.x, y = q.y;
+    cairo_matrix_transform_point(&m, &x, &y);
+    return Point{std::nearbyint((sx * x + mx) * 256), std::nearbyint((sy * y + my) * 256)};
+  };
+  struct Segment {
+    int kind;
+    std::array<Point, 4> points;  // from, then the element's own
+    int count;
+    double x0, x1;
+    bool level, upright;
+  };
+  // Scratch kept from call to call: a panel's bands ask for these by the hundred.
+  thread_local std::vector<Segment> segments;
+  thread_local std::vector<std::pair<double, double>> spans;
+  segments.clear(), spans.clear();
+  const double margin = (reach + 1) * 256, bottom = static_cast<double>(height) * 256;
+  Point at{}, start{};
+  for (const Path::Element& e : path.elements()) {
+    Segment s{static_cast<int>(e.kind), {at}, 1, 0, 0, false, false};
+    switch (e.kind) {
+      case Kind::move: at = start = place(e.points[0]); continue;
+      case Kind::line: s.points[s.count++] = place(e.points[0]); break;
+      case Kind::quad: s.points[s.count++] = place(e.points[0]), s.points[s.count++] = place(e.points[1]); break;
+      case Kind::cubic:
+        for (std::size_t i = 0; i < 3; ++i) s.points[s.count++] = place(e.points[i]);
+        break;
+      case Kind::close: s.points[s.count++] = start; break;
+    }
+    at = s.points[static_cast<std::size_t>(s.count - 1)];
+    double y0 = s.points[0].y, y1 = y0;
+    s.x0 = s.x1 = s.points[0].x;
+    for (int i = 1; i < s.count; ++i) {
+      const Point& q = s.points[static_cast<std::size_t>(i)];
+      s.x0 = std::min(s.x0, q.x), s.x1 = std::max(s.x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+    // Only what reaches the band's rows draws in them.
+    if (y1 + margin <= 0 || y0 - margin >= bottom) continue;
+    s.level = (e.kind == Kind::line || e.kind == Kind::close) && y0 == y1;
+    s.upright = (e.kind == Kind::line || e.kind == Kind::close) && s.x0 == s.x1;
+    segments.push_back(s);
+  }
+  // What each segment touches across the rows: a level edge only about its ends.
+  for (const Segment& s : segments) {
+    if (s.level) {
+      for (const Point& q : {s.points[0], s.points[1]}) spans.emplace_back(q.x - margin, q.x + margin);
+    } else {
+      spans.emplace_back(s.x0 - margin, s.x1 + margin);
+    }
+  }
+  if (spans.size() < 2) return std::nullopt;
+  std::sort(spans.begin(), spans.end());
+  // The widest gap between what the ends touch.
+  double reached = spans.front().second, gapStart = 0, gapEnd = 0;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first > reached && spans[i].first - reached > gapEnd - gapStart) gapStart = reached, gapEnd = spans[i].first;
+    reached = std::max(reached, spans[i].second);
+  }
+  BandPieces pieces;
+  pieces.middle = static_cast<int>(std::ceil(gapStart / 256));
+  pieces.right = static_cast<int>(std::floor(gapEnd / 256));
+  if (pieces.middle < 1 || pieces.right > width - 1 || pieces.right - pieces.middle < 2) return std::nullopt;
+  // Each piece's parts, relative to its own box; a level edge across the middle by its near end alone.
+  std::vector<double> left, right;
+  left.reserve(8 * segments.size()), right.reserve(8 * segments.size());
+  // An upright edge's end beyond the rows and what they reach is no part of them either.
+  const auto put = [&](std::vector<double>& to, const Segment& s, double dx, int from, int count) {
+    to.push_back(static_cast<double>(s.kind + (count < s.count ? 16 : 0)));
+    for (int i = from; i < from + count; ++i) {
+      const Point& q = s.points[static_cast<std::size_t>(i)];
+      const double y = !s.upright ? q.y : q.y < -margin ? -1e9 : q.y > bottom + margin ? 1e9 : q.y;
+      to.insert(to.end(), {q.x - dx, y});
+    }
+  };
+  const double rightX = static_cast<double>(pieces.right) * 256;
+  for (const Segment& s : segments) {
+    if (s.level) {
+      const bool fromLeft = s.points[0].x < gapStart, toLeft = s.points[1].x < gapStart;
+      if (fromLeft && toLeft) put(left, s, 0, 0, 2);
+      else if (!fromLeft && !toLeft) put(right, s, rightX, 0, 2);
+      else put(left, s, 0, fromLeft ? 0 : 1, 1), put(right, s, rightX, fromLeft ? 1 : 0, 1);
+    } else if (s.x1 + margin <= gapStart) {
+      put(left, s, 0, 0, s.count);
+    } else {
+      put(right, s, rightX, 0, s.count);
+    }
+  }
+  KeptCovers::Key key;
+  key.height = height;
+  key.antialias = static_cast<int>(cairo_get_antialias(cr));
+  key.tolerance = cairo_get_tolerance(cr);
+  key.settings = settings;
+  key.settings.insert(key.settings.end(), {sx, sy, m.xx, m.xy, m.yx, m.yy, -1});
+  pieces.leftKey = key;
+  pieces.leftKey.width = pieces.middle + 1;
+  pieces.leftKey.shape = left;
+  pieces.rightKey = std::move(key);
+  pieces.rightKey.settings.back() = -2;
+  pieces.rightKey.width = width - pieces.right;
+  // What the scan carries into the right piece follows from the left one's parts.
+  left.push_back(-3);
+  left.insert(left.end(), right.begin(), right.end());
+  pieces.rightKey.shape = std::move(left);
+  return pieces;
+}
+
+// A colour composed over the box `b` through the cover `cover` draws there, as composeColourThroughCover
+// composes it, the cover copied from kept pieces of a band of the same ends or worked out and its pieces
+// kept. Where the band does not split so, its cover is kept whole under `whole`'s key if it is given, or
+// worked out anew.
+void composeColourThroughBandCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                                   const RGBA& color, const Path& path, const std::vector<double>& settings, double reach,
+                                   bool keepsWhole, const std::function<void(cairo_t*)>& cover) {
+  const std::optional<BandPieces> pieces = bandPieces(cr, b, m, sx, sy, ox, oy, path, settings, reach);
+  if (!pieces) {
+    if (keepsWhole) return composeColourThroughKeptCover(cr, b, m, sx, sy, ox, oy, color, coverKey(cr, b, m, sx, sy, ox, oy, path, settings), cover);
+    return composeColourThroughCover(cr, b, m, sx, sy, ox, oy, color, cover);
+  }
+  const int width = b.x1 - b.x0, height = b.y1 - b.y0;
+  const std::size_t leftWidth = static_cast<std::size_t>(pieces->middle + 1), rightWidth = static_cast<std::size_t>(width - pieces->right);
+  const std::size_t middle = static_cast<std::size_t>(pieces->middle), right = static_cast<std::size_t>(pieces->right);
+  const std::uint64_t leftHash = KeptCovers::hashOf(pieces->leftKey), rightHash = KeptCovers::hashOf(pieces->rightKey);
+  const std::vector<unsigned char>* left = KeptCovers::shared().find(pieces->leftKey, leftHash);
+  const std::vector<unsigned char>* rightPiece = left ? KeptCovers::shared().find(pieces->rightKey, rightHash) : nullptr;
+  cairo_surface_t* mask = nullptr;
+  if (left && rightPiece) {
+    mask = PixelMemoryPool::shared().makeUnsetA8Surface(width, height);
+    cairo_surface_flush(mask);
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    for (int y = 0; y < height; ++y) {
+      unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+      const unsigned char* l = left->data() + static_cast<std::size_t>(y) * leftWidth;
+      std::memcpy(row, l, leftWidth);
+      std::memset(row + leftWidth, l[middle], right - leftWidth);
+      std::memcpy(row + right, rightPiece->data() + static_cast<std::size_t>(y) * rightWidth, rightWidth);
+    }
+    cairo_surface_mark_dirty(mask);
+    cairo_surface_set_device_scale(mask, sx, sy);
+    cairo_surface_set_device_offset(mask, ox - b.x0, oy - b.y0);
+  } else {
+    mask = coverMask(cr, b, m, sx, sy, ox, oy, cover);
+    const unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    // Kept only where the middle is covered alike, as it must be.
+    bool alike = true;
+    for (int y = 0; alike && y < height; ++y) {
+      const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+      // Each byte the one before it: the run compared with itself one along.
+      alike = std::memcmp(row + middle, row + middle + 1, right - middle - 1) == 0;
+    }
+    if (alike) {
+      const auto piece = [&](std::size_t from, std::size_t count) {
+        std::vector<unsigned char> bytes;
+        bytes.reserve(count * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) {
+          const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride + from;
+          bytes.insert(bytes.end(), row, row + count);
+        }
+        return bytes;
+      };
+      if (!left) KeptCovers::shared().keep(pieces->leftKey, leftHash, piece(0, leftWidth));
+      KeptCovers::shared().keep(pieces->rightKey, rightHash, piece(right, rightWidth));
+    }
+  }
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  composeThroughMask(cr, b, sx, sy, ox, oy, mask);
+  cairo_restore(cr);
+}
+
 // A gradient's fill over a target that holds nothing where its image lies, under a clip of one rectangle
 // of whole pixels: the pixels the shape covers whole get the image's own pixels (composed over nothing
 // at full cover, a pixel is its source's), copied in; the fill composes only the pixels around them, as
@@ -1302,7 +1497,7 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
         if (!(colour && colour->alpha < 1)) return drawInPixelBox(cr, b, m, sx, sy, ox, oy, stroke);
         const std::vector<double> line{cairo_get_line_width(cr), static_cast<double>(cairo_get_line_cap(cr)),
                                        static_cast<double>(cairo_get_line_join(cr)), cairo_get_miter_limit(cr)};
-        composeColourThroughKeptCover(cr, b, m, sx, sy, ox, oy, *colour, coverKey(cr, b, m, sx, sy, ox, oy, path, line), [&](cairo_t* onto) {
+        composeColourThroughBandCover(cr, b, m, sx, sy, ox, oy, *colour, path, line, reach * std::max(kx, ky), true, [&](cairo_t* onto) {
           setCairoPath(onto, path);
           cairo_set_line_width(onto, cairo_get_line_width(cr));
           cairo_set_line_cap(onto, cairo_get_line_cap(cr));

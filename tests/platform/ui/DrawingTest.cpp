@@ -1073,15 +1073,17 @@ TEST(GraphicsContextTest, ACurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
   }
 }
 
-// A translucent outline is composed through its cover, kept for an equal outline drawn again: strokes of
-// one outline at places whole pixels apart, in other colours and over other backdrops, and at a place a
-// fraction of a pixel off, must each have the bytes of the same strokes handed to cairo whole, at both
-// scales.
+// A translucent outline is composed through its cover, kept for an equal outline drawn again, and its
+// bands' ends kept for outlines of other sizes with the same corners: strokes of one outline at places
+// whole pixels apart, in other colours and over other backdrops, at a place a fraction of a pixel off,
+// and made wider, narrower or taller, must each have the bytes of the same strokes handed to cairo whole,
+// at both scales.
 TEST(GraphicsContextTest, AnOutlineStrokedAgainElsewhereHasTheBytesOfTheStrokeDrawnWhole) {
   struct Stroke {
     Point offset;
     RGBA color;
     RGBA backdrop;
+    Size grown{};
   };
   struct Case {
     const char* name;
@@ -1098,6 +1100,11 @@ TEST(GraphicsContextTest, AnOutlineStrokedAgainElsewhereHasTheBytesOfTheStrokeDr
        {{{0, 0}, tint, white}, {{60, 0}, grey, wash}, {{0, 40}, RGBA{0.9, 0.2, 0.1, 0.6}, RGBA{0.2, 0.2, 0.2, 0.9}}}},
       {"a fraction of a pixel off", 2, {3.75, 3.75, 43, 27}, 5.75, 0.5, {{{0, 0}, tint, white}, {{50.05, 0}, tint, white}, {{0.3, 40.1}, tint, wash}}},
       {"at scale one", 1, {10.5, 10.5, 120, 60}, 8, 1, {{{0, 0}, grey, white}, {{130, 0}, grey, wash}, {{0, 70}, tint, white}}},
+      {"of other sizes with the same corners", 2, {3.75, 3.75, 43, 27}, 5.75, 0.5,
+       {{{0, 0}, tint, white}, {{0, 35}, tint, wash, {21, 0}}, {{70, 0}, grey, white, {-9, 4.5}}, {{70, 40}, tint, white, {30.25, 0.5}},
+        {{0.3, 75.1}, tint, white, {12, 0}}, {{66, 75}, tint, white, {12, 0}}}},
+      {"of other sizes at scale one", 1, {10.5, 10.5, 120, 60}, 8, 1,
+       {{{0, 0}, grey, white}, {{130, 0}, grey, wash, {-40, 7}}, {{0, 75}, tint, white, {33, 0}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1105,7 +1112,8 @@ TEST(GraphicsContextTest, AnOutlineStrokedAgainElsewhereHasTheBytesOfTheStrokeDr
       Bitmap b(Size{300, 160}, c.scale);
       GraphicsContext ctx(b);
       for (const Stroke& s : c.strokes) {
-        const Rect at = c.outline.offsetBy(s.offset.x, s.offset.y);
+        const Rect moved = c.outline.offsetBy(s.offset.x, s.offset.y);
+        const Rect at{moved.minX(), moved.minY(), moved.width() + s.grown.width, moved.height() + s.grown.height};
         ctx.fill(Path(at.insetBy(-2, -2)), s.backdrop, FillRule::nonZero);
         const Path path = Path::roundedRect(at, c.radius);
         if (!whole) {
