@@ -131,7 +131,12 @@ std::optional<std::array<std::array<int, 4>, 3>> roundedRectInterior(const Path&
 bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
 bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
 bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill,
-                                   const std::vector<std::array<int, 4>>& covered);
+                                   const std::vector<std::array<int, 4>>& covered, long smallestBand);
+// The fewest pixels a translucent fill's band between its sides holds for it to be composed apart, and
+// the fewest for a fill kept over its backdrop drawn for the first time.
+constexpr long kSmallestComposedBand = 48L * 48L;
+constexpr long kSmallestKeptComposedBand = 8L * 8L;
+constexpr double kSmallestKeptFillSide = 24;
 
 }  // namespace
 
@@ -191,8 +196,18 @@ void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
       const std::optional<Rect> near = color.alpha < 1 ? deviceRect(marks) : std::nullopt;
       return near ? shapedClipsCover(*near) : std::vector<std::array<int, 4>>{};
     };
-    if (!fillOpaqueAroundInterior(cr_, p, color, rule, draw) && !fillKeptOverBackdrop(cr_, p, color, rule, draw) &&
-        !fillTranslucentAroundInterior(cr_, p, color, rule, draw, covered()))
+    // A translucent fill kept over its backdrop is drawn the first time around its band where that
+    // applies, even a small one: its ends' covers are kept, and may be another outline's of the same ends.
+    const auto drawKept = [&] {
+      // A fill too small to hold such a band (a dot) is not asked.
+      double w = marks.width(), h = marks.height();
+      cairo_user_to_device_distance(cr_, &w, &h);
+      if (!(color.alpha < 1) || std::abs(w) < kSmallestKeptFillSide || std::abs(h) < kSmallestKeptFillSide ||
+          !fillTranslucentAroundInterior(cr_, p, color, rule, draw, {}, kSmallestKeptComposedBand))
+        draw();
+    };
+    if (!fillOpaqueAroundInterior(cr_, p, color, rule, draw) && !fillKeptOverBackdrop(cr_, p, color, rule, drawKept) &&
+        !fillTranslucentAroundInterior(cr_, p, color, rule, draw, covered(), kSmallestComposedBand))
       draw();
   };
   drawWithin(marks, [&] { drawWithEffects([&] { return p.boundingRect(); }, drawAroundInterior, nullptr, nullptr, &marks); });
@@ -1145,11 +1160,10 @@ std::optional<std::array<double, 4>> uprightBand(const Path& path, const cairo_m
 // composes it where the wide steps do. Cairo composes the rest, the four boxes around the band, each
 // clipped to its whole pixels, with the cover it would have given them. False, having drawn nothing,
 // where it does not apply.
-constexpr long kSmallestComposedBand = 48L * 48L;
 constexpr long kSmallestMixedBand = 256L * 256L;
 
 bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill,
-                                   const std::vector<std::array<int, 4>>& covered) {
+                                   const std::vector<std::array<int, 4>>& covered, long smallestBand) {
   if (!(color.alpha < 1)) return false;
   const auto to = targetPixelsOf(cr);
   if (!to) return false;
@@ -1196,7 +1210,7 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
   const PixelBox inside = within(PixelBox{static_cast<int>(std::ceil((*band)[0] + to->ox)), static_cast<int>(std::ceil((*band)[1] + to->oy)),
                                           static_cast<int>(std::floor((*band)[2] + to->ox)), static_cast<int>(std::floor((*band)[3] + to->oy))}
                                      .meet(reach));
-  if (inside.empty() || static_cast<long>(inside.x1 - inside.x0) * (inside.y1 - inside.y0) < kSmallestComposedBand) return false;
+  if (inside.empty() || static_cast<long>(inside.x1 - inside.x0) * (inside.y1 - inside.y0) < smallestBand) return false;
   // Each row of the band holds one value, of a few, composed once each; else each pixel is composed
   // with the colour as cairo composes it, where the wide steps do that, and cairo composes it all where
   // they do not.
@@ -1234,8 +1248,13 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
     cairo_set_fill_rule(onto, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_fill(onto);
   };
+  // Their ends' covers are kept where the outline lies on whole pixels, where equal ends recur (a
+  // canvas's blocks); off them (a panel growing in) they hardly ever do.
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  const bool keepsEnds = whole(l + to->ox) && whole(t + to->oy) && whole(r + to->ox) && whole(b + to->oy);
   const auto composeAround = [&](const PixelBox& box) {
     if (shaped) drawInPixelBox(cr, box, m, 1, 1, to->ox, to->oy, fill);
+    else if (keepsEnds) composeColourThroughBandCover(cr, box, m, 1, 1, to->ox, to->oy, color, path, {-1, static_cast<double>(rule)}, 0, false, cover);
     else composeColourThroughCover(cr, box, m, 1, 1, to->ox, to->oy, color, cover);
   };
   const auto overOf = [&](std::uint32_t under) {

@@ -1284,12 +1284,13 @@ TEST(GraphicsContextTest, ATranslucentRoundedFillHasTheBytesOfItsRectangleClippe
   }
 }
 
-// Solid fills set straight or copied from an equal fill over the same pixels have the bytes cairo's own
-// fill gives: each case fills twice, then again over pixels the first fills changed.
+// Solid fills set straight or copied from an equal fill over the same pixels, or composed through the
+// kept ends of a fill of another size with the same corners, have the bytes cairo's own fill gives: each
+// case fills twice, then again over pixels the first fills changed.
 TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) {
   struct Case {
     const char* name;
-    Rect first, second;  // the second place holds the first's outline on whole device pixels elsewhere
+    Rect first, second;  // the second place holds the first's outline, or its corners, on whole device pixels elsewhere
     double radius;
     RoundedCornerStyle style;
     RGBA color;
@@ -1310,6 +1311,10 @@ TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) 
        RoundedCornerStyle::continuous, RGBA{0, 0, 0, 0.03}, std::nullopt},
       {"a translucent placeholder across two colours", {40.7054, 20.3, 143, 90}, {400.2, 300.6, 143, 90}, 4, RoundedCornerStyle::circular,
        tint, Rect{0, 0, 1040, 540}},
+      // A canvas's blocks: small enough to keep, then too large to, each of another size than the first.
+      {"translucent blocks of other sizes", {60, 300, 43.5, 27.5}, {300, 300.5, 52, 30}, 6, RoundedCornerStyle::continuous, tint, std::nullopt},
+      {"large translucent blocks of other sizes", {60, 400, 90, 60}, {300, 420.5, 123.5, 71}, 8, RoundedCornerStyle::continuous,
+       RGBA{0.2, 0.4, 0.9, 0.7}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
