@@ -65,6 +65,127 @@ bool inside(const Rect& box, const Rect& card, const CanvasLayoutRenderer::Corne
   return false;
 }
 
+// Whether every pixel a block's marks touch lies wholly inside the rounded card, where its clip covers it
+// fully, though the block reaches into the square of a corner (a block in a card's corner, whose own
+// rounder corner keeps it clear of the card's). Each outline lies within the polygon of its points and
+// control points (a curve within its control points' hull), so the marks, grown by the pixel they touch
+// and the flattening's tolerance, lie within those points each moved by that much either way; the card
+// holds the polygon through points of its corners' curves (convex, a curve beyond each chord of it, as
+// cairo flattens it). `grow` is that margin in the drawing's units; `outlines` the marks' outlines, each
+// with how far its drawing reaches beyond it.
+bool clearOfCorners(const ui::Path& card, const Rect& cardRect, const std::vector<std::pair<ui::Path, double>>& outlines, double grow) {
+  using Kind = ui::Path::Element::Kind;
+  // Each corner's box and the points of its curve, in the order the card's outline runs.
+  struct Corner {
+    Rect box;
+    std::vector<ui::Point> points;
+  };
+  std::vector<Corner> corners;
+  ui::Point at{};
+  double turn = 0;  // twice the area the outline's points turn round, its sign the side inside lies on
+  ui::Point previous{};
+  bool first = true;
+  const auto take = [&](ui::Point q) {
+    if (!first) turn += previous.x * q.y - q.x * previous.y;
+    previous = q, first = false;
+  };
+  ui::Point start{};
+  for (const ui::Path::Element& e : card.elements()) {
+    if (e.kind == Kind::move) {
+      at = start = e.points[0];
+      take(at);
+    } else if (e.kind == Kind::line) {
+      at = e.points[0];
+      take(at);
+    } else if (e.kind == Kind::cubic) {
+      constexpr int kSteps = 16;
+      const ui::Point p0 = at, p1 = e.points[0], p2 = e.points[1], p3 = e.points[2];
+      Corner c;
+      c.points.push_back(p0);
+      for (int i = 1; i <= kSteps; ++i) {
+        const double t = static_cast<double>(i) / kSteps, u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, k = 3 * u * t * t, d = t * t * t;
+        c.points.push_back({a * p0.x + b * p1.x + k * p2.x + d * p3.x, a * p0.y + b * p1.y + k * p2.y + d * p3.y});
+        take(c.points.back());
+      }
+      const double x0 = std::min({p0.x, p1.x, p2.x, p3.x}), y0 = std::min({p0.y, p1.y, p2.y, p3.y});
+      c.box = Rect(x0, y0, std::max({p0.x, p1.x, p2.x, p3.x}) - x0, std::max({p0.y, p1.y, p2.y, p3.y}) - y0);
+      corners.push_back(std::move(c));
+      at = p3;
+    } else if (e.kind == Kind::close) {
+      take(start);
+    } else {
+      return false;
+    }
+  }
+  if (turn == 0) return false;
+  const auto holds = [&](ui::Point q) {
+    if (q.x < cardRect.minX() || q.y < cardRect.minY() || q.x > cardRect.maxX() || q.y > cardRect.maxY()) return false;
+    for (const Corner& c : corners) {
+      if (q.x < c.box.minX() || q.y < c.box.minY() || q.x > c.box.maxX() || q.y > c.box.maxY()) continue;
+      for (std::size_t i = 0; i + 1 < c.points.size(); ++i) {
+        const ui::Point& a = c.points[i];
+        const ui::Point& b = c.points[i + 1];
+        const double cross = (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+        if (turn > 0 ? cross < 0 : cross > 0) return false;
+      }
+    }
+    return true;
+  };
+  // A square of half side `h` about `q` inside the card.
+  const auto squareHeld = [&](ui::Point q, double h) {
+    for (const ui::Point corner : {ui::Point{q.x - h, q.y - h}, ui::Point{q.x + h, q.y - h}, ui::Point{q.x + h, q.y + h}, ui::Point{q.x - h, q.y + h}})
+      if (!holds(corner)) return false;
+    return true;
+  };
+  const auto nearCorner = [&](const Rect& box) {
+    return std::any_of(corners.begin(), corners.end(), [&](const Corner& c) { return !box.intersection(c.box).isEmpty(); });
+  };
+  for (const auto& [outline, reach] : outlines) {
+    const double g = grow + reach;
+    ui::Point from{};
+    for (const ui::Path::Element& e : outline.elements()) {
+      if (e.kind == Kind::move || e.kind == Kind::line) {
+        from = e.points[0];
+        if (!squareHeld(from, g)) return false;
+        continue;
+      }
+      if (e.kind != Kind::cubic) {
+        if (e.kind != Kind::close) return false;
+        continue;
+      }
+      const ui::Point p0 = from, p1 = e.points[0], p2 = e.points[1], p3 = e.points[2];
+      from = p3;
+      // A curve whose control points' box, grown so, lies in the card away from its corners' squares is
+      // held whole; one near a corner is held where the polygon around it is.
+      const double x0 = std::min({p0.x, p1.x, p2.x, p3.x}) - g, y0 = std::min({p0.y, p1.y, p2.y, p3.y}) - g;
+      const Rect box(x0, y0, std::max({p0.x, p1.x, p2.x, p3.x}) + g - x0, std::max({p0.y, p1.y, p2.y, p3.y}) + g - y0);
+      if (!cardRect.contains(box)) return false;
+      if (!nearCorner(box)) continue;
+      // The polygon the curve's tangents at points along it make holds the curve (convex, it turns one
+      // way less than a quarter): its corners are where each tangent meets the next.
+      constexpr int kSteps = 12;
+      std::array<ui::Point, kSteps + 1> at{}, towards{};
+      for (int i = 0; i <= kSteps; ++i) {
+        const double t = static_cast<double>(i) / kSteps, u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, k = 3 * u * t * t, d = t * t * t;
+        at[static_cast<std::size_t>(i)] = {a * p0.x + b * p1.x + k * p2.x + d * p3.x, a * p0.y + b * p1.y + k * p2.y + d * p3.y};
+        towards[static_cast<std::size_t>(i)] = {u * u * (p1.x - p0.x) + 2 * u * t * (p2.x - p1.x) + t * t * (p3.x - p2.x),
+                                                u * u * (p1.y - p0.y) + 2 * u * t * (p2.y - p1.y) + t * t * (p3.y - p2.y)};
+      }
+      if (!squareHeld(at[0], g) || !squareHeld(at[kSteps], g)) return false;
+      for (std::size_t i = 0; i < kSteps; ++i) {
+        const ui::Point a = at[i], b = at[i + 1], ta = towards[i], tb = towards[i + 1];
+        const double turn = ta.x * tb.y - ta.y * tb.x;
+        if (std::abs(turn) < 1e-12) return false;
+        const double s = ((b.x - a.x) * tb.y - (b.y - a.y) * tb.x) / turn;
+        if (!squareHeld({a.x + s * ta.x, a.y + s * ta.y}, g)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 // What a block's layer holds, placed relative to its box: every rectangle, corner, width and colour drawn.
 struct BlockLayerContent {
   std::vector<double> values;
@@ -287,7 +408,17 @@ void CanvasLayoutRenderer::draw(ui::GraphicsContext& ctx, Size size, double disp
   // Clear of them are the pixels its marks touch, within a device pixel of them: the rest of its layer's
   // box holds nothing for the corners to cut.
   const double pixel = std::min(1.0, 1 / std::max(1e-9, ctx.displayScale() * ctx.userSpaceMagnification()));
-  const bool apart = d.fill.style == LayoutFillStyle::solid && inside(drawn->insetBy(-pixel, -pixel).intersection(d.card), d.card, cardCorners);
+  const auto clear = [&] {
+    // Of a block in its rim, whose outline holds all its marks: grown by the pixel they touch and a
+    // quarter more for the flattening.
+    if (!d.rim) return false;
+    std::vector<std::pair<ui::Path, double>> outlines{{roundedPath(d.rim->rect, d.rim->corners), 0.0}};
+    if (d.block) outlines.emplace_back(roundedPath(d.block->rect, d.block->corners), 0.0);
+    if (d.blockOutline) outlines.emplace_back(roundedPath(d.blockOutline->rect, d.blockOutline->corners), d.blockOutline->lineWidth / 2);
+    return clearOfCorners(card, d.card, outlines, 1.25 * pixel);
+  };
+  const bool apart = d.fill.style == LayoutFillStyle::solid &&
+                     (inside(drawn->insetBy(-pixel, -pixel).intersection(d.card), d.card, cardCorners) || clear());
   std::optional<ui::GraphicsContext::LayerKey> previous;
   bool draws = true;
   Rect origin{};

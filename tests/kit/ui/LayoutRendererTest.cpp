@@ -216,6 +216,77 @@ TEST(CanvasLayoutRendererTest, BlocksInsideTheCardsRoundedClipHaveTheBytesOfTheC
   }
 }
 
+// A block inside the square of one of the card's rounded corners whose own rounder corner keeps every
+// pixel it touches clear of the card's is drawn apart from the card's clip, in a layer kept for blocks of
+// its size and look: its bytes must be those of the same drawing under the card's whole clip, at both
+// scales and off the pixel grid; a block whose corner would be cut is drawn under the clip as before.
+TEST(CanvasLayoutRendererTest, BlocksClearOfTheCardsCornersHaveTheBytesOfTheDrawingUnderTheCardsClip) {
+  auto block = [](double x, double y, double w, double h) {
+    return CanvasLayoutRenderer(x, y, w, h, false, LayoutViewConfiguration::workspaceCanvas(), true, false,
+                                CanvasLayoutRenderer::BlockBand::workspaceCanvas(), 11.0, false);
+  };
+  struct Case {
+    const char* name;
+    Size card;
+    CanvasLayoutRenderer renderer;
+    double scale;
+    ui::Point offset;
+    bool apart;  // clear of the corners, though reaching into a corner's square
+  } cases[] = {
+      {"near the top left corner", {252, 148}, block(0.02, 0.03, 0.37, 0.43), 2, {0, 0}, true},
+      {"near the bottom right corner", {252, 148}, block(0.6, 0.54, 0.38, 0.43), 2, {0, 0}, true},
+      {"near a corner off the pixel grid", {252, 148}, block(0.02, 0.03, 0.37, 0.43), 2, {10.25, 3.75}, true},
+      {"near a corner at scale one", {375, 206}, block(0.015, 0.58, 0.25, 0.39), 1, {0, 0}, true},
+      {"so near a corner that it would be cut", {252, 148}, block(0.002, 0.003, 0.37, 0.43), 2, {0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Size canvas{c.card.width + 20, c.card.height + 10};
+    ui::Bitmap drawn(canvas, c.scale), clipped(canvas, c.scale);
+    ui::KeptLayerCache::current().removeAll();
+    // Twice: a block drawn apart is kept once drawn again.
+    {
+      ui::GraphicsContext ctx(drawn);
+      ctx.translateBy(c.offset.x, c.offset.y);
+      c.renderer.draw(ctx, c.card, c.scale);
+      c.renderer.draw(ctx, c.card, c.scale);
+    }
+    const std::size_t kept = ui::KeptLayerCache::current().count();
+    ui::KeptLayerCache::current().removeAll();
+    {
+      // The same drawing inside the card's rounded outline, clipped by cairo.
+      const CanvasLayoutRenderer::Drawing d = c.renderer.drawing(c.card, c.scale);
+      cairo_t* cr = cairo_create(clipped.surface());
+      cairo_scale(cr, c.scale, c.scale);
+      cairo_translate(cr, c.offset.x, c.offset.y);
+      const ui::Path card = ui::Path::roundedRect(d.card, d.cardRadius, ui::RoundedCornerStyle::continuous);
+      for (const ui::Path::Element& e : card.elements()) {
+        using Kind = ui::Path::Element::Kind;
+        if (e.kind == Kind::move) cairo_move_to(cr, e.points[0].x, e.points[0].y);
+        if (e.kind == Kind::line) cairo_line_to(cr, e.points[0].x, e.points[0].y);
+        if (e.kind == Kind::cubic) cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+        if (e.kind == Kind::close) cairo_close_path(cr);
+      }
+      cairo_clip(cr);
+      cairo_translate(cr, -c.offset.x, -c.offset.y);
+      {
+        ui::GraphicsContext ctx(cr, c.scale, ui::Appearance::aqua);
+        ctx.translateBy(c.offset.x, c.offset.y);
+        c.renderer.draw(ctx, c.card, c.scale);
+        c.renderer.draw(ctx, c.card, c.scale);
+      }
+      cairo_destroy(cr);
+      // It reaches into the square of a corner of the card.
+      const double extent = d.cardRadius * 1.528665;
+      const Rect rim = d.rim->rect;
+      EXPECT_TRUE((rim.minX() < extent || rim.maxX() > d.card.maxX() - extent) && (rim.minY() < extent || rim.maxY() > d.card.maxY() - extent));
+    }
+    EXPECT_EQ(kept > 0, c.apart) << "kept layers " << kept;
+    EXPECT_EQ(testing::differingBytes(drawn, clipped), 0u);
+  }
+  ui::KeptLayerCache::current().removeAll();
+}
+
 // Blocks of one size and look clear of the card's corners share one kept layer: the second is composed
 // from the first's pixels, with the bytes it has drawn anew; a block that looks otherwise is drawn anew.
 TEST(CanvasLayoutRendererTest, EqualBlocksShareOneKeptLayerWithTheBytesOfFreshDrawings) {
