@@ -1369,7 +1369,10 @@ bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, 
     }
     KeptFillPieces::Key key = keptKey(cr, cell, color, rule);
     key.shape.push_back(-1);
-    for (const Point& q : *curves[k]) key.shape.insert(key.shape.end(), {q.x - cell.x0, q.y - cell.y0});
+    // On cairo's fixed-point grid, as it takes the points: corners placed alike up to the last bits of
+    // their place (two cards' at other offsets) are the same corner.
+    for (const Point& q : *curves[k])
+      key.shape.insert(key.shape.end(), {std::nearbyint(q.x * 256) - 256.0 * cell.x0, std::nearbyint(q.y * 256) - 256.0 * cell.y0});
     found[k] = KeptFillPieces::shared().find(key, data, stride, cell.x0, cell.y0);
     all = all && found[k];
     keys[k] = std::move(key);
