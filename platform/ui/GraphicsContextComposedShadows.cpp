@@ -139,6 +139,8 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
   cairo_translate(c, -x, -y);
   const RGBA color = key.color;
   cairo_set_source_rgba(c, color.red, color.green, color.blue, color.alpha);
+  // Composed whole: its middle too.
+  writeUniformMiddle(mask.get());
   cairo_mask_surface(c, mask.get(), maskX, maskY);
   cairo_transform(c, &ctm);
   cairo_set_source(c, kept.pattern);

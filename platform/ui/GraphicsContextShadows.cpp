@@ -378,7 +378,8 @@ cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduct
   return out;
 }
 
-cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskReduction& cut, int factor, int width, int height) {
+cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskReduction& cut, int factor, int width, int height,
+                                   bool leavesMiddle) {
   cairo_surface_flush(finished);
   const int fw = cairo_image_surface_get_width(finished);
   const int fstride = cairo_image_surface_get_stride(finished);
@@ -393,7 +394,8 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
   const int rowsAt = factor * cut.rowsAt, rows = factor * cut.rows;
   // What the finished mask leaves of each row, and the padding after it, stays transparent.
   const int written = std::min(width, columns == 0 ? fw : fw + columns);
-  for (int y = 0; y < height; ++y) {
+  // Row y widened, its left-out columns filled over `filled` of them.
+  const auto widen = [&](int y, int filled) {
     const int sy = rows == 0 || y < rowsAt ? y : y < rowsAt + rows ? rowsAt - 1 : y - rows;
     const uint8_t* from = src + static_cast<std::ptrdiff_t>(sy) * fstride;
     uint8_t* row = dst + static_cast<std::ptrdiff_t>(y) * stride;
@@ -401,11 +403,17 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
       std::memcpy(row, from, static_cast<size_t>(written));
     } else {
       std::memcpy(row, from, static_cast<size_t>(columnsAt));
-      PixelMemoryPool::fillBytes(row + columnsAt, static_cast<size_t>(columns), from[columnsAt - 1]);
+      PixelMemoryPool::fillBytes(row + columnsAt, static_cast<size_t>(filled), from[columnsAt - 1]);
       std::memcpy(row + columnsAt + columns, from + columnsAt, static_cast<size_t>(fw - columnsAt));
     }
     if (written < stride) std::memset(row + written, 0, static_cast<size_t>(stride - written));
-  }
+  };
+  // The middle left unwritten: the left-out columns of the left-out rows but the first of each.
+  const int middleFrom = leavesMiddle && columns > 0 && rows > 0 ? std::min(height, rowsAt + 1) : height;
+  const int middleTo = middleFrom < height ? std::min(height, rowsAt + rows) : height;
+  for (int y = 0; y < middleFrom; ++y) widen(y, columns);
+  for (int y = middleFrom; y < middleTo; ++y) widen(y, 1);
+  for (int y = middleTo; y < height; ++y) widen(y, columns);
   cairo_surface_mark_dirty(out);
   return out;
 }
@@ -421,7 +429,7 @@ cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int fac
 }
 
 cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* source, const ShadowMaskReduction& cut, double sigma, int factor, int width,
-                                           int height) {
+                                           int height, bool leavesMiddle) {
   blurSurface(source, sigma);
   cairo_surface_t* finished = nullptr;
   if (factor > 1) {
@@ -438,7 +446,7 @@ cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* source, const Shadow
     cairo_surface_mark_dirty(finished);
   }
   if (!cut.any()) return finished;
-  cairo_surface_t* widened = widenedShadowMask(finished, cut, factor, width, height);
+  cairo_surface_t* widened = widenedShadowMask(finished, cut, factor, width, height, leavesMiddle);
   if (cut.columns > 0 && cut.rows > 0) {
     // Where the left-out columns cross the left-out rows, every pixel is the copy of the one before both.
     auto uniform = std::make_unique<UniformMaskBox>();
@@ -446,6 +454,7 @@ cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* source, const Shadow
     uniform->box = {x0, y0, std::min(width, x0 + factor * cut.columns), std::min(height, y0 + factor * cut.rows)};
     cairo_surface_flush(finished);
     uniform->value = cairo_image_surface_get_data(finished)[static_cast<std::ptrdiff_t>(y0 - 1) * cairo_image_surface_get_stride(finished) + x0 - 1];
+    if (leavesMiddle) uniform->unwritten = {x0 + 1, y0 + 1, uniform->box[2], uniform->box[3]};
     if (cairo_surface_set_user_data(widened, &uniformMaskKey, uniform.get(), [](void* p) { delete static_cast<UniformMaskBox*>(p); }) ==
         CAIRO_STATUS_SUCCESS)
       uniform.release();
@@ -457,6 +466,42 @@ cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* source, const Shadow
 const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished) {
   return static_cast<const UniformMaskBox*>(cairo_surface_get_user_data(finished, &uniformMaskKey));
 }
+
+void writeUniformMiddle(cairo_surface_t* finished) {
+  auto* uniform = static_cast<UniformMaskBox*>(cairo_surface_get_user_data(finished, &uniformMaskKey));
+  if (!uniform) return;
+  const std::array<int, 4> u = uniform->unwritten;
+  uniform->unwritten = {};
+  if (u[2] <= u[0] || u[3] <= u[1]) return;
+  cairo_surface_flush(finished);
+  uint8_t* data = cairo_image_surface_get_data(finished);
+  const int stride = cairo_image_surface_get_stride(finished);
+  for (int y = u[1]; y < u[3]; ++y)
+    PixelMemoryPool::fillBytes(data + static_cast<std::ptrdiff_t>(y) * stride + u[0], static_cast<size_t>(u[2] - u[0]), uniform->value);
+  cairo_surface_mark_dirty_rectangle(finished, u[0], u[1], u[2] - u[0], u[3] - u[1]);
+}
+
+namespace {
+
+// Whether the clip may let a mask laid at (x, y) be read in its unwritten middle: any clip rectangle,
+// grown to whole pixels, that meets it, or a clip not told as rectangles.
+bool clipReachesUnwritten(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
+  const UniformMaskBox* uniform = uniformMaskBox(mask);
+  if (!uniform) return false;
+  const std::array<int, 4>& u = uniform->unwritten;
+  if (u[2] <= u[0] || u[3] <= u[1]) return false;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool reaches = list->status != CAIRO_STATUS_SUCCESS;
+  for (int i = 0; !reaches && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    reaches = std::floor(r.x) < x + u[2] && std::ceil(r.x + r.width) > x + u[0] && std::floor(r.y) < y + u[3] &&
+              std::ceil(r.y + r.height) > y + u[1];
+  }
+  cairo_rectangle_list_destroy(list);
+  return reaches;
+}
+
+}  // namespace
 
 bool targetTransparentIn(cairo_t* cr, const std::array<int, 4>& box) {
   cairo_surface_t* target = cairo_get_group_target(cr);
@@ -556,7 +601,11 @@ void copyRepeats(cairo_t* cr, const Repeats& r) {
 }
 
 void maskPlainly(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
-  if (!maskSolidOnPixels(cr, mask, x, y)) cairo_mask_surface(cr, mask, x, y);
+  if (clipReachesUnwritten(cr, mask, x, y)) writeUniformMiddle(mask);
+  if (maskSolidOnPixels(cr, mask, x, y)) return;
+  // Whatever cairo may sample beside the clip's pixels is the mask's own.
+  writeUniformMiddle(mask);
+  cairo_mask_surface(cr, mask, x, y);
 }
 
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {

@@ -48,31 +48,42 @@ ShadowMaskReduction repeatsMaskReduction(const std::array<int, 4>& repeats, int 
 void copyReducedAlpha(cairo_surface_t* argb, cairo_surface_t* reduced, int dx, int dy, int factor, const ShadowMaskReduction& cut);
 // The mask without the reduction's columns and rows (a new surface).
 cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduction& cut);
-// A finished mask of the reduced one widened back to width x height (a new surface).
-cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskReduction& cut, int factor, int width, int height);
+// A finished mask of the reduced one widened back to width x height (a new surface). With `leavesMiddle`,
+// where the left-out columns cross the left-out rows, all but the first of each are left unwritten (see
+// UniformMaskBox::unwritten).
+cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskReduction& cut, int factor, int width, int height,
+                                   bool leavesMiddle = false);
 // The finished mask (width x height) of the unblurred A8 `mask`: blurred with deviation `sigma` in its
 // pixels and scaled up by `factor`; the same bytes as blurring the whole mask and scaling it up. May change
 // `mask`.
 cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int factor, int width, int height);
-// The same finished mask from the mask already reduced by `cut` (which it may change).
+// The same finished mask from the mask already reduced by `cut` (which it may change); with `leavesMiddle`
+// its uniform box's middle is written only once something reads it (writeUniformMiddle).
 cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* reduced, const ShadowMaskReduction& cut, double sigma, int factor, int width,
-                                           int height);
+                                           int height, bool leavesMiddle = false);
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height);
 // The same outside `box` and `columns` too (an opaque box and the opaque columns crossing it, as
 // GroupPixels holds them; `columns` may be empty).
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, const std::array<int, 4>& columns, int x, int y, int width, int height);
 // The rectangle (left, top, right, bottom, in its pixels) of a finished mask widened from a reduced one
 // whose pixels all hold `value`: the middle of a panel's shadow, where the long runs cross.
+// `unwritten`, inside it, is what has not been written yet (none when empty): a panel's shadow composed as
+// repeats reads only the box's first column and row, and the rest of its middle, megabytes, is written only
+// for a reading that may reach it.
 struct UniformMaskBox {
   std::array<int, 4> box{};
   std::uint8_t value{0};
+  std::array<int, 4> unwritten{};
 };
 const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished);
+// Writes the finished mask's unwritten middle with its value, if any is left.
+void writeUniformMiddle(cairo_surface_t* finished);
 // cairo_mask_surface(cr, mask, x, y) with cr's source, the same bytes: under a clip of whole pixels and
 // the operation over, a large uniform box of the mask is filled with the one colour its masking gives a
 // transparent pixel, and only the rest is masked.
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y);
-// cairo_mask_surface(cr, mask, x, y), the same bytes, composed straight onto the pixels where it can be.
+// cairo_mask_surface(cr, mask, x, y), the same bytes, composed straight onto the pixels where it can be;
+// a mask's unwritten middle is written first where the clip may reach it.
 void maskPlainly(cairo_t* cr, cairo_surface_t* mask, int x, int y);
 // A group over its shadow as repeats, in device pixels (left, top, right, bottom): inside `frame` (all that
 // is drawn), every pixel in columns [columns[0], columns[1]) of a row is that row's pixel in the first of
@@ -234,7 +245,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
         ShadowMaskCache::Source source{scratch.get(), sigma / factor, factor, fullWidth, fullHeight};
         source.leftOut = {known.columnsAt, known.columns, known.rowsAt, known.rows};
         shadow = ShadowMaskCache::current().mask(source, [&](cairo_surface_t* reduced) {
-          return finishedReducedShadowMask(reduced, known, sigma / factor, factor, fullWidth, fullHeight);
+          return finishedReducedShadowMask(reduced, known, sigma / factor, factor, fullWidth, fullHeight, true);
         });
         if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow);
       }

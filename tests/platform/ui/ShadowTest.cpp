@@ -7,7 +7,8 @@
 // a kept layer painted over only the box of its pixels gives those of a fresh drawing. A mask blurred
 // without the middle of its runs of like columns and rows, and widened again on memory left holding other
 // bytes, gives the whole blur's bytes,
-// and so does the mask of a group with repeats read from the group without their middle;
+// and so does the mask of a group with repeats read from the group without their middle, also where its
+// uniform middle is left unwritten until a masking may reach it;
 // the blur gives those of three rounded box passes at every size and radius, and the uniform middle of
 // such a mask filled as one colour gives the bytes of masking it. A panel over its shadow drawn as one
 // column and one row of its repeats, copied along, gives the plain road's bytes.
@@ -1388,6 +1389,85 @@ TEST(ShadowTest, AGroupsMaskMadeWithoutItsRepeatedMiddleFinishesToTheBytesOfItsW
       cairo_surface_destroy(reduced);
     }
     for (cairo_surface_t* s : {group, whole, expected}) cairo_surface_destroy(s);
+  }
+}
+
+TEST(ShadowTest, AMaskLeftUnwrittenInItsMiddleIsWrittenBeforeAnyMaskingThatReachesIt) {
+  // A group's mask finished with its uniform middle left on memory holding other bytes gives the whole
+  // mask's bytes everywhere else; masked through clips beside the middle it stays unwritten and gives the
+  // bytes of the whole mask, and a clip reaching into the middle, or a masking with no clip, writes it
+  // first.
+  const GroupCase cases[] = {
+      {"a panel at twice the size", 1200, 700, 32, 6, 2, -38, -30, false},
+      {"an odd-sized panel at twice the size", 1201, 777, 20, 7.5, 2, -49, -48, false},
+      {"a card, a wide blur", 500, 300, 16, 11, 1, -35, -35, false},
+  };
+  enum class Clip { beside, reaching, none };
+  for (const GroupCase& c : cases) {
+    for (const Clip clip : {Clip::beside, Clip::reaching, Clip::none}) {
+      SCOPED_TRACE(std::string(c.name) + (clip == Clip::beside ? ", clipped beside" : clip == Clip::reaching ? ", clipped into it" : ", no clip"));
+      cairo_surface_t* group = groupSurface(c);
+      const std::array<int, 4> repeats = repeatsAround(group, c.w / 2 - 20, c.h / 2);
+      const int fullWidth = c.w - 2 * c.originX, fullHeight = c.h - 2 * c.originY;
+      const int w = (fullWidth + c.factor - 1) / c.factor, h = (fullHeight + c.factor - 1) / c.factor;
+      cairo_surface_t* whole = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+      copyAlpha(group, whole, c.originX, c.originY, c.factor);
+      cairo_surface_t* expected = finishedShadowMask(whole, c.sigma, c.factor, fullWidth, fullHeight);
+      const ShadowMaskReduction cut = repeatsMaskReduction(repeats, c.originX, c.originY, c.factor, w, h, c.sigma);
+      ASSERT_TRUE(cut.columns > 0 && cut.rows > 0);
+      cairo_surface_t* reduced = cairo_image_surface_create(CAIRO_FORMAT_A8, w - cut.columns, h - cut.rows);
+      copyReducedAlpha(group, reduced, c.originX, c.originY, c.factor, cut);
+      cairo_surface_t* used = PixelMemoryPool::shared().makeUnsetA8Surface(fullWidth, fullHeight);
+      cairo_surface_flush(used);
+      std::memset(cairo_image_surface_get_data(used), 0xa5,
+                  static_cast<std::size_t>(cairo_image_surface_get_stride(used)) * static_cast<std::size_t>(fullHeight));
+      cairo_surface_destroy(used);
+      cairo_surface_t* finished = finishedReducedShadowMask(reduced, cut, c.sigma, c.factor, fullWidth, fullHeight, true);
+      ASSERT_NE(uniformMaskBox(finished), nullptr);
+      const UniformMaskBox box = *uniformMaskBox(finished);
+      const std::array<int, 4> u = box.unwritten;
+      ASSERT_TRUE(u[2] - u[0] > 16 && u[3] - u[1] > 16);
+      EXPECT_EQ(u[0], box.box[0] + 1);
+      EXPECT_EQ(u[1], box.box[1] + 1);
+      const std::vector<unsigned char> bytes = maskBytes(finished), wanted = maskBytes(expected);
+      std::size_t differ = 0;
+      for (int y = 0; y < fullHeight; ++y)
+        for (int x = 0; x < fullWidth; ++x)
+          if (!(x >= u[0] && x < u[2] && y >= u[1] && y < u[3]))
+            differ += bytes[static_cast<std::size_t>(y) * fullWidth + x] != wanted[static_cast<std::size_t>(y) * fullWidth + x];
+      EXPECT_EQ(differ, 0u);
+      // Masked at (7, 5) on a target of varied pixels, through cairo's own masking of the whole mask beside.
+      const int at[2] = {7, 5};
+      cairo_surface_t* targets[2];
+      for (int road = 0; road < 2; ++road) {
+        cairo_surface_t* target = targets[road] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fullWidth + 20, fullHeight + 20);
+        cairo_t* cr = cairo_create(target);
+        cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 0.5);
+        cairo_paint(cr);
+        if (clip == Clip::beside) {
+          // The frame of the box's first column and row and what lies above and left of them.
+          cairo_rectangle(cr, 0, 0, at[0] + box.box[0] + 1, fullHeight + 20);
+          cairo_rectangle(cr, at[0] + box.box[0] + 1, 0, fullWidth + 20 - (at[0] + box.box[0] + 1), at[1] + box.box[1] + 1);
+          cairo_clip(cr);
+        } else if (clip == Clip::reaching) {
+          cairo_rectangle(cr, 0, 0, at[0] + box.box[0] + 2, fullHeight + 20);
+          cairo_clip(cr);
+        }
+        cairo_set_source_rgba(cr, 0, 0, 0.1, 0.6);
+        if (road == 0)
+          maskPlainly(cr, finished, at[0], at[1]);
+        else
+          cairo_mask_surface(cr, expected, at[0], at[1]);
+        cairo_destroy(cr);
+      }
+      EXPECT_TRUE(quillmere::testing::surfaceBytes(targets[0]) == quillmere::testing::surfaceBytes(targets[1]));
+      const std::array<int, 4> left = uniformMaskBox(finished)->unwritten;
+      EXPECT_EQ(left[2] > left[0], clip == Clip::beside);
+      if (clip != Clip::beside) {
+        EXPECT_TRUE(maskBytes(finished) == wanted);
+      }
+      for (cairo_surface_t* s : {group, whole, expected, reduced, finished, targets[0], targets[1]}) cairo_surface_destroy(s);
+    }
   }
 }
 
