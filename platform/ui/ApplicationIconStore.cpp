@@ -67,18 +67,31 @@ void drawTile(GraphicsContext& ctx, const Rect& rect, const RGBA& colour) {
   ctx.restoreGState();
 }
 
-// The name's initial over the tile, at its centre (the rectangle's).
-void drawInitial(GraphicsContext& ctx, const std::string& name, const Rect& rect) {
+// The name's initial over the tile, laid out, and where it goes: at the centre of the rectangle.
+struct Initial {
+  std::string text;
+  TextAttributes attributes;
+  TextLayout layout;
+  Point origin;
+};
+
+Initial initialOf(const std::string& name, const Rect& rect) {
   const double s = std::min(rect.width(), rect.height());
   const std::string last = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
-  TextAttributes a;
-  a.font = ApplicationIconStore::initialFont(s);
-  a.lineLimit = 1;
-  const std::string initial = last.empty() ? "?" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(last[0]))));
-  TextEngine& engine = pangoTextEngine();
-  const TextLayout l = engine.layout(initial, a, std::nullopt, std::nullopt);
-  engine.draw(ctx, l, initial, a, {rect.midX() - l.size.width / 2, rect.midY() - l.size.height / 2}, RGBA{1, 1, 1, 0.95});
+  Initial i;
+  i.attributes.font = ApplicationIconStore::initialFont(s);
+  i.attributes.lineLimit = 1;
+  i.text = last.empty() ? "?" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(last[0]))));
+  i.layout = pangoTextEngine().layout(i.text, i.attributes, std::nullopt, std::nullopt);
+  i.origin = {rect.midX() - i.layout.size.width / 2, rect.midY() - i.layout.size.height / 2};
+  return i;
 }
+
+void drawInitial(GraphicsContext& ctx, const Initial& i) {
+  pangoTextEngine().draw(ctx, i.layout, i.text, i.attributes, i.origin, RGBA{1, 1, 1, 0.95});
+}
+
+void drawInitial(GraphicsContext& ctx, const std::string& name, const Rect& rect) { drawInitial(ctx, initialOf(name, rect)); }
 
 RGBA tileColour(const std::string& name) {
   const ApplicationColour c = applicationColour(name);
@@ -193,32 +206,62 @@ ApplicationIconStore::Shading* ApplicationIconStore::shading(double side, double
   return &s;
 }
 
-void ApplicationIconStore::tint(const Shading& shading, std::uint32_t colour, Bitmap& drawing) {
+void ApplicationIconStore::tint(const Shading& shading, std::uint32_t colour, Bitmap& drawing, int left, int top) {
   cairo_surface_t* from = shading.pixels.surface();
   cairo_surface_t* to = drawing.surface();
   cairo_surface_flush(to);
   const unsigned char* in = cairo_image_surface_get_data(from);
   unsigned char* out = cairo_image_surface_get_data(to);
-  const int stride = cairo_image_surface_get_stride(from);
+  const int stride = cairo_image_surface_get_stride(from), outStride = cairo_image_surface_get_stride(to);
   const int x0 = shading.box[0], x1 = shading.box[2];
+  // Both rows are read from the box's left column, the shading's at `left` in the drawing's.
   const auto copy = [](std::uint32_t* d, const std::uint32_t* s, int from, int to) {
     if (to > from) std::memcpy(d + from, s + from, static_cast<std::size_t>(to - from) * sizeof(std::uint32_t));
   };
   for (int y = shading.box[1]; y < shading.box[3]; ++y) {
-    const auto* s = reinterpret_cast<const std::uint32_t*>(in + static_cast<std::ptrdiff_t>(y) * stride);
-    auto* d = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * stride);
+    const auto* s = reinterpret_cast<const std::uint32_t*>(in + static_cast<std::ptrdiff_t>(y) * stride) + x0;
+    auto* d = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y - top) * outStride) + (x0 - left);
     const Shading::Row& r = shading.rows[static_cast<std::size_t>(y)];
     if (r.end <= r.begin) {
-      copy(d, s, x0, x1);
+      copy(d, s, 0, x1 - x0);
       continue;
     }
-    copy(d, s, x0, r.begin);
-    for (int x = r.begin; x < r.opaqueBegin; ++x) d[x] = tinted(s[x], colour);
-    if (r.opaqueEnd > r.opaqueBegin) PixelMemoryPool::fillWords(d + r.opaqueBegin, static_cast<std::size_t>(r.opaqueEnd - r.opaqueBegin), colour);
-    for (int x = r.opaqueEnd; x < r.end; ++x) d[x] = tinted(s[x], colour);
-    copy(d, s, r.end, x1);
+    const int begin = r.begin - x0, opaqueBegin = r.opaqueBegin - x0, opaqueEnd = r.opaqueEnd - x0, end = r.end - x0;
+    copy(d, s, 0, begin);
+    for (int x = begin; x < opaqueBegin; ++x) d[x] = tinted(s[x], colour);
+    if (opaqueEnd > opaqueBegin) PixelMemoryPool::fillWords(d + opaqueBegin, static_cast<std::size_t>(opaqueEnd - opaqueBegin), colour);
+    for (int x = opaqueEnd; x < end; ++x) d[x] = tinted(s[x], colour);
+    copy(d, s, end, x1 - x0);
   }
   cairo_surface_mark_dirty(to);
+}
+
+bool ApplicationIconStore::overOpaqueTile(const Shading& shading, const std::optional<Rect>& reach) {
+  if (!reach) return false;
+  const double scale = shading.scale;
+  const double x0 = std::floor(reach->minX() * scale), x1 = std::ceil(reach->maxX() * scale);
+  const double y0 = std::floor(reach->minY() * scale), y1 = std::ceil(reach->maxY() * scale);
+  if (!(y0 >= 0 && y1 <= static_cast<double>(shading.rows.size()) && y0 < y1 && x0 < x1)) return false;
+  for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y) {
+    const Shading::Row& r = shading.rows[static_cast<std::size_t>(y)];
+    if (!(r.opaqueBegin < r.opaqueEnd && r.opaqueBegin <= x0 && x1 <= r.opaqueEnd)) return false;
+  }
+  return true;
+}
+
+const std::vector<std::array<int, 4>>& ApplicationIconStore::boxRows(Shading& shading) {
+  if (shading.boxRows.empty()) {
+    cairo_surface_t* from = shading.pixels.surface();
+    cairo_surface_flush(from);
+    const int stride = cairo_image_surface_get_stride(from);
+    unsigned char* corner = cairo_image_surface_get_data(from) + static_cast<std::ptrdiff_t>(shading.box[1]) * stride +
+                            static_cast<std::ptrdiff_t>(shading.box[0]) * 4;
+    cairo_surface_t* box = cairo_image_surface_create_for_data(corner, CAIRO_FORMAT_ARGB32, shading.box[2] - shading.box[0],
+                                                               shading.box[3] - shading.box[1], stride);
+    shading.boxRows = PictureRows::of(box).rows;
+    cairo_surface_destroy(box);
+  }
+  return shading.boxRows;
 }
 
 ApplicationIconStore& ApplicationIconStore::shared() {
@@ -244,12 +287,32 @@ KeptApplicationIcon ApplicationIconStore::draw(const std::string& name, double s
   const int pixels = static_cast<int>(std::ceil(extent * scale - 1e-9));
   const Rect rect{icon.margin, icon.margin, side, side};
   if (Shading* s = shading(side, scale, icon.margin, pixels)) {
+    const Initial initial = initialOf(name, rect);
+    if (overOpaqueTile(*s, pangoTextEngine().reach(initial.layout, initial.origin))) {
+      // Every pixel keeps the shading's alpha: the icon's pixels are the shading's box and their rows the
+      // box's rows, and the tile is worked out and the initial drawn straight into them (the box's pixels
+      // moved to its corner by whole pixels), with no drawing of the whole size to measure and copy out.
+      const int x0 = s->box[0], y0 = s->box[1];
+      icon.pixels = Bitmap::withPixels(s->box[2] - x0, s->box[3] - y0, scale);
+      tint(*s, Bitmap::filledPixel(tileColour(name)), icon.pixels, x0, y0);
+      cairo_surface_set_device_offset(icon.pixels.surface(), -x0, -y0);
+      {
+        GraphicsContext drawing(icon.pixels);
+        drawInitial(drawing, initial);
+      }
+      cairo_surface_flush(icon.pixels.surface());
+      cairo_surface_set_device_offset(icon.pixels.surface(), 0, 0);
+      icon.left = x0, icon.top = y0;
+      icon.rows.rows = boxRows(*s);
+      ++drawn_;
+      return icon;
+    }
     // The tile worked out from the shading onto the drawing it lends, the initial drawn over it.
     if (s->drawing.isEmpty()) s->drawing = Bitmap::withPixels(pixels, pixels, scale);
-    tint(*s, Bitmap::filledPixel(tileColour(name)), s->drawing);
+    tint(*s, Bitmap::filledPixel(tileColour(name)), s->drawing, 0, 0);
     {
       GraphicsContext drawing(s->drawing);
-      drawInitial(drawing, name, rect);
+      drawInitial(drawing, initial);
     }
     icon.pixels = croppedToDrawnPixels(s->drawing, icon.left, icon.top);
     // The drawing stays transparent outside the shading's box for the next icon: one the initial reached

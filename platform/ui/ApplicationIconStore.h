@@ -4,8 +4,10 @@
 // theirs ready, at the sides the program said it shows, before any surface asks.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,9 @@ class ApplicationIconStore {
     int box[4]{};
     // An icon's drawing of the whole size, transparent outside `box`, that each icon takes in turn.
     Bitmap drawing;
+    // The rows of the pixels in `box` (made at their first use): those of every icon whose pixels keep
+    // the shading's alpha.
+    std::vector<std::array<int, 4>> boxRows;
     // Drawn (and measured) yet: a shading is drawn for the second icon of its side and scale.
     bool made{false};
     std::uint64_t lastUse{0};
@@ -108,8 +113,13 @@ class ApplicationIconStore {
   // store does not hold it and an icon of them was drawn before; none for the first, and none where the
   // white tile's pixels are not its cover over black.
   Shading* shading(double side, double scale, double margin, int pixels);
-  // The shading's pixels with its tile in `colour` (an opaque pixel) written inside its box of `drawing`.
-  static void tint(const Shading& shading, std::uint32_t colour, Bitmap& drawing);
+  // The shading's pixels with its tile in `colour` (an opaque pixel) written inside its box of `drawing`,
+  // whose pixel (0, 0) is the shading's (left, top).
+  static void tint(const Shading& shading, std::uint32_t colour, Bitmap& drawing, int left, int top);
+  // Whether a drawing that lays pixels within `reach` (points) lays them over the tile's opaque pixels
+  // alone: over them it leaves every pixel's alpha as the shading has it.
+  static bool overOpaqueTile(const Shading& shading, const std::optional<Rect>& reach);
+  static const std::vector<std::array<int, 4>>& boxRows(Shading& shading);
   void keep(KeptApplicationIcon icon);
   void prepareApplication(const std::string& name);
   void prepareLater(const std::string& name);

@@ -449,17 +449,27 @@ class PangoTextEngine final : public TextEngine {
     return s;
   }
 
+  std::optional<Rect> reach(const TextLayout& layout, Point origin) override {
+    if (!layout.handle) return std::nullopt;
+    return reachOf(static_cast<PangoLayout*>(layout.handle.get()), origin);
+  }
+
+  // A layout's ink and lines with a point around them, where its drawing at `origin` lays pixels.
+  static Rect reachOf(PangoLayout* layout, Point origin) {
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    const double left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
+    const double right = std::max(ink.x + ink.width, logical.x + logical.width), bottom = std::max(ink.y + ink.height, logical.y + logical.height);
+    return Rect{origin.x + left - 1, origin.y + top - 1, right - left + 2, bottom - top + 2};
+  }
+
   void draw(GraphicsContext& ctx, const TextLayout& layout, const std::string& text, const TextAttributes& a,
             Point origin, const RGBA& color) override {
     std::shared_ptr<void> handle = layout.handle;
     if (!handle) handle = this->layout(text, a, layout.size.width, layout.size.height).handle;
     if (!handle || color.alpha <= 0) return;
     // Only the pixels under the text's ink and lines are made ready for it.
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(static_cast<PangoLayout*>(handle.get()), &ink, &logical);
-    const double left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
-    const double right = std::max(ink.x + ink.width, logical.x + logical.width), bottom = std::max(ink.y + ink.height, logical.y + logical.height);
-    cairo_t* cr = ctx.cairo(Rect{origin.x + left - 1, origin.y + top - 1, right - left + 2, bottom - top + 2});
+    cairo_t* cr = ctx.cairo(reachOf(static_cast<PangoLayout*>(handle.get()), origin));
     const bool fade = ctx.alpha() < 1;
     cairo_save(cr);
     if (fade) cairo_push_group(cr);

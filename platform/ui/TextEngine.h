@@ -89,6 +89,13 @@ class TextEngine {
   // Draws a layout made by this engine with its top-left at `origin`.
   virtual void draw(GraphicsContext& ctx, const TextLayout& layout, const std::string& text,
                     const TextAttributes& attributes, Point origin, const RGBA& color) = 0;
+  // The rectangle a drawing of `layout` with its top-left at `origin` reaches at most, in the same user
+  // space; none where the engine does not know it.
+  virtual std::optional<Rect> reach(const TextLayout& layout, Point origin) {
+    (void)layout;
+    (void)origin;
+    return std::nullopt;
+  }
   virtual FontMetrics metrics(const Font& font) = 0;
   // The single-line width of `text` drawn in `font` (no tracking).
   virtual double width(const std::string& text, const Font& font) = 0;

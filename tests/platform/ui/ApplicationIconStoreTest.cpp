@@ -80,7 +80,8 @@ std::size_t bytesDifferingFromShapes(const std::string& bundle, double side, dou
 
 // Icons of many applications at one side and scale are worked out from what they share (the tile's
 // shadow and cover) in each one's colour, with its initial drawn over: each the same bytes as its
-// drawing from its shapes, at whole and fractional scales (a panel growing in draws at every step).
+// drawing from its shapes, at whole and fractional scales (a panel growing in draws at every step), and
+// its rows those of its pixels.
 TEST(ApplicationIconStoreTest, IconsOfOneSideAndScaleAreTheirShapesDrawings) {
   VirtualMainLoop loop;
   const std::vector<std::string> bundles = {"com.example.shading.alpha", "com.example.shading.beta", "org.example.shading.Gamma",
@@ -92,8 +93,12 @@ TEST(ApplicationIconStoreTest, IconsOfOneSideAndScaleAreTheirShapesDrawings) {
   };
   for (const Case& c : {Case{56, 2}, Case{56, 1.999335}, Case{56, 1.84}, Case{56, 1.9377}, Case{40, 1}, Case{18, 2},
                         Case{36, 2.25}, Case{56, 3}, Case{16, 1.5}, Case{128, 2}, Case{200, 2}})
-    for (const std::string& bundle : bundles)
+    for (const std::string& bundle : bundles) {
       EXPECT_EQ(bytesDifferingFromShapes(bundle, c.side, c.scale), 0u) << bundle << " at " << c.side << " x " << c.scale;
+      // The rows its compositions skip and copy by are those of its pixels, however they were made.
+      const KeptApplicationIcon& kept = ApplicationIconStore::shared().icon(bundle, c.side, c.scale);
+      EXPECT_EQ(kept.rows.rows, PictureRows::of(kept.pixels.surface()).rows) << bundle << " at " << c.side << " x " << c.scale;
+    }
 }
 
 // With the program's icon sides given, an application that finishes launching has its icons drawn at them,
