@@ -59,14 +59,13 @@ std::optional<Rect> uprightRectangle(const Path& p) {
 
 // The device boxes (left, top, right, bottom, in whole pixels) that a rounded rectangle on whole device
 // pixels covers fully: the band between its corners across its whole width, and the strips between
-// its top corners and its bottom ones. None for any other path, or where the transform is not upright.
+// its top corners and its bottom ones. A square corner (an edge running straight into the next) is a
+// corner of no size. None for any other path, or where the transform is not upright.
 std::optional<std::array<std::array<int, 4>, 3>> roundedRectInterior(const Path& p, const cairo_matrix_t& m) {
   using Kind = Path::Element::Kind;
   const auto& e = p.elements();
-  // A move, then four edges each followed by its corner's curve, then the close.
-  if (e.size() != 10 || e[0].kind != Kind::move || e[9].kind != Kind::close) return std::nullopt;
-  for (std::size_t i = 1; i < 9; ++i)
-    if (e[i].kind != (i % 2 == 1 ? Kind::line : Kind::cubic)) return std::nullopt;
+  // A move, then four edges each followed by its corner's curve or by none (at least one curve), then the close.
+  if (e.size() < 7 || e.size() > 10 || e.front().kind != Kind::move || e.back().kind != Kind::close) return std::nullopt;
   if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
   const auto device = [&](Point q) {
     double x = q.x, y = q.y;
@@ -76,13 +75,20 @@ std::optional<std::array<std::array<int, 4>, 3>> roundedRectInterior(const Path&
   Point at = device(e[0].points[0]);
   std::array<std::array<Point, 2>, 4> edges{};
   std::array<std::array<Point, 4>, 4> corners{};
+  std::size_t i = 1;
   for (std::size_t k = 0; k < 4; ++k) {
-    const Point end = device(e[1 + 2 * k].points[0]);
+    if (i + 1 >= e.size() || e[i].kind != Kind::line) return std::nullopt;
+    const Point end = device(e[i++].points[0]);
     edges[k] = {at, end};
-    const auto& c = e[2 + 2 * k].points;
-    corners[k] = {end, device(c[0]), device(c[1]), device(c[2])};
+    if (e[i].kind == Kind::cubic) {
+      const auto& c = e[i++].points;
+      corners[k] = {end, device(c[0]), device(c[1]), device(c[2])};
+    } else {
+      corners[k] = {end, end, end, end};
+    }
     at = corners[k][3];
   }
+  if (i + 1 != e.size()) return std::nullopt;
   double x0 = at.x, y0 = at.y, x1 = at.x, y1 = at.y;
   for (const auto& corner : corners)
     for (const Point& q : corner) x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
@@ -1327,7 +1333,9 @@ bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, 
   // ones; the corners' boxes are what they leave of the shape's box.
   const auto at = [&](const std::array<int, 4>& b) { return PixelBox{b[0] + dx, b[1] + dy, b[2] + dx, b[3] + dy}; };
   const PixelBox band = at((*interior)[0]), top = at((*interior)[1]), bottom = at((*interior)[2]);
-  if (band.empty() || top.empty() || bottom.empty()) return false;
+  // Between two square corners a strip has no rows, and nothing to fill.
+  const auto none = [](const PixelBox& b) { return b.empty() && b.y1 != b.y0; };
+  if (band.empty() || none(top) || none(bottom)) return false;
   const std::array<PixelBox, 4> corners{PixelBox{band.x0, top.y0, top.x0, band.y0}, PixelBox{top.x1, top.y0, band.x1, band.y0},
                                         PixelBox{bottom.x1, band.y1, band.x1, bottom.y1}, PixelBox{band.x0, band.y1, bottom.x0, bottom.y1}};
   // Nothing of a shape wholly outside the clip shows (a card scrolled away).

@@ -1295,6 +1295,7 @@ TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) 
     RoundedCornerStyle style;
     RGBA color;
     std::optional<Rect> clip;
+    std::optional<RectangleCornerRadii> radii = std::nullopt;  // corners of their own, in place of `radius`
   };
   const RGBA card{0.93, 0.94, 0.96, 1}, tint{0.1, 0.45, 0.9, 0.14};
   const Case cases[] = {
@@ -1315,6 +1316,13 @@ TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) 
       {"translucent blocks of other sizes", {60, 300, 43.5, 27.5}, {300, 300.5, 52, 30}, 6, RoundedCornerStyle::continuous, tint, std::nullopt},
       {"large translucent blocks of other sizes", {60, 400, 90, 60}, {300, 420.5, 123.5, 71}, 8, RoundedCornerStyle::continuous,
        RGBA{0.2, 0.4, 0.9, 0.7}, std::nullopt},
+      // A canvas block's rim against its neighbours: square where they meet, on one side or at opposite corners.
+      {"an opaque rim square along its top", {60, 300, 43.5, 27.5}, {300, 300.5, 52, 30}, 0, RoundedCornerStyle::continuous, card,
+       std::nullopt, RectangleCornerRadii{0, 6, 6, 0}},
+      {"an opaque rim square at opposite corners", {60, 400, 90, 60}, {300, 420.5, 123.5, 71}, 0, RoundedCornerStyle::continuous, card,
+       Rect{0, 0, 1040, 540}, RectangleCornerRadii{9, 0, 9, 0}},
+      {"an opaque rim with one square corner", {24, 60, 300, 120}, {340, 200, 300, 120}, 0, RoundedCornerStyle::circular, card,
+       std::nullopt, RectangleCornerRadii{0, 12, 20, 16}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1326,7 +1334,11 @@ TEST(GraphicsContextTest, SolidFillsDrawnAgainHaveTheBytesOfTheFillsDrawnWhole) 
       ctx.fill(Path(Rect{0, 0, 1040, 50}), RGBA{0.3, 0.5, 0.2, 1}, FillRule::nonZero);
       if (c.clip) ctx.clipToRect(*c.clip);
       for (const Rect& r : {c.first, c.second, c.first, Rect{c.first.minX(), c.first.minY() + 20, c.first.width(), c.first.height()}}) {
-        const Path p = Path::roundedRect(r, c.radius, c.style);
+        Path p = Path::roundedRect(r, c.radius, c.style);
+        if (c.radii) {
+          p = Path();
+          p.addRoundedRect(r, *c.radii, c.style);
+        }
         if (!whole) {
           ctx.fill(p, c.color, FillRule::nonZero);
           continue;
