@@ -1313,6 +1313,9 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
 // under them (cairo composes them at full cover), set directly; cairo composes only the corners' boxes,
 // each clipped to its box, with the cover it would have given them, or a corner kept from an equal one
 // over the same pixels is copied in. False, having drawn nothing, where it does not apply.
+// How many times the pixels of its corners not kept a shape's box holds for cairo to compose only those.
+constexpr long kLeastShapeOverMissingCorners = 64;
+
 bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill) {
   if (color.alpha < 1) return false;
   const auto to = targetPixelsOf(cr);
@@ -1385,7 +1388,16 @@ bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, 
     all = all && found[k];
     keys[k] = std::move(key);
   }
-  if (!all) {
+  // Of a shape large beside the corners not kept (a card, a section), cairo composes each of those
+  // clipped to its box (kept when whole) and the others are copied; a smaller one costs cairo less
+  // filled whole than cut into clipped corners, and the corners it drew whole are kept.
+  long missing = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const PixelBox cell = corners[k].meet(clip);
+    if (!cell.empty() && !found[k]) missing += static_cast<long>(cell.x1 - cell.x0) * (cell.y1 - cell.y0);
+  }
+  const long shape = static_cast<long>(band.x1 - band.x0) * (bottom.y1 - top.y0);
+  if (!all && shape < kLeastShapeOverMissingCorners * missing) {
     std::array<std::vector<std::uint32_t>, 4> under;
     for (std::size_t k = 0; k < 4; ++k)
       if (keys[k] && !found[k]) under[k] = pixelsIn(data, stride, corners[k]);
@@ -1394,6 +1406,14 @@ bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, 
     for (std::size_t k = 0; k < 4; ++k)
       if (keys[k] && !found[k]) KeptFillPieces::shared().keep(*keys[k], std::move(under[k]), pixelsIn(data, stride, corners[k]));
     return true;
+  }
+  for (std::size_t k = 0; k < 4 && !all; ++k) {
+    const PixelBox cell = corners[k].meet(clip);
+    if (cell.empty() || found[k]) continue;
+    std::vector<std::uint32_t> under = keys[k] ? pixelsIn(data, stride, corners[k]) : std::vector<std::uint32_t>{};
+    drawInPixelBox(cr, cell, m, 1, 1, ox, oy, fill);
+    cairo_surface_flush(target);
+    if (keys[k]) KeptFillPieces::shared().keep(*keys[k], std::move(under), pixelsIn(data, stride, corners[k]));
   }
   for (std::size_t k = 0; k < 4; ++k)
     if (found[k]) putPixels(target, data, stride, corners[k], *found[k]);
