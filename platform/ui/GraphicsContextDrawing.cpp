@@ -324,6 +324,38 @@ struct PixelBox {
   friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 
+// How an upright user space lies on a target's pixels: the matrix, the target's device scale and offset,
+// and the user-to-pixel scale and offset they make together.
+struct UprightPlacement {
+  cairo_matrix_t m{};
+  double sx{1}, sy{1}, ox{0}, oy{0};
+  double kx{1}, ky{1}, tx{0}, ty{0};
+
+  // The pixels a user-space box grown by `reach` covers any of.
+  PixelBox touched(const Rect& r, double reach) const {
+    return {static_cast<int>(std::floor(kx * (r.minX() - reach) + tx)), static_cast<int>(std::floor(ky * (r.minY() - reach) + ty)),
+            static_cast<int>(std::ceil(kx * (r.maxX() + reach) + tx)), static_cast<int>(std::ceil(ky * (r.maxY() + reach) + ty))};
+  }
+  // The whole pixels of a clip (in the target's space before the matrix) that lie in a target of that size.
+  PixelBox wholeIn(const Rect& clip, int width, int height) const {
+    return PixelBox{static_cast<int>(std::ceil(sx * clip.minX() + ox)), static_cast<int>(std::ceil(sy * clip.minY() + oy)),
+                    static_cast<int>(std::floor(sx * clip.maxX() + ox)), static_cast<int>(std::floor(sy * clip.maxY() + oy))}
+        .meet({0, 0, width, height});
+  }
+};
+
+// Where cr's matrix is upright with positive scales on the image `target`, how it lies on its pixels.
+std::optional<UprightPlacement> uprightPlacement(cairo_t* cr, cairo_surface_t* target) {
+  UprightPlacement p;
+  cairo_get_matrix(cr, &p.m);
+  if (p.m.xy != 0 || p.m.yx != 0) return std::nullopt;
+  cairo_surface_get_device_scale(target, &p.sx, &p.sy);
+  cairo_surface_get_device_offset(target, &p.ox, &p.oy);
+  p.kx = p.sx * p.m.xx, p.ky = p.sy * p.m.yy, p.tx = p.sx * p.m.x0 + p.ox, p.ty = p.sy * p.m.y0 + p.oy;
+  if (!(p.kx > 0) || !(p.ky > 0) || !(p.sx > 0) || !(p.sy > 0)) return std::nullopt;
+  return p;
+}
+
 // Whether the ARGB image `target` holds only transparent pixels in `box`.
 bool transparentIn(cairo_surface_t* target, const PixelBox& box) {
   cairo_surface_flush(target);
@@ -1464,14 +1496,12 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
     return false;
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0) return false;
-  double sx = 1, sy = 1, ox = 0, oy = 0;
-  cairo_surface_get_device_scale(target, &sx, &sy);
-  cairo_surface_get_device_offset(target, &ox, &oy);
-  const double kx = sx * m.xx, ky = sy * m.yy, tx = sx * m.x0 + ox, ty = sy * m.y0 + oy;
-  if (!(kx > 0) || !(ky > 0) || !(sx > 0) || !(sy > 0)) return false;
+  const std::optional<UprightPlacement> placement = uprightPlacement(cr, target);
+  if (!placement) return false;
+  // Copied out, not bound: the lambdas below capture them.
+  const cairo_matrix_t m = placement->m;
+  const double sx = placement->sx, sy = placement->sy, ox = placement->ox, oy = placement->oy;
+  const double kx = placement->kx, ky = placement->ky, tx = placement->tx, ty = placement->ty;
   const Rect bounds = path.controlPointBounds();
   if ((bounds.width() - 2 * reach) * kx < 1 || (bounds.height() - 2 * reach) * ky < kSmallestCopiedRows) return false;
   // A stroke of straight edges alone (a rectangle's) is drawn as boxes, never over its inside.
@@ -1481,13 +1511,8 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
     if (elements[i].kind == Kind::move && elements[i - 1].kind != Kind::close) return false;
   // The pixels the stroke covers any of lie inside the clip's whole pixels and the target: the bands are
   // then the only clips that cut it. They are worked on with one more pixel around, within the clip.
-  const PixelBox covered{static_cast<int>(std::floor(kx * (bounds.minX() - reach) + tx)),
-                         static_cast<int>(std::floor(ky * (bounds.minY() - reach) + ty)),
-                         static_cast<int>(std::ceil(kx * (bounds.maxX() + reach) + tx)),
-                         static_cast<int>(std::ceil(ky * (bounds.maxY() + reach) + ty))};
-  const PixelBox clipped = PixelBox{static_cast<int>(std::ceil(sx * clip->minX() + ox)), static_cast<int>(std::ceil(sy * clip->minY() + oy)),
-                                    static_cast<int>(std::floor(sx * clip->maxX() + ox)), static_cast<int>(std::floor(sy * clip->maxY() + oy))}
-                               .meet({0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
+  const PixelBox covered = placement->touched(bounds, reach);
+  const PixelBox clipped = placement->wholeIn(*clip, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
   if (covered.meet(clipped) != covered) return false;
   const PixelBox reached = PixelBox{covered.x0 - 1, covered.y0 - 1, covered.x1 + 1, covered.y1 + 1}.meet(clipped);
 
@@ -1628,24 +1653,13 @@ bool strokeOverClearThroughKeptCover(cairo_t* cr, const Path& path, double reach
     return false;
   const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
   if (static_cast<long>(width) * height > 4 * kLargestKeptStroke) return false;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0) return false;
-  double sx = 1, sy = 1, ox = 0, oy = 0;
-  cairo_surface_get_device_scale(target, &sx, &sy);
-  cairo_surface_get_device_offset(target, &ox, &oy);
-  const double kx = sx * m.xx, ky = sy * m.yy, tx = sx * m.x0 + ox, ty = sy * m.y0 + oy;
-  if (!(kx > 0) || !(ky > 0) || !(sx > 0) || !(sy > 0)) return false;
-  const Rect bounds = path.controlPointBounds();
-  const PixelBox covered{static_cast<int>(std::floor(kx * (bounds.minX() - reach) + tx)),
-                         static_cast<int>(std::floor(ky * (bounds.minY() - reach) + ty)),
-                         static_cast<int>(std::ceil(kx * (bounds.maxX() + reach) + tx)),
-                         static_cast<int>(std::ceil(ky * (bounds.maxY() + reach) + ty))};
+  const std::optional<UprightPlacement> placement = uprightPlacement(cr, target);
+  if (!placement) return false;
+  const cairo_matrix_t m = placement->m;
+  const double sx = placement->sx, sy = placement->sy, ox = placement->ox, oy = placement->oy;
+  const PixelBox covered = placement->touched(path.controlPointBounds(), reach);
   if (covered.empty() || static_cast<long>(covered.x1 - covered.x0) * (covered.y1 - covered.y0) > kLargestKeptStroke) return false;
-  const PixelBox clipped = PixelBox{static_cast<int>(std::ceil(sx * clip->minX() + ox)), static_cast<int>(std::ceil(sy * clip->minY() + oy)),
-                                    static_cast<int>(std::floor(sx * clip->maxX() + ox)), static_cast<int>(std::floor(sy * clip->maxY() + oy))}
-                               .meet({0, 0, width, height});
-  if (covered.meet(clipped) != covered) return false;
+  if (covered.meet(placement->wholeIn(*clip, width, height)) != covered) return false;
   // The key: the line's settings (cr's, set for the stroke), then the outline as cairo holds it.
   KeptCovers::Key key = coverKey(cr, covered, m, sx, sy, ox, oy, path,
                                  {-1, cairo_get_line_width(cr), static_cast<double>(cairo_get_line_cap(cr)),
