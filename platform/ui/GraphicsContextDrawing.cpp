@@ -382,6 +382,20 @@ void drawInPixelBox(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, dou
   cairo_restore(cr);
 }
 
+// The bytes of an A8 mask's columns `from` to `from + count` in each of its first `height` rows, row after
+// row: a cover as the kept covers hold it.
+std::vector<unsigned char> maskColumns(cairo_surface_t* mask, std::size_t from, std::size_t count, int height) {
+  const unsigned char* data = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  std::vector<unsigned char> bytes;
+  bytes.reserve(count * static_cast<std::size_t>(std::max(height, 0)));
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride + from;
+    bytes.insert(bytes.end(), row, row + count);
+  }
+  return bytes;
+}
+
 // The cover that `cover` gives each pixel of the box `b` of whole pixels of a target of device scale (sx,
 // sy) and offset (ox, oy), drawing a path in opaque black onto a context under the user matrix `m` and the
 // tolerance and antialiasing of `cr`: an A8 mask of the box's size, placed on the target's pixels.
@@ -601,15 +615,7 @@ void composeColourThroughKeptCover(cairo_t* cr, const PixelBox& b, const cairo_m
     cairo_surface_set_device_offset(mask, ox - b.x0, oy - b.y0);
   } else {
     mask = coverMask(cr, b, m, sx, sy, ox, oy, cover);
-    const unsigned char* data = cairo_image_surface_get_data(mask);
-    const int stride = cairo_image_surface_get_stride(mask);
-    std::vector<unsigned char> bytes;
-    bytes.reserve(width * static_cast<std::size_t>(b.y1 - b.y0));
-    for (int y = 0; y < b.y1 - b.y0; ++y) {
-      const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-      bytes.insert(bytes.end(), row, row + width);
-    }
-    KeptCovers::shared().keep(std::move(key), hash, std::move(bytes));
+    KeptCovers::shared().keep(std::move(key), hash, maskColumns(mask, 0, width, b.y1 - b.y0));
   }
   cairo_save(cr);
   cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
@@ -793,17 +799,8 @@ void composeColourThroughBandCover(cairo_t* cr, const PixelBox& b, const cairo_m
       alike = std::memcmp(row + middle, row + middle + 1, right - middle - 1) == 0;
     }
     if (alike) {
-      const auto piece = [&](std::size_t from, std::size_t count) {
-        std::vector<unsigned char> bytes;
-        bytes.reserve(count * static_cast<std::size_t>(height));
-        for (int y = 0; y < height; ++y) {
-          const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride + from;
-          bytes.insert(bytes.end(), row, row + count);
-        }
-        return bytes;
-      };
-      if (!left) KeptCovers::shared().keep(pieces->leftKey, leftHash, piece(0, leftWidth));
-      KeptCovers::shared().keep(pieces->rightKey, rightHash, piece(right, rightWidth));
+      if (!left) KeptCovers::shared().keep(pieces->leftKey, leftHash, maskColumns(mask, 0, leftWidth, height));
+      KeptCovers::shared().keep(pieces->rightKey, rightHash, maskColumns(mask, right, rightWidth, height));
     }
   }
   cairo_save(cr);
@@ -1682,13 +1679,7 @@ bool strokeOverClearThroughKeptCover(cairo_t* cr, const Path& path, double reach
       cairo_set_miter_limit(onto, cairo_get_miter_limit(cr));
       cairo_stroke(onto);
     });
-    const unsigned char* data = cairo_image_surface_get_data(mask);
-    const int stride = cairo_image_surface_get_stride(mask);
-    made.reserve(boxWidth * static_cast<std::size_t>(covered.y1 - covered.y0));
-    for (int y = 0; y < covered.y1 - covered.y0; ++y) {
-      const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-      made.insert(made.end(), row, row + boxWidth);
-    }
+    made = maskColumns(mask, 0, boxWidth, covered.y1 - covered.y0);
     cairo_surface_destroy(mask);
   }
   const std::vector<unsigned char>& cover = kept ? *kept : made;
