@@ -396,6 +396,16 @@ std::vector<unsigned char> maskColumns(cairo_surface_t* mask, std::size_t from, 
   return bytes;
 }
 
+// `path` stroked onto `onto` with the line `cr` is set for: a stroke's cover drawn on a mask's context.
+void strokeAsOn(cairo_t* onto, cairo_t* cr, const Path& path) {
+  setCairoPath(onto, path);
+  cairo_set_line_width(onto, cairo_get_line_width(cr));
+  cairo_set_line_cap(onto, cairo_get_line_cap(cr));
+  cairo_set_line_join(onto, cairo_get_line_join(cr));
+  cairo_set_miter_limit(onto, cairo_get_miter_limit(cr));
+  cairo_stroke(onto);
+}
+
 // The cover that `cover` gives each pixel of the box `b` of whole pixels of a target of device scale (sx,
 // sy) and offset (ox, oy), drawing a path in opaque black onto a context under the user matrix `m` and the
 // tolerance and antialiasing of `cr`: an A8 mask of the box's size, placed on the target's pixels.
@@ -1570,12 +1580,7 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
         const std::vector<double> line{cairo_get_line_width(cr), static_cast<double>(cairo_get_line_cap(cr)),
                                        static_cast<double>(cairo_get_line_join(cr)), cairo_get_miter_limit(cr)};
         composeColourThroughBandCover(cr, b, m, sx, sy, ox, oy, *colour, path, line, reach * std::max(kx, ky), true, [&](cairo_t* onto) {
-          setCairoPath(onto, path);
-          cairo_set_line_width(onto, cairo_get_line_width(cr));
-          cairo_set_line_cap(onto, cairo_get_line_cap(cr));
-          cairo_set_line_join(onto, cairo_get_line_join(cr));
-          cairo_set_miter_limit(onto, cairo_get_miter_limit(cr));
-          cairo_stroke(onto);
+          strokeAsOn(onto, cr, path);
         });
       };
       band({reached.x0, reached.y0, reached.x1, inside.y0 + 1});
@@ -1671,14 +1676,7 @@ bool strokeOverClearThroughKeptCover(cairo_t* cr, const Path& path, double reach
   if (!transparentIn(target, {0, 0, width, height})) return false;
   std::vector<unsigned char> made;
   if (!kept) {
-    cairo_surface_t* mask = coverMask(cr, covered, m, sx, sy, ox, oy, [&](cairo_t* onto) {
-      setCairoPath(onto, path);
-      cairo_set_line_width(onto, cairo_get_line_width(cr));
-      cairo_set_line_cap(onto, cairo_get_line_cap(cr));
-      cairo_set_line_join(onto, cairo_get_line_join(cr));
-      cairo_set_miter_limit(onto, cairo_get_miter_limit(cr));
-      cairo_stroke(onto);
-    });
+    cairo_surface_t* mask = coverMask(cr, covered, m, sx, sy, ox, oy, [&](cairo_t* onto) { strokeAsOn(onto, cr, path); });
     made = maskColumns(mask, 0, boxWidth, covered.y1 - covered.y0);
     cairo_surface_destroy(mask);
   }
