@@ -1348,6 +1348,38 @@ cairo_surface_t* groupSurface(const GroupCase& c) {
   return group;
 }
 
+// A group case drawn, its whole mask finished the plain way, and the cut its repeats allow.
+struct GroupMasks {
+  cairo_surface_t* group;
+  int fullWidth, fullHeight, w, h;
+  cairo_surface_t* whole;
+  cairo_surface_t* expected;
+  ShadowMaskReduction cut;
+
+  explicit GroupMasks(const GroupCase& c)
+      : group(groupSurface(c)),
+        fullWidth(c.w - 2 * c.originX),
+        fullHeight(c.h - 2 * c.originY),
+        w((fullWidth + c.factor - 1) / c.factor),
+        h((fullHeight + c.factor - 1) / c.factor),
+        whole(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h)) {
+    copyAlpha(group, whole, c.originX, c.originY, c.factor);
+    expected = finishedShadowMask(whole, c.sigma, c.factor, fullWidth, fullHeight);
+    cut = repeatsMaskReduction(repeatsAround(group, c.w / 2 - 20, c.h / 2), c.originX, c.originY, c.factor, w, h, c.sigma);
+  }
+  GroupMasks(const GroupMasks&) = delete;
+  GroupMasks& operator=(const GroupMasks&) = delete;
+  ~GroupMasks() {
+    for (cairo_surface_t* s : {group, whole, expected}) cairo_surface_destroy(s);
+  }
+  // The group's alpha without the cut's middle columns and rows; the caller destroys it.
+  cairo_surface_t* reduced(const GroupCase& c) const {
+    cairo_surface_t* r = cairo_image_surface_create(CAIRO_FORMAT_A8, w - cut.columns, h - cut.rows);
+    copyReducedAlpha(group, r, c.originX, c.originY, c.factor, cut);
+    return r;
+  }
+};
+
 TEST(ShadowTest, AGroupsMaskMadeWithoutItsRepeatedMiddleFinishesToTheBytesOfItsWholeMask) {
   // The mask of a group whose middle columns and rows repeat is read from the group without their middle,
   // wherever it lies on the mask's grid, and finishes to the bytes the whole mask does; a group whose
@@ -1362,33 +1394,24 @@ TEST(ShadowTest, AGroupsMaskMadeWithoutItsRepeatedMiddleFinishesToTheBytesOfItsW
   };
   for (const GroupCase& c : cases) {
     SCOPED_TRACE(c.name);
-    cairo_surface_t* group = groupSurface(c);
-    const std::array<int, 4> repeats = repeatsAround(group, c.w / 2 - 20, c.h / 2);
-    const int fullWidth = c.w - 2 * c.originX, fullHeight = c.h - 2 * c.originY;
-    const int w = (fullWidth + c.factor - 1) / c.factor, h = (fullHeight + c.factor - 1) / c.factor;
-    cairo_surface_t* whole = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    copyAlpha(group, whole, c.originX, c.originY, c.factor);
-    cairo_surface_t* expected = finishedShadowMask(whole, c.sigma, c.factor, fullWidth, fullHeight);
-    const ShadowMaskReduction cut = repeatsMaskReduction(repeats, c.originX, c.originY, c.factor, w, h, c.sigma);
+    const GroupMasks m(c);
     if (std::string(c.name) == "too short to leave anything out") {
-      EXPECT_FALSE(cut.any());
+      EXPECT_FALSE(m.cut.any());
     } else {
-      ASSERT_TRUE(cut.columns > 0 && cut.rows > 0);
-      cairo_surface_t* reduced = cairo_image_surface_create(CAIRO_FORMAT_A8, w - cut.columns, h - cut.rows);
-      copyReducedAlpha(group, reduced, c.originX, c.originY, c.factor, cut);
-      cairo_surface_t* finished = finishedReducedShadowMask(reduced, cut, c.sigma, c.factor, fullWidth, fullHeight);
-      EXPECT_EQ(cairo_image_surface_get_width(finished), fullWidth);
-      EXPECT_EQ(cairo_image_surface_get_height(finished), fullHeight);
-      EXPECT_TRUE(maskBytes(finished) == maskBytes(expected));
+      ASSERT_TRUE(m.cut.columns > 0 && m.cut.rows > 0);
+      cairo_surface_t* reduced = m.reduced(c);
+      cairo_surface_t* finished = finishedReducedShadowMask(reduced, m.cut, c.sigma, c.factor, m.fullWidth, m.fullHeight);
+      EXPECT_EQ(cairo_image_surface_get_width(finished), m.fullWidth);
+      EXPECT_EQ(cairo_image_surface_get_height(finished), m.fullHeight);
+      EXPECT_TRUE(maskBytes(finished) == maskBytes(m.expected));
       ASSERT_NE(uniformMaskBox(finished), nullptr);
       const UniformMaskBox& box = *uniformMaskBox(finished);
       const std::vector<unsigned char> bytes = maskBytes(finished);
       for (int y = box.box[1]; y < box.box[3]; y += 7)
-        for (int x = box.box[0]; x < box.box[2]; x += 5) ASSERT_EQ(bytes[static_cast<std::size_t>(y) * fullWidth + x], box.value);
+        for (int x = box.box[0]; x < box.box[2]; x += 5) ASSERT_EQ(bytes[static_cast<std::size_t>(y) * m.fullWidth + x], box.value);
       cairo_surface_destroy(finished);
       cairo_surface_destroy(reduced);
     }
-    for (cairo_surface_t* s : {group, whole, expected}) cairo_surface_destroy(s);
   }
 }
 
@@ -1406,17 +1429,12 @@ TEST(ShadowTest, AMaskLeftUnwrittenInItsMiddleIsWrittenBeforeAnyMaskingThatReach
   for (const GroupCase& c : cases) {
     for (const Clip clip : {Clip::beside, Clip::reaching, Clip::none}) {
       SCOPED_TRACE(std::string(c.name) + (clip == Clip::beside ? ", clipped beside" : clip == Clip::reaching ? ", clipped into it" : ", no clip"));
-      cairo_surface_t* group = groupSurface(c);
-      const std::array<int, 4> repeats = repeatsAround(group, c.w / 2 - 20, c.h / 2);
-      const int fullWidth = c.w - 2 * c.originX, fullHeight = c.h - 2 * c.originY;
-      const int w = (fullWidth + c.factor - 1) / c.factor, h = (fullHeight + c.factor - 1) / c.factor;
-      cairo_surface_t* whole = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-      copyAlpha(group, whole, c.originX, c.originY, c.factor);
-      cairo_surface_t* expected = finishedShadowMask(whole, c.sigma, c.factor, fullWidth, fullHeight);
-      const ShadowMaskReduction cut = repeatsMaskReduction(repeats, c.originX, c.originY, c.factor, w, h, c.sigma);
+      const GroupMasks m(c);
+      const int fullWidth = m.fullWidth, fullHeight = m.fullHeight;
+      cairo_surface_t* expected = m.expected;
+      const ShadowMaskReduction cut = m.cut;
       ASSERT_TRUE(cut.columns > 0 && cut.rows > 0);
-      cairo_surface_t* reduced = cairo_image_surface_create(CAIRO_FORMAT_A8, w - cut.columns, h - cut.rows);
-      copyReducedAlpha(group, reduced, c.originX, c.originY, c.factor, cut);
+      cairo_surface_t* reduced = m.reduced(c);
       cairo_surface_t* used = PixelMemoryPool::shared().makeUnsetA8Surface(fullWidth, fullHeight);
       cairo_surface_flush(used);
       std::memset(cairo_image_surface_get_data(used), 0xa5,
@@ -1466,7 +1484,7 @@ TEST(ShadowTest, AMaskLeftUnwrittenInItsMiddleIsWrittenBeforeAnyMaskingThatReach
       if (clip != Clip::beside) {
         EXPECT_TRUE(maskBytes(finished) == wanted);
       }
-      for (cairo_surface_t* s : {group, whole, expected, reduced, finished, targets[0], targets[1]}) cairo_surface_destroy(s);
+      for (cairo_surface_t* s : {reduced, finished, targets[0], targets[1]}) cairo_surface_destroy(s);
     }
   }
 }
