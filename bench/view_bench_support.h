@@ -33,6 +33,15 @@ inline void draw(platform::ui::ViewHost& host, platform::ui::Bitmap& bitmap) {
   drawOver(host, bitmap);
 }
 
+// A later frame of a window: its backing store starts again as the background, which the context fills
+// in its first pass but where the drawing replaces it whole, as a window's frame does.
+inline void drawFrame(platform::ui::ViewHost& host, platform::ui::Bitmap& bitmap) {
+  host.updateIfNeeded();
+  platform::ui::GraphicsContext ctx(bitmap, platform::ui::Appearance::aqua, kBackground);
+  host.draw(ctx);
+  benchmark::DoNotOptimize(bitmap.surface());
+}
+
 // A window's first frame: its backing store is made in the background colour, in the one pass that
 // clears its memory, and drawn.
 inline void drawFirstFrame(platform::ui::ViewHost& host) {

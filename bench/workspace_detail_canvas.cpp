@@ -5,9 +5,10 @@
 // a frame). The fade's frames are measured twice: with another slot singled out at every 120 Hz frame (so
 // that the tiles fade at once, the worst case), and as whole fades at 120 Hz on the virtual clock; a
 // frame of the canvas at rest, drawn again with every tile kept, is the part of a fade's frame that the
-// tiles not fading take. With QUILLMERE_BENCH_PICTURES=DIR, the first frames of each fading benchmark
-// (their premultiplied words, as drawn) go to DIR/<benchmark>-<frame>.argb, for comparing the pictures of
-// two builds byte for byte.
+// tiles not fading take. Each frame benchmark draws a set count of frames, so that two runs draw the same
+// frames and compare. With QUILLMERE_BENCH_PICTURES=DIR, the first frames of each fading benchmark (their
+// premultiplied words, as drawn) go to DIR/<benchmark>-<frame>.argb, for comparing the pictures of two
+// builds byte for byte.
 #include <benchmark/benchmark.h>
 
 #include "view_bench_support.h"
@@ -36,7 +37,7 @@
 using namespace quillmere;
 using namespace quillmere::platform;
 using namespace quillmere::platform::ui;
-using quillmere::bench::draw;
+using quillmere::bench::drawFrame;
 using quillmere::bench::hostOptions;
 
 namespace {
@@ -83,10 +84,9 @@ struct Desk {
 [[gnu::noipa]] void fadeFrame(WorkspaceArrangementCanvas& canvas, ViewHost& host, Bitmap& bitmap, const UUID& raised) {
   canvas.raisedSlotID = raised;
   host.setRootView(View(canvas));
-  host.updateIfNeeded();
-  GraphicsContext ctx(bitmap);
-  host.draw(ctx);
-  benchmark::DoNotOptimize(bitmap.surface());
+  // Each frame starts from the window's background, as a window's frame does: drawn over the last frame,
+  // the translucent parts would pile up from frame to frame.
+  drawFrame(host, bitmap);
 }
 
 }  // namespace
@@ -158,10 +158,7 @@ struct FadingCanvas {
 
 static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
   FadingCanvas fading("SelectionFadeFrame");
-  {
-    GraphicsContext ctx(fading.bitmap);
-    fading.host.draw(ctx);
-  }
+  drawFrame(fading.host, fading.bitmap);
   std::size_t next = 0;
   // A frame while the selection fades: the host animates, so every tile is drawn afresh. The frames come at
   // 120 Hz: on a clock that stood still no fade would end, and the blocks fading out would gather in every
@@ -171,16 +168,13 @@ static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
     fading.frame(++next);
   }
 }
-BENCHMARK(BM_ArrangementCanvasSelectionFadeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangementCanvasSelectionFadeFrame)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The frames of whole fades at 120 Hz: another slot is singled out, and the 0.15 s fade runs its frames
 // on the virtual clock before the next one; each iteration is one frame.
 static void BM_ArrangementCanvasSelectionFadeAt120Hz(benchmark::State& state) {
   FadingCanvas fading("SelectionFadeAt120Hz");
-  {
-    GraphicsContext ctx(fading.bitmap);
-    fading.host.draw(ctx);
-  }
+  drawFrame(fading.host, fading.bitmap);
   constexpr int kFramesPerFade = 18;
   std::size_t next = 0;
   int frame = 0;
@@ -192,7 +186,7 @@ static void BM_ArrangementCanvasSelectionFadeAt120Hz(benchmark::State& state) {
     fading.frame(next);
   }
 }
-BENCHMARK(BM_ArrangementCanvasSelectionFadeAt120Hz)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangementCanvasSelectionFadeAt120Hz)->Iterations(72)->Unit(benchmark::kMillisecond);
 
 // A frame of the canvas at rest: nothing fades, every tile is composed again from its kept layer.
 static void BM_ArrangementCanvasStillFrame(benchmark::State& state) {
@@ -202,7 +196,7 @@ static void BM_ArrangementCanvasStillFrame(benchmark::State& state) {
   fading.frame(0);
   for (auto _ : state) fading.frame(0);
 }
-BENCHMARK(BM_ArrangementCanvasStillFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangementCanvasStillFrame)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 static void BM_FloatingCardFollowsHoveredRow(benchmark::State& state) {
   Desk desk;
