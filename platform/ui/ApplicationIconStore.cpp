@@ -134,7 +134,14 @@ ApplicationIconStore::Shading* ApplicationIconStore::shading(double side, double
   } else {
     // Large icons are few and far between: not worth the memory.
     if (pixels > kLargestShadedPixels) return nullptr;
-    if (shadings_.size() >= kShadingLimit)
+    // Room for one more of this many pixels a side (its pixels and the drawing it lends).
+    const std::size_t bytes = 8 * static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels);
+    const auto held = [this] {
+      std::size_t total = 0;
+      for (const Shading& k : shadings_) total += bytesOf(k.pixels) + bytesOf(k.drawing);
+      return total;
+    };
+    while (!shadings_.empty() && (shadings_.size() >= kShadingLimit || held() + bytes > kShadingByteLimit))
       shadings_.erase(std::min_element(shadings_.begin(), shadings_.end(), [](const Shading& a, const Shading& b) { return a.lastUse < b.lastUse; }));
     Shading& s = shadings_.emplace_back();
     s.side = side;

@@ -102,9 +102,11 @@ class ApplicationIconStore {
     bool made{false};
     std::uint64_t lastUse{0};
   };
-  // A scale animation uses one shading a step: a few kept are enough, and icons of up to 256 pixels a side
-  // keep them within 2 MB.
-  static constexpr std::size_t kShadingLimit = 4;
+  // A scale animation uses one shading a step, and each of its openings goes through the same steps: the
+  // shadings of a grow-in's steps (and of the sides the program shows at rest) are kept for the next, within
+  // a byte bound (some 170 KB each for a 56-point icon at scale 2).
+  static constexpr std::size_t kShadingLimit = 48;
+  static constexpr std::size_t kShadingByteLimit = 6u << 20;
   static constexpr int kLargestShadedPixels = 256;
 
   KeptApplicationIcon* find(const std::string& name, double side, double scale);
