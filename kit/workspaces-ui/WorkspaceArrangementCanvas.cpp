@@ -129,15 +129,26 @@ ui::View nameLabel(const Geometry::Frame& frame) {
       .offset(box.minX(), box.minY());
 }
 
+// Where the rows report the tracked block's visibility: the canvas's latest callback, set at each of its
+// evaluations, so that a row holds no callback of its own and stays equal to the one drawn before.
+struct VisibilityReport {
+  std::function<void(bool)> report;
+};
+
 // The displays of one row, with the tracked block's visibility reported from their place in the pane.
+// A value: a row whose displays, raised slot and tracked slot stay as they are (every row but the one or
+// two a new selection reaches) is neither evaluated nor laid out again.
 struct CanvasDisplayArea {
   using G = WorkspaceCanvasGeometry;
   Geometry::DesktopRow row;
+  // Only a row that holds the raised slot hears of it.
   std::optional<UUID> raisedSlotID;
   std::optional<UUID> trackedSlotID;
   WorkspaceViewportHeight viewportHeight;
   bool hasNoSlots{false};
-  std::function<void(bool)> onVisibility;
+  std::shared_ptr<const VisibilityReport> onVisibility;
+
+  friend bool operator==(const CanvasDisplayArea&, const CanvasDisplayArea&) = default;
 
   ui::View body(ui::BodyContext&) const {
     std::vector<ui::View> frames;
@@ -170,7 +181,7 @@ struct CanvasDisplayArea {
       // Read here alone: a new height lays out this reader again, nothing around it.
       const auto visible = Canvas::trackedBlockVisibility(tracked, rowValue, origin, viewport.get());
       return ui::ColorView(ui::Color::clear()).onChange<std::optional<bool>>(visible, [report](const auto&, const auto& now) {
-        if (now && report) report(*now);
+        if (now && report && report->report) report->report(*now);
       });
     });
     return ui::ZStack(std::move(frames), ui::Alignment::topLeading())
@@ -187,6 +198,8 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
   auto rows = ctx.state(std::vector<DesktopRow>{});
   auto widthRead = ctx.state(false);
   auto madeFor = ctx.stateObject<RowsMadeFor>([] { return std::make_shared<RowsMadeFor>(); });
+  auto visibility = ctx.stateObject<VisibilityReport>([] { return std::make_shared<VisibilityReport>(); });
+  visibility->report = onTrackedBlockVisibilityChange;
 
   const bool editable = isEditable(content, WorkspaceCurrentScreens::shared().screens());
   const auto removable = removableDesktops(content);
@@ -194,7 +207,12 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
 
   std::vector<ui::View> rowViews;
   for (const auto& row : rows.get()) {
-    ui::View area = ui::View(CanvasDisplayArea{row, raisedSlotID, trackedSlotID, viewportHeight, hasNoSlots, onTrackedBlockVisibilityChange});
+    std::optional<UUID> raised;
+    if (raisedSlotID && std::any_of(row.layout.frames.begin(), row.layout.frames.end(), [&](const Geometry::Frame& frame) {
+          return std::any_of(frame.blocks.begin(), frame.blocks.end(), [&](const Geometry::Block& b) { return b.slotID == *raisedSlotID; });
+        }))
+      raised = raisedSlotID;
+    ui::View area = ui::View(CanvasDisplayArea{row, raised, trackedSlotID, viewportHeight, hasNoSlots, visibility});
     if (!row.title) {
       rowViews.push_back(area.id(ui::makeIdentity(std::string("untitled"))));
       continue;

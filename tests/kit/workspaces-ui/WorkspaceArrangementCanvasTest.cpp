@@ -446,6 +446,16 @@ TEST_F(ArrangementCanvasTest, EachRowReportsWhetherTheTrackedBlockLiesInsideTheV
   c.viewportHeight.set(300);
   h.settle();
   EXPECT_TRUE(reports.back());
+  // Given another callback, the canvas's rows unchanged, the rows report to that one alone.
+  std::vector<bool> later;
+  c.onTrackedBlockVisibilityChange = [&later](bool visible) { later.push_back(visible); };
+  h.setRoot(ui::ScrollView(ui::View(c)).coordinateSpace(Canvas::scrollSpace).frame(700, 300));
+  const auto before = reports.size();
+  c.viewportHeight.set(20);
+  h.settle();
+  EXPECT_EQ(reports.size(), before);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_FALSE(later.back());
 
   // The visibility rule: inside the viewport only when both edges are.
   const auto rows = Canvas::recomputeRows(content, {}, {}, screens, 700);
