@@ -112,19 +112,33 @@ struct RowsMadeFor {
   std::optional<RebuildKey> key;
 };
 
+// A display's name and details lines in the label's box: a value, so that a label that stays as it is
+// (in a row a new selection reaches) is neither evaluated nor measured again.
+struct CanvasDisplayLabel {
+  std::string name;
+  std::optional<std::string> details;
+  platform::Size size;
+  bool below{true};
+
+  ui::View body(ui::BodyContext&) const {
+    std::vector<ui::View> lines{typeStyle(ui::Text(name), DesignTokens::Typography::emphasis, false, true)
+                                    .lineLimit(1)
+                                    .truncationMode(ui::TruncationMode::tail)};
+    if (details)
+      lines.push_back(typeStyle(ui::Text(*details), DesignTokens::Typography::callout, false, true)
+                          .lineLimit(1)
+                          .truncationMode(ui::TruncationMode::tail));
+    return ui::VStack(std::move(lines), ui::HorizontalAlignment::center(), 2)
+        .frame(size.width, size.height, below ? ui::Alignment::top() : ui::Alignment::bottom());
+  }
+  friend bool operator==(const CanvasDisplayLabel&, const CanvasDisplayLabel&) = default;
+};
+
 ui::View nameLabel(const Geometry::Frame& frame) {
   const auto details = Canvas::detailsText(frame);
-  std::vector<ui::View> lines{typeStyle(ui::Text(frame.name), DesignTokens::Typography::emphasis, false, true)
-                                  .lineLimit(1)
-                                  .truncationMode(ui::TruncationMode::tail)};
-  if (details)
-    lines.push_back(typeStyle(ui::Text(*details), DesignTokens::Typography::callout, false, true)
-                        .lineLimit(1)
-                        .truncationMode(ui::TruncationMode::tail));
   const Rect& box = frame.label.rect;
   const bool below = frame.label.placement == Geometry::LabelPlacement::below;
-  return ui::VStack(std::move(lines), ui::HorizontalAlignment::center(), 2)
-      .frame(box.width(), box.height(), below ? ui::Alignment::top() : ui::Alignment::bottom())
+  return ui::View(CanvasDisplayLabel{frame.name, details, box.size, below})
       .help(details ? frame.name + "\n" + *details : frame.name)
       .offset(box.minX(), box.minY());
 }
