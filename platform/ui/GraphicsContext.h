@@ -337,6 +337,9 @@ class GraphicsContext {
     Kind kind{Kind::opaque};
     Rect device;                 // rect: the clip; shaped: its bounds (all it may cover)
     std::vector<Rect> interior;  // shaped: rectangles it covers fully
+    // shaped, told no interior: the band between its upright sides (device left, top, right, bottom),
+    // which it covers fully, where its outline has one.
+    std::optional<std::array<double, 4>> band{};
   };
   void noteClip(ClipRecord record);
   void noteRectClip(const Rect& userRect);
@@ -401,12 +404,23 @@ class GraphicsContext {
   mutable struct _cairo_surface* sharedTarget_{nullptr};
   void beforeWritingTarget() const {
     clearGroup_ = nullptr;
+    if (unclearedGroup_) clearUnclearedGroup();
     if (!sharedTarget_) return;
     Bitmap::beforeWriting(sharedTarget_);
     sharedTarget_ = nullptr;
   }
   // The group of the layer begun last while nothing has been drawn into it: cairo knows it clear.
   mutable const struct _cairo_surface* clearGroup_{nullptr};
+  // The group of the layer begun last, on pooled memory, while nothing has touched it: it is cleared (by
+  // cairo, which then knows it clear) before the first drawing, but for a first fill that covers most of
+  // it, which sets the pixels it covers whole and clears only the rest (fillOverUnclearedGroup).
+  mutable struct _cairo_surface* unclearedGroup_{nullptr};
+  void clearUnclearedGroup() const;
+  // A fill as the first drawing of the uncleared group: plain (full strength, over, no shadow), upright,
+  // its band between upright sides inside every clip over most of the group. Its whole pixels there are
+  // set to the colour composed over a clear pixel, the rest of the group cleared, and cairo fills around
+  // the band as over a group it knows clear. False, the group cleared and nothing drawn, otherwise.
+  bool fillOverUnclearedGroup(const Path& p, const RGBA& color, FillRule rule);
   bool keepsStrokeCovers_{false};
   mutable struct _cairo_surface* unset_{nullptr};
   mutable cairo_region_t* unsetRegion_{nullptr};  // the device pixels of unset_ still unset

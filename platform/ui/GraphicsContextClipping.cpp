@@ -202,6 +202,11 @@ void GraphicsContext::clip(const Path& p, FillRule rule, const std::vector<Rect>
     if (!device) return noteClip({ClipRecord::Kind::opaque, {}, {}});
     record.interior.push_back(*device);
   }
+  if (interior.empty()) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (m.xy == 0 && m.yx == 0) record.band = uprightBand(p, m);
+  }
   noteClip(std::move(record));
 }
 

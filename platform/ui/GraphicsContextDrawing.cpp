@@ -181,6 +181,7 @@ GraphicsContext::FillOverUnset GraphicsContext::settleAroundFill(const Path& p, 
 }
 
 void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
+  if (unclearedGroup_ && !p.isEmpty() && color.alpha > 0 && fillOverUnclearedGroup(p, color, rule)) return;
   beforeWritingTarget();
   if (p.isEmpty() || color.alpha <= 0) return;
   const FillOverUnset over = unset_ ? settleAroundFill(p, color, rule) : FillOverUnset::drawn;
@@ -1118,6 +1119,8 @@ bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, Fill
   return true;
 }
 
+}  // namespace
+
 // What cairo makes of a translucent colour at full cover over a pixel holding `under`: worked out on that
 // one pixel.
 std::uint32_t composedOver(std::uint32_t under, const RGBA& color) {
@@ -1195,6 +1198,8 @@ std::optional<std::array<double, 4>> uprightBand(const Path& path, const cairo_m
   if (leftSides != 1 || rightSides != 1) return std::nullopt;
   return std::array<double, 4>{left, bandTop, right, bandBottom};
 }
+
+namespace {
 
 // A translucent colour's fill of an outline whose band between its upright sides holds many whole pixels
 // (a placeholder's rounded rectangle), plainly over what is there under a clip of one rectangle of whole

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace quillmere::platform::ui {
@@ -138,10 +140,10 @@ bool GraphicsContext::pushPooledGroup(const Rect* clipAlone) {
   std::shared_ptr<cairo_t> context(cairo_create(surface), cairo_destroy);
   cairo_surface_destroy(surface);  // the context holds it
   if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) return false;
-  // Cleared by cairo, which then knows it clear, as a group is made: drawing over a clear target takes
-  // the shorter road that sets pixels instead of blending them.
-  cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
-  cairo_paint(context.get());
+  // Cleared before its first drawing (by cairo, which then knows it clear, as a group is made: drawing
+  // over a clear target takes the shorter road that sets pixels instead of blending them), or, under a
+  // first fill that covers most of it, only around what the fill sets.
+  unclearedGroup_ = surface;
   if (offPixels) {
     copyDrawingState(cr_, context.get());
     cairo_rectangle(context.get(), clipAlone->minX(), clipAlone->minY(), clipAlone->width(), clipAlone->height());
@@ -160,6 +162,7 @@ bool GraphicsContext::pushPooledGroup(const Rect* clipAlone) {
 
 cairo_pattern_t* GraphicsContext::popGroup() {
   clearGroup_ = nullptr;
+  if (unclearedGroup_) clearUnclearedGroup();
   Layer& layer = layers_.back();
   if (!layer.groupContext) return cairo_pop_group(cr_);
   // As cairo_pop_group: the group's surface under the transform of the context it returns to.
@@ -171,6 +174,96 @@ cairo_pattern_t* GraphicsContext::popGroup() {
   cairo_get_matrix(cr_, &m);
   cairo_pattern_set_matrix(pattern, &m);
   return pattern;
+}
+
+void GraphicsContext::clearUnclearedGroup() const {
+  cairo_t* context = cairo_create(std::exchange(unclearedGroup_, nullptr));
+  cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(context);
+  cairo_destroy(context);
+}
+
+bool GraphicsContext::fillOverUnclearedGroup(const Path& p, const RGBA& color, FillRule rule) {
+  cairo_surface_t* const group = unclearedGroup_;
+  unclearedGroup_ = nullptr;
+  beforeWritingTarget();
+  const auto cleared = [&] {
+    unclearedGroup_ = group;
+    clearUnclearedGroup();
+    return false;
+  };
+  if (cairo_get_group_target(cr_) != group || gs_.alpha < 1 || gs_.shadowColor || gs_.compositing != CompositingOperation::sourceOver ||
+      cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER)
+    return cleared();
+  const std::optional<DeviceTarget> target = deviceTarget(cr_);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (!target || target->surface != group || m.xy != 0 || m.yx != 0) return cleared();
+  const std::optional<std::array<double, 4>> band = uprightBand(p, m);
+  if (!band) return cleared();
+  // The device box every pixel of which the fill and each clip in effect cover whole: the fill's band cut
+  // by the clips since the group's own start, each a rectangle or a shape's band.
+  std::array<double, 4> box = *band;
+  const auto cut = [&box](double l, double t, double r, double b) {
+    box = {std::max(box[0], l), std::max(box[1], t), std::min(box[2], r), std::min(box[3], b)};
+  };
+  std::size_t first = gs_.clips;
+  while (first > 0 && clips_[first - 1].kind != ClipRecord::Kind::restart) --first;
+  for (std::size_t i = first; i < gs_.clips; ++i) {
+    const ClipRecord& c = clips_[i];
+    if (c.kind == ClipRecord::Kind::rect) cut(c.device.minX(), c.device.minY(), c.device.maxX(), c.device.maxY());
+    else if (c.kind == ClipRecord::Kind::shaped && c.band) cut((*c.band)[0], (*c.band)[1], (*c.band)[2], (*c.band)[3]);
+    else return cleared();
+  }
+  const int w = cairo_image_surface_get_width(group), h = cairo_image_surface_get_height(group);
+  const int dx = target->dx, dy = target->dy;
+  const int x0 = std::max(0, static_cast<int>(std::ceil(box[0] - 1e-9)) + dx), y0 = std::max(0, static_cast<int>(std::ceil(box[1] - 1e-9)) + dy);
+  const int x1 = std::min(w, static_cast<int>(std::floor(box[2] + 1e-9)) + dx), y1 = std::min(h, static_cast<int>(std::floor(box[3] + 1e-9)) + dy);
+  // Less than half of the group set whole costs about what the clear it spares would.
+  if (x1 <= x0 || y1 <= y0 || 2L * (x1 - x0) * (y1 - y0) < static_cast<long>(w) * h) return cleared();
+  cairo_surface_flush(group);
+  unsigned char* data = cairo_image_surface_get_data(group);
+  const int stride = cairo_image_surface_get_stride(group);
+  const std::uint32_t pixel = composedOver(0, color);
+  // ARGB32 rows hold no padding: the rows above and below the box are one run of words each.
+  const auto words = [&](int y) { return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
+  PixelMemoryPool::fillWords(words(0), static_cast<std::size_t>(y0) * static_cast<std::size_t>(w), 0);
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = words(y);
+    PixelMemoryPool::fillWords(row, static_cast<std::size_t>(x0), 0);
+    PixelMemoryPool::fillWords(row + x0, static_cast<std::size_t>(x1 - x0), pixel);
+    PixelMemoryPool::fillWords(row + x1, static_cast<std::size_t>(w - x1), 0);
+  }
+  PixelMemoryPool::fillWords(words(y1), static_cast<std::size_t>(h - y1) * static_cast<std::size_t>(w), 0);
+  cairo_surface_mark_dirty(group);
+  // Around the box cairo fills as over a group it knows clear, where it composes as a copy: the colour
+  // copied in at the cover each pixel gets, the clear pixels beyond the outline left clear. Only the
+  // pixels the outline may reach.
+  const Rect marks = p.controlPointBounds();
+  double mx0 = marks.minX(), my0 = marks.minY(), mx1 = marks.maxX(), my1 = marks.maxY();
+  cairo_matrix_transform_point(&m, &mx0, &my0);
+  cairo_matrix_transform_point(&m, &mx1, &my1);
+  const int rx0 = std::max(0, static_cast<int>(std::floor(std::min(mx0, mx1))) - 1 + dx);
+  const int ry0 = std::max(0, static_cast<int>(std::floor(std::min(my0, my1))) - 1 + dy);
+  const int rx1 = std::min(w, static_cast<int>(std::ceil(std::max(mx0, mx1))) + 1 + dx);
+  const int ry1 = std::min(h, static_cast<int>(std::ceil(std::max(my0, my1))) + 1 + dy);
+  const std::array<int, 4> around[] = {{rx0, ry0, rx1, y0}, {rx0, y1, rx1, ry1}, {rx0, y0, x0, y1}, {x1, y0, rx1, y1}};
+  for (const auto& [l, t, r, b] : around) {
+    if (r <= l || b <= t) continue;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, l - dx, t - dy, r - l, b - t);
+    cairo_clip(cr_);
+    cairo_set_matrix(cr_, &m);
+    setPath(p);
+    cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+  }
+  return true;
 }
 
 std::optional<GraphicsContext::LayerKey> GraphicsContext::setLayerKey(std::optional<LayerKey> key) {

@@ -130,6 +130,12 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
 bool clipCutsWholePixels(cairo_t* cr);
 // `p` as `cr`'s current path, in place of what it held (GraphicsContext.cpp).
 void setCairoPath(cairo_t* cr, const Path& p);
+// Made with the drawing (GraphicsContextDrawing.cpp): the pixel cairo composes of a colour at full cover
+// over a pixel holding `under`, and the device box (left, top, right, bottom) between the straight
+// upright sides of one closed outline whose other segments all lie above or below it (a rounded
+// rectangle's band between its corners), every point of which is inside the outline.
+std::uint32_t composedOver(std::uint32_t under, const RGBA& color);
+std::optional<std::array<double, 4>> uprightBand(const Path& path, const cairo_matrix_t& m);
 // cr's group target where it is an ARGB32 image at whole-pixel offsets and scale 1: the surface and the
 // offset of its pixels from the device's (GraphicsContextShadows.cpp).
 struct DeviceTarget {

@@ -2,7 +2,8 @@
 // device pixels is drawn on memory of the pixel pool, and gives the bytes cairo's own group gives, at
 // scale 1 and 2, faded, nested (a group with its own device offset as the target), on a target whose
 // surface has a device offset, and drawn over a target that holds pixels; its memory goes back to the
-// pool for the next layer.
+// pool for the next layer. A first fill that covers most of such a group gives the bytes it gives drawn
+// into cairo's cleared group.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -289,6 +290,113 @@ TEST(LayerGroupMemory, ABitmapsLayerGivesTheBytesOfCairosGroup) {
   const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(expected.get())) * drawn.pixelHeight();
   EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.get()), cairo_image_surface_get_data(drawn.surface()), bytes), 0);
   EXPECT_GE(PixelMemoryPool::shared().count(), 1u);
+}
+
+// A fill that is the first drawing of a large layer on pooled memory (a panel's glass plate) and covers
+// most of its group: it sets the pixels it covers whole and clears only the rest, for the bytes of
+// cairo's group cleared and filled.
+struct FirstFillCase {
+  const char* name;
+  double scale;
+  Rect bounds;      // the layer's
+  Rect plate;       // the rounded rectangle filled
+  double radius;
+  double alpha;     // the fill's colour's
+  double clipRadius;  // a rounded clip of the plate's outline before the fill (none at 0)
+  bool yUp;           // drawn in a flipped (y-up) user space
+  bool wholeClip;     // under a clip on whole device pixels around the layer (its bounds then lie off them)
+};
+
+void addPathTo(cairo_t* cr, const Path& p) {
+  cairo_new_path(cr);
+  for (const Path::Element& e : p.elements()) {
+    switch (e.kind) {
+      case Path::Element::Kind::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
+      case Path::Element::Kind::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
+      case Path::Element::Kind::cubic:
+        cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+        break;
+      case Path::Element::Kind::close: cairo_close_path(cr); break;
+      case Path::Element::Kind::quad: ADD_FAILURE() << "a rounded rectangle of curves"; break;
+    }
+  }
+}
+
+// The device-aligned rectangle around the layer's bounds (user space) that a whole-pixel clip takes.
+Rect wholePixelsAround(const Rect& b, double scale) {
+  const double x0 = std::floor(b.minX() * scale) - 3, y0 = std::floor(b.minY() * scale) - 2;
+  const double x1 = std::ceil(b.maxX() * scale) + 5, y1 = std::ceil(b.maxY() * scale) + 4;
+  return Rect{x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale};
+}
+
+TEST(LayerGroupMemory, AFirstFillCoveringMostOfAPooledGroupGivesTheBytesOfCairosGroup) {
+  const FirstFillCase cases[] = {
+      {"translucent, under its own rounded clip, at scale 2", 2, {20, 16, 760, 460}, {20, 16, 760, 460}, 16, 0.72, 16, false, false},
+      {"opaque, unclipped, inset in the layer, at scale 1", 1, {10, 10, 1000, 640}, {14.5, 12.25, 980, 630}, 12, 1, 0, false, false},
+      {"translucent, in a y-up space, under a rounded clip of a smaller radius", 2, {24, 20, 740, 450}, {24, 20, 740, 450}, 18, 0.35, 9,
+       true, false},
+      {"translucent, off whole pixels, in a y-up space, in a layer under a clip on whole pixels", 2, {20, 16, 760, 460},
+       {20.3, 16.6, 755.1, 450.45}, 16, 0.72, 16, true, true},
+      {"a plate over less than half the layer", 2, {20, 16, 760, 460}, {200.3, 100, 300, 250.2}, 16, 0.72, 16, false, false},
+  };
+  for (const FirstFillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PixelMemoryPool::shared().removeAll();
+    const Size size{1100, 700};
+    const RGBA color{0.93, 0.94, 0.97, c.alpha};
+    const Path plate = Path::roundedRect(c.plate, c.radius);
+    const Path clip = Path::roundedRect(c.plate, c.clipRadius);
+    // Into the layer's user space: flipped about the layer's middle for a y-up view.
+    const auto flip = [&](auto&& translate, auto&& scale) {
+      if (!c.yUp) return;
+      translate(0, c.bounds.minY() + c.bounds.maxY());
+      scale(1, -1);
+    };
+    Bitmap drawn(size, c.scale);
+    {
+      GraphicsContext ctx(drawn);
+      if (c.wholeClip) ctx.clipToRect(wholePixelsAround(c.bounds, c.scale));
+      ctx.beginTransparencyLayer(c.bounds);
+      flip([&](double x, double y) { ctx.translateBy(x, y); }, [&](double x, double y) { ctx.scaleBy(x, y); });
+      if (c.clipRadius > 0) ctx.clip(clip);
+      ctx.fill(plate, color);
+      ctx.endTransparencyLayer();
+    }
+    Surface expected(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, drawn.pixelWidth(), drawn.pixelHeight()));
+    cairo_t* cr = cairo_create(expected.get());
+    cairo_scale(cr, c.scale, c.scale);
+    if (c.wholeClip) {
+      const Rect w = wholePixelsAround(c.bounds, c.scale);
+      cairo_rectangle(cr, w.minX(), w.minY(), w.width(), w.height());
+      cairo_clip(cr);
+    }
+    cairo_rectangle(cr, c.bounds.minX(), c.bounds.minY(), c.bounds.width(), c.bounds.height());
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    flip([&](double x, double y) { cairo_translate(cr, x, y); }, [&](double x, double y) { cairo_scale(cr, x, y); });
+    if (c.clipRadius > 0) {
+      addPathTo(cr, clip);
+      cairo_clip(cr);
+    }
+    addPathTo(cr, plate);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_fill(cr);
+    cairo_pattern_t* group = cairo_pop_group(cr);
+    cairo_identity_matrix(cr);
+    cairo_scale(cr, c.scale, c.scale);
+    cairo_pattern_set_filter(group, CAIRO_FILTER_NEAREST);
+    cairo_set_source(cr, group);
+    cairo_pattern_destroy(group);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(expected.get());
+    cairo_surface_flush(drawn.surface());
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(expected.get())) * drawn.pixelHeight();
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.get()), cairo_image_surface_get_data(drawn.surface()), bytes), 0);
+    // The group was the pool's.
+    EXPECT_GE(PixelMemoryPool::shared().count(), 1u);
+  }
+  PixelMemoryPool::shared().removeAll();
 }
 
 }  // namespace
