@@ -404,6 +404,7 @@ class GraphicsContext {
   mutable struct _cairo_surface* sharedTarget_{nullptr};
   void beforeWritingTarget() const {
     clearGroup_ = nullptr;
+    uniform_.surface = nullptr;
     if (unclearedGroup_) clearUnclearedGroup();
     if (!sharedTarget_) return;
     Bitmap::beforeWriting(sharedTarget_);
@@ -421,6 +422,17 @@ class GraphicsContext {
   // set to the colour composed over a clear pixel, the rest of the group cleared, and cairo fills around
   // the band as over a group it knows clear. False, the group cleared and nothing drawn, otherwise.
   bool fillOverUnclearedGroup(const Path& p, const RGBA& color, FillRule rule);
+  // The box of the layer's group's pixels (left, top, right, bottom) that such a fill set whole to one
+  // pixel, while what is drawn after it leaves them alone (a border stroked along the plate's outline): the
+  // layer's end measures the group's repeats without reading them.
+  struct UniformBox {
+    const struct _cairo_surface* surface{nullptr};
+    std::array<int, 4> box{};
+    std::uint32_t pixel{0};
+  };
+  mutable UniformBox uniform_{};
+  // What of the uniform box `was` a stroke of `p` that reaches `reach` (user space) from it leaves alone.
+  void keepUniformBoxBeside(const UniformBox& was, const Path& p, double reach);
   bool keepsStrokeCovers_{false};
   mutable struct _cairo_surface* unset_{nullptr};
   mutable cairo_region_t* unsetRegion_{nullptr};  // the device pixels of unset_ still unset

@@ -182,8 +182,13 @@ GraphicsContext::FillOverUnset GraphicsContext::settleAroundFill(const Path& p, 
 
 void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
   if (unclearedGroup_ && !p.isEmpty() && color.alpha > 0 && fillOverUnclearedGroup(p, color, rule)) return;
+  // Nothing drawn leaves the pixels known to hold one value as they are.
+  const UniformBox uniform = uniform_;
   beforeWritingTarget();
-  if (p.isEmpty() || color.alpha <= 0) return;
+  if (p.isEmpty() || color.alpha <= 0) {
+    uniform_ = uniform;
+    return;
+  }
   const FillOverUnset over = unset_ ? settleAroundFill(p, color, rule) : FillOverUnset::drawn;
   if (over == FillOverUnset::needless) return;
   if (over == FillOverUnset::drawn && unset_) coverRoundedInterior(p, color);
@@ -1731,8 +1736,12 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
 void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle& style) {
   // Drawn plainly (no fade, no shadow), the stroke is the first drawing of a group cairo knows clear.
   const cairo_surface_t* clear = gs_.alpha >= 1 && !gs_.shadowColor ? clearGroup_ : nullptr;
+  const UniformBox uniform = uniform_;
   beforeWritingTarget();
-  if (p.isEmpty() || color.alpha <= 0 || style.lineWidth <= 0) return;
+  if (p.isEmpty() || color.alpha <= 0 || style.lineWidth <= 0) {
+    uniform_ = uniform;
+    return;
+  }
   const GState saved = gs_;
   gs_.line = style;
   const double grow = style.lineWidth * std::max(1.0, style.miterLimit / 2);
@@ -1756,6 +1765,7 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
         strokePath();
     }, nullptr, nullptr, &marks);
   });
+  keepUniformBoxBeside(uniform, p, reach);
   gs_ = saved;
 }
 

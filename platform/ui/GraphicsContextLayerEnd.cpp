@@ -16,6 +16,7 @@
 namespace quillmere::platform::ui {
 
 void GraphicsContext::endTransparencyLayer() {
+  const UniformBox uniform = uniform_;
   beforeWritingTarget();
   if (layers_.empty()) return;
   // A target still unset is cleared where the layer is composed onto it; a picture composed with its
@@ -132,7 +133,8 @@ void GraphicsContext::endTransparencyLayer() {
     if (boxes)
       repeats = boxes->repeats;
     else if (static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(h) >= KeptLayer::kRepeatsMeasuredBytes)
-      repeats = repeatsAround(surface, w / 2, h / 2);
+      repeats = uniform.surface == surface ? repeatsAround(surface, w / 2, h / 2, UniformPixels{uniform.box, uniform.pixel})
+                                           : repeatsAround(surface, w / 2, h / 2);
     if (repeats[1] - repeats[0] > 1 && repeats[3] - repeats[2] > 1) {
       const int sx = pixels->shift[0], sy = pixels->shift[1];
       pixels->repeats = {repeats[0] - sx, repeats[1] - sx, repeats[2] - sy, repeats[3] - sy};

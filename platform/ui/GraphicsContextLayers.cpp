@@ -263,7 +263,29 @@ bool GraphicsContext::fillOverUnclearedGroup(const Path& p, const RGBA& color, F
     cairo_fill(cr_);
     cairo_restore(cr_);
   }
+  uniform_ = {group, {x0, y0, x1, y1}, pixel};
   return true;
+}
+
+void GraphicsContext::keepUniformBoxBeside(const UniformBox& was, const Path& p, double reach) {
+  if (!was.surface || cairo_get_group_target(cr_) != was.surface || gs_.shadowColor ||
+      gs_.compositing != CompositingOperation::sourceOver)
+    return;
+  const std::optional<DeviceTarget> target = deviceTarget(cr_);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (!target || m.xy != 0 || m.yx != 0) return;
+  // A stroke marks the pixels within its reach of the outline, and those its edges' cover touches: beside
+  // a band between upright sides, whose other segments all lie above or below it, the pixels farther
+  // from its sides and ends than that (and a pixel more, for the curves' flattening).
+  const std::optional<std::array<double, 4>> band = uprightBand(p, m);
+  if (!band) return;
+  const double rx = reach * std::abs(m.xx) + 2, ry = reach * std::abs(m.yy) + 2;
+  const std::array<int, 4> beside{static_cast<int>(std::ceil((*band)[0] + rx)) + target->dx, static_cast<int>(std::ceil((*band)[1] + ry)) + target->dy,
+                                  static_cast<int>(std::floor((*band)[2] - rx)) + target->dx, static_cast<int>(std::floor((*band)[3] - ry)) + target->dy};
+  const std::array<int, 4> box{std::max(was.box[0], beside[0]), std::max(was.box[1], beside[1]), std::min(was.box[2], beside[2]),
+                               std::min(was.box[3], beside[3])};
+  if (box[2] > box[0] && box[3] > box[1]) uniform_ = {was.surface, box, was.pixel};
 }
 
 std::optional<GraphicsContext::LayerKey> GraphicsContext::setLayerKey(std::optional<LayerKey> key) {

@@ -88,7 +88,7 @@ struct MeasuredRepeats {
 };
 const cairo_user_data_key_t kMeasuredRepeats{};
 
-std::array<int, 4> measureRepeats(const PixelRows& pixels, int cx, int cy) {
+std::array<int, 4> measureRepeats(const PixelRows& pixels, int cx, int cy, const UniformPixels* known) {
   const int w = pixels.w, h = pixels.h;
   auto row = [&pixels](int y) { return pixels.row(y); };
   // The columns around the middle one that hold one pixel in every row: the run of the middle row, cut
@@ -100,11 +100,19 @@ std::array<int, 4> measureRepeats(const PixelRows& pixels, int cx, int cy) {
   // The rows alike the middle one, whole: its two ends compared, its run told as one pixel (a panel's
   // rows are mostly that run).
   const int middleL = l, middleR = r;
+  // The part of the run known to hold one pixel in the known box's rows, which is not read there.
+  const int knownL = known ? std::max(middleL, known->box[0]) : 0, knownR = known ? std::min(middleR, known->box[2]) : 0;
+  const auto runHolds = [&](const std::uint32_t* p, int y) {
+    if (knownR <= knownL || y < known->box[1] || y >= known->box[3])
+      return PixelMemoryPool::wordsAre(p + middleL, static_cast<std::size_t>(middleR - middleL), middle[cx]);
+    return known->pixel == middle[cx] && PixelMemoryPool::wordsAre(p + middleL, static_cast<std::size_t>(knownL - middleL), middle[cx]) &&
+           PixelMemoryPool::wordsAre(p + knownR, static_cast<std::size_t>(middleR - knownR), middle[cx]);
+  };
   const auto alike = [&](int y) {
     const std::uint32_t* p = row(y);
     return std::memcmp(p, middle, static_cast<std::size_t>(middleL) * sizeof(std::uint32_t)) == 0 &&
            std::memcmp(p + middleR, middle + middleR, static_cast<std::size_t>(w - middleR) * sizeof(std::uint32_t)) == 0 &&
-           PixelMemoryPool::wordsAre(p + middleL, static_cast<std::size_t>(middleR - middleL), middle[cx]);
+           runHolds(p, y);
   };
   int t = cy, b = cy + 1;
   while (t > 0 && alike(t - 1)) --t;
@@ -124,7 +132,9 @@ std::array<int, 4> measureRepeats(const PixelRows& pixels, int cx, int cy) {
 
 }  // namespace
 
-std::array<int, 4> repeatsAround(cairo_surface_t* surface, int cx, int cy) {
+std::array<int, 4> repeatsAround(cairo_surface_t* surface, int cx, int cy) { return repeatsAround(surface, cx, cy, UniformPixels{}); }
+
+std::array<int, 4> repeatsAround(cairo_surface_t* surface, int cx, int cy, const UniformPixels& known) {
   const PixelRows pixels(surface);
   if (!pixels.holds(cx, cy)) return {};
   const int w = pixels.w, h = pixels.h;
@@ -136,7 +146,8 @@ std::array<int, 4> repeatsAround(cairo_surface_t* surface, int cx, int cy) {
     const std::array<int, 4>& r = known->repeats;
     if (cx >= r[0] && cx < r[1] && cy >= r[2] && cy < r[3]) return r;
   }
-  std::array<int, 4> found = measureRepeats(pixels, cx, cy);
+  const bool told = known.box[2] > known.box[0] && known.box[3] > known.box[1];
+  std::array<int, 4> found = measureRepeats(pixels, cx, cy, told ? &known : nullptr);
   auto kept = std::make_unique<MeasuredRepeats>(MeasuredRepeats{data, w, h, pixels.stride, found});
   if (cairo_surface_set_user_data(surface, &kMeasuredRepeats, kept.get(),
                                   [](void* p) { std::unique_ptr<MeasuredRepeats>(static_cast<MeasuredRepeats*>(p)); }) ==

@@ -87,6 +87,13 @@ std::array<int, 4> opaqueColumnsAcross(cairo_surface_t* surface, const std::arra
 // The repeats of an ARGB32 surface around pixel (x, y): columns [c0, c1) through it in which every row
 // holds one pixel, and rows [r0, r1) through it all alike, as {c0, c1, r0, r1}; none when (x, y) lies outside.
 std::array<int, 4> repeatsAround(cairo_surface_t* surface, int x, int y);
+// The same told a box of the surface's pixels (left, top, right, bottom) that all hold `pixel`, which
+// need not be read again: a group's plate set whole by its first fill.
+struct UniformPixels {
+  std::array<int, 4> box{};
+  std::uint32_t pixel{0};
+};
+std::array<int, 4> repeatsAround(cairo_surface_t* surface, int x, int y, const UniformPixels& known);
 // Measures an ARGB32 surface: the box of its pixels that are not transparent, and the opaque and flat
 // boxes around the middle of that one.
 LayerPixelBoxes measureLayerPixels(cairo_surface_t* surface);

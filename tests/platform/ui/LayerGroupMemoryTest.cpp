@@ -399,5 +399,53 @@ TEST(LayerGroupMemory, AFirstFillCoveringMostOfAPooledGroupGivesTheBytesOfCairos
   PixelMemoryPool::shared().removeAll();
 }
 
+// A border stroked over such a fill before the layer ends with its shadow: the repeats of its group are
+// measured without reading the pixels the fill set and the stroke left alone, for the bytes of the same
+// layer measured whole (drawing through cairo in between, which forgets what the fill set).
+struct BorderCase {
+  const char* name;
+  Rect outline;  // stroked, a rounded rectangle
+  double radius;
+  StrokeStyle stroke;
+};
+
+TEST(LayerGroupMemory, AStrokeOverAFirstFillGivesTheBytesOfTheLayerMeasuredWhole) {
+  const Rect bounds{40, 36, 900, 560}, plate{60, 56, 860, 520};
+  const BorderCase cases[] = {
+      {"a hairline border", plate.insetBy(0.5, 0.5), 16, StrokeStyle(1)},
+      {"a wide mitred border of a square plate", plate.insetBy(0.5, 0.5), 0, StrokeStyle(9, LineCap::butt, LineJoin::miter, 10)},
+      // Short lines inside the plate's middle, above its middle row (the repeats are measured from): the
+      // rows they cross differ there alone.
+      {"a line inside", {300, 70, 2, 200}, 1, StrokeStyle(3)},
+      {"a dashed line inside", {300, 70, 2, 200}, 1, StrokeStyle(3, LineCap::butt, LineJoin::round, 10, {7, 5}, 3)},
+      {"a wide rounded box inside", {200, 80, 500, 160}, 12, StrokeStyle(6)},
+  };
+  const Size size{1000, 660};
+  const auto draw = [&](const BorderCase& c, bool forgets) {
+    PixelMemoryPool::shared().removeAll();
+    Bitmap bitmap(size, 2);
+    GraphicsContext ctx(bitmap);
+    ctx.setShadow({0, -6}, 24, RGBA{0, 0, 0, 0.3});
+    ctx.beginTransparencyLayer(bounds);
+    const Path outline = Path::roundedRect(plate, 16);
+    ctx.clip(outline);
+    ctx.fill(outline, RGBA{0.93, 0.94, 0.97, 0.72});
+    if (forgets) ctx.cairo();
+    ctx.stroke(Path::roundedRect(c.outline, c.radius), RGBA{1, 1, 1, 0.35}, c.stroke);
+    ctx.endTransparencyLayer();
+    return bitmap;
+  };
+  for (const BorderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bitmap expected = draw(c, true);
+    const Bitmap drawn = draw(c, false);
+    cairo_surface_flush(expected.surface());
+    cairo_surface_flush(drawn.surface());
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(expected.surface())) * expected.pixelHeight();
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.surface()), cairo_image_surface_get_data(drawn.surface()), bytes), 0);
+  }
+  PixelMemoryPool::shared().removeAll();
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
