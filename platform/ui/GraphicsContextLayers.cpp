@@ -247,7 +247,9 @@ bool GraphicsContext::fillOverUnclearedGroup(const Path& p, const RGBA& color, F
   const int ry0 = std::max(0, static_cast<int>(std::floor(std::min(my0, my1))) - 1 + dy);
   const int rx1 = std::min(w, static_cast<int>(std::ceil(std::max(mx0, mx1))) + 1 + dx);
   const int ry1 = std::min(h, static_cast<int>(std::ceil(std::max(my0, my1))) + 1 + dy);
-  const std::array<int, 4> around[] = {{rx0, ry0, rx1, y0}, {rx0, y1, rx1, ry1}, {rx0, y0, x0, y1}, {x1, y0, rx1, y1}};
+  // Beside the box, in its rows, the fill's outline and the clips meet each row at the same upright sides
+  // alone: cairo gives every row there the cover of the first, whose pixels are copied down the others.
+  const std::array<int, 4> around[] = {{rx0, ry0, rx1, y0}, {rx0, y1, rx1, ry1}, {rx0, y0, x0, y0 + 1}, {x1, y0, rx1, y0 + 1}};
   for (const auto& [l, t, r, b] : around) {
     if (r <= l || b <= t) continue;
     cairo_save(cr_);
@@ -263,6 +265,12 @@ bool GraphicsContext::fillOverUnclearedGroup(const Path& p, const RGBA& color, F
     cairo_fill(cr_);
     cairo_restore(cr_);
   }
+  cairo_surface_flush(group);
+  for (const auto& [l, r] : {std::array<int, 2>{rx0, x0}, std::array<int, 2>{x1, rx1}}) {
+    if (r <= l) continue;
+    for (int y = y0 + 1; y < y1; ++y) std::memcpy(words(y) + l, words(y0) + l, static_cast<std::size_t>(r - l) * sizeof(std::uint32_t));
+  }
+  cairo_surface_mark_dirty_rectangle(group, 0, y0 + 1, w, y1 - y0 - 1);
   uniform_ = {group, {x0, y0, x1, y1}, pixel};
   return true;
 }
