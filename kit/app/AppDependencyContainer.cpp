@@ -33,6 +33,7 @@
 #include "kit/switcher/SwitcherView.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
 #include "kit/ui/AccentSurface.h"
+#include "kit/ui/HelpBadge.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceListSection.h"
 #include "kit/library/domain/LibraryServices.h"
@@ -159,6 +160,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     AccentSurfaceColours::prepareWash();
     SettingsSidebarView::prepare();
     SettingsSidebarView::prepareGlyphs(kSettingsSidebarGlyphStyle);
+    HelpBadge::prepareGlyphs();
     platform::ui::PixelMemoryPool::reserveHeap();
     platform::ui::PixelMemoryPool& pool = platform::ui::PixelMemoryPool::shared();
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstBitmapBuffer);
