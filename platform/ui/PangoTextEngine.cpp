@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
-#include <string>
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -54,19 +56,53 @@ struct CacheKey {
   friend bool operator==(const CacheKey&, const CacheKey&) = default;
 };
 
+// What a key holds beside the text and the attributes as given: the line limit it stands for and the
+// proposal.
+struct KeyParts {
+  std::optional<int> lineLimit;
+  double width;
+  double height;
+};
+
+// A key as a lookup has it, the text and attributes where they are: a kept layout is found without
+// copying them.
+struct CacheKeyView {
+  std::string_view text;
+  const TextAttributes* attributes;
+  KeyParts parts;
+};
+
+std::size_t hashOf(std::string_view text, const TextAttributes& a, const KeyParts& parts) {
+  std::size_t h = std::hash<std::string_view>{}(text);
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(std::hash<double>{}(a.font.pointSize()));
+  mix(static_cast<std::size_t>(a.font.fontWeight()));
+  mix(static_cast<std::size_t>(a.font.fontDesign()));
+  mix(std::hash<double>{}(a.tracking));
+  mix(static_cast<std::size_t>(parts.lineLimit.value_or(-1)));
+  mix(std::hash<double>{}(parts.width));
+  mix(std::hash<double>{}(parts.height));
+  return h;
+}
+
 struct CacheKeyHash {
-  std::size_t operator()(const CacheKey& k) const {
-    std::size_t h = std::hash<std::string>{}(k.text);
-    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-    mix(std::hash<double>{}(k.attributes.font.pointSize()));
-    mix(static_cast<std::size_t>(k.attributes.font.fontWeight()));
-    mix(static_cast<std::size_t>(k.attributes.font.fontDesign()));
-    mix(std::hash<double>{}(k.attributes.tracking));
-    mix(static_cast<std::size_t>(k.attributes.lineLimit.value_or(-1)));
-    mix(std::hash<double>{}(k.width));
-    mix(std::hash<double>{}(k.height));
-    return h;
+  using is_transparent = void;
+  std::size_t operator()(const CacheKey& k) const { return hashOf(k.text, k.attributes, {k.attributes.lineLimit, k.width, k.height}); }
+  std::size_t operator()(const CacheKeyView& k) const { return hashOf(k.text, *k.attributes, k.parts); }
+};
+
+struct CacheKeyEqual {
+  using is_transparent = void;
+  bool operator()(const CacheKey& a, const CacheKey& b) const { return a == b; }
+  bool operator()(const CacheKeyView& v, const CacheKey& k) const {
+    if (k.text != v.text || k.width != v.parts.width || k.height != v.parts.height || k.attributes.lineLimit != v.parts.lineLimit)
+      return false;
+    // The attributes but the line limit, which the key holds as the parts say.
+    TextAttributes a = *v.attributes;
+    a.lineLimit = k.attributes.lineLimit;
+    return a == k.attributes;
   }
+  bool operator()(const CacheKey& k, const CacheKeyView& v) const { return (*this)(v, k); }
 };
 
 class PangoTextEngine final : public TextEngine {
@@ -91,8 +127,18 @@ class PangoTextEngine final : public TextEngine {
   FontMetrics metrics(const Font& font) override {
     // Pango works a font's metrics out afresh at each ask (it shapes a sample text), and a size request
     // of a text given a height asks for them: a font's are kept, as its description alone decides them.
-    MetricsKey key{familyFor(font), numericWeight(font.fontWeight()), font.isItalic(), font.pointSize()};
-    if (auto it = metrics_.find(key); it != metrics_.end()) return it->second;
+    // Asked again and again for one font (every size request of a text given a height): the last answer
+    // is checked first, without making a key.
+    const char* family = familyFor(font);
+    const int weight = numericWeight(font.fontWeight());
+    if (lastMetrics_ && lastMetrics_->first.weight == weight && lastMetrics_->first.size == font.pointSize() &&
+        lastMetrics_->first.italic == font.isItalic() && lastMetrics_->first.family == family)
+      return lastMetrics_->second;
+    MetricsKey key{family, weight, font.isItalic(), font.pointSize()};
+    if (auto it = metrics_.find(key); it != metrics_.end()) {
+      lastMetrics_.emplace(key, it->second);
+      return it->second;
+    }
     auto* ctx = static_cast<PangoContext*>(context_.get());
     PangoFontDescription* d = describe(font, 1);
     PangoFontMetrics* m = pango_context_get_metrics(ctx, d, nullptr);
@@ -106,6 +152,7 @@ class PangoTextEngine final : public TextEngine {
     pango_font_description_free(d);
     // Text shrunk to fit asks at many sizes: the kept metrics start over rather than grow without end.
     if (metrics_.size() >= kMetricsLimit) metrics_.clear();
+    lastMetrics_.emplace(key, out);
     metrics_.emplace(std::move(key), out);
     return out;
   }
@@ -308,11 +355,12 @@ class PangoTextEngine final : public TextEngine {
                          std::optional<double> height) {
     std::string storage;
     const std::string& text = bounded(whole, a.lineLimit, storage);
-    CacheKey key = shortcuts_ ? keyFor(text, a, width, height) : CacheKey{text, a, width ? *width : -1, height ? *height : -1};
-    if (auto it = cache_.find(key); it != cache_.end()) {
+    const KeyParts parts = shortcuts_ ? partsFor(text, a, width, height) : KeyParts{a.lineLimit, width ? *width : -1, height ? *height : -1};
+    if (auto it = cache_.find(CacheKeyView{text, &a, parts}); it != cache_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second.position);
       return it->second.layout;
     }
+    CacheKey key = keyOf(text, a, parts);
     if (shortcuts_ && !width && key != keyFor(text, a, std::nullopt, std::nullopt)) {
       // With no width pango makes the same lines whatever the height: the height only decides how many of
       // them are shown, so the layout without it answers, measured again if it shows more lines.
@@ -352,7 +400,16 @@ class PangoTextEngine final : public TextEngine {
   // could make is none: proposals that differ only there share one layout.
   CacheKey keyFor(const std::string& text, const TextAttributes& a, std::optional<double> width,
                   std::optional<double> height) {
-    CacheKey key{text, a, width ? *width : -1, height ? *height : -1};
+    return keyOf(text, a, partsFor(text, a, width, height));
+  }
+  static CacheKey keyOf(const std::string& text, const TextAttributes& a, const KeyParts& parts) {
+    CacheKey key{text, a, parts.width, parts.height};
+    key.attributes.lineLimit = parts.lineLimit;
+    return key;
+  }
+  KeyParts partsFor(const std::string& text, const TextAttributes& a, std::optional<double> width,
+                    std::optional<double> height) {
+    KeyParts key{a.lineLimit, width ? *width : -1, height ? *height : -1};
     if (a.minimumScaleFactor < 1 && width) return key;
     int maxLines = a.lineLimit.value_or(0);
     if (height) {
@@ -362,7 +419,7 @@ class PangoTextEngine final : public TextEngine {
     }
     // Every line holds at least one byte of the text, or ends at one of its line breaks.
     if (maxLines < 0 || static_cast<std::size_t>(maxLines) > text.size() + 1) maxLines = 0;
-    key.attributes.lineLimit = maxLines > 0 ? std::optional<int>(maxLines) : std::nullopt;
+    key.lineLimit = maxLines > 0 ? std::optional<int>(maxLines) : std::nullopt;
     key.height = -1;
     return key;
   }
@@ -390,7 +447,7 @@ class PangoTextEngine final : public TextEngine {
     if (text.size() <= kNaturalFirstBytes) {
       natural = &kept(text, a, std::nullopt, std::nullopt);
     } else {
-      auto it = cache_.find(keyFor(text, a, std::nullopt, std::nullopt));
+      auto it = cache_.find(CacheKeyView{text, &a, partsFor(text, a, std::nullopt, std::nullopt)});
       if (it == cache_.end()) return nullptr;
       natural = &it->second.layout;
     }
@@ -530,8 +587,9 @@ class PangoTextEngine final : public TextEngine {
   std::vector<std::unique_ptr<void, GObjectDeleter>> fontsets_;
   std::vector<MetricsKey> preparedFonts_;
   std::map<MetricsKey, FontMetrics> metrics_;
+  std::optional<std::pair<MetricsKey, FontMetrics>> lastMetrics_;
   std::list<CacheKey> lru_;
-  std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
+  std::unordered_map<CacheKey, Cached, CacheKeyHash, CacheKeyEqual> cache_;
   // The lines that show the truncation mark alone, by attributes and width (no text).
   std::unordered_map<CacheKey, TextLayout, CacheKeyHash> markLines_;
   std::size_t cacheBytes_{0};
