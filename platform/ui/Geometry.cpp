@@ -34,7 +34,12 @@ class GeometryNode final : public Node {
   }
 
  protected:
-  void update(UpdatePass& pass) override { rebuild(pass, lastSize_); }
+  // The content is made from the size: not before the first layout gives one. Made at mount, it would
+  // be made for a size the reader never has and at once again for its own, and what it does on
+  // appearing would see that size.
+  void update(UpdatePass& pass) override {
+    if (built_) rebuild(pass, lastSize_);
+  }
   void rebuild(UpdatePass& pass, Size size) {
     const auto& fn = viewAs<GeometryImpl>().content;
     lastSize_ = size;

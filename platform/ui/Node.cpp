@@ -451,11 +451,10 @@ Node::LayoutScope::LayoutScope(Node& node)
 
 Node::LayoutScope::~LayoutScope() {
   if (!contained_) return;
-  const bool stopped = node_.containment_ == kContained;
   node_.containment_ = kNotContaining;
-  // An invalidation held here while the new content brings guides its ancestors may align by: it goes on
-  // to them after all.
-  if (stopped && alignsBySubtree(node_)) node_.invalidateLayout();
+  // New content that brings guides its ancestors may align by (none were there before): what was held
+  // here goes on to them after all, and content mounted afresh, which invalidates nothing, does so too.
+  if (alignsBySubtree(node_)) node_.invalidateLayout();
 }
 
 std::optional<double> Node::alignmentGuide(AlignmentID id, Size size) {

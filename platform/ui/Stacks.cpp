@@ -68,8 +68,24 @@ class LazyContainerNode : public Node {
     return true;
   }
   // Asks for more elements when its scroll view's visible part (and the margin) reaches beyond the
-  // mounted ones: after the scroll view placed it, moved, or changed size.
+  // mounted ones: after the scroll view placed it, moved, or changed size. Within an update, once it has
+  // settled: content above may take its size only in a later pass of it (a reader's size read, then
+  // rows made for it), and what a passing layout brought within reach would stay made.
   void checkReach() {
+    if (!lazy_ || built_ >= total_ || !placedOnce_) return;
+    ViewHost* h = host();
+    if (!h) return;
+    if (checkPending_) return;
+    checkPending_ = true;
+    h->whenSettled([alive = h->aliveToken(), h, serial = serial()] {
+      if (alive.expired()) return;
+      if (auto* self = dynamic_cast<LazyContainerNode*>(h->nodeWithSerial(serial))) self->reachNow();
+    });
+  }
+
+ private:
+  void reachNow() {
+    checkPending_ = false;
     if (!lazy_ || built_ >= total_ || !placedOnce_) return;
     const std::optional<Rect> viewport = enclosingScrollViewport(this, horizontalAxis());
     if (!viewport) return;
@@ -162,6 +178,7 @@ class LazyContainerNode : public Node {
   bool lazy_{false};
   bool growing_{false};
   bool placedOnce_{false};
+  bool checkPending_{false};
 };
 
 struct StackSpec {

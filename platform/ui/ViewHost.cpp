@@ -213,6 +213,11 @@ void ViewHost::afterUpdate(std::function<void()> fn) {
   postUpdate();
 }
 
+void ViewHost::whenSettled(std::function<void()> fn) {
+  if (!inPass_) return fn();
+  whenSettled_.push_back(std::move(fn));
+}
+
 void ViewHost::rebuildRoot(UpdatePass& pass) {
   rootDirty_ = false;
   if (root_ && root_->accepts(rootView_)) {
@@ -250,7 +255,12 @@ void ViewHost::runPass(UpdatePass& pass) {
 void ViewHost::updateIfNeeded() {
   if (inPass_) return;
   for (int iteration = 0; iteration < 32; ++iteration) {
-    if (!needsUpdate() && afterPass_.empty()) break;
+    if (!needsUpdate() && afterPass_.empty()) {
+      if (whenSettled_.empty()) break;
+      std::vector<std::function<void()>> settled = std::exchange(whenSettled_, {});
+      for (auto& fn : settled) fn();
+      if (!needsUpdate() && afterPass_.empty()) break;
+    }
     inPass_ = true;
     UpdatePass pass;
     pass.host = this;
@@ -281,6 +291,8 @@ void ViewHost::updateIfNeeded() {
     }
     collectPreferences();
   }
+  // Passes that never settled leave nothing waiting for them.
+  for (auto& fn : std::exchange(whenSettled_, {})) fn();
   requestDisplay();
   if (!presentations_.empty() || presentedBy_) updatePresentationWindows();
 }

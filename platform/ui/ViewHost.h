@@ -159,6 +159,10 @@ class ViewHost {
   void setFocusedDirect(Node* node);
   // Runs `fn` after the current update pass (or on the next turn outside one).
   void afterUpdate(std::function<void()> fn);
+  // Runs `fn` once the passes now under way have run their course and nothing is left to update (at
+  // once outside them): a lazy container's reach follows the layout they settle on, not one they pass
+  // through (content whose size is read and then made in later passes).
+  void whenSettled(std::function<void()> fn);
   // Preference values collected over the tree (host-level, for tests).
   std::optional<std::any> rootPreference(const PreferenceKeyBase& key);
   struct HoverRecord;
@@ -208,6 +212,7 @@ class ViewHost {
   uint64_t focused_{0};
   std::vector<std::shared_ptr<Presentation>> presentations_;
   std::vector<std::function<void()>> afterPass_;
+  std::vector<std::function<void()>> whenSettled_;
   Duration animationsUntil_{0};
   uint64_t evaluations_{0};
   uint64_t passId_{0};

@@ -2,6 +2,9 @@
 // the deterministic text metrics (a 13-point lowercase letter is 6.5 points wide, a line 15.6 high).
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/ui/Controls.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
@@ -404,6 +407,25 @@ TEST_F(LayoutTest, GeometryReaderContentBuiltInLayoutIsPlacedAndAligned) {
                      std::nullopt);
     const Rect big = row->find("big").frame(), small = row->find("small").frame();
     EXPECT_NEAR(big.minY() + 0.95 * 26, small.minY() + 0.95 * 13, 0.5);
+  }
+}
+
+// A geometry reader's content is made for the size it is laid out at, once: not first for no size at
+// its mount, so that what appears in it sees that size, in a window's content as in a fitting one.
+TEST_F(LayoutTest, GeometryReaderContentIsMadeOnceForItsLaidOutSize) {
+  const std::optional<Size> hosts[] = {Size{300, 200}, std::nullopt};
+  for (const std::optional<Size>& host : hosts) {
+    SCOPED_TRACE(host ? "in a sized host" : "in a fitting host");
+    auto made = std::make_shared<std::vector<double>>();
+    auto appeared = std::make_shared<std::vector<double>>();
+    auto h = mount(VStack({Text("ab"), GeometryReader([made, appeared](const GeometryProxy& g) {
+                                          const double width = g.size().width;
+                                          made->push_back(width);
+                                          return ColorView(Color::clear()).onAppear([appeared, width] { appeared->push_back(width); });
+                                        }).frame(120, 40)}),
+                   host);
+    EXPECT_EQ(*made, std::vector<double>{120});
+    EXPECT_EQ(*appeared, std::vector<double>{120});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/BodyContext.h"
 #include "platform/ui/State.h"
 #include "platform/ui/Transaction.h"
 #include "platform/ui/ViewHarness.h"
@@ -58,6 +59,22 @@ TEST_F(LazyContentTest, AStackInAScrollViewMakesWhatShowsAndEstimatesTheRest) {
   EXPECT_EQ(highestMade(), kRows - 1);
   const Rect last = h.find("r99").frame();
   EXPECT_EQ(last.maxY(), 300);
+}
+
+// Content above that takes its height from what a reader reads in a later pass of the same update (a
+// canvas that makes its rows once it knows its width) pushes the stack down before anything is shown:
+// the stack makes what reaches the visible part then, not what a passing layout would have shown.
+TEST_F(LazyContentTest, TheReachIsTakenFromTheLayoutTheUpdateSettlesOn) {
+  const View header = View::component("Header", [](BodyContext& ctx) {
+    auto tall = ctx.state(false);
+    return ColorView(Color::black())
+        .frame(std::nullopt, tall.get() ? 400 : 20)
+        .background(GeometryReader([tall](const GeometryProxy&) { return ColorView(Color::clear()).onAppear([tall] { tall.set(true); }); }));
+  });
+  ViewHarness h(loop, ScrollView(VStack({header, LazyVStack(rows())})), HarnessOptions(Size{200, 300}));
+  // The rows start at 408, past the 300 visible and the 100 ahead: only the first, which every stack makes.
+  EXPECT_EQ(made->size(), 1u);
+  EXPECT_EQ(h.find("r0").frame().minY(), 408);
 }
 
 TEST_F(LazyContentTest, ATallerViewportMakesMore) {
