@@ -187,7 +187,7 @@ namespace {
 // The usual update: the same elements in the same order, each taken by the child in its place. Each child
 // then receives its element as matching by key would hand it over; with a key met twice, or any child
 // leaving, coming or moving, the matching decides.
-bool receiveInPlace(const std::vector<std::unique_ptr<Node>>& children, std::span<const Element> elements,
+bool receiveInPlace(const internal::OwnedList<Node>& children, std::span<const Element> elements,
                     const EnvironmentValues& env, UpdatePass& pass) {
   constexpr std::size_t kMostChecked = 32;
   const std::size_t n = elements.size();
@@ -207,7 +207,7 @@ void Node::reconcile(std::span<const Element> elements, const EnvironmentValues&
   const bool animatedInserts = !pass.initialMount && placed_;
   if (children_.empty()) {
     // Nothing to match or remove: every element is new.
-    std::vector<std::unique_ptr<Node>> fresh;
+    internal::OwnedList<Node> fresh;
     fresh.reserve(elements.size());
     for (const Element& e : elements) fresh.push_back(mountChild(e, env, pass, animatedInserts));
     children_ = std::move(fresh);
@@ -220,8 +220,8 @@ void Node::reconcile(std::span<const Element> elements, const EnvironmentValues&
   for (std::size_t i = 0; i < children_.size(); ++i)
     if (!children_[i]->removing_) byKey.emplace(children_[i]->key_, i);
   std::vector<bool> taken(children_.size(), false);
-  std::vector<std::unique_ptr<Node>> next;
-  next.reserve(elements.size() + 2);
+  internal::OwnedList<Node> next;
+  if (elements.size() > 1) next.reserve(elements.size() + 2);
   std::vector<std::size_t> sourceIndex;  // where each of `next` came from (npos: new)
   constexpr std::size_t kNew = static_cast<std::size_t>(-1);
 

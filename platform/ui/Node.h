@@ -26,6 +26,7 @@
 #include "platform/ui/Transition.h"
 #include "platform/ui/View.h"
 #include "platform/ui/internal/InlineVector.h"
+#include "platform/ui/internal/OwnedList.h"
 
 namespace quillmere::platform::ui {
 
@@ -94,7 +95,7 @@ class Node {
   Node* parent() const { return parent_; }
   ViewHost* host() const { return host_; }
   int depth() const { return depth_; }
-  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  const internal::OwnedList<Node>& children() const { return children_; }
   const View& view() const { return view_; }
   const EnvironmentValues& environment() const { return env_; }
   // A readable name for test messages ("Text", "Padding", the custom view's type...).
@@ -204,7 +205,7 @@ class Node {
 
   // Internal (host and node kinds).
   void setHidden(bool hidden) { hidden_ = hidden; }
-  std::vector<std::unique_ptr<Node>>& mutableChildren() { return children_; }
+  internal::OwnedList<Node>& mutableChildren() { return children_; }
   // The transition found on this node or the single-child chain under it.
   const Transition* findTransition() const;
   void beginInsertion(const Transition& t, const Animation& a, Duration now);
@@ -406,7 +407,7 @@ class Node {
   EnvironmentValues env_;
   // The display scale of env_ (at least 1), which every placement snaps to.
   double scale_{1};
-  std::vector<std::unique_ptr<Node>> children_;
+  internal::OwnedList<Node> children_;
   Animated<Rect> frame_;
   bool placed_{false};
   bool layoutValid_{false};  // the subtree is laid out for the current frame
