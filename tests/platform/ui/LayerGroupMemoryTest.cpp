@@ -26,6 +26,16 @@ struct SurfaceRelease {
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 
+// Whether two image surfaces of one size hold the same bytes, once what was drawn into them is flushed.
+bool sameBytes(cairo_surface_t* a, cairo_surface_t* b) {
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const int height = cairo_image_surface_get_height(a);
+  if (height != cairo_image_surface_get_height(b) || cairo_image_surface_get_stride(a) != cairo_image_surface_get_stride(b)) return false;
+  const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(a)) * static_cast<std::size_t>(height);
+  return std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes) == 0;
+}
+
 struct Case {
   const char* name;
   double scale;
@@ -141,10 +151,7 @@ TEST(LayerGroupMemory, ALayerOnPooledMemoryGivesTheBytesOfCairosGroup) {
       }
       cairo_destroy(cr);
     }
-    cairo_surface_flush(expected.get());
-    cairo_surface_flush(drawn.get());
-    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(drawn.get())) * height;
-    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.get()), cairo_image_surface_get_data(drawn.get()), bytes), 0);
+    EXPECT_TRUE(sameBytes(expected.get(), drawn.get()));
     // The layer's group was drawn on the pool's memory, which it gave back.
     EXPECT_GE(PixelMemoryPool::shared().bytes(), PixelMemoryPool::kHugePage);
   }
@@ -261,10 +268,7 @@ TEST(LayerGroupMemory, ALayerOffWholePixelsOnPooledMemoryGivesTheBytesOfCairosGr
       }
       cairo_destroy(cr);
     }
-    cairo_surface_flush(expected.get());
-    cairo_surface_flush(drawn.get());
-    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(drawn.get())) * height;
-    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.get()), cairo_image_surface_get_data(drawn.get()), bytes), 0);
+    EXPECT_TRUE(sameBytes(expected.get(), drawn.get()));
     // The layer's group was drawn on the pool's memory: a reusable layer's keeps it, a plain one gave it back.
     EXPECT_EQ(PixelMemoryPool::shared().count(), c.reusable ? 0u : 1u);
   }
@@ -285,10 +289,7 @@ TEST(LayerGroupMemory, ABitmapsLayerGivesTheBytesOfCairosGroup) {
   cairo_t* cr = cairo_create(expected.get());
   drawWithCairo(cr, c);
   cairo_destroy(cr);
-  cairo_surface_flush(expected.get());
-  cairo_surface_flush(drawn.surface());
-  const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(expected.get())) * drawn.pixelHeight();
-  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.get()), cairo_image_surface_get_data(drawn.surface()), bytes), 0);
+  EXPECT_TRUE(sameBytes(expected.get(), drawn.surface()));
   EXPECT_GE(PixelMemoryPool::shared().count(), 1u);
 }
 
@@ -389,10 +390,7 @@ TEST(LayerGroupMemory, AFirstFillCoveringMostOfAPooledGroupGivesTheBytesOfCairos
     cairo_pattern_destroy(group);
     cairo_paint(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(expected.get());
-    cairo_surface_flush(drawn.surface());
-    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(expected.get())) * drawn.pixelHeight();
-    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.get()), cairo_image_surface_get_data(drawn.surface()), bytes), 0);
+    EXPECT_TRUE(sameBytes(expected.get(), drawn.surface()));
     // The group was the pool's.
     EXPECT_GE(PixelMemoryPool::shared().count(), 1u);
   }
