@@ -227,14 +227,18 @@ bool GraphicsContext::fillOverUnclearedGroup(const Path& p, const RGBA& color, F
   const std::uint32_t pixel = composedOver(0, color);
   // ARGB32 rows hold no padding: the rows above and below the box are one run of words each.
   const auto words = [&](int y) { return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
-  PixelMemoryPool::fillWords(words(0), static_cast<std::size_t>(y0) * static_cast<std::size_t>(w), 0);
+  // A window-sized group goes past the caches.
+  const bool streamed = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h) >= PixelMemoryPool::kStreamedBytes;
+  const auto fill = streamed ? PixelMemoryPool::streamWords : PixelMemoryPool::fillWords;
+  fill(words(0), static_cast<std::size_t>(y0) * static_cast<std::size_t>(w), 0);
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* row = words(y);
     PixelMemoryPool::fillWords(row, static_cast<std::size_t>(x0), 0);
-    PixelMemoryPool::fillWords(row + x0, static_cast<std::size_t>(x1 - x0), pixel);
+    fill(row + x0, static_cast<std::size_t>(x1 - x0), pixel);
     PixelMemoryPool::fillWords(row + x1, static_cast<std::size_t>(w - x1), 0);
   }
-  PixelMemoryPool::fillWords(words(y1), static_cast<std::size_t>(h - y1) * static_cast<std::size_t>(w), 0);
+  fill(words(y1), static_cast<std::size_t>(h - y1) * static_cast<std::size_t>(w), 0);
+  if (streamed) PixelMemoryPool::finishStreaming();
   cairo_surface_mark_dirty(group);
   // Around the box cairo fills as over a group it knows clear, where it composes as a copy: the colour
   // copied in at the cover each pixel gets, the clear pixels beyond the outline left clear. Only the

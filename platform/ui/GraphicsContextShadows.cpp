@@ -582,20 +582,25 @@ void copyRepeats(cairo_t* cr, const Repeats& r) {
     return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row + target->dy) * stride) + target->dx;
   };
   const std::size_t copied = static_cast<std::size_t>(r.columns[1] - r.columns[0] - 1);
+  // A window's worth of repeats goes past the caches.
+  const bool streamed = static_cast<std::size_t>(stride) * static_cast<std::size_t>(cairo_image_surface_get_height(target->surface)) >=
+                        PixelMemoryPool::kStreamedBytes;
+  const auto fill = streamed ? PixelMemoryPool::streamWords : PixelMemoryPool::fillWords;
   // Along each row drawn, its pixel in the first repeated column.
   for (int row = r.frame[1]; row < r.frame[3]; ++row) {
     if (row > r.rows[0] && row < r.rows[1]) continue;
     std::uint32_t* p = words(row);
-    PixelMemoryPool::fillWords(p + r.columns[0] + 1, copied, p[r.columns[0]]);
+    fill(p + r.columns[0] + 1, copied, p[r.columns[0]]);
   }
   // Down the repeated rows, the first of them: its two ends copied, its middle one pixel.
   const std::uint32_t* first = words(r.rows[0]);
   for (int row = r.rows[0] + 1; row < r.rows[1]; ++row) {
     std::uint32_t* p = words(row);
     std::memcpy(p + r.frame[0], first + r.frame[0], static_cast<std::size_t>(r.columns[0] + 1 - r.frame[0]) * sizeof(std::uint32_t));
-    PixelMemoryPool::fillWords(p + r.columns[0] + 1, copied, first[r.columns[0]]);
+    fill(p + r.columns[0] + 1, copied, first[r.columns[0]]);
     std::memcpy(p + r.columns[1], first + r.columns[1], static_cast<std::size_t>(r.frame[2] - r.columns[1]) * sizeof(std::uint32_t));
   }
+  if (streamed) PixelMemoryPool::finishStreaming();
   cairo_surface_mark_dirty_rectangle(target->surface, r.frame[0] + target->dx, r.frame[1] + target->dy, r.frame[2] - r.frame[0],
                                      r.frame[3] - r.frame[1]);
 }

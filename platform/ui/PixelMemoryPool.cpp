@@ -367,6 +367,40 @@ void PixelMemoryPool::fillWords(std::uint32_t* words, std::size_t count, std::ui
   fillRun(reinterpret_cast<std::uint8_t*>(words), count * 4, pixel);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// Whole 64-byte lines stored past the caches, two aligned vectors each; the bytes before the first and
+// after the last set as any run, so that no line is both streamed and cached.
+__attribute__((target("avx2"))) void streamRunWide(std::uint8_t* at, std::size_t bytes, std::uint32_t pattern) {
+  const std::size_t head = (64 - (reinterpret_cast<std::uintptr_t>(at) & 63)) & 63;
+  const std::size_t lines = (bytes - head) / 64;
+  if (head) fillRun(at, head, pattern);
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(pattern));
+  std::uint8_t* line = at + head;
+  for (std::size_t i = 0; i < lines; ++i, line += 64) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(line), v);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(line + 32), v);
+  }
+  if (const std::size_t tail = bytes - head - lines * 64) fillRun(line, tail, pattern);
+}
+
+}  // namespace
+#endif
+
+void PixelMemoryPool::streamWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel) {
+#if defined(__x86_64__)
+  if (count >= 64 && hasWideSteps()) return streamRunWide(reinterpret_cast<std::uint8_t*>(words), count * 4, pixel);
+#endif
+  fillWords(words, count, pixel);
+}
+
+void PixelMemoryPool::finishStreaming() {
+#if defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
+
 void PixelMemoryPool::fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value) {
   fillRun(bytes, count, 0x01010101u * value);
 }

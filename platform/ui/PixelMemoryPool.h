@@ -46,6 +46,13 @@ class PixelMemoryPool {
   static bool hasWideSteps();
   // Sets `count` words from `words` on to `pixel`, many words a store.
   static void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
+  // The same, for a run among many that set a bitmap larger than the caches hold: its whole cache lines
+  // go to memory without being read in first. Once the runs are set, finishStreaming() orders them
+  // before any later store.
+  static void streamWords(std::uint32_t* words, std::size_t count, std::uint32_t pixel);
+  static void finishStreaming();
+  // Bitmaps of this many bytes and more are set through streamWords.
+  static constexpr std::size_t kStreamedBytes = 8u << 20;
   // Sets `count` bytes from `bytes` on to `value`, many a store.
   static void fillBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t value);
   // Whether each of the `count` words from `words` is `pixel`, many words a load: a row's run of one

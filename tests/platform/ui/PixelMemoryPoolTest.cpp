@@ -170,17 +170,23 @@ TEST(PixelMemoryPool, AskingForHugePagesLeavesThePixelsAsTheyAre) {
   PixelMemoryPool::bringInOnHugePages(static_cast<cairo_surface_t*>(nullptr));
 }
 
-TEST(PixelMemoryPool, FillWordsSetsEveryWordOfTheRunAndNoOther) {
-  // Runs that start on and off a 16- and a 32-byte boundary, shorter and longer than one step of stores,
-  // narrow or wide.
-  for (std::size_t start = 0; start < 9; ++start)
-    for (std::size_t count : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 71, 100, 127, 128, 129, 1027}) {
-      SCOPED_TRACE(testing::Message() << "from " << start << ", " << count << " words");
-      std::vector<std::uint32_t> words(start + count + 8, 0x11223344u);
-      PixelMemoryPool::fillWords(words.data() + start, count, 0xff80402au);
-      for (std::size_t i = 0; i < words.size(); ++i)
-        ASSERT_EQ(words[i], i >= start && i < start + count ? 0xff80402au : 0x11223344u) << "word " << i;
-    }
+TEST(PixelMemoryPool, FillAndStreamWordsSetEveryWordOfTheRunAndNoOther) {
+  // Runs that start anywhere in a 64-byte line, shorter and longer than one step of stores or one line,
+  // narrow or wide; streamed ones as set ones.
+  const struct {
+    const char* name;
+    void (*fill)(std::uint32_t*, std::size_t, std::uint32_t);
+  } ways[] = {{"set", PixelMemoryPool::fillWords}, {"streamed", PixelMemoryPool::streamWords}};
+  for (const auto& way : ways)
+    for (std::size_t start = 0; start < 17; ++start)
+      for (std::size_t count : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 71, 79, 80, 81, 100, 127, 128, 129, 1027}) {
+        SCOPED_TRACE(testing::Message() << way.name << " from " << start << ", " << count << " words");
+        std::vector<std::uint32_t> words(start + count + 24, 0x11223344u);
+        way.fill(words.data() + start, count, 0xff80402au);
+        PixelMemoryPool::finishStreaming();
+        for (std::size_t i = 0; i < words.size(); ++i)
+          ASSERT_EQ(words[i], i >= start && i < start + count ? 0xff80402au : 0x11223344u) << "word " << i;
+      }
 }
 
 // A run of one byte (a widened mask's copies of a column, a mask's clearing), from any start and of any
