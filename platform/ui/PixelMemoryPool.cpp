@@ -378,9 +378,19 @@ __attribute__((target("avx2"))) void streamRunWide(std::uint8_t* at, std::size_t
   if (head) fillRun(at, head, pattern);
   const __m256i v = _mm256_set1_epi32(static_cast<int>(pattern));
   std::uint8_t* line = at + head;
-  for (std::size_t i = 0; i < lines; ++i, line += 64) {
+  // Two lines a step, as the cached runs take 128 bytes a step.
+  std::uint8_t* const end = line + lines * 64;
+  for (; line + 128 <= end; line += 128) {
+    auto* to = reinterpret_cast<__m256i*>(line);
+    _mm256_stream_si256(to, v);
+    _mm256_stream_si256(to + 1, v);
+    _mm256_stream_si256(to + 2, v);
+    _mm256_stream_si256(to + 3, v);
+  }
+  if (line < end) {
     _mm256_stream_si256(reinterpret_cast<__m256i*>(line), v);
     _mm256_stream_si256(reinterpret_cast<__m256i*>(line + 32), v);
+    line += 64;
   }
   if (const std::size_t tail = bytes - head - lines * 64) fillRun(line, tail, pattern);
 }
