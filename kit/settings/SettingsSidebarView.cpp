@@ -11,6 +11,7 @@
 #include "kit/ui/SidebarGlyphView.h"
 #include "kit/vocabulary/Localized.h"
 #include "platform/Platform.h"
+#include "platform/appkit/ScreenScales.h"
 #include "platform/appkit/Screens.h"
 #include "platform/foundation/Localizer.h"
 #include "platform/foundation/UserDefaults.h"
@@ -212,14 +213,9 @@ void SettingsSidebarView::prepare() {
 }
 
 void SettingsSidebarView::prepareGlyphs(SidebarGlyphStyle style) {
-  if (!platform::Platform::installed() || !platform::Platform::current().screens) return;
-  std::vector<double> scales;
-  for (const platform::Screen& screen : platform::Platform::current().screens->screens())
-    if (screen.backingScaleFactor > 0 && std::find(scales.begin(), scales.end(), screen.backingScaleFactor) == scales.end())
-      scales.push_back(screen.backingScaleFactor);
   // Each row's glyph stroked once at each screen's scale, as its row draws it: the covers of the strokes
   // are kept, and the window's first opening composes its glyphs through them.
-  for (const double scale : scales)
+  for (const double scale : platform::screenScales())
     for (const SettingsPane& pane : SettingsPane::visiblePanes())
       SidebarIconView::prepareStrokes(pane.icon(), style, SidebarItemRow::kRowIconSide, scale);
 }

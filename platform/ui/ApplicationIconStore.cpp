@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/Platform.h"
+#include "platform/appkit/ScreenScales.h"
 #include "platform/appkit/ApplicationColour.h"
 #include "platform/appkit/Screens.h"
 #include "platform/appkit/Workspace.h"
@@ -363,11 +364,8 @@ KeptApplicationIcon& ApplicationIconStore::icon(const std::string& name, double 
 }
 
 void ApplicationIconStore::prepareApplication(const std::string& name) {
-  if (sides_.empty() || !Platform::installed() || !Platform::current().screens) return;
-  std::vector<double> scales;
-  for (const Screen& screen : Platform::current().screens->screens())
-    if (std::find(scales.begin(), scales.end(), screen.backingScaleFactor) == scales.end()) scales.push_back(screen.backingScaleFactor);
-  for (const double scale : scales)
+  if (sides_.empty()) return;
+  for (const double scale : screenScales())
     for (const double side : sides_) {
       if (side <= 0 || scale <= 0 || side * scale > kLargestPixels || find(name, side, scale)) continue;
       KeptApplicationIcon icon = draw(name, side, scale);
