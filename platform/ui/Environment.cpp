@@ -14,16 +14,33 @@ const EnvironmentValues::Entry* EnvironmentValues::find(uint32_t id) const {
   return it != table_->end() && it->id == id ? &*it : nullptr;
 }
 
-EnvironmentValues EnvironmentValues::with(Entry e) const {
-  auto table = table_ ? std::make_shared<std::vector<Entry>>(*table_) : std::make_shared<std::vector<Entry>>();
-  auto it = std::lower_bound(table->begin(), table->end(), e.id, [](const Entry& x, uint32_t v) { return x.id < v; });
-  if (it != table->end() && it->id == e.id)
+namespace {
+template <class Table, class Entry>
+void putInto(Table& table, Entry e) {
+  auto it = std::lower_bound(table.begin(), table.end(), e.id, [](const Entry& x, uint32_t v) { return x.id < v; });
+  if (it != table.end() && it->id == e.id)
     *it = std::move(e);
   else
-    table->insert(it, std::move(e));
+    table.insert(it, std::move(e));
+}
+}  // namespace
+
+EnvironmentValues EnvironmentValues::with(Entry e) const {
+  auto table = table_ ? std::make_shared<std::vector<Entry>>(*table_) : std::make_shared<std::vector<Entry>>();
+  putInto(*table, std::move(e));
   EnvironmentValues out;
   out.table_ = std::move(table);
   return out;
+}
+
+void EnvironmentValues::put(Entry e) {
+  // Held by this environment alone, the table is nobody else's to keep as it was; every table is made
+  // (in `with`) as a vector that may change.
+  if (table_ && table_.use_count() == 1) {
+    putInto(const_cast<std::vector<Entry>&>(*table_), std::move(e));
+    return;
+  }
+  *this = with(std::move(e));
 }
 
 bool EnvironmentValues::sameValue(uint32_t id, const EnvironmentValues& other) const {

@@ -73,16 +73,15 @@ class EnvironmentValues {
   }
   template <class T>
   EnvironmentValues setting(const EnvironmentKey<T>& key, T value) const {
-    Entry e;
-    e.id = key.id();
-    e.value = std::make_shared<const T>(std::move(value));
-    e.equal = [](const void* a, const void* b) {
-      if constexpr (std::equality_comparable<T>)
-        return *static_cast<const T*>(a) == *static_cast<const T*>(b);
-      else
-        return a == b;
-    };
-    return with(std::move(e));
+    return with(entry(key, std::move(value)));
+  }
+  // The same change made to this one: its table is copied only while another environment shares it, so
+  // that a view's chain of settings (a text's font, colour, spacing and line limit) copies its parent's
+  // table once rather than once for each value.
+  template <class T>
+  EnvironmentValues& set(const EnvironmentKey<T>& key, T value) {
+    put(entry(key, std::move(value)));
+    return *this;
   }
   // Whether the value under key id `id` is the same in both.
   bool sameValue(uint32_t id, const EnvironmentValues& other) const;
@@ -97,8 +96,22 @@ class EnvironmentValues {
     std::shared_ptr<const void> value;
     bool (*equal)(const void*, const void*){nullptr};
   };
+  template <class T>
+  static Entry entry(const EnvironmentKey<T>& key, T value) {
+    Entry e;
+    e.id = key.id();
+    e.value = std::make_shared<const T>(std::move(value));
+    e.equal = [](const void* a, const void* b) {
+      if constexpr (std::equality_comparable<T>)
+        return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+      else
+        return a == b;
+    };
+    return e;
+  }
   const Entry* find(uint32_t id) const;
   EnvironmentValues with(Entry e) const;
+  void put(Entry e);
   std::shared_ptr<const std::vector<Entry>> table_;
 };
 

@@ -35,87 +35,87 @@ View View::transformEnvironmentAny(std::function<void(EnvironmentValues&)> trans
   return modify<EnvironmentNode>(*this, {std::move(transform)});
 }
 View View::foregroundStyle(ShapeStyle style) const {
-  return transformEnvironmentAny([style](EnvironmentValues& e) { e = e.setting(env::foregroundStyle, std::optional<ShapeStyle>(style)); });
+  return transformEnvironmentAny([style](EnvironmentValues& e) { e.set(env::foregroundStyle, std::optional<ShapeStyle>(style)); });
 }
 View View::tint(Color color) const {
-  return transformEnvironmentAny([color](EnvironmentValues& e) { e = e.setting(env::tint, std::optional<Color>(color)); });
+  return transformEnvironmentAny([color](EnvironmentValues& e) { e.set(env::tint, std::optional<Color>(color)); });
 }
 View View::font(Font font) const {
-  return transformEnvironmentAny([font](EnvironmentValues& e) { e = e.setting(env::font, std::optional<Font>(font)); });
+  return transformEnvironmentAny([font](EnvironmentValues& e) { e.set(env::font, std::optional<Font>(font)); });
 }
 View View::fontWeight(FontWeight weight) const {
   return transformEnvironmentAny([weight](EnvironmentValues& e) {
     Font f = e.get(env::font).value_or(Font::body());
-    e = e.setting(env::font, std::optional<Font>(f.weight(weight)));
+    e.set(env::font, std::optional<Font>(f.weight(weight)));
   });
 }
 View View::monospacedDigit() const {
   return transformEnvironmentAny([](EnvironmentValues& e) {
     Font f = e.get(env::font).value_or(Font::body());
-    e = e.setting(env::font, std::optional<Font>(f.monospacedDigit()));
+    e.set(env::font, std::optional<Font>(f.monospacedDigit()));
   });
 }
 View View::lineLimit(std::optional<int> lines) const {
-  return transformEnvironmentAny([lines](EnvironmentValues& e) { e = e.setting(env::lineLimit, lines); });
+  return transformEnvironmentAny([lines](EnvironmentValues& e) { e.set(env::lineLimit, lines); });
 }
 View View::truncationMode(TruncationMode mode) const {
-  return transformEnvironmentAny([mode](EnvironmentValues& e) { e = e.setting(env::truncationMode, mode); });
+  return transformEnvironmentAny([mode](EnvironmentValues& e) { e.set(env::truncationMode, mode); });
 }
 View View::minimumScaleFactor(double factor) const {
-  return transformEnvironmentAny([factor](EnvironmentValues& e) { e = e.setting(env::minimumScaleFactor, factor); });
+  return transformEnvironmentAny([factor](EnvironmentValues& e) { e.set(env::minimumScaleFactor, factor); });
 }
 View View::multilineTextAlignment(TextAlignment alignment) const {
   return transformEnvironmentAny(
-      [alignment](EnvironmentValues& e) { e = e.setting(env::multilineTextAlignment, alignment); });
+      [alignment](EnvironmentValues& e) { e.set(env::multilineTextAlignment, alignment); });
 }
 namespace env {
 const EnvironmentKey<double> tracking{"tracking", 0.0};
 const EnvironmentKey<double> lineSpacing{"lineSpacing", 0.0};
 }
 View View::tracking(double points) const {
-  return transformEnvironmentAny([points](EnvironmentValues& e) { e = e.setting(env::tracking, points); });
+  return transformEnvironmentAny([points](EnvironmentValues& e) { e.set(env::tracking, points); });
 }
 
 View View::lineSpacing(double points) const {
-  return transformEnvironmentAny([points](EnvironmentValues& e) { e = e.setting(env::lineSpacing, points); });
+  return transformEnvironmentAny([points](EnvironmentValues& e) { e.set(env::lineSpacing, points); });
 }
 View View::textSelection(bool enabled) const {
-  return transformEnvironmentAny([enabled](EnvironmentValues& e) { e = e.setting(env::textSelectionEnabled, enabled); });
+  return transformEnvironmentAny([enabled](EnvironmentValues& e) { e.set(env::textSelectionEnabled, enabled); });
 }
 View View::menuStyle(MenuStyle style, MenuOpening opening) const {
   return transformEnvironmentAny([style, opening](EnvironmentValues& e) {
-    e = e.setting(env::menuStyle, style).setting(env::menuOpening, opening);
+    e.set(env::menuStyle, style).set(env::menuOpening, opening);
   });
 }
 
 View View::menuIndicatorHidden(bool hidden) const {
-  return transformEnvironmentAny([hidden](EnvironmentValues& e) { e = e.setting(env::menuIndicatorHidden, hidden); });
+  return transformEnvironmentAny([hidden](EnvironmentValues& e) { e.set(env::menuIndicatorHidden, hidden); });
 }
 
 View View::labelsHidden() const {
-  return transformEnvironmentAny([](EnvironmentValues& e) { e = e.setting(env::labelsHidden, true); });
+  return transformEnvironmentAny([](EnvironmentValues& e) { e.set(env::labelsHidden, true); });
 }
 View View::controlSize(ControlSize size) const {
-  return transformEnvironmentAny([size](EnvironmentValues& e) { e = e.setting(env::controlSize, size); });
+  return transformEnvironmentAny([size](EnvironmentValues& e) { e.set(env::controlSize, size); });
 }
 View View::preferredColorScheme(ColorScheme scheme) const {
-  return transformEnvironmentAny([scheme](EnvironmentValues& e) { e = e.setting(env::colorScheme, scheme); });
+  return transformEnvironmentAny([scheme](EnvironmentValues& e) { e.set(env::colorScheme, scheme); });
 }
 View View::buttonStyle(std::shared_ptr<const ButtonStyle> style) const {
-  return transformEnvironmentAny([style](EnvironmentValues& e) { e = e.setting(env::buttonStyle, style); });
+  return transformEnvironmentAny([style](EnvironmentValues& e) { e.set(env::buttonStyle, style); });
 }
 View View::toggleStyle(std::shared_ptr<const ToggleStyle> style) const {
-  return transformEnvironmentAny([style](EnvironmentValues& e) { e = e.setting(env::toggleStyle, style); });
+  return transformEnvironmentAny([style](EnvironmentValues& e) { e.set(env::toggleStyle, style); });
 }
 View View::labeledContentStyle(std::shared_ptr<const LabeledContentStyle> style) const {
-  return transformEnvironmentAny([style](EnvironmentValues& e) { e = e.setting(env::labeledContentStyle, style); });
+  return transformEnvironmentAny([style](EnvironmentValues& e) { e.set(env::labeledContentStyle, style); });
 }
 View View::formStyle(std::shared_ptr<const FormStyle> style) const {
-  return transformEnvironmentAny([style](EnvironmentValues& e) { e = e.setting(env::formStyle, style); });
+  return transformEnvironmentAny([style](EnvironmentValues& e) { e.set(env::formStyle, style); });
 }
 View View::disabled(bool disabled) const {
   if (!disabled) return *this;
-  return transformEnvironmentAny([](EnvironmentValues& e) { e = e.setting(env::isEnabled, false); });
+  return transformEnvironmentAny([](EnvironmentValues& e) { e.set(env::isEnabled, false); });
 }
 
 }  // namespace quillmere::platform::ui

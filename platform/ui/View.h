@@ -252,7 +252,7 @@ class View {
   template <class T>
   View environment(const EnvironmentKey<T>& key, T value) const {
     const EnvironmentKey<T>* k = &key;
-    return transformEnvironmentAny([k, value](EnvironmentValues& e) { e = e.setting(*k, value); });
+    return transformEnvironmentAny([k, value](EnvironmentValues& e) { e.set(*k, value); });
   }
   View transformEnvironmentAny(std::function<void(EnvironmentValues&)> transform) const;
   View buttonStyle(std::shared_ptr<const ButtonStyle> style) const;

@@ -160,6 +160,22 @@ TEST(StateTest, ChainedEnvironmentModifiersApplyFromTheOutsideIn) {
   EXPECT_EQ(reader, 3);
 }
 
+// A chain of settings on one view changes its own copy of the environment alone: the sibling beside it,
+// and the view beside the whole stack, see the values set above them, as before the change.
+TEST(StateTest, AChainOfSettingsLeavesTheEnvironmentAboveAsItWas) {
+  VirtualMainLoop loop;
+  int reader = 0;
+  const auto times = [](int k) { return [k](EnvironmentValues& e) { e.set(kAccent, e.get(kAccent) * k); }; };
+  View chained = View(EnvReader{&reader}).transformEnvironmentAny(times(3)).transformEnvironmentAny(times(5)).transformEnvironmentAny(times(7));
+  View stack = VStack({chained, View(EnvReader{&reader})}).environment(kAccent, 2);
+  ViewHarness h(loop, VStack({stack, View(EnvReader{&reader})}), HarnessOptions(std::nullopt));
+  const auto shown = h.findAll("env");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].text(), "210");
+  EXPECT_EQ(shown[1].text(), "2");
+  EXPECT_EQ(shown[2].text(), "1");
+}
+
 TEST(StateTest, ForEachKeepsStateWithItsIdentityWhenItemsMove) {
   VirtualMainLoop loop;
   auto items = std::make_shared<Observable<std::vector<int>>>(std::vector<int>{1, 2, 3});
