@@ -1522,11 +1522,64 @@ constexpr int kSmallestInsideSide = 256;
 constexpr int kSmallestCopiedRows = 16;
 constexpr long kSmallestInsideArea = 512L * 512L;
 
-// How far a stroke reaches from its path: half its width, with round or bevelled joins and butt or round
-// caps; a miter or a square cap's corners further, taken as up to the miter limit's reach.
-double strokeReach(const StrokeStyle& style) {
+// A join that turns by no more than this (the sine of its angle) has its miter's tip within a millionth
+// more than the line's half width of the join.
+constexpr double kSmoothTurn = 1e-3;
+constexpr double kSmoothMiterReach = 1 + 1e-6;
+
+// Whether every join of `path` carries on the way the path came, near enough that a miter there reaches no
+// further than half the line's width (a rounded rectangle's or a circle's outline, whose segments meet
+// along one tangent): the joins within a curve are cairo's own, and round.
+bool joinsAreSmooth(const Path& path) {
+  using Kind = Path::Element::Kind;
+  struct Along {
+    double x, y;
+  };
+  const auto smooth = [](Along in, Along out) {
+    const double dot = in.x * out.x + in.y * out.y, cross = in.x * out.y - in.y * out.x;
+    return dot > 0 && cross * cross <= kSmoothTurn * kSmoothTurn * (in.x * in.x + in.y * in.y) * (out.x * out.x + out.y * out.y);
+  };
+  const auto towards = [](Point from, Point to) { return Along{to.x - from.x, to.y - from.y}; };
+  const auto still = [](Along a) { return a.x == 0 && a.y == 0; };
+  Point start{}, current{};
+  std::optional<Along> first, last;
+  for (const Path::Element& e : path.elements()) {
+    // The directions a segment leaves its start and reaches its end in, past control points on them.
+    std::array<Point, 4> p{current, current, current, current};
+    std::size_t count = 0;
+    switch (e.kind) {
+      case Kind::move:
+        start = current = e.points[0], first.reset(), last.reset();
+        continue;
+      case Kind::line: p[1] = e.points[0], count = 2; break;
+      case Kind::quad: p[1] = e.points[0], p[2] = e.points[1], count = 3; break;
+      case Kind::cubic: p[1] = e.points[0], p[2] = e.points[1], p[3] = e.points[2], count = 4; break;
+      case Kind::close: p[1] = start, count = 2; break;
+    }
+    Along out{0, 0}, in{0, 0};
+    for (std::size_t k = 1; k < count && still(out); ++k) out = towards(p[0], p[k]);
+    for (std::size_t k = count - 1; k-- > 0 && still(in);) in = towards(p[k], p[count - 1]);
+    if (!still(out)) {
+      if (last && !smooth(*last, out)) return false;
+      if (!first) first = out;
+      last = in;
+    }
+    current = p[count - 1];
+    if (e.kind == Kind::close) {
+      if (first && !smooth(*last, *first)) return false;
+      current = start, first.reset(), last.reset();
+    }
+  }
+  return true;
+}
+
+// How far a stroke of `path` reaches from it: half its width, with round or bevelled joins (or miters
+// where no join turns more than a hair) and butt or round caps; a miter or a square cap's corners further, taken as up to
+// the miter limit's reach.
+double strokeReach(const StrokeStyle& style, const Path& path) {
   const double miter = style.lineWidth * std::max(1.0, style.miterLimit / 2);
-  if (style.lineJoin == LineJoin::miter || style.lineCap == LineCap::square) return miter;
+  if (style.lineCap == LineCap::square) return miter;
+  if (style.lineJoin == LineJoin::miter) return joinsAreSmooth(path) ? style.lineWidth / 2 * kSmoothMiterReach : miter;
   return style.lineWidth / 2;
 }
 
@@ -1773,7 +1826,7 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
   const GState saved = gs_;
   gs_.line = style;
   const double grow = style.lineWidth * std::max(1.0, style.miterLimit / 2);
-  const double reach = strokeReach(style);
+  const double reach = strokeReach(style, p);
   const Rect marks = p.controlPointBounds().insetBy(-reach, -reach);
   drawWithin(marks, [&] {
     drawWithEffects([&] { return p.boundingRect().insetBy(-grow, -grow); }, [&] {
@@ -1803,7 +1856,7 @@ void GraphicsContext::stroke(const Path& p, const ShapeStyle& style, const Strok
   if (p.isEmpty() || stroke.lineWidth <= 0) return;
   const GState saved = gs_;
   gs_.line = stroke;
-  const double reach = strokeReach(stroke);
+  const double reach = strokeReach(stroke, p);
   // Its miters may reach past the bounds its shadow is cast from.
   const Rect marks = p.controlPointBounds().insetBy(-reach, -reach);
   drawWithin(marks, [&] {

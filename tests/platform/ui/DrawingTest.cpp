@@ -1007,7 +1007,8 @@ TEST(GraphicsContextTest, ADrawingKeptOverItsBackdropIsCopiedBackOverTheSamePixe
 // The stroke of a curved outline is drawn around the inside it leaves untouched (a panel's border, a
 // card's outline), its rows beside the inside copied from the first where they lay over alike pixels: it
 // must have the bytes of the same stroke handed to cairo whole. Rounded rectangles of both corner styles
-// and a circle, thin and thick, translucent and opaque, at both scales, off the pixel grid, under a scale
+// and a circle, thin and thick, translucent and opaque, an outline with a sharp peak (whose miter reaches
+// past the line, where the others' smooth joins do not), at both scales, off the pixel grid, under a scale
 // effect, under a clip that holds the stroke off the grid or cuts it, and over a backdrop whose columns or
 // rows differ.
 TEST(GraphicsContextTest, ACurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
@@ -1026,6 +1027,16 @@ TEST(GraphicsContextTest, ACurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
   const RGBA outline{0, 0, 0, 0.14};
   const Rect panel{20.25, 16, 840, 580};
   const RGBA border{0.9, 0.9, 0.95, 0.35};
+  // A gable over rounded feet: its peak's miter reaches well past the line.
+  Path gable;
+  gable.move({250.3, 300.2});
+  gable.addLine({400.3, 20.2});
+  gable.addLine({550.3, 300.2});
+  gable.addLine({550.3, 560.2});
+  gable.addCurve({510.3, 600.2}, {550.3, 582.2}, {532.3, 600.2});
+  gable.addLine({290.3, 600.2});
+  gable.addCurve({250.3, 560.2}, {268.3, 600.2}, {250.3, 582.2});
+  gable.closeSubpath();
   const Case cases[] = {
       {"continuous corners", Path::roundedRect(panel, 18), 1, border, 2, 1, std::nullopt},
       {"at scale one", Path::roundedRect(panel, 18), 1, border, 1, 1, std::nullopt},
@@ -1035,6 +1046,7 @@ TEST(GraphicsContextTest, ACurvedStrokeHasTheBytesOfTheStrokeDrawnWhole) {
       {"under a clip off the grid that holds it", Path::roundedRect(panel, 18), 1, border, 2, 0.99967, Rect{6.3, 4.1, 880.2, 610.7}},
       {"under a clip that cuts it", Path::roundedRect(panel, 18), 1, border, 2, 1, Rect{0, 0, 320, 200}},
       {"a circle", Path::ellipse({100, 20, 560, 560}), 2, border, 2, 1, std::nullopt},
+      {"a sharp peak mitered", gable, 8, RGBA{0.1, 0.4, 0.8, 1}, 2, 1, std::nullopt},
       {"a card's outline, scaling in", Path::roundedRect(card, 4), 0.5, outline, 2, 0.999667, std::nullopt},
       {"a card's outline at scale one", Path::roundedRect(card, 4), 0.5, outline, 1, 1, std::nullopt},
       {"a card's outline over columns that differ", Path::roundedRect(card, 4), 0.5, outline, 2, 0.999667, std::nullopt, Backdrop::columns},
