@@ -272,12 +272,15 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
     screens.set(WorkspaceScreenSnapshot::currentScreens());
     if (widthRead.peek()) make(RebuildKey{c, failed, moved, availableWidth.peek(), screens.peek(), true});
   };
-  ui::View widthReader = ui::GeometryReader([availableWidth, widthRead](const ui::GeometryProxy& proxy) {
+  // The first width read makes the rows at once: the evaluation it causes shows them, rather than a
+  // second evaluation and layout after the key's change.
+  ui::View widthReader = ui::GeometryReader([availableWidth, widthRead, c, failed, moved, screens, make](const ui::GeometryProxy& proxy) {
     const double width = proxy.size().width;
     return ui::ColorView(ui::Color::clear())
-        .onAppear([availableWidth, widthRead, width] {
+        .onAppear([availableWidth, widthRead, width, c, failed, moved, screens, make] {
           availableWidth.set(width);
           widthRead.set(true);
+          make(RebuildKey{c, failed, moved, width, screens.peek(), true});
         })
         .onChange<double>(width, [availableWidth](const double&, const double& now) { availableWidth.set(now); });
   });
