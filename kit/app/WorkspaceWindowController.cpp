@@ -74,9 +74,7 @@ WorkspaceWindowController::Environment WorkspaceWindowController::Environment::l
   e.workspaceName = [](const ActionID& id) -> std::optional<std::string> {
     for (const CatalogAction& action : WorkspaceCatalogStore::shared().workspaces()) {
       if (action.id != id) continue;
-      StoredWorkspace stored{action.id.rawValue(), action.name,
-                             action.content.workspace() ? *action.content.workspace() : WorkspaceContent{}};
-      return displayName(stored);
+      return displayName(action.name);
     }
     return std::nullopt;
   };

@@ -81,9 +81,7 @@ ui::View item(const std::string& title, const std::string& symbol, std::function
 }
 
 std::string displayNameOf(const CatalogAction& workspace) {
-  StoredWorkspace stored{workspace.id.rawValue(), workspace.name,
-                         workspace.content.workspace() ? *workspace.content.workspace() : WorkspaceContent{}};
-  return displayName(stored);
+  return displayName(workspace.name);
 }
 
 }  // namespace

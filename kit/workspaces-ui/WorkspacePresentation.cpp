@@ -283,8 +283,10 @@ const std::vector<std::vector<WorkspaceNonMemberPolicy>>& workspaceNonMemberPoli
   return groups;
 }
 
-std::string displayName(const StoredWorkspace& workspace) {
-  if (!workspace.name.empty()) return workspace.name;
+std::string displayName(const StoredWorkspace& workspace) { return displayName(workspace.name); }
+
+std::string displayName(const std::string& storedName) {
+  if (!storedName.empty()) return storedName;
   return localized("settings.workspaces.row.unnamed", "Untitled Workspace");
 }
 

@@ -130,6 +130,8 @@ const std::vector<std::vector<WorkspaceNonMemberPolicy>>& workspaceNonMemberPoli
 
 // The stored name, or "Untitled Workspace" for an empty one (blanks are shown as they are).
 std::string displayName(const StoredWorkspace& workspace);
+// The same from the name alone, for a catalog entry (whose content need not be copied to name it).
+std::string displayName(const std::string& storedName);
 // The trimmed text, or none when it is empty or equal to the current name.
 std::optional<std::string> renamedWorkspaceName(const std::string& entered, const std::string& current);
 // Names a workspace drawn from empty after its applications, once; the new name, or none.

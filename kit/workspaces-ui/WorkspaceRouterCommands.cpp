@@ -146,8 +146,7 @@ void WorkspaceSettingsRouter::rename(const CatalogAction& workspace, const std::
 std::string WorkspaceSettingsRouter::workspaceName(const ActionID& workspaceID) {
   for (const auto& w : WorkspaceCatalogStore::shared().workspaces())
     if (w.id == workspaceID) {
-      StoredWorkspace stored{w.id.rawValue(), w.name, w.content.workspace() ? *w.content.workspace() : WorkspaceContent{}};
-      return displayName(stored);
+      return displayName(w.name);
     }
   return workspaceID.rawValue();
 }

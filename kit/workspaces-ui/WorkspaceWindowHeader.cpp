@@ -38,9 +38,7 @@ namespace {
 
 std::string titleOf(const std::optional<CatalogAction>& workspace) {
   if (!workspace) return {};
-  StoredWorkspace stored{workspace->id.rawValue(), workspace->name,
-                         workspace->content.workspace() ? *workspace->content.workspace() : WorkspaceContent{}};
-  return displayName(stored);
+  return displayName(workspace->name);
 }
 
 }  // namespace
