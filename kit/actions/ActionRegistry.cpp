@@ -182,19 +182,30 @@ const std::vector<std::pair<ActionID, KeyboardShortcut>>& ActionRegistry::defaul
   return DefaultShortcuts::defaultKeyBindings();
 }
 
+namespace {
+std::optional<NormalizedRect> unitRectOf(const RegisteredAction& entry) {
+  const PlacementSpec* placement = entry.action.placement();
+  if (!placement) return std::nullopt;
+  if (const auto* preset = placement->preset()) return preset->unitRect();
+  if (const auto* custom = placement->custom()) return custom->gridRect.normalized();
+  return std::nullopt;
+}
+}  // namespace
+
 std::unordered_map<ActionID, std::pair<std::string, NormalizedRect>> ActionRegistry::unitRectsByActionID(
     const ActionRegistry& registry) {
   std::unordered_map<ActionID, std::pair<std::string, NormalizedRect>> result;
-  for (const auto& entry : registry.cachedAllActions()) {
-    const PlacementSpec* placement = entry.action.placement();
-    if (!placement) continue;
-    std::optional<NormalizedRect> rect;
-    if (const auto* preset = placement->preset())
-      rect = preset->unitRect();
-    else if (const auto* custom = placement->custom())
-      rect = custom->gridRect.normalized();
-    if (rect) result.insert_or_assign(entry.id, std::make_pair(entry.displayName, *rect));
-  }
+  for (const auto& entry : registry.cachedAllActions())
+    if (const auto rect = unitRectOf(entry)) result.insert_or_assign(entry.id, std::make_pair(entry.displayName, *rect));
+  return result;
+}
+
+std::unordered_map<ActionID, std::pair<std::string, NormalizedRect>> ActionRegistry::unitRectsByActionID(
+    const ActionRegistry& registry, const std::set<ActionID>& ids) {
+  std::unordered_map<ActionID, std::pair<std::string, NormalizedRect>> result;
+  for (const ActionID& id : ids)
+    if (const RegisteredAction* entry = registry.find(id))
+      if (const auto rect = unitRectOf(*entry)) result.insert_or_assign(entry->id, std::make_pair(entry->displayName, *rect));
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -70,6 +71,9 @@ class ActionRegistry final : public LibraryActionRegistry {
 
   // Display name and unit rectangle of every placement with a fixed rectangle (presets and custom layouts).
   static std::unordered_map<ActionID, std::pair<std::string, NormalizedRect>> unitRectsByActionID(const ActionRegistry& registry);
+  // The same for the given ids alone (those a workspace's slots refer to), found without a walk of them all.
+  static std::unordered_map<ActionID, std::pair<std::string, NormalizedRect>> unitRectsByActionID(const ActionRegistry& registry,
+                                                                                                 const std::set<ActionID>& ids);
 
   // The registry of the library graph of the moment (the graph installs the provider); null without one.
   static ActionRegistry* current();

@@ -37,7 +37,12 @@ std::vector<Canvas::DesktopRow> WorkspaceArrangementCanvas::recomputeRows(const 
                                                                          const std::vector<WorkspaceScreenSnapshot>& screens,
                                                                          double availableWidth) {
   const auto disconnected = Geometry::disconnectedDisplayIndexes(content.displayTopology, screens);
-  const auto layoutRects = ActionRegistry::current() ? ActionRegistry::unitRectsByActionID(*ActionRegistry::current()) : Geometry::LayoutRects{};
+  // Only the layouts the slots refer to are looked up: the rows read no other.
+  std::set<ActionID> layoutIDs;
+  for (const auto& slot : content.slots)
+    if (slot.placementLayoutID) layoutIDs.insert(*slot.placementLayoutID);
+  const ActionRegistry* registry = ActionRegistry::current();
+  const auto layoutRects = registry && !layoutIDs.empty() ? ActionRegistry::unitRectsByActionID(*registry, layoutIDs) : Geometry::LayoutRects{};
   return Geometry::desktopRows(content, failedSlotIDs, movedSlotIDs, disconnected, layoutRects, availableWidth);
 }
 

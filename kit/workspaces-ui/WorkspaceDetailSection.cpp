@@ -148,7 +148,6 @@ ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
       list.onRowHover = [r](const UUID& slotID, bool hovering) { r->setHovered(slotID, hovering); };
       list.onRowAppear = onSlotRowAppear;
       list.onToast = onToast;
-      if (const ActionRegistry* registry = ActionRegistry::current()) list.placementLayouts = ActionRegistry::unitRectsByActionID(*registry);
       sections.push_back(list.sections());
     }
   }

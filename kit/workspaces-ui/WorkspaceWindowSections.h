@@ -65,7 +65,6 @@ struct WorkspaceWindowSections {
   std::function<void(const UUID&, bool)> onRowHover;
   std::function<void(const UUID&)> onRowAppear;
   std::function<void(const InlineToastMessage&)> onToast;
-  WorkspaceCanvasGeometry::LayoutRects placementLayouts;
 
   // The form sections themselves (a Group of them), for the pane's form to hold directly.
   platform::ui::View sections() const;

@@ -1,6 +1,8 @@
 // The catalogue's list and index, the registry's core table, defaults and index, and the record coding.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "core/appearance/DecodingError.h"
@@ -83,6 +85,22 @@ TEST(ActionCatalogTest, CustomLayoutsAreNormalisedValidatedAndOrdered) {
   ASSERT_TRUE(rects.count(ActionID("layout.place.custom.b")));
   EXPECT_EQ(rects.at(ActionID("layout.place.custom.b")).second, (NormalizedRect{0.5, 0, 0.5, 1}));
   EXPECT_FALSE(rects.count(ActionID("layout.move.position.center")));
+
+  // Asked for some ids, the registry answers what the whole table holds for them, and nothing else.
+  std::set<ActionID> preset;
+  for (const auto& [id, entry] : rects)
+    if (id.rawValue().find("custom") == std::string::npos) preset.insert(id);
+  ASSERT_FALSE(preset.empty());
+  const std::vector<std::set<ActionID>> asked{{ActionID("layout.place.custom.b")},
+                                              {*preset.begin(), ActionID("layout.place.custom.abc")},
+                                              {ActionID("layout.move.position.center"), ActionID("no.such.action")},
+                                              {}};
+  for (const auto& ids : asked) {
+    std::unordered_map<ActionID, std::pair<std::string, NormalizedRect>> expected;
+    for (const ActionID& id : ids)
+      if (rects.count(id)) expected.emplace(id, rects.at(id));
+    EXPECT_EQ(ActionRegistry::unitRectsByActionID(registry, ids), expected) << ids.size() << " ids";
+  }
 }
 
 TEST(ActionRegistryTest, CoreTableDefaultsAndLookups) {
