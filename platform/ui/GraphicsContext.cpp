@@ -214,6 +214,25 @@ void GraphicsContext::coverUnset(const std::array<int, 4>& box) const {
   unset_ = nullptr;
 }
 
+std::optional<std::vector<std::array<int, 4>>> GraphicsContext::setBoxesIn(const std::array<int, 4>& box) const {
+  if (!unset_ || cairo_get_group_target(cr_) != unset_ || !onDevicePixels(unset_)) return std::nullopt;
+  const int w = cairo_image_surface_get_width(unset_), h = cairo_image_surface_get_height(unset_);
+  const cairo_rectangle_int_t within = rectangleOf({std::max(box[0], 0), std::max(box[1], 0), std::min(box[2], w), std::min(box[3], h)});
+  std::vector<std::array<int, 4>> boxes;
+  if (within.width <= 0 || within.height <= 0) return boxes;
+  cairo_region_t* set = cairo_region_create_rectangle(&within);
+  cairo_region_subtract(set, unsetRegion_);
+  const int count = cairo_region_num_rectangles(set);
+  boxes.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t part;
+    cairo_region_get_rectangle(set, i, &part);
+    boxes.push_back({part.x, part.y, part.x + part.width, part.y + part.height});
+  }
+  cairo_region_destroy(set);
+  return boxes;
+}
+
 bool GraphicsContext::unsetHolds(const std::array<int, 4>& box) const {
   if (!unset_ || cairo_get_group_target(cr_) != unset_ || !onDevicePixels(unset_)) return false;
   const int w = cairo_image_surface_get_width(unset_), h = cairo_image_surface_get_height(unset_);

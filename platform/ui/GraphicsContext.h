@@ -312,7 +312,14 @@ class GraphicsContext {
   // Composes a reused layer over the shadow mask it cast before into one picture, kept with it, and paints
   // that; false (nothing drawn) when no mask is kept for this place.
   bool composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key);
-  // Paints the picture where the target holds nothing (see targetClearUnder).
+  // The device box (left, top, right, bottom) a layer within `extent` and its shadow draw in.
+  std::optional<std::array<int, 4>> composedBox(const Rect& extent) const;
+  // A kept layer about to be drawn with its shadow straight onto a window's frame that starts as the
+  // background: the picture to keep of the two (its pixels copied in by keepComposedFromTarget once drawn),
+  // with the pixels under it set before; none where its box is not wholly on the frame and in the clip.
+  std::optional<ComposedShadow> composedOverBackground(const Rect& extent, const ComposedShadowKey& key) const;
+  void keepComposedFromTarget(const KeptSource& kept, ComposedShadow composed);
+  // Paints the picture where the target holds what it was composed over (see composedFits).
   void paintComposed(const ComposedShadow& composed);
   // Whether the target holds nothing (every pixel transparent) in the device rectangle: only there is the
   // composed picture byte for byte what the layer and its shadow drawn in turn give.
@@ -388,6 +395,11 @@ class GraphicsContext {
   // Whether every pixel of the device box (within the target) is still unset, the drawing going onto
   // that target itself.
   bool unsetHolds(const std::array<int, 4>& box) const;
+  // The boxes of the device box (within the target) set already, none where the drawing does not go
+  // onto the target still partly unset.
+  std::optional<std::vector<std::array<int, 4>>> setBoxesIn(const std::array<int, 4>& box) const;
+  // Whether the composed picture stands for its layer and shadow here (see ComposedShadow).
+  bool composedFits(const ComposedShadow& composed) const;
   // Where a fill of `color` replaces whole pixels of a target still unset (opaque, on whole pixels of
   // rectangular clips): takes them out of those unset (`covers`), or leaves them unset where they all are
   // and start as that very colour, the fill then needless.

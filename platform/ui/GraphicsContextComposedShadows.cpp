@@ -110,10 +110,23 @@ void copyBox(cairo_surface_t* target, cairo_surface_t* pixels, int x, int y, int
 
 }  // namespace
 
+std::optional<std::array<int, 4>> GraphicsContext::composedBox(const Rect& extent) const {
+  const ShadowFrame frame = shadowFrame(extent);
+  if (!frame.valid) return std::nullopt;
+  double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
+  cairo_user_to_device_distance(cr_, &dx, &dy);
+  // The same numbers the plain road draws with: the mask on whole device pixels, offset from the layer's.
+  const int maskX = static_cast<int>(frame.x0 + std::round(dx)), maskY = static_cast<int>(frame.y0 + std::round(dy));
+  return std::array<int, 4>{std::min(static_cast<int>(frame.x0), maskX), std::min(static_cast<int>(frame.y0), maskY),
+                            std::max(static_cast<int>(frame.x0), maskX) + frame.fullWidth,
+                            std::max(static_cast<int>(frame.y0), maskY) + frame.fullHeight};
+}
+
 bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& extent, const ComposedShadowKey& key) {
   clearGroup_ = nullptr;
   const ShadowFrame frame = shadowFrame(extent);
-  if (!frame.valid) return false;
+  const std::optional<std::array<int, 4>> box = composedBox(extent);
+  if (!box) return false;
   cairo_matrix_t ctm;
   cairo_get_matrix(cr_, &ctm);
   const CastShadowGeometry geometry = castGeometry(ctm, kept.pattern, frame.x0, frame.y0, frame.width, frame.height,
@@ -125,9 +138,7 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
   // The same numbers the plain road draws with: the mask on whole device pixels, the layer through its
   // pattern under the drawing's transform.
   const int maskX = static_cast<int>(frame.x0 + std::round(dx)), maskY = static_cast<int>(frame.y0 + std::round(dy));
-  const int x = std::min(static_cast<int>(frame.x0), maskX), y = std::min(static_cast<int>(frame.y0), maskY);
-  const int right = std::max(static_cast<int>(frame.x0), maskX) + frame.fullWidth;
-  const int bottom = std::max(static_cast<int>(frame.y0), maskY) + frame.fullHeight;
+  const auto [x, y, right, bottom] = *box;
   if (!targetClearUnder(x, y, right - x, bottom - y)) return false;
   cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - x, bottom - y);
   if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
@@ -146,10 +157,53 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
   cairo_set_source(c, kept.pattern);
   cairo_paint(c);
   cairo_destroy(c);
-  ComposedShadow composed{key, std::shared_ptr<cairo_surface_t>(picture, cairo_surface_destroy), x, y};
+  ComposedShadow composed{key, std::shared_ptr<cairo_surface_t>(picture, cairo_surface_destroy), x, y, {}, {}};
   paintComposed(composed);
   KeptLayerCache::current().rememberComposed(kept.layer, std::move(composed));
   return true;
+}
+
+std::optional<ComposedShadow> GraphicsContext::composedOverBackground(const Rect& extent, const ComposedShadowKey& key) const {
+  if (key.under == 0 || key.under != unsetPixel_) return std::nullopt;
+  const std::optional<std::array<int, 4>> box = composedBox(extent);
+  if (!box) return std::nullopt;
+  const auto [x, y, right, bottom] = *box;
+  // Wholly on the frame, under a clip that cuts none of it: the frame's pixels there are the picture's.
+  cairo_surface_t* target = cairo_get_target(cr_);
+  if (target != cairo_get_group_target(cr_) || x < 0 || y < 0 || right > cairo_image_surface_get_width(target) ||
+      bottom > cairo_image_surface_get_height(target) || right <= x || bottom <= y)
+    return std::nullopt;
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr_, &ctm);
+  cairo_identity_matrix(cr_);
+  const bool whole = clipHoldsWhole(cr_, x, y, right - x, bottom - y);
+  cairo_set_matrix(cr_, &ctm);
+  if (!whole) return std::nullopt;
+  std::optional<std::vector<std::array<int, 4>>> set = setBoxesIn(*box);
+  if (!set) return std::nullopt;
+  // Its pixels are copied in once the layer and its shadow are drawn.
+  cairo_surface_t* picture = PixelMemoryPool::shared().makeUnsetARGBSurface(right - x, bottom - y);
+  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(picture);
+    return std::nullopt;
+  }
+  ComposedShadow composed{key, std::shared_ptr<cairo_surface_t>(picture, cairo_surface_destroy), x, y, std::move(*set), {}};
+  cairo_surface_flush(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  for (const auto& b : composed.setBoxes)
+    for (int row = b[1]; row < b[3]; ++row) {
+      const auto* from = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) + b[0];
+      composed.setPixels.insert(composed.setPixels.end(), from, from + (b[2] - b[0]));
+    }
+  return composed;
+}
+
+void GraphicsContext::keepComposedFromTarget(const KeptSource& kept, ComposedShadow composed) {
+  // What the layer and its shadow left on the frame over those pixels is the picture.
+  copyBox(cairo_get_target(cr_), composed.picture.get(), composed.x, composed.y, cairo_image_surface_get_width(composed.picture.get()),
+          cairo_image_surface_get_height(composed.picture.get()), false);
+  KeptLayerCache::current().rememberComposed(kept.layer, std::move(composed));
 }
 
 bool GraphicsContext::composeOverUnset(const KeptSource& kept, cairo_pattern_t* group, const LayerPixelBoxes* boxes) {
@@ -236,6 +290,28 @@ bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) cons
   return targetTransparentIn(cr_, box);
 }
 
+bool GraphicsContext::composedFits(const ComposedShadow& composed) const {
+  const int width = cairo_image_surface_get_width(composed.picture.get()), height = cairo_image_surface_get_height(composed.picture.get());
+  if (composed.key.under == 0) return targetClearUnder(composed.x, composed.y, width, height);
+  if (composed.key.under != unsetPixel_) return false;
+  // The same pixels set under it as when it was composed, and the rest still unset.
+  const auto boxes = setBoxesIn({composed.x, composed.y, composed.x + width, composed.y + height});
+  if (!boxes || *boxes != composed.setBoxes) return false;
+  if (boxes->empty()) return true;
+  cairo_surface_flush(unset_);
+  const unsigned char* data = cairo_image_surface_get_data(unset_);
+  const int stride = cairo_image_surface_get_stride(unset_);
+  const std::uint32_t* kept = composed.setPixels.data();
+  for (const auto& b : *boxes)
+    for (int row = b[1]; row < b[3]; ++row) {
+      const std::size_t count = static_cast<std::size_t>(b[2] - b[0]);
+      if (std::memcmp(data + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(b[0]) * 4, kept, count * 4) != 0)
+        return false;
+      kept += count;
+    }
+  return true;
+}
+
 bool GraphicsContext::layerWouldBePlainOverNothing(const Rect& bounds) const {
   if (layerKey_ || gs_.alpha < 1 || gs_.shadowColor || gs_.compositing != CompositingOperation::sourceOver) return false;
   if (bounds.isEmpty() || !std::isfinite(bounds.minX()) || !std::isfinite(bounds.minY()) || !std::isfinite(bounds.maxX()) ||
@@ -265,8 +341,8 @@ bool GraphicsContext::layerWouldBePlainOverNothing(const Rect& bounds) const {
 
 void GraphicsContext::paintComposed(const ComposedShadow& composed) {
   clearGroup_ = nullptr;
-  // Over a target that holds nothing there, the picture is copied: the same bytes as composing it over,
-  // without reading what it covers.
+  // Over a target that holds what the picture was composed over, the picture is copied: the same bytes
+  // as composing it over, without reading what it covers.
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
   const int width = cairo_image_surface_get_width(composed.picture.get());
@@ -346,7 +422,7 @@ bool GraphicsContext::beginKeptDrawing(const Rect& bounds, std::vector<std::shar
     kept.erase(it);
     kept.push_back(found);
     cairo_surface_t* pixels = found->pixels();
-    paintComposed(ComposedShadow{{}, std::shared_ptr<cairo_surface_t>(cairo_surface_reference(pixels), cairo_surface_destroy), left, top});
+    paintComposed(ComposedShadow{{}, std::shared_ptr<cairo_surface_t>(cairo_surface_reference(pixels), cairo_surface_destroy), left, top, {}, {}});
     return false;
   }
   keptDrawings_.back() = KeptDrawing{std::move(placement), &kept, left, top, right - left, bottom - top, nullptr};

@@ -197,10 +197,16 @@ void GraphicsContext::endTransparencyLayer() {
   }
   // A group that repeats is drawn over its shadow about as fast as a picture of both would be copied: none
   // is made.
-  if (kept && reusedPixels && layer.compose && !repeating && composeWithShadow(*kept, extent, *layer.compose)) {
-    gs_ = current;
-    cairo_pattern_destroy(group);
-    return;
+  // Over nothing the picture is composed of the layer and the mask; over a window's background it is
+  // what they leave on the frame, copied out once drawn.
+  std::optional<ComposedShadow> keepsComposed;
+  if (kept && reusedPixels && layer.compose && !repeating) {
+    if (layer.compose->under == 0 && composeWithShadow(*kept, extent, *layer.compose)) {
+      gs_ = current;
+      cairo_pattern_destroy(group);
+      return;
+    }
+    if (layer.compose->under != 0) keepsComposed = composedOverBackground(extent, *layer.compose);
   }
   // A kept layer composed plainly over pixels that still all start as one colour: its picture over that
   // colour, kept with it, is copied in.
@@ -286,6 +292,7 @@ void GraphicsContext::endTransparencyLayer() {
         }
       },
       kept ? &*kept : nullptr, pixels ? &*pixels : nullptr);
+  if (keepsComposed) keepComposedFromTarget(*kept, std::move(*keepsComposed));
   gs_ = current;
   cairo_pattern_destroy(group);
 }

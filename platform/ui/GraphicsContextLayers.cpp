@@ -331,6 +331,8 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
     compose->blur = gs_.shadowBlur;
     compose->color = *gs_.shadowColor;
     compose->scale = scale_;
+    // Drawn straight onto a window's frame, the picture may be composed over the colour it starts as.
+    if (unset_ && cairo_get_group_target(cr_) == unset_) compose->under = unsetPixel_;
   }
   if (!reusable) {
     beginTransparencyLayer(bounds);
@@ -380,8 +382,7 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
     // The same content at the same place on the grid: its kept pixels (or the picture of them over their
     // shadow) are composed in the group's place when the layer ends.
     const ComposedShadow* composed = compose ? found->composed(*compose) : nullptr;
-    if (composed && beforePush && targetClearUnder(composed->x, composed->y, cairo_image_surface_get_width(composed->picture.get()),
-                                     cairo_image_surface_get_height(composed->picture.get()))) {
+    if (composed && beforePush && composedFits(*composed)) {
       layers_.back().composed = composed;
       layers_.back().reused = std::move(found);
       return true;

@@ -316,7 +316,8 @@ std::size_t KeptLayer::bytes() const {
   const auto pictureBytes = [](cairo_surface_t* picture) {
     return static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) * static_cast<std::size_t>(cairo_image_surface_get_height(picture));
   };
-  if (composed_ && composed_->picture) total += pictureBytes(composed_->picture.get());
+  for (const ComposedShadow& c : composed_)
+    if (c.picture) total += pictureBytes(c.picture.get());
   if (overUnset_ && overUnset_->picture) total += pictureBytes(overUnset_->picture.get());
   return total;
 }
@@ -381,10 +382,18 @@ void KeptLayerCache::rememberComposed(const std::shared_ptr<KeptLayer>& layer, C
   if (!layer || !composed.picture) return;
   const bool held = std::find(entries_.begin(), entries_.end(), layer) != entries_.end();
   const std::size_t before = layer->bytes();
-  if (layer->pixels_) cairo_surface_destroy(layer->pixels_);
-  layer->pixels_ = nullptr;
-  layer->shadows_.clear();
-  layer->composed_ = std::move(composed);
+  // Over nothing the picture stands for the layer wherever it is drawn again; over a window's background
+  // only where the pixels it was composed over are met again, the layer drawn with its shadow elsewhere.
+  if (composed.key.under == 0) {
+    if (layer->pixels_) cairo_surface_destroy(layer->pixels_);
+    layer->pixels_ = nullptr;
+    layer->shadows_.clear();
+    layer->composed_.clear();
+  }
+  std::vector<ComposedShadow>& kept = layer->composed_;
+  kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const ComposedShadow& c) { return c.key == composed.key; }), kept.end());
+  if (kept.size() >= KeptLayer::kComposedPlaces) kept.erase(kept.begin());
+  kept.push_back(std::move(composed));
   if (!held) return;
   bytes_ = bytes_ - before + layer->bytes();
   if (bytes_ > byteLimit_) trimTo(byteLimit_, layer.get());

@@ -54,17 +54,26 @@ struct ComposedShadowKey {
   double blur{0};
   RGBA color;
   double scale{1};
+  // The pixel (premultiplied ARGB) every pixel under the picture holds before it: nothing, or the colour a
+  // window's frame starts as.
+  std::uint32_t under{0};
 
   friend bool operator==(const ComposedShadowKey&, const ComposedShadowKey&) = default;
 };
 
 // A kept layer and its shadow composed into one picture, which stands for both where nothing fades them
 // and the clip cuts whole pixels: (content over shadow) over what is there is content over (shadow over
-// what is there). Its top-left lies at (x, y) on the device.
+// what is there). Its top-left lies at (x, y) on the device. Composed over a window's background, the
+// pixels under it that were set before (a text's, a neighbouring card's shadow) are kept with it: only
+// over those same pixels, the rest still the background's colour, is it what the two drawn in turn give.
 struct ComposedShadow {
   ComposedShadowKey key;
   std::shared_ptr<cairo_surface_t> picture;
   int x{0}, y{0};
+  // The device boxes (left, top, right, bottom) under the picture set before it, and their pixels, row
+  // after row, box after box.
+  std::vector<std::array<int, 4>> setBoxes;
+  std::vector<std::uint32_t> setPixels;
 };
 
 // Boxes of a layer's pixels (left, top, right, bottom, in its pixels; empty when right <= left or bottom <=
@@ -112,14 +121,17 @@ class KeptLayer {
   KeptLayer& operator=(const KeptLayer&) = delete;
 
   const LayerPlacement& placement() const { return placement_; }
-  // Null once the layer is composed over its shadow.
+  // Null once the layer is composed over its shadow over nothing (over a window's background the pixels
+  // stay, for where the pixels under it differ).
   cairo_surface_t* pixels() const { return pixels_; }
   // Takes `pixels` (a copy of the same pixels) in place of those it held: a kept drawing that shared a
   // window's frame before the frame is written.
   void replacePixels(cairo_surface_t* pixels);
   // The picture composed with `key`, or null.
   const ComposedShadow* composed(const ComposedShadowKey& key) const {
-    return composed_ && composed_->key == key ? &*composed_ : nullptr;
+    for (const ComposedShadow& c : composed_)
+      if (c.key == key) return &c;
+    return nullptr;
   }
   // The layer composed over pixels that all start as `pixel` (premultiplied ARGB): its pixels in `box`
   // (left, top, right, bottom, in its pixels) over that colour, one picture copied in for both.
@@ -164,7 +176,10 @@ class KeptLayer {
   cairo_surface_t* pixels_;  // one reference, released with the layer
   std::size_t pixelBytes_{0};
   std::vector<Shadow> shadows_;  // the most recent last
-  std::optional<ComposedShadow> composed_;
+  // One for each place it is composed at over a window's background (a card of one size in several rows),
+  // the most recent last.
+  std::vector<ComposedShadow> composed_;
+  static constexpr std::size_t kComposedPlaces = 4;
   std::optional<OverUnset> overUnset_;
   std::optional<LayerPixelBoxes> boxes_;
   std::optional<std::array<int, 4>> opaqueColumns_;

@@ -11,7 +11,8 @@
 // uniform middle is left unwritten until a masking may reach it;
 // the blur gives those of three rounded box passes at every size and radius, and the uniform middle of
 // such a mask filled as one colour gives the bytes of masking it. A panel over its shadow drawn as one
-// column and one row of its repeats, copied along, gives the plain road's bytes.
+// column and one row of its repeats, copied along, gives the plain road's bytes, and kept layers over
+// their shadows copied as pictures over a window's background give the bytes of drawing them plainly.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -857,6 +858,69 @@ TEST(ShadowTest, AnUnsetTargetStartingAsABackgroundIsDrawnAsAFilledOne) {
     ASSERT_EQ(drawn.size(), filled.size());
     EXPECT_TRUE(std::memcmp(drawn.data(), filled.data(), filled.size()) == 0);
   }
+}
+
+// Frames of a window whose frame starts as its background, around kept layers with a shadow (cards in a
+// row, the second's shadow over the first's, a title's text just above): from the third frame on, each is
+// a picture of the layer over its shadow over what lay under it, copied in where that is met again.
+struct OverBackgroundCase {
+  const char* name;
+  bool titled{false};              // a title bar drawn above the cards first, reaching under their pictures
+  bool titleChanges{false};        // and drawn in another colour at every frame
+  bool cut{false};                 // a clip on whole pixels that cuts the last card's picture
+  std::vector<double> places{40};  // each card's left edge: one layer, drawn again at each place
+};
+
+std::vector<unsigned char> overBackgroundPixels(const OverBackgroundCase& c, int frame, bool unset) {
+  const RGBA background{0.93, 0.93, 0.94, 1};
+  Bitmap b = unset ? Bitmap::unset(Size{230, 110}, 2) : Bitmap(Size{230, 110}, 2, background);
+  {
+    GraphicsContext ctx = unset ? GraphicsContext(b, Appearance::aqua, background) : GraphicsContext(b);
+    if (c.titled) ctx.fill(Path::roundedRect(Rect{44, 22.5, 60, 8}, 4), RGBA{c.titleChanges ? 0.1 * (frame % 4) : 0.2, 0.2, 0.2, 1});
+    if (c.cut) ctx.clipToRect(Rect{0, 0, 170, 110});
+    for (double x : c.places) {
+      ctx.saveGState();
+      ctx.translateBy(x, 32);
+      ctx.setShadow({0, 3}, 8, RGBA{0, 0, 0, 0.3});
+      ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(11), [](const void* l, const void* r) {
+                                                  return *static_cast<const int*>(l) == *static_cast<const int*>(r);
+                                                }});
+      if (ctx.beginReusableTransparencyLayer(Rect{-4, -4, 58, 48})) {
+        ctx.fill(Path::roundedRect(Rect{0, 0, 50, 40}, 8), RGBA{0.98, 0.98, 0.99, 1});
+        ctx.stroke(Path::roundedRect(Rect{0.5, 0.5, 49, 39}, 7.5), RGBA{0, 0, 0, 0.2}, StrokeStyle(1));
+        ctx.fill(Path::ellipse(Rect{8, 8, 30, 20}), RGBA{0.2, 0.5, 0.9, 0.7});
+      }
+      ctx.endTransparencyLayer();
+      ctx.restoreGState();
+    }
+    ctx.stroke(Path::ellipse(Rect{60, 80, 60, 20}), RGBA{0.8, 0.3, 0.1, 0.6}, StrokeStyle(1.5));
+  }
+  return quillmere::testing::bitmapBytes(b);
+}
+
+TEST(ShadowTest, AKeptLayerOverItsShadowCopiedOverAWindowsBackgroundGivesThePlainBytes) {
+  const OverBackgroundCase cases[] = {
+      {"one card over the background alone"},
+      {"one card under a title", true},
+      {"one card under a title that changes", true, true},
+      {"cards in a row, each shadow over the last", false, false, false, {40, 88, 136}},
+      {"cards in a row under a title", true, false, false, {40, 88, 136}},
+      {"cards in a row under a clip that cuts one", true, false, true, {40, 88, 136}},
+  };
+  for (const OverBackgroundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeptLayerCache::current().removeAll();
+    for (int frame = 0; frame < 5; ++frame) {
+      SCOPED_TRACE(frame);
+      // The plain road: every layer drawn afresh, by a thread with a cache of its own, over a filled frame.
+      std::vector<unsigned char> plain;
+      std::thread([&] { plain = overBackgroundPixels(c, frame, false); }).join();
+      const std::vector<unsigned char> drawn = overBackgroundPixels(c, frame, true);
+      ASSERT_EQ(drawn.size(), plain.size());
+      EXPECT_TRUE(std::memcmp(drawn.data(), plain.data(), plain.size()) == 0);
+    }
+  }
+  KeptLayerCache::current().removeAll();
 }
 
 // A faded layer kept and composed again at each frame of a fade gives the bytes of the layer drawn
