@@ -263,6 +263,11 @@ class GraphicsContext {
     // context drawn into until the layer ends, and the one it stands in for.
     std::shared_ptr<cairo_t> groupContext;
     cairo_t* parent{nullptr};
+    // A shadowed layer begun in a group still clear, drawn straight into that group: none is pushed, the
+    // pixels of the group it would have had (left, top, width, height of the target's, at `groupOffset`)
+    // are read in place, and its shadow is laid under them when it ends.
+    bool direct{false};
+    int directBox[4]{};
   };
   // Pushes the group of the layer last begun: on pooled memory where `mayPool` and that draws what
   // cairo's group would (see pushPooledGroup), else cairo's own. `clipAlone`: the clip inside the group
@@ -278,6 +283,19 @@ class GraphicsContext {
     double offset[2]{};
   };
   std::optional<GroupPlace> predictedGroup() const;
+  // Begins the layer last pushed on `layers_` straight in the target (see Layer::direct) where the target
+  // is a group still clear at `place` and the layer's shadow may be laid under its pixels; false, nothing
+  // changed, otherwise.
+  bool beginDirectLayer(bool targetClear, const GroupPlace& place);
+  // Whether a shadowed layer of `bounds` begun now may be drawn straight into the target: a group nothing
+  // has been drawn into, whose clip (less the shaped clips its end leaves out) covers the shadow's mask.
+  bool clearTargetTakes(const Rect& bounds);
+  // beginTransparencyLayer, drawn straight into the target where `targetClear` (clearTargetTakes) holds.
+  void beginPlainLayer(std::optional<Rect> bounds, bool targetClear);
+  // Ends a layer begun by beginDirectLayer.
+  void endDirectLayer();
+  // Set while a direct layer's shadow is cast: drawWithEffects lays the shadow under the pixels there.
+  bool shadowUnder_{false};
   // Where the mask of a shadow cast from a drawing of `userBounds` lies on the device, and its size.
   struct ShadowFrame {
     double x0{0}, y0{0};

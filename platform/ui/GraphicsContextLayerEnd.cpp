@@ -19,6 +19,7 @@ void GraphicsContext::endTransparencyLayer() {
   const UniformBox uniform = uniform_;
   beforeWritingTarget();
   if (layers_.empty()) return;
+  if (layers_.back().direct) return endDirectLayer();
   // A target still unset is cleared where the layer is composed onto it; a picture composed with its
   // shadow, or a flat group over its shadow, may spare it part of that.
   const bool pushed = layers_.back().pushed;
@@ -293,6 +294,65 @@ void GraphicsContext::endTransparencyLayer() {
       },
       kept ? &*kept : nullptr, pixels ? &*pixels : nullptr);
   if (keepsComposed) keepComposedFromTarget(*kept, std::move(*keepsComposed));
+  gs_ = current;
+  cairo_pattern_destroy(group);
+}
+
+void GraphicsContext::endDirectLayer() {
+  // The layer's pixels read in place, as the group it did without would have held them.
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  cairo_surface_flush(target);
+  const int* box = layers_.back().directBox;
+  const int stride = cairo_image_surface_get_stride(target);
+  unsigned char* at = cairo_image_surface_get_data(target) + static_cast<std::ptrdiff_t>(box[1]) * stride + static_cast<std::ptrdiff_t>(box[0]) * 4;
+  cairo_surface_t* view = cairo_image_surface_create_for_data(at, CAIRO_FORMAT_ARGB32, box[2], box[3], stride);
+  cairo_surface_set_device_offset(view, layers_.back().groupOffset[0], layers_.back().groupOffset[1]);
+  cairo_pattern_t* group = cairo_pattern_create_for_surface(view);
+  cairo_surface_destroy(view);  // the pattern holds it
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr_, &matrix);
+  cairo_pattern_set_matrix(group, &matrix);
+  cairo_pattern_set_filter(group, CAIRO_FILTER_NEAREST);
+  restoreGState();
+  const Layer layer = layers_.back();
+  layers_.pop_back();
+  const GState current = gs_;
+  gs_ = layer.stateAtBegin;
+  const Rect extent = *layer.bounds;
+  struct ElisionEnd {
+    GraphicsContext& context;
+    bool elided;
+    ~ElisionEnd() {
+      if (elided) context.endClipElision();
+    }
+  } elision{*this, beginClipElision(extent, true, true)};
+  std::optional<GroupPixels> pixels = groupPixels(group);
+  if (pixels) {
+    cairo_surface_t* surface = pixels->surface;
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const std::array<int, 4> opaque = opaqueBoxAround(surface, w / 2, h / 2);
+    const int sx = pixels->shift[0], sy = pixels->shift[1];
+    pixels->opaque = {opaque[0] - sx, opaque[1] - sy, opaque[2] - sx, opaque[3] - sy};
+    // A large layer's repeating middle casts its mask from less, as its group's would.
+    if (static_cast<std::size_t>(stride) * static_cast<std::size_t>(h) >= KeptLayer::kRepeatsMeasuredBytes) {
+      const std::array<int, 4> repeats = repeatsAround(surface, w / 2, h / 2);
+      if (repeats[1] - repeats[0] > 1 && repeats[3] - repeats[2] > 1) {
+        pixels->repeats = {repeats[0] - sx, repeats[1] - sx, repeats[2] - sy, repeats[3] - sy};
+        pixels->extent = {-sx, -sy, w - sx, h - sy};
+      }
+    }
+  }
+  cairo_t* const onto = cr_;
+  shadowUnder_ = true;
+  // The pixels are in place already: drawn only into a mask the shadow is cast from.
+  drawWithEffects([&] { return extent; },
+                  [&] {
+                    if (cr_ == onto) return;
+                    cairo_set_source(cr_, group);
+                    cairo_paint(cr_);
+                  },
+                  nullptr, pixels ? &*pixels : nullptr);
+  shadowUnder_ = false;
   gs_ = current;
   cairo_pattern_destroy(group);
 }

@@ -20,7 +20,28 @@ namespace {
 bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r, bool* held = nullptr);
 }  // namespace
 
+bool GraphicsContext::clearTargetTakes(const Rect& bounds) {
+  // Nothing drawn yet into the group this layer begins in; its shadow is laid under its pixels there only
+  // where the clip covers the whole of its mask, which no clip's edge then cuts.
+  bool takes = clearGroup_ && clearGroup_ == cairo_get_group_target(cr_) && !unclearedGroup_ && gs_.shadowColor;
+  if (takes) {
+    const ShadowFrame frame = shadowFrame(bounds);
+    double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
+    cairo_user_to_device_distance(cr_, &dx, &dy);
+    const int maskX = static_cast<int>(frame.x0 + std::round(dx)), maskY = static_cast<int>(frame.y0 + std::round(dy));
+    // The layer's end lays the shadow under the clip it leaves when a shaped clip holds layer and shadow.
+    const bool elided = beginClipElision(bounds, true, true);
+    takes = frame.valid && clipHoldsWhole(cr_, {maskX, maskY, maskX + frame.fullWidth, maskY + frame.fullHeight});
+    if (elided) endClipElision();
+  }
+  return takes;
+}
+
 void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
+  beginPlainLayer(bounds, bounds && clearTargetTakes(*bounds));
+}
+
+void GraphicsContext::beginPlainLayer(std::optional<Rect> bounds, bool targetClear) {
   beforeWritingTarget();
   layers_.push_back({gs_, bounds, nullptr, nullptr, nullptr, nullptr, true, {0, 0}, nullptr, nullptr});
   saveGState();
@@ -30,6 +51,9 @@ void GraphicsContext::beginTransparencyLayer(std::optional<Rect> bounds) {
     cairo_rectangle(cr_, bounds->minX(), bounds->minY(), bounds->width(), bounds->height());
     cairo_clip(cr_);
     noteRectClip(*bounds);
+    if (targetClear) {
+      if (const std::optional<GroupPlace> place = predictedGroup(); place && beginDirectLayer(true, *place)) return;
+    }
   }
   pushGroup(true, held ? &*bounds : nullptr);
   // Inside the layer, drawing is plain: alpha, shadow and the compositing operation apply to the
@@ -306,6 +330,8 @@ std::optional<GraphicsContext::LayerKey> GraphicsContext::setLayerKey(std::optio
 }
 
 bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
+  // A layer that is not kept may be drawn straight into a clear group; one kept needs its own pixels.
+  const bool targetClear = clearTargetTakes(bounds);
   beforeWritingTarget();
   std::optional<LayerKey> key;
   std::swap(key, layerKey_);
@@ -335,7 +361,7 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
     if (unset_ && cairo_get_group_target(cr_) == unset_) compose->under = unsetPixel_;
   }
   if (!reusable) {
-    beginTransparencyLayer(bounds);
+    beginPlainLayer(bounds, targetClear);
     return true;
   }
   auto placement = std::make_shared<LayerPlacement>();
@@ -431,6 +457,30 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   if (sx != 1 || sy != 1) compose.reset();
   if (auto found = KeptLayerCache::current().find(*placement); found && takeFound(std::move(found), false)) return false;
   layers_.back().keep = std::move(placement);
+  return true;
+}
+
+bool GraphicsContext::beginDirectLayer(bool targetClear, const GroupPlace& place) {
+  // The layer's content drawn into the clear group under the layer's bounds gives there the pixels its own
+  // group would hold, at a whole-pixel shift; composed over its shadow onto nothing, they are those pixels
+  // with the shadow laid under them. The group is neither cleared nor copied in.
+  if (!targetClear || gs_.alpha < 1 || gs_.compositing != CompositingOperation::sourceOver || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
+      cairo_has_current_point(cr_))
+    return false;
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return false;
+  Layer& layer = layers_.back();
+  layer.direct = true;
+  layer.pushed = false;
+  layer.directBox[0] = place.x, layer.directBox[1] = place.y, layer.directBox[2] = place.width, layer.directBox[3] = place.height;
+  layer.groupOffset[0] = place.offset[0], layer.groupOffset[1] = place.offset[1];
+  clearGroup_ = target;
+  gs_.alpha = 1;
+  gs_.shadowColor.reset();
+  setCompositingOperation(CompositingOperation::sourceOver);
   return true;
 }
 

@@ -654,6 +654,90 @@ void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   cairo_surface_destroy(pixel);
 }
 
+bool clipHoldsWhole(cairo_t* cr, const std::array<int, 4>& box) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return false;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool holds = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+  if (holds) {
+    const cairo_rectangle_t& c = list->rectangles[0];
+    double xs[2] = {c.x, c.x + c.width}, ys[2] = {c.y, c.y + c.height};
+    for (int k = 0; k < 2; ++k) cairo_user_to_device(cr, &xs[k], &ys[k]);
+    // The pixels the clip covers whole; a little slack for the trip through user space.
+    constexpr double kSlack = 1e-6;
+    holds = std::ceil(std::min(xs[0], xs[1]) - kSlack) <= box[0] && std::ceil(std::min(ys[0], ys[1]) - kSlack) <= box[1] &&
+            std::floor(std::max(xs[0], xs[1]) + kSlack) >= box[2] && std::floor(std::max(ys[0], ys[1]) + kSlack) >= box[3];
+  }
+  cairo_rectangle_list_destroy(list);
+  return holds;
+}
+
+bool maskShadowUnder(cairo_t* cr, cairo_surface_t* mask, int x, int y, const std::array<int, 4>& opaque) {
+  const std::optional<DeviceTarget> target = deviceTarget(cr);
+  const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  if (!target || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !clipHoldsWhole(cr, {x, y, x + mw, y + mh})) return false;
+  // The colour as cairo hands it to the compositor: the source painted over one transparent pixel.
+  cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* c = cairo_create(pixel);
+  cairo_set_source(c, cairo_get_source(cr));
+  cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(c);
+  cairo_destroy(c);
+  cairo_surface_flush(pixel);
+  const std::uint32_t colour = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(pixel));
+  cairo_surface_destroy(pixel);
+  writeUniformMiddle(mask);
+  cairo_surface_flush(mask);
+  const int tw = cairo_image_surface_get_width(target->surface), th = cairo_image_surface_get_height(target->surface);
+  const int left = std::max(x, -target->dx), top = std::max(y, -target->dy);
+  const int right = std::min(x + mw, tw - target->dx), bottom = std::min(y + mh, th - target->dy);
+  if (right <= left || bottom <= top || colour == 0) return true;
+  cairo_surface_flush(target->surface);
+  unsigned char* data = cairo_image_surface_get_data(target->surface);
+  const int stride = cairo_image_surface_get_stride(target->surface), mstride = cairo_image_surface_get_stride(mask);
+  const unsigned char* mdata = cairo_image_surface_get_data(mask);
+  // The compositor's rounded product of two 8-bit values.
+  const auto mul = [](std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t t = a * b + 0x80;
+    return (t + (t >> 8)) >> 8;
+  };
+  // The source masked by each mask value, as over a transparent pixel.
+  std::array<std::uint32_t, 256> masked{};
+  for (std::uint32_t v = 1; v < 256; ++v)
+    for (int shift = 0; shift < 32; shift += 8) masked[v] |= mul((colour >> shift) & 0xff, v) << shift;
+  for (int row = top; row < bottom; ++row) {
+    auto* d = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row + target->dy) * stride) + target->dx;
+    const unsigned char* m = mdata + static_cast<std::ptrdiff_t>(row - y) * mstride - x;
+    const auto lay = [&](int from, int to) {
+      for (int col = from; col < to; ++col) {
+        const std::uint32_t over = d[col];
+        if (!over) {
+          d[col] = masked[m[col]];
+          continue;
+        }
+        const std::uint32_t under = 255 - (over >> 24), sp = masked[m[col]];
+        if (!under || !sp) continue;
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const std::uint32_t sum = ((over >> shift) & 0xff) + mul((sp >> shift) & 0xff, under);
+          out |= std::min<std::uint32_t>(sum, 255) << shift;
+        }
+        d[col] = out;
+      }
+    };
+    // Under the opaque box the pixels stay as they are.
+    if (row >= opaque[1] && row < opaque[3] && opaque[2] > opaque[0]) {
+      lay(left, std::min(right, std::max(left, opaque[0])));
+      lay(std::max(left, std::min(right, opaque[2])), right);
+    } else {
+      lay(left, right);
+    }
+  }
+  cairo_surface_mark_dirty_rectangle(target->surface, left + target->dx, top + target->dy, right - left, bottom - top);
+  return true;
+}
+
 // The A8 surface `small` scaled up by `factor` to w x h with bilinear sampling at pixel centres. Each
 // source row is widened once (kept in 8.8 fixed point) and every output row blends two widened rows.
 cairo_surface_t* upsampled(cairo_surface_t* small, int factor, int w, int h) {

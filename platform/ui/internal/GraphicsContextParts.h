@@ -82,6 +82,13 @@ void writeUniformMiddle(cairo_surface_t* finished);
 // the operation over, a large uniform box of the mask is filled with the one colour its masking gives a
 // transparent pixel, and only the rest is masked.
 void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y);
+// Whether the clip is one upright rectangle that covers every pixel of the device box whole.
+bool clipHoldsWhole(cairo_t* cr, const std::array<int, 4>& box);
+// The current solid source masked by `mask` at device (x, y) and laid under the target's pixels, as those
+// pixels composed over it onto nothing give it (the opaque device box left as it is), where the target is
+// an image on device pixels and the clip covers the whole mask (clipHoldsWhole); false, nothing drawn,
+// otherwise.
+bool maskShadowUnder(cairo_t* cr, cairo_surface_t* mask, int x, int y, const std::array<int, 4>& opaque);
 // cairo_mask_surface(cr, mask, x, y), the same bytes, composed straight onto the pixels where it can be;
 // a mask's unwritten middle is written first where the clip may reach it.
 void maskPlainly(cairo_t* cr, cairo_surface_t* mask, int x, int y);
@@ -286,6 +293,16 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
       // aligned mask is composed without resampling.
       const int maskX = static_cast<int>(x0 + std::round(dx)), maskY = static_cast<int>(y0 + std::round(dy));
       const RGBA c = *gs_.shadowColor;
+      if (shadowUnder_) {
+        // A layer drawn straight into a clear group: its pixels composed over the shadow there are the
+        // pixels over which the shadow is laid.
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_);
+        cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * gs_.alpha);
+        maskShadowUnder(cr_, shadow.get(), maskX, maskY, group ? group->opaque : std::array<int, 4>{});
+        cairo_restore(cr_);
+        return;
+      }
       cairo_save(cr_);
       cairo_identity_matrix(cr_);
       const bool plain = group && !fade && gs_.compositing == CompositingOperation::sourceOver && clipCutsWholePixels(cr_);

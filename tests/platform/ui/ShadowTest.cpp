@@ -12,7 +12,9 @@
 // the blur gives those of three rounded box passes at every size and radius, and the uniform middle of
 // such a mask filled as one colour gives the bytes of masking it. A panel over its shadow drawn as one
 // column and one row of its repeats, copied along, gives the plain road's bytes, and kept layers over
-// their shadows copied as pictures over a window's background give the bytes of drawing them plainly.
+// their shadows copied as pictures over a window's background give the bytes of drawing them plainly. A
+// shadowed layer begun in a group nothing is drawn in yet, drawn straight into it with its shadow laid
+// under, gives the bytes of its own group composed over its shadow there.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -1610,6 +1612,56 @@ TEST(ShadowTest, AlphaCopiedIntoAMaskIsEachPixelsOwnAtEveryWidthAndOffset) {
         cairo_surface_destroy(argb);
       }
     }
+  }
+}
+
+TEST(ShadowTest, AShadowedLayerDrawnStraightIntoAClearGroupGivesTheBytesOfItsOwnGroup) {
+  struct Case {
+    const char* name;
+    RGBA color;
+    Size offset;
+    double blur;
+    double scale;  // of the user space, within a target of two pixels a point
+    Rect outer;    // the enclosing layer's bounds
+  };
+  const RGBA opaque{0.95, 0.96, 0.98, 1}, translucent{0.2, 0.5, 0.9, 0.55};
+  const Rect wide{-22, -20, 210, 180};
+  const Case cases[] = {
+      {"opaque", opaque, {0, 3}, 8, 1, wide},
+      {"translucent", translucent, {0, 3}, 8, 1, wide},
+      {"a shadow reaching far past the layer", translucent, {14, 18}, 10, 1, wide},
+      {"a wide blur at half resolution", opaque, {-6, 9}, 16, 1, wide},
+      {"a scale off whole pixels", translucent, {3, 5}, 9, 1.25, wide},
+      // The enclosing layer's bounds cut the shadow: the layer takes a group of its own.
+      {"a shadow cut by the enclosing bounds", translucent, {14, 18}, 10, 1, Rect{4, 4, 132, 102}},
+  };
+  const auto draw = [](const Case& c, bool clearGroup) {
+    Bitmap b(Size{260, 220}, 2);
+    {
+      GraphicsContext ctx(b);
+      ctx.fill(Rect{0, 0, 260, 220}, RGBA{0.9, 0.91, 0.93, 1});
+      ctx.translateBy(24, 22);
+      ctx.scaleBy(c.scale, c.scale);
+      ctx.saveGState();
+      ctx.setShadow({0, 4}, 12, RGBA{0, 0, 0, 0.3});
+      ctx.beginTransparencyLayer(c.outer);
+      // A drawing that marks nothing: the group is no longer known to be clear.
+      if (!clearGroup) ctx.stroke(Path::ellipse(Rect{0, 0, 10, 10}), RGBA{0, 0, 0, 0}, StrokeStyle(1));
+      ctx.saveGState();
+      ctx.setShadow(c.offset, c.blur, RGBA{0.1, 0, 0.3, 0.45});
+      ctx.beginTransparencyLayer(Rect{10, 10, 120, 90});
+      ctx.fill(Path::roundedRect(Rect{12.5, 12.25, 115, 85.5}, 11), c.color);
+      ctx.fill(Path::ellipse(Rect{30.3, 25.6, 50, 30}), RGBA{0.9, 0.3, 0.1, 0.6});
+      ctx.endTransparencyLayer();
+      ctx.restoreGState();
+      ctx.endTransparencyLayer();
+      ctx.restoreGState();
+    }
+    return quillmere::testing::bitmapBytes(b);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(draw(c, true) == draw(c, false));
   }
 }
 
