@@ -5,8 +5,10 @@
 // a frame). The fade's frames are measured twice: with another slot singled out at every 120 Hz frame (so
 // that the tiles fade at once, the worst case), and as whole fades at 120 Hz on the virtual clock; a
 // frame of the canvas at rest, drawn again with every tile kept, is the part of a fade's frame that the
-// tiles not fading take. Each frame benchmark draws a set count of frames, so that two runs draw the same
-// frames and compare. With QUILLMERE_BENCH_PICTURES=DIR, the first frames of each fading benchmark (their
+// tiles not fading take; the whole fades report their slowest frame, that of the canvas's first fade
+// (`first_fade_slowest_ms`, where the pieces a fade composes are drawn and kept for the first time) and
+// that of the fades after it (`slowest_frame_ms`). Each frame benchmark draws a set count of frames, so
+// that two runs draw the same frames and compare. With QUILLMERE_BENCH_PICTURES=DIR, the first frames of each fading benchmark (their
 // premultiplied words, as drawn) go to DIR/<benchmark>-<frame>.argb, for comparing the pictures of two
 // builds byte for byte.
 #include <benchmark/benchmark.h>
@@ -15,6 +17,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -178,13 +182,21 @@ static void BM_ArrangementCanvasSelectionFadeAt120Hz(benchmark::State& state) {
   constexpr int kFramesPerFade = 18;
   std::size_t next = 0;
   int frame = 0;
+  double firstFade = 0, later = 0;
   for (auto _ : state) {
+    const bool inFirstFade = frame < kFramesPerFade;
     if (frame++ % kFramesPerFade == 0)
       next += 7;
     else
       fading.desk.loop.advance(seconds(1.0 / 120));
+    const auto at = std::chrono::steady_clock::now();
     fading.frame(next);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at).count();
+    double& slowest = inFirstFade ? firstFade : later;
+    slowest = std::max(slowest, ms);
   }
+  state.counters["first_fade_slowest_ms"] = firstFade;
+  state.counters["slowest_frame_ms"] = later;
 }
 BENCHMARK(BM_ArrangementCanvasSelectionFadeAt120Hz)->Iterations(72)->Unit(benchmark::kMillisecond);
 
