@@ -161,6 +161,43 @@ __attribute__((target("avx2"))) void maskRowWide(std::uint32_t* d, const std::ui
   std::memcpy(d + i, dp, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
 }
 
+// Each of `n` pixels at full strength over (colour IN coverage) cast onto nothing, the colour
+// premultiplied: what a layer's pixels composed over its shadow give. Transparent coverage and opaque
+// pixels leave the pixels as they are; beside the layer a row of its shadow's straight edge repeats eight
+// pixels after eight, and such a step takes the last one's result.
+__attribute__((target("avx2"))) void underRowWide(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
+  const __m256i clo = _mm256_unpacklo_epi8(c, zero), chi = _mm256_unpackhi_epi8(c, zero);
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  std::uint64_t lastCover = 0;
+  __m256i lastD = zero, lastOut = zero;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, cover + i, sizeof eight);
+    if (!eight) continue;
+    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dp, alpha), alpha)) == -1) continue;
+    if (eight != lastCover || _mm256_movemask_epi8(_mm256_cmpeq_epi32(dp, lastD)) != -1) {
+      const __m256i m = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
+      const __m256i lo = overFullHalf(_mm256_unpacklo_epi8(dp, zero), mul255x16(clo, _mm256_unpacklo_epi8(m, zero)));
+      const __m256i hi = overFullHalf(_mm256_unpackhi_epi8(dp, zero), mul255x16(chi, _mm256_unpackhi_epi8(m, zero)));
+      lastCover = eight, lastD = dp, lastOut = _mm256_packus_epi16(lo, hi);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
+  }
+  if (i == n) return;
+  // The last few through a copy padded with transparent coverage, which leaves its pixels as they are.
+  std::uint8_t mp[8] = {};
+  std::uint32_t dp[8] = {};
+  std::memcpy(mp, cover + i, static_cast<std::size_t>(n - i));
+  std::memcpy(dp, d + i, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
+  underRowWide(dp, mp, 8, colour);
+  std::memcpy(d + i, dp, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
+}
+
 // The premultiplied pixel `colour` over each of `n` pixels at full strength, eight a step.
 __attribute__((target("avx2"))) void colourOverRowWide(std::uint32_t* d, int n, std::uint32_t colour) {
   const __m256i sp = _mm256_set1_epi32(static_cast<int>(colour));
@@ -181,6 +218,7 @@ void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) {
 void overRowFull(std::uint32_t* d, const std::uint32_t* s, int n) { overRowFullWide(d, s, n); }
 void overPixelRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t under) { overPixelRowWide(d, s, n, under); }
 void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { maskRowWide(d, cover, n, colour); }
+void underRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { underRowWide(d, cover, n, colour); }
 #else
 // Without the wide steps cairo composes, as fast as narrower steps here would.
 bool wideSteps() { return false; }
@@ -189,6 +227,7 @@ void overRowFull(std::uint32_t*, const std::uint32_t*, int) {}
 void overPixelRow(std::uint32_t*, const std::uint32_t*, int, std::uint32_t) {}
 void colourOverRow(std::uint32_t*, int, std::uint32_t) {}
 void maskRow(std::uint32_t*, const std::uint8_t*, int, std::uint32_t) {}
+void underRow(std::uint32_t*, const std::uint8_t*, int, std::uint32_t) {}
 #endif
 
 // Asks for the cache lines of `bytes` from `p`, to be written, ahead of their use.
@@ -325,6 +364,12 @@ bool composesOnPixels() { return wideSteps(); }
 bool composeColourOverPixels(std::uint32_t* pixels, int count, std::uint32_t colour) {
   if (!wideSteps()) return false;
   if (count > 0) colourOverRow(pixels, count, colour);
+  return true;
+}
+
+bool composeOverMaskedColour(std::uint32_t* pixels, const std::uint8_t* cover, int count, std::uint32_t colour) {
+  if (!wideSteps()) return false;
+  if (count > 0) underRow(pixels, cover, count, colour);
   return true;
 }
 

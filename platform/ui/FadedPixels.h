@@ -74,6 +74,11 @@ bool composesOnPixels();
 // False, and nothing written, where the wide steps are missing.
 bool composeColourOverPixels(std::uint32_t* pixels, int count, std::uint32_t colour);
 
+// Each of `count` pixels composed at full strength over the premultiplied pixel `colour` masked by the
+// pixel's own 8-bit `cover` onto a transparent one, the bytes cairo's compositor gives a layer's pixels
+// composed over its shadow cast onto nothing. False, and nothing written, where the wide steps are missing.
+bool composeOverMaskedColour(std::uint32_t* pixels, const std::uint8_t* cover, int count, std::uint32_t colour);
+
 // The 8-bit strength cairo composes a picture with when painted with `alpha` (0 < alpha < 1).
 std::uint8_t fadedStrength(double alpha);
 

@@ -702,14 +702,21 @@ bool maskShadowUnder(cairo_t* cr, cairo_surface_t* mask, int x, int y, const std
     const std::uint32_t t = a * b + 0x80;
     return (t + (t >> 8)) >> 8;
   };
-  // The source masked by each mask value, as over a transparent pixel.
+  // Eight pixels a step where the processor has the wide steps; else the source masked by each mask
+  // value, as over a transparent pixel, looked up.
+  const bool wide = composesOnPixels();
   std::array<std::uint32_t, 256> masked{};
-  for (std::uint32_t v = 1; v < 256; ++v)
-    for (int shift = 0; shift < 32; shift += 8) masked[v] |= mul((colour >> shift) & 0xff, v) << shift;
+  if (!wide)
+    for (std::uint32_t v = 1; v < 256; ++v)
+      for (int shift = 0; shift < 32; shift += 8) masked[v] |= mul((colour >> shift) & 0xff, v) << shift;
   for (int row = top; row < bottom; ++row) {
     auto* d = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row + target->dy) * stride) + target->dx;
     const unsigned char* m = mdata + static_cast<std::ptrdiff_t>(row - y) * mstride - x;
     const auto lay = [&](int from, int to) {
+      if (wide) {
+        composeOverMaskedColour(d + from, m + from, to - from, colour);
+        return;
+      }
       for (int col = from; col < to; ++col) {
         const std::uint32_t over = d[col];
         if (!over) {

@@ -1623,6 +1623,8 @@ TEST(ShadowTest, AShadowedLayerDrawnStraightIntoAClearGroupGivesTheBytesOfItsOwn
     double blur;
     double scale;  // of the user space, within a target of two pixels a point
     Rect outer;    // the enclosing layer's bounds
+    double width{120};
+    bool hollow{false};  // the card outlined, transparent inside its opaque ring
   };
   const RGBA opaque{0.95, 0.96, 0.98, 1}, translucent{0.2, 0.5, 0.9, 0.55};
   const Rect wide{-22, -20, 210, 180};
@@ -1632,6 +1634,9 @@ TEST(ShadowTest, AShadowedLayerDrawnStraightIntoAClearGroupGivesTheBytesOfItsOwn
       {"a shadow reaching far past the layer", translucent, {14, 18}, 10, 1, wide},
       {"a wide blur at half resolution", opaque, {-6, 9}, 16, 1, wide},
       {"a scale off whole pixels", translucent, {3, 5}, 9, 1.25, wide},
+      // Rows whose runs end a few pixels past a step of eight, and opaque runs beside transparent ones.
+      {"an odd width", translucent, {1, 4}, 7, 1, wide, 117.5},
+      {"a hollow card of an odd width", opaque, {-3, 5}, 9, 1, wide, 101.5, true},
       // The enclosing layer's bounds cut the shadow: the layer takes a group of its own.
       {"a shadow cut by the enclosing bounds", translucent, {14, 18}, 10, 1, Rect{4, 4, 132, 102}},
   };
@@ -1649,8 +1654,12 @@ TEST(ShadowTest, AShadowedLayerDrawnStraightIntoAClearGroupGivesTheBytesOfItsOwn
       if (!clearGroup) ctx.stroke(Path::ellipse(Rect{0, 0, 10, 10}), RGBA{0, 0, 0, 0}, StrokeStyle(1));
       ctx.saveGState();
       ctx.setShadow(c.offset, c.blur, RGBA{0.1, 0, 0.3, 0.45});
-      ctx.beginTransparencyLayer(Rect{10, 10, 120, 90});
-      ctx.fill(Path::roundedRect(Rect{12.5, 12.25, 115, 85.5}, 11), c.color);
+      ctx.beginTransparencyLayer(Rect{10, 10, c.width, 90});
+      const Path card = Path::roundedRect(Rect{12.5, 12.25, c.width - 5, 85.5}, 11);
+      if (c.hollow)
+        ctx.stroke(card, c.color, StrokeStyle(5));
+      else
+        ctx.fill(card, c.color);
       ctx.fill(Path::ellipse(Rect{30.3, 25.6, 50, 30}), RGBA{0.9, 0.3, 0.1, 0.6});
       ctx.endTransparencyLayer();
       ctx.restoreGState();
