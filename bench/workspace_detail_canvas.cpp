@@ -36,6 +36,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/ViewHost.h"
 
 using namespace quillmere;
@@ -45,6 +46,13 @@ using quillmere::bench::drawFrame;
 using quillmere::bench::hostOptions;
 
 namespace {
+
+// The allocator set up as the program's start sets it (its thresholds and the heap's reserve): where the
+// memory of a first drawing comes from, fresh pages or pages already in, depends on it.
+const bool allocatorAsAtStart = [] {
+  PixelMemoryPool::tuneAllocator();
+  return PixelMemoryPool::reserveHeap();
+}();
 
 struct Desk {
   TemporaryDirectory home{"quillmere-bench-detail-canvas"};
@@ -163,6 +171,8 @@ struct FadingCanvas {
 static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
   FadingCanvas fading("SelectionFadeFrame");
   drawFrame(fading.host, fading.bitmap);
+  // The pane shown, a user singles out a slot a moment later.
+  fading.desk.loop.advance(seconds(1));
   std::size_t next = 0;
   // A frame while the selection fades: the host animates, so every tile is drawn afresh. The frames come at
   // 120 Hz: on a clock that stood still no fade would end, and the blocks fading out would gather in every
@@ -179,6 +189,8 @@ BENCHMARK(BM_ArrangementCanvasSelectionFadeFrame)->Iterations(40)->Unit(benchmar
 static void BM_ArrangementCanvasSelectionFadeAt120Hz(benchmark::State& state) {
   FadingCanvas fading("SelectionFadeAt120Hz");
   drawFrame(fading.host, fading.bitmap);
+  // The pane shown, a user singles out a slot a moment later.
+  fading.desk.loop.advance(seconds(1));
   constexpr int kFramesPerFade = 18;
   std::size_t next = 0;
   int frame = 0;
