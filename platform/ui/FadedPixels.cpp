@@ -127,45 +127,15 @@ __attribute__((target("avx2"))) void overPixelRowWide(std::uint32_t* d, const st
   _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes, _mm256_testz_si256(sp, sp) ? u : overEight(sp, u));
 }
 
-// One row of (colour IN coverage) OVER destination, the colour premultiplied, each pixel its own coverage.
-__attribute__((target("avx2"))) void maskRowWide(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
-  const __m256i clo = _mm256_unpacklo_epi8(c, zero), chi = _mm256_unpackhi_epi8(c, zero);
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
-  // Along a shadow's straight edge a row repeats eight pixels after eight: such a step takes the last
-  // one's result.
-  std::uint64_t lastCover = 0;
-  __m256i lastD = zero, lastOut = zero;
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, cover + i, sizeof eight);
-    if (!eight) continue;
-    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    if (eight != lastCover || _mm256_movemask_epi8(_mm256_cmpeq_epi32(dp, lastD)) != -1) {
-      // Each pixel's coverage in its four channels, laid out as the pixels are.
-      const __m256i m = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
-      const __m256i lo = overHalf(clo, _mm256_unpacklo_epi8(dp, zero), _mm256_unpacklo_epi8(m, zero));
-      const __m256i hi = overHalf(chi, _mm256_unpackhi_epi8(dp, zero), _mm256_unpackhi_epi8(m, zero));
-      lastCover = eight, lastD = dp, lastOut = _mm256_packus_epi16(lo, hi);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
-  }
-  if (i == n) return;
-  std::uint8_t mp[8] = {};
-  std::uint32_t dp[8] = {};
-  std::memcpy(mp, cover + i, static_cast<std::size_t>(n - i));
-  std::memcpy(dp, d + i, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
-  maskRowWide(dp, mp, 8, colour);
-  std::memcpy(d + i, dp, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
-}
+// How a row of coverage lays a premultiplied colour on its pixels: `over`, (colour IN coverage) OVER each
+// pixel; `under`, each pixel at full strength over (colour IN coverage) cast onto nothing, what a layer's
+// pixels composed over its shadow give (transparent coverage and opaque pixels leave the pixels as they are).
+enum class CoverBlend { over, under };
 
-// Each of `n` pixels at full strength over (colour IN coverage) cast onto nothing, the colour
-// premultiplied: what a layer's pixels composed over its shadow give. Transparent coverage and opaque
-// pixels leave the pixels as they are; beside the layer a row of its shadow's straight edge repeats eight
-// pixels after eight, and such a step takes the last one's result.
-__attribute__((target("avx2"))) void underRowWide(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
+// One row of `n` pixels, each its own coverage, eight a step. Along a shadow's straight edge a row repeats
+// eight pixels after eight: such a step takes the last one's result.
+template <CoverBlend blend>
+__attribute__((target("avx2"))) void coverRowWide(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
   const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
@@ -179,11 +149,19 @@ __attribute__((target("avx2"))) void underRowWide(std::uint32_t* d, const std::u
     std::memcpy(&eight, cover + i, sizeof eight);
     if (!eight) continue;
     const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dp, alpha), alpha)) == -1) continue;
+    if constexpr (blend == CoverBlend::under)
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dp, alpha), alpha)) == -1) continue;
     if (eight != lastCover || _mm256_movemask_epi8(_mm256_cmpeq_epi32(dp, lastD)) != -1) {
+      // Each pixel's coverage in its four channels, laid out as the pixels are.
       const __m256i m = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
-      const __m256i lo = overFullHalf(_mm256_unpacklo_epi8(dp, zero), mul255x16(clo, _mm256_unpacklo_epi8(m, zero)));
-      const __m256i hi = overFullHalf(_mm256_unpackhi_epi8(dp, zero), mul255x16(chi, _mm256_unpackhi_epi8(m, zero)));
+      const __m256i dlo = _mm256_unpacklo_epi8(dp, zero), dhi = _mm256_unpackhi_epi8(dp, zero);
+      const __m256i mlo = _mm256_unpacklo_epi8(m, zero), mhi = _mm256_unpackhi_epi8(m, zero);
+      __m256i lo, hi;
+      if constexpr (blend == CoverBlend::over) {
+        lo = overHalf(clo, dlo, mlo), hi = overHalf(chi, dhi, mhi);
+      } else {
+        lo = overFullHalf(dlo, mul255x16(clo, mlo)), hi = overFullHalf(dhi, mul255x16(chi, mhi));
+      }
       lastCover = eight, lastD = dp, lastOut = _mm256_packus_epi16(lo, hi);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
@@ -194,7 +172,7 @@ __attribute__((target("avx2"))) void underRowWide(std::uint32_t* d, const std::u
   std::uint32_t dp[8] = {};
   std::memcpy(mp, cover + i, static_cast<std::size_t>(n - i));
   std::memcpy(dp, d + i, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
-  underRowWide(dp, mp, 8, colour);
+  coverRowWide<blend>(dp, mp, 8, colour);
   std::memcpy(d + i, dp, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
 }
 
@@ -217,8 +195,8 @@ void colourOverRow(std::uint32_t* d, int n, std::uint32_t colour) { colourOverRo
 void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) { overRowWide(d, s, n, m); }
 void overRowFull(std::uint32_t* d, const std::uint32_t* s, int n) { overRowFullWide(d, s, n); }
 void overPixelRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t under) { overPixelRowWide(d, s, n, under); }
-void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { maskRowWide(d, cover, n, colour); }
-void underRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { underRowWide(d, cover, n, colour); }
+void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { coverRowWide<CoverBlend::over>(d, cover, n, colour); }
+void underRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { coverRowWide<CoverBlend::under>(d, cover, n, colour); }
 #else
 // Without the wide steps cairo composes, as fast as narrower steps here would.
 bool wideSteps() { return false; }
