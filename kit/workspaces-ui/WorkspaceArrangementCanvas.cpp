@@ -119,6 +119,11 @@ struct RowsMadeFor {
   std::optional<RebuildKey> key;
 };
 
+// Whether one of the frame's blocks is the slot's.
+bool holdsSlot(const Geometry::Frame& frame, const UUID& slotID) {
+  return std::any_of(frame.blocks.begin(), frame.blocks.end(), [&](const Geometry::Block& b) { return b.slotID == slotID; });
+}
+
 // A display's name and details lines in the label's box: a value, so that a label that stays as it is
 // (in a row a new selection reaches) is neither evaluated nor measured again.
 struct CanvasDisplayLabel {
@@ -177,9 +182,7 @@ struct CanvasDisplayArea {
       std::vector<ui::View> parts;
       // A tile draws from its value alone: an unchanged tile is composed again from its kept layer.
       // Only the tile that holds the raised block hears of it, so that the others stay equal and keep their layers.
-      std::optional<UUID> raised;
-      if (raisedSlotID && std::any_of(frame.blocks.begin(), frame.blocks.end(), [&](const G::Block& b) { return b.slotID == *raisedSlotID; }))
-        raised = raisedSlotID;
+      const std::optional<UUID> raised = raisedSlotID && holdsSlot(frame, *raisedSlotID) ? raisedSlotID : std::nullopt;
       ui::View tile = ui::View(WorkspaceCanvasFrame{frame.raising(raised), raised, LayoutViewConfiguration::workspaceCanvas(), false}).reusingDrawing();
       // A display not connected is faded: the faded picture is kept as well, so that it is not faded anew.
       if (!frame.isConnected) tile = tile.opacity(0.5).reusingDrawing();
@@ -228,11 +231,11 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
 
   std::vector<ui::View> rowViews;
   for (const auto& row : rows.get()) {
-    std::optional<UUID> raised;
-    if (raisedSlotID && std::any_of(row.layout.frames.begin(), row.layout.frames.end(), [&](const Geometry::Frame& frame) {
-          return std::any_of(frame.blocks.begin(), frame.blocks.end(), [&](const Geometry::Block& b) { return b.slotID == *raisedSlotID; });
-        }))
-      raised = raisedSlotID;
+    const std::optional<UUID> raised =
+        raisedSlotID && std::any_of(row.layout.frames.begin(), row.layout.frames.end(),
+                                    [&](const Geometry::Frame& frame) { return holdsSlot(frame, *raisedSlotID); })
+            ? raisedSlotID
+            : std::nullopt;
     ui::View area = ui::View(CanvasDisplayArea{row, raised, trackedSlotID, viewportHeight, hasNoSlots, visibility});
     if (!row.title) {
       rowViews.push_back(area.id(ui::makeIdentity(std::string("untitled"))));

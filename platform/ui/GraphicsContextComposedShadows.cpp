@@ -27,8 +27,9 @@ namespace quillmere::platform::ui {
 namespace {
 
 // Whether the clip (under an identity transform) is one rectangle on whole device pixels that holds the
-// device rectangle, where it lies on the target: a fill of the rectangle then covers each of its pixels fully.
-bool clipHoldsWhole(cairo_t* cr, int x, int y, int width, int height) {
+// device rectangle, where it lies on the target: a fill of the rectangle then covers each of its pixels fully
+// (clipHoldsWhole, beside it, reads the clip through any upright transform and does not clip to the target).
+bool clipHoldsWholeOnTarget(cairo_t* cr, int x, int y, int width, int height) {
   cairo_surface_t* target = cairo_get_group_target(cr);
   double ox = 0, oy = 0, sx = 1, sy = 1;
   cairo_surface_get_device_offset(target, &ox, &oy);
@@ -176,7 +177,7 @@ std::optional<ComposedShadow> GraphicsContext::composedOverBackground(const Rect
   cairo_matrix_t ctm;
   cairo_get_matrix(cr_, &ctm);
   cairo_identity_matrix(cr_);
-  const bool whole = clipHoldsWhole(cr_, x, y, right - x, bottom - y);
+  const bool whole = clipHoldsWholeOnTarget(cr_, x, y, right - x, bottom - y);
   cairo_set_matrix(cr_, &ctm);
   if (!whole) return std::nullopt;
   std::optional<std::vector<std::array<int, 4>>> set = setBoxesIn(*box);
@@ -226,7 +227,7 @@ bool GraphicsContext::composeOverUnset(const KeptSource& kept, cairo_pattern_t* 
   cairo_matrix_t ctm;
   cairo_get_matrix(cr_, &ctm);
   cairo_identity_matrix(cr_);
-  const bool whole = clipHoldsWhole(cr_, x, y, width, height);
+  const bool whole = clipHoldsWholeOnTarget(cr_, x, y, width, height);
   cairo_set_matrix(cr_, &ctm);
   if (!whole) return false;
   std::shared_ptr<cairo_surface_t> picture = earlier ? earlier->picture : nullptr;
@@ -351,7 +352,7 @@ void GraphicsContext::paintComposed(const ComposedShadow& composed) {
     // Over a target still unset, the copy's pixels are left out of those to set, where it replaces every
     // pixel it covers: a clip of one rectangle on whole pixels around it.
     const std::array<int, 4> box{composed.x, composed.y, composed.x + width, composed.y + height};
-    if (cairo_get_group_target(cr_) == unset_ && clipHoldsWhole(cr_, composed.x, composed.y, width, height))
+    if (cairo_get_group_target(cr_) == unset_ && clipHoldsWholeOnTarget(cr_, composed.x, composed.y, width, height))
       coverUnset(box);
     else
       settleUnder(box);
@@ -411,7 +412,7 @@ bool GraphicsContext::beginKeptDrawing(const Rect& bounds, std::vector<std::shar
   if (right <= left || bottom <= top) return true;
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
-  const bool held = clipHoldsWhole(cr_, left, top, right - left, bottom - top);
+  const bool held = clipHoldsWholeOnTarget(cr_, left, top, right - left, bottom - top);
   cairo_restore(cr_);
   // Over pixels that hold something, what is drawn there is not the drawing's alone.
   if (!held || !targetClearUnder(left, top, right - left, bottom - top)) return true;
@@ -558,7 +559,7 @@ bool GraphicsContext::beginKeptDrawingOverBackdrop(const Rect& bounds) {
   const int width = right - left, height = bottom - top;
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
-  const bool held = clipHoldsWhole(cr_, left, top, width, height);
+  const bool held = clipHoldsWholeOnTarget(cr_, left, top, width, height);
   cairo_restore(cr_);
   if (!held) return true;
   // The backdrop compared and copied is what the drawing would be drawn over.

@@ -413,39 +413,12 @@ void strokeAsOn(cairo_t* onto, cairo_t* cr, const Path& path) {
   cairo_stroke(onto);
 }
 
-// An A8 surface for a cover mask, on memory kept from one mask to the next: a fresh surface for each of a
-// card's bands and corners costs an allocation and a clearing of memory the last one just gave back. A
-// mask made while another is held (or a large one) gets a surface of its own. Cleared when `clear`,
-// else its bytes are left for the caller to set.
-constexpr std::size_t kLargestKeptMask = 256u << 10;
-
-cairo_surface_t* coverMaskSurface(int width, int height, bool clear) {
-  thread_local std::unique_ptr<unsigned char[]> buffer;
-  thread_local std::size_t capacity = 0;
-  thread_local bool busy = false;
-  static const cairo_user_data_key_t heldKey{};
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
-  const std::size_t bytes = stride > 0 && height > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
-  if (busy || bytes == 0 || bytes > kLargestKeptMask)
-    return clear ? PixelMemoryPool::shared().makeA8Surface(width, height) : PixelMemoryPool::shared().makeUnsetA8Surface(width, height);
-  if (capacity < bytes) {
-    buffer = std::make_unique_for_overwrite<unsigned char[]>(bytes);
-    capacity = bytes;
-  }
-  if (clear) PixelMemoryPool::fillBytes(buffer.get(), bytes, 0);
-  cairo_surface_t* mask = cairo_image_surface_create_for_data(buffer.get(), CAIRO_FORMAT_A8, width, height, stride);
-  // The memory is free again once the surface is let go (by whoever holds it last).
-  if (cairo_surface_set_user_data(mask, &heldKey, &busy, [](void* held) { *static_cast<bool*>(held) = false; }) == CAIRO_STATUS_SUCCESS)
-    busy = true;
-  return mask;
-}
-
 // The cover that `cover` gives each pixel of the box `b` of whole pixels of a target of device scale (sx,
 // sy) and offset (ox, oy), drawing a path in opaque black onto a context under the user matrix `m` and the
 // tolerance and antialiasing of `cr`: an A8 mask of the box's size, placed on the target's pixels.
 cairo_surface_t* coverMask(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
                            const std::function<void(cairo_t*)>& cover) {
-  cairo_surface_t* mask = coverMaskSurface(b.x1 - b.x0, b.y1 - b.y0, true);
+  cairo_surface_t* mask = PixelMemoryPool::shared().makeScratchA8Surface(b.x1 - b.x0, b.y1 - b.y0, true);
   // The mask's pixels are the target's, moved by whole pixels: the outline lands on the same grid.
   cairo_surface_set_device_scale(mask, sx, sy);
   cairo_surface_set_device_offset(mask, ox - b.x0, oy - b.y0);
@@ -648,7 +621,7 @@ void composeColourThroughKeptCover(cairo_t* cr, const PixelBox& b, const cairo_m
   const std::size_t width = static_cast<std::size_t>(b.x1 - b.x0);
   cairo_surface_t* mask = nullptr;
   if (const std::vector<unsigned char>* kept = KeptCovers::shared().find(key, hash)) {
-    mask = coverMaskSurface(b.x1 - b.x0, b.y1 - b.y0, false);
+    mask = PixelMemoryPool::shared().makeScratchA8Surface(b.x1 - b.x0, b.y1 - b.y0, false);
     cairo_surface_flush(mask);
     unsigned char* data = cairo_image_surface_get_data(mask);
     const int stride = cairo_image_surface_get_stride(mask);
@@ -817,7 +790,7 @@ void composeColourThroughBandCover(cairo_t* cr, const PixelBox& b, const cairo_m
   const std::vector<unsigned char>* rightPiece = left ? KeptCovers::shared().find(pieces->rightKey, rightHash) : nullptr;
   cairo_surface_t* mask = nullptr;
   if (left && rightPiece) {
-    mask = coverMaskSurface(width, height, false);
+    mask = PixelMemoryPool::shared().makeScratchA8Surface(width, height, false);
     cairo_surface_flush(mask);
     unsigned char* data = cairo_image_surface_get_data(mask);
     const int stride = cairo_image_surface_get_stride(mask);

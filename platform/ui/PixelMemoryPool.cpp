@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -226,6 +227,26 @@ cairo_surface_t* PixelMemoryPool::makeA8Surface(int width, int height) {
 }
 
 cairo_surface_t* PixelMemoryPool::makeUnsetA8Surface(int width, int height) { return make(width, height, nullptr, true); }
+
+cairo_surface_t* PixelMemoryPool::makeScratchA8Surface(int width, int height, bool clear) {
+  thread_local std::unique_ptr<unsigned char[]> buffer;
+  thread_local std::size_t capacity = 0;
+  thread_local bool busy = false;
+  static const cairo_user_data_key_t heldKey{};
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+  const std::size_t bytes = stride > 0 && height > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
+  if (busy || bytes == 0 || bytes > kLargestScratchMask) return clear ? makeA8Surface(width, height) : makeUnsetA8Surface(width, height);
+  if (capacity < bytes) {
+    buffer = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+    capacity = bytes;
+  }
+  if (clear) fillBytes(buffer.get(), bytes, 0);
+  cairo_surface_t* mask = cairo_image_surface_create_for_data(buffer.get(), CAIRO_FORMAT_A8, width, height, stride);
+  // The memory is free again once the surface is let go (by whoever holds it last).
+  if (cairo_surface_set_user_data(mask, &heldKey, &busy, [](void* held) { *static_cast<bool*>(held) = false; }) == CAIRO_STATUS_SUCCESS)
+    busy = true;
+  return mask;
+}
 
 cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_t* wanted, bool alphaOnly) {
   const cairo_format_t format = alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;

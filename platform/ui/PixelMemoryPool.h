@@ -36,6 +36,12 @@ class PixelMemoryPool {
   cairo_surface_t* makeA8Surface(int width, int height);
   // The same with the pixels left as the memory held them, for a mask whose every pixel is then written.
   cairo_surface_t* makeUnsetA8Surface(int width, int height);
+  // A small A8 surface for a mask used and let go at once (a cover mask of a card's band or corner), on
+  // memory this thread keeps from one such mask to the next instead of a fresh, cleared allocation each.
+  // A mask asked for while another is held, or one larger than kLargestScratchMask, is made as above.
+  // Cleared when `clear`, else its bytes are left for the caller to set.
+  cairo_surface_t* makeScratchA8Surface(int width, int height, bool clear);
+  static constexpr std::size_t kLargestScratchMask = 256u << 10;
 
   // Whether an ARGB32 surface of `width` x `height` pixels made now would take memory the pool keeps
   // (already in), not memory of its own.

@@ -1,7 +1,8 @@
 // The pixel memory of released bitmaps: a new bitmap on kept memory starts fully transparent whatever the
 // last one held, memory comes back from any thread (and after its pool is gone), and the pool keeps its
 // bound, for bitmaps left unset too; a panel's bitmap lies on whole huge pages and is kept for the next;
-// a shadow's mask on kept memory starts clear; asking for huge pages under memory leaves what it holds; a
+// a shadow's mask on kept memory starts clear, and a scratch mask reuses the last one's memory but
+// never a held one's; asking for huge pages under memory leaves what it holds; a
 // run of words is filled exactly; a heap reserved at the start serves a first drawing's small blocks, and
 // a buffer kept at the start the first panel, with memory already in (and clear).
 #include <gtest/gtest.h>
@@ -150,6 +151,26 @@ TEST(PixelMemoryPool, AShadowMaskOnKeptMemoryStartsClear) {
   const int stride = cairo_image_surface_get_stride(mask.get());
   const std::vector<unsigned char> zero(static_cast<std::size_t>(stride) * 1778, 0);
   EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(mask.get()), zero.data(), zero.size()), 0) << "padding included";
+}
+
+// A scratch mask takes the memory the last one let go, starting clear when asked; one asked for while
+// another is held gets memory of its own, so that drawing one never writes the other.
+TEST(PixelMemoryPool, AScratchMaskReusesTheLastOnesMemoryButNeverAHeldOnes) {
+  PixelMemoryPool& pool = PixelMemoryPool::shared();
+  Surface first(pool.makeScratchA8Surface(120, 40, true));
+  unsigned char* memory = cairo_image_surface_get_data(first.get());
+  const int stride = cairo_image_surface_get_stride(first.get());
+  std::memset(memory, 0x5a, static_cast<std::size_t>(stride) * 40);
+  Surface held(pool.makeScratchA8Surface(120, 40, true));
+  EXPECT_NE(cairo_image_surface_get_data(held.get()), memory) << "while the first is held";
+  held.reset();
+  first.reset();
+  Surface again(pool.makeScratchA8Surface(100, 30, true));
+  EXPECT_EQ(cairo_image_surface_get_data(again.get()), memory);
+  const std::vector<unsigned char> zero(static_cast<std::size_t>(cairo_image_surface_get_stride(again.get())) * 30, 0);
+  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(again.get()), zero.data(), zero.size()), 0) << "cleared";
+  Surface large(pool.makeScratchA8Surface(1024, 512, false));
+  EXPECT_NE(cairo_image_surface_get_data(large.get()), memory) << "larger than a scratch mask";
 }
 
 TEST(PixelMemoryPool, AskingForHugePagesLeavesThePixelsAsTheyAre) {
