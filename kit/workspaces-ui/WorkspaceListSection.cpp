@@ -90,8 +90,11 @@ struct WorkspaceListCardView {
                          .truncationMode(ui::TruncationMode::tail)
                          .help(name)
                          .frame(std::nullopt, titleHeight);
+    // The title column takes what the buttons (fixed in size) leave: first in the row, it is laid out at
+    // that width alone, never probed at no width at all, where its texts break after every character.
     ui::View left = ui::VStack({title, ui::HStack(std::move(subtitle), ui::VerticalAlignment::center(), 6)}, ui::HorizontalAlignment::leading(), 2)
-                        .frame(ui::FlexibleFrame().maxWidth(kInfinity).alignment(ui::Alignment::leading()));
+                        .frame(ui::FlexibleFrame().maxWidth(kInfinity).alignment(ui::Alignment::leading()))
+                        .layoutPriority(1);
     const std::string restoreLabel = appshell::localizedFormat("settings.workspaces.row.restore", "Restore “%@”", {}, {name});
     ui::View restore = ui::Button(ui::Image::system("play").font(ui::Font::system(14, ui::FontWeight::medium)),
                                   [id, r] { restoreWorkspaceFromSettings(id, *r); })

@@ -24,6 +24,7 @@
 #include "platform/runloop/Observable.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/TextEngine.h"
 #include "platform/ui/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Node.h"
@@ -329,6 +330,57 @@ TEST_F(WorkspaceCardEnablingTest, RestoreAndTheMenuFollowTheWindowsTheRunAndTheE
     cards.settle();
   }
   WorkspaceEditorSeams::reset();
+  WorkspaceSession::resetShared();
+}
+
+// A card's title column, beside buttons of a fixed size, is laid out at the width they leave: no text of
+// it is asked its size at no width, where it would break after every character (a costly layout each).
+class WorkspaceCardTitleTest : public WorkspaceSettingsTest {};
+
+// The table's metrics, noting each width a text is asked its size at.
+class ProposalsNotingTextEngine final : public platform::ui::TextEngine {
+ public:
+  std::vector<std::pair<std::string, std::optional<double>>> asked;
+  platform::ui::TextEngine& table = platform::ui::metricsTableTextEngine();
+  platform::ui::TextLayout layout(const std::string& text, const platform::ui::TextAttributes& a, std::optional<double> width,
+                                  std::optional<double> height) override {
+    asked.emplace_back(text, width);
+    return table.layout(text, a, width, height);
+  }
+  platform::Size size(const std::string& text, const platform::ui::TextAttributes& a, std::optional<double> width,
+                      std::optional<double> height) override {
+    asked.emplace_back(text, width);
+    return table.size(text, a, width, height);
+  }
+  void draw(platform::ui::GraphicsContext& ctx, const platform::ui::TextLayout& l, const std::string& text,
+            const platform::ui::TextAttributes& a, platform::Point origin, const platform::ui::RGBA& color) override {
+    table.draw(ctx, l, text, a, origin, color);
+  }
+  platform::ui::FontMetrics metrics(const platform::ui::Font& font) override { return table.metrics(font); }
+  double width(const std::string& text, const platform::ui::Font& font) override { return table.width(text, font); }
+  const char* name() const override { return "noting"; }
+};
+
+TEST_F(WorkspaceCardTitleTest, NoTextOfATitleColumnIsMeasuredAtNoWidth) {
+  namespace ui = platform::ui;
+  const std::string desk = save("Desk", onMainDisplay(false));
+  save("Studio", onMainDisplay(false));
+  WorkspaceSession::resetShared();
+  WorkspaceSession& session = WorkspaceSession::shared();
+  // The card in use shows the mark beside its window count.
+  session.setCurrentWorkspaceID(desk);
+  WorkspaceCatalogStore store(router);
+  ProposalsNotingTextEngine engine;
+  ui::HarnessOptions options(platform::Size{760, 900});
+  options.environment = options.environment.setting(ui::env::textEngine, static_cast<ui::TextEngine*>(&engine));
+  ui::ViewHarness h(loop, ui::View(CardListHost{WorkspaceListSection{&store, &router, &session}}), options);
+  h.settle();
+  for (const char* text : {"Desk", "Studio", "1 window", "In Use"}) {
+    SCOPED_TRACE(text);
+    const auto of = [&](const auto& a) { return a.first == text; };
+    EXPECT_TRUE(std::any_of(engine.asked.begin(), engine.asked.end(), of)) << "not laid out";
+    EXPECT_FALSE(std::any_of(engine.asked.begin(), engine.asked.end(), [&](const auto& a) { return of(a) && a.second == 0.0; }));
+  }
   WorkspaceSession::resetShared();
 }
 
