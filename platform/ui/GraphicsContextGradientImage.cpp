@@ -371,7 +371,7 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
           const std::int64_t key = keyAt(k);
           return key >= run.first && key <= run.last;
         });
-        std::fill(row + i, row + end + 1, colours.colourAt(run.first));
+        PixelMemoryPool::fillWords(row + i, static_cast<std::size_t>(end + 1 - i), colours.colourAt(run.first));
         before = end;
         i = end + 1;
       }
