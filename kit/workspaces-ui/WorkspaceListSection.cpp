@@ -21,7 +21,6 @@
 #include "kit/workspaces-ui/WorkspaceListArrangementArea.h"
 #include "kit/workspaces-ui/WorkspaceListPreview.h"
 #include "kit/workspaces-ui/WorkspacePresentation.h"
-#include "kit/workspaces/StoredWorkspace.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
@@ -68,9 +67,9 @@ struct WorkspaceListCardView {
     WorkspaceSettingsRouter* r = router;
     const ActionID id = workspace.id;
     const WorkspaceContent* content = workspace.content.workspace();
-    const std::optional<WorkspaceContent> contentValue = content ? std::optional<WorkspaceContent>(*content) : std::nullopt;
+    std::optional<WorkspaceContent> contentValue = content ? std::optional<WorkspaceContent>(*content) : std::nullopt;
     const std::size_t count = content ? content->slots.size() : 0;
-    const std::string name = displayName(StoredWorkspace{id.rawValue(), workspace.name, contentValue.value_or(WorkspaceContent{})});
+    const std::string name = displayName(workspace.name);
     const std::string countText = WorkspaceListSection::windowCountText(count);
 
     // Title row.
@@ -113,13 +112,14 @@ struct WorkspaceListCardView {
     // Miniature and icons.
     const auto ids = WorkspaceListArrangementArea::desktopIDs(contentValue);
     const auto desktop = WorkspaceListArrangementArea::effectiveDesktop(selectedSpaceID.get(), ids);
-    if (contentValue) {
-      const auto layouts = ActionRegistry::current() ? ActionRegistry::unitRectsByActionID(*ActionRegistry::current())
-                                                     : WorkspaceCanvasGeometry::LayoutRects{};
-      if (WorkspaceListArrangementArea::displays(contentValue, layouts, std::nullopt))
-        parts.push_back(ui::View(WorkspaceListArrangementArea{*contentValue, layouts, hoveredBundleID.get(), selectedSpaceID.binding()}));
-    }
     const auto apps = WorkspaceListArrangementArea::appBundleIDs(contentValue, desktop);
+    if (contentValue) {
+      auto layouts = ActionRegistry::current() ? ActionRegistry::unitRectsByActionID(*ActionRegistry::current())
+                                               : WorkspaceCanvasGeometry::LayoutRects{};
+      // The area takes the card's copy of the content and the layouts, read for nothing else after.
+      if (WorkspaceListArrangementArea::displays(contentValue, layouts, std::nullopt))
+        parts.push_back(ui::View(WorkspaceListArrangementArea{std::move(*contentValue), std::move(layouts), hoveredBundleID.get(), selectedSpaceID.binding()}));
+    }
     if (!apps.empty())
       parts.push_back(ui::View(WorkspaceCardIconRow{apps, {isActive ? WorkspaceListSection::inUseIconSide : WorkspaceListSection::iconSide, 2, 4}, hoveredBundleID.binding()}).accessibilityHidden(true));
 
