@@ -258,7 +258,9 @@ ui::View WorkspaceListArrangementArea::body(ui::BodyContext& ctx) const {
         title = row.title();
         break;
       }
-  const auto shown = displays(content, placementLayouts, desktop).value_or(std::vector<WorkspaceListPreviewGeometry::Display>{});
+  const auto shown = !desktop && everySlotDisplays
+                         ? *everySlotDisplays
+                         : displays(content, placementLayouts, desktop).value_or(std::vector<WorkspaceListPreviewGeometry::Display>{});
   const bool hasDesktops = desktop.has_value();
 
   ui::View area = ui::View(ArrangementMiniature{shown, raisedBundleID, availableWidth})

@@ -57,6 +57,9 @@ struct WorkspaceListArrangementArea {
   WorkspaceCanvasGeometry::LayoutRects placementLayouts;
   std::optional<std::string> raisedBundleID;
   platform::ui::Binding<std::optional<RowID>> selectedSpaceID;
+  // The displays of every slot (no desktop chosen), where whoever made the area has worked them out
+  // already: taken as they are while no desktop is chosen.
+  std::optional<std::vector<WorkspaceListPreviewGeometry::Display>> everySlotDisplays;
 
   static constexpr double backgroundCornerRadius = 10;
 

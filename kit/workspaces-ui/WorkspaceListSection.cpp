@@ -116,9 +116,11 @@ struct WorkspaceListCardView {
     if (contentValue) {
       auto layouts = ActionRegistry::current() ? ActionRegistry::unitRectsByActionID(*ActionRegistry::current())
                                                : WorkspaceCanvasGeometry::LayoutRects{};
-      // The area takes the card's copy of the content and the layouts, read for nothing else after.
-      if (WorkspaceListArrangementArea::displays(contentValue, layouts, std::nullopt))
-        parts.push_back(ui::View(WorkspaceListArrangementArea{std::move(*contentValue), std::move(layouts), hoveredBundleID.get(), selectedSpaceID.binding()}));
+      // The area takes the card's copy of the content and the layouts, read for nothing else after, and the
+      // displays of every slot worked out here.
+      if (auto shown = WorkspaceListArrangementArea::displays(contentValue, layouts, std::nullopt))
+        parts.push_back(ui::View(WorkspaceListArrangementArea{std::move(*contentValue), std::move(layouts), hoveredBundleID.get(),
+                                                              selectedSpaceID.binding(), std::move(shown)}));
     }
     if (!apps.empty())
       parts.push_back(ui::View(WorkspaceCardIconRow{apps, {isActive ? WorkspaceListSection::inUseIconSide : WorkspaceListSection::iconSide, 2, 4}, hoveredBundleID.binding()}).accessibilityHidden(true));

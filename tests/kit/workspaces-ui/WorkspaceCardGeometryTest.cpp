@@ -1,6 +1,6 @@
 // The workspace card's geometry: the miniature's scaling and label placement, the block frames of one
-// display with their insets, the raised slots, the desktop queries of the card, the icon row's flow, and
-// the canvas outline's stroke.
+// display with their insets, the raised slots, the desktop queries of the card, the displays a card
+// hands its area, the icon row's flow, and the canvas outline's stroke.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -222,6 +222,27 @@ TEST(WorkspaceListArrangementAreaTest, EachAreaLaysItsMiniatureOutAtItsOwnWidthW
     const auto names = h.findAll((*displays)[1].name);
     ASSERT_EQ(names.size(), 2u) << c.width;
     EXPECT_NEAR(names[1].frame().minX(), c.secondNameX, 0.001) << c.width;
+  }
+}
+
+// An area handed the displays of every slot shows them while no desktop is chosen (a content without
+// desktops), and works out those of the desktop shown where there is one.
+TEST(WorkspaceListArrangementAreaTest, DisplaysHandedInStandForEverySlotsOnlyWithoutADesktop) {
+  platform::VirtualMainLoop loop;
+  WorkspaceContent twoDesktops;
+  twoDesktops.slots = {slotOf("com.example.editor", 1), slotOf("com.example.mail", 3)};
+  for (const WorkspaceContent& content : {onTwoDisplays(), twoDesktops}) {
+    const bool desktops = !Area::desktopIDs(content).empty();
+    SCOPED_TRACE(desktops ? "desktops" : "no desktops");
+    auto handed = Area::displays(content, {}, std::nullopt);
+    ASSERT_TRUE(handed);
+    (*handed)[0].name = "Handed In";
+    Area area;
+    area.content = content;
+    area.selectedSpaceID = platform::ui::Binding<std::optional<RowID>>::constant(std::nullopt);
+    area.everySlotDisplays = handed;
+    platform::ui::ViewHarness h(loop, platform::ui::View(area), platform::ui::HarnessOptions(platform::Size{420, 200}));
+    EXPECT_EQ(h.has("Handed In"), !desktops);
   }
 }
 
