@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -831,10 +832,14 @@ void composeColourThroughBandCover(cairo_t* cr, const PixelBox& b, const cairo_m
 // at full cover, a pixel is its source's), copied in; the fill composes only the pixels around them, as
 // it would have composed them, its edges with the same cover. The image is most of a card's wash.
 // False, having drawn nothing, where it does not apply.
-bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Path& path, FillRule rule, const std::vector<Rect>& interior) {
+// Given `uncleared` (the target, a fresh group not cleared yet), it clears only the pixels the image's
+// own are not copied into, instead of the whole group being cleared and then looked over for nothing.
+bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Path& path, FillRule rule, const std::vector<Rect>& interior,
+                        cairo_surface_t* uncleared) {
   const Rect pathBounds = path.controlPointBounds();
   if (interior.empty() || !placed.image || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   cairo_surface_t* target = cairo_get_group_target(cr);
+  if (uncleared && uncleared != target) return false;
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
     return false;
   cairo_matrix_t m;
@@ -892,7 +897,30 @@ bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Pat
       const bool whole = std::any_of(inside.begin(), inside.end(), [&](const PixelBox& b) { return !b.meet(cell).empty(); });
       add(whole ? held : around, cell);
     }
-  if (around.empty() || !transparentIn(target, reach)) return false;
+  if (around.empty()) return false;
+  if (uncleared) {
+    // Row by row, every pixel but those of the boxes held whole.
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target), width = cairo_image_surface_get_width(target);
+    std::vector<std::pair<int, int>> spans;
+    for (int y = 0, height = cairo_image_surface_get_height(target); y < height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+      spans.clear();
+      for (const PixelBox& b : held)
+        if (b.y0 <= y && y < b.y1) spans.emplace_back(b.x0, b.x1);
+      std::sort(spans.begin(), spans.end());
+      int x = 0;
+      for (const auto& [from, to] : spans) {
+        if (from > x) PixelMemoryPool::fillWords(row + x, static_cast<std::size_t>(from - x), 0);
+        x = std::max(x, to);
+      }
+      if (x < width) PixelMemoryPool::fillWords(row + x, static_cast<std::size_t>(width - x), 0);
+    }
+    cairo_surface_mark_dirty(target);
+  } else if (!transparentIn(target, reach)) {
+    return false;
+  }
 
   // The edges first, as the fill would compose them over this target (a fresh layer's note that it holds
   // nothing stands until then), a box at a time: the path's cover of the box alone is worked out into a
@@ -1766,10 +1794,21 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
 }
 
 void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& bounds, FillRule rule, const std::vector<Rect>& interior) {
+  // A plain gradient fill as the first drawing of a fresh group leaves the group's clearing to the fill,
+  // which clears only what its image does not set (fillAroundInterior), or all of it before it draws.
+  cairo_surface_t* uncleared = !p.isEmpty() && !style.color() && !interior.empty() && gs_.alpha >= 1 && !gs_.shadowColor &&
+                                       gs_.compositing == CompositingOperation::sourceOver
+                                   ? std::exchange(unclearedGroup_, nullptr)
+                                   : nullptr;
   beforeWritingTarget();
   if (p.isEmpty()) return;
   if (const Color* c = style.color()) return fill(p, c->resolve(appearance_), rule);
   const Rect marks = p.controlPointBounds();
+  const auto clear = [&] {
+    if (!uncleared) return;
+    unclearedGroup_ = std::exchange(uncleared, nullptr);
+    clearUnclearedGroup();
+  };
   drawWithin(marks, [&] {
     drawWithEffects([&] { return p.boundingRect(); }, [&] {
       const auto fillPath = [&] {
@@ -1777,14 +1816,21 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
         cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr_);
       };
+      if (uncleared && cairo_get_group_target(cr_) != uncleared) clear();
       GradientImagePlace placed;
       if (!setGradientImage(cr_, appearance_, style, bounds, p.controlPointBounds(), &placed)) {
         setSource(style, bounds);
         placed = {};
       }
-      if (!fillAroundInterior(cr_, placed, p, rule, interior)) fillPath();
+      if (fillAroundInterior(cr_, placed, p, rule, interior, uncleared)) {
+        uncleared = nullptr;
+        return;
+      }
+      clear();
+      fillPath();
     }, nullptr, nullptr, &marks);
   });
+  clear();
 }
 
 void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle& style) {

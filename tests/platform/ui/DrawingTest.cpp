@@ -737,6 +737,45 @@ TEST(GraphicsContextTest, AGradientToldWhatItCoversWholeHasTheBytesOfTheGradient
   }
 }
 
+// A wash told what it covers whole, as the first drawing of a layer large enough for pooled memory (a
+// card's kept wash), clears only what its image leaves: the bytes of the wash drawn straight, on memory
+// an earlier layer of the same size left opaque too. A wash whose image does not hold it whole (a circle)
+// and one under a clip that cuts it.
+TEST(GraphicsContextTest, AWashFirstInALargeLayerHasTheBytesOfTheWashDrawnStraight) {
+  const EllipticalGradient wash = accentWash(0, 0.6);
+  const Size size{800, 340};
+  const Rect card{10.5, 10, 760, 300};
+  struct Case {
+    const char* name;
+    Shape shape;
+    std::optional<Rect> clip;
+  };
+  for (const Case& c : {Case{"a card", Shape::roundedRectangle(14), std::nullopt}, Case{"a circle", Shape::circle(), std::nullopt},
+                        Case{"clipped", Shape::roundedRectangle(14), Rect{0, 40, 800, 200}}}) {
+    SCOPED_TRACE(c.name);
+    const Path path = c.shape.path(card);
+    auto draw = [&](bool layer) {
+      Bitmap b(size, 2);
+      GraphicsContext ctx(b);
+      if (c.clip) ctx.clipToRect(*c.clip);
+      if (layer) {
+        // A layer of the same size drawn opaque and let go, whose memory the next one takes.
+        ctx.beginTransparencyLayer();
+        ctx.fill(Path(Rect{0, 0, size.width, size.height}), RGBA{0.2, 0.4, 0.6, 1});
+        ctx.endTransparencyLayer();
+        ctx.fill(Path(Rect{0, 0, size.width, size.height}), RGBA{1, 1, 1, 1});
+        ctx.beginTransparencyLayer();
+      } else {
+        ctx.fill(Path(Rect{0, 0, size.width, size.height}), RGBA{1, 1, 1, 1});
+      }
+      ctx.fill(path, ShapeStyle(wash), card, FillRule::nonZero, c.shape.interiorRects(card));
+      if (layer) ctx.endTransparencyLayer();
+      return testing::bitmapBytes(b);
+    };
+    EXPECT_EQ(draw(true), draw(false));
+  }
+}
+
 // A wash is written run by run, each run of one colour found by its ends: a wash drawn a strip at a time
 // (each strip's runs found afresh from its own first column, with no row before to start from) has the
 // bytes of the wash drawn whole. Gradients of few colours and of many, whose colours come back, with an
