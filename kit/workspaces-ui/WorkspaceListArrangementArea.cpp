@@ -7,6 +7,7 @@
 
 #include "core/appearance/DesignTokensColor.h"
 #include "core/appearance/DesignTokensTypography.h"
+#include "kit/actions/ActionRegistry.h"
 #include "kit/execution/Action.h"
 #include "kit/ui/AppMetadataCache.h"
 #include "kit/workspaces-ui/WorkspaceCanvasOutline.h"
@@ -129,6 +130,14 @@ std::optional<std::vector<WorkspaceListPreviewGeometry::Display>> WorkspaceListA
   }
   if (result.empty()) return std::nullopt;
   return result;
+}
+
+WorkspaceCanvasGeometry::LayoutRects WorkspaceListArrangementArea::placementLayoutsOf(const WorkspaceContent& content,
+                                                                                   const ActionRegistry* registry) {
+  std::set<ActionID> ids;
+  for (const auto& slot : content.slots)
+    if (slot.placementLayoutID) ids.insert(*slot.placementLayoutID);
+  return registry && !ids.empty() ? ActionRegistry::unitRectsByActionID(*registry, ids) : WorkspaceCanvasGeometry::LayoutRects{};
 }
 
 std::optional<RowID> WorkspaceListArrangementArea::neighbourDesktop(const RowID& id, int offset, const std::vector<RowID>& ids) {

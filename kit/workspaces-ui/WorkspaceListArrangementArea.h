@@ -19,6 +19,8 @@
 
 namespace quillmere {
 
+class ActionRegistry;
+
 namespace platform::ui {
 class BodyContext;
 }
@@ -74,6 +76,9 @@ struct WorkspaceListArrangementArea {
                                                                                      const WorkspaceCanvasGeometry::LayoutRects& placementLayouts,
                                                                                      const std::optional<RowID>& desktop);
   static std::optional<RowID> neighbourDesktop(const RowID& id, int offset, const std::vector<RowID>& ids);
+  // The unit rectangles (and names) of the placement layouts the content's slots refer to, from
+  // `registry`: the only ones its displays read. None without a registry.
+  static WorkspaceCanvasGeometry::LayoutRects placementLayoutsOf(const WorkspaceContent& content, const ActionRegistry* registry);
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };

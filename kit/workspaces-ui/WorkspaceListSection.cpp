@@ -114,8 +114,7 @@ struct WorkspaceListCardView {
     const auto desktop = WorkspaceListArrangementArea::effectiveDesktop(selectedSpaceID.get(), ids);
     const auto apps = WorkspaceListArrangementArea::appBundleIDs(contentValue, desktop);
     if (contentValue) {
-      auto layouts = ActionRegistry::current() ? ActionRegistry::unitRectsByActionID(*ActionRegistry::current())
-                                               : WorkspaceCanvasGeometry::LayoutRects{};
+      auto layouts = WorkspaceListArrangementArea::placementLayoutsOf(*contentValue, ActionRegistry::current());
       // The area takes the card's copy of the content and the layouts, read for nothing else after, and the
       // displays of every slot worked out here.
       if (auto shown = WorkspaceListArrangementArea::displays(contentValue, layouts, std::nullopt))

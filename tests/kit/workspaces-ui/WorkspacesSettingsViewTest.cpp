@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "kit/actions/ActionRegistry.h"
 #include "kit/overlays/OverlayServices.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
 #include "kit/workspaces-ui/WorkspaceCardMenuItems.h"
+#include "kit/workspaces-ui/WorkspaceListArrangementArea.h"
 #include "kit/workspaces-ui/WorkspaceListSection.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
@@ -382,6 +384,39 @@ TEST_F(WorkspaceCardTitleTest, NoTextOfATitleColumnIsMeasuredAtNoWidth) {
     EXPECT_FALSE(std::any_of(engine.asked.begin(), engine.asked.end(), [&](const auto& a) { return of(a) && a.second == 0.0; }));
   }
   WorkspaceSession::resetShared();
+}
+
+// A card's miniature looks up only the placement layouts its slots refer to: those alone, found in the
+// registry (none that it lacks), which give its displays the blocks every layout gives them.
+class WorkspaceCardLayoutsTest : public WorkspaceSettingsTest {};
+
+TEST_F(WorkspaceCardLayoutsTest, OnlyTheLayoutsTheSlotsReferToAreLookedUp) {
+  const ActionRegistry* registry = ActionRegistry::current();
+  ASSERT_NE(registry, nullptr);
+  const auto every = ActionRegistry::unitRectsByActionID(*registry);
+  ASSERT_GE(every.size(), 2u);
+  // A layout of part of the display, which places its block apart from the slot's own whole frame.
+  const auto part = std::find_if(every.begin(), every.end(), [](const auto& e) { return e.second.second.width < 1; });
+  ASSERT_NE(part, every.end());
+  const ActionID referred = part->first;
+  WorkspaceContent content = onMainDisplay(false);
+  WorkspaceSlot halved = content.slots[0];
+  halved.id = UUID::random();
+  halved.placementLayoutID = referred;
+  WorkspaceSlot unknown = content.slots[0];
+  unknown.id = UUID::random();
+  unknown.placementLayoutID = ActionID("no.such.layout");
+  content.slots.push_back(halved);
+  content.slots.push_back(unknown);
+  const auto looked = WorkspaceListArrangementArea::placementLayoutsOf(content, registry);
+  ASSERT_EQ(looked.size(), 1u);
+  EXPECT_EQ(looked.begin()->first, referred);
+  EXPECT_EQ(looked.begin()->second, every.at(referred));
+  EXPECT_EQ(WorkspaceListArrangementArea::displays(content, looked, std::nullopt), WorkspaceListArrangementArea::displays(content, every, std::nullopt));
+  // The layout moves the block it places: the displays read it.
+  EXPECT_NE(WorkspaceListArrangementArea::displays(content, looked, std::nullopt), WorkspaceListArrangementArea::displays(content, {}, std::nullopt));
+  EXPECT_TRUE(WorkspaceListArrangementArea::placementLayoutsOf(onMainDisplay(false), registry).empty());
+  EXPECT_TRUE(WorkspaceListArrangementArea::placementLayoutsOf(content, nullptr).empty());
 }
 
 // The list scrolled by the wheel tells the settings window that it lies under the pane's title: on macOS
