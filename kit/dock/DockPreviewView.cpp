@@ -361,6 +361,47 @@ View DockPreviewCardView::body(ui::BodyContext& ctx) const {
 
 namespace {
 
+// One card of the panel as a value: equal cards of one model draw and act alike (their callbacks report to
+// that model for that window), so a card that a change of the panel leaves as it was (another card
+// highlighted, the card moved along its row) keeps its views without its body running again.
+struct DockPreviewPanelCard {
+  std::weak_ptr<DockPreviewModel> model;  // compared by identity
+  DockPreviewCard card{DockPreviewWindow{}, {}, {}};
+  std::optional<DockPreviewImage> image;
+  std::optional<DockPreviewImage> appIcon;
+  Size slot;
+  bool isHighlighted{false};
+  std::optional<DockCardGesturePreview> gesturePreview;
+  bool isIconCovered{false};
+
+  View body(ui::BodyContext&) const {
+    DockPreviewCardView view;
+    view.card = card;
+    view.image = image;
+    view.appIcon = appIcon;
+    view.slot = slot;
+    view.isHighlighted = isHighlighted;
+    view.gesturePreview = gesturePreview;
+    view.isIconCovered = isIconCovered;
+    const std::int64_t id = card.id();
+    std::weak_ptr<DockPreviewModel> weak = model;
+    view.onHover = [weak, id](bool inside) {
+      if (auto m = weak.lock()) m->setHovered(inside, id);
+    };
+    const DockPreviewWindow window = card.window;
+    view.onAction = [weak, window](DockPreviewCardAction action) {
+      if (auto m = weak.lock()) m->onAction(action, window);
+    };
+    return View(std::move(view));
+  }
+
+  friend bool operator==(const DockPreviewPanelCard& a, const DockPreviewPanelCard& b) {
+    return !a.model.owner_before(b.model) && !b.model.owner_before(a.model) && a.card == b.card && a.image == b.image &&
+           a.appIcon == b.appIcon && a.slot == b.slot && a.isHighlighted == b.isHighlighted &&
+           a.gesturePreview == b.gesturePreview && a.isIconCovered == b.isIconCovered;
+  }
+};
+
 // The panel's cards on their background as one value: equal faces draw alike, so the panel keeps the
 // drawing of the last one and shows it again for an equal one without drawing a card.
 struct DockPreviewPanelFace {
@@ -382,7 +423,8 @@ struct DockPreviewPanelFace {
       View cells = ui::ForEach(row, [&](std::size_t i) { return cards[i].id(); }, [&](std::size_t i) {
         const DockPreviewCard& card = cards[i];
         const std::int64_t id = card.id();
-        DockPreviewCardView view;
+        DockPreviewPanelCard view;
+        view.model = model;
         view.card = card;
         if (auto it = images.find(id); it != images.end()) view.image = it->second;
         view.appIcon = appIcon;
@@ -390,14 +432,6 @@ struct DockPreviewPanelFace {
         view.isHighlighted = highlighted == id;
         if (previews.cardID == id) view.gesturePreview = previews.preview;
         view.isIconCovered = previews.coveredID == id;
-        std::weak_ptr<DockPreviewModel> weak = model;
-        view.onHover = [weak, id](bool inside) {
-          if (auto m = weak.lock()) m->setHovered(inside, id);
-        };
-        const DockPreviewWindow window = card.window;
-        view.onAction = [weak, window](DockPreviewCardAction action) {
-          if (auto m = weak.lock()) m->onAction(action, window);
-        };
         return View(std::move(view)).id(ui::Identity(id));
       });
       rows.push_back(ui::HStack({std::move(cells)}, ui::VerticalAlignment::top(), 0));

@@ -373,6 +373,48 @@ TEST(DockPreviewViewTest, APanelDrawnAgainAfterAChangeDrawsWhatAFreshPanelDraws)
   }
 }
 
+// A change of the panel runs again the bodies of the cards it changes alone: a card left as it was keeps its
+// views as they are, so the same change costs a panel of many cards what it costs one of two.
+TEST(DockPreviewViewTest, AChangeRunsTheBodiesOfTheCardsItChangesAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(DockPreviewModel&, std::vector<DockPreviewWindow>&)> change;
+  };
+  const Case cases[] = {
+      {"another card highlighted", [](DockPreviewModel& m, std::vector<DockPreviewWindow>&) { m.setHovered(true, 2); }},
+      {"a window retitled",
+       [](DockPreviewModel& m, std::vector<DockPreviewWindow>& w) {
+         w[1].title = "Renamed";
+         m.update(w, m.grid.peek(), {});
+       }},
+      {"the first two cards swapped",
+       [](DockPreviewModel& m, std::vector<DockPreviewWindow>& w) {
+         std::swap(w[0], w[1]);
+         m.update(w, m.grid.peek(), {});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto evaluationsOfChange = [&](int cards) {
+      platform::VirtualMainLoop loop;
+      auto model = std::make_shared<DockPreviewModel>();
+      std::vector<DockPreviewWindow> windows;
+      for (int i = 1; i <= cards; ++i) windows.push_back(window(i));
+      model->update(windows, DockPreviewGrid{cards, 1, {144, 90}}, {});
+      platform::ui::ViewHarness h(loop, DockPreviewView{model}, platform::ui::HarnessOptions(Size{48.0 + 156 * cards, 190}));
+      h.render();
+      const std::uint64_t before = h.host().bodyEvaluations();
+      c.change(*model, windows);
+      loop.advance(platform::seconds(1));
+      h.render();
+      return h.host().bodyEvaluations() - before;
+    };
+    const std::uint64_t few = evaluationsOfChange(2);
+    EXPECT_GT(few, 0u);
+    EXPECT_EQ(evaluationsOfChange(6), few);
+  }
+}
+
 // A card is its window's along its row: moved there by a new order, it keeps its views (and what they
 // hold) instead of being made anew; moved to another row, it is made anew there.
 TEST(DockPreviewViewTest, ACardMovedAlongItsRowKeepsItsViews) {
