@@ -211,10 +211,9 @@ std::optional<Rect> DockGestureBubbleController::dockLabelFrame(DockOrientation 
   for (const auto& app : Platform::current().workspace->runningApplications(kDockBundleIdentifier))
     if (app) dockPids.push_back(app->processIdentifier());
   if (dockPids.empty()) return std::nullopt;
-  std::vector<Rect> candidates;
-  for (const WindowInfo& info : WindowUtil::windowList(platform::WindowListOption::onScreenOnly, platform::kNullWindowID))
-    if (std::find(dockPids.begin(), dockPids.end(), info.pid) != dockPids.end()) candidates.push_back(info.frame);
-  return pickDockLabelFrame(candidates, orientation, iconFrame);
+  // Only the Dock's entries are read of the whole list.
+  return pickDockLabelFrame(WindowUtil::windowFramesOf(dockPids, platform::WindowListOption::onScreenOnly, platform::kNullWindowID),
+                            orientation, iconFrame);
 }
 
 std::optional<Rect> DockGestureBubbleController::pickDockLabelFrame(const std::vector<Rect>& candidates,

@@ -152,6 +152,23 @@ std::vector<WindowInfo> WindowUtil::windowList(std::uint32_t options, std::uint3
   return out;
 }
 
+std::vector<platform::Rect> WindowUtil::windowFramesOf(std::span<const pid_t> pids, std::uint32_t options, std::uint32_t relativeTo) {
+  assertMainThread();
+  std::vector<platform::Rect> out;
+  auto* server = Platform::current().windowServer;
+  if (!server || pids.empty()) return out;
+  auto list = server->copyWindowList(options, relativeTo);
+  if (!list) return out;
+  for (const WindowDict& entry : *list) {
+    const auto pid = integerIn<pid_t>(entry, WindowKey::ownerPID);
+    if (!pid || std::find(pids.begin(), pids.end(), *pid) == pids.end()) continue;
+    // The entries windowList keeps: a number and usable bounds beside the pid.
+    const auto frame = bounds(entry);
+    if (frame && integerIn<std::uint32_t>(entry, WindowKey::number)) out.push_back(*frame);
+  }
+  return out;
+}
+
 bool WindowUtil::isOrdinaryWindow(const WindowInfo& info) {
   return info.isOnScreen && info.alpha > 0.01 && info.frame.width() > 1 && info.frame.height() > 1 &&
          info.level <= 500 && !WindowIdentity::isIgnoredOwner(info.processName);

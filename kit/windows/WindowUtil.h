@@ -1,6 +1,7 @@
-// WindowUtil: the one reader of the window server's window list. It turns each entry into a WindowInfo,
-// keeps the filtered list of ordinary on-screen windows for 1/30 s, and leaves the system's own surfaces
-// (the Dock, the window server, Control Center) out of that list. WindowIdentity names those surfaces.
+// WindowUtil: the one reader of the window server's window list. It turns each entry into a WindowInfo (or
+// reads the frames of a few processes' entries alone), keeps the filtered list of ordinary on-screen
+// windows for 1/30 s, and leaves the system's own surfaces (the Dock, the window server, Control Center)
+// out of that list. WindowIdentity names those surfaces.
 //
 //   for (const WindowInfo& w : *WindowUtil::onScreenWindowInfos()) ...   // cached, shared, no copy
 //   auto entries = WindowUtil::windowInfos({id});                          // that one window, unfiltered
@@ -44,6 +45,9 @@ struct WindowUtil {
   // The window list for the options and relative window, converted entry by entry in the window server's
   // order (front to back). Entries without a number, an owner pid or four usable bounds are left out.
   static std::vector<WindowInfo> windowList(std::uint32_t options, std::uint32_t relativeTo);
+  // The frames of the entries windowList would give for `pids`' windows, in its order, read without
+  // converting the other entries (the Dock's label among every application's windows).
+  static std::vector<platform::Rect> windowFramesOf(std::span<const pid_t> pids, std::uint32_t options, std::uint32_t relativeTo);
 
   // The ordinary on-screen windows, front to back, served from the cache while it is young.
   static std::vector<WindowInfo> windowInfos();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "WindowsFixture.h"
@@ -92,6 +93,33 @@ TEST_F(WindowUtilTest, ConvertsEntriesWithTheirDefaultsAndDropsIncompleteOnes) {
   // Missing alpha, on-screen flag, layer and name take their defaults.
   EXPECT_EQ(infos[0], WindowInfo(8, 10, Rect{5, 6, 70, 80}, 0, "Notes", std::nullopt, std::nullopt, 1.0, true));
   EXPECT_EQ(infos[1], WindowInfo(9, 11, Rect{1, 2, 3, 4}, 3, "App", std::nullopt, "Title", 0.5, false));
+}
+
+// The frames of some processes' windows are those of the entries the converted list keeps for them, in
+// its order: an entry without a number or usable bounds is left out here too.
+TEST_F(WindowUtilTest, TheFramesOfSomeProcessesAreThoseOfTheirConvertedEntries) {
+  WindowDict noNumber = entry(1, 10, {0, 0, 100, 100});
+  noNumber.erase(platform::WindowKey::number);
+  WindowDict noHeight = entry(2, 10, {0, 0, 100, 100});
+  noHeight[platform::WindowKey::bounds] = WindowValue::Dictionary{{"X", 0}, {"Y", 0}, {"Width", 10}};
+  WindowDict huge = entry(3, 12, {0, 0, 1e300, 100});
+  server.list = std::vector<WindowDict>{noNumber, noHeight, huge, entry(4, 10, {5, 6, 70, 80}), entry(5, 11, {1, 2, 3, 4}),
+                                        entry(6, 12, {9, 8, 7, 6}), entry(7, 10, {0, 0, 20, 10})};
+  const std::vector<pid_t> cases[] = {{}, {10}, {11, 12}, {10, 11, 12}, {13}};
+  for (const std::vector<pid_t>& pids : cases) {
+    SCOPED_TRACE(::testing::PrintToString(pids));
+    std::vector<Rect> expected;
+    for (const WindowInfo& info : WindowUtil::windowList(2, 0))
+      if (std::find(pids.begin(), pids.end(), info.pid) != pids.end()) expected.push_back(info.frame);
+    const int reads = server.reads;
+    EXPECT_EQ(WindowUtil::windowFramesOf(pids, 2, 0), expected);
+    // Asked of the window server as the list is, and not at all for no process.
+    EXPECT_EQ(server.reads, reads + (pids.empty() ? 0 : 1));
+    if (!pids.empty()) {
+      EXPECT_EQ(server.requests.back(), (std::pair<uint32_t, uint32_t>{2, 0}));
+    }
+  }
+  EXPECT_EQ(WindowUtil::windowFramesOf(std::vector<pid_t>{10}, 2, 0), (std::vector<Rect>{{5, 6, 70, 80}, {0, 0, 20, 10}}));
 }
 
 TEST_F(WindowUtilTest, TheOnScreenListKeepsOnlyOrdinaryWindows) {
