@@ -340,7 +340,8 @@ View DockPreviewCardView::body(ui::BodyContext& ctx) const {
   const double rowHeight = DockPreviewStyle::titleRowHeight();
   auto hover = onHover;
   auto send = onAction;
-  View stack = ui::VStack({titleRow().frame(slot.width, rowHeight), previewArea(ctx).frame(slot.width, slot.height)},
+  // The preview area is framed to the slot already, whichever it shows.
+  View stack = ui::VStack({titleRow().frame(slot.width, rowHeight), previewArea(ctx)},
                           ui::HorizontalAlignment::center(), DockPreviewStyle::cardSpacing);
   return stack.padding(DockPreviewStyle::cardPadding)
       .background(ui::Fill(rounded(DockPreviewStyle::cardCornerRadius),
