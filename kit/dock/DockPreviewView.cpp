@@ -180,13 +180,14 @@ View DockPreviewTrafficLights::body(ui::BodyContext& ctx) const {
                                  [send, sent, enabled] {
                                    if (enabled && send) send(sent);
                                  })
-                          .buttonStyle(ui::plainButtonStyle())
                           .disabled(!enabled)
                           .help(label)
                           .accessibilityLabel(label)
                           .accessibilityIdentifier(std::string(key(light)) + "." + std::to_string(window.id)));
   }
+  // One style for the three buttons, set around them.
   return ui::HStack(std::move(buttons), ui::VerticalAlignment::center(), 0)
+      .buttonStyle(ui::plainButtonStyle())
       .padding(ui::Edges::horizontal, -2)
       .frame(kStripWidth, rowHeight)
       .contentShape(ui::Shape::rectangle())
