@@ -241,8 +241,9 @@ Size DockPreviewCardView::outerSize(Size slot) {
 }
 
 View DockPreviewCardView::statusBadge() const {
-  if (card.window.isMinimized) return controlCircle("minus").help(*statusText()).accessibilityHidden();
-  if (card.window.isAppHidden) return controlCircle("eye.slash").help(*statusText()).accessibilityHidden();
+  // Inset from the picture's corner; no badge, nothing to inset.
+  if (card.window.isMinimized) return controlCircle("minus").help(*statusText()).accessibilityHidden().padding(kBadgeInset);
+  if (card.window.isAppHidden) return controlCircle("eye.slash").help(*statusText()).accessibilityHidden().padding(kBadgeInset);
   return ui::EmptyView();
 }
 
@@ -265,7 +266,7 @@ View DockPreviewCardView::decorated(View picture) const {
       .accessibilityAction([send] {
         if (send) send(DockPreviewCardAction::select);
       })
-      .overlay(statusBadge().padding(kBadgeInset), ui::Alignment::bottomTrailing());
+      .overlay(statusBadge(), ui::Alignment::bottomTrailing());
 }
 
 View DockPreviewCardView::thumbnailView(bool isMiniature, Size size) const {
@@ -434,7 +435,8 @@ struct DockPreviewPanelFace {
         view.isHighlighted = highlighted == id;
         if (previews.cardID == id) view.gesturePreview = previews.preview;
         view.isIconCovered = previews.coveredID == id;
-        return View(std::move(view)).id(ui::Identity(id));
+        // The ForEach gives each card its window's identity.
+        return View(std::move(view));
       });
       rows.push_back(ui::HStack({std::move(cells)}, ui::VerticalAlignment::top(), 0));
     }
