@@ -270,10 +270,11 @@ View DockPreviewCardView::decorated(View picture) const {
 }
 
 View DockPreviewCardView::thumbnailView(bool isMiniature, Size size) const {
+  // A placeholder takes the size of its fill, framed to it already; a picture is framed to it.
   View content = image ? pictureOf(*image)
                              .aspectRatio(std::nullopt, isMiniature ? ui::ContentMode::fill : ui::ContentMode::fit)
+                             .frame(size.width, size.height)
                        : placeholderView(size);
-  content = content.frame(size.width, size.height);
   // A placeholder fills its own rounded shape, and its icon keeps clear of the corners but in the
   // smallest slots: only a picture, or an icon near the corners, needs the clip.
   const double iconMargin = (std::min(size.width, size.height) - placeholderIconSide(size)) / 2;
