@@ -331,7 +331,8 @@ View DockPreviewCardView::titleRow() const {
   View title = ui::Text(displayTitle(), DesignTokens::Typography::font(style.size, style.weight))
                    .lineLimit(1)
                    .truncationMode(ui::TruncationMode::middle)
-                   .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).alignment(ui::Alignment::leading()))
+                   .frame(std::max(0.0, slot.width - (titleIcon ? kTitleIconSide : kStripWidth) - DockPreviewStyle::cardSpacing),
+                          std::nullopt, ui::Alignment::leading())
                    .accessibilityHidden();
   return ui::HStack({leading, title}, ui::VerticalAlignment::center(), DockPreviewStyle::cardSpacing);
 }
