@@ -397,7 +397,10 @@ struct DockPreviewPanelCard {
     view.onAction = [weak, window](DockPreviewCardAction action) {
       if (auto m = weak.lock()) m->onAction(action, window);
     };
-    return View(std::move(view));
+    // Framed to the size it takes (its slot and insets are whole points): its row asks this frame for the
+    // card's size instead of the card's every layer.
+    const Size outer = DockPreviewCardView::outerSize(slot);
+    return View(std::move(view)).frame(outer.width, outer.height);
   }
 
   friend bool operator==(const DockPreviewPanelCard& a, const DockPreviewPanelCard& b) {
