@@ -64,6 +64,47 @@ __attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::ui
   std::memcpy(d + i, dp, bytes);
 }
 
+// Eight source pixels with the strength `mm` (in every 16-bit lane) over eight destination ones.
+__attribute__((target("avx2"))) inline __m256i fadedEight(__m256i sp, __m256i dp, __m256i mm) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(overHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mm),
+                             overHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mm));
+}
+
+// overRowWide over `rows` target rows at once under one source row (a picture's rows alike): eight pixels
+// the same down all the target rows are composed once and stored in each.
+template <int rows>
+__attribute__((target("avx2"))) void overRowsWide(std::uint32_t* const* d, const std::uint32_t* s, int n, std::uint32_t m) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i mm = _mm256_set1_epi16(static_cast<short>(m));
+  __m256i lastS = zero, lastD = zero, lastOut = zero;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    if (_mm256_testz_si256(sp, sp)) continue;
+    __m256i dp[rows];
+    dp[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d[0] + i));
+    __m256i alike = _mm256_set1_epi32(-1);
+    for (int r = 1; r < rows; ++r) {
+      dp[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d[r] + i));
+      alike = _mm256_and_si256(alike, _mm256_cmpeq_epi32(dp[r], dp[0]));
+    }
+    if (_mm256_movemask_epi8(alike) == -1) {
+      if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi32(sp, lastS), _mm256_cmpeq_epi32(dp[0], lastD))) != -1)
+        lastS = sp, lastD = dp[0], lastOut = fadedEight(sp, dp[0], mm);
+      for (int r = 0; r < rows; ++r) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d[r] + i), lastOut);
+      continue;
+    }
+    for (int r = 0; r < rows; ++r) {
+      if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi32(sp, lastS), _mm256_cmpeq_epi32(dp[r], lastD))) != -1)
+        lastS = sp, lastD = dp[r], lastOut = fadedEight(sp, dp[r], mm);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d[r] + i), lastOut);
+    }
+  }
+  if (i == n) return;
+  for (int r = 0; r < rows; ++r) overRowWide(d[r] + i, s + i, n - i, m);
+}
+
 // overHalf's bytes where the strength is 255, which leaves the source as it is.
 __attribute__((target("avx2"))) inline __m256i overFullHalf(__m256i s, __m256i d) {
   const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
@@ -192,7 +233,20 @@ __attribute__((target("avx2"))) void colourOverRowWide(std::uint32_t* d, int n, 
 
 bool wideSteps() { return PixelMemoryPool::hasWideSteps(); }
 void colourOverRow(std::uint32_t* d, int n, std::uint32_t colour) { colourOverRowWide(d, n, colour); }
-void overRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) { overRowWide(d, s, n, m); }
+constexpr int kRowsAtOnce = 8;
+void overRows(std::uint32_t* const* d, int rows, const std::uint32_t* s, int n, std::uint32_t m) {
+  if (n <= 0) return;
+  switch (rows) {
+    case 1: return overRowWide(d[0], s, n, m);
+    case 2: return overRowsWide<2>(d, s, n, m);
+    case 3: return overRowsWide<3>(d, s, n, m);
+    case 4: return overRowsWide<4>(d, s, n, m);
+    case 5: return overRowsWide<5>(d, s, n, m);
+    case 6: return overRowsWide<6>(d, s, n, m);
+    case 7: return overRowsWide<7>(d, s, n, m);
+    default: return overRowsWide<kRowsAtOnce>(d, s, n, m);
+  }
+}
 void overRowFull(std::uint32_t* d, const std::uint32_t* s, int n) { overRowFullWide(d, s, n); }
 void overPixelRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t under) { overPixelRowWide(d, s, n, under); }
 void maskRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t colour) { coverRowWide<CoverBlend::over>(d, cover, n, colour); }
@@ -200,7 +254,8 @@ void underRow(std::uint32_t* d, const std::uint8_t* cover, int n, std::uint32_t 
 #else
 // Without the wide steps cairo composes, as fast as narrower steps here would.
 bool wideSteps() { return false; }
-void overRow(std::uint32_t*, const std::uint32_t*, int, std::uint32_t) {}
+constexpr int kRowsAtOnce = 1;
+void overRows(std::uint32_t* const*, int, const std::uint32_t*, int, std::uint32_t) {}
 void overRowFull(std::uint32_t*, const std::uint32_t*, int) {}
 void overPixelRow(std::uint32_t*, const std::uint32_t*, int, std::uint32_t) {}
 void colourOverRow(std::uint32_t*, int, std::uint32_t) {}
@@ -639,6 +694,28 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
     const int x1 = std::min({b[2], area[2], sw - shift[0], to->width - to->offset[0]});
     const int y1 = std::min({b[3], area[3], sh - shift[1], to->height - to->offset[1]});
     if (x1 <= x0 || y1 <= y0 || m == 0) continue;
+    const auto targetRow = [&](int y) {
+      return reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
+    };
+    const auto sourceRow = [&](int y) { return equalRows ? (*equalRows)[static_cast<std::size_t>(y + shift[1])] : y + shift[1]; };
+    if (!full) {
+      // The rows below that read the same picture row (a kept layer's rows alike) are composed with this
+      // one: the parts of them alike down the rows (a fade's stacked blocks' edges and flat middles) are
+      // composed once.
+      for (int y = y0; y < y1;) {
+        const int from = sourceRow(y);
+        std::uint32_t* rows[kRowsAtOnce] = {targetRow(y)};
+        int count = 1;
+        while (count < kRowsAtOnce && y + count < y1 && sourceRow(y + count) == from) {
+          rows[count] = targetRow(y + count);
+          ++count;
+        }
+        overRows(rows, count, reinterpret_cast<const std::uint32_t*>(sdata + static_cast<std::ptrdiff_t>(from) * sstride) + (x0 + shift[0]), x1 - x0, m);
+        y += count;
+      }
+      cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+      continue;
+    }
     for (int y = y0; y < y1; ++y) {
       auto* d = reinterpret_cast<std::uint32_t*>(to->data + static_cast<std::ptrdiff_t>(y + to->offset[1]) * to->stride) + (x0 + to->offset[0]);
       const int from = equalRows ? (*equalRows)[static_cast<std::size_t>(y + shift[1])] : y + shift[1];
@@ -658,10 +735,8 @@ bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2]
         if (e > b) overCopyingOpaque(b, e, r[1] - shift[0], r[2] - shift[0]);
       } else if (full && opaque && y >= (*opaque)[1] && y < (*opaque)[3]) {
         overCopyingOpaque(x0, x1, (*opaque)[0], (*opaque)[2]);
-      } else if (full) {
-        overRowFull(d, s, x1 - x0);
       } else {
-        overRow(d, s, x1 - x0, m);
+        overRowFull(d, s, x1 - x0);
       }
     }
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);

@@ -1,8 +1,9 @@
-// A picture composed with one alpha (full strength too), a kept picture composed by its rows' runs, a
-// part of a picture composed over one pixel, and a solid colour through a mask, straight onto a target's
-// pixels give the bytes cairo's paint and mask give, for rows of any length, any place on the target and a clip
-// of whole pixels (a box of the picture known opaque, or each row's opaque run, copied at full strength); under a
-// clip that cuts pixels they are left to cairo.
+// A picture composed with one alpha (full strength too, its equal rows told over target rows alike or
+// not), a kept picture composed by its rows' runs, a part of a picture composed over one pixel, and a
+// solid colour through a mask, straight onto a target's pixels give the bytes cairo's paint and mask give,
+// for rows of any length, any place on the target and a clip of whole pixels (a box of the picture known
+// opaque, or each row's opaque run, copied at full strength); under a clip that cuts pixels they are left
+// to cairo.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -24,8 +25,8 @@ namespace {
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
 // Random pixels (transparent, opaque or translucent), each row of one pixel where `flat`, or runs of
-// `run` equal pixels along each row.
-SurfacePtr picture(int w, int h, std::uint32_t seed, bool flat = false, int run = 1) {
+// `run` equal pixels along each row; where `band` is set, the rows repeat in bands of that many.
+SurfacePtr picture(int w, int h, std::uint32_t seed, bool flat = false, int run = 1, int band = 0) {
   SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), &cairo_surface_destroy);
   cairo_surface_flush(s.get());
   unsigned char* data = cairo_image_surface_get_data(s.get());
@@ -40,6 +41,7 @@ SurfacePtr picture(int w, int h, std::uint32_t seed, bool flat = false, int run 
       auto channel = [&](int shift) { return a ? ((r >> shift) & 0xff) % (a + 1) : 0; };
       row[x] = (a << 24) | (channel(0) << 16) | (channel(5) << 8) | channel(11);
     }
+    if (band && y % band) std::memcpy(row, data + (y - y % band) * stride, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
   }
   cairo_surface_mark_dirty(s.get());
   return s;
@@ -83,6 +85,9 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
     // The picture's rows' runs given, measured, with `clear` columns at each end of every row made clear.
     bool runs{false};
     int clear{0};
+    // The picture's rows repeat in bands of `band` rows, told as equal rows, over a target whose rows
+    // repeat in bands of `targetBand`.
+    int band{0}, targetBand{0};
   };
   const Case cases[] = {
       {"one pixel", 1, 1, 3, 4, {0, 0, 40, 30}, 0.5},
@@ -105,17 +110,24 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
       {"rows' runs placed before the origin", 24, 12, -5, -3, {0, 0, 40, 30}, 1, false, {1, 1, 20, 10}, true, 1},
       {"rows' runs of flat rows beyond the target", 30, 25, 20, 15, {0, 0, 40, 30}, 1, true, {4, 0, 30, 25}, true, 4},
       {"rows' runs faded", 29, 19, 5, 6, {0, 0, 40, 30}, 0.7, false, {3, 2, 26, 15}, true, 2},
+      {"equal rows over rows alike", 37, 27, 2, 1, {0, 0, 40, 30}, 0.55, false, {}, false, 0, 9, 30},
+      {"equal rows over rows that differ", 37, 27, 2, 1, {0, 0, 40, 30}, 0.55, false, {}, false, 0, 9, 0},
+      {"equal rows over bands across them", 29, 26, 5, 2, {0, 0, 40, 30}, 0.2, false, {}, false, 0, 11, 4},
+      {"equal rows of flat rows, cut by the clip", 35, 28, 1, 1, {3, 5, 30, 19}, 0.8, true, {}, false, 0, 12, 7},
+      {"equal rows beyond the target", 30, 25, 20, 15, {0, 0, 40, 30}, 0.45, false, {}, false, 0, 10, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SurfacePtr source = picture(c.w, c.h, 7, c.flat);
+    const SurfacePtr source = picture(c.w, c.h, 7, c.flat, 1, c.band);
+    std::vector<int> equalRows;
+    for (int y = 0; c.band && y < c.h; ++y) equalRows.push_back(y - y % c.band);
     const bool opaque = c.opaque[2] > c.opaque[0] && c.opaque[3] > c.opaque[1];
     if (opaque) makeOpaque(source.get(), c.opaque);
     if (c.clear) clearEnds(source.get(), c.clear);
     const std::vector<std::array<int, 4>> runs = c.runs ? PictureRows::of(source.get()).rows : std::vector<std::array<int, 4>>{};
     // The box on the target's pixels.
     const std::array<int, 4> opaqueThere{c.opaque[0] + c.x, c.opaque[1] + c.y, c.opaque[2] + c.x, c.opaque[3] + c.y};
-    auto target = [&] { return picture(40, 30, 11, c.flat); };
+    auto target = [&] { return picture(40, 30, 11, c.flat, 1, c.targetBand); };
     const SurfacePtr painted = target(), composed = target();
     for (cairo_surface_t* s : {painted.get(), composed.get()}) {
       cairo_t* cr = cairo_create(s);
@@ -126,7 +138,7 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
         cairo_paint_with_alpha(cr, c.alpha);
       } else {
         const int shift[2] = {-c.x, -c.y};
-        EXPECT_TRUE(composeFadedPixels(cr, source.get(), shift, {-1000, -1000, 1000, 1000}, c.alpha, nullptr,
+        EXPECT_TRUE(composeFadedPixels(cr, source.get(), shift, {-1000, -1000, 1000, 1000}, c.alpha, c.band ? &equalRows : nullptr,
                                        opaque && !c.runs ? &opaqueThere : nullptr, c.runs ? &runs : nullptr));
       }
       cairo_destroy(cr);
