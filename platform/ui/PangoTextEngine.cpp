@@ -345,9 +345,17 @@ class PangoTextEngine final : public TextEngine {
     return kept(text, a, width, height);
   }
 
-  Size size(const std::string& text, const TextAttributes& a, std::optional<double> width,
+  Size size(const std::string& whole, const TextAttributes& a, std::optional<double> width,
             std::optional<double> height) override {
-    return kept(text, a, width, height).size;
+    // A single line that fits is as wide and as tall at any width it fits in, however it is aligned there:
+    // its natural layout answers a size without a layout (or a kept entry) for each width a stack probes.
+    // Where it is drawn, aligned within its width, the layout of that width is made.
+    if (shortcuts_ && width) {
+      std::string storage;
+      const std::string& text = bounded(whole, a.lineLimit, storage);
+      if (const TextLayout* natural = fittingNatural(text, a, width, true)) return natural->size;
+    }
+    return kept(whole, a, width, height).size;
   }
 
   // The kept layout for these inputs, made now when missing; valid until the next layout is made.
@@ -437,9 +445,11 @@ class PangoTextEngine final : public TextEngine {
   // A single line that fits the proposed width lays out as with no width at all when it starts at the
   // left (left to right, left aligned: nothing to wrap, cut or move): the natural layout stands in for a
   // new one, so a label measured and placed at several widths at least its own is shaped once. A short
-  // text of one paragraph is laid out naturally first for it; a longer one only when asked.
-  const TextLayout* fittingNatural(const std::string& text, const TextAttributes& a, std::optional<double> width) {
-    if (!width || a.alignment != TextAlignment::leading) return nullptr;
+  // text of one paragraph is laid out naturally first for it; a longer one only when asked. With
+  // `anyAlignment`, for a size alone: a line centred or set right in a width it fits is as big.
+  const TextLayout* fittingNatural(const std::string& text, const TextAttributes& a, std::optional<double> width,
+                                   bool anyAlignment = false) {
+    if (!width || (!anyAlignment && a.alignment != TextAlignment::leading)) return nullptr;
     if (text.find_first_of("\n\r") != std::string::npos || text.find("\u2029") != std::string::npos ||
         text.find("\u2028") != std::string::npos)
       return nullptr;

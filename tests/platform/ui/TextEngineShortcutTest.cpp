@@ -91,8 +91,13 @@ TEST(TextEngineShortcutTest, EveryProposalIsAnsweredAsPangoLaysItOut) {
             for (const std::optional<double>& width : widths) {
               if (width && *width < 0) continue;
               SCOPED_TRACE(describe(text, a, width, height));
+              // Every third proposal is asked its size before its layout, as a stack's probes are.
+              const std::optional<Size> sizeFirst = index % 3 == 0 ? std::optional<Size>(engine.size(text, a, width, height)) : std::nullopt;
               const TextLayout fast = engine.layout(text, a, width, height);
               const TextLayout full = reference.layout(text, a, width, height);
+              if (sizeFirst) {
+                EXPECT_EQ(*sizeFirst, full.size);
+              }
               EXPECT_EQ(engine.size(text, a, width, height), full.size);
               EXPECT_EQ(fast.size, full.size);
               EXPECT_EQ(fast.firstBaseline, full.firstBaseline);
@@ -139,6 +144,38 @@ TEST(TextEngineShortcutTest, ALabelAskedAtManyProposalsIsLaidOutOnceOrTwice) {
   EXPECT_EQ(engine.cacheStatistics().layoutsMade, before + 2) << "a single line shows one line at any height";
   (void)engine.size(text, a, natural - 1, std::nullopt);
   EXPECT_EQ(engine.cacheStatistics().layoutsMade, before + 3) << "a narrower width cuts the line: a layout of its own";
+}
+
+TEST(TextEngineShortcutTest, ACentredOrRightSetLabelIsMeasuredAtTheWidthsItFitsInFromOneLayout) {
+  // A stack's probes of a centred label: its size at every width it fits in is its natural one, however
+  // the line is set within the width; only the width it is drawn at lays it out again, set there.
+  TextEngine& engine = pangoTextEngine();
+  TextEngine& reference = pangoTextEngineLayingOutEachProposal();
+  struct Case {
+    TextAlignment alignment;
+    std::optional<int> lineLimit;
+  };
+  const Case cases[] = {{TextAlignment::center, std::nullopt}, {TextAlignment::center, 1}, {TextAlignment::trailing, 2}};
+  int index = 0;
+  for (const Case& c : cases) {
+    TextAttributes a;
+    a.font = Font::system(13, FontWeight::medium);
+    a.alignment = c.alignment;
+    a.lineLimit = c.lineLimit;
+    const std::string text = "Centred under its display " + std::to_string(++index);
+    const double natural = engine.size(text, a, std::nullopt, std::nullopt).width;
+    const std::uint64_t before = engine.cacheStatistics().layoutsMade;
+    for (const double width : {natural, natural + 0.01, natural + 13, 240.0, 1e7})
+      for (const std::optional<double> height : {std::optional<double>(), std::optional<double>(40.0)}) {
+        SCOPED_TRACE(std::to_string(width));
+        EXPECT_EQ(engine.size(text, a, width, height), reference.layout(text, a, width, height).size);
+      }
+    EXPECT_EQ(engine.cacheStatistics().layoutsMade, before) << "measured from the natural layout";
+    const TextLayout drawnAt = engine.layout(text, a, 240.0, std::nullopt);
+    const TextLayout full = reference.layout(text, a, 240.0, std::nullopt);
+    EXPECT_EQ(engine.cacheStatistics().layoutsMade, before + 1) << "the width it is drawn at is laid out";
+    EXPECT_TRUE(drawn(engine, drawnAt, text, a) == drawn(reference, full, text, a));
+  }
 }
 
 TEST(TextEngineShortcutTest, OneLineLabelsWithNoRoomForTheirMarkShareTheMarksLine) {
