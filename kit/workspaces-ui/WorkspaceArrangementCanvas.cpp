@@ -218,7 +218,10 @@ struct CanvasDisplayArea {
 
 ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
   auto availableWidth = ctx.state(0.0);
-  auto screens = ctx.state(std::vector<WorkspaceScreenSnapshot>{});
+  // The screens of the canvas's first evaluation: read again as it appears, they are the same and change
+  // nothing, where an empty start would make it evaluate once more before its width is read.
+  auto screens = *ctx.stateObject<ui::State<std::vector<WorkspaceScreenSnapshot>>>(
+      [] { return std::make_shared<ui::State<std::vector<WorkspaceScreenSnapshot>>>(WorkspaceScreenSnapshot::currentScreens()); });
   auto rows = ctx.state(std::vector<DesktopRow>{});
   auto widthRead = ctx.state(false);
   auto madeFor = ctx.stateObject<RowsMadeFor>([] { return std::make_shared<RowsMadeFor>(); });

@@ -327,6 +327,22 @@ TEST_F(ArrangementCanvasTest, RowsAreRebuiltWhenTheWidthIsMeasuredAndOnItsChange
   EXPECT_EQ(h.find(blockID(1)).frame().size, narrow[0].layout.frames[0].blocks[0].windowRect(narrow[0].layout.frames[0].size).size);
 }
 
+TEST_F(ArrangementCanvasTest, ACanvasAppearingReadsTheScreensOfNowAndIsUpdatedOnlyForItsWidth) {
+  // Saved on the second display alone, which is unplugged before the canvas is made: no notification
+  // tells the canvas, whose rows show the display as not connected from their first drawing.
+  WorkspaceContent content;
+  content.displayTopology = DisplayTopology{{displayTopologyOf(screens).displays[1]}};
+  content.slots = {slot(1, 0, {0, 0, 1, 1})};
+  desktop.removeDisplay(second);
+  loop.runUntilIdle();
+  ui::ViewHarness h(loop, ui::View(canvas(content)), ui::HarnessOptions(platform::Size{700, 500}));
+  EXPECT_TRUE(h.findText("1920 × 1080 · Not connected").exists()) << h.dumpTree();
+  EXPECT_DOUBLE_EQ(h.find(blockID(1)).presentedOpacity(), 0.5);
+  // The width read as the canvas is first laid out is what updates it: the screens it reads as it
+  // appears are those it was made with.
+  EXPECT_EQ(h.host().marks(), 1u);
+}
+
 TEST_F(ArrangementCanvasTest, UnpluggingTheOnlyMatchingDisplayDisablesTheCanvasAndDimsItsTile) {
   // Saved on the second display alone.
   WorkspaceContent content;
