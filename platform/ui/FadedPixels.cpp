@@ -173,6 +173,24 @@ __attribute__((target("avx2"))) void overPixelRowWide(std::uint32_t* d, const st
 // pixels composed over its shadow give (transparent coverage and opaque pixels leave the pixels as they are).
 enum class CoverBlend { over, under };
 
+// Eight pixels with their eight coverages (one byte each from the lowest), the colour's channels widened.
+template <CoverBlend blend>
+__attribute__((target("avx2"))) inline __m256i coveredEight(__m256i dp, std::uint64_t eight, __m256i clo, __m256i chi) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  // Each pixel's coverage in its four channels, laid out as the pixels are.
+  const __m256i m = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
+  const __m256i dlo = _mm256_unpacklo_epi8(dp, zero), dhi = _mm256_unpackhi_epi8(dp, zero);
+  const __m256i mlo = _mm256_unpacklo_epi8(m, zero), mhi = _mm256_unpackhi_epi8(m, zero);
+  __m256i lo, hi;
+  if constexpr (blend == CoverBlend::over) {
+    lo = overHalf(clo, dlo, mlo), hi = overHalf(chi, dhi, mhi);
+  } else {
+    lo = overFullHalf(dlo, mul255x16(clo, mlo)), hi = overFullHalf(dhi, mul255x16(chi, mhi));
+  }
+  return _mm256_packus_epi16(lo, hi);
+}
+
 // One row of `n` pixels, each its own coverage, eight a step. Along a shadow's straight edge a row repeats
 // eight pixels after eight: such a step takes the last one's result.
 template <CoverBlend blend>
@@ -181,7 +199,6 @@ __attribute__((target("avx2"))) void coverRowWide(std::uint32_t* d, const std::u
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
   const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
   const __m256i clo = _mm256_unpacklo_epi8(c, zero), chi = _mm256_unpackhi_epi8(c, zero);
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
   std::uint64_t lastCover = 0;
   __m256i lastD = zero, lastOut = zero;
   int i = 0;
@@ -192,29 +209,20 @@ __attribute__((target("avx2"))) void coverRowWide(std::uint32_t* d, const std::u
     const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
     if constexpr (blend == CoverBlend::under)
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dp, alpha), alpha)) == -1) continue;
-    if (eight != lastCover || _mm256_movemask_epi8(_mm256_cmpeq_epi32(dp, lastD)) != -1) {
-      // Each pixel's coverage in its four channels, laid out as the pixels are.
-      const __m256i m = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
-      const __m256i dlo = _mm256_unpacklo_epi8(dp, zero), dhi = _mm256_unpackhi_epi8(dp, zero);
-      const __m256i mlo = _mm256_unpacklo_epi8(m, zero), mhi = _mm256_unpackhi_epi8(m, zero);
-      __m256i lo, hi;
-      if constexpr (blend == CoverBlend::over) {
-        lo = overHalf(clo, dlo, mlo), hi = overHalf(chi, dhi, mhi);
-      } else {
-        lo = overFullHalf(dlo, mul255x16(clo, mlo)), hi = overFullHalf(dhi, mul255x16(chi, mhi));
-      }
-      lastCover = eight, lastD = dp, lastOut = _mm256_packus_epi16(lo, hi);
-    }
+    if (eight != lastCover || _mm256_movemask_epi8(_mm256_cmpeq_epi32(dp, lastD)) != -1)
+      lastCover = eight, lastD = dp, lastOut = coveredEight<blend>(dp, eight, clo, chi);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
   }
   if (i == n) return;
-  // The last few through a copy padded with transparent coverage, which leaves its pixels as they are.
-  std::uint8_t mp[8] = {};
-  std::uint32_t dp[8] = {};
-  std::memcpy(mp, cover + i, static_cast<std::size_t>(n - i));
-  std::memcpy(dp, d + i, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
-  coverRowWide<blend>(dp, mp, 8, colour);
-  std::memcpy(d + i, dp, static_cast<std::size_t>(n - i) * sizeof(std::uint32_t));
+  // The last few as eight whose coverage past the row is transparent, which leaves a pixel as it is; only
+  // the row's own are read and written.
+  const int rest = n - i;
+  std::uint64_t eight = 0;
+  for (int k = 0; k < rest; ++k) eight |= std::uint64_t{cover[i + k]} << (8 * k);
+  if (!eight) return;
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i dp = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), lanes);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes, coveredEight<blend>(dp, eight, clo, chi));
 }
 
 // The premultiplied pixel `colour` over each of `n` pixels at full strength, eight a step.
