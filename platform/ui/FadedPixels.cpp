@@ -35,6 +35,13 @@ __attribute__((target("avx2"))) inline __m256i overHalf(__m256i s, __m256i d, __
   return _mm256_adds_epu8(sm, mul255x16(d, rest));
 }
 
+// Eight source pixels with the strength `mm` (in every 16-bit lane) over eight destination ones.
+__attribute__((target("avx2"))) inline __m256i fadedEight(__m256i sp, __m256i dp, __m256i mm) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(overHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mm),
+                             overHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mm));
+}
+
 __attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i mm = _mm256_set1_epi16(static_cast<short>(m));
@@ -55,20 +62,13 @@ __attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::ui
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
   }
   if (i == n) return;
-  // The last few pixels in one step of their own, through a copy padded with transparent ones.
-  std::uint32_t sp[8] = {}, dp[8] = {};
-  const std::size_t bytes = static_cast<std::size_t>(n - i) * sizeof(std::uint32_t);
-  std::memcpy(sp, s + i, bytes);
-  std::memcpy(dp, d + i, bytes);
-  overRowWide(dp, sp, 8, m);
-  std::memcpy(d + i, dp, bytes);
-}
-
-// Eight source pixels with the strength `mm` (in every 16-bit lane) over eight destination ones.
-__attribute__((target("avx2"))) inline __m256i fadedEight(__m256i sp, __m256i dp, __m256i mm) {
-  const __m256i zero = _mm256_setzero_si256();
-  return _mm256_packus_epi16(overHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mm),
-                             overHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mm));
+  // The last few pixels in one step of their own, read and written under a lane mask: past the row the
+  // source is transparent.
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i sp = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), lanes);
+  if (_mm256_testz_si256(sp, sp)) return;
+  const __m256i dp = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), lanes);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes, fadedEight(sp, dp, mm));
 }
 
 // overRowWide over `rows` target rows at once under one source row (a picture's rows alike): eight pixels
