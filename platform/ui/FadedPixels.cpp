@@ -54,11 +54,7 @@ __attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::ui
     if (_mm256_testz_si256(sp, sp)) continue;
     const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
     const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(sp, lastS), _mm256_cmpeq_epi32(dp, lastD));
-    if (_mm256_movemask_epi8(same) != -1) {
-      const __m256i lo = overHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mm);
-      const __m256i hi = overHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mm);
-      lastS = sp, lastD = dp, lastOut = _mm256_packus_epi16(lo, hi);
-    }
+    if (_mm256_movemask_epi8(same) != -1) lastS = sp, lastD = dp, lastOut = fadedEight(sp, dp, mm);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
   }
   if (i == n) return;
