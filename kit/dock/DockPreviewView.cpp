@@ -328,11 +328,12 @@ View DockPreviewCardView::titleRow() const {
   const auto& style = DesignTokens::Typography::captionRegular;
   View leading = titleIcon ? pictureOf(*titleIcon).frame(kTitleIconSide, kTitleIconSide).accessibilityHidden()
                            : View(DockPreviewTrafficLights{card.window, isHighlighted, onAction});
+  // The title takes the row's width beside the leading view, each framed to its own width.
+  const double leadingWidth = titleIcon ? kTitleIconSide : kStripWidth;
   View title = ui::Text(displayTitle(), DesignTokens::Typography::font(style.size, style.weight))
                    .lineLimit(1)
                    .truncationMode(ui::TruncationMode::middle)
-                   .frame(std::max(0.0, slot.width - (titleIcon ? kTitleIconSide : kStripWidth) - DockPreviewStyle::cardSpacing),
-                          std::nullopt, ui::Alignment::leading())
+                   .frame(std::max(0.0, slot.width - leadingWidth - DockPreviewStyle::cardSpacing), std::nullopt, ui::Alignment::leading())
                    .accessibilityHidden();
   return ui::HStack({leading, title}, ui::VerticalAlignment::center(), DockPreviewStyle::cardSpacing);
 }

@@ -42,20 +42,27 @@ __attribute__((target("avx2"))) inline __m256i fadedEight(__m256i sp, __m256i dp
                              overHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mm));
 }
 
+// fadedEight of the last eight composed along a row, given again for eight source and destination pixels
+// alike: a block's flat fill over a flat face repeats eight pixels after eight.
+struct LastFadedEight {
+  __m256i s, d, out;
+  __attribute__((target("avx2"))) LastFadedEight() : s(_mm256_setzero_si256()), d(s), out(s) {}
+  __attribute__((target("avx2"))) __m256i of(__m256i sp, __m256i dp, __m256i mm) {
+    if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi32(sp, s), _mm256_cmpeq_epi32(dp, d))) != -1)
+      s = sp, d = dp, out = fadedEight(sp, dp, mm);
+    return out;
+  }
+};
+
 __attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m) {
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i mm = _mm256_set1_epi16(static_cast<short>(m));
-  // A block's flat fill over a flat face repeats eight pixels after eight: such a step takes the last
-  // one's result.
-  __m256i lastS = zero, lastD = zero, lastOut = zero;
+  LastFadedEight last;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     if (_mm256_testz_si256(sp, sp)) continue;
     const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(sp, lastS), _mm256_cmpeq_epi32(dp, lastD));
-    if (_mm256_movemask_epi8(same) != -1) lastS = sp, lastD = dp, lastOut = fadedEight(sp, dp, mm);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), lastOut);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), last.of(sp, dp, mm));
   }
   if (i == n) return;
   // The last few pixels in one step of their own, read and written under a lane mask: past the row the
@@ -71,9 +78,8 @@ __attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::ui
 // the same down all the target rows are composed once and stored in each.
 template <int rows>
 __attribute__((target("avx2"))) void overRowsWide(std::uint32_t* const* d, const std::uint32_t* s, int n, std::uint32_t m) {
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i mm = _mm256_set1_epi16(static_cast<short>(m));
-  __m256i lastS = zero, lastD = zero, lastOut = zero;
+  LastFadedEight last;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
@@ -86,16 +92,11 @@ __attribute__((target("avx2"))) void overRowsWide(std::uint32_t* const* d, const
       alike = _mm256_and_si256(alike, _mm256_cmpeq_epi32(dp[r], dp[0]));
     }
     if (_mm256_movemask_epi8(alike) == -1) {
-      if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi32(sp, lastS), _mm256_cmpeq_epi32(dp[0], lastD))) != -1)
-        lastS = sp, lastD = dp[0], lastOut = fadedEight(sp, dp[0], mm);
-      for (int r = 0; r < rows; ++r) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d[r] + i), lastOut);
+      const __m256i out = last.of(sp, dp[0], mm);
+      for (int r = 0; r < rows; ++r) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d[r] + i), out);
       continue;
     }
-    for (int r = 0; r < rows; ++r) {
-      if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi32(sp, lastS), _mm256_cmpeq_epi32(dp[r], lastD))) != -1)
-        lastS = sp, lastD = dp[r], lastOut = fadedEight(sp, dp[r], mm);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d[r] + i), lastOut);
-    }
+    for (int r = 0; r < rows; ++r) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d[r] + i), last.of(sp, dp[r], mm));
   }
   if (i == n) return;
   for (int r = 0; r < rows; ++r) overRowWide(d[r] + i, s + i, n - i, m);
