@@ -1,6 +1,7 @@
 #include "platform/ui/Path.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -116,11 +117,19 @@ void Path::addEllipse(const Rect& r) {
   if (r.isEmpty()) return;
   const double rx = r.width() / 2, ry = r.height() / 2;
   const Point c = r.center();
-  // A unit circle scaled to the ellipse, starting at the rightmost point, going towards +y.
-  std::vector<Element> seg;
-  for (int i = 0; i < 4; ++i) appendArcSegment(seg, {0, 0}, 1, i * kPi / 2, (i + 1) * kPi / 2);
+  // A unit circle scaled to the ellipse, starting at the rightmost point, going towards +y: its four
+  // quarters are every ellipse's, worked out once (a panel's rows of dots ask for them by the dozen).
+  static const std::array<Element, 4> quarters = [] {
+    std::vector<Element> seg;
+    for (int i = 0; i < 4; ++i) appendArcSegment(seg, {0, 0}, 1, i * kPi / 2, (i + 1) * kPi / 2);
+    std::array<Element, 4> out;
+    std::copy(seg.begin(), seg.end(), out.begin());
+    return out;
+  }();
+  // A path of the ellipse alone holds the move, the quarters and the close.
+  if (elements_.empty()) elements_.reserve(quarters.size() + 2);
   move({c.x + rx, c.y});
-  for (auto& e : seg) {
+  for (Element e : quarters) {
     for (auto& p : e.points) p = {c.x + p.x * rx, c.y + p.y * ry};
     elements_.push_back(e);
   }
