@@ -436,18 +436,32 @@ cairo_surface_t* coverMask(cairo_t* cr, const PixelBox& b, const cairo_matrix_t&
 
 // The current source composed over the box `b` through the cover mask made for it (which it destroys).
 void composeThroughMask(cairo_t* cr, const PixelBox& b, double sx, double sy, double ox, double oy, cairo_surface_t* mask) {
+  // A colour through it on pixels one to one is composed straight onto them, and within the clips in
+  // effect that cairo gives as rectangles it needs no clip of its box: the mask covers the box alone.
+  const bool onPixels = sx == 1 && sy == 1 && ox == std::round(ox) && oy == std::round(oy);
+  const auto composedOnPixels = [&] {
+    cairo_surface_set_device_offset(mask, 0, 0);
+    const bool composed = maskSolidOnPixels(cr, mask, b.x0 - static_cast<int>(ox), b.y0 - static_cast<int>(oy));
+    if (!composed) cairo_surface_set_device_offset(mask, ox - b.x0, oy - b.y0);
+    return composed;
+  };
+  if (onPixels) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    const bool composed = composedOnPixels();
+    cairo_set_matrix(cr, &m);
+    if (composed) {
+      cairo_surface_destroy(mask);
+      return;
+    }
+  }
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_rectangle(cr, (b.x0 - ox) / sx, (b.y0 - oy) / sy, (b.x1 - b.x0) / sx, (b.y1 - b.y0) / sy);
   cairo_clip(cr);
-  // A colour through it on pixels one to one is composed straight onto them.
-  bool composed = false;
-  if (sx == 1 && sy == 1 && ox == std::round(ox) && oy == std::round(oy)) {
-    cairo_surface_set_device_offset(mask, 0, 0);
-    composed = maskSolidOnPixels(cr, mask, b.x0 - static_cast<int>(ox), b.y0 - static_cast<int>(oy));
-    if (!composed) cairo_surface_set_device_offset(mask, ox - b.x0, oy - b.y0);
-  }
-  if (!composed) cairo_mask_surface(cr, mask, 0, 0);
+  // Unclipped before, the context's clip is now the box, which cairo gives as one.
+  if (!(onPixels && composedOnPixels())) cairo_mask_surface(cr, mask, 0, 0);
   cairo_restore(cr);
   cairo_surface_destroy(mask);
 }
