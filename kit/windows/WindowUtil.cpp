@@ -157,7 +157,8 @@ std::vector<platform::Rect> WindowUtil::windowFramesOf(std::span<const pid_t> pi
   std::vector<platform::Rect> out;
   auto* server = Platform::current().windowServer;
   if (!server || pids.empty()) return out;
-  auto list = server->copyWindowList(options, relativeTo);
+  // Only read: the entries are not copied out of the list.
+  const auto list = server->sharedWindowList(options, relativeTo);
   if (!list) return out;
   for (const WindowDict& entry : *list) {
     const auto pid = integerIn<pid_t>(entry, WindowKey::ownerPID);
