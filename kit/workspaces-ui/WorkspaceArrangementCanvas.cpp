@@ -180,10 +180,12 @@ struct CanvasDisplayArea {
     std::vector<ui::View> frames;
     for (const auto& frame : row.layout.frames) {
       std::vector<ui::View> parts;
-      // A tile draws from its value alone: an unchanged tile is composed again from its kept layer.
+      // A tile draws from its value alone: an unchanged tile is composed again from its kept layer, kept
+      // with its shadow as one picture from its first frame on (the others stay as they are while one fades).
       // Only the tile that holds the raised block hears of it, so that the others stay equal and keep their layers.
       const std::optional<UUID> raised = raisedSlotID && holdsSlot(frame, *raisedSlotID) ? raisedSlotID : std::nullopt;
-      ui::View tile = ui::View(WorkspaceCanvasFrame{frame.raising(raised), raised, LayoutViewConfiguration::workspaceCanvas(), false}).reusingDrawing();
+      ui::View tile =
+          ui::View(WorkspaceCanvasFrame{frame.raising(raised), raised, LayoutViewConfiguration::workspaceCanvas(), false}).reusingDrawingAtRest();
       // A display not connected is faded: the faded picture is kept as well, so that it is not faded anew.
       if (!frame.isConnected) tile = tile.opacity(0.5).reusingDrawing();
       parts.push_back(tile.offset(frame.origin.x, frame.origin.y));

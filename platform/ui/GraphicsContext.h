@@ -198,10 +198,13 @@ class GraphicsContext {
   // ---- Reused layers
   // Says what fully determines the content of the next layer begun with beginReusableTransparencyLayer,
   // together with that layer's bounds, the transform and where the layer falls on the pixel grid. Answers
-  // the key it replaces; the layer takes the key, so layers nested in it are drawn as usual.
+  // the key it replaces; the layer takes the key, so layers nested in it are drawn as usual. A layer
+  // drawn again as it is at every frame (a view at rest) keeps its picture over its shadow from its first
+  // draw onto a window's frame, rather than from its second.
   struct LayerKey {
     std::shared_ptr<const void> value;
     bool (*equal)(const void*, const void*){nullptr};
+    bool drawnAgainAsIs{false};
   };
   std::optional<LayerKey> setLayerKey(std::optional<LayerKey> key);
   // Whether a layer of `bounds` (user space) begun now would hold drawing that gives, straight onto the

@@ -201,9 +201,12 @@ std::optional<ComposedShadow> GraphicsContext::composedOverBackground(const Rect
 }
 
 void GraphicsContext::keepComposedFromTarget(const KeptSource& kept, ComposedShadow composed) {
-  // What the layer and its shadow left on the frame over those pixels is the picture.
-  copyBox(cairo_get_target(cr_), composed.picture.get(), composed.x, composed.y, cairo_image_surface_get_width(composed.picture.get()),
-          cairo_image_surface_get_height(composed.picture.get()), false);
+  // What the layer and its shadow left on the frame over those pixels is the picture. Pixels of its box
+  // the drawing left unset hold the colour they start as: they are set first, as a copy of the picture
+  // sets them.
+  const int width = cairo_image_surface_get_width(composed.picture.get()), height = cairo_image_surface_get_height(composed.picture.get());
+  settleUnder({composed.x, composed.y, composed.x + width, composed.y + height});
+  copyBox(cairo_get_target(cr_), composed.picture.get(), composed.x, composed.y, width, height, false);
   KeptLayerCache::current().rememberComposed(kept.layer, std::move(composed));
 }
 

@@ -199,10 +199,11 @@ void GraphicsContext::endTransparencyLayer() {
   // A group that repeats is drawn over its shadow about as fast as a picture of both would be copied: none
   // is made.
   // Over nothing the picture is composed of the layer and the mask; over a window's background it is
-  // what they leave on the frame, copied out once drawn.
+  // what they leave on the frame, copied out once drawn: from the second draw on, or from the first for a
+  // layer drawn again as it is (which alone carries a picture's key while it is drawn anew).
   std::optional<ComposedShadow> keepsComposed;
-  if (kept && reusedPixels && layer.compose && !repeating) {
-    if (layer.compose->under == 0 && composeWithShadow(*kept, extent, *layer.compose)) {
+  if (kept && layer.compose && !repeating) {
+    if (reusedPixels && layer.compose->under == 0 && composeWithShadow(*kept, extent, *layer.compose)) {
       gs_ = current;
       cairo_pattern_destroy(group);
       return;

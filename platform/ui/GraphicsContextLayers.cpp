@@ -343,6 +343,7 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   bool held = false;
   const bool whole = clipKeepsLayerWhole(cr_, bounds, &held);
   const bool reusable = key && key->equal && (whole || (ctm.xy == 0 && ctm.yx == 0));
+  const bool drawnAgainAsIs = reusable && key->drawnAgainAsIs;
   // A shadow drawn at full strength, plainly over what is there, under a clip of whole pixels is composed
   // with its layer into one picture once the layer is drawn again.
   std::shared_ptr<ComposedShadowKey> compose;
@@ -440,7 +441,10 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
                           cairo_image_surface_get_width(target) == predicted->width &&
                           cairo_image_surface_get_height(target) == predicted->height && gx == predicted->offset[0] &&
                           gy == predicted->offset[1];
-    if (foreseen) layers_.back().keep = std::move(placement);
+    if (foreseen) {
+      layers_.back().keep = std::move(placement);
+      if (drawnAgainAsIs) layers_.back().compose = std::move(compose);
+    }
     return true;
   }
   pushGroup();
@@ -457,6 +461,7 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   if (sx != 1 || sy != 1) compose.reset();
   if (auto found = KeptLayerCache::current().find(*placement); found && takeFound(std::move(found), false)) return false;
   layers_.back().keep = std::move(placement);
+  if (drawnAgainAsIs) layers_.back().compose = std::move(compose);
   return true;
 }
 

@@ -254,6 +254,7 @@ enum class KeptDrawingKind : std::uint8_t { firstLayer, onClearTarget, overSameB
 struct ReuseParams {
   KeptDrawingKind kind{KeptDrawingKind::firstLayer};
   bool valueHoldsPlaces{false};
+  bool drawnAgainAsIs{false};
   friend bool operator==(const ReuseParams&, const ReuseParams&) = default;
 };
 class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams> {
@@ -283,7 +284,9 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
         if (!drawnBefore) return Node::renderContent(ctx, size);
         [[fallthrough]];
       case KeptDrawingKind::firstLayer: {
-        const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+        GraphicsContext::LayerKey key = contentLayerKey(content(), environment(), size);
+        key.drawnAgainAsIs = params().drawnAgainAsIs;
+        const auto previous = ctx.setLayerKey(std::move(key));
         Node::renderContent(ctx, size);
         ctx.setLayerKey(previous);
         return;
@@ -367,7 +370,10 @@ class StillDrawingNode final : public Node {
       // As a kept drawing: the still view's first layer is kept under its key.
       if (!host() || s->subtreeAnimating() || s->subtreeReadsPlace()) return s->render(ctx);
       stillKey_ = contentLayerKey(still(), environment(), size);
-      const auto previous = ctx.setLayerKey(stillKey_);
+      // Drawn again as it is at every frame until it is let go.
+      GraphicsContext::LayerKey key = *stillKey_;
+      key.drawnAgainAsIs = true;
+      const auto previous = ctx.setLayerKey(std::move(key));
       s->render(ctx);
       ctx.setLayerKey(previous);
       return;
@@ -446,6 +452,7 @@ View View::hidden(bool hidden) const { return modify<HiddenNode>(*this, {hidden}
 View View::glassEffect(GlassStyle glass, Shape shape) const { return modify<GlassNode>(*this, {std::move(glass), std::move(shape)}); }
 View View::compositingGroup() const { return modify<CompositingNode>(*this, {}); }
 View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); }
+View View::reusingDrawingAtRest() const { return modify<DrawingReuseNode>(*this, {KeptDrawingKind::firstLayer, false, true}); }
 View View::reusingDrawingOnClearTarget(bool valueHoldsPlaces) const {
   return modify<DrawingReuseNode>(*this, {KeptDrawingKind::onClearTarget, valueHoldsPlaces});
 }

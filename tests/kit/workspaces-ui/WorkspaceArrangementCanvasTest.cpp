@@ -2,7 +2,8 @@
 // assistive technology reads them (failed, moved, names and their fallback), the placeholder and dimmed
 // blocks, the rows rebuilt on width and on screen changes, the canvas disabled without a pairing display,
 // the tracked block's visibility while scrolling, the row and canvas taps, where the More menu shows, and
-// the frames of the selection's fade composed from kept pieces as they would be drawn afresh.
+// the frames of the selection's fade composed from kept pieces as they would be drawn afresh, on a
+// window's frames too.
 #include "kit/workspaces-ui/WorkspaceArrangementCanvas.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,12 @@
 #include "kit/workspaces-ui/WorkspaceCanvasOutline.h"
 #include "platform/appkit/Screens.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Views.h"
 #include "tests/kit/workspaces-ui/WorkspaceDetailFixture.h"
+#include "tests/support/BitmapBytes.h"
 
 namespace quillmere::testing {
 namespace {
@@ -270,6 +273,62 @@ TEST_F(ArrangementCanvasTest, AFadingTileComposedFromKeptPiecesIsTheTileDrawnAfr
       EXPECT_NE(kept, still) << k.name << ", frame " << frame;
     }
   }
+}
+
+// On a window's frames, which start as its background, the tiles at rest keep their pictures over their
+// shadows while another fades: every frame, at rest and through the fade (a tile that starts fading
+// later too), has the bytes of that frame drawn afresh over a filled frame, with nothing kept.
+TEST_F(ArrangementCanvasTest, TheFramesOfAWindowAroundTilesAtRestAreTheFramesDrawnAfresh) {
+  struct Case {
+    const char* name;
+    std::vector<WorkspaceSlot> slots;
+  };
+  const Case cases[] = {
+      {"tiles with blocks clear of the corners",
+       {slot(1, 0, {0.1, 0.1, 0.5, 0.5}), slot(2, 0, {0.3, 0.25, 0.5, 0.6}), slot(3, 1, {0.2, 0.05, 0.6, 0.4}), slot(4, 1, {0.1, 0.1, 0.5, 0.5})}},
+      {"beside a tile drawn whole", {slot(1, 0, {0, 0, 0.5, 1}), slot(2, 0, {0.4, 0.2, 0.5, 0.6}), slot(3, 1, {0.1, 0.1, 0.5, 0.5})}},
+  };
+  const ui::RGBA background{0.93, 0.93, 0.94, 1};
+  for (const auto& k : cases) {
+    const auto content = onBothDisplays(k.slots);
+    // The frames: two at rest, four of a fade in the first display's tile, then four of one that
+    // reaches the second display's tile as well.
+    const auto frames = [&](bool afresh) {
+      ui::KeptLayerCache::current().removeAll();
+      auto c = canvas(content);
+      ui::ViewHarness h(loop, ui::View(c), ui::HarnessOptions(platform::Size{720, 500}));
+      std::vector<std::vector<unsigned char>> out;
+      const auto draw = [&] {
+        h.settle();
+        if (afresh) ui::KeptLayerCache::current().removeAll();
+        // Inset in the window, so that the tiles' shadows lie on its frame whole.
+        const platform::Size size{h.host().size().width + 40, h.host().size().height + 80};
+        ui::Bitmap b = afresh ? ui::Bitmap(size, 2, background) : ui::Bitmap::unset(size, 2);
+        {
+          ui::GraphicsContext ctx = afresh ? ui::GraphicsContext(b) : ui::GraphicsContext(b, ui::Appearance::aqua, background);
+          ctx.translateBy(20, 40);
+          h.host().draw(ctx);
+        }
+        out.push_back(bitmapBytes(b));
+      };
+      draw();
+      draw();
+      for (const std::size_t raised : {std::size_t{0}, content.slots.size() - 1}) {
+        c.raisedSlotID = content.slots[raised].id;
+        h.setRoot(ui::View(c));
+        for (int frame = 0; frame < 4; ++frame) {
+          loop.advance(platform::seconds(1.0 / 120));
+          draw();
+        }
+      }
+      return out;
+    };
+    const auto kept = frames(false), afresh = frames(true);
+    ASSERT_EQ(kept.size(), afresh.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(kept[i] == afresh[i]) << k.name << ", frame " << i;
+    EXPECT_NE(kept[1], kept[2]) << k.name << ": the fade shows";
+  }
+  ui::KeptLayerCache::current().removeAll();
 }
 
 // The layers a fade keeps (the blocks that leave and come back as another is raised above them, and the

@@ -864,13 +864,15 @@ TEST(ShadowTest, AnUnsetTargetStartingAsABackgroundIsDrawnAsAFilledOne) {
 
 // Frames of a window whose frame starts as its background, around kept layers with a shadow (cards in a
 // row, the second's shadow over the first's, a title's text just above): from the third frame on, each is
-// a picture of the layer over its shadow over what lay under it, copied in where that is met again.
+// a picture of the layer over its shadow over what lay under it, copied in where that is met again; from
+// the second on for a layer drawn again as it is.
 struct OverBackgroundCase {
   const char* name;
   bool titled{false};              // a title bar drawn above the cards first, reaching under their pictures
   bool titleChanges{false};        // and drawn in another colour at every frame
   bool cut{false};                 // a clip on whole pixels that cuts the last card's picture
   std::vector<double> places{40};  // each card's left edge: one layer, drawn again at each place
+  bool atRest{false};              // the layer keyed as drawn again as it is
 };
 
 std::vector<unsigned char> overBackgroundPixels(const OverBackgroundCase& c, int frame, bool unset) {
@@ -884,9 +886,9 @@ std::vector<unsigned char> overBackgroundPixels(const OverBackgroundCase& c, int
       ctx.saveGState();
       ctx.translateBy(x, 32);
       ctx.setShadow({0, 3}, 8, RGBA{0, 0, 0, 0.3});
-      ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(11), [](const void* l, const void* r) {
-                                                  return *static_cast<const int*>(l) == *static_cast<const int*>(r);
-                                                }});
+      ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(11),
+                                                [](const void* l, const void* r) { return *static_cast<const int*>(l) == *static_cast<const int*>(r); },
+                                                c.atRest});
       if (ctx.beginReusableTransparencyLayer(Rect{-4, -4, 58, 48})) {
         ctx.fill(Path::roundedRect(Rect{0, 0, 50, 40}, 8), RGBA{0.98, 0.98, 0.99, 1});
         ctx.stroke(Path::roundedRect(Rect{0.5, 0.5, 49, 39}, 7.5), RGBA{0, 0, 0, 0.2}, StrokeStyle(1));
@@ -908,6 +910,10 @@ TEST(ShadowTest, AKeptLayerOverItsShadowCopiedOverAWindowsBackgroundGivesThePlai
       {"cards in a row, each shadow over the last", false, false, false, {40, 88, 136}},
       {"cards in a row under a title", true, false, false, {40, 88, 136}},
       {"cards in a row under a clip that cuts one", true, false, true, {40, 88, 136}},
+      {"one card at rest", false, false, false, {40}, true},
+      {"one card at rest under a title that changes", true, true, false, {40}, true},
+      {"cards at rest in a row under a title", true, false, false, {40, 88, 136}, true},
+      {"cards at rest in a row under a clip that cuts one", true, false, true, {40, 88, 136}, true},
   };
   for (const OverBackgroundCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -923,6 +929,22 @@ TEST(ShadowTest, AKeptLayerOverItsShadowCopiedOverAWindowsBackgroundGivesThePlai
     }
   }
   KeptLayerCache::current().removeAll();
+}
+
+// A layer drawn again as it is keeps its picture over its shadow from its first frame over a window's
+// background: the cache then holds what a layer drawn again holds from its second frame on.
+TEST(ShadowTest, ALayerAtRestKeepsItsPictureFromItsFirstFrame) {
+  KeptLayerCache& cache = KeptLayerCache::current();
+  const auto held = [&](bool atRest, int frames) {
+    cache.removeAll();
+    for (int frame = 0; frame < frames; ++frame) overBackgroundPixels(OverBackgroundCase{"", true, false, false, {40, 88}, atRest}, frame, true);
+    return cache.bytes();
+  };
+  const std::size_t once = held(false, 1), twice = held(false, 2), onceAtRest = held(true, 1);
+  EXPECT_GT(twice, once) << "drawn again, the layer keeps its picture";
+  EXPECT_EQ(onceAtRest, twice);
+  EXPECT_EQ(held(true, 2), twice) << "and keeps it";
+  cache.removeAll();
 }
 
 // A faded layer kept and composed again at each frame of a fade gives the bytes of the layer drawn
