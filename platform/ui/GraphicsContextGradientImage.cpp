@@ -344,6 +344,24 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
     stretches.emplace_back(i, j);
     i = j + 1;
   }
+  // The columns past the centre mirror those before it as the rows do: where the centre falls on or
+  // between pixel centres, a column of the rising stretch from its start up to `mirroredEnd` has the very
+  // square of column `mirror` less it in the falling one, and takes each run found there as well.
+  int mirror = 0, mirroredEnd = -1;
+  if (stretches.size() == 2) {
+    const auto [fallFirst, fallLast] = stretches[0];
+    const int riseFirst = stretches[1].first, riseLast = stretches[1].second;
+    for (const int c : {riseFirst + fallLast, riseFirst + fallLast - 1, riseFirst + fallLast - 2}) {
+      int k = riseFirst;
+      while (k <= riseLast && c - k >= fallFirst && c - k <= fallLast &&
+             columns[static_cast<std::size_t>(c - k)] == columns[static_cast<std::size_t>(k)])
+        ++k;
+      if (k > riseFirst) {
+        mirror = c, mirroredEnd = k - 1;
+        break;
+      }
+    }
+  }
   // Where each run ended in each stretch of the row before.
   std::vector<int> endBefore(stretches.size() * colours.runs(), -1);
   cairo_surface_flush(image);
@@ -363,7 +381,8 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
           static_cast<std::int64_t>((std::sqrt(columns[static_cast<std::size_t>(i)] + vv) - g.startRadius) * toFixed));
     };
     for (std::size_t s = 0; s < stretches.size(); ++s) {
-      const auto [first, last] = stretches[s];
+      const auto [from, last] = stretches[s];
+      const int first = s == 1 && mirroredEnd >= from ? mirroredEnd + 1 : from;
       for (int i = first; i <= last;) {
         const GradientColours::Run run = colours.runOf(keyAt(i));
         int& before = endBefore[s * colours.runs() + run.number];
@@ -371,7 +390,12 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
           const std::int64_t key = keyAt(k);
           return key >= run.first && key <= run.last;
         });
-        PixelMemoryPool::fillWords(row + i, static_cast<std::size_t>(end + 1 - i), colours.colourAt(run.first));
+        const std::uint32_t colour = colours.colourAt(run.first);
+        PixelMemoryPool::fillWords(row + i, static_cast<std::size_t>(end + 1 - i), colour);
+        if (s == 0 && mirroredEnd >= 0) {
+          const int a = std::max(mirror - end, stretches[1].first), b = std::min(mirror - i, mirroredEnd);
+          if (b >= a) PixelMemoryPool::fillWords(row + a, static_cast<std::size_t>(b + 1 - a), colour);
+        }
         before = end;
         i = end + 1;
       }

@@ -637,10 +637,10 @@ TEST(GraphicsContextTest, AGradientInALayerHasTheBytesOfTheGradientDrawnStraight
   }
 }
 
-// Past the gradient's centre a wash's pixels mirror those before it and are copied from them: they must
-// be the bytes the gradient gives them worked out alone, as it does where its reach (clipped here to the
-// part past the centre) holds no pixel before the centre. The centre on a pixel's centre, on the edge
-// between two pixels, and off both.
+// Past the gradient's centre a wash's pixels (its rows, and the columns along each) mirror those before it
+// and are copied from them: they must be the bytes the gradient gives them worked out alone, as it does
+// where its reach (clipped here to the part past the centre) holds no pixel before the centre. The centre
+// on a pixel's centre, on the edge between two pixels, and off both.
 TEST(GraphicsContextTest, AWashsMirroredPixelsAreThoseWorkedOutAlone) {
   const EllipticalGradient g = accentWash(0, 0.6);
   const Rect cards[] = {{10, 10, 300, 160}, {10, 10, 300.5, 160.5}, {10.1, 9.85, 300, 160}};
