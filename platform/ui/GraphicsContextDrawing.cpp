@@ -473,10 +473,10 @@ void composeThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m
   composeThroughMask(cr, b, sx, sy, ox, oy, coverMask(cr, b, m, sx, sy, ox, oy, cover));
 }
 
-// The cover `path` filled with `rule` gives.
-void composeThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
-                         const Path& path, FillRule rule) {
-  composeThroughCover(cr, b, m, sx, sy, ox, oy, [&](cairo_t* onto) {
+// The cover mask of the box `b` that `path` filled with `rule` gives.
+cairo_surface_t* fillCoverMask(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                               const Path& path, FillRule rule) {
+  return coverMask(cr, b, m, sx, sy, ox, oy, [&](cairo_t* onto) {
     setCairoPath(onto, path);
     cairo_set_fill_rule(onto, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_fill(onto);
@@ -841,6 +841,17 @@ void composeColourThroughBandCover(cairo_t* cr, const PixelBox& b, const cairo_m
   cairo_restore(cr);
 }
 
+// The premultiplied pixel `p` scaled by the 8-bit `cover`, each channel rounded as the pixel library
+// scales a source by its mask.
+std::uint32_t scaledByCover(std::uint32_t p, std::uint32_t cover) {
+  if (cover == 0) return 0;
+  if (cover == 0xff) return p;
+  std::uint32_t lo = (p & 0x00ff00ffu) * cover + 0x00800080u, hi = ((p >> 8) & 0x00ff00ffu) * cover + 0x00800080u;
+  lo = ((lo + ((lo >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+  hi = ((hi + ((hi >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+  return lo | hi << 8;
+}
+
 // A gradient's fill over a target that holds nothing where its image lies, under a clip of one rectangle
 // of whole pixels: the pixels the shape covers whole get the image's own pixels (composed over nothing
 // at full cover, a pixel is its source's), copied in; the fill composes only the pixels around them, as
@@ -936,18 +947,29 @@ bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Pat
     return false;
   }
 
-  // The edges first, as the fill would compose them over this target (a fresh layer's note that it holds
-  // nothing stands until then), a box at a time: the path's cover of the box alone is worked out into a
-  // mask, by the same scan of the same outline on the same pixel grid (an opaque fill over nothing leaves
-  // each pixel its cover), and the image composed through it in one step, the bytes the fill composes
-  // row by row with a call of the pixel library for each.
-  for (const PixelBox& b : around) composeThroughCover(cr, b, m, sx, sy, ox, oy, path, rule);
-  // Then the pixels held whole, which the edges' clip kept the fill from.
+  // The edges first, as the fill would compose them over this target, a box at a time: the path's cover
+  // of the box alone is worked out into a mask, by the same scan of the same outline on the same pixel
+  // grid (an opaque fill over nothing leaves each pixel its cover). Over pixels that hold nothing, the
+  // image composed through it is each image pixel scaled by its cover as the pixel library scales a
+  // source by its mask, the bytes the fill composes row by row with a call of the library for each.
   cairo_surface_flush(target);
   cairo_surface_flush(placed.image);
   unsigned char* to = cairo_image_surface_get_data(target);
   const unsigned char* from = cairo_image_surface_get_data(placed.image);
   const int toStride = cairo_image_surface_get_stride(target), fromStride = cairo_image_surface_get_stride(placed.image);
+  for (const PixelBox& b : around) {
+    cairo_surface_t* mask = fillCoverMask(cr, b, m, sx, sy, ox, oy, path, rule);
+    const unsigned char* cover = cairo_image_surface_get_data(mask);
+    const int coverStride = cairo_image_surface_get_stride(mask);
+    for (int row = b.y0; row < b.y1; ++row) {
+      auto* d = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * toStride) + b.x0;
+      const auto* src = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(row - placed.y) * fromStride) + (b.x0 - placed.x);
+      const unsigned char* c = cover + static_cast<std::ptrdiff_t>(row - b.y0) * coverStride;
+      for (int i = 0, n = b.x1 - b.x0; i < n; ++i) d[i] = scaledByCover(src[i], c[i]);
+    }
+    cairo_surface_destroy(mask);
+  }
+  // Then the pixels held whole, which the edges' clip kept the fill from.
   for (const PixelBox& b : held)
     for (int row = b.y0; row < b.y1; ++row)
       std::memcpy(to + static_cast<std::ptrdiff_t>(row) * toStride + static_cast<std::ptrdiff_t>(b.x0) * 4,
