@@ -233,12 +233,14 @@ ui::View miniature(const std::vector<WorkspaceListPreviewGeometry::Display>& dis
       .frame(layout.size.width, layout.size.height, ui::Alignment::topLeading());
 }
 
-// The area's translucent wash, clipped as the area clips its content: blended anew over a card, it cost
-// more than all else in the area; kept with the card's pixels under it, it is copied back over the same.
+// The area's translucent wash, of the shape the area clips its content to: blended anew over a card, it
+// cost more than all else in the area; kept with the card's pixels under it, it is copied back over the
+// same. A fill clipped to its own outline lays down what it lays down unclipped: the wash is not clipped,
+// which would cost a pass of the outline against the clip for each part of its edges drawn.
 struct ArrangementWash {
   ui::View body(ui::BodyContext&) const {
     const ui::Shape shape = ui::Shape::roundedRectangle(WorkspaceListArrangementArea::backgroundCornerRadius);
-    return ui::Fill(shape, ui::ShapeStyle(DesignTokens::Color::fillFaint())).clipShape(shape);
+    return ui::Fill(shape, ui::ShapeStyle(DesignTokens::Color::fillFaint()));
   }
   friend bool operator==(const ArrangementWash&, const ArrangementWash&) = default;
 };

@@ -117,6 +117,46 @@ TEST(ClipTest, AShapedClipLeftOutInsideItsInteriorKeepsEveryOtherClip) {
   EXPECT_EQ(layered.pixel(50, 35), (RGBA{1, 1, 1, 1}));
 }
 
+// A fill clipped to its own outline (a wash of the shape its area clips to) gives the bytes of the fill
+// alone, so such a clip may be left out: translucent and opaque, on whole pixels and off them, at both
+// scales, over a backdrop of one colour and over one that changes along the edges.
+TEST(ClipTest, AFillClippedToItsOwnOutlineHasTheBytesOfTheFillAlone) {
+  struct Case {
+    const char* name;
+    Shape shape;
+    Rect box;
+    double scale;
+    RGBA colour;
+    bool stripedBackdrop;
+  };
+  const Case cases[] = {
+      {"faint wash on whole points at scale two", Shape::roundedRectangle(12), {10, 8, 150, 70}, 2, {0, 0, 0, 0.03}, false},
+      {"faint wash over a changing backdrop", Shape::roundedRectangle(12), {10, 8, 150, 70}, 2, {0, 0, 0, 0.03}, true},
+      {"half-opaque card off whole pixels", Shape::roundedRectangle(9), {10.25, 8.5, 140.5, 60.75}, 2, {0.1, 0.3, 0.9, 0.5}, false},
+      {"opaque card at scale one", Shape::roundedRectangle(16), {6, 5, 150, 80}, 1, {0.2, 0.6, 0.3, 1}, true},
+      {"circular corners off whole pixels at scale one", Shape::roundedRectangle(10, RoundedCornerStyle::circular), {7.5, 6.3, 120, 50},
+       1, {0.9, 0.2, 0.1, 0.4}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](bool clipped) {
+      Bitmap b(Size{180, 100}, c.scale);
+      b.fill(RGBA{0.95, 0.93, 0.9, 1});
+      GraphicsContext ctx(b);
+      if (c.stripedBackdrop)
+        for (int i = 0; i < 18; ++i) ctx.fill(Path(Rect{i * 10.0, 0, 5, 100}), RGBA{0.2, 0.4, 0.8, 0.3});
+      const Path outline = c.shape.path(c.box);
+      if (clipped) ctx.clip(outline, FillRule::nonZero, c.shape.interiorRects(c.box));
+      ctx.fill(outline, c.colour);
+      return b;
+    };
+    const Bitmap alone = draw(false);
+    EXPECT_EQ(testing::bitmapBytes(draw(true)), testing::bitmapBytes(alone));
+    // The fill was drawn (a case that drew nothing would compare equal too).
+    EXPECT_NE(alone.colorAt({c.box.midX(), c.box.midY()}), alone.colorAt({2, 2}));
+  }
+}
+
 // A rectangular clip off whole pixels (a layer's bounds on half points) cuts only the pixels along its
 // edges: shadows, fills and strokes among its whole pixels inside give the bytes they give under a clip of
 // whole pixels around them, at both scales, in a layer and plainly; one that reaches the clip's edge is
