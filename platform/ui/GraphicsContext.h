@@ -216,6 +216,9 @@ class GraphicsContext {
   // key in the same place on the pixel grid is kept: draw nothing into it, and end it as usual; the end
   // composes the kept pixels, and the shadow they cast before, in its place.
   bool beginReusableTransparencyLayer(const Rect& bounds);
+  // Whether a layer of `bounds` begun now with beginReusableTransparencyLayer would find its kept pixels
+  // where its group is foreseen (a layer found otherwise may be missed); nothing changes.
+  bool holdsKeptLayer(const Rect& bounds) const;
   // The same where the clip keeps the layer whole, so that its pixels are those of a plain layer; under any
   // other clip a plain layer (beginTransparencyLayer(bounds)), the key set for it dropped. True as above.
   bool beginReusableTransparencyLayerAsPlain(const Rect& bounds);

@@ -465,6 +465,32 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   return true;
 }
 
+bool GraphicsContext::holdsKeptLayer(const Rect& bounds) const {
+  if (!layerKey_ || !layerKey_->equal) return false;
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr_, &ctm);
+  if (!clipKeepsLayerWhole(cr_, bounds) && (ctm.xy != 0 || ctm.yx != 0)) return false;
+  // The place beginReusableTransparencyLayer foresees for the group: the clip cut by the layer's bounds.
+  cairo_save(cr_);
+  cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+  cairo_clip(cr_);
+  const std::optional<GroupPlace> predicted = predictedGroup();
+  double ox = 0, oy = 0, ux = 1, uy = 0, vx = 0, vy = 1;
+  cairo_user_to_device(cr_, &ox, &oy);
+  cairo_user_to_device_distance(cr_, &ux, &uy);
+  cairo_user_to_device_distance(cr_, &vx, &vy);
+  cairo_restore(cr_);
+  if (!predicted) return false;
+  LayerPlacement placement;
+  placement.key = *layerKey_;
+  placement.appearance = appearance_;
+  placement.bounds = bounds;
+  placement.origin[0] = ox + predicted->offset[0], placement.origin[1] = oy + predicted->offset[1];
+  placement.axes[0] = ux, placement.axes[1] = uy, placement.axes[2] = vx, placement.axes[3] = vy;
+  placement.width = predicted->width, placement.height = predicted->height;
+  return KeptLayerCache::current().holdsPixels(placement);
+}
+
 bool GraphicsContext::beginDirectLayer(bool targetClear, const GroupPlace& place) {
   // The layer's content drawn into the clear group under the layer's bounds gives there the pixels its own
   // group would hold, at a whole-pixel shift; composed over its shadow onto nothing, they are those pixels

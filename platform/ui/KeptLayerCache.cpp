@@ -344,6 +344,10 @@ std::shared_ptr<KeptLayer> KeptLayerCache::find(const LayerPlacement& placement)
   return nullptr;
 }
 
+bool KeptLayerCache::holdsPixels(const LayerPlacement& placement) const {
+  return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e->pixels_ && e->placement_.matches(placement); });
+}
+
 std::shared_ptr<KeptLayer> KeptLayerCache::keep(LayerPlacement placement, cairo_surface_t* pixels) {
   auto layer = std::make_shared<KeptLayer>(std::move(placement), pixels);
   const std::size_t bytes = layer->bytes();

@@ -200,6 +200,8 @@ class KeptLayerCache {
 
   // The layer kept at `placement` with an equal key, or null.
   std::shared_ptr<KeptLayer> find(const LayerPlacement& placement);
+  // Whether find would answer a layer that has its pixels, without counting it as used.
+  bool holdsPixels(const LayerPlacement& placement) const;
   // Keeps `pixels` (referenced) as the layer at `placement`; null when it is larger than the whole budget.
   std::shared_ptr<KeptLayer> keep(LayerPlacement placement, cairo_surface_t* pixels);
   // Remembers the finished mask `layer` casts with `geometry` (its bytes count toward the budget).

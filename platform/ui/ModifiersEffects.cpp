@@ -205,10 +205,13 @@ struct CompositingParams {
 };
 // `draw` in a transparency layer over `extent` and what its content may reach past it, which the context
 // may keep and compose again; content clipped to its bounds draws nothing beyond them and needs no slack.
+Rect reusableGroupExtent(const Node& node, const Rect& extent) {
+  const double slack = childrenAllClip(node) ? 0 : kLayerSlack;
+  return extent.insetBy(-slack, -slack);
+}
 template <class Draw>
 void drawInReusableGroup(GraphicsContext& ctx, const Node& node, const Rect& extent, const Draw& draw) {
-  const double slack = childrenAllClip(node) ? 0 : kLayerSlack;
-  if (ctx.beginReusableTransparencyLayer(extent.insetBy(-slack, -slack))) draw();
+  if (ctx.beginReusableTransparencyLayer(reusableGroupExtent(node, extent))) draw();
   ctx.endTransparencyLayer();
 }
 
@@ -248,9 +251,16 @@ GraphicsContext::LayerKey contentLayerKey(const View& content, const Environment
 
 // Where a reused drawing is kept: its first layer in the shared cache, or what it drew straight onto a
 // clear target (with its node), or over a backdrop (with the pixels it was drawn over); or a group of its
-// own in the shared cache from its second draw on, drawn plainly the first time; or its first layer, kept
-// from its second draw on.
-enum class KeptDrawingKind : std::uint8_t { firstLayer, onClearTarget, overSameBackdrop, groupOnceDrawnAgain, firstLayerOnceDrawnAgain };
+// own in the shared cache from its second draw on, drawn plainly the first time (unless its group is found
+// kept then, by an equal view drawn before); or its first layer, kept from its second draw on.
+enum class KeptDrawingKind : std::uint8_t {
+  firstLayer,
+  onClearTarget,
+  overSameBackdrop,
+  groupOnceDrawnAgain,
+  groupFoundOrOnceDrawnAgain,
+  firstLayerOnceDrawnAgain
+};
 struct ReuseParams {
   KeptDrawingKind kind{KeptDrawingKind::firstLayer};
   bool valueHoldsPlaces{false};
@@ -271,10 +281,15 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
     if (!host() || subtreeAnimating() || (subtreeReadsPlace() && !params().valueHoldsPlaces))
       return Node::renderContent(ctx, size);
     switch (params().kind) {
-      case KeptDrawingKind::groupOnceDrawnAgain: {
+      case KeptDrawingKind::groupOnceDrawnAgain:
+      case KeptDrawingKind::groupFoundOrOnceDrawnAgain: {
         // Over what it is drawn on, the layer composed gives the pixels the plain drawing gives.
-        if (!drawnBefore) return Node::renderContent(ctx, size);
+        if (!drawnBefore && params().kind == KeptDrawingKind::groupOnceDrawnAgain) return Node::renderContent(ctx, size);
         const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+        if (!drawnBefore && !amidAnimation() && !ctx.holdsKeptLayer(reusableGroupExtent(*this, contentExtent(size)))) {
+          ctx.setLayerKey(previous);
+          return Node::renderContent(ctx, size);
+        }
         drawInReusableGroup(ctx, *this, contentExtent(size), [&] { Node::renderContent(ctx, size); });
         ctx.setLayerKey(previous);
         return;
@@ -314,6 +329,13 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
   }
 
  private:
+  // Whether anything in its window animates: a view that appears then is likely drawn again at the next
+  // frame (its animation's steps reach the root).
+  bool amidAnimation() const {
+    const Node* root = this;
+    while (root->parent()) root = root->parent();
+    return root->subtreeAnimating();
+  }
   std::vector<std::shared_ptr<KeptLayer>> kept_;
   bool drawnBefore_{false};
 };
@@ -464,6 +486,9 @@ View View::reusingFirstLayerOnceDrawnAgain() const {
 }
 View View::reusingDrawingOnceDrawnAgain() const {
   return modify<DrawingReuseNode>(*this, {KeptDrawingKind::groupOnceDrawnAgain, false});
+}
+View View::reusingDrawingFoundOrOnceDrawnAgain() const {
+  return modify<DrawingReuseNode>(*this, {KeptDrawingKind::groupFoundOrOnceDrawnAgain, false});
 }
 View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
 View drawnAsWhileStill(View view, View still) { return modify<StillDrawingNode>(view, {std::move(still)}); }

@@ -227,6 +227,9 @@ class View {
   // again (a part of a card redrawn at every frame of a fade, which stays as it is) then composes its
   // kept layer instead of drawing anew.
   View reusingDrawingOnceDrawnAgain() const;
+  // The same, and at its first draw too where an equal view drawn before at the same place left its layer
+  // kept (a view that comes back as a new one, such as a block raised above the others).
+  View reusingDrawingFoundOrOnceDrawnAgain() const;
   // The same as reusingDrawing from the view's second draw on: the first time its first layer is begun
   // with no key, so that content which takes that layer only to keep it (see
   // GraphicsContext::layerWouldBePlainOverNothing) may draw without it when the view is drawn once.

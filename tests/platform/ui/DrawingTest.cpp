@@ -1584,6 +1584,60 @@ TEST(GraphicsContextTest, ADrawingKeptOnceDrawnAgainIsComposedFromItsThirdDrawOn
   KeptLayerCache::current().removeAll();
 }
 
+// The same view kept once drawn again, or at its first draw where it finds the layer an equal view kept
+// before, or where it appears while its window animates: at every draw the bytes of the view drawn plainly
+// over the same backdrop, drawn afresh only as often as it is not found kept.
+TEST(GraphicsContextTest, ADrawingKeptOnceDrawnAgainOrFoundIsDrawnOnlyWhereNothingIsKept) {
+  VirtualMainLoop loop;
+  int draws = 0, plainDraws = 0;
+  // Beside the view, a wash whose opacity animates when `fading` changes.
+  auto view = [&](int* counter, bool kept, bool fading) {
+    View fill = View(testing::CountedFill{counter, 9, RGBA{0.2, 0.4, 0.9, 0.5}});
+    if (kept) fill = fill.reusingDrawingFoundOrOnceDrawnAgain();
+    View wash = ColorView(Color::black()).opacity(fading ? 0.5 : 1).animation(Animation::linear(1), fading).frame(10, 10);
+    return ZStack({ColorView(Color::gray(0.8)), fill.frame(70, 40).padding(7.5), wash}, Alignment::topLeading());
+  };
+  struct Case {
+    const char* name;
+    bool keptBefore;  // an equal view drawn twice in a window before
+    bool animating;   // the window animates as the view first draws
+    std::vector<int> drawsAfter;
+  };
+  const Case cases[] = {
+      {"nothing kept, at rest", false, false, {1, 2, 2, 2}},
+      {"kept by an equal view", true, false, {0, 0, 0}},
+      {"amid an animation", false, true, {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeptLayerCache::current().removeAll();
+    ViewHarness plain(loop, view(&plainDraws, false, false), HarnessOptions(Size{100, 60}, 2, true));
+    const auto bytes = testing::bitmapBytes(plain.render());
+    if (c.keptBefore) {
+      ViewHarness before(loop, view(&draws, true, false), HarnessOptions(Size{100, 60}, 2, true));
+      (void)before.render();
+      (void)before.render();
+    }
+    ViewHarness h(loop, view(&draws, true, false), HarnessOptions(Size{100, 60}, 2, true));
+    if (c.animating) {
+      h.setRoot(view(&draws, true, true));
+      loop.advance(seconds(0.25));
+      h.settle();
+    }
+    draws = 0;
+    for (std::size_t i = 0; i < c.drawsAfter.size(); ++i) {
+      SCOPED_TRACE(i);
+      const auto drawn = testing::bitmapBytes(h.render());
+      // The wash mid-fade differs from the plain view's; the rest is the same.
+      if (!c.animating) {
+        EXPECT_EQ(drawn, bytes);
+      }
+      EXPECT_EQ(draws, c.drawsAfter[i]);
+    }
+  }
+  KeptLayerCache::current().removeAll();
+}
+
 // A layer begun now gives, drawn straight onto the target, the pixels it would compose only where it
 // would not be kept, drawing is plain, one clip rectangle holds it and the target holds nothing under it.
 TEST(GraphicsContextTest, ALayerIsPlainOverNothingOnlyWhereItsDrawingWouldLayTheSamePixels) {
