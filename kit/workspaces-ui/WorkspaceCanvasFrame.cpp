@@ -109,7 +109,10 @@ struct CanvasBlockView {
                                .offset(-box.minX(), -box.minY())
                                .frame(box.width(), box.height(), ui::Alignment::topLeading())
                                .clipped();
-      ui::View kept = ui::View(CanvasBlockLayer{std::make_shared<const CanvasBlockView>(still), box}).clipped().compositingGroup().reusingDrawing();
+      ui::View kept = ui::View(CanvasBlockLayer{std::make_shared<const CanvasBlockView>(still), box}).clipped();
+      // In a tile drawn whole (drawn once at rest, then kept whole) the block keeps its layer only once it is
+      // drawn again or amid a fade, unless an equal block kept one before.
+      kept = inOwnBox ? kept.reusingDrawingFoundOrOnceDrawnAgain() : kept.compositingGroup().reusingDrawing();
       // The block is a view of its box's size, so that the layer of its fade (a block raised above the
       // others leaves and comes back) holds the box alone, not the whole tile.
       return ui::ZStack({kept, selection}, ui::Alignment::topLeading())
@@ -186,12 +189,14 @@ double borderWidth(const Geometry::Frame& frame, const LayoutViewConfiguration& 
   return d.outerBorder ? d.outerBorder->lineWidth : 0;
 }
 
-// Whether every block stays out of the squares of the tile's rounded corners, where the face's edge is
-// not opaque.
-bool blocksClearOfCorners(const Geometry::Frame& frame, const LayoutViewConfiguration& configuration, double scale) {
+// For each block, whether it reaches into the squares of the tile's rounded corners, where the face's
+// edge is not opaque.
+std::vector<bool> blocksInCorners(const Geometry::Frame& frame, const LayoutViewConfiguration& configuration, double scale) {
   const platform::Size size = frame.size;
   const double c = faceDrawing(frame, configuration, scale).cardRadius;
   const Rect corners[] = {{0, 0, c, c}, {size.width - c, 0, c, c}, {0, size.height - c, c, c}, {size.width - c, size.height - c, c, c}};
+  std::vector<bool> inCorners;
+  inCorners.reserve(frame.blocks.size());
   for (const auto& block : frame.blocks) {
     Rect drawn = block.windowRect(size);
     if (block.isPlaced) {
@@ -201,10 +206,9 @@ bool blocksClearOfCorners(const Geometry::Frame& frame, const LayoutViewConfigur
       drawn = d.zone ? d.zone->rect : drawn;
       if (d.rim) drawn = drawn.unionWith(d.rim->rect);
     }
-    for (const Rect& corner : corners)
-      if (drawn.intersects(corner)) return false;
+    inCorners.push_back(std::any_of(std::begin(corners), std::end(corners), [&](const Rect& corner) { return drawn.intersects(corner); }));
   }
-  return true;
+  return inCorners;
 }
 
 // The tile inside its border: drawn over the border, a block would hide it.
@@ -216,16 +220,23 @@ ui::Shape insideBorder(double width) {
 
 namespace {
 
-// The blocks of a tile, each kept apart over its face or drawn into the tile's layer.
-std::vector<ui::View> blockViews(const WorkspaceCanvasFrame& tile, bool keptApart, bool inOwnBox = false) {
+// The blocks of a tile, each kept apart over its face (`keptApart`), or drawn into the tile's layer; in a
+// tile that fades (told which blocks reach into its rounded corners) each in its own box.
+std::vector<ui::View> blockViews(const WorkspaceCanvasFrame& tile, bool keptApart, const std::vector<bool>* inCorners = nullptr) {
   const auto icons = Geometry::iconPlacements(tile.frame);
   std::vector<ui::View> views;
-  for (const auto& block : tile.frame.blocks) {
+  for (std::size_t i = 0; i < tile.frame.blocks.size(); ++i) {
+    const auto& block = tile.frame.blocks[i];
     std::optional<Geometry::IconPlacement> icon;
     if (auto it = icons.find(block.slotID); it != icons.end()) icon = it->second;
     const bool raised = tile.raisedSlotID && *tile.raisedSlotID == block.slotID;
-    views.push_back(ui::View(CanvasBlockView{block, tile.frame.size, tile.frame.cornerRadius, raised, icon, tile.configuration,
-                                             tile.blockOpacity(block.slotID), keptApart, true, inOwnBox})
+    const double opacity = tile.blockOpacity(block.slotID);
+    // A block in a rounded corner is cut by the tile's shape, which its own layer would draw afresh at
+    // every frame of a fade (the other blocks keep theirs): it is kept apart too, where it is composed at
+    // full opacity.
+    const bool apart = keptApart || (inCorners && opacity >= 1 && (*inCorners)[i]);
+    views.push_back(ui::View(CanvasBlockView{block, tile.frame.size, tile.frame.cornerRadius, raised, icon, tile.configuration, opacity,
+                                             apart, true, inCorners != nullptr})
                         .id(ui::Identity(block.slotID.uppercaseText())));
   }
   return views;
@@ -234,11 +245,11 @@ std::vector<ui::View> blockViews(const WorkspaceCanvasFrame& tile, bool keptApar
 // The tile drawn whole: its background, its blocks and its border in one stack. The background and the
 // border are the same at every frame of a fade: their layers are kept once they are drawn again (a tile
 // at rest, kept whole, draws them once). A tile at rest does not fade: its blocks need no boxes of their own.
-ui::View wholeTile(const WorkspaceCanvasFrame& tile, bool fades) {
+ui::View wholeTile(const WorkspaceCanvasFrame& tile, const std::vector<bool>* inCorners) {
   auto layer = [&](bool border, bool background) {
     return ui::View(CanvasLayoutRenderer(0, 0, 1, 1, false, tile.configuration, false, border, std::nullopt, tile.frame.cornerRadius, background));
   };
-  std::vector<ui::View> stack{layer(false, true).reusingFirstLayerOnceDrawnAgain(), ui::Group(blockViews(tile, false, fades)),
+  std::vector<ui::View> stack{layer(false, true).reusingFirstLayerOnceDrawnAgain(), ui::Group(blockViews(tile, false, inCorners)),
                               layer(true, false).reusingDrawingOnceDrawnAgain()};
   // Held at the tile's top-left: a block's box reaching a point past the tile's edge makes the stack
   // larger than the tile, which it would otherwise centre.
@@ -251,7 +262,7 @@ ui::View wholeTile(const WorkspaceCanvasFrame& tile, bool fades) {
 struct CanvasTileAtRest {
   WorkspaceCanvasFrame tile;
 
-  ui::View body(ui::BodyContext&) const { return layoutShadow(wholeTile(tile, false), tile.configuration); }
+  ui::View body(ui::BodyContext&) const { return layoutShadow(wholeTile(tile, nullptr), tile.configuration); }
   friend bool operator==(const CanvasTileAtRest&, const CanvasTileAtRest&) = default;
 };
 
@@ -265,7 +276,8 @@ ui::View WorkspaceCanvasFrame::body(ui::BodyContext& ctx) const {
         .frame(size.width, size.height);
   }
   const double scale = ctx.environment(ui::env::displayScale);
-  if (!dimsOthers && blocksClearOfCorners(frame, configuration, scale)) {
+  const std::vector<bool> inCorners = blocksInCorners(frame, configuration, scale);
+  if (!dimsOthers && std::find(inCorners.begin(), inCorners.end(), true) == inCorners.end()) {
     // The tile's face (its background and border, with its shadow) does not change while the selection
     // fades: it is kept and composed again, and the blocks, each kept too, are composed over it (only
     // the ones fading are composed with the fade's alpha). Over the face's opaque inside they give the
@@ -284,7 +296,7 @@ ui::View WorkspaceCanvasFrame::body(ui::BodyContext& ctx) const {
                                  CanvasTileAtRest{*this});
   }
   // One animation for the tile: raising another slot fades the selection outlines in and out.
-  return layoutShadow(wholeTile(*this, true).animation(ui::Animation::easeOut(selectionFadeDuration), raisedSlotID), configuration);
+  return layoutShadow(wholeTile(*this, &inCorners).animation(ui::Animation::easeOut(selectionFadeDuration), raisedSlotID), configuration);
 }
 
 }  // namespace quillmere
