@@ -290,6 +290,8 @@ void blurSurface(cairo_surface_t* surface, double sigma) {
   cairo_surface_mark_dirty(surface);
 }
 
+bool shadowBlurs(double sigma) { return sigma > 0.25 && boxRadius(sigma) > 0; }
+
 ShadowMaskReduction shadowMaskReduction(cairo_surface_t* mask, double sigma) {
   ShadowMaskReduction cut;
   if (sigma <= 0.25) return cut;
@@ -461,6 +463,107 @@ cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* source, const Shadow
   }
   cairo_surface_destroy(finished);
   return widened;
+}
+
+bool refinishShadowMask(cairo_surface_t* source, cairo_surface_t* finished, const std::array<int, 4>& changed, double sigma, int factor) {
+  cairo_surface_flush(source);
+  const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
+  const int width = cairo_image_surface_get_width(finished), height = cairo_image_surface_get_height(finished);
+  if (factor < 1 || (factor == 1 && (width != sw || height != sh))) return false;
+  // A blurred pixel follows from the pixels within three box radii of it: those of the changed box's
+  // reach change, and the scaling up reads one more around them. They are blurred again from a window
+  // that reach wider still (or up to the mask's edge, where the blur reads zeros as it does).
+  const int reach = sigma <= 0.25 ? 0 : 3 * boxRadius(sigma);
+  const std::array<int, 4> blurred{std::max(0, changed[0] - reach), std::max(0, changed[1] - reach), std::min(sw, changed[2] + reach),
+                                   std::min(sh, changed[3] + reach)};
+  const std::array<int, 4> needed{std::max(0, blurred[0] - 1), std::max(0, blurred[1] - 1), std::min(sw, blurred[2] + 1),
+                                  std::min(sh, blurred[3] + 1)};
+  const std::array<int, 4> window{std::max(0, needed[0] - reach), std::max(0, needed[1] - reach), std::min(sw, needed[2] + reach),
+                                  std::min(sh, needed[3] + reach)};
+  const int ww = window[2] - window[0], wh = window[3] - window[1];
+  // Blurring again more than a quarter of the mask would save little.
+  if (blurred[2] <= blurred[0] || blurred[3] <= blurred[1] || 4L * ww * wh > static_cast<long>(sw) * sh) return false;
+  cairo_surface_t* part = unclearedMask(ww, wh);
+  if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(part);
+    return false;
+  }
+  const uint8_t* from = cairo_image_surface_get_data(source);
+  const int fromStride = cairo_image_surface_get_stride(source);
+  uint8_t* partData = cairo_image_surface_get_data(part);
+  const int partStride = cairo_image_surface_get_stride(part);
+  for (int y = 0; y < wh; ++y)
+    std::memcpy(partData + static_cast<std::ptrdiff_t>(y) * partStride, from + static_cast<std::ptrdiff_t>(window[1] + y) * fromStride + window[0],
+                static_cast<size_t>(ww));
+  cairo_surface_mark_dirty(part);
+  blurSurface(part, sigma);
+  cairo_surface_flush(part);
+  const auto at = [&](int x, int y) -> uint32_t { return partData[static_cast<std::ptrdiff_t>(y - window[1]) * partStride + (x - window[0])]; };
+  struct Sample {
+    int at, first, second, weight;
+  };
+  // The finished pixels (columns or rows) whose samples fall among the changed blurred ones, worked out as
+  // the scaling up works them out.
+  const auto samples = [factor](int count, int limit, int from, int to) {
+    std::vector<Sample> out;
+    for (int i = std::max(0, factor * (from - 1) - 1); i < std::min(count, factor * (to + 1) + 1); ++i) {
+      Sample s{i, i, i, 0};
+      if (factor > 1) {
+        const double pos = std::clamp((i + 0.5) / factor - 0.5, 0.0, static_cast<double>(limit - 1));
+        s.first = static_cast<int>(pos);
+        s.second = std::min(s.first + 1, limit - 1);
+        s.weight = static_cast<int>((pos - s.first) * 256 + 0.5);
+      }
+      if ((s.first >= from && s.first < to) || (s.second >= from && s.second < to)) out.push_back(s);
+    }
+    return out;
+  };
+  const std::vector<Sample> columns = samples(width, sw, blurred[0], blurred[2]);
+  const std::vector<Sample> rows = samples(height, sh, blurred[1], blurred[3]);
+  // Each blurred row the rows read, widened once along the columns (in 8.8 fixed point, as the scaling up
+  // widens it).
+  std::vector<uint16_t> wide(static_cast<size_t>(needed[3] - needed[1]) * columns.size());
+  std::vector<bool> widenedRows(static_cast<size_t>(needed[3] - needed[1]), false);
+  const auto widened = [&](int y) {
+    uint16_t* w = wide.data() + static_cast<size_t>(y - needed[1]) * columns.size();
+    if (!widenedRows[static_cast<size_t>(y - needed[1])]) {
+      widenedRows[static_cast<size_t>(y - needed[1])] = true;
+      for (std::size_t k = 0; k < columns.size(); ++k) {
+        const Sample& c = columns[k];
+        w[k] = static_cast<uint16_t>(at(c.first, y) * static_cast<uint32_t>(256 - c.weight) + at(c.second, y) * static_cast<uint32_t>(c.weight));
+      }
+    }
+    return static_cast<const uint16_t*>(w);
+  };
+  // Its middle written first, should it be left unwritten: the uniform box it tells of may not hold after.
+  writeUniformMiddle(finished);
+  cairo_surface_flush(finished);
+  uint8_t* dst = cairo_image_surface_get_data(finished);
+  const int stride = cairo_image_surface_get_stride(finished);
+  for (const Sample& r : rows) {
+    uint8_t* row = dst + static_cast<std::ptrdiff_t>(r.at) * stride;
+    if (factor == 1) {
+      for (const Sample& c : columns) row[c.at] = static_cast<uint8_t>(at(c.at, r.at));
+      continue;
+    }
+    const uint32_t wa = static_cast<uint32_t>(256 - r.weight), wb = static_cast<uint32_t>(r.weight);
+    const uint16_t* a = widened(r.first);
+    const uint16_t* b = widened(r.second);
+    for (std::size_t k = 0; k < columns.size(); ++k)
+      row[columns[k].at] = static_cast<uint8_t>((a[k] * wa + b[k] * wb + (1u << 15)) >> 16);
+  }
+  cairo_surface_destroy(part);
+  if (!rows.empty() && !columns.empty())
+    cairo_surface_mark_dirty_rectangle(finished, columns.front().at, rows.front().at, columns.back().at + 1 - columns.front().at,
+                                       rows.back().at + 1 - rows.front().at);
+  // The uniform box the mask told of holds still where no pixel of it (nor the one before it, which it
+  // copies) was worked out again.
+  if (const UniformMaskBox* uniform = uniformMaskBox(finished); uniform && !rows.empty() && !columns.empty()) {
+    const int l = columns.front().at, r = columns.back().at + 1, t = rows.front().at, b = rows.back().at + 1;
+    const std::array<int, 4>& u = uniform->box;
+    if (!(r <= u[0] - 1 || l >= u[2] || b <= u[1] - 1 || t >= u[3])) cairo_surface_set_user_data(finished, &uniformMaskKey, nullptr, nullptr);
+  }
+  return true;
 }
 
 const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished) {

@@ -86,6 +86,35 @@ std::shared_ptr<cairo_surface_t> ShadowMaskCache::find(const Source& source, std
   return nullptr;
 }
 
+ShadowMaskCache::Entry* ShadowMaskCache::lastLike(const Source& source) {
+  const int sw = cairo_image_surface_get_width(source.mask), sh = cairo_image_surface_get_height(source.mask);
+  Entry* like = nullptr;
+  for (Entry& e : entries_)
+    if (e.sourceWidth == sw && e.sourceHeight == sh && e.sigma == source.sigma && e.factor == source.factor && e.width == source.width &&
+        e.height == source.height && e.leftOut == source.leftOut && (!like || e.lastUse > like->lastUse))
+      like = &e;
+  if (!like || like->finished.use_count() != 1 || cairo_surface_get_reference_count(like->finished.get()) != 1) return nullptr;
+  return like;
+}
+
+std::optional<std::array<int, 4>> ShadowMaskCache::changedBox(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                                                              int width) {
+  if (a.size() != b.size() || width <= 0) return std::nullopt;
+  const int height = static_cast<int>(a.size() / static_cast<std::size_t>(width));
+  std::array<int, 4> box{width, height, 0, 0};
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* p = a.data() + static_cast<std::size_t>(y) * width;
+    const std::uint8_t* q = b.data() + static_cast<std::size_t>(y) * width;
+    if (std::memcmp(p, q, static_cast<std::size_t>(width)) == 0) continue;
+    int l = 0, r = width;
+    while (p[l] == q[l]) ++l;
+    while (p[r - 1] == q[r - 1]) --r;
+    box = {std::min(box[0], l), std::min(box[1], y), std::max(box[2], r), y + 1};
+  }
+  if (box[2] <= box[0]) return std::nullopt;
+  return box;
+}
+
 std::shared_ptr<cairo_surface_t> ShadowMaskCache::insert(const Source& source, std::uint64_t hash,
                                                           std::vector<std::uint8_t> pixels, cairo_surface_t* finished) {
   std::shared_ptr<cairo_surface_t> kept(finished, SurfaceDeleter{});

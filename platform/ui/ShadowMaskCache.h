@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -37,10 +39,26 @@ class ShadowMaskCache {
   // receives the source mask (it may change it) and answers the finished surface it hands over.
   template <class Finish>
   std::shared_ptr<cairo_surface_t> mask(const Source& source, Finish&& finish) {
+    return mask(source, std::forward<Finish>(finish), [](cairo_surface_t*, cairo_surface_t*, const std::array<int, 4>&) { return false; });
+  }
+  // The same where the finished mask kept for the mask last kept with the same parameters, held by nothing
+  // else, may be made the new one in its place: refinish(mask, that finished mask, box) makes it so, told
+  // the box (left, top, right, bottom) outside which the two masks' pixels are the same, or answers false,
+  // changing nothing, for `finish` to make a mask of its own (as it does where `mayRefinish` is false). A
+  // drawing that changes a little from one frame to the next has only that little worked out again.
+  template <class Finish, class Refinish>
+  std::shared_ptr<cairo_surface_t> mask(const Source& source, Finish&& finish, Refinish&& refinish, bool mayRefinish = true) {
     // The mask is hashed and compared where it lies; it is copied out only when it is kept.
     const std::uint64_t hash = hashOf(source.mask);
     if (auto found = find(source, hash)) return found;
     std::vector<std::uint8_t> pixels = packedPixels(source.mask);
+    if (Entry* like = mayRefinish ? lastLike(source) : nullptr)
+      if (const auto box = changedBox(like->pixels, pixels, like->sourceWidth); box && refinish(source.mask, like->finished.get(), *box)) {
+        like->hash = hash;
+        like->pixels = std::move(pixels);
+        like->lastUse = ++clock_;
+        return like->finished;
+      }
     return insert(source, hash, std::move(pixels), finish(source.mask));
   }
 
@@ -67,6 +85,11 @@ class ShadowMaskCache {
   static std::vector<std::uint8_t> packedPixels(cairo_surface_t* mask);
   static std::uint64_t hashOf(cairo_surface_t* mask);
   static bool samePixels(cairo_surface_t* mask, const std::vector<std::uint8_t>& pixels);
+  // The entry last used of the same size and parameters as `source`, whose finished mask nothing else
+  // holds; or null.
+  Entry* lastLike(const Source& source);
+  // The box of the pixels where two packed masks of `width` columns differ; none where they are equal.
+  static std::optional<std::array<int, 4>> changedBox(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width);
   std::shared_ptr<cairo_surface_t> find(const Source& source, std::uint64_t hash);
   std::shared_ptr<cairo_surface_t> insert(const Source& source, std::uint64_t hash, std::vector<std::uint8_t> pixels,
                                           cairo_surface_t* finished);

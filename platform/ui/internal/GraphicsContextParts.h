@@ -61,6 +61,13 @@ cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int fac
 // its uniform box's middle is written only once something reads it (writeUniformMiddle).
 cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* reduced, const ShadowMaskReduction& cut, double sigma, int factor, int width,
                                            int height, bool leavesMiddle = false);
+// Makes `finished`, the finished mask of an unblurred A8 mask that differs from `source` only in the box
+// `changed` (left, top, right, bottom, in its pixels), that of `source`: only its pixels within the blur's
+// reach of the box are blurred and scaled up again, the same bytes as finishedShadowMask gives. False,
+// nothing changed, where that would be much of the mask.
+// Whether a blur of deviation `sigma` changes a mask at all (its boxes wider than a pixel).
+bool shadowBlurs(double sigma);
+bool refinishShadowMask(cairo_surface_t* source, cairo_surface_t* finished, const std::array<int, 4>& changed, double sigma, int factor);
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int width, int height);
 // The same outside `box` and `columns` too (an opaque box and the opaque columns crossing it, as
 // GroupPixels holds them; `columns` may be empty).
@@ -281,10 +288,16 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
         }
         // Like drawings (a grid of cards, the next show of a panel) cast like shadows: the finished mask
         // is looked up by the drawing's own pixels before it is blurred.
+        // A drawing that changed in a small part of it since its mask was last kept (a block's outline
+        // fading in a corner of a card) has only that part's reach blurred again.
         shadow = ShadowMaskCache::current().mask(
-            {mask, sigma / factor, factor, fullWidth, fullHeight}, [&](cairo_surface_t* source) {
-              return finishedShadowMask(source, sigma / factor, factor, fullWidth, fullHeight);
-            });
+            {mask, sigma / factor, factor, fullWidth, fullHeight},
+            [&](cairo_surface_t* source) { return finishedShadowMask(source, sigma / factor, factor, fullWidth, fullHeight); },
+            [&](cairo_surface_t* source, cairo_surface_t* kept, const std::array<int, 4>& changed) {
+              return refinishShadowMask(source, kept, changed, sigma / factor, factor);
+            },
+            // Where the blur leaves the mask as it is, finishing it is a copy, no dearer than comparing it.
+            shadowBlurs(sigma / factor));
         if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow);
       }
       double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;

@@ -106,6 +106,55 @@ TEST(ShadowTest, LikeDrawingsShareOneMaskAndTheCacheKeepsItsBound) {
   for (auto* m : masks) cairo_surface_destroy(m);
 }
 
+// A mask that differs from the one last kept with the same parameters in a box has that one's finished
+// mask made its own in its place, told the box, only where nothing else holds that finished mask.
+TEST(ShadowTest, AChangedMaskTakesThePlaceOfTheFinishedMaskOfALikeOneHeldByNothingElse) {
+  ShadowMaskCache cache;
+  int finished = 0;
+  std::vector<std::array<int, 4>> told;
+  auto finish = [&](cairo_surface_t* source) {
+    ++finished;
+    return cairo_image_surface_create(CAIRO_FORMAT_A8, cairo_image_surface_get_width(source), cairo_image_surface_get_height(source));
+  };
+  auto refinish = [&](cairo_surface_t*, cairo_surface_t*, const std::array<int, 4>& box) {
+    told.push_back(box);
+    return true;
+  };
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, 32, 32);
+  const auto setPixel = [&](int x, int y, unsigned char v) {
+    cairo_surface_flush(mask);
+    cairo_image_surface_get_data(mask)[y * cairo_image_surface_get_stride(mask) + x] = v;
+    cairo_surface_mark_dirty(mask);
+  };
+  setPixel(5, 5, 200);
+  std::shared_ptr<cairo_surface_t> held = cache.mask({mask, 2, 1, 32, 32}, finish, refinish);
+  // Held by its drawing still: a mask of its own.
+  setPixel(7, 9, 90);
+  std::shared_ptr<cairo_surface_t> second = cache.mask({mask, 2, 1, 32, 32}, finish, refinish);
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(finished, 2);
+  EXPECT_EQ(cache.count(), 2u);
+  // Let go: the last one kept takes the change, in its place.
+  cairo_surface_t* const secondSurface = second.get();
+  held.reset();
+  second.reset();
+  setPixel(3, 12, 40);
+  setPixel(20, 10, 1);
+  const std::shared_ptr<cairo_surface_t> third = cache.mask({mask, 2, 1, 32, 32}, finish, refinish);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], (std::array<int, 4>{3, 10, 21, 13}));
+  EXPECT_EQ(third.get(), secondSurface);
+  EXPECT_EQ(finished, 2);
+  EXPECT_EQ(cache.count(), 2u);
+  // Found again as it is now.
+  EXPECT_EQ(cache.mask({mask, 2, 1, 32, 32}, finish, refinish), third);
+  EXPECT_EQ(finished, 2);
+  // Another blur is no like one.
+  EXPECT_NE(cache.mask({mask, 3, 1, 32, 32}, finish, refinish), third);
+  EXPECT_EQ(told.size(), 1u);
+  cairo_surface_destroy(mask);
+}
+
 // A card with a wide offset shadow, as the palette's cards are, whose drawing follows from its value.
 struct ShadowedTile {
   double width{40};
@@ -1402,6 +1451,56 @@ TEST(ShadowTest, AMaskBlurredWithoutItsLikeColumnsAndRowsGivesTheBytesOfTheWhole
     EXPECT_TRUE(paddingClear);
     for (cairo_surface_t* s : {whole, copy, expected, finished}) cairo_surface_destroy(s);
   }
+}
+
+// A mask changed in a box since its finished mask was made: worked out again around the box alone, the
+// finished mask is, byte for byte, that of the changed mask finished whole, wherever the box lies.
+TEST(ShadowTest, AFinishedMaskWorkedOutAgainAroundAChangedBoxIsTheChangedMaskFinishedWhole) {
+  const MaskCase shapes[] = {
+      {"a card at twice the size", 500, 300, 24, 3, 2, false},
+      {"a card at full size", 400, 180, 16, 4, 1, true},
+  };
+  struct Change {
+    const char* name;
+    // The box (left, top, right, bottom) in a mask of w x h pixels.
+    std::array<int, 4> (*box)(int w, int h);
+  };
+  const Change changes[] = {
+      {"at a corner of the shape", [](int, int) { return std::array<int, 4>{20, 20, 34, 36}; }},
+      {"on an edge of the shape", [](int, int) { return std::array<int, 4>{120, 18, 150, 30}; }},
+      {"inside the shape", [](int, int) { return std::array<int, 4>{90, 60, 110, 75}; }},
+      {"touching the mask's top-left border", [](int, int) { return std::array<int, 4>{0, 0, 12, 9}; }},
+      {"touching the mask's bottom-right border", [](int w, int h) { return std::array<int, 4>{w - 15, h - 11, w, h}; }},
+      {"a single pixel", [](int, int) { return std::array<int, 4>{40, 40, 41, 41}; }},
+  };
+  for (const MaskCase& shape : shapes)
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + change.name);
+      const int pad = static_cast<int>(std::ceil(shape.sigma * shape.factor * 3 + 2));
+      int fullWidth = 0, fullHeight = 0;
+      cairo_surface_t* before = shapeMask(shape, pad, fullWidth, fullHeight);
+      cairo_surface_t* after = shapeMask(shape, pad, fullWidth, fullHeight);
+      const int w = cairo_image_surface_get_width(after), h = cairo_image_surface_get_height(after);
+      const std::array<int, 4> box = change.box(w, h);
+      // Alpha of every kind in the box: a fading outline's translucent edge.
+      cairo_surface_flush(after);
+      for (int y = box[1]; y < box[3]; ++y)
+        for (int x = box[0]; x < box[2]; ++x)
+          cairo_image_surface_get_data(after)[static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(after) + x] =
+              static_cast<unsigned char>((x * 37 + y * 11) % 256);
+      cairo_surface_mark_dirty(after);
+      cairo_surface_t* afterCopy = shapeMask(shape, pad, fullWidth, fullHeight);
+      cairo_surface_flush(afterCopy);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(cairo_image_surface_get_data(afterCopy) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(afterCopy),
+                    cairo_image_surface_get_data(after) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(after), static_cast<size_t>(w));
+      cairo_surface_mark_dirty(afterCopy);
+      cairo_surface_t* expected = finishedShadowMask(afterCopy, shape.sigma, shape.factor, fullWidth, fullHeight);
+      cairo_surface_t* finished = finishedShadowMask(before, shape.sigma, shape.factor, fullWidth, fullHeight);
+      ASSERT_TRUE(refinishShadowMask(after, finished, box, shape.sigma, shape.factor));
+      EXPECT_TRUE(maskBytes(finished) == maskBytes(expected));
+      for (cairo_surface_t* s : {before, after, afterCopy, expected, finished}) cairo_surface_destroy(s);
+    }
 }
 
 // A group of `w` x `h` pixels: a rounded rectangle, its colour changing across the middle (where its alpha
