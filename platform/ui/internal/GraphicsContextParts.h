@@ -269,9 +269,11 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
         });
         if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow);
       }
+      // Held while the shadow is laid: a mask that is not blurred is laid as it lies.
+      std::optional<MaskScratch> scratch;
       if (!shadow) {
-        const MaskScratch scratch(w, h);
-        cairo_surface_t* mask = scratch.get();
+        scratch.emplace(w, h);
+        cairo_surface_t* mask = scratch->get();
         if (group && (factor == 1 || factor == 2)) {
           // Painted over nothing, a group on whole pixels leaves its own alpha in the mask (at half the
           // resolution, every other pixel's: the nearest filter's pick).
@@ -286,19 +288,25 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
           std::swap(cr_, m);
           cairo_destroy(m);
         }
-        // Like drawings (a grid of cards, the next show of a panel) cast like shadows: the finished mask
-        // is looked up by the drawing's own pixels before it is blurred.
-        // A drawing that changed in a small part of it since its mask was last kept (a block's outline
-        // fading in a corner of a card) has only that part's reach blurred again.
-        shadow = ShadowMaskCache::current().mask(
-            {mask, sigma / factor, factor, fullWidth, fullHeight},
-            [&](cairo_surface_t* source) { return finishedShadowMask(source, sigma / factor, factor, fullWidth, fullHeight); },
-            [&](cairo_surface_t* source, cairo_surface_t* kept, const std::array<int, 4>& changed) {
-              return refinishShadowMask(source, kept, changed, sigma / factor, factor);
-            },
-            // Where the blur leaves the mask as it is, finishing it is a copy, no dearer than comparing it.
-            shadowBlurs(sigma / factor));
-        if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow);
+        if (!kept && factor == 1 && !shadowBlurs(sigma) && fullWidth == w && fullHeight == h) {
+          // Not blurred at all (a tight edge shadow) and not kept with a layer, the mask drawn is the
+          // finished one: it needs neither a lookup nor a copy.
+          shadow = std::shared_ptr<cairo_surface_t>(cairo_surface_reference(mask), cairo_surface_destroy);
+        } else {
+          // Like drawings (a grid of cards, the next show of a panel) cast like shadows: the finished mask
+          // is looked up by the drawing's own pixels before it is blurred. A drawing that changed in a
+          // small part of it since its mask was last kept (a block's outline fading in a corner of a card)
+          // has only that part's reach blurred again.
+          shadow = ShadowMaskCache::current().mask(
+              {mask, sigma / factor, factor, fullWidth, fullHeight},
+              [&](cairo_surface_t* source) { return finishedShadowMask(source, sigma / factor, factor, fullWidth, fullHeight); },
+              [&](cairo_surface_t* source, cairo_surface_t* like, const std::array<int, 4>& changed) {
+                return refinishShadowMask(source, like, changed, sigma / factor, factor);
+              },
+              // Where the blur leaves the mask as it is, finishing it is a copy, no dearer than comparing it.
+              shadowBlurs(sigma / factor));
+          if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow);
+        }
       }
       double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
       cairo_user_to_device_distance(cr_, &dx, &dy);

@@ -155,6 +155,24 @@ TEST(ShadowTest, AChangedMaskTakesThePlaceOfTheFinishedMaskOfALikeOneHeldByNothi
   cairo_surface_destroy(mask);
 }
 
+// A shadow too tight to blur (its boxes one pixel wide), cast from a layer drawn anew, is the layer's shape
+// moved by the offset, in the shadow's colour, under the layer.
+TEST(ShadowTest, ATightShadowOfALayerIsItsShapeMovedInTheShadowsColour) {
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    Bitmap b(Size{60, 60}, scale);
+    GraphicsContext ctx(b);
+    ctx.setShadow({4, 4}, 0.5, RGBA{0, 0, 0, 0.5});
+    ctx.beginTransparencyLayer(Rect{10, 10, 20, 20});
+    ctx.fill(Path(Rect{10, 10, 20, 20}), RGBA{1, 1, 1, 1}, FillRule::nonZero);
+    ctx.endTransparencyLayer();
+    EXPECT_NEAR(b.colorAt({32, 32}).alpha, 0.5, 0.01);
+    EXPECT_NEAR(b.colorAt({31, 16}).alpha, 0.5, 0.01);
+    EXPECT_EQ(b.colorAt({36, 36}).alpha, 0);
+    EXPECT_EQ(b.colorAt({20, 20}).alpha, 1);
+  }
+}
+
 // A card with a wide offset shadow, as the palette's cards are, whose drawing follows from its value.
 struct ShadowedTile {
   double width{40};
