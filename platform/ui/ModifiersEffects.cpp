@@ -203,12 +203,14 @@ bool childrenAllClip(const Node& node) {
 struct CompositingParams {
   friend bool operator==(const CompositingParams&, const CompositingParams&) = default;
 };
-// `draw` in a transparency layer over `extent` and what its content may reach past it, which the context
-// may keep and compose again; content clipped to its bounds draws nothing beyond them and needs no slack.
+// The bounds of the layer drawInReusableGroup begins: `extent` and what the content may reach past it;
+// content clipped to its bounds draws nothing beyond them and needs no slack.
 Rect reusableGroupExtent(const Node& node, const Rect& extent) {
   const double slack = childrenAllClip(node) ? 0 : kLayerSlack;
   return extent.insetBy(-slack, -slack);
 }
+// `draw` in a transparency layer over `extent` and what its content may reach past it, which the context
+// may keep and compose again.
 template <class Draw>
 void drawInReusableGroup(GraphicsContext& ctx, const Node& node, const Rect& extent, const Draw& draw) {
   if (ctx.beginReusableTransparencyLayer(reusableGroupExtent(node, extent))) draw();

@@ -39,7 +39,8 @@ class ShadowMaskCache {
   // receives the source mask (it may change it) and answers the finished surface it hands over.
   template <class Finish>
   std::shared_ptr<cairo_surface_t> mask(const Source& source, Finish&& finish) {
-    return mask(source, std::forward<Finish>(finish), [](cairo_surface_t*, cairo_surface_t*, const std::array<int, 4>&) { return false; });
+    return mask(
+        source, std::forward<Finish>(finish), [](cairo_surface_t*, cairo_surface_t*, const std::array<int, 4>&) { return false; }, false);
   }
   // The same where the finished mask kept for the mask last kept with the same parameters, held by nothing
   // else, may be made the new one in its place: refinish(mask, that finished mask, box) makes it so, told
