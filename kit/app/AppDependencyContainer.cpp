@@ -162,6 +162,7 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     SettingsSidebarView::prepareGlyphs(kSettingsSidebarGlyphStyle);
     HelpBadge::prepareGlyphs();
     platform::ui::PixelMemoryPool::reserveHeap();
+    platform::ui::PixelMemoryPool::reserveStack();
     platform::ui::PixelMemoryPool& pool = platform::ui::PixelMemoryPool::shared();
     pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstBitmapBuffer);
     // The copy of a panel's first picture (the switcher's, Dock previews'), kept for its next open.

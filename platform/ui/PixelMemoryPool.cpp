@@ -543,6 +543,23 @@ bool PixelMemoryPool::reserveHeap(std::size_t bytes) {
 #endif
 }
 
+namespace {
+
+// A frame of the reserve's size, each of its pages written from the top down as a deeper call would.
+[[gnu::noinline]] void touchStackBelow() {
+  volatile unsigned char frame[PixelMemoryPool::kStackReserve];
+  for (std::size_t at = PixelMemoryPool::kStackReserve; at > 0;) {
+    at = at > pageSize() ? at - pageSize() : 0;
+    frame[at] = 0;
+  }
+  // Read back, so that the writes are the frame's use.
+  static_cast<void>(frame[0]);
+}
+
+}  // namespace
+
+void PixelMemoryPool::reserveStack() { touchStackBelow(); }
+
 std::size_t PixelMemoryPool::count() const {
   const std::lock_guard lock(state_->mutex);
   return state_->kept.size();

@@ -89,6 +89,10 @@ class PixelMemoryPool {
   // reserved. Asked again after drawing that keeps what it made (a panel drawn ahead of its first show),
   // it makes the reserve whole again.
   static bool reserveHeap(std::size_t bytes = kHeapReserve);
+  // Once, at the end of the program's start, on the thread that draws: kStackReserve of its stack below
+  // the caller's frame brought in, so that a first surface's layout and drawing, which reach deeper than
+  // the start did, fault in no fresh page of it as they go (a page each 4 KB deeper, the first time).
+  static void reserveStack();
 
   // At the program's start: memory of `bytes` (at least a huge page) mapped, brought in and kept, so
   // that the first large bitmap (from a quarter of that size up, a panel's or a window's, and each one
@@ -130,6 +134,9 @@ class PixelMemoryPool {
   // What the largest first drawing takes from the heap (a switcher of 200 windows, about 10 MB) beside
   // what a desktop's windows take before it.
   static constexpr std::size_t kHeapReserve = 14u << 20;
+  // What a first surface's layout and drawing reach below the start's depth (a workspace window's, about
+  // 70 KB), with room to spare.
+  static constexpr std::size_t kStackReserve = 256u << 10;
   // Enough for a panel's bitmap at scale 2 (a switcher of 200 windows, 18.6 MB), and taken by one from
   // 5 MB up (a settings window's).
   static constexpr std::size_t kFirstBitmapBuffer = 20u << 20;

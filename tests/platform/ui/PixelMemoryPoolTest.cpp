@@ -312,6 +312,34 @@ TEST(PixelMemoryPool, AReservedHeapServesAFirstDrawingWithPagesAlreadyIn) {
       ::testing::ExitedWithCode(0), "page faults");
 }
 
+// A call reaching as far below its caller as a first surface's layout and drawing reach below the start's
+// frame, each page of its frame written once from the top down: the page faults that took.
+[[gnu::noinline]] long faultsOfADeeperCall() {
+  volatile unsigned char frame[192u << 10];
+  const long before = pageFaults();
+  for (std::size_t at = sizeof frame; at >= 4096;) {
+    at -= 4096;
+    frame[at] = 1;
+  }
+  const long faults = pageFaults() - before;
+  return faults + frame[0] - 1;
+}
+
+TEST(PixelMemoryPool, AReservedStackServesADeeperFirstDrawingWithPagesAlreadyIn) {
+  if (kSanitizerAllocator) GTEST_SKIP() << "the sanitizer's checks fault in shadow memory of their own";
+  // In a fresh process, whose stack never reached that deep: 48 pages faulted in one by one without the
+  // reserve.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        PixelMemoryPool::reserveStack();
+        const long faults = faultsOfADeeperCall();
+        std::fprintf(stderr, "%ld page faults in the deeper call\n", faults);
+        std::_Exit(faults < 8 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "page faults");
+}
+
 TEST(PixelMemoryPool, AFreshBufferKeptAtTheStartServesTheFirstPanelClear) {
   PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
   pool.keepFreshBuffer();
