@@ -1,6 +1,7 @@
 #include "kit/app/AppDependencyContainer.h"
 
 
+#include "core/appearance/DesignTokensTypography.h"
 #include "core/appearance/MotionPreference.h"
 #include "kit/actions/ActionSelectorSheet.h"
 #include "kit/actions/LayoutEditorContainerView.h"
@@ -154,6 +155,10 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
   };
   c.prepareDrawing = [] {
     platform::ui::pangoTextEngine().prepare();
+    // The line height of each type style, which a view of the style measures before its text, and the
+    // modifier keys' symbols of the shortcut chips, which come from a font beside the system one.
+    for (const DesignTokens::TypeStyle& style : DesignTokens::Typography::allStyles) (void)style.naturalLineHeight();
+    platform::ui::pangoTextEngine().prepareGlyphs(DesignTokens::Typography::smallSemibold(), "\u2303\u2325\u21e7\u2318");
     // Before the heap's reserve is made, which what they keep would take part of: the wash of the
     // Workspaces pane's and a workspace window's card in use, and the settings window's sidebar, the same
     // on every pane.

@@ -207,6 +207,11 @@ class PangoTextEngine final : public TextEngine {
     for (const Font& font : fonts) prepareFont(font, only.empty() ? nullptr : &only);
   }
 
+  void prepareGlyphs(const Font& font, const std::string& text) override {
+    prepareFont(font);
+    drawGlyphs(font, text);
+  }
+
   // Loads one font: its metrics, its fontset (held), and the glyphs a label commonly shows (or `only`
   // those of a text given), drawn once.
   void prepareFont(const Font& font, const std::string* only = nullptr) {
@@ -218,9 +223,19 @@ class PangoTextEngine final : public TextEngine {
     static const std::string kSample =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?'\"()[]{}<>/\\|-_+=*&%$#@~^`"
         " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7";
-    constexpr double kScale = 2;
+    drawGlyphs(font, only ? *only : kSample);
+    // Pango keeps only its last few fontsets: one held here keeps its patterns and fonts (their
+    // shaping plans and glyphs) for the first texts of any surface, which find it again by its font.
     auto* ctx = static_cast<PangoContext*>(context_.get());
-    const std::string& sample = only ? *only : kSample;
+    PangoFontDescription* d = describe(font, 1);
+    fontsets_.emplace_back(pango_font_map_load_fontset(PANGO_FONT_MAP(fontMap_.get()), ctx, d, pango_context_get_language(ctx)));
+    pango_font_description_free(d);
+  }
+
+  // The glyphs of `sample` in `font` drawn once at twice the size (their outlines, images and kept masks
+  // made), with the font's metrics.
+  void drawGlyphs(const Font& font, const std::string& sample) {
+    constexpr double kScale = 2;
     const double size = font.pointSize();
     TextAttributes a;
     a.font = font;
@@ -238,11 +253,6 @@ class PangoTextEngine final : public TextEngine {
     cairo_destroy(cr);
     cairo_surface_destroy(image);
     g_object_unref(layout);
-    // Pango keeps only its last few fontsets: one held here keeps its patterns and fonts (their
-    // shaping plans and glyphs) for the first texts of any surface, which find it again by its font.
-    PangoFontDescription* d = describe(a.font, 1);
-    fontsets_.emplace_back(pango_font_map_load_fontset(PANGO_FONT_MAP(fontMap_.get()), ctx, d, pango_context_get_language(ctx)));
-    pango_font_description_free(d);
   }
 
   TextCacheStatistics cacheStatistics() const override {

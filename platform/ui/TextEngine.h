@@ -116,6 +116,13 @@ class TextEngine {
     (void)fonts;
     (void)only;
   }
+  // Loads `font` as prepareFonts does, and makes the glyphs of `text` in it even where the font was loaded
+  // already: characters beyond the common ones that many surfaces show in it (the modifier keys'
+  // symbols), which may come from another font.
+  virtual void prepareGlyphs(const Font& font, const std::string& text) {
+    (void)font;
+    (void)text;
+  }
   virtual const char* name() const = 0;
 };
 

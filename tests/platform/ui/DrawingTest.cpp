@@ -1800,6 +1800,9 @@ TEST(TextEngineTest, PreparingLoadsFontsButKeepsNoLayoutAndChangesNoTextsSizeOrP
   pango.prepare();
   pango.prepare();  // once only
   pango.prepareFonts({samples[4].font, samples[0].font});
+  // Glyphs beyond the common ones, in a font loaded already and in one not yet.
+  pango.prepareGlyphs(samples[2].font, "\u2318\u21e7\u2303\u2325");
+  pango.prepareGlyphs(Font::system(12, FontWeight::bold), "\u2318\u21e7");
   const TextCacheStatistics after = pango.cacheStatistics();
   EXPECT_EQ(after.entries, kept.entries);
   EXPECT_EQ(after.layoutsMade, kept.layoutsMade);
