@@ -36,6 +36,7 @@
 #include "kit/ui/AccentSurface.h"
 #include "kit/ui/HelpBadge.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
+#include "kit/workspaces-ui/WorkspaceDetailSection.h"
 #include "kit/workspaces-ui/WorkspaceListSection.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/workspaces-ui/WorkspaceCardMenuItems.h"
@@ -160,10 +161,11 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
     for (const DesignTokens::TypeStyle& style : DesignTokens::Typography::allStyles) (void)style.naturalLineHeight();
     platform::ui::pangoTextEngine().prepareGlyphs(DesignTokens::Typography::smallSemibold(), "\u2303\u2325\u21e7\u2318");
     // Before the heap's reserve is made, which what they keep would take part of: the wash of the
-    // Workspaces pane's and a workspace window's card in use, and the settings window's sidebar, the same
-    // on every pane.
+    // Workspaces pane's and a workspace window's card in use, the settings window's sidebar, the same
+    // on every pane, and the labels of a workspace's detail, the same for every workspace.
     AccentSurfaceColours::prepareWash();
     SettingsSidebarView::prepare();
+    WorkspaceDetailSection::prepareLabels();
     SettingsSidebarView::prepareGlyphs(kSettingsSidebarGlyphStyle);
     HelpBadge::prepareGlyphs();
     platform::ui::PixelMemoryPool::reserveHeap();

@@ -6,6 +6,7 @@
 #include "kit/ui/SettingsSwitchStyle.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/ViewHost.h"
 
 namespace quillmere {
 
@@ -104,6 +105,15 @@ ui::View FormSectionView::body(ui::BodyContext&) const {
                         .padding(ui::Edges::top, M::footerTopPadding));
   }
   return ui::VStack(std::move(parts), ui::HorizontalAlignment::leading(), 0);
+}
+
+void WideGroupedFormStyle::prepareLabels(const std::vector<std::string>& rows, const std::vector<std::string>& headers) {
+  const auto measure = [](ui::View view) {
+    ui::ViewHost host(std::move(view));
+    (void)host.sizeThatFits(ui::ProposedSize::unspecified());
+  };
+  for (const std::string& row : rows) measure(typeStyleUnpadded(ui::Text(row), DesignTokens::Typography::rowLabel));
+  for (const std::string& header : headers) measure(typeStyle(ui::Text(header), DesignTokens::Typography::sectionHeader, false, true));
 }
 
 ui::View WideGroupedFormStyle::makeBody(const ui::FormStyleConfiguration& configuration) const {

@@ -6,6 +6,7 @@
 #include "kit/actions/DeferredShortcutRecorder.h"
 #include "kit/execution/Action.h"
 #include "kit/ui/HelpBadge.h"
+#include "kit/ui/WideGroupedFormStyle.h"
 #include "kit/workspaces-ui/WorkspaceArrangementSection.h"
 #include "kit/workspaces-ui/WorkspaceLastRestoreSection.h"
 #include "kit/workspaces-ui/WorkspaceMovedScanReset.h"
@@ -31,8 +32,10 @@ using Trigger = WorkspaceDetailSection::MovedRefreshTrigger;
 
 namespace {
 
+std::string shortcutTitle() { return standardLocalize("settings.workspaces.detail.shortcut", "Shortcut"); }
+
 ui::View shortcutSection(const CatalogAction& workspace) {
-  ui::View label = ui::HStack({ui::Text(standardLocalize("settings.workspaces.detail.shortcut", "Shortcut")),
+  ui::View label = ui::HStack({ui::Text(shortcutTitle()),
                                ui::View(HelpBadge{standardLocalize("settings.workspaces.detail.shortcut.help",
                                                                    "Press this shortcut anywhere to restore the workspace."),
                                                   BadgeSize::rowLabel})},
@@ -83,6 +86,12 @@ std::set<UUID> WorkspaceDetailSection::visibleMovedSlotIDs(const std::set<UUID>&
   for (const UUID& id : moved)
     if (!failed.count(id)) visible.insert(id);
   return visible;
+}
+
+void WorkspaceDetailSection::prepareLabels() {
+  WideGroupedFormStyle::prepareLabels({shortcutTitle()}, {});
+  WorkspaceRestoreSection::prepareLabels();
+  WorkspaceArrangementSection::prepareLabels();
 }
 
 ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {

@@ -7,6 +7,7 @@
 #include "kit/ui/SettingsFormPopup.h"
 #include "kit/ui/SettingsSwitchStyle.h"
 #include "kit/ui/WarningBadge.h"
+#include "kit/ui/WideGroupedFormStyle.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
@@ -21,6 +22,14 @@ using Policy = WorkspaceNonMemberPolicy;
 namespace {
 
 std::string text(const char* key, const char* english) { return standardLocalize(key, english); }
+
+std::string loginTitle() { return text("settings.workspaces.restore.login", "Restore at Login"); }
+std::string displaysTitle() { return text("settings.workspaces.restore.displays", "Restore When Back on These Displays"); }
+std::string wakeTitle() { return text("settings.workspaces.restore.wake", "Restore After Wake or Unlock"); }
+std::string appWindowsTitle() { return text("settings.workspaces.restore.appWindows", "Restore When Its Apps Open Windows"); }
+std::string launchMissingTitle() { return text("settings.workspaces.detail.launchMissing", "Launch Missing Apps"); }
+std::string otherAppsTitle() { return text("settings.workspaces.behavior.nonMember", "Other Apps"); }
+std::string headerTitle() { return text("settings.workspaces.detail.restoringSection", "Restoring"); }
 
 std::string policyTitle(Policy policy) {
   switch (policy) {
@@ -44,7 +53,7 @@ struct WorkspaceLoginRow {
     const LoginItemStatus status = service ? service->status().get() : LoginItemStatus::enabled;
     const LoginRestoreFix fix = section.loginFix(status);
     const bool needsAttention = fix != LoginRestoreFix::none;
-    const std::string title = text("settings.workspaces.restore.login", "Restore at Login");
+    const std::string title = loginTitle();
     std::vector<ui::View> label{ui::Text(title).accessibilityHidden()};
     if (needsAttention)
       label.push_back(ui::View(WarningBadge{WarningBadge::Content::verbatim(loginNeedsLaunchText()), BadgeSize::rowLabel})
@@ -128,15 +137,20 @@ LoginRestoreFix WorkspaceRestoreSection::loginFix(LoginItemStatus status) const 
   return loginRestoreFix(isRestoreSwitchOn(workspace.content.workspace(), WorkspaceRestoreSwitch::login), status);
 }
 
+void WorkspaceRestoreSection::prepareLabels() {
+  WideGroupedFormStyle::prepareLabels(
+      {displaysTitle(), wakeTitle(), loginTitle(), appWindowsTitle(), launchMissingTitle(), otherAppsTitle()}, {headerTitle()});
+}
+
 ui::View WorkspaceRestoreSection::section() const { return section(nullptr); }
 
 ui::View WorkspaceRestoreSection::section(const std::function<ui::View(ui::View)>& attachments) const {
   std::vector<ui::View> rows;
-  rows.push_back(WorkspaceSwitchRow{text("settings.workspaces.restore.displays", "Restore When Back on These Displays"), std::nullopt,
+  rows.push_back(WorkspaceSwitchRow{displaysTitle(), std::nullopt,
                                     restoreSwitchBinding(WorkspaceRestoreSwitch::displays), "workspace.behavior.b1"}
                      .row()
                      .id(ui::Identity("b1")));
-  rows.push_back(WorkspaceSwitchRow{text("settings.workspaces.restore.wake", "Restore After Wake or Unlock"), std::nullopt,
+  rows.push_back(WorkspaceSwitchRow{wakeTitle(), std::nullopt,
                                     restoreSwitchBinding(WorkspaceRestoreSwitch::wake), "workspace.behavior.b2"}
                      .row()
                      .id(ui::Identity("b2")));
@@ -145,20 +159,20 @@ ui::View WorkspaceRestoreSection::section(const std::function<ui::View(ui::View)
   if (!isInUse)
     appWindowsHelp = text("settings.workspaces.restore.appWindows.help",
                           "Works while this workspace is in use: restoring it makes it the one in use.");
-  rows.push_back(WorkspaceSwitchRow{text("settings.workspaces.restore.appWindows", "Restore When Its Apps Open Windows"), appWindowsHelp,
+  rows.push_back(WorkspaceSwitchRow{appWindowsTitle(), appWindowsHelp,
                                     contentBinding([](const WorkspaceContent& c) { return c.restoresWhenAppsOpen(); },
                                                    [](WorkspaceContent& c, bool on) { c.setRestoresWhenAppsOpen(on); }),
                                     "workspace.behavior.b3"}
                      .row()
                      .id(ui::Identity("b3")));
-  rows.push_back(WorkspaceSwitchRow{text("settings.workspaces.detail.launchMissing", "Launch Missing Apps"), std::nullopt,
+  rows.push_back(WorkspaceSwitchRow{launchMissingTitle(), std::nullopt,
                                     contentBinding([](const WorkspaceContent& c) { return c.launchMissingApps.value_or(false); },
                                                    [](WorkspaceContent& c, bool on) { c.launchMissingApps = on; }),
                                     "workspace.behavior.b4"}
                      .row()
                      .id(ui::Identity("b4")));
 
-  const std::string otherApps = text("settings.workspaces.behavior.nonMember", "Other Apps");
+  const std::string otherApps = otherAppsTitle();
   std::vector<ui::View> label{ui::Text(otherApps).accessibilityHidden()};
   if (content().nonMemberPolicy == Policy::quit)
     label.push_back(ui::View(WarningBadge{WarningBadge::Content::verbatim(text("settings.workspaces.behavior.nonMember.quitWarning",
@@ -176,7 +190,7 @@ ui::View WorkspaceRestoreSection::section(const std::function<ui::View(ui::View)
                                     ui::View(SettingsFormPopup<Policy>(otherApps, policyBinding(), std::move(sections)))
                                         .accessibilityIdentifier("workspace.behavior.b5"))
                      .id(ui::Identity("b5")));
-  ui::View header = ui::Text(text("settings.workspaces.detail.restoringSection", "Restoring"));
+  ui::View header = ui::Text(headerTitle());
   if (attachments) header = attachments(header);
   return ui::Section(std::move(rows), header).id(ui::Identity("workspace.detail.restore"));
 }

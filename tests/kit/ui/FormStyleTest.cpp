@@ -1,6 +1,6 @@
 // The settings form: the wide grouped style's gaps, row heights and separators, plain sections, the
-// toggle and labelled rows, the macOS 14 fallback, the switch style, the scroll reports behind the header
-// backdrop, SettingSection and the pane centring.
+// toggle and labelled rows, the labels laid out ahead, the macOS 14 fallback, the switch style, the scroll
+// reports behind the header backdrop, SettingSection and the pane centring.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/TextEngine.h"
 #include "platform/ui/ViewHarness.h"
 
 namespace quillmere {
@@ -73,6 +74,29 @@ TEST(WideGroupedFormTest, GapsAndRowHeightsFollowTheFlags) {
   EXPECT_NEAR(top("stacked"), fourthEnd + 28 + 24, 0.5);
   EXPECT_NEAR(top("stacked2"), fourthEnd + 28 + 24 + 20, 0.5);
   EXPECT_NEAR(left("stacked"), 24, 0.5);
+}
+
+// Labels laid out ahead as the form's rows and headers measure them are found kept by a form that shows
+// them, which lays none of them out again; labels not laid out ahead it lays out.
+TEST(WideGroupedFormTest, LabelsLaidOutAheadAreTheLayoutsItsRowsAndHeadersTake) {
+  platform::VirtualMainLoop loop;
+  ui::TextEngine& engine = ui::pangoTextEngine();
+  WideGroupedFormStyle::prepareLabels({"A row laid out ahead", "Another row laid out ahead"}, {"A header laid out ahead"});
+  // Pango's layouts, as the program's start makes them and its forms take them.
+  ui::HarnessOptions options = onSystem(15);
+  options.metricsTable = false;
+  const auto layoutsShowing = [&](const std::string& ahead) {
+    const auto before = engine.cacheStatistics().layoutsMade;
+    ui::ViewHarness h(loop,
+                      settingsFormStyle(ui::Form({ui::Section({ui::Text("A row " + ahead), ui::Text("Another row " + ahead)},
+                                                              ui::Text("A header " + ahead))}),
+                                        M::paneInsets),
+                      options);
+    EXPECT_TRUE(h.has("A header " + ahead));
+    return engine.cacheStatistics().layoutsMade - before;
+  };
+  EXPECT_EQ(layoutsShowing("laid out ahead"), 0u);
+  EXPECT_EQ(layoutsShowing("not laid out ahead"), 3u);
 }
 
 TEST(WideGroupedFormTest, SeparatorAndGapTables) {
