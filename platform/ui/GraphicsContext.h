@@ -422,8 +422,16 @@ class GraphicsContext {
   // The boxes of the device box (within the target) set already, none where the drawing does not go
   // onto the target still partly unset.
   std::optional<std::vector<std::array<int, 4>>> setBoxesIn(const std::array<int, 4>& box) const;
-  // Whether the composed picture stands for its layer and shadow here (see ComposedShadow).
-  bool composedFits(const ComposedShadow& composed) const;
+  // Whether the composed picture stands for its layer and shadow here (see ComposedShadow). Where it does
+  // though the pixels under it are set in other boxes than when it was composed, `setElsewhere` (when
+  // given) takes those boxes, for the picture to be kept with them.
+  bool composedFits(const ComposedShadow& composed, std::optional<std::vector<std::array<int, 4>>>* setElsewhere = nullptr) const;
+  // The target's pixels in the device boxes, row after row, box after box.
+  std::vector<std::uint32_t> pixelsOfTarget(const std::vector<std::array<int, 4>>& boxes) const;
+  // Whether the target, set now in `setNow` (device boxes within the picture's), holds under the picture
+  // the pixels it was composed over, wherever they were set then: unset pixels read as the colour they
+  // start as.
+  bool readsAsComposedOver(const ComposedShadow& composed, const std::vector<std::array<int, 4>>& setNow) const;
   // Where a fill of `color` replaces whole pixels of a target still unset (opaque, on whole pixels of
   // rectangular clips): takes them out of those unset (`covers`), or leaves them unset where they all are
   // and start as that very colour, the fill then needless.

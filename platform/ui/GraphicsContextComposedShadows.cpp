@@ -189,15 +189,22 @@ std::optional<ComposedShadow> GraphicsContext::composedOverBackground(const Rect
     return std::nullopt;
   }
   ComposedShadow composed{key, std::shared_ptr<cairo_surface_t>(picture, cairo_surface_destroy), x, y, std::move(*set), {}};
+  composed.setPixels = pixelsOfTarget(composed.setBoxes);
+  return composed;
+}
+
+std::vector<std::uint32_t> GraphicsContext::pixelsOfTarget(const std::vector<std::array<int, 4>>& boxes) const {
+  cairo_surface_t* target = cairo_get_target(cr_);
   cairo_surface_flush(target);
   const unsigned char* data = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
-  for (const auto& b : composed.setBoxes)
+  std::vector<std::uint32_t> pixels;
+  for (const auto& b : boxes)
     for (int row = b[1]; row < b[3]; ++row) {
       const auto* from = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) + b[0];
-      composed.setPixels.insert(composed.setPixels.end(), from, from + (b[2] - b[0]));
+      pixels.insert(pixels.end(), from, from + (b[2] - b[0]));
     }
-  return composed;
+  return pixels;
 }
 
 void GraphicsContext::keepComposedFromTarget(const KeptSource& kept, ComposedShadow composed) {
@@ -294,13 +301,18 @@ bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) cons
   return targetTransparentIn(cr_, box);
 }
 
-bool GraphicsContext::composedFits(const ComposedShadow& composed) const {
+bool GraphicsContext::composedFits(const ComposedShadow& composed, std::optional<std::vector<std::array<int, 4>>>* setElsewhere) const {
   const int width = cairo_image_surface_get_width(composed.picture.get()), height = cairo_image_surface_get_height(composed.picture.get());
   if (composed.key.under == 0) return targetClearUnder(composed.x, composed.y, width, height);
   if (composed.key.under != unsetPixel_) return false;
   // The same pixels set under it as when it was composed, and the rest still unset.
   const auto boxes = setBoxesIn({composed.x, composed.y, composed.x + width, composed.y + height});
-  if (!boxes || *boxes != composed.setBoxes) return false;
+  if (!boxes) return false;
+  if (*boxes != composed.setBoxes) {
+    if (!readsAsComposedOver(composed, *boxes)) return false;
+    if (setElsewhere) *setElsewhere = std::move(*boxes);
+    return true;
+  }
   if (boxes->empty()) return true;
   cairo_surface_flush(unset_);
   const unsigned char* data = cairo_image_surface_get_data(unset_);
@@ -313,6 +325,70 @@ bool GraphicsContext::composedFits(const ComposedShadow& composed) const {
         return false;
       kept += count;
     }
+  return true;
+}
+
+bool GraphicsContext::readsAsComposedOver(const ComposedShadow& composed, const std::vector<std::array<int, 4>>& setNow) const {
+  // Set elsewhere than when it was composed, the target may still hold what the picture lay over: a pixel
+  // unset reads as the colour it starts as, on either side. Each row is cut where a box of either begins
+  // or ends, and each piece compared whole.
+  cairo_surface_flush(unset_);
+  const unsigned char* data = cairo_image_surface_get_data(unset_);
+  const int stride = cairo_image_surface_get_stride(unset_);
+  const std::uint32_t pixel = unsetPixel_;
+  // Where each kept box's pixels begin among those kept.
+  std::vector<std::size_t> startOf;
+  startOf.reserve(composed.setBoxes.size());
+  std::size_t at = 0;
+  for (const auto& b : composed.setBoxes) {
+    startOf.push_back(at);
+    at += static_cast<std::size_t>(b[2] - b[0]) * static_cast<std::size_t>(b[3] - b[1]);
+  }
+  if (at != composed.setPixels.size()) return false;
+  const int right = composed.x + cairo_image_surface_get_width(composed.picture.get());
+  const int bottom = composed.y + cairo_image_surface_get_height(composed.picture.get());
+  // A row's runs, each of pixels set (then read from `from`) or not: [begin, end) and where they lie.
+  struct Run {
+    int begin, end;
+    const std::uint32_t* from;
+  };
+  std::vector<Run> now, then;
+  std::vector<int> cuts;
+  for (int row = std::max(composed.y, 0); row < bottom; ++row) {
+    now.clear();
+    then.clear();
+    const auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+    for (const auto& b : setNow)
+      if (b[1] <= row && row < b[3]) now.push_back({b[0], b[2], line + b[0]});
+    for (std::size_t i = 0; i < composed.setBoxes.size(); ++i) {
+      const auto& b = composed.setBoxes[i];
+      if (b[1] <= row && row < b[3])
+        then.push_back({b[0], b[2], composed.setPixels.data() + startOf[i] + static_cast<std::size_t>(row - b[1]) * static_cast<std::size_t>(b[2] - b[0])});
+    }
+    if (now.empty() && then.empty()) continue;
+    cuts.clear();
+    for (const Run& r : now) cuts.push_back(r.begin), cuts.push_back(r.end);
+    for (const Run& r : then) cuts.push_back(r.begin), cuts.push_back(r.end);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // The pixels of the piece [from, to) on one side: those set, or none where all read as the colour.
+    const auto piece = [](const std::vector<Run>& runs, int from) -> const std::uint32_t* {
+      for (const Run& r : runs)
+        if (r.begin <= from && from < r.end) return r.from + (from - r.begin);
+      return nullptr;
+    };
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      const int from = std::max(cuts[i], composed.x), to = std::min(cuts[i + 1], right);
+      if (to <= from) continue;
+      const std::uint32_t *a = piece(now, from), *b = piece(then, from);
+      const std::size_t count = static_cast<std::size_t>(to - from);
+      if (a && b ? std::memcmp(a, b, count * 4) != 0
+          : a    ? !PixelMemoryPool::wordsAre(a, count, pixel)
+          : b    ? !PixelMemoryPool::wordsAre(b, count, pixel)
+                 : false)
+        return false;
+    }
+  }
   return true;
 }
 

@@ -409,7 +409,16 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
     // The same content at the same place on the grid: its kept pixels (or the picture of them over their
     // shadow) are composed in the group's place when the layer ends.
     const ComposedShadow* composed = compose ? found->composed(*compose) : nullptr;
-    if (composed && beforePush && composedFits(*composed)) {
+    std::optional<std::vector<std::array<int, 4>>> setElsewhere;
+    if (composed && beforePush && composedFits(*composed, &setElsewhere)) {
+      // Met over the same pixels set in other boxes (a neighbour drawn in pieces rather than copied in),
+      // the picture is kept with the boxes of now, which the next frames are likely to meet again.
+      if (setElsewhere) {
+        ComposedShadow again{composed->key, composed->picture, composed->x, composed->y, std::move(*setElsewhere), {}};
+        again.setPixels = pixelsOfTarget(again.setBoxes);
+        KeptLayerCache::current().rememberComposed(found, std::move(again));
+        composed = found->composed(*compose);
+      }
       layers_.back().composed = composed;
       layers_.back().reused = std::move(found);
       return true;

@@ -940,6 +940,10 @@ struct OverBackgroundCase {
   bool cut{false};                 // a clip on whole pixels that cuts the last card's picture
   std::vector<double> places{40};  // each card's left edge: one layer, drawn again at each place
   bool atRest{false};              // the layer keyed as drawn again as it is
+  // Drawn under the first card's picture before the cards, at some frames: nothing at all, or a faint
+  // veil, each over pixels that were not set when the picture was made.
+  enum class Under : std::uint8_t { nothing, setAsTheBackground, veiled };
+  std::vector<Under> under{};  // at each frame in turn
 };
 
 std::vector<unsigned char> overBackgroundPixels(const OverBackgroundCase& c, int frame, bool unset) {
@@ -949,6 +953,14 @@ std::vector<unsigned char> overBackgroundPixels(const OverBackgroundCase& c, int
     GraphicsContext ctx = unset ? GraphicsContext(b, Appearance::aqua, background) : GraphicsContext(b);
     if (c.titled) ctx.fill(Path::roundedRect(Rect{44, 22.5, 60, 8}, 4), RGBA{c.titleChanges ? 0.1 * (frame % 4) : 0.2, 0.2, 0.2, 1});
     if (c.cut) ctx.clipToRect(Rect{0, 0, 170, 110});
+    using Under = OverBackgroundCase::Under;
+    if (const Under u = c.under.empty() ? Under::nothing : c.under[static_cast<std::size_t>(frame) % c.under.size()]; u != Under::nothing) {
+      // Entirely transparent, the drawing still sets the pixels it may reach, to the background's colour.
+      ctx.saveGState();
+      ctx.setAlpha(u == Under::veiled ? 0.05 : 0);
+      ctx.fill(Rect{30, 30, 30, 36}, RGBA{0.1, 0.1, 0.6, 1});
+      ctx.restoreGState();
+    }
     for (double x : c.places) {
       ctx.saveGState();
       ctx.translateBy(x, 32);
@@ -981,11 +993,34 @@ TEST(ShadowTest, AKeptLayerOverItsShadowCopiedOverAWindowsBackgroundGivesThePlai
       {"one card at rest under a title that changes", true, true, false, {40}, true},
       {"cards at rest in a row under a title", true, false, false, {40, 88, 136}, true},
       {"cards at rest in a row under a clip that cuts one", true, false, true, {40, 88, 136}, true},
+      {"cards at rest over pixels set as the background at some frames",
+       true,
+       false,
+       false,
+       {40, 88},
+       true,
+       {OverBackgroundCase::Under::nothing, OverBackgroundCase::Under::setAsTheBackground, OverBackgroundCase::Under::setAsTheBackground}},
+      {"cards at rest over pixels set as the background or veiled",
+       true,
+       false,
+       false,
+       {40, 88},
+       true,
+       {OverBackgroundCase::Under::setAsTheBackground, OverBackgroundCase::Under::nothing, OverBackgroundCase::Under::veiled,
+        OverBackgroundCase::Under::setAsTheBackground}},
+      {"cards over pixels veiled, then left alone or set as the background",
+       false,
+       false,
+       false,
+       {40, 88},
+       false,
+       {OverBackgroundCase::Under::veiled, OverBackgroundCase::Under::veiled, OverBackgroundCase::Under::veiled, OverBackgroundCase::Under::nothing,
+        OverBackgroundCase::Under::setAsTheBackground}},
   };
   for (const OverBackgroundCase& c : cases) {
     SCOPED_TRACE(c.name);
     KeptLayerCache::current().removeAll();
-    for (int frame = 0; frame < 5; ++frame) {
+    for (int frame = 0; frame < 8; ++frame) {
       SCOPED_TRACE(frame);
       // The plain road: every layer drawn afresh, by a thread with a cache of its own, over a filled frame.
       std::vector<unsigned char> plain;
