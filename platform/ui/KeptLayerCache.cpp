@@ -309,6 +309,12 @@ std::shared_ptr<cairo_surface_t> KeptLayer::shadow(const CastShadowGeometry& geo
   return nullptr;
 }
 
+std::shared_ptr<cairo_surface_t> KeptLayer::shadowIn(const MaskFrame& frame) const {
+  for (const Shadow& s : shadows_)
+    if (s.frame == frame) return s.mask;
+  return nullptr;
+}
+
 std::size_t KeptLayer::bytes() const {
   std::size_t total = pixels_ ? pixelBytes_ : 0;
   for (const Shadow& s : shadows_)
@@ -369,13 +375,13 @@ std::shared_ptr<KeptLayer> KeptLayerCache::keep(LayerPlacement placement, cairo_
 }
 
 void KeptLayerCache::rememberShadow(const std::shared_ptr<KeptLayer>& layer, const CastShadowGeometry& geometry,
-                                    std::shared_ptr<cairo_surface_t> mask) {
+                                    std::shared_ptr<cairo_surface_t> mask, std::optional<KeptLayer::MaskFrame> frame) {
   if (!layer || !mask) return;
   const bool held = std::find(entries_.begin(), entries_.end(), layer) != entries_.end();
   const std::size_t before = layer->bytes();
   auto& shadows = layer->shadows_;
   if (shadows.size() == KeptLayer::kMaximumShadows) shadows.erase(shadows.begin());
-  shadows.push_back({geometry, std::move(mask)});
+  shadows.push_back({geometry, std::move(mask), frame});
   if (!held) return;
   const std::size_t after = layer->bytes();
   bytes_ = bytes_ - before + after;

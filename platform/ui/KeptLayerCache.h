@@ -144,6 +144,16 @@ class KeptLayer {
   const OverUnset* overUnset(std::uint32_t pixel) const { return overUnset_ && overUnset_->pixel == pixel ? &*overUnset_ : nullptr; }
   // The finished mask cast with `geometry`, or null.
   std::shared_ptr<cairo_surface_t> shadow(const CastShadowGeometry& geometry) const;
+  // Where a mask is read from the layer's own pixels: its frame in them and how it is finished. The same
+  // frame over the same pixels gives the same mask wherever the layer lies on the device.
+  struct MaskFrame {
+    int x{0}, y{0};  // the mask's top-left in the layer's pixels
+    int width{0}, height{0}, fullWidth{0}, fullHeight{0}, factor{1};
+    double sigma{0};
+    friend bool operator==(const MaskFrame&, const MaskFrame&) = default;
+  };
+  // The finished mask read from its pixels in `frame` at any place it was cast, or null.
+  std::shared_ptr<cairo_surface_t> shadowIn(const MaskFrame& frame) const;
   std::size_t bytes() const;
   // Its pixels' boxes, measured once when first asked (null once composed over its shadow); the repeats
   // only for a layer of kRepeatsMeasuredBytes or more.
@@ -171,6 +181,7 @@ class KeptLayer {
   struct Shadow {
     CastShadowGeometry geometry;
     std::shared_ptr<cairo_surface_t> mask;
+    std::optional<MaskFrame> frame;  // where the mask was read from its pixels, when it was
   };
   LayerPlacement placement_;
   cairo_surface_t* pixels_;  // one reference, released with the layer
@@ -206,7 +217,7 @@ class KeptLayerCache {
   std::shared_ptr<KeptLayer> keep(LayerPlacement placement, cairo_surface_t* pixels);
   // Remembers the finished mask `layer` casts with `geometry` (its bytes count toward the budget).
   void rememberShadow(const std::shared_ptr<KeptLayer>& layer, const CastShadowGeometry& geometry,
-                      std::shared_ptr<cairo_surface_t> mask);
+                      std::shared_ptr<cairo_surface_t> mask, std::optional<KeptLayer::MaskFrame> frame = std::nullopt);
   // Keeps `composed` in place of the layer's pixels and shadows.
   void rememberComposed(const std::shared_ptr<KeptLayer>& layer, ComposedShadow composed);
   // Keeps the layer's picture over unset pixels beside its pixels (its bytes count toward the budget).

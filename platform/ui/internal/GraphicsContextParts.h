@@ -252,6 +252,17 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
         geometry = castGeometry(ctm, kept->pattern, x0, y0, w, h, fullWidth, fullHeight, factor, sigma);
         shadow = kept->layer->shadow(geometry);
       }
+      // Read from the kept layer's own pixels, the mask is the one read from the same frame of them at
+      // another place on whole pixels (a like card elsewhere, which finds this layer).
+      std::optional<KeptLayer::MaskFrame> maskFrame;
+      if (kept && group && group->surface == kept->layer->pixels() && (factor == 1 || factor == 2)) {
+        maskFrame = KeptLayer::MaskFrame{static_cast<int>(x0) + group->shift[0], static_cast<int>(y0) + group->shift[1], w, h, fullWidth, fullHeight, factor,
+                                         sigma};
+        if (!shadow) {
+          shadow = kept->layer->shadowIn(*maskFrame);
+          if (shadow) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow, maskFrame);
+        }
+      }
       // A group whose middle columns and rows repeat casts a mask whose columns and rows repeat there too:
       // the mask is made without their middles, straight from the group, and blurred and widened as the
       // whole mask's reduction would be.
@@ -267,7 +278,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
         shadow = ShadowMaskCache::current().mask(source, [&](cairo_surface_t* reduced) {
           return finishedReducedShadowMask(reduced, known, sigma / factor, factor, fullWidth, fullHeight, true);
         });
-        if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow);
+        if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow, maskFrame);
       }
       // Held while the shadow is laid: a mask that is not blurred is laid as it lies.
       std::optional<MaskScratch> scratch;
@@ -305,7 +316,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
               },
               // Where the blur leaves the mask as it is, finishing it is a copy, no dearer than comparing it.
               shadowBlurs(sigma / factor));
-          if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow);
+          if (kept) KeptLayerCache::current().rememberShadow(kept->layer, geometry, shadow, maskFrame);
         }
       }
       double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;

@@ -1049,6 +1049,52 @@ TEST(ShadowTest, ALayerAtRestKeepsItsPictureFromItsFirstFrame) {
   cache.removeAll();
 }
 
+// A kept layer drawn at another place on whole pixels casts the mask it cast from the same frame of its
+// pixels before, and a mask of its own for another blur: every frame has the bytes of the cards drawn
+// afresh, with nothing kept.
+TEST(ShadowTest, AKeptLayersShadowAtAnotherPlaceIsTheShadowDrawnAfresh) {
+  struct Card {
+    double x, y, blur;
+  };
+  const std::vector<std::vector<Card>> frames{
+      {{40, 30, 8}},
+      {{40, 30, 8}, {100, 50, 8}},
+      {{100, 50, 4}, {40, 30, 8}},
+      {{130, 20, 4}, {60, 60, 8}},
+  };
+  const auto pixels = [&](const std::vector<Card>& cards) {
+    Bitmap b(Size{230, 110}, 2, RGBA{0.93, 0.93, 0.94, 1});
+    {
+      GraphicsContext ctx(b);
+      for (const Card& card : cards) {
+        ctx.saveGState();
+        ctx.translateBy(card.x, card.y);
+        ctx.setShadow({0, 3}, card.blur, RGBA{0, 0, 0, 0.3});
+        ctx.setLayerKey(GraphicsContext::LayerKey{std::make_shared<const int>(12), [](const void* l, const void* r) {
+                                                    return *static_cast<const int*>(l) == *static_cast<const int*>(r);
+                                                  }});
+        if (ctx.beginReusableTransparencyLayer(Rect{-4, -4, 58, 48})) {
+          ctx.fill(Path::roundedRect(Rect{0, 0, 50, 40}, 8), RGBA{0.98, 0.98, 0.99, 1});
+          ctx.fill(Path::ellipse(Rect{8, 8, 30, 20}), RGBA{0.2, 0.5, 0.9, 0.7});
+        }
+        ctx.endTransparencyLayer();
+        ctx.restoreGState();
+      }
+    }
+    return quillmere::testing::bitmapBytes(b);
+  };
+  KeptLayerCache::current().removeAll();
+  for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+    SCOPED_TRACE(frame);
+    std::vector<unsigned char> plain;
+    std::thread([&] { plain = pixels(frames[frame]); }).join();
+    const std::vector<unsigned char> drawn = pixels(frames[frame]);
+    ASSERT_EQ(drawn.size(), plain.size());
+    EXPECT_TRUE(std::memcmp(drawn.data(), plain.data(), plain.size()) == 0);
+  }
+  KeptLayerCache::current().removeAll();
+}
+
 // A faded layer kept and composed again at each frame of a fade gives the bytes of the layer drawn
 // afresh, inside another layer too; under a clip that cuts it off the pixel grid it is drawn afresh.
 TEST(ShadowTest, AFadedLayerKeptIsComposedAsTheLayerDrawnAfresh) {
