@@ -43,13 +43,15 @@ std::vector<std::uint8_t> ShadowMaskCache::packedPixels(cairo_surface_t* mask) {
 }
 
 std::uint64_t ShadowMaskCache::hashOf(cairo_surface_t* mask) {
-  // FNV-1a over 8-byte words of each row: the hash only narrows the search, a hit compares the pixels whole.
+  // FNV-1a over 8-byte words of every fourth row and the last: the hash only narrows the search, a hit
+  // compares the pixels whole, and masks alike in those rows (the same outline at the same size) are
+  // nearly always alike in all.
   cairo_surface_flush(mask);
   const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
   const int stride = cairo_image_surface_get_stride(mask);
   const std::uint8_t* data = cairo_image_surface_get_data(mask);
   std::uint64_t hash = 14695981039346656037ull;
-  for (int y = 0; y < h; ++y) {
+  const auto hashRow = [&](int y) {
     const std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
     int x = 0;
     for (; x + 8 <= w; x += 8) {
@@ -58,7 +60,10 @@ std::uint64_t ShadowMaskCache::hashOf(cairo_surface_t* mask) {
       hash = (hash ^ word) * 1099511628211ull;
     }
     for (; x < w; ++x) hash = (hash ^ row[x]) * 1099511628211ull;
-  }
+  };
+  constexpr int kRowStep = 4;
+  for (int y = 0; y < h; y += kRowStep) hashRow(y);
+  if (h > 0 && (h - 1) % kRowStep != 0) hashRow(h - 1);
   return hash ^ (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h));
 }
 

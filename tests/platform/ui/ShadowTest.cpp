@@ -173,6 +173,36 @@ TEST(ShadowTest, ATightShadowOfALayerIsItsShapeMovedInTheShadowsColour) {
   }
 }
 
+// Masks that differ in a single pixel, in any row, are masks of their own; the same pixels find the one
+// made first.
+TEST(ShadowTest, MasksThatDifferInOnePixelOfAnyRowAreMasksOfTheirOwn) {
+  ShadowMaskCache cache;
+  int finished = 0;
+  auto finish = [&](cairo_surface_t* source) {
+    ++finished;
+    return cairo_surface_reference(source);
+  };
+  const auto maskWith = [](int row) {
+    cairo_surface_t* m = cairo_image_surface_create(CAIRO_FORMAT_A8, 24, 13);
+    cairo_t* cr = cairo_create(m);
+    cairo_rectangle(cr, 4, 3, 12, 6);
+    cairo_fill(cr);
+    if (row >= 0) cairo_rectangle(cr, 20, row, 1, 1), cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(m);
+    return m;
+  };
+  std::vector<cairo_surface_t*> masks;
+  for (int row = -1; row < 13; ++row) masks.push_back(maskWith(row));
+  for (cairo_surface_t* m : masks) cache.mask({m, 2, 1, 24, 13}, finish);
+  EXPECT_EQ(finished, static_cast<int>(masks.size()));
+  cairo_surface_t* again = maskWith(5);
+  EXPECT_EQ(cache.mask({again, 2, 1, 24, 13}, finish).get(), masks[6]);
+  EXPECT_EQ(finished, static_cast<int>(masks.size()));
+  cairo_surface_destroy(again);
+  for (auto* m : masks) cairo_surface_destroy(m);
+}
+
 // A card with a wide offset shadow, as the palette's cards are, whose drawing follows from its value.
 struct ShadowedTile {
   double width{40};
