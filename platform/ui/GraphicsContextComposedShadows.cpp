@@ -198,7 +198,11 @@ std::vector<std::uint32_t> GraphicsContext::pixelsOfTarget(const std::vector<std
   cairo_surface_flush(target);
   const unsigned char* data = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
+  // Row by row onto memory reserved once: grown as it is filled, the copy would be copied again.
+  std::size_t count = 0;
+  for (const auto& b : boxes) count += static_cast<std::size_t>(b[2] - b[0]) * static_cast<std::size_t>(b[3] - b[1]);
   std::vector<std::uint32_t> pixels;
+  pixels.reserve(count);
   for (const auto& b : boxes)
     for (int row = b[1]; row < b[3]; ++row) {
       const auto* from = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) + b[0];
