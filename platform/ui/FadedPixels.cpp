@@ -302,36 +302,13 @@ std::optional<ImagePixels> targetPixels(cairo_t* cr) {
   return p;
 }
 
-// The rectangles of a clip `list` asked for in a user space that is the device's moved by (tx, ty), moved
-// back: whole-pixel rectangles (left, top, right, bottom) in device space; false when one is not. Frees
-// the list.
-bool wholePixelBoxes(cairo_rectangle_list_t* list, double tx, double ty, std::vector<std::array<int, 4>>& boxes) {
-  bool whole = list->status == CAIRO_STATUS_SUCCESS;
-  for (int i = 0; whole && i < list->num_rectangles; ++i) {
-    const cairo_rectangle_t& r = list->rectangles[i];
-    const double x0 = r.x + tx, y0 = r.y + ty, x1 = r.x + r.width + tx, y1 = r.y + r.height + ty;
-    whole = integral(x0) && integral(y0) && integral(x1) && integral(y1);
-    if (whole)
-      boxes.push_back({static_cast<int>(std::round(x0)), static_cast<int>(std::round(y0)), static_cast<int>(std::round(x1)),
-                       static_cast<int>(std::round(y1))});
-  }
-  cairo_rectangle_list_destroy(list);
-  return whole;
-}
-
 // The clip in device space as whole-pixel rectangles; false when it is not.
 bool clipBoxes(cairo_t* cr, std::vector<std::array<int, 4>>& boxes) {
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  cairo_restore(cr);
-  return wholePixelBoxes(list, 0, 0, boxes);
-}
-
-// The same under a user space that is the device's moved by (tx, ty): asked for under it, without setting
-// the identity transform and restoring the state around the ask.
-bool clipBoxesTranslated(cairo_t* cr, double tx, double ty, std::vector<std::array<int, 4>>& boxes) {
-  return wholePixelBoxes(cairo_copy_clip_rectangle_list(cr), tx, ty, boxes);
+  DeviceClip scratch;
+  const DeviceClip& clip = deviceClip(cr, scratch);
+  if (!clip.whole) return false;
+  boxes.insert(boxes.end(), clip.boxes.begin(), clip.boxes.end());
+  return true;
 }
 
 // The premultiplied pixel cairo composes a solid source as, asked of cairo: painted over a transparent
@@ -364,13 +341,15 @@ std::uint32_t solidPixel(cairo_pattern_t* source) {
 
 // Where an image surface of `format` with no device scale or offset, set at user (x, y), falls one to one
 // on whole device pixels of cr's target (an ARGB32 image other than it) under a plain translation: its
-// top-left there, the target's pixels and the clip's whole-pixel boxes. None where it does not.
+// top-left there, the target's pixels and the clip's whole-pixel boxes (those kept for the clip, or asked
+// into `scratch`). None where it does not.
 struct PixelPlacement {
   int left{0}, top{0};
   ImagePixels to;
-  std::vector<std::array<int, 4>> boxes;
+  const std::vector<std::array<int, 4>>* boxes{nullptr};
 };
-std::optional<PixelPlacement> placedOnPixels(cairo_t* cr, cairo_surface_t* image, cairo_format_t format, double x, double y) {
+std::optional<PixelPlacement> placedOnPixels(cairo_t* cr, cairo_surface_t* image, cairo_format_t format, double x, double y,
+                                             DeviceClip& scratch) {
   if (cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(image) != format) return std::nullopt;
   double isx = 1, isy = 1, iox = 0, ioy = 0;
   cairo_surface_get_device_scale(image, &isx, &isy);
@@ -392,8 +371,9 @@ std::optional<PixelPlacement> placedOnPixels(cairo_t* cr, cairo_surface_t* image
   const auto to = targetPixels(cr);
   if (!to || to->surface == image) return std::nullopt;
   placed.to = *to;
-  // The transform is a translation: the clip is asked for under it.
-  if (!clipBoxesTranslated(cr, m.x0, m.y0, placed.boxes)) return std::nullopt;
+  const DeviceClip& clip = deviceClip(cr, scratch);
+  if (!clip.whole) return std::nullopt;
+  placed.boxes = &clip.boxes;
   return placed;
 }
 
@@ -416,12 +396,13 @@ bool maskSolidOnPixels(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   cairo_pattern_t* source = cairo_get_source(cr);
   if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_SOLID || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   if (!mask) return false;
-  auto placed = placedOnPixels(cr, mask, CAIRO_FORMAT_A8, x, y);
+  DeviceClip scratch;
+  auto placed = placedOnPixels(cr, mask, CAIRO_FORMAT_A8, x, y, scratch);
   if (!placed) return false;
   const int left = placed->left, top = placed->top;
   const ImagePixels* to = &placed->to;
   cairo_surface_t* target = to->surface;
-  const std::vector<std::array<int, 4>>& boxes = placed->boxes;
+  const std::vector<std::array<int, 4>>& boxes = *placed->boxes;
   const std::uint32_t colour = solidPixel(source);
   cairo_surface_flush(mask);
   cairo_surface_flush(target);
@@ -486,14 +467,15 @@ PictureRows PictureRows::of(cairo_surface_t* picture) {
 bool composePictureOnPixels(cairo_t* cr, cairo_surface_t* picture, PictureRows& rows) {
   if (!wideSteps() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   // The picture's pixels one to one on the device's: only then is the paint a plain copy of each.
-  auto placed = placedOnPixels(cr, picture, CAIRO_FORMAT_ARGB32, 0, 0);
+  DeviceClip scratch;
+  auto placed = placedOnPixels(cr, picture, CAIRO_FORMAT_ARGB32, 0, 0, scratch);
   if (!placed) return false;
   const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
   if (rows.rows.size() != static_cast<std::size_t>(ph)) return false;
   const int left = placed->left, top = placed->top;
   const ImagePixels* to = &placed->to;
   cairo_surface_t* target = to->surface;
-  const std::vector<std::array<int, 4>>& boxes = placed->boxes;
+  const std::vector<std::array<int, 4>>& boxes = *placed->boxes;
   cairo_surface_flush(picture);
   cairo_surface_flush(target);
   const int pstride = cairo_image_surface_get_stride(picture);

@@ -2,6 +2,7 @@
 // path with its conversion to cairo's; drawing, clipping, shadows and layers have files of their own.
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/PixelMemoryPool.h"
+#include "platform/ui/internal/ClipBoxCache.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
 #include <cairo.h>
@@ -47,6 +48,8 @@ GraphicsContext::GraphicsContext(Bitmap& target, Appearance appearance, TargetPi
   Bitmap::beforeWriting(target.surface());
   owned_ = cairo_create(target.surface());
   cr_ = owned_;
+  clipBoxes_ = std::make_unique<ClipBoxCache>();
+  clipBoxes_->attach(cr_);
   cairo_scale(cr_, scale_, scale_);
   if (pixels == TargetPixels::unset && cairo_surface_get_type(target.surface()) == CAIRO_SURFACE_TYPE_IMAGE &&
       cairo_image_surface_get_format(target.surface()) == CAIRO_FORMAT_ARGB32) {
@@ -66,7 +69,10 @@ GraphicsContext::~GraphicsContext() {
   // What nothing drew over is set now: the target transparent, or the background it starts as.
   settle();
   if (unsetRegion_) cairo_region_destroy(unsetRegion_);
-  if (owned_) cairo_destroy(owned_);
+  if (owned_) {
+    ClipBoxCache::detach(owned_);
+    cairo_destroy(owned_);
+  }
 }
 
 void GraphicsContext::settle() const {
@@ -243,8 +249,13 @@ bool GraphicsContext::unsetHolds(const std::array<int, 4>& box) const {
 }
 
 void GraphicsContext::saveGState() {
+  if (clipBoxes_) gs_.clipState = clipBoxes_->current();
   stack_.push_back(gs_);
   cairo_save(cr_);
+}
+
+void GraphicsContext::clipMayChange() {
+  if (clipBoxes_) clipBoxes_->changed();
 }
 
 void GraphicsContext::restoreGState() {
@@ -252,6 +263,7 @@ void GraphicsContext::restoreGState() {
   gs_ = stack_.back();
   stack_.pop_back();
   cairo_restore(cr_);
+  if (clipBoxes_) clipBoxes_->restore(gs_.clipState);
   if (clips_.size() > gs_.clips) clips_.resize(gs_.clips);
 }
 

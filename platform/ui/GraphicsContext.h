@@ -40,6 +40,7 @@ struct ComposedShadowKey;
 struct ComposedShadow;
 struct LayerPixelBoxes;
 struct Repeats;
+class ClipBoxCache;
 
 // Options of gradient drawing: extend the end colours before the start and after the end.
 enum GradientDrawingOptions : unsigned { kDrawsBeforeStart = 1, kDrawsAfterEnd = 2 };
@@ -93,7 +94,9 @@ class GraphicsContext {
   // How many device pixels a user-space point spans, over the display scale: above 1 under a scale
   // effect. Blurs and shadow reaches are set in device terms and do not grow with it.
   double userSpaceMagnification() const;
-  // Drawing straight through cairo draws over a transparent target.
+  // Drawing straight through cairo draws over a transparent target. A clip set through it is not known
+  // to the context: it holds for what is drawn straight through cairo, and is restored (cairo_save,
+  // cairo_restore) before the context draws again.
   cairo_t* cairo() const {
     beforeWritingTarget();
     settle();
@@ -243,6 +246,7 @@ class GraphicsContext {
  private:
   struct GState {
     std::size_t clips{0};  // the clip records in effect (clips_)
+    std::uint64_t clipState{0};  // the clip's state in clipBoxes_ when this state was saved
     RGBA fill{0, 0, 0, 1};
     RGBA stroke{0, 0, 0, 1};
     StrokeStyle line;
@@ -274,6 +278,7 @@ class GraphicsContext {
     // are read in place, and its shadow is laid under them when it ends.
     bool direct{false};
     int directBox[4]{};
+    std::uint64_t clipStateAtPush{0};  // the clip's state in clipBoxes_ the group's end returns to
   };
   // Pushes the group of the layer last begun: on pooled memory where `mayPool` and that draws what
   // cairo's group would (see pushPooledGroup), else cairo's own. `clipAlone`: the clip inside the group
@@ -393,6 +398,16 @@ class GraphicsContext {
   std::vector<std::array<int, 4>> shapedClipsCover(const Rect& near) const;
   void endClipElision();
   std::vector<ClipRecord> clips_;
+  // The clip's state in clipBoxes_ under each clip elision begun and not ended, which its end returns to.
+  std::vector<std::uint64_t> elidedClipStates_;
+  // The last clip elision's state of the clip: begun again from the same state, keeping the same device
+  // rectangle, it makes the same clip, whose boxes are those asked for before.
+  struct ElidedClip {
+    std::uint64_t from{0};
+    std::optional<Rect> kept;
+    std::uint64_t state{0};
+  };
+  ElidedClip lastElidedClip_;
 
   // Makes the pixels of a target still unset transparent (or the background it starts as). Each drawing
   // sets first those of them it may reach; a composed picture or an opaque fill that replaces a whole
@@ -484,6 +499,10 @@ class GraphicsContext {
 
   cairo_t* cr_{nullptr};
   cairo_t* owned_{nullptr};
+  // The clip's device boxes per state of the clip, for a context of its own (none over a context given).
+  std::unique_ptr<ClipBoxCache> clipBoxes_;
+  // The clip changed: its boxes are asked for anew.
+  void clipMayChange();
   double scale_{1};
   Appearance appearance_{Appearance::aqua};
   GState gs_;

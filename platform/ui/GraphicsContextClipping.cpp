@@ -12,6 +12,7 @@
 namespace quillmere::platform::ui {
 
 void GraphicsContext::noteClip(ClipRecord record) {
+  clipMayChange();
   clips_.resize(gs_.clips);
   clips_.push_back(std::move(record));
   gs_.clips = clips_.size();
@@ -106,6 +107,8 @@ bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow, 
       if (!inside) return false;
     }
   }
+  const std::uint64_t from = clipBoxes_ ? clipBoxes_->current() : 0;
+  elidedClipStates_.push_back(from);
   cairo_save(cr_);
   cairo_reset_clip(cr_);
   if (kept) {
@@ -117,10 +120,20 @@ bool GraphicsContext::beginClipElision(const Rect& userBounds, bool withShadow, 
     cairo_clip(cr_);
     cairo_set_matrix(cr_, &m);
   }
+  if (clipBoxes_ && lastElidedClip_.state && lastElidedClip_.from == from && lastElidedClip_.kept == kept) {
+    clipBoxes_->restore(lastElidedClip_.state);
+  } else {
+    clipMayChange();
+    if (clipBoxes_) lastElidedClip_ = {from, kept, clipBoxes_->current()};
+  }
   return true;
 }
 
-void GraphicsContext::endClipElision() { cairo_restore(cr_); }
+void GraphicsContext::endClipElision() {
+  cairo_restore(cr_);
+  if (clipBoxes_) clipBoxes_->restore(elidedClipStates_.back());
+  elidedClipStates_.pop_back();
+}
 
 std::optional<std::size_t> GraphicsContext::elidableClipsStart() const {
   bool shaped = false;
@@ -224,19 +237,8 @@ bool clipCutsWholePixels(cairo_t* cr) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0) return false;
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  bool whole = list->status == CAIRO_STATUS_SUCCESS;
-  auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-  for (int i = 0; whole && i < list->num_rectangles; ++i) {
-    const cairo_rectangle_t& c = list->rectangles[i];
-    double xs[2] = {c.x, c.x + c.width}, ys[2] = {c.y, c.y + c.height};
-    for (int k = 0; k < 2; ++k) {
-      cairo_user_to_device(cr, &xs[k], &ys[k]);
-      whole = whole && integral(xs[k]) && integral(ys[k]);
-    }
-  }
-  cairo_rectangle_list_destroy(list);
-  return whole;
+  DeviceClip scratch;
+  return deviceClip(cr, scratch).whole;
 }
 
 }  // namespace quillmere::platform::ui

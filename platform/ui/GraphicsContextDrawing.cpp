@@ -385,9 +385,11 @@ void drawInPixelBox(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, dou
   cairo_identity_matrix(cr);
   cairo_rectangle(cr, (b.x0 - ox) / sx, (b.y0 - oy) / sy, (b.x1 - b.x0) / sx, (b.y1 - b.y0) / sy);
   cairo_clip(cr);
+  clipChangedThroughCairo(cr);
   cairo_set_matrix(cr, &m);
   draw();
   cairo_restore(cr);
+  clipChangedThroughCairo(cr);
 }
 
 // The bytes of an A8 mask's columns `from` to `from + count` in each of its first `height` rows, row after
@@ -460,9 +462,11 @@ void composeThroughMask(cairo_t* cr, const PixelBox& b, double sx, double sy, do
   cairo_identity_matrix(cr);
   cairo_rectangle(cr, (b.x0 - ox) / sx, (b.y0 - oy) / sy, (b.x1 - b.x0) / sx, (b.y1 - b.y0) / sy);
   cairo_clip(cr);
+  clipChangedThroughCairo(cr);
   // Unclipped before, the context's clip is now the box, which cairo gives as one.
   if (!(onPixels && composedOnPixels())) cairo_mask_surface(cr, mask, 0, 0);
   cairo_restore(cr);
+  clipChangedThroughCairo(cr);
   cairo_surface_destroy(mask);
 }
 
@@ -1116,6 +1120,15 @@ std::optional<TargetPixels> targetPixelsOf(cairo_t* cr) {
 
 // The clip of `cr` as one rectangle of whole target pixels, if it is one.
 std::optional<PixelBox> wholePixelClip(cairo_t* cr, const cairo_matrix_t& m, const TargetPixels& to) {
+  if (m.xy != 0 || m.yx != 0) return std::nullopt;
+  if (m.xx > 0 && m.yy > 0) {
+    DeviceClip scratch;
+    const DeviceClip& clip = deviceClip(cr, scratch);
+    if (!clip.whole || clip.boxes.size() != 1) return std::nullopt;
+    const std::array<int, 4>& c = clip.boxes[0];
+    const int ox = static_cast<int>(to.ox), oy = static_cast<int>(to.oy);
+    return PixelBox{c[0] + ox, c[1] + oy, c[2] + ox, c[3] + oy}.meet({0, 0, to.width, to.height});
+  }
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
   const bool one = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
   double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;

@@ -281,6 +281,7 @@ void GraphicsContext::endTransparencyLayer() {
           clipOutside(cr_, o, frame[0], frame[1], frame[2] - frame[0], frame[3] - frame[1]);
           cairo_paint(cr_);
           cairo_restore(cr_);
+          clipChangedThroughCairo(cr_);
         } else if (paintBox && cr_ == target) {
           const std::array<int, 4>& b = *paintBox;
           cairo_save(cr_);

@@ -128,11 +128,13 @@ bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r, bool* held) {
 }  // namespace
 
 void GraphicsContext::pushGroup(bool mayPool, const Rect* clipAlone) {
+  if (clipBoxes_) layers_.back().clipStateAtPush = clipBoxes_->current();
   if (!(mayPool && pushPooledGroup(clipAlone))) {
     cairo_push_group(cr_);
     // A large group is fresh memory from the allocator, first written as the layer is drawn.
     PixelMemoryPool::bringInOnHugePages(cairo_get_group_target(cr_));
   }
+  clipMayChange();
   clearGroup_ = cairo_get_group_target(cr_);
 }
 
@@ -181,6 +183,7 @@ bool GraphicsContext::pushPooledGroup(const Rect* clipAlone) {
   layers_.back().parent = cr_;
   layers_.back().groupContext = std::move(context);
   cr_ = layers_.back().groupContext.get();
+  if (clipBoxes_) clipBoxes_->attach(cr_);
   return true;
 }
 
@@ -188,6 +191,7 @@ cairo_pattern_t* GraphicsContext::popGroup() {
   clearGroup_ = nullptr;
   if (unclearedGroup_) clearUnclearedGroup();
   Layer& layer = layers_.back();
+  if (clipBoxes_) clipBoxes_->restore(layer.clipStateAtPush);
   if (!layer.groupContext) return cairo_pop_group(cr_);
   // As cairo_pop_group: the group's surface under the transform of the context it returns to.
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo_get_target(cr_));

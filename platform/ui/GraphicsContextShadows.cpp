@@ -730,6 +730,7 @@ void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   clipOutside(cr, box, x, y, cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask));
   maskPlainly(cr, mask, x, y);
   cairo_restore(cr);
+  clipChangedThroughCairo(cr);
   // A transparent mask leaves every pixel as it is.
   if (uniform->value == 0) return;
   // Over a pixel, the source masked by v is the source masked by v over a transparent pixel, composed over
@@ -1056,6 +1057,7 @@ void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int w
   cairo_rectangle(cr, x, t, l - x, b - t);
   cairo_rectangle(cr, r, t, x + width - r, b - t);
   cairo_clip(cr);
+  clipChangedThroughCairo(cr);
 }
 
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, const std::array<int, 4>& columns, int x, int y, int width, int height) {
@@ -1079,6 +1081,7 @@ void clipOutside(cairo_t* cr, const std::array<int, 4>& box, const std::array<in
     cairo_rectangle(cr, band[3], band[0], x + width - band[3], band[1] - band[0]);
   }
   cairo_clip(cr);
+  clipChangedThroughCairo(cr);
 }
 
 GraphicsContext::ShadowFrame GraphicsContext::shadowFrame(const Rect& userBounds) const {

@@ -6,6 +6,7 @@
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/ShadowMaskCache.h"
+#include "platform/ui/internal/ClipBoxCache.h"
 
 #include <cairo.h>
 
@@ -367,6 +368,7 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
             for (const auto& y : ys)
               if (x[1] > x[0] && y[1] > y[0]) cairo_rectangle(cr_, x[0], y[0], x[1] - x[0], y[1] - y[0]);
           cairo_clip(cr_);
+          clipChangedThroughCairo(cr_);
         };
         cairo_save(cr_);
         cairo_identity_matrix(cr_);
@@ -376,12 +378,14 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
         // Masked plainly: the uniform middle the mask may hold lies in the copies.
         maskPlainly(cr_, shadow.get(), maskX, maskY);
         cairo_restore(cr_);
+        clipChangedThroughCairo(cr_);
         cairo_save(cr_);
         cairo_identity_matrix(cr_);
         clipToDrawn();
         cairo_set_matrix(cr_, &ctm);
         draw();
         cairo_restore(cr_);
+        clipChangedThroughCairo(cr_);
         copyRepeats(cr_, r);
         return;
       }
@@ -393,15 +397,18 @@ void GraphicsContext::drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSo
       if (plain) clipOutside(cr_, group->opaque, group->opaqueColumns, maskX, maskY, fullWidth, fullHeight);
       maskShadow(cr_, shadow.get(), maskX, maskY);
       cairo_restore(cr_);
+      clipChangedThroughCairo(cr_);
     }
   }
   settleReach();
   if (fade) {
     // The faded drawing is made plainly in its group; the operation applies when the group is composed.
     cairo_push_group(cr_);
+    clipChangedThroughCairo(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
     draw();
     cairo_pop_group_to_source(cr_);
+    clipChangedThroughCairo(cr_);
     cairo_paint_with_alpha(cr_, gs_.alpha);
   } else {
     draw();
