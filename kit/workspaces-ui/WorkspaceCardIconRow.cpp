@@ -63,7 +63,7 @@ ui::View WorkspaceCardIconRow::body(ui::BodyContext&) const {
                                         .animation(ui::Animation::easeOut(0.15), lit)
                                         .allowsHitTesting(false))
                         .onHover([binding, b](bool inside) { hover(binding, b, inside); })
-                        .help(cache.displayName(b).value_or(b))
+                        .help([b] { return AppMetadataCache::shared().displayName(b).value_or(b); })
                         .id(ui::Identity(b)));
   }
   return ui::CustomLayout(std::make_shared<WorkspaceIconFlowLayout>(style), std::move(icons))

@@ -358,8 +358,9 @@ void ViewHost::updateHover(Point location) {
   // The tooltip shows after the pointer rests on a view with help for a second.
   HelpNode* help = nearest<HelpNode>(chain);
   // An empty help text shows no tooltip.
-  const std::optional<std::string> text =
-      help && !help->params().text.empty() ? std::optional<std::string>(help->params().text) : std::nullopt;
+  std::optional<std::string> text;
+  if (help)
+    if (std::string read = help->params().read(); !read.empty()) text = std::move(read);
   if (text != tooltip_) {
     tooltip_.reset();
     tooltipTimer_.cancel();

@@ -146,7 +146,8 @@ bool TransactionNode::transactionOverride(const UpdatePass& pass, std::optional<
 
 View View::contentShape(Shape shape) const { return modify<ContentShapeNode>(*this, {std::move(shape)}); }
 View View::allowsHitTesting(bool enabled) const { return modify<HitTestingNode>(*this, {enabled}); }
-View View::help(std::string tooltip) const { return modify<HelpNode>(*this, {std::move(tooltip)}); }
+View View::help(std::string tooltip) const { return modify<HelpNode>(*this, {std::move(tooltip), {}}); }
+View View::help(std::function<std::string()> tooltip) const { return modify<HelpNode>(*this, {{}, std::move(tooltip)}); }
 View View::onAppear(std::function<void()> action) const { return modify<AppearNode>(*this, {std::move(action), nullptr}); }
 View View::onDisappear(std::function<void()> action) const { return modify<AppearNode>(*this, {nullptr, std::move(action)}); }
 View View::onChangeAny(std::any value, std::function<bool(const std::any&, const std::any&)> equal,

@@ -195,6 +195,8 @@ class View {
   View hidden(bool hidden = true) const;
   View disabled(bool disabled = true) const;
   View help(std::string tooltip) const;
+  // The same with a text worked out only when the tooltip is about to show (a name looked up).
+  View help(std::function<std::string()> tooltip) const;
   View glassEffect(GlassStyle glass = GlassStyle::regular(), Shape shape = Shape::capsule()) const;
   // Draws the content into one layer first (opacity and shadows then apply to the whole).
   View compositingGroup() const;

@@ -156,6 +156,8 @@ class CursorNode final : public ModifierNode<CursorNode, CursorParams> {
 
 struct HelpParams {
   std::string text;
+  std::function<std::string()> resolve;  // where set, the text, asked for when it is read
+  std::string read() const { return resolve ? resolve() : text; }
 };
 class HelpNode final : public ModifierNode<HelpNode, HelpParams> {
  public:

@@ -367,6 +367,18 @@ TEST_F(InteractionTest, TooltipShowsAfterTheHoverRests) {
   EXPECT_EQ(h.host().tooltip(), std::optional<std::string>("Full text"));
 }
 
+TEST_F(InteractionTest, ATooltipWorkedOutWhenReadIsAskedForOnlyOnceTheViewIsHovered) {
+  int asked = 0;
+  ViewHarness h(loop, Text("icon").help([&] { return ++asked, std::string("Looked up"); }).accessibilityIdentifier("i"),
+                HarnessOptions(std::nullopt));
+  EXPECT_EQ(asked, 0);
+  h.hover(h.find("i"));
+  EXPECT_GT(asked, 0);
+  EXPECT_FALSE(h.host().tooltip());
+  h.advance(1.0);
+  EXPECT_EQ(h.host().tooltip(), std::optional<std::string>("Looked up"));
+}
+
 TEST_F(InteractionTest, DragAndDropCarriesATypedPayload) {
   std::optional<int> dropped;
   bool targeted = false;
