@@ -230,6 +230,22 @@ class PangoTextEngine final : public TextEngine {
     PangoFontDescription* d = describe(font, 1);
     fontsets_.emplace_back(pango_font_map_load_fontset(PANGO_FONT_MAP(fontMap_.get()), ctx, d, pango_context_get_language(ctx)));
     pango_font_description_free(d);
+    shapeTracked(font);
+  }
+
+  // A tracked text is shaped without ligatures, by a shaping plan of its own that each face makes on its
+  // first such text: made here, once a face, rather than by the first tracked title a surface shows.
+  void shapeTracked(const Font& font) {
+    FaceKey face{familyFor(font), numericWeight(font.fontWeight()), font.isItalic()};
+    if (std::find(trackedFaces_.begin(), trackedFaces_.end(), face) != trackedFaces_.end()) return;
+    trackedFaces_.push_back(std::move(face));
+    TextAttributes a;
+    a.font = font;
+    a.tracking = 1;
+    PangoLayout* layout = makeLayout("Ag", a, std::nullopt, 0, 1);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
   }
 
   // The glyphs of `sample` in `font` drawn once at twice the size (their outlines, images and kept masks
@@ -606,6 +622,13 @@ class PangoTextEngine final : public TextEngine {
   std::unique_ptr<void, GObjectDeleter> context_;
   std::vector<std::unique_ptr<void, GObjectDeleter>> fontsets_;
   std::vector<MetricsKey> preparedFonts_;
+  struct FaceKey {
+    std::string family;
+    int weight;
+    bool italic;
+    friend bool operator==(const FaceKey&, const FaceKey&) = default;
+  };
+  std::vector<FaceKey> trackedFaces_;
   std::map<MetricsKey, FontMetrics> metrics_;
   std::optional<std::pair<MetricsKey, FontMetrics>> lastMetrics_;
   std::list<CacheKey> lru_;

@@ -1777,16 +1777,20 @@ TEST(TextEngineTest, PreparingLoadsFontsButKeepsNoLayoutAndChangesNoTextsSizeOrP
   struct Sample {
     std::string text;
     Font font;
+    double tracking{0};
   };
   const Sample samples[] = {{"Workspace 8", Font::system(13, FontWeight::semibold)},
                             {"In Use \u2014 20 windows on 2 displays", Font::system(11)},
                             {"\u2318\u21e7W  Close All", Font::system(12, FontWeight::medium)},
                             {"0123456789", Font::monospaced(12)},
                             // A size outside the common set, loaded by name.
-                            {"A", Font::system(22 * 0.45, FontWeight::semibold)}};
+                            {"A", Font::system(22 * 0.45, FontWeight::semibold)},
+                            // Tracked, as a title is: shaped without ligatures.
+                            {"Workspace 8 fi", Font::system(22, FontWeight::bold), -0.4}};
   const auto drawn = [&](const Sample& s, std::optional<double> width, int lineLimit) {
     TextAttributes a;
     a.font = s.font;
+    a.tracking = s.tracking;
     a.lineLimit = lineLimit;
     const TextLayout layout = pango.layout(s.text, a, width, std::nullopt);
     Bitmap b(Size{260, 24}, 2);
