@@ -51,6 +51,8 @@ bool Statement::step() {
   fail(db_, std::string("step ") + sqlite3_sql(stmt_));
 }
 
+void Statement::reset() { sqlite3_reset(stmt_); }
+
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 std::string Statement::columnName(int column) const { return sqlite3_column_name(stmt_, column); }
 bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }

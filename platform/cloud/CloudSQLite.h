@@ -33,6 +33,8 @@ class Statement {
   Statement& bind(int position, std::int64_t number);
   Statement& bindNull(int position);
   bool step();
+  // Back to before its first row, its bindings kept: a statement kept for another run holds no read open.
+  void reset();
   void run() {
     while (step()) {
     }

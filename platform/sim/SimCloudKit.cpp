@@ -75,6 +75,8 @@ CloudError withRequest(int code, std::string debug) {
 struct SimCloudContainer::Server {
   sql::Connection db;
   std::filesystem::path assets;
+  // The account row's query, which every account check runs: prepared at the first, once the table is there.
+  std::optional<sql::Statement> accountQuery;
 
   explicit Server(const std::filesystem::path& folder)
       : db(((void)platform::FileLocations::createDirectories(folder / "Assets"), folder / "server.sqlite")), assets(folder / "Assets") {
@@ -243,9 +245,15 @@ SimCloudContainer::SimCloudContainer(std::string identifier, std::filesystem::pa
 SimCloudContainer::~SimCloudContainer() = default;
 
 std::pair<int, std::optional<std::string>> SimCloudContainer::storedAccount() const {
-  sql::Statement s(server_->db.handle(), "SELECT status, user FROM account WHERE id = 1");
-  if (!s.step()) return {static_cast<int>(CloudAccountStatus::noAccount), std::nullopt};
-  return {static_cast<int>(s.int64(0)), s.optionalText(1)};
+  std::optional<sql::Statement>& kept = server_->accountQuery;
+  if (!kept) kept.emplace(server_->db.handle(), "SELECT status, user FROM account WHERE id = 1");
+  // Reset on every way out, the row read: a statement left on its row would hold its read open.
+  struct Rewind {
+    sql::Statement& s;
+    ~Rewind() { s.reset(); }
+  } rewind{*kept};
+  if (!kept->step()) return {static_cast<int>(CloudAccountStatus::noAccount), std::nullopt};
+  return {static_cast<int>(kept->int64(0)), kept->optionalText(1)};
 }
 
 void SimCloudContainer::setAccount(int status, std::optional<std::string> user) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -210,6 +211,29 @@ TEST_F(SimCloudKitTest, TheAccountLivesInTheContainerFolderAndItsChangesArePoste
   EXPECT_EQ(posted, 1);
   seen->setAccount(42, std::nullopt);
   EXPECT_EQ(static_cast<int>(await(container->accountStatus())), 42);
+}
+
+// The account's query, kept from one check to the next, holds no read of the server's file between them:
+// another process on the folder empties the file's log at once, and a change it makes is read at the next.
+TEST_F(SimCloudKitTest, AnAccountCheckHoldsNoReadOfTheServersFileAfterIt) {
+  sqlite3* opened = nullptr;
+  const int rc = sqlite3_open((container->folder() / "server.sqlite").c_str(), &opened);
+  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(opened, &sqlite3_close);
+  ASSERT_EQ(rc, SQLITE_OK);
+  // A first read, with which the connection finds the file's log.
+  ASSERT_EQ(sqlite3_exec(other.get(), "SELECT status FROM account", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto emptiesTheLog = [&] {
+    int logged = -1, copied = -1;
+    return sqlite3_wal_checkpoint_v2(other.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &copied) == SQLITE_OK && logged == 0;
+  };
+  for (int check = 0; check < 2; ++check) {
+    SCOPED_TRACE(check);
+    EXPECT_EQ(await(container->accountStatus()), CloudAccountStatus::available);
+    EXPECT_TRUE(emptiesTheLog());
+  }
+  ASSERT_EQ(sqlite3_exec(other.get(), "UPDATE account SET status = 3, user = NULL WHERE id = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(await(container->accountStatus()), CloudAccountStatus::noAccount);
+  EXPECT_TRUE(emptiesTheLog());
 }
 
 }  // namespace
