@@ -113,8 +113,8 @@ struct CanvasBlockView {
       // In a tile drawn whole (drawn once at rest, then kept whole) the block keeps its layer only once it is
       // drawn again or amid a fade, unless an equal block kept one before.
       kept = inOwnBox ? kept.reusingDrawingFoundOrOnceDrawnAgain() : kept.compositingGroup().reusingDrawing();
-      // The block is a view of its box's size, so that the layer of its fade (a block raised above the
-      // others leaves and comes back) holds the box alone, not the whole tile.
+      // The block is a view of its box's size, so that a layer of it (its selection fading) holds the box
+      // alone, not the whole tile.
       return ui::ZStack({kept, selection}, ui::Alignment::topLeading())
           .frame(box.width(), box.height(), ui::Alignment::topLeading())
           .offset(box.minX(), box.minY());
@@ -143,8 +143,8 @@ struct CanvasBlockView {
                         .offset(rect.minX(), rect.minY()));
     ui::View view = ui::ZStack(std::move(parts), ui::Alignment::topLeading()).frame(frameSize.width, frameSize.height, ui::Alignment::topLeading());
     // Drawn into a tile drawn whole that fades, the block is a view of its own box, cut to it on whole
-    // points (which leaves every pixel it draws), as a block kept apart is: the layer of its fade (a block
-    // raised above the others leaves and comes back) then holds the box alone, not the whole tile.
+    // points (which leaves every pixel it draws), as a block kept apart is: a layer of it (its selection
+    // fading) then holds the box alone, not the whole tile.
     if (inOwnBox) {
       const Rect box = ownBox(rect, scale);
       view = view.offset(-box.minX(), -box.minY()).frame(box.width(), box.height(), ui::Alignment::topLeading()).clipped().offset(box.minX(), box.minY());

@@ -66,10 +66,20 @@ void flattenInto(ElementList& out, const View& view, uint64_t key) {
     out.push_back({view, key});
 }
 
+namespace {
+// A view in a list keeps its node by its place there, unless it is given an id of its own: a list built
+// from items, each view with its item's id, then keeps each item's node (its state, its kept drawing, no
+// insertion or removal) wherever the item moves, as a ForEach over the items would.
+uint64_t elementKey(uint64_t prefix, const View& view, std::size_t place) {
+  if (const Identity* id = view.impl().explicitIdentity()) return combineKey(prefix, *id);
+  return combineKey(prefix, place);
+}
+}  // namespace
+
 ElementList flatten(const std::vector<View>& views) {
   ElementList out;
   out.reserve(views.size());
-  for (std::size_t i = 0; i < views.size(); ++i) flattenInto(out, views[i], combineKey(0, i));
+  for (std::size_t i = 0; i < views.size(); ++i) flattenInto(out, views[i], elementKey(0, views[i], i));
   return out;
 }
 
@@ -85,7 +95,7 @@ void ListImpl::appendElements(ElementList& out, uint64_t prefix) const {
       // The element carries its id, so that scroll views and subview lists can find it.
       flattenInto(out, items_[i].view.id(items_[i].id), combineKey(prefix, items_[i].id));
     } else {
-      flattenInto(out, items_[i].view, combineKey(prefix, i));
+      flattenInto(out, items_[i].view, elementKey(prefix, items_[i].view, i));
     }
   }
 }

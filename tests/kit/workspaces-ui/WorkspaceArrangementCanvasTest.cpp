@@ -259,8 +259,7 @@ TEST_F(ArrangementCanvasTest, AFadingTileComposedFromKeptPiecesIsTheTileDrawnAfr
     c.raisedSlotID = c.content.slots[1].id;
     ui::ViewHarness h(loop, ui::View(c), ui::HarnessOptions(platform::Size{720, 500}));
     const auto still = pixels(h.render());
-    // The lowest block is singled out: it is raised over the others, and the blocks above its place fade
-    // from what they showed to what they show now, with the selection outlines.
+    // The lowest block is singled out: it is raised over the others, and the selection outlines fade.
     c.raisedSlotID = c.content.slots[0].id;
     h.setRoot(ui::View(c));
     for (int frame = 1; frame <= 4; ++frame) {
@@ -272,6 +271,52 @@ TEST_F(ArrangementCanvasTest, AFadingTileComposedFromKeptPiecesIsTheTileDrawnAfr
       EXPECT_TRUE(kept == afresh) << k.name << ", frame " << frame;
       EXPECT_NE(kept, still) << k.name << ", frame " << frame;
     }
+  }
+}
+
+// Raising a slot puts its block on top at once: through the fade only the selection outlines change (the
+// raised block's fading in, the last raised one's fading out), so mid-fade every pixel away from those two
+// blocks is already as it ends. The blocks between, whose places in the drawing order move along, do not
+// fade out and in again. A tile drawn whole (a block in a rounded corner) alike.
+TEST_F(ArrangementCanvasTest, RaisingASlotFadesOnlyTheSelectionOutlines) {
+  struct Case {
+    const char* name;
+    std::vector<WorkspaceSlot> slots;
+  };
+  const auto apart = [](NormalizedRect first) {
+    return std::vector<WorkspaceSlot>{slot(1, 0, first), slot(2, 0, {0.5, 0.1, 0.3, 0.3}), slot(3, 0, {0.1, 0.55, 0.3, 0.3}),
+                                      slot(4, 0, {0.5, 0.55, 0.3, 0.3}), slot(5, 1, {0.1, 0.1, 0.5, 0.5})};
+  };
+  const Case cases[] = {{"blocks clear of the corners", apart({0.1, 0.1, 0.3, 0.3})}, {"a block in a rounded corner", apart({0, 0, 0.3, 0.4})}};
+  for (const auto& k : cases) {
+    auto c = canvas(onBothDisplays(k.slots));
+    // The tile's last block is raised: the drawing order is the slots' own.
+    c.raisedSlotID = c.content.slots[3].id;
+    ui::ViewHarness h(loop, ui::View(c), ui::HarnessOptions(platform::Size{720, 500}));
+    (void)h.render();
+    const Rect raised = h.find(blockID(1)).frame().insetBy(-2, -2), lowered = h.find(blockID(4)).frame().insetBy(-2, -2);
+    // The first is singled out: it moves to the top, and every block after it one place down.
+    c.raisedSlotID = c.content.slots[0].id;
+    h.setRoot(ui::View(c));
+    loop.advance(platform::seconds(2.0 / 120));
+    h.settle();
+    const ui::Bitmap mid = h.render();
+    loop.advance(platform::seconds(1));
+    h.settle();
+    const ui::Bitmap end = h.render();
+    const auto a = pixels(mid), b = pixels(end);
+    ASSERT_EQ(a.size(), b.size());
+    const int width = mid.pixelWidth();
+    const double scale = width / h.host().size().width;
+    int changed = 0, astray = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      ++changed;
+      const platform::Point p{(static_cast<double>(i % width) + 0.5) / scale, (static_cast<double>(i / width) + 0.5) / scale};
+      if (!raised.contains(p) && !lowered.contains(p)) ++astray;
+    }
+    EXPECT_GT(changed, 0) << k.name << ": the outlines fade";
+    EXPECT_EQ(astray, 0) << k.name << ": of " << changed << " pixels that change";
   }
 }
 
@@ -331,7 +376,7 @@ TEST_F(ArrangementCanvasTest, TheFramesOfAWindowAroundTilesAtRestAreTheFramesDra
   ui::KeptLayerCache::current().removeAll();
 }
 
-// The layers a fade keeps (the blocks that leave and come back as another is raised above them, and the
+// The layers a fade keeps (the blocks whose look changes as another is raised above them, and the
 // selection outlines) hold each block's own box, not the whole tile: small blocks on a large tile keep
 // layers far smaller than the tile.
 TEST_F(ArrangementCanvasTest, TheLayersOfAFadeHoldTheBlocksNotTheTile) {
@@ -349,7 +394,7 @@ TEST_F(ArrangementCanvasTest, TheLayersOfAFadeHoldTheBlocksNotTheTile) {
   (void)h.render();
   auto& cache = ui::KeptLayerCache::current();
   const std::size_t count = cache.count(), bytes = cache.bytes();
-  // The lowest block is raised over the others: both fade out of their places and in at the top.
+  // The lowest block is raised over the others; its outline fades in, the last one's out.
   h.setRoot(tile(1));
   loop.advance(platform::seconds(1.0 / 120));
   h.settle();

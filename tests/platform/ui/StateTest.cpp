@@ -192,6 +192,30 @@ TEST(StateTest, ForEachKeepsStateWithItsIdentityWhenItemsMove) {
   EXPECT_LT(h.find("c3").frame().minY(), h.find("c1").frame().minY());
 }
 
+// Views built from items, each given its item's id, are identified by it as a ForEach's elements are:
+// moved, each keeps its state; a place whose view takes another id shows a view made anew.
+TEST(StateTest, ViewsGivenIdsKeepTheirStateWhereverTheyMove) {
+  VirtualMainLoop loop;
+  auto items = std::make_shared<Observable<std::vector<int>>>(std::vector<int>{1, 2, 3});
+  View root = View::component("List", [items](BodyContext&) {
+    std::vector<View> rows;
+    for (int i : items->get()) rows.push_back(View(Counter{}).accessibilityIdentifier("c" + std::to_string(i)).id(i));
+    return VStack(std::move(rows));
+  });
+  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
+  h.click(h.findAll("Add")[2]);  // item 3
+  ASSERT_EQ(h.find("c3").text(), "1") << h.dumpTree();
+  items->set({3, 1, 2});
+  h.settle();
+  EXPECT_EQ(h.find("c3").text(), "1");
+  EXPECT_EQ(h.find("c1").text(), "0");
+  EXPECT_LT(h.find("c3").frame().minY(), h.find("c1").frame().minY());
+  // Item 3 leaves; item 4 takes the first place.
+  items->set({4, 1, 2});
+  h.settle();
+  EXPECT_EQ(h.find("c4").text(), "0");
+}
+
 TEST(StateTest, LifecycleAppearDisappearAndChange) {
   VirtualMainLoop loop;
   State<bool> shown(true);
