@@ -92,6 +92,8 @@ struct CanvasBlockView {
   bool drawsSelection{true};
   // In a tile drawn whole that fades: a view of the block's own box (see below).
   bool inOwnBox{false};
+  // Kept apart, the block's layer leaves out its icon, drawn over it (see below).
+  bool drawsIcon{true};
 
   ui::View body(ui::BodyContext& ctx) const {
     const Rect rect = block.windowRect(frameSize);
@@ -101,21 +103,28 @@ struct CanvasBlockView {
       CanvasBlockView still = *this;
       still.keptApart = false;
       still.drawsSelection = false;
+      // The icon moves to the free room its block keeps as others are raised above it or lowered, and
+      // slides there through the fade: over the kept layer, not in it, it leaves that layer as it is.
+      still.drawsIcon = false;
       const Rect box = ownBox(rect, scale);
-      // The outline keeps the tile's coordinates (it is cut to the tile's rounded shape), cut in turn to
-      // the box on whole points, which leaves every pixel it draws.
-      ui::View selection = ui::ZStack({selectionOutline(rect, corners)}, ui::Alignment::topLeading())
-                               .frame(frameSize.width, frameSize.height, ui::Alignment::topLeading())
-                               .offset(-box.minX(), -box.minY())
-                               .frame(box.width(), box.height(), ui::Alignment::topLeading())
-                               .clipped();
+      // The outline and the icon keep the tile's coordinates (the outline is cut to the tile's rounded
+      // shape), cut in turn to the box on whole points, which leaves every pixel they draw.
+      const auto inBox = [&](ui::View view) {
+        return ui::ZStack({std::move(view)}, ui::Alignment::topLeading())
+            .frame(frameSize.width, frameSize.height, ui::Alignment::topLeading())
+            .offset(-box.minX(), -box.minY())
+            .frame(box.width(), box.height(), ui::Alignment::topLeading())
+            .clipped();
+      };
+      ui::View selection = inBox(selectionOutline(rect, corners));
       ui::View kept = ui::View(CanvasBlockLayer{std::make_shared<const CanvasBlockView>(still), box}).clipped();
       // In a tile drawn whole (drawn once at rest, then kept whole) the block keeps its layer only once it is
       // drawn again or amid a fade, unless an equal block kept one before.
       kept = inOwnBox ? kept.reusingDrawingFoundOrOnceDrawnAgain() : kept.compositingGroup().reusingDrawing();
       // The block is a view of its box's size, so that a layer of it (its selection fading) holds the box
       // alone, not the whole tile.
-      return ui::ZStack({kept, selection}, ui::Alignment::topLeading())
+      ui::View image = inBox(icon ? iconView() : ui::EmptyView());
+      return ui::ZStack({kept, image, selection}, ui::Alignment::topLeading())
           .frame(box.width(), box.height(), ui::Alignment::topLeading())
           .offset(box.minX(), box.minY());
     }
@@ -126,13 +135,7 @@ struct CanvasBlockView {
       parts.push_back(WorkspaceCanvasOutline{rect, corners, frameCornerRadius, WorkspaceCanvasOutline::Style::placeholder});
     }
     if (drawsSelection) parts.push_back(selectionOutline(rect, corners));
-    if (icon) {
-      ui::View image = ui::View(WorkspaceCanvasIcon{block.bundleID}).frame(icon->side, icon->side);
-      if (!block.isPlaced) image = image.opacity(0.5);
-      if (block.isMoved) image = image.overlay(ui::View(WorkspaceMovedBadge{icon->side}), ui::Alignment::bottomTrailing());
-      // The block's own element below names the application.
-      parts.push_back(image.offset(icon->center.x - icon->side / 2, icon->center.y - icon->side / 2).accessibilityHidden(true));
-    }
+    if (icon && drawsIcon) parts.push_back(iconView());
     // The element is moved with its rectangle, so that assistive technology outlines the block itself.
     parts.push_back(ui::ColorView(ui::Color::clear())
                         .frame(rect.width(), rect.height())
@@ -151,6 +154,14 @@ struct CanvasBlockView {
     }
     // Full opacity needs no layer of its own.
     return opacity < 1 ? view.opacity(opacity) : view;
+  }
+  // The application's icon at its place in the tile.
+  ui::View iconView() const {
+    ui::View image = ui::View(WorkspaceCanvasIcon{block.bundleID}).frame(icon->side, icon->side);
+    if (!block.isPlaced) image = image.opacity(0.5);
+    if (block.isMoved) image = image.overlay(ui::View(WorkspaceMovedBadge{icon->side}), ui::Alignment::bottomTrailing());
+    // The block's own element names the application.
+    return image.offset(icon->center.x - icon->side / 2, icon->center.y - icon->side / 2).accessibilityHidden(true);
   }
   CanvasLayoutRenderer renderer() const {
     return CanvasLayoutRenderer(block.rect.x, block.rect.y, block.rect.width, block.rect.height, isRaised, configuration, true, false,
