@@ -107,24 +107,20 @@ struct CanvasBlockView {
       // slides there through the fade: over the kept layer, not in it, it leaves that layer as it is.
       still.drawsIcon = false;
       const Rect box = ownBox(rect, scale);
-      // The outline and the icon keep the tile's coordinates (the outline is cut to the tile's rounded
-      // shape), cut in turn to the box on whole points, which leaves every pixel they draw.
-      const auto inBox = [&](ui::View view) {
-        return ui::ZStack({std::move(view)}, ui::Alignment::topLeading())
-            .frame(frameSize.width, frameSize.height, ui::Alignment::topLeading())
-            .offset(-box.minX(), -box.minY())
-            .frame(box.width(), box.height(), ui::Alignment::topLeading())
-            .clipped();
-      };
-      ui::View selection = inBox(selectionOutline(rect, corners));
       ui::View kept = ui::View(CanvasBlockLayer{std::make_shared<const CanvasBlockView>(still), box}).clipped();
       // In a tile drawn whole (drawn once at rest, then kept whole) the block keeps its layer only once it is
       // drawn again or amid a fade, unless an equal block kept one before.
       kept = inOwnBox ? kept.reusingDrawingFoundOrOnceDrawnAgain() : kept.compositingGroup().reusingDrawing();
+      // Over it, the icon and then the outline keep the tile's coordinates (the outline is cut to the tile's
+      // rounded shape), cut in turn to the box on whole points, which leaves every pixel they draw.
+      ui::View over = ui::ZStack({icon ? iconView() : ui::EmptyView(), selectionOutline(rect, corners)}, ui::Alignment::topLeading())
+                          .frame(frameSize.width, frameSize.height, ui::Alignment::topLeading())
+                          .offset(-box.minX(), -box.minY())
+                          .frame(box.width(), box.height(), ui::Alignment::topLeading())
+                          .clipped();
       // The block is a view of its box's size, so that a layer of it (its selection fading) holds the box
       // alone, not the whole tile.
-      ui::View image = inBox(icon ? iconView() : ui::EmptyView());
-      return ui::ZStack({kept, image, selection}, ui::Alignment::topLeading())
+      return ui::ZStack({kept, over}, ui::Alignment::topLeading())
           .frame(box.width(), box.height(), ui::Alignment::topLeading())
           .offset(box.minX(), box.minY());
     }
@@ -135,7 +131,9 @@ struct CanvasBlockView {
       parts.push_back(WorkspaceCanvasOutline{rect, corners, frameCornerRadius, WorkspaceCanvasOutline::Style::placeholder});
     }
     if (drawsSelection) parts.push_back(selectionOutline(rect, corners));
-    if (icon && drawsIcon) parts.push_back(iconView());
+    // The icon keeps its place among the parts when it comes and goes (a block raised above it takes its
+    // room), so that the element after it stays the same.
+    parts.push_back(icon && drawsIcon ? iconView() : ui::EmptyView());
     // The element is moved with its rectangle, so that assistive technology outlines the block itself.
     parts.push_back(ui::ColorView(ui::Color::clear())
                         .frame(rect.width(), rect.height())
@@ -160,8 +158,9 @@ struct CanvasBlockView {
     ui::View image = ui::View(WorkspaceCanvasIcon{block.bundleID}).frame(icon->side, icon->side);
     if (!block.isPlaced) image = image.opacity(0.5);
     if (block.isMoved) image = image.overlay(ui::View(WorkspaceMovedBadge{icon->side}), ui::Alignment::bottomTrailing());
-    // The block's own element names the application.
-    return image.offset(icon->center.x - icon->side / 2, icon->center.y - icon->side / 2).accessibilityHidden(true);
+    // The block's own element names the application. Moved last, the icon fades in and out (as room for
+    // it comes and goes) in a layer of its own size.
+    return image.accessibilityHidden(true).offset(icon->center.x - icon->side / 2, icon->center.y - icon->side / 2);
   }
   CanvasLayoutRenderer renderer() const {
     return CanvasLayoutRenderer(block.rect.x, block.rect.y, block.rect.width, block.rect.height, isRaised, configuration, true, false,
