@@ -92,8 +92,6 @@ struct CanvasBlockView {
   bool drawsSelection{true};
   // In a tile drawn whole that fades: a view of the block's own box (see below).
   bool inOwnBox{false};
-  // Kept apart, the block's layer leaves out its icon, drawn over it (see below).
-  bool drawsIcon{true};
 
   ui::View body(ui::BodyContext& ctx) const {
     const Rect rect = block.windowRect(frameSize);
@@ -104,8 +102,9 @@ struct CanvasBlockView {
       still.keptApart = false;
       still.drawsSelection = false;
       // The icon moves to the free room its block keeps as others are raised above it or lowered, and
-      // slides there through the fade: over the kept layer, not in it, it leaves that layer as it is.
-      still.drawsIcon = false;
+      // slides there through the fade: over the kept layer, not in it (nor in its value), it leaves that
+      // layer as it is.
+      still.icon.reset();
       const Rect box = ownBox(rect, scale);
       ui::View kept = ui::View(CanvasBlockLayer{std::make_shared<const CanvasBlockView>(still), box}).clipped();
       // In a tile drawn whole (drawn once at rest, then kept whole) the block keeps its layer only once it is
@@ -133,7 +132,7 @@ struct CanvasBlockView {
     if (drawsSelection) parts.push_back(selectionOutline(rect, corners));
     // The icon keeps its place among the parts when it comes and goes (a block raised above it takes its
     // room), so that the element after it stays the same.
-    parts.push_back(icon && drawsIcon ? iconView() : ui::EmptyView());
+    parts.push_back(icon ? iconView() : ui::EmptyView());
     // The element is moved with its rectangle, so that assistive technology outlines the block itself.
     parts.push_back(ui::ColorView(ui::Color::clear())
                         .frame(rect.width(), rect.height())
