@@ -86,8 +86,9 @@ struct CanvasBlockView {
   std::optional<Geometry::IconPlacement> icon;
   LayoutViewConfiguration configuration;
   double opacity{1};
-  // Over a kept face: the block without its selection is one layer of its own, kept while it stays as it
-  // is, and the selection outline (which lies on the block's opaque rim, clear of its icon) fades over it.
+  // Over a kept face: the block without its selection and its icon is one layer of its own, kept while it
+  // stays as it is; its icon, and then the selection outline (which lies on the block's opaque rim, clear
+  // of the icon), are drawn over it.
   bool keptApart{false};
   bool drawsSelection{true};
   // In a tile drawn whole that fades: a view of the block's own box (see below).
