@@ -277,7 +277,8 @@ TEST_F(ArrangementCanvasTest, AFadingTileComposedFromKeptPiecesIsTheTileDrawnAfr
 // Raising a slot puts its block on top at once: through the fade only the selection outlines change (the
 // raised block's fading in, the last raised one's fading out), so mid-fade every pixel away from those two
 // blocks is already as it ends. The blocks between, whose places in the drawing order move along, do not
-// fade out and in again. A tile drawn whole (a block in a rounded corner) alike.
+// fade out and in again. (The blocks lie apart, so no icon slides to new room.) A tile drawn whole (a
+// block in a rounded corner) alike.
 TEST_F(ArrangementCanvasTest, RaisingASlotFadesOnlyTheSelectionOutlines) {
   struct Case {
     const char* name;
