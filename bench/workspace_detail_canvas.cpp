@@ -184,6 +184,10 @@ static void BM_ArrangementCanvasSelectionFadeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrangementCanvasSelectionFadeFrame)->Iterations(40)->Unit(benchmark::kMillisecond);
 
+// The first frame of a fade, where a tile leaves its still stand-in for its parts: a function of its own, so
+// that callgrind counts those frames apart (toggled on it alone).
+[[gnu::noipa]] static void firstFadeFrame(FadingCanvas& fading, std::size_t slot) { fading.frame(slot); }
+
 // The frames of whole fades at 120 Hz: another slot is singled out, and the 0.15 s fade runs its frames
 // on the virtual clock before the next one; each iteration is one frame.
 static void BM_ArrangementCanvasSelectionFadeAt120Hz(benchmark::State& state) {
@@ -197,12 +201,16 @@ static void BM_ArrangementCanvasSelectionFadeAt120Hz(benchmark::State& state) {
   double firstFade = 0, later = 0;
   for (auto _ : state) {
     const bool inFirstFade = frame < kFramesPerFade;
-    if (frame++ % kFramesPerFade == 0)
+    const bool begins = frame++ % kFramesPerFade == 0;
+    if (begins)
       next += 7;
     else
       fading.desk.loop.advance(seconds(1.0 / 120));
     const auto at = std::chrono::steady_clock::now();
-    fading.frame(next);
+    if (begins)
+      firstFadeFrame(fading, next);
+    else
+      fading.frame(next);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at).count();
     double& slowest = inFirstFade ? firstFade : later;
     slowest = std::max(slowest, ms);
