@@ -2,6 +2,10 @@
 // properties, inputs), and state lives as long as its view's identity.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BodyContext.h"
@@ -176,44 +180,37 @@ TEST(StateTest, AChainOfSettingsLeavesTheEnvironmentAboveAsItWas) {
   EXPECT_EQ(shown[2].text(), "1");
 }
 
-TEST(StateTest, ForEachKeepsStateWithItsIdentityWhenItemsMove) {
-  VirtualMainLoop loop;
-  auto items = std::make_shared<Observable<std::vector<int>>>(std::vector<int>{1, 2, 3});
-  View root = View::component("List", [items](BodyContext&) {
-    return VStack({ForEach(items->get(), [](int i) { return View(Counter{}).accessibilityIdentifier("c" + std::to_string(i)); })});
-  });
-  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
-  h.click(h.findAll("Add")[2]);  // item 3
-  ASSERT_EQ(h.find("c3").text(), "1") << h.dumpTree();
-  items->set({3, 1, 2});
-  h.settle();
-  EXPECT_EQ(h.find("c3").text(), "1");
-  EXPECT_EQ(h.find("c1").text(), "0");
-  EXPECT_LT(h.find("c3").frame().minY(), h.find("c1").frame().minY());
-}
-
-// Views built from items, each given its item's id, are identified by it as a ForEach's elements are:
-// moved, each keeps its state; a place whose view takes another id shows a view made anew.
-TEST(StateTest, ViewsGivenIdsKeepTheirStateWhereverTheyMove) {
-  VirtualMainLoop loop;
-  auto items = std::make_shared<Observable<std::vector<int>>>(std::vector<int>{1, 2, 3});
-  View root = View::component("List", [items](BodyContext&) {
-    std::vector<View> rows;
-    for (int i : items->get()) rows.push_back(View(Counter{}).accessibilityIdentifier("c" + std::to_string(i)).id(i));
-    return VStack(std::move(rows));
-  });
-  ViewHarness h(loop, root, HarnessOptions(std::nullopt));
-  h.click(h.findAll("Add")[2]);  // item 3
-  ASSERT_EQ(h.find("c3").text(), "1") << h.dumpTree();
-  items->set({3, 1, 2});
-  h.settle();
-  EXPECT_EQ(h.find("c3").text(), "1");
-  EXPECT_EQ(h.find("c1").text(), "0");
-  EXPECT_LT(h.find("c3").frame().minY(), h.find("c1").frame().minY());
-  // Item 3 leaves; item 4 takes the first place.
-  items->set({4, 1, 2});
-  h.settle();
-  EXPECT_EQ(h.find("c4").text(), "0");
+// Items shown by a ForEach, or as a list of views each given its item's id, are identified by it: moved,
+// each keeps its state; a place whose view takes another id shows a view made anew.
+TEST(StateTest, ViewsIdentifiedByTheirItemsKeepTheirStateWhereverTheyMove) {
+  using Rows = std::function<View(const std::vector<int>&)>;
+  const auto counter = [](int i) { return View(Counter{}).accessibilityIdentifier("c" + std::to_string(i)); };
+  const std::pair<const char*, Rows> ways[] = {
+      {"a ForEach", [=](const std::vector<int>& items) { return VStack({ForEach(items, counter)}); }},
+      {"views given ids",
+       [=](const std::vector<int>& items) {
+         std::vector<View> rows;
+         for (int i : items) rows.push_back(counter(i).id(i));
+         return VStack(std::move(rows));
+       }},
+  };
+  for (const auto& [name, rows] : ways) {
+    VirtualMainLoop loop;
+    auto items = std::make_shared<Observable<std::vector<int>>>(std::vector<int>{1, 2, 3});
+    View root = View::component("List", [items, rows = rows](BodyContext&) { return rows(items->get()); });
+    ViewHarness h(loop, root, HarnessOptions(std::nullopt));
+    h.click(h.findAll("Add")[2]);  // item 3
+    ASSERT_EQ(h.find("c3").text(), "1") << name << "\n" << h.dumpTree();
+    items->set({3, 1, 2});
+    h.settle();
+    EXPECT_EQ(h.find("c3").text(), "1") << name;
+    EXPECT_EQ(h.find("c1").text(), "0") << name;
+    EXPECT_LT(h.find("c3").frame().minY(), h.find("c1").frame().minY()) << name;
+    // Item 3 leaves; item 4 takes the first place.
+    items->set({4, 1, 2});
+    h.settle();
+    EXPECT_EQ(h.find("c4").text(), "0") << name;
+  }
 }
 
 TEST(StateTest, LifecycleAppearDisappearAndChange) {
