@@ -67,6 +67,12 @@ class ArrangementCanvasTest : public WorkspaceDetailTest {
     loop.runUntilIdle();
   }
 
+  // A table's case of the fade tests: the slots of a canvas, named.
+  struct SlotsCase {
+    const char* name;
+    std::vector<WorkspaceSlot> slots;
+  };
+
   std::vector<bool> reports;
   std::vector<std::int64_t> removed;
   std::vector<UUID> details;
@@ -245,11 +251,7 @@ TEST_F(ArrangementCanvasTest, AKeptTileIsDrawnAnewOnceItsContentChanges) {
 // fade's alpha) instead of drawing itself anew: each frame of the fade is, pixel for pixel, the frame drawn
 // with nothing kept. A tile with a block in a rounded corner is drawn whole, alike.
 TEST_F(ArrangementCanvasTest, AFadingTileComposedFromKeptPiecesIsTheTileDrawnAfresh) {
-  struct Case {
-    const char* name;
-    std::vector<WorkspaceSlot> slots;
-  };
-  const Case cases[] = {
+  const SlotsCase cases[] = {
       {"blocks clear of the corners",
        {slot(1, 0, {0.1, 0.1, 0.5, 0.5}), slot(2, 0, {0.3, 0.25, 0.5, 0.6}), slot(3, 0, {0.2, 0.05, 0.6, 0.4}), slot(4, 1, {0.1, 0.1, 0.5, 0.5})}},
       {"a block in a rounded corner", {slot(1, 0, {0, 0, 0.5, 1}), slot(2, 0, {0.4, 0.2, 0.5, 0.6}), slot(3, 1, {0.1, 0.1, 0.5, 0.5})}},
@@ -280,15 +282,11 @@ TEST_F(ArrangementCanvasTest, AFadingTileComposedFromKeptPiecesIsTheTileDrawnAfr
 // fade out and in again. (The blocks lie apart, so no icon slides to new room.) A tile drawn whole (a
 // block in a rounded corner) alike.
 TEST_F(ArrangementCanvasTest, RaisingASlotFadesOnlyTheSelectionOutlines) {
-  struct Case {
-    const char* name;
-    std::vector<WorkspaceSlot> slots;
-  };
   const auto apart = [](NormalizedRect first) {
     return std::vector<WorkspaceSlot>{slot(1, 0, first), slot(2, 0, {0.5, 0.1, 0.3, 0.3}), slot(3, 0, {0.1, 0.55, 0.3, 0.3}),
                                       slot(4, 0, {0.5, 0.55, 0.3, 0.3}), slot(5, 1, {0.1, 0.1, 0.5, 0.5})};
   };
-  const Case cases[] = {{"blocks clear of the corners", apart({0.1, 0.1, 0.3, 0.3})}, {"a block in a rounded corner", apart({0, 0, 0.3, 0.4})}};
+  const SlotsCase cases[] = {{"blocks clear of the corners", apart({0.1, 0.1, 0.3, 0.3})}, {"a block in a rounded corner", apart({0, 0, 0.3, 0.4})}};
   for (const auto& k : cases) {
     auto c = canvas(onBothDisplays(k.slots));
     // The tile's last block is raised: the drawing order is the slots' own.
@@ -325,11 +323,7 @@ TEST_F(ArrangementCanvasTest, RaisingASlotFadesOnlyTheSelectionOutlines) {
 // shadows while another fades: every frame, at rest and through the fade (a tile that starts fading
 // later too), has the bytes of that frame drawn afresh over a filled frame, with nothing kept.
 TEST_F(ArrangementCanvasTest, TheFramesOfAWindowAroundTilesAtRestAreTheFramesDrawnAfresh) {
-  struct Case {
-    const char* name;
-    std::vector<WorkspaceSlot> slots;
-  };
-  const Case cases[] = {
+  const SlotsCase cases[] = {
       {"tiles with blocks clear of the corners",
        {slot(1, 0, {0.1, 0.1, 0.5, 0.5}), slot(2, 0, {0.3, 0.25, 0.5, 0.6}), slot(3, 1, {0.2, 0.05, 0.6, 0.4}), slot(4, 1, {0.1, 0.1, 0.5, 0.5})}},
       {"beside a tile drawn whole", {slot(1, 0, {0, 0, 0.5, 1}), slot(2, 0, {0.4, 0.2, 0.5, 0.6}), slot(3, 1, {0.1, 0.1, 0.5, 0.5})}},
