@@ -98,6 +98,11 @@ std::vector<Violation> check(const fs::path& root) {
           out.push_back({file, number, included, targetLayer + " is above " + fileLayer});
           continue;
         }
+        // The simulated desktop stands in for the system: only the executables that install it reach it.
+        if (targetLayer == "platform" && targetFolder == "sim" && fileLayer != "platform" && fileLayer != "app") {
+          out.push_back({file, number, included, "only app installs the simulated desktop"});
+          continue;
+        }
         // Inside a layer with an order, by its folders; a file directly in the layer stands outside them.
         if (fileLayer != targetLayer || fileFolder.empty() || targetFolder.empty()) continue;
         const auto ordered = orders.find(fileLayer);
