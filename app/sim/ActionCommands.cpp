@@ -32,28 +32,15 @@ namespace quillmere::simhost {
 
 namespace {
 
-// The engine of one host run. The window history, the caches and the last keyboard shortcut's target are
-// process-wide, so a run starts and ends with them empty (window numbers start again with every desktop,
-// and a target remembered from an earlier run would be a window of that run's desktop and flavour).
+// The engine of one host run, with the flavour's window-control backend. The window history, the caches and
+// the last keyboard shortcut's target are process-wide and go back to empty with the platform's end.
 class ActionSession {
  public:
   explicit ActionSession(ScriptHost& host) {
     if (host.options().flavour == "full") backend_.emplace(WindowControlBackend::accessibility);
-    reset();
-  }
-  ~ActionSession() {
-    reset();
   }
 
  private:
-  static void reset() {
-    WindowHistory::shared().removeAll();
-    WindowUtil::invalidateCache();
-    OwnWindowProtection::resetWindowListCache();
-    OwnWindowProtection::resetEventSnapshotCache();
-    if (auto* targeting = ActionExecutor::shared().shortcutTargeting()) targeting->record.reset();
-  }
-
   std::optional<ScopedWindowControlBackend> backend_;
 };
 

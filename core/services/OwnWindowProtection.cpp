@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Platform.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/cg/WindowServer.h"
 #include "platform/runloop/Clock.h"
 #include "platform/runloop/MainLoop.h"
@@ -55,6 +56,9 @@ struct ProtectionState {
 
 ProtectionState& state() {
   static ProtectionState s;
+  static const bool registered =
+      platform::SharedStateResets::add("OwnWindowProtection.windowList", [] { OwnWindowProtection::resetWindowListCache(); });
+  (void)registered;
   return s;
 }
 
@@ -169,6 +173,9 @@ struct EventCache {
 
 EventCache& eventCache() {
   static EventCache cache;
+  static const bool registered =
+      platform::SharedStateResets::add("OwnWindowProtection.events", [] { OwnWindowProtection::resetEventSnapshotCache(); });
+  (void)registered;
   return cache;
 }
 

@@ -11,6 +11,7 @@
 #include "kit/windows/ShortcutTargetPolicy.h"
 #include "kit/windows/SystemEventsWindowOperations.h"
 #include "platform/Platform.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/cg/EventSystem.h"
 #include "platform/runloop/Cancellation.h"
@@ -193,6 +194,11 @@ ActionExecutor::ActionExecutor(Dependencies dependencies) : deps_(std::move(depe
 
 ActionExecutor& ActionExecutor::shared() {
   static ActionExecutor executor(defaultDependencies());
+  // The window the last shortcut targeted belongs to the run that pressed it.
+  static const bool registered = platform::SharedStateResets::add("ActionExecutor.shortcutTarget", [] {
+    if (auto* targeting = executor.shortcutTargeting()) targeting->record.reset();
+  });
+  (void)registered;
   return executor;
 }
 

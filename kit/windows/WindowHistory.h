@@ -35,6 +35,7 @@
 #include "kit/vocabulary/UUID.h"
 #include "platform/Platform.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/runloop/Clock.h"
 
 namespace quillmere {
@@ -150,6 +151,8 @@ class BasicWindowHistory {
   // The process-wide history, made empty on first use.
   static BasicWindowHistory& shared() {
     static BasicWindowHistory history;
+    static const bool registered = platform::SharedStateResets::add("WindowHistory", [] { history.removeAll(); });
+    (void)registered;
     return history;
   }
 

@@ -8,6 +8,7 @@
 
 #include "kit/windows/SaneGeometry.h"
 #include "platform/Platform.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/cg/WindowServer.h"
 #include "platform/foundation/UnicodeText.h"
@@ -35,6 +36,9 @@ struct Cache {
 
 Cache& cache() {
   static Cache c;
+  // Its age is read on the run's clock, which starts again with each run.
+  static const bool registered = platform::SharedStateResets::add("WindowUtil.windowInfos", [] { WindowUtil::invalidateCache(); });
+  (void)registered;
   return c;
 }
 
