@@ -20,7 +20,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/ViewHost.h"
 
 using namespace quillmere;

@@ -16,7 +16,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 using namespace quillmere;
 namespace ui = platform::ui;

@@ -92,7 +92,7 @@ function(quillmere_add_tests dir label)
   string(REPLACE "/" "_" name "test_${rel}")
   string(REPLACE "-" "_" name "${name}")
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} quillmere_options GTest::gmock GTest::gtest quillmere_test_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} quillmere_view_harness quillmere_options GTest::gmock GTest::gtest quillmere_test_main)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"

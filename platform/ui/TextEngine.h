@@ -131,9 +131,6 @@ TextEngine& pangoTextEngine();
 // The same engine without its shortcuts: each proposal it has not kept is laid out by pango in full,
 // however another proposal's layout would answer. What the shortcuts are compared with.
 TextEngine& pangoTextEngineLayingOutEachProposal();
-// Fixed advances: space 0.25 em, digits 0.55 em, capitals 0.65 em, other letters 0.5 em, anything else
-// 0.6 em; bold and heavier weights 5 % wider; ascent 0.95 em, descent 0.25 em, so a line is 1.2 em.
-TextEngine& metricsTableTextEngine();
 
 namespace env {
 // The engine views measure with; null: pango.

@@ -2,7 +2,7 @@
 // (re-evaluating only the views whose inputs changed), lays the tree out for a proposal, draws it with
 // cairo, routes input by hit testing (topmost first) and focus, presents sheets, alerts, dialogs,
 // popovers and menus, and answers accessibility queries. Windows and hosting views own one; tests use
-// the ViewHarness over one.
+// the tests' ViewHarness over one.
 //
 // Time: animations, transitions, timelines and deferred work read and schedule on the host's MainLoop
 // (the installed platform's, unless given). Without a loop, nothing animates. Updates requested by state

@@ -3,7 +3,7 @@
 #include "FullKitFixture.h"
 #include "fullkit/AppUpdater.h"
 #include "platform/appkit/DockTile.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 namespace quillmere::testing {
 namespace {

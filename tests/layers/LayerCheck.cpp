@@ -83,6 +83,9 @@ std::vector<Violation> check(const fs::path& root) {
       if (!entry.is_regular_file() || !isSource(entry.path())) continue;
       const std::string file = fs::relative(entry.path(), root).generic_string();
       const auto [fileLayer, fileFolder] = headOf(file);
+      // Harnesses that drive views or services for a test live in tests/, not in a library the program links.
+      if (entry.path().filename().string().find("Harness") != std::string::npos)
+        out.push_back({file, 0, {}, "a test harness belongs in tests/, not in the program's libraries"});
       std::ifstream in(entry.path());
       std::string text;
       int number = 0;
@@ -92,6 +95,10 @@ std::vector<Violation> check(const fs::path& root) {
         if (!std::regex_search(text, match, include)) continue;
         const std::string included = match[1];
         const auto [targetLayer, targetFolder] = headOf(included);
+        if (targetLayer == "tests") {
+          out.push_back({file, number, included, "the tests' support is not built into the program"});
+          continue;
+        }
         const auto targetRank = layerRank(targetLayer);
         if (!targetRank) continue;  // the system's and third-party headers, generated headers
         if (*targetRank > *layerRank(fileLayer)) {

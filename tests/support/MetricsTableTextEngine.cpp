@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/GraphicsContext.h"
-#include "platform/ui/TextEngine.h"
+#include "tests/support/MetricsTableTextEngine.h"
 
 #include <cairo.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 #include <functional>
 #include <sstream>
@@ -7,6 +7,7 @@
 #include "platform/ui/KeyPath.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
+#include "tests/support/MetricsTableTextEngine.h"
 #include "platform/ui/internal/Handlers.h"
 #include "platform/ui/internal/Nodes.h"
 #include "platform/ui/internal/Primitives.h"

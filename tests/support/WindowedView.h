@@ -22,7 +22,7 @@
 #include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/EventDispatch.h"
 #include "platform/ui/PlatformView.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere::testing {

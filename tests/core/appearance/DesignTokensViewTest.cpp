@@ -7,6 +7,7 @@
 #include "core/appearance/SmoothRoundedRectangle.h"
 #include "platform/Platform.h"
 #include "platform/appkit/Screens.h"
+#include "tests/support/MetricsTableTextEngine.h"
 
 namespace quillmere::DesignTokens {
 namespace {

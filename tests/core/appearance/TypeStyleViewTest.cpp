@@ -8,7 +8,7 @@
 #include "core/appearance/ViewModifiers.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/BodyContext.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {

@@ -15,7 +15,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/Views.h"

@@ -22,7 +22,7 @@
 #include "kit/ui/ModalAlert.h"
 #include "platform/cg/KeyCodes.h"
 #include "platform/ui/Accessibility.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"

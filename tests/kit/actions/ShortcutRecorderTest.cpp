@@ -17,7 +17,7 @@
 #include "platform/cg/KeyCodes.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "platform/sim/SimWindowBridge.h"

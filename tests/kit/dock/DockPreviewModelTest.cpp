@@ -14,7 +14,7 @@
 #include "kit/dock/DockPreviewPanel.h"
 #include "kit/dock/DockPreviewView.h"
 #include "platform/runloop/VirtualMainLoop.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/ViewHost.h"
 #include "tests/support/BitmapBytes.h"
 #include "platform/cg/WindowList.h"

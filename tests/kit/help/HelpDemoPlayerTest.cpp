@@ -12,7 +12,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Environment.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {

@@ -7,7 +7,7 @@
 
 #include "core/services/Logger.h"
 #include "kit/overlays/DeletionUndoOffer.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
 
 namespace quillmere {

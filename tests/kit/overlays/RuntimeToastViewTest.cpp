@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/overlays/RuntimeToastView.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
 
 namespace quillmere {

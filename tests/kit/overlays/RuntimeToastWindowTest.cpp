@@ -8,7 +8,7 @@
 #include "kit/overlays/RuntimeToastFeedback.h"
 #include "kit/overlays/RuntimeToastPresenter.h"
 #include "platform/ui/Accessibility.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "tests/kit/overlays/OverlaysFixture.h"
 #include "tests/support/DrawnExtent.h"
 

@@ -7,7 +7,7 @@
 #include "kit/palette/PaletteEditorViews.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {

@@ -13,7 +13,7 @@
 #include "kit/palette/PaletteViews.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/ViewHost.h"
 
 namespace quillmere {

@@ -9,7 +9,7 @@
 #include "kit/permissions/PermissionFlowPanelView.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "tests/kit/permissions/PermissionsFixture.h"
 
 namespace quillmere {

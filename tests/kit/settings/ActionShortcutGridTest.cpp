@@ -11,7 +11,7 @@
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/settings/ActionShortcutGrid.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
 

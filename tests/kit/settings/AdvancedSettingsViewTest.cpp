@@ -10,7 +10,7 @@
 #include "kit/settings/ConfigurationActionRow.h"
 #include "platform/Platform.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere::testing_support {

@@ -9,7 +9,7 @@
 #include "kit/settings/CycleMembersEditorViewModel.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 namespace quillmere::testing {
 namespace {

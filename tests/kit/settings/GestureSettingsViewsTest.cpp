@@ -18,7 +18,7 @@
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Window.h"
 #include "platform/sim/SimWindowBridge.h"
 #include "tests/support/BitmapBytes.h"

@@ -7,7 +7,7 @@
 #include "core/services/AppPreferences.h"
 #include "kit/settings/GestureMappingOption.h"
 #include "kit/settings/GesturesSettingsView.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 namespace quillmere::testing {
 namespace {

@@ -31,7 +31,7 @@
 #include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"

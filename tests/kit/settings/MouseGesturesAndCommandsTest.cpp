@@ -10,7 +10,7 @@
 #include "kit/settings/MouseGesturesGroup.h"
 #include "kit/vocabulary/DefaultPaletteActions.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 namespace quillmere::testing {
 namespace {

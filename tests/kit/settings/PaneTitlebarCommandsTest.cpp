@@ -22,7 +22,7 @@
 #include "kit/vocabulary/BuiltinCycle.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
 #include "tests/support/AnsweringAlerts.h"

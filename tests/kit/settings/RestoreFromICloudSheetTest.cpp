@@ -14,7 +14,7 @@
 #include "kit/settings/ICloudBackupSection.h"
 #include "kit/settings/RestoreFromICloudSheet.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {

@@ -18,7 +18,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/ui/Accessibility.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 namespace quillmere::testing_support {
 

@@ -14,7 +14,7 @@
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/runloop/VirtualMainLoop.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 namespace quillmere::testing {
 

@@ -15,7 +15,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "tests/support/BitmapBytes.h"
 #include "tests/kit/switcher/SwitcherUIFixture.h"
 

@@ -23,7 +23,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/BitmapBytes.h"
 

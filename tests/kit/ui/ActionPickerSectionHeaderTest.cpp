@@ -5,7 +5,7 @@
 #include "kit/ui/ActionPickerSectionHeader.h"
 #include "kit/ui/WorkspaceLinkPointerStyle.h"
 #include "platform/runloop/VirtualMainLoop.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {

@@ -15,7 +15,7 @@
 #include "kit/ui/CycleExtentsThumbnail.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/KeptLayerCache.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/BitmapBytes.h"
 

@@ -12,7 +12,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/EventMonitor.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/WindowedView.h"
 

@@ -5,7 +5,7 @@
 #include "kit/ui/IconButtonStyle.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Accessibility.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 namespace quillmere {
 namespace {

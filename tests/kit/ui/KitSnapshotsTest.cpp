@@ -30,7 +30,7 @@
 #include "kit/ui/WorkspaceAppIconStrip.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/TextEngine.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/WindowedView.h"
 

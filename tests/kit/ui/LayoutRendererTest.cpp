@@ -15,7 +15,7 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/BitmapBytes.h"
 

@@ -8,7 +8,7 @@
 #include "kit/ui/PopoverPresentation.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/EventMonitor.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/WindowedView.h"
 

@@ -8,7 +8,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 namespace quillmere {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/appearance/DesignTokensColor.h"
 #include "kit/ui/ShortcutChip.h"
 #include "platform/runloop/VirtualMainLoop.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {

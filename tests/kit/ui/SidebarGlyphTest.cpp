@@ -9,7 +9,7 @@
 #include "kit/ui/SidebarGlyphView.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/KeptLayerCache.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/BitmapBytes.h"
 

@@ -4,7 +4,7 @@
 
 #include "kit/ui/StrokedGlyphView.h"
 #include "platform/runloop/VirtualMainLoop.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {

@@ -7,7 +7,7 @@
 #include "kit/ui/ToastCapsule.h"
 #include "kit/ui/TransferIcon.h"
 #include "platform/runloop/VirtualMainLoop.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {

@@ -14,7 +14,7 @@
 #include "kit/workspaces-ui/WorkspaceListPreview.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 namespace quillmere::testing {
 namespace {

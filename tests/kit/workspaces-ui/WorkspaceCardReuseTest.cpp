@@ -18,7 +18,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/KeptLayerCache.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/BitmapBytes.h"
 

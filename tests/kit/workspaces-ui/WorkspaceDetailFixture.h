@@ -18,7 +18,7 @@
 #include "kit/workspaces-ui/WorkspaceCurrentScreens.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceSession.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Window.h"
 #include "platform/sim/SimWindowBridge.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"

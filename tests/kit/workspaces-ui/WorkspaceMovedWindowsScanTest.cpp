@@ -15,7 +15,7 @@
 #include "kit/workspaces-ui/WorkspaceSlotRow.h"
 #include "kit/workspaces/CurrentDisplayTopology.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "kit/workspaces/WorkspaceMovedWindows.h"
 #include "platform/ui/Node.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"

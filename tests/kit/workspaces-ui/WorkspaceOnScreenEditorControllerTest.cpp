@@ -14,7 +14,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/appkit/ApplicationColour.h"
 #include "platform/ui/Accessibility.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/workspaces-ui/OnScreenEditorFixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "kit/actions/ActionRegistry.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
 
 namespace quillmere::testing {

@@ -10,7 +10,7 @@
 
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "tests/kit/workspaces-ui/WorkspaceSettingsFixture.h"
 
 namespace quillmere::testing {

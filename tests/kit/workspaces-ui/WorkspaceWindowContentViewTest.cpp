@@ -25,7 +25,7 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/TitleBarButtons.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "platform/sim/SimWindowBridge.h"

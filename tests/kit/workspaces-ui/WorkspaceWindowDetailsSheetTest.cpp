@@ -21,7 +21,7 @@
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PlatformView.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "platform/sim/SimWindowBridge.h"

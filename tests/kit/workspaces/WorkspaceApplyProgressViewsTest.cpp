@@ -6,7 +6,7 @@
 #include "kit/workspaces/WorkspaceApplyProgressViews.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/Accessibility.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 
 namespace quillmere {
 namespace {

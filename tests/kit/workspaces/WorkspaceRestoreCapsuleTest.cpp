@@ -5,7 +5,7 @@
 #include "core/appearance/AppearanceEnvironment.h"
 #include "kit/workspaces/WorkspaceRestoreCapsule.h"
 #include "platform/runloop/VirtualMainLoop.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {

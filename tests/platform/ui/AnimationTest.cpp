@@ -6,7 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/StillDrawing.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/CountedFill.h"
 

@@ -14,7 +14,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/ui/ApplicationIconStore.h"
 #include "platform/ui/GraphicsContext.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/BitmapBytes.h"
 

@@ -11,7 +11,7 @@
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/MouseDelivery.h"
 #include "platform/ui/PresentationFrame.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "tests/support/WindowedView.h"

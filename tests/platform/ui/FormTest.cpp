@@ -4,7 +4,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere::platform::ui {

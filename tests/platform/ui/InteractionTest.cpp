@@ -9,7 +9,7 @@
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventMonitor.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "tests/support/WindowedView.h"
 

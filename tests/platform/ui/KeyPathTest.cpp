@@ -11,7 +11,7 @@
 #include "platform/ui/KeyPath.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/NativeMenu.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 

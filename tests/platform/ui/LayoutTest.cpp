@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere::platform::ui {

@@ -10,7 +10,7 @@
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/State.h"
 #include "platform/ui/Transaction.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere::platform::ui {

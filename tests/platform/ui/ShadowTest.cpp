@@ -31,7 +31,7 @@
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/ShadowMaskCache.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 #include "platform/ui/Views.h"
 #include "tests/support/BitmapBytes.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "platform/runloop/VirtualMainLoop.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "quillmere_source_dir.h"
 

@@ -21,7 +21,7 @@
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/MenuBarExtra.h"
-#include "platform/ui/ViewHarness.h"
+#include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "tests/support/BitmapBytes.h"
