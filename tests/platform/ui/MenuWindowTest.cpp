@@ -228,6 +228,34 @@ TEST_F(MenuWindowTest, AMenuTallerThanItsScreenIsCutThereAndScrollsWhileThePoint
   EXPECT_EQ(*log, (std::vector<std::string>{"Item 60"}));
 }
 
+TEST_F(MenuWindowTest, APopUpTallerThanItsScreenKeepsItsSelectedItemOverItsButtonAndIsCutAtBothEnds) {
+  auto choice = std::make_shared<State<std::string>>(std::string("50"));
+  std::vector<std::pair<std::string, std::string>> options;
+  for (int i = 1; i <= 60; ++i) options.push_back({std::to_string(i), "Choice " + std::to_string(i)});
+  View content = VStack({Spacer(), Picker<std::string>("Choice", choice->binding(), options).accessibilityIdentifier("choice")})
+                     .padding(20)
+                     .frame(400, 300, Alignment::topLeading());
+  window = std::make_unique<Window>(Rect{100, 200, 400, 300}, kTitled, false, &bridge);
+  window->setContentRootView(content);
+  window->makeKeyAndOrderFront();
+  loop.runUntilIdle();
+  const Rect button = frameOf("choice");
+  click(centre(button));
+  MenuWindow* menu = MenuWindow::tracking();
+  ASSERT_NE(menu, nullptr);
+  const Rect visible = desktop.visibleFrame(desktop.displays().front());
+  EXPECT_GE(menu->globalFrame().minY(), visible.minY());
+  EXPECT_LE(menu->globalFrame().maxY(), visible.maxY());
+  EXPECT_NEAR(itemFrame("Choice 50").midY(), button.midY(), 1) << "the selected item stays over the button";
+  EXPECT_TRUE(shown("Choice 50"));
+  EXPECT_EQ(highlighted(), "Choice 50");
+  EXPECT_TRUE(menu->scrollArrowFrame(true).has_value());
+  EXPECT_TRUE(menu->scrollArrowFrame(false).has_value());
+  key("down");
+  key("return");
+  EXPECT_EQ(choice->binding().get(), "51");
+}
+
 TEST_F(MenuWindowTest, TheWheelScrollsACutMenuAndTheKeyboardBringsTheHighlightedItemIntoView) {
   openMenuButton(numberedItems(60));
   click(centre(frameOf("many")));
