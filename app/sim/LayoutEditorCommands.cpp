@@ -33,6 +33,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/AppKitControls.h"
 #include "platform/ui/AttachedSheets.h"
+#include "platform/ui/MenuWindow.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/Window.h"
 
@@ -106,6 +107,11 @@ ui::ViewHost* typingHost(ui::Window& window) {
 
 // The focused text field of the key window takes `text`, one character at a time.
 void typeText(ScriptHost& host, const std::string& text) {
+  // An open menu takes what is typed: it selects the item that begins with it.
+  if (ui::MenuWindow::tracking()) {
+    host.input().type(text);
+    return;
+  }
   ui::Window* window = ui::Window::keyWindow();
   if (!window || !window->isVisible()) throw ScriptError("no key window");
   auto* field = dynamic_cast<ui::TextFieldView*>(window->firstResponder());
@@ -260,7 +266,7 @@ void addLayoutEditorCommands(ScriptHost& host) {
     }
     drag(*h, from, to, steps, modifiers);
   });
-  host.addCommand("type", "type \"TEXT\"  (characters into the key window's focused field)", [h](const Args& a) {
+  host.addCommand("type", "type \"TEXT\"  (characters into the key window's focused field, or the open menu)", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("expected one text in double quotes");
     typeText(*h, a[0].text);
   });

@@ -4,21 +4,22 @@
 //   picker                                      "no picker", or one line per offered workspace:
 //                                               entry N ID "NAME" WINDOWS; after a restore chosen in it,
 //                                               what it shows instead: picker restored|result "TITLE" ["LINE"]
-//   picker choose N                             presses Restore (or picks entry N from the Restore menu)
-//                                               and runs the restore until it returns
+//   picker choose N                             clicks Restore (or opens the Restore menu with a click and
+//                                               clicks entry N's row) and runs the restore until it returns
 //   picker close                                presses the picker's close button
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "app/sim/UserInput.h"
+#include "app/sim/OpenMenuInput.h"
 #include "app/sim/ScriptHost.h"
 #include "kit/overlays/RuntimeSurfacePanel.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
 #include "kit/workspaces/WorkspaceDisplayPickerPanel.h"
 #include "kit/workspaces/WorkspaceDisplayPickerView.h"
 #include "platform/ui/Accessibility.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/MenuWindow.h"
 #include "platform/ui/PlatformView.h"
 
 namespace quillmere::simhost {
@@ -33,11 +34,6 @@ platform::ui::Window* shownWindow() {
   const auto& panel = picker().panel();
   if (!panel || !panel->window() || !panel->window()->isVisible()) return nullptr;
   return &panel->window()->window();
-}
-
-platform::ui::HostingView* hostingView(platform::ui::Window& window) {
-  auto* canvas = dynamic_cast<RuntimeSurfaceCanvasView*>(window.contentView());
-  return canvas ? dynamic_cast<platform::ui::HostingView*>(&canvas->hostedView()) : nullptr;
 }
 
 // Presses the element with `identifier` at its centre, through the window, as a user does: the pointer
@@ -114,13 +110,9 @@ void addPickerCommands(ScriptHost& host) {
     } else {
       // Restore opens the menu of the offered workspaces; the entry's item is chosen from it.
       if (!pressElement(*h, *window, "workspace.picker.display.menu")) throw ScriptError("the Restore menu is disabled");
-      platform::ui::HostingView* hosting = hostingView(*window);
-      std::shared_ptr<platform::ui::Presentation> menu;
-      if (hosting)
-        for (const auto& p : hosting->host().presentations())
-          if (dynamic_cast<platform::ui::MenuPresentation*>(p.get())) menu = p;
-      if (!menu || !menu->choose(WorkspaceDisplayPickerView::menuItemTitle(entry)))
-        throw ScriptError("the Restore menu did not offer \"" + entry.name + "\"");
+      h->loop().runUntilIdle();
+      if (!platform::ui::MenuWindow::tracking()) throw ScriptError("the Restore menu did not open");
+      clickOpenMenuItem(*h, WorkspaceDisplayPickerView::menuItemTitle(entry));
     }
     // The restore runs until it returns, or until the picker shows its outcome.
     h->loop().runUntilIdle();

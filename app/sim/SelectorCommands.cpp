@@ -1,13 +1,14 @@
 // The action selector sheet as the panes that open it will present it: on the settings window, with the
 // title and loader of the gesture panes, the palette settings or the cycle editor. What the sheet shows
-// is read from its state; filters are chosen and cards clicked through the window's accessibility, as a
-// user would, in whichever selector sheet is open (this command's, or one a pane presents itself).
+// is read from its state; filters are chosen in the filter menu and cards clicked where they are drawn, as
+// a user would, in whichever selector sheet is open (this command's, or one a pane presents itself).
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/sim/OpenMenuInput.h"
 #include "app/sim/ScriptHost.h"
 #include "app/sim/UIElements.h"
 #include "kit/actions/ActionSelectorSheet.h"
@@ -38,11 +39,6 @@ SelectorGridConfiguration configurationFor(const std::string& opener, std::strin
     throw ScriptError("expected gesture, palette or cycle");
   }
   return c;
-}
-
-// Runs one of the `ui` commands (their errors are this command's).
-void runUI(ScriptHost& host, const std::string& line) {
-  if (!host.runLine(line, 0)) throw ScriptError("the sheet did not take " + line);
 }
 
 bool selectorShown(ScriptHost& host) { return findUIElement(host, "selector.sheet").has_value(); }
@@ -124,7 +120,7 @@ void addSelectorCommands(ScriptHost& host) {
                       h->out() << s.id << ' ' << quoted(s.title) << ' ' << s.options.size() << '\n';
                   });
   host.addCommand("selector filter", "selector filter all|custom|configured|layouts|window|display|adjustments|restore  "
-                                     "(chooses in the filter menu as a click would)",
+                                     "(clicks the filter button, then the filter in its menu)",
                   [h](const Args& a) {
                     if (a.size() != 1) throw ScriptError("selector filter takes one filter");
                     const auto filter = ActionFilter::fromScriptName(a[0].text);
@@ -132,9 +128,14 @@ void addSelectorCommands(ScriptHost& host) {
                     for (const auto& section : ActionFilter::menuSections())
                       for (const auto& f : section) offered = offered || (filter && f == *filter);
                     if (!offered) throw ScriptError("the filter menu offers no " + quoted(a[0].text));
-                    if (!selectorShown(*h)) throw ScriptError("no selector is open");
-                    runUI(*h, "ui press \"actions.filter\"");
-                    runUI(*h, "ui press " + quoted(filter->title()));
+                    const auto button = findUIElement(*h, "actions.filter");
+                    if (!selectorShown(*h) || !button) throw ScriptError("no selector is open");
+                    // A click on the filter button opens its menu, and a click on the filter's row chooses it.
+                    const platform::Point at{button->frame.midX(), button->frame.midY()};
+                    h->input().movePointer(at);
+                    h->input().click(at);
+                    h->loop().runUntilIdle();
+                    clickOpenMenuItem(*h, filter->title());
                   });
   host.addCommand("selector choose", "selector choose ACTION_ID  (scrolls the card into view and clicks it)", [h](const Args& a) {
     if (a.size() != 1) throw ScriptError("selector choose takes one action id");

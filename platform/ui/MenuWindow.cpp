@@ -29,6 +29,14 @@ constexpr double kShortcutGap = 28;     // at least between a title and its key 
 constexpr double kCornerRadius = 6;
 constexpr double kHighlightInset = 5;
 constexpr double kMinimumWidth = 80;
+constexpr double kScrollArrowHeight = 18;
+// A menu cut by its screen keeps at least this much room; with less on its side it takes the screen's.
+constexpr double kMinimumCutHeight = 6 * kMenuRowHeight;
+// Resting on a scroll arrow scrolls this far every tick.
+constexpr double kAutoScrollStep = 8;
+constexpr Duration kAutoScrollInterval = seconds(0.04);
+// Typed letters add to one prefix while each comes within this of the last.
+constexpr Duration kTypeSelectPause = seconds(1);
 const Font& titleFont() {
   static const Font f = Font::system(13);
   return f;
@@ -41,6 +49,17 @@ const Font& headerFont() {
 MenuWindow*& trackingSlot() {
   static MenuWindow* menu = nullptr;
   return menu;
+}
+
+// Text a key types: a printable character, not a control or a function key's private-use character.
+bool isTypedText(const std::string& t) {
+  if (t.empty()) return false;
+  const auto b0 = static_cast<unsigned char>(t[0]);
+  if (b0 < 0x20 || b0 == 0x7f) return false;
+  // U+E000-U+F8FF: EE xx xx, and EF 80-A3 xx.
+  if (b0 == 0xEE) return false;
+  if (b0 == 0xEF && t.size() > 1 && static_cast<unsigned char>(t[1]) < 0xA4) return false;
+  return true;
 }
 
 bool isChoosableItem(const MenuItem& i) {
@@ -139,23 +158,8 @@ std::optional<std::size_t> popUpRow(const std::vector<MenuItem>& items, const Me
   return std::nullopt;
 }
 
-// The top-left of a menu of `size` for its anchor, kept on the anchor's screen.
-Point place(const MenuWindow::Options& o, const MenuLayout& l, double primaryHeight) {
-  const Rect a = o.anchor;
-  Point at{a.minX(), a.maxY()};
-  switch (o.placement) {
-    case MenuPlacement::popUp: {
-      // The row lies over the button, its title where the button shows it.
-      const std::optional<std::size_t> over = popUpRow(o.items, l);
-      const double rowMid = over ? l.rows[*over].frame.midY() : kPadding + kMenuRowHeight / 2;
-      at = {a.minX() + 8 - l.titleX, a.midY() - rowMid};
-      break;
-    }
-    case MenuPlacement::pullDown:
-      at = {o.alignsTrailing ? a.maxX() - l.size.width : a.minX(), a.maxY()};
-      break;
-    case MenuPlacement::context: at = {a.minX(), a.minY()}; break;
-  }
+// The visible frame of the screen a menu for this anchor opens on; none without screens.
+std::optional<Rect> anchorScreen(const Rect& a, double primaryHeight) {
   const auto screens = visibleScreens(primaryHeight);
   const Point probe{a.midX(), a.midY()};
   const Rect* screen = nullptr;
@@ -173,17 +177,60 @@ Point place(const MenuWindow::Options& o, const MenuLayout& l, double primaryHei
       }
     }
   }
-  if (!screen) return at;
-  const Rect& v = *screen;
+  if (!screen) return std::nullopt;
+  return *screen;
+}
+
+struct Placement {
+  Rect frame;         // global, y down
+  double offset{0};   // how far its rows start scrolled
+};
+
+// Where a menu of the laid-out size goes for its anchor, kept on the anchor's screen: cut at the screen's
+// edge, to scroll, when it is taller than the screen's visible frame.
+Placement place(const MenuWindow::Options& o, const MenuLayout& l, const std::optional<Rect>& screen) {
+  const Rect a = o.anchor;
   const Size s = l.size;
+  Point at{a.minX(), a.maxY()};
+  switch (o.placement) {
+    case MenuPlacement::popUp: {
+      // The row lies over the button, its title where the button shows it.
+      const std::optional<std::size_t> over = popUpRow(o.items, l);
+      const double rowMid = over ? l.rows[*over].frame.midY() : kPadding + kMenuRowHeight / 2;
+      at = {a.minX() + 8 - l.titleX, a.midY() - rowMid};
+      break;
+    }
+    case MenuPlacement::pullDown:
+      at = {o.alignsTrailing ? a.maxX() - s.width : a.minX(), a.maxY()};
+      break;
+    case MenuPlacement::context: at = {a.minX(), a.minY()}; break;
+  }
+  if (!screen) return {Rect{at, s}};
+  const Rect& v = *screen;
   if (o.placement == MenuPlacement::context && at.x + s.width > v.maxX()) at.x = a.minX() - s.width;
-  if (o.placement == MenuPlacement::pullDown && at.y + s.height > v.maxY() && a.minY() - s.height >= v.minY())
-    at.y = a.minY() - s.height;  // no room below: it opens upwards
-  if (o.placement == MenuPlacement::context && at.y + s.height > v.maxY() && a.minY() - s.height >= v.minY())
-    at.y = a.minY() - s.height;
-  at.x = std::max(v.minX(), std::min(at.x, v.maxX() - s.width));
-  at.y = std::max(v.minY(), std::min(at.y, v.maxY() - s.height));
-  return {std::round(at.x), std::round(at.y)};
+  at.x = std::round(std::max(v.minX(), std::min(at.x, v.maxX() - s.width)));
+  if (s.height <= v.height()) {
+    if (o.placement != MenuPlacement::popUp && at.y + s.height > v.maxY() && a.minY() - s.height >= v.minY())
+      at.y = a.minY() - s.height;  // no room below: it opens upwards
+    at.y = std::max(v.minY(), std::min(at.y, v.maxY() - s.height));
+    return {Rect{at.x, std::round(at.y), s.width, s.height}};
+  }
+  // Taller than the screen: the menu keeps its place and is cut at the screen's edges.
+  double top = v.minY(), bottom = v.maxY();
+  if (o.placement == MenuPlacement::popUp) {
+    top = std::max(v.minY(), at.y);
+    bottom = std::min(v.maxY(), at.y + s.height);
+  } else {
+    const double below = v.maxY() - std::max(at.y, v.minY());
+    const double above = std::min(a.minY(), v.maxY()) - v.minY();
+    if (below >= kMinimumCutHeight || below >= above) top = std::max(at.y, v.minY());
+    else bottom = std::min(a.minY(), v.maxY());
+  }
+  if (bottom - top < kMinimumCutHeight) top = v.minY(), bottom = v.maxY();
+  top = std::round(top);
+  bottom = std::floor(bottom);
+  const double offset = std::clamp(top - at.y, 0.0, s.height - (bottom - top));
+  return {Rect{at.x, top, s.width, bottom - top}, offset};
 }
 
 // The content view: draws what its window holds.
@@ -211,11 +258,19 @@ std::shared_ptr<MenuWindow> MenuWindow::open(Options options) {
   const double primaryHeight = bridge ? bridge->primaryHeight() : 0;
   const double minWidth = options.placement == MenuPlacement::context ? 0 : options.anchor.width();
   MenuLayout l = layoutMenu(options.items, minWidth);
-  const Point at = place(options, l, primaryHeight);
-  const Rect appKit{at.x, primaryHeight - at.y - l.size.height, l.size.width, l.size.height};
+  const std::optional<Rect> screen = anchorScreen(options.anchor, primaryHeight);
+  if (screen && l.size.width > screen->width()) {
+    // No wider than the screen: long titles give way.
+    l.size.width = std::floor(screen->width());
+    for (auto& r : l.rows) r.frame.size.width = l.size.width;
+  }
+  const Placement placed = place(options, l, screen);
+  const Rect g = placed.frame;
+  const Rect appKit{g.minX(), primaryHeight - g.maxY(), g.width(), g.height()};
   // A pop-up opens with the item over its button highlighted, under the pointer that opened it.
   const std::optional<std::size_t> lit = options.placement == MenuPlacement::popUp ? popUpRow(options.items, l) : std::nullopt;
-  std::shared_ptr<MenuWindow> menu(new MenuWindow(std::move(options), appKit, std::move(l.rows), l.titleX, l.size));
+  std::shared_ptr<MenuWindow> menu(new MenuWindow(std::move(options), appKit, std::move(l.rows), l.titleX, l.size.height));
+  menu->setScrollOffset(placed.offset);
   if (lit && menu->isChoosable(*lit)) menu->highlighted_ = lit;
   menu->orderFrontRegardless();
   trackingSlot() = menu.get();
@@ -231,13 +286,14 @@ std::shared_ptr<MenuWindow> MenuWindow::open(Options options) {
   return menu;
 }
 
-MenuWindow::MenuWindow(Options options, Rect appKitFrame, std::vector<Row> rows, double titleX, Size)
+MenuWindow::MenuWindow(Options options, Rect appKitFrame, std::vector<Row> rows, double titleX, double contentHeight)
     : Window(appKitFrame, kBorderless, true, options.bridge),
       items_(std::move(options.items)),
       rows_(std::move(rows)),
       titleX_(titleX),
       appearance_(options.appearance),
-      onClose_(std::move(options.onClose)) {
+      onClose_(std::move(options.onClose)),
+      contentHeight_(contentHeight) {
   setLevel(kPopUpMenuWindowLevel);
   setOpaque(false);
   setBackgroundColor(Color::clear());
@@ -262,6 +318,8 @@ void MenuWindow::end() {
   if (!open_) return;
   open_ = false;
   keys_.reset();
+  autoScroll_.cancel();
+  autoScrolling_ = 0;
   if (trackingSlot() == this) trackingSlot() = nullptr;
   highlighted_.reset();
   orderOut();
@@ -316,6 +374,8 @@ bool MenuWindow::isChoosable(std::size_t row) const { return row < rows_.size() 
 
 std::optional<std::size_t> MenuWindow::choosableRowAt(Point p) const {
   if (p.x < 0 || p.x >= frame().width()) return std::nullopt;
+  const Rect band = rowViewport();
+  if (p.y < band.minY() || p.y >= band.maxY()) return std::nullopt;
   for (std::size_t r = 0; r < rows_.size(); ++r)
     if (p.y >= rows_[r].frame.minY() && p.y < rows_[r].frame.maxY()) return isChoosable(r) ? std::optional<std::size_t>(r) : std::nullopt;
   return std::nullopt;
@@ -345,8 +405,120 @@ void MenuWindow::moveHighlight(int step) {
   for (; r >= 0 && r < n; r += step)
     if (isChoosable(static_cast<std::size_t>(r))) {
       setHighlight(static_cast<std::size_t>(r));
+      scrollRowIntoView(static_cast<std::size_t>(r));
       return;
     }
+}
+
+// ---- Scrolling ---------------------------------------------------------------------------------------
+
+double MenuWindow::maximumScrollOffset() const { return std::max(0.0, contentHeight_ - frame().height()); }
+
+std::optional<Rect> MenuWindow::scrollArrowFrame(bool towardsTop) const {
+  const double w = frame().width(), h = frame().height();
+  if (towardsTop) {
+    if (scrollOffset_ <= 0) return std::nullopt;
+    return Rect{0, 0, w, kScrollArrowHeight};
+  }
+  if (scrollOffset_ >= maximumScrollOffset()) return std::nullopt;
+  return Rect{0, h - kScrollArrowHeight, w, kScrollArrowHeight};
+}
+
+Rect MenuWindow::rowViewport() const {
+  const double w = frame().width(), h = frame().height();
+  const double top = scrollArrowFrame(true) ? kScrollArrowHeight : 0;
+  const double bottom = scrollArrowFrame(false) ? h - kScrollArrowHeight : h;
+  return Rect{0, top, w, bottom - top};
+}
+
+void MenuWindow::setScrollOffset(double offset) {
+  offset = std::clamp(offset, 0.0, maximumScrollOffset());
+  if (offset == scrollOffset_) return;
+  const double by = offset - scrollOffset_;
+  scrollOffset_ = offset;
+  for (auto& r : rows_) r.frame.origin.y -= by;
+  if (PlatformView* v = contentView()) v->setNeedsDisplay();
+}
+
+void MenuWindow::scrollRowIntoView(std::size_t row) {
+  if (row >= rows_.size() || maximumScrollOffset() <= 0) return;
+  const Rect f = rows_[row].frame;
+  const Rect band = rowViewport();
+  // The arrows an end shows once scrolled there are counted: the row clears them.
+  if (f.minY() < band.minY()) setScrollOffset(scrollOffset_ + f.minY() - kScrollArrowHeight);
+  else if (f.maxY() > band.maxY()) setScrollOffset(scrollOffset_ + f.maxY() - (frame().height() - kScrollArrowHeight));
+}
+
+void MenuWindow::pointerAt(std::optional<Point> local) {
+  pointer_ = local;
+  int towards = 0;
+  if (local) {
+    if (const auto up = scrollArrowFrame(true); up && up->contains(*local)) towards = -1;
+    else if (const auto down = scrollArrowFrame(false); down && down->contains(*local)) towards = 1;
+  }
+  setHighlight(local ? choosableRowAt(*local) : std::nullopt);
+  if (towards == autoScrolling_) return;
+  autoScrolling_ = towards;
+  autoScroll_.cancel();
+  MainLoop* loop = Platform::installed() ? Platform::current().mainLoop : nullptr;
+  if (towards != 0 && loop) autoScroll_ = loop->every(kAutoScrollInterval, [this] { autoScroll(); });
+}
+
+void MenuWindow::autoScroll() {
+  if (!open_ || autoScrolling_ == 0) return;
+  setScrollOffset(scrollOffset_ + autoScrolling_ * kAutoScrollStep);
+  // At the end its arrow goes, and the pointer rests on a row.
+  pointerAt(pointer_);
+}
+
+bool MenuWindow::trackScroll(const ScrollEvent& e, Point global) {
+  if (!open_) return false;
+  const Rect g = globalFrame();
+  const Point local{global.x - g.minX(), global.y - g.minY()};
+  if (!Rect{0, 0, g.width(), g.height()}.contains(local)) return true;
+  setScrollOffset(scrollOffset_ - e.deltaY);
+  pointerAt(local);
+  return true;
+}
+
+void MenuWindow::typeSelect(const std::string& typed) {
+  MainLoop* loop = Platform::installed() ? Platform::current().mainLoop : nullptr;
+  const Duration now = loop ? loop->clock().uptime() : Duration{0};
+  if (now - typedAt_ > kTypeSelectPause) typed_.clear();
+  typedAt_ = now;
+  auto lowered = [](const std::string& t) {
+    std::string out = t;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  typed_ += lowered(typed);
+  // The first item that begins with the prefix; one whose whole title it is wins.
+  std::optional<std::size_t> found;
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    if (!isChoosable(r)) continue;
+    const std::string title = lowered(shownItem(r).title);
+    if (title.compare(0, typed_.size(), typed_) != 0) continue;
+    if (title.size() == typed_.size()) {
+      found = r;
+      break;
+    }
+    if (!found) found = r;
+  }
+  // The same letter again, where nothing begins with it twice: the next item that begins with it.
+  const std::string letter = lowered(typed);
+  bool repeated = typed_.size() > letter.size() && typed_.size() % letter.size() == 0;
+  for (std::size_t at = 0; repeated && at < typed_.size(); at += letter.size()) repeated = typed_.compare(at, letter.size(), letter) == 0;
+  if (!found && repeated) {
+    const std::size_t n = rows_.size();
+    const std::size_t start = highlighted_ ? *highlighted_ + 1 : 0;
+    for (std::size_t k = 0; k < n && !found; ++k) {
+      const std::size_t r = (start + k) % n;
+      if (isChoosable(r) && lowered(shownItem(r).title).compare(0, letter.size(), letter) == 0) found = r;
+    }
+  }
+  if (!found) return;
+  setHighlight(*found);
+  scrollRowIntoView(*found);
 }
 
 // ---- Tracking ----------------------------------------------------------------------------------------
@@ -362,11 +534,11 @@ bool MenuWindow::trackMouse(const MouseEvent& e, Point global) {
     case MouseEvent::Type::moved:
     case MouseEvent::Type::entered:
     case MouseEvent::Type::exited:
-      setHighlight(e.type == MouseEvent::Type::exited ? std::nullopt : choosableRowAt(local));
+      pointerAt(e.type == MouseEvent::Type::exited || !inside ? std::nullopt : std::optional<Point>(local));
       return true;
     case MouseEvent::Type::dragged:
       pressMoved_ = true;
-      setHighlight(choosableRowAt(local));
+      pointerAt(inside ? std::optional<Point>(local) : std::nullopt);
       return true;
     case MouseEvent::Type::down:
       // A press outside closes the menu, and nothing else sees it.
@@ -377,7 +549,7 @@ bool MenuWindow::trackMouse(const MouseEvent& e, Point global) {
       buttonDown_ = true;
       openingPress_ = false;
       pressMoved_ = false;
-      setHighlight(choosableRowAt(local));
+      pointerAt(local);
       return true;
     case MouseEvent::Type::up: {
       const bool opening = std::exchange(openingPress_, false);
@@ -389,7 +561,7 @@ bool MenuWindow::trackMouse(const MouseEvent& e, Point global) {
         if (shownItem(*row).kind == MenuItem::Kind::action) chooseRow(*row);
         return true;
       }
-      // A press dragged off the menu and let go there closes it.
+      // A press dragged off the menu and let go there closes it; on a scroll arrow it keeps it open.
       if (opening && !inside) cancel();
       return true;
     }
@@ -422,21 +594,9 @@ bool MenuWindow::trackKey(const KeyEvent& e) {
       return true;
     }
   }
-  // A typed letter moves the highlight to the next item that begins with it.
-  const std::string& typed = e.charactersIgnoringModifiers.empty() ? e.characters : e.charactersIgnoringModifiers;
-  if (typed.size() == 1 && std::isalnum(static_cast<unsigned char>(typed[0])) && !(e.modifierFlags & modifiers::command)) {
-    const char want = static_cast<char>(std::tolower(static_cast<unsigned char>(typed[0])));
-    const std::size_t n = rows_.size();
-    const std::size_t start = highlighted_ ? *highlighted_ + 1 : 0;
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::size_t r = (start + k) % n;
-      const std::string& t = shownItem(r).title;
-      if (isChoosable(r) && !t.empty() && std::tolower(static_cast<unsigned char>(t[0])) == want) {
-        setHighlight(r);
-        break;
-      }
-    }
-  }
+  // Typed text selects the item that begins with it.
+  const std::string& typed = e.characters.empty() ? e.charactersIgnoringModifiers : e.characters;
+  if (isTypedText(typed) && !(e.modifierFlags & (modifiers::command | modifiers::control))) typeSelect(typed);
   return true;  // a menu that tracks swallows every other key
 }
 
@@ -469,8 +629,13 @@ void MenuWindow::drawMenu(GraphicsContext& ctx) const {
     engine.draw(ctx, l, text, a, {x, midY - l.size.height / 2}, color);
     return l.size.width;
   };
+  // Only the rows between the scroll arrows show.
+  const Rect band = rowViewport();
+  ctx.saveGState();
+  ctx.clipToRect(band);
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     const Rect f = rows_[r].frame;
+    if (f.maxY() <= band.minY() || f.minY() >= band.maxY()) continue;
     const MenuItem& item = shownItem(r);
     if (item.kind == MenuItem::Kind::separator) {
       ctx.fill(Rect{10, std::round(f.midY()) - 0.5, s.width - 20, 1}, dark ? RGBA{1, 1, 1, 0.12} : RGBA{0, 0, 0, 0.1});
@@ -506,7 +671,21 @@ void MenuWindow::drawMenu(GraphicsContext& ctx) const {
       drawText(keys, titleFont(), right - w, f.midY(), keyInk, std::nullopt);
       right -= w + kShortcutGap;
     }
-    drawText(item.title, titleFont(), titleX_, f.midY(), ink, std::max(0.0, right + kShortcutGap - titleX_));
+    // A title too long for the menu ends in an ellipsis before its key equivalent.
+    drawText(item.title, titleFont(), titleX_, f.midY(), ink, std::max(0.0, right - titleX_));
+  }
+  ctx.restoreGState();
+  // A cut end shows its arrow, pointing the way the menu scrolls while the pointer rests on it.
+  for (const bool top : {true, false}) {
+    const auto arrow = scrollArrowFrame(top);
+    if (!arrow) continue;
+    const double cx = arrow->midX(), cy = arrow->midY(), half = 5, rise = top ? -3 : 3;
+    Path triangle;
+    triangle.move({cx - half, cy - rise});
+    triangle.addLine({cx + half, cy - rise});
+    triangle.addLine({cx, cy + rise});
+    triangle.closeSubpath();
+    ctx.fill(triangle, label);
   }
 }
 

@@ -860,7 +860,11 @@ void Window::moveByDrag(Point windowLocation) {
 }
 
 bool Window::sendScroll(const ScrollEvent& e) {
-  if (MenuWindow::tracking()) return true;  // the open menu takes the wheel
+  // The open menu takes the wheel: it scrolls when the pointer is over it.
+  if (MenuWindow* menu = MenuWindow::tracking()) {
+    const Rect g = globalFrame();
+    return menu->trackScroll(e, Point{g.minX() + e.location.x, g.minY() + e.location.y});
+  }
   if (!content_ || ignoresMouse_) return false;
   EventDelivery delivery(this);
   const HandledEvent handled{eventsHandled_};

@@ -1,7 +1,9 @@
 // Menus in windows of their own: opened by a click on a pull-down or pop-up button (or a right click),
 // placed by what opened them and kept on the screen, chosen by a click, by a press dragged onto an item
 // and by the keyboard (skipping separators and disabled items), closed by Escape and by a click outside
-// that reaches nothing else, and drawn by the desktop renderer in light and dark.
+// that reaches nothing else, and drawn by the desktop renderer in light and dark. A menu taller than its
+// screen scrolls (its arrows on the virtual clock, the wheel, the keyboard), one wider is cut to it with
+// its key equivalents whole, and typing selects by the prefix typed within a second.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -144,7 +146,221 @@ class MenuWindowTest : public ::testing::Test {
     if (!menu || !menu->highlightedRow()) return std::nullopt;
     return menu->shownItem(*menu->highlightedRow()).title;
   }
+
+  // A window at the top of the screen holding one pull-down of `items`.
+  void openMenuButton(std::vector<View> items, Appearance appearance = Appearance::aqua) {
+    View content = VStack({Menu("Many", std::move(items)).accessibilityIdentifier("many"), Spacer()})
+                       .padding(20)
+                       .frame(400, 200, Alignment::topLeading());
+    window = std::make_unique<Window>(Rect{100, 900 - 60 - 200, 400, 200}, kTitled, false, &bridge);
+    window->setAppearance(appearance);
+    window->setContentRootView(content);
+    window->makeKeyAndOrderFront();
+    loop.runUntilIdle();
+  }
+  // Items "Item 1" to "Item N", each noting its title when chosen.
+  std::vector<View> numberedItems(int n) {
+    std::vector<View> items;
+    for (int i = 1; i <= n; ++i) items.push_back(Button("Item " + std::to_string(i), note("Item " + std::to_string(i))));
+    return items;
+  }
+  void scrollWheel(Point global, double dy) {
+    Window* w = target(global);
+    ASSERT_NE(w, nullptr);
+    ScrollEvent e;
+    const Rect g = w->globalFrame();
+    e.location = {global.x - g.minX(), global.y - g.minY()};
+    e.deltaY = dy;
+    w->sendScroll(e);
+    loop.runUntilIdle();
+  }
+  // The row's frame lies whole in the band the menu shows rows in.
+  bool shown(const std::string& title) {
+    MenuWindow* menu = MenuWindow::tracking();
+    const Rect row = itemFrame(title);
+    const Rect g = menu->globalFrame();
+    const Rect band = menu->rowViewport().offsetBy(g.minX(), g.minY());
+    return row.minY() >= band.minY() && row.maxY() <= band.maxY();
+  }
 };
+
+TEST_F(MenuWindowTest, AMenuTallerThanItsScreenIsCutThereAndScrollsWhileThePointerRestsOnAnArrow) {
+  openMenuButton(numberedItems(60));
+  click(centre(frameOf("many")));
+  MenuWindow* menu = MenuWindow::tracking();
+  ASSERT_NE(menu, nullptr);
+  const Rect visible = desktop.visibleFrame(desktop.displays().front());
+  const Rect g = menu->globalFrame();
+  EXPECT_GE(g.minY(), visible.minY());
+  EXPECT_LE(g.maxY(), visible.maxY()) << "cut at the screen's bottom";
+  EXPECT_FALSE(menu->scrollArrowFrame(true).has_value()) << "the top is not cut";
+  const auto down = menu->scrollArrowFrame(false);
+  ASSERT_TRUE(down.has_value());
+  EXPECT_TRUE(shown("Item 1"));
+  EXPECT_FALSE(shown("Item 60"));
+  // A click where the last item would lie, on the arrow, chooses nothing.
+  const Point arrow{g.minX() + down->midX(), g.minY() + down->midY()};
+  click(arrow);
+  EXPECT_NE(MenuWindow::tracking(), nullptr);
+  EXPECT_TRUE(log->empty());
+  // Resting there scrolls, on the clock, until the last item shows and the arrow goes.
+  move(arrow);
+  const double before = menu->scrollOffset();
+  loop.advance(seconds(0.2));
+  EXPECT_GT(menu->scrollOffset(), before) << "it scrolls while the pointer rests on the arrow";
+  EXPECT_TRUE(menu->scrollArrowFrame(true).has_value()) << "the top is cut now";
+  loop.advance(seconds(20));
+  EXPECT_EQ(menu->scrollOffset(), menu->maximumScrollOffset());
+  EXPECT_FALSE(menu->scrollArrowFrame(false).has_value());
+  EXPECT_TRUE(shown("Item 60"));
+  EXPECT_FALSE(shown("Item 1"));
+  // Resting on the top arrow scrolls back.
+  const auto up = menu->scrollArrowFrame(true);
+  ASSERT_TRUE(up.has_value());
+  move({g.minX() + up->midX(), g.minY() + up->midY()});
+  loop.advance(seconds(20));
+  EXPECT_EQ(menu->scrollOffset(), 0);
+  EXPECT_TRUE(shown("Item 1"));
+  // With the pointer off the menu, Up goes to the last item and brings it into view.
+  move({g.maxX() + 40, g.midY()});
+  key("up");
+  click(centre(itemFrame("Item 60")));
+  EXPECT_EQ(*log, (std::vector<std::string>{"Item 60"}));
+}
+
+TEST_F(MenuWindowTest, APopUpTallerThanItsScreenKeepsItsSelectedItemOverItsButtonAndIsCutAtBothEnds) {
+  auto choice = std::make_shared<State<std::string>>(std::string("50"));
+  std::vector<std::pair<std::string, std::string>> options;
+  for (int i = 1; i <= 60; ++i) options.push_back({std::to_string(i), "Choice " + std::to_string(i)});
+  View content = VStack({Spacer(), Picker<std::string>("Choice", choice->binding(), options).accessibilityIdentifier("choice")})
+                     .padding(20)
+                     .frame(400, 300, Alignment::topLeading());
+  window = std::make_unique<Window>(Rect{100, 200, 400, 300}, kTitled, false, &bridge);
+  window->setContentRootView(content);
+  window->makeKeyAndOrderFront();
+  loop.runUntilIdle();
+  const Rect button = frameOf("choice");
+  click(centre(button));
+  MenuWindow* menu = MenuWindow::tracking();
+  ASSERT_NE(menu, nullptr);
+  const Rect visible = desktop.visibleFrame(desktop.displays().front());
+  EXPECT_GE(menu->globalFrame().minY(), visible.minY());
+  EXPECT_LE(menu->globalFrame().maxY(), visible.maxY());
+  EXPECT_NEAR(itemFrame("Choice 50").midY(), button.midY(), 1) << "the selected item stays over the button";
+  EXPECT_TRUE(shown("Choice 50"));
+  EXPECT_EQ(highlighted(), "Choice 50");
+  EXPECT_TRUE(menu->scrollArrowFrame(true).has_value());
+  EXPECT_TRUE(menu->scrollArrowFrame(false).has_value());
+  key("down");
+  key("return");
+  EXPECT_EQ(choice->binding().get(), "51");
+}
+
+TEST_F(MenuWindowTest, TheWheelScrollsACutMenuAndTheKeyboardBringsTheHighlightedItemIntoView) {
+  openMenuButton(numberedItems(60));
+  click(centre(frameOf("many")));
+  MenuWindow* menu = MenuWindow::tracking();
+  ASSERT_NE(menu, nullptr);
+  const Rect g = menu->globalFrame();
+  const Point middle{g.midX(), g.midY()};
+  move(middle);
+  scrollWheel(middle, -100);
+  EXPECT_EQ(menu->scrollOffset(), 100) << "rolled towards the end, the rows move up";
+  scrollWheel(middle, 40);
+  EXPECT_EQ(menu->scrollOffset(), 60);
+  scrollWheel(middle, 1000);
+  EXPECT_EQ(menu->scrollOffset(), 0) << "no further than the first item";
+  // Up with nothing highlighted goes to the last item, scrolled into view.
+  move({g.maxX() + 40, g.midY()});
+  key("up");
+  EXPECT_EQ(highlighted(), "Item 60");
+  EXPECT_TRUE(shown("Item 60"));
+  // Down past the bottom of the view follows the highlight, and Up back past its top.
+  key("escape");
+  click(centre(frameOf("many")));
+  menu = MenuWindow::tracking();
+  ASSERT_NE(menu, nullptr);
+  for (int i = 0; i < 45; ++i) key("down");
+  EXPECT_EQ(highlighted(), "Item 45");
+  EXPECT_TRUE(shown("Item 45"));
+  EXPECT_GT(menu->scrollOffset(), 0);
+  for (int i = 0; i < 44; ++i) key("up");
+  EXPECT_EQ(highlighted(), "Item 1");
+  EXPECT_TRUE(shown("Item 1"));
+  key("return");
+  EXPECT_EQ(*log, (std::vector<std::string>{"Item 1"}));
+}
+
+TEST_F(MenuWindowTest, AMenuWiderThanItsScreenEndsItsLongTitleInAnEllipsisAndKeepsItsKeyEquivalentWhole) {
+  for (Appearance appearance : {Appearance::aqua, Appearance::darkAqua}) {
+    SCOPED_TRACE(appearanceName(appearance));
+    const std::string longTitle(200, 'W');
+    openMenuButton({Button(longTitle, note("long")).keyboardShortcut(KeyEquivalent{"1"}, modifiers::command | modifiers::option | modifiers::control),
+                    Button("Quit", note("Quit")).keyboardShortcut(KeyEquivalent{"q"}, modifiers::command)},
+                   appearance);
+    click(centre(frameOf("many")));
+    MenuWindow* menu = MenuWindow::tracking();
+    ASSERT_NE(menu, nullptr);
+    const Rect visible = desktop.visibleFrame(desktop.displays().front());
+    const Rect g = menu->globalFrame();
+    EXPECT_GE(g.minX(), visible.minX());
+    EXPECT_LE(g.maxX(), visible.maxX()) << "no wider than the screen";
+    const Rect row = itemFrame(longTitle);
+    const Bitmap shot = sim::renderDesktop(desktop, sim::DesktopRenderOptions(1, 1));
+    const RGBA back = shot.colorAt({g.minX() + 3, row.midY()});
+    auto inked = [&](double from, double to) {
+      for (double x = from; x < to; ++x)
+        for (double y = row.minY() + 4; y < row.maxY() - 4; ++y)
+          if (std::abs(shot.colorAt({x, y}).red - back.red) > 0.3) return true;
+      return false;
+    };
+    // The key equivalent stands at the right edge, whole; a gap of the menu's background lies between it
+    // and the title, which gives way.
+    EXPECT_TRUE(inked(g.maxX() - 24, g.maxX() - 14)) << "the key equivalent's last glyph";
+    EXPECT_TRUE(inked(g.maxX() - 60, g.maxX() - 40)) << "its modifiers";
+    // The key equivalent's left end: its leftmost inked column before a blank run wider than a glyph's gap.
+    double keysStart = g.maxX() - 14;
+    for (double x = keysStart, blank = 0; x > g.minX() && blank < 12; --x) {
+      if (inked(x - 1, x)) keysStart = x - 1, blank = 0;
+      else ++blank;
+    }
+    EXPECT_LT(keysStart, g.maxX() - 40);
+    EXPECT_FALSE(inked(keysStart - 20, keysStart)) << "the title stops short of its key equivalent";
+    EXPECT_TRUE(inked(g.minX() + 22, g.minX() + 60)) << "the title is drawn";
+    key("escape");
+    window.reset();
+  }
+}
+
+TEST_F(MenuWindowTest, TypingSelectsTheFirstItemBeginningWithWhatWasTypedWithinASecond) {
+  openMenuButton({Button("Top Left", note("Top Left")), Button("Center", note("Center")), Button("Center Left", note("Center Left")),
+                  Button("Bottom Left", note("Bottom Left")), Button("Bottom Right", note("Bottom Right")),
+                  Button("Box", note("Box"))});
+  click(centre(frameOf("many")));
+  key("b");
+  EXPECT_EQ(highlighted(), "Bottom Left");
+  loop.advance(seconds(0.5));
+  key("o");
+  loop.advance(seconds(0.5));
+  key("x");
+  EXPECT_EQ(highlighted(), "Box") << "the prefix typed so far";
+  // After a pause a letter starts a new prefix.
+  loop.advance(seconds(1.5));
+  key("t");
+  EXPECT_EQ(highlighted(), "Top Left");
+  // The same letter again: the next item beginning with it.
+  loop.advance(seconds(2));
+  key("b");
+  key("b");
+  EXPECT_EQ(highlighted(), "Bottom Right");
+  // A whole title typed picks that item over a longer one it begins.
+  loop.advance(seconds(2));
+  for (const char* c : {"c", "e", "n", "t", "e", "r"}) key(c);
+  EXPECT_EQ(highlighted(), "Center");
+  key("space");
+  key("l");
+  EXPECT_EQ(*log, (std::vector<std::string>{"Center"}));
+}
 
 TEST_F(MenuWindowTest, AClickOpensAPullDownBelowItsButtonAndAClickOnAnItemChoosesIt) {
   openWindow();
