@@ -196,13 +196,8 @@ PalettePanel::~PalettePanel() {
 
 // ---- Geometry and content ------------------------------------------------------------------------------------
 
-double PalettePanel::backingScale() const {
-  if (auto s = window_->screen()) return std::max(1.0, s->backingScaleFactor);
-  return std::max(1.0, window_->backingScaleFactor());
-}
-
 void PalettePanel::updateGeometry() {
-  const PixelGrid grid(backingScale());
+  const PixelGrid grid(PixelGrid::backingScale(&*window_));
   paletteGeometry_.emplace(std::max<int>(1, static_cast<int>(activeActions_.size())), PaletteGridMetrics::standard(grid));
   const Rect f = window_->frame();
   const Point origin = grid.roundPoint(f.origin);
@@ -232,7 +227,7 @@ void PalettePanel::rebuildContent() {
   paletteState_->setEditing(false);
   PaletteContainerView root{paletteState_, paletteGeometry_->metrics, false, LayoutViewStyle::glass, true,
                             std::nullopt, true, nullptr, nullptr};
-  const PixelGrid grid(backingScale());
+  const PixelGrid grid(PixelGrid::backingScale(&*window_));
   const Rect hostFrame{grid.roundPoint(Point{shadowMargin, shadowMargin}),
                        grid.roundPoint(Size{paletteGeometry_->totalWidth, paletteGeometry_->visibleHeight})};
   if (paletteHostingView_) {
