@@ -63,14 +63,7 @@ ShortcutManager::Providers ShortcutManager::Providers::live() {
   Providers p;
   p.isExecutionAvailable = [] { return ExecutionAvailabilityController::shared().isUserEnabled(); };
   p.isKeyboardTriggerEnabled = [] { return LibraryRuntimeSnapshot::current()->triggerSettings.triggerKeyboardEnabled; };
-  p.executionSettings = [] {
-    const auto& t = LibraryRuntimeSnapshot::current()->triggerSettings;
-    TriggerExecutionSettings s;
-    s.gesturePresentation = t.gesturePresentation;
-    s.keyboardPresentation = t.keyboardPresentation;
-    s.palettePresentation = t.palettePresentation;
-    return s;
-  };
+  p.executionSettings = [] { return LibraryRuntimeSnapshot::currentExecutionSettings(); };
   p.isUserEnabled = [] { return AppPreferences::isEnabled(); };
   p.isWorkspaceShortcutPaused = [] { return WorkspaceShortcutPause::shared().isPaused(); };
   // The workspaces window and the shortcut recorder install their sources when they start.

@@ -100,16 +100,7 @@ PalettePanel::Environment PalettePanel::Environment::live() {
     auto snapshot = LibraryRuntimeSnapshot::current();
     return snapshot ? snapshot->paletteConfig : LibraryRuntimeSnapshot::PaletteConfig{};
   };
-  e.executionSettings = [] {
-    TriggerExecutionSettings s;
-    if (auto snapshot = LibraryRuntimeSnapshot::current()) {
-      s.gesturePresentation = snapshot->triggerSettings.gesturePresentation;
-      s.keyboardPresentation = snapshot->triggerSettings.keyboardPresentation;
-      s.palettePresentation = snapshot->triggerSettings.palettePresentation;
-    }
-    s.isGlobalResizeAnimationEnabled = false;
-    return s;
-  };
+  e.executionSettings = [] { return LibraryRuntimeSnapshot::currentExecutionSettings(); };
   e.screens = [] { return OverlayPlatform::screens(); };
   e.mainScreen = [] { return OverlayPlatform::mainScreen(); };
   e.mouseLocation = [] { return OverlayPlatform::mouseLocation(); };
