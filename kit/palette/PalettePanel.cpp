@@ -22,6 +22,7 @@
 #include "kit/windows/WindowActivator.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
+#include "platform/runloop/Caught.h"
 
 namespace quillmere {
 
@@ -557,14 +558,8 @@ void PalettePanel::handleSelect(const Action& action) {
 platform::Task<void> PalettePanel::runSelection(std::weak_ptr<PalettePanel> weak, Apply apply,
                                                 ActionExecutionRequest request,
                                                 std::function<void(const ActionResult&)> feedback) {
-  std::optional<ActionResult> result;
-  std::exception_ptr error;
-  try {
-    result = co_await apply(std::move(request));
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (result) {
+  const auto applied = co_await platform::caught(apply(std::move(request)));
+  if (const auto& result = applied.value) {
     if (result->outcome == ActionResult::Outcome::success) {
       if (auto p = weak.lock()) p->hide();
     } else if (feedback) {
@@ -572,12 +567,8 @@ platform::Task<void> PalettePanel::runSelection(std::weak_ptr<PalettePanel> weak
     }
     co_return;
   }
-  try {
-    std::rethrow_exception(error);
-  } catch (const platform::CancellationError&) {
-  } catch (...) {
-    Logger::error("[PalettePanel] Failed to apply layout: " + describeError(std::current_exception()));
-  }
+  if (applied.isCancellation()) co_return;
+  Logger::error("[PalettePanel] Failed to apply layout: " + describeError(applied.error));
 }
 
 }  // namespace quillmere
