@@ -70,11 +70,13 @@ void AppPreferences::setLaunchAtLogin(bool value) { storeValue(Key::launchAtLogi
 bool AppPreferences::dockLockEnabled() { return storedBool(Key::dockLockEnabled); }
 void AppPreferences::setDockLockEnabled(bool value) { storeValue(Key::dockLockEnabled, value); }
 bool AppPreferences::dockLockWarpFallback() { return storedBool(Key::dockLockWarpFallback); }
+void AppPreferences::setDockLockWarpFallback(bool value) { storeValue(Key::dockLockWarpFallback, value); }
 bool AppPreferences::dockPreviewThumbnailsEnabled() { return storedBool(Key::dockPreviewThumbnailsEnabled); }
 void AppPreferences::setDockPreviewThumbnailsEnabled(bool value) {
   storeValue(Key::dockPreviewThumbnailsEnabled, value);
 }
 bool AppPreferences::iCloudSyncEnabled() { return storedBool(Key::iCloudSyncEnabled); }
+void AppPreferences::setICloudSyncEnabled(bool value) { storeValue(Key::iCloudSyncEnabled, value); }
 
 bool AppPreferences::switcherWindowContents() {
   return strictBool(Key::switcherWindowContents, Default::switcherWindowContents);

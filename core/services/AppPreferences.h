@@ -64,9 +64,11 @@ struct AppPreferences {
   static bool dockLockEnabled();
   static void setDockLockEnabled(bool value);
   static bool dockLockWarpFallback();
+  static void setDockLockWarpFallback(bool value);
   static bool dockPreviewThumbnailsEnabled();
   static void setDockPreviewThumbnailsEnabled(bool value);
   static bool iCloudSyncEnabled();
+  static void setICloudSyncEnabled(bool value);
   // The stored object when it is a Boolean, else the key's default.
   static bool switcherWindowContents();
   static void setSwitcherWindowContents(bool value);

@@ -67,7 +67,8 @@ struct PixelGrid {
   // A view's: its window's screen's, else its window's own; a view outside any window reports the scale
   // it would draw at (the main screen's, or its host's); nullptr goes to the main screen. At least 1.
   static double backingScale(const platform::ui::PlatformView* view);
-  // A window's own backing scale; without one (nullptr), the main screen's, else 1. At least 1.
+  // A window's: its screen's (the screen holding most of it), else its own; without a window (nullptr), the
+  // main screen's, else 1. At least 1.
   static double backingScale(const platform::ui::Window* window);
 
   double hairline() const { return 1 / scale; }

@@ -15,15 +15,14 @@ double atLeastOne(double scale) { return scale < 1 || !std::isfinite(scale) ? 1 
 
 double PixelGrid::backingScale(const platform::ui::PlatformView* view) {
   if (!view) return mainScreenBackingScale();
-  if (const platform::ui::Window* window = view->window()) {
-    if (const auto screen = window->screen()) return atLeastOne(screen->backingScaleFactor);
-    return atLeastOne(window->backingScaleFactor());
-  }
+  if (const platform::ui::Window* window = view->window()) return backingScale(window);
   return atLeastOne(view->backingScaleFactor());
 }
 
 double PixelGrid::backingScale(const platform::ui::Window* window) {
-  return window ? atLeastOne(window->backingScaleFactor()) : mainScreenBackingScale();
+  if (!window) return mainScreenBackingScale();
+  if (const auto screen = window->screen()) return atLeastOne(screen->backingScaleFactor);
+  return atLeastOne(window->backingScaleFactor());
 }
 
 }  // namespace quillmere

@@ -27,7 +27,6 @@ std::string_view rest(const ActionID& id, std::string_view prefix) { return std:
 
 ActionCatalog::ActionCatalog(std::function<double()> now) : now_(now ? std::move(now) : std::function<double()>(systemNow)) {
   auto builtins = BuiltinActions::builtinActions(now_());
-  for (const auto& entry : builtins) presetActionIDs_.insert(entry.id);
   const std::size_t count = builtins.size();
   setActions(std::move(builtins));
   Logger::info("ActionCatalog initialized with " + std::to_string(count) + " presets", "QuillmereKit/ActionCatalog", "init()");

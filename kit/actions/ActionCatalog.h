@@ -85,7 +85,6 @@ class ActionCatalog {
     LibraryRuntimeSnapshot::Cycles cycles;
   };
   std::optional<Sources> last_;
-  std::unordered_set<ActionID> presetActionIDs_;
   // Where the groups of the list begin: built-in entries, custom layouts, workspaces, then cycles.
   std::size_t layoutsBegin_{0};
   std::size_t workspacesBegin_{0};

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/services/AppPreferences.h"
+#include "core/services/ErrorDescription.h"
 #include "core/services/ExecutionAvailability.h"
 #include "core/services/FeatureGate.h"
 #include "core/services/Logger.h"
@@ -21,6 +22,7 @@
 #include "platform/appkit/Sound.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/Cancellation.h"
+#include "platform/runloop/Caught.h"
 #include "platform/runloop/MainLoop.h"
 
 namespace quillmere {
@@ -63,14 +65,7 @@ ShortcutManager::Providers ShortcutManager::Providers::live() {
   Providers p;
   p.isExecutionAvailable = [] { return ExecutionAvailabilityController::shared().isUserEnabled(); };
   p.isKeyboardTriggerEnabled = [] { return LibraryRuntimeSnapshot::current()->triggerSettings.triggerKeyboardEnabled; };
-  p.executionSettings = [] {
-    const auto& t = LibraryRuntimeSnapshot::current()->triggerSettings;
-    TriggerExecutionSettings s;
-    s.gesturePresentation = t.gesturePresentation;
-    s.keyboardPresentation = t.keyboardPresentation;
-    s.palettePresentation = t.palettePresentation;
-    return s;
-  };
+  p.executionSettings = [] { return LibraryRuntimeSnapshot::currentExecutionSettings(); };
   p.isUserEnabled = [] { return AppPreferences::isEnabled(); };
   p.isWorkspaceShortcutPaused = [] { return WorkspaceShortcutPause::shared().isPaused(); };
   // The workspaces window and the shortcut recorder install their sources when they start.
@@ -316,14 +311,8 @@ platform::Task<void> ShortcutManager::runRequest(ActionExecutionRequest request)
   const std::string id = request.actionID.rawValue();
   auto beep = providers_.beep;
   auto feedback = providers_.presentFeedback;
-  std::optional<ActionResult> result;
-  std::exception_ptr error;
-  try {
-    result = co_await dispatch.apply(std::move(request));
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (result) {
+  const auto applied = co_await platform::caught(dispatch.apply(std::move(request)));
+  if (const auto& result = applied.value) {
     switch (result->outcome) {
       case ActionResult::Outcome::refusedOwnWindow: break;
       case ActionResult::Outcome::success: Logger::info("Successfully applied action: " + id); break;
@@ -333,16 +322,9 @@ platform::Task<void> ShortcutManager::runRequest(ActionExecutionRequest request)
     }
     co_return;
   }
-  try {
-    std::rethrow_exception(error);
-  } catch (const platform::CancellationError&) {
-  } catch (const std::exception& e) {
-    Logger::error("Failed to apply action " + id + ": " + e.what());
-    if (beep) beep();
-  } catch (...) {
-    Logger::error("Failed to apply action " + id + ": unknown error");
-    if (beep) beep();
-  }
+  if (applied.isCancellation()) co_return;
+  Logger::error("Failed to apply action " + id + ": " + describeError(applied.error));
+  if (beep) beep();
 }
 
 }  // namespace quillmere

@@ -56,7 +56,8 @@ class ShortcutRecordingCoordinator final : public ShortcutRecordingSource {
   // ShortcutRecordingSource
   bool isRecording() const override { return activeRecorderID_.peek().has_value(); }
   platform::Subscription observeRecording(std::function<void()> onChange) override;
-  bool isRecordingSwitcherShortcut() const override { return isRecordingSwitcherShortcut_.peek(); }
+  // Observed: a read inside a tracking is told when it changes.
+  bool isRecordingSwitcherShortcut() const override { return isRecordingSwitcherShortcut_.get(); }
 
  private:
   platform::Observable<std::optional<std::string>> activeRecorderID_{std::nullopt};

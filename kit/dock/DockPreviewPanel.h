@@ -120,7 +120,9 @@ class DockPreviewPanelController : public std::enable_shared_from_this<DockPrevi
   const std::shared_ptr<DockPreviewModel>& model() const { return model_; }
   const std::optional<Placement>& placement() const { return placement_; }
   const std::optional<platform::Rect>& containerFrame() const { return containerFrame_; }
+  bool isShownWithoutRendering() const { return isShownWithoutRendering_; }
   std::uint64_t generation() const { return generation_; }
+  double targetAlpha() const { return targetAlpha_; }
 
   // Where the content's top-left corner goes (pure): beside the icon on the Dock's side, the label's
   // 8 points or the icon's 44 away, then kept 8 points inside the display.

@@ -288,9 +288,6 @@ class DockPreviewService final : public ExplicitGestureTargetProviding,
   std::optional<double> shownAt_;
   std::optional<platform::TaskHandle> thumbnailTask_;
   platform::TaskHandle listingTask_;
-  std::optional<WindowWriteResult> lastWindowReadFailure_;
-  bool isWindowReadPartial_{false};
-  std::optional<WindowWriteResult> lastActionResult_;
   std::uint64_t listingGeneration_{0};
   std::uint64_t actionGeneration_{0};
   std::optional<pid_t> actionPID_;

@@ -198,20 +198,14 @@ platform::Task<void> DockPreviewService::runCardGestureAction(std::weak_ptr<Dock
   self.reset();
   if (needsWindow && hasWindows) {
     std::optional<bool> has;
-    std::optional<WindowWriteResult> thrown;
     try {
       has = co_await hasWindows(g.pid);
-    } catch (const WindowWriteResult& failure) {
-      thrown = failure;
     } catch (...) {
-      thrown = WindowWriteResult(WindowWriteResult::failed);
+      // A failed read ends the feedback as one that finds no windows.
     }
     const bool cancelled = co_await platform::isCancelled();
-    if (thrown || !has.value_or(false)) {
-      if (auto s = weak.lock(); s && !cancelled && current()) {
-        if (thrown) s->lastActionResult_ = *thrown;
-        s->endCardFeedback(g);
-      }
+    if (!has.value_or(false)) {
+      if (auto s = weak.lock(); s && !cancelled && current()) s->endCardFeedback(g);
       finish();
       co_return;
     }
@@ -229,10 +223,7 @@ platform::Task<void> DockPreviewService::runCardGestureAction(std::weak_ptr<Dock
   const bool closes = action.rawValue() == kCloseWindowAction;
   WindowRef window = catalog->window(g.card, g.pid, current);
   if (!window) {
-    if (auto s = weak.lock()) {
-      s->lastActionResult_ = WindowWriteResult(WindowWriteResult::failed);
-      s->endCardFeedback(g);
-    }
+    if (auto s = weak.lock()) s->endCardFeedback(g);
     finish();
     co_return;
   }
@@ -247,10 +238,7 @@ platform::Task<void> DockPreviewService::runCardGestureAction(std::weak_ptr<Dock
       co_return;
     }
     if (r != WindowWriteResult::success) {
-      if (auto s = weak.lock()) {
-        s->lastActionResult_ = r;
-        s->endCardFeedback(g);
-      }
+      if (auto s = weak.lock()) s->endCardFeedback(g);
       finish();
       co_return;
     }
@@ -270,27 +258,16 @@ platform::Task<void> DockPreviewService::runCardGestureAction(std::weak_ptr<Dock
     auto s = weak.lock();
     if (!s) co_return;
     if (!applied) {
-      s->lastActionResult_ = WindowWriteResult(WindowWriteResult::failed);
       s->endCardFeedback(g);
       s->finishCardGesture(generation, g);
       co_return;
     }
-    s->lastActionResult_ = WindowWriteResult(WindowWriteResult::success);
     s->pendingCardFeedbackSession_.reset();
     if (s->deps_.gestureFeedback) s->deps_.gestureFeedback->hide(g.feedbackSession);
   }
   if (activates) {
-    WindowWriteResult result(WindowWriteResult::success);
     const bool cancelledFirst = co_await platform::isCancelled();
-    if (cancelledFirst) {
-      result = WindowWriteResult(WindowWriteResult::superseded);
-    } else if (activate) {
-      result = co_await activate(window);
-    }
-    const bool cancelled = co_await platform::isCancelled();
-    if (auto s = weak.lock(); s && !cancelled && current() && result != WindowWriteResult::success) {
-      s->lastActionResult_ = result;
-    }
+    if (!cancelledFirst && activate) (void)co_await activate(window);
   } else if (closes) {
     if (auto s = weak.lock()) {
       s->unpin();

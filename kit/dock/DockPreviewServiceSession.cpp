@@ -266,14 +266,10 @@ platform::Task<void> DockPreviewService::runListing(std::weak_ptr<DockPreviewSer
   const Phase& phase = self->session_.phase;
   if (!self->isPanelUp() || phase.pid != pid) co_return;
   if (!self->hoveredTarget_ || self->hoveredTarget_->processIdentifier != pid) co_return;
-  self->lastWindowReadFailure_.reset();
-  self->isWindowReadPartial_ = false;
   if (!*result) {
-    self->lastWindowReadFailure_ = result->error();
     self->hidePanelNow(false);
     co_return;
   }
-  self->isWindowReadPartial_ = (*result)->isPartial;
   if ((*result)->windows.empty()) {
     self->hidePanelNow(false);
     co_return;

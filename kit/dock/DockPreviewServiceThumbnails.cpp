@@ -170,7 +170,6 @@ platform::Task<void> DockPreviewService::runCardAction(std::weak_ptr<DockPreview
   self = weak.lock();
   if (!self) co_return;
   if (generation == self->actionGeneration_) {
-    self->lastActionResult_ = result;
     if (result == WindowWriteResult::success && !cancelled && self->isCardActionCurrent(generation, backend) &&
         self->shownTarget_ && self->shownTarget_->processIdentifier == pid) {
       auto& shown = self->shownWindows_;
@@ -267,12 +266,7 @@ platform::Task<bool> DockPreviewService::takeClosedCards(std::vector<DockPreview
   const bool cancelled = co_await platform::isCancelled();
   if (!self || cancelled || !isRunning_) co_return true;
   if (!stillShown()) co_return true;
-  if (!listing) {
-    lastWindowReadFailure_ = listing.error();
-    co_return true;
-  }
-  lastWindowReadFailure_.reset();
-  isWindowReadPartial_ = listing->isPartial;
+  if (!listing) co_return true;
   // A window is keyed by its number when it has one, else by its listing id; a helper window without a
   // number cannot be matched.
   auto keyOf = [](const DockPreviewWindow& w) -> std::optional<std::int64_t> {

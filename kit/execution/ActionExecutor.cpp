@@ -156,16 +156,7 @@ Window::TargetResolution ActionExecutor::defaultTargetProvider() {
 
 platform::Task<void> ActionExecutor::defaultShortcutRaiser(WindowRef window) { return raiseWindow(std::move(window)); }
 
-TriggerExecutionSettings ActionExecutor::defaultTriggerSettings() {
-  TriggerExecutionSettings settings;
-  if (auto snapshot = LibraryRuntimeSnapshot::current()) {
-    settings.gesturePresentation = snapshot->triggerSettings.gesturePresentation;
-    settings.keyboardPresentation = snapshot->triggerSettings.keyboardPresentation;
-    settings.palettePresentation = snapshot->triggerSettings.palettePresentation;
-  }
-  settings.isGlobalResizeAnimationEnabled = false;
-  return settings;
-}
+TriggerExecutionSettings ActionExecutor::defaultTriggerSettings() { return LibraryRuntimeSnapshot::currentExecutionSettings(); }
 
 bool ActionExecutor::defaultLinkedResizeEnabled() {
   auto snapshot = LibraryRuntimeSnapshot::current();

@@ -1,6 +1,6 @@
 // The three settings records: each maps a table that holds one row (the singleton) under a fixed id
 // that is the same in every library, so that synchronised libraries meet on one row. Trigger settings,
-// feature behaviour and the palette's position. They define no equality.
+// feature behaviour and the palette's position. They define no equality of their own.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "kit/library/LibraryRecord.h"
+#include "kit/library/LibrarySettings.h"
 
 namespace quillmere {
 
@@ -27,6 +28,11 @@ struct TriggerSettingsRecordFields {
   bool keyboardShowsOutline{false};
   bool paletteShowsOutline{false};
   std::int64_t schemaVersion{1};
+
+  // The row of the settings, the retired switches at rest.
+  static TriggerSettingsRecordFields of(const TriggerSettings& settings);
+  // The settings of the row; a text that names no modifier or presentation reads as the default.
+  TriggerSettings settings() const;
 };
 
 class TriggerSettingsRecord : public LibraryRecordBase<TriggerSettingsRecordFields> {
@@ -56,17 +62,8 @@ class TriggerSettingsRecord : public LibraryRecordBase<TriggerSettingsRecordFiel
   }
 };
 
-struct BehaviorRecordFields {
-  bool linkedResizeEnabled{false};
-  bool pinchToCloseEnabled{false};
-  bool dockGesturesEnabled{true};
-  bool dockPreviewsEnabled{true};
-  bool gestureHapticsEnabled{false};
-  bool paletteHapticsEnabled{false};
-  bool dockGestureHapticsEnabled{false};
-  bool dockPreviewHapticsEnabled{false};
-  double dockPreviewShowDelay{0.2};  // seconds
-  bool switcherEnabled{false};
+// The behaviour settings as they are stored, one column each.
+struct BehaviorRecordFields : BehaviorSettings {
   std::int64_t schemaVersion{1};
 };
 

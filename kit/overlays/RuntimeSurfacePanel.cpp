@@ -122,13 +122,21 @@ RuntimeFloatingPanel::RuntimeFloatingPanel(bool allowsKeyboardFocus, SettleWait 
       allowsKeyboardFocus_(allowsKeyboardFocus),
       settleWait_(std::move(settleWait)),
       fader_(*window_) {
-  // Key only with keyboard focus allowed, and then from the first click on; never main (the view layer
-  // has no main window besides the key one).
+  // Key only with keyboard focus allowed (and, on a panel that becomes key only if needed, content that
+  // wants keys), and then from the first click on; never main (the view layer has no main window besides
+  // the key one).
   auto& window = static_cast<RuntimeSurfaceWindow&>(*window_);
-  window.canBecomeKey = [this] { return allowsKeyboardFocus_; };
+  window.canBecomeKey = [this] { return allowsKeyboardFocus_ && contentNeedsKey(); };
   window.willHandleMouseDown = [this](const ui::MouseEvent& event) {
     if (allowsKeyboardFocus_ && event.button == ui::MouseButton::left && !window_->isKeyWindow()) window_->makeKey();
   };
+}
+
+bool RuntimeFloatingPanel::contentNeedsKey() const {
+  if (!window_->becomesKeyOnlyIfNeeded()) return true;
+  const auto* canvas = dynamic_cast<const RuntimeSurfaceCanvasView*>(window_->contentView());
+  const auto* hosting = canvas ? dynamic_cast<const RuntimeFirstMouseHostingView*>(&canvas->hostedView()) : nullptr;
+  return hosting && hosting->needsPanelToBecomeKey();
 }
 
 bool RuntimeFloatingPanel::fitContent(double topInset, const platform::Screen& screen) {

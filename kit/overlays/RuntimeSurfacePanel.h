@@ -73,7 +73,7 @@ class RuntimeSurfaceCanvasView final : public platform::ui::PlatformView {
 };
 
 // Acts on the first click even while the program is inactive; wants the panel key only with keyboard
-// focus allowed.
+// focus allowed (asked by a panel that becomes key only if needed).
 class RuntimeFirstMouseHostingView final : public platform::ui::HostingView {
  public:
   explicit RuntimeFirstMouseHostingView(platform::ui::View root) : HostingView(std::move(root)) {}
@@ -101,7 +101,8 @@ class RuntimeFloatingPanel : public RuntimeSurfacePanel, public std::enable_shar
   void dismiss();
 
   // Delivers a mouse event through the window; a left press makes a focus-allowing panel key before the
-  // press is handled (the window does so for every press it receives).
+  // press is handled (the window does so for every press it receives), one that becomes key only if
+  // needed only when its content wants keys.
   void sendMouse(const platform::ui::MouseEvent& event);
 
  protected:
@@ -111,6 +112,9 @@ class RuntimeFloatingPanel : public RuntimeSurfacePanel, public std::enable_shar
   platform::Task<void> deferredShrink(std::weak_ptr<RuntimeFloatingPanel> weak, double seconds, int generation,
                                       double width, SettleWait wait);
   void setWidthKeepingCentre(double width);
+  // True unless the panel becomes key only if needed and its content (a first-click hosting view) wants
+  // no keys.
+  bool contentNeedsKey() const;
 
   bool allowsKeyboardFocus_;
   SettleWait settleWait_;

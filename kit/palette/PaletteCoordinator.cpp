@@ -4,6 +4,7 @@
 #include "core/services/Logger.h"
 #include "kit/library/store/LibraryRuntimeSnapshot.h"
 #include "kit/overlays/OverlayServices.h"
+#include "platform/runloop/Caught.h"
 
 namespace quillmere {
 
@@ -133,14 +134,8 @@ platform::Task<void> PaletteCoordinator::runDrop(std::weak_ptr<PaletteCoordinato
                                                  ActionExecutionRequest request, Environment environment) {
   const WindowRef window = request.window;
   const std::optional<Rect> start = request.dragStartFrame;
-  std::optional<ActionResult> result;
-  std::exception_ptr error;
-  try {
-    result = co_await apply(std::move(request));
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (result) {
+  const auto applied = co_await platform::caught(apply(std::move(request)));
+  if (const auto& result = applied.value) {
     const bool cancelled = result->analyticsOutcome && *result->analyticsOutcome == "cancelled";
     if (window && start && result->outcome != ActionResult::Outcome::success && !result->updatedFrame && !cancelled &&
         environment.setWindowPosition) {
@@ -153,13 +148,9 @@ platform::Task<void> PaletteCoordinator::runDrop(std::weak_ptr<PaletteCoordinato
     }
     co_return;
   }
-  try {
-    std::rethrow_exception(error);
-  } catch (const platform::CancellationError&) {
-  } catch (...) {
-    Logger::error("[PaletteCoordinator] Failed to apply layout: " + describeError(std::current_exception()));
-    if (window && start && environment.setWindowPosition) environment.setWindowPosition(*window, start->origin);
-  }
+  if (applied.isCancellation()) co_return;
+  Logger::error("[PaletteCoordinator] Failed to apply layout: " + describeError(applied.error));
+  if (window && start && environment.setWindowPosition) environment.setWindowPosition(*window, start->origin);
 }
 
 void PaletteCoordinator::windowDragEnded() {

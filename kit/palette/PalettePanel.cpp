@@ -22,6 +22,7 @@
 #include "kit/windows/WindowActivator.h"
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
+#include "platform/runloop/Caught.h"
 
 namespace quillmere {
 
@@ -100,16 +101,7 @@ PalettePanel::Environment PalettePanel::Environment::live() {
     auto snapshot = LibraryRuntimeSnapshot::current();
     return snapshot ? snapshot->paletteConfig : LibraryRuntimeSnapshot::PaletteConfig{};
   };
-  e.executionSettings = [] {
-    TriggerExecutionSettings s;
-    if (auto snapshot = LibraryRuntimeSnapshot::current()) {
-      s.gesturePresentation = snapshot->triggerSettings.gesturePresentation;
-      s.keyboardPresentation = snapshot->triggerSettings.keyboardPresentation;
-      s.palettePresentation = snapshot->triggerSettings.palettePresentation;
-    }
-    s.isGlobalResizeAnimationEnabled = false;
-    return s;
-  };
+  e.executionSettings = [] { return LibraryRuntimeSnapshot::currentExecutionSettings(); };
   e.screens = [] { return OverlayPlatform::screens(); };
   e.mainScreen = [] { return OverlayPlatform::mainScreen(); };
   e.mouseLocation = [] { return OverlayPlatform::mouseLocation(); };
@@ -196,13 +188,8 @@ PalettePanel::~PalettePanel() {
 
 // ---- Geometry and content ------------------------------------------------------------------------------------
 
-double PalettePanel::backingScale() const {
-  if (auto s = window_->screen()) return std::max(1.0, s->backingScaleFactor);
-  return std::max(1.0, window_->backingScaleFactor());
-}
-
 void PalettePanel::updateGeometry() {
-  const PixelGrid grid(backingScale());
+  const PixelGrid grid(PixelGrid::backingScale(&*window_));
   paletteGeometry_.emplace(std::max<int>(1, static_cast<int>(activeActions_.size())), PaletteGridMetrics::standard(grid));
   const Rect f = window_->frame();
   const Point origin = grid.roundPoint(f.origin);
@@ -232,7 +219,7 @@ void PalettePanel::rebuildContent() {
   paletteState_->setEditing(false);
   PaletteContainerView root{paletteState_, paletteGeometry_->metrics, false, LayoutViewStyle::glass, true,
                             std::nullopt, true, nullptr, nullptr};
-  const PixelGrid grid(backingScale());
+  const PixelGrid grid(PixelGrid::backingScale(&*window_));
   const Rect hostFrame{grid.roundPoint(Point{shadowMargin, shadowMargin}),
                        grid.roundPoint(Size{paletteGeometry_->totalWidth, paletteGeometry_->visibleHeight})};
   if (paletteHostingView_) {
@@ -571,14 +558,8 @@ void PalettePanel::handleSelect(const Action& action) {
 platform::Task<void> PalettePanel::runSelection(std::weak_ptr<PalettePanel> weak, Apply apply,
                                                 ActionExecutionRequest request,
                                                 std::function<void(const ActionResult&)> feedback) {
-  std::optional<ActionResult> result;
-  std::exception_ptr error;
-  try {
-    result = co_await apply(std::move(request));
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (result) {
+  const auto applied = co_await platform::caught(apply(std::move(request)));
+  if (const auto& result = applied.value) {
     if (result->outcome == ActionResult::Outcome::success) {
       if (auto p = weak.lock()) p->hide();
     } else if (feedback) {
@@ -586,12 +567,8 @@ platform::Task<void> PalettePanel::runSelection(std::weak_ptr<PalettePanel> weak
     }
     co_return;
   }
-  try {
-    std::rethrow_exception(error);
-  } catch (const platform::CancellationError&) {
-  } catch (...) {
-    Logger::error("[PalettePanel] Failed to apply layout: " + describeError(std::current_exception()));
-  }
+  if (applied.isCancellation()) co_return;
+  Logger::error("[PalettePanel] Failed to apply layout: " + describeError(applied.error));
 }
 
 }  // namespace quillmere

@@ -161,7 +161,6 @@ class PalettePanel final : public std::enable_shared_from_this<PalettePanel> {
   void drawAhead();
   void scheduleDrawAhead();
   void animateVisibility(bool visible, std::function<void()> completion);
-  double backingScale() const;
   std::optional<platform::Screen> screenUnderPointer() const;
   PaletteHoverPreviewHandler& previewHandler();
   static platform::Task<void> runSelection(std::weak_ptr<PalettePanel> weak, Apply apply, ActionExecutionRequest request,

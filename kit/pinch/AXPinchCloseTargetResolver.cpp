@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "kit/vocabulary/Trimmed.h"
 #include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
@@ -73,7 +74,7 @@ bool holds(const std::optional<platform::Rect>& frame, platform::Point p) {
 }
 
 std::string normalized(const std::optional<std::string>& text) {
-  return text ? platform::UnicodeText::trimmingWhitespaceAndNewlines(*text) : std::string();
+  return text ? trimmed(*text) : std::string();
 }
 bool isCloseWord(const std::string& trimmed) {
   return oneOf(platform::UnicodeText::lowercased(trimmed), kCloseWords);

@@ -1,6 +1,7 @@
 #include "kit/vocabulary/LibraryNames.h"
 
 #include "kit/vocabulary/Localized.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
@@ -35,12 +36,12 @@ std::string_view cutFirst(std::string_view text, std::size_t bytes) {
 }  // namespace
 
 std::string LibraryNames::cleanedKeepingLength(std::string_view name) {
-  return UnicodeText::trimmingWhitespaceAndNewlines(UnicodeText::withoutControlCharacters(UnicodeText::validUTF8(name)));
+  return trimmed(UnicodeText::withoutControlCharacters(UnicodeText::validUTF8(name)));
 }
 
 std::string LibraryNames::cleaned(std::string_view name) {
   // Trimmed again: the cut may end on a space.
-  return UnicodeText::trimmingWhitespaceAndNewlines(
+  return trimmed(
       UnicodeText::prefix(cleanedKeepingLength(cutFirst(name, maximumBytes)), maximumCharacters, maximumBytes));
 }
 

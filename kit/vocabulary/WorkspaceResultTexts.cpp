@@ -7,6 +7,7 @@
 #include "core/services/AppEnvironment.h"
 #include "kit/vocabulary/LibraryNames.h"
 #include "kit/vocabulary/Localized.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/vocabulary/WorkspaceBounds.h"
 #include "platform/foundation/UnicodeText.h"
 
@@ -255,7 +256,7 @@ std::vector<std::int64_t> orderedDisplayIndices(const std::set<std::int64_t>& us
 
 bool isAmbiguousDisplayName(const std::optional<std::string>& name, const std::vector<std::optional<std::string>>& names) {
   auto normalised = [](const std::optional<std::string>& n) {
-    return n ? platform::UnicodeText::lowercased(platform::UnicodeText::trimmingWhitespaceAndNewlines(*n)) : std::string();
+    return n ? platform::UnicodeText::lowercased(trimmed(*n)) : std::string();
   };
   const std::string wanted = normalised(name);
   return std::count_if(names.begin(), names.end(), [&](const auto& n) { return normalised(n) == wanted; }) > 1;

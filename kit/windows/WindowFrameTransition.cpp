@@ -177,8 +177,8 @@ Task<void> setFrameAnimatedTask(WindowRef w, Rect target, Rect bounds, std::opti
 
   WindowRef app = w->applicationElement();
   bool restoreEnhanced = false;
-  if (app && app->element() && read<bool>(*app->element(), kEnhancedUserInterface).value_or(false)) {
-    (void)app->element()->setAttribute(kEnhancedUserInterface, AXValue(false));
+  if (app && app->element() && read<bool>(*app->element(), AXUIElement::enhancedUserInterfaceAttribute()).value_or(false)) {
+    (void)app->element()->setAttribute(AXUIElement::enhancedUserInterfaceAttribute(), AXValue(false));
     restoreEnhanced = true;
   }
   const Rect start = current && isSaneFrame(*current) ? *current : w->frame();
@@ -215,7 +215,7 @@ Task<void> setFrameAnimatedTask(WindowRef w, Rect target, Rect bounds, std::opti
     error = std::current_exception();
   }
   if (restoreEnhanced && app && app->element()) {
-    (void)app->element()->setAttribute(kEnhancedUserInterface, AXValue(true));
+    (void)app->element()->setAttribute(AXUIElement::enhancedUserInterfaceAttribute(), AXValue(true));
   }
   if (error) std::rethrow_exception(error);
 }

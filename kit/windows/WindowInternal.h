@@ -30,7 +30,6 @@ inline constexpr const char* kMain = "AXMain";
 inline constexpr const char* kFocusedWindow = "AXFocusedWindow";
 inline constexpr const char* kMinimized = "AXMinimized";
 inline constexpr const char* kFullScreen = "AXFullScreen";
-inline constexpr const char* kEnhancedUserInterface = "AXEnhancedUserInterface";
 inline constexpr const char* kFrontmost = "AXFrontmost";
 inline constexpr const char* kCloseButton = "AXCloseButton";
 inline constexpr const char* kMinimizeButton = "AXMinimizeButton";

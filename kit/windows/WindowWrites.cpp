@@ -41,12 +41,12 @@ double continuousSeconds() {
 const SystemEventsWindowOperations& bridge() { return SystemEventsWindowOperations::current(); }
 
 void writeEnhancedUserInterface(const WindowRef& app, bool on) {
-  if (app && app->element()) (void)app->element()->setAttribute(kEnhancedUserInterface, AXValue(on));
+  if (app && app->element()) (void)app->element()->setAttribute(AXUIElement::enhancedUserInterfaceAttribute(), AXValue(on));
 }
 
 bool enhancedUserInterfaceIsOn(const WindowRef& app) {
   if (!app || !app->element()) return false;
-  return read<bool>(*app->element(), kEnhancedUserInterface).value_or(false);
+  return read<bool>(*app->element(), AXUIElement::enhancedUserInterfaceAttribute()).value_or(false);
 }
 
 // ---- Coroutines (free functions holding the window, see Task.h) -----------------------------------------

@@ -37,9 +37,17 @@ void setRestoreSwitch(const CatalogAction& workspace, WorkspaceRestoreSwitch res
   setRestoreSwitch(workspace, restoreSwitch, isOn, WorkspaceSettingsRouter::shared());
 }
 
+WorkspaceContentChange workspaceRestoreSwitchChange(WorkspaceRestoreSwitch restoreSwitch, bool isOn) {
+  return isOn ? restoreSwitchChange(restoreSwitch, true) : restoreHandOverChange(false);
+}
+
+void setWorkspaceRestoreSwitch(const CatalogAction& workspace, WorkspaceRestoreSwitch restoreSwitch, bool isOn,
+                               WorkspaceSettingsRouter& router) {
+  mutate(workspace, router, libraryWorkspaceWrite(), workspaceRestoreSwitchChange(restoreSwitch, isOn));
+}
+
 void setWorkspaceRestoreSwitch(const CatalogAction& workspace, WorkspaceRestoreSwitch restoreSwitch, bool isOn) {
-  const WorkspaceContentChange change = isOn ? restoreSwitchChange(restoreSwitch, true) : restoreHandOverChange(false);
-  mutate(workspace, WorkspaceSettingsRouter::shared(), libraryWorkspaceWrite(), change);
+  setWorkspaceRestoreSwitch(workspace, restoreSwitch, isOn, WorkspaceSettingsRouter::shared());
 }
 
 ModalAlert::Request takeOverAlert(const CatalogAction& workspace, const std::vector<CatalogAction>& others) {

@@ -28,7 +28,10 @@ void setRestoreSwitch(const CatalogAction& workspace, WorkspaceRestoreSwitch res
 void setRestoreSwitch(const CatalogAction& workspace, WorkspaceRestoreSwitch restoreSwitch, bool isOn, WorkspaceSettingsRouter& router);
 // The hand-over variant: on as setRestoreSwitch; off ends automatic restore on the display set
 // altogether (displays, wake and unlock), whatever the switch; login stays.
+WorkspaceContentChange workspaceRestoreSwitchChange(WorkspaceRestoreSwitch restoreSwitch, bool isOn);
 void setWorkspaceRestoreSwitch(const CatalogAction& workspace, WorkspaceRestoreSwitch restoreSwitch, bool isOn);
+void setWorkspaceRestoreSwitch(const CatalogAction& workspace, WorkspaceRestoreSwitch restoreSwitch, bool isOn,
+                               WorkspaceSettingsRouter& router);
 
 // The take-over question: the others named in the title and in the first (default) button "Keep …",
 // this workspace in the second, "Use … Instead".

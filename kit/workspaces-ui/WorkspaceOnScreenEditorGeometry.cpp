@@ -5,6 +5,7 @@
 #include <set>
 
 #include "kit/ui/ThumbnailMetrics.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/workspaces/WorkspaceDisplayMapper.h"
 #include "platform/Platform.h"
 #include "platform/foundation/Localizer.h"
@@ -363,7 +364,7 @@ std::vector<G::PickerApp> G::pickerApps(const std::vector<PickerApp>& apps, cons
 }
 
 std::vector<G::PickerApp> G::filteredPickerApps(const std::vector<PickerApp>& apps, const std::string& query) {
-  const std::string q = platform::UnicodeText::trimmingWhitespaceAndNewlines(query);
+  const std::string q = trimmed(query);
   if (q.empty()) return apps;
   std::vector<PickerApp> out;
   for (const auto& app : apps)

@@ -5,6 +5,7 @@
 
 #include "core/services/Logger.h"
 #include "kit/vocabulary/LibraryNames.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/vocabulary/WorkspaceBounds.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditorModel.h"
 #include "kit/workspaces/WorkspaceCapture.h"
@@ -150,7 +151,7 @@ std::vector<Model::PickerRow> Model::pickerRows() const {
   for (const auto& w : liveWindows.get())
     if (w.frame.intersects(usable)) candidates.push_back(w);
   const auto ranked = G::windows(pending->rect, candidates, 3);
-  const std::string query = platform::UnicodeText::trimmingWhitespaceAndNewlines(pickerQuery());
+  const std::string query = trimmed(pickerQuery());
   std::vector<PickerRow> rows;
   for (const auto& w : ranked) {
     const std::string& name = w.appName ? *w.appName : w.bundleID;

@@ -4,16 +4,17 @@
 #include <exception>
 #include <map>
 
+#include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/ui/LibraryWriteFeedback.h"
 #include "kit/vocabulary/Localized.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "kit/workspaces/WorkspaceDisplaySignature.h"
 #include "kit/workspaces/WorkspaceLibrary.h"
 #include "kit/workspaces/WorkspacePlanner.h"
 #include "kit/vocabulary/LibraryNames.h"
-#include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
 
@@ -22,16 +23,6 @@ using appshell::localizedFormat;
 using platform::LocalizedArgument;
 
 namespace {
-
-std::string errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 WorkspaceSettingsRouter::Notice updateFailedNotice() {
   return {InlineToastMessage::Kind::failure,
@@ -132,7 +123,7 @@ void mutate(const CatalogAction& workspace, WorkspaceSettingsRouter& router, con
   try {
     write(workspace.id, changed);
   } catch (...) {
-    const std::string error = errorText(std::current_exception());
+    const std::string error = describeError(std::current_exception());
     Logger::error([&] { return "updateWorkspace failed for " + workspace.id.rawValue() + ": " + error; }, __builtin_FILE(),
                   "mutate(_:router:write:_:)");
     router.setPendingNotice(updateFailedNotice());
@@ -162,7 +153,7 @@ void mutate(const std::vector<std::pair<CatalogAction, WorkspaceContentChange>>&
   try {
     write(contents);
   } catch (...) {
-    const std::string error = errorText(std::current_exception());
+    const std::string error = describeError(std::current_exception());
     std::string ids;
     for (const auto& c : contents) ids += (ids.empty() ? "" : ", ") + c.first.rawValue();
     Logger::error([&] { return "updateWorkspace failed for " + ids + ": " + error; });
@@ -210,7 +201,7 @@ std::string WorkspaceDesktopPresentation::Row::title() const {
     return localized("settings.workspaces.desktop.generic", "Desktop");
   }
   const std::string fullScreen = localized("settings.workspaces.placement.fullScreen", "Full Screen");
-  const std::string name = platform::UnicodeText::trimmingWhitespaceAndNewlines(fullScreenAppName.value_or(""));
+  const std::string name = trimmed(fullScreenAppName.value_or(""));
   if (name.empty()) return fullScreen;
   return name + " \u00B7 " + fullScreen;
 }

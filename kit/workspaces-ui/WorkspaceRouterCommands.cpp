@@ -2,6 +2,7 @@
 #include <cctype>
 #include <exception>
 
+#include "core/services/ErrorDescription.h"
 #include "core/services/Logger.h"
 #include "kit/execution/Action.h"
 #include "kit/vocabulary/WorkspaceResultTexts.h"
@@ -17,16 +18,6 @@ namespace quillmere {
 namespace {
 
 using Kind = InlineToastMessage::Kind;
-
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 std::string deleteFailedText() {
   return standardLocalize("settings.workspaces.delete.failed", "Couldn’t delete the workspace; try again");
@@ -45,7 +36,7 @@ void WorkspaceSettingsRouter::deleteWorkspace(const ActionID& workspaceID, const
   try {
     deletion = remove(workspaceID);
   } catch (...) {
-    const std::string error = describe(std::current_exception());
+    const std::string error = describeError(std::current_exception());
     Logger::error([&] { return "Delete failed for workspace " + workspaceID.rawValue() + ": " + error; });
     post({Kind::failure, deleteFailedText(), std::nullopt});
     return;
@@ -137,7 +128,7 @@ void WorkspaceSettingsRouter::rename(const CatalogAction& workspace, const std::
   try {
     write(workspace.id, name, copy);
   } catch (...) {
-    const std::string error = describe(std::current_exception());
+    const std::string error = describeError(std::current_exception());
     Logger::error([&] { return "rename failed for " + workspace.id.rawValue() + ": " + error; });
     router.post({Kind::failure, updateFailedText(), std::nullopt});
   }

@@ -113,7 +113,7 @@ std::optional<Conflict> WorkspaceWindowContentView::requestRestoreSwitch(const C
       workspacesRestoringOnSameDisplays(workspace, workspaces, std::set<WorkspaceTrigger>(kinds.begin(), kinds.end()));
   if (!conflicts.empty()) return Conflict{restoreSwitch, workspace, std::move(conflicts)};
   if (const CatalogAction* current = entryWithID(workspaces, workspace.id.rawValue()))
-    WorkspaceAutoApplyWriter::setRestoreSwitch(*current, restoreSwitch, true, router);
+    WorkspaceAutoApplyWriter::setWorkspaceRestoreSwitch(*current, restoreSwitch, true, router);
   return std::nullopt;
 }
 
@@ -128,12 +128,13 @@ void WorkspaceWindowContentView::resolve(const Conflict& conflict, bool switchAn
   for (const CatalogAction& other : conflict.existing)
     if (other.id.rawValue() != enablingID) others.push_back(other.id.rawValue());
   const auto plan = restoreHandOverPlan(enablingID, others, switchAnswer);
-  // One write for the whole hand-over: a failure turns no workspace off and leaves this one off too.
+  // Each workspace's hand-over write, all in one: a failure turns no workspace off and leaves this one off
+  // too.
   std::vector<std::pair<CatalogAction, WorkspaceContentChange>> changes;
   for (const auto& [id, on] : plan) {
     const CatalogAction* current = entryWithID(workspaces, id);
     if (!current) continue;
-    changes.emplace_back(*current, on ? WorkspaceAutoApplyWriter::restoreSwitchChange(conflict.restoreSwitch, true) : restoreHandOverChange(false));
+    changes.emplace_back(*current, WorkspaceAutoApplyWriter::workspaceRestoreSwitchChange(conflict.restoreSwitch, on));
   }
   mutate(changes, router, write);
 }

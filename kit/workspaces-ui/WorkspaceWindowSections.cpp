@@ -11,10 +11,10 @@
 #include "kit/ui/LibraryWriteFeedback.h"
 #include "kit/ui/WideGroupedFormStyle.h"
 #include "kit/vocabulary/Localized.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/vocabulary/WorkspaceResultTexts.h"
 #include "kit/workspaces-ui/WorkspaceSlotReveal.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
-#include "platform/foundation/UnicodeText.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Window.h"
 
@@ -121,7 +121,7 @@ WorkspaceSlotRow WorkspaceWindowSections::row(const WorkspaceSlot& slot) const {
   text.app = appName(slot);
   const bool isNew = addedSlotIDs.count(slot.id) > 0;
   if (slot.windowSelector.titleSnapshot) {
-    std::string title = platform::UnicodeText::trimmingWhitespaceAndNewlines(*slot.windowSelector.titleSnapshot);
+    std::string title = trimmed(*slot.windowSelector.titleSnapshot);
     if (!title.empty()) text.title = std::move(title);
   }
   if (!text.title && isNew) text.title = standardLocalize("settings.workspaces.slot.anyWindow", "any window");

@@ -6,23 +6,13 @@
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/Logger.h"
 #include "kit/library/domain/LibraryServices.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceLibrary.h"
 #include "kit/workspaces/WorkspaceSession.h"
 #include "kit/workspaces/WorkspaceSpacesService.h"
-#include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
-
-namespace {
-
-// Unicode white space and newlines, as a typed name may carry (a no-break space, a line separator).
-std::string trimmedName(const std::optional<std::string>& name) {
-  if (!name) return {};
-  return platform::UnicodeText::trimmingWhitespaceAndNewlines(*name);
-}
-
-}  // namespace
 
 std::optional<WorkspaceUpdateResult> WorkspaceCommandRunner::removeSlots(const std::string& workspaceID, const std::set<UUID>& slotIDs,
                                                                          std::int64_t ordinal) {
@@ -104,7 +94,7 @@ bool WorkspaceCommandRunner::applySlotEdits(const std::string& workspaceID, cons
 }
 
 std::optional<std::string> WorkspaceCommandRunner::createEmptyWorkspace(std::optional<std::string> name) {
-  std::string chosen = trimmedName(name);
+  std::string chosen = trimmed(name.value_or(""));
   if (chosen.empty()) chosen = WorkspaceLibrary::untitledWorkspaceName(WorkspaceLibrary::savedWorkspaceNames());
   WorkspaceContent content;
   const auto screens = WorkspaceScreenSnapshot::currentScreens();

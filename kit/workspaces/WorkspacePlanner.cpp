@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "kit/vocabulary/Trimmed.h"
 #include "platform/foundation/UnicodeText.h"
 #include "kit/workspaces/WorkspaceDisplayMapper.h"
 
@@ -85,7 +86,7 @@ double score(const Title& a, const Title& b) {
 }
 
 std::string normalize(const std::optional<std::string>& title, const std::optional<std::string>& appName) {
-  std::string t = platform::UnicodeText::trimmingWhitespaceAndNewlines(title.value_or(""));
+  std::string t = trimmed(title.value_or(""));
   if (!appName || appName->empty()) return platform::UnicodeText::lowercased(t);
   std::string lower = platform::UnicodeText::lowercased(t);
   const std::string lowerName = platform::UnicodeText::lowercased(*appName);
@@ -109,7 +110,7 @@ std::string normalize(const std::optional<std::string>& title, const std::option
 std::optional<std::vector<std::string>> filterPattern(const WindowSelector& selector) {
   if (selector.titleMatch != WindowSelector::TitleMatch::contains) return std::nullopt;
   const std::string raw = selector.titlePattern ? *selector.titlePattern : selector.titleSnapshot.value_or("");
-  std::string pattern = platform::UnicodeText::lowercased(platform::UnicodeText::trimmingWhitespaceAndNewlines(raw));
+  std::string pattern = platform::UnicodeText::lowercased(trimmed(raw));
   if (pattern.empty()) return std::nullopt;
   return platform::UnicodeText::graphemeClusters(pattern);
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 #include "platform/runloop/Promise.h"
 #include "platform/runloop/Task.h"
@@ -37,6 +40,20 @@ inline bool runTask(platform::VirtualMainLoop& loop, platform::Task<void> task,
   if (!future.ready()) return false;
   future.get();
   return true;
+}
+
+// The task's value, run as runTask does but for up to ten minutes of virtual time (a failure it ended with
+// is rethrown): the fixtures' `await` of an operation that must finish. One that has not finished by then
+// throws, failing the test that waited for it.
+template <typename T>
+T awaitTask(platform::VirtualMainLoop& loop, platform::Task<T> task, platform::Duration limit = platform::seconds(600)) {
+  if constexpr (std::is_void_v<T>) {
+    if (!runTask(loop, std::move(task), limit)) throw std::runtime_error("the awaited task did not finish");
+  } else {
+    std::optional<T> value = runTask(loop, std::move(task), limit);
+    if (!value) throw std::runtime_error("the awaited task did not finish");
+    return std::move(*value);
+  }
 }
 
 }  // namespace quillmere::testing

@@ -1,4 +1,4 @@
-// A view shown in a window of the program on its own simulated desktop (one 1440×900 display), driven as
+// A view shown in a window of the program on its own simulated desktop (ViewWindowsFixture), driven as
 // the simulated user drives it: clicks, moves, drags and keys are the hardware's events, which the window
 // server hands to the window under the pointer (a popover's or sheet's window as much as the view's own)
 // and the keys to the key window, past the local monitors. A ViewHarness over the window's host finds
@@ -14,16 +14,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/runloop/VirtualMainLoop.h"
-#include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopRenderer.h"
-#include "platform/sim/SimPlatform.h"
-#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/EventDispatch.h"
 #include "platform/ui/PlatformView.h"
 #include "tests/support/ViewHarness.h"
-#include "platform/ui/Window.h"
+#include "tests/support/ViewWindowsFixture.h"
 
 namespace quillmere::testing {
 
@@ -37,9 +32,6 @@ class WindowedView {
   }
   // A window not showing anything yet, for a view that needs the loop (show it then).
   explicit WindowedView(platform::Size size, platform::Point topLeft = {200, 200}) {
-    desktop_.addDisplay({1440, 900});
-    previousBridge_ = platform::ui::Window::defaultBridge();
-    platform::ui::Window::setDefaultBridge(&bridge_);
     sim_.ownApplication().activate(true);
     window_ = std::make_unique<platform::ui::Window>(platform::Rect{0, 0, size.width, size.height}, platform::ui::kTitled, false, &bridge_);
     window_->setGlobalFrame(platform::Rect{topLeft.x, topLeft.y, size.width, size.height});
@@ -60,7 +52,6 @@ class WindowedView {
     harness_.reset();
     window_.reset();
     settle();
-    platform::ui::Window::setDefaultBridge(previousBridge_);
   }
   WindowedView(const WindowedView&) = delete;
   WindowedView& operator=(const WindowedView&) = delete;
@@ -148,14 +139,12 @@ class WindowedView {
   }
 
  private:
-  platform::TemporaryDirectory home_;
-  platform::VirtualMainLoop loop_;
-  sim::Desktop desktop_{loop_};
-  sim::SimPlatform sim_{loop_, desktop_, sim::SimPlatform::Options{home_.path(), {"quillmere"}, std::nullopt, false}};
-  platform::ScopedPlatform installed_{sim_.record()};
-  sim::SimWindowBridge bridge_{desktop_, &sim_.notifications()};
+  ViewWindowsFixture desk_;
+  platform::VirtualMainLoop& loop_{desk_.loop};
+  sim::Desktop& desktop_{desk_.desktop};
+  sim::SimPlatform& sim_{desk_.sim};
+  sim::SimWindowBridge& bridge_{desk_.bridge};
   platform::ui::ScopedEventDispatch dispatch_{sim_.events()};
-  platform::ui::WindowBridge* previousBridge_{nullptr};
   std::unique_ptr<platform::ui::Window> window_;
   platform::ui::HostingView* hosting_{nullptr};
   std::unique_ptr<platform::ui::ViewHarness> harness_;

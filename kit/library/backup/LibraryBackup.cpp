@@ -95,28 +95,38 @@ LibraryBackup::LibraryBackup(const LibraryRuntimeSnapshot& s) {
   for (const auto& level : s.gestureLevels.levels)
     gestures.levels.push_back(level.aux ? std::optional<std::string>(std::string(level.aux->rawValue())) : std::nullopt);
 
-  const auto& t = s.triggerSettings;
-  triggerSettings.gestureTriggerModifier = std::string(t.gestureTriggerModifier.rawValue());
-  triggerSettings.triggerKeyboardEnabled = t.triggerKeyboardEnabled;
-  triggerSettings.triggerHotkeyEnabled = t.triggerHotkeyEnabled;
-  triggerSettings.triggerTrackpadGestureEnabled = t.triggerTrackpadGestureEnabled;
-  triggerSettings.triggerMouseGestureEnabled = t.triggerMouseGestureEnabled;
-  triggerSettings.triggerPaletteEnabled = t.triggerPaletteEnabled;
-  triggerSettings.gesturePresentation = std::string(t.gesturePresentation.rawValue());
-  triggerSettings.keyboardPresentation = std::string(t.keyboardPresentation.rawValue());
-  triggerSettings.palettePresentation = std::string(t.palettePresentation.rawValue());
+  triggerSettings = TriggerSettingsDTO::of(s.triggerSettings);
+  static_cast<BehaviorSettings&>(behavior) = s.behavior;
+  behavior.hasSwitcherEnabled = true;
+}
 
-  const auto& b = s.behavior;
-  behavior.linkedResizeEnabled = b.linkedResizeEnabled;
-  behavior.pinchToCloseEnabled = b.pinchToCloseEnabled;
-  behavior.dockGesturesEnabled = b.dockGesturesEnabled;
-  behavior.dockPreviewsEnabled = b.dockPreviewsEnabled;
-  behavior.gestureHapticsEnabled = b.gestureHapticsEnabled;
-  behavior.paletteHapticsEnabled = b.paletteHapticsEnabled;
-  behavior.dockGestureHapticsEnabled = b.dockGestureHapticsEnabled;
-  behavior.dockPreviewHapticsEnabled = b.dockPreviewHapticsEnabled;
-  behavior.dockPreviewShowDelay = b.dockPreviewShowDelay;
-  behavior.switcherEnabled = b.switcherEnabled;
+LibraryBackup::TriggerSettingsDTO LibraryBackup::TriggerSettingsDTO::of(const TriggerSettings& t) {
+  TriggerSettingsDTO dto;
+  dto.gestureTriggerModifier = std::string(t.gestureTriggerModifier.rawValue());
+  dto.triggerKeyboardEnabled = t.triggerKeyboardEnabled;
+  dto.triggerHotkeyEnabled = t.triggerHotkeyEnabled;
+  dto.triggerTrackpadGestureEnabled = t.triggerTrackpadGestureEnabled;
+  dto.triggerMouseGestureEnabled = t.triggerMouseGestureEnabled;
+  dto.triggerPaletteEnabled = t.triggerPaletteEnabled;
+  dto.gesturePresentation = std::string(t.gesturePresentation.rawValue());
+  dto.keyboardPresentation = std::string(t.keyboardPresentation.rawValue());
+  dto.palettePresentation = std::string(t.palettePresentation.rawValue());
+  return dto;
+}
+
+TriggerSettings LibraryBackup::TriggerSettingsDTO::settings() const {
+  const TriggerSettings defaults;
+  TriggerSettings t;
+  t.gestureTriggerModifier = GestureTriggerModifier::fromRawValue(gestureTriggerModifier).value_or(defaults.gestureTriggerModifier);
+  t.triggerKeyboardEnabled = triggerKeyboardEnabled;
+  t.triggerHotkeyEnabled = triggerHotkeyEnabled;
+  t.triggerTrackpadGestureEnabled = triggerTrackpadGestureEnabled;
+  t.triggerMouseGestureEnabled = triggerMouseGestureEnabled;
+  t.triggerPaletteEnabled = triggerPaletteEnabled;
+  t.gesturePresentation = TriggerPresentation::fromRawValue(gesturePresentation).value_or(defaults.gesturePresentation);
+  t.keyboardPresentation = TriggerPresentation::fromRawValue(keyboardPresentation).value_or(defaults.keyboardPresentation);
+  t.palettePresentation = TriggerPresentation::fromRawValue(palettePresentation).value_or(defaults.palettePresentation);
+  return t;
 }
 
 // MARK: writing
@@ -202,7 +212,7 @@ json LibraryBackup::toJSON() const {
                          {"dockGestureHapticsEnabled", b.dockGestureHapticsEnabled},
                          {"dockPreviewHapticsEnabled", b.dockPreviewHapticsEnabled},
                          {"dockPreviewShowDelay", finite(b.dockPreviewShowDelay, "behavior.dockPreviewShowDelay")}};
-  if (b.switcherEnabled) behaviorObject["switcherEnabled"] = *b.switcherEnabled;
+  if (b.hasSwitcherEnabled) behaviorObject["switcherEnabled"] = b.switcherEnabled;
   doc["behavior"] = std::move(behaviorObject);
   return doc;
 }
@@ -338,23 +348,27 @@ LibraryBackup LibraryBackup::fromJSON(const json& doc) {
 
   const json& be = object(required(doc, "behavior"), "behavior");
   auto& bh = b.behavior;
-  bh.linkedResizeEnabled = optionalBool(be, "linkedResizeEnabled").value_or(false);
-  bh.pinchToCloseEnabled = optionalBool(be, "pinchToCloseEnabled").value_or(false);
-  bh.dockGesturesEnabled = optionalBool(be, "dockGesturesEnabled").value_or(true);
-  bh.dockPreviewsEnabled = optionalBool(be, "dockPreviewsEnabled").value_or(true);
-  const auto legacy = optionalBool(be, BehaviorDTO::SingleHapticsSwitchKey::enableHapticFeedback);
-  auto haptics = [&](const char* key) { return optionalBool(be, key).value_or(legacy.value_or(false)); };
-  bh.gestureHapticsEnabled = haptics("gestureHapticsEnabled");
-  bh.paletteHapticsEnabled = haptics("paletteHapticsEnabled");
-  bh.dockGestureHapticsEnabled = haptics("dockGestureHapticsEnabled");
-  bh.dockPreviewHapticsEnabled = haptics("dockPreviewHapticsEnabled");
+  const BehaviorDTO defaults;
+  bh.linkedResizeEnabled = optionalBool(be, "linkedResizeEnabled").value_or(defaults.linkedResizeEnabled);
+  bh.pinchToCloseEnabled = optionalBool(be, "pinchToCloseEnabled").value_or(defaults.pinchToCloseEnabled);
+  bh.dockGesturesEnabled = optionalBool(be, "dockGesturesEnabled").value_or(defaults.dockGesturesEnabled);
+  bh.dockPreviewsEnabled = optionalBool(be, "dockPreviewsEnabled").value_or(defaults.dockPreviewsEnabled);
+  // Each haptics switch the file lacks takes the legacy switch, else its default.
+  const auto legacy = optionalBool(be, kSingleHapticsSwitchKey);
+  auto haptics = [&](const char* key, bool fallback) { return optionalBool(be, key).value_or(legacy.value_or(fallback)); };
+  bh.gestureHapticsEnabled = haptics("gestureHapticsEnabled", defaults.gestureHapticsEnabled);
+  bh.paletteHapticsEnabled = haptics("paletteHapticsEnabled", defaults.paletteHapticsEnabled);
+  bh.dockGestureHapticsEnabled = haptics("dockGestureHapticsEnabled", defaults.dockGestureHapticsEnabled);
+  bh.dockPreviewHapticsEnabled = haptics("dockPreviewHapticsEnabled", defaults.dockPreviewHapticsEnabled);
   if (const json* v = optionalMember(be, "dockPreviewShowDelay")) {
     if (!v->is_number()) throw DecodingError::typeMismatch("dockPreviewShowDelay", "Double");
     bh.dockPreviewShowDelay = v->get<double>();
   } else {
-    bh.dockPreviewShowDelay = 0.2;
+    bh.dockPreviewShowDelay = defaults.dockPreviewShowDelay;
   }
-  bh.switcherEnabled = optionalBool(be, "switcherEnabled");
+  const auto switcher = optionalBool(be, "switcherEnabled");
+  bh.switcherEnabled = switcher.value_or(defaults.switcherEnabled);
+  bh.hasSwitcherEnabled = switcher.has_value();
 
   if (const json* list = optionalMember(doc, "cycles")) {
     if (!list->is_array()) throw DecodingError::typeMismatch("cycles", "Array");

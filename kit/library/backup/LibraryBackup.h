@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/appearance/GridRect.h"
+#include "kit/library/LibrarySettings.h"
 #include "kit/vocabulary/WorkspaceContent.h"
 
 namespace quillmere {
@@ -137,6 +138,7 @@ struct LibraryBackup {
     std::vector<std::optional<std::string>> levels;
     friend bool operator==(const GesturesDTO&, const GesturesDTO&) = default;
   };
+  // Names as the file holds them (the replace applies the fall-back to a name it does not know).
   struct TriggerSettingsDTO {
     std::string gestureTriggerModifier{"option"};
     bool triggerKeyboardEnabled{true};
@@ -152,25 +154,21 @@ struct LibraryBackup {
     std::optional<bool> gestureShowsOutline;
     std::optional<bool> keyboardShowsOutline;
     std::optional<bool> paletteShowsOutline;
+
+    static TriggerSettingsDTO of(const TriggerSettings& settings);
+    // The settings it names; a name that is no modifier or presentation reads as the default.
+    TriggerSettings settings() const;
     friend bool operator==(const TriggerSettingsDTO&, const TriggerSettingsDTO&) = default;
   };
-  struct BehaviorDTO {
-    bool linkedResizeEnabled{false};
-    bool pinchToCloseEnabled{false};
-    bool dockGesturesEnabled{true};
-    bool dockPreviewsEnabled{true};
-    bool gestureHapticsEnabled{false};
-    bool paletteHapticsEnabled{false};
-    bool dockGestureHapticsEnabled{false};
-    bool dockPreviewHapticsEnabled{false};
-    double dockPreviewShowDelay{0.2};
-    std::optional<bool> switcherEnabled;
-    // The legacy single haptics switch of older files: read as the four switches' default, never kept.
-    struct SingleHapticsSwitchKey {
-      static constexpr const char* enableHapticFeedback = "enableHapticFeedback";
-    };
+  // A member missing from the file reads as the default.
+  struct BehaviorDTO : BehaviorSettings {
+    // The file holds switcherEnabled: a file from before the switcher has neither it nor its shortcuts,
+    // and is written again without it.
+    bool hasSwitcherEnabled{false};
     friend bool operator==(const BehaviorDTO&, const BehaviorDTO&) = default;
   };
+  // The legacy single haptics switch of older files: read as the four switches' default, never kept.
+  static constexpr const char* kSingleHapticsSwitchKey = "enableHapticFeedback";
 
   std::int64_t version{currentVersion};
   std::vector<LayoutDTO> layouts;

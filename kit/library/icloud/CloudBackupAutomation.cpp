@@ -6,6 +6,7 @@
 #include "core/services/Logger.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/Caught.h"
 
 namespace quillmere {
 
@@ -108,16 +109,11 @@ Task<double> CloudBackupAutomation::performRun() {
   std::shared_ptr<CloudBackupStore> store = store_;
   if (!store) co_return kPassInterval;
 
-  std::exception_ptr failure;
-  platform::CloudAccountStatus status{platform::CloudAccountStatus::couldNotDetermine};
-  try {
-    status = co_await store->accountStatus();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) co_return waitAfterFailure(generation, token.isCancelled(), failure);
-  if (!wanted() || status != platform::CloudAccountStatus::available) co_return kPassInterval;
+  const auto status = co_await platform::caught(store->accountStatus());
+  if (status.error) co_return waitAfterFailure(generation, token.isCancelled(), status.error);
+  if (!wanted() || *status.value != platform::CloudAccountStatus::available) co_return kPassInterval;
 
+  std::exception_ptr failure;
   std::optional<CloudBackupSummary> latest;
   try {
     std::vector<CloudBackupSummary> newest = co_await store->listBackups(std::size_t{1});
@@ -149,13 +145,9 @@ Task<double> CloudBackupAutomation::performRun() {
   if (!wanted()) co_return kPassInterval;
 
   CloudBackupMetadata metadata{time, who.deviceName, who.productName, who.appVersion, kFormatVersion};
-  CloudBackupSummary saved;
-  try {
-    saved = co_await store->save(std::move(payload), metadata);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) co_return waitAfterFailure(generation, token.isCancelled(), failure);
+  const auto stored = co_await platform::caught(store->save(std::move(payload), metadata));
+  if (stored.error) co_return waitAfterFailure(generation, token.isCancelled(), stored.error);
+  const CloudBackupSummary& saved = *stored.value;
   // Stopped meanwhile: the backup stays saved, unannounced.
   if (generation != generation_) co_return kPassInterval;
 
@@ -173,15 +165,10 @@ Task<void> CloudBackupAutomation::prune(std::shared_ptr<CloudBackupStore> store,
   auto logFailure = [&](const std::exception_ptr& error) {
     if (wanted()) Logger::error("Automatic iCloud backup pruning failed: " + describeBackupError(error), kSource, "prune(_:keeping:generation:)");
   };
-  std::exception_ptr failure;
-  std::vector<CloudBackupSummary> all;
-  try {
-    all = co_await store->listBackups(std::nullopt);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) co_return logFailure(failure);
+  const auto listed = co_await platform::caught(store->listBackups(std::nullopt));
+  if (listed.error) co_return logFailure(listed.error);
   if (!wanted()) co_return;
+  const std::vector<CloudBackupSummary>& all = *listed.value;
 
   std::vector<std::string> stale;
   std::size_t others = 0;
@@ -190,13 +177,9 @@ Task<void> CloudBackupAutomation::prune(std::shared_ptr<CloudBackupStore> store,
     if (++others > kKeptOthers) stale.push_back(backup.id);
   }
   if (stale.empty() || !wanted()) co_return;
-  try {
-    // What was deleted is not needed here: the next pass lists the server again.
-    co_await store->deleteBackups(std::move(stale));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) logFailure(failure);
+  // What was deleted is not needed here: the next pass lists the server again.
+  const auto deleted = co_await platform::caught(store->deleteBackups(std::move(stale)));
+  if (deleted.error) logFailure(deleted.error);
 }
 
 bool CloudBackupAutomation::isBackupDue(const std::optional<CloudBackupSummary>& latest, const std::string& appVersion, Date now) {

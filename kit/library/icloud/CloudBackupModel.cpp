@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/library/icloud/CloudBackupLibrary.h"
+#include "platform/runloop/Caught.h"
 
 namespace quillmere {
 
@@ -90,17 +91,12 @@ Task<void> CloudBackupModel::refresh() {
     if (!store) availability_.set(CloudBackupAvailability::unavailable(CloudBackupUnavailableReason::Kind::buildWithoutICloud));
   }
   if (store) {
-    std::exception_ptr failure;
-    platform::CloudAccountStatus status{platform::CloudAccountStatus::couldNotDetermine};
-    try {
-      status = co_await store->accountStatus();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    CloudBackupAvailability mapped = availabilityForAccountStatus(static_cast<int>(status));
+    const auto status = co_await platform::caught(store->accountStatus());
+    CloudBackupAvailability mapped =
+        availabilityForAccountStatus(static_cast<int>(status.value.value_or(platform::CloudAccountStatus::couldNotDetermine)));
     if (stale()) {
-    } else if (failure) {
-      CloudBackupStoreError e = storeError(failure);
+    } else if (status.error) {
+      CloudBackupStoreError e = storeError(status.error);
       availability_.set(CloudBackupAvailability::unavailable(CloudBackupUnavailableReason::failed(e)));
       latestBackupError_.set(e);
     } else if (!mapped.isAvailable()) {
@@ -108,17 +104,12 @@ Task<void> CloudBackupModel::refresh() {
       if (mapped.reason()->kind == CloudBackupUnavailableReason::Kind::notSignedIn) forgetSignedOutAccount();
     } else {
       availability_.set(CloudBackupAvailability::available());
-      std::vector<CloudBackupSummary> fetched;
-      try {
-        fetched = co_await fetchBackups(store, kListLimit);
-      } catch (...) {
-        failure = std::current_exception();
-      }
+      const auto fetched = co_await platform::caught(fetchBackups(store, kListLimit));
       if (stale()) {
-      } else if (failure) {
-        latestBackupError_.set(storeError(failure));
+      } else if (fetched.error) {
+        latestBackupError_.set(storeError(fetched.error));
       } else {
-        std::vector<CloudBackupSummary> m = merged(fetched);
+        std::vector<CloudBackupSummary> m = merged(*fetched.value);
         lastBackup_.set(m.empty() ? std::nullopt : std::optional<CloudBackupSummary>(m.front()));
         latestBackupError_.set(std::nullopt);
       }
@@ -155,26 +146,20 @@ Task<void> CloudBackupModel::loadBackups() {
   }
   const CloudBackupListState previous = backups_.get();
   backups_.set(CloudBackupListState::loading());
-  std::vector<CloudBackupSummary> fetched;
-  std::exception_ptr failure;
-  try {
-    fetched = co_await fetchBackups(store, kListLimit);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto fetched = co_await platform::caught(fetchBackups(store, kListLimit));
   // A newer load or an account change owns the list now.
   if (accountGeneration_ != account || listGeneration_ != list) co_return;
   if (token.isCancelled()) {
     backups_.set(previous);
     co_return;
   }
-  if (failure) {
-    CloudBackupStoreError e = storeError(failure);
+  if (fetched.error) {
+    CloudBackupStoreError e = storeError(fetched.error);
     backups_.set(CloudBackupListState::failed(e));
     latestBackupError_.set(e);
     co_return;
   }
-  std::vector<CloudBackupSummary> m = merged(fetched);
+  std::vector<CloudBackupSummary> m = merged(*fetched.value);
   lastBackup_.set(m.empty() ? std::nullopt : std::optional<CloudBackupSummary>(m.front()));
   backups_.set(CloudBackupListState::loaded(std::move(m)));
   latestBackupError_.set(std::nullopt);

@@ -8,6 +8,7 @@
 #include "kit/library/icloud/CloudBackupModel.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/runloop/Caught.h"
 
 namespace quillmere {
 
@@ -56,17 +57,11 @@ Task<std::optional<CloudBackupOutcome>> CloudBackupModel::backUpNow() {
   isSaving_.set(true);
   LowerOnExit lower{isWorking_, &isSaving_};
   auto stale = [&] { return accountGeneration_ != account || token.isCancelled(); };
-  std::exception_ptr failure;
 
-  platform::CloudAccountStatus status{platform::CloudAccountStatus::couldNotDetermine};
-  try {
-    status = co_await store->accountStatus();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto status = co_await platform::caught(store->accountStatus());
   if (stale()) co_return std::nullopt;
-  if (failure) co_return CloudBackupOutcome::backupFailed(backupFailure(failure));
-  CloudBackupAvailability mapped = availabilityForAccountStatus(static_cast<int>(status));
+  if (status.error) co_return CloudBackupOutcome::backupFailed(backupFailure(status.error));
+  CloudBackupAvailability mapped = availabilityForAccountStatus(static_cast<int>(*status.value));
   if (!mapped.isAvailable()) {
     availability_.set(mapped);
     if (mapped.reason()->kind == CloudBackupUnavailableReason::Kind::notSignedIn) {
@@ -77,14 +72,10 @@ Task<std::optional<CloudBackupOutcome>> CloudBackupModel::backUpNow() {
   }
 
   availability_.set(CloudBackupAvailability::available());
-  try {
-    Task<void> preflight = collaborators_.backupPreflight();
-    co_await std::move(preflight);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  Task<void> preflight = collaborators_.backupPreflight();
+  const auto checked = co_await platform::caught(std::move(preflight));
   if (stale()) co_return std::nullopt;
-  if (failure) co_return CloudBackupOutcome::backupFailed(backupFailure(failure));
+  if (checked.error) co_return CloudBackupOutcome::backupFailed(backupFailure(checked.error));
 
   // An export failure leaves latestBackupError alone.
   std::string payload;
@@ -102,20 +93,16 @@ Task<std::optional<CloudBackupOutcome>> CloudBackupModel::backUpNow() {
   const CloudBackupOrigin who = collaborators_.origin();
   CloudBackupMetadata metadata{collaborators_.now(), who.deviceName, who.productName, who.appVersion,
                                CloudBackupAutomation::kFormatVersion};
-  CloudBackupSummary saved;
-  try {
-    saved = co_await store->save(std::move(payload), metadata);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  const auto stored = co_await platform::caught(store->save(std::move(payload), metadata));
+  if (stored.error) {
     if (stale()) co_return std::nullopt;
-    CloudBackupStoreError e = storeError(failure);
+    CloudBackupStoreError e = storeError(stored.error);
     latestBackupError_.set(e);
     co_return CloudBackupOutcome::backupFailed(CloudBackupFailure::cloud(e));
   }
   if (accountGeneration_ != account) co_return std::nullopt;
 
+  const CloudBackupSummary& saved = *stored.value;
   applySavedBackup(saved);
   if (auto* center = platform::Platform::current().notifications)
     center->post(CloudBackupAutomation::kDidSaveNotification, this, {{CloudBackupAutomation::kBackupKey, saved}});
@@ -132,14 +119,9 @@ void CloudBackupModel::logPruneFailure(std::int64_t account, bool cancelled, con
 
 Task<void> CloudBackupModel::prune(std::shared_ptr<CloudBackupStore> store, std::string keeping, std::int64_t account) {
   platform::CancellationToken token = co_await platform::currentCancellation();
-  std::exception_ptr failure;
-  std::vector<CloudBackupSummary> listed;
-  try {
-    listed = co_await fetchBackups(store, std::nullopt);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) co_return logPruneFailure(account, token.isCancelled(), failure);
+  const auto fetched = co_await platform::caught(fetchBackups(store, std::nullopt));
+  if (fetched.error) co_return logPruneFailure(account, token.isCancelled(), fetched.error);
+  const std::vector<CloudBackupSummary>& listed = *fetched.value;
   if (accountGeneration_ != account || token.isCancelled()) co_return;
 
   // The pending backups first (newest), then what the server listed that is not among them.
@@ -155,13 +137,9 @@ Task<void> CloudBackupModel::prune(std::shared_ptr<CloudBackupStore> store, std:
   }
   if (collected.empty() || accountGeneration_ != account || token.isCancelled()) co_return;
 
-  std::vector<std::string> deleted;
-  try {
-    deleted = co_await store->deleteBackups(std::move(collected));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) co_return logPruneFailure(account, token.isCancelled(), failure);
+  const auto deleting = co_await platform::caught(store->deleteBackups(std::move(collected)));
+  if (deleting.error) co_return logPruneFailure(account, token.isCancelled(), deleting.error);
+  const std::vector<std::string>& deleted = *deleting.value;
   // Only what the server deleted leaves; a backup it kept stays pending until a list returns it.
   if (accountGeneration_ == account)
     std::erase_if(pendingBackups_, [&](const CloudBackupSummary& p) { return contains(deleted, p.id); });
@@ -179,30 +157,19 @@ Task<std::optional<CloudBackupOutcome>> CloudBackupModel::restore(CloudBackupSum
   const std::int64_t account = accountGeneration_;
   isWorking_.set(true);
   LowerOnExit lower{isWorking_, nullptr};
-  std::exception_ptr failure;
-  std::string bytes;
-  try {
-    bytes = co_await store->payload(summary.id);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto bytes = co_await platform::caught(store->payload(summary.id));
   if (accountGeneration_ != account || token.isCancelled()) co_return std::nullopt;
-  if (failure) co_return CloudBackupOutcome::restoreFailed(CloudRestoreFailure::cloud(storeError(failure)));
+  if (bytes.error) co_return CloudBackupOutcome::restoreFailed(CloudRestoreFailure::cloud(storeError(bytes.error)));
 
-  LibraryImportOutcome outcome;
-  try {
-    Task<LibraryImportOutcome> importing = collaborators_.importLibrary(std::move(bytes));
-    outcome = co_await std::move(importing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) {
+  Task<LibraryImportOutcome> importing = collaborators_.importLibrary(std::move(*bytes.value));
+  const auto imported = co_await platform::caught(std::move(importing));
+  if (!imported.error) {
     if (accountGeneration_ != account) co_return std::nullopt;
-    co_return CloudBackupOutcome::restored(summary.metadata.deviceName, outcome.skippedReferenceCount);
+    co_return CloudBackupOutcome::restored(summary.metadata.deviceName, imported.value->skippedReferenceCount);
   }
   if (accountGeneration_ != account || token.isCancelled()) co_return std::nullopt;
-  Logger::error("iCloud restore was refused: " + describeError(failure), kSource, "restore(_:)");
-  co_return CloudBackupOutcome::restoreFailed(CloudRestoreFailure::library(MaintenanceActions::importFailure(failure)));
+  Logger::error("iCloud restore was refused: " + describeError(imported.error), kSource, "restore(_:)");
+  co_return CloudBackupOutcome::restoreFailed(CloudRestoreFailure::library(MaintenanceActions::importFailure(imported.error)));
 }
 
 }  // namespace quillmere

@@ -12,6 +12,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileClaim.h"
 #include "platform/foundation/FileLocations.h"
+#include "platform/runloop/Caught.h"
 
 namespace quillmere {
 
@@ -181,25 +182,19 @@ Task<CloudBackupSummary> CloudKitBackupStore::save(std::string payload, CloudBac
   record.set("productName", metadata.productName);
   record.set("appVersion", metadata.appVersion);
   record.set("backupFormatVersion", metadata.backupFormatVersion);
+  CloudRecord attempt = record;
+  auto first = co_await platform::caught(saveOnce(std::move(attempt)));
   std::optional<CloudRecord> saved;
-  std::exception_ptr firstError;
-  try {
-    CloudRecord attempt = record;
-    saved = co_await saveOnce(std::move(attempt));
-  } catch (...) {
-    firstError = std::current_exception();
-  }
-  if (firstError) {
-    auto wait = retryDelay(firstError);
-    if (!wait) fail(storeError(firstError));
+  if (first.value) saved = std::move(*first.value);
+  if (first.error) {
+    auto wait = retryDelay(first.error);
+    if (!wait) fail(storeError(first.error));
     const bool slept = co_await platform::sleep(*wait);
     if (!slept) fail(storeError(std::make_exception_ptr(platform::CancellationError{})));
-    try {
-      CloudRecord attempt = record;
-      saved = co_await saveOnce(std::move(attempt));
-    } catch (...) {
-      fail(storeError(std::current_exception()));
-    }
+    CloudRecord again = record;
+    auto second = co_await platform::caught(saveOnce(std::move(again)));
+    if (second.error) fail(storeError(second.error));
+    saved = std::move(*second.value);
   }
   auto summary = CloudBackupSummary::fromRecord(*saved);
   co_return summary ? *summary : CloudBackupSummary{saved->recordID().recordName, metadata};

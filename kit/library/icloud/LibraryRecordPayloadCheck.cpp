@@ -13,8 +13,8 @@
 #include "kit/vocabulary/AppIdentifier.h"
 #include "kit/vocabulary/DisplayTopology.h"
 #include "kit/vocabulary/GestureVocabulary.h"
+#include "kit/vocabulary/Trimmed.h"
 #include "kit/vocabulary/WorkspaceBehavior.h"
-#include "platform/foundation/UnicodeText.h"
 
 namespace quillmere {
 
@@ -61,7 +61,7 @@ Refusal layoutRefusal(const platform::CloudRecord& record) {
   const auto actionID = record.string("actionID");
   constexpr std::string_view prefix = ActionID::customLayoutPrefix;
   if (!actionID || std::string_view(*actionID).substr(0, prefix.size()) != prefix ||
-      platform::UnicodeText::trimmingWhitespaceAndNewlines(std::string_view(*actionID).substr(prefix.size())).empty())
+      trimmed(std::string_view(*actionID).substr(prefix.size())).empty())
     return std::string("the field \"actionID\" is not the id of a custom layout");
   const char* column = "gridRectJSON";
   const std::string text = jsonText(record, column);

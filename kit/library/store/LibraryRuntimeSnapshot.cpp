@@ -4,16 +4,6 @@
 
 namespace quillmere {
 
-bool LibraryRuntimeSnapshot::Behavior::isHapticsEnabled(HapticPlace place) const {
-  switch (place) {
-    case HapticPlace::windowGesture: return gestureHapticsEnabled;
-    case HapticPlace::palette: return paletteHapticsEnabled;
-    case HapticPlace::dockGesture: return dockGestureHapticsEnabled;
-    case HapticPlace::dockPreview: return dockPreviewHapticsEnabled;
-  }
-  return false;
-}
-
 const LibraryRuntimeSnapshot& LibraryRuntimeSnapshot::empty() {
   static const LibraryRuntimeSnapshot* value = new LibraryRuntimeSnapshot();
   return *value;
@@ -21,6 +11,17 @@ const LibraryRuntimeSnapshot& LibraryRuntimeSnapshot::empty() {
 
 std::shared_ptr<const LibraryRuntimeSnapshot> LibraryRuntimeSnapshot::current() {
   return SnapshotBox::forCurrentContext().load();
+}
+
+TriggerExecutionSettings LibraryRuntimeSnapshot::currentExecutionSettings() {
+  TriggerExecutionSettings settings;
+  if (auto snapshot = current()) {
+    settings.gesturePresentation = snapshot->triggerSettings.gesturePresentation;
+    settings.keyboardPresentation = snapshot->triggerSettings.keyboardPresentation;
+    settings.palettePresentation = snapshot->triggerSettings.palettePresentation;
+  }
+  settings.isGlobalResizeAnimationEnabled = false;
+  return settings;
 }
 
 }  // namespace quillmere

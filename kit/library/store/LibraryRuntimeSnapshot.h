@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "core/appearance/GridRect.h"
-#include "core/services/HapticFeedback.h"
-#include "core/services/TriggerVocabulary.h"
+#include "kit/library/LibrarySettings.h"
 #include "kit/library/store/SharedCollections.h"
+#include "kit/windows/TriggerExecutionSettings.h"
 #include "kit/vocabulary/ActionID.h"
 #include "kit/vocabulary/GestureVocabulary.h"
 #include "kit/vocabulary/KeyboardShortcut.h"
@@ -29,34 +29,8 @@
 namespace quillmere {
 
 struct LibraryRuntimeSnapshot {
-  struct TriggerSettings {
-    GestureTriggerModifier gestureTriggerModifier{GestureTriggerModifier::option};
-    bool triggerKeyboardEnabled{true};
-    bool triggerHotkeyEnabled{true};
-    bool triggerTrackpadGestureEnabled{true};
-    bool triggerMouseGestureEnabled{true};
-    bool triggerPaletteEnabled{true};
-    TriggerPresentation gesturePresentation{TriggerPresentation::animated};
-    TriggerPresentation keyboardPresentation{TriggerPresentation::animated};
-    TriggerPresentation palettePresentation{TriggerPresentation::previewFirst};
-    friend bool operator==(const TriggerSettings&, const TriggerSettings&) = default;
-  };
-
-  struct Behavior {
-    bool linkedResizeEnabled{false};
-    bool pinchToCloseEnabled{false};
-    bool dockGesturesEnabled{true};
-    bool dockPreviewsEnabled{true};
-    bool gestureHapticsEnabled{false};
-    bool paletteHapticsEnabled{false};
-    bool dockGestureHapticsEnabled{false};
-    bool dockPreviewHapticsEnabled{false};
-    double dockPreviewShowDelay{0.2};  // seconds
-    bool switcherEnabled{false};
-
-    bool isHapticsEnabled(HapticPlace place) const;
-    friend bool operator==(const Behavior&, const Behavior&) = default;
-  };
+  using TriggerSettings = quillmere::TriggerSettings;
+  using Behavior = BehaviorSettings;
 
   struct PaletteConfig {
     std::vector<ActionID> orderedActionIDs;
@@ -113,6 +87,9 @@ struct LibraryRuntimeSnapshot {
   // The snapshot the engines read: the published one of the library graph bound to this thread's current
   // work, or else the process-wide box's. Any thread; never waits for the main thread.
   static std::shared_ptr<const LibraryRuntimeSnapshot> current();
+  // The current snapshot's presentation choices, as every engine acts on them (each instant while no
+  // snapshot is published); no global resize animation.
+  static TriggerExecutionSettings currentExecutionSettings();
 
   friend bool operator==(const LibraryRuntimeSnapshot&, const LibraryRuntimeSnapshot&) = default;
 };

@@ -28,8 +28,6 @@ void deleteNotIn(DatabaseConnection& db, std::string_view table, const std::vect
              {idListJSON(keep)});
 }
 
-std::string knownOr(const std::string& text, bool known, const char* fallback) { return known ? text : fallback; }
-
 }  // namespace
 
 void SQLiteLibraryRepository::replaceContents(DatabaseConnection& db, const LibraryBackup& backup, double now) {
@@ -46,7 +44,7 @@ void SQLiteLibraryRepository::replaceContents(DatabaseConnection& db, const Libr
   bool hasSwitcherShortcut = false;
   for (const auto& [id, s] : shortcuts)
     if (id.rfind("switcher.", 0) == 0) hasSwitcherShortcut = true;
-  if (!backup.behavior.switcherEnabled && !hasSwitcherShortcut) {
+  if (!backup.behavior.hasSwitcherEnabled && !hasSwitcherShortcut) {
     // A file from before the switcher had bindings: give it the default ones, unless their keys are taken.
     for (const auto& d : SwitcherShortcut::defaultBindings()) {
       bool taken = false;
@@ -93,26 +91,14 @@ void SQLiteLibraryRepository::replaceContents(DatabaseConnection& db, const Libr
 
   // C. Write the backup's rows.
   {
+    // Names the program does not know fall back to the defaults; the retired switches are kept as the file
+    // has them, for the fold below.
     const auto& t = backup.triggerSettings;
-    TriggerSettingsRecordFields f;
-    f.triggerKeyboardEnabled = t.triggerKeyboardEnabled;
-    f.triggerHotkeyEnabled = t.triggerHotkeyEnabled;
-    f.gestureTriggerModifier =
-        knownOr(t.gestureTriggerModifier, GestureTriggerModifier::fromRawValue(t.gestureTriggerModifier).has_value(), "option");
-    f.triggerTrackpadGestureEnabled = t.triggerTrackpadGestureEnabled;
-    f.triggerMouseGestureEnabled = t.triggerMouseGestureEnabled;
-    f.triggerPaletteEnabled = t.triggerPaletteEnabled;
-    f.gesturePresentation =
-        knownOr(t.gesturePresentation, TriggerPresentation::fromRawValue(t.gesturePresentation).has_value(), "animated");
-    f.keyboardPresentation =
-        knownOr(t.keyboardPresentation, TriggerPresentation::fromRawValue(t.keyboardPresentation).has_value(), "animated");
-    f.palettePresentation =
-        knownOr(t.palettePresentation, TriggerPresentation::fromRawValue(t.palettePresentation).has_value(), "previewFirst");
-    f.gestureTiming = t.gestureTiming.value_or("immediate");
-    f.gestureShowsOutline = t.gestureShowsOutline.value_or(true);
-    f.keyboardShowsOutline = t.keyboardShowsOutline.value_or(false);
-    f.paletteShowsOutline = t.paletteShowsOutline.value_or(false);
-    f.schemaVersion = 1;
+    TriggerSettingsRecordFields f = TriggerSettingsRecordFields::of(t.settings());
+    f.gestureTiming = t.gestureTiming.value_or(f.gestureTiming);
+    f.gestureShowsOutline = t.gestureShowsOutline.value_or(f.gestureShowsOutline);
+    f.keyboardShowsOutline = t.keyboardShowsOutline.value_or(f.keyboardShowsOutline);
+    f.paletteShowsOutline = t.paletteShowsOutline.value_or(f.paletteShowsOutline);
     upsertRecord(db, TriggerSettingsRecord(TriggerSettingsRecord::singletonID(), f));
   }
   LibraryNormalizer::foldRetiredSwitches(db);
@@ -178,21 +164,7 @@ void SQLiteLibraryRepository::replaceContents(DatabaseConnection& db, const Libr
                                            PaletteLayoutPrefRecordFields{backup.palette.customRelativeX,
                                                                          backup.palette.customRelativeY,
                                                                          backup.palette.followsMouse, 1}));
-  {
-    const auto& b = backup.behavior;
-    LibraryRuntimeSnapshot::Behavior behavior;
-    behavior.linkedResizeEnabled = b.linkedResizeEnabled;
-    behavior.pinchToCloseEnabled = b.pinchToCloseEnabled;
-    behavior.dockGesturesEnabled = b.dockGesturesEnabled;
-    behavior.dockPreviewsEnabled = b.dockPreviewsEnabled;
-    behavior.gestureHapticsEnabled = b.gestureHapticsEnabled;
-    behavior.paletteHapticsEnabled = b.paletteHapticsEnabled;
-    behavior.dockGestureHapticsEnabled = b.dockGestureHapticsEnabled;
-    behavior.dockPreviewHapticsEnabled = b.dockPreviewHapticsEnabled;
-    behavior.dockPreviewShowDelay = b.dockPreviewShowDelay;
-    behavior.switcherEnabled = b.switcherEnabled.value_or(false);
-    saveBehavior(db, behavior);
-  }
+  saveBehavior(db, backup.behavior);
 
   // D. What is left over.
   deleteNotIn(db, "workspaceRecord", workspaceIDs);

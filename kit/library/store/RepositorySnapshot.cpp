@@ -38,16 +38,6 @@ std::vector<R> readTable(DatabaseConnection& db, Reporting reporting) {
   return readTable<R>(db, sql, reporting);
 }
 
-GestureTriggerModifier modifierOr(const std::string& text, GestureTriggerModifier fallback) {
-  auto m = GestureTriggerModifier::fromRawValue(text);
-  return m ? *m : fallback;
-}
-
-TriggerPresentation presentationOr(const std::string& text, TriggerPresentation fallback) {
-  auto p = TriggerPresentation::fromRawValue(text);
-  return p ? *p : fallback;
-}
-
 // A custom layout row as the snapshot reads it: the rectangle's text goes straight from the statement to
 // the decode cache. Columns and defaults are the record's (LibraryLayoutRecords.h); NULL reads as the
 // record default (empty text, 0), and a row without a valid id is refused as the record would be.
@@ -94,16 +84,7 @@ void readTriggerSettings(DatabaseConnection& db, LibraryRuntimeSnapshot& s, Repo
   t = {};
   auto rows = readTable<TriggerSettingsRecord>(db, reporting);
   if (rows.empty()) return;
-  const auto& r = rows.front();
-  t.gestureTriggerModifier = modifierOr(r.gestureTriggerModifier, GestureTriggerModifier::option);
-  t.triggerKeyboardEnabled = r.triggerKeyboardEnabled;
-  t.triggerHotkeyEnabled = r.triggerHotkeyEnabled;
-  t.triggerTrackpadGestureEnabled = r.triggerTrackpadGestureEnabled;
-  t.triggerMouseGestureEnabled = r.triggerMouseGestureEnabled;
-  t.triggerPaletteEnabled = r.triggerPaletteEnabled;
-  t.gesturePresentation = presentationOr(r.gesturePresentation, TriggerPresentation::animated);
-  t.keyboardPresentation = presentationOr(r.keyboardPresentation, TriggerPresentation::animated);
-  t.palettePresentation = presentationOr(r.palettePresentation, TriggerPresentation::previewFirst);
+  t = rows.front().settings();
 }
 
 void readBehavior(DatabaseConnection& db, LibraryRuntimeSnapshot& s, Reporting reporting) {
@@ -111,17 +92,8 @@ void readBehavior(DatabaseConnection& db, LibraryRuntimeSnapshot& s, Reporting r
   b = {};
   auto rows = readTable<BehaviorRecord>(db, reporting);
   if (rows.empty()) return;
-  const auto& r = rows.front();
-  b.linkedResizeEnabled = r.linkedResizeEnabled;
-  b.pinchToCloseEnabled = r.pinchToCloseEnabled;
-  b.dockGesturesEnabled = r.dockGesturesEnabled;
-  b.dockPreviewsEnabled = r.dockPreviewsEnabled;
-  b.gestureHapticsEnabled = r.gestureHapticsEnabled;
-  b.paletteHapticsEnabled = r.paletteHapticsEnabled;
-  b.dockGestureHapticsEnabled = r.dockGestureHapticsEnabled;
-  b.dockPreviewHapticsEnabled = r.dockPreviewHapticsEnabled;
-  b.dockPreviewShowDelay = r.dockPreviewShowDelay > 0 ? std::min(r.dockPreviewShowDelay, 1.0) : 0.0;
-  b.switcherEnabled = r.switcherEnabled;
+  b = rows.front();
+  b.dockPreviewShowDelay = b.dockPreviewShowDelay > 0 ? std::min(b.dockPreviewShowDelay, 1.0) : 0.0;
 }
 
 void readGestures(DatabaseConnection& db, LibraryRuntimeSnapshot& s, Reporting reporting) {

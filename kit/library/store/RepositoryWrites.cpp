@@ -125,38 +125,13 @@ std::vector<UUID> SQLiteLibraryRepository::canonicalShortcutBindingIDs(const std
 namespace {
 
 TriggerSettingsRecord triggerSettingsRecord(const LibraryRuntimeSnapshot::TriggerSettings& s) {
-  TriggerSettingsRecordFields f;
-  f.triggerKeyboardEnabled = s.triggerKeyboardEnabled;
-  f.triggerHotkeyEnabled = s.triggerHotkeyEnabled;
-  f.gestureTriggerModifier = std::string(s.gestureTriggerModifier.rawValue());
-  f.triggerTrackpadGestureEnabled = s.triggerTrackpadGestureEnabled;
-  f.triggerMouseGestureEnabled = s.triggerMouseGestureEnabled;
-  f.triggerPaletteEnabled = s.triggerPaletteEnabled;
-  f.gesturePresentation = std::string(s.gesturePresentation.rawValue());
-  f.keyboardPresentation = std::string(s.keyboardPresentation.rawValue());
-  f.palettePresentation = std::string(s.palettePresentation.rawValue());
   // The retired switches always go back to rest.
-  f.gestureTiming = "immediate";
-  f.gestureShowsOutline = true;
-  f.keyboardShowsOutline = false;
-  f.paletteShowsOutline = false;
-  f.schemaVersion = 1;
-  return TriggerSettingsRecord(TriggerSettingsRecord::singletonID(), f);
+  return TriggerSettingsRecord(TriggerSettingsRecord::singletonID(), TriggerSettingsRecordFields::of(s));
 }
 
 BehaviorRecord behaviorRecord(const LibraryRuntimeSnapshot::Behavior& b) {
   BehaviorRecordFields f;
-  f.linkedResizeEnabled = b.linkedResizeEnabled;
-  f.pinchToCloseEnabled = b.pinchToCloseEnabled;
-  f.dockGesturesEnabled = b.dockGesturesEnabled;
-  f.dockPreviewsEnabled = b.dockPreviewsEnabled;
-  f.gestureHapticsEnabled = b.gestureHapticsEnabled;
-  f.paletteHapticsEnabled = b.paletteHapticsEnabled;
-  f.dockGestureHapticsEnabled = b.dockGestureHapticsEnabled;
-  f.dockPreviewHapticsEnabled = b.dockPreviewHapticsEnabled;
-  f.dockPreviewShowDelay = b.dockPreviewShowDelay;
-  f.switcherEnabled = b.switcherEnabled;
-  f.schemaVersion = 1;
+  static_cast<BehaviorSettings&>(f) = b;
   return BehaviorRecord(BehaviorRecord::singletonID(), f);
 }
 

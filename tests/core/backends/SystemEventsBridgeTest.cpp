@@ -21,6 +21,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimScriptTask.h"
 #include "tests/core/backends/HelperTestSupport.h"
+#include "tests/support/RunTask.h"
 
 namespace quillmere {
 namespace {
@@ -28,6 +29,7 @@ namespace {
 namespace bridge = SystemEventsWindowBridge;
 using platform::Rect;
 using testing::CapturedLog;
+using testing::awaitTask;
 
 // A request the fake send hook received, answered by the test.
 struct Sent {
@@ -103,16 +105,6 @@ class SystemEventsBridgeTest : public ::testing::Test {
     std::vector<std::string> ops;
     for (const auto& s : sent) ops.push_back(s.request.op);
     return ops;
-  }
-  // Runs an awaited operation to its end.
-  template <typename T>
-  T await(platform::Task<T> task) {
-    platform::Promise<T> promise;
-    auto future = promise.future();
-    platform::spawn(loop, std::move(task), promise);
-    loop.runUntilIdle();
-    EXPECT_TRUE(future.ready());
-    return future.get();
   }
 
   CapturedLog log;
@@ -279,7 +271,7 @@ TEST_F(SystemEventsBridgeTest, AWindowMissingFromTheWindowListFailsInsteadOfMovi
   EXPECT_EQ(sentOps(), (std::vector<std::string>{"version"}));
   EXPECT_FALSE(bridge::isBusy());
   EXPECT_EQ(log.withPrefix("[SE] set 0,25,640x480 ERR=The window is no longer in the window list.").size(), 1u);
-  EXPECT_EQ(await(bridge::minimizeWindowConfirmed(pid, 4242)), WindowWriteResult::failed);
+  EXPECT_EQ(awaitTask(loop, bridge::minimizeWindowConfirmed(pid, 4242)), WindowWriteResult::failed);
 }
 
 TEST_F(SystemEventsBridgeTest, FramesThatCannotBeSentAreRefused) {
@@ -287,8 +279,8 @@ TEST_F(SystemEventsBridgeTest, FramesThatCannotBeSentAreRefused) {
   const double inf = std::numeric_limits<double>::infinity();
   bridge::setWindowFrame(Rect{NAN, 0, 10, 10}, pid, window);
   bridge::setWindowPosition({inf, 0}, pid, window);
-  EXPECT_EQ(await(bridge::setWindowFrameConfirmed(Rect{0, 0, 1e300, 10}, pid, window)), WindowWriteResult::failed);
-  auto byToken = await(bridge::setWindowFrameConfirmed(Rect{0, 0, NAN, 10}, pid, std::string("[1,2,3]"), bridge::alwaysExecute));
+  EXPECT_EQ(awaitTask(loop, bridge::setWindowFrameConfirmed(Rect{0, 0, 1e300, 10}, pid, window)), WindowWriteResult::failed);
+  auto byToken = awaitTask(loop, bridge::setWindowFrameConfirmed(Rect{0, 0, NAN, 10}, pid, std::string("[1,2,3]"), bridge::alwaysExecute));
   ASSERT_FALSE(byToken);
   EXPECT_EQ(byToken.error(), WindowWriteResult::failed);
   EXPECT_EQ(sentOps(), (std::vector<std::string>{"version"}));
@@ -296,7 +288,7 @@ TEST_F(SystemEventsBridgeTest, FramesThatCannotBeSentAreRefused) {
   bridge::hooks().windowInfoProvider = [](bridge::WindowID) {
     return std::optional<bridge::WindowFrameAndLayer>({Rect{NAN, 0, 10, 10}, 0});
   };
-  EXPECT_EQ(await(bridge::raiseWindowConfirmed(pid, window)), WindowWriteResult::failed);
+  EXPECT_EQ(awaitTask(loop, bridge::raiseWindowConfirmed(pid, window)), WindowWriteResult::failed);
   EXPECT_EQ(sentOps().size(), 1u);
 }
 
@@ -455,28 +447,28 @@ class SystemEventsRoadTest : public SystemEventsBridgeTest {
 
 TEST_F(SystemEventsRoadTest, AConfirmedFrameWritePlacesTheWindow) {
   installCarriedScript();
-  EXPECT_EQ(await(bridge::setWindowFrameConfirmed(Rect{0, 24, 720, 876}, pid, window)), WindowWriteResult::success);
+  EXPECT_EQ(awaitTask(loop, bridge::setWindowFrameConfirmed(Rect{0, 24, 720, 876}, pid, window)), WindowWriteResult::success);
   EXPECT_EQ(desktop.window(window)->frame, (Rect{0, 24, 720, 876}));
   EXPECT_EQ(launcher.startCount(), 1);
   EXPECT_EQ(bridge::verifiedScriptURL(), scriptPath());
   // The idle helper is retired after a second; the next operation starts a new one, without a handshake.
   loop.advance(platform::seconds(1.1));
   EXPECT_FALSE(bridge::currentChannel()->isRunning());
-  EXPECT_EQ(await(bridge::minimizeWindowConfirmed(pid, window)), WindowWriteResult::success);
+  EXPECT_EQ(awaitTask(loop, bridge::minimizeWindowConfirmed(pid, window)), WindowWriteResult::success);
   EXPECT_TRUE(desktop.window(window)->minimized);
   EXPECT_EQ(launcher.startCount(), 2);
 }
 
 TEST_F(SystemEventsRoadTest, TokensFromTheWindowListNameTheWindow) {
   installCarriedScript();
-  auto facts = await(bridge::windowFacts(pid, window));
+  auto facts = awaitTask(loop, bridge::windowFacts(pid, window));
   ASSERT_TRUE(facts);
   ASSERT_TRUE(facts.value());
   EXPECT_EQ(facts.value()->title, "Doc");
-  auto reached = await(bridge::setWindowFrameConfirmed(Rect{10, 30, 500, 400}, pid, facts.value()->token, bridge::alwaysExecute));
+  auto reached = awaitTask(loop, bridge::setWindowFrameConfirmed(Rect{10, 30, 500, 400}, pid, facts.value()->token, bridge::alwaysExecute));
   ASSERT_TRUE(reached);
   EXPECT_EQ(reached.value(), (Rect{10, 30, 500, 400}));
-  auto missing = await(bridge::windowFacts(pid, 999));
+  auto missing = awaitTask(loop, bridge::windowFacts(pid, 999));
   ASSERT_TRUE(missing);
   EXPECT_FALSE(missing.value());
 }
@@ -484,11 +476,11 @@ TEST_F(SystemEventsRoadTest, TokensFromTheWindowListNameTheWindow) {
 TEST_F(SystemEventsRoadTest, HelperRefusalsReachTheCallerAsResults) {
   installCarriedScript();
   launcher.settings().automationPermitted = false;
-  EXPECT_EQ(await(bridge::raiseWindowConfirmed(pid, window)), WindowWriteResult::automationNotPermitted);
+  EXPECT_EQ(awaitTask(loop, bridge::raiseWindowConfirmed(pid, window)), WindowWriteResult::automationNotPermitted);
   bridge::reset();
   launcher.settings() = {};
   launcher.settings().consoleLocked = true;
-  EXPECT_EQ(await(bridge::checkSessionAvailable()), WindowWriteResult::sessionUnavailable);
+  EXPECT_EQ(awaitTask(loop, bridge::checkSessionAvailable()), WindowWriteResult::sessionUnavailable);
 }
 
 // The helper writes what the application lets it: a window whose position cannot change refuses a move,
@@ -520,7 +512,7 @@ TEST_F(SystemEventsRoadTest, AttributesTheApplicationDoesNotLetChangeAreRefused)
     rules.positionSettable = row.positionSettable;
     rules.sizeSettable = row.sizeSettable;
     desktop.setWindowRules(window, rules);
-    EXPECT_EQ(await(bridge::setWindowFrameConfirmed(row.target, pid, window)), row.result);
+    EXPECT_EQ(awaitTask(loop, bridge::setWindowFrameConfirmed(row.target, pid, window)), row.result);
     EXPECT_EQ(desktop.window(window)->frame, row.after);
   }
 }
@@ -530,7 +522,7 @@ TEST_F(SystemEventsRoadTest, AScriptThatPredatesTheVersionOpIsOutdated) {
   ASSERT_TRUE(bridge::writeScript("#!/bin/bash\n# an early helper\n", scriptPath()));
   int outdated = 0;
   bridge::hooks().onScriptOutdated = [&] { ++outdated; };
-  EXPECT_EQ(await(bridge::raiseWindowConfirmed(pid, window)), WindowWriteResult::scriptMissing);
+  EXPECT_EQ(awaitTask(loop, bridge::raiseWindowConfirmed(pid, window)), WindowWriteResult::scriptMissing);
   EXPECT_EQ(outdated, 1);
 }
 

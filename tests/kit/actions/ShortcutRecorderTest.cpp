@@ -314,6 +314,16 @@ TEST_F(ShortcutRecorderTest, AFailedClearKeepsTheShortcutAndShowsTheToast) {
   EXPECT_TRUE(chipLeft.canClear());
 }
 
+TEST_F(ShortcutRecorderTest, ASwitcherShortcutsRecordingIsSeenByAReaderUnderObservation) {
+  int changes = 0;
+  platform::Tracker tracker;
+  EXPECT_FALSE(tracker.track([&] { return coordinator->isRecordingSwitcherShortcut(); }, [&] { ++changes; }));
+  chip(kLeftHalf).startRecording();
+  EXPECT_EQ(changes, 0) << "another chip's recording leaves it as it was";
+  chip("switcher.allWindows").startRecording();
+  EXPECT_EQ(changes, 1);
+}
+
 TEST_F(ShortcutRecorderTest, TwoChipsHandOverAndTheSwitcherHearsOncePerChange) {
   int posts = 0;
   auto token = sim.notifications().addObserver(ShortcutRecordingSource::kSwitcherRecordingDidChange,

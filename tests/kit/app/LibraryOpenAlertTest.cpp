@@ -9,7 +9,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
-#include "tests/kit/app/ViewWindowsFixture.h"
+#include "tests/support/ViewWindowsFixture.h"
 
 namespace quillmere {
 namespace {

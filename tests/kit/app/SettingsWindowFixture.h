@@ -9,7 +9,7 @@
 #include "kit/app/AppEditMenu.h"
 #include "kit/app/SettingsWindowController.h"
 #include "platform/ui/NativeMenu.h"
-#include "tests/kit/app/ViewWindowsFixture.h"
+#include "tests/support/ViewWindowsFixture.h"
 
 namespace quillmere::testing {
 

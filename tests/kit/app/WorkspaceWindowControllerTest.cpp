@@ -19,7 +19,7 @@
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/app/BuildCounter.h"
-#include "tests/kit/app/ViewWindowsFixture.h"
+#include "tests/support/ViewWindowsFixture.h"
 
 namespace quillmere {
 namespace {

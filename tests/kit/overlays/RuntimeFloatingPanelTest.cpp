@@ -117,20 +117,36 @@ TEST_F(FloatingPanelTest, APanelBecomesKeyOnlyWithKeyboardFocusAndThenFromTheFir
     p.window().sendMouse(down);
     p.window().sendMouse(up);
   };
+  // A panel that becomes key only if needed asks its content, a first-click hosting view, whether it
+  // wants keys.
+  enum class Content { plain, wantsKeys, wantsNoKeys };
   struct Case {
     bool allowsKeyboardFocus;
     ui::MouseButton button;
+    bool becomesKeyOnlyIfNeeded;
+    Content content;
     bool becomesKey;
   };
-  for (const Case c : {Case{false, ui::MouseButton::left, false}, Case{false, ui::MouseButton::right, false},
-                       Case{true, ui::MouseButton::left, true}}) {
+  for (const Case c : {Case{false, ui::MouseButton::left, false, Content::plain, false},
+                       Case{false, ui::MouseButton::right, false, Content::plain, false},
+                       Case{true, ui::MouseButton::left, false, Content::plain, true},
+                       Case{true, ui::MouseButton::left, false, Content::wantsNoKeys, true},
+                       Case{true, ui::MouseButton::left, true, Content::wantsKeys, true},
+                       Case{true, ui::MouseButton::left, true, Content::wantsNoKeys, false}}) {
     settings.makeKey();
     panel = RuntimeFloatingPanel::make(c.allowsKeyboardFocus);
-    giveCanvas(300, 100);
+    panel->window().setBecomesKeyOnlyIfNeeded(c.becomesKeyOnlyIfNeeded);
+    if (c.content == Content::plain) {
+      giveCanvas(300, 100);
+    } else {
+      auto hosting = std::make_unique<RuntimeFirstMouseHostingView>(ui::ColorView(ui::Color::black()).frame(300, 100));
+      hosting->allowsKeyboardFocus = c.content == Content::wantsKeys;
+      panel->window().setContentView(std::make_unique<RuntimeSurfaceCanvasView>(std::move(hosting), 488, 100));
+    }
     panel->fitContent(16, screen());
-    EXPECT_EQ(panel->window().canBecomeKeyWindow(), c.allowsKeyboardFocus);
+    EXPECT_EQ(panel->window().canBecomeKeyWindow(), c.becomesKey);
     click(*panel, c.button);
-    EXPECT_EQ(panel->window().isKeyWindow(), c.becomesKey) << c.allowsKeyboardFocus;
+    EXPECT_EQ(panel->window().isKeyWindow(), c.becomesKey) << c.allowsKeyboardFocus << c.becomesKeyOnlyIfNeeded;
     EXPECT_EQ(settings.isKeyWindow(), !c.becomesKey);
   }
 }

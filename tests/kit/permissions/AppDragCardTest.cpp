@@ -6,7 +6,7 @@
 
 #include "kit/permissions/AppDragCard.h"
 #include "platform/ui/Window.h"
-#include "tests/kit/permissions/PermissionsFixture.h"
+#include "tests/support/ViewWindowsFixture.h"
 
 namespace quillmere {
 namespace {
@@ -44,7 +44,7 @@ TEST(AppDragCard, TheNameComesFromTheBundleElseFromItsFileName) {
   EXPECT_EQ(bundleDisplayName(folder.path() / "Missing.app"), "Missing");
 }
 
-class AppDragSourceTest : public ::testing::Test, protected testing_permissions::DesktopFixture {
+class AppDragSourceTest : public ::testing::Test, protected testing::ViewWindowsFixture {
  protected:
   AppDragSourceTest() {
     auto view = std::make_unique<AppDragSourceView>("/Applications/Quillmere.app");

@@ -7,7 +7,7 @@
 #include "kit/analytics/ProductAnalytics.h"
 #include "kit/permissions/PermissionCoordinator.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "tests/kit/permissions/PermissionsFixture.h"
+#include "tests/support/ViewWindowsFixture.h"
 
 namespace quillmere {
 namespace {
@@ -39,7 +39,7 @@ struct FakePresenter final : PermissionWindowPresenting {
   std::vector<std::string> closes;
 };
 
-class PermissionCoordinatorTest : public ::testing::Test, protected testing_permissions::DesktopFixture {
+class PermissionCoordinatorTest : public ::testing::Test, protected testing::ViewWindowsFixture {
  protected:
   std::unique_ptr<PermissionCoordinator> make(std::vector<PermissionCapability> capabilities = PermissionCapability::required()) {
     PermissionCoordinator::Dependencies d;

@@ -10,7 +10,7 @@
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/support/ViewHarness.h"
-#include "tests/kit/permissions/PermissionsFixture.h"
+#include "tests/support/ViewWindowsFixture.h"
 
 namespace quillmere {
 namespace {
@@ -23,7 +23,7 @@ struct FakeMonitor final : RelaunchGrantMonitoring {
   std::function<void()> onGranted;
 };
 
-class PermissionFlowControllerTest : public ::testing::Test, protected testing_permissions::DesktopFixture {
+class PermissionFlowControllerTest : public ::testing::Test, protected testing::ViewWindowsFixture {
  protected:
   PermissionFlowControllerTest() {
     sim::AppSpec notes;

@@ -2,7 +2,7 @@
 
 #include "kit/permissions/SettingsGuidePanel.h"
 #include "platform/ui/Views.h"
-#include "tests/kit/permissions/PermissionsFixture.h"
+#include "tests/support/ViewWindowsFixture.h"
 
 namespace quillmere {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 using platform::Rect;
 namespace ui = platform::ui;
 
-class SettingsGuidePanelTest : public ::testing::Test, protected testing_permissions::DesktopFixture {
+class SettingsGuidePanelTest : public ::testing::Test, protected testing::ViewWindowsFixture {
  protected:
   // Content needing 60 points: the panel keeps its minimum height.
   SettingsGuidePanel panel{ui::ColorView(ui::Color::clear()).frame(std::nullopt, 60), [this] { ++interactions; }};

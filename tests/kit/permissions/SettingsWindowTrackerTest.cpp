@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kit/permissions/SettingsWindowTracker.h"
-#include "tests/kit/permissions/PermissionsFixture.h"
+#include "tests/support/ViewWindowsFixture.h"
 
 namespace quillmere {
 namespace {
@@ -61,7 +61,7 @@ TEST(SettingsWindowTrackerGeometry, OnlyLargeVisibleNormalWindowsOfTheProcessQua
   EXPECT_EQ(frame->width(), 900);
 }
 
-class SettingsWindowTrackerTest : public ::testing::Test, protected testing_permissions::DesktopFixture {
+class SettingsWindowTrackerTest : public ::testing::Test, protected testing::ViewWindowsFixture {
  protected:
   std::unique_ptr<SettingsWindowTracker> make() {
     SettingsWindowTracker::Environment e;

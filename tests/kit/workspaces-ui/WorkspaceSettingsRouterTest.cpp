@@ -13,7 +13,7 @@
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
-#include "tests/kit/app/ViewWindowsFixture.h"
+#include "tests/support/ViewWindowsFixture.h"
 
 namespace quillmere {
 namespace {

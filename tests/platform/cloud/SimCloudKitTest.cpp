@@ -10,27 +10,17 @@
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/SimCloudKit.h"
+#include "tests/support/RunTask.h"
 
 namespace quillmere::platform {
 namespace {
 
 using sim::SimCloudContainer;
+using quillmere::testing::awaitTask;
 
 class SimCloudKitTest : public ::testing::Test {
  protected:
   SimCloudKitTest() { container->setAccount(1, std::string("_alice")); }
-
-  // Runs an operation to its end on the loop and answers its value (or rethrows its failure).
-  template <class T>
-  T await(Task<T> task) {
-    Promise<T> promise;
-    Future<T> future = promise.future();
-    spawn(loop, std::move(task), promise);
-    loop.advanceUntil([&] { return future.ready(); }, seconds(600));
-    EXPECT_TRUE(future.ready());
-    if constexpr (std::is_void_v<T>) future.get();
-    else return future.get();
-  }
 
   CloudRecord backup(const std::string& name) {
     CloudRecord record("LibraryBackup", CloudRecordID{name});
@@ -58,14 +48,14 @@ int codeOf(const std::function<void()>& body) {
 
 TEST_F(SimCloudKitTest, QueriesSortNewestFirstPageByCursorAndReturnOnlyTheDesiredKeys) {
   for (const char* name : {"first", "second", "third"}) {
-    await(database.save(backup(name)));
+    awaitTask(loop, database.save(backup(name)));
     loop.advance(seconds(1));
   }
   container->setQueryPageSize(2);
   CloudQuery query;
   query.recordType = "LibraryBackup";
   query.desiredKeys = std::vector<std::string>{"deviceName"};
-  CloudQueryPage page = await(database.query(query));
+  CloudQueryPage page = awaitTask(loop, database.query(query));
   ASSERT_EQ(page.results.size(), 2u);
   EXPECT_EQ(page.results[0].id.recordName, "third");
   EXPECT_EQ(page.results[1].id.recordName, "second");
@@ -73,27 +63,27 @@ TEST_F(SimCloudKitTest, QueriesSortNewestFirstPageByCursorAndReturnOnlyTheDesire
   EXPECT_FALSE(page.results[0].record->int64("count"));
   EXPECT_TRUE(page.results[0].record->creationDate());
   ASSERT_TRUE(page.cursor);
-  CloudQueryPage rest = await(database.query(*page.cursor, std::nullopt, kCloudQueryMaximumResults));
+  CloudQueryPage rest = awaitTask(loop, database.query(*page.cursor, std::nullopt, kCloudQueryMaximumResults));
   ASSERT_EQ(rest.results.size(), 1u);
   EXPECT_EQ(rest.results[0].id.recordName, "first");
   EXPECT_FALSE(rest.cursor);
 
   query.resultsLimit = 1;
   container->failQueryMatch("third", CloudError(CloudError::unknownItem));
-  CloudQueryPage limited = await(database.query(query));
+  CloudQueryPage limited = awaitTask(loop, database.query(query));
   ASSERT_EQ(limited.results.size(), 1u);
   EXPECT_EQ(limited.results[0].error->code(), CloudError::unknownItem);
   EXPECT_TRUE(limited.cursor);
 }
 
 TEST_F(SimCloudKitTest, FetchOfAMissingRecordAndSavesThatLostARaceFail) {
-  EXPECT_EQ(codeOf([&] { await(database.fetch(CloudRecordID{"nothing"})); }), CloudError::unknownItem);
-  CloudRecord saved = *await(database.save(backup("one")));
+  EXPECT_EQ(codeOf([&] { awaitTask(loop, database.fetch(CloudRecordID{"nothing"})); }), CloudError::unknownItem);
+  CloudRecord saved = *awaitTask(loop, database.save(backup("one")));
   CloudRecord stale = saved;
   saved.set("count", std::int64_t{4});
-  CloudModifyResult first = await(database.modify({saved}, {}, CloudSavePolicy::ifServerRecordUnchanged));
+  CloudModifyResult first = awaitTask(loop, database.modify({saved}, {}, CloudSavePolicy::ifServerRecordUnchanged));
   ASSERT_TRUE(first.saved[0].record);
-  CloudModifyResult second = await(database.modify({stale}, {CloudRecordID{"missing"}}, CloudSavePolicy::ifServerRecordUnchanged));
+  CloudModifyResult second = awaitTask(loop, database.modify({stale}, {CloudRecordID{"missing"}}, CloudSavePolicy::ifServerRecordUnchanged));
   ASSERT_TRUE(second.saved[0].error);
   EXPECT_EQ(second.saved[0].error->code(), CloudError::serverRecordChanged);
   EXPECT_EQ(second.saved[0].error->serverRecord()->int64("count"), 4);
@@ -101,21 +91,21 @@ TEST_F(SimCloudKitTest, FetchOfAMissingRecordAndSavesThatLostARaceFail) {
 }
 
 TEST_F(SimCloudKitTest, ZoneChangesSinceATokenAndTokenExpiry) {
-  EXPECT_EQ(codeOf([&] { await(database.zoneChanges("Data", std::nullopt)); }), CloudError::zoneNotFound);
-  await(database.saveZone("Data"));
+  EXPECT_EQ(codeOf([&] { awaitTask(loop, database.zoneChanges("Data", std::nullopt)); }), CloudError::zoneNotFound);
+  awaitTask(loop, database.saveZone("Data"));
   CloudRecord row("table", CloudRecordID{"r1", "Data"});
-  await(database.modify({row}, {}, CloudSavePolicy::allKeys));
-  CloudZoneChanges all = await(database.zoneChanges("Data", std::nullopt));
+  awaitTask(loop, database.modify({row}, {}, CloudSavePolicy::allKeys));
+  CloudZoneChanges all = awaitTask(loop, database.zoneChanges("Data", std::nullopt));
   ASSERT_EQ(all.changed.size(), 1u);
-  await(database.modify({}, {CloudRecordID{"r1", "Data"}}, CloudSavePolicy::allKeys));
-  CloudZoneChanges since = await(database.zoneChanges("Data", all.token));
+  awaitTask(loop, database.modify({}, {CloudRecordID{"r1", "Data"}}, CloudSavePolicy::allKeys));
+  CloudZoneChanges since = awaitTask(loop, database.zoneChanges("Data", all.token));
   EXPECT_TRUE(since.changed.empty());
   ASSERT_EQ(since.deleted.size(), 1u);
-  CloudDatabaseChanges zones = await(database.databaseChanges(std::nullopt));
+  CloudDatabaseChanges zones = awaitTask(loop, database.databaseChanges(std::nullopt));
   EXPECT_EQ(zones.changedZones, std::vector<std::string>{"Data"});
   container->expireChangeTokens();
-  EXPECT_EQ(codeOf([&] { await(database.zoneChanges("Data", since.token)); }), CloudError::changeTokenExpired);
-  EXPECT_EQ(codeOf([&] { await(database.databaseChanges(zones.token)); }), CloudError::changeTokenExpired);
+  EXPECT_EQ(codeOf([&] { awaitTask(loop, database.zoneChanges("Data", since.token)); }), CloudError::changeTokenExpired);
+  EXPECT_EQ(codeOf([&] { awaitTask(loop, database.databaseChanges(zones.token)); }), CloudError::changeTokenExpired);
 }
 
 TEST_F(SimCloudKitTest, AssetsAreCopiedAtSaveAndAMissingCopyShows) {
@@ -123,9 +113,9 @@ TEST_F(SimCloudKitTest, AssetsAreCopiedAtSaveAndAMissingCopyShows) {
   std::ofstream(source) << "{}";
   CloudRecord record = backup("with-asset");
   record.set("payload", CloudAsset{source});
-  await(database.save(record));
+  awaitTask(loop, database.save(record));
   std::filesystem::remove(source);
-  CloudRecord fetched = *await(database.fetch(CloudRecordID{"with-asset"}));
+  CloudRecord fetched = *awaitTask(loop, database.fetch(CloudRecordID{"with-asset"}));
   auto asset = fetched.asset("payload");
   ASSERT_TRUE(asset);
   EXPECT_TRUE(std::filesystem::exists(asset->fileURL));
@@ -135,7 +125,7 @@ TEST_F(SimCloudKitTest, AssetsAreCopiedAtSaveAndAMissingCopyShows) {
 
 // The server's file read as found: another process (or a damaged disk) may have written anything there.
 TEST_F(SimCloudKitTest, AHostileServerFileFailsOnlyItsOwnRecordsAndNeverLeavesTheFolder) {
-  for (const char* name : {"sound", "not-json", "wrong-shape", "escaping", "absolute", "far-future"}) await(database.save(backup(name)));
+  for (const char* name : {"sound", "not-json", "wrong-shape", "escaping", "absolute", "far-future"}) awaitTask(loop, database.save(backup(name)));
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((container->folder() / "server.sqlite").c_str(), &db), SQLITE_OK);
@@ -149,17 +139,17 @@ TEST_F(SimCloudKitTest, AHostileServerFileFailsOnlyItsOwnRecordsAndNeverLeavesTh
   }
   CloudQuery query;
   query.recordType = "LibraryBackup";
-  CloudQueryPage page = await(database.query(query));
+  CloudQueryPage page = awaitTask(loop, database.query(query));
   std::map<std::string, bool> readable;
   for (const auto& result : page.results) readable[result.id.recordName] = result.record.has_value();
   EXPECT_EQ(readable, (std::map<std::string, bool>{{"sound", true}, {"not-json", false}, {"wrong-shape", false},
                                                    {"escaping", true}, {"absolute", true}, {"far-future", true}}));
-  EXPECT_EQ(codeOf([&] { await(database.fetch(CloudRecordID{"not-json"})); }), CloudError::internalError);
+  EXPECT_EQ(codeOf([&] { awaitTask(loop, database.fetch(CloudRecordID{"not-json"})); }), CloudError::internalError);
   // An asset name that is not one plain name inside the service's folder is no asset.
-  EXPECT_FALSE(await(database.fetch(CloudRecordID{"escaping"}))->asset("payload"));
-  EXPECT_FALSE(await(database.fetch(CloudRecordID{"absolute"}))->asset("payload"));
+  EXPECT_FALSE(awaitTask(loop, database.fetch(CloudRecordID{"escaping"}))->asset("payload"));
+  EXPECT_FALSE(awaitTask(loop, database.fetch(CloudRecordID{"absolute"}))->asset("payload"));
   // The year 9999 is beyond the clock: the date is the latest it holds, not a wrapped-around one.
-  auto far = await(database.fetch(CloudRecordID{"far-future"}))->date("createdAt");
+  auto far = awaitTask(loop, database.fetch(CloudRecordID{"far-future"}))->date("createdAt");
   ASSERT_TRUE(far);
   EXPECT_GT(*far, std::chrono::system_clock::from_time_t(253402300800 / 40));  // far beyond 1970 + 200 years
 }
@@ -168,17 +158,17 @@ TEST_F(SimCloudKitTest, InjectedFailuresEmptyRepliesLatencyAndSuspension) {
   DefaultsValue::Dictionary info{{"retryAfterSeconds", 2.5}};
   container->failNext(SimCloudContainer::kSave, CloudError(CloudError::requestRateLimited, info));
   try {
-    await(database.save(backup("a")));
+    awaitTask(loop, database.save(backup("a")));
     ADD_FAILURE() << "the save succeeded";
   } catch (const CloudError& error) {
     EXPECT_EQ(error.code(), CloudError::requestRateLimited);
     EXPECT_EQ(error.retryAfterSeconds(), 2.5);
   }
   container->replyEmptyNext(SimCloudContainer::kSave);
-  EXPECT_EQ(await(database.save(backup("a"))), std::nullopt);
+  EXPECT_EQ(awaitTask(loop, database.save(backup("a"))), std::nullopt);
 
   container->setOffline(true);
-  EXPECT_EQ(codeOf([&] { await(container->accountStatus()); }), CloudError::networkUnavailable);
+  EXPECT_EQ(codeOf([&] { awaitTask(loop, container->accountStatus()); }), CloudError::networkUnavailable);
   container->setOffline(false);
 
   container->setLatency(seconds(2));
@@ -204,13 +194,13 @@ TEST_F(SimCloudKitTest, TheAccountLivesInTheContainerFolderAndItsChangesArePoste
   auto seen = other.simContainer("iCloud.test");
   EXPECT_EQ(seen->currentUserRecordName(), "_alice");
   seen->setAccount(3, std::nullopt);
-  EXPECT_EQ(codeOf([&] { await(container->userRecordName()); }), CloudError::notAuthenticated);
-  EXPECT_EQ(await(container->accountStatus()), CloudAccountStatus::noAccount);
+  EXPECT_EQ(codeOf([&] { awaitTask(loop, container->userRecordName()); }), CloudError::notAuthenticated);
+  EXPECT_EQ(awaitTask(loop, container->accountStatus()), CloudAccountStatus::noAccount);
   EXPECT_EQ(container->currentUserRecordName(), std::nullopt);
   loop.runUntilIdle();
   EXPECT_EQ(posted, 1);
   seen->setAccount(42, std::nullopt);
-  EXPECT_EQ(static_cast<int>(await(container->accountStatus())), 42);
+  EXPECT_EQ(static_cast<int>(awaitTask(loop, container->accountStatus())), 42);
 }
 
 // The account's query, kept from one check to the next, holds no read of the server's file between them:
@@ -228,11 +218,11 @@ TEST_F(SimCloudKitTest, AnAccountCheckHoldsNoReadOfTheServersFileAfterIt) {
   };
   for (int check = 0; check < 2; ++check) {
     SCOPED_TRACE(check);
-    EXPECT_EQ(await(container->accountStatus()), CloudAccountStatus::available);
+    EXPECT_EQ(awaitTask(loop, container->accountStatus()), CloudAccountStatus::available);
     EXPECT_TRUE(emptiesTheLog());
   }
   ASSERT_EQ(sqlite3_exec(other.get(), "UPDATE account SET status = 3, user = NULL WHERE id = 1", nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_EQ(await(container->accountStatus()), CloudAccountStatus::noAccount);
+  EXPECT_EQ(awaitTask(loop, container->accountStatus()), CloudAccountStatus::noAccount);
   EXPECT_TRUE(emptiesTheLog());
 }
 

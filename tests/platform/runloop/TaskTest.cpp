@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runloop/Caught.h"
 #include "platform/runloop/VirtualMainLoop.h"
 
 namespace quillmere::platform {
@@ -73,6 +74,38 @@ TEST(Task, ExceptionsPropagateThroughAwaitAndIntoTheResult) {
   loop.runUntilIdle();
   EXPECT_EQ(caught.future().get(), "caught boom");
   EXPECT_THROW(rethrown.future().get(), std::runtime_error);
+}
+
+Task<void> cancelled() {
+  throw CancellationError{};
+  co_return;
+}
+
+// Each outcome in words: the value, the error's text, or "cancelled".
+Task<void> catchEach(std::vector<std::string>& out) {
+  auto given = co_await caught(answer(7));
+  out.push_back(given.value ? std::to_string(*given.value) : "none");
+  auto thrown = co_await caught(failing());
+  std::string text = thrown.value ? "value" : thrown.isCancellation() ? "cancelled" : "error";
+  try {
+    if (thrown.error) std::rethrow_exception(thrown.error);
+  } catch (const std::runtime_error& e) {
+    text += std::string(" ") + e.what();
+  }
+  out.push_back(text);
+  auto stopped = co_await caught(cancelled());
+  out.push_back(stopped.error && stopped.isCancellation() ? "cancelled" : "not cancelled");
+  auto done = co_await caught(record(out, "ran"));
+  out.push_back(done.error ? "error" : "returned");
+}
+
+TEST(Task, CaughtAnswersTheValueOrTheErrorAfterTheAwait) {
+  VirtualMainLoop loop;
+  std::vector<std::string> out;
+  TaskHandle task = spawn(loop, catchEach(out));
+  loop.runUntilIdle();
+  EXPECT_EQ(out, (std::vector<std::string>{"7", "error boom", "cancelled", "ran", "returned"}));
+  EXPECT_EQ(task.exception(), nullptr);
 }
 
 TEST(Task, UncaughtFailureOfASpawnedTaskIsReportedButCancellationIsNot) {

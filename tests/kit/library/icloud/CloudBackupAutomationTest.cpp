@@ -7,6 +7,7 @@
 #include "ICloudTestSupport.h"
 #include "kit/library/icloud/CloudBackupAutomation.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "tests/support/RunTask.h"
 
 namespace quillmere {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 using platform::CloudError;
 using sim::SimCloudContainer;
 using testing_support::ICloudTest;
+using testing::awaitTask;
 
 constexpr double kHour = 3600;
 
@@ -37,26 +39,15 @@ class CloudBackupAutomationTest : public ICloudTest {
   // The service keeps dates to the millisecond.
   static CloudBackupAutomation::Date whole(CloudBackupAutomation::Date date) { return std::chrono::time_point_cast<std::chrono::milliseconds>(date); }
 
-  template <class T>
-  T await(platform::Task<T> task) {
-    platform::Promise<T> promise;
-    platform::Future<T> future = promise.future();
-    platform::spawn(loop, std::move(task), promise);
-    loop.advanceUntil([&] { return future.ready(); }, platform::seconds(600));
-    EXPECT_TRUE(future.ready());
-    if constexpr (std::is_void_v<T>) future.get();
-    else return future.get();
-  }
-
   // A backup already in the container, made `age` seconds ago by `madeBy`; one second after the one before.
   CloudBackupSummary existing(double age, const std::string& madeBy) {
     loop.advance(platform::seconds(1));
     CloudBackupMetadata metadata{whole(loop.now() - platform::seconds(age)), "Other", "Quillix", madeBy, 1};
-    return await(store->save("{}", metadata));
+    return awaitTask(loop, store->save("{}", metadata));
   }
   std::vector<std::string> ids() { 
     std::vector<std::string> all;
-    for (const auto& s : await(store->listBackups(std::nullopt))) all.push_back(s.id);
+    for (const auto& s : awaitTask(loop, store->listBackups(std::nullopt))) all.push_back(s.id);
     return all;
   }
   // The automation's own error lines since `from` (the store logs its classifications beside them).
@@ -85,7 +76,7 @@ TEST_F(CloudBackupAutomationTest, FirstPassAtStartBacksUpAndTheNextComesADayLate
   loop.runUntilIdle();
   ASSERT_EQ(announced.size(), 1u);
   EXPECT_EQ(ids(), std::vector<std::string>{announced[0].id});
-  EXPECT_EQ(await(store->payload(announced[0].id)), "{\"library\":1}");
+  EXPECT_EQ(awaitTask(loop, store->payload(announced[0].id)), "{\"library\":1}");
   EXPECT_EQ(announced[0].metadata, (CloudBackupMetadata{whole(loop.now()), "Studio", "Quillix", "2.0", 1}));
   EXPECT_EQ(log.messages(LogLevel::info), std::vector<std::string>{"Automatic iCloud backup saved"});
   loop.advance(platform::seconds(86400 - 2));
@@ -118,11 +109,11 @@ TEST_F(CloudBackupAutomationTest, CadenceFollowsTheNewestBackupAndTheVersions) {
                         Case{"numerically equal, a day old", 25 * kHour, "1.01", "1.1", 86400, true},
                         Case{"same version, a day old", 25 * kHour, "2.0", "2.0", 86400, true}}) {
     SCOPED_TRACE(c.what);
-    for (const auto& id : ids()) await(store->deleteBackups({id}));
+    for (const auto& id : ids()) awaitTask(loop, store->deleteBackups({id}));
     if (c.age) existing(*c.age, c.madeBy);
     version = c.running;
     const std::size_t before = ids().size();
-    EXPECT_DOUBLE_EQ(await(automation->performRun()), c.wait);
+    EXPECT_DOUBLE_EQ(awaitTask(loop, automation->performRun()), c.wait);
     EXPECT_EQ(ids().size(), before + (c.saves ? 1 : 0));
     EXPECT_FALSE(automation->isRunning());
   }
@@ -130,7 +121,7 @@ TEST_F(CloudBackupAutomationTest, CadenceFollowsTheNewestBackupAndTheVersions) {
 
 TEST_F(CloudBackupAutomationTest, AMissingListCountsAsNoBackupAndFailuresWaitAnHour) {
   cloud->failNext(SimCloudContainer::kQuery, CloudError(CloudError::unknownItem));
-  EXPECT_DOUBLE_EQ(await(automation->performRun()), 86400);
+  EXPECT_DOUBLE_EQ(awaitTask(loop, automation->performRun()), 86400);
   EXPECT_EQ(ids().size(), 1u);
 
   struct Case {
@@ -154,7 +145,7 @@ TEST_F(CloudBackupAutomationTest, AMissingListCountsAsNoBackupAndFailuresWaitAnH
     const std::size_t before = ids().size();
     c.arrange();
     const std::size_t from = log.errors().size();
-    EXPECT_DOUBLE_EQ(await(automation->performRun()), kHour);
+    EXPECT_DOUBLE_EQ(awaitTask(loop, automation->performRun()), kHour);
     if (c.logged) EXPECT_EQ(automationErrors(from), std::vector<std::string>{c.logged});
     else EXPECT_TRUE(automationErrors(from).empty());
     cloud->setAccount(1, std::string("_alice"));
@@ -169,7 +160,7 @@ TEST_F(CloudBackupAutomationTest, AMissingListCountsAsNoBackupAndFailuresWaitAnH
 TEST_F(CloudBackupAutomationTest, PruningKeepsTheNewBackupAndNineOthersInOneRequest) {
   for (int i = 0; i < 12; ++i) existing(30 * kHour, "2.0");
   int deletes = cloud->callCount(SimCloudContainer::kModify);
-  EXPECT_DOUBLE_EQ(await(automation->performRun()), 86400);
+  EXPECT_DOUBLE_EQ(awaitTask(loop, automation->performRun()), 86400);
   auto kept = ids();
   ASSERT_EQ(kept.size(), 10u);
   EXPECT_EQ(kept.front(), announced.at(0).id);
@@ -178,7 +169,7 @@ TEST_F(CloudBackupAutomationTest, PruningKeepsTheNewBackupAndNineOthersInOneRequ
   // With nine others, nothing is deleted and nothing is sent.
   loop.advance(platform::seconds(86400));
   deletes = cloud->callCount(SimCloudContainer::kModify);
-  await(automation->prune(store, kept.front(), automation->generation()));
+  awaitTask(loop, automation->prune(store, kept.front(), automation->generation()));
   EXPECT_EQ(cloud->callCount(SimCloudContainer::kModify), deletes);
 }
 
@@ -186,11 +177,11 @@ TEST_F(CloudBackupAutomationTest, PruningKeepsTheNewBackupAndNineOthersInOneRequ
 TEST_F(CloudBackupAutomationTest, TheKeptBackupIsNeverDeleted) {
   for (std::size_t position : {std::size_t{0}, std::size_t{5}, std::size_t{11}}) {
     SCOPED_TRACE(position);
-    for (const auto& id : ids()) await(store->deleteBackups({id}));
+    for (const auto& id : ids()) awaitTask(loop, store->deleteBackups({id}));
     for (int i = 0; i < 12; ++i) existing(30 * kHour, "2.0");
     const auto before = ids();  // newest first
     const std::string keep = before[position];
-    await(automation->prune(store, keep, automation->generation()));
+    awaitTask(loop, automation->prune(store, keep, automation->generation()));
     std::vector<std::string> expected;
     std::size_t others = 0;
     for (const auto& id : before)

@@ -13,6 +13,7 @@
 #include "kit/library/icloud/CloudBackupLibrary.h"
 #include "kit/library/icloud/CloudBackupModel.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "tests/support/RunTask.h"
 
 namespace quillmere {
 namespace {
@@ -21,6 +22,7 @@ using platform::CloudError;
 using sim::SimCloudContainer;
 using testing_support::ICloudTest;
 using Outcome = std::optional<CloudBackupOutcome>;
+using testing::awaitTask;
 
 std::optional<platform::DefaultsValue> entitled(const std::string& key) {
   if (key == "com.apple.developer.icloud-container-identifiers")
@@ -46,16 +48,6 @@ class CloudBackupModelTest : public ICloudTest {
     return c;
   }
 
-  template <class T>
-  T await(platform::Task<T> task) {
-    platform::Promise<T> promise;
-    platform::Future<T> future = promise.future();
-    platform::spawn(loop, std::move(task), promise);
-    loop.advanceUntil([&] { return future.ready(); }, platform::seconds(600));
-    EXPECT_TRUE(future.ready());
-    if constexpr (std::is_void_v<T>) future.get();
-    else return future.get();
-  }
   // Starts `task` and lets `seconds` pass; the future answers later.
   template <class T>
   platform::Future<T> begin(platform::Task<T> task, double seconds, platform::TaskHandle* handle = nullptr) {
@@ -73,14 +65,14 @@ class CloudBackupModelTest : public ICloudTest {
     std::vector<CloudBackupSummary> made;
     for (int i = 0; i < count; ++i) {
       CloudBackupMetadata metadata{std::chrono::time_point_cast<std::chrono::milliseconds>(loop.now()), "Other", "Quillix", "2.0", 1};
-      made.push_back(await(store->save(payload, metadata)));
+      made.push_back(awaitTask(loop, store->save(payload, metadata)));
       loop.advance(platform::seconds(1));
     }
     return made;
   }
   std::vector<std::string> serverIDs() {
     std::vector<std::string> ids;
-    for (const auto& s : await(store->listBackups(std::nullopt))) ids.push_back(s.id);
+    for (const auto& s : awaitTask(loop, store->listBackups(std::nullopt))) ids.push_back(s.id);
     return ids;
   }
   static std::vector<std::string> idsOf(const std::vector<CloudBackupSummary>& list) {
@@ -116,11 +108,11 @@ class CloudBackupModelTest : public ICloudTest {
 
 TEST_F(CloudBackupModelTest, BackUpNowSavesTheLibraryAnnouncesAndRemembersIt) {
   const std::string exported = CloudBackupLibrary::exportFile(host->library());
-  EXPECT_EQ(await(model->backUpNow()), CloudBackupOutcome::saved());
+  EXPECT_EQ(awaitTask(loop, model->backUpNow()), CloudBackupOutcome::saved());
   ASSERT_TRUE(model->lastBackup());
   const CloudBackupSummary& saved = *model->lastBackup();
   EXPECT_EQ(serverIDs(), std::vector<std::string>{saved.id});
-  EXPECT_EQ(await(store->payload(saved.id)), exported);
+  EXPECT_EQ(awaitTask(loop, store->payload(saved.id)), exported);
   EXPECT_EQ(saved.metadata.deviceName, "Studio");
   EXPECT_EQ(idsOf(model->pendingBackups()), std::vector<std::string>{saved.id});
   EXPECT_EQ(announced, 1);
@@ -162,7 +154,7 @@ TEST_F(CloudBackupModelTest, BackUpNowRefusals) {
     auto fresh = CloudBackupModel::make(collaborators());
     c.arrange();
     const int saves = cloud->callCount(SimCloudContainer::kSave);
-    EXPECT_EQ(await(fresh->backUpNow()), c.outcome);
+    EXPECT_EQ(awaitTask(loop, fresh->backUpNow()), c.outcome);
     EXPECT_EQ(fresh->availability(), c.availability);
     EXPECT_FALSE(fresh->lastBackup());
     EXPECT_FALSE(fresh->isWorking());
@@ -181,7 +173,7 @@ TEST_F(CloudBackupModelTest, BackUpNowRefusals) {
   unsigned_.entitlements = [](const std::string&) { return std::nullopt; };
   auto withoutICloud = CloudBackupModel::make(unsigned_);
   const int statusCalls = cloud->callCount(SimCloudContainer::kAccountStatus);
-  EXPECT_EQ(await(withoutICloud->backUpNow()), std::nullopt);
+  EXPECT_EQ(awaitTask(loop, withoutICloud->backUpNow()), std::nullopt);
   EXPECT_EQ(withoutICloud->availability(), CloudBackupAvailability::unavailable(R::buildWithoutICloud));
   EXPECT_EQ(cloud->callCount(SimCloudContainer::kAccountStatus), statusCalls);
 }
@@ -226,7 +218,7 @@ TEST(CloudBackupReadiness, RefusesLibrariesThatMustNotBeBackedUp) {
 TEST_F(CloudBackupModelTest, PruningDeletesTheOldestBeyondTenAndKeepsWhatTheServerRefused) {
   auto old = existing(11);
   const auto before = cloud->callCount(SimCloudContainer::kModify);
-  EXPECT_EQ(await(model->backUpNow()), CloudBackupOutcome::saved());
+  EXPECT_EQ(awaitTask(loop, model->backUpNow()), CloudBackupOutcome::saved());
   auto remaining = serverIDs();
   ASSERT_EQ(remaining.size(), 10u);
   EXPECT_EQ(remaining.front(), model->lastBackup()->id);
@@ -237,11 +229,11 @@ TEST_F(CloudBackupModelTest, PruningDeletesTheOldestBeyondTenAndKeepsWhatTheServ
   loop.advance(platform::seconds(1));
   for (const auto& id : serverIDs())
     if (id != remaining.front()) {
-      await(store->deleteBackups({id}));
+      awaitTask(loop, store->deleteBackups({id}));
       break;
     }
   const auto quiet = cloud->callCount(SimCloudContainer::kModify);
-  EXPECT_EQ(await(model->backUpNow()), CloudBackupOutcome::saved());
+  EXPECT_EQ(awaitTask(loop, model->backUpNow()), CloudBackupOutcome::saved());
   EXPECT_EQ(cloud->callCount(SimCloudContainer::kModify), quiet);
   EXPECT_EQ(serverIDs().size(), 10u);
 }
@@ -250,7 +242,7 @@ TEST_F(CloudBackupModelTest, ABackupTheServerFailedToDeleteStaysPending) {
   auto old = existing(11);
   for (const auto& summary : old) model->applySavedBackup(summary);  // announced, newest first
   cloud->failDeleteOf(old[0].id, CloudError(CloudError::serverRecordChanged));
-  EXPECT_EQ(await(model->backUpNow()), CloudBackupOutcome::saved());
+  EXPECT_EQ(awaitTask(loop, model->backUpNow()), CloudBackupOutcome::saved());
   std::vector<std::string> expected{model->lastBackup()->id};
   for (std::size_t i = old.size(); i-- > 2;) expected.push_back(old[i].id);
   expected.push_back(old[0].id);
@@ -263,7 +255,7 @@ TEST_F(CloudBackupModelTest, ABackupTheServerFailedToDeleteStaysPending) {
 TEST_F(CloudBackupModelTest, ASaveThatEndsAfterAnAccountChangeIsDropped) {
   cloud->setLatency(platform::seconds(5));
   auto outcome = begin(model->backUpNow(), 17);  // status, the binding's user lookup and the save under way
-  await(model->accountDidChange());
+  awaitTask(loop, model->accountDidChange());
   finish();
   ASSERT_TRUE(outcome.ready());
   EXPECT_EQ(outcome.get(), std::nullopt);
@@ -286,7 +278,7 @@ TEST_F(CloudBackupModelTest, CancelledAfterTheSaveReportsSavedWithoutPruning) {
 
 TEST_F(CloudBackupModelTest, TheListMergesPendingBackupsCappedAtTen) {
   for (int i = 12; i >= 1; --i) model->applySavedBackup(unsaved(i));
-  await(model->loadBackups());
+  awaitTask(loop, model->loadBackups());
   ASSERT_EQ(model->backups().kind(), CloudBackupListState::Kind::loaded);
   ASSERT_EQ(model->backups().backups().size(), 10u);
   EXPECT_EQ(model->backups().backups().front().id, "PENDING-1");
@@ -295,7 +287,7 @@ TEST_F(CloudBackupModelTest, TheListMergesPendingBackupsCappedAtTen) {
   // A listed backup leaves the pending ones for good.
   auto listed = existing(1);
   model->applySavedBackup(listed[0]);
-  await(model->loadBackups());
+  awaitTask(loop, model->loadBackups());
   EXPECT_EQ(model->backups().backups().front().id, "PENDING-1");
   EXPECT_EQ(model->pendingBackups().size(), 12u);
   EXPECT_EQ(model->lastBackup()->id, "PENDING-1");
@@ -310,20 +302,20 @@ TEST_F(CloudBackupModelTest, TheListMergesPendingBackupsCappedAtTen) {
 TEST_F(CloudBackupModelTest, RefreshFollowsTheAccount) {
   using R = CloudBackupUnavailableReason::Kind;
   existing(2);
-  await(model->loadBackups());
-  await(model->refresh());
+  awaitTask(loop, model->loadBackups());
+  awaitTask(loop, model->refresh());
   EXPECT_EQ(model->availability(), CloudBackupAvailability::available());
   ASSERT_TRUE(model->lastBackup());
   const auto list = model->backups();
 
   cloud->setAccount(2, std::nullopt);
-  await(model->refresh());
+  awaitTask(loop, model->refresh());
   EXPECT_EQ(model->availability(), CloudBackupAvailability::unavailable(R::restricted));
   EXPECT_EQ(model->backups(), list) << "a restricted account keeps what is shown";
   EXPECT_TRUE(model->lastBackup());
 
   cloud->setAccount(3, std::nullopt);
-  await(model->refresh());
+  awaitTask(loop, model->refresh());
   EXPECT_EQ(model->availability(), CloudBackupAvailability::unavailable(R::notSignedIn));
   EXPECT_EQ(model->backups(), CloudBackupListState::idle());
   EXPECT_FALSE(model->lastBackup());
@@ -331,7 +323,7 @@ TEST_F(CloudBackupModelTest, RefreshFollowsTheAccount) {
   cloud->setAccount(1, std::string("_alice"));
   cloud->failNext(SimCloudContainer::kQuery, CloudError(CloudError::unknownItem));
   model->applySavedBackup(unsaved(1));
-  await(model->refresh());
+  awaitTask(loop, model->refresh());
   EXPECT_EQ(model->lastBackup()->id, "PENDING-1") << "a missing list leaves the pending backups alone";
   EXPECT_EQ(model->latestBackupError(), std::nullopt);
 }
@@ -348,12 +340,12 @@ TEST_F(CloudBackupModelTest, OverlappingRequestsKeepTheNewest) {
   // An account change while a list loads: its result is dropped.
   existing(1);
   auto load = begin(model->loadBackups(), 1);
-  await(model->accountDidChange());
+  awaitTask(loop, model->accountDidChange());
   finish();
   EXPECT_EQ(model->backups(), CloudBackupListState::idle());
 
   // A cancelled load puts back what was shown.
-  await(model->loadBackups());
+  awaitTask(loop, model->loadBackups());
   const auto shown = model->backups();
   platform::TaskHandle handle;
   auto cancelled = begin(model->loadBackups(), 1, &handle);
@@ -365,7 +357,7 @@ TEST_F(CloudBackupModelTest, OverlappingRequestsKeepTheNewest) {
   // A failed list stays as it is when a saved backup is applied.
   cloud->setLatency({});
   cloud->failNext(SimCloudContainer::kQuery, CloudError(CloudError::networkFailure));
-  await(model->loadBackups());
+  awaitTask(loop, model->loadBackups());
   EXPECT_EQ(model->backups(), CloudBackupListState::failed(CloudBackupStoreError::network));
   model->applySavedBackup(unsaved(3));
   EXPECT_EQ(model->backups(), CloudBackupListState::failed(CloudBackupStoreError::network));
@@ -374,12 +366,12 @@ TEST_F(CloudBackupModelTest, OverlappingRequestsKeepTheNewest) {
 
 TEST_F(CloudBackupModelTest, RestoreBringsTheBackedUpLibraryBack) {
   ASSERT_TRUE(triggerPaletteEnabled());
-  ASSERT_EQ(await(model->backUpNow()), CloudBackupOutcome::saved());
+  ASSERT_EQ(awaitTask(loop, model->backUpNow()), CloudBackupOutcome::saved());
   const CloudBackupSummary backup = *model->lastBackup();
   LibraryServices::updateTriggerSettings([](LibraryRuntimeSnapshot::TriggerSettings& t) { t.triggerPaletteEnabled = false; });
   ASSERT_FALSE(triggerPaletteEnabled());
   deviceName = "Laptop";
-  EXPECT_EQ(await(model->restore(backup)), CloudBackupOutcome::restored("Studio", 0)) << "the backup's device, not this one";
+  EXPECT_EQ(awaitTask(loop, model->restore(backup)), CloudBackupOutcome::restored("Studio", 0)) << "the backup's device, not this one";
   loop.runUntilIdle();
   EXPECT_TRUE(triggerPaletteEnabled());
   EXPECT_FALSE(model->isWorking());
@@ -417,7 +409,7 @@ TEST_F(CloudBackupModelTest, RestoreRefusals) {
       return n;
     };
     const std::size_t lines = refused();
-    EXPECT_EQ(await(model->restore(c.summary)), c.outcome);
+    EXPECT_EQ(awaitTask(loop, model->restore(c.summary)), c.outcome);
     EXPECT_EQ(cloud->callCount(SimCloudContainer::kFetch) > fetches, c.downloads);
     EXPECT_EQ(refused() - lines, c.logged);
     loop.runUntilIdle();
@@ -427,11 +419,11 @@ TEST_F(CloudBackupModelTest, RestoreRefusals) {
   // While a backup runs, and when the account changes during the download: nothing.
   cloud->setLatency(platform::seconds(5));
   auto backing = begin(model->backUpNow(), 1);
-  EXPECT_EQ(await(model->restore(bad)), std::nullopt);
+  EXPECT_EQ(awaitTask(loop, model->restore(bad)), std::nullopt);
   finish();
   auto restoring = begin(model->restore(bad), 2);
   EXPECT_TRUE(model->isWorking());
-  await(model->accountDidChange());
+  awaitTask(loop, model->accountDidChange());
   finish();
   ASSERT_TRUE(restoring.ready());
   EXPECT_EQ(restoring.get(), std::nullopt);

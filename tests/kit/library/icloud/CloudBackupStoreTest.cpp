@@ -15,6 +15,7 @@
 #include "kit/app/StaleTemporaryFiles.h"
 #include "kit/library/backup/LibraryBackupImporter.h"
 #include "kit/vocabulary/UUID.h"
+#include "tests/support/RunTask.h"
 
 namespace quillmere {
 namespace {
@@ -22,19 +23,11 @@ namespace {
 using platform::CloudError;
 using sim::SimCloudContainer;
 using testing_support::ICloudTest;
+using testing::awaitTask;
 
 class CloudBackupStoreTest : public ICloudTest {
  protected:
-  template <class T>
-  T await(platform::Task<T> task) {
-    platform::Promise<T> promise;
-    platform::Future<T> future = promise.future();
-    platform::spawn(loop, std::move(task), promise);
-    loop.advanceUntil([&] { return future.ready(); }, platform::seconds(600));
-    EXPECT_TRUE(future.ready());
-    if constexpr (std::is_void_v<T>) future.get();
-    else return future.get();
-  }
+
   static CloudBackupStoreError errorOf(const std::function<void()>& body) {
     try {
       body();
@@ -60,28 +53,28 @@ class CloudBackupStoreTest : public ICloudTest {
 
 TEST_F(CloudBackupStoreTest, SavedBackupsAreListedNewestFirstAndTheirPayloadsComeBack) {
   const CloudBackupMetadata made = metadata();
-  CloudBackupSummary first = await(store.save("{\"one\":1}", made));
+  CloudBackupSummary first = awaitTask(loop, store.save("{\"one\":1}", made));
   loop.advance(platform::seconds(1));
-  CloudBackupSummary second = await(store.save("{\"two\":2}", metadata()));
+  CloudBackupSummary second = awaitTask(loop, store.save("{\"two\":2}", metadata()));
   EXPECT_NE(first.id, second.id);
   EXPECT_EQ(first.id.size(), 36u);
   EXPECT_EQ(first.metadata, made);
   EXPECT_FALSE(stagedFilesLeft());
-  auto all = await(store.listBackups(std::nullopt));
+  auto all = awaitTask(loop, store.listBackups(std::nullopt));
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].id, second.id);
-  EXPECT_EQ(await(store.payload(first.id)), "{\"one\":1}");
-  await(store.deleteBackups({first.id}));
-  EXPECT_EQ(await(store.listBackups(std::nullopt)).size(), 1u);
+  EXPECT_EQ(awaitTask(loop, store.payload(first.id)), "{\"one\":1}");
+  awaitTask(loop, store.deleteBackups({first.id}));
+  EXPECT_EQ(awaitTask(loop, store.listBackups(std::nullopt)).size(), 1u);
 }
 
 TEST_F(CloudBackupStoreTest, ListWithALimitAsksForOnePageAndWithoutOneGathersEveryPage) {
   cloud->setQueryPageSize(2);
-  for (int i = 0; i < 5; ++i) await(store.save("{}", metadata()));
+  for (int i = 0; i < 5; ++i) awaitTask(loop, store.save("{}", metadata()));
   int before = cloud->callCount(SimCloudContainer::kQuery);
-  EXPECT_EQ(await(store.listBackups(1)).size(), 1u);
+  EXPECT_EQ(awaitTask(loop, store.listBackups(1)).size(), 1u);
   EXPECT_EQ(cloud->callCount(SimCloudContainer::kQuery), before + 1);
-  EXPECT_EQ(await(store.listBackups(std::nullopt)).size(), 5u);
+  EXPECT_EQ(awaitTask(loop, store.listBackups(std::nullopt)).size(), 5u);
   EXPECT_EQ(cloud->callCount(SimCloudContainer::kQuery), before + 4);
 }
 
@@ -89,15 +82,15 @@ TEST_F(CloudBackupStoreTest, RecordsWithoutCreationDateAreSkippedAndMissingField
   platform::CloudRecord bare("LibraryBackup", platform::CloudRecordID{"bare"});
   bare.set("createdAt", loop.now());
   platform::CloudRecord undated("LibraryBackup", platform::CloudRecordID{"undated"});
-  await(cloud->privateDatabase().save(bare));
-  await(cloud->privateDatabase().save(undated));
-  auto all = await(store.listBackups(std::nullopt));
+  awaitTask(loop, cloud->privateDatabase().save(bare));
+  awaitTask(loop, cloud->privateDatabase().save(undated));
+  auto all = awaitTask(loop, store.listBackups(std::nullopt));
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].id, "bare");
   EXPECT_EQ(all[0].metadata.appVersion, "");
   EXPECT_EQ(all[0].metadata.backupFormatVersion, 0);
-  EXPECT_EQ(errorOf([&] { await(store.payload("bare")); }), CloudBackupStoreError::backupMissing);
-  EXPECT_EQ(errorOf([&] { await(store.payload("nothing")); }), CloudBackupStoreError::backupMissing);
+  EXPECT_EQ(errorOf([&] { awaitTask(loop, store.payload("bare")); }), CloudBackupStoreError::backupMissing);
+  EXPECT_EQ(errorOf([&] { awaitTask(loop, store.payload("nothing")); }), CloudBackupStoreError::backupMissing);
 }
 
 // Another computer's name is shown as a name: cleaned and within the names' bound.
@@ -105,8 +98,8 @@ TEST_F(CloudBackupStoreTest, AnotherComputersNameIsListedCleanedAndWithinTheBoun
   platform::CloudRecord record("LibraryBackup", platform::CloudRecordID{"long"});
   record.set("createdAt", loop.now());
   record.set("deviceName", std::string("Studio\x1B[2J\n") + std::string(1024 * 1024, 's'));
-  await(cloud->privateDatabase().save(record));
-  auto all = await(store.listBackups(std::nullopt));
+  awaitTask(loop, cloud->privateDatabase().save(record));
+  auto all = awaitTask(loop, store.listBackups(std::nullopt));
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].metadata.deviceName, "Studio[2J" + std::string(247, 's'));
 }
@@ -131,30 +124,30 @@ TEST_F(CloudBackupStoreTest, SaveRetriesOnceAfterTheAskedWaitCappedAtFiveSeconds
   }
   cloud->failNext(SimCloudContainer::kSave, CloudError(CloudError::requestRateLimited, {{"retryAfterSeconds", 30.0}}));
   auto start = loop.now();
-  await(store.save("{}", metadata()));
+  awaitTask(loop, store.save("{}", metadata()));
   EXPECT_EQ(loop.now() - start, std::chrono::seconds(5));
   cloud->failNext(SimCloudContainer::kSave, CloudError(CloudError::networkFailure));
-  EXPECT_EQ(errorOf([&] { await(store.save("{}", metadata())); }), CloudBackupStoreError::network);
+  EXPECT_EQ(errorOf([&] { awaitTask(loop, store.save("{}", metadata())); }), CloudBackupStoreError::network);
   cloud->replyEmptyNext(SimCloudContainer::kSave);
-  EXPECT_EQ(errorOf([&] { await(store.save("{}", metadata())); }), CloudBackupStoreError::other);
+  EXPECT_EQ(errorOf([&] { awaitTask(loop, store.save("{}", metadata())); }), CloudBackupStoreError::other);
   EXPECT_FALSE(stagedFilesLeft());
 }
 
 TEST_F(CloudBackupStoreTest, DeletingNothingSendsNothing) {
   int before = cloud->callCount(SimCloudContainer::kModify);
-  await(store.deleteBackups({}));
+  awaitTask(loop, store.deleteBackups({}));
   EXPECT_EQ(cloud->callCount(SimCloudContainer::kModify), before);
 }
 
 // Each record is deleted or refused on its own: the answer names what is gone, a record that was already
 // missing included, and a refusal is classified (and logged) without failing the others.
 TEST_F(CloudBackupStoreTest, DeletingAnswersWhatIsGoneAndLogsWhatTheServerRefused) {
-  CloudBackupSummary kept = await(store.save("{}", metadata()));
-  CloudBackupSummary gone = await(store.save("{}", metadata()));
+  CloudBackupSummary kept = awaitTask(loop, store.save("{}", metadata()));
+  CloudBackupSummary gone = awaitTask(loop, store.save("{}", metadata()));
   cloud->failDeleteOf(kept.id, CloudError(CloudError::serverRecordChanged));
   const std::size_t lines = log.errors().size();
-  EXPECT_EQ(await(store.deleteBackups({kept.id, gone.id, "NEVER-SAVED"})), (std::vector<std::string>{gone.id, "NEVER-SAVED"}));
-  auto left = await(store.listBackups(std::nullopt));
+  EXPECT_EQ(awaitTask(loop, store.deleteBackups({kept.id, gone.id, "NEVER-SAVED"})), (std::vector<std::string>{gone.id, "NEVER-SAVED"}));
+  auto left = awaitTask(loop, store.listBackups(std::nullopt));
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].id, kept.id);
   ASSERT_EQ(log.errors().size(), lines + 1);
@@ -162,7 +155,7 @@ TEST_F(CloudBackupStoreTest, DeletingAnswersWhatIsGoneAndLogsWhatTheServerRefuse
 
   // A request that fails as a whole throws.
   cloud->failNext(SimCloudContainer::kModify, CloudError(CloudError::networkUnavailable));
-  EXPECT_EQ(errorOf([&] { await(store.deleteBackups({kept.id})); }), CloudBackupStoreError::network);
+  EXPECT_EQ(errorOf([&] { awaitTask(loop, store.deleteBackups({kept.id})); }), CloudBackupStoreError::network);
 }
 
 // Without a folder of its own the store stages in the user's temporary folder under the program's root,
@@ -171,18 +164,18 @@ TEST_F(CloudBackupStoreTest, DeletingAnswersWhatIsGoneAndLogsWhatTheServerRefuse
 TEST_F(CloudBackupStoreTest, PayloadsAreStagedInThePrivateTemporaryFolderAndRemoved) {
   CloudKitBackupStore own{cloud};
   const std::filesystem::path folder = home.path() / "Temporary";
-  await(own.save("{}", metadata()));
+  awaitTask(loop, own.save("{}", metadata()));
   ASSERT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
   cloud->failNext(SimCloudContainer::kSave, CloudError(CloudError::quotaExceeded));
-  EXPECT_EQ(errorOf([&] { await(own.save("{}", metadata())); }), CloudBackupStoreError::quotaExceeded);
+  EXPECT_EQ(errorOf([&] { awaitTask(loop, own.save("{}", metadata())); }), CloudBackupStoreError::quotaExceeded);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 
   std::filesystem::remove(folder);
   platform::writeFileAtomically(folder, "in the way");
   const int saves = cloud->callCount(SimCloudContainer::kSave);
-  EXPECT_EQ(errorOf([&] { await(own.save("{}", metadata())); }), CloudBackupStoreError::other);
+  EXPECT_EQ(errorOf([&] { awaitTask(loop, own.save("{}", metadata())); }), CloudBackupStoreError::other);
   EXPECT_EQ(cloud->callCount(SimCloudContainer::kSave), saves);
   EXPECT_EQ(log.errors().back().rfind("iCloud backup could not stage its payload: ", 0), 0u) << log.errors().back();
 }
@@ -190,16 +183,16 @@ TEST_F(CloudBackupStoreTest, PayloadsAreStagedInThePrivateTemporaryFolderAndRemo
 // The payload is read as a regular file and at most the importer's cap and one byte of it: the importer
 // refuses the rest as too long, without the whole asset in memory.
 TEST_F(CloudBackupStoreTest, ThePayloadReadIsBoundedAndTakesOnlyARegularFile) {
-  const auto saved = await(store.save("{}", metadata()));
+  const auto saved = awaitTask(loop, store.save("{}", metadata()));
   std::filesystem::path asset;
   for (const auto& entry : std::filesystem::directory_iterator(cloud->folder() / "Assets")) asset = entry.path();
   ASSERT_FALSE(asset.empty());
   std::filesystem::resize_file(asset, 200u * 1024 * 1024);  // sparse: costs no disk
-  EXPECT_EQ(await(store.payload(saved.id)).size(), LibraryBackupImporter::maximumFileSize + 1);
+  EXPECT_EQ(awaitTask(loop, store.payload(saved.id)).size(), LibraryBackupImporter::maximumFileSize + 1);
 
   std::filesystem::remove(asset);
   ASSERT_EQ(::mkfifo(asset.c_str(), 0600), 0);  // a FIFO with no writer would block a plain read for good
-  EXPECT_EQ(errorOf([&] { await(store.payload(saved.id)); }), CloudBackupStoreError::other);
+  EXPECT_EQ(errorOf([&] { awaitTask(loop, store.payload(saved.id)); }), CloudBackupStoreError::other);
 }
 
 // A backup that a crash interrupted leaves its staged payload; the start-up sweep removes the ones that no

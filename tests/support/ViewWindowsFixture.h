@@ -1,5 +1,7 @@
-// A simulated desktop with one 1440x900 display on which the view layer's windows appear; the view
-// layer's earlier window bridge is put back when the fixture ends.
+// A simulated desktop with one 1440x900 display, the platform installed over it and the view layer's
+// windows appearing on it: the one way a test puts views on a desktop (WindowedView shows a view in a
+// window there). Work still queued when the fixture ends (a closed panel kept alive until the next turn)
+// runs while the desktop lives; the view layer's earlier window bridge is put back.
 #pragma once
 
 #include "platform/foundation/TemporaryDirectory.h"
@@ -17,9 +19,14 @@ struct ViewWindowsFixture {
     previousBridge = platform::ui::Window::defaultBridge();
     platform::ui::Window::setDefaultBridge(&bridge);
   }
-  ~ViewWindowsFixture() { platform::ui::Window::setDefaultBridge(previousBridge); }
+  ~ViewWindowsFixture() {
+    loop.runUntilIdle();
+    platform::ui::Window::setDefaultBridge(previousBridge);
+  }
   ViewWindowsFixture(const ViewWindowsFixture&) = delete;
   ViewWindowsFixture& operator=(const ViewWindowsFixture&) = delete;
+
+  void advance(double seconds) { loop.advance(platform::seconds(seconds)); }
 
   platform::TemporaryDirectory home;
   platform::VirtualMainLoop loop;
