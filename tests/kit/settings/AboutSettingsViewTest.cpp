@@ -201,8 +201,11 @@ TEST(AcknowledgementsTest, EveryShippedEntryCarriesTheLicenceItsPillNames) {
     ASSERT_TRUE(components.count(e.identity)) << e.identity;
     const auto& [pill, holder] = components.at(e.identity);
     EXPECT_EQ(e.license, pill) << e.identity;
-    ASSERT_TRUE(licenceWords.count(e.license)) << e.identity << ": " << e.license;
-    for (const std::string& words : licenceWords.at(e.license)) EXPECT_NE(e.text.find(words), std::string::npos) << e.identity << ": " << words;
+    if (const auto words = licenceWords.find(e.license); words == licenceWords.end()) {
+      ADD_FAILURE() << e.identity << ": no licence " << e.license;
+    } else {
+      for (const std::string& w : words->second) EXPECT_NE(e.text.find(w), std::string::npos) << e.identity << ": " << w;
+    }
     EXPECT_NE(e.text.find(holder), std::string::npos) << e.identity << ": " << holder;
     for (const char* marker : packaging) EXPECT_EQ(e.text.find(marker), std::string::npos) << e.identity << ": " << marker;
     // A licence that is no GNU licence names none.
