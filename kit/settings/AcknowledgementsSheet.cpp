@@ -152,10 +152,8 @@ ui::View AcknowledgementsSheet::body(ui::BodyContext& ctx) const {
   ui::View footer = ui::HStack({ui::Spacer(0), std::move(done)}).padding(ui::EdgeInsets{16, 24, 20, 24});
   return ui::VStack({std::move(title), ui::ScrollView(std::move(card)), ui::Divider(), std::move(footer)},
                     ui::HorizontalAlignment::center(), 0)
-      // Sheets cover the view that presents them here, not the whole window: the sheet takes the size of
-      // the detail column beside the sidebar.
-      .frame(DesignTokens::PaneMetrics::windowWidth - DesignTokens::SidebarMetrics::width - 1,
-             DesignTokens::PaneMetrics::windowHeight)
+      // The settings window's size: the sheet, a window of its own centred on it, covers it whole.
+      .frame(DesignTokens::PaneMetrics::windowWidth, DesignTokens::PaneMetrics::windowHeight)
       .background(ui::ShapeStyle(Color::surface()))
       .accessibilityElement(ui::AccessibilityChildBehavior::contain)
       .accessibilityIdentifier(identifier);

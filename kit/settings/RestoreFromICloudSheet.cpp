@@ -273,7 +273,12 @@ ui::View RestoreFromICloudSheet::body(ui::BodyContext& ctx) const {
 
   ui::View sheet = ui::VStack({std::move(content), ui::Divider(), std::move(footer)}, ui::HorizontalAlignment::leading(), 0)
                        .frame(RestoreSelection::kWidth, std::nullopt, ui::Alignment::leading())
-                       .background(ui::ShapeStyle(ui::Material::regular))
+                       // As tall as the sheet's window, whose height is the content's rounded up to a whole
+                       // point, so that the background leaves no seam of the window's own below it.
+                       .frame(ui::FlexibleFrame().maxHeight(ui::kInfinity).alignment(ui::Alignment::top()))
+                       // The settings window's surface, as its other sheets: the regular material over the
+                       // sheet's window background is the list well's own grey, which would hide the well.
+                       .background(ui::ShapeStyle(Color::surface()))
                        .accessibilityElement(ui::AccessibilityChildBehavior::contain)
                        .accessibilityIdentifier("configuration.icloud.sheet")
                        .task([m]() -> platform::Task<void> { co_await m->loadBackups(); })

@@ -70,7 +70,7 @@ View WorkspaceOnScreenStatusPill::body(BodyContext&) const {
   return HStack({icon, Text(text, Font::system(13))}, VerticalAlignment::center(), 6)
       .padding(Edges::horizontal, 12)
       .padding(Edges::vertical, 4)
-      .frame(FlexibleFrame().minHeight(28))
+      .frame(FlexibleFrame().minHeight(height))
       .background(Material::regular, Shape::capsule(RoundedCornerStyle::continuous))
       .shadow(cardShadow(), Tokens::Shadow::cardRadius / 2, 0, Tokens::Shadow::cardOffset.height)
       .accessibilityElement(AccessibilityChildBehavior::combine)
@@ -133,15 +133,15 @@ double WorkspaceOnScreenAppPicker::listHeight(const std::vector<Row>& rows) {
   return static_cast<double>(std::min<std::size_t>(rows.size(), 10)) * 28 + static_cast<double>(headers) * 22 + 9;
 }
 
-Point WorkspaceOnScreenAppPicker::placement(const Rect& s, const Rect& v, double h, std::optional<double> toolbarTop) {
+Point WorkspaceOnScreenAppPicker::placement(const Rect& s, const Rect& v, double h, std::optional<double> stackTop) {
   double x;
   if (s.maxX() + 8 + width <= v.maxX()) x = s.maxX() + 8;
   else if (s.minX() - 8 - width >= v.minX()) x = s.minX() - 288;
   else x = s.maxX() - width;
   double y = s.minY();
   x = std::min(std::max(v.minX(), v.maxX() - width), std::max(x, v.minX()));
-  // The toolbar is the layer above the picker: rows under it could not be clicked.
-  const double bottom = toolbarTop ? std::min(v.maxY(), *toolbarTop - toolbarGap) : v.maxY();
+  // The toolbar and its pills are the layer above the picker: rows under them could not be clicked.
+  const double bottom = stackTop ? std::min(v.maxY(), *stackTop - toolbarGap) : v.maxY();
   y = std::min(std::max(v.minY(), bottom - h), std::max(y, v.minY()));
   return {x, y};
 }
@@ -405,7 +405,8 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
   std::vector<View> layers;
   layers.push_back(ColorView(Color::black().opacity(0.35)).accessibilityHidden(true));
 
-  // Blocks, the first of the list on top.
+  // Blocks, the first of the list on top. The plate is light in both appearances, so the name and size on it
+  // are drawn in the light scheme: dark text, legible in the dark appearance too.
   // The action names are looked up once; every drag step builds every block's element again.
   static const char* const englishNames[] = {"Select",  "Move Left", "Move Right", "Move Up", "Move Down",
                                               "Wider",   "Narrower",  "Taller",     "Shorter", "Remove"};
@@ -435,12 +436,20 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
       }
       if (content.nameFrame) {
         const Rect n = *content.nameFrame;
-        parts.push_back(place(Text(model->appName(b.slotID), Font::system(13, FontWeight::semibold)).lineLimit(1).accessibilityHidden(true),
+        parts.push_back(place(Text(model->appName(b.slotID), Font::system(13, FontWeight::semibold))
+                                  .lineLimit(1)
+                                  .preferredColorScheme(ColorScheme::light)
+                                  .accessibilityHidden(true),
                               Rect{n.minX() - U.minX(), n.minY() - U.minY(), n.width(), n.height()}));
       }
       if (content.sizeFrame) {
         const Rect s = *content.sizeFrame;
-        parts.push_back(place(typeStyle(Text(percent), Tokens::Typography::caption, true, true).lineLimit(1).accessibilityHidden(true),
+        // The caption's secondary grey is too faint on the plate; this one keeps a contrast above 4.5:1.
+        parts.push_back(place(typeStyle(Text(percent), Tokens::Typography::caption, true, false)
+                                  .foregroundStyle(Color::system(SystemColor::label).opacity(0.75))
+                                  .lineLimit(1)
+                                  .preferredColorScheme(ColorScheme::light)
+                                  .accessibilityHidden(true),
                               Rect{s.minX() - U.minX(), s.minY() - U.minY(), s.width(), s.height()}));
       }
       if (content.removeButton) {
@@ -560,12 +569,27 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
                          .allowsHitTesting(false));
   }
 
+  // The status pills stacked above the toolbar, on its display.
+  std::vector<View> pills;
+  std::optional<std::string> status;
+  if (position == model->toolbarDisplay) {
+    status = model->status.get();
+    if (auto notice = model->otherDesktopsText())
+      pills.push_back(View(WorkspaceOnScreenStatusPill{*notice, std::string("square.on.square")}).accessibilityIdentifier("workspace.overlay.otherDesktops"));
+    if (status) pills.push_back(View(WorkspaceOnScreenStatusPill{*status, model->statusSymbol.get()}).transition(Transition::opacity()));
+    else if (!model->isAppActive.get())
+      pills.push_back(View(WorkspaceOnScreenStatusPill{appshell::localized("workspace.editor.inactive", "Click the screen to keep editing, or click Done",
+                                                                           "On-screen editor · hint while another app is active"),
+                                                       std::string("cursorarrow.click")})
+                          .accessibilityIdentifier("workspace.overlay.inactive"));
+  }
+
   // The picker beside the pending rectangle.
   if (pending && pending->display == position) {
     const auto rows = model->pickerRows();
-    const std::optional<double> toolbarTop =
-        position == model->toolbarDisplay ? std::optional<double>(WorkspaceOnScreenToolbar::top(U)) : std::nullopt;
-    const Point at = WorkspaceOnScreenAppPicker::placement(pending->rect, U, WorkspaceOnScreenAppPicker::estimatedHeight(rows), toolbarTop);
+    const std::optional<double> stackTop =
+        position == model->toolbarDisplay ? std::optional<double>(WorkspaceOnScreenToolbar::stackTop(U, pills.size())) : std::nullopt;
+    const Point at = WorkspaceOnScreenAppPicker::placement(pending->rect, U, WorkspaceOnScreenAppPicker::estimatedHeight(rows), stackTop);
     layers.push_back(View(WorkspaceOnScreenAppPicker{model, rows}).frame(WorkspaceOnScreenAppPicker::width, std::nullopt).offset(at.x - F.minX(), at.y - F.minY()));
   }
 
@@ -581,21 +605,12 @@ View WorkspaceOnScreenOverlayView::body(BodyContext& ctx) const {
 
   View root = ZStack(std::move(layers), Alignment::topLeading());
   if (position == model->toolbarDisplay) {
-    std::vector<View> stack;
-    if (auto notice = model->otherDesktopsText())
-      stack.push_back(View(WorkspaceOnScreenStatusPill{*notice, std::string("square.on.square")}).accessibilityIdentifier("workspace.overlay.otherDesktops"));
-    const auto status = model->status.get();
-    if (status) stack.push_back(View(WorkspaceOnScreenStatusPill{*status, model->statusSymbol.get()}).transition(Transition::opacity()));
-    else if (!model->isAppActive.get())
-      stack.push_back(View(WorkspaceOnScreenStatusPill{appshell::localized("workspace.editor.inactive", "Click the screen to keep editing, or click Done",
-                                                                           "On-screen editor · hint while another app is active"),
-                                                       std::string("cursorarrow.click")})
-                          .accessibilityIdentifier("workspace.overlay.inactive"));
+    std::vector<View> stack = std::move(pills);
     stack.push_back(View(WorkspaceOnScreenToolbar{model}));
     const bool reduceMotion = ctx.environment(env::reduceMotion);
     platform::MainLoop* timerLoop = loop;
     const std::int64_t serial = model->statusSerial.get();
-    root = ZStack({root, VStack(std::move(stack), HorizontalAlignment::center(), 8)
+    root = ZStack({root, VStack(std::move(stack), HorizontalAlignment::center(), WorkspaceOnScreenStatusPill::stackSpacing)
                              .frame(usable.width(), std::max(usable.maxY() - WorkspaceOnScreenToolbar::bottomMargin, 0.0), Alignment::bottom())
                              .offset(usable.minX(), 0)
                              .animation(reduceMotion ? std::nullopt : std::optional<Animation>(Animation::easeOut(0.15)), status)},

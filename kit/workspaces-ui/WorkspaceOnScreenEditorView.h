@@ -21,6 +21,9 @@ namespace quillmere {
 
 // The capsule of a status: its symbol (none: a green check mark) and text.
 struct WorkspaceOnScreenStatusPill {
+  // A one-line pill's height, and the space between the pills and the toolbar stacked under them.
+  static constexpr double height = 28;
+  static constexpr double stackSpacing = 8;
   std::string text;
   std::optional<std::string> symbol;
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
@@ -34,6 +37,11 @@ struct WorkspaceOnScreenToolbar {
   static constexpr double bottomMargin = 12;
   // The toolbar's top edge (global) on a display of that visible frame.
   static double top(const platform::Rect& visibleFrame) { return visibleFrame.maxY() - bottomMargin - height; }
+  // The top edge (global) of the toolbar with that many one-line status pills stacked above it.
+  static double stackTop(const platform::Rect& visibleFrame, std::size_t pills) {
+    return top(visibleFrame) -
+           static_cast<double>(pills) * (WorkspaceOnScreenStatusPill::height + WorkspaceOnScreenStatusPill::stackSpacing);
+  }
   static std::string helpText();
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
@@ -48,10 +56,11 @@ struct WorkspaceOnScreenAppPicker {
   static double estimatedHeight(const std::vector<Row>& rows);
   static double listHeight(const std::vector<Row>& rows);
   // The picker's top-left corner, global: beside the selection, clamped into the visible frame and, on the
-  // toolbar's display, to end above the toolbar's top (`toolbarTop`, global), which lies over it.
+  // toolbar's display, to end above the top of the toolbar and its status pills (`stackTop`, global), which
+  // lie over it.
   static platform::Point placement(const platform::Rect& selection, const platform::Rect& visibleFrame, double height,
-                                   std::optional<double> toolbarTop = std::nullopt);
-  // Between the picker's bottom and the toolbar's top.
+                                   std::optional<double> stackTop = std::nullopt);
+  // Between the picker's bottom and the top of the toolbar's stack.
   static constexpr double toolbarGap = 8;
   static std::string title(const Row& row);
   static std::string identifier(const Row& row);

@@ -48,7 +48,7 @@ TEST(LibraryInMemory, SavesSayTheyLastUntilQuitAndExportsLeaveTheChosenFileAlone
                               "toasts\n"
                               "settings open advanced\n"
                               "panel answer backup.json\n"
-                              "ui press \"configuration.export\"\n"
+                              "ui click \"configuration.export\"\n"
                               "toasts\n"
                               "library export " +
                               commandTarget.string() + "\n");

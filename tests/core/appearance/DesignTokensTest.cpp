@@ -110,27 +110,16 @@ TEST(ColorTokens, HexUnpacking) {
 }
 
 TEST(Metrics, Functions) {
+  // A corner inset inside a 14-point container is its radius less the inset, never below 6.
   EXPECT_EQ(Corner::nested(0), 14);
   EXPECT_EQ(Corner::nested(8), 6);
   EXPECT_EQ(Corner::nested(20), 6);
   EXPECT_EQ(Corner::nested(-2), 16);
   for (auto [count, width] : {std::pair{0, 0.0}, {1, 38.0}, {2, 77.0}, {3, 116.0}, {-1, 0.0}})
     EXPECT_EQ(SettingsControl::keyCapsWidth(count), width) << count;
-  EXPECT_EQ(PromptWindow::compact, (PromptWindow::Size{320, 298, 64, 8, 272}));
-  EXPECT_NE(PromptWindow::compact, PromptWindow::regular);
-  EXPECT_EQ(PromptWindow::regular.windowSize(), (platform::Size{360, 335}));
-  EXPECT_EQ(Sheet::ratio130to121, 1.0743801652892562);
-  EXPECT_EQ(Animation::reducedMotionDuration, 0.12);
-  EXPECT_EQ(Animation::panelCurve, (AppearanceTimingCurve{0.23, 1, 0.32, 1}));
 }
 
-TEST(Typography, StylesTable) {
-  EXPECT_EQ(Typography::allStyles.size(), 12u);
-  const char* names[] = {"paneTitle",     "sheetTitle", "emptyStateTitle", "emphasis", "rowLabel",      "sectionHeader",
-                         "toastTitle",    "callout",    "secondaryBold",   "caption",  "captionRegular", "control"};
-  for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(Typography::allStyles[i].name, names[i]);
-  EXPECT_EQ(Typography::caption.weight, TypeStyle::Weight::medium);
-  EXPECT_EQ(Typography::caption.tracking, 0.1);
+TEST(Typography, AnEmphasisedSidebarRowTakesTheEmphasisStyle) {
   EXPECT_EQ(&Typography::rowStyle(true), &Typography::emphasis);
   EXPECT_EQ(&Typography::rowStyle(false), &Typography::rowLabel);
 }

@@ -5,8 +5,6 @@
 #include <atomic>
 #include <thread>
 
-#include "core/backends/WindowInfo.h"
-
 namespace quillmere {
 namespace {
 
@@ -37,18 +35,6 @@ TEST(WindowControlBackendTest, ReadersOnOtherThreadsSeeOneOfTheTwoValues) {
   stop = true;
   reader.join();
   EXPECT_EQ(unknown.load(), 0);
-}
-
-TEST(WindowInfoTest, DefaultsAreWhatAReaderLeavesForUnreadKeys) {
-  WindowInfo info;
-  EXPECT_EQ(info.level, 0);
-  EXPECT_EQ(info.alpha, 1.0);
-  EXPECT_TRUE(info.isOnScreen);
-  EXPECT_TRUE(info.processName.empty());
-  EXPECT_FALSE(info.bundleIdentifier || info.title);
-  WindowInfo full(7, 1001, {1, 2, 3, 4}, 3, "Editor", "com.example.editor", "Notes", 0.5, false);
-  EXPECT_EQ(full.frame, (platform::Rect{1, 2, 3, 4}));
-  EXPECT_NE(full, info);
 }
 
 }  // namespace

@@ -103,24 +103,35 @@ TEST(ActionCatalogTest, CustomLayoutsAreNormalisedValidatedAndOrdered) {
   }
 }
 
-TEST(ActionRegistryTest, CoreTableDefaultsAndLookups) {
-  ActionRegistry registry(makeCatalog());
-  ASSERT_EQ(registry.coreActions().size(), 35u);
-  EXPECT_EQ(registry.cachedAllActions().front().id.rawValue(), "core.screen.left");
-  EXPECT_EQ(registry.cachedAllActions()[34].id.rawValue(), "core.focus.nextInStack");
-  EXPECT_EQ(registry.cachedAllActions().size(), 35u + 68u);
-  auto undo = registry.registeredAction(ActionID("core.restore.undo"));
-  ASSERT_TRUE(undo);
-  EXPECT_EQ(undo->displayName, "Undo Last Action");
-  EXPECT_EQ(undo->defaultShortcut, platform::HotKeyShortcut(51, 786432));
-  auto center = registry.registeredAction(ActionID("layout.move.position.center"));
-  ASSERT_TRUE(center);
-  EXPECT_EQ(center->defaultShortcut, platform::HotKeyShortcut(8, 1703936));
+// The registry lists its core table, then the catalogue's entries in their order; every entry is found by
+// its id with its name, and carries the default shortcut the table gives its id (a custom layout none);
+// every id of the default table is an action; an unknown id finds nothing.
+TEST(ActionRegistryTest, TheListIsTheCoreTableThenTheCatalogueEachFoundByIdWithItsDefaultShortcut) {
+  auto catalog = makeCatalog();
+  LibraryRuntimeSnapshot s;
+  s.customLayouts.emplace(ActionID("layout.place.custom.right"), layout("Right", GridRect{6, 0, 6, 12}, 1));
+  catalog->update(s);
+  ActionRegistry registry(catalog);
+  const auto& all = registry.cachedAllActions();
+  const auto& core = registry.coreActions();
+  ASSERT_EQ(all.size(), core.size() + catalog->actions().size());
+  for (std::size_t i = 0; i < core.size(); ++i) EXPECT_EQ(all[i].id, core[i].id) << i;
+  for (std::size_t i = 0; i < catalog->actions().size(); ++i) {
+    EXPECT_EQ(all[core.size() + i].id, catalog->actions()[i].id) << i;
+    EXPECT_EQ(all[core.size() + i].displayName, catalog->actions()[i].name) << i;
+  }
+  const auto& defaults = ActionRegistry::defaultShortcuts();
+  for (const RegisteredAction& entry : all) {
+    const auto found = registry.registeredAction(entry.id);
+    ASSERT_TRUE(found) << entry.id.rawValue();
+    EXPECT_EQ(found->displayName, entry.displayName);
+    const auto d = defaults.find(entry.id);
+    EXPECT_EQ(found->defaultShortcut, d == defaults.end() ? std::nullopt : std::optional(d->second)) << entry.id.rawValue();
+  }
+  EXPECT_FALSE(registry.registeredAction(ActionID("layout.place.custom.right"))->defaultShortcut);
+  for (const auto& [id, shortcut] : ActionRegistry::defaultShortcutTable()) EXPECT_TRUE(registry.registeredAction(id)) << id.rawValue();
   EXPECT_FALSE(registry.registeredAction(ActionID("")));
   EXPECT_FALSE(registry.registeredAction(ActionID("core.screen.nowhere")));
-  int withDefaults = 0;
-  for (const auto& entry : registry.coreActions()) withDefaults += entry.defaultShortcut ? 1 : 0;
-  EXPECT_EQ(withDefaults, 7);
 }
 
 TEST(ActionRegistryTest, ResolutionOfCatalogueEntriesByContent) {

@@ -42,9 +42,10 @@ TEST(GestureLevelsTest, ChoosingALevelFromTheHeldModifiers) {
   EXPECT_FALSE(l.levelIndex(shift, M::option));
   EXPECT_EQ(l.levelIndexForAuxFlags(shift, M::option), 1);
   EXPECT_FALSE(GestureLevels::levelIndexForAuxFlags(option, M::option, l));
-  // A level whose extra modifier is the trigger itself is never chosen, with or without the trigger.
+  // A level whose extra modifier is the trigger itself is never chosen: the trigger held alone is the base
+  // level, and that modifier held as the extra one chooses nothing.
   auto same = levels({std::nullopt, M::option});
-  EXPECT_FALSE(GestureLevels::levelIndex(option, M::option, same) != std::optional<std::int64_t>(0));
+  EXPECT_EQ(GestureLevels::levelIndex(option, M::option, same), std::optional<std::int64_t>(0));
   EXPECT_FALSE(GestureLevels::levelIndexForAuxFlags(option, M::option, same));
 }
 

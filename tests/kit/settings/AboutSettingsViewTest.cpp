@@ -168,33 +168,50 @@ TEST_F(AboutPaneTest, TheHeaderIsAnAccentSurfaceAndEveryRowShowsThePointingHand)
   }
 }
 
-// The licences the program ships are their texts, not pointers to files of the machine it was built on.
-TEST(AcknowledgementsTest, TheShippedEntriesCarryTheirLicenceTexts) {
+// Every licence the program ships is the text under which its component is used, the licence its pill
+// names by its SPDX id, never a distributor's packaging file or a pointer to a file of the build machine.
+TEST(AcknowledgementsTest, EveryShippedEntryCarriesTheLicenceItsPillNames) {
   const auto entries = Acknowledgements::load(ResourceBundles::kit());
-  const std::map<std::string, std::vector<std::string>> phrases = {
-      {"sqlite", {"The author disclaims copyright to this source code", "May you share freely, never taking more than you give"}},
-      {"nlohmann-json", {"Niels Lohmann", "Permission is hereby granted"}},
-      {"openssl", {"Apache License", "TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"}},
-      {"curl", {"Daniel Stenberg", "Permission to use, copy, modify, and distribute"}},
-      {"cairo", {"MOZILLA PUBLIC LICENSE", "GNU LESSER GENERAL PUBLIC LICENSE"}},
-      {"pango", {"GNU LIBRARY GENERAL PUBLIC LICENSE"}},
-      {"icu", {"Unicode, Inc.", "Permission is hereby granted"}},
-      {"dejavu-fonts", {"Bitstream", "Permission is hereby granted"}},
+  // Words of each licence's own text, by the id on its pill.
+  const std::map<std::string, std::vector<std::string>> licenceWords = {
+      {"blessing", {"The author disclaims copyright to this source code", "May you share freely, never taking more than you give"}},
+      {"MIT", {"Permission is hereby granted, free of charge", "The above copyright notice and this permission notice shall"}},
+      {"Apache-2.0", {"Apache License\n                           Version 2.0", "TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"}},
+      {"curl", {"COPYRIGHT AND PERMISSION NOTICE", "Permission to use, copy, modify, and distribute this software for any purpose"}},
+      {"LGPL-2.1-only OR MPL-1.1",
+       {"GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 2.1", "MOZILLA PUBLIC LICENSE\n                                Version 1.1"}},
+      {"LGPL-2.0-or-later", {"GNU LIBRARY GENERAL PUBLIC LICENSE\n                       Version 2,", "or (at your option) any later version"}},
+      {"Bitstream-Vera", {"Bitstream Vera", "the Font Software"}},
   };
-  ASSERT_EQ(entries.size(), phrases.size());
+  // Each component: its pill and the holder its text names.
+  const std::map<std::string, std::pair<std::string, std::string>> components = {
+      {"sqlite", {"blessing", "a blessing"}},
+      {"nlohmann-json", {"MIT", "Niels Lohmann"}},
+      {"openssl", {"Apache-2.0", "The OpenSSL Project Authors"}},
+      {"curl", {"curl", "Daniel Stenberg"}},
+      {"cairo", {"LGPL-2.1-only OR MPL-1.1", "Cairo is free software"}},
+      {"pango", {"LGPL-2.0-or-later", "Red Hat"}},
+      {"icu", {"MIT", "Unicode, Inc."}},
+      {"dejavu-fonts", {"Bitstream-Vera", "Bitstream, Inc."}},
+  };
+  // What a packaging file of a distribution says, which no licence does.
+  const char* const packaging[] = {"Format: http", "Files:", "Upstream-", "License:", "Debian", "debian/", "/usr/share/"};
+  ASSERT_EQ(entries.size(), components.size());
   for (const Acknowledgement& e : entries) {
-    ASSERT_TRUE(phrases.count(e.identity)) << e.identity;
-    for (const std::string& phrase : phrases.at(e.identity)) EXPECT_NE(e.text.find(phrase), std::string::npos) << e.identity << ": " << phrase;
-    EXPECT_EQ(e.text.find("See /usr/share/doc/"), std::string::npos) << e.identity << ": a pointer to a file";
-    // SQLite's own terms are its short blessing; every other licence is a long text.
-    EXPECT_GT(e.text.size(), e.identity == "sqlite" ? 200u : 1000u) << e.identity;
-  }
-  // A library whose own terms are one line in its distributor's copyright file shows those terms, not the
-  // distributor's licence for its packaging.
-  for (const Acknowledgement& e : entries) {
-    if (e.identity != "sqlite") continue;
-    EXPECT_EQ(e.text.find("debian"), std::string::npos) << e.text;
-    EXPECT_EQ(e.text.find("GPL"), std::string::npos) << e.text;
+    ASSERT_TRUE(components.count(e.identity)) << e.identity;
+    const auto& [pill, holder] = components.at(e.identity);
+    EXPECT_EQ(e.license, pill) << e.identity;
+    if (const auto words = licenceWords.find(e.license); words == licenceWords.end()) {
+      ADD_FAILURE() << e.identity << ": no licence " << e.license;
+    } else {
+      for (const std::string& w : words->second) EXPECT_NE(e.text.find(w), std::string::npos) << e.identity << ": " << w;
+    }
+    EXPECT_NE(e.text.find(holder), std::string::npos) << e.identity << ": " << holder;
+    for (const char* marker : packaging) EXPECT_EQ(e.text.find(marker), std::string::npos) << e.identity << ": " << marker;
+    // A licence that is no GNU licence names none.
+    if (e.license.find("GPL") == std::string::npos) {
+      EXPECT_EQ(e.text.find("General Public License"), std::string::npos) << e.identity << ": a GNU licence under " << e.license;
+    }
   }
 }
 

@@ -1,10 +1,15 @@
 // The on-screen editor's controller over the simulated desktop and a real library: the key decoding
 // table, opening (its refusals, the toolbar's display, the first block of an empty workspace), the panels
-// and what they draw (the dimming, the blocks, the picker's placement and height, the toolbar's help, the
-// cursors, the block actions' order, the status pill's 3 s on the loop's clock), and closing (the added
-// notice with the automatic name, a deleted empty workspace, a desktop switch, a display change, a failed
-// removal restore shown, a failed revert noticed).
+// and what they draw (the dimming, the blocks and their legible text in both appearances, the picker's
+// placement above the toolbar's stack and its height, the toolbar's help, the cursors, the block actions'
+// order, the status pill's 3 s on the loop's clock), and closing (the added notice with the automatic
+// name, a deleted empty workspace, a desktop switch, a display change, a failed removal restore shown, a
+// failed revert noticed).
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditorView.h"
@@ -14,6 +19,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/appkit/ApplicationColour.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/SystemUISettings.h"
 #include "tests/support/ViewHarness.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/workspaces-ui/OnScreenEditorFixture.h"
@@ -290,6 +297,62 @@ TEST_F(EditorControllerTest, TheOverlayDimsTheScreenDrawsBlocksAndClearsTheStatu
   EXPECT_FALSE(model->status.peek());
 }
 
+// The WCAG contrast ratio of two opaque colours.
+double contrast(const platform::ui::RGBA& a, const platform::ui::RGBA& b) {
+  auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  auto luminance = [&](const platform::ui::RGBA& c) { return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue); };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// A block keeps its light plate in both appearances, and its name and size are drawn dark on it: the
+// strongest pixel of each text stands at 4.5:1 at least against the plate (the colour most of the text's
+// frame shows).
+TEST_F(EditorControllerTest, TheBlocksNameAndSizeReadOnTheirLightPlateInBothAppearances) {
+  using platform::ui::SystemUISettings;
+  struct Restore {
+    SystemUISettings::Values saved = SystemUISettings::current();
+    ~Restore() { SystemUISettings::set(saved); }
+  } restore;
+  const SystemUISettings::Values saved = restore.saved;
+  make();
+  ASSERT_TRUE(openOn(id));
+  auto model = editor->model();
+  platform::ui::Window& panel = *editor->panels().at(model->displays[0].displayID);
+  const Rect f = model->displays[0].screen.frame;
+  const auto contents = G::contents(model->visibleBlocks(0), usable(0));
+  ASSERT_FALSE(contents.empty());
+  for (const auto scheme : {platform::ui::ColorScheme::light, platform::ui::ColorScheme::dark}) {
+    SystemUISettings::Values values = saved;
+    values.colorScheme = scheme;
+    SystemUISettings::set(values);
+    loop.runUntilIdle();
+    const platform::ui::Bitmap image = panel.render(2);
+    const char* name = scheme == platform::ui::ColorScheme::dark ? "dark" : "light";
+    for (const auto& [slot, content] : contents) {
+      for (const auto& [what, frame] : {std::pair{"name", content.nameFrame}, std::pair{"size", content.sizeFrame}}) {
+        ASSERT_TRUE(frame) << what;
+        const int x0 = int((frame->minX() - f.minX()) * 2), x1 = int((frame->maxX() - f.minX()) * 2);
+        const int y0 = int((frame->minY() - f.minY()) * 2), y1 = int((frame->maxY() - f.minY()) * 2);
+        std::map<std::uint32_t, int> counts;
+        auto key = [](const platform::ui::RGBA& c) {
+          return (std::uint32_t(std::lround(c.red * 255)) << 16) | (std::uint32_t(std::lround(c.green * 255)) << 8) |
+                 std::uint32_t(std::lround(c.blue * 255));
+        };
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) ++counts[key(image.pixel(x, y))];
+        const std::uint32_t mode = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        const platform::ui::RGBA plate{((mode >> 16) & 255) / 255.0, ((mode >> 8) & 255) / 255.0, (mode & 255) / 255.0, 1};
+        EXPECT_GT(plate.blue, 0.9) << name << " " << what << ": the plate stays light";
+        double strongest = 1;
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) strongest = std::max(strongest, contrast(image.pixel(x, y), plate));
+        EXPECT_GE(strongest, 4.5) << name << " " << what;
+      }
+    }
+  }
+}
+
 TEST_F(EditorControllerTest, ThePickerListScrollsJustFarEnoughToShowTheHighlight) {
   for (int i = 0; i < 14; ++i) {
     sim::AppSpec app;
@@ -506,11 +569,15 @@ TEST(EditorViews, ThePickerSitsBesideTheRectangleClampedIntoTheVisibleFrame) {
   for (const auto& c : cases) EXPECT_EQ(P::placement(c.selection, v, c.height), c.expected) << c.name;
   // A visible frame narrower than the picker keeps it to its left edge.
   EXPECT_EQ(P::placement(Rect{10, 30, 100, 50}, Rect{0, 25, 200, 800}, 100).x, 0);
-  // On the toolbar's display the picker ends above the toolbar, which lies over it; higher up it stays.
-  const double toolbarTop = WorkspaceOnScreenToolbar::top(v);
-  EXPECT_EQ(toolbarTop, 825 - 12 - 36);
-  EXPECT_EQ(P::placement(Rect{100, 700, 300, 100}, v, 379, toolbarTop), (Point{408, toolbarTop - 8 - 379}));
-  EXPECT_EQ(P::placement(Rect{100, 100, 300, 100}, v, 200, toolbarTop), (Point{408, 100}));
+  // On the toolbar's display the picker ends 8 pt above the toolbar and the status pills stacked on it,
+  // which lie over it; higher up it stays.
+  const double toolbarTop = 825 - 12 - 36;
+  for (std::size_t pills : {0, 1, 2}) {
+    const double stackTop = WorkspaceOnScreenToolbar::stackTop(v, pills);
+    EXPECT_EQ(stackTop, toolbarTop - static_cast<double>(pills) * (28 + 8)) << pills << " pills";
+    EXPECT_EQ(P::placement(Rect{100, 700, 300, 100}, v, 379, stackTop), (Point{408, stackTop - 8 - 379})) << pills << " pills";
+    EXPECT_EQ(P::placement(Rect{100, 100, 300, 100}, v, 200, stackTop), (Point{408, 100})) << pills << " pills";
+  }
 
   // Fifteen rows: three windows, eleven applications and Other App.
   std::vector<P::Row> rows;

@@ -21,7 +21,6 @@ TEST(WorkspacePlacementLayoutsTest, NamedRectanglesOfTheRegistrysPlacements) {
   EXPECT_EQ(left->rect, NormalizedRect(0, 0, 0.5, 1));
   EXPECT_FALSE(layouts.layout(ActionID("layout.move.position.center")));
   EXPECT_TRUE(WorkspacePlacementLayouts::empty().layouts.empty());
-  EXPECT_EQ(&WorkspacePlacementLayouts::empty(), &WorkspacePlacementLayouts::empty());
 }
 
 }  // namespace

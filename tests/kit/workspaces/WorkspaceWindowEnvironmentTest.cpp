@@ -175,7 +175,10 @@ TEST_F(WorkspaceLiveEnvironmentTest, ReadingAgainHandsOutNewIdsAndTheOldOnesStil
   EXPECT_EQ(second->windows[0].snapshotID, 2);
   EXPECT_EQ(first->windows[0].title, "Two");  // front to back
   EXPECT_TRUE(first->windows[0].windowID.has_value());
-  EXPECT_EQ(environment->window(0), environment->window(0));
+  // The first read's ids still name their windows, as the second read's new ids do.
+  ASSERT_TRUE(environment->window(0) && environment->window(2));
+  EXPECT_EQ(environment->window(0)->windowId(), first->windows[0].windowID);
+  EXPECT_EQ(environment->window(2)->windowId(), first->windows[0].windowID);
   ASSERT_TRUE(environment->window(1));
   EXPECT_EQ(environment->window(1)->windowId(), first->windows[1].windowID);
   EXPECT_EQ(environment->window(7), nullptr);
