@@ -96,13 +96,14 @@ bool Window::trackTitleBarButton(const MouseEvent& e) {
   switch (e.type) {
     case MouseEvent::Type::down: {
       if (e.button != MouseButton::left) return false;
+      // A disabled button does nothing with the press: it goes on to the title bar under it, which may
+      // move the window.
       const std::optional<WindowButton> button = titleBarButtonAt(e.location);
-      if (!button) return false;
-      // A disabled button takes the press and does nothing with it: nothing under it sees it either.
+      if (!button || !isButtonEnabled(*button)) return false;
       mouseTarget_ = nullptr;
       targetGotDown_ = false;
       drag_.reset();
-      if (isButtonEnabled(*button)) titleBarPress_ = TitleBarPress{*button, true};
+      titleBarPress_ = TitleBarPress{*button, true};
       return true;
     }
     case MouseEvent::Type::dragged:
