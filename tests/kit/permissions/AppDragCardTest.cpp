@@ -54,7 +54,8 @@ class AppDragSourceTest : public ::testing::Test, protected testing_permissions:
     source->onDragActiveChanged = [this](bool active) { changes.push_back(active); };
     window.setContentView(std::move(view));
     source->setFrame({0, 0, 300, 44});
-    window.orderFront();
+    // Key, so that a press reaches the card rather than only making the panel key.
+    window.makeKeyAndOrderFront();
   }
   // A point of the window on the desktop (window coordinates in).
   Point at(double x, double y) const {

@@ -67,8 +67,12 @@ TEST_F(WindowChromeTest, ATitleBarButtonHighlightsWhileHeldAndActsOnlyOnARelease
     return w.sendMouse(e);
   };
   const Point close = titleBarButtonFrame(WindowButton::close).center();
+  const RGBA lit = w.render(1).pixel(static_cast<int>(close.x), static_cast<int>(close.y));
   mouse(MouseEvent::Type::down, close);
   EXPECT_EQ(w.highlightedTitleBarButton(), WindowButton::close);
+  // Held, the button is drawn darker.
+  const RGBA held = w.render(1).pixel(static_cast<int>(close.x), static_cast<int>(close.y));
+  EXPECT_LT(held.red, lit.red - 0.2);
   mouse(MouseEvent::Type::dragged, {close.x + 30, close.y + 30});
   EXPECT_FALSE(w.highlightedTitleBarButton());
   mouse(MouseEvent::Type::up, {close.x + 30, close.y + 30});
