@@ -85,9 +85,10 @@ void openSession(ScriptHost& host, const LayoutEditorSession& session) {
   host.loop().runUntilIdle();
 }
 
-// A left-button drag from `from` to `to` (global points) in the program's window under `from`.
+// A left-button drag from `from` to `to` (global points) in the program's window under `from`, or from
+// its item in the menu bar.
 void drag(ScriptHost& host, Point from, Point to, int steps, uint64_t modifiers) {
-  if (!host.input().programWindowAt(from))
+  if (!host.input().programWindowAt(from) && !host.input().programStatusItemAt(from))
     throw ScriptError("none of the program's windows is at " + formatNumber(from.x) + ',' + formatNumber(from.y));
   host.input().drag(from, to, steps, modifiers);
 }
@@ -253,7 +254,7 @@ void addLayoutEditorCommands(ScriptHost& host) {
   });
   host.addCommand("layout new", "layout new \"NAME\" X,Y,W,H [shortcut COMBO] [palette]  (draws, names and saves a custom layout in its sheet)",
                   [h](const Args& a) { layoutNew(*h, a); });
-  host.addCommand("drag from", "drag from X,Y to X,Y [steps N] [with MODIFIERS]  (a left-button drag in the program's window)",
+  host.addCommand("drag from", "drag from X,Y to X,Y [steps N] [with MODIFIERS]  (a left-button drag in the program's window, or from its menu-bar item)",
                   [h](const Args& a) {
     if (a.size() < 3 || a[1].text != "to") throw ScriptError("expected X,Y to X,Y [steps N] [with MODIFIERS]");
     const Point from = parsePoint(a[0].text), to = parsePoint(a[2].text);

@@ -4,12 +4,16 @@
 //   grant accessibility|screen-recording on|off [now]   the user's switch in System Settings
 //   onboarding                                           what the permission window shows
 //   onboarding press allow|quit|close|install-script     a click on the window's button
-//   guide press back|reopen, guide drag-app              the guide panel's buttons; its card dragged
+//   guide press back|reopen                              a click on the guide panel's button
+//   guide drag-app [to X,Y] [escape]                     its card dragged onto System Settings' list (or to
+//                                                        the point), Escape pressed before the release
 //   system-settings move X,Y, system-settings quit
 //   permissions request screen-recording                 the settings' allow button
+#include <optional>
 #include <ostream>
 
 #include "app/sim/ScriptHost.h"
+#include "app/sim/UserInput.h"
 #include "core/backends/SystemEventsWindowBridge.h"
 #include "core/backends/WindowControlBackend.h"
 #include "core/services/ScreenRecordingPermission.h"
@@ -17,8 +21,10 @@
 #include "kit/permissions/PermissionGrantState.h"
 #include "kit/permissions/PermissionOnboardingWindow.h"
 #include "kit/permissions/PermissionOnboardingView.h"
+#include "platform/cg/KeyCodes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/sim/SimEvents.h"
 #include "platform/ui/DraggingSession.h"
 #include "platform/ui/Window.h"
 
@@ -52,12 +58,20 @@ OnboardingWindow* visiblePermissionWindow() {
   return w && w->isVisible() ? w : nullptr;
 }
 
-// Presses the element with `identifier` in a window's views, as a click would.
-void press(ui::Window& window, const std::string& identifier) {
+// Where the element with `identifier` of a window's views is drawn on the desktop (its centre); the
+// window must be in front there, as a user's click needs it.
+platform::Point elementCentre(ScriptHost& h, ui::Window& window, const std::string& identifier) {
   const ui::AXElement tree = ui::accessibilityTree(window);
   const ui::AXElement* element = tree.find(identifier);
-  if (!element || !element->perform()) throw ScriptError("no button " + identifier + " on screen");
+  if (!element) throw ScriptError("no button " + identifier + " on screen");
+  const platform::Point origin = UserInput::globalOrigin(window);
+  const platform::Point at{origin.x + element->frame.midX(), origin.y + element->frame.midY()};
+  if (h.input().programWindowAt(at) != &window) throw ScriptError(identifier + " is covered or does not take the mouse");
+  return at;
 }
+
+// A click on the element with `identifier` in a window's views.
+void click(ScriptHost& h, ui::Window& window, const std::string& identifier) { h.input().click(elementCentre(h, window, identifier)); }
 
 void printOnboarding(ScriptHost& h) {
   std::ostream& out = h.out();
@@ -88,10 +102,12 @@ void printOnboarding(ScriptHost& h) {
   if (!PermissionOnboardingWindow::hasShared()) return;
   const PermissionFlowController& flow = PermissionOnboardingWindow::shared().flowController();
   if (!flow.isPanelVisible()) return;
-  out << "guide " << formatRect(flow.panel()->globalFrame());
+  const SettingsGuidePanel& panel = *flow.panel();
+  out << "guide " << formatRect(panel.globalFrame());
   if (const uint32_t settings = h.desktop().systemSettings().window())
     if (const sim::AppWindow* w = h.desktop().window(settings)) out << " beside " << formatRect(w->frame);
-  out << '\n';
+  // As the user sees it: dimmed and letting clicks through while the card is dragged.
+  out << " alpha " << formatNumber(panel.alphaValue()) << (panel.ignoresMouseEvents() ? " click-through" : "") << '\n';
 }
 
 SettingsGuidePanel& guidePanel() {
@@ -100,53 +116,40 @@ SettingsGuidePanel& guidePanel() {
   return *PermissionOnboardingWindow::shared().flowController().panel();
 }
 
-// The user presses the guide's card, drags it onto the System Settings window and lets go there.
-void dragApp(ScriptHost& h) {
+// The user presses the guide's card and drags it onto the System Settings window (or to `to`), then lets
+// go there, or first presses Escape; the window server carries the drag and drops it.
+void dragApp(ScriptHost& h, std::optional<platform::Point> to, bool escape) {
   SettingsGuidePanel& panel = guidePanel();
-  const ui::AXElement tree = ui::accessibilityTree(panel);
-  const ui::AXElement* card = tree.find("permission.flow.card");
-  if (!card) throw ScriptError("the guide shows no application card");
-  const platform::Point start = card->frame.center();
-  auto mouse = [&](ui::MouseEvent::Type type, platform::Point at) {
-    ui::MouseEvent e;
-    e.type = type;
-    e.location = at;
-    panel.sendMouse(e);
-  };
-  mouse(ui::MouseEvent::Type::down, start);
-  mouse(ui::MouseEvent::Type::dragged, {start.x + 12, start.y});
-  ui::DraggingSession* session = ui::DraggingSession::current();
-  if (!session) throw ScriptError("the card did not start a drag");
-  const sim::AppWindow* settings = h.desktop().window(h.desktop().systemSettings().window());
-  const platform::Point target = settings ? settings->frame.center() : platform::Point{-1, -1};
-  h.desktop().movePointer(target);
-  const ui::DragOperation operation = session->dropAt(target);
-  h.out() << "drop " << (operation == ui::DragOperation::none ? "refused" : "taken") << '\n';
+  const platform::Point start = elementCentre(h, panel, "permission.flow.card");
+  if (!to) {
+    const sim::AppWindow* settings = h.desktop().window(h.desktop().systemSettings().window());
+    if (!settings) throw ScriptError("System Settings has no window");
+    to = settings->frame.center();
+  }
+  auto& events = h.platform().events();
+  events.forgetLastDrop();
+  events.moveMouse(start);
+  events.pressButton(platform::MouseButton::left);
+  constexpr int steps = 8;
+  for (int i = 1; i <= steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    events.moveMouse({start.x + (to->x - start.x) * t, start.y + (to->y - start.y) * t});
+  }
+  const bool began = ui::DraggingSession::current() != nullptr;
+  if (escape) h.input().key(platform::KeyCode::escape, 0);
+  events.releaseButton(platform::MouseButton::left);
+  events.moveMouse(*to);
   h.loop().runUntilIdle();
+  if (!began) throw ScriptError("the card did not start a drag");
+  const auto operation = events.lastDropOperation();
+  if (!operation) h.out() << "drag cancelled\n";
+  else h.out() << "drop " << (*operation == ui::DragOperation::none ? "refused" : "taken") << '\n';
 }
 
 }  // namespace
 
-// The drop handler speaks for this host's desktop; it goes with the host's command table.
-struct DropHandlerInstallation {
-  DropHandlerInstallation(const DropHandlerInstallation&) = delete;
-  DropHandlerInstallation& operator=(const DropHandlerInstallation&) = delete;
-  explicit DropHandlerInstallation(ui::DraggingSession::DropHandler handler) { ui::DraggingSession::setDropHandler(std::move(handler)); }
-  ~DropHandlerInstallation() { ui::DraggingSession::setDropHandler(nullptr); }
-};
-
 void addPermissionCommands(ScriptHost& host) {
   ScriptHost* h = &host;
-  // Drops leave the program for the application under the point: System Settings takes bundles.
-  auto drops = std::make_shared<DropHandlerInstallation>(
-      [h](const std::vector<ui::DraggingItem>& items, platform::Point at, ui::DragOperation) {
-        std::vector<std::string> urls;
-        for (const auto& item : items)
-          if (const auto* value = item.value("public.file-url"))
-            if (const auto* url = std::get_if<std::string>(value)) urls.push_back(*url);
-        return h->desktop().systemSettings().drop(at, urls) > 0 ? ui::DragOperation::copy : ui::DragOperation::none;
-      });
-
   host.addCommand("grant", "grant accessibility|screen-recording on|off [now]  (the user's switch in System Settings; "
                            "a Screen Recording grant reaches the running program only with now)",
                   [h](const Args& a) {
@@ -178,18 +181,24 @@ void addPermissionCommands(ScriptHost& host) {
                     const std::string& name = a[0].text;
                     if (name != "allow" && name != "quit" && name != "close" && name != "install-script")
                       throw ScriptError("expected allow, quit, close or install-script");
-                    press(*window, name == "close" ? std::string("window.close") : "permission.onboarding." + name);
-                    h->loop().runUntilIdle();
+                    click(*h, *window, name == "close" ? std::string("window.close") : "permission.onboarding." + name);
                   });
   host.addCommand("guide press", "guide press back|reopen  (a click on the guide panel's button)", [h](const Args& a) {
     if (a.size() != 1 || (a[0].text != "back" && a[0].text != "reopen")) throw ScriptError("expected back or reopen");
-    press(guidePanel(), "permission.flow." + a[0].text);
-    h->loop().runUntilIdle();
+    click(*h, guidePanel(), "permission.flow." + a[0].text);
   });
-  host.addCommand("guide drag-app", "guide drag-app  (drags the guide's card onto the System Settings window: drop taken|refused)",
-                  [h, drops](const Args& a) {
-                    if (!a.empty()) throw ScriptError("guide drag-app takes no arguments");
-                    dragApp(*h);
+  host.addCommand("guide drag-app",
+                  "guide drag-app [to X,Y] [escape]  (drags the guide's card onto the System Settings window, or to the "
+                  "point, and lets go there, Escape pressed first with escape: drop taken|refused, or drag cancelled)",
+                  [h](const Args& a) {
+                    std::optional<platform::Point> to;
+                    bool escape = false;
+                    for (std::size_t i = 0; i < a.size(); ++i) {
+                      if (a[i].text == "to" && !a[i].quoted && i + 1 < a.size() && !to) to = parsePoint(a[++i].text);
+                      else if (a[i].text == "escape" && !a[i].quoted && !escape) escape = true;
+                      else throw ScriptError("expected [to X,Y] [escape], not \"" + a[i].text + "\"");
+                    }
+                    dragApp(*h, to, escape);
                   });
   host.addCommand("system-settings move", "system-settings move X,Y  (the user moves the System Settings window)",
                   [h](const Args& a) {

@@ -6,7 +6,7 @@
 //   open-url URL         another program sends a get-URL event with URL as its direct object; a link of the
 //                        program's scheme runs to its end (restore, undo or refusal) before the next line
 //   services             prints the services the program was assembled with ("services: window drags, ...")
-//   click status-item    the program's menu-bar item is pressed: its status menu opens
+//   click status-item    a click on the program's menu-bar item: its status menu opens (a second one closes it)
 //   menu                 prints the status menu (opening it first, as a click would, when it is closed)
 //   menu choose ID       clicks an item in the drawn status menu (an alternate with Option held), which closes
 #include <cstdlib>
@@ -253,23 +253,28 @@ struct ProgramRuntime {
     host.loop().runUntilIdle();
   }
 
-  // The status item is pressed: its menu opens below it in the main display's menu bar, and the
-  // application tells that a menu began tracking from the status bar.
-  void openStatusMenu() {
-    if (scene) {
-      platform::ui::MenuBarExtra& extra = scene->menuBarExtra();
-      const sim::Display* display = host.desktop().primaryDisplay();
-      const auto frame = display ? sim::menuBarExtraFrame(host.desktop(), extra, display->id) : std::nullopt;
-      if (frame) {
-        const auto& settings = platform::ui::SystemUISettings::current();
-        extra.openMenu(*frame, platform::ui::appearanceFor(settings.colorScheme, false));
-      }
+  // A click on the status item where the main display's menu bar draws it: the window server hands it
+  // to the item, whose menu opens below it (or closes, when it was open). Before the program runs there
+  // is no item: only the tracking the application tells of.
+  void clickStatusItem() {
+    if (!scene) {
+      platform::Notification opened(platform::MenuTracking::didBeginTrackingNotification);
+      opened.userInfo.emplace(platform::MenuTracking::currentEventWindowClassKey,
+                              std::string(platform::MenuTracking::statusBarWindowClass));
+      host.platform().notifications().post(opened);
+      host.loop().runUntilIdle();
+      return;
     }
-    platform::Notification opened(platform::MenuTracking::didBeginTrackingNotification);
-    opened.userInfo.emplace(platform::MenuTracking::currentEventWindowClassKey,
-                            std::string(platform::MenuTracking::statusBarWindowClass));
-    host.platform().notifications().post(opened);
-    host.loop().runUntilIdle();
+    const sim::Display* display = host.desktop().primaryDisplay();
+    const auto frame = display ? sim::menuBarExtraFrame(host.desktop(), scene->menuBarExtra(), display->id) : std::nullopt;
+    if (!frame) throw ScriptError("the menu bar shows no status item");
+    host.input().click(frame->center());
+  }
+  // Opens the status menu with a click on the item, unless it is open.
+  void openStatusMenu() {
+    if (isStatusMenuOpen()) return;
+    clickStatusItem();
+    if (scene && !isStatusMenuOpen()) throw ScriptError("a click on the status item opened no menu");
   }
   bool isStatusMenuOpen() const { return scene && scene->menuBarExtra().isMenuOpen(); }
 
@@ -351,10 +356,10 @@ void addProgramCommands(ScriptHost& host) {
                     if (!runtime->scene) throw ScriptError("the program is not running");
                     h->out() << "services: " << runtime->scene->delegate().dependencies().serviceList() << '\n';
                   });
-  host.addCommand("click status-item", "click status-item  (presses the program's item in the menu bar: its menu opens)",
+  host.addCommand("click status-item", "click status-item  (a click on the program's item in the menu bar: its menu opens, or closes when open)",
                   [runtime](const Args& a) {
                     if (!a.empty()) throw ScriptError("click status-item takes no arguments");
-                    runtime->openStatusMenu();
+                    runtime->clickStatusItem();
                   });
   host.addCommand("menu",
                   "menu  (prints the status menu, opening it first as a click would: IDENTIFIER \"TITLE\" "
@@ -362,7 +367,7 @@ void addProgramCommands(ScriptHost& host) {
                   "  alt IDENTIFIER \"TITLE\" enabled|disabled, separators as ---)",
                   [runtime, h = &host](const Args& a) {
                     if (!a.empty()) throw ScriptError("menu takes no arguments (or: menu choose IDENTIFIER)");
-                    if (!runtime->isStatusMenuOpen()) runtime->openStatusMenu();
+                    runtime->openStatusMenu();
                     for (const auto& item : runtime->statusMenu().items()) {
                       if (item.isSeparator()) {
                         h->out() << "---\n";
@@ -380,7 +385,7 @@ void addProgramCommands(ScriptHost& host) {
   host.addCommand("menu choose", "menu choose IDENTIFIER  (the pointer onto the status-menu item's row and a click there; an alternate's with Option held)",
                   [runtime](const Args& a) {
                     if (a.size() != 1) throw ScriptError("menu choose takes one item identifier");
-                    if (!runtime->isStatusMenuOpen()) runtime->openStatusMenu();
+                    runtime->openStatusMenu();
                     const StatusBarMenuView menu = runtime->statusMenu();
                     bool known = false;
                     // An alternate's identifier chooses it as an Option-click would.

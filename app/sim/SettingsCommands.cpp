@@ -3,7 +3,7 @@
 // rest of the program sees it.
 //
 //   settings open [TAB]   stores TAB ("general", "windows", "workspaces", ...) as the selection, then shows
-//   settings close        the close button
+//   settings close        a click on the close button in the window's title bar
 //   settings tabs         one line a visible tab, RAW "TITLE", " selected" after the shown one
 //   urls                  every URL the program asked the system to open, oldest first
 //   settings              one line: the window ("TITLE" visible|hidden for the editor [key], or closed), the
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/sim/ScriptHost.h"
+#include "app/sim/UserInput.h"
 #include "core/services/AppPreferences.h"
 #include "kit/app/SettingsWindowController.h"
 #include "kit/settings/SettingsPane.h"
@@ -23,6 +24,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NativeMenu.h"
+#include "platform/ui/TitleBarButtons.h"
+#include "platform/ui/Window.h"
 
 namespace quillmere::simhost {
 
@@ -72,8 +75,13 @@ void addSettingsCommands(ScriptHost& host) {
     if (!a.empty()) throw ScriptError("settings close takes no arguments");
     platform::ui::Window* window = SettingsWindowController::shared().window();
     if (!window || !window->isVisible()) throw ScriptError("the settings window is not open");
-    window->performClose();
-    h->loop().runUntilIdle();
+    // A click at the drawn button, wherever the window stands; one covered by something else is not
+    // the settings window's to take.
+    const platform::Rect button = platform::ui::titleBarButtonFrame(platform::ui::WindowButton::close);
+    const platform::Point origin = UserInput::globalOrigin(*window);
+    const platform::Point at{origin.x + button.midX(), origin.y + button.midY()};
+    if (h->input().programWindowAt(at) != window) throw ScriptError("the settings window's close button is covered");
+    h->input().click(at);
   });
   host.addCommand("settings", "settings  (the settings window, the activation policy, the Dock icon, the hot keys, the main menu)",
                   [h](const Args& a) {

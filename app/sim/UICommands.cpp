@@ -3,9 +3,11 @@
 // element of it by identifier or label.
 //
 //   ui [window "TITLE"]   the key window's tree (or the named window's), one element a line, indented two
-//                         spaces a level: ROLE "LABEL" [value="V"] [id=ID] [disabled] [[ACTION]]... at X,Y,W,H
+//                         spaces a level: ROLE "LABEL" [subrole=SUBROLE] [value="V"] [id=ID] [disabled]
+//                         [[ACTION]]... at X,Y,W,H
 //                         in global points (y down); then each open presentation, headed sheet, popover,
-//                         menu or alert; "no window" when there is none
+//                         menu or alert; the open menu of the menu-bar item first; "no window" when
+//                         there is none
 //   ui press "LABEL|ID" [action "NAME"]   the default action, or the named one, of the first element of
 //                         that identifier or label that has it (a row's label does not hide its pop-up)
 //   ui click "LABEL|ID"   the pointer to the element's centre and a left click there
@@ -28,6 +30,7 @@
 #include "platform/cg/Event.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuBarExtra.h"
 #include "platform/ui/MenuWindow.h"
 #include "platform/ui/PlatformView.h"
 #include "platform/ui/PresentationFrame.h"
@@ -45,7 +48,7 @@ using platform::Rect;
 
 // One element as the command prints and acts on it; frames are global.
 struct Element {
-  std::string role, label, value, identifier;
+  std::string role, subrole, label, value, identifier;
   bool enabled{true};
   std::vector<std::string> actions;  // "AXPress" first when there is a default action
   Rect frame;
@@ -62,6 +65,7 @@ struct Surface {
 Element fromAX(const ui::AXElement& ax, Point origin) {
   Element e;
   e.role = ax.role;
+  e.subrole = ax.subrole;
   e.label = ax.label;
   e.value = ax.value;
   e.identifier = ax.identifier;
@@ -177,6 +181,41 @@ Surface presentationSurface(ui::ViewHost& owner, const std::shared_ptr<ui::Prese
   return s;
 }
 
+// The menu a menu-bar item of the program has open, read as it draws it; none while none is open.
+std::optional<Surface> statusMenuSurface() {
+  for (const ui::MenuBarExtra* extra : ui::MenuBarExtra::all()) {
+    ui::MenuWindow* menu = extra->menuWindow();
+    if (!menu || !menu->isOpen()) continue;
+    Surface s;
+    const Rect g = menu->globalFrame();
+    s.header = "menu at " + formatRect(g);
+    const uint32_t number = menu->windowNumber();
+    for (std::size_t i = 0; i < menu->rows().size(); ++i) {
+      const ui::MenuWindow::Row& row = menu->rows()[i];
+      const ui::MenuItem& item = menu->shownItem(i);
+      if (item.kind == ui::MenuItem::Kind::separator) continue;
+      Element e;
+      e.role = item.kind == ui::MenuItem::Kind::header ? "AXStaticText" : "AXMenuItem";
+      e.label = item.title;
+      e.identifier = item.identifier;
+      if (item.checked) e.value = *item.checked ? "1" : "0";
+      e.enabled = item.enabled;
+      e.frame = row.frame.offsetBy(g.minX(), g.minY());
+      if (item.kind == ui::MenuItem::Kind::action) {
+        e.actions.push_back("AXPress");
+        const std::string title = item.title;
+        e.perform = [number, title](const std::string& action) {
+          auto* open = dynamic_cast<ui::MenuWindow*>(ui::Window::withNumber(number));
+          return open && open->isOpen() && (action.empty() || action == "AXPress") && open->choose(title);
+        };
+      }
+      s.elements.push_back(std::move(e));
+    }
+    return s;
+  }
+  return std::nullopt;
+}
+
 // A host's open presentations, oldest first, each followed by those its own content presents.
 void addPresentations(ui::ViewHost& host, Point hostOrigin, std::vector<Surface>& out) {
   for (const auto& p : host.presentations()) {
@@ -234,9 +273,11 @@ class Reader {
     return window;
   }
 
-  // The search order: every presentation (newest first, the key window's first), then each window's tree.
+  // The search order: an open status menu, every presentation (newest first, the key window's first),
+  // then each window's tree.
   std::vector<Surface> searchOrder() const {
     std::vector<Surface> presented, trees;
+    if (auto menu = statusMenuSurface()) presented.push_back(std::move(*menu));
     for (ui::Window* w : windows()) {
       auto all = surfaces(*w);
       trees.push_back(std::move(all.front()));
@@ -280,6 +321,7 @@ void findAllIn(const std::vector<Element>& elements, const std::string& text, bo
 
 void print(std::ostream& out, const Element& e, int depth) {
   out << std::string(depth * 2, ' ') << e.role << ' ' << quoted(e.label);
+  if (!e.subrole.empty()) out << " subrole=" << e.subrole;
   if (!e.value.empty()) out << " value=" << quoted(e.value);
   if (!e.identifier.empty()) out << " id=" << e.identifier;
   if (!e.enabled) out << " disabled";
@@ -393,8 +435,14 @@ void addUICommands(ScriptHost& host) {
                     h->loop().runUntilIdle();
                     Reader reader(*h);
                     ui::Window* window = a.empty() ? Reader::presenterOf(ui::Window::keyWindow()) : windowTitled(reader, *h, a[1].text);
+                    // The menu of the menu-bar item is in front of every window while it is open.
+                    const std::optional<Surface> menu = a.empty() ? statusMenuSurface() : std::nullopt;
+                    if (menu) {
+                      h->out() << menu->header << '\n';
+                      for (const auto& e : menu->elements) print(h->out(), e, 1);
+                    }
                     if (!window || !window->isVisible()) {
-                      h->out() << "no window\n";
+                      if (!menu) h->out() << "no window\n";
                       return;
                     }
                     for (const auto& s : reader.surfaces(*window)) {

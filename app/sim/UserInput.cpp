@@ -4,8 +4,10 @@
 
 #include "app/sim/ScriptHost.h"
 #include "platform/cg/KeyCodes.h"
+#include "platform/sim/DesktopRenderer.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/ui/MenuBarExtra.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere::simhost {
@@ -18,6 +20,14 @@ ui::Window* UserInput::programWindowAt(platform::Point point) const {
   ui::Window* window = ui::Window::withNumber(hit->number);
   if (!window || !window->isVisible() || window->ignoresMouseEvents()) return nullptr;
   return window;
+}
+
+bool UserInput::programStatusItemAt(platform::Point point) const {
+  const sim::Display* display = host_.desktop().displayAt(point);
+  if (!display) return false;
+  for (const ui::MenuBarExtra* extra : ui::MenuBarExtra::all())
+    if (const auto frame = sim::menuBarExtraFrame(host_.desktop(), *extra, display->id); frame && frame->contains(point)) return true;
+  return false;
 }
 
 platform::Point UserInput::globalOrigin(const ui::Window& window) { return window.globalFrame().origin; }

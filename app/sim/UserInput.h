@@ -25,6 +25,8 @@ class UserInput {
   // The program's window in front at `point` that takes the mouse; none over anything else (another
   // application's window, the Dock, a menu bar in front of it included).
   platform::ui::Window* programWindowAt(platform::Point point) const;
+  // Whether the program's item in a menu bar is at `point`.
+  bool programStatusItemAt(platform::Point point) const;
   // Where the window's content starts on the desktop (global, y down): window coordinates plus this are
   // global points.
   static platform::Point globalOrigin(const platform::ui::Window& window);

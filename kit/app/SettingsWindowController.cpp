@@ -273,8 +273,10 @@ void SettingsWindowController::restoreAfterOnScreenEditor(const ui::Window* belo
   if (!isHiddenForOnScreenEditor_) return;
   isHiddenForOnScreenEditor_ = false;
   if (window_) {
+    // Below the window the editor came from, which takes the keys back; else it came from here, and
+    // this window is key again.
     if (below && below->isVisible()) window_->orderBelow(below->windowNumber());
-    else window_->orderFront();
+    else window_->makeKeyAndOrderFront();
   }
   if (env_.selectedPane) recordPaneView(env_.selectedPane());
 }

@@ -94,7 +94,8 @@ class SettingsWindowController final : public platform::ui::WindowDelegate {
   // Orders a visible window out for the on-screen editor and answers its screen; none (and nothing
   // changes) when there is no visible window.
   std::optional<platform::Screen> hideForOnScreenEditor();
-  // Only after a hide: back directly behind `below` when that window is visible, else to the front.
+  // Only after a hide: back directly behind `below` when that window is visible, else to the front as
+  // the key window.
   void restoreAfterOnScreenEditor(const platform::ui::Window* below);
 
   // Drops the window without closing it (and a kept one), as the end of the process does (no

@@ -264,6 +264,9 @@ platform::Task<bool> openEditor(std::weak_ptr<WorkspaceOnScreenEditor> weak, std
     if (std::find(displayIDs.begin(), displayIDs.end(), d.displayID) != displayIDs.end()) displays.push_back(d);
   if (displays.empty()) co_return false;
 
+  // The window the editor is opened from has the keys again when it closes.
+  const platform::ui::Window* origin = platform::ui::Window::keyWindow();
+  self->originWindow_ = origin ? origin->windowNumber() : 0;
   const std::optional<platform::Screen> settingsScreen = self->env_.host.hideSettings ? self->env_.host.hideSettings() : std::nullopt;
   std::int64_t toolbar = -1;
   if (settingsScreen)
@@ -636,6 +639,12 @@ void WorkspaceOnScreenEditor::close() {
   }
   platform::ui::Window* below = host.workspaceWindow ? host.workspaceWindow(id) : nullptr;
   if (host.restoreSettings) host.restoreSettings(below);
+  // The window the editor was opened from is key again, once what the close shows (the workspace's
+  // window, which comes forward on the next turn) is up.
+  loop().post([origin = std::exchange(originWindow_, 0)] {
+    platform::ui::Window* window = platform::ui::Window::withNumber(origin);
+    if (window && window->isVisible() && !window->isKeyWindow()) window->makeKeyAndOrderFront();
+  });
   Logger::info("[Workspace] On-screen editor closed for " + id + ", " + std::to_string(added.size()) + " window(s) added", kFile, "close()");
 }
 

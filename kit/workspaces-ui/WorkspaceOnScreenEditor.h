@@ -124,6 +124,8 @@ class WorkspaceOnScreenEditor : public std::enable_shared_from_this<WorkspaceOnS
   std::vector<platform::ObserverToken> observers_;
   std::vector<platform::ObserverToken> workspaceObservers_;
   std::optional<DisplayTopology::ConfigurationSignature> displaySignature_;
+  // The key window when the editor opened (its number; 0: none).
+  std::uint32_t originWindow_{0};
   std::shared_ptr<WorkspaceOnScreenEditingSession> editingSession_;
   std::shared_ptr<platform::ui::UndoManager> undoManager_;
   std::vector<platform::TaskHandle> tasks_;

@@ -4,6 +4,7 @@
 // event system (the view layer installs one), after the event taps and the local monitors. Main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/cg/Event.h"
@@ -20,6 +21,10 @@ class ApplicationEvents {
   // pointer, or the one that took the press until its buttons are up; 0 for the keyboard, whose events
   // the application gives its key window. True when a window of the program took it.
   virtual bool sendEvent(const Event& event, uint32_t window) = 0;
+  // A mouse event on the program's status item number `item` (in the order the program made its
+  // menu-bar items) in a display's menu bar, which shows it at `itemFrame` (global, y down). True when
+  // the item took it.
+  virtual bool sendStatusItemEvent(const Event& /*event*/, std::size_t /*item*/, Rect /*itemFrame*/) { return false; }
   // The pointer came over the program's window `window` at `global`, or left it (`global`: where it
   // last was inside).
   virtual void pointerEntered(uint32_t window, Point global) = 0;

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "platform/cg/KeyCodes.h"
+#include "platform/sim/DesktopRenderer.h"
 #include "platform/sim/SimHotKeys.h"
+#include "platform/ui/MenuBarExtra.h"
 
 namespace quillmere::sim {
 
@@ -77,9 +79,16 @@ struct SimEvents::LocalMonitors {
 
 SimEvents::SimEvents(Desktop& desktop)
     : desktop_(desktop), listeners_(std::make_shared<Listeners>()), localMonitors_(std::make_shared<LocalMonitors>()),
-      globalMonitors_(std::make_shared<LocalMonitors>()) {}
+      globalMonitors_(std::make_shared<LocalMonitors>()) {
+  // The drops of the program's drag sessions land on this desktop.
+  platform::ui::DraggingSession::setDropHandler(
+      [this](const std::vector<platform::ui::DraggingItem>& items, Point at, platform::ui::DragOperation) {
+        lastDrop_ = dropOperation(items, at);
+        return *lastDrop_;
+      });
+}
 
-SimEvents::~SimEvents() = default;
+SimEvents::~SimEvents() { platform::ui::DraggingSession::setDropHandler(nullptr); }
 
 // ---- Taps -----------------------------------------------------------------------------------------------
 
@@ -299,6 +308,12 @@ bool SimEvents::pressKey(uint16_t keyCode, uint64_t modifiers, const std::string
     e.timestamp = now();
     return e;
   };
+  // Escape ends a drag session, and nothing else sees it.
+  if (keyCode == KeyCode::escape && platform::ui::DraggingSession::current()) {
+    platform::ui::DraggingSession::current()->cancel();
+    lastTarget_.reset();
+    return true;
+  }
   // A menu the program tracks has the keyboard: nothing else sees the key.
   if (application_ && application_->tracksMenu()) {
     const uint64_t flags = held | modifiers | platform::intrinsicKeyFlags(keyCode);
@@ -361,10 +376,40 @@ void SimEvents::postEvent(TapLocation location, const Event& event) {
 // Window drags act after the taps: a press grabs before the application sees it (so that the grabbed
 // window gets it), a release lets go after the grabbed window received it.
 void SimEvents::deliverWithDrag(const Event& event) {
+  if (carryDraggingSession(event)) return;
   const bool release = event.type == EventType::leftMouseUp;
   if (!release) drag_.handle(event);
   reachApplication(event);
   if (release) drag_.handle(event);
+}
+
+bool SimEvents::carryDraggingSession(const Event& event) {
+  platform::ui::DraggingSession* session = platform::ui::DraggingSession::current();
+  if (!session || !event.isMouseEvent() || event.type == EventType::scrollWheel) return false;
+  lastTarget_.reset();
+  if (isPointerMotion(event.type)) {
+    session->moveTo(event.location);
+    return true;
+  }
+  if (event.type != EventType::leftMouseUp) return true;
+  // The press that began the session ends with it: nothing under the pointer sees its release.
+  if (desktop_.pressedMouseButtons() == 0) {
+    pressed_.reset();
+    pressInMenu_ = false;
+  }
+  session->dropAt(event.location);
+  return true;
+}
+
+platform::ui::DragOperation SimEvents::dropOperation(const std::vector<platform::ui::DraggingItem>& items, Point at) const {
+  const std::optional<ServerWindow> under = desktop_.windowAt(at);
+  const uint32_t settings = desktop_.systemSettings().window();
+  if (!under || settings == 0 || under->number != settings) return platform::ui::DragOperation::none;
+  std::vector<std::string> urls;
+  for (const auto& item : items)
+    if (const auto* value = item.value("public.file-url"))
+      if (const auto* url = std::get_if<std::string>(value)) urls.push_back(*url);
+  return desktop_.systemSettings().drop(at, urls) > 0 ? platform::ui::DragOperation::copy : platform::ui::DragOperation::none;
 }
 
 std::optional<ServerWindow> SimEvents::serverWindow(uint32_t number) const {
@@ -410,6 +455,12 @@ void SimEvents::reachApplication(const Event& event) {
     if (isButtonUp(event.type) && desktop_.pressedMouseButtons() == 0) pressed_.reset();
     if (event.type == EventType::mouseMoved)
       updateHover(under && under->pid == desktop_.ownPid() ? under->number : 0, event.location);
+    // A press on the program's item in a menu bar is the program's, for that item.
+    if (under && under->pid == Desktop::kWindowServerPid && isButtonDown(event.type) && !captured)
+      if (const std::optional<StatusItemHit> item = statusItemAt(event.location)) {
+        deliver(event, desktop_.ownPid(), 0, &*item);
+        return;
+      }
     if (under) {
       const bool system = under->pid == Desktop::kWindowServerPid || under->pid == desktop_.dockPid();
       if (!system) target = under->pid;
@@ -426,7 +477,17 @@ void SimEvents::reachApplication(const Event& event) {
   deliver(event, *target, ownWindow);
 }
 
-void SimEvents::deliver(const Event& event, pid_t target, uint32_t ownWindow) {
+std::optional<SimEvents::StatusItemHit> SimEvents::statusItemAt(Point p) const {
+  const Display* display = desktop_.displayAt(p);
+  if (!display || !desktop_.menuBarFrame(*display).contains(p)) return std::nullopt;
+  const auto& extras = platform::ui::MenuBarExtra::all();
+  for (std::size_t i = 0; i < extras.size(); ++i)
+    if (const auto frame = menuBarExtraFrame(desktop_, *extras[i], display->id); frame && frame->contains(p))
+      return StatusItemHit{i, *frame};
+  return std::nullopt;
+}
+
+void SimEvents::deliver(const Event& event, pid_t target, uint32_t ownWindow, const StatusItemHit* statusItem) {
   lastTarget_ = target;
   const bool own = target == desktop_.ownPid();
   if (own && !localMonitors_->byId.empty()) {
@@ -453,7 +514,9 @@ void SimEvents::deliver(const Event& event, pid_t target, uint32_t ownWindow) {
   }
   // The program's: its application sends it on to the window (the keyboard's to its key window, the
   // pointer's over no window of it to the menu it tracks).
-  if (application_) application_->sendEvent(event, ownWindow);
+  if (!application_) return;
+  if (statusItem) application_->sendStatusItemEvent(event, statusItem->item, statusItem->frame);
+  else application_->sendEvent(event, ownWindow);
 }
 
 void SimEvents::updateHover(uint32_t ownWindow, Point at) {

@@ -25,6 +25,7 @@
 #include "platform/foundation/ObserverToken.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimDrag.h"
+#include "platform/ui/DraggingSession.h"
 
 namespace quillmere::sim {
 
@@ -105,6 +106,13 @@ class SimEvents final : public platform::EventSystem {
   // The taps in chain order for a location (live ones; tests).
   std::vector<std::shared_ptr<platform::EventTapPort>> taps(TapLocation location) const;
 
+  // -- Drag sessions (the view layer's DraggingSession): while one runs, the window server carries it
+  // under the pointer and takes the pointer's events; the release drops it on the front window under
+  // the pointer (System Settings' window takes application bundles into its open privacy list; nothing
+  // else takes a drop), and Escape cancels it. The operation of the latest drop, none when refused.
+  std::optional<platform::ui::DragOperation> lastDropOperation() const { return lastDrop_; }
+  void forgetLastDrop() { lastDrop_.reset(); }
+
   // -- Window drags: what the window server does with left-button drags on title bars and edges
   // (SimDrag). A grabbed window receives the press, the drags and the release wherever the pointer is.
   const SimDrag& drag() const { return drag_; }
@@ -117,8 +125,15 @@ class SimEvents final : public platform::EventSystem {
   struct LocalMonitors;
   bool runChain(Event& event, TapLocation from);
   void reachApplication(const Event& event);
-  // `event` reaches application `target` (the program: aimed at its window `ownWindow`, 0 for keys).
-  void deliver(const Event& event, pid_t target, uint32_t ownWindow);
+  // The program's item in a menu bar under a point: its number and where the bar shows it.
+  struct StatusItemHit {
+    std::size_t item;
+    Rect frame;
+  };
+  std::optional<StatusItemHit> statusItemAt(Point p) const;
+  // `event` reaches application `target` (the program: aimed at its window `ownWindow`, 0 for keys, or
+  // at its status item `statusItem`).
+  void deliver(const Event& event, pid_t target, uint32_t ownWindow, const StatusItemHit* statusItem = nullptr);
   // The program's window under the pointer changed: the one it leaves and the one it enters are told.
   void updateHover(uint32_t ownWindow, Point at);
   // The server's entry for a window still there, or none.
@@ -128,6 +143,9 @@ class SimEvents final : public platform::EventSystem {
   static platform::ObserverToken addMonitor(const std::shared_ptr<LocalMonitors>& monitors, platform::EventMask mask,
                                             std::function<void(const Event&)> handler);
   void deliverWithDrag(const Event& event);
+  // True when a running drag session took the pointer's event.
+  bool carryDraggingSession(const Event& event);
+  platform::ui::DragOperation dropOperation(const std::vector<platform::ui::DraggingItem>& items, Point at) const;
   Point clampToDisplays(Point p) const;
   uint64_t now() const;
   std::vector<std::shared_ptr<platform::EventTapPort>> liveTaps(TapLocation location) const;
@@ -148,6 +166,7 @@ class SimEvents final : public platform::EventSystem {
   platform::ApplicationEvents* application_{nullptr};
   SimHotKeys* hotKeys_{nullptr};
   std::optional<pid_t> lastTarget_;
+  std::optional<platform::ui::DragOperation> lastDrop_;
   // The window a button went down in: it takes the drags and the release wherever the pointer goes.
   std::optional<uint32_t> pressed_;
   // The buttons went down while the program tracked a menu: their drags and release are the program's.

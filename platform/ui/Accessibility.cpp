@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/ui/EventDelivery.h"
+#include "platform/ui/TitleBarButtons.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/Handlers.h"
@@ -346,6 +347,8 @@ AXElement accessibilityTree(Window& window) {
   root.role = "AXWindow";
   root.label = window.title();
   root.frame = Rect{0, 0, window.frame().width(), window.frame().height()};
+  // The title bar's buttons first, as the platform lists them.
+  root.children = titleBarButtonElements(window);
   if (PlatformView* content = window.contentView()) platformElements(*content, root.children);
   return root;
 }

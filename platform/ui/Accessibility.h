@@ -37,6 +37,7 @@ struct AXNodeInfo {
 
 struct AXElement {
   std::string role;
+  std::string subrole;  // the platform's finer kind, where it has one (a title-bar button's)
   std::string label;
   std::string value;
   std::string hint;

@@ -6,6 +6,7 @@
 #include "platform/appkit/OwnApplication.h"
 #include "platform/cg/KeyCodes.h"
 #include "platform/ui/KeyPath.h"
+#include "platform/ui/MenuBarExtra.h"
 #include "platform/ui/MenuWindow.h"
 #include "platform/ui/Window.h"
 
@@ -128,6 +129,12 @@ bool EventDispatch::sendEvent(const Event& event, uint32_t number) {
   if (!mouse) return false;
   if (mouse->type == MouseEvent::Type::down && !tracksPointer() && !pressGoesThrough(*window, *mouse)) return true;
   return window->sendMouse(*mouse);
+}
+
+bool EventDispatch::sendStatusItemEvent(const Event& event, std::size_t item, Rect itemFrame) {
+  const auto& extras = MenuBarExtra::all();
+  if (event.type != EventType::leftMouseDown || item >= extras.size()) return false;
+  return extras[item]->press(itemFrame);
 }
 
 namespace {

@@ -21,6 +21,8 @@ inline constexpr double kWheelLinePoints = 40;
 class EventDispatch final : public ApplicationEvents {
  public:
   bool sendEvent(const Event& event, uint32_t window) override;
+  // A left press on a menu-bar extra presses it (MenuBarExtra::press).
+  bool sendStatusItemEvent(const Event& event, std::size_t item, Rect itemFrame) override;
   void pointerEntered(uint32_t window, Point global) override;
   void pointerExited(uint32_t window, Point global) override;
   bool takesKeysWhileInactive() const override;

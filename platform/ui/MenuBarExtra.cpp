@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/Platform.h"
+#include "platform/appkit/MenuTracking.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/MenuWindow.h"
+#include "platform/ui/SystemUISettings.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Views.h"
 
@@ -60,6 +64,21 @@ void MenuBarExtra::openMenu(Rect itemFrame, Appearance appearance, WindowBridge*
 void MenuBarExtra::closeMenu() {
   if (menu_) menu_->cancel();
   MenuWindow::release(std::move(menu_));
+}
+
+bool MenuBarExtra::press(Rect itemFrame) {
+  if (style_ != Style::menu) return false;
+  if (isMenuOpen()) {
+    closeMenu();
+    return true;
+  }
+  openMenu(itemFrame, appearanceFor(SystemUISettings::current().colorScheme, false));
+  if (Platform::installed() && Platform::current().notifications) {
+    Notification opened(MenuTracking::didBeginTrackingNotification);
+    opened.userInfo.emplace(MenuTracking::currentEventWindowClassKey, std::string(MenuTracking::statusBarWindowClass));
+    Platform::current().notifications->post(opened);
+  }
+  return true;
 }
 
 bool MenuBarExtra::isMenuOpen() const { return menu_ && menu_->isOpen(); }

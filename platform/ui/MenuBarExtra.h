@@ -60,6 +60,10 @@ class MenuBarExtra {
   // in a menu window, built afresh, and tracks until an item is chosen or it closes.
   void openMenu(Rect itemFrame, Appearance appearance, WindowBridge* bridge = nullptr);
   void closeMenu();
+  // The user pressed the item in its bar at `itemFrame` (global, y down): a menu-style item opens its
+  // menu below it, or closes it when it is open, and the application tells that a menu began tracking
+  // from the status bar. False when the item has nothing to open (window style).
+  bool press(Rect itemFrame);
   MenuWindow* menuWindow() const { return menu_.get(); }
   bool isMenuOpen() const;
 

@@ -18,7 +18,6 @@
 #include "platform/ui/KeyPath.h"
 #include "platform/ui/MenuWindow.h"
 #include "platform/ui/NativeMenu.h"
-#include "platform/ui/Path.h"
 #include "platform/ui/TitleBarButtons.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewHost.h"
@@ -762,6 +761,8 @@ bool Window::sendMouse(const MouseEvent& event) {
     mouseDownWillBeHandled(e);
   // The monitors and the panel's report may have closed the window or replaced its content.
   if (!content_ || !visible_) return true;
+  // The title bar's buttons lie over the content and take their presses first.
+  if (trackTitleBarButton(e)) return true;
   switch (e.type) {
     case MouseEvent::Type::moved:
     case MouseEvent::Type::entered:
@@ -926,24 +927,7 @@ Bitmap Window::render(double scale) {
     content_->display(ctx);
   }
   // A full-size content view runs under the title bar: the system draws the buttons over it.
-  if ((style_ & kTitled) && (style_ & kFullSizeContentView)) {
-    const WindowButton buttons[] = {WindowButton::close, WindowButton::miniaturize, WindowButton::zoom};
-    const RGBA lit[] = {{1, 0.37, 0.34, 1}, {1, 0.74, 0.18, 1}, {0.16, 0.78, 0.25, 1}};
-    const RGBA off = isDark(appearance) ? RGBA{1, 1, 1, 0.2} : RGBA{0, 0, 0, 0.12};
-    // A window whose sheet is key looks key: the sheet has the keys on its behalf. While another
-    // application is in front, the key window's buttons grey as its content does.
-    bool keyLooking = key_;
-    for (const Window* sheet = attachedSheet_; sheet && !keyLooking; sheet = sheet->attachedSheet_) keyLooking = sheet->key_;
-    const OwnApplication* application = Platform::installed() ? Platform::current().ownApplication : nullptr;
-    const bool programActive = !application || application->isActive();
-    for (int i = 0; i < 3; ++i) {
-      if (isButtonHidden(buttons[i])) continue;
-      const bool on = isButtonEnabled(buttons[i]) && keyLooking && programActive;
-      const Rect& area = kTitleBarButtonsArea;
-      ctx.fill(Path::ellipse(Rect{area.minX() + i * kTitleBarButtonPitch, area.minY(), area.height(), area.height()}),
-               on ? lit[i] : off);
-    }
-  }
+  drawTitleBarButtons(ctx, appearance);
   return b;
 }
 

@@ -72,6 +72,7 @@ inline constexpr uint64_t canJoinAllApplications = 1 << 18;
 
 class Window;
 class ViewController;
+class GraphicsContext;
 
 // What a window asks of its owner (NSWindowDelegate). Every answer defaults to what a window does alone.
 class WindowDelegate {
@@ -176,6 +177,15 @@ class Window {
   void setTitlebarAppearsTransparent(bool on) { titlebarTransparent_ = on; }
   TitleVisibility titleVisibility() const { return titleVisibility_; }
   void setTitleVisibility(TitleVisibility v) { titleVisibility_ = v; }
+  // The buttons drawn over a full-size content view's title bar (TitleBarButtons.h): shown ones take
+  // the press where they lie, highlight while it is held inside, and act on its release there.
+  bool showsTitleBarButtons() const;
+  std::optional<WindowButton> titleBarButtonAt(Point windowLocation) const;
+  // The button a press holds down with the pointer inside it, drawn highlighted; none.
+  std::optional<WindowButton> highlightedTitleBarButton() const;
+  // A button's click: close is performClose, miniaturise and zoom the window's own. False when the
+  // button is hidden or disabled, or a sheet is up (the window refuses as Command-W does then).
+  bool pressTitleBarButton(WindowButton button);
   bool isMovable() const { return movable_; }
   void setMovable(bool on) { movable_ = on; }
   // Whether the window may join a tab group (NSWindowTabbingMode).
@@ -370,6 +380,9 @@ class Window {
   // Numbers and lists a window first ordered in, with its record; false when it already was.
   bool enterWindowServer();
   void updateTracking(const MouseEvent& e);
+  // A press on a title-bar button, its drags and its release: true when the event was the button's.
+  bool trackTitleBarButton(const MouseEvent& e);
+  void drawTitleBarButtons(GraphicsContext& ctx, Appearance appearance) const;
   void moveByDrag(Point windowLocation);
   struct DownInFlight {
     Window* window;
@@ -398,6 +411,11 @@ class Window {
   Rect frameBeforeFullScreen_;
   uint8_t hiddenButtons_{0};
   uint8_t disabledButtons_{0};
+  struct TitleBarPress {
+    WindowButton button;
+    bool inside;
+  };
+  std::optional<TitleBarPress> titleBarPress_;
   bool titlebarTransparent_{false};
   TitleVisibility titleVisibility_{TitleVisibility::visible};
   bool movable_{true};

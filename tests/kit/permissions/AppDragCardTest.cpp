@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "kit/permissions/AppDragCard.h"
+#include "platform/cg/KeyCodes.h"
+#include "platform/ui/EventDispatch.h"
 #include "platform/ui/Window.h"
 #include "tests/support/ViewWindowsFixture.h"
 
@@ -52,7 +54,13 @@ class AppDragSourceTest : public ::testing::Test, protected testing::ViewWindows
     source->onDragActiveChanged = [this](bool active) { changes.push_back(active); };
     window.setContentView(std::move(view));
     source->setFrame({0, 0, 300, 44});
-    window.orderFront();
+    // Key, so that a press reaches the card rather than only making the panel key.
+    window.makeKeyAndOrderFront();
+  }
+  // A point of the window on the desktop (window coordinates in).
+  Point at(double x, double y) const {
+    const platform::Rect g = window.globalFrame();
+    return {g.minX() + x, g.minY() + y};
   }
   void mouse(ui::MouseEvent::Type type, Point at) {
     ui::MouseEvent e;
@@ -65,19 +73,41 @@ class AppDragSourceTest : public ::testing::Test, protected testing::ViewWindows
   std::vector<bool> changes;
 };
 
-TEST_F(AppDragSourceTest, MovingMoreThanFivePointsStartsExactlyOneDrag) {
-  mouse(ui::MouseEvent::Type::down, {10, 10});
-  mouse(ui::MouseEvent::Type::dragged, {15, 10});
+TEST_F(AppDragSourceTest, MovingMoreThanFivePointsStartsExactlyOneDragThatEndsWithTheRelease) {
+  ui::ScopedEventDispatch dispatch(sim.events());
+  auto& events = sim.events();
+  events.moveMouse(at(10, 10));
+  events.pressButton(platform::MouseButton::left);
+  events.moveMouse(at(15, 10));
   EXPECT_EQ(ui::DraggingSession::current(), nullptr);
-  mouse(ui::MouseEvent::Type::dragged, {16, 10});
+  events.moveMouse(at(16, 10));
   ASSERT_NE(ui::DraggingSession::current(), nullptr);
   EXPECT_EQ(ui::DraggingSession::current()->items().front().entries.size(), 5u);
-  mouse(ui::MouseEvent::Type::dragged, {60, 10});
+  events.moveMouse(at(60, 10));
+  EXPECT_EQ(ui::DraggingSession::current()->location(), at(60, 10));
   EXPECT_EQ(changes, std::vector<bool>{true});
-  // Nothing takes the drop: cancelled, reported like a drop.
-  ui::DraggingSession::current()->dropAt({5000, 5000});
+  // Nothing under the release takes the drop: the session ends with the button, told once.
+  events.releaseButton(platform::MouseButton::left);
+  EXPECT_EQ(ui::DraggingSession::current(), nullptr);
+  EXPECT_EQ(events.lastDropOperation(), ui::DragOperation::none);
   EXPECT_EQ(changes, (std::vector<bool>{true, false}));
   EXPECT_FALSE(source->gesture());
+}
+
+TEST_F(AppDragSourceTest, EscapeCancelsTheDragOnceAndTheReleaseDropsNothing) {
+  ui::ScopedEventDispatch dispatch(sim.events());
+  auto& events = sim.events();
+  events.moveMouse(at(10, 10));
+  events.pressButton(platform::MouseButton::left);
+  events.moveMouse(at(60, 10));
+  ASSERT_NE(ui::DraggingSession::current(), nullptr);
+  events.pressKey(platform::KeyCode::escape, 0);
+  EXPECT_EQ(ui::DraggingSession::current(), nullptr);
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+  events.moveMouse(at(80, 10));
+  events.releaseButton(platform::MouseButton::left);
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(events.lastDropOperation());
 }
 
 TEST_F(AppDragSourceTest, ADragWithoutAPressStartsNothingAndThePressAloneDoesNothing) {

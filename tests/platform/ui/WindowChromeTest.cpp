@@ -12,8 +12,10 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimWindowBridge.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/SplitView.h"
+#include "platform/ui/TitleBarButtons.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -50,6 +52,58 @@ struct Recorder final : WindowDelegate {
     return allowZoom;
   }
 };
+
+TEST_F(WindowChromeTest, ATitleBarButtonHighlightsWhileHeldAndActsOnlyOnAReleaseInsideIt) {
+  Window w(Rect{100, 100, 400, 300}, kTitled | kClosable | kResizable | kFullSizeContentView, false, &bridge);
+  Recorder delegate;
+  w.setDelegate(&delegate);
+  w.setContentView(std::make_unique<PlatformView>());
+  w.setButtonEnabled(WindowButton::miniaturize, false);
+  w.makeKeyAndOrderFront();
+  auto mouse = [&](MouseEvent::Type type, Point at) {
+    MouseEvent e;
+    e.type = type;
+    e.location = at;
+    return w.sendMouse(e);
+  };
+  const Point close = titleBarButtonFrame(WindowButton::close).center();
+  const RGBA lit = w.render(1).pixel(static_cast<int>(close.x), static_cast<int>(close.y));
+  mouse(MouseEvent::Type::down, close);
+  EXPECT_EQ(w.highlightedTitleBarButton(), WindowButton::close);
+  // Held, the button is drawn darker.
+  const RGBA held = w.render(1).pixel(static_cast<int>(close.x), static_cast<int>(close.y));
+  EXPECT_LT(held.red, lit.red - 0.2);
+  mouse(MouseEvent::Type::dragged, {close.x + 30, close.y + 30});
+  EXPECT_FALSE(w.highlightedTitleBarButton());
+  mouse(MouseEvent::Type::up, {close.x + 30, close.y + 30});
+  EXPECT_TRUE(delegate.calls.empty());
+  // Back inside before the release: the close asks the delegate, which may refuse.
+  delegate.allowClose = false;
+  mouse(MouseEvent::Type::down, close);
+  mouse(MouseEvent::Type::dragged, {close.x + 30, close.y});
+  mouse(MouseEvent::Type::dragged, close);
+  EXPECT_EQ(w.highlightedTitleBarButton(), WindowButton::close);
+  mouse(MouseEvent::Type::up, close);
+  EXPECT_FALSE(w.highlightedTitleBarButton());
+  EXPECT_EQ(delegate.calls, std::vector<std::string>{"shouldClose"});
+  EXPECT_TRUE(w.isVisible());
+  // A disabled button is no button: its press goes on to what lies under it.
+  EXPECT_TRUE(w.titleBarButtonAt(titleBarButtonFrame(WindowButton::miniaturize).center()));
+  mouse(MouseEvent::Type::down, titleBarButtonFrame(WindowButton::miniaturize).center());
+  EXPECT_FALSE(w.highlightedTitleBarButton());
+  mouse(MouseEvent::Type::up, titleBarButtonFrame(WindowButton::miniaturize).center());
+  EXPECT_FALSE(w.isMiniaturized());
+  // The accessibility press is the same click: allowed now, it closes.
+  delegate.allowClose = true;
+  const AXElement tree = accessibilityTree(w);
+  ASSERT_GE(tree.children.size(), 3u);
+  EXPECT_EQ(tree.children[0].subrole, "AXCloseButton");
+  EXPECT_EQ(tree.children[1].subrole, "AXMinimizeButton");
+  EXPECT_FALSE(tree.children[1].enabled);
+  EXPECT_EQ(tree.children[2].subrole, "AXZoomButton");
+  EXPECT_TRUE(tree.children[0].perform());
+  EXPECT_FALSE(w.isVisible());
+}
 
 TEST_F(WindowChromeTest, TheDelegateDecidesOnClosingAndZoomingAndHearsOfTheCloseFirst) {
   Window w(Rect{100, 100, 400, 300}, kTitled | kClosable | kResizable, false, &bridge);
