@@ -324,6 +324,8 @@ platform::Task<void> ShortcutManager::runRequest(ActionExecutionRequest request)
     error = std::current_exception();
   }
   if (result) {
+    // A run the next shortcut superseded ends quietly, as a thrown cancellation does.
+    if (result->wasCancelled()) co_return;
     switch (result->outcome) {
       case ActionResult::Outcome::refusedOwnWindow: break;
       case ActionResult::Outcome::success: Logger::info("Successfully applied action: " + id); break;
