@@ -5,6 +5,7 @@
 #include "core/backends/SystemEventsWindowBridge.h"
 #include "core/backends/WindowControlBackend.h"
 #include "kit/dock/DockWindowAccess.h"
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/windows/SystemEventsWindowOperations.h"
 
 namespace quillmere {
@@ -92,7 +93,8 @@ platform::Task<DockWindowListingResult> SystemEventsDockWindowCatalog::windows(p
       WindowRef window = pid >= 1 && windowID && !f.token.empty() ? Window::make(f, pid, [] { return true; }) : nullptr;
       next.emplace(id, Entry{f, std::move(window)});
     }
-    DockPreviewWindow card{id, windowID, f.title.value_or(""), f.frame.size, f.isMinimized, isAppHidden, f.token};
+    DockPreviewWindow card{id, windowID, f.title ? LibraryNames::cutSlotText(*f.title) : std::string(), f.frame.size, f.isMinimized,
+                           isAppHidden, f.token};
     if (i == front) listing.windows.insert(listing.windows.begin(), std::move(card));
     else listing.windows.push_back(std::move(card));
   }
