@@ -754,14 +754,20 @@ Task<void> SQLiteSyncEngine::fetch(std::uint64_t generation) {
   // from the version it read at the end of the write's body: a write that failed before its commit (a
   // record set aside whose note found the disk full) rolled everything back, whatever the file's version
   // did meanwhile (a large write may spill pages into the log and restart it before its commit).
+  // A version that cannot be read after the write (the other connection failing on that disk) claims
+  // nothing either.
   std::optional<std::int64_t> versionAtCommit;
+  auto countIfLanded = [&] {
+    const std::optional<std::int64_t> after = versionAtCommit ? databaseFileVersion() : std::nullopt;
+    if (after && *after != *versionAtCommit) ++landedFetches_;
+  };
   try {
     writeFetched(zone, retried, vanished, newDatabaseToken, versionAtCommit);
   } catch (...) {
-    if (versionAtCommit && databaseFileVersion() != versionAtCommit) ++landedFetches_;
+    countIfLanded();
     throw;
   }
-  if (versionAtCommit && databaseFileVersion() != versionAtCommit) ++landedFetches_;
+  countIfLanded();
 }
 
 std::optional<std::int64_t> SQLiteSyncEngine::databaseFileVersion() {
