@@ -23,6 +23,20 @@ namespace {
 
 constexpr std::uint64_t kHeld = platform::EventFlags::option;
 
+// AddressSanitizer's allocator holds freed blocks back for a while, so that a run's short-lived copies add
+// up in its resident memory: the bound is the ordinary allocator's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryIsMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentMemoryIsMeaningful = false;
+#else
+constexpr bool kResidentMemoryIsMeaningful = true;
+#endif
+#else
+constexpr bool kResidentMemoryIsMeaningful = true;
+#endif
+
 // A field of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
 std::int64_t statusKilobytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
@@ -166,7 +180,9 @@ TEST_F(SwitcherLongTitleTest, ATitleOfSixtyMegabytesCostsWhatAShortOneDoesAndIsD
   const std::string title(60u << 20, 'x');
   const Shown shown = showTitled("com.example.reader", title);
   std::cout << "short title: peak " << shortRun << " MB; 60 MB title: peak " << shown.peakGrowthMegabytes << " MB\n";
-  EXPECT_LT(shown.peakGrowthMegabytes, shortRun + 300);
+  if (kResidentMemoryIsMeaningful) {
+    EXPECT_LT(shown.peakGrowthMegabytes, shortRun + 300);
+  }
   for (const std::string* seen : {&shown.switcherTitle, &shown.cardTitle}) {
     EXPECT_EQ(seen->size(), LibraryNames::maximumSlotTextCharacters);
     EXPECT_TRUE(title.starts_with(*seen));
