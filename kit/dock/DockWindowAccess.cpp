@@ -76,7 +76,8 @@ DockWindowAttributes LiveDockWindowAccess::attributes(const AXUIElement& window)
   out.subrole = text(1);
   // Another application's title may be of megabytes: cut where it is read, to the bound a capture stores,
   // before the previews and the switcher copy it through their models.
-  if (auto title = text(2)) out.title = LibraryNames::cutSlotText(*title);
+  out.title = text(2);
+  if (out.title && out.title->size() > LibraryNames::maximumSlotTextCharacters) out.title = LibraryNames::cutSlotText(*out.title);
   out.size = AXBridge<platform::Size>::from(v[3]);
   if (const bool* b = v[4].get<bool>()) out.isMinimized = *b;
   return out;

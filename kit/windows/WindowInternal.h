@@ -55,7 +55,7 @@ std::optional<T> read(const AXUIElement& element, std::string_view name) {
 // costs the matching and the lists what a short one does.
 inline std::optional<std::string> readTitle(const AXUIElement& element) {
   auto title = read<std::string>(element, kTitle);
-  if (title) *title = LibraryNames::cutSlotText(*title);
+  if (title && title->size() > LibraryNames::maximumSlotTextCharacters) *title = LibraryNames::cutSlotText(*title);
   return title;
 }
 

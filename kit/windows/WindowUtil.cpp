@@ -83,7 +83,10 @@ std::optional<WindowInfo> convert(const WindowDict& entry,
     info.processName = *it->second.text();
   }
   // Cut as a title read from the window is, so that the two still compare and a huge one costs little.
-  if (auto it = entry.find(WindowKey::name); it != entry.end() && it->second.text()) info.title = LibraryNames::cutSlotText(*it->second.text());
+  if (auto it = entry.find(WindowKey::name); it != entry.end() && it->second.text()) {
+    const std::string& name = *it->second.text();
+    info.title = name.size() > LibraryNames::maximumSlotTextCharacters ? LibraryNames::cutSlotText(name) : name;
+  }
   if (auto it = entry.find(WindowKey::alpha); it != entry.end()) {
     auto alpha = it->second.number();
     // A NaN alpha would pass no test consistently; it counts as invisible.
