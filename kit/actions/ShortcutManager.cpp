@@ -313,6 +313,8 @@ platform::Task<void> ShortcutManager::runRequest(ActionExecutionRequest request)
   auto feedback = providers_.presentFeedback;
   const auto applied = co_await platform::caught(dispatch.apply(std::move(request)));
   if (const auto& result = applied.value) {
+    // A run the next shortcut superseded ends quietly, as a thrown cancellation does.
+    if (result->wasCancelled()) co_return;
     switch (result->outcome) {
       case ActionResult::Outcome::refusedOwnWindow: break;
       case ActionResult::Outcome::success: Logger::info("Successfully applied action: " + id); break;

@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/windows/WindowActivator.h"
 #include "platform/Platform.h"
 #include "platform/appkit/RunningApplication.h"
@@ -73,7 +74,10 @@ DockWindowAttributes LiveDockWindowAccess::attributes(const AXUIElement& window)
   };
   out.role = text(0);
   out.subrole = text(1);
+  // Another application's title may be of megabytes: cut where it is read, to the bound a capture stores,
+  // before the previews and the switcher copy it through their models.
   out.title = text(2);
+  if (out.title && out.title->size() > LibraryNames::maximumSlotTextCharacters) out.title = LibraryNames::cutSlotText(*out.title);
   out.size = AXBridge<platform::Size>::from(v[3]);
   if (const bool* b = v[4].get<bool>()) out.isMinimized = *b;
   return out;

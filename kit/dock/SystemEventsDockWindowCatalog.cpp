@@ -5,6 +5,7 @@
 #include "core/backends/SystemEventsWindowBridge.h"
 #include "core/backends/WindowControlBackend.h"
 #include "kit/dock/DockWindowAccess.h"
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/windows/SystemEventsWindowOperations.h"
 
 namespace quillmere {
@@ -92,7 +93,9 @@ platform::Task<DockWindowListingResult> SystemEventsDockWindowCatalog::windows(p
       WindowRef window = pid >= 1 && windowID && !f.token.empty() ? Window::make(f, pid, [] { return true; }) : nullptr;
       next.emplace(id, Entry{f, std::move(window)});
     }
-    DockPreviewWindow card{id, windowID, f.title.value_or(""), f.frame.size, f.isMinimized, isAppHidden, f.token};
+    std::string title = f.title.value_or("");
+    if (title.size() > LibraryNames::maximumSlotTextCharacters) title = LibraryNames::cutSlotText(title);
+    DockPreviewWindow card{id, windowID, std::move(title), f.frame.size, f.isMinimized, isAppHidden, f.token};
     if (i == front) listing.windows.insert(listing.windows.begin(), std::move(card));
     else listing.windows.push_back(std::move(card));
   }

@@ -51,6 +51,9 @@ struct ActionResult {
   static ActionResult fromWorkspaceReport(const WorkspaceApplyReport& report);
   static ActionResult fromQuitOutcome(const QuitAppTarget::Outcome& outcome, bool taskCancelled);
 
+  // A run a newer one superseded, or whose task was cancelled ("cancelled"): not a failure to report.
+  bool wasCancelled() const { return analyticsOutcome && *analyticsOutcome == "cancelled"; }
+
   // "success", "noOp", ...
   static std::string_view name(Outcome outcome);
   // One readable line for logs ("outcome=partial frame=0,25,720,875 failure=sizeLimit analytics=partial").

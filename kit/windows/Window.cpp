@@ -256,7 +256,7 @@ std::optional<std::uint32_t> Window::resolveWindowId() const {
   auto list = WindowUtil::onScreenWindowInfos();
   std::optional<std::string> title, subrole;
   if (const AXUIElement* e = element()) {
-    title = read<std::string>(*e, kTitle);
+    title = readTitle(*e);
     subrole = read<std::string>(*e, kSubrole);
   }
 
@@ -293,7 +293,7 @@ WindowRef Window::bestFrameMatch(const std::vector<WindowRef>& candidates, const
     if (!isApproximatelyEqual(f, target, tolerance)) continue;
     std::optional<std::string> candidateTitle, candidateSubrole;
     if (const AXUIElement* e = candidate->element()) {
-      if (title) candidateTitle = read<std::string>(*e, kTitle);
+      if (title) candidateTitle = readTitle(*e);
       if (subrole) candidateSubrole = read<std::string>(*e, kSubrole);
     }
     double score = distanceScore(f, target) + textTerm(title, candidateTitle, -0.5, 20) +
@@ -348,7 +348,7 @@ bool Window::refresh() {
     if (cachedWindowId_ && hasLookup) return false;
     const Rect own = frame();
     if (own == Rect{}) return false;
-    auto title = cachedTitle_ ? cachedTitle_ : read<std::string>(*old, kTitle);
+    auto title = cachedTitle_ ? cachedTitle_ : readTitle(*old);
     auto subrole = cachedSubrole_ ? cachedSubrole_ : read<std::string>(*old, kSubrole);
     match = bestFrameMatch(*candidates, title, subrole, own, 10.0);
     if (!match) return false;
@@ -363,7 +363,7 @@ bool Window::refresh() {
   }
   backing_ = fresh;
   cachedRole_ = {};
-  cachedTitle_ = read<std::string>(fresh, kTitle);
+  cachedTitle_ = readTitle(fresh);
   cachedSubrole_ = read<std::string>(fresh, kSubrole);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/services/AXAccess.h"
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/windows/SaneGeometry.h"
 #include "kit/windows/Window.h"
 #include "platform/Platform.h"
@@ -47,6 +48,14 @@ std::optional<T> read(const AXUIElement& element, std::string_view name) {
   auto value = element.attribute<T>(name);
   if (!value) return std::nullopt;
   return *value;
+}
+
+// Another application's window title, cut at the read to the bound a capture stores: one of megabytes
+// costs the matching and the lists what a short one does.
+inline std::optional<std::string> readTitle(const AXUIElement& element) {
+  auto title = read<std::string>(element, kTitle);
+  if (title && title->size() > LibraryNames::maximumSlotTextCharacters) *title = LibraryNames::cutSlotText(*title);
+  return title;
 }
 
 // Points and sizes from another application: unreadable when not sane.

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "kit/vocabulary/LibraryNames.h"
 #include "kit/windows/SaneGeometry.h"
 #include "platform/Platform.h"
 #include "platform/foundation/SharedStateResets.h"
@@ -85,7 +86,11 @@ std::optional<WindowInfo> convert(const WindowDict& entry,
   if (auto it = entry.find(WindowKey::ownerName); it != entry.end() && it->second.text()) {
     info.processName = *it->second.text();
   }
-  if (auto it = entry.find(WindowKey::name); it != entry.end() && it->second.text()) info.title = *it->second.text();
+  // Cut as a title read from the window is, so that the two still compare and a huge one costs little.
+  if (auto it = entry.find(WindowKey::name); it != entry.end() && it->second.text()) {
+    const std::string& name = *it->second.text();
+    info.title = name.size() > LibraryNames::maximumSlotTextCharacters ? LibraryNames::cutSlotText(name) : name;
+  }
   if (auto it = entry.find(WindowKey::alpha); it != entry.end()) {
     auto alpha = it->second.number();
     // A NaN alpha would pass no test consistently; it counts as invisible.
@@ -146,7 +151,8 @@ std::vector<WindowInfo> WindowUtil::windowList(std::uint32_t options, std::uint3
   std::vector<WindowInfo> out;
   auto* server = Platform::current().windowServer;
   if (!server) return out;
-  auto list = server->copyWindowList(options, relativeTo);
+  // Only read: an entry's texts (a window's name may be of megabytes) are not copied whole.
+  const auto list = server->sharedWindowList(options, relativeTo);
   if (!list) return out;
   std::map<pid_t, std::optional<std::string>> bundleIdentifiers;
   out.reserve(list->size());

@@ -750,15 +750,24 @@ Task<void> SQLiteSyncEngine::fetch(std::uint64_t generation) {
   }
   std::string newDatabaseToken = changes.token;
   // SQLite commits the database's file before the metadata's: a commit that fails in the second (a full
-  // disk) has still put the server's changes into the library. Another connection sees whether it did.
-  const std::optional<std::int64_t> versionBefore = databaseFileVersion();
+  // disk) has still put the server's changes into the library. Another connection sees whether it did,
+  // from the version it read at the end of the write's body: a write that failed before its commit (a
+  // record set aside whose note found the disk full) rolled everything back, whatever the file's version
+  // did meanwhile (a large write may spill pages into the log and restart it before its commit).
+  // A version that cannot be read after the write (the other connection failing on that disk) claims
+  // nothing either.
+  std::optional<std::int64_t> versionAtCommit;
+  auto countIfLanded = [&] {
+    const std::optional<std::int64_t> after = versionAtCommit ? databaseFileVersion() : std::nullopt;
+    if (after && *after != *versionAtCommit) ++landedFetches_;
+  };
   try {
-    writeFetched(zone, retried, vanished, newDatabaseToken);
+    writeFetched(zone, retried, vanished, newDatabaseToken, versionAtCommit);
   } catch (...) {
-    if (versionBefore && databaseFileVersion() != versionBefore) ++landedFetches_;
+    countIfLanded();
     throw;
   }
-  if (versionBefore && databaseFileVersion() != versionBefore) ++landedFetches_;
+  countIfLanded();
 }
 
 std::optional<std::int64_t> SQLiteSyncEngine::databaseFileVersion() {
@@ -789,7 +798,8 @@ std::optional<std::int64_t> SQLiteSyncEngine::databaseFileVersion() {
 void SQLiteSyncEngine::WatchClose::operator()(sqlite3* db) const { sqlite3_close(db); }
 
 void SQLiteSyncEngine::writeFetched(const std::optional<CloudZoneChanges>& zone, const std::vector<CloudRecord>& retried,
-                                    const std::vector<std::pair<std::string, std::string>>& vanished, const std::string& newDatabaseToken) {
+                                    const std::vector<std::pair<std::string, std::string>>& vanished, const std::string& newDatabaseToken,
+                                    std::optional<std::int64_t>& versionAtCommit) {
   configuration_.database->write([&](sqlite3* db) {
     ApplyingScope applying(db);
     sql::execute(db, "PRAGMA defer_foreign_keys = ON");
@@ -819,6 +829,7 @@ void SQLiteSyncEngine::writeFetched(const std::optional<CloudZoneChanges>& zone,
                                " deletions from the server");
     }
     setState(db, "databaseToken", newDatabaseToken);
+    versionAtCommit = databaseFileVersion();
   });
 }
 

@@ -152,11 +152,14 @@ class SQLiteSyncEngine {
   struct Pending;
   Task<void> sendChanges(std::uint64_t generation);
   Task<void> fetch(std::uint64_t generation);
-  // The fetch's one write: the changes, the set-aside list and the tokens.
+  // The fetch's one write: the changes, the set-aside list and the tokens. `versionAtCommit` is the
+  // database file's version once the body has run, just before the commit (none when the body failed).
   void writeFetched(const std::optional<CloudZoneChanges>& zone, const std::vector<CloudRecord>& retried,
-                    const std::vector<std::pair<std::string, std::string>>& vanished, const std::string& newDatabaseToken);
+                    const std::vector<std::pair<std::string, std::string>>& vanished, const std::string& newDatabaseToken,
+                    std::optional<std::int64_t>& versionAtCommit);
   // The database file's data version as a second, read-only connection sees it: it changes at every commit
-  // that reached the file, also one that then failed in the metadata's. None for a database in memory.
+  // that reached the file, also one that then failed in the metadata's (and may change without one, when
+  // an open write restarts the file's log). None for a database in memory.
   std::optional<std::int64_t> databaseFileVersion();
   bool current(std::uint64_t generation) const { return running_ && generation == generation_; }
   void installCapture(sqlite3* db);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace quillmere::platform {
@@ -37,25 +38,59 @@ class Descriptor {
 
 std::atomic<unsigned> temporaryCounter{0};
 
-}  // namespace
 
-Expected<void, FileError> writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+// The permission bits of the regular file at `path`, which its replacement keeps; none when there is none
+// (a new file takes 0644 less the umask).
+std::optional<mode_t> modeToKeep(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return status.st_mode & 07777;
+}
+
+// Gives the unnamed file open on `fd` the name `name` (which must be free).
+bool linkUnnamed(int fd, const std::filesystem::path& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+  // A rename or a link is durable only once the folder is synced; a failure here changes nothing visible.
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+// One write through an unnamed temporary (`unnamed`; `unlinkable` is set, with nothing written, when the
+// folder's file system has none or will not name it) or a named one.
+Expected<void, FileError> writeThrough(const std::filesystem::path& path, std::string_view contents, bool unnamed,
+                                       bool& unlinkable) {
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   // Hidden, unique per process and call, in the target's folder so that the rename stays on one file system.
   const std::filesystem::path temporary =
       folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                 std::to_string(temporaryCounter.fetch_add(1)));
+  const std::optional<mode_t> kept = modeToKeep(path);
 
-  Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return unexpected(errorFor(temporary, "create"));
-
+  Descriptor fd(unnamed ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644)
+                        : ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (fd.get() < 0) {
+    if (unnamed) {
+      unlinkable = true;
+      return {};
+    }
+    return unexpected(errorFor(temporary, "create"));
+  }
+  bool named = !unnamed;
   auto fail = [&](const char* operation) {
     FileError error = errorFor(temporary, operation);
     ::close(fd.release());
-    ::unlink(temporary.c_str());
+    if (named) ::unlink(temporary.c_str());
     return unexpected(std::move(error));
   };
 
+  // The open's mode is narrowed by the umask; a replaced file keeps its own (a private 0600 stays so).
+  if (kept && ::fchmod(fd.get(), *kept) != 0) return fail("create");
   const char* data = contents.data();
   std::size_t left = contents.size();
   while (left > 0) {
@@ -68,6 +103,19 @@ Expected<void, FileError> writeFileAtomically(const std::filesystem::path& path,
     left -= static_cast<std::size_t>(written);
   }
   if (::fsync(fd.get()) != 0) return fail("sync");
+  if (unnamed) {
+    // A new file takes its own name at once; one that replaces another is named only for the rename.
+    if (!kept && linkUnnamed(fd.get(), path)) {
+      if (::close(fd.release()) != 0) return unexpected(errorFor(path, "close"));
+      syncFolder(folder);
+      return {};
+    }
+    if (!linkUnnamed(fd.get(), temporary)) {
+      unlinkable = true;
+      return {};
+    }
+    named = true;
+  }
   if (::close(fd.release()) != 0) {
     FileError error = errorFor(temporary, "close");
     ::unlink(temporary.c_str());
@@ -78,10 +126,19 @@ Expected<void, FileError> writeFileAtomically(const std::filesystem::path& path,
     ::unlink(temporary.c_str());
     return unexpected(std::move(error));
   }
-  // The rename itself is durable only once the folder is synced; a failure here changes nothing visible.
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  syncFolder(folder);
   return {};
+}
+
+}  // namespace
+
+Expected<void, FileError> writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+  // Unnamed until it is whole, so that a kill before the end leaves nothing in the folder (which may be one
+  // the user chose, where no sweep goes).
+  bool unlinkable = false;
+  auto written = writeThrough(path, contents, true, unlinkable);
+  if (!written || !unlinkable) return written;
+  return writeThrough(path, contents, false, unlinkable);
 }
 
 namespace {

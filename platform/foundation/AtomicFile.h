@@ -1,6 +1,8 @@
 // Whole-file reads and crash-safe whole-file writes. A write goes to a temporary file in the target's
 // folder, is flushed to disk (fsync), then renamed over the target and the folder synced: a reader sees
-// either the old contents or the new, never a mixture, and a failed write leaves no temporary behind.
+// either the old contents or the new, never a mixture, and a failed write leaves no temporary behind. The
+// temporary is unnamed until it is whole (linked in at the end), so a kill during the write leaves nothing
+// beside the target; only a file system without unnamed files gets a named one from the start.
 #pragma once
 
 #include <sys/types.h>
@@ -17,11 +19,13 @@
 
 namespace quillmere::platform {
 
-// The target's folder must exist. Permissions of a new file: 0644 less the umask.
+// The target's folder must exist. Permissions of a new file: 0644 less the umask; a file replaced keeps
+// its own.
 Expected<void, FileError> writeFileAtomically(const std::filesystem::path& path, std::string_view contents);
 Expected<std::string, FileError> readWholeFile(const std::filesystem::path& path);
 // Removes the temporaries that writes of processes no longer running left in `folder` (".NAME.tmp-PID-N",
-// as writeFileAtomically names them; a kill during a write leaves one). Temporaries of this process and of
+// as writeFileAtomically names them; a kill during a write can leave one where it names it early, or in
+// the instant between its link and its rename). Temporaries of this process and of
 // live processes stay; nothing else is touched, and no failure is reported. Answers how many went.
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
 // The process id in a temporary's name, or none when `name` is not one.

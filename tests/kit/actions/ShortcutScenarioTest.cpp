@@ -7,6 +7,7 @@
 #include "kit/actions/ShortcutManager.h"
 #include "kit/execution/WindowScreen.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
+#include "tests/kit/library/LibraryTestSupport.h"
 
 namespace quillmere::testing {
 namespace {
@@ -108,6 +109,47 @@ TEST_F(ShortcutScenarioTest, AShortcutThatFailsWithoutAToastSoundsTheSystemBeep)
   ASSERT_EQ(sim.sound().beepCount(), 0);
   press(ActionRegistry::defaultShortcuts().at(ActionID("layout.place.preset.leftHalf")));
   EXPECT_EQ(sim.sound().beepCount(), 1);
+}
+
+// Placement shortcuts typed 50 ms apart, each arriving while the one before still animates the window:
+// the newer run supersedes the older, which ends cancelled and is not reported (no beep, no error line),
+// and the window ends where the last one puts it.
+TEST_F(ShortcutScenarioTest, AShortcutReplacedByTheNextWhileItAnimatesIsNotReported) {
+  pid_t pid = launch("com.example.editor", {spec("Doc", Rect{200, 150, 600, 400})});
+  const std::uint32_t number = firstWindow(pid);
+  desktop.movePointer(platform::Point{500, 350});
+  loop.runUntilIdle();
+  const auto screens = WindowScreen::screens();
+  ASSERT_FALSE(screens.empty());
+  const Rect visible = screens.front().visibleFrame;
+  const Rect usable{visible.x(), screens.front().frame.height() - visible.maxY(), visible.width(), visible.height()};
+  const std::vector<std::vector<const char*>> runs = {
+      {"layout.place.preset.leftHalf", "layout.place.preset.rightHalf"},
+      {"layout.place.preset.rightHalf", "layout.place.preset.leftHalf", "layout.place.preset.rightHalf"},
+  };
+  for (const auto& ids : runs) {
+    SCOPED_TRACE(::testing::PrintToString(ids));
+    testing_support::CapturedLog log;
+    const int beepsBefore = sim.sound().beepCount();
+    for (const char* id : ids) {
+      const auto& shortcut = ActionRegistry::defaultShortcuts().at(ActionID(id));
+      ASSERT_TRUE(sim.events().pressKey(shortcut.keyCode(), shortcut.modifierFlags()));
+      loop.advance(platform::seconds(0.05));
+    }
+    loop.advanceUntil([] { return false; }, platform::seconds(2));
+    EXPECT_EQ(sim.sound().beepCount(), beepsBefore);
+    EXPECT_TRUE(log.errors().empty()) << ::testing::PrintToString(log.errors());
+    const auto entry = graph->registry().registeredAction(ActionID(ids.back()));
+    ASSERT_TRUE(entry);
+    const PlacementSpec* last = entry->action.placement();
+    ASSERT_TRUE(last && last->preset() && last->preset()->unitRect());
+    const Rect expected = last->preset()->unitRect()->frame(usable);
+    const Rect after = frameOf(number);
+    EXPECT_NEAR(after.x(), expected.x(), 1.0);
+    EXPECT_NEAR(after.y(), expected.y(), 1.0);
+    EXPECT_NEAR(after.width(), expected.width(), 1.0);
+    EXPECT_NEAR(after.height(), expected.height(), 1.0);
+  }
 }
 
 }  // namespace

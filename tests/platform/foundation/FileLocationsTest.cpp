@@ -178,6 +178,33 @@ TEST(AtomicFileTest, ReplacesWholeAndLeavesNoTemporary) {
   EXPECT_EQ(count, 1);
 }
 
+// A file written again in place keeps the permissions it had (an export made private stays private); a
+// new one takes 0644 less the umask.
+TEST(AtomicFileTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
+  const struct {
+    std::optional<mode_t> existing;
+    mode_t umask;
+    mode_t expected;
+  } cases[] = {{0600, 022, 0600}, {0640, 022, 0640}, {0644, 077, 0644}, {std::nullopt, 022, 0644}, {std::nullopt, 077, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::oct << "existing " << c.existing.value_or(0) << ", umask " << c.umask);
+    TemporaryDirectory temp;
+    const fs::path file = temp / "export.json";
+    if (c.existing) {
+      ASSERT_TRUE(writeFileAtomically(file, "old"));
+      ASSERT_EQ(::chmod(file.c_str(), *c.existing), 0);
+    }
+    const mode_t previous = ::umask(c.umask);
+    const auto written = writeFileAtomically(file, "new");
+    ::umask(previous);
+    ASSERT_TRUE(written);
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.expected) << std::oct << (status.st_mode & 07777);
+    EXPECT_EQ(*readWholeFile(file), "new");
+  }
+}
+
 TEST(AtomicFileTest, FailuresAreValuesAndLeaveNothingBehind) {
   TemporaryDirectory temp;
   auto missingFolder = writeFileAtomically(temp / "missing" / "f", "x");

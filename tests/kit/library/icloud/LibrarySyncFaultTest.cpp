@@ -70,14 +70,16 @@ void arm() {
 }  // namespace crash
 
 // The unix file layer's write calls, replaced in this process: a write fails with ENOSPC as on a full disk
-// once `failFrom` writes have gone (a disk filling up), or when it would grow the file whose name ends in
-// `refusedGrowth`. With `onlyUnder`, only the files inside that folder count and fail (one computer's disk;
-// the service's file lives elsewhere). Counts the writes, and whether one was refused.
+// once `failFrom` writes have gone (a disk filling up), when it would grow the file whose name ends in
+// `refusedGrowth`, or when it would grow the files past the `room` left (a nearly full disk). With
+// `onlyUnder`, only the files inside that folder and SQLite's temporary files count and fail (one
+// computer's disk; the service's file lives elsewhere). Counts the writes, and whether one was refused.
 namespace fulldisk {
 sqlite3_syscall_ptr realWrite = nullptr, realPwrite = nullptr, realPwrite64 = nullptr;
 std::optional<int> failFrom;
 std::string refusedGrowth;
 std::string onlyUnder;
+std::optional<std::int64_t> room;  // bytes the files may still grow by, all together (a nearly full disk)
 int writes = 0;
 bool refused = false;
 
@@ -87,7 +89,8 @@ std::string pathOf(int fd) {
   return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 bool refuses(int fd, std::size_t n, off_t at) {
-  if (!onlyUnder.empty() && pathOf(fd).rfind(onlyUnder, 0) != 0) return false;
+  // SQLite's temporary files (statement journals, sorts) are on the same disk, wherever their folder is.
+  if (!onlyUnder.empty() && pathOf(fd).rfind(onlyUnder, 0) != 0 && pathOf(fd).find("/etilqs_") == std::string::npos) return false;
   ++writes;
   bool refuse = failFrom && writes > *failFrom;
   if (!refusedGrowth.empty()) {
@@ -95,6 +98,12 @@ bool refuses(int fd, std::size_t n, off_t at) {
     struct stat info {};
     const bool named = path.size() >= refusedGrowth.size() && path.compare(path.size() - refusedGrowth.size(), refusedGrowth.size(), refusedGrowth) == 0;
     if (named && ::fstat(fd, &info) == 0 && at + static_cast<off_t>(n) > info.st_size) refuse = true;
+  }
+  if (room) {
+    struct stat info {};
+    const std::int64_t growth = ::fstat(fd, &info) == 0 ? std::max<std::int64_t>(0, at + static_cast<off_t>(n) - info.st_size) : 0;
+    if (growth > *room) refuse = true;
+    else if (!refuse) *room -= growth;
   }
   if (refuse) {
     refused = true;
@@ -116,10 +125,11 @@ ssize_t pwrite64(int fd, const void* bytes, size_t n, off_t at) {
 }
 // Installs the refusing calls for as long as it lives.
 struct Armed {
-  Armed(std::optional<int> from, std::string growth, std::string folder = {}) {
+  Armed(std::optional<int> from, std::string growth, std::string folder = {}, std::optional<std::int64_t> free = std::nullopt) {
     failFrom = from;
     refusedGrowth = std::move(growth);
     onlyUnder = std::move(folder);
+    room = free;
     writes = 0;
     refused = false;
     sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
@@ -327,6 +337,63 @@ TEST_F(LibrarySyncFaultTest, ARunMeetingAFullDiskSaysWhetherTheChangesFromICloud
   }
   EXPECT_GT(refusedRuns, 0) << "no run failed";
   EXPECT_GT(landedAndFailed, 0) << "no run failed after the change reached the library";
+}
+
+// A peer's batch of ten new workspaces of 22 slots each, fetched by a computer whose disk has only some
+// kilobytes free, at each size of that room in turn: a failed run claims the changes are in the library
+// only when they are, also where the write failed in its body (a record set aside for the full disk, whose
+// note then found no room), which puts nothing in, whatever the file's version did meanwhile.
+TEST_F(LibrarySyncFaultTest, ABatchMeetingANearlyFullDiskSaysWhetherItsChangesAreIn) {
+  auto other = makeMac("other");
+  insertLayout(*other, "layout.place.custom.first", "First");
+  runSync(*other);
+  const std::string inText = "The changes from iCloud are in the library; what could not be recorded is tried again at the next sync.";
+  int landedAndFailed = 0, failedRuns = 0, failedSettingARecordAside = 0;
+  for (int kilobytes = 0; kilobytes <= 240; kilobytes += 16) {
+    SCOPED_TRACE(std::to_string(kilobytes) + " KB free");
+    const std::string name = "mac" + std::to_string(kilobytes);
+    auto mac = makeMac(name);
+    runSync(*mac);
+    ASSERT_EQ(mac->sync->status(), Status::current);
+    other->database->write([&](DatabaseConnection& db) {
+      for (int w = 0; w < 10; ++w) {
+        const std::string actionID = "workspace." + newID();
+        const std::string workspace = canonicalID("workspace:" + actionID);
+        db.execute("INSERT INTO workspaceRecord (id, actionID, name) VALUES ('" + workspace + "', '" + actionID + "', 'Desk " +
+                   std::to_string(kilobytes) + "-" + std::to_string(w) + "')");
+        for (int slot = 0; slot < 22; ++slot)
+          db.execute("INSERT INTO workspaceSlotRecord (id, workspaceID, appJSON, placementJSON) VALUES ('" + newID() + "', '" + workspace +
+                     "', '" + kApp + "', '" + kPlacement + "')");
+      }
+    });
+    runSync(*other);
+    const std::string batch = "workspaceRecord WHERE name LIKE 'Desk " + std::to_string(kilobytes) + "-%'";
+    const std::string slots = "workspaceSlotRecord WHERE workspaceID IN (SELECT id FROM " + batch + ")";
+    {
+      fulldisk::Armed armed(std::nullopt, "", (home / name).string() + "/", std::int64_t{kilobytes} * 1024);
+      runSync(*mac);
+    }
+    const auto held = count(*mac, batch);
+    if (mac->sync->status() == Status::failed) {
+      ++failedRuns;
+      const auto errors = log.errors();
+      if (!errors.empty() && errors.back().find(std::string("INTO syncMetadata.") + platform::SQLiteSyncEngine::kSetAsideTable) != std::string::npos)
+        ++failedSettingARecordAside;
+      ASSERT_TRUE(mac->sync->lastError());
+      if (held > 0) {
+        ++landedAndFailed;
+        EXPECT_EQ(*mac->sync->lastError(), inText);
+      } else {
+        EXPECT_EQ(*mac->sync->lastError(), "The library could not be updated with the changes from iCloud.");
+      }
+    }
+    runSync(*mac);
+    EXPECT_EQ(mac->sync->status(), Status::current) << mac->sync->lastError().value_or("");
+    EXPECT_EQ(count(*mac, batch), 10) << "the batch did not arrive with room again";
+    EXPECT_EQ(count(*mac, slots), 220);
+  }
+  EXPECT_GT(failedRuns, 0);
+  EXPECT_GT(failedSettingARecordAside, 0) << "no run failed setting a record aside";
 }
 
 struct HostileCase {
