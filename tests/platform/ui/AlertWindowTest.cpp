@@ -104,8 +104,11 @@ TEST_F(AlertWindowTest, AnAlertSheetTakesTheWindowsEventsAndGoesOnceItEnds) {
     EXPECT_TRUE(sheet.isKeyWindow());
     EXPECT_NEAR(sheet.globalFrame().midX(), parent->globalFrame().midX(), 1);
     EXPECT_EQ(sheet.globalFrame().minY(), parent->globalFrame().minY());
-    // The parent refuses a click beside the sheet.
-    clickAt(Point{1710, 480});
+    // The parent refuses a click on its button, below the sheet.
+    const auto behind = centreOf(*parent, "Behind");
+    ASSERT_TRUE(behind);
+    ASSERT_GT(behind->y, sheet.globalFrame().maxY());
+    clickAt(*behind);
     EXPECT_EQ(clicks, 0);
     if (c.key) {
       press(c.key);
@@ -118,7 +121,7 @@ TEST_F(AlertWindowTest, AnAlertSheetTakesTheWindowsEventsAndGoesOnceItEnds) {
     EXPECT_TRUE(ended);
     EXPECT_EQ(Window::withNumber(number), nullptr) << "the parent let go of its sheet once it ended";
     EXPECT_TRUE(parent->isKeyWindow());
-    clickAt(Point{1710, 480});
+    clickAt(*behind);
     EXPECT_EQ(clicks, 1) << "the parent takes clicks again";
     clicks = 0;
   }
@@ -154,8 +157,10 @@ TEST_F(AlertWindowTest, AnApplicationModalPanelIsCentredOnTheKeyWindowsDisplayAn
   EXPECT_NEAR(g.midX(), 1440 + 960, 1) << "centred on the key window's display";
   EXPECT_TRUE(panel->isKeyWindow());
   // Clicks on the program's other windows, and their keys, are refused while it is up.
-  clickAt(Point{300, 250});
-  clickAt(Point{1900, 480});
+  const auto otherButton = centreOf(*other, "Behind"), keyButton = centreOf(*key, "Behind");
+  ASSERT_TRUE(otherButton && keyButton);
+  clickAt(*otherButton);
+  clickAt(*keyButton);
   EXPECT_EQ(clicks, 0);
   EXPECT_TRUE(panel->isKeyWindow());
   key->makeKey();
@@ -168,7 +173,7 @@ TEST_F(AlertWindowTest, AnApplicationModalPanelIsCentredOnTheKeyWindowsDisplayAn
   clickAt(*quit);
   EXPECT_EQ(log.back(), "quit");
   panel->orderOut();
-  clickAt(Point{300, 250});
+  clickAt(*otherButton);
   EXPECT_EQ(clicks, 1) << "answered, the other windows take clicks again";
 }
 
