@@ -313,8 +313,8 @@ void ActionSelectorPresenter::ended() {
 }
 
 void ActionSelectorPresenter::dismiss() {
-  // Ending the sheet gives the parent its keys back and runs the handler (ended).
-  if (ui::Window* sheet = window()) sheet->orderOut();
+  // Closing ends the sheet: the parent takes its keys back and the handler runs (ended).
+  if (ui::Window* sheet = window()) sheet->close();
 }
 
 void ActionSelectorPresenter::reset() {

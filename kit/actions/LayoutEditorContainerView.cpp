@@ -108,8 +108,8 @@ void LayoutEditorSheetPresenter::ended() {
 }
 
 void LayoutEditorSheetPresenter::dismiss() {
-  // Ending the sheet gives the parent its keys back; the window goes once the event is over.
-  if (ui::Window* sheet = window()) sheet->orderOut();
+  // Closing ends the sheet: the parent takes its keys back; the window goes once the event is over.
+  if (ui::Window* sheet = window()) sheet->close();
 }
 
 }  // namespace quillmere
