@@ -7,9 +7,9 @@
 //   layout open "NAME"|ACTION_ID         an existing action's editor; a built-in one opens in preview
 //   layout new "NAME" X,Y,W,H [shortcut COMBO] [palette]
 //                                        drives a new layout's sheet as a user would: drags across the grid
-//                                        cells, renames the title, records COMBO (confirming a
-//                                        reassignment) and presses Save; prints the new action id, or
-//                                        refused "TITLE" with the title of the alert that kept the sheet open
+//                                        cells, renames the title, records COMBO and presses Save; prints
+//                                        the new action id, or refused "TITLE" with the title of the alert
+//                                        that came up instead, which stays up for the script to answer
 //   drag from X,Y to X,Y [steps N] [with MODIFIERS]
 //                                        a left-button drag in the program's window under the pointer
 //   type "TEXT"                          characters into the key window's focused field
@@ -29,7 +29,8 @@
 #include "kit/actions/ActionRegistry.h"
 #include "kit/actions/LayoutEditorContainerView.h"
 #include "kit/app/SettingsWindowController.h"
-#include "kit/ui/ModalAlert.h"
+#include "platform/sim/Desktop.h"
+#include "platform/ui/AlertPanel.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/AppKitControls.h"
 #include "platform/ui/AttachedSheets.h"
@@ -146,37 +147,16 @@ void click(ScriptHost& host, Point global) {
   host.input().click(global);
 }
 
-// Answers the alerts of one `layout new` as the user would: Reassign where it is offered, else the
-// default button; remembers the last alert's title.
-class AlertsOfOneSave {
- public:
-  explicit AlertsOfOneSave(ScriptHost& host) : previous_(ModalAlert::runner()) {
-    ScriptHost* h = &host;
-    std::string* last = &lastTitle_;
-    ModalAlert::runner() = [h, last](ModalAlert::Request request) {
-      std::size_t chosen = 0;
-      for (std::size_t i = 0; i < request.buttons.size(); ++i)
-        if (request.buttons[i] == "Reassign") chosen = i;
-      *last = request.messageText;
-      std::string informative = request.informativeText;
-      for (std::size_t at; (at = informative.find('\n')) != std::string::npos;) informative.replace(at, 1, " / ");
-      h->out() << "alert: " << request.messageText << " | " << informative;
-      for (const auto& button : request.buttons) h->out() << " [" << button << ']';
-      h->out() << " -> " << (request.buttons.empty() ? std::string("OK") : request.buttons[chosen]) << '\n';
-      platform::Promise<std::size_t> promise;
-      promise.set(chosen);
-      return promise.future();
-    };
+// The message of the program's alert in front, if one is up: it stops `layout new`, and stays up for the
+// script to answer.
+std::optional<std::string> alertUp(ScriptHost& host) {
+  for (const auto& server : host.desktop().windowServerList()) {
+    if (server.pid != host.desktop().ownPid()) continue;
+    auto* alert = dynamic_cast<ui::AlertWindow*>(ui::Window::withNumber(server.number));
+    if (alert && alert->isVisible()) return alert->message();
   }
-  ~AlertsOfOneSave() { ModalAlert::runner() = previous_; }
-  AlertsOfOneSave(const AlertsOfOneSave&) = delete;
-  AlertsOfOneSave& operator=(const AlertsOfOneSave&) = delete;
-  const std::string& lastTitle() const { return lastTitle_; }
-
- private:
-  ModalAlert::Runner previous_;
-  std::string lastTitle_;
-};
+  return std::nullopt;
+}
 
 void layoutNew(ScriptHost& host, const Args& a) {
   if (a.size() < 2) throw ScriptError("expected \"NAME\" X,Y,W,H [shortcut COMBO] [palette]");
@@ -206,8 +186,6 @@ void layoutNew(ScriptHost& host, const Args& a) {
     std::function<void(const LayoutEditorCompletion&)> told;
     ~Restore() { editor->onComplete = told; }
   } restore{editor, told};
-  AlertsOfOneSave alerts(host);
-
   CustomLayoutEditorViewController* sheet = editor->controller();
   GridEditorView& grid = sheet->gridEditorView();
   drag(host, cellCentre(host, grid, rect.x, rect.y), cellCentre(host, grid, rect.x + rect.width - 1, rect.y + rect.height - 1),
@@ -221,6 +199,11 @@ void layoutNew(ScriptHost& host, const Args& a) {
     ui::PlatformView& recorder = sheet->recorderHostingView();
     click(host, globalPoint(host, recorder, Point{recorder.bounds().width() / 2, recorder.bounds().height() / 2}));
     if (!host.runLine("key " + *combo, 0)) throw ScriptError("the shortcut was not typed");
+    host.loop().runUntilIdle();
+    if (const auto up = alertUp(host)) {
+      host.out() << "refused " << quoted(*up) << '\n';
+      return;
+    }
   }
   ui::PlatformView& save = sheet->saveButton();
   click(host, globalPoint(host, save, Point{save.bounds().width() / 2, save.bounds().height() / 2}));
@@ -229,7 +212,8 @@ void layoutNew(ScriptHost& host, const Args& a) {
     host.out() << completion->savedAction->id.rawValue() << '\n';
     return;
   }
-  host.out() << "refused " << quoted(alerts.lastTitle()) << '\n';
+  const auto up = alertUp(host);
+  host.out() << "refused " << quoted(up ? *up : std::string()) << '\n';
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 //                                           together; prints nothing
 //   workspace switches "NAME"               displays on|off wake on|off login on|off apps on|off
 //   workspace auto-apply "NAME" on|off      the status menu's restore on these displays, with its
-//                                           take-over alert; prints nothing of its own
+//                                           take-over alert left up for the script to answer; prints
+//                                           nothing of its own
 //   workspace canvas "NAME" [width W]       the arrangement canvas's rows: per row
 //                                           row desktop N|current|full UUID|all ["TITLE"] size WxH, then
 //                                           frame INDEX "NAME" ["RESOLUTION"] X,Y,W,H label PLACE X,Y,W,H
@@ -241,10 +242,10 @@ void autoApply(ScriptHost& h, const Args& a) {
   const auto& workspaces = WorkspaceCatalogStore::shared().workspaces();
   auto it = std::find_if(workspaces.begin(), workspaces.end(), [&](const CatalogAction& w) { return w.id.rawValue() == id; });
   if (it == workspaces.end()) throw ScriptError("the workspace list has no workspace " + id);
-  await(h, [](CatalogAction workspace, bool isOn, std::vector<CatalogAction> all) -> platform::Task<bool> {
-    co_await WorkspaceAutoApplyWriter::setRestoresOnDisplays(std::move(workspace), isOn, std::move(all));
-    co_return true;
-  }(*it, on, workspaces));
+  // Started as the status menu starts it: a take-over alert it raises stays up for the script to answer,
+  // and the write follows the answer.
+  platform::spawn(h.loop(), WorkspaceAutoApplyWriter::setRestoresOnDisplays(*it, on, workspaces));
+  h.loop().runUntilIdle();
 }
 
 void canvas(ScriptHost& h, const Args& a) {

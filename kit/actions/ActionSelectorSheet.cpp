@@ -282,69 +282,47 @@ ActionSelectorPresenter& ActionSelectorPresenter::shared() {
   return presenter;
 }
 
-ActionSelectorPresenter::~ActionSelectorPresenter() {
-  *alive_ = false;
-  if (window_) window_->setDelegate(nullptr);
-}
+ActionSelectorPresenter::~ActionSelectorPresenter() { *alive_ = false; }
+
+ui::Window* ActionSelectorPresenter::window() const { return sheet_ ? ui::Window::withNumber(sheet_) : nullptr; }
 
 bool ActionSelectorPresenter::present(ui::Window* parent, SelectorGridConfiguration configuration,
                                       std::function<void()> onDismiss) {
   if (!parent || !parent->isVisible()) return false;
-  if (window_) dismiss();
-  parent_ = parent;
+  dismiss();
   onDismiss_ = std::move(onDismiss);
   model_ = ActionSelectorSheetModel::make(configuration);
   request_ = ActionSelectorRequest{UUID::random(), configuration};
   auto window = ui::makeSheetWindow(DesignTokens::PaneMetrics::libraryWindowSize);
-  window->setDelegate(this);
   std::weak_ptr<bool> alive = alive_;
   ui::DismissAction close([this, alive] {
     if (!alive.expired()) dismiss();
   });
   window->setContentRootView(ui::View(ActionSelectorSheet{std::move(configuration), model_}).environment(ui::env::dismiss, close));
-  window_ = std::move(window);
-  parent->beginSheet(*window_);
+  sheet_ = parent->beginSheet(std::move(window), [this, alive] {
+                    if (!alive.expired()) ended();
+                  }).windowNumber();
   return true;
 }
 
-void ActionSelectorPresenter::closeWindow() {
-  if (!window_) return;
-  std::unique_ptr<ui::Window> window = std::move(window_);
-  ui::Window* parent = parent_;
-  window->setDelegate(nullptr);
-  window->close();
-  // Closed from inside its own event: it goes once that is over.
-  ui::EventDelivery::release(std::move(window));
+void ActionSelectorPresenter::ended() {
+  sheet_ = 0;
   request_.reset();
   model_.reset();
-  parent_ = nullptr;
-  for (ui::Window* w : ui::Window::allWindows())
-    if (w == parent && parent->isVisible()) parent->makeKey();
+  if (auto done = std::exchange(onDismiss_, nullptr)) done();
 }
 
 void ActionSelectorPresenter::dismiss() {
-  if (!window_) return;
-  closeWindow();
-  if (auto done = std::exchange(onDismiss_, nullptr)) done();
+  // Closing ends the sheet: the parent takes its keys back and the handler runs (ended).
+  if (ui::Window* sheet = window()) sheet->close();
 }
 
 void ActionSelectorPresenter::reset() {
   onDismiss_ = nullptr;
-  if (window_) window_->setDelegate(nullptr);
-  window_.reset();
+  dismiss();
+  sheet_ = 0;
   request_.reset();
   model_.reset();
-  parent_ = nullptr;
-}
-
-void ActionSelectorPresenter::windowWillClose(ui::Window& window) {
-  // Closed from outside (its parent went): the sheet ends as a Cancel would.
-  if (&window != window_.get()) return;
-  ui::EventDelivery::release(std::move(window_));
-  request_.reset();
-  model_.reset();
-  parent_ = nullptr;
-  if (auto done = std::exchange(onDismiss_, nullptr)) done();
 }
 
 }  // namespace quillmere

@@ -10,6 +10,7 @@
 //                                             [] { /* closed, with or without a choice */ });
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -112,11 +113,11 @@ struct ActionSelectorSheet {
 // The sheet for openers that are no declarative views yet (and for quillmere-sim): shown in a sheet window
 // over a parent window (the settings window), centred on it with its top at the parent's content top, as
 // a sheet drops from the title bar. One sheet at a time; a new one replaces it. Main thread.
-class ActionSelectorPresenter final : public platform::ui::WindowDelegate {
+class ActionSelectorPresenter final {
  public:
   static ActionSelectorPresenter& shared();
   ActionSelectorPresenter() = default;
-  ~ActionSelectorPresenter() override;
+  ~ActionSelectorPresenter();
   ActionSelectorPresenter(const ActionSelectorPresenter&) = delete;
   ActionSelectorPresenter& operator=(const ActionSelectorPresenter&) = delete;
 
@@ -127,22 +128,20 @@ class ActionSelectorPresenter final : public platform::ui::WindowDelegate {
   void dismiss();
   // Drops the sheet and the handler without running it (the end of a run, the parent gone).
   void reset();
-  bool isPresented() const { return window_ != nullptr; }
+  bool isPresented() const { return window() != nullptr; }
   const std::optional<ActionSelectorRequest>& request() const { return request_; }
   // The state of the sheet on show; null while none is.
   std::shared_ptr<ActionSelectorSheetModel> model() const { return isPresented() ? model_ : nullptr; }
-  platform::ui::Window* window() const { return window_.get(); }
-
-  void windowWillClose(platform::ui::Window& window) override;
+  platform::ui::Window* window() const;
 
  private:
-  void closeWindow();
+  // The sheet ended, by a choice, a Cancel or its parent going.
+  void ended();
 
   std::optional<ActionSelectorRequest> request_;
   std::shared_ptr<ActionSelectorSheetModel> model_;
   std::function<void()> onDismiss_;
-  std::unique_ptr<platform::ui::Window> window_;
-  platform::ui::Window* parent_{nullptr};
+  std::uint32_t sheet_{0};  // the sheet's window number; the parent window owns it (Window::beginSheet)
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };
 

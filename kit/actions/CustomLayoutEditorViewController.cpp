@@ -445,6 +445,7 @@ void CustomLayoutEditorViewController::presentDiscardConfirmation(std::function<
                      appshell::localized("editor.discard.confirm", "Discard",
                                          "Layout editor \u00b7 discard confirmation \u00b7 close and lose the edits")};
   request.destructiveButton = 1;
+  request.sheetOn = alertWindow();
   auto answer = ModalAlert::run(std::move(request));
   if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
   answer.onReady(*platform::Platform::current().mainLoop, [answer, completion = std::move(completion)] {
@@ -458,7 +459,14 @@ void CustomLayoutEditorViewController::showAlert(const std::string& title, const
   request.messageText = title;
   request.informativeText = message;
   request.buttons = {appshell::localized("Close", "Close", "Dismiss the alert")};
+  request.sheetOn = alertWindow();
   (void)ModalAlert::run(std::move(request));
+}
+
+std::uint32_t CustomLayoutEditorViewController::alertWindow() {
+  // The window the editor shows in (the alert attaches to its last sheet), else the key window.
+  if (ui::Window* w = isViewLoaded() ? view().window() : nullptr) return w->windowNumber();
+  return ModalAlert::keyWindow();
 }
 
 // ---- Delete -------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // (LayoutEditorCoordinator); every other hook keeps its default outside tests. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,6 +81,8 @@ class CustomLayoutEditorViewController : public platform::ui::ViewController {
   void cancelEditing();
   void presentDiscardConfirmation(std::function<void(bool)> completion);
   void showAlert(const std::string& title, const std::string& message);
+  // The window (by number) whose last sheet shows the editor's alerts.
+  std::uint32_t alertWindow();
   // Clears the staged shortcut; the sheet's window runs it as it goes.
   void viewWillDisappear();
 

@@ -4,7 +4,6 @@
 #include "kit/vocabulary/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/BodyContext.h"
-#include "platform/ui/EventDelivery.h"
 #include "platform/ui/SheetWindow.h"
 
 namespace quillmere {
@@ -58,12 +57,13 @@ LayoutEditorSheetPresenter::LayoutEditorSheetPresenter(ParentWindow parent, Layo
 
 LayoutEditorSheetPresenter::~LayoutEditorSheetPresenter() { dismiss(); }
 
+ui::Window* LayoutEditorSheetPresenter::window() const { return sheet_ ? ui::Window::withNumber(sheet_) : nullptr; }
+
 bool LayoutEditorSheetPresenter::open(const LayoutEditorSession& session) {
   ui::Window* parent = parent_ ? parent_() : nullptr;
   if (!parent || !parent->isVisible()) return false;
   dismiss();
   session_ = session;
-  parentWindow_ = parent;
   // The editor users open from a pane: the same container view, in a sheet window on the parent.
   std::weak_ptr<bool> alive = alive_;
   LayoutEditorContainerView editor{session, [this, alive](const LayoutEditorCompletion& c) {
@@ -74,20 +74,10 @@ bool LayoutEditorSheetPresenter::open(const LayoutEditorSession& session) {
     if (!alive.expired()) host_ = &host;
   };
   auto window = ui::makeSheetWindow(LayoutEditorContainerView::preferredSize());
-  window->setDelegate(this);
   window->setContentRootView(ui::View(std::move(editor)));
-  window_ = std::move(window);
-  if (ui::WindowBridge* bridge = ui::Window::defaultBridge(); bridge && bridge->notifications()) {
-    parentClosing_ = bridge->notifications()->addObserver(
-        ui::Window::kWillCloseNotification,
-        [this, alive](const platform::Notification&) {
-          if (alive.expired() || !window_) return;
-          if (CustomLayoutEditorViewController* c = controller()) c->viewWillDisappear();
-          closeSheet(false);
-        },
-        parent);
-  }
-  parent->beginSheet(*window_);
+  sheet_ = parent->beginSheet(std::move(window), [this, alive] {
+                    if (!alive.expired()) ended();
+                  }).windowNumber();
   return true;
 }
 
@@ -98,9 +88,11 @@ void LayoutEditorSheetPresenter::complete(const LayoutEditorCompletion& completi
     request.messageText = completion.conflict->title();
     request.informativeText = completion.conflict->message();
     request.buttons = {appshell::localized("editor.alert.ok", "OK", "OK")};
+    // On the editor's sheet, which stays open under it.
+    request.sheetOn = sheet_;
     (void)ModalAlert::run(std::move(request));
   } else {
-    closeSheet();
+    dismiss();
   }
   if (onComplete) {
     auto told = onComplete;
@@ -108,33 +100,16 @@ void LayoutEditorSheetPresenter::complete(const LayoutEditorCompletion& completi
   }
 }
 
-void LayoutEditorSheetPresenter::closeSheet(bool refocusParent) {
-  if (!window_) return;
-  parentClosing_.reset();
-  std::unique_ptr<ui::Window> window = std::move(window_);
-  ui::Window* parent = parentWindow_;
-  window->close();
-  window->setDelegate(nullptr);
+void LayoutEditorSheetPresenter::ended() {
+  if (CustomLayoutEditorViewController* c = controller()) c->viewWillDisappear();
+  sheet_ = 0;
   host_ = nullptr;
   session_.reset();
-  parentWindow_ = nullptr;
-  // Closed from inside its own event: it goes once that is over.
-  ui::EventDelivery::release(std::move(window));
-  // The parent is the key window again, so Edit > Undo reaches its undo stack.
-  if (!refocusParent) return;
-  for (ui::Window* w : ui::Window::allWindows())
-    if (w == parent && parent->isVisible()) parent->makeKey();
 }
 
 void LayoutEditorSheetPresenter::dismiss() {
-  if (!window_) return;
-  if (CustomLayoutEditorViewController* c = controller()) c->viewWillDisappear();
-  closeSheet();
-}
-
-void LayoutEditorSheetPresenter::windowWillClose(ui::Window& window) {
-  if (&window != window_.get()) return;
-  if (CustomLayoutEditorViewController* c = controller()) c->viewWillDisappear();
+  // Closing ends the sheet: the parent takes its keys back; the window goes once the event is over.
+  if (ui::Window* sheet = window()) sheet->close();
 }
 
 }  // namespace quillmere

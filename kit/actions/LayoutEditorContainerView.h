@@ -6,6 +6,7 @@
 // save, and drops the sheet when it reports saved or cancelled. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,41 +54,37 @@ struct LayoutEditorContainerView {
   }
 };
 
-class LayoutEditorSheetPresenter final : public platform::ui::WindowDelegate {
+class LayoutEditorSheetPresenter final {
  public:
   using ParentWindow = std::function<platform::ui::Window*()>;
   explicit LayoutEditorSheetPresenter(ParentWindow parent, LayoutEditorCoordinator::Save save = LayoutEditorCoordinator::saveToLibrary);
-  ~LayoutEditorSheetPresenter() override;
+  ~LayoutEditorSheetPresenter();
   LayoutEditorSheetPresenter(const LayoutEditorSheetPresenter&) = delete;
   LayoutEditorSheetPresenter& operator=(const LayoutEditorSheetPresenter&) = delete;
 
   // Opens the session's sheet over the parent window, key; an open one goes first, unsaved. False (nothing
   // opened) without a visible parent.
   bool open(const LayoutEditorSession& session);
-  bool isOpen() const { return window_ != nullptr; }
-  platform::ui::Window* window() const { return window_.get(); }
+  bool isOpen() const { return window() != nullptr; }
+  platform::ui::Window* window() const;
   CustomLayoutEditorViewController* controller() const { return host_ ? &host_->controller() : nullptr; }
   const std::optional<LayoutEditorSession>& session() const { return session_; }
-  // Closes an open sheet without saving and without asking (the end of a scripted run, the parent window
-  // closing).
+  // Closes an open sheet without saving and without asking (the end of a scripted run); the sheet goes
+  // the same way with the window it sits on.
   void dismiss();
   // Told every completion after the presenter acted on it.
   std::function<void(const LayoutEditorCompletion&)> onComplete;
 
-  void windowWillClose(platform::ui::Window& window) override;
-
  private:
   void complete(const LayoutEditorCompletion& completion);
-  void closeSheet(bool refocusParent = true);
+  // The sheet ended, however: the editor clears its staged shortcut.
+  void ended();
 
   ParentWindow parent_;
   LayoutEditorCoordinator::Save save_;
   std::optional<LayoutEditorSession> session_;
-  std::unique_ptr<platform::ui::Window> window_;
+  std::uint32_t sheet_{0};  // the sheet's window number; the parent window owns it (Window::beginSheet)
   LayoutEditorContainerHost* host_{nullptr};
-  platform::ui::Window* parentWindow_{nullptr};
-  // The sheet goes with the window it sits on.
-  platform::ObserverToken parentClosing_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};
 };
 

@@ -195,6 +195,8 @@ void LayoutEditorSaveConflict::showAlert(std::function<void()> onAnswered) const
   request.messageText = title();
   request.informativeText = message();
   request.buttons = {appshell::localized("editor.alert.ok", "OK")};
+  // On the editor, which stays open under it.
+  request.sheetOn = ModalAlert::keyWindow();
   auto answered = ModalAlert::run(std::move(request));
   if (onAnswered && platform::Platform::installed() && platform::Platform::current().mainLoop)
     answered.onReady(*platform::Platform::current().mainLoop, std::move(onAnswered));

@@ -335,6 +335,9 @@ void ShortcutRecorder::Model::presentUnavailableAlert() {
         "Most system-wide keyboard shortcuts can be changed in \u201cSystem Settings \u203A Keyboard \u203A Keyboard Shortcuts\u201d");
     request.buttons.push_back(ShortcutAvailabilityStrings::localized("force_use_shortcut", "Use Anyway"));
   }
+  request.cancelButton = 0;
+  // A sheet on the window the chip records in.
+  request.sheetOn = ModalAlert::keyWindow();
   auto answer = ModalAlert::run(std::move(request));
   std::weak_ptr<bool> alive = alive_;
   if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;
@@ -352,7 +355,10 @@ void ShortcutRecorder::Model::presentReassignAlert() {
   request.informativeText = reassignMessage(*conflict);
   request.buttons = {appshell::localized("common.cancel", "Cancel", "Cancel"),
                      appshell::localized("settings.shortcuts.conflict.confirm.confirm", "Reassign", "Reassign")};
+  request.cancelButton = 0;
   request.destructiveButton = 1;
+  // A sheet on the window the chip records in.
+  request.sheetOn = ModalAlert::keyWindow();
   auto answer = ModalAlert::run(std::move(request));
   std::weak_ptr<bool> alive = alive_;
   if (!platform::Platform::installed() || !platform::Platform::current().mainLoop) return;

@@ -108,7 +108,10 @@ platform::Future<std::size_t> LayoutsSettingsView::confirmRestoreDefaults() {
   // Cancel first: it is the default button, so Return keeps the palette as it is.
   request.buttons = {appshell::localized("common.cancel", "Cancel"),
                      appshell::localized("settings.palette.resetLayouts.confirm", "Restore")};
+  request.cancelButton = 0;
   request.destructiveButton = 1;
+  // A sheet on the settings window, whose pane asked.
+  request.sheetOn = ModalAlert::keyWindow();
   return ModalAlert::run(std::move(request));
 }
 
@@ -222,6 +225,8 @@ ui::View LayoutsSettingsView::body(ui::BodyContext& ctx) const {
       request.messageText = done.conflict->title();
       request.informativeText = done.conflict->message();
       request.buttons = {appshell::localized("editor.alert.ok", "OK")};
+      // On the editor's sheet, which stays open under it.
+      request.sheetOn = ModalAlert::keyWindow();
       (void)ModalAlert::run(std::move(request));
       return;
     }

@@ -162,11 +162,13 @@ void confirmImport(ToastBinding toast, ui::Window* host) {
   // Cancel is the default, so Return cancels; choosing a file is the destructive answer.
   const std::string choose = standardLocalize("library.import.warn.choose", "Choose File");
   request.buttons = {standardLocalize("common.cancel", "Cancel"), choose};
+  request.cancelButton = 0;
   request.destructiveButton = 1;
   request.style = ModalAlert::Style::warning;
   // The window is named by its number: it may close while the warning is up.
   ui::Window* window = panelHost(host);
   const std::uint32_t remembered = window ? window->windowNumber() : 0;
+  request.sheetOn = remembered;
   auto answer = ModalAlert::run(std::move(request));
   platform::MainLoop* loop = mainLoop();
   if (!loop) return;

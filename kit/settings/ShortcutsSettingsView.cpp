@@ -78,7 +78,10 @@ platform::Future<std::size_t> ShortcutsSettingsView::confirmReset() {
       "Built-in actions get their default shortcuts back\nShortcuts of your custom layouts, workspaces and cycles are kept");
   // Cancel first: it is the default button, so Return cancels a destructive reset.
   request.buttons = {appshell::localized("common.cancel", "Cancel"), appshell::localized("settings.shortcuts.reset.confirm", "Reset")};
+  request.cancelButton = 0;
   request.destructiveButton = 1;
+  // A sheet on the settings window, whose pane asked.
+  request.sheetOn = ModalAlert::keyWindow();
   return ModalAlert::run(std::move(request));
 }
 

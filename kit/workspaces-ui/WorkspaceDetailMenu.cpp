@@ -86,6 +86,7 @@ ModalAlert::Request replaceConfirmation(const WorkspaceReplacePreview& preview, 
   }
   request.buttons = {standardLocalize("settings.workspaces.detail.deleteConfirm.cancel", "Cancel"),
                      standardLocalize("settings.workspaces.replace.confirm", "Replace")};
+  request.cancelButton = 0;
   request.destructiveButton = replaceConfirmButton;
   return request;
 }

@@ -34,6 +34,8 @@ ModalAlert::Request WorkspaceQuitConfirmation::alert(const WorkspaceQuitConfirma
                                             "Quit confirmation: quit several apps; %d = how many",
                                             {LocalizedArgument(static_cast<std::int64_t>(request.appNames.size()))}));
   }
+  // Escape cancels.
+  alert.cancelButton = 0;
   alert.destructiveButton = 1;
   return alert;
 }

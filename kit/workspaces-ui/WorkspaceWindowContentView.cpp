@@ -57,7 +57,10 @@ struct ConflictBox {
 
 platform::Task<void> ask(std::shared_ptr<ConflictBox> box, std::uint64_t serial) {
   if (!box->pending) co_return;
-  platform::Future<std::size_t> answer = ModalAlert::run(WorkspaceWindowContentView::conflictAlert(*box->pending));
+  ModalAlert::Request alert = WorkspaceWindowContentView::conflictAlert(*box->pending);
+  // A sheet on the workspace's window, whose switch asked.
+  alert.sheetOn = ModalAlert::keyWindow();
+  platform::Future<std::size_t> answer = ModalAlert::run(std::move(alert));
   const std::size_t chosen = co_await answer;
   if (box->serial != serial || !box->pending) co_return;
   const Conflict conflict = *box->pending;
@@ -69,7 +72,10 @@ platform::Task<void> ask(std::shared_ptr<ConflictBox> box, std::uint64_t serial)
 platform::Task<void> confirmReplace(WorkspaceSettingsRouter* router, WorkspaceSettingsRouter::ReplaceRequest request) {
   const std::string name = WorkspaceSettingsRouter::workspaceName(request.workspaceID);
   const bool exists = entryWithID(WorkspaceCatalogStore::shared().workspaces(), request.workspaceID.rawValue()) != nullptr;
-  platform::Future<std::size_t> answer = ModalAlert::run(replaceConfirmation(request.preview, exists ? name : std::string()));
+  ModalAlert::Request alert = replaceConfirmation(request.preview, exists ? name : std::string());
+  // A sheet on the workspace's window, whose menu asked.
+  alert.sheetOn = ModalAlert::keyWindow();
+  platform::Future<std::size_t> answer = ModalAlert::run(std::move(alert));
   const std::size_t chosen = co_await answer;
   // Meanwhile another request may have taken this one's place; only this one is answered.
   if (router->replaceRequest() != std::optional<WorkspaceSettingsRouter::ReplaceRequest>(request)) co_return;

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/appkit/OwnApplication.h"
 #include "platform/cg/KeyCodes.h"
+#include "platform/ui/AlertPanel.h"
 #include "platform/ui/KeyPath.h"
 #include "platform/ui/MenuBarExtra.h"
 #include "platform/ui/MenuWindow.h"
@@ -69,10 +70,18 @@ ScrollPhase scrollPhaseOf(uint32_t phase) {
   return ScrollPhase::none;
 }
 
+// Whether an application-modal alert is up that `window` is not part of (the alert, or what hangs on it):
+// such a window refuses clicks and keys until it is answered.
+bool refusedByModalAlert(Window& window) {
+  AlertWindow* modal = AlertWindow::applicationModal();
+  return modal && &window.rootPresenter() != modal && &window != MenuWindow::tracking();
+}
+
 bool sendKey(const Event& e) {
   const KeyEvent key = keyEventOf(e);
-  // The open menu's window, else the key window.
+  // The open menu's window, else the key window; while an application-modal alert is up, the alert.
   Window* window = Window::keyEventTarget(programIsActive());
+  if (window && refusedByModalAlert(*window)) window = AlertWindow::applicationModal();
   if (e.type == EventType::flagsChanged) {
     if (window) window->sendFlagsChanged(e.flags & modifiers::deviceIndependentMask);
     return window != nullptr;
@@ -109,6 +118,7 @@ bool EventDispatch::sendEvent(const Event& event, uint32_t number) {
   // The pointer over no window of the program reaches it only while it tracks a menu: the menu takes it.
   if (!window && number == 0) window = MenuWindow::tracking();
   if (!window) return false;
+  if (refusedByModalAlert(*window) && event.type != EventType::mouseMoved) return true;
   if (event.type == EventType::scrollWheel) {
     ScrollEvent s;
     s.location = localIn(*window, event.location);

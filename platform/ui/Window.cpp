@@ -437,6 +437,8 @@ void Window::beginSheet(Window& sheet, std::function<void()> completion) {
 
 void Window::endSheet(Window& sheet) {
   if (sheet.sheetParent_ != this) return;
+  // A sheet this window owns goes once the call is over (beginSheet of a unique_ptr).
+  EventDelivery delivery;
   sheet.detachFromSheetParent();
   if (sheet.visible_) {
     sheet.resignKey();
@@ -517,6 +519,8 @@ void Window::orderBelow(uint32_t relativeTo) {
 }
 
 void Window::orderOut() {
+  // An owned sheet that ends here goes once the call is over (beginSheet of a unique_ptr).
+  EventDelivery delivery;
   hiddenByDeactivation_ = false;
   // A sheet ordered out has ended (its parent takes the keys back); what hangs on a window goes with it.
   if (sheetParent_) detachFromSheetParent();

@@ -254,6 +254,11 @@ class Window {
   // with it. A window that has a sheet already attaches the new one to that sheet, as sheets stack.
   // `completion` runs when the sheet ends (endSheet, or the sheet ordered out or destroyed).
   void beginSheet(Window& sheet, std::function<void()> completion = nullptr);
+  // The one presenter of a sheet that is nobody's presentation: shows `sheet` as above and owns it. Once
+  // it ends (endSheet, ordered out or closed, or the window it hangs on gone) the completion runs and the
+  // sheet is let go through EventDelivery::release. Answers the sheet, which lives until then: hold its
+  // number (windowNumber, withNumber), not the reference, past that. Defined in SheetWindow.cpp.
+  Window& beginSheet(std::unique_ptr<Window> sheet, std::function<void()> completion = nullptr);
   // Takes the sheet off (ordered out), gives the keys back to this window and runs the completion.
   void endSheet(Window& sheet);
   Window* attachedSheet() const { return attachedSheet_; }

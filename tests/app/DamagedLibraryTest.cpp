@@ -49,7 +49,7 @@ TEST(DamagedLibrary, ZeroedDataPagesShowTheAlertAndKeepTheFileAside) {
   options.home = home.path().string();
   {
     ScriptHost host(out, err, std::move(options));
-    std::istringstream script("wait 1\nlibrary summary\n");
+    std::istringstream script("wait 1\nalert answer \"OK\"\nlibrary summary\n");
     EXPECT_EQ(host.run(script), 0) << err.str();
   }
   const std::string printed = out.str();

@@ -103,7 +103,7 @@ TEST_F(ProgramCommandsTest, TheProgramWatchesTheWindowsOfTheApplicationsItActsOn
 TEST_F(ProgramCommandsTest, ADamagedLibraryIsKeptReplacedAndToldInTheAlert) {
   fs::create_directories(folder());
   std::ofstream(folder() / "library.sqlite") << "not a database";
-  std::string out = runScript("quit\n");
+  std::string out = runScript("wait 1\nalert answer \"OK\"\nquit\n");
   EXPECT_NE(out.find("library: the library file was damaged"), std::string::npos) << out;
   EXPECT_NE(out.find("alert: "), std::string::npos) << out;
   EXPECT_NE(out.find("[OK] [Show in Finder] -> OK"), std::string::npos) << out;

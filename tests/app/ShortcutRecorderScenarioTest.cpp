@@ -64,8 +64,9 @@ TEST_F(ShortcutRecorderScenarioTest, AChipTakesTheRightHalfsCombinationAfterReas
   ASSERT_TRUE(run("ui"));
   EXPECT_NE(take().find("\"Press keys\u2026\" id=shortcut.layout.place.preset.leftHalf"), std::string::npos);
 
-  ASSERT_TRUE(run("alert answer \"Reassign\"")) << err.str();
   ASSERT_TRUE(run("key ctrl+opt+right")) << err.str();
+  ASSERT_TRUE(run("wait 1"));
+  ASSERT_TRUE(run("alert answer \"Reassign\"")) << err.str();
   ASSERT_TRUE(run("wait 1"));
   const std::string answered = take();
   EXPECT_NE(answered.find("alert: Reassign Shortcut | "), std::string::npos) << answered;

@@ -3,6 +3,9 @@
 // and keys until it ends, moves with it, and gives the keys back when it ends.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimWindowBridge.h"
@@ -152,6 +155,45 @@ TEST_F(ChildWindowTest, SheetsStackAndASheetOrderedOutOrDestroyedEnds) {
   EXPECT_EQ(endedFirst, 1);
   EXPECT_EQ(parent.attachedSheet(), nullptr);
   EXPECT_TRUE(parent.isKeyWindow());
+}
+
+// A sheet given to its parent to own goes, through the deferred destroy, however it ends, its completion
+// told once; the parent takes the keys back when it still shows.
+TEST_F(ChildWindowTest, AnOwnedSheetIsLetGoHoweverItEnds) {
+  const struct {
+    const char* how;
+    std::function<void(Window& parent, Window& sheet)> end;
+    bool parentShows;
+  } cases[] = {
+      {"endSheet", [](Window& p, Window& s) { p.endSheet(s); }, true},
+      {"ordered out", [](Window&, Window& s) { s.orderOut(); }, true},
+      {"closed", [](Window&, Window& s) { s.close(); }, true},
+      {"its parent ordered out", [](Window& p, Window&) { p.orderOut(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Window parent(Rect{100, 100, 400, 300}, kTitled, false, &bridge);
+    parent.makeKeyAndOrderFront();
+    int ended = 0;
+    Window& sheet = parent.beginSheet(std::make_unique<Window>(Rect{0, 0, 200, 120}, kTitled, false, &bridge), [&] { ++ended; });
+    const uint32_t number = sheet.windowNumber();
+    EXPECT_TRUE(sheet.isKeyWindow());
+    c.end(parent, sheet);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(Window::withNumber(number), nullptr);
+    EXPECT_EQ(parent.attachedSheet(), nullptr);
+    EXPECT_EQ(parent.isKeyWindow(), c.parentShows);
+  }
+  // The parent going lets go of it too.
+  int ended = 0;
+  uint32_t number = 0;
+  {
+    Window parent(Rect{100, 100, 400, 300}, kTitled, false, &bridge);
+    parent.makeKeyAndOrderFront();
+    number = parent.beginSheet(std::make_unique<Window>(Rect{0, 0, 200, 120}, kTitled, false, &bridge), [&] { ++ended; }).windowNumber();
+  }
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(Window::withNumber(number), nullptr);
 }
 
 }  // namespace
