@@ -19,6 +19,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ViewHost.h"
+#include "tests/support/MetricsTableTextEngine.h"
 
 namespace quillmere::platform::ui {
 

@@ -16,6 +16,7 @@
 #include "platform/cg/Event.h"
 #include "platform/sim/SimGestures.h"
 #include "platform/ui/TextEngine.h"
+#include "tests/support/MetricsTableTextEngine.h"
 #include "tests/kit/dock/DockCatalogFixture.h"
 
 namespace quillmere::testing {
