@@ -291,8 +291,11 @@ ui::Window* windowNumbered(uint32_t number) {
   desktop.updateOwnWindow(shown);
   if (with.isEmpty() || without.isEmpty() || with.pixelWidth() != without.pixelWidth() || with.pixelHeight() != without.pixelHeight())
     return ::testing::AssertionFailure() << "window \"" << window.title() << "\" at " << rectText(shown.frame) << " is on no display";
-  // Every third pixel each way, of those where the window server shows this window.
+  // Every third pixel each way, of those where the window server shows this window: how many differ from
+  // the picture without it, and how many from the colour most of them have (a window that fills its frame
+  // with its background and draws nothing on it is one colour).
   long differing = 0, exposed = 0;
+  std::map<uint32_t, long> colours;
   const double scale = with.scale() > 0 ? with.scale() : 1;
   for (int y = 1; y < with.pixelHeight(); y += 3) {
     for (int x = 1; x < with.pixelWidth(); x += 3) {
@@ -302,8 +305,16 @@ ui::Window* windowNumbered(uint32_t number) {
       ++exposed;
       const auto a = with.pixel(x, y), b = without.pixel(x, y);
       if (std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.03) ++differing;
+      auto level = [](double c) { return static_cast<uint32_t>(std::lround(std::clamp(c, 0.0, 1.0) * 31)); };
+      ++colours[level(a.red) << 10 | level(a.green) << 5 | level(a.blue)];
     }
   }
+  long most = 0;
+  for (const auto& entry : colours) most = std::max(most, entry.second);
+  // A two-hundredth of what shows of it in other colours: the text or the controls it draws.
+  if (exposed > 0 && (exposed - most) * 200 < exposed)
+    return ::testing::AssertionFailure() << "window \"" << window.title() << "\" at " << rectText(shown.frame)
+                                         << " is one colour across what shows of it";
   // A twentieth of what shows of it: a sheet's or a menu's body, not only its shadow or a line of text.
   if (exposed == 0 || differing * 20 >= exposed) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "window \"" << window.title() << "\" at " << rectText(shown.frame)
