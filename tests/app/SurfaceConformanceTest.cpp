@@ -233,7 +233,11 @@ std::string keyFocusAndStore(Program& p) {
   s << "key window " << (key ? key->windowNumber() : 0) << '\n';
   for (ui::Window* w : ui::Window::allWindows()) {
     if (!w->isVisible()) continue;
-    s << "window " << w->windowNumber() << " responder " << static_cast<const void*>(w->firstResponder());
+    // A click anywhere makes the window's hosting view its first responder: what counts is the focused
+    // view, a platform one or a declarative one inside a hosting view.
+    s << "window " << w->windowNumber();
+    if (ui::PlatformView* responder = w->firstResponder(); responder && !dynamic_cast<ui::HostingView*>(responder))
+      s << " responder " << static_cast<const void*>(responder);
     std::vector<ui::HostingView*> hosts;
     if (ui::PlatformView* content = w->contentView()) collectHostingViews(*content, hosts);
     for (ui::HostingView* h : hosts)
@@ -596,16 +600,31 @@ class SurfaceConformance : public ::testing::TestWithParam<SurfaceCase> {};
 
 std::string pointText(Point p) { return formatNumber(p.x) + "," + formatNumber(p.y); }
 
-// Elements whose click by design changes nothing that can be seen or is stored: the surface ("*" for every
-// one), text in the element's description, and why.
+// Elements whose click by design changes nothing that can be seen or is stored (or whose effect is the
+// simulated system's, which shows nothing): the surface ("*" for every one), text in the element's
+// description (a menu item's is `item "TITLE"`), and why.
 struct NoEffect {
   const char* surface;
   const char* element;
   const char* reason;
 };
 const NoEffect kNoEffect[] = {
+    // The sidebar's row of the pane shown: a click shows that pane.
+    {"GeneralPane", "AXGroup \"General\"", "the sidebar's row of the pane already shown"},
+    {"HelpPopover", "AXGroup \"General\"", "the sidebar's row of the pane already shown"},
+    {"GesturesPane", "AXGroup \"Gestures\"", "the sidebar's row of the pane already shown"},
+    {"PalettePane", "AXGroup \"Palette\"", "the sidebar's row of the pane already shown"},
+    {"ActionsPane", "AXGroup \"Actions\"", "the sidebar's row of the pane already shown"},
+    {"WorkspacesPane", "AXGroup \"Workspaces\"", "the sidebar's row of the pane already shown"},
+    {"DockPane", "AXGroup \"Dock\"", "the sidebar's row of the pane already shown"},
+    {"SwitcherPane", "AXGroup \"Window Switcher\"", "the sidebar's row of the pane already shown"},
+    {"LabsPane", "AXGroup \"Labs\"", "the sidebar's row of the pane already shown"},
+    {"ConfigurationPane", "AXGroup \"Configuration\"", "the sidebar's row of the pane already shown"},
+    {"AboutPane", "AXGroup \"About\"", "the sidebar's row of the pane already shown"},
     {"CycleEditorSheet", "AXButton \"Left Half\"",
      "the editor opens on its first step selected, and a click on a step selects it"},
+    {"ConfigurationPane", "id=configuration.export",
+     "the save panel it asks for is the simulated system's, which draws no window and waits for `panel answer`"},
     {"StatusMenu", "item \"Check for Updates\"",
      "the check asks the update feed, which the simulated network answers with no newer version, and shows nothing"},
 };
@@ -680,10 +699,12 @@ std::optional<char> typedLetter(const std::vector<MenuRow>& rows, std::size_t in
 void checkMenu(const MenuOpener& opener) {
   const std::string& what = opener.what;
   std::vector<MenuRow> rows;
+  Point rest;  // where the pointer rests once the menu is open
   {
     Program p;
     ASSERT_TRUE(openMenu(p, opener));
     rows = menuRows();
+    rest = p.host.desktop().pointer();
     if (ui::MenuWindow* menu = ui::MenuWindow::tracking()) {
       EXPECT_TRUE(isDrawn(p, *menu)) << what;
     }
@@ -709,6 +730,9 @@ void checkMenu(const MenuOpener& opener) {
       const std::string after = signature(p);
       EXPECT_EQ(before, after) << what << ": Escape leaves what the menu's opening changed, at " << firstDifference(before, after, "before", "escape");
     }
+    // With the pointer back where it rested, as after a click on a row.
+    p.host.input().movePointer(rest);
+    ASSERT_TRUE(p.runAll({"wait 0.5"}));
     escaped = signature(p) + keyFocusAndStore(p);
   }
   EXPECT_FALSE(rows.empty()) << what << ": the menu shows no item that can be chosen";
@@ -722,7 +746,9 @@ void checkMenu(const MenuOpener& opener) {
       p.host.input().click(row.centre);
       ASSERT_TRUE(p.runAll({"wait 1"}));
       clicked = signature(p);
-      clickedState = clicked + keyFocusAndStore(p);
+      p.host.input().movePointer(rest);
+      ASSERT_TRUE(p.runAll({"wait 0.5"}));
+      clickedState = signature(p) + keyFocusAndStore(p);
     }
     const std::string choose = index % 2 ? "key space" : "key return";
     {
