@@ -223,25 +223,37 @@ std::string firstDifference(const std::string& a, const std::string& b, const st
   }
 }
 
+// What has the keyboard's focus in a window, told as the same in two programs: the accessibility element
+// of the focused node (or of the nearest node around it that has one).
+std::string describeFocus(ui::Window& window, const ui::Node& focused) {
+  const ui::AXElement tree = ui::accessibilityTree(window);
+  for (const ui::Node* n = &focused; n; n = n->parent())
+    for (const ui::AXElement* e : tree.all())
+      if (e->nodeSerial == n->serial())
+        return e->role + " \"" + e->label + "\"" + (e->identifier.empty() ? "" : " id=" + e->identifier) +
+               (n == &focused ? "" : " (within)");
+  return "a view without an element";
+}
+
 // What a click may change beside what the signature shows: which window is key and what has the focus in
 // each window, and the library as the program stores it (shortcuts, the palette, cycles, layouts, gesture
-// bindings). For comparing one program before and after a click.
+// bindings, and the rest an export holds). Told alike in two programs, as the signature is.
 std::string keyFocusAndStore(Program& p) {
   p.host.loop().runUntilIdle();
   std::ostringstream s;
   const ui::Window* key = ui::Window::keyWindow();
-  s << "key window " << (key ? key->windowNumber() : 0) << '\n';
-  for (ui::Window* w : ui::Window::allWindows()) {
-    if (!w->isVisible()) continue;
+  s << "key window \"" << (key ? key->title() : std::string("(none)")) << "\"\n";
+  for (ui::Window* w : programWindows(p.host)) {
     // A click anywhere makes the window's hosting view its first responder: what counts is the focused
     // view, a platform one or a declarative one inside a hosting view.
-    s << "window " << w->windowNumber();
+    s << "window \"" << w->title() << '"';
     if (ui::PlatformView* responder = w->firstResponder(); responder && !dynamic_cast<ui::HostingView*>(responder))
-      s << " responder " << static_cast<const void*>(responder);
+      s << " responder " << responder->accessibilityRole() << " \"" << responder->accessibilityLabel() << "\" id="
+        << responder->accessibilityIdentifier();
     std::vector<ui::HostingView*> hosts;
     if (ui::PlatformView* content = w->contentView()) collectHostingViews(*content, hosts);
     for (ui::HostingView* h : hosts)
-      if (const ui::Node* focused = h->host().focusedNode()) s << " focus " << focused->serial();
+      if (const ui::Node* focused = h->host().focusedNode()) s << " focus " << describeFocus(*w, *focused);
     s << '\n';
   }
   for (const char* command : {"shortcuts", "palette config", "cycles", "layouts", "gestures"}) {
@@ -259,7 +271,10 @@ std::string keyFocusAndStore(Program& p) {
     s << "library export: refused\n";
   }
   p.err.str("");
-  return s.str();
+  std::string text = maskIdentifiers(s.str());
+  const std::string home = p.home.path().string();
+  for (std::size_t at = text.find(home); at != std::string::npos; at = text.find(home, at)) text.replace(at, home.size(), "HOME");
+  return text;
 }
 
 // The program's windows shown now, by number.
