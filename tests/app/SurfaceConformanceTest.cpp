@@ -676,155 +676,26 @@ std::vector<MenuRow> menuRows() {
   return out;
 }
 
-// What opens a menu: the surface's lines, then the pointer resting on the opener and a click there; or
-// nothing more, for a menu open once the lines ran.
-struct MenuOpener {
-  std::vector<std::string> lines;
-  std::optional<Point> point;
-  platform::MouseButton button{platform::MouseButton::left};
-  std::string what;
-};
-
-::testing::AssertionResult openMenu(Program& p, const MenuOpener& o) {
-  if (auto ran = p.runAll(o.lines); !ran) return ran;
-  if (!o.point) return ::testing::AssertionSuccess();
-  p.host.input().movePointer(*o.point);
-  if (auto ran = p.runAll({"wait 1"}); !ran) return ran;
-  p.host.input().click(*o.point, o.button);
-  return ::testing::AssertionSuccess();
-}
-
-// The letter typed to reach a row: its title's first, where no other row begins with it (a typed letter
-// finds the one row that begins with it wherever the highlight starts).
-std::optional<char> typedLetter(const std::vector<MenuRow>& rows, std::size_t index) {
-  auto initial = [](const std::string& title) -> std::optional<char> {
-    if (title.empty() || !std::isalnum(static_cast<unsigned char>(title[0]))) return std::nullopt;
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(title[0])));
-  };
-  const auto mine = initial(rows[index].title);
-  if (!mine) return std::nullopt;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (i != index && initial(rows[i].title) == mine) return std::nullopt;
-  return mine;
-}
-
-// Each item of the menu that `opener` opens, chosen by a click on its row, by the keyboard (its letter
-// typed, else Down or Up to it; then Return or Space, row by row in turn) and by accessibility, each in a
-// fresh program: the three end alike. Escape closes the menu and leaves what was shown before it opened.
-void checkMenu(const MenuOpener& opener) {
-  const std::string& what = opener.what;
-  std::vector<MenuRow> rows;
-  Point rest;  // where the pointer rests once the menu is open
-  {
-    Program p;
-    ASSERT_TRUE(openMenu(p, opener));
-    rows = menuRows();
-    rest = p.host.desktop().pointer();
-    if (ui::MenuWindow* menu = ui::MenuWindow::tracking()) {
-      EXPECT_TRUE(isDrawn(p, *menu)) << what;
-    }
-  }
-  // Escape first: what the menu leaves when nothing is chosen.
-  std::string escaped;
-  {
-    Program p;
-    std::string before;
-    if (opener.point) {
-      ASSERT_TRUE(p.runAll(opener.lines));
-      p.host.input().movePointer(*opener.point);
-      ASSERT_TRUE(p.runAll({"wait 1"}));
-      before = signature(p);
-      p.host.input().click(*opener.point, opener.button);
-    } else {
-      ASSERT_TRUE(openMenu(p, opener));
-    }
-    ASSERT_NE(ui::MenuWindow::tracking(), nullptr) << what << ": the menu did not open again";
-    ASSERT_TRUE(p.runAll({"key escape", "wait 1"}));
-    EXPECT_EQ(ui::MenuWindow::tracking(), nullptr) << what << ": Escape leaves the menu open";
-    if (opener.point) {
-      const std::string after = signature(p);
-      EXPECT_EQ(before, after) << what << ": Escape leaves what the menu's opening changed, at " << firstDifference(before, after, "before", "escape");
-    }
-    // With the pointer back where it rested, as after a click on a row.
-    p.host.input().movePointer(rest);
-    ASSERT_TRUE(p.runAll({"wait 0.5"}));
-    escaped = signature(p) + keyFocusAndStore(p);
-  }
-  EXPECT_FALSE(rows.empty()) << what << ": the menu shows no item that can be chosen";
-  std::cout << "[ menu     ] " << what << ": " << rows.size() << " item(s)\n";
-  for (std::size_t index = 0; index < rows.size(); ++index) {
-    const MenuRow& row = rows[index];
-    std::string clicked, clickedState, keyed, pressed;
-    {
-      Program p;
-      ASSERT_TRUE(openMenu(p, opener));
-      p.host.input().click(row.centre);
-      ASSERT_TRUE(p.runAll({"wait 1"}));
-      clicked = signature(p);
-      p.host.input().movePointer(rest);
-      ASSERT_TRUE(p.runAll({"wait 0.5"}));
-      clickedState = signature(p) + keyFocusAndStore(p);
-    }
-    const std::string choose = index % 2 ? "key space" : "key return";
-    {
-      Program p;
-      ASSERT_TRUE(openMenu(p, opener));
-      bool reached = false;
-      if (const auto letter = typedLetter(rows, index)) {
-        p.host.input().type(std::string(1, *letter));
-        ui::MenuWindow* menu = ui::MenuWindow::tracking();
-        reached = menu && menu->highlightedRow() == row.row;
-        EXPECT_TRUE(reached) << what << ": typing \"" << *letter << "\" does not reach \"" << row.title << '"';
-      } else {
-        // Down from no highlight or one above the row, Up from one below it.
-        for (int i = 0; i < 40 && !reached; ++i) {
-          ui::MenuWindow* menu = ui::MenuWindow::tracking();
-          if (!menu) break;
-          const auto lit = menu->highlightedRow();
-          reached = lit == row.row;
-          if (!reached) {
-            ASSERT_TRUE(p.runAll({lit && *lit > row.row ? "key up" : "key down"}));
-          }
-        }
-        EXPECT_TRUE(reached) << what << ": Down never reaches \"" << row.title << '"';
-      }
-      ASSERT_TRUE(p.runAll({choose, "wait 1"}));
-      keyed = signature(p);
-    }
-    {
-      Program p;
-      ASSERT_TRUE(openMenu(p, opener));
-      ui::MenuWindow* menu = ui::MenuWindow::tracking();
-      ASSERT_NE(menu, nullptr) << what;
-      EXPECT_TRUE(menu->choose(row.title)) << what << ": accessibility cannot choose \"" << row.title << '"';
-      ASSERT_TRUE(p.runAll({"wait 1"}));
-      pressed = signature(p);
-    }
-    // An item is chosen for what it does: one that does no more than Escape is dead, unless it is the
-    // choice already made.
-    if (!row.current && clickedState == escaped && !noEffectReason(what, "item \"" + row.title + '"'))
-      ADD_FAILURE() << what << ": choosing \"" << row.title << "\" does nothing more than Escape";
-    EXPECT_EQ(clicked, pressed) << what << ", item \"" << row.title << "\" clicked and pressed part at "
-                                << firstDifference(clicked, pressed);
-    EXPECT_EQ(keyed, pressed) << what << ", item \"" << row.title << "\" chosen by " << choose << " and pressed part at "
-                              << firstDifference(keyed, pressed);
-  }
-}
-
-// What raises an alert: the surface's lines, then the pointer resting on the element and a click there; or
-// nothing more, for an alert up once the lines ran.
+// What raises an alert: the surface's lines, then the pointer resting on the element and a click there,
+// and a click on the row of the menu that opened, if it is an item that raises it; or nothing more, for
+// an alert up once the lines ran.
 struct AlertOpener {
   std::vector<std::string> lines;
   std::optional<Point> point;
+  platform::MouseButton button{platform::MouseButton::left};
+  std::optional<Point> row;
   std::string what;
 };
 
 ::testing::AssertionResult openAlert(Program& p, const AlertOpener& o) {
   if (auto ran = p.runAll(o.lines); !ran) return ran;
-  if (!o.point) return ::testing::AssertionSuccess();
-  p.host.input().movePointer(*o.point);
-  if (auto ran = p.runAll({"wait 1"}); !ran) return ran;
-  p.host.input().click(*o.point);
+  if (o.point) {
+    p.host.input().movePointer(*o.point);
+    if (auto ran = p.runAll({"wait 1"}); !ran) return ran;
+    p.host.input().click(*o.point, o.button);
+  }
+  if (o.row) p.host.input().click(*o.row);
+  if (!o.point && !o.row) return ::testing::AssertionSuccess();
   return p.runAll({"wait 1"});
 }
 
@@ -913,6 +784,153 @@ void checkAlert(const AlertOpener& opener) {
       EXPECT_FALSE(stillShown(number)) << what << ": Escape leaves an alert without a cancel button up";
     }
   }
+}
+
+// What opens a menu: the surface's lines, then the pointer resting on the opener and a click there; or
+// nothing more, for a menu open once the lines ran.
+struct MenuOpener {
+  std::vector<std::string> lines;
+  std::optional<Point> point;
+  platform::MouseButton button{platform::MouseButton::left};
+  std::string what;
+};
+
+::testing::AssertionResult openMenu(Program& p, const MenuOpener& o) {
+  if (auto ran = p.runAll(o.lines); !ran) return ran;
+  if (!o.point) return ::testing::AssertionSuccess();
+  p.host.input().movePointer(*o.point);
+  if (auto ran = p.runAll({"wait 1"}); !ran) return ran;
+  p.host.input().click(*o.point, o.button);
+  return ::testing::AssertionSuccess();
+}
+
+// The letter typed to reach a row: its title's first, where no other row begins with it (a typed letter
+// finds the one row that begins with it wherever the highlight starts).
+std::optional<char> typedLetter(const std::vector<MenuRow>& rows, std::size_t index) {
+  auto initial = [](const std::string& title) -> std::optional<char> {
+    if (title.empty() || !std::isalnum(static_cast<unsigned char>(title[0]))) return std::nullopt;
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(title[0])));
+  };
+  const auto mine = initial(rows[index].title);
+  if (!mine) return std::nullopt;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (i != index && initial(rows[i].title) == mine) return std::nullopt;
+  return mine;
+}
+
+// Each item of the menu that `opener` opens, chosen by a click on its row, by the keyboard (its letter
+// typed, else Down or Up to it; then Return or Space, row by row in turn) and by accessibility, each in a
+// fresh program: the three end alike. Escape closes the menu and leaves what was shown before it opened.
+void checkMenu(const MenuOpener& opener) {
+  const std::string& what = opener.what;
+  std::vector<MenuRow> rows;
+  Point rest;  // where the pointer rests once the menu is open
+  {
+    Program p;
+    ASSERT_TRUE(openMenu(p, opener));
+    rows = menuRows();
+    rest = p.host.desktop().pointer();
+    if (ui::MenuWindow* menu = ui::MenuWindow::tracking()) {
+      EXPECT_TRUE(isDrawn(p, *menu)) << what;
+    }
+  }
+  // Escape first: what the menu leaves when nothing is chosen.
+  std::string escaped;
+  {
+    Program p;
+    std::string before;
+    if (opener.point) {
+      ASSERT_TRUE(p.runAll(opener.lines));
+      p.host.input().movePointer(*opener.point);
+      ASSERT_TRUE(p.runAll({"wait 1"}));
+      before = signature(p);
+      p.host.input().click(*opener.point, opener.button);
+    } else {
+      ASSERT_TRUE(openMenu(p, opener));
+    }
+    ASSERT_NE(ui::MenuWindow::tracking(), nullptr) << what << ": the menu did not open again";
+    ASSERT_TRUE(p.runAll({"key escape", "wait 1"}));
+    EXPECT_EQ(ui::MenuWindow::tracking(), nullptr) << what << ": Escape leaves the menu open";
+    if (opener.point) {
+      const std::string after = signature(p);
+      EXPECT_EQ(before, after) << what << ": Escape leaves what the menu's opening changed, at " << firstDifference(before, after, "before", "escape");
+    }
+    // With the pointer back where it rested, as after a click on a row.
+    p.host.input().movePointer(rest);
+    ASSERT_TRUE(p.runAll({"wait 0.5"}));
+    escaped = signature(p) + keyFocusAndStore(p);
+  }
+  EXPECT_FALSE(rows.empty()) << what << ": the menu shows no item that can be chosen";
+  std::cout << "[ menu     ] " << what << ": " << rows.size() << " item(s)\n";
+  std::vector<AlertOpener> alerts;
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    const MenuRow& row = rows[index];
+    std::string clicked, clickedState, keyed, pressed;
+    {
+      Program p;
+      ASSERT_TRUE(openMenu(p, opener));
+      const std::set<uint32_t> shown = shownWindowNumbers();
+      p.host.input().click(row.centre);
+      ASSERT_TRUE(p.runAll({"wait 1"}));
+      clicked = signature(p);
+      p.host.input().movePointer(rest);
+      ASSERT_TRUE(p.runAll({"wait 0.5"}));
+      clickedState = signature(p) + keyFocusAndStore(p);
+      // What the item opened is drawn; an alert it raises is answered in turn.
+      for (uint32_t number : shownWindowNumbers()) {
+        if (shown.count(number)) continue;
+        ui::Window* opened = windowNumbered(number);
+        if (!opened) continue;
+        if (isAlert(*opened))
+          alerts.push_back({opener.lines, opener.point, opener.button, row.centre, what + ", the alert of item \"" + row.title + '"'});
+        EXPECT_TRUE(isDrawn(p, *opened)) << what << ": what choosing \"" << row.title << "\" opened";
+      }
+    }
+    const std::string choose = index % 2 ? "key space" : "key return";
+    {
+      Program p;
+      ASSERT_TRUE(openMenu(p, opener));
+      bool reached = false;
+      if (const auto letter = typedLetter(rows, index)) {
+        p.host.input().type(std::string(1, *letter));
+        ui::MenuWindow* menu = ui::MenuWindow::tracking();
+        reached = menu && menu->highlightedRow() == row.row;
+        EXPECT_TRUE(reached) << what << ": typing \"" << *letter << "\" does not reach \"" << row.title << '"';
+      } else {
+        // Down from no highlight or one above the row, Up from one below it.
+        for (int i = 0; i < 40 && !reached; ++i) {
+          ui::MenuWindow* menu = ui::MenuWindow::tracking();
+          if (!menu) break;
+          const auto lit = menu->highlightedRow();
+          reached = lit == row.row;
+          if (!reached) {
+            ASSERT_TRUE(p.runAll({lit && *lit > row.row ? "key up" : "key down"}));
+          }
+        }
+        EXPECT_TRUE(reached) << what << ": Down never reaches \"" << row.title << '"';
+      }
+      ASSERT_TRUE(p.runAll({choose, "wait 1"}));
+      keyed = signature(p);
+    }
+    {
+      Program p;
+      ASSERT_TRUE(openMenu(p, opener));
+      ui::MenuWindow* menu = ui::MenuWindow::tracking();
+      ASSERT_NE(menu, nullptr) << what;
+      EXPECT_TRUE(menu->choose(row.title)) << what << ": accessibility cannot choose \"" << row.title << '"';
+      ASSERT_TRUE(p.runAll({"wait 1"}));
+      pressed = signature(p);
+    }
+    // An item is chosen for what it does: one that does no more than Escape is dead, unless it is the
+    // choice already made.
+    if (!row.current && clickedState == escaped && !noEffectReason(what, "item \"" + row.title + '"'))
+      ADD_FAILURE() << what << ": choosing \"" << row.title << "\" does nothing more than Escape";
+    EXPECT_EQ(clicked, pressed) << what << ", item \"" << row.title << "\" clicked and pressed part at "
+                                << firstDifference(clicked, pressed);
+    EXPECT_EQ(keyed, pressed) << what << ", item \"" << row.title << "\" chosen by " << choose << " and pressed part at "
+                              << firstDifference(keyed, pressed);
+  }
+  for (const AlertOpener& alert : alerts) checkAlert(alert);
 }
 
 // Every pressable element of the surface, paged through its largest scroll area to its end: each page
@@ -1084,7 +1102,9 @@ TEST_P(SurfaceConformance, EveryPressableElementAnswersAClickAsItsPress) {
                       << " changes nothing (nor does its press)";
     }
     if (opensMenu) menuOpeners.push_back({t.lines, t.point, platform::MouseButton::left, std::string(surface.name) + ", the menu of " + t.describe()});
-    if (opensAlert) alertOpeners.push_back({t.lines, t.point, std::string(surface.name) + ", the alert of " + t.describe()});
+    if (opensAlert)
+      alertOpeners.push_back({t.lines, t.point, platform::MouseButton::left, std::nullopt,
+                              std::string(surface.name) + ", the alert of " + t.describe()});
   }
   for (const MenuOpener& opener : menuOpeners) checkMenu(opener);
   std::size_t contextMenus = 0;
@@ -1122,7 +1142,8 @@ TEST_P(SurfaceConformance, OpensWhatItSaysDrawn) {
     if (ui::Window* front = frontAlert(p); front && programWindows(p.host).front() == front) alert = true;
   }
   EXPECT_EQ(popover, surface.popover) << surface.name << (surface.popover ? ": no popover opened" : ": a popover opened");
-  if (alert) checkAlert({linesOf(surface), std::nullopt, std::string(surface.name) + ", its alert"});
+  if (alert)
+    checkAlert({linesOf(surface), std::nullopt, platform::MouseButton::left, std::nullopt, std::string(surface.name) + ", its alert"});
 }
 
 // The title-bar buttons of each titled window, as its tree shows them where the window draws them, clicked
