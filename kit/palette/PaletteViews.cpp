@@ -108,20 +108,18 @@ View PaletteItemCardView::body(BodyContext& ctx) const {
                       appearance.accentColor.color());
   auto hover = onHover;
   auto select = onSelect;
-  return ZStack({card})
-      .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity))
-      .contentShape(Shape::rectangle())
-      .onHover([hover](bool inside) {
-        if (hover) hover(inside);
-      })
-      .onTapGesture([select] {
-        if (select) select();
-      })
+  View shown = ZStack({card})
+                   .frame(ui::FlexibleFrame().maxWidth(ui::kInfinity).maxHeight(ui::kInfinity))
+                   .contentShape(Shape::rectangle())
+                   .onHover([hover](bool inside) {
+                     if (hover) hover(inside);
+                   });
+  // A card nothing chooses from (a picture of the palette) offers no press.
+  if (!select) return shown;
+  return shown.onTapGesture([select] { select(); })
       // Assistive technology presses the card as a click does.
       .accessibilityAddTraits(ui::kTraitButton)
-      .accessibilityAction([select] {
-        if (select) select();
-      });
+      .accessibilityAction([select] { select(); });
 }
 
 // ---- Grid ---------------------------------------------------------------------------------------------------
@@ -156,10 +154,12 @@ View PaletteGridRenderView::body(BodyContext& ctx) const {
                                  }
                                });
                              },
-                             [weak, action] {
-                               auto s = weak.lock();
-                               if (s && s->onSelect) s->onSelect(action);
-                             }};
+                             std::function<void()>()};
+    if (selectable)
+      card.onSelect = [weak, action] {
+        auto s = weak.lock();
+        if (s && s->onSelect) s->onSelect(action);
+      };
     cards.push_back(View(std::move(card)).frame(metrics.itemWidth, metrics.itemHeight).id(makeIdentity(id.rawValue())));
   }
   (void)appearance;
@@ -172,7 +172,8 @@ View PaletteGridRenderView::body(BodyContext& ctx) const {
 
 View PaletteContainerView::body(BodyContext& ctx) const {
   const PaletteGeometry geometry(static_cast<int>(state->layouts().size()), metrics);
-  View grid = View(PaletteGridRenderView{state, metrics, isEditing, itemStyle, allowHoverScale, glassOpacity});
+  View grid = View(PaletteGridRenderView{state, metrics, isEditing, itemStyle, allowHoverScale, glassOpacity,
+                                         state->onSelect || onLayoutSelect});
   if (hasGlass(ctx) && !isEditing && itemStyle == LayoutViewStyle::standard) {
     grid = grid.clipShape(DesignTokens::SmoothRoundedRectangle::snapped(geometry.cornerRadius, pixelLength(ctx)).shape());
   }

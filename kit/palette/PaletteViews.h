@@ -58,6 +58,8 @@ struct PaletteGridRenderView {
   LayoutViewStyle itemStyle{LayoutViewStyle::glass};
   bool allowHoverScale{true};
   std::optional<double> glassOpacity;
+  // Whether a card is chosen by a click (the palette's state has a chooser, or will be given one).
+  bool selectable{true};
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };

@@ -515,7 +515,7 @@ ui::View levelsForm(const std::shared_ptr<Model>& model) {
                                                  BadgeSize::rowLabel});
     ui::Binding<GesturesSettingsView::KeyChoice> key([model] { return model->additionalKey(); },
                                                      [model](GesturesSettingsView::KeyChoice c) { model->chooseAdditionalKey(c); });
-    row.push_back(ui::HStack({ui::HStack({ui::Text(keyLabel).accessibilityHidden(), std::move(badge)},
+    row.push_back(ui::HStack({ui::HStack({ui::Text(keyLabel), std::move(badge)},
                                          ui::VerticalAlignment::center(), 6),
                               ui::View(SettingsFormPopup<GesturesSettingsView::KeyChoice>(keyLabel, key,
                                                                                           model->additionalKeyOptions()))},

@@ -258,7 +258,16 @@ ui::View PalettePositionEditorView::body(ui::BodyContext& ctx) const {
                           .help(name)
                           .accessibilityLabel(name)
                           .accessibilityIdentifier("palette.position.editor." + anchor.id);
-    if (isSelected) button = button.accessibilityAddTraits(ui::kTraitSelected).allowsHitTesting(false);
+    // The selected anchor takes no click, and offers assistive technology no press: it would change nothing.
+    if (isSelected)
+      button = anchorLabel(true)
+                   .help(name)
+                   .accessibilityElement()
+                   .accessibilityRole("AXButton")
+                   .accessibilityLabel(name)
+                   .accessibilityIdentifier("palette.position.editor." + anchor.id)
+                   .accessibilityAddTraits(ui::kTraitSelected)
+                   .allowsHitTesting(false);
     anchors.push_back(button.position(at.x, at.y));
   }
 

@@ -192,6 +192,20 @@ TEST_F(PalettePositionEditorTest, TheSheetOpensOnTheStoredPositionAndSavesAClick
   EXPECT_EQ(PalettePositionEditorView::currentGeometry(2).visibleFrame, Rect(0, 0, 1920, 1080));  // no screen
   EXPECT_TRUE(isSelected(*h, "palette.position.editor.topCenter"));
   EXPECT_FALSE(isSelected(*h, "palette.position.editor.bottomRight"));
+  {
+    // What a click does not answer offers no press: the selected anchor, and the palette's cards in the preview.
+    const ui::AXElement tree = h->accessibility();
+    ASSERT_NE(tree.find("palette.position.editor.topCenter"), nullptr);
+    EXPECT_FALSE(tree.find("palette.position.editor.topCenter")->hasDefaultAction);
+    EXPECT_TRUE(tree.find("palette.position.editor.bottomRight")->hasDefaultAction);
+    const Rect preview = h->find("palette.position.editor.preview").frame();
+    int cards = 0;
+    for (const ui::AXElement* e : tree.all()) {
+      if (!e->hasDefaultAction || e->identifier.rfind("palette.position.editor.", 0) == 0) continue;
+      if (preview.contains(Point{e->frame.midX(), e->frame.midY()})) ++cards;
+    }
+    EXPECT_EQ(cards, 0);
+  }
   h->click(h->find("palette.position.editor.bottomRight"));
   h->settle();
   EXPECT_TRUE(isSelected(*h, "palette.position.editor.bottomRight"));
