@@ -73,13 +73,6 @@ platform::TemporaryDirectory freshHome() {
   return home;
 }
 
-// Alerts stay up until the user answers them, with a click or a key: where the simulator still stands
-// in for the user and answers each alert by itself, its stand-in is taken away.
-template <class Alerts>
-void leaveAlertsToTheUser() {
-  if constexpr (requires { Alerts::runner() = typename Alerts::Runner{}; }) Alerts::runner() = typename Alerts::Runner{};
-}
-
 // The front alert of the program that is a panel of its own, if one is up.
 ui::AlertWindow* frontAlertPanel() {
   ui::AlertWindow* front = nullptr;
@@ -90,7 +83,7 @@ ui::AlertWindow* frontAlertPanel() {
 
 class Program {
  public:
-  Program() { leaveAlertsToTheUser<ModalAlert>(); }
+  Program() = default;
   // An alert still up is answered, so that its panel goes with the program.
   ~Program() {
     for (int i = 0; i < 8; ++i) {
