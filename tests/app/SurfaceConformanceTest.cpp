@@ -725,8 +725,11 @@ void checkAlert(const AlertOpener& opener) {
       if (e->role == "AXButton" && e->hasDefaultAction && e->enabled)
         buttons.push_back({e->label, {origin.x + e->frame.midX(), origin.y + e->frame.midY()}});
     const auto actions = alertButtons(*alert);
-    if (const auto i = ui::alertDefaultButton(actions)) byReturn = actions[*i].title;
-    if (const auto i = ui::alertCancelButton(actions)) byEscape = actions[*i].title;
+    // An alert window names its keys' buttons; a view's alert answers them by role.
+    const auto* window = dynamic_cast<const ui::AlertWindow*>(alert);
+    const ui::AlertKeys keys = window ? window->keys() : ui::AlertKeys::byRole(actions);
+    if (keys.byReturn && *keys.byReturn < actions.size()) byReturn = actions[*keys.byReturn].title;
+    if (keys.byEscape && *keys.byEscape < actions.size()) byEscape = actions[*keys.byEscape].title;
   }
   EXPECT_FALSE(buttons.empty()) << what << ": the alert shows no button to click";
   std::cout << "[ alert    ] " << what << ": " << buttons.size() << " button(s)\n";
