@@ -43,6 +43,7 @@ TEST(LibraryInMemory, SavesSayTheyLastUntilQuitAndExportsLeaveTheChosenFileAlone
                               "app launch com.example.editor name \"Editor\"\n"
                               "window open com.example.editor \"Notes\" 40,60,700,500\n"
                               "wait 1\n"
+                              "alert answer \"OK\"\n"
                               "click status-item\n"
                               "menu choose menu.workspace.save\n"
                               "toasts\n"

@@ -1154,6 +1154,7 @@ TEST_P(SurfaceConformance, TitleBarButtonsAnswerAClick) {
     std::vector<std::size_t> path;
     std::string what;
     Point centre;
+    Point bareTitleBar;  // where a click reaches the title bar itself, beside the buttons
     bool live;
   };
   std::vector<Button> buttons;
@@ -1174,6 +1175,7 @@ TEST_P(SurfaceConformance, TitleBarButtonsAnswerAClick) {
         if (e.role == "AXButton" && area.contains({e.frame.midX(), e.frame.midY()}))
           buttons.push_back({wi, path, "\"" + e.label + "\" of \"" + w.title() + "\"",
                              {origin.x + e.frame.midX(), origin.y + e.frame.midY()},
+                             {origin.x + area.maxX() + 40, origin.y + e.frame.midY()},
                              e.enabled && e.hasDefaultAction && !w.attachedSheet()});
         for (std::size_t i = 0; i < e.children.size(); ++i) {
           path.push_back(i);
@@ -1199,8 +1201,21 @@ TEST_P(SurfaceConformance, TitleBarButtonsAnswerAClick) {
       after = clicked + keyFocusAndStore(p);
     }
     if (!button.live) {
-      EXPECT_EQ(before, after) << surface.name << ": the title-bar button " << button.what
-                               << ", disabled or of a window with a sheet, answers a click at " << pointText(button.centre);
+      // A dead button's press reaches the title bar under it, as a press beside the buttons does (which
+      // closes an open popover, say), and nothing more.
+      std::string bare;
+      {
+        Program p;
+        ASSERT_TRUE(p.runAll(lines));
+        p.host.input().movePointer(button.centre);
+        ASSERT_TRUE(p.runAll({"wait 1"}));
+        p.host.input().click(button.bareTitleBar);
+        ASSERT_TRUE(p.runAll({"wait 1"}));
+        bare = signature(p) + keyFocusAndStore(p);
+      }
+      EXPECT_EQ(bare, after) << surface.name << ": the title-bar button " << button.what
+                             << ", disabled or of a window with a sheet, answers a click at " << pointText(button.centre)
+                             << " otherwise than the title bar beside it";
       continue;
     }
     EXPECT_NE(before, after) << surface.name << ": a click on the title-bar button " << button.what << " at "
