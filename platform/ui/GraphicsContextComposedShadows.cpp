@@ -146,7 +146,7 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
     cairo_surface_destroy(picture);
     return false;
   }
-  PixelMemoryPool::bringInOnHugePages(picture);
+  PixelMemoryPool::bringInFresh(picture);
   cairo_t* c = cairo_create(picture);
   cairo_translate(c, -x, -y);
   const RGBA color = key.color;

@@ -182,15 +182,22 @@ class PangoTextEngine final : public TextEngine {
     return pos.x / double(PANGO_SCALE);
   }
 
-  void prepare() override {
-    if (prepared_) return;
-    prepared_ = true;
+  bool prepareNext() override {
+    if (commonFonts_.empty() && nextCommonFont_ == 0) commonFonts_ = commonFonts();
+    if (nextCommonFont_ >= commonFonts_.size()) return false;
+    prepareFont(commonFonts_[nextCommonFont_++]);
+    if (nextCommonFont_ < commonFonts_.size()) return true;
+    commonFonts_ = {};
+    return false;
+  }
+
+  // The sizes and weights the program's text styles and labels use.
+  static std::vector<Font> commonFonts() {
     struct Face {
       FontDesign design;
       FontWeight weight;
       std::vector<double> sizes;
     };
-    // The sizes and weights the program's text styles and labels use.
     const std::vector<double> common{9, 10, 11, 12, 13, 14, 15, 17};
     const std::vector<Face> faces{
         {FontDesign::standard, FontWeight::regular, {9, 10, 11, 12, 13, 14, 15, 17, 22, 26}},
@@ -199,8 +206,10 @@ class PangoTextEngine final : public TextEngine {
         {FontDesign::standard, FontWeight::bold, {9, 10, 11, 12, 13, 15, 17, 22, 24, 26}},
         {FontDesign::monospaced, FontWeight::regular, {11, 12, 13}},
     };
+    std::vector<Font> fonts;
     for (const Face& face : faces)
-      for (const double size : face.sizes) prepareFont(Font::system(size, face.weight, face.design));
+      for (const double size : face.sizes) fonts.push_back(Font::system(size, face.weight, face.design));
+    return fonts;
   }
 
   void prepareFonts(const std::vector<Font>& fonts, const std::string& only) override {
@@ -636,7 +645,9 @@ class PangoTextEngine final : public TextEngine {
   // The lines that show the truncation mark alone, by attributes and width (no text).
   std::unordered_map<CacheKey, TextLayout, CacheKeyHash> markLines_;
   std::size_t cacheBytes_{0};
-  bool prepared_{false};
+  // The common fonts still to load, from the next one on; emptied once all are in.
+  std::vector<Font> commonFonts_;
+  std::size_t nextCommonFont_{0};
   std::uint64_t layoutsMade_{0};
   std::uint64_t bytesLaidOut_{0};
 };
