@@ -244,7 +244,8 @@ Figures measure(const Surface& surface) {
   // The program starts before the first line that is not a desktop's; its deferred start runs a turn later.
   if (!runLines(host, {"display add 1728x1117", "wait 0"}, number)) return f;
   f.startSeconds = since(started);
-  if (!runLines(host, surface.setup, number)) return f;
+  // A user acts a while after the program starts, which then loads its fonts (not timed).
+  if (!runLines(host, {"wait 1"}, number) || !runLines(host, surface.setup, number)) return f;
   Usage usage = usageNow();
   stepFrames = &f.firstFrames;
   auto at = Clock::now();

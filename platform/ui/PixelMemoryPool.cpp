@@ -43,36 +43,49 @@ void bringIn(void* pages, std::size_t bytes) {
   for (std::size_t page = 0; page < bytes; page += pageSize()) at[page] = at[page];
 }
 
-// The whole pages of a range brought in.
+// The whole huge pages of a range backed with huge pages where the kernel gives them, and all its whole
+// pages brought in.
 void bringInWhole(void* data, std::size_t bytes) {
   const auto at = reinterpret_cast<std::uintptr_t>(data);
+  constexpr std::size_t huge = PixelMemoryPool::kHugePage;
+  const std::uintptr_t from = roundUp(at, huge), to = (at + bytes) / huge * huge;
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   const std::uintptr_t first = roundUp(at, pageSize()), last = (at + bytes) / pageSize() * pageSize();
   if (last > first) bringIn(reinterpret_cast<void*>(first), last - first);
 }
 
-// Pixel memory of its own: from the allocator below a huge page; from one up, mapped (zero when fresh)
-// with room for a larger bitmap than its first, its pages brought in as far as a bitmap uses them, and
-// given back to the kernel when let go. Huge pages are not asked for: the kernel may stall a first
-// drawing for them, compacting memory to find them.
+// Pixel memory of its own: from the allocator below a huge page; from one up, mapped on whole huge pages
+// (zero when fresh), which the kernel may back with them (a fault a 2 MB page, not a 4 KB one), with room
+// for a larger bitmap than its first; its pages brought in as far as a bitmap uses them, and given back
+// to the kernel when let go.
 class Buffer {
  public:
   Buffer() = default;
   // At least `bytes` of memory, its pixels unset; an empty buffer when there is none to be had.
   static Buffer make(std::size_t bytes) {
     Buffer b;
-    if (bytes < PixelMemoryPool::kHugePage) {
+    constexpr std::size_t huge = PixelMemoryPool::kHugePage;
+    if (bytes < huge) {
       b.data_ = static_cast<unsigned char*>(std::malloc(bytes));
       b.size_ = b.data_ ? bytes : 0;
       b.in_ = b.size_;
       return b;
     }
-    const std::size_t size = roundUp(bytes + bytes / 4 * PixelMemoryPool::kRoomQuarters, pageSize());
-    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return b;
-    b.data_ = static_cast<unsigned char*>(mapped);
+    // Only the pages a bitmap touches are in: the room beyond costs address space alone.
+    const std::size_t size = roundUp(bytes + bytes / 4 * PixelMemoryPool::kRoomQuarters, huge);
+    // Mapped a huge page longer and cut to start on a huge page's boundary.
+    void* reserved = mmap(nullptr, size + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED) return b;
+    const auto start = reinterpret_cast<std::uintptr_t>(reserved);
+    const std::uintptr_t aligned = roundUp(start, huge);
+    if (aligned > start) munmap(reserved, aligned - start);
+    if (start + huge > aligned) munmap(reinterpret_cast<void*>(aligned + size), start + huge - aligned);
+    b.data_ = reinterpret_cast<unsigned char*>(aligned);
     b.size_ = size;
     b.mapped_ = true;
     b.untouched_ = true;
+    // Not given everywhere (huge pages off, or never): the memory is then plain pages.
+    madvise(b.data_, size, MADV_HUGEPAGE);
     return b;
   }
   Buffer(Buffer&& o) noexcept

@@ -1,9 +1,9 @@
 // PixelMemoryPool: the pixel memory of released bitmaps, kept for the next bitmap of a like size, so that
 // drawing one frame after another (a panel shown again, a grow-in's frames, a window redrawn) does not
 // fault fresh pages in each time. Only large bitmaps (and layers' groups and shadow masks) take part; a few
-// buffers are kept within a byte bound. Memory comes when a surface first draws: a buffer is mapped with
-// room for a larger frame than its first (only the pages a bitmap uses are brought in), so the frames of
-// a grow-in take the buffer of the frame before. What the pool keeps goes back to the kernel while the
+// buffers are kept within a byte bound. Memory comes when a surface first draws: a buffer is mapped on
+// whole huge pages, which the kernel may back with them, with room for a larger frame than its first (only
+// the pages a bitmap uses are brought in), so the frames of a grow-in take the buffer of the frame before. What the pool keeps goes back to the kernel while the
 // program rests (MemoryAtRest), with the allocator's free memory.
 // Thread-safe: a bitmap may be released on another thread than the one that made it.
 #pragma once
@@ -70,9 +70,10 @@ class PixelMemoryPool {
   static bool wordsOpaque(const std::uint32_t* words, std::size_t count);
 
   // For large pixel memory made elsewhere (cairo's groups and masks, fresh from the allocator), before it
-  // is first drawn into, when it is not in memory yet: brings the whole of it in with one call, instead of
-  // a fault per 4 KB page (two where a page is read before it is written) as it is drawn. Nothing held
-  // changes; where the kernel cannot, nothing happens.
+  // is first drawn into, when it is not in memory yet: asks the kernel to back its whole huge pages with
+  // huge pages, and brings the whole of it in with one call, instead of a fault per 4 KB page (two where a
+  // page is read before it is written) as it is drawn. Nothing held changes; where the kernel gives
+  // neither, nothing happens.
   static void bringInFresh(void* data, std::size_t bytes);
   // The same for an image surface's pixels.
   static void bringInFresh(cairo_surface_t* surface);
@@ -85,9 +86,10 @@ class PixelMemoryPool {
   std::size_t bytes() const;
   void removeAll();
 
-  // A panel's bitmap at scale 2 (a switcher of 200 windows, 18.6 MB), its layer's group and its shadow's
-  // mask, between the frames of a grow-in and from one opening to the next.
-  static constexpr std::size_t kDefaultByteLimit = 64u << 20;
+  // A panel's bitmap at scale 2 (a switcher of 200 windows, 18.6 MB), the copy of it kept for its next
+  // opening, its layer's group and its shadow's mask, each with its room, between the frames of a grow-in
+  // and from one opening to the next.
+  static constexpr std::size_t kDefaultByteLimit = 96u << 20;
   // Smaller bitmaps come from the allocator as they always did: their memory is reused there.
   static constexpr std::size_t kSmallestPooled = 128u << 10;
   static constexpr std::size_t kMaximumBuffers = 5;
