@@ -3,7 +3,7 @@
 // target that held nothing under them, copied back in the same way; and drawings kept with the pixels they
 // were drawn over, copied back over the same pixels.
 #include "platform/ui/GraphicsContext.h"
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"

@@ -1,7 +1,7 @@
 #include "platform/ui/KeptLayerCache.h"
 
 #include "platform/ui/MemoryAtRest.h"
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 #include "platform/ui/PixelMemoryPool.h"
 
 #include <cairo.h>
