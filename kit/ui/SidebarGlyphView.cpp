@@ -79,6 +79,7 @@ void SidebarGlyphView::prepareStrokes(const SidebarGlyphArt& art, SidebarGlyphSt
   const Rect frame{0, 0, size, size};
   Bitmap picture(Size{size, size}, scale);
   GraphicsContext ctx(picture);
+  ctx.setKeepsStrokeCovers(true);
   for (const auto& layer : art.layers) {
     if (layer.paint.kind != SidebarGlyphArt::Layer::Paint::Kind::stroke) continue;
     // The layer's group, clipped to the frame, holds the stroke alone; its colour does not change the cover.

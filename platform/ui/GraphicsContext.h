@@ -86,6 +86,10 @@ class GraphicsContext {
 
   Appearance appearance() const { return appearance_; }
   void setAppearance(Appearance a) { appearance_ = a; }
+  // Whether a small stroke that is the first drawing of a layer keeps its cover, found by an equal stroke
+  // drawn later in any context (drawing made ahead for a surface's first opening asks for it); off, it
+  // only takes a cover kept before.
+  void setKeepsStrokeCovers(bool keeps) { keepsStrokeCovers_ = keeps; }
   double displayScale() const { return scale_; }
   // How many device pixels a user-space point spans, over the display scale: above 1 under a scale
   // effect. Blurs and shadow reaches are set in device terms and do not grow with it.
@@ -488,6 +492,7 @@ class GraphicsContext {
   mutable UniformBox uniform_{};
   // What of the uniform box `was` a stroke of `p` that reaches `reach` (user space) from it leaves alone.
   void keepUniformBoxBeside(const UniformBox& was, const Path& p, double reach);
+  bool keepsStrokeCovers_{false};
   mutable struct _cairo_surface* unset_{nullptr};
   mutable cairo_region_t* unsetRegion_{nullptr};  // the device pixels of unset_ still unset
   std::uint32_t unsetPixel_{0};  // what the unset pixels start as (premultiplied ARGB)

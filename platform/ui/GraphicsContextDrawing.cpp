@@ -136,7 +136,8 @@ std::optional<std::array<std::array<int, 4>, 3>> roundedRectInterior(const Path&
                                            pixels(bottomLeft, bottomY, bottomRight, y1)};
 }
 
-bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, const std::function<void()>& fill);
+bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
+bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill);
 bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill,
                                    const std::vector<std::array<int, 4>>& covered, long smallestBand);
 // The fewest pixels a translucent fill's band between its sides holds for it to be composed apart, and
@@ -209,7 +210,17 @@ void GraphicsContext::fill(const Path& p, const RGBA& color, FillRule rule) {
       const std::optional<Rect> near = color.alpha < 1 ? deviceRect(marks) : std::nullopt;
       return near ? shapedClipsCover(*near) : std::vector<std::array<int, 4>>{};
     };
-    if (!fillOpaqueAroundInterior(cr_, p, color, draw) &&
+    // A translucent fill kept over its backdrop is drawn the first time around its band where that
+    // applies, even a small one: its ends' covers are kept, and may be another outline's of the same ends.
+    const auto drawKept = [&] {
+      // A fill too small to hold such a band (a dot) is not asked.
+      double w = marks.width(), h = marks.height();
+      cairo_user_to_device_distance(cr_, &w, &h);
+      if (!(color.alpha < 1) || std::abs(w) < kSmallestKeptFillSide || std::abs(h) < kSmallestKeptFillSide ||
+          !fillTranslucentAroundInterior(cr_, p, color, rule, draw, {}, kSmallestKeptComposedBand))
+        draw();
+    };
+    if (!fillOpaqueAroundInterior(cr_, p, color, rule, draw) && !fillKeptOverBackdrop(cr_, p, color, rule, drawKept) &&
         !fillTranslucentAroundInterior(cr_, p, color, rule, draw, covered(), kSmallestComposedBand))
       draw();
   };
@@ -381,6 +392,20 @@ void drawInPixelBox(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, dou
   clipChangedThroughCairo(cr);
 }
 
+// The bytes of an A8 mask's columns `from` to `from + count` in each of its first `height` rows, row after
+// row: a cover as the kept covers hold it.
+std::vector<unsigned char> maskColumns(cairo_surface_t* mask, std::size_t from, std::size_t count, int height) {
+  const unsigned char* data = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  std::vector<unsigned char> bytes;
+  bytes.reserve(count * static_cast<std::size_t>(std::max(height, 0)));
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride + from;
+    bytes.insert(bytes.end(), row, row + count);
+  }
+  return bytes;
+}
+
 // `path` stroked onto `onto` with the line `cr` is set for: a stroke's cover drawn on a mask's context.
 void strokeAsOn(cairo_t* onto, cairo_t* cr, const Path& path) {
   setCairoPath(onto, path);
@@ -469,6 +494,354 @@ void composeColourThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matri
   cairo_save(cr);
   cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
   composeThroughCover(cr, b, m, sx, sy, ox, oy, cover);
+  cairo_restore(cr);
+}
+
+// FNV-1a over the words of a kept piece's or cover's key, by which equal keys are first told apart.
+struct KeyHash {
+  std::uint64_t value{0xcbf29ce484222325ull};
+  void mix(std::uint64_t v) { value = (value ^ v) * 0x100000001b3ull; }
+  void mixBits(double d) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, &d, sizeof v);
+    mix(v);
+  }
+};
+
+// Entries kept the most recent first (each with its key's `hash` and the `order` it was kept in) and
+// found by that hash through an index, not by a walk along all of them: a grow animation draws every
+// frame at a new scale, and the hundreds of pieces the frames before it kept, none of which it finds,
+// were each looked at for every fill.
+template <class Entry>
+class KeptByHash {
+ public:
+  // The most recent entry of `hash` that `matches`, if any.
+  template <class Matches>
+  const Entry* find(std::uint64_t hash, const Matches& matches) const {
+    const Entry* found = nullptr;
+    const auto [from, to] = index_.equal_range(hash);
+    for (auto it = from; it != to; ++it)
+      if ((!found || it->second->order > found->order) && matches(*it->second)) found = it->second;
+    return found;
+  }
+  void keep(Entry entry) {
+    const std::uint64_t hash = entry.hash;
+    entry.order = ++made_;
+    kept_.push_front(std::move(entry));
+    // A deque keeps its elements in place as others come and go at its ends.
+    index_.emplace(hash, &kept_.front());
+  }
+  std::size_t size() const { return kept_.size(); }
+  const Entry& oldest() const { return kept_.back(); }
+  void dropOldest() {
+    const Entry* last = &kept_.back();
+    const auto [from, to] = index_.equal_range(last->hash);
+    for (auto it = from; it != to; ++it)
+      if (it->second == last) {
+        index_.erase(it);
+        break;
+      }
+    kept_.pop_back();
+  }
+
+ private:
+  std::deque<Entry> kept_;  // the most recent first
+  std::unordered_multimap<std::uint64_t, const Entry*> index_;
+  std::uint64_t made_{0};
+};
+
+// Covers of outlines over boxes of whole pixels, as coverMask works them out: a cover follows from the
+// outline's place in its box, the drawing's settings (the scale, the transform's, the line's) and the
+// tolerance and antialiasing alone, not from the colour drawn through it nor from the pixels under it, and
+// cairo works it out alike wherever the box lies on whole pixels. Equal outlines drawn again (a row of
+// equal windows' outlines, the borders of equal cards in other colours) are composed through the kept
+// cover instead of being scanned anew.
+class KeptCovers {
+ public:
+  struct Key {
+    int width{0}, height{0};
+    int antialias{0};
+    double tolerance{0};
+    std::vector<double> settings;
+    // The outline relative to the box's top-left device pixel: each element's kind, then its points.
+    std::vector<double> shape;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  static std::uint64_t hashOf(const Key& key) {
+    KeyHash h;
+    h.mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
+    h.mix(static_cast<std::uint64_t>(key.antialias));
+    h.mixBits(key.tolerance);
+    for (const double v : key.settings) h.mixBits(v);
+    for (const double v : key.shape) h.mixBits(v);
+    return h.value;
+  }
+  static KeptCovers& shared() {
+    thread_local KeptCovers covers;
+    return covers;
+  }
+  // The cover's bytes, a row of `width` after another, if kept.
+  const std::vector<unsigned char>* find(const Key& key, std::uint64_t hash) const {
+    const Entry* e = kept_.find(hash, [&](const Entry& k) { return k.key == key; });
+    return e ? &e->cover : nullptr;
+  }
+  void keep(Key key, std::uint64_t hash, std::vector<unsigned char> cover) {
+    // A few windows' worth of outlines; the oldest go first.
+    constexpr std::size_t kKeptBytes = 2 * 1024 * 1024;
+    bytes_ += cover.size();
+    kept_.keep(Entry{std::move(key), hash, std::move(cover)});
+    while (bytes_ > kKeptBytes && kept_.size() > 1) {
+      bytes_ -= kept_.oldest().cover.size();
+      kept_.dropOldest();
+    }
+  }
+
+ private:
+  struct Entry {
+    Key key;
+    std::uint64_t hash{0};
+    std::vector<unsigned char> cover;
+    std::uint64_t order{0};
+  };
+  KeptByHash<Entry> kept_;
+  std::size_t bytes_{0};
+};
+
+// The key of the cover of `path` over the box `b` under the user matrix `m` on a target of device scale
+// (sx, sy) and offset (ox, oy), drawn with `settings`.
+KeptCovers::Key coverKey(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                         const Path& path, std::vector<double> settings) {
+  KeptCovers::Key key;
+  key.width = b.x1 - b.x0, key.height = b.y1 - b.y0;
+  key.antialias = static_cast<int>(cairo_get_antialias(cr));
+  key.tolerance = cairo_get_tolerance(cr);
+  settings.insert(settings.end(), {sx, sy, m.xx, m.xy, m.yx, m.yy});
+  key.settings = std::move(settings);
+  const auto pointCount = [](Path::Element::Kind kind) {
+    return kind == Path::Element::Kind::close ? 0 : kind == Path::Element::Kind::quad ? 2 : kind == Path::Element::Kind::cubic ? 3 : 1;
+  };
+  key.shape.reserve(7 * path.elements().size());
+  for (const Path::Element& e : path.elements()) {
+    key.shape.push_back(static_cast<double>(e.kind));
+    for (int i = 0; i < pointCount(e.kind); ++i) {
+      double x = e.points[static_cast<std::size_t>(i)].x, y = e.points[static_cast<std::size_t>(i)].y;
+      cairo_matrix_transform_point(&m, &x, &y);
+      key.shape.insert(key.shape.end(), {sx * x + ox - b.x0, sy * y + oy - b.y0});
+    }
+  }
+  return key;
+}
+
+// A colour composed over the box `b` through the cover `cover` draws there, as composeColourThroughCover
+// composes it, the cover kept under `key` or taken from an equal one kept before.
+void composeColourThroughKeptCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                                   const RGBA& color, KeptCovers::Key key, const std::function<void(cairo_t*)>& cover) {
+  const std::uint64_t hash = KeptCovers::hashOf(key);
+  const std::size_t width = static_cast<std::size_t>(b.x1 - b.x0);
+  cairo_surface_t* mask = nullptr;
+  if (const std::vector<unsigned char>* kept = KeptCovers::shared().find(key, hash)) {
+    mask = PixelMemoryPool::shared().makeScratchA8Surface(b.x1 - b.x0, b.y1 - b.y0, false);
+    cairo_surface_flush(mask);
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    for (int y = 0; y < b.y1 - b.y0; ++y)
+      std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride, kept->data() + static_cast<std::size_t>(y) * width, width);
+    cairo_surface_mark_dirty(mask);
+    cairo_surface_set_device_scale(mask, sx, sy);
+    cairo_surface_set_device_offset(mask, ox - b.x0, oy - b.y0);
+  } else {
+    mask = coverMask(cr, b, m, sx, sy, ox, oy, cover);
+    KeptCovers::shared().keep(std::move(key), hash, maskColumns(mask, 0, width, b.y1 - b.y0));
+  }
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  composeThroughMask(cr, b, sx, sy, ox, oy, mask);
+  cairo_restore(cr);
+}
+
+// A band's cover in three pieces, where the band's rows hold between the outline's parts at its two ends
+// only level straight edges (a rounded rectangle's top or bottom side between its corners): the scan
+// gives each pixel the cover of the edges on its rows up to it, accumulated from the left, so every column
+// between the ends is covered alike, the left piece follows from the outline's parts in it alone, and the
+// right piece from its own parts and what the scan carries across the middle, which the left piece's
+// parts give. Each piece is kept under a key of those parts alone, placed relative to its own box on
+// cairo's fixed-point grid (in 256ths of a pixel, as cairo rounds every point it is given), so the ends of
+// an outline of another width (a canvas's blocks, its cards' borders) are found and the band is copied
+// together instead of scanned anew.
+struct BandPieces {
+  int middle{0}, right{0};  // the middle columns [middle, right) of the box, relative to its left
+  KeptCovers::Key leftKey, rightKey;
+};
+
+// The pieces of the cover of `path` over the box `b` (drawn with `settings`, reaching `reach` device
+// pixels from its segments), as coverMask places it, if the band splits so.
+std::optional<BandPieces> bandPieces(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                                     const Path& path, const std::vector<double>& settings, double reach) {
+  using Kind = Path::Element::Kind;
+  const int width = b.x1 - b.x0, height = b.y1 - b.y0;
+  if (width < 4 || height < 1 || m.xy != 0 || m.yx != 0) return std::nullopt;
+  // A point as the mask's cairo context takes it: the user matrix, then the mask's device scale and
+  // offset, rounded to the fixed-point grid.
+  const double mx = ox - b.x0, my = oy - b.y0;
+  const auto place = [&](Point q) {
+    double x = q.x, y = q.y;
+    cairo_matrix_transform_point(&m, &x, &y);
+    return Point{std::nearbyint((sx * x + mx) * 256), std::nearbyint((sy * y + my) * 256)};
+  };
+  struct Segment {
+    int kind;
+    std::array<Point, 4> points;  // from, then the element's own
+    int count;
+    double x0, x1;
+    bool level, upright;
+  };
+  // Scratch kept from call to call: a panel's bands ask for these by the hundred.
+  thread_local std::vector<Segment> segments;
+  thread_local std::vector<std::pair<double, double>> spans;
+  segments.clear(), spans.clear();
+  const double margin = (reach + 1) * 256, bottom = static_cast<double>(height) * 256;
+  Point at{}, start{};
+  for (const Path::Element& e : path.elements()) {
+    Segment s{static_cast<int>(e.kind), {at}, 1, 0, 0, false, false};
+    switch (e.kind) {
+      case Kind::move: at = start = place(e.points[0]); continue;
+      case Kind::line: s.points[s.count++] = place(e.points[0]); break;
+      case Kind::quad: s.points[s.count++] = place(e.points[0]), s.points[s.count++] = place(e.points[1]); break;
+      case Kind::cubic:
+        for (std::size_t i = 0; i < 3; ++i) s.points[s.count++] = place(e.points[i]);
+        break;
+      case Kind::close: s.points[s.count++] = start; break;
+    }
+    at = s.points[static_cast<std::size_t>(s.count - 1)];
+    double y0 = s.points[0].y, y1 = y0;
+    s.x0 = s.x1 = s.points[0].x;
+    for (int i = 1; i < s.count; ++i) {
+      const Point& q = s.points[static_cast<std::size_t>(i)];
+      s.x0 = std::min(s.x0, q.x), s.x1 = std::max(s.x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+    // Only what reaches the band's rows draws in them.
+    if (y1 + margin <= 0 || y0 - margin >= bottom) continue;
+    s.level = (e.kind == Kind::line || e.kind == Kind::close) && y0 == y1;
+    s.upright = (e.kind == Kind::line || e.kind == Kind::close) && s.x0 == s.x1;
+    segments.push_back(s);
+  }
+  // What each segment touches across the rows: a level edge only about its ends.
+  for (const Segment& s : segments) {
+    if (s.level) {
+      for (const Point& q : {s.points[0], s.points[1]}) spans.emplace_back(q.x - margin, q.x + margin);
+    } else {
+      spans.emplace_back(s.x0 - margin, s.x1 + margin);
+    }
+  }
+  if (spans.size() < 2) return std::nullopt;
+  std::sort(spans.begin(), spans.end());
+  // The widest gap between what the ends touch.
+  double reached = spans.front().second, gapStart = 0, gapEnd = 0;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first > reached && spans[i].first - reached > gapEnd - gapStart) gapStart = reached, gapEnd = spans[i].first;
+    reached = std::max(reached, spans[i].second);
+  }
+  BandPieces pieces;
+  pieces.middle = static_cast<int>(std::ceil(gapStart / 256));
+  pieces.right = static_cast<int>(std::floor(gapEnd / 256));
+  if (pieces.middle < 1 || pieces.right > width - 1 || pieces.right - pieces.middle < 2) return std::nullopt;
+  // Each piece's parts, relative to its own box; a level edge across the middle by its near end alone.
+  std::vector<double> left, right;
+  left.reserve(8 * segments.size()), right.reserve(8 * segments.size());
+  // An upright edge's end beyond the rows and what they reach is no part of them either.
+  const auto put = [&](std::vector<double>& to, const Segment& s, double dx, int from, int count) {
+    to.push_back(static_cast<double>(s.kind + (count < s.count ? 16 : 0)));
+    for (int i = from; i < from + count; ++i) {
+      const Point& q = s.points[static_cast<std::size_t>(i)];
+      const double y = !s.upright ? q.y : q.y < -margin ? -1e9 : q.y > bottom + margin ? 1e9 : q.y;
+      to.insert(to.end(), {q.x - dx, y});
+    }
+  };
+  const double rightX = static_cast<double>(pieces.right) * 256;
+  for (const Segment& s : segments) {
+    if (s.level) {
+      const bool fromLeft = s.points[0].x < gapStart, toLeft = s.points[1].x < gapStart;
+      if (fromLeft && toLeft) put(left, s, 0, 0, 2);
+      else if (!fromLeft && !toLeft) put(right, s, rightX, 0, 2);
+      else put(left, s, 0, fromLeft ? 0 : 1, 1), put(right, s, rightX, fromLeft ? 1 : 0, 1);
+    } else if (s.x1 + margin <= gapStart) {
+      put(left, s, 0, 0, s.count);
+    } else {
+      put(right, s, rightX, 0, s.count);
+    }
+  }
+  KeptCovers::Key key;
+  key.height = height;
+  key.antialias = static_cast<int>(cairo_get_antialias(cr));
+  key.tolerance = cairo_get_tolerance(cr);
+  key.settings = settings;
+  key.settings.insert(key.settings.end(), {sx, sy, m.xx, m.xy, m.yx, m.yy, -1});
+  pieces.leftKey = key;
+  pieces.leftKey.width = pieces.middle + 1;
+  pieces.leftKey.shape = left;
+  pieces.rightKey = std::move(key);
+  pieces.rightKey.settings.back() = -2;
+  pieces.rightKey.width = width - pieces.right;
+  // What the scan carries into the right piece follows from the left one's parts.
+  left.push_back(-3);
+  left.insert(left.end(), right.begin(), right.end());
+  pieces.rightKey.shape = std::move(left);
+  return pieces;
+}
+
+// A colour composed over the box `b` through the cover `cover` draws there, as composeColourThroughCover
+// composes it, the cover copied from kept pieces of a band of the same ends or worked out and its pieces
+// kept. Where the band does not split so, its cover is kept whole under `whole`'s key if it is given, or
+// worked out anew.
+void composeColourThroughBandCover(cairo_t* cr, const PixelBox& b, const cairo_matrix_t& m, double sx, double sy, double ox, double oy,
+                                   const RGBA& color, const Path& path, const std::vector<double>& settings, double reach,
+                                   bool keepsWhole, const std::function<void(cairo_t*)>& cover) {
+  const std::optional<BandPieces> pieces = bandPieces(cr, b, m, sx, sy, ox, oy, path, settings, reach);
+  if (!pieces) {
+    if (keepsWhole) return composeColourThroughKeptCover(cr, b, m, sx, sy, ox, oy, color, coverKey(cr, b, m, sx, sy, ox, oy, path, settings), cover);
+    return composeColourThroughCover(cr, b, m, sx, sy, ox, oy, color, cover);
+  }
+  const int width = b.x1 - b.x0, height = b.y1 - b.y0;
+  const std::size_t leftWidth = static_cast<std::size_t>(pieces->middle + 1), rightWidth = static_cast<std::size_t>(width - pieces->right);
+  const std::size_t middle = static_cast<std::size_t>(pieces->middle), right = static_cast<std::size_t>(pieces->right);
+  const std::uint64_t leftHash = KeptCovers::hashOf(pieces->leftKey), rightHash = KeptCovers::hashOf(pieces->rightKey);
+  const std::vector<unsigned char>* left = KeptCovers::shared().find(pieces->leftKey, leftHash);
+  const std::vector<unsigned char>* rightPiece = left ? KeptCovers::shared().find(pieces->rightKey, rightHash) : nullptr;
+  cairo_surface_t* mask = nullptr;
+  if (left && rightPiece) {
+    mask = PixelMemoryPool::shared().makeScratchA8Surface(width, height, false);
+    cairo_surface_flush(mask);
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    for (int y = 0; y < height; ++y) {
+      unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+      const unsigned char* l = left->data() + static_cast<std::size_t>(y) * leftWidth;
+      std::memcpy(row, l, leftWidth);
+      std::memset(row + leftWidth, l[middle], right - leftWidth);
+      std::memcpy(row + right, rightPiece->data() + static_cast<std::size_t>(y) * rightWidth, rightWidth);
+    }
+    cairo_surface_mark_dirty(mask);
+    cairo_surface_set_device_scale(mask, sx, sy);
+    cairo_surface_set_device_offset(mask, ox - b.x0, oy - b.y0);
+  } else {
+    mask = coverMask(cr, b, m, sx, sy, ox, oy, cover);
+    const unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    // Kept only where the middle is covered alike, as it must be.
+    bool alike = true;
+    for (int y = 0; alike && y < height; ++y) {
+      const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+      // Each byte the one before it: the run compared with itself one along.
+      alike = std::memcmp(row + middle, row + middle + 1, right - middle - 1) == 0;
+    }
+    if (alike) {
+      if (!left) KeptCovers::shared().keep(pieces->leftKey, leftHash, maskColumns(mask, 0, leftWidth, height));
+      KeptCovers::shared().keep(pieces->rightKey, rightHash, maskColumns(mask, right, rightWidth, height));
+    }
+  }
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  composeThroughMask(cr, b, sx, sy, ox, oy, mask);
   cairo_restore(cr);
 }
 
@@ -625,6 +998,108 @@ std::uint32_t opaquePixel(const RGBA& color) {
   return made.back().pixel;
 }
 
+// Pieces of solid fills as cairo composed them over the pixels they were drawn over: the corners of
+// opaque rounded rectangles and small fills whole. A piece's pixels follow from its outline's place in its
+// box, the colour, the fill's settings and those pixels alone (a corner's box holds its curve, and the
+// rest of the outline only adds whole cover on its rows), and cairo works them out alike wherever the box
+// lies on whole pixels: a card's corners or a tag's tint drawn over the same pixels again are copied back
+// instead of worked out anew, in another window too.
+class KeptFillPieces {
+ public:
+  struct Key {
+    int width{0}, height{0};
+    std::array<double, 4> color{};
+    int rule{0}, antialias{0};
+    double tolerance{0};
+    // The outline drawn in the box, relative to its top-left device pixel: a corner's cubic, or a whole
+    // path's elements (each kind, then its points).
+    std::vector<double> shape;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  // Told apart first by a hash: many pieces of one size and colour (a row of dots) differ in their
+  // outline's place alone.
+  static std::uint64_t hashOf(const Key& key) {
+    KeyHash h;
+    h.mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
+    for (const double c : key.color) h.mixBits(c);
+    h.mix(static_cast<std::uint64_t>(key.rule) << 32 | static_cast<std::uint32_t>(key.antialias));
+    h.mixBits(key.tolerance);
+    for (const double v : key.shape) h.mixBits(v);
+    return h.value;
+  }
+  static KeptFillPieces& shared() {
+    thread_local KeptFillPieces pieces;
+    return pieces;
+  }
+  // What the piece drew over the pixels its box holds now on the target (`data`, `stride`), if kept.
+  const std::vector<std::uint32_t>* find(const Key& key, const unsigned char* data, int stride, int x, int y) {
+    const std::size_t row = static_cast<std::size_t>(key.width) * 4;
+    const auto over = [&](const std::vector<std::uint32_t>& under) {
+      for (int j = 0; j < key.height; ++j)
+        if (std::memcmp(data + static_cast<std::ptrdiff_t>(y + j) * stride + static_cast<std::ptrdiff_t>(x) * 4,
+                        under.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(key.width), row) != 0)
+          return false;
+      return true;
+    };
+    const Entry* e = kept_.find(hashOf(key), [&](const Entry& k) { return k.key == key && over(k.under); });
+    return e ? &e->drawn : nullptr;
+  }
+  void keep(Key key, std::vector<std::uint32_t> under, std::vector<std::uint32_t> drawn) {
+    // A few windows' worth of small pieces (each kept twice: what lay under it and what it drew); the
+    // oldest go first.
+    constexpr std::size_t kKeptPixels = 512 * 1024;
+    pixels_ += under.size();
+    const std::uint64_t hash = hashOf(key);
+    kept_.keep(Entry{std::move(key), hash, std::move(under), std::move(drawn)});
+    while (pixels_ > kKeptPixels && kept_.size() > 1) {
+      pixels_ -= kept_.oldest().under.size();
+      kept_.dropOldest();
+    }
+  }
+
+ private:
+  struct Entry {
+    Key key;
+    std::uint64_t hash{0};
+    std::vector<std::uint32_t> under;
+    std::vector<std::uint32_t> drawn;
+    std::uint64_t order{0};
+  };
+  KeptByHash<Entry> kept_;
+  std::size_t pixels_{0};
+};
+
+std::vector<std::uint32_t> pixelsIn(const unsigned char* data, int stride, const PixelBox& b) {
+  std::vector<std::uint32_t> out;
+  const std::size_t row = static_cast<std::size_t>(b.x1 - b.x0);
+  out.reserve(row * static_cast<std::size_t>(b.y1 - b.y0));
+  // Row by row onto the end: no zeros set first only to be written over.
+  for (int y = b.y0; y < b.y1; ++y) {
+    const auto* from = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0;
+    out.insert(out.end(), from, from + row);
+  }
+  return out;
+}
+
+void putPixels(cairo_surface_t* target, unsigned char* data, int stride, const PixelBox& b, const std::vector<std::uint32_t>& pixels) {
+  const std::size_t row = static_cast<std::size_t>(b.x1 - b.x0);
+  for (int y = b.y0; y < b.y1; ++y)
+    std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(b.x0) * 4,
+                pixels.data() + static_cast<std::size_t>(y - b.y0) * row, row * 4);
+  cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+}
+
+// The settings a kept piece of a fill in the device box `b` is found by, but its outline.
+KeptFillPieces::Key keptKey(cairo_t* cr, const PixelBox& b, const RGBA& color, FillRule rule) {
+  KeptFillPieces::Key key;
+  key.width = b.x1 - b.x0, key.height = b.y1 - b.y0;
+  key.color = {color.red, color.green, color.blue, color.alpha};
+  key.rule = static_cast<int>(rule);
+  key.antialias = static_cast<int>(cairo_get_antialias(cr));
+  key.tolerance = cairo_get_tolerance(cr);
+  return key;
+}
+
 // The target of `cr` as pixels to read and write: an ARGB32 image on whole device pixels.
 struct TargetPixels {
   cairo_surface_t* surface{nullptr};
@@ -668,6 +1143,63 @@ std::optional<PixelBox> wholePixelClip(cairo_t* cr, const cairo_matrix_t& m, con
   return PixelBox{static_cast<int>(std::lround(cx0)), static_cast<int>(std::lround(cy0)), static_cast<int>(std::lround(cx1)),
                   static_cast<int>(std::lround(cy1))}
       .meet({0, 0, to.width, to.height});
+}
+
+// A solid colour's fill of a path that lies, with every pixel it may reach, inside the clip (one
+// rectangle of whole pixels) and the target: what cairo composes there follows from the outline's place
+// on the pixel grid, the colour, the settings and the pixels under it alone. Drawn once, it is kept with
+// those pixels and copied back where an equal fill goes over the very same pixels again (a tag's tint,
+// a field's wash, a window button's dot off the grid while a panel scales in, in a panel opened anew).
+// False, having drawn nothing, where it does not apply.
+constexpr long kLargestKeptFill = 128L * 128L;
+
+bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill) {
+  // An opaque upright rectangle's pixels are set at less cost than kept ones are compared and copied.
+  if (!(color.alpha < 1) && uprightRectangle(path)) return false;
+  const auto to = targetPixelsOf(cr);
+  if (!to) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const auto clip = wholePixelClip(cr, m, *to);
+  if (!clip) return false;
+  double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+  const auto device = [&](Point q) {
+    double x = q.x, y = q.y;
+    cairo_matrix_transform_point(&m, &x, &y);
+    x += to->ox, y += to->oy;
+    l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+    return Point{x, y};
+  };
+  const auto pointCount = [](Path::Element::Kind kind) {
+    return kind == Path::Element::Kind::close ? 0 : kind == Path::Element::Kind::quad ? 2 : kind == Path::Element::Kind::cubic ? 3 : 1;
+  };
+  std::vector<Point> placed;
+  placed.reserve(3 * path.elements().size());
+  for (const Path::Element& e : path.elements())
+    for (int i = 0; i < pointCount(e.kind); ++i) placed.push_back(device(e.points[static_cast<std::size_t>(i)]));
+  if (!(l <= r && t <= b)) return false;
+  // Every pixel the fill may reach (its outline's box on whole pixels), inside the clip.
+  const PixelBox box{static_cast<int>(std::floor(l)), static_cast<int>(std::floor(t)), static_cast<int>(std::ceil(r)), static_cast<int>(std::ceil(b))};
+  if (!(box.meet(*clip) == box)) return false;
+  if (static_cast<long>(box.x1 - box.x0) * (box.y1 - box.y0) > kLargestKeptFill) return false;
+  KeptFillPieces::Key key = keptKey(cr, box, color, rule);
+  // Each element's kind, then its points relative to the box: the same outline anywhere on the grid has
+  // the same key.
+  key.shape.reserve(path.elements().size() + 2 * placed.size());
+  std::size_t p = 0;
+  for (const Path::Element& e : path.elements()) {
+    key.shape.push_back(static_cast<double>(e.kind));
+    for (int k = 0; k < pointCount(e.kind); ++k, ++p) key.shape.insert(key.shape.end(), {placed[p].x - box.x0, placed[p].y - box.y0});
+  }
+  if (const std::vector<std::uint32_t>* drawn = KeptFillPieces::shared().find(key, to->data, to->stride, box.x0, box.y0)) {
+    putPixels(to->surface, to->data, to->stride, box, *drawn);
+    return true;
+  }
+  std::vector<std::uint32_t> under = pixelsIn(to->data, to->stride, box);
+  fill();
+  cairo_surface_flush(to->surface);
+  KeptFillPieces::shared().keep(std::move(key), std::move(under), pixelsIn(to->data, to->stride, box));
+  return true;
 }
 
 }  // namespace
@@ -849,8 +1381,13 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
     cairo_set_fill_rule(onto, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_fill(onto);
   };
+  // Their ends' covers are kept where the outline lies on whole pixels, where equal ends recur (a
+  // canvas's blocks); off them (a panel growing in) they hardly ever do.
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  const bool keepsEnds = whole(l + to->ox) && whole(t + to->oy) && whole(r + to->ox) && whole(b + to->oy);
   const auto composeAround = [&](const PixelBox& box) {
     if (shaped) drawInPixelBox(cr, box, m, 1, 1, to->ox, to->oy, fill);
+    else if (keepsEnds) composeColourThroughBandCover(cr, box, m, 1, 1, to->ox, to->oy, color, path, {-1, static_cast<double>(rule)}, 0, false, cover);
     else composeColourThroughCover(cr, box, m, 1, 1, to->ox, to->oy, color, cover);
   };
   const auto overOf = [&](std::uint32_t under) {
@@ -901,12 +1438,12 @@ bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& co
 // An opaque colour's fill of a rounded rectangle on whole pixels, plainly over what is there, under a
 // clip of one rectangle of whole pixels: the pixels the shape covers whole get its colour, whatever lay
 // under them (cairo composes them at full cover), set directly; cairo composes only the corners' boxes,
-// each clipped to its box, with the cover it would have given them. False, having drawn nothing, where it
-// does not apply.
-// How many times the pixels of its corners a shape's box holds for cairo to compose only those.
-constexpr long kLeastShapeOverCorners = 64;
+// each clipped to its box, with the cover it would have given them, or a corner kept from an equal one
+// over the same pixels is copied in. False, having drawn nothing, where it does not apply.
+// How many times the pixels of its corners not kept a shape's box holds for cairo to compose only those.
+constexpr long kLeastShapeOverMissingCorners = 64;
 
-bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, const std::function<void()>& fill) {
+bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill) {
   if (color.alpha < 1) return false;
   const auto to = targetPixelsOf(cr);
   if (!to) return false;
@@ -933,24 +1470,80 @@ bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, 
                                         PixelBox{bottom.x1, band.y1, band.x1, bottom.y1}, PixelBox{band.x0, band.y1, bottom.x0, bottom.y1}};
   // Nothing of a shape wholly outside the clip shows (a card scrolled away).
   if (PixelBox{band.x0, top.y0, band.x1, bottom.y1}.meet(clip).empty()) return true;
+  // Each corner's curve on the device, to tell the corners apart by their boxes.
+  using Kind = Path::Element::Kind;
+  const auto device = [&](Point q) {
+    double x = q.x, y = q.y;
+    cairo_matrix_transform_point(&m, &x, &y);
+    return Point{x + ox, y + oy};
+  };
+  std::array<std::optional<std::array<Point, 4>>, 4> curves{};
+  Point from = device(path.elements()[0].points[0]);
+  for (const Path::Element& e : path.elements()) {
+    if (e.kind == Kind::line) from = device(e.points[0]);
+    if (e.kind != Kind::cubic) continue;
+    const std::array<Point, 4> c{from, device(e.points[0]), device(e.points[1]), device(e.points[2])};
+    from = c[3];
+    double l = c[0].x, t = c[0].y;
+    for (const Point& q : c) l = std::min(l, q.x), t = std::min(t, q.y);
+    for (std::size_t k = 0; k < 4; ++k)
+      if (std::floor(l) >= corners[k].x0 && std::floor(t) >= corners[k].y0 && std::floor(l) < corners[k].x1 && std::floor(t) < corners[k].y1)
+        curves[k] = c;
+  }
   const std::uint32_t pixel = opaquePixel(color);
-  // Of a shape large beside its corners (a card, a section), cairo composes each corner clipped to its
-  // box and the rest is set; a smaller one costs cairo less filled whole than cut into clipped corners.
-  long corner = 0;
-  for (const PixelBox& box : corners) {
-    const PixelBox cell = box.meet(clip);
-    if (!cell.empty()) corner += static_cast<long>(cell.x1 - cell.x0) * (cell.y1 - cell.y0);
+  // The corners kept over the pixels under them now; where one is not, the whole shape is drawn as
+  // before, and the corners it drew whole are kept.
+  std::array<const std::vector<std::uint32_t>*, 4> found{};
+  std::array<std::optional<KeptFillPieces::Key>, 4> keys{};
+  bool all = true;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const PixelBox cell = corners[k].meet(clip);
+    if (cell.empty()) continue;
+    // A corner cut by the clip, or one of no curve found, is not kept.
+    const bool whole = curves[k] && cell == corners[k];
+    if (!whole) {
+      all = false;
+      continue;
+    }
+    KeptFillPieces::Key key = keptKey(cr, cell, color, rule);
+    key.shape.push_back(-1);
+    // On cairo's fixed-point grid, as it takes the points: corners placed alike up to the last bits of
+    // their place (two cards' at other offsets) are the same corner.
+    for (const Point& q : *curves[k])
+      key.shape.insert(key.shape.end(), {std::nearbyint(q.x * 256) - 256.0 * cell.x0, std::nearbyint(q.y * 256) - 256.0 * cell.y0});
+    found[k] = KeptFillPieces::shared().find(key, data, stride, cell.x0, cell.y0);
+    all = all && found[k];
+    keys[k] = std::move(key);
+  }
+  // Of a shape large beside the corners not kept (a card, a section), cairo composes each of those
+  // clipped to its box (kept when whole) and the others are copied; a smaller one costs cairo less
+  // filled whole than cut into clipped corners, and the corners it drew whole are kept.
+  long missing = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const PixelBox cell = corners[k].meet(clip);
+    if (!cell.empty() && !found[k]) missing += static_cast<long>(cell.x1 - cell.x0) * (cell.y1 - cell.y0);
   }
   const long shape = static_cast<long>(band.x1 - band.x0) * (bottom.y1 - top.y0);
-  if (shape < kLeastShapeOverCorners * corner) {
+  if (!all && shape < kLeastShapeOverMissingCorners * missing) {
+    std::array<std::vector<std::uint32_t>, 4> under;
+    for (std::size_t k = 0; k < 4; ++k)
+      if (keys[k] && !found[k]) under[k] = pixelsIn(data, stride, corners[k]);
     fill();
+    cairo_surface_flush(target);
+    for (std::size_t k = 0; k < 4; ++k)
+      if (keys[k] && !found[k]) KeptFillPieces::shared().keep(*keys[k], std::move(under[k]), pixelsIn(data, stride, corners[k]));
     return true;
   }
-  for (const PixelBox& box : corners) {
-    const PixelBox cell = box.meet(clip);
-    if (!cell.empty()) drawInPixelBox(cr, cell, m, 1, 1, ox, oy, fill);
+  for (std::size_t k = 0; k < 4 && !all; ++k) {
+    const PixelBox cell = corners[k].meet(clip);
+    if (cell.empty() || found[k]) continue;
+    std::vector<std::uint32_t> under = keys[k] ? pixelsIn(data, stride, corners[k]) : std::vector<std::uint32_t>{};
+    drawInPixelBox(cr, cell, m, 1, 1, ox, oy, fill);
+    cairo_surface_flush(target);
+    if (keys[k]) KeptFillPieces::shared().keep(*keys[k], std::move(under), pixelsIn(data, stride, corners[k]));
   }
-  cairo_surface_flush(target);
+  for (std::size_t k = 0; k < 4; ++k)
+    if (found[k]) putPixels(target, data, stride, corners[k], *found[k]);
   for (const PixelBox& b : {band, top, bottom}) {
     const PixelBox in = b.meet(clip);
     if (in.empty()) continue;
@@ -1120,12 +1713,16 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
       alike = std::memcmp(at(reached.x0, y), at(reached.x0, inside.y0), left) == 0 &&
               std::memcmp(at(inside.x1, y), at(inside.x1, inside.y0), right) == 0;
     if (alike) {
-      // A translucent colour is composed through the stroke's cover of each band (cairo composes such a
-      // colour through its cover alike); an opaque one is left to cairo's stroke. The line's settings are
-      // cr's, set for the stroke.
+      // A translucent colour is composed through the stroke's cover of each band, kept for an equal
+      // outline drawn again in any colour (cairo composes such a colour through its cover alike); an
+      // opaque one is left to cairo's stroke. The line's settings are cr's, set for the stroke.
       const auto band = [&](const PixelBox& b) {
         if (!(colour && colour->alpha < 1)) return drawInPixelBox(cr, b, m, sx, sy, ox, oy, stroke);
-        composeColourThroughCover(cr, b, m, sx, sy, ox, oy, *colour, [&](cairo_t* onto) { strokeAsOn(onto, cr, path); });
+        const std::vector<double> line{cairo_get_line_width(cr), static_cast<double>(cairo_get_line_cap(cr)),
+                                       static_cast<double>(cairo_get_line_join(cr)), cairo_get_miter_limit(cr)};
+        composeColourThroughBandCover(cr, b, m, sx, sy, ox, oy, *colour, path, line, reach * std::max(kx, ky), true, [&](cairo_t* onto) {
+          strokeAsOn(onto, cr, path);
+        });
       };
       band({reached.x0, reached.y0, reached.x1, inside.y0 + 1});
       band({reached.x0, inside.y1, reached.x1, reached.y1});
@@ -1148,6 +1745,94 @@ bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed
   for (const PixelBox& band : bands) {
     if (!band.empty()) drawInPixelBox(cr, band, m, sx, sy, ox, oy, stroke);
   }
+  return true;
+}
+
+// What cairo's spans set a pixel of a target it knows clear to where a solid colour covers it by `cover`:
+// the colour as its premultiplied pixel, each channel scaled by the cover rounding as cairo's lerp does
+// (half down), unlike its compositing over other pixels.
+std::uint32_t colourOverClear(std::uint32_t pixel, unsigned cover) {
+  if (cover >= 255) return pixel;
+  const auto scaled = [cover](std::uint32_t lanes) {
+    const std::uint32_t t = (lanes & 0x00ff00ffu) * cover + 0x007f007fu;
+    return ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+  };
+  return scaled(pixel) | scaled(pixel >> 8) << 8;
+}
+
+// The premultiplied pixel of a solid colour as cairo's spans take it: each channel from cairo's 16-bit
+// premultiplied value, its top byte.
+std::uint32_t spanPixel(const RGBA& color) {
+  const auto channel = [](double v) { return static_cast<std::uint32_t>(static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >> 8); };
+  const double a = std::clamp(color.alpha, 0.0, 1.0);
+  return channel(a) << 24 | channel(std::clamp(color.red, 0.0, 1.0) * a) << 16 | channel(std::clamp(color.green, 0.0, 1.0) * a) << 8 |
+         channel(std::clamp(color.blue, 0.0, 1.0) * a);
+}
+
+// A device coordinate as cairo keeps it in a path: in 24.8 fixed point, rounded as cairo rounds it.
+double fixedPoint(double v) {
+  const double magic = static_cast<double>(1LL << (52 - 8)) * 1.5;
+  const double t = v + magic;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &t, sizeof bits);
+  return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+}
+
+// A small stroke in a colour, the first drawing in a layer's group cairo knows clear (a settings sidebar
+// glyph's), with every clip in effect (`clip`, in device space) a rectangle holding all the pixels it
+// covers any of: its pixels follow from its cover of them and the colour alone, set as cairo sets them
+// on a clear target. The cover is kept per outline (its points as cairo holds them, relative to its box on
+// whole pixels), scale and line, and an equal outline stroked again in any colour takes the kept cover
+// instead of being stroked anew: the program's start strokes the sidebar's glyphs so, and the settings
+// window's first opening finds their covers. A larger stroke is left to cairo, whose cover kept would be
+// seldom found again. False, having drawn nothing, where it does not apply.
+constexpr long kLargestKeptStroke = 128L * 128L;
+
+bool strokeOverClearThroughKeptCover(cairo_t* cr, const Path& path, double reach, bool dashed, const std::optional<Rect>& clip,
+                                     const RGBA& colour, bool keeps) {
+  if (!clip || dashed || path.elements().empty() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  if (static_cast<long>(width) * height > 4 * kLargestKeptStroke) return false;
+  const std::optional<UprightPlacement> placement = uprightPlacement(cr, target);
+  if (!placement) return false;
+  const cairo_matrix_t m = placement->m;
+  const double sx = placement->sx, sy = placement->sy, ox = placement->ox, oy = placement->oy;
+  const PixelBox covered = placement->touched(path.controlPointBounds(), reach);
+  if (covered.empty() || static_cast<long>(covered.x1 - covered.x0) * (covered.y1 - covered.y0) > kLargestKeptStroke) return false;
+  if (covered.meet(placement->wholeIn(*clip, width, height)) != covered) return false;
+  // The key: the line's settings (cr's, set for the stroke), then the outline as cairo holds it.
+  KeptCovers::Key key = coverKey(cr, covered, m, sx, sy, ox, oy, path,
+                                 {-1, cairo_get_line_width(cr), static_cast<double>(cairo_get_line_cap(cr)),
+                                  static_cast<double>(cairo_get_line_join(cr)), cairo_get_miter_limit(cr)});
+  for (double& v : key.shape) v = fixedPoint(v);
+  const std::uint64_t hash = KeptCovers::hashOf(key);
+  const std::size_t boxWidth = static_cast<std::size_t>(covered.x1 - covered.x0);
+  const std::vector<unsigned char>* kept = KeptCovers::shared().find(key, hash);
+  // Worked out into a mask and kept, a cover costs more than cairo's stroke: only where asked for.
+  if (!kept && !keeps) return false;
+  // A target cairo knows clear holds nothing: one that does is left to cairo.
+  if (!transparentIn(target, {0, 0, width, height})) return false;
+  std::vector<unsigned char> made;
+  if (!kept) {
+    cairo_surface_t* mask = coverMask(cr, covered, m, sx, sy, ox, oy, [&](cairo_t* onto) { strokeAsOn(onto, cr, path); });
+    made = maskColumns(mask, 0, boxWidth, covered.y1 - covered.y0);
+    cairo_surface_destroy(mask);
+  }
+  const std::vector<unsigned char>& cover = kept ? *kept : made;
+  const std::uint32_t pixel = spanPixel(colour);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  for (int y = covered.y0; y < covered.y1; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const unsigned char* c = cover.data() + static_cast<std::size_t>(y - covered.y0) * boxWidth;
+    for (int x = covered.x0; x < covered.x1; ++x, ++c)
+      if (*c) row[x] = colourOverClear(pixel, *c);
+  }
+  cairo_surface_mark_dirty_rectangle(target, covered.x0, covered.y0, covered.x1 - covered.x0, covered.y1 - covered.y0);
+  if (!kept) KeptCovers::shared().keep(std::move(key), hash, std::move(made));
   return true;
 }
 
@@ -1198,6 +1883,8 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
 }
 
 void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle& style) {
+  // Drawn plainly (no fade, no shadow), the stroke is the first drawing of a group cairo knows clear.
+  const cairo_surface_t* clear = gs_.alpha >= 1 && !gs_.shadowColor ? clearGroup_ : nullptr;
   const UniformBox uniform = uniform_;
   beforeWritingTarget();
   if (p.isEmpty() || color.alpha <= 0 || style.lineWidth <= 0) {
@@ -1220,7 +1907,11 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
       applyLine();
       const bool dashed = !gs_.line.dash.empty();
       const std::optional<Rect> clip = rectClipInEffect();
-      if (!strokeAroundInside(cr_, p, reach, dashed, clip, &color, strokePath)) strokePath();
+      // Straight into the layer's group begun last, which nothing has been drawn into yet.
+      const bool overClear = clear && cairo_get_group_target(cr_) == clear;
+      if (!strokeAroundInside(cr_, p, reach, dashed, clip, &color, strokePath) &&
+          !(overClear && strokeOverClearThroughKeptCover(cr_, p, reach, dashed, clip, color, keepsStrokeCovers_)))
+        strokePath();
     }, nullptr, nullptr, &marks);
   });
   keepUniformBoxBeside(uniform, p, reach);

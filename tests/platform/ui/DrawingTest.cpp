@@ -1227,10 +1227,11 @@ TEST(GraphicsContextTest, AnOutlineStrokedAgainElsewhereHasTheBytesOfTheStrokeDr
   }
 }
 
-// A small stroke that is the first drawing of a layer, after an equal stroke drawn in another context: in
-// any colour, opaque or not, at both scales, it must have the bytes of the stroke handed to cairo in the
-// same fresh layer, and so must one drawn before a fraction of a pixel off and one drawn after a fill in
-// its layer.
+// A small stroke that is the first drawing of a layer is set through its cover where an equal stroke kept
+// it before (a context drawing ahead keeps covers, another finds them), as cairo sets a target it knows
+// clear: in any colour, opaque or not, at both scales, it must have the bytes of the stroke handed to
+// cairo in the same fresh layer, and so must one whose kept cover lies a fraction of a pixel off and one
+// drawn after a fill in its layer.
 TEST(GraphicsContextTest, AStrokeFirstInItsLayerHasTheBytesOfCairosStrokeWhetherItsCoverWasKeptOrNot) {
   struct Case {
     const char* name;
@@ -1263,6 +1264,7 @@ TEST(GraphicsContextTest, AStrokeFirstInItsLayerHasTheBytesOfCairosStrokeWhether
     {
       Bitmap ahead(Size{50, 50}, c.scale);
       GraphicsContext prep(ahead);
+      prep.setKeepsStrokeCovers(true);
       const Rect frame{c.keptAt.x, c.keptAt.y, 18, 18};
       prep.beginTransparencyLayer(frame);
       prep.stroke(c.path(c.keptAt), RGBA{0.5, 0.5, 0.5, 0.5}, c.style);
