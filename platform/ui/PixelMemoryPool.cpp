@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -141,6 +142,36 @@ class Buffer {
 
 const cairo_user_data_key_t kPooledMemory{};
 
+// What a first drawing takes from the heap beside its large bitmaps (a switcher of 200 windows' node
+// tree, small bitmaps and masks, about 10 MB), kept under the trim threshold.
+constexpr std::size_t kHeapForDrawing = 14u << 20;
+std::atomic<bool> heapBroughtIn{false};
+
+// The first large drawing after the start or a rest: the heap's top grown by kHeapForDrawing and those
+// pages brought in at once, on huge pages where the kernel gives them, then left free at the top and kept
+// there while the program draws, instead of a fault per 4 KB page as the drawing goes. At rest it goes
+// back (see PixelMemoryPool::shared).
+void bringInHeapForDrawing() {
+#ifdef __GLIBC__
+  if (heapBroughtIn.exchange(true)) return;
+  // The block comes from the heap, not a mapping of its own, only above the mapping threshold.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(roundUp(kHeapForDrawing + pageSize(), pageSize())));
+  void* block = std::malloc(kHeapForDrawing);
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(PixelMemoryPool::kHugePage));
+  if (!block) return;
+  bringInWhole(block, kHeapForDrawing);
+  std::free(block);
+  mallopt(M_TOP_PAD, static_cast<int>(kHeapForDrawing));
+#endif
+}
+
+void giveHeapBack() {
+#ifdef __GLIBC__
+  if (!heapBroughtIn.exchange(false)) return;
+  mallopt(M_TOP_PAD, 0);
+#endif
+}
+
 // Free memory at the heap's top beyond this goes back to the kernel at once; the rest, at rest.
 constexpr std::size_t kTrimThreshold = 16u << 20;
 
@@ -207,7 +238,10 @@ PixelMemoryPool::~PixelMemoryPool() = default;
 
 PixelMemoryPool& PixelMemoryPool::shared() {
   static PixelMemoryPool pool;
-  static const bool registered = MemoryAtRest::add("PixelMemoryPool", [] { pool.removeAll(); });
+  static const bool registered = MemoryAtRest::add("PixelMemoryPool", [] {
+    pool.removeAll();
+    giveHeapBack();
+  });
   (void)registered;
   return pool;
 }
@@ -259,6 +293,7 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   };
   Buffer buffer;
   if (bytes >= kSmallestPooled) {
+    bringInHeapForDrawing();
     buffer = state_->take(bytes);
     // A bitmap beyond the pool's bound gets memory of its own too, freed with it.
     if (!buffer) buffer = Buffer::make(bytes);
