@@ -221,18 +221,17 @@ class PangoTextEngine final : public TextEngine {
     drawGlyphs(font, text);
   }
 
-  // Loads one font: its metrics, its fontset (held), and the glyphs a label commonly shows (or `only`
-  // those of a text given), drawn once.
+  // Loads one font: its metrics and its fontset (held), and with `only` the glyphs of that text, drawn
+  // once. A common font's glyphs are made as a surface first shows them: drawn ahead for every common
+  // size, they held some 8 MB from the start on.
   void prepareFont(const Font& font, const std::string* only = nullptr) {
     MetricsKey key{familyFor(font), numericWeight(font.fontWeight()), font.isItalic(), font.pointSize()};
     if (std::find(preparedFonts_.begin(), preparedFonts_.end(), key) != preparedFonts_.end()) return;
     preparedFonts_.push_back(std::move(key));
-    // Every character a label commonly shows, wrapped into a few lines so that its drawing at twice the
-    // size stays within a small image: the glyphs drawn outside an image are never made.
-    static const std::string kSample =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?'\"()[]{}<>/\\|-_+=*&%$#@~^`"
-        " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7";
-    drawGlyphs(font, only ? *only : kSample);
+    if (only)
+      drawGlyphs(font, *only);
+    else
+      metrics(font);
     // Pango keeps only its last few fontsets: one held here keeps its patterns and fonts (their
     // shaping plans and glyphs) for the first texts of any surface, which find it again by its font.
     auto* ctx = static_cast<PangoContext*>(context_.get());

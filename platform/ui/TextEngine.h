@@ -106,8 +106,8 @@ class TextEngine {
   }
   virtual TextCacheStatistics cacheStatistics() const { return {}; }
   // Loads, once, what the first texts of any surface would otherwise wait for: the fonts of the system
-  // families at the program's sizes and weights, their metrics and their glyphs' outlines and images at the
-  // display scale. Keeps no layout and draws nothing; an engine with nothing to load does nothing.
+  // families at the program's sizes and weights and their metrics (their glyphs are made as a surface
+  // first shows them). Keeps no layout and draws nothing; an engine with nothing to load does nothing.
   virtual void prepare() {
     while (prepareNext()) {
     }
