@@ -244,7 +244,8 @@ Figures measure(const Surface& surface) {
   // The program starts before the first line that is not a desktop's; its deferred start runs a turn later.
   if (!runLines(host, {"display add 1728x1117", "wait 0"}, number)) return f;
   f.startSeconds = since(started);
-  if (!runLines(host, surface.setup, number)) return f;
+  // A user acts a while after the program starts, which then loads its fonts (not timed).
+  if (!runLines(host, {"wait 1"}, number) || !runLines(host, surface.setup, number)) return f;
   Usage usage = usageNow();
   stepFrames = &f.firstFrames;
   auto at = Clock::now();
@@ -436,6 +437,85 @@ Surface dockPreviews() {
   return {lines, {"dock hover com.example.editor", "wait 0.3"}, {"pointer move 400,400", "wait 1"}, {}, {"window focus \"Document 7\"", "wait 1"}};
 }
 
+Surface onScreenEditor() {
+  std::vector<std::string> lines = workspaces(50);
+  lines.push_back("settings open workspaces");
+  lines.push_back("wait 0.5");
+  // Escape ends the editor and brings the settings window back.
+  return {lines, {"editor open \"Workspace 8\"", "wait 0.3"}, {"key escape", "wait 0.5"}, {}};
+}
+
+// Runs `work` in a forked process and hands back the number it gives (a negative one when it failed).
+double inChild(const std::function<double()>& work) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  std::cout.flush();
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    close(fds[0]);
+    const double value = work();
+    const ssize_t written = write(fds[1], &value, sizeof value);
+    _exit(written == static_cast<ssize_t>(sizeof value) ? 0 : 1);
+  }
+  close(fds[1]);
+  double value = -1;
+  const ssize_t got = read(fds[0], &value, sizeof value);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return got == static_cast<ssize_t>(sizeof value) ? value : -1;
+}
+
+// The program's start on a home where `state.range(0)` workspaces are saved already: a first process saves
+// them and ends; the time is a fresh one's start on that home, from the script's first line through the
+// deferred start (goal: 20 ms with 10 workspaces).
+void BM_StartWithWorkspaces(benchmark::State& state) {
+  platform::TemporaryDirectory home{"quillmere-bench-start"};
+  const auto count = static_cast<int>(state.range(0));
+  const std::string folder = home.path().string();
+  const double saved = inChild([&] {
+    std::ostringstream out;
+    simhost::ScriptOptions options;
+    options.home = folder;
+    {
+      simhost::ScriptHost host(out, std::cerr, options);
+      int number = 0;
+      std::vector<std::string> lines{"display add 1728x1117"};
+      for (auto& line : workspaces(count)) lines.push_back(line);
+      lines.emplace_back("quit");
+      if (!runLines(host, lines, number)) return -1.0;
+    }
+    return 0.0;
+  });
+  if (saved < 0) {
+    state.SkipWithError("the workspaces were not saved (see the error output)");
+    return;
+  }
+  for (auto _ : state) {
+    const double seconds = inChild([&] {
+      std::ostringstream out;
+      simhost::ScriptOptions options;
+      options.home = folder;
+      simhost::ScriptHost host(out, std::cerr, options);
+      int number = 0;
+      const auto started = Clock::now();
+      if (!runLines(host, {"display add 1728x1117", "display add 2560x1440 at 1728,0", "wait 0"}, number)) return -1.0;
+      const double took = since(started);
+      // The start found the saved workspaces.
+      if (!runLines(host, {"workspace list"}, number) || out.str().find("Workspace " + std::to_string(count)) == std::string::npos)
+        return -1.0;
+      return took;
+    });
+    if (seconds < 0) {
+      state.SkipWithError("the program did not start on the saved workspaces");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_StartWithWorkspaces)->Arg(10)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 int runs() {
   const char* v = std::getenv("QUILLMERE_BENCH_RUNS");
   const int n = v ? std::atoi(v) : 0;
@@ -458,6 +538,7 @@ const bool registered = [] {
   add("BM_FirstOpening/Switcher200", switcher(200));
   add("BM_FirstOpening/Palette", palette());
   add("BM_FirstOpening/DockPreviews", dockPreviews());
+  add("BM_FirstOpening/OnScreenEditor", onScreenEditor());
   add("BM_AppearFrames/Switcher200", switcher(200), true);
   add("BM_AppearFrames/DockPreviews", dockPreviews(), true);
   return true;

@@ -47,11 +47,11 @@ using quillmere::bench::hostOptions;
 
 namespace {
 
-// The allocator set up as the program's start sets it (its thresholds and the heap's reserve): where the
-// memory of a first drawing comes from, fresh pages or pages already in, depends on it.
+// The allocator set up as the program's start sets it (its thresholds): where the memory of a first
+// drawing comes from, fresh pages or pages already in, depends on it.
 const bool allocatorAsAtStart = [] {
   PixelMemoryPool::tuneAllocator();
-  return PixelMemoryPool::reserveHeap();
+  return true;
 }();
 
 struct Desk {

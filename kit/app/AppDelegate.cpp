@@ -364,7 +364,6 @@ void AppDelegate::runDeferredLaunch() {
   StaleTemporaryFiles::removeAll();
   LaunchSignposts::measure("Deferred triggers", [&] { startDeferredTriggers(); });
   if (dependencies_.prepareDrawing) LaunchSignposts::measure("Drawing", [&] { dependencies_.prepareDrawing(); });
-  if (paletteCoordinator_) LaunchSignposts::measure("Palette", [&] { paletteCoordinator_->prepare(); });
   if (WindowControlBackend::isSystemEvents()) {
     SystemEventsWindowBridge::warmUp();
     SystemEventsWindowBridge::observeApplicationActivations();

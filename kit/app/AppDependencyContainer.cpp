@@ -1,7 +1,6 @@
 #include "kit/app/AppDependencyContainer.h"
 
 
-#include "core/appearance/DesignTokensTypography.h"
 #include "core/appearance/MotionPreference.h"
 #include "kit/actions/ActionSelectorSheet.h"
 #include "kit/actions/LayoutEditorContainerView.h"
@@ -10,6 +9,7 @@
 #include "kit/actions/ShortcutPreviewCoordinator.h"
 #include "kit/actions/ShortcutRecorder.h"
 #include "kit/actions/ShortcutRecordingCoordinator.h"
+#include "kit/app/IdleDrawingPreparation.h"
 #include "kit/app/LibraryGraph.h"
 #include "kit/app/ProductVariant.h"
 #include "kit/app/SettingsWindowController.h"
@@ -27,17 +27,11 @@
 #include "kit/settings/AdvancedSettingsView.h"
 #include "kit/settings/GestureSettingsPanes.h"
 #include "kit/app/SettingsSplitView.h"
-#include "kit/settings/SettingsSidebarView.h"
 #include "kit/settings/SystemSettingsPanes.h"
 #include "kit/settings/WorkspacesSettingsPane.h"
 #include "kit/switcher/SwitcherService.h"
-#include "kit/switcher/SwitcherView.h"
 #include "kit/switcher/SystemSwitcherTakeover.h"
-#include "kit/ui/AccentSurface.h"
-#include "kit/ui/HelpBadge.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
-#include "kit/workspaces-ui/WorkspaceDetailSection.h"
-#include "kit/workspaces-ui/WorkspaceListSection.h"
 #include "kit/library/domain/LibraryServices.h"
 #include "kit/workspaces-ui/WorkspaceCardMenuItems.h"
 #include "kit/workspaces-ui/WorkspaceOnScreenEditor.h"
@@ -48,9 +42,9 @@
 #include "kit/workspaces/WorkspaceCommandRunner.h"
 #include "kit/workspaces/WorkspaceDisplayPickerController.h"
 #include "kit/workspaces/WorkspaceTriggerSystem.h"
-#include "platform/ui/PixelMemoryPool.h"
+#include "platform/Platform.h"
+#include "platform/runloop/MainLoop.h"
 #include "platform/ui/SystemUISettings.h"
-#include "platform/ui/TextEngine.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {
@@ -154,34 +148,11 @@ AppDependencyContainer AppDependencyContainer::make(std::function<LibraryGraph&(
                                                   std::function<void(const LayoutEditorCompletion&)> onComplete) {
     return platform::ui::View(LayoutEditorContainerView{session, std::move(onComplete)});
   };
+  // The text engine's fonts load while the program waits for input after its start; each surface makes
+  // what else it draws (its pixel memory included) when it first draws it.
   c.prepareDrawing = [] {
-    platform::ui::pangoTextEngine().prepare();
-    // The line height of each type style, which a view of the style measures before its text, and the
-    // modifier keys' symbols of the shortcut chips, which come from a font beside the system one.
-    for (const DesignTokens::TypeStyle& style : DesignTokens::Typography::allStyles) (void)style.naturalLineHeight();
-    platform::ui::pangoTextEngine().prepareGlyphs(DesignTokens::Typography::smallSemibold(), "\u2303\u2325\u21e7\u2318");
-    // Before the heap's reserve is made, which what they keep would take part of: the wash of the
-    // Workspaces pane's and a workspace window's card in use, the settings window's sidebar, the same
-    // on every pane, and the labels of a workspace's detail, the same for every workspace.
-    AccentSurfaceColours::prepareWash();
-    SettingsSidebarView::prepare();
-    WorkspaceDetailSection::prepareLabels();
-    SettingsSidebarView::prepareGlyphs(kSettingsSidebarGlyphStyle);
-    HelpBadge::prepareGlyphs();
-    platform::ui::PixelMemoryPool::reserveHeap();
-    platform::ui::PixelMemoryPool::reserveStack();
-    platform::ui::PixelMemoryPool& pool = platform::ui::PixelMemoryPool::shared();
-    pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstBitmapBuffer);
-    // The copy of a panel's first picture (the switcher's, Dock previews'), kept for its next open.
-    pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstBitmapBuffer);
-    pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstLayerBuffer);
-    pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstMaskBuffer);
-    pool.keepFreshBuffer(platform::ui::PixelMemoryPool::kFirstPictureBuffer);
-    WorkspaceWindowController::prepareDrawing();
-    // The initials on the switcher cells' icons.
-    platform::ui::Image::prepareApplicationIcons({SwitcherIconCell::kIconSide});
-    // Those on the Workspaces pane's cards.
-    platform::ui::Image::prepareApplicationIcons(WorkspaceListSection::iconSides());
+    if (platform::Platform::installed())
+      if (platform::MainLoop* loop = platform::Platform::current().mainLoop) IdleDrawingPreparation::start(*loop);
   };
   return c;
 }

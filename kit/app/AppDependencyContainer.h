@@ -92,9 +92,9 @@ struct AppDependencyContainer {
   // The custom layout editor's sheet over the settings window, for the openers that are not declarative
   // views; it ends with the program, dropping an open sheet unsaved.
   std::shared_ptr<LayoutEditorSheetPresenter> layoutEditor;
-  // Loads what the drawing of any surface first waits for (the text engine's fonts, metrics and glyphs),
-  // which the delegate runs once in the deferred start, before any surface of the program is opened;
-  // none: each surface loads what it draws when it first draws it.
+  // Starts loading what the drawing of any surface first waits for (the text engine's fonts, metrics and
+  // glyphs) while the program waits for input after its start; the delegate calls it once in the deferred
+  // start. None: each surface loads what it draws when it first draws it.
   std::function<void()> prepareDrawing;
 
   // The program's services, made fresh on each call; `library` opens the

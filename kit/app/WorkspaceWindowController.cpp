@@ -7,11 +7,9 @@
 #include "core/appearance/DesignTokensMetrics.h"
 #include "kit/app/AppEditMenu.h"
 #include "kit/execution/Action.h"
-#include "kit/workspaces-ui/WorkspaceCanvasGeometry.h"
 #include "kit/workspaces-ui/WorkspaceCatalogStore.h"
 #include "kit/workspaces-ui/WorkspaceMovedScanReset.h"
 #include "kit/workspaces-ui/WorkspacePresentation.h"
-#include "kit/workspaces-ui/WorkspaceSlotRow.h"
 #include "kit/workspaces-ui/WorkspaceWindowContentView.h"
 #include "kit/workspaces/StoredWorkspace.h"
 #include "platform/Platform.h"
@@ -155,13 +153,6 @@ void WorkspaceWindowController::releaseKept(const ActionID& workspaceID) {
   std::unique_ptr<ui::Window> window = std::move(it->second.window);
   kept_.erase(it);
   letGo(std::move(window));
-}
-
-void WorkspaceWindowController::prepareDrawing() {
-  // The windows' rows and the arrangement's tiles.
-  std::vector<double> sides{WorkspaceSlotRow::iconSide};
-  for (const double side : WorkspaceCanvasGeometry::iconSides()) sides.push_back(side);
-  ui::Image::prepareApplicationIcons(sides);
 }
 
 std::unique_ptr<ui::Window> WorkspaceWindowController::makeWorkspaceWindow(ui::View content) {

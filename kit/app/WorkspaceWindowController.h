@@ -83,9 +83,6 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
   // them.
   void closeAll();
 
-  // Loads, at the program's start, what the first window would otherwise load while it opens: the fonts of
-  // its application icons' initials, whose sizes lie outside the text engine's common set.
-  static void prepareDrawing();
 
   // The window around a content view: fixed width, no zoom, miniaturise, tabs or full screen.
   static std::unique_ptr<platform::ui::Window> makeWorkspaceWindow(platform::ui::View content);

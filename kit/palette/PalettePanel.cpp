@@ -1,7 +1,6 @@
 #include "kit/palette/PalettePanel.h"
 
 #include "platform/ui/Node.h"
-#include "platform/ui/PixelMemoryPool.h"
 
 #include <algorithm>
 
@@ -359,13 +358,7 @@ void PalettePanel::prepare() {
 void PalettePanel::drawAhead() {
   // An empty palette costs little to draw at its show.
   if (!drawsAhead_ || isVisible() || !paletteHostingView_ || activeActions_.empty()) return;
-  {
-    const ui::PixelMemoryPool::FreshBuffersSpared spared;
-    (void)window_->render(window_->backingScaleFactor());
-  }
-  // What it drew is kept, much of it on the heap reserved at the start: the reserve is made whole again
-  // for the first surface a user opens.
-  ui::PixelMemoryPool::reserveHeap();
+  (void)window_->render(window_->backingScaleFactor());
 }
 
 void PalettePanel::scheduleDrawAhead() {

@@ -24,7 +24,6 @@
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/Views.h"
 
 namespace quillmere {
@@ -320,14 +319,6 @@ ui::View WorkspaceArrangementCanvas::body(ui::BodyContext& ctx) const {
                                      [make, madeFor](const RebuildKey&, const RebuildKey& now) {
                                        if (now.widthRead && !(madeFor->key && *madeFor->key == now)) make(now);
                                      });
-  // The first slot singled out keeps the tiles' pieces apart for its fade, some megabytes at once: the
-  // heap's reserve is made whole again a second after the canvas appears (once the opening is drawn and
-  // its own animations are over, not on the turns before its first frame), so that the fade's first frame
-  // takes memory already in instead of faulting fresh pages in.
-  canvas = canvas.onAppear([] {
-    if (auto* loop = platform::Platform::installed() ? platform::Platform::current().mainLoop : nullptr)
-      (void)loop->after(platform::seconds(1), [] { ui::PixelMemoryPool::reserveHeap(); });
-  });
   if (auto* center = platform::Platform::current().notifications)
     canvas = canvas.onReceive(*center, platform::Screens::kDidChangeScreenParametersNotification,
                               [rebuildWithCurrentScreens](const platform::Notification&) { rebuildWithCurrentScreens(); });

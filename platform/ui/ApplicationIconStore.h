@@ -14,7 +14,7 @@
 #include "platform/foundation/ObserverToken.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Bitmap.h"
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 #include "platform/ui/Font.h"
 
 namespace quillmere::platform {

@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 
 namespace quillmere::platform::ui {
 

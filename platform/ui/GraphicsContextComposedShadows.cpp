@@ -3,7 +3,7 @@
 // target that held nothing under them, copied back in the same way; and drawings kept with the pixels they
 // were drawn over, copied back over the same pixels.
 #include "platform/ui/GraphicsContext.h"
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
@@ -146,7 +146,7 @@ bool GraphicsContext::composeWithShadow(const KeptSource& kept, const Rect& exte
     cairo_surface_destroy(picture);
     return false;
   }
-  PixelMemoryPool::bringInOnHugePages(picture);
+  PixelMemoryPool::bringInFresh(picture);
   cairo_t* c = cairo_create(picture);
   cairo_translate(c, -x, -y);
   const RGBA color = key.color;

@@ -1,7 +1,7 @@
 // GraphicsContext's drawing: filled and stroked paths in colours and shape styles, gradients, and images
 // (plain and template), each through the shared drawing with alpha and shadow.
 #include "platform/ui/GraphicsContext.h"
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/PixelMemoryPool.h"

@@ -1,7 +1,7 @@
 // GraphicsContext's transparency layers ended: the layer's group (or its kept pixels) composed onto the
 // target with the alpha, shadow and clip it began under, and kept for the next draw where it may be.
 #include "platform/ui/GraphicsContext.h"
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
@@ -174,7 +174,7 @@ void GraphicsContext::endTransparencyLayer() {
     const std::array<int, 4> everywhere{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
     const std::vector<int>* equalRows = kept && reusedPixels && direct ? kept->layer->equalRows(true) : nullptr;
     const bool composed =
-        direct && composeFadedPixels(cr_, direct->surface, direct->shift, paintBox ? *paintBox : everywhere, gs_.alpha, equalRows);
+        direct && composeWithAlphaOnPixels(cr_, direct->surface, direct->shift, paintBox ? *paintBox : everywhere, gs_.alpha, equalRows);
     if (!composed) {
       cairo_set_source(cr_, group);
       if (paintBox) {
@@ -235,7 +235,7 @@ void GraphicsContext::endTransparencyLayer() {
           const std::vector<int>* equalRows = kept && reusedPixels && at ? kept->layer->equalRows(false) : nullptr;
           const std::vector<std::array<int, 4>>* runs = kept && reusedPixels && at ? kept->layer->rowRuns() : nullptr;
           const bool opaqueKnown = pixels && pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1];
-          if (at && composeFadedPixels(cr_, at->surface, at->shift, paintBox ? *paintBox : everywhere, 1.0, equalRows,
+          if (at && composeWithAlphaOnPixels(cr_, at->surface, at->shift, paintBox ? *paintBox : everywhere, 1.0, equalRows,
                                        opaqueKnown ? &pixels->opaque : nullptr, runs))
             return;
         }

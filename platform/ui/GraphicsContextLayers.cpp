@@ -132,7 +132,7 @@ void GraphicsContext::pushGroup(bool mayPool, const Rect* clipAlone) {
   if (!(mayPool && pushPooledGroup(clipAlone))) {
     cairo_push_group(cr_);
     // A large group is fresh memory from the allocator, first written as the layer is drawn.
-    PixelMemoryPool::bringInOnHugePages(cairo_get_group_target(cr_));
+    PixelMemoryPool::bringInFresh(cairo_get_group_target(cr_));
   }
   clipMayChange();
   clearGroup_ = cairo_get_group_target(cr_);

@@ -1,6 +1,6 @@
 // GraphicsContext's shadows: the blur, the mask's frame on the device, the mask's scaling back up from a
 // coarser grid, and the copies and clips a shadow cast from a layer's group is made and composed with.
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"

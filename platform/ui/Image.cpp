@@ -21,7 +21,7 @@
 #include "platform/services/ProcessLauncher.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/ApplicationIconStore.h"
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/ViewHost.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/KeptLayerCache.h"
-#include "platform/ui/FadedPixels.h"
+
+#include "platform/ui/MemoryAtRest.h"
+#include "platform/ui/PixelCompositor.h"
 #include "platform/ui/PixelMemoryPool.h"
 
 #include <cairo.h>
@@ -333,6 +335,7 @@ KeptLayerCache& KeptLayerCache::current() {
   // Only the main thread's cache outlives a run; the reset finds it again rather than keeping its address.
   static const bool registered = [] {
     SharedStateResets::add("KeptLayerCache", [] { KeptLayerCache::current().removeAll(); });
+    MemoryAtRest::add("KeptLayerCache", [] { KeptLayerCache::current().removeAll(); });
     return true;
   }();
   (void)registered;

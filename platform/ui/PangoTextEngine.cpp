@@ -182,15 +182,22 @@ class PangoTextEngine final : public TextEngine {
     return pos.x / double(PANGO_SCALE);
   }
 
-  void prepare() override {
-    if (prepared_) return;
-    prepared_ = true;
+  bool prepareNext() override {
+    if (commonFonts_.empty() && nextCommonFont_ == 0) commonFonts_ = commonFonts();
+    if (nextCommonFont_ >= commonFonts_.size()) return false;
+    prepareFont(commonFonts_[nextCommonFont_++]);
+    if (nextCommonFont_ < commonFonts_.size()) return true;
+    commonFonts_ = {};
+    return false;
+  }
+
+  // The sizes and weights the program's text styles and labels use.
+  static std::vector<Font> commonFonts() {
     struct Face {
       FontDesign design;
       FontWeight weight;
       std::vector<double> sizes;
     };
-    // The sizes and weights the program's text styles and labels use.
     const std::vector<double> common{9, 10, 11, 12, 13, 14, 15, 17};
     const std::vector<Face> faces{
         {FontDesign::standard, FontWeight::regular, {9, 10, 11, 12, 13, 14, 15, 17, 22, 26}},
@@ -199,8 +206,10 @@ class PangoTextEngine final : public TextEngine {
         {FontDesign::standard, FontWeight::bold, {9, 10, 11, 12, 13, 15, 17, 22, 24, 26}},
         {FontDesign::monospaced, FontWeight::regular, {11, 12, 13}},
     };
+    std::vector<Font> fonts;
     for (const Face& face : faces)
-      for (const double size : face.sizes) prepareFont(Font::system(size, face.weight, face.design));
+      for (const double size : face.sizes) fonts.push_back(Font::system(size, face.weight, face.design));
+    return fonts;
   }
 
   void prepareFonts(const std::vector<Font>& fonts, const std::string& only) override {
@@ -212,18 +221,17 @@ class PangoTextEngine final : public TextEngine {
     drawGlyphs(font, text);
   }
 
-  // Loads one font: its metrics, its fontset (held), and the glyphs a label commonly shows (or `only`
-  // those of a text given), drawn once.
+  // Loads one font: its metrics and its fontset (held), and with `only` the glyphs of that text, drawn
+  // once. A common font's glyphs are made as a surface first shows them: drawn ahead for every common
+  // size, they held some 8 MB from the start on.
   void prepareFont(const Font& font, const std::string* only = nullptr) {
     MetricsKey key{familyFor(font), numericWeight(font.fontWeight()), font.isItalic(), font.pointSize()};
     if (std::find(preparedFonts_.begin(), preparedFonts_.end(), key) != preparedFonts_.end()) return;
     preparedFonts_.push_back(std::move(key));
-    // Every character a label commonly shows, wrapped into a few lines so that its drawing at twice the
-    // size stays within a small image: the glyphs drawn outside an image are never made.
-    static const std::string kSample =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?'\"()[]{}<>/\\|-_+=*&%$#@~^`"
-        " \u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00b7\u00d7";
-    drawGlyphs(font, only ? *only : kSample);
+    if (only)
+      drawGlyphs(font, *only);
+    else
+      metrics(font);
     // Pango keeps only its last few fontsets: one held here keeps its patterns and fonts (their
     // shaping plans and glyphs) for the first texts of any surface, which find it again by its font.
     auto* ctx = static_cast<PangoContext*>(context_.get());
@@ -636,7 +644,9 @@ class PangoTextEngine final : public TextEngine {
   // The lines that show the truncation mark alone, by attributes and width (no text).
   std::unordered_map<CacheKey, TextLayout, CacheKeyHash> markLines_;
   std::size_t cacheBytes_{0};
-  bool prepared_{false};
+  // The common fonts still to load, from the next one on; emptied once all are in.
+  std::vector<Font> commonFonts_;
+  std::size_t nextCommonFont_{0};
   std::uint64_t layoutsMade_{0};
   std::uint64_t bytesLaidOut_{0};
 };

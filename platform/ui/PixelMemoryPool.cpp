@@ -1,5 +1,7 @@
 #include "platform/ui/PixelMemoryPool.h"
 
+#include "platform/ui/MemoryAtRest.h"
+
 #include <cairo.h>
 #include <emmintrin.h>
 #if defined(__x86_64__)
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -53,22 +56,24 @@ void bringInWhole(void* data, std::size_t bytes) {
 }
 
 // Pixel memory of its own: from the allocator below a huge page; from one up, mapped on whole huge pages
-// (zero when fresh) and given back to the kernel when let go.
+// (zero when fresh), which the kernel may back with them (a fault a 2 MB page, not a 4 KB one), with room
+// for a larger bitmap than its first; its pages brought in as far as a bitmap uses them, and given back
+// to the kernel when let go.
 class Buffer {
  public:
   Buffer() = default;
   // At least `bytes` of memory, its pixels unset; an empty buffer when there is none to be had.
   static Buffer make(std::size_t bytes) {
     Buffer b;
-    if (bytes < PixelMemoryPool::kHugePage) {
+    constexpr std::size_t huge = PixelMemoryPool::kHugePage;
+    if (bytes < huge) {
       b.data_ = static_cast<unsigned char*>(std::malloc(bytes));
       b.size_ = b.data_ ? bytes : 0;
+      b.in_ = b.size_;
       return b;
     }
-    // A tail past the last whole huge page takes one of its own when it is at least half one; a shorter
-    // tail stays on small pages, so that at most 1 MB lies mapped and unused.
-    constexpr std::size_t huge = PixelMemoryPool::kHugePage;
-    const std::size_t size = bytes % huge >= huge / 2 ? roundUp(bytes, huge) : roundUp(bytes, pageSize());
+    // Only the pages a bitmap touches are in: the room beyond costs address space alone.
+    const std::size_t size = roundUp(bytes + bytes / 4 * PixelMemoryPool::kRoomQuarters, huge);
     // Mapped a huge page longer and cut to start on a huge page's boundary.
     void* reserved = mmap(nullptr, size + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (reserved == MAP_FAILED) return b;
@@ -80,26 +85,24 @@ class Buffer {
     b.size_ = size;
     b.mapped_ = true;
     b.untouched_ = true;
-    // Not given everywhere (huge pages off, or never): the memory is then plain pages. The tail on small
-    // pages comes in with them.
+    // Not given everywhere (huge pages off, or never): the memory is then plain pages.
     madvise(b.data_, size, MADV_HUGEPAGE);
-    bringIn(b.data_, size);
     return b;
   }
   Buffer(Buffer&& o) noexcept
       : data_(std::exchange(o.data_, nullptr)),
         size_(std::exchange(o.size_, 0)),
+        in_(std::exchange(o.in_, 0)),
         mapped_(std::exchange(o.mapped_, false)),
-        untouched_(std::exchange(o.untouched_, false)),
-        fromStart_(std::exchange(o.fromStart_, false)) {}
+        untouched_(std::exchange(o.untouched_, false)) {}
   Buffer& operator=(Buffer&& o) noexcept {
     if (this != &o) {
       release();
       data_ = std::exchange(o.data_, nullptr);
       size_ = std::exchange(o.size_, 0);
+      in_ = std::exchange(o.in_, 0);
       mapped_ = std::exchange(o.mapped_, false);
       untouched_ = std::exchange(o.untouched_, false);
-      fromStart_ = std::exchange(o.fromStart_, false);
     }
     return *this;
   }
@@ -112,10 +115,14 @@ class Buffer {
   explicit operator bool() const { return data_ != nullptr; }
   // Mapped memory not yet handed to a bitmap reads as zero (fresh from the kernel).
   bool untouched() const { return untouched_; }
-  void handOut() { untouched_ = false; }
-  // Kept from the program's start, brought in for the first large drawings.
-  bool fromStart() const { return fromStart_; }
-  void keepFromStart() { fromStart_ = true; }
+  // Handed to a bitmap of `bytes`: the pages it uses beyond those already in are brought in at once.
+  void handOut(std::size_t bytes) {
+    untouched_ = false;
+    if (!mapped_ || bytes <= in_) return;
+    const std::size_t to = std::min(roundUp(bytes, pageSize()), size_);
+    bringIn(data_ + in_, to - in_);
+    in_ = to;
+  }
 
  private:
   void release() {
@@ -128,14 +135,44 @@ class Buffer {
   }
   unsigned char* data_{nullptr};
   std::size_t size_{0};
+  std::size_t in_{0};  // the bytes from the start brought in
   bool mapped_{false};
   bool untouched_{false};
-  bool fromStart_{false};
 };
 
 const cairo_user_data_key_t kPooledMemory{};
 
-// Free memory at the heap's top beyond this goes back to the kernel.
+// What a first drawing takes from the heap beside its large bitmaps (a switcher of 200 windows' node
+// tree, small bitmaps and masks, about 10 MB), kept under the trim threshold.
+constexpr std::size_t kHeapForDrawing = 14u << 20;
+std::atomic<bool> heapBroughtIn{false};
+
+// The first large drawing after the start or a rest: the heap's top grown by kHeapForDrawing and those
+// pages brought in at once, on huge pages where the kernel gives them, then left free at the top and kept
+// there while the program draws, instead of a fault per 4 KB page as the drawing goes. At rest it goes
+// back (see PixelMemoryPool::shared).
+void bringInHeapForDrawing() {
+#ifdef __GLIBC__
+  if (heapBroughtIn.exchange(true)) return;
+  // The block comes from the heap, not a mapping of its own, only above the mapping threshold.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(roundUp(kHeapForDrawing + pageSize(), pageSize())));
+  void* block = std::malloc(kHeapForDrawing);
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(PixelMemoryPool::kHugePage));
+  if (!block) return;
+  bringInWhole(block, kHeapForDrawing);
+  std::free(block);
+  mallopt(M_TOP_PAD, static_cast<int>(kHeapForDrawing));
+#endif
+}
+
+void giveHeapBack() {
+#ifdef __GLIBC__
+  if (!heapBroughtIn.exchange(false)) return;
+  mallopt(M_TOP_PAD, 0);
+#endif
+}
+
+// Free memory at the heap's top beyond this goes back to the kernel at once; the rest, at rest.
 constexpr std::size_t kTrimThreshold = 16u << 20;
 
 }  // namespace
@@ -146,11 +183,8 @@ struct PixelMemoryPool::State {
   // The kept buffer of at least `bytes` and not much more that serves them, or the end. Under the lock.
   std::vector<Buffer>::iterator fitting(std::size_t bytes) {
     auto best = kept.end();
-    // A buffer kept from the start serves anything from a quarter of it, then and each time again: its
-    // pages are in, where memory of the bitmap's own would be faulted in.
     for (auto it = kept.begin(); it != kept.end(); ++it)
-      if (!spared(*it) && it->size() >= bytes && it->size() <= (it->fromStart() ? 4 : 2) * bytes && (best == kept.end() || it->size() < best->size()))
-        best = it;
+      if (it->size() >= bytes && it->size() <= 2 * bytes && (best == kept.end() || it->size() < best->size())) best = it;
     return best;
   }
 
@@ -166,33 +200,27 @@ struct PixelMemoryPool::State {
   }
 
   void giveBack(Buffer buffer) {
-    // Memory let go goes back to the kernel after the lock is left.
-    std::vector<Buffer> dropped;
-    const std::lock_guard lock(mutex);
-    if (buffer.size() > byteLimit) {
-      dropped.push_back(std::move(buffer));
-      return;
-    }
-    while (kept.size() >= kMaximumBuffers || total + buffer.size() > byteLimit) {
-      // The oldest goes first, but not a fresh one spared for the first surface shown.
-      const auto oldest = std::find_if(kept.begin(), kept.end(), [this](const Buffer& b) { return !spared(b); });
-      if (oldest == kept.end()) {
+    {
+      // Memory let go goes back to the kernel after the lock is left.
+      std::vector<Buffer> dropped;
+      const std::lock_guard lock(mutex);
+      if (buffer.size() > byteLimit) {
         dropped.push_back(std::move(buffer));
-        return;
+      } else {
+        // The oldest goes first.
+        while (!kept.empty() && (kept.size() >= kMaximumBuffers || total + buffer.size() > byteLimit)) {
+          total -= kept.front().size();
+          dropped.push_back(std::move(kept.front()));
+          kept.erase(kept.begin());
+        }
+        total += buffer.size();
+        kept.push_back(std::move(buffer));
       }
-      total -= oldest->size();
-      dropped.push_back(std::move(*oldest));
-      kept.erase(oldest);
     }
-    total += buffer.size();
-    kept.push_back(std::move(buffer));
+    MemoryAtRest::memoryLetGo();
   }
 
-  // A fresh buffer kept from the start, left alone while drawing ahead of a first show. Under the lock.
-  bool spared(const Buffer& b) const { return sparing > 0 && b.fromStart() && b.untouched(); }
-
   std::size_t byteLimit;
-  int sparing{0};
   std::mutex mutex;
   std::vector<Buffer> kept;  // the most recently released last
   std::size_t total{0};
@@ -210,6 +238,11 @@ PixelMemoryPool::~PixelMemoryPool() = default;
 
 PixelMemoryPool& PixelMemoryPool::shared() {
   static PixelMemoryPool pool;
+  static const bool registered = MemoryAtRest::add("PixelMemoryPool", [] {
+    pool.removeAll();
+    giveHeapBack();
+  });
+  (void)registered;
   return pool;
 }
 
@@ -260,6 +293,7 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   };
   Buffer buffer;
   if (bytes >= kSmallestPooled) {
+    bringInHeapForDrawing();
     buffer = state_->take(bytes);
     // A bitmap beyond the pool's bound gets memory of its own too, freed with it.
     if (!buffer) buffer = Buffer::make(bytes);
@@ -276,7 +310,7 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   // Pixels left unset keep what the memory held (what the last bitmap drew); transparent ones need no
   // clearing on memory fresh from the kernel.
   const bool zero = buffer.untouched();
-  buffer.handOut();
+  buffer.handOut(bytes);
   if (wanted && pixel != 0)
     fill(buffer.data());
   else if (wanted && !zero)
@@ -303,24 +337,6 @@ bool PixelMemoryPool::holdsMemoryFor(int width, int height) const {
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
   const std::lock_guard lock(state_->mutex);
   return bytes >= kSmallestPooled && state_->fitting(bytes) != state_->kept.end();
-}
-
-PixelMemoryPool::FreshBuffersSpared::FreshBuffersSpared(PixelMemoryPool& pool) : state_(pool.state_) {
-  const std::lock_guard lock(state_->mutex);
-  ++state_->sparing;
-}
-
-PixelMemoryPool::FreshBuffersSpared::~FreshBuffersSpared() {
-  const std::lock_guard lock(state_->mutex);
-  --state_->sparing;
-}
-
-void PixelMemoryPool::keepFreshBuffer(std::size_t bytes) {
-  Buffer buffer = Buffer::make(std::max(bytes, kHugePage));
-  if (!buffer) return;
-  bringIn(buffer.data(), buffer.size());
-  buffer.keepFromStart();
-  state_->giveBack(std::move(buffer));
 }
 
 namespace {
@@ -495,7 +511,7 @@ bool PixelMemoryPool::wordsAre(const std::uint32_t* words, std::size_t count, st
   return count == 0 || (words[0] == pixel && std::memcmp(words, words + 1, (count - 1) * sizeof(std::uint32_t)) == 0);
 }
 
-void PixelMemoryPool::bringInOnHugePages(void* data, std::size_t bytes) {
+void PixelMemoryPool::bringInFresh(void* data, std::size_t bytes) {
   const auto at = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = roundUp(at, pageSize());
   if (!data || first >= at + bytes) return;
@@ -505,60 +521,23 @@ void PixelMemoryPool::bringInOnHugePages(void* data, std::size_t bytes) {
   bringInWhole(data, bytes);
 }
 
-void PixelMemoryPool::bringInOnHugePages(cairo_surface_t* surface) {
+void PixelMemoryPool::bringInFresh(cairo_surface_t* surface) {
   if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return;
   const int stride = cairo_image_surface_get_stride(surface), height = cairo_image_surface_get_height(surface);
   if (stride <= 0 || height <= 0) return;
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-  if (bytes >= kHugePage) bringInOnHugePages(cairo_image_surface_get_data(surface), bytes);
+  if (bytes >= kHugePage) bringInFresh(cairo_image_surface_get_data(surface), bytes);
 }
 
 void PixelMemoryPool::tuneAllocator() {
 #ifdef __GLIBC__
   // The allocator's own thresholds grow with the largest mapped block freed (up to 32 MB, and twice that
-  // kept free at the heap's top); fixed ones keep large blocks mapped apart and bound the freed memory kept.
+  // kept free at the heap's top); fixed ones keep large blocks mapped apart and bound the freed memory kept
+  // while the program draws. At rest, MemoryAtRest gives the free memory back.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
 #endif
 }
-
-bool PixelMemoryPool::reserveHeap(std::size_t bytes) {
-#ifdef __GLIBC__
-  // Freed back into the heap's top, a block beyond the trim threshold would be given back at once.
-  if (bytes == 0 || bytes >= kTrimThreshold) return false;
-  // The block comes from the heap, not a mapping of its own, only above the mapping threshold. Asked
-  // again, it takes what is left free at the top and grows the heap by the rest, brought in alike.
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(roundUp(bytes + pageSize(), pageSize())));
-  void* block = std::malloc(bytes);
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
-  if (!block) return false;
-  bringInWhole(block, bytes);
-  std::free(block);
-  // Kept at the top when the heap gives memory back after a large drawing is let go, for the next one.
-  mallopt(M_TOP_PAD, static_cast<int>(bytes));
-  return true;
-#else
-  (void)bytes;
-  return false;
-#endif
-}
-
-namespace {
-
-// A frame of the reserve's size, each of its pages written from the top down as a deeper call would.
-[[gnu::noinline]] void touchStackBelow() {
-  volatile unsigned char frame[PixelMemoryPool::kStackReserve];
-  for (std::size_t at = PixelMemoryPool::kStackReserve; at > 0;) {
-    at = at > pageSize() ? at - pageSize() : 0;
-    frame[at] = 0;
-  }
-  // Read back, so that the writes are the frame's use.
-  static_cast<void>(frame[0]);
-}
-
-}  // namespace
-
-void PixelMemoryPool::reserveStack() { touchStackBelow(); }
 
 std::size_t PixelMemoryPool::count() const {
   const std::lock_guard lock(state_->mutex);

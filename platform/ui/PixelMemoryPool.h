@@ -1,8 +1,10 @@
 // PixelMemoryPool: the pixel memory of released bitmaps, kept for the next bitmap of a like size, so that
-// drawing one frame after another (a panel shown again, a window redrawn) does not fault fresh pages in
-// each time. Only large bitmaps (and layers' groups and shadow masks) take part; a few buffers are kept
-// within a byte bound. Buffers of a huge page or more lie on memory mapped on whole huge pages, which the
-// kernel may back with them: a first drawing faults one page in per 2 MB instead of per 4 KB.
+// drawing one frame after another (a panel shown again, a grow-in's frames, a window redrawn) does not
+// fault fresh pages in each time. Only large bitmaps (and layers' groups and shadow masks) take part; a few
+// buffers are kept within a byte bound. Memory comes when a surface first draws: a buffer is mapped on
+// whole huge pages, which the kernel may back with them, with room for a larger frame than its first (only
+// the pages a bitmap uses are brought in), so the frames of a grow-in take the buffer of the frame before. What the pool keeps goes back to the kernel while the
+// program rests (MemoryAtRest), with the allocator's free memory.
 // Thread-safe: a bitmap may be released on another thread than the one that made it.
 #pragma once
 
@@ -69,88 +71,35 @@ class PixelMemoryPool {
 
   // For large pixel memory made elsewhere (cairo's groups and masks, fresh from the allocator), before it
   // is first drawn into, when it is not in memory yet: asks the kernel to back its whole huge pages with
-  // huge pages, and brings the whole of it in with one call, instead of a fault per 4 KB page (two where
-  // a page is read before it is written) as it is drawn. Nothing held changes; where the kernel gives
+  // huge pages, and brings the whole of it in with one call, instead of a fault per 4 KB page (two where a
+  // page is read before it is written) as it is drawn. Nothing held changes; where the kernel gives
   // neither, nothing happens.
-  static void bringInOnHugePages(void* data, std::size_t bytes);
+  static void bringInFresh(void* data, std::size_t bytes);
   // The same for an image surface's pixels.
-  static void bringInOnHugePages(cairo_surface_t* surface);
+  static void bringInFresh(cairo_surface_t* surface);
 
-  // Once, as the program starts: memory of 2 MB and more (a large layer's group) is mapped of its own,
-  // where huge pages may back it, and unmapped when freed; smaller memory freed while drawing stays with
-  // the allocator (up to 16 MB free at the top of its heap) for the next drawing, instead of going back
-  // to the kernel to be faulted in again.
+  // Once, as the program starts: memory of 2 MB and more (a large layer's group) is mapped of its own and
+  // unmapped when freed, instead of the allocator's thresholds growing with the largest block freed.
   static void tuneAllocator();
-  // Once in a process, at the end of the program's start (after `tuneAllocator`): the allocator's heap
-  // grown by `bytes` and those pages brought in, on huge pages where the kernel gives them, then left free
-  // at the heap's top, and kept there when the heap shrinks. A first drawing (a panel's node tree, its
-  // small bitmaps and masks) then takes memory that is already in, instead of faulting a fresh page in
-  // per 4 KB as it goes. `bytes` stays under the allocator's trim threshold; false where nothing was
-  // reserved. Asked again after drawing that keeps what it made (a panel drawn ahead of its first show),
-  // it makes the reserve whole again.
-  static bool reserveHeap(std::size_t bytes = kHeapReserve);
-  // Once, at the end of the program's start, on the thread that draws: kStackReserve of its stack below
-  // the caller's frame brought in, so that a first surface's layout and drawing, which reach deeper than
-  // the start did, fault in no fresh page of it as they go (a page each 4 KB deeper, the first time).
-  static void reserveStack();
-
-  // At the program's start: memory of `bytes` (at least a huge page) mapped, brought in and kept, so
-  // that the first large bitmap (from a quarter of that size up, a panel's or a window's, and each one
-  // after it that takes the buffer again) takes memory already in, and clear, instead of faulting its
-  // pages in as it is drawn.
-  void keepFreshBuffer(std::size_t bytes = kFirstBitmapBuffer);
-
-
- private:
-  struct State;
-
- public:
-  // While one lives, drawing done ahead of a first show (a panel drawn while hidden) leaves the fresh
-  // buffers kept from the start to the first surface a user opens: it neither takes nor pushes them out.
-  class FreshBuffersSpared {
-   public:
-    explicit FreshBuffersSpared(PixelMemoryPool& pool = shared());
-    ~FreshBuffersSpared();
-    FreshBuffersSpared(const FreshBuffersSpared&) = delete;
-    FreshBuffersSpared& operator=(const FreshBuffersSpared&) = delete;
-
-   private:
-    std::shared_ptr<State> state_;
-  };
 
   std::size_t count() const;
   std::size_t bytes() const;
   void removeAll();
 
-  // Enough for the buffers kept fresh at the start (a panel's bitmap at scale 2, a switcher of 200
-  // windows taking 18.6 MB, the copy of it kept for the next open, its layer's group, its shadow's mask
-  // and a first kept picture).
-  static constexpr std::size_t kDefaultByteLimit = 72u << 20;
+  // A panel's bitmap at scale 2 (a switcher of 200 windows, 18.6 MB), the copy of it kept for its next
+  // opening, its layer's group and its shadow's mask, each with its room, between the frames of a grow-in
+  // and from one opening to the next.
+  static constexpr std::size_t kDefaultByteLimit = 96u << 20;
   // Smaller bitmaps come from the allocator as they always did: their memory is reused there.
   static constexpr std::size_t kSmallestPooled = 128u << 10;
   static constexpr std::size_t kMaximumBuffers = 5;
-  // Memory of at least this many bytes is mapped on whole huge pages.
+  // Memory of at least this many bytes (a huge page) is mapped of its own.
   static constexpr std::size_t kHugePage = 2u << 20;
-  // What the largest first drawing takes from the heap (a switcher of 200 windows, about 10 MB) beside
-  // what a desktop's windows take before it.
-  static constexpr std::size_t kHeapReserve = 14u << 20;
-  // What a first surface's layout and drawing reach below the start's depth (a workspace window's, about
-  // 70 KB), with room to spare.
-  static constexpr std::size_t kStackReserve = 256u << 10;
-  // Enough for a panel's bitmap at scale 2 (a switcher of 200 windows, 18.6 MB), and taken by one from
-  // 5 MB up (a settings window's).
-  static constexpr std::size_t kFirstBitmapBuffer = 20u << 20;
-  // Beside it, for the first large layer's group (a switcher of 200 windows, 17.9 MB; taken from 4.5 MB
-  // up, as by a dock preview's) and the first large shadow mask (the switcher's, 4.8 MB, mapped on 6 MB
-  // and taken from 1.5 MB up).
-  static constexpr std::size_t kFirstLayerBuffer = 18u << 20;
-  static constexpr std::size_t kFirstMaskBuffer = 5u << 20;
-  // And for a first surface's picture kept of a large layer, and what it draws before it (a Workspaces
-  // pane's layer picture of 4.1 MB, the 3.5 MB image of its wash before it), taken from 1.5 MB up: a
-  // window drawn whole is not left to map and fault in memory of its own for them.
-  static constexpr std::size_t kFirstPictureBuffer = 6u << 20;
+  // A mapped buffer's room beyond its first bitmap, in quarters of it: a grow-in's later, larger frames fit.
+  static constexpr std::size_t kRoomQuarters = 1;
 
  private:
+  struct State;
   struct PooledMemory;
   // `pixel` null: the pixels are left unset.
   cairo_surface_t* make(int width, int height, const std::uint32_t* pixel, bool alphaOnly = false);

@@ -1,5 +1,8 @@
 #include "platform/ui/ShadowMaskCache.h"
 
+#include "platform/foundation/SharedStateResets.h"
+#include "platform/ui/MemoryAtRest.h"
+
 #include "platform/ui/PixelMemoryPool.h"
 
 #include <cairo.h>
@@ -19,6 +22,14 @@ struct SurfaceDeleter {
 
 ShadowMaskCache& ShadowMaskCache::current() {
   thread_local ShadowMaskCache cache;
+  // The main thread's cache outlives a run and holds its masks while the program rests; the resets find it
+  // again rather than keeping its address.
+  static const bool registered = [] {
+    SharedStateResets::add("ShadowMaskCache", [] { ShadowMaskCache::current().removeAll(); });
+    MemoryAtRest::add("ShadowMaskCache", [] { ShadowMaskCache::current().removeAll(); });
+    return true;
+  }();
+  (void)registered;
   return cache;
 }
 
@@ -34,7 +45,7 @@ std::vector<std::uint8_t> ShadowMaskCache::packedPixels(cairo_surface_t* mask) {
   // Row by row onto reserved memory: a vector sized first would be cleared before it is copied over.
   std::vector<std::uint8_t> pixels;
   pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  PixelMemoryPool::bringInOnHugePages(pixels.data(), pixels.capacity());
+  PixelMemoryPool::bringInFresh(pixels.data(), pixels.capacity());
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
     pixels.insert(pixels.end(), row, row + w);

@@ -106,9 +106,15 @@ class TextEngine {
   }
   virtual TextCacheStatistics cacheStatistics() const { return {}; }
   // Loads, once, what the first texts of any surface would otherwise wait for: the fonts of the system
-  // families at the program's sizes and weights, their metrics and their glyphs' outlines and images at the
-  // display scale. Keeps no layout and draws nothing; an engine with nothing to load does nothing.
-  virtual void prepare() {}
+  // families at the program's sizes and weights and their metrics (their glyphs are made as a surface
+  // first shows them). Keeps no layout and draws nothing; an engine with nothing to load does nothing.
+  virtual void prepare() {
+    while (prepareNext()) {
+    }
+  }
+  // The same a font at a time, for preparing between a loop's turns: loads the next of those fonts and
+  // gives whether any is left to load.
+  virtual bool prepareNext() { return false; }
   // Loads these fonts as prepare() loads the common ones: for a surface whose text comes in sizes the
   // common set lacks (application icons' initials, scaled to the icon). With `only`, just the glyphs of
   // those characters are made.

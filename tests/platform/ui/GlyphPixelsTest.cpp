@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 #include "platform/ui/GlyphPixels.h"
 #include "tests/support/BitmapBytes.h"
 

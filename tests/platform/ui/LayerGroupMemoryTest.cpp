@@ -210,8 +210,8 @@ TEST(LayerGroupMemory, ALayerOffWholePixelsOnPooledMemoryGivesTheBytesOfCairosGr
     PixelMemoryPool::shared().removeAll();
     // Memory kept for the layer's group (one pixel more each way than its bounds on the device), which
     // takes it only so.
-    PixelMemoryPool::shared().keepFreshBuffer(static_cast<std::size_t>((std::ceil(c.bounds.width() * c.scale) + 2) *
-                                                                       (std::ceil(c.bounds.height() * c.scale) + 2) * 4));
+    cairo_surface_destroy(PixelMemoryPool::shared().makeUnsetARGBSurface(static_cast<int>(std::ceil(c.bounds.width() * c.scale) + 2),
+                                                                         static_cast<int>(std::ceil(c.bounds.height() * c.scale) + 2)));
     ASSERT_EQ(PixelMemoryPool::shared().count(), 1u);
     Surface expected(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     {

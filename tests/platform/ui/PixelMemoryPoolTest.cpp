@@ -99,7 +99,7 @@ TEST(PixelMemoryPool, KeepsItsBoundAndTakesMemoryBackFromAnyThread) {
   late.reset();
 }
 
-TEST(PixelMemoryPool, APanelsBitmapLiesOnHugePagesAndIsKeptForTheNext) {
+TEST(PixelMemoryPool, APanelsBitmapIsKeptForTheNext) {
   // The switcher's panel at scale 2 (18.6 MB): within the shared pool's bound.
   const int width = 2676, height = 1742;
   PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
@@ -115,7 +115,6 @@ TEST(PixelMemoryPool, APanelsBitmapLiesOnHugePagesAndIsKeptForTheNext) {
     Surface first(c.unset ? pool.makeUnsetARGBSurface(width, height) : pool.makeARGBSurface(width, height, c.pixel));
     ASSERT_EQ(cairo_surface_status(first.get()), CAIRO_STATUS_SUCCESS);
     unsigned char* memory = cairo_image_surface_get_data(first.get());
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % PixelMemoryPool::kHugePage, 0u);
     if (!c.unset) {
       const auto* words = reinterpret_cast<const std::uint32_t*>(memory);
       const std::size_t count = static_cast<std::size_t>(width) * height;
@@ -173,7 +172,7 @@ TEST(PixelMemoryPool, AScratchMaskReusesTheLastOnesMemoryButNeverAHeldOnes) {
   EXPECT_NE(cairo_image_surface_get_data(large.get()), memory) << "larger than a scratch mask";
 }
 
-TEST(PixelMemoryPool, AskingForHugePagesLeavesThePixelsAsTheyAre) {
+TEST(PixelMemoryPool, BringingMemoryInLeavesThePixelsAsTheyAre) {
   // cairo's own surfaces: fresh (never written) and drawn into, on and off huge-page boundaries.
   for (const bool drawn : {false, true}) {
     SCOPED_TRACE(drawn ? "drawn" : "fresh");
@@ -184,11 +183,11 @@ TEST(PixelMemoryPool, AskingForHugePagesLeavesThePixelsAsTheyAre) {
     if (drawn)
       for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<unsigned char>(i * 7 + i / 4096);
     const std::vector<unsigned char> before(data, data + bytes);
-    PixelMemoryPool::bringInOnHugePages(s.get());
-    PixelMemoryPool::bringInOnHugePages(data + 4097, bytes - 4097);
+    PixelMemoryPool::bringInFresh(s.get());
+    PixelMemoryPool::bringInFresh(data + 4097, bytes - 4097);
     EXPECT_EQ(std::memcmp(data, before.data(), bytes), 0);
   }
-  PixelMemoryPool::bringInOnHugePages(static_cast<cairo_surface_t*>(nullptr));
+  PixelMemoryPool::bringInFresh(static_cast<cairo_surface_t*>(nullptr));
 }
 
 TEST(PixelMemoryPool, FillAndStreamWordsSetEveryWordOfTheRunAndNoOther) {
@@ -266,174 +265,35 @@ long pageFaults() {
   return u.ru_minflt + u.ru_majflt;
 }
 
-// Under AddressSanitizer its own allocator serves the blocks, not the GNU heap the reserve lies in, and
-// its checks of each write fault in shadow memory of their own: page faults say nothing of the pool there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizerAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizerAllocator = true;
-#else
-constexpr bool kSanitizerAllocator = false;
-#endif
-#else
-constexpr bool kSanitizerAllocator = false;
-#endif
-
-TEST(PixelMemoryPool, AReservedHeapServesAFirstDrawingWithPagesAlreadyIn) {
-#ifndef __GLIBC__
-  GTEST_SKIP() << "the reserve is the GNU allocator's";
-#endif
-  if (kSanitizerAllocator) GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
-  // The reserve is made on a program's fresh heap: the blocks that other tests left free, some never
-  // written, would serve the small blocks first. The child runs the binary afresh.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        PixelMemoryPool::tuneAllocator();
-        // 6 MB in the small blocks of a node tree, each written as it is made: 1,536 pages faulted in one
-        // by one on a heap that grows as it goes. Kept, they leave 2 MB of the reserve, which a second
-        // asking makes whole again for the next 6 MB.
-        std::vector<std::unique_ptr<unsigned char[]>> blocks;
-        blocks.reserve(6144);
-        long worst = 0;
-        for (int drawing = 0; drawing < 2; ++drawing) {
-          if (!PixelMemoryPool::reserveHeap(8u << 20)) std::_Exit(2);
-          const long before = pageFaults();
-          for (int i = 0; i < 3072; ++i) {
-            blocks.emplace_back(new unsigned char[2048]);
-            std::memset(blocks.back().get(), 1, 2048);
-          }
-          worst = std::max(worst, pageFaults() - before);
-        }
-        std::fprintf(stderr, "at most %ld page faults in a drawing\n", worst);
-        std::_Exit(worst < 100 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "page faults");
-}
-
-// A call reaching as far below its caller as a first surface's layout and drawing reach below the start's
-// frame, each page of its frame written once from the top down: the page faults that took.
-[[gnu::noinline]] long faultsOfADeeperCall() {
-  volatile unsigned char frame[192u << 10];
-  const long before = pageFaults();
-  for (std::size_t at = sizeof frame; at >= 4096;) {
-    at -= 4096;
-    frame[at] = 1;
-  }
-  const long faults = pageFaults() - before;
-  return faults + frame[0] - 1;
-}
-
-TEST(PixelMemoryPool, AReservedStackServesADeeperFirstDrawingWithPagesAlreadyIn) {
-  if (kSanitizerAllocator) GTEST_SKIP() << "the sanitizer's checks fault in shadow memory of their own";
-  // In a fresh process, whose stack never reached that deep: 48 pages faulted in one by one without the
-  // reserve.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        PixelMemoryPool::reserveStack();
-        const long faults = faultsOfADeeperCall();
-        std::fprintf(stderr, "%ld page faults in the deeper call\n", faults);
-        std::_Exit(faults < 8 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "page faults");
-}
-
-TEST(PixelMemoryPool, AFreshBufferKeptAtTheStartServesTheFirstPanelClear) {
+// A grow-in draws each frame a little larger than the one before, letting the last go as it draws the
+// next: every frame takes the memory of the frame before, as far as the room a buffer is made with holds.
+TEST(PixelMemoryPool, AGrowInsFramesTakeTheBufferOfTheFrameBefore) {
   PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
-  pool.keepFreshBuffer();
-  ASSERT_EQ(pool.count(), 1u);
-  // The switcher's panel at scale 2 (18.6 MB) takes it, clear without being cleared; drawn over and let
-  // go, the next panel on it is cleared.
-  for (const char* name : {"first panel", "next panel"}) {
-    SCOPED_TRACE(name);
-    Surface panel(pool.makeARGBSurface(2676, 1742));
-    EXPECT_EQ(pool.count(), 0u) << "taken";
-    EXPECT_TRUE(allTransparent(panel.get()));
-    std::memset(cairo_image_surface_get_data(panel.get()), 0x5a, 2676u * 1742u * 4u);
-    cairo_surface_mark_dirty(panel.get());
+  // The switcher's panel at scale 2 growing from 92 % of its width and height to the whole.
+  const int width = 2676, height = 1742;
+  Surface frame(pool.makeARGBSurface(width * 92 / 100, height * 92 / 100));
+  const unsigned char* memory = cairo_image_surface_get_data(frame.get());
+  for (int percent = 93; percent <= 100; ++percent) {
+    SCOPED_TRACE(percent);
+    const int w = width * percent / 100, h = height * percent / 100;
+    frame.reset();
+    frame.reset(pool.makeARGBSurface(w, h));
+    EXPECT_EQ(cairo_image_surface_get_data(frame.get()), memory);
+    EXPECT_TRUE(allTransparent(frame.get()));
   }
-}
-
-// Writes every byte of a surface, as a drawing over it whole does.
-void drawOverWhole(cairo_surface_t* s) {
-  std::memset(cairo_image_surface_get_data(s), 0x5a,
-              static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(cairo_image_surface_get_height(s)));
-  cairo_surface_mark_dirty(s);
-}
-
-TEST(PixelMemoryPool, TheBuffersKeptAtTheStartServeTheFirstPanelItsLayerAndItsShadowWithoutAFault) {
-  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
-  for (std::size_t bytes : {PixelMemoryPool::kFirstBitmapBuffer, PixelMemoryPool::kFirstLayerBuffer, PixelMemoryPool::kFirstMaskBuffer})
-    pool.keepFreshBuffer(bytes);
-  ASSERT_EQ(pool.count(), 3u) << "all kept within the pool's bound";
-  // The switcher's panel at scale 2 (18.6 MB), its layer's group (17.9 MB) and its shadow's mask (4.8 MB),
-  // each drawn over whole.
-  const long before = pageFaults();
-  Surface panel(pool.makeARGBSurface(2676, 1742));
-  Surface group(pool.makeUnsetARGBSurface(2636, 1702));
-  Surface mask(pool.makeA8Surface(2700, 1780));
-  EXPECT_EQ(pool.count(), 0u) << "each took a buffer of its own";
-  EXPECT_TRUE(allTransparent(panel.get()));
-  for (cairo_surface_t* s : {panel.get(), group.get(), mask.get()}) drawOverWhole(s);
-  if (!kSanitizerAllocator) {
-    EXPECT_LT(pageFaults() - before, 50);
-  }
-}
-
-TEST(PixelMemoryPool, TheBuffersKeptAtTheStartServeAFirstWindowItsLayerItsWashAndItsKeptPictureWithoutAFault) {
-  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
-  for (std::size_t bytes : {PixelMemoryPool::kFirstBitmapBuffer, PixelMemoryPool::kFirstBitmapBuffer, PixelMemoryPool::kFirstLayerBuffer,
-                            PixelMemoryPool::kFirstMaskBuffer, PixelMemoryPool::kFirstPictureBuffer})
-    pool.keepFreshBuffer(bytes);
-  ASSERT_EQ(pool.count(), 5u) << "all kept within the pool's bound";
-  // The settings window on the Workspaces pane at scale 2 (10.6 MB), its pane's layer (4.1 MB), the
-  // image of a wash drawn and let go in it (3.5 MB) and the picture of the layer kept for the next open.
-  const long before = pageFaults();
-  Surface window(pool.makeUnsetARGBSurface(2080, 1280));
-  Surface layer(pool.makeUnsetARGBSurface(1630, 634));
-  { Surface wash(pool.makeUnsetARGBSurface(1536, 572)); }
-  Surface picture(pool.makeUnsetARGBSurface(1630, 634));
-  EXPECT_EQ(pool.count(), 2u) << "each took a buffer kept from the start, the wash's coming back for the picture";
-  for (cairo_surface_t* s : {window.get(), layer.get(), picture.get()}) drawOverWhole(s);
-  if (!kSanitizerAllocator) {
-    EXPECT_LT(pageFaults() - before, 50);
-  }
-}
-
-TEST(PixelMemoryPool, DrawingAheadOfAFirstShowLeavesTheFreshBuffersToTheFirstSurface) {
-  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
-  pool.keepFreshBuffer(PixelMemoryPool::kFirstBitmapBuffer);
-  {
-    // A palette drawn while hidden: its 7.7 MB bitmap and the layers it lets go, more than the pool keeps.
-    const PixelMemoryPool::FreshBuffersSpared spared(pool);
-    Surface palette(pool.makeARGBSurface(2400, 800));
-    EXPECT_EQ(pool.count(), 1u) << "the fresh buffer is not taken";
-    for (int i = 0; i < 5; ++i) Surface layer(pool.makeARGBSurface(700 + i, 500));
-    EXPECT_EQ(pool.count(), PixelMemoryPool::kMaximumBuffers) << "nor pushed out";
-  }
-  // The switcher's panel at scale 2 then takes it, clear and already in.
-  const long before = pageFaults();
-  Surface panel(pool.makeARGBSurface(2676, 1742));
-  EXPECT_TRUE(allTransparent(panel.get()));
-  if (!kSanitizerAllocator) {
-    EXPECT_LT(pageFaults() - before, 50);
-  }
-}
-
-TEST(PixelMemoryPool, ABufferKeptAtTheStartServesADrawingOfAQuarterItsSizeEachTime) {
-  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
-  pool.keepFreshBuffer(PixelMemoryPool::kFirstLayerBuffer);
-  // A dock preview's layer (8.6 MB) on the 18 MB buffer, at its first opening and again at the next.
-  for (const char* name : {"first", "next"}) {
-    SCOPED_TRACE(name);
-    Surface layer(pool.makeARGBSurface(2592, 828));
-    EXPECT_EQ(pool.count(), 0u) << "taken";
-  }
-  // Below a quarter of it, a drawing takes memory of its own.
-  Surface small(pool.makeARGBSurface(1200, 800));
+  frame.reset();
   EXPECT_EQ(pool.count(), 1u);
+}
+
+// Mapped memory comes as a bitmap first draws: making one brings in the pages it uses, not the room beyond.
+TEST(PixelMemoryPool, AFirstBitmapsPagesAreInWhenItIsMade) {
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  const int width = 2048, height = 1024;  // 8 MB
+  Surface s(pool.makeARGBSurface(width, height, 0xff102030u));
+  const long before = pageFaults();
+  auto* words = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s.get()));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; i += 1024) words[i] = 0;
+  EXPECT_LT(pageFaults() - before, 8) << "its pages are in";
 }
 
 }  // namespace

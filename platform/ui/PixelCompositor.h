@@ -1,5 +1,5 @@
-// Compositing straight onto a context's target pixels, the bytes cairo's compositor gives on whole pixels
-// in steps of eight pixels: a premultiplied ARGB32 picture composed with one alpha (a fade's frames compose
+// PixelCompositor: compositing straight onto a context's target pixels, the bytes cairo's compositor gives
+// on whole pixels, in steps of eight pixels: a premultiplied ARGB32 picture composed with one alpha (a fade's frames compose
 // many, each of a window's block or more), a kept picture whose rows' runs are known (an icon drawn in
 // many cells), and a solid colour through an A8 mask (a shadow).
 #pragma once
@@ -26,7 +26,7 @@ namespace quillmere::platform::ui {
 // Where `runs` is given (for each row of `source`, where it holds pixels and its longest opaque run, as
 // PictureRows::of measures them), a layer composed at full strength is composed over each row's pixels
 // alone, its opaque run copied.
-bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha,
+bool composeWithAlphaOnPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha,
                         const std::vector<int>* equalRows = nullptr, const std::array<int, 4>* opaque = nullptr,
                         const std::vector<std::array<int, 4>>* runs = nullptr);
 

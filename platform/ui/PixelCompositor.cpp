@@ -1,4 +1,4 @@
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
@@ -649,7 +649,7 @@ bool composeOverPixel(cairo_surface_t* source, int left, int top, int width, int
   return true;
 }
 
-bool composeFadedPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha,
+bool composeWithAlphaOnPixels(cairo_t* cr, cairo_surface_t* source, const int shift[2], const std::array<int, 4>& area, double alpha,
                         const std::vector<int>* equalRows, const std::array<int, 4>* opaque,
                         const std::vector<std::array<int, 4>>* runs) {
   if (!wideSteps() || !(alpha > 0 && alpha <= 1) || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/FadedPixels.h"
+#include "platform/ui/PixelCompositor.h"
 #include "tests/support/BitmapBytes.h"
 
 namespace quillmere::platform::ui {
@@ -71,7 +71,7 @@ void clearEnds(cairo_surface_t* s, int n) {
   cairo_surface_mark_dirty(s);
 }
 
-TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
+TEST(PixelCompositorTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
   if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
   struct Case {
     const char* name;
@@ -138,7 +138,7 @@ TEST(FadedPixelsTest, ComposedOnWholePixelsTheyAreTheBytesCairoPaints) {
         cairo_paint_with_alpha(cr, c.alpha);
       } else {
         const int shift[2] = {-c.x, -c.y};
-        EXPECT_TRUE(composeFadedPixels(cr, source.get(), shift, {-1000, -1000, 1000, 1000}, c.alpha, c.band ? &equalRows : nullptr,
+        EXPECT_TRUE(composeWithAlphaOnPixels(cr, source.get(), shift, {-1000, -1000, 1000, 1000}, c.alpha, c.band ? &equalRows : nullptr,
                                        opaque && !c.runs ? &opaqueThere : nullptr, c.runs ? &runs : nullptr));
       }
       cairo_destroy(cr);
@@ -181,7 +181,7 @@ void drawPicture(cairo_surface_t* target, bool painted, cairo_surface_t* source,
 
 // Each row of a picture is told by the span of its pixels not transparent and the first of its longest
 // runs of opaque pixels (of any colours), the run's ends both at the span's start where it holds none.
-TEST(FadedPixelsTest, APicturesRowsTellTheirSpanAndLongestOpaqueRun) {
+TEST(PixelCompositorTest, APicturesRowsTellTheirSpanAndLongestOpaqueRun) {
   constexpr std::uint32_t o = 0xff336699u, p = 0xffffffffu, t = 0x80402010u, c = 0;
   struct Case {
     std::vector<std::uint32_t> row;
@@ -211,7 +211,7 @@ TEST(FadedPixelsTest, APicturesRowsTellTheirSpanAndLongestOpaqueRun) {
   }
 }
 
-TEST(FadedPixelsTest, APictureComposedByItsRowsIsTheBytesCairoPaints) {
+TEST(PixelCompositorTest, APictureComposedByItsRowsIsTheBytesCairoPaints) {
   if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
   struct Case {
     const char* name;
@@ -242,7 +242,7 @@ TEST(FadedPixelsTest, APictureComposedByItsRowsIsTheBytesCairoPaints) {
 // A picture sized as its pixels over a scale and drawn under that scale: the product of the two may miss
 // one by a bit, either way, and the picture still lies one to one on the pixels, where cairo's filtered
 // paint samples each of its pixels at its centre. A scale off by more than rounding is left to cairo.
-TEST(FadedPixelsTest, APictureUnderAScaleOffOneByRoundingIsTheBytesCairoPaints) {
+TEST(PixelCompositorTest, APictureUnderAScaleOffOneByRoundingIsTheBytesCairoPaints) {
   if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
   struct Case {
     const char* name;
@@ -298,7 +298,7 @@ SurfacePtr coverage(int w, int h, std::uint32_t seed, bool flat = false) {
   return s;
 }
 
-TEST(FadedPixelsTest, AColourMaskedOnWholePixelsIsTheBytesCairoMasks) {
+TEST(PixelCompositorTest, AColourMaskedOnWholePixelsIsTheBytesCairoMasks) {
   if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
   struct Case {
     const char* name;
@@ -334,7 +334,7 @@ TEST(FadedPixelsTest, AColourMaskedOnWholePixelsIsTheBytesCairoMasks) {
   }
 }
 
-TEST(FadedPixelsTest, APictureDrawnAgainGivesTheBytesCairoPaintsOverEachBackdrop) {
+TEST(PixelCompositorTest, APictureDrawnAgainGivesTheBytesCairoPaintsOverEachBackdrop) {
   if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
   const SurfacePtr source = mark(13);
   PictureRows rows = PictureRows::of(source.get());
@@ -361,7 +361,7 @@ TEST(FadedPixelsTest, APictureDrawnAgainGivesTheBytesCairoPaintsOverEachBackdrop
   EXPECT_EQ(testing::surfaceBytes(painted.get()), testing::surfaceBytes(composed.get()));
 }
 
-TEST(FadedPixelsTest, APartOfAPictureComposedOverOnePixelIsTheBytesCairoPaintsOverAFillAndCopies) {
+TEST(PixelCompositorTest, APartOfAPictureComposedOverOnePixelIsTheBytesCairoPaintsOverAFillAndCopies) {
   if (!composesOnPixels()) GTEST_SKIP() << "cairo composes on this processor";
   struct Case {
     const char* name;
@@ -418,7 +418,7 @@ TEST(FadedPixelsTest, APartOfAPictureComposedOverOnePixelIsTheBytesCairoPaintsOv
   EXPECT_EQ(before, testing::surfaceBytes(other.get()));
 }
 
-TEST(FadedPixelsTest, APictureBetweenPixelsIsLeftToCairo) {
+TEST(PixelCompositorTest, APictureBetweenPixelsIsLeftToCairo) {
   const SurfacePtr source = mark(12), target = picture(20, 20, 5);
   const std::vector<unsigned char> before = testing::surfaceBytes(target.get());
   cairo_t* cr = cairo_create(target.get());
@@ -432,14 +432,14 @@ TEST(FadedPixelsTest, APictureBetweenPixelsIsLeftToCairo) {
   EXPECT_EQ(before, testing::surfaceBytes(target.get()));
 }
 
-TEST(FadedPixelsTest, AClipCuttingPixelsIsLeftToCairo) {
+TEST(PixelCompositorTest, AClipCuttingPixelsIsLeftToCairo) {
   const SurfacePtr source = picture(10, 10, 3), target = picture(20, 20, 5);
   const std::vector<unsigned char> before = testing::surfaceBytes(target.get());
   cairo_t* cr = cairo_create(target.get());
   cairo_rectangle(cr, 0.5, 0, 12, 12);
   cairo_clip(cr);
   const int shift[2] = {0, 0};
-  EXPECT_FALSE(composeFadedPixels(cr, source.get(), shift, {0, 0, 10, 10}, 0.5));
+  EXPECT_FALSE(composeWithAlphaOnPixels(cr, source.get(), shift, {0, 0, 10, 10}, 0.5));
   PictureRows rows = PictureRows::of(source.get());
   EXPECT_FALSE(composePictureOnPixels(cr, source.get(), rows));
   const SurfacePtr mask = coverage(10, 10, 3);
