@@ -3,6 +3,8 @@
 // the backup's objects store them, each through one converter each way.
 #pragma once
 
+#include <string>
+
 #include "core/services/HapticFeedback.h"
 #include "core/services/TriggerVocabulary.h"
 
@@ -19,6 +21,24 @@ struct TriggerSettings {
   TriggerPresentation keyboardPresentation{TriggerPresentation::animated};
   TriggerPresentation palettePresentation{TriggerPresentation::previewFirst};
   friend bool operator==(const TriggerSettings&, const TriggerSettings&) = default;
+};
+
+// The trigger settings as their row and the backup write them: the modifier and presentations by name.
+struct TriggerSettingsText {
+  std::string gestureTriggerModifier{"option"};  // "option", "control", "shift" or "command"
+  bool triggerKeyboardEnabled{true};
+  bool triggerHotkeyEnabled{true};
+  bool triggerTrackpadGestureEnabled{true};
+  bool triggerMouseGestureEnabled{true};
+  bool triggerPaletteEnabled{true};
+  std::string gesturePresentation{"animated"};  // "instant", "animated" or "previewFirst"
+  std::string keyboardPresentation{"animated"};
+  std::string palettePresentation{"previewFirst"};
+
+  static TriggerSettingsText of(const TriggerSettings& settings);
+  // The settings it names; a name that is no modifier or presentation reads as the default.
+  TriggerSettings settings() const;
+  friend bool operator==(const TriggerSettingsText&, const TriggerSettingsText&) = default;
 };
 
 struct BehaviorSettings {

@@ -12,16 +12,7 @@
 
 namespace quillmere {
 
-struct TriggerSettingsRecordFields {
-  bool triggerKeyboardEnabled{true};
-  bool triggerHotkeyEnabled{true};
-  std::string gestureTriggerModifier{"option"};  // "option", "control", "shift" or "command"
-  bool triggerTrackpadGestureEnabled{true};
-  bool triggerMouseGestureEnabled{true};
-  bool triggerPaletteEnabled{true};
-  std::string gesturePresentation{"animated"};  // "instant", "animated" or "previewFirst"
-  std::string keyboardPresentation{"animated"};
-  std::string palettePresentation{"previewFirst"};
+struct TriggerSettingsRecordFields : TriggerSettingsText {
   // Retired switches: folded into the presentations and kept at these resting values.
   std::string gestureTiming{"immediate"};  // "immediate" or "release"
   bool gestureShowsOutline{true};
@@ -30,9 +21,11 @@ struct TriggerSettingsRecordFields {
   std::int64_t schemaVersion{1};
 
   // The row of the settings, the retired switches at rest.
-  static TriggerSettingsRecordFields of(const TriggerSettings& settings);
-  // The settings of the row; a text that names no modifier or presentation reads as the default.
-  TriggerSettings settings() const;
+  static TriggerSettingsRecordFields of(const TriggerSettings& settings) {
+    TriggerSettingsRecordFields f;
+    static_cast<TriggerSettingsText&>(f) = TriggerSettingsText::of(settings);
+    return f;
+  }
 };
 
 class TriggerSettingsRecord : public LibraryRecordBase<TriggerSettingsRecordFields> {

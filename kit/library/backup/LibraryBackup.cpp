@@ -100,35 +100,6 @@ LibraryBackup::LibraryBackup(const LibraryRuntimeSnapshot& s) {
   behavior.hasSwitcherEnabled = true;
 }
 
-LibraryBackup::TriggerSettingsDTO LibraryBackup::TriggerSettingsDTO::of(const TriggerSettings& t) {
-  TriggerSettingsDTO dto;
-  dto.gestureTriggerModifier = std::string(t.gestureTriggerModifier.rawValue());
-  dto.triggerKeyboardEnabled = t.triggerKeyboardEnabled;
-  dto.triggerHotkeyEnabled = t.triggerHotkeyEnabled;
-  dto.triggerTrackpadGestureEnabled = t.triggerTrackpadGestureEnabled;
-  dto.triggerMouseGestureEnabled = t.triggerMouseGestureEnabled;
-  dto.triggerPaletteEnabled = t.triggerPaletteEnabled;
-  dto.gesturePresentation = std::string(t.gesturePresentation.rawValue());
-  dto.keyboardPresentation = std::string(t.keyboardPresentation.rawValue());
-  dto.palettePresentation = std::string(t.palettePresentation.rawValue());
-  return dto;
-}
-
-TriggerSettings LibraryBackup::TriggerSettingsDTO::settings() const {
-  const TriggerSettings defaults;
-  TriggerSettings t;
-  t.gestureTriggerModifier = GestureTriggerModifier::fromRawValue(gestureTriggerModifier).value_or(defaults.gestureTriggerModifier);
-  t.triggerKeyboardEnabled = triggerKeyboardEnabled;
-  t.triggerHotkeyEnabled = triggerHotkeyEnabled;
-  t.triggerTrackpadGestureEnabled = triggerTrackpadGestureEnabled;
-  t.triggerMouseGestureEnabled = triggerMouseGestureEnabled;
-  t.triggerPaletteEnabled = triggerPaletteEnabled;
-  t.gesturePresentation = TriggerPresentation::fromRawValue(gesturePresentation).value_or(defaults.gesturePresentation);
-  t.keyboardPresentation = TriggerPresentation::fromRawValue(keyboardPresentation).value_or(defaults.keyboardPresentation);
-  t.palettePresentation = TriggerPresentation::fromRawValue(palettePresentation).value_or(defaults.palettePresentation);
-  return t;
-}
-
 // MARK: writing
 
 namespace {

@@ -139,25 +139,18 @@ struct LibraryBackup {
     friend bool operator==(const GesturesDTO&, const GesturesDTO&) = default;
   };
   // Names as the file holds them (the replace applies the fall-back to a name it does not know).
-  struct TriggerSettingsDTO {
-    std::string gestureTriggerModifier{"option"};
-    bool triggerKeyboardEnabled{true};
-    bool triggerHotkeyEnabled{true};
-    bool triggerTrackpadGestureEnabled{true};
-    bool triggerMouseGestureEnabled{true};
-    bool triggerPaletteEnabled{true};
-    std::string gesturePresentation{"animated"};
-    std::string keyboardPresentation{"animated"};
-    std::string palettePresentation{"previewFirst"};
+  struct TriggerSettingsDTO : TriggerSettingsText {
     // Older files only; never written.
     std::optional<std::string> gestureTiming;
     std::optional<bool> gestureShowsOutline;
     std::optional<bool> keyboardShowsOutline;
     std::optional<bool> paletteShowsOutline;
 
-    static TriggerSettingsDTO of(const TriggerSettings& settings);
-    // The settings it names; a name that is no modifier or presentation reads as the default.
-    TriggerSettings settings() const;
+    static TriggerSettingsDTO of(const TriggerSettings& settings) {
+      TriggerSettingsDTO dto;
+      static_cast<TriggerSettingsText&>(dto) = TriggerSettingsText::of(settings);
+      return dto;
+    }
     friend bool operator==(const TriggerSettingsDTO&, const TriggerSettingsDTO&) = default;
   };
   // A member missing from the file reads as the default.

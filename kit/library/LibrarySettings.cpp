@@ -1,9 +1,9 @@
-#include "kit/library/LibrarySettingsRecords.h"
+#include "kit/library/LibrarySettings.h"
 
 namespace quillmere {
 
-TriggerSettingsRecordFields TriggerSettingsRecordFields::of(const TriggerSettings& settings) {
-  TriggerSettingsRecordFields f;
+TriggerSettingsText TriggerSettingsText::of(const TriggerSettings& settings) {
+  TriggerSettingsText f;
   f.triggerKeyboardEnabled = settings.triggerKeyboardEnabled;
   f.triggerHotkeyEnabled = settings.triggerHotkeyEnabled;
   f.gestureTriggerModifier = std::string(settings.gestureTriggerModifier.rawValue());
@@ -16,7 +16,7 @@ TriggerSettingsRecordFields TriggerSettingsRecordFields::of(const TriggerSetting
   return f;
 }
 
-TriggerSettings TriggerSettingsRecordFields::settings() const {
+TriggerSettings TriggerSettingsText::settings() const {
   const TriggerSettings defaults;
   TriggerSettings s;
   s.gestureTriggerModifier = GestureTriggerModifier::fromRawValue(gestureTriggerModifier).value_or(defaults.gestureTriggerModifier);
