@@ -21,12 +21,6 @@ using namespace internal;
 
 namespace {
 
-std::vector<Node*> chainFrom(Node* n) {
-  std::vector<Node*> out;
-  for (; n; n = n->parent()) out.push_back(n);
-  return out;
-}
-
 Point locationIn(Node* n, const CoordinateSpace& space, Point hostPoint) {
   const Point local = n->convertFromHost(hostPoint);
   if (space.kind == CoordinateSpace::Kind::local) return local;

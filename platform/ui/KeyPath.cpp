@@ -119,12 +119,6 @@ bool offerToRepresentedView(Node* n, const KeyEvent& event) {
   return false;
 }
 
-std::vector<Node*> chainFrom(Node* n) {
-  std::vector<Node*> out;
-  for (; n; n = n->parent()) out.push_back(n);
-  return out;
-}
-
 std::optional<MoveDirection> moveDirectionOf(const KeyEvent& e) {
   switch (e.keyCode) {
     case KeyCode::upArrow: return MoveDirection::up;

@@ -186,6 +186,11 @@ Rect PlatformView::convertToWindow(const Rect& local) const {
   return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
+PlatformView* hitTestFromRoot(PlatformView& root, Point yDown) {
+  const Point p = root.isFlipped() ? yDown : Point{yDown.x, root.frame().height() - yDown.y};
+  return root.hitTest(p);
+}
+
 PlatformView* PlatformView::hitTest(Point pointInSuperview) {
   if (hidden_) return nullptr;
   // The point in this view's own coordinates: measured from the frame's origin corner, turned over
@@ -412,12 +417,6 @@ class RepresentableImpl final : public ViewImpl {
   std::string typeName() const override { return "PlatformView"; }
 };
 
-// The deepest view under a point given in `root`'s own y-down space.
-PlatformView* hitInRoot(PlatformView& root, Point yDown) {
-  const Point p = root.isFlipped() ? yDown : Point{yDown.x, root.frame().height() - yDown.y};
-  // hitTest takes superview coordinates; the root has none, so it reads its own.
-  return root.hitTest(p);
-}
 
 class RepresentableNode final : public Node, public RepresentedViewTarget, public KeyTarget, public RepresentedViewPlacement {
  public:
@@ -473,7 +472,7 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
   void passScrollToHost(const ScrollEvent&) override { scrollPassed_ = true; }
   bool scrollEvent(const ScrollEvent& e, Point local) override {
     if (!view_) return false;
-    PlatformView* target = hitInRoot(*view_, local);
+    PlatformView* target = hitTestFromRoot(*view_, local);
     if (!target) return false;
     const std::weak_ptr<bool> alive = alive_;
     EventDelivery delivery;
@@ -495,7 +494,7 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
     m.location = {local.x + origin.x, local.y + origin.y};
     switch (e.type) {
       case MouseEvent::Type::down: {
-        target_ = hitInRoot(*view_, local);
+        target_ = hitTestFromRoot(*view_, local);
         if (!target_) return false;
         // A view that can move the window starts a drag of the window the press landed in.
         if (e.button == MouseButton::left && target_->mouseDownCanMoveWindow())
@@ -521,7 +520,7 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
   }
   std::optional<Cursor> cursorAt(Point local) override {
     if (!view_) return std::nullopt;
-    PlatformView* v = hitInRoot(*view_, local);
+    PlatformView* v = hitTestFromRoot(*view_, local);
     const Point origin = originInWindow();
     const Point inWindow{local.x + origin.x, local.y + origin.y};
     for (; v; v = v->superview())
@@ -604,7 +603,7 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
   void draw(GraphicsContext& ctx, Size) override {
     if (view_) view_->display(ctx);
   }
-  bool hitsSelf(Point local, Size) const override { return view_ && hitInRoot(*view_, local) != nullptr; }
+  bool hitsSelf(Point local, Size) const override { return view_ && hitTestFromRoot(*view_, local) != nullptr; }
 
  private:
   static bool wantsKeys(const PlatformView& v) {
@@ -638,7 +637,7 @@ PlatformView* representedViewAt(ViewHost& host, Point hostPoint) {
   for (Node* n = hit; n; n = n->parent())
     if (auto* r = dynamic_cast<RepresentableNode*>(n)) {
       if (!r->platformView()) return nullptr;
-      return hitInRoot(*r->platformView(), n->convertFromHost(hostPoint));
+      return hitTestFromRoot(*r->platformView(), n->convertFromHost(hostPoint));
     }
   return nullptr;
 }

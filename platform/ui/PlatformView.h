@@ -279,4 +279,8 @@ void notifyRepresentedViewsOfWindow(ViewHost& host);
 // key window are skipped unless `keyActive`.
 void sendTrackingEvents(PlatformView& root, const MouseEvent& m, bool inside, bool keyActive = true);
 
+// The deepest view under a point given in `root`'s own y-down space (a window's content, a represented
+// view's root), or null: hitTest reads superview coordinates, of which a root has none.
+PlatformView* hitTestFromRoot(PlatformView& root, Point yDown);
+
 }  // namespace quillmere::platform::ui

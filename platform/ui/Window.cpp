@@ -651,16 +651,10 @@ void Window::viewWillLeave(PlatformView* view) {
 
 void Window::invalidateCursorRectsForView(PlatformView& view) { view.invalidateCursorRects(); }
 
-namespace {
-PlatformView* hitRoot(PlatformView& root, Point windowPoint) {
-  const Point p = root.isFlipped() ? windowPoint : Point{windowPoint.x, root.frame().height() - windowPoint.y};
-  return root.hitTest(p);
-}
-}  // namespace
 
 PlatformView* Window::viewAt(Point windowLocation) const {
   if (!content_) return nullptr;
-  PlatformView* hit = hitRoot(*content_, windowLocation);
+  PlatformView* hit = hitTestFromRoot(*content_, windowLocation);
   if (auto* hosting = dynamic_cast<HostingView*>(hit))
     if (PlatformView* inner = representedViewAt(hosting->host(), hosting->convertFromWindow(windowLocation))) return inner;
   return hit;
@@ -671,7 +665,7 @@ void Window::updateTracking(const MouseEvent& m) {
   sendTrackingEvents(*content_, m, m.type != MouseEvent::Type::exited, key_ || panel_);
   // The cursor: the deepest view's cursor rectangles, or the declarative views'.
   cursor_.reset();
-  for (PlatformView* v = hitRoot(*content_, m.location); v; v = v->superview()) {
+  for (PlatformView* v = hitTestFromRoot(*content_, m.location); v; v = v->superview()) {
     if (auto* h = dynamic_cast<HostingView*>(v)) {
       if (auto c = h->hostCursor()) {
         cursor_ = c;
@@ -771,7 +765,7 @@ bool Window::sendMouse(const MouseEvent& event) {
     case MouseEvent::Type::moved:
     case MouseEvent::Type::entered:
     case MouseEvent::Type::exited: {
-      if (auto* h = dynamic_cast<HostingView*>(hitRoot(*content_, e.location))) {
+      if (auto* h = dynamic_cast<HostingView*>(hitTestFromRoot(*content_, e.location))) {
         if (e.type == MouseEvent::Type::exited) h->host().pointerExited();
         else h->mouseMoved(e);
       }
@@ -781,7 +775,7 @@ bool Window::sendMouse(const MouseEvent& event) {
     case MouseEvent::Type::down: {
       drag_.reset();
       targetGotDown_ = false;
-      mouseTarget_ = hitRoot(*content_, e.location);
+      mouseTarget_ = hitTestFromRoot(*content_, e.location);
       if (!mouseTarget_) return false;
       // A click gives keys to a view that wants them, a represented view in the declarative views
       // first; non-activating panels become key only then.
@@ -873,7 +867,7 @@ bool Window::sendScroll(const ScrollEvent& e) {
   if (!content_ || ignoresMouse_) return false;
   EventDelivery delivery(this);
   const HandledEvent handled{eventsHandled_};
-  if (PlatformView* v = hitRoot(*content_, e.location)) {
+  if (PlatformView* v = hitTestFromRoot(*content_, e.location)) {
     v->scrollWheel(e);
     return true;
   }

@@ -11,6 +11,13 @@
 
 namespace quillmere::platform::ui::internal {
 
+// The node and its ancestors up to the root, nearest first: the responder chain of declarative views.
+inline std::vector<Node*> chainFrom(Node* n) {
+  std::vector<Node*> out;
+  for (; n; n = n->parent()) out.push_back(n);
+  return out;
+}
+
 class ComponentNode final : public PassThroughNode {
  public:
   std::string debugName() const override;
