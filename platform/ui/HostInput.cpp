@@ -163,7 +163,7 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
           }
           if (pt->acceptsPress()) {
             pt->setPressed(true);
-            pr.button_ = n->serial();
+            pr.pressedControl = n->serial();
             pr.buttonInside = true;
           }
           break;
@@ -217,8 +217,8 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
         if (auto* dn = dynamic_cast<DragNode*>(n)) {
           if (dist < dn->params().gesture.minimumDistance()) continue;
           pr.drag = serial;
-          if (auto* b = dynamic_cast<PressTarget*>(nodeWithSerial(pr.button_))) b->setPressed(false);
-          pr.button_ = 0;
+          if (auto* b = dynamic_cast<PressTarget*>(nodeWithSerial(pr.pressedControl))) b->setPressed(false);
+          pr.pressedControl = 0;
           const auto& g = dn->params().gesture;
           const Point s = locationIn(dn, g.coordinateSpace(), pr.start), l = locationIn(dn, g.coordinateSpace(), at);
           g.changed({s, l, {l.x - s.x, l.y - s.y}, l, now() - pr.startTime});
@@ -228,12 +228,12 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
           pr.dragSource = serial;
           pr.payloadType = src->params().type;
           pr.payload = src->params().payload ? src->params().payload() : std::any();
-          if (auto* b = dynamic_cast<PressTarget*>(nodeWithSerial(pr.button_))) b->setPressed(false);
-          pr.button_ = 0;
+          if (auto* b = dynamic_cast<PressTarget*>(nodeWithSerial(pr.pressedControl))) b->setPressed(false);
+          pr.pressedControl = 0;
           return true;
         }
       }
-      if (Node* b = nodeWithSerial(pr.button_)) {
+      if (Node* b = nodeWithSerial(pr.pressedControl)) {
         const bool inside = b->frameInHost().contains(at);
         if (inside != pr.buttonInside) {
           pr.buttonInside = inside;
@@ -271,7 +271,7 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
         }
         return true;
       }
-      if (Node* b = nodeWithSerial(done.button_)) {
+      if (Node* b = nodeWithSerial(done.pressedControl)) {
         auto* pt = dynamic_cast<PressTarget*>(b);
         pt->setPressed(false);
         if (b->frameInHost().contains(at) && pt->acceptsPress()) pt->performPress(b->convertFromHost(at));

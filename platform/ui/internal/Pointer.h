@@ -17,25 +17,28 @@
 namespace quillmere::platform::ui {
 
 struct ViewHost::Press {
+  // A node named by its serial (Node::serial()); 0 names none.
+  using NodeSerial = uint64_t;
+
   bool down{false};
   MouseButton button{MouseButton::left};
   Point start;
   Point last;
   Duration startTime{0};
   int clickCount{1};
-  std::vector<uint64_t> chain;  // the hit node and its ancestors at mouse down, innermost first
-  uint64_t button_{0};          // the button showing its pressed state
+  std::vector<NodeSerial> chain;  // the hit node and its ancestors at mouse down, innermost first
+  NodeSerial pressedControl{0};   // the button showing its pressed state
   bool buttonInside{false};
-  uint64_t drag{0};             // the drag gesture that took over
-  uint64_t platformView{0};     // the represented view that receives the whole sequence
-  uint64_t dragSource{0};       // a draggable in a drag-and-drop session
+  NodeSerial drag{0};             // the drag gesture that took over
+  NodeSerial platformView{0};     // the represented view that receives the whole sequence
+  NodeSerial dragSource{0};       // a draggable in a drag-and-drop session
   std::any payload;
   std::string payloadType;
-  uint64_t dropTarget{0};
+  NodeSerial dropTarget{0};
 
   void reset() { *this = Press(); }
-  void forget(uint64_t serial) {
-    if (button_ == serial) button_ = 0;
+  void forget(NodeSerial serial) {
+    if (pressedControl == serial) pressedControl = 0;
     if (drag == serial) drag = 0;
     if (platformView == serial) platformView = 0;
     if (dragSource == serial) dragSource = 0;
