@@ -221,9 +221,6 @@ bool TaskHandle::isCancelled() const { return root_ && root_->token().isCancelle
 bool TaskHandle::done() const { return root_ && root_->done(); }
 std::exception_ptr TaskHandle::exception() const { return root_ ? root_->exception() : nullptr; }
 Future<void> TaskHandle::completion() const { return root_ ? root_->completion() : Future<void>{}; }
-CancellationToken TaskHandle::cancellationToken() const {
-  return root_ ? root_->token() : CancellationToken::never();
-}
 
 TaskHandle spawn(MainLoop& loop, Task<void> task) {
   auto frame = detail::TaskAccess::release(task);

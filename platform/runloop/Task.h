@@ -185,7 +185,6 @@ class TaskHandle {
   // Completes when the task finishes, with its failure if it threw. Asking for it marks the failure as
   // handled (it is not reported as uncaught).
   Future<void> completion() const;
-  CancellationToken cancellationToken() const;
 
  private:
   friend TaskHandle spawn(MainLoop& loop, Task<void> task);

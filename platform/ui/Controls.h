@@ -139,9 +139,6 @@ struct TextFieldOptions {
       : prompt(std::move(prompt_)), bordered(bordered_), secure(secure_) {}
 };
 View TextField(std::string title, Binding<std::string> text, TextFieldOptions options = {});
-inline View SecureField(std::string title, Binding<std::string> text) {
-  return TextField(std::move(title), std::move(text), TextFieldOptions{{}, true, true});
-}
 
 // ---- Menus and links -----------------------------------------------------------------------------------
 

@@ -65,8 +65,6 @@ EventDelivery::~EventDelivery() {
   }
 }
 
-bool EventDelivery::isUnderWay() { return depth() > 0; }
-
 bool EventDelivery::isDeliveringTo(const void* object) {
   const auto& r = recipients();
   return object && std::find(r.begin(), r.end(), object) != r.end();

@@ -34,7 +34,6 @@ class EventDelivery {
   EventDelivery(const EventDelivery&) = delete;
   EventDelivery& operator=(const EventDelivery&) = delete;
 
-  static bool isUnderWay();
   // Whether a delivery under way names `object` as its recipient.
   static bool isDeliveringTo(const void* object);
   // The type number of the event being delivered now; none between events.

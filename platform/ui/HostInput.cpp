@@ -560,7 +560,7 @@ void ViewHost::collectPreferences() {
     }
     return acc;
   };
-  preferences_ = root_->subtreeHas(Node::kPreference) ? visit(root_.get()) : std::map<uint32_t, std::any>{};
+  if (root_->subtreeHas(Node::kPreference)) visit(root_.get());
   for (auto& fn : calls) fn();
 }
 

@@ -506,11 +506,4 @@ void Presentation::dismiss() {
 
 // ---- Preferences -------------------------------------------------------------------------------------
 
-std::optional<std::any> ViewHost::rootPreference(const PreferenceKeyBase& key) {
-  updateIfNeeded();
-  auto it = preferences_.find(key.id());
-  if (it == preferences_.end()) return std::nullopt;
-  return it->second;
-}
-
 }  // namespace quillmere::platform::ui

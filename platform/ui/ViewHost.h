@@ -163,8 +163,6 @@ class ViewHost {
   // once outside them): a lazy container's reach follows the layout they settle on, not one they pass
   // through (content whose size is read and then made in later passes).
   void whenSettled(std::function<void()> fn);
-  // Preference values collected over the tree (host-level, for tests).
-  std::optional<std::any> rootPreference(const PreferenceKeyBase& key);
   struct HoverRecord;
 
  private:
@@ -222,7 +220,6 @@ class ViewHost {
   std::optional<Duration> removalAt_;
   std::optional<Cursor> cursor_;
   std::optional<std::string> tooltip_;
-  std::map<uint32_t, std::any> preferences_;
   // Pointer tracking.
   std::vector<uint64_t> hovered_;
   uint64_t representedHover_{0};  // the represented view under the pointer

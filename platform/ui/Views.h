@@ -46,13 +46,6 @@ template <class Items, class ContentFn>
 View ForEach(const Items& items, ContentFn content) {
   return ForEach(items, [](const auto& item) { return item; }, std::move(content));
 }
-// The integers 0 ..< count.
-template <class ContentFn>
-View ForEachIndex(int count, ContentFn content) {
-  std::vector<std::pair<Identity, View>> out;
-  for (int i = 0; i < count; ++i) out.emplace_back(Identity(i), View(content(i)));
-  return detail::makeForEach(std::move(out));
-}
 
 // ---- Stacks ----------------------------------------------------------------------------------------
 

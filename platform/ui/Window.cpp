@@ -252,12 +252,6 @@ bool Window::miniaturize() {
   return true;
 }
 
-void Window::deminiaturize() {
-  if (!miniaturized_) return;
-  miniaturized_ = false;
-  makeKeyAndOrderFront();
-}
-
 bool Window::canEnterFullScreen() const {
   if (panel_ || !(style_ & kTitled) || (collection_ & collection::fullScreenNone)) return false;
   if (collection_ & collection::fullScreenPrimary) return true;
@@ -648,8 +642,6 @@ void Window::viewWillLeave(PlatformView* view) {
       break;
     }
 }
-
-void Window::invalidateCursorRectsForView(PlatformView& view) { view.invalidateCursorRects(); }
 
 
 PlatformView* Window::viewAt(Point windowLocation) const {

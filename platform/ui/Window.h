@@ -150,7 +150,6 @@ class Window {
   // The miniaturise button: false when the window has no enabled miniaturise button.
   bool miniaturize();
   bool isMiniaturized() const { return miniaturized_; }
-  void deminiaturize();
   // Resizable windows go full screen unless their collection behaviour says none (or auxiliary only).
   bool canEnterFullScreen() const;
   bool isFullScreen() const { return fullScreen_; }
@@ -306,7 +305,6 @@ class Window {
   PlatformView* contentView() const { return content_.get(); }
   // The controller's view becomes the content view; the window keeps the controller.
   void setContentViewController(std::unique_ptr<ViewController> controller);
-  ViewController* contentViewController() const { return contentController_.get(); }
   // A declarative root in a HostingView as the content view.
   HostingView& setContentRootView(View root);
   HostingView* hostingView() const;
@@ -366,7 +364,6 @@ class Window {
   // The type number of the event a window is handling now (NSApp.currentEvent.type: 1 left down, 10 key
   // down, ...); none between events.
   static std::optional<uint32_t> currentEventType();
-  void invalidateCursorRectsForView(PlatformView& view);
 
   // ---- Drawing
   // The window's content drawn at `scale` (its background, then the content view).

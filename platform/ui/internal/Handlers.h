@@ -479,22 +479,4 @@ class AlignmentGuideNode final : public ModifierNode<AlignmentGuideNode, Alignme
   std::optional<double> explicitAlignment(AlignmentID id, Size size) override;
 };
 
-// Walks from `node` up to the root; the first ancestor (or itself) of type T.
-template <class T>
-T* findAncestor(Node* node) {
-  for (Node* n = node; n; n = n->parent())
-    if (auto* t = dynamic_cast<T*>(n)) return t;
-  return nullptr;
-}
-
-// The first node of type T in `node`'s subtree (itself included), depth first.
-template <class T>
-T* findDescendant(Node* node) {
-  if (!node) return nullptr;
-  if (auto* t = dynamic_cast<T*>(node)) return t;
-  for (const auto& c : node->children())
-    if (auto* t = findDescendant<T>(c.get())) return t;
-  return nullptr;
-}
-
 }  // namespace quillmere::platform::ui::internal
