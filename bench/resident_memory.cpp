@@ -157,6 +157,21 @@ std::thread drain(int fd) {
 
 constexpr double kMiB = 1024.0;
 
+// Adds the child's resident and peak memory now, then ends it (by SIGTERM, or by the end of its input when
+// `terminate` is false) and waits for it and for the thread draining its output.
+void readMemoryAndEnd(Child& child, std::thread& drained, bool terminate, double& rest, double& peak) {
+  rest += static_cast<double>(statusKiB(child.pid, "VmRSS")) / kMiB;
+  peak += static_cast<double>(statusKiB(child.pid, "VmHWM")) / kMiB;
+  if (terminate) kill(child.pid, SIGTERM);
+  close(child.in);
+  child.in = -1;
+  int status = 0;
+  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  drained.join();
+  close(child.out);
+}
+
 void BM_QuillmereAtRest(benchmark::State& state) {
   const auto program = builtProgram("quillmere");
   if (!std::filesystem::exists(program)) {
@@ -176,16 +191,7 @@ void BM_QuillmereAtRest(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
     std::thread drained = drain(child.out);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    rest += static_cast<double>(statusKiB(child.pid, "VmRSS")) / kMiB;
-    peak += static_cast<double>(statusKiB(child.pid, "VmHWM")) / kMiB;
-    kill(child.pid, SIGTERM);
-    close(child.in);
-    child.in = -1;
-    int status = 0;
-    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    drained.join();
-    close(child.out);
+    readMemoryAndEnd(child, drained, true, rest, peak);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["rest_mib"] = rest / n;
@@ -237,15 +243,7 @@ void BM_TourAtRest(benchmark::State& state) {
       lastTicks = ticks;
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
-    rest += static_cast<double>(statusKiB(child.pid, "VmRSS")) / kMiB;
-    peak += static_cast<double>(statusKiB(child.pid, "VmHWM")) / kMiB;
-    close(child.in);
-    child.in = -1;
-    int status = 0;
-    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    drained.join();
-    close(child.out);
+    readMemoryAndEnd(child, drained, false, rest, peak);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["rest_mib"] = rest / n;

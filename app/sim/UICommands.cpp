@@ -86,6 +86,17 @@ void collectHostingViews(ui::PlatformView& view, std::vector<ui::HostingView*>& 
   for (const auto& sub : view.subviews()) collectHostingViews(*sub, out);
 }
 
+// A menu item as the accessibility tree reads it, without its frame or press.
+Element menuItemElement(const ui::MenuItem& item) {
+  Element e;
+  e.role = item.kind == ui::MenuItem::Kind::header ? "AXStaticText" : "AXMenuItem";
+  e.label = item.title;
+  e.identifier = item.identifier;
+  if (item.checked) e.value = *item.checked ? "1" : "0";
+  e.enabled = item.enabled;
+  return e;
+}
+
 void addMenuItems(const std::vector<ui::MenuItem>& items, const std::string& path, std::shared_ptr<ui::MenuPresentation> menu,
                   Point origin, int& row, std::vector<Element>& out) {
   // The rows the menu's window draws; a submenu's items (and a menu outside a window) in rows of the
@@ -97,12 +108,7 @@ void addMenuItems(const std::vector<ui::MenuItem>& items, const std::string& pat
       if (window) ++row;
       continue;
     }
-    Element e;
-    e.role = item.kind == ui::MenuItem::Kind::header ? "AXStaticText" : "AXMenuItem";
-    e.label = item.title;
-    e.identifier = item.identifier;
-    if (item.checked) e.value = *item.checked ? "1" : "0";
-    e.enabled = item.enabled;
+    Element e = menuItemElement(item);
     if (window && i < window->rows().size()) {
       const Rect g = window->globalFrame();
       e.frame = window->rows()[i].frame.offsetBy(g.minX(), g.minY());
@@ -194,12 +200,7 @@ std::optional<Surface> statusMenuSurface() {
       const ui::MenuWindow::Row& row = menu->rows()[i];
       const ui::MenuItem& item = menu->shownItem(i);
       if (item.kind == ui::MenuItem::Kind::separator) continue;
-      Element e;
-      e.role = item.kind == ui::MenuItem::Kind::header ? "AXStaticText" : "AXMenuItem";
-      e.label = item.title;
-      e.identifier = item.identifier;
-      if (item.checked) e.value = *item.checked ? "1" : "0";
-      e.enabled = item.enabled;
+      Element e = menuItemElement(item);
       e.frame = row.frame.offsetBy(g.minX(), g.minY());
       if (item.kind == ui::MenuItem::Kind::action) {
         e.actions.push_back("AXPress");

@@ -30,6 +30,14 @@ class ShortcutScenarioTest : public LibraryGraphTest {
     loop.advanceUntil([] { return false; }, platform::seconds(2));
   }
 
+  // The usable area of the one display in global top-left coordinates (flipped against its height).
+  Rect usableArea() {
+    const auto screens = WindowScreen::screens();
+    if (screens.empty()) return {};
+    const Rect visible = screens.front().visibleFrame;
+    return {visible.x(), screens.front().frame.height() - visible.maxY(), visible.width(), visible.height()};
+  }
+
   std::unique_ptr<ShortcutManager> manager;
 };
 
@@ -47,11 +55,8 @@ TEST_F(ShortcutScenarioTest, EachDefaultShortcutLandsTheWindowWhereItsActionSays
   const std::uint32_t number = firstWindow(pid);
   desktop.movePointer(platform::Point{500, 350});
   loop.runUntilIdle();
-  const auto screens = WindowScreen::screens();
-  ASSERT_FALSE(screens.empty());
-  const Rect visible = screens.front().visibleFrame;
-  // The usable area in global top-left coordinates (one display: flip against its height).
-  const Rect usable{visible.x(), screens.front().frame.height() - visible.maxY(), visible.width(), visible.height()};
+  ASSERT_FALSE(WindowScreen::screens().empty());
+  const Rect usable = usableArea();
 
   for (const auto& [id, shortcut] : ActionRegistry::defaultShortcutTable()) {
     const Rect before = frameOf(number);
@@ -119,10 +124,8 @@ TEST_F(ShortcutScenarioTest, AShortcutReplacedByTheNextWhileItAnimatesIsNotRepor
   const std::uint32_t number = firstWindow(pid);
   desktop.movePointer(platform::Point{500, 350});
   loop.runUntilIdle();
-  const auto screens = WindowScreen::screens();
-  ASSERT_FALSE(screens.empty());
-  const Rect visible = screens.front().visibleFrame;
-  const Rect usable{visible.x(), screens.front().frame.height() - visible.maxY(), visible.width(), visible.height()};
+  ASSERT_FALSE(WindowScreen::screens().empty());
+  const Rect usable = usableArea();
   const std::vector<std::vector<const char*>> runs = {
       {"layout.place.preset.leftHalf", "layout.place.preset.rightHalf"},
       {"layout.place.preset.rightHalf", "layout.place.preset.leftHalf", "layout.place.preset.rightHalf"},
