@@ -30,11 +30,10 @@ namespace bridge = SystemEventsWindowBridge;
 struct BackendSession {
   explicit BackendSession(ScriptHost& host)
       : launcher(host.loop(), host.desktop()), scopedLauncher(launcher), scopedPanel(panel), scopedOpenPanel(openPanel) {}
-  // The run's panels and their answers go with it.
+  // The run's panels and their answers go with it; the bridge's channel is reset with the platform.
   ~BackendSession() {
     panel.setListener(nullptr);
     panel.reset();
-    bridge::reset();
   }
 
   sim::SimScriptTaskLauncher launcher;

@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/cg/WindowServer.h"
 #include "platform/foundation/FileLocations.h"
+#include "platform/foundation/SharedStateResets.h"
 #include "platform/runloop/MainLoop.h"
 
 namespace quillmere::SystemEventsWindowBridge {
@@ -44,6 +45,9 @@ State& state() {
   if (!s.hooksInitialised) {
     s.hooksInitialised = true;
     restoreDefaultHooks();
+    // The channel's task runs on the platform's loop: it ends with the platform, before the loop does.
+    static const bool registered = platform::SharedStateResets::add("SystemEventsWindowBridge", [] { reset(); });
+    (void)registered;
   }
   return s;
 }
