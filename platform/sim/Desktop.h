@@ -342,7 +342,6 @@ class Desktop {
   // Windows left on no display move to the main display.
   bool removeDisplay(uint32_t id);
   bool moveDisplay(uint32_t id, Point origin);
-  bool setMainDisplay(uint32_t id);
   bool setRefreshRate(uint32_t id, double hertz);
   // Name, mirror source and whether the system gives the display a UUID (no change notification: set
   // them as a display is added).
@@ -373,10 +372,6 @@ class Desktop {
   void setDock(DockConfig config);
   void setDockPinned(std::vector<std::string> bundleIdentifiers);
   const std::vector<std::string>& dockPinned() const { return dockPinned_; }
-  // Items after the applications; their bundleIdentifier is empty, their id is assigned here.
-  void setDockExtraItems(std::vector<DockItem> items);
-  // How the application's item answers "AXURL".
-  void setDockItemURLForm(const std::string& bundleIdentifier, DockItemURLForm form);
   // The Dock quits (its process ends) or starts again with a new pid; without a Dock process there are no
   // Dock items, no strip and no Dock answers.
   void quitDock();
@@ -509,8 +504,6 @@ class Desktop {
   // The same list, shared and immutable. It is built once per change that can alter it and handed out
   // again until the next one; a snapshot kept across changes goes on showing the state it was taken in.
   std::shared_ptr<const std::vector<ServerWindow>> windowServerSnapshot() const;
-  // Moves on with every change that can alter the window server's list.
-  uint64_t windowServerGeneration() const { return serverGeneration_; }
   // The frontmost on-screen entry containing the point (alpha above 0), with the desktop pictures.
   std::optional<ServerWindow> windowAt(Point p) const;
 
@@ -608,8 +601,6 @@ class Desktop {
   std::vector<SystemWindows> systemWindows_;
   DockConfig dock_;
   std::vector<std::string> dockPinned_;
-  std::vector<DockItem> dockExtras_;
-  std::map<std::string, DockItemURLForm> dockURLForms_;
   pid_t dockPid_{kDockPid};
   uint32_t dockStripNumber_{0};
   mutable std::map<std::string, uint32_t> dockItemIds_;

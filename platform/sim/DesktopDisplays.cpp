@@ -94,16 +94,6 @@ bool Desktop::moveDisplay(uint32_t id, Point origin) {
   return false;
 }
 
-bool Desktop::setMainDisplay(uint32_t id) {
-  if (!display(id)) return false;
-  for (auto& d : displays_) {
-    bool was = d.main;
-    d.main = d.id == id;
-    if (was != d.main) notify({DesktopEvent::displayChanged, 0, 0, d.id, kDisplaySetMainFlag});
-  }
-  return true;
-}
-
 bool Desktop::setRefreshRate(uint32_t id, double hertz) {
   for (auto& d : displays_) {
     if (d.id != id) continue;

@@ -20,16 +20,6 @@ void Desktop::setDockPinned(std::vector<std::string> bundleIdentifiers) {
   notify({DesktopEvent::dockChanged});
 }
 
-void Desktop::setDockExtraItems(std::vector<DockItem> items) {
-  dockExtras_ = std::move(items);
-  notify({DesktopEvent::dockChanged});
-}
-
-void Desktop::setDockItemURLForm(const std::string& bundleIdentifier, DockItemURLForm form) {
-  dockURLForms_[bundleIdentifier] = form;
-  notify({DesktopEvent::dockChanged});
-}
-
 bool Desktop::dockRunning() const {
   auto it = apps_.find(dockPid_);
   return it != apps_.end() && !it->second.terminated;
@@ -135,11 +125,6 @@ std::vector<DockItem> Desktop::dockItems() const {
     } else {
       item.url = applicationURL(item.title);
     }
-    if (auto form = dockURLForms_.find(item.bundleIdentifier); form != dockURLForms_.end()) item.urlForm = form->second;
-  }
-  for (DockItem extra : dockExtras_) {
-    extra.id = dockItemId("\x01" + extra.title);
-    items.push_back(extra);
   }
   if (!dockRunning()) return {};
   const Display* d = dockDisplay();

@@ -91,7 +91,6 @@ class SimCloudContainer final : public platform::CloudContainer, public platform
   // Injection (this process only).
   void setLatency(platform::Duration latency) { latency_ = latency; }
   void setOffline(bool offline) { offline_ = offline; }
-  bool isOffline() const { return offline_; }
   // The next call of `operation` fails with `error` (queued: several calls fail in turn).
   void failNext(const std::string& operation, platform::CloudError error);
   // The next call of a single-record `operation` (save, fetch) replies with neither record nor error.

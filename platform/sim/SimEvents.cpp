@@ -63,11 +63,6 @@ constexpr uint64_t kModifierBits = EventFlags::capsLock | EventFlags::shift | Ev
 
 }  // namespace
 
-struct SimEvents::Listeners {
-  uint64_t nextId{1};
-  std::map<uint64_t, std::function<void(const Delivered&)>> byId;
-};
-
 struct SimEvents::LocalMonitors {
   struct Monitor {
     platform::EventMask mask;
@@ -78,7 +73,7 @@ struct SimEvents::LocalMonitors {
 };
 
 SimEvents::SimEvents(Desktop& desktop)
-    : desktop_(desktop), listeners_(std::make_shared<Listeners>()), localMonitors_(std::make_shared<LocalMonitors>()),
+    : desktop_(desktop), localMonitors_(std::make_shared<LocalMonitors>()),
       globalMonitors_(std::make_shared<LocalMonitors>()) {
   // The drops of the program's drag sessions land on this desktop.
   platform::ui::DraggingSession::setDropHandler(
@@ -496,17 +491,8 @@ void SimEvents::deliver(const Event& event, pid_t target, uint32_t ownWindow, co
     if (ownWindow) aimed.ownWindowNumber = ownWindow;
     runMonitors(*localMonitors_, aimed);
   }
-  Delivered d{target, event};
-  delivered_.push_back(d);
+  delivered_.push_back(Delivered{target, event});
   if (delivered_.size() > kDeliveredLimit) delivered_.pop_front();
-  std::vector<uint64_t> ids;
-  for (const auto& [id, l] : listeners_->byId) ids.push_back(id);
-  for (uint64_t id : ids) {
-    auto it = listeners_->byId.find(id);
-    if (it == listeners_->byId.end()) continue;
-    auto listener = it->second;
-    listener(d);
-  }
   // Another application's event: the program's global monitors see it once it arrived there.
   if (!own) {
     runMonitors(*globalMonitors_, event);
@@ -561,15 +547,6 @@ platform::ObserverToken SimEvents::addLocalMonitor(platform::EventMask mask, std
 
 platform::ObserverToken SimEvents::addGlobalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) {
   return addMonitor(globalMonitors_, mask, std::move(handler));
-}
-
-platform::ObserverToken SimEvents::onDelivered(std::function<void(const Delivered&)> listener) {
-  uint64_t id = listeners_->nextId++;
-  listeners_->byId[id] = std::move(listener);
-  std::weak_ptr<Listeners> weak = listeners_;
-  return platform::ObserverToken([weak, id] {
-    if (auto l = weak.lock()) l->byId.erase(id);
-  });
 }
 
 }  // namespace quillmere::sim

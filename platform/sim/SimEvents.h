@@ -53,8 +53,8 @@ class SimEvents final : public platform::EventSystem {
   uint64_t modifierFlags() override;
   uint32_t pressedMouseButtons() override;
   bool warpPointer(Point global) override;
-  void associateMouseAndCursorPosition(bool connected) override { mouseAndCursorAssociated_ = connected; }
-  bool isMouseAndCursorAssociated() const { return mouseAndCursorAssociated_; }
+  // The pointer stays where it is told to go: nothing follows the mouse hardware here.
+  void associateMouseAndCursorPosition(bool) override {}
   void postEvent(TapLocation location, const Event& event) override;
   std::optional<Event> makeEvent(EventType type) override;
   platform::ObserverToken addLocalMonitor(platform::EventMask mask, std::function<void(const Event&)> handler) override;
@@ -89,8 +89,6 @@ class SimEvents final : public platform::EventSystem {
   // The latest 4096 of them.
   const std::deque<Delivered>& delivered() const { return delivered_; }
   void clearDelivered() { delivered_.clear(); }
-  // Called for every event that reaches an application, after the chain.
-  [[nodiscard]] platform::ObserverToken onDelivered(std::function<void(const Delivered&)> listener);
   // The application the latest event reached: none when a tap dropped it or it reached none (a hot key,
   // the desktop, the Dock, a menu bar).
   std::optional<pid_t> lastTarget() const { return lastTarget_; }
@@ -118,10 +116,8 @@ class SimEvents final : public platform::EventSystem {
   const SimDrag& drag() const { return drag_; }
 
  private:
-  bool mouseAndCursorAssociated_{true};
   static bool isPointerMotion(platform::EventType type);
   void migrateDock(Point before, const Event& event);
-  struct Listeners;
   struct LocalMonitors;
   bool runChain(Event& event, TapLocation from);
   void reachApplication(const Event& event);
@@ -159,7 +155,6 @@ class SimEvents final : public platform::EventSystem {
   bool eventCreationFails_{false};
   std::deque<Delivered> delivered_;
   SimDrag drag_{desktop_};
-  std::shared_ptr<Listeners> listeners_;
   std::shared_ptr<LocalMonitors> localMonitors_;
   std::shared_ptr<LocalMonitors> globalMonitors_;
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};

@@ -154,16 +154,8 @@ bool GestureScript::middleClick() {
   return all;
 }
 
-bool GestureScript::scrollSample(double dx, double dy, uint32_t phase, uint32_t momentumPhase, bool natural) {
-  return send(GestureEvents::scroll(pointer(), flags(), dx, dy, phase, momentumPhase, natural));
-}
-
 bool GestureScript::magnifySample(double delta, uint32_t phase) {
   return send(GestureEvents::magnify(pointer(), flags(), delta, phase));
-}
-
-bool GestureScript::rotateSample(double degrees, uint32_t phase) {
-  return send(GestureEvents::rotate(pointer(), flags(), degrees, phase));
 }
 
 void GestureScript::pause(platform::Duration d) { loop_.advance(d); }

@@ -63,10 +63,7 @@ class GestureScript {
   bool wheel(int32_t lines);
   bool middleClick();
   // Single samples, for sequences with pauses inside.
-  bool scrollSample(double dx, double dy, uint32_t phase, uint32_t momentumPhase = platform::EventPhase::none,
-                    bool naturalScrolling = true);
   bool magnifySample(double delta, uint32_t phase);
-  bool rotateSample(double degrees, uint32_t phase);
   // Lets virtual time pass without input.
   void pause(platform::Duration d);
 

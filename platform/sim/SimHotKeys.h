@@ -31,7 +31,8 @@ class SimHotKeys final : public platform::HotKeys {
 
   bool isEnabled() const override { return enabled_; }
   void setEnabled(bool enabled) override;
-  void declare(const std::string& name) override { declared_.insert(name); }
+  // Shortcuts are found by name when set or read: a declaration ahead of them needs no record here.
+  void declare(const std::string&) override {}
   std::optional<platform::HotKeyShortcut> shortcut(const std::string& name) const override;
   void setShortcut(const std::optional<platform::HotKeyShortcut>& shortcut, const std::string& name) override;
   std::vector<std::string> storedNames() const override;
@@ -40,7 +41,6 @@ class SimHotKeys final : public platform::HotKeys {
   bool setSymbolicHotKeyEnabled(int hotKey, bool enabled) override;
   std::optional<std::vector<platform::SymbolicHotKey>> copySymbolicHotKeys() const override;
   void setSystemHotKeysSuspended(bool suspended) override { systemSuspended_ = suspended; }
-  bool systemHotKeysSuspended() const { return systemSuspended_; }
 
   // The simulated system learns (or redefines) a symbolic hot key with its key and Carbon modifiers.
   void defineSymbolicHotKey(int hotKey, std::uint16_t keyCode, std::uint32_t carbonModifiers, bool enabled);
@@ -62,7 +62,6 @@ class SimHotKeys final : public platform::HotKeys {
   // The key comes up; answers the names whose key-up it delivered (those it held down).
   std::vector<std::string> keyUp(std::uint16_t keyCode);
 
-  const std::set<std::string>& declaredNames() const { return declared_; }
 
  private:
   struct Listener {
@@ -77,7 +76,6 @@ class SimHotKeys final : public platform::HotKeys {
   bool systemSuspended_{false};
   void deliver(const std::vector<std::string>& names, platform::HotKeyEventKind kind);
 
-  std::set<std::string> declared_;
   // Names pressed and not yet released, with the key that pressed them.
   std::map<std::string, std::uint16_t> held_;
   // By name; listeners of one name in the order they came.

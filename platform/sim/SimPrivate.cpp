@@ -253,7 +253,6 @@ std::optional<PrivateSymbol> SimPrivate::makeSymbol(std::string_view, std::strin
     return PrivateSymbol(std::function<priv::CGSCopyManagedDisplaySpacesFn>(
         [this, live](std::uint32_t connection) -> std::optional<DefaultsValue> {
           if (!live() || connection != kMainConnection) return std::nullopt;
-          if (displaySpacesOverride_) return *displaySpacesOverride_;
           return managedDisplaySpaces();
         }));
   }
@@ -538,10 +537,6 @@ void SimPrivate::fullScreenExited(std::uint32_t window) {
   if (currentSpaces_[entry.display] == entry.space)
     currentSpaces_[entry.display] = before ? entry.shownBefore : (list.empty() ? 0 : list.front().id);
   refreshOffCurrentDesktop();
-}
-
-void SimPrivate::overrideManagedDisplaySpaces(std::optional<DefaultsValue> answer) {
-  displaySpacesOverride_ = std::move(answer);
 }
 
 DefaultsValue SimPrivate::managedDisplaySpaces() {

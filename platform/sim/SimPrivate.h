@@ -78,8 +78,6 @@ class SimPrivate final : public platform::PrivateLoader {
   std::vector<std::uint64_t> spacesOfWindow(std::uint32_t window);
   // Puts the window on one desktop (the simulated user's drag, or a move request).
   bool placeWindowOnSpace(std::uint32_t window, std::uint64_t space);
-  // Replaces the answer of CGSCopyManagedDisplaySpaces (malformed answers); none: the desktops above.
-  void overrideManagedDisplaySpaces(std::optional<platform::DefaultsValue> answer);
   int moveRequests() const { return moveRequests_; }
   // How long the window server takes to carry out a move request (at once by default).
   void setMoveDelay(platform::Duration delay) { moveDelay_ = delay; }
@@ -87,8 +85,6 @@ class SimPrivate final : public platform::PrivateLoader {
   void setRemoteTokenCost(platform::Duration cost) { remoteTokenCost_ = cost; }
 
   // -- Accessibility by remote token
-  // The element number of a window in its application's remote-token space (its window number).
-  static std::uint64_t remoteElementNumber(std::uint32_t window) { return window; }
   // Element numbers asked for by _AXUIElementCreateWithRemoteToken, in order.
   const std::vector<std::uint64_t>& remoteTokenRequests() const { return remoteTokenRequests_; }
   // Windows whose _AXUIElementGetWindow reads 0 (the call succeeds).
@@ -155,7 +151,6 @@ class SimPrivate final : public platform::PrivateLoader {
   std::map<std::uint32_t, std::uint64_t> currentSpaces_;
   std::map<std::uint32_t, std::uint64_t> windowSpaces_;  // windows moved off their display's current desktop
   std::uint64_t nextSpaceId_{1};
-  std::optional<platform::DefaultsValue> displaySpacesOverride_;
   struct FullScreenSpace {
     std::uint32_t display{0};
     std::uint64_t space{0};

@@ -18,7 +18,6 @@ void SimRealTimeDriver::tick() {
   const platform::Duration target = virtualOrigin_ + (real_.clock().uptime() - realOrigin_);
   simulated_.runUntilIdle();
   if (target > simulated_.uptime()) simulated_.advance(target - simulated_.uptime());
-  if (afterTick_) afterTick_();
   platform::Duration wait = maxStep_;
   if (auto next = simulated_.nextFireDate()) wait = std::clamp(*next - simulated_.uptime(), platform::Duration::zero(), maxStep_);
   timer_ = real_.after(wait, [this] { tick(); });

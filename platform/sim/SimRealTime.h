@@ -26,8 +26,6 @@ class SimRealTimeDriver {
   // Starts pacing from now: virtual time keeps its present value as the origin.
   void start();
   void stop() { timer_.cancel(); }
-  // Runs after every tick, on the main thread (a place to look at flags set by other threads).
-  void setAfterTick(std::function<void()> afterTick) { afterTick_ = std::move(afterTick); }
 
  private:
   void tick();
@@ -37,7 +35,6 @@ class SimRealTimeDriver {
   platform::Duration maxStep_;
   platform::Duration realOrigin_{};
   platform::Duration virtualOrigin_{};
-  std::function<void()> afterTick_;
   platform::ScopedTimer timer_;
 };
 

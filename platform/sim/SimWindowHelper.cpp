@@ -127,7 +127,6 @@ void SimWindowHelper::handleLine(const std::string& line, const Answer& answer) 
     return;
   }
   std::string op = request.contains("op") && request["op"].is_string() ? request["op"].get<std::string>() : "";
-  handledOps_.push_back(op);
   if (!settings_.answers) return;
 
   json id = request.contains("id") ? request["id"] : json(nullptr);

@@ -42,13 +42,9 @@ class SimWindowHelper {
   using Answer = std::function<void(std::string line, Duration delay)>;
   void handleLine(const std::string& line, const Answer& answer);
 
-  // Every request handled, as its "op" (tests).
-  const std::vector<std::string>& handledOps() const { return handledOps_; }
-
  private:
   Desktop& desktop_;
   Settings settings_;
-  std::vector<std::string> handledOps_;
 };
 
 }  // namespace quillmere::sim

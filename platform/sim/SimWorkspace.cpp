@@ -349,7 +349,5 @@ void SimWorkspace::simulateSleep(Duration duration) {
 }
 
 void SimWorkspace::simulateScreensSleep() { post(kScreensDidSleep); }
-void SimWorkspace::simulateScreensWake() { post(kScreensDidWake); }
-void SimWorkspace::simulateActiveSpaceChange() { post(kActiveSpaceDidChange); }
 
 }  // namespace quillmere::sim

@@ -41,8 +41,6 @@ class SimWorkspace final : public platform::Workspace {
   // does not), then "did wake"; each on its own main-loop turn.
   void simulateSleep(Duration duration);
   void simulateScreensSleep();
-  void simulateScreensWake();
-  void simulateActiveSpaceChange();
   // Other copies of the program on the same home, listed after the desktop's own applications (none: only
   // those). Not owned; outlives this workspace.
   void setOtherProcesses(const SimProcessRegistry* registry) { otherProcesses_ = registry; }
