@@ -39,29 +39,10 @@ PaletteCoordinator::PaletteCoordinator(Passkey, Environment environment) : envir
 
 PalettePanel& PaletteCoordinator::layoutPalette() {
   if (!loadedPalette_) {
-    if (preparedPalette_) {
-      loadedPalette_ = std::move(preparedPalette_);
-    } else {
-      Logger::info("[PaletteCoordinator] Palette panel: FlowLayout");
-      loadedPalette_ = PalettePanel::make(environment_.panel);
-    }
+    Logger::info("[PaletteCoordinator] Palette panel: FlowLayout");
+    loadedPalette_ = PalettePanel::make(environment_.panel);
   }
   return *loadedPalette_;
-}
-
-void PaletteCoordinator::prepare() {
-  if (!environment_.isTriggerEnabled || !environment_.isTriggerEnabled()) return;
-  if (loadedPalette_) {
-    loadedPalette_->prepare();
-    return;
-  }
-  // Kept aside until the first drag: until then drops, drag ends and the program's hiding find no palette,
-  // as without one made ahead.
-  if (!preparedPalette_) {
-    Logger::info("[PaletteCoordinator] Palette panel: FlowLayout");
-    preparedPalette_ = PalettePanel::make(environment_.panel);
-  }
-  preparedPalette_->prepare();
 }
 
 std::optional<platform::Screen> PaletteCoordinator::screenContaining(Point point) const {

@@ -48,15 +48,10 @@ class PaletteCoordinator final : public WindowDragManagerDelegate,
   std::optional<platform::Rect> dragStartFrame(const WindowRef& window, const Action& action,
                                                std::optional<platform::Rect> initial) const;
 
-  // With the trigger on, makes the panel and draws it once while hidden, ahead of the first drag (as the
-  // program starts), so that the drag does not wait for its first drawing.
-  void prepare();
-  // Made on first use, or taken from prepare().
+  // Made on first use.
   PalettePanel& layoutPalette();
   // The panel of the drags; none before the first.
   const std::shared_ptr<PalettePanel>& loadedPalette() const { return loadedPalette_; }
-  // The panel prepare() made, until the first drag takes it.
-  const std::shared_ptr<PalettePanel>& preparedPalette() const { return preparedPalette_; }
   std::optional<std::uint32_t> paletteScreenID() const { return paletteScreenID_; }
 
  private:
@@ -66,7 +61,6 @@ class PaletteCoordinator final : public WindowDragManagerDelegate,
 
   Environment environment_;
   std::shared_ptr<PalettePanel> loadedPalette_;
-  std::shared_ptr<PalettePanel> preparedPalette_;
   // The display id of the screen the palette was last placed on (0: a screen without one).
   std::optional<std::uint32_t> paletteScreenID_;
 };

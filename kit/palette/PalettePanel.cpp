@@ -246,8 +246,6 @@ void PalettePanel::reloadLayouts() {
   activeActions_ = environment_.resolvedActions ? environment_.resolvedActions() : std::vector<Action>{};
   updateGeometry();
   rebuildContent();
-  // New cards are drawn while the panel is hidden, after the change that brought them.
-  scheduleDrawAhead();
 }
 
 std::vector<Rect> PalettePanel::cardScreenFrames() const {
@@ -348,30 +346,6 @@ std::optional<Action> PalettePanel::action(Point screenPoint) const {
   auto index = paletteGeometry_->paletteHitTest(local);
   if (!index || *index >= static_cast<int>(activeActions_.size())) return std::nullopt;
   return activeActions_[*index];
-}
-
-void PalettePanel::prepare() {
-  drawsAhead_ = true;
-  drawAhead();
-}
-
-void PalettePanel::drawAhead() {
-  // An empty palette costs little to draw at its show.
-  if (!drawsAhead_ || isVisible() || !paletteHostingView_ || activeActions_.empty()) return;
-  (void)window_->render(window_->backingScaleFactor());
-}
-
-void PalettePanel::scheduleDrawAhead() {
-  auto* loop = OverlayPlatform::mainLoop();
-  if (!drawsAhead_ || drawAheadPosted_ || !loop) return;
-  drawAheadPosted_ = true;
-  std::weak_ptr<PalettePanel> weak = weak_from_this();
-  loop->post([weak] {
-    auto p = weak.lock();
-    if (!p) return;
-    p->drawAheadPosted_ = false;
-    p->drawAhead();
-  });
 }
 
 // ---- Visibility -----------------------------------------------------------------------------------------------

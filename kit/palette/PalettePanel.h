@@ -114,10 +114,6 @@ class PalettePanel final : public std::enable_shared_from_this<PalettePanel> {
   void show(const platform::Screen& screen, WindowRef targetWindow, std::optional<platform::Rect> dragInitialFrame);
   void hide();
   void position(const platform::Screen& screen);
-  // While hidden, draws the panel as the window server would at its scale, now and after each reload of
-  // its cards (a turn of the loop later), so that the first show, which a drag waits for, composes the
-  // kept drawings of its plate and cards as every later show does.
-  void prepare();
   // The action of the card under a screen point; none when hidden, outside the cards or in a gap.
   std::optional<Action> action(platform::Point screenPoint) const;
 
@@ -158,8 +154,6 @@ class PalettePanel final : public std::enable_shared_from_this<PalettePanel> {
   void updateGeometry();
   void rebuildContent();
   void refreshActionsIfNeeded();
-  void drawAhead();
-  void scheduleDrawAhead();
   void animateVisibility(bool visible, std::function<void()> completion);
   std::optional<platform::Screen> screenUnderPointer() const;
   PaletteHoverPreviewHandler& previewHandler();
@@ -176,8 +170,6 @@ class PalettePanel final : public std::enable_shared_from_this<PalettePanel> {
   std::unique_ptr<ListeningInputTap> mouseMonitor_;
   double lastHoverCheckTime_{0};
   std::uint64_t visibilityTransitionToken_{0};
-  bool drawsAhead_{false};
-  bool drawAheadPosted_{false};
   WindowRef targetWindow_;
   std::optional<platform::Rect> dragInitialFrame_;
   platform::ui::HostingView* paletteHostingView_{nullptr};  // owned by the content view

@@ -194,32 +194,6 @@ void SettingsSidebarView::moveSelection(const Handles& h, MoveDirection directio
   highlightAndDefer(h, panes[index].id());
 }
 
-void SettingsSidebarView::prepare() {
-  // Measured once with no width and once in less room than a character (a stack's probe): the layouts the
-  // window's own proposals find or make theirs from.
-  const auto measure = [](View view) {
-    ViewHost host(std::move(view));
-    (void)host.sizeThatFits(ProposedSize::unspecified());
-    (void)host.sizeThatFits(ProposedSize{0.0, std::nullopt});
-  };
-  for (const SettingsPane& pane : SettingsPane::visiblePanes()) {
-    const std::string title(pane.titleKey());
-    const std::string localizedTitle = appshell::localized(title, title, "Settings pane title");
-    for (const bool isSelected : {false, true}) measure(rowTitle(localizedTitle, isSelected));
-  }
-  measure(versionText(appShortVersionString()));
-  // The rows' glyphs' paths, built once on first use.
-  (void)SidebarGlyph(SidebarGlyph::general).art();
-}
-
-void SettingsSidebarView::prepareGlyphs(SidebarGlyphStyle style) {
-  // Each row's glyph stroked once at each screen's scale, as its row draws it: the covers of the strokes
-  // are kept, and the window's first opening composes its glyphs through them.
-  for (const double scale : platform::screenScales())
-    for (const SettingsPane& pane : SettingsPane::visiblePanes())
-      SidebarIconView::prepareStrokes(pane.icon(), style, SidebarItemRow::kRowIconSide, scale);
-}
-
 View SettingsSidebarView::body(BodyContext& ctx) const {
   // Holds the preference store for as long as the view stays, since the stored-selection cell refers to it.
   auto store = ctx.stateObject<platform::UserDefaults>([] { return AppPreferences::defaults(); });

@@ -98,14 +98,6 @@ struct SettingsSidebarView {
   // Arrow keys: all turn keyboard navigation on; up and down move within the list without wrapping.
   static void moveSelection(const Handles& handles, platform::ui::MoveDirection direction);
 
-  // Lays out the rows' titles, selected and not, and the version line ahead of the window's first
-  // opening, as the sidebar lays them out, and builds its glyphs' paths: they are the same whatever the
-  // library holds.
-  static void prepare();
-  // Draws the rows' icons once in `style` at each screen's scale ahead of the window's first opening, so
-  // that the strokes of their glyphs are found made.
-  static void prepareGlyphs(SidebarGlyphStyle style);
-
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const SettingsSidebarView&, const SettingsSidebarView&) = default;
 };

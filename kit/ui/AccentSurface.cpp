@@ -24,12 +24,6 @@ ui::EllipticalGradient AccentSurfaceColours::wash(AccentSurfaceTone tone) {
   return g;
 }
 
-void AccentSurfaceColours::prepareWash() {
-  const ui::Gradient gradient = wash(AccentSurfaceTone::accent).gradient;
-  for (const ui::Appearance appearance : {ui::Appearance::aqua, ui::Appearance::darkAqua})
-    ui::GraphicsContext::prepareConcentricGradient(gradient, appearance);
-}
-
 ui::Color AccentSurfaceColours::outline(AccentSurfaceTone tone) { return base(tone).opacity(0.15); }
 
 namespace {

@@ -26,9 +26,6 @@ struct AccentSurfaceColours {
   static platform::ui::EllipticalGradient wash(AccentSurfaceTone tone);
   // The base at 0.15.
   static platform::ui::Color outline(AccentSurfaceTone tone);
-  // Works out the accent tone's wash colours ahead, light and dark, as its first fill would: a card's
-  // highlight is among the first things a pane or window draws.
-  static void prepareWash();
 };
 
 struct AccentSurface {

@@ -71,19 +71,4 @@ BadgeButton HelpBadge::button(const std::string& text, BadgeSize size, std::opti
 
 ui::View HelpBadge::body(ui::BodyContext& ctx) const { return button(text, size, ctx.environment(helpDemo)); }
 
-void HelpBadge::prepareGlyphs() {
-  // Its glyph is stroked afresh only where no picture of it at that place on the pixel grid is kept. The
-  // picture takes in the lines' reach beyond the glyph's box: drawn with room around, it is not cut off at
-  // the bitmap's edge, and is the one a badge inside a window keeps. It is drawn in the system's
-  // appearance, as a window's content is.
-  ui::ViewHostOptions options;
-  options.environment = ui::SystemUISettings::applied(options.environment, {});
-  for (const double scale : platform::screenScales())
-    for (const BadgeSize size : allBadgeSizes) {
-      ui::ViewHost host(ui::View(HelpBadge{std::string(), size}).padding(badgeSymbolSize(size)), options);
-      host.setProposal(host.fittingSize());
-      (void)host.render(scale);
-    }
-}
-
 }  // namespace quillmere

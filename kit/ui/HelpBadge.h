@@ -47,9 +47,6 @@ struct HelpBadge {
   // The button a help badge shows for a demo (none: the plain help badge). A demo counts only while a
   // player is installed.
   static BadgeButton button(const std::string& text, BadgeSize size, std::optional<HelpDemo> demo);
-  // Once, as the program starts: the badge of each size drawn at each screen's scale, so that the
-  // pictures of its glyph are kept for the first panes and windows that show one.
-  static void prepareGlyphs();
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const HelpBadge&, const HelpBadge&) = default;

@@ -52,7 +52,6 @@ class HoverPopoverModel : public std::enable_shared_from_this<HoverPopoverModel>
 
   // Observed: a view that reads it is built again when it changes.
   bool isPresented() const { return isPresented_.get(); }
-  void setPresented(bool presented) { isPresented_.set(presented); }
 
   void badgeHoverChanged(bool inside);
   void popoverHoverChanged(bool inside);

@@ -73,22 +73,6 @@ std::vector<SidebarGlyphView::ResolvedLayer> SidebarGlyphView::resolve(const Sid
   return out;
 }
 
-void SidebarGlyphView::prepareStrokes(const SidebarGlyphArt& art, SidebarGlyphStyle style, double size, double scale) {
-  const StrokeStyle stroke = strokeStyle(style, size);
-  const AffineTransform transform = designTransform(art.opticalScale);
-  const Rect frame{0, 0, size, size};
-  Bitmap picture(Size{size, size}, scale);
-  GraphicsContext ctx(picture);
-  ctx.setKeepsStrokeCovers(true);
-  for (const auto& layer : art.layers) {
-    if (layer.paint.kind != SidebarGlyphArt::Layer::Paint::Kind::stroke) continue;
-    // The layer's group, clipped to the frame, holds the stroke alone; its colour does not change the cover.
-    ctx.beginTransparencyLayer(frame);
-    ctx.stroke(DesignSpaceShape{layer.path, kDesignSize, transform}.pathIn(frame), RGBA{0, 0, 0, 0.5}, stroke);
-    ctx.endTransparencyLayer();
-  }
-}
-
 View SidebarGlyphView::body(BodyContext& ctx) const {
   const SidebarGlyphStyle style = ctx.environment(sidebarGlyphStyle);
   const ShapeStyle foreground = ctx.environment(env::foregroundStyle).value_or(ShapeStyle(Color::primary()));
@@ -105,11 +89,6 @@ View SidebarGlyphView::body(BodyContext& ctx) const {
                          .reusingDrawing());
   }
   return ZStack(std::move(layers)).frame(size, size).accessibilityHidden();
-}
-
-void SidebarIconView::prepareStrokes(const SidebarIcon& icon, SidebarGlyphStyle style, double size, double scale) {
-  if (const auto* g = std::get_if<SidebarIcon::Glyph>(&icon.value)) SidebarGlyphView::prepareStrokes(g->glyph.art(), style, size, scale);
-  if (const auto* c = std::get_if<SidebarIcon::Custom>(&icon.value)) SidebarGlyphView::prepareStrokes(c->art, style, size, scale);
 }
 
 View SidebarIconView::body(BodyContext&) const {

@@ -53,11 +53,6 @@ struct SidebarGlyphView {
                                             const platform::ui::ShapeStyle& tint,
                                             const platform::ui::ShapeStyle& foreground);
 
-  // Strokes the art's stroked layers once, each in a layer of its own as the view draws them, at `size`
-  // points and `scale` pixels a point, into a picture let go after: the covers of those strokes are then
-  // kept, and the art drawn so later is composed through them instead of stroked anew.
-  static void prepareStrokes(const SidebarGlyphArt& art, SidebarGlyphStyle style, double size, double scale);
-
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const SidebarGlyphView&, const SidebarGlyphView&) = default;
 };
@@ -69,9 +64,6 @@ struct SidebarIconView {
 
   SidebarIconView(SidebarIcon icon, platform::ui::Color tint, double size)
       : icon(std::move(icon)), tint(std::move(tint)), size(size) {}
-
-  // As SidebarGlyphView::prepareStrokes, for an icon of glyph art (a system symbol has none).
-  static void prepareStrokes(const SidebarIcon& icon, SidebarGlyphStyle style, double size, double scale);
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
   friend bool operator==(const SidebarIconView&, const SidebarIconView&) = default;

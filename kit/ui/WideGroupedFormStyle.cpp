@@ -107,15 +107,6 @@ ui::View FormSectionView::body(ui::BodyContext&) const {
   return ui::VStack(std::move(parts), ui::HorizontalAlignment::leading(), 0);
 }
 
-void WideGroupedFormStyle::prepareLabels(const std::vector<std::string>& rows, const std::vector<std::string>& headers) {
-  const auto measure = [](ui::View view) {
-    ui::ViewHost host(std::move(view));
-    (void)host.sizeThatFits(ui::ProposedSize::unspecified());
-  };
-  for (const std::string& row : rows) measure(typeStyleUnpadded(ui::Text(row), DesignTokens::Typography::rowLabel));
-  for (const std::string& header : headers) measure(typeStyle(ui::Text(header), DesignTokens::Typography::sectionHeader, false, true));
-}
-
 ui::View WideGroupedFormStyle::makeBody(const ui::FormStyleConfiguration& configuration) const {
   const auto sections = ui::sectionsOf(configuration.content);
   std::vector<ui::View> stack;

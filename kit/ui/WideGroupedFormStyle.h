@@ -63,9 +63,6 @@ class WideGroupedFormStyle final : public platform::ui::FormStyle {
   explicit WideGroupedFormStyle(platform::ui::EdgeInsets insets, bool scrolls = true) : insets_(insets), scrolls_(scrolls) {}
   platform::ui::View makeBody(const platform::ui::FormStyleConfiguration& configuration) const override;
   const platform::ui::EdgeInsets& insets() const { return insets_; }
-  // Lays plain texts out ahead as this style's rows (`rows`) and section headers (`headers`) measure them
-  // without a width: labels the same in every form that shows them, which a first form then finds kept.
-  static void prepareLabels(const std::vector<std::string>& rows, const std::vector<std::string>& headers);
 
  private:
   platform::ui::EdgeInsets insets_;

@@ -149,8 +149,6 @@ struct ArrangementRow {
 
 }  // namespace
 
-void WorkspaceArrangementSection::prepareLabels() { WideGroupedFormStyle::prepareLabels({}, {sectionTitle()}); }
-
 ui::View WorkspaceArrangementSection::section(const Inputs& inputs) {
   const WorkspaceContent* content = inputs.workspace.content.workspace();
   if (!content) return ui::EmptyView();

@@ -63,8 +63,6 @@ struct WorkspaceArrangementSection {
   };
   // The form section; an empty view for an entry that is not a workspace.
   static platform::ui::View section(const Inputs& inputs);
-  // The header's title, the same for every workspace, laid out ahead as the form measures it.
-  static void prepareLabels();
 
   // Clears a pending created-empty mark, selects the workspace and opens the on-screen editor on it
   // through the editor's seam, in a main-loop task.

@@ -88,12 +88,6 @@ std::set<UUID> WorkspaceDetailSection::visibleMovedSlotIDs(const std::set<UUID>&
   return visible;
 }
 
-void WorkspaceDetailSection::prepareLabels() {
-  WideGroupedFormStyle::prepareLabels({shortcutTitle()}, {});
-  WorkspaceRestoreSection::prepareLabels();
-  WorkspaceArrangementSection::prepareLabels();
-}
-
 ui::View WorkspaceDetailSection::sections(ui::BodyContext& ctx) const {
   auto moved = ctx.stateObject<MovedState>([] { return std::make_shared<MovedState>(); });
   auto stamp = ctx.stateObject<RefreshIdentity>([] { return std::make_shared<RefreshIdentity>(); });

@@ -58,9 +58,6 @@ struct WorkspaceDetailSection {
 
   // The sections, in order, for the window's form to hold directly.
   platform::ui::View sections(platform::ui::BodyContext& ctx) const;
-  // The sections' labels that are the same for every workspace (the shortcut row's, the restore
-  // section's, the arrangement's header), laid out ahead as the form measures them.
-  static void prepareLabels();
   platform::ui::View body(platform::ui::BodyContext& ctx) const { return sections(ctx); }
 };
 

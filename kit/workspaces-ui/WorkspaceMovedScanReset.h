@@ -36,7 +36,6 @@ class WorkspaceMovedScanReset {
 
   // While its window is kept out of sight the scan changes nothing.
   void setKept(bool kept) { kept_ = kept; }
-  bool isKept() const { return kept_; }
 
   // The pane's reset, given at each of its evaluations (the latest pane of the window wins).
   void setReset(std::function<void()> reset) { reset_ = std::move(reset); }

@@ -137,11 +137,6 @@ LoginRestoreFix WorkspaceRestoreSection::loginFix(LoginItemStatus status) const 
   return loginRestoreFix(isRestoreSwitchOn(workspace.content.workspace(), WorkspaceRestoreSwitch::login), status);
 }
 
-void WorkspaceRestoreSection::prepareLabels() {
-  WideGroupedFormStyle::prepareLabels(
-      {displaysTitle(), wakeTitle(), loginTitle(), appWindowsTitle(), launchMissingTitle(), otherAppsTitle()}, {headerTitle()});
-}
-
 ui::View WorkspaceRestoreSection::section() const { return section(nullptr); }
 
 ui::View WorkspaceRestoreSection::section(const std::function<ui::View(ui::View)>& attachments) const {

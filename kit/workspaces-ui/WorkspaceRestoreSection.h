@@ -50,10 +50,6 @@ struct WorkspaceRestoreSection {
   // The login-item service the login row follows; the shared one when none.
   std::shared_ptr<LoginItemService> loginItems;
 
-  // The labels of its rows and its header, the same for every workspace, laid out ahead as the form
-  // measures them.
-  static void prepareLabels();
-
   // The form section itself, for the pane's form to hold directly.
   platform::ui::View section() const;
   // The same with the modifiers the pane hangs on the section (its moved-window refresh task and its

@@ -60,11 +60,9 @@ class LibrarySync : public std::enable_shared_from_this<LibrarySync> {
   static const char* describe(Status status);
 
   const CloudBackupAvailability& availability() const { return availability_.get(); }
-  void setAvailability(CloudBackupAvailability availability) { availability_.set(std::move(availability)); }
   const std::optional<std::string>& lastError() const { return lastError_.get(); }
   void setLastError(std::optional<std::string> error) { lastError_.set(std::move(error)); }
   const std::optional<Date>& lastSyncDate() const { return lastSyncDate_.get(); }
-  void setLastSyncDate(std::optional<Date> date) { lastSyncDate_.set(date); }
   // After a run that set fetched records aside: how many, in words; none otherwise.
   const std::optional<std::string>& setAsideNote() const { return setAsideNote_.get(); }
   // The words a failed run shows for what it threw: the service's own text, or a plain sentence for

@@ -48,50 +48,6 @@ TEST_F(PaletteCoordinatorTest, WithTheTriggerOffNoPanelIsMade) {
   EXPECT_FALSE(coordinator->drop({10, 10}, initial));
 }
 
-// Prepared as the program starts, the palette is drawn while hidden, and again a turn after its cards
-// reload: the first drag then draws nothing anew and shows what a palette drawn at its show does.
-TEST_F(PaletteCoordinatorTest, APreparedPaletteIsDrawnBeforeTheFirstDrag) {
-  platform::ui::KeptLayerCache& kept = platform::ui::KeptLayerCache::current();
-  triggerEnabled = false;
-  coordinator->prepare();
-  EXPECT_FALSE(coordinator->preparedPalette()) << "nothing is made with the trigger off";
-  triggerEnabled = true;
-  pointerAtAppKit({5, 5});
-  const std::vector<Action> cards = {presetAction("leftHalf"), presetAction("rightHalf"), presetAction("fill")};
-  actions = cards;
-  kept.removeAll();
-  std::vector<unsigned char> drawnAtShow;
-  {
-    auto plain = PalettePanel::make(panelEnvironment());
-    plain->show(screen(), accessibilityWindow, initial);
-    advance(0.5);
-    drawnAtShow = testing::bitmapBytes(plain->window().render(2));
-  }
-  kept.removeAll();
-  actions = {cards[0]};
-  coordinator->prepare();
-  ASSERT_TRUE(coordinator->preparedPalette());
-  EXPECT_FALSE(coordinator->loadedPalette()) << "drag ends and drops find no palette before the first drag";
-  PalettePanel& palette = *coordinator->preparedPalette();
-  EXPECT_FALSE(palette.isVisible());
-  EXPECT_EQ(palette.window().windowNumber(), 0u) << "no window number while never shown";
-  const std::size_t first = kept.count();
-  EXPECT_GT(first, 0u) << "drawn while hidden";
-  actions = cards;
-  palette.reloadLayouts();
-  EXPECT_EQ(kept.count(), first) << "not drawn within the change";
-  advance(0);
-  const std::size_t prepared = kept.count();
-  EXPECT_GT(prepared, first) << "the new cards are drawn a turn later";
-  startDrag(accessibilityWindow);
-  ASSERT_EQ(coordinator->loadedPalette().get(), &palette) << "the drag shows the prepared panel";
-  ASSERT_TRUE(palette.isVisible());
-  const std::vector<unsigned char> shown = testing::bitmapBytes(palette.window().render(2));
-  EXPECT_EQ(kept.count(), prepared) << "the drag's drawing composes kept layers alone";
-  EXPECT_TRUE(shown == drawnAtShow) << "byte for byte";
-  kept.removeAll();
-}
-
 TEST_F(PaletteCoordinatorTest, ThePaletteMovesOncePerChangeOfDisplay) {
   desktop.addDisplay(platform::Size{1280, 800}, Point{1440, 0});
   pointerAtAppKit({300, 500});

@@ -76,29 +76,6 @@ TEST(WideGroupedFormTest, GapsAndRowHeightsFollowTheFlags) {
   EXPECT_NEAR(left("stacked"), 24, 0.5);
 }
 
-// Labels laid out ahead as the form's rows and headers measure them are found kept by a form that shows
-// them, which lays none of them out again; labels not laid out ahead it lays out.
-TEST(WideGroupedFormTest, LabelsLaidOutAheadAreTheLayoutsItsRowsAndHeadersTake) {
-  platform::VirtualMainLoop loop;
-  ui::TextEngine& engine = ui::pangoTextEngine();
-  WideGroupedFormStyle::prepareLabels({"A row laid out ahead", "Another row laid out ahead"}, {"A header laid out ahead"});
-  // Pango's layouts, as the program's start makes them and its forms take them.
-  ui::HarnessOptions options = onSystem(15);
-  options.metricsTable = false;
-  const auto layoutsShowing = [&](const std::string& ahead) {
-    const auto before = engine.cacheStatistics().layoutsMade;
-    ui::ViewHarness h(loop,
-                      settingsFormStyle(ui::Form({ui::Section({ui::Text("A row " + ahead), ui::Text("Another row " + ahead)},
-                                                              ui::Text("A header " + ahead))}),
-                                        M::paneInsets),
-                      options);
-    EXPECT_TRUE(h.has("A header " + ahead));
-    return engine.cacheStatistics().layoutsMade - before;
-  };
-  EXPECT_EQ(layoutsShowing("laid out ahead"), 0u);
-  EXPECT_EQ(layoutsShowing("not laid out ahead"), 3u);
-}
-
 TEST(WideGroupedFormTest, SeparatorAndGapTables) {
   struct Sep {
     bool last, nextCompact, draws;

@@ -183,48 +183,5 @@ TEST(SidebarGlyphTest, KeptLayersDrawAsTheLayersThemselves) {
   KeptLayerCache::current().removeAll();
 }
 
-// A glyph's strokes prepared ahead (their covers kept) change nothing of what the glyph draws: at scales
-// and sizes no other drawing here uses, each glyph drawn after its strokes were prepared has the pixels
-// of the same glyph drawn before, on whole pixels or not.
-TEST(SidebarGlyphTest, AGlyphWhoseStrokesWerePreparedDrawsThePixelsItDrewBefore) {
-  struct Case {
-    const char* what;
-    SidebarGlyph glyph;
-    double scale;
-    double size;
-    Point offset;
-  };
-  const Case cases[] = {
-      {"general's cog and ring", SidebarGlyph::general, 3, 18, {10, 10}},
-      {"gestures' open strokes", SidebarGlyph::gestures, 3, 18, {10, 10}},
-      {"configuration's lines", SidebarGlyph::configuration, 3, 19, {10, 10}},
-      {"about's scaled art", SidebarGlyph::about, 1.5, 18, {10, 10}},
-      {"switcher off whole pixels", SidebarGlyph::switcher, 3, 20, {10.5, 10.25}},
-  };
-  platform::VirtualMainLoop loop;
-  auto pixels = [&](const Case& c) {
-    // Drawn anew: no layer kept by an earlier drawing is composed instead.
-    KeptLayerCache::current().removeAll();
-    HarnessOptions options(Size{c.size + 20, c.size + 20}, c.scale, false);
-    options.environment = options.environment.setting(sidebarGlyphStyle, SidebarGlyphStyle::duotone);
-    ViewHarness h(loop,
-                  ZStack({ColorView(Color::white()), View(SidebarIconView(SidebarIcon::glyph(c.glyph), Color::sRGB(0, 0.4, 1), c.size))
-                                                         .offset(c.offset.x, c.offset.y)},
-                         Alignment::topLeading())
-                      .frame(c.size + 20, c.size + 20),
-                  options);
-    return quillmere::testing::bitmapBytes(h.render());
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto before = pixels(c);
-    SidebarIconView::prepareStrokes(SidebarIcon::glyph(c.glyph), SidebarGlyphStyle::duotone, c.size, c.scale);
-    const auto after = pixels(c);
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_TRUE(std::memcmp(after.data(), before.data(), before.size()) == 0);
-  }
-  KeptLayerCache::current().removeAll();
-}
-
 }  // namespace
 }  // namespace quillmere
