@@ -1,4 +1,5 @@
-// Views, list views, components and the body context.
+// Views, list views, components and the body context: the values views are made of and the nodes that
+// run a component's body.
 #include <cstring>
 
 #include "platform/Platform.h"
