@@ -43,6 +43,8 @@ TEST(GestureArbitrationTest, TheGestureThatTakesASequence) {
        [](Log& l) { return area().onTapGesture(note(l, "inner")).onTapGesture(note(l, "outer")); }, centre, centre, {"inner"}},
       {"a disabled button leaves the click to the tap around it",
        [](Log& l) { return button(l, area()).disabled().onTapGesture(note(l, "tap")); }, centre, centre, {"tap"}},
+      {"a disabled tap leaves the click to the button around it",
+       [](Log& l) { return button(l, area().onTapGesture(note(l, "tap")).disabled()); }, centre, centre, {"button"}},
       {"a release outside the tapped view is no tap", [](Log& l) { return area().onTapGesture(note(l, "tap")); },
        centre, Point{150, 150}, {}},
       {"a drag around a button takes over once past its distance",
