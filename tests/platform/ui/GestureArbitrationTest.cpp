@@ -82,5 +82,28 @@ TEST(GestureArbitrationTest, TheGestureThatTakesASequence) {
   }
 }
 
+// The button holding a press shows pressed while the pointer is inside it, and no longer once a drag
+// around it takes the sequence over.
+TEST(GestureArbitrationTest, TheButtonHeldShowsPressedUntilADragTakesOver) {
+  Log log;
+  auto look = makeButtonStyle([](const ButtonStyleConfiguration& c) {
+    return c.label.accessibilityIdentifier(c.isPressed ? "pressed" : "idle");
+  });
+  testing::WindowedView w(VStack({Button(area(), note(log, "button")).buttonStyle(look).gesture(drag(log, 30, "drag")), Spacer()})
+                              .frame(200, 200, Alignment::topLeading()),
+                          Size{200, 200});
+  ViewHarness& h = w.harness();
+  w.press({50, 80});
+  EXPECT_TRUE(h.has("pressed"));
+  w.dragTo({50, 105});  // out of the button, short of the drag's distance
+  EXPECT_TRUE(h.has("idle"));
+  w.dragTo({50, 90});
+  EXPECT_TRUE(h.has("pressed"));
+  w.dragTo({50, 20});  // inside, past the drag's distance
+  EXPECT_TRUE(h.has("idle"));
+  w.release({50, 50});
+  EXPECT_EQ(log, Log{"drag"});
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
