@@ -1,5 +1,5 @@
 // The recognisers of taps, drags, draggables, sliders and buttons, and the arbitration between those
-// along a press's hit chain (internal/Gestures.h).
+// along a press's hit chain; the hover gestures (internal/Gestures.h).
 #include "platform/ui/internal/Gestures.h"
 
 #include <any>
@@ -240,6 +240,22 @@ bool GestureArena::up(const PointerSample& s) {
 void GestureArena::forget(uint64_t serial) {
   if (owner_ && owner_->serial() == serial) owner_ = nullptr;
   if (held_ && held_->serial() == serial) held_ = nullptr;
+}
+
+void HoverNode::pointerInside(bool entered, Point) {
+  if (entered && params().action) params().action(true);
+}
+
+void HoverNode::pointerLeft() {
+  if (params().action) params().action(false);
+}
+
+void ContinuousHoverNode::pointerInside(bool, Point hostPoint) {
+  if (params().action) params().action({true, locationIn(this, params().space, hostPoint)});
+}
+
+void ContinuousHoverNode::pointerLeft() {
+  if (params().action) params().action({false, {}});
 }
 
 }  // namespace quillmere::platform::ui::internal

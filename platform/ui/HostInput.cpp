@@ -170,26 +170,15 @@ void ViewHost::updateHover(Point location) {
   const auto chain = chainFrom(hit);
   std::vector<uint64_t> now;
   for (Node* n : chain)
-    if (dynamic_cast<HoverNode*>(n) || dynamic_cast<ContinuousHoverNode*>(n)) now.push_back(n->serial());
-  // Leaves first (innermost first), then enters (outermost first).
-  for (uint64_t serial : hovered_) {
-    if (std::find(now.begin(), now.end(), serial) != now.end()) continue;
-    Node* n = nodeWithSerial(serial);
-    if (auto* h = dynamic_cast<HoverNode*>(n)) {
-      h->inside = false;
-      if (h->params().action) h->params().action(false);
-    }
-    if (auto* ch = dynamic_cast<ContinuousHoverNode*>(n); ch && ch->params().action) ch->params().action({false, {}});
-  }
+    if (dynamic_cast<HoverRecogniser*>(n)) now.push_back(n->serial());
+  // Every hover gesture takes part: those left first (innermost first), then those the pointer is in
+  // (outermost first).
+  for (uint64_t serial : hovered_)
+    if (std::find(now.begin(), now.end(), serial) == now.end())
+      if (auto* h = dynamic_cast<HoverRecogniser*>(nodeWithSerial(serial))) h->pointerLeft();
   for (auto it = now.rbegin(); it != now.rend(); ++it) {
-    Node* n = nodeWithSerial(*it);
-    const bool was = std::find(hovered_.begin(), hovered_.end(), *it) != hovered_.end();
-    if (auto* h = dynamic_cast<HoverNode*>(n); h && !was) {
-      h->inside = true;
-      if (h->params().action) h->params().action(true);
-    }
-    if (auto* ch = dynamic_cast<ContinuousHoverNode*>(n); ch && ch->params().action)
-      ch->params().action({true, locationIn(ch, ch->params().space, location)});
+    const bool entered = std::find(hovered_.begin(), hovered_.end(), *it) == hovered_.end();
+    if (auto* h = dynamic_cast<HoverRecogniser*>(nodeWithSerial(*it))) h->pointerInside(entered, location);
   }
   hovered_ = std::move(now);
 
@@ -251,14 +240,8 @@ void ViewHost::pointerExited() {
   }
   representedHover_ = 0;
   lastPointer_.reset();
-  for (uint64_t serial : hovered_) {
-    Node* n = nodeWithSerial(serial);
-    if (auto* h = dynamic_cast<HoverNode*>(n); h && h->params().action) {
-      h->inside = false;
-      h->params().action(false);
-    }
-    if (auto* ch = dynamic_cast<ContinuousHoverNode*>(n); ch && ch->params().action) ch->params().action({false, {}});
-  }
+  for (uint64_t serial : hovered_)
+    if (auto* h = dynamic_cast<HoverRecogniser*>(nodeWithSerial(serial))) h->pointerLeft();
   hovered_.clear();
   cursor_.reset();
   tooltip_.reset();

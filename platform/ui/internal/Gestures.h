@@ -1,6 +1,7 @@
 // The gestures a mouse sequence may start, one recogniser for each along the press's hit chain (taps,
 // drags, draggables, sliders, buttons), and the one arbitration that decides which of them takes the
-// press, which takes the sequence over once the pointer moves, and which acts on the release.
+// press, which takes the sequence over once the pointer moves, and which acts on the release; and the
+// hover gestures, which all take part at once.
 #pragma once
 
 #include <cstdint>
@@ -100,6 +101,17 @@ class GestureArena {
   Recogniser* owner_{nullptr};                             // the one that took the sequence
   Recogniser* held_{nullptr};                              // the button holding the press
   bool heldInside_{false};
+};
+
+// A hover gesture (onHover, onContinuousHover), recognised by its node. Those along the chain under the
+// pointer take part all at once, none excluding another: as the pointer moves, those it left are told
+// first, innermost first, then those it is in, outermost first (ViewHost::updateHover).
+class HoverRecogniser {
+ public:
+  virtual ~HoverRecogniser() = default;
+  // The pointer is at `hostPoint` inside the view; `entered`: it was not before.
+  virtual void pointerInside(bool entered, Point hostPoint) = 0;
+  virtual void pointerLeft() = 0;
 };
 
 }  // namespace quillmere::platform::ui::internal

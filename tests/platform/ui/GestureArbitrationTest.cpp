@@ -105,5 +105,29 @@ TEST(GestureArbitrationTest, TheButtonHeldShowsPressedUntilADragTakesOver) {
   EXPECT_EQ(log, Log{"drag"});
 }
 
+// Every hover gesture under the pointer takes part: those left hear first, innermost first, then those
+// the pointer is in, outermost first; a continuous one hears where the pointer is at each move.
+TEST(GestureArbitrationTest, HoverGesturesAllTakePartLeavesFirst) {
+  Log log;
+  auto card = [&log](std::string name) {
+    return ColorView(Color::black()).frame(50, 50).onHover([&log, name](bool in) { log.push_back(name + (in ? " in" : " out")); });
+  };
+  testing::WindowedView w(
+      VStack({HStack({card("A"), card("B")}, 0)
+                  .onHover([&log](bool in) { log.push_back(in ? "outer in" : "outer out"); })
+                  .onContinuousHover(CoordinateSpace::local(),
+                                     [&log](const HoverPhase& p) {
+                                       log.push_back(p.active ? "at " + std::to_string(int(p.location.x)) : "gone");
+                                     }),
+              Spacer()})
+          .frame(200, 200, Alignment::topLeading()),
+      Size{200, 200});
+  w.moveMouse({150, 150});
+  w.moveMouse({25, 25});
+  w.moveMouse({75, 25});
+  w.moveMouse({150, 150});
+  EXPECT_EQ(log, (Log{"at 25", "outer in", "A in", "A out", "at 75", "B in", "B out", "outer out", "gone"}));
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
