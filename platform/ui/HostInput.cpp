@@ -1,9 +1,9 @@
-// A ViewHost's input: the mouse, hit tested once a press and given to the represented view that takes it,
-// a context menu, or the gestures along the hit chain (their arbitration is Gestures.cpp's); hover,
-// cursors and tooltips; the wheel; the focus and its Tab order, keys passing on to the key order
-// (KeyPath.cpp); and the collection of preferences.
+// A ViewHost's input. The mouse: a presentation without a window of its own is modal; each press is hit
+// tested once, and the represented view, context menu or gestures along its chain (their arbitration is
+// Gestures.cpp's) take the sequence; hover, the cursor and tooltips follow the pointer. The wheel. The
+// focus and its Tab order; keys go on to the key order (KeyPath.cpp). And the collection of preferences.
 #include <algorithm>
-#include <cmath>
+#include <optional>
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeyPath.h"
@@ -73,17 +73,21 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
 bool ViewHost::routeMouse(const MouseEvent& event) {
   Press& pr = *press_;
   const Point at = event.location;
-  // The represented view that took the press takes the whole sequence, as a platform view does in its window.
-  auto captured = [&](const Press& p) -> std::pair<RepresentedViewTarget*, Node*> {
+  // The represented view that took the press takes the whole sequence, as a platform view does in its
+  // window: whether it used the event, or none when no such view holds the press.
+  auto toCapturedView = [&](const Press& p) -> std::optional<bool> {
     Node* n = nodeWithSerial(p.platformView);
-    return {dynamic_cast<RepresentedViewTarget*>(n), n};
+    if (!n) return std::nullopt;
+    auto* represented = dynamic_cast<RepresentedViewTarget*>(n);
+    return represented && represented->mouseEvent(event, n->convertFromHost(at));
   };
+  auto sampleOf = [&](const Press& p) { return PointerSample{*this, p.start, at, now() - p.startTime, p.clickCount}; };
   switch (event.type) {
     case MouseEvent::Type::moved:
     case MouseEvent::Type::entered:
       lastPointer_ = at;
       updateHover(at);
-      if (auto [represented, n] = captured(pr); represented) represented->mouseEvent(event, n->convertFromHost(at));
+      toCapturedView(pr);
       return true;
     case MouseEvent::Type::exited: pointerExited(); return true;
 
@@ -140,7 +144,7 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
       }
       // The gestures along the chain arbitrate (internal/Gestures.h).
       pr.gestures = GestureArena(chain);
-      if (!pr.gestures.down({*this, at, at, Duration{0}, pr.clickCount})) pr.reset();
+      if (!pr.gestures.down(PointerSample{*this, at, at, Duration{0}, pr.clickCount})) pr.reset();
       return true;
     }
 
@@ -148,8 +152,8 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
       if (!pr.down) return false;
       lastPointer_ = at;
       pr.last = at;
-      if (auto [represented, n] = captured(pr); n) return represented && represented->mouseEvent(event, n->convertFromHost(at));
-      pr.gestures.dragged({*this, pr.start, at, now() - pr.startTime, pr.clickCount});
+      if (const auto taken = toCapturedView(pr)) return *taken;
+      pr.gestures.dragged(sampleOf(pr));
       return true;
     }
 
@@ -158,8 +162,8 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
       lastPointer_ = at;
       Press done = std::move(pr);
       pr.reset();
-      if (auto [represented, n] = captured(done); n) return represented && represented->mouseEvent(event, n->convertFromHost(at));
-      return done.gestures.up({*this, done.start, at, now() - done.startTime, done.clickCount}) || done.hit;
+      if (const auto taken = toCapturedView(done)) return *taken;
+      return done.gestures.up(sampleOf(done)) || done.hit;
     }
   }
   return false;

@@ -32,8 +32,8 @@ struct PointerSample {
 Point locationIn(Node* node, const CoordinateSpace& space, Point hostPoint);
 
 // One gesture of one view on the hit chain. It names its view by serial: any handler on the way (a
-// button's action, a drag's change) may update the tree and remove it, and a view that is gone or
-// disabled takes no part.
+// button's action, a drag's change) may update the tree and remove it. A view that is gone takes no
+// part, nor does a disabled one, unless it owns or holds the sequence already.
 class Recogniser {
  public:
   // What a recogniser says to the button's going down.
@@ -72,10 +72,10 @@ class Recogniser {
 };
 
 // The recognisers of one mouse sequence and the arbitration between them:
-// - at the press, innermost first, the first that does not pass decides (a tap or drag inside a button
-//   keeps it from holding; a button inside a tap holds the press);
-// - once the pointer moves, the innermost drag or draggable past its distance takes the sequence over
-//   from the button held, and whatever it owns it keeps to the release;
+// - at the press, innermost first, the first that does not pass decides (a tap, drag or draggable inside
+//   a button keeps it from holding; a button inside a tap holds the press);
+// - once the pointer moves, unless one owns the sequence, the innermost drag or draggable past its
+//   distance takes it over, and the button held lets go; the owner keeps the sequence to the release;
 // - at the release, the owner ends, else the button held acts if the pointer is inside it, else the
 //   innermost tap for the click count whose view the pointer is still on.
 class GestureArena {
