@@ -76,8 +76,8 @@ class TapRecogniser final : public Recogniser {
   }
 };
 
-// A draggable view: once the pointer leaves the press, its content goes with the pointer, each drop
-// destination for its type under the pointer is told it is targeted, and the release drops it there.
+// A draggable view: a few points from the press its content goes with the pointer, the drop destination
+// for its type under the pointer is told it is targeted, and the release drops the content there.
 class DraggableRecogniser final : public Recogniser {
  public:
   using Recogniser::Recogniser;
