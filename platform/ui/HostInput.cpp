@@ -1,7 +1,9 @@
-// Input routing of a ViewHost: hit testing topmost first, hover, presses, taps, drags, drag and drop,
-// scrolling, keys with focus, shortcuts and move commands; and the collection of preferences.
+// A ViewHost's input. The mouse: a presentation without a window of its own is modal; each press is hit
+// tested once, and the represented view, context menu or gestures along its chain (their arbitration is
+// Gestures.cpp's) take the sequence; hover, the cursor and tooltips follow the pointer. The wheel. The
+// focus and its Tab order; keys go on to the key order (KeyPath.cpp). And the collection of preferences.
 #include <algorithm>
-#include <cmath>
+#include <optional>
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeyPath.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/PresentationFrame.h"
 #include "platform/ui/PresentationWindow.h"
 #include "platform/ui/ViewHost.h"
+#include "platform/ui/internal/Gestures.h"
 #include "platform/ui/internal/Handlers.h"
 #include "platform/ui/internal/Nodes.h"
 #include "platform/ui/internal/Pointer.h"
@@ -20,15 +23,6 @@ namespace quillmere::platform::ui {
 using namespace internal;
 
 namespace {
-
-Point locationIn(Node* n, const CoordinateSpace& space, Point hostPoint) {
-  const Point local = n->convertFromHost(hostPoint);
-  if (space.kind == CoordinateSpace::Kind::local) return local;
-  const Rect f = n->frameIn(space);
-  const Rect l{0, 0, n->frame().width(), n->frame().height()};
-  // Local to the named space: the same translation as the frame's (transforms are rare here).
-  return {local.x + f.minX() - l.minX(), local.y + f.minY() - l.minY()};
-}
 
 template <class T>
 T* nearest(const std::vector<Node*>& chain) {
@@ -79,14 +73,21 @@ bool ViewHost::sendMouse(const MouseEvent& event) {
 bool ViewHost::routeMouse(const MouseEvent& event) {
   Press& pr = *press_;
   const Point at = event.location;
+  // The represented view that took the press takes the whole sequence, as a platform view does in its
+  // window: whether it used the event, or none when no such view holds the press.
+  auto toCapturedView = [&](const Press& p) -> std::optional<bool> {
+    Node* n = nodeWithSerial(p.platformView);
+    if (!n) return std::nullopt;
+    auto* represented = dynamic_cast<RepresentedViewTarget*>(n);
+    return represented && represented->mouseEvent(event, n->convertFromHost(at));
+  };
+  auto sampleOf = [&](const Press& p) { return PointerSample{*this, p.start, at, now() - p.startTime, p.clickCount}; };
   switch (event.type) {
     case MouseEvent::Type::moved:
     case MouseEvent::Type::entered:
       lastPointer_ = at;
       updateHover(at);
-      if (Node* n = nodeWithSerial(pr.platformView)) {
-        if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) represented->mouseEvent(event, n->convertFromHost(at));
-      }
+      toCapturedView(pr);
       return true;
     case MouseEvent::Type::exited: pointerExited(); return true;
 
@@ -107,9 +108,10 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
       pr.start = pr.last = at;
       pr.startTime = now();
       pr.clickCount = event.clickCount;
+      // One hit test for the whole sequence.
       Node* hit = root_ ? root_->hitTest(at) : nullptr;
       const auto chain = chainFrom(hit);
-      for (Node* n : chain) pr.chain.push_back(n->serial());
+      pr.hit = hit != nullptr;
       if (!hit) return false;
 
       // Keyboard focus goes to the focusable view that was clicked.
@@ -122,6 +124,8 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
           break;
         }
       }
+
+      // The nearest represented view is offered the press before any gesture.
       if (auto* represented = nearest<RepresentedViewTarget>(chain)) {
         Node* n = dynamic_cast<Node*>(represented);
         if (represented->mouseEvent(event, n->convertFromHost(at))) {
@@ -129,6 +133,7 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
           return true;
         }
       }
+      // The right button opens the nearest context menu, and nothing else.
       if (event.button == MouseButton::right) {
         if (auto* cm = nearest<ContextMenuNode>(chain)) {
           openMenu(*this, *cm, cm->params().items, MenuAnchor{Rect{at.x, at.y, 0, 0}, MenuPlacement::context});
@@ -137,38 +142,9 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
         }
         return false;
       }
-      for (Node* n : chain) {
-        if (!n->isEnabled()) continue;
-        if (auto* dt = dynamic_cast<DragTarget*>(n); dt && dt->acceptsDrag()) {
-          dt->dragBegan(n->convertFromHost(at));
-          pr.drag = n->serial();
-          return true;
-        }
-        // A drag gesture that needs no distance owns the press from the button's going down: its first
-        // change comes now, before any movement, and a release without movement ends it.
-        if (auto* dn = dynamic_cast<DragNode*>(n); dn && dn->params().gesture.minimumDistance() <= 0) {
-          pr.drag = n->serial();
-          const auto& g = dn->params().gesture;
-          const Point s = locationIn(dn, g.coordinateSpace(), at);
-          g.changed({s, s, {0, 0}, s, Duration{0}});
-          return true;
-        }
-        if (dynamic_cast<DragNode*>(n) || dynamic_cast<TapNode*>(n) || dynamic_cast<DraggableNode*>(n)) break;
-        if (auto* pt = dynamic_cast<PressTarget*>(n)) {
-          // A pop-up or pull-down opens its menu as the button goes down; the menu takes the rest of the press.
-          if (pt->acceptsPress() && pt->pressesOnMouseDown()) {
-            pt->performPress(n->convertFromHost(at));
-            pr.reset();
-            return true;
-          }
-          if (pt->acceptsPress()) {
-            pt->setPressed(true);
-            pr.pressedControl = n->serial();
-            pr.buttonInside = true;
-          }
-          break;
-        }
-      }
+      // The gestures along the chain arbitrate (internal/Gestures.h).
+      pr.gestures = GestureArena(chain);
+      if (!pr.gestures.down(PointerSample{*this, at, at, Duration{0}, pr.clickCount})) pr.reset();
       return true;
     }
 
@@ -176,117 +152,18 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
       if (!pr.down) return false;
       lastPointer_ = at;
       pr.last = at;
-      if (Node* n = nodeWithSerial(pr.platformView)) {
-        if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) return represented->mouseEvent(event, n->convertFromHost(at));
-        return false;
-      }
-      if (Node* n = nodeWithSerial(pr.drag)) {
-        if (auto* dt = dynamic_cast<DragTarget*>(n)) {
-          dt->dragChanged(n->convertFromHost(at));
-          return true;
-        }
-        if (auto* dn = dynamic_cast<DragNode*>(n)) {
-          const auto& g = dn->params().gesture;
-          const Point s = locationIn(dn, g.coordinateSpace(), pr.start), l = locationIn(dn, g.coordinateSpace(), at);
-          g.changed({s, l, {l.x - s.x, l.y - s.y}, l, now() - pr.startTime});
-          return true;
-        }
-      }
-      if (pr.dragSource) {
-        Node* hit = root_ ? root_->hitTest(at) : nullptr;
-        DropNode* target = nullptr;
-        for (Node* n : chainFrom(hit))
-          if (auto* d = dynamic_cast<DropNode*>(n); d && d->params().type == pr.payloadType) {
-            target = d;
-            break;
-          }
-        const uint64_t serial = target ? target->serial() : 0;
-        if (serial != pr.dropTarget) {
-          if (auto* old = dynamic_cast<DropNode*>(nodeWithSerial(pr.dropTarget)); old && old->params().isTargeted)
-            old->params().isTargeted(false);
-          pr.dropTarget = serial;
-          if (target && target->params().isTargeted) target->params().isTargeted(true);
-        }
-        return true;
-      }
-      const double dist = std::hypot(at.x - pr.start.x, at.y - pr.start.y);
-      // The innermost drag gesture whose minimum distance is reached takes over the sequence.
-      for (uint64_t serial : pr.chain) {
-        Node* n = nodeWithSerial(serial);
-        if (!n || !n->isEnabled()) continue;
-        if (auto* dn = dynamic_cast<DragNode*>(n)) {
-          if (dist < dn->params().gesture.minimumDistance()) continue;
-          pr.drag = serial;
-          if (auto* b = dynamic_cast<PressTarget*>(nodeWithSerial(pr.pressedControl))) b->setPressed(false);
-          pr.pressedControl = 0;
-          const auto& g = dn->params().gesture;
-          const Point s = locationIn(dn, g.coordinateSpace(), pr.start), l = locationIn(dn, g.coordinateSpace(), at);
-          g.changed({s, l, {l.x - s.x, l.y - s.y}, l, now() - pr.startTime});
-          return true;
-        }
-        if (auto* src = dynamic_cast<DraggableNode*>(n); src && dist >= 3) {
-          pr.dragSource = serial;
-          pr.payloadType = src->params().type;
-          pr.payload = src->params().payload ? src->params().payload() : std::any();
-          if (auto* b = dynamic_cast<PressTarget*>(nodeWithSerial(pr.pressedControl))) b->setPressed(false);
-          pr.pressedControl = 0;
-          return true;
-        }
-      }
-      if (Node* b = nodeWithSerial(pr.pressedControl)) {
-        const bool inside = b->frameInHost().contains(at);
-        if (inside != pr.buttonInside) {
-          pr.buttonInside = inside;
-          if (auto* pt = dynamic_cast<PressTarget*>(b)) pt->setPressed(inside);
-        }
-      }
+      if (const auto taken = toCapturedView(pr)) return *taken;
+      pr.gestures.dragged(sampleOf(pr));
       return true;
     }
 
     case MouseEvent::Type::up: {
       if (!pr.down) return false;
       lastPointer_ = at;
-      Press done = pr;
+      Press done = std::move(pr);
       pr.reset();
-      if (Node* n = nodeWithSerial(done.platformView)) {
-        if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) return represented->mouseEvent(event, n->convertFromHost(at));
-        return false;
-      }
-      if (Node* n = nodeWithSerial(done.drag)) {
-        if (auto* dt = dynamic_cast<DragTarget*>(n)) {
-          dt->dragEnded(n->convertFromHost(at));
-          return true;
-        }
-        if (auto* dn = dynamic_cast<DragNode*>(n)) {
-          const auto& g = dn->params().gesture;
-          const Point s = locationIn(dn, g.coordinateSpace(), done.start), l = locationIn(dn, g.coordinateSpace(), at);
-          g.ended({s, l, {l.x - s.x, l.y - s.y}, l, now() - done.startTime});
-          return true;
-        }
-      }
-      if (done.dragSource) {
-        if (auto* target = dynamic_cast<DropNode*>(nodeWithSerial(done.dropTarget))) {
-          if (target->params().isTargeted) target->params().isTargeted(false);
-          if (target->params().action) target->params().action(done.payload, target->convertFromHost(at));
-        }
-        return true;
-      }
-      if (Node* b = nodeWithSerial(done.pressedControl)) {
-        auto* pt = dynamic_cast<PressTarget*>(b);
-        pt->setPressed(false);
-        if (b->frameInHost().contains(at) && pt->acceptsPress()) pt->performPress(b->convertFromHost(at));
-        return true;
-      }
-      // Taps: the innermost tap gesture for this click count.
-      for (uint64_t serial : done.chain) {
-        auto* tn = dynamic_cast<TapNode*>(nodeWithSerial(serial));
-        if (!tn || !tn->isEnabled()) continue;
-        if (tn->params().count != done.clickCount) continue;
-        if (!tn->frameInHost().contains(at)) continue;
-        tn->params().action(locationIn(tn, tn->params().space, at));
-        return true;
-      }
-      return !done.chain.empty();
+      if (const auto taken = toCapturedView(done)) return *taken;
+      return done.gestures.up(sampleOf(done)) || done.hit;
     }
   }
   return false;
@@ -297,26 +174,15 @@ void ViewHost::updateHover(Point location) {
   const auto chain = chainFrom(hit);
   std::vector<uint64_t> now;
   for (Node* n : chain)
-    if (dynamic_cast<HoverNode*>(n) || dynamic_cast<ContinuousHoverNode*>(n)) now.push_back(n->serial());
-  // Leaves first (innermost first), then enters (outermost first).
-  for (uint64_t serial : hovered_) {
-    if (std::find(now.begin(), now.end(), serial) != now.end()) continue;
-    Node* n = nodeWithSerial(serial);
-    if (auto* h = dynamic_cast<HoverNode*>(n)) {
-      h->inside = false;
-      if (h->params().action) h->params().action(false);
-    }
-    if (auto* ch = dynamic_cast<ContinuousHoverNode*>(n); ch && ch->params().action) ch->params().action({false, {}});
-  }
+    if (dynamic_cast<HoverRecogniser*>(n)) now.push_back(n->serial());
+  // Every hover gesture takes part: those left first (innermost first), then those the pointer is in
+  // (outermost first).
+  for (uint64_t serial : hovered_)
+    if (std::find(now.begin(), now.end(), serial) == now.end())
+      if (auto* h = dynamic_cast<HoverRecogniser*>(nodeWithSerial(serial))) h->pointerLeft();
   for (auto it = now.rbegin(); it != now.rend(); ++it) {
-    Node* n = nodeWithSerial(*it);
-    const bool was = std::find(hovered_.begin(), hovered_.end(), *it) != hovered_.end();
-    if (auto* h = dynamic_cast<HoverNode*>(n); h && !was) {
-      h->inside = true;
-      if (h->params().action) h->params().action(true);
-    }
-    if (auto* ch = dynamic_cast<ContinuousHoverNode*>(n); ch && ch->params().action)
-      ch->params().action({true, locationIn(ch, ch->params().space, location)});
+    const bool entered = std::find(hovered_.begin(), hovered_.end(), *it) == hovered_.end();
+    if (auto* h = dynamic_cast<HoverRecogniser*>(nodeWithSerial(*it))) h->pointerInside(entered, location);
   }
   hovered_ = std::move(now);
 
@@ -378,14 +244,8 @@ void ViewHost::pointerExited() {
   }
   representedHover_ = 0;
   lastPointer_.reset();
-  for (uint64_t serial : hovered_) {
-    Node* n = nodeWithSerial(serial);
-    if (auto* h = dynamic_cast<HoverNode*>(n); h && h->params().action) {
-      h->inside = false;
-      h->params().action(false);
-    }
-    if (auto* ch = dynamic_cast<ContinuousHoverNode*>(n); ch && ch->params().action) ch->params().action({false, {}});
-  }
+  for (uint64_t serial : hovered_)
+    if (auto* h = dynamic_cast<HoverRecogniser*>(nodeWithSerial(serial))) h->pointerLeft();
   hovered_.clear();
   cursor_.reset();
   tooltip_.reset();

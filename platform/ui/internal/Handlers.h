@@ -11,6 +11,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runloop/Task.h"
+#include "platform/ui/internal/Gestures.h"
 #include "platform/ui/internal/Modifier.h"
 
 namespace quillmere::platform::ui::internal {
@@ -30,22 +31,25 @@ class TapNode final : public ModifierNode<TapNode, TapParams> {
 struct HoverParams {
   std::function<void(bool)> action;
 };
-class HoverNode final : public ModifierNode<HoverNode, HoverParams> {
+class HoverNode final : public ModifierNode<HoverNode, HoverParams>, public HoverRecogniser {
  public:
   static constexpr const char* kName = "Hover";
   bool rendersChildrenAsIs() const override { return true; }
   using ModifierNode::params;
-  bool inside{false};
+  void pointerInside(bool entered, Point hostPoint) override;
+  void pointerLeft() override;
 };
 
 struct ContinuousHoverParams {
   CoordinateSpace space;
   std::function<void(const HoverPhase&)> action;
 };
-class ContinuousHoverNode final : public ModifierNode<ContinuousHoverNode, ContinuousHoverParams> {
+class ContinuousHoverNode final : public ModifierNode<ContinuousHoverNode, ContinuousHoverParams>, public HoverRecogniser {
  public:
   static constexpr const char* kName = "ContinuousHover";
   using ModifierNode::params;
+  void pointerInside(bool entered, Point hostPoint) override;
+  void pointerLeft() override;
 };
 
 struct DragParams {
