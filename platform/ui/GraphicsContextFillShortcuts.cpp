@@ -306,59 +306,6 @@ void composeColourThroughCover(cairo_t* cr, const PixelBox& b, const cairo_matri
   cairo_restore(cr);
 }
 
-// FNV-1a over the words of a kept piece's or cover's key, by which equal keys are first told apart.
-struct KeyHash {
-  std::uint64_t value{0xcbf29ce484222325ull};
-  void mix(std::uint64_t v) { value = (value ^ v) * 0x100000001b3ull; }
-  void mixBits(double d) {
-    std::uint64_t v = 0;
-    std::memcpy(&v, &d, sizeof v);
-    mix(v);
-  }
-};
-
-// Entries kept the most recent first (each with its key's `hash` and the `order` it was kept in) and
-// found by that hash through an index, not by a walk along all of them: a grow animation draws every
-// frame at a new scale, and the hundreds of pieces the frames before it kept, none of which it finds,
-// were each looked at for every fill.
-template <class Entry>
-class KeptByHash {
- public:
-  // The most recent entry of `hash` that `matches`, if any.
-  template <class Matches>
-  const Entry* find(std::uint64_t hash, const Matches& matches) const {
-    const Entry* found = nullptr;
-    const auto [from, to] = index_.equal_range(hash);
-    for (auto it = from; it != to; ++it)
-      if ((!found || it->second->order > found->order) && matches(*it->second)) found = it->second;
-    return found;
-  }
-  void keep(Entry entry) {
-    const std::uint64_t hash = entry.hash;
-    entry.order = ++made_;
-    kept_.push_front(std::move(entry));
-    // A deque keeps its elements in place as others come and go at its ends.
-    index_.emplace(hash, &kept_.front());
-  }
-  std::size_t size() const { return kept_.size(); }
-  const Entry& oldest() const { return kept_.back(); }
-  void dropOldest() {
-    const Entry* last = &kept_.back();
-    const auto [from, to] = index_.equal_range(last->hash);
-    for (auto it = from; it != to; ++it)
-      if (it->second == last) {
-        index_.erase(it);
-        break;
-      }
-    kept_.pop_back();
-  }
-
- private:
-  std::deque<Entry> kept_;  // the most recent first
-  std::unordered_multimap<std::uint64_t, const Entry*> index_;
-  std::uint64_t made_{0};
-};
-
 // Covers of outlines over boxes of whole pixels, as coverMask works them out: a cover follows from the
 // outline's place in its box, the drawing's settings (the scale, the transform's, the line's) and the
 // tolerance and antialiasing alone, not from the colour drawn through it nor from the pixels under it, and
@@ -377,7 +324,7 @@ class KeptCovers {
     friend bool operator==(const Key&, const Key&) = default;
   };
   static std::uint64_t hashOf(const Key& key) {
-    KeyHash h;
+    CacheHash h;
     h.mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
     h.mix(static_cast<std::uint64_t>(key.antialias));
     h.mixBits(key.tolerance);
@@ -390,30 +337,22 @@ class KeptCovers {
     return covers;
   }
   // The cover's bytes, a row of `width` after another, if kept.
-  const std::vector<unsigned char>* find(const Key& key, std::uint64_t hash) const {
+  const std::vector<unsigned char>* find(const Key& key, std::uint64_t hash) {
     const Entry* e = kept_.find(hash, [&](const Entry& k) { return k.key == key; });
     return e ? &e->cover : nullptr;
   }
   void keep(Key key, std::uint64_t hash, std::vector<unsigned char> cover) {
-    // A few windows' worth of outlines; the oldest go first.
-    constexpr std::size_t kKeptBytes = 2 * 1024 * 1024;
-    bytes_ += cover.size();
-    kept_.keep(Entry{std::move(key), hash, std::move(cover)});
-    while (bytes_ > kKeptBytes && kept_.size() > 1) {
-      bytes_ -= kept_.oldest().cover.size();
-      kept_.dropOldest();
-    }
+    const std::size_t bytes = sizeof(Entry) + cover.size() + sizeof(double) * (key.settings.size() + key.shape.size());
+    kept_.keep(hash, Entry{std::move(key), std::move(cover)}, bytes);
   }
 
  private:
   struct Entry {
     Key key;
-    std::uint64_t hash{0};
     std::vector<unsigned char> cover;
-    std::uint64_t order{0};
   };
-  KeptByHash<Entry> kept_;
-  std::size_t bytes_{0};
+  // A few windows' worth of outlines, keys included.
+  BoundedCache<Entry> kept_{"fill covers", 3u << 20};
 };
 
 // The key of the cover of `path` over the box `b` under the user matrix `m` on a target of device scale
@@ -802,13 +741,17 @@ std::uint32_t opaquePixel(const RGBA& color) {
     RGBA color;
     std::uint32_t pixel;
   };
-  thread_local std::vector<Made> made;
-  for (const Made& m : made)
-    if (m.color.red == color.red && m.color.green == color.green && m.color.blue == color.blue && m.color.alpha == color.alpha) return m.pixel;
-  constexpr std::size_t kKept = 16;
-  if (made.size() >= kKept) made.erase(made.begin());
-  made.push_back({color, Bitmap::filledPixel(color)});
-  return made.back().pixel;
+  // A window's few colours: asked at every opaque fill, made through cairo.
+  thread_local BoundedCache<Made> made("opaque pixels", 16 * sizeof(Made));
+  CacheHash h;
+  for (const double c : {color.red, color.green, color.blue, color.alpha}) h.mixBits(c);
+  const auto same = [&](const Made& m) {
+    return m.color.red == color.red && m.color.green == color.green && m.color.blue == color.blue && m.color.alpha == color.alpha;
+  };
+  if (const Made* m = made.find(h.value, same)) return m->pixel;
+  const std::uint32_t pixel = Bitmap::filledPixel(color);
+  made.keep(h.value, Made{color, pixel}, sizeof(Made));
+  return pixel;
 }
 
 // Pieces of solid fills as cairo composed them over the pixels they were drawn over: the corners of
@@ -832,7 +775,7 @@ class KeptFillPieces {
   // Told apart first by a hash: many pieces of one size and colour (a row of dots) differ in their
   // outline's place alone.
   static std::uint64_t hashOf(const Key& key) {
-    KeyHash h;
+    CacheHash h;
     h.mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
     for (const double c : key.color) h.mixBits(c);
     h.mix(static_cast<std::uint64_t>(key.rule) << 32 | static_cast<std::uint32_t>(key.antialias));
@@ -858,28 +801,19 @@ class KeptFillPieces {
     return e ? &e->drawn : nullptr;
   }
   void keep(Key key, std::vector<std::uint32_t> under, std::vector<std::uint32_t> drawn) {
-    // A few windows' worth of small pieces (each kept twice: what lay under it and what it drew); the
-    // oldest go first.
-    constexpr std::size_t kKeptPixels = 512 * 1024;
-    pixels_ += under.size();
+    const std::size_t bytes = sizeof(Entry) + sizeof(std::uint32_t) * (under.size() + drawn.size()) + sizeof(double) * key.shape.size();
     const std::uint64_t hash = hashOf(key);
-    kept_.keep(Entry{std::move(key), hash, std::move(under), std::move(drawn)});
-    while (pixels_ > kKeptPixels && kept_.size() > 1) {
-      pixels_ -= kept_.oldest().under.size();
-      kept_.dropOldest();
-    }
+    kept_.keep(hash, Entry{std::move(key), std::move(under), std::move(drawn)}, bytes);
   }
 
  private:
   struct Entry {
     Key key;
-    std::uint64_t hash{0};
     std::vector<std::uint32_t> under;
     std::vector<std::uint32_t> drawn;
-    std::uint64_t order{0};
   };
-  KeptByHash<Entry> kept_;
-  std::size_t pixels_{0};
+  // A few windows' worth of small pieces, each kept twice: what lay under it and what it drew.
+  BoundedCache<Entry> kept_{"fill pieces", 5u << 20};
 };
 
 std::vector<std::uint32_t> pixelsIn(const unsigned char* data, int stride, const PixelBox& b) {
@@ -1354,16 +1288,20 @@ bool fillOpaqueAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, 
       if (keys[k] && !found[k]) KeptFillPieces::shared().keep(*keys[k], std::move(under[k]), pixelsIn(data, stride, corners[k]));
     return true;
   }
+  // Kept only once the corners found are copied: a piece kept may push out one found.
+  std::array<std::vector<std::uint32_t>, 4> under, drawn;
   for (std::size_t k = 0; k < 4 && !all; ++k) {
     const PixelBox cell = corners[k].meet(clip);
     if (cell.empty() || found[k]) continue;
-    std::vector<std::uint32_t> under = keys[k] ? pixelsIn(data, stride, corners[k]) : std::vector<std::uint32_t>{};
+    if (keys[k]) under[k] = pixelsIn(data, stride, corners[k]);
     drawInPixelBox(cr, cell, m, 1, 1, ox, oy, fill);
     cairo_surface_flush(target);
-    if (keys[k]) KeptFillPieces::shared().keep(*keys[k], std::move(under), pixelsIn(data, stride, corners[k]));
+    if (keys[k]) drawn[k] = pixelsIn(data, stride, corners[k]);
   }
   for (std::size_t k = 0; k < 4; ++k)
     if (found[k]) putPixels(target, data, stride, corners[k], *found[k]);
+  for (std::size_t k = 0; k < 4; ++k)
+    if (!drawn[k].empty()) KeptFillPieces::shared().keep(*keys[k], std::move(under[k]), std::move(drawn[k]));
   for (const PixelBox& b : {band, top, bottom}) {
     const PixelBox in = b.meet(clip);
     if (in.empty()) continue;
