@@ -114,7 +114,10 @@ class BoundedCache : public ResettableCache {
 
   std::size_t count() const { return entries_.size(); }
   std::size_t bytes() const { return bytes_; }
+  // How many values have left, pushed out or emptied: a value found stays where it is while this holds.
+  std::uint64_t dropped() const { return dropped_; }
   void clear() {
+    dropped_ += entries_.size();
     index_.clear();
     entries_.clear();
     bytes_ = 0;
@@ -148,11 +151,13 @@ class BoundedCache : public ResettableCache {
     unindex(last);
     bytes_ -= last->bytes;
     entries_.erase(last);
+    ++dropped_;
   }
 
   std::list<Entry> entries_;  // the most recently used first
   std::unordered_multimap<std::uint64_t, Position> index_;
   std::size_t bytes_{0};
+  std::uint64_t dropped_{0};
 };
 
 }  // namespace quillmere::platform::ui
