@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <list>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ui/BoundedCache.h"
 #include "platform/ui/GlyphPixels.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
@@ -280,7 +280,7 @@ class PangoTextEngine final : public TextEngine {
   }
 
   TextCacheStatistics cacheStatistics() const override {
-    return {cache_.size(), cacheBytes_, kCacheByteLimit, layoutsMade_, bytesLaidOut_};
+    return {cache_.count(), cache_.bytes(), kCacheByteLimit, layoutsMade_, bytesLaidOut_};
   }
 
   PangoLayout* makeLayout(const std::string& text, const TextAttributes& a, std::optional<double> width, int maxLines,
@@ -398,10 +398,7 @@ class PangoTextEngine final : public TextEngine {
     std::string storage;
     const std::string& text = bounded(whole, a.lineLimit, storage);
     const KeyParts parts = shortcuts_ ? partsFor(text, a, width, height) : KeyParts{a.lineLimit, width ? *width : -1, height ? *height : -1};
-    if (auto it = cache_.find(CacheKeyView{text, &a, parts}); it != cache_.end()) {
-      lru_.splice(lru_.begin(), lru_, it->second.position);
-      return it->second.layout;
-    }
+    if (const TextLayout* found = find(CacheKeyView{text, &a, parts})) return *found;
     CacheKey key = keyOf(text, a, parts);
     if (shortcuts_ && !width && key != keyFor(text, a, std::nullopt, std::nullopt)) {
       // With no width pango makes the same lines whatever the height: the height only decides how many of
@@ -466,14 +463,22 @@ class PangoTextEngine final : public TextEngine {
     return key;
   }
 
+  const TextLayout* find(const CacheKeyView& view) {
+    const Kept* kept = cache_.find(CacheKeyHash{}(view), [&](const Kept& k) { return CacheKeyEqual{}(view, k.key); });
+    return kept ? &kept->layout : nullptr;
+  }
+
   const TextLayout& keep(CacheKey key, const std::string& text, TextLayout l) {
-    // Bounded by count and by bytes: a long text typed character by character must not keep a layout of
-    // every state it went through.
-    const std::size_t cost = costOf(text, l);
-    while (!lru_.empty() && (cache_.size() >= kCacheEntryLimit || cacheBytes_ + cost > kCacheByteLimit)) evictOldest();
-    lru_.push_front(key);
-    cacheBytes_ += cost;
-    return cache_.emplace(std::move(key), Cached{std::move(l), lru_.begin(), cost}).first->second.layout;
+    // Bounded by bytes: a long text typed character by character must not keep a layout of every state it
+    // went through. Each counts at least a share of the bound, so that no more than so many are kept.
+    const std::size_t cost = std::max(costOf(text, l), kCacheByteLimit / kCacheEntryLimit);
+    if (cost > cache_.byteBound()) {
+      // Larger than the whole bound: held until the next layout is made.
+      uncached_ = std::move(l);
+      return uncached_;
+    }
+    const std::uint64_t hash = CacheKeyHash{}(key);
+    return cache_.keep(hash, Kept{std::move(key), std::move(l)}, cost)->layout;
   }
 
   // A single line that fits the proposed width lays out as with no width at all when it starts at the
@@ -491,9 +496,8 @@ class PangoTextEngine final : public TextEngine {
     if (text.size() <= kNaturalFirstBytes) {
       natural = &kept(text, a, std::nullopt, std::nullopt);
     } else {
-      auto it = cache_.find(CacheKeyView{text, &a, partsFor(text, a, std::nullopt, std::nullopt)});
-      if (it == cache_.end()) return nullptr;
-      natural = &it->second.layout;
+      natural = find(CacheKeyView{text, &a, partsFor(text, a, std::nullopt, std::nullopt)});
+      if (!natural) return nullptr;
     }
     if (!natural->handle || natural->lineCount != 1 || natural->truncated || natural->size.width > *width) return nullptr;
     PangoLayoutLine* line = pango_layout_get_line_readonly(static_cast<PangoLayout*>(natural->handle.get()), 0);
@@ -602,10 +606,9 @@ class PangoTextEngine final : public TextEngine {
   };
   static constexpr std::size_t kCacheByteLimit = 32u << 20;
 
-  struct Cached {
+  struct Kept {
+    CacheKey key;
     TextLayout layout;
-    std::list<CacheKey>::iterator position;
-    std::size_t cost{0};
   };
 
   // What a kept layout holds: the key's text and the layout's own copy, the shown lines, pango's glyph
@@ -614,15 +617,6 @@ class PangoTextEngine final : public TextEngine {
     std::size_t lines = 0;
     for (const auto& s : l.lines) lines += s.size();
     return 2048 + 2 * text.size() + lines + 40 * text.size();
-  }
-
-  void evictOldest() {
-    auto it = cache_.find(lru_.back());
-    if (it != cache_.end()) {
-      cacheBytes_ -= it->second.cost;
-      cache_.erase(it);
-    }
-    lru_.pop_back();
   }
 
   const bool shortcuts_;
@@ -639,11 +633,10 @@ class PangoTextEngine final : public TextEngine {
   std::vector<FaceKey> trackedFaces_;
   std::map<MetricsKey, FontMetrics> metrics_;
   std::optional<std::pair<MetricsKey, FontMetrics>> lastMetrics_;
-  std::list<CacheKey> lru_;
-  std::unordered_map<CacheKey, Cached, CacheKeyHash, CacheKeyEqual> cache_;
+  BoundedCache<Kept> cache_{"text layouts", kCacheByteLimit};
+  TextLayout uncached_;
   // The lines that show the truncation mark alone, by attributes and width (no text).
   std::unordered_map<CacheKey, TextLayout, CacheKeyHash> markLines_;
-  std::size_t cacheBytes_{0};
   // The common fonts still to load, from the next one on; emptied once all are in.
   std::vector<Font> commonFonts_;
   std::size_t nextCommonFont_{0};
