@@ -23,7 +23,7 @@ struct CacheInstances {
     const std::thread::id here = std::this_thread::get_id();
     for (ResettableCache* cache : all) {
       if (cache->name_ != name) continue;
-      if (cache->owner_ == here)
+      if (cache->owner_ == here && !cache->markedOnly_)
         cache->removeAll();
       else
         cache->resetAsked_.store(true, std::memory_order_release);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace quillmere::platform::ui {
 
@@ -38,6 +39,9 @@ class ResettableCache {
 
   const std::string& name() const { return name_; }
   std::size_t byteBound() const { return byteBound_; }
+  // For an instance that several threads use under a lock of its user's: a reset only marks it, whatever
+  // thread it runs on, and it empties itself at its next use, under that lock.
+  void emptyAtNextUseAfterReset() { markedOnly_ = true; }
 
  protected:
   ResettableCache(std::string name, std::size_t byteBound);
@@ -56,6 +60,7 @@ class ResettableCache {
   std::string name_;
   std::size_t byteBound_;
   std::thread::id owner_;
+  bool markedOnly_{false};
   std::atomic<bool> resetAsked_{false};
 };
 
@@ -63,8 +68,9 @@ template <class Value>
 class BoundedCache : public ResettableCache {
  public:
   // A cache named `name` (the name its reset is registered under; instances of one name share the reset)
-  // holding at most `byteBound` bytes.
-  BoundedCache(std::string name, std::size_t byteBound) : ResettableCache(std::move(name), byteBound) {}
+  // holding at most `byteBound` bytes, and at most `mostValues` values where that is given.
+  BoundedCache(std::string name, std::size_t byteBound, std::size_t mostValues = SIZE_MAX)
+      : ResettableCache(std::move(name), byteBound), mostValues_(mostValues) {}
   ~BoundedCache() = default;
 
   // A value kept under `hash` that `matches`, made the most recently used; null where none is.
@@ -89,16 +95,41 @@ class BoundedCache : public ResettableCache {
     return nullptr;
   }
 
-  // Keeps `value` under `hash`, taking `bytes`, as the most recently used; the least recently used leave
-  // until what is kept fits the bound. A value larger than the whole bound is not kept: null.
-  Value* keep(std::uint64_t hash, Value value, std::size_t bytes) {
+  // Each value kept, the most recently used first, for a search of its own (the best fit of several).
+  template <class Visit>
+  void forEach(const Visit& visit) {
     takeReset();
-    if (bytes > byteBound()) return nullptr;
-    while (!entries_.empty() && bytes_ + bytes > byteBound()) dropLeastRecent();
+    for (Entry& e : entries_) visit(e.value);
+  }
+
+  // Keeps `value` under `hash`, taking `bytes`, as the most recently used; the least recently used leave
+  // until what is kept fits the bounds, into `pushedOut` where it is given (to be let go of later, outside
+  // a lock). A value larger than the whole bound is not kept: null, and it goes to `pushedOut` too.
+  Value* keep(std::uint64_t hash, Value value, std::size_t bytes, std::vector<Value>* pushedOut = nullptr) {
+    takeReset();
+    if (bytes > byteBound()) {
+      if (pushedOut) pushedOut->push_back(std::move(value));
+      return nullptr;
+    }
+    while (!entries_.empty() && (bytes_ + bytes > byteBound() || entries_.size() >= mostValues_)) {
+      if (pushedOut) pushedOut->push_back(std::move(entries_.back().value));
+      dropLeastRecent();
+    }
     entries_.push_front(Entry{hash, bytes, std::move(value)});
     index_.emplace(hash, entries_.begin());
     bytes_ += bytes;
     return &entries_.front().value;
+  }
+
+  // `value` (kept here) taken out: no longer kept, and handed over.
+  Value take(Value* value) {
+    const auto at = positionOf(value);
+    unindex(at);
+    bytes_ -= at->bytes;
+    Value out = std::move(at->value);
+    entries_.erase(at);
+    ++dropped_;
+    return out;
   }
 
   // `value` (kept here) changed in place: now found under `hash` and taking `bytes`, the most recently used.
@@ -158,6 +189,7 @@ class BoundedCache : public ResettableCache {
   std::unordered_multimap<std::uint64_t, Position> index_;
   std::size_t bytes_{0};
   std::uint64_t dropped_{0};
+  std::size_t mostValues_;
 };
 
 }  // namespace quillmere::platform::ui

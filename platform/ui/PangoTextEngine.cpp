@@ -469,9 +469,9 @@ class PangoTextEngine final : public TextEngine {
   }
 
   const TextLayout& keep(CacheKey key, const std::string& text, TextLayout l) {
-    // Bounded by bytes: a long text typed character by character must not keep a layout of every state it
-    // went through. Each counts at least a share of the bound, so that no more than so many are kept.
-    const std::size_t cost = std::max(costOf(text, l), kCacheByteLimit / kCacheEntryLimit);
+    // Bounded by count and by bytes: a long text typed character by character must not keep a layout of
+    // every state it went through.
+    const std::size_t cost = costOf(text, l);
     if (cost > cache_.byteBound()) {
       // Larger than the whole bound: held until the next layout is made.
       uncached_ = std::move(l);
@@ -633,7 +633,7 @@ class PangoTextEngine final : public TextEngine {
   std::vector<FaceKey> trackedFaces_;
   std::map<MetricsKey, FontMetrics> metrics_;
   std::optional<std::pair<MetricsKey, FontMetrics>> lastMetrics_;
-  BoundedCache<Kept> cache_{"text layouts", kCacheByteLimit};
+  BoundedCache<Kept> cache_{"text layouts", kCacheByteLimit, kCacheEntryLimit};
   TextLayout uncached_;
   // The lines that show the truncation mark alone, by attributes and width (no text).
   std::unordered_map<CacheKey, TextLayout, CacheKeyHash> markLines_;
