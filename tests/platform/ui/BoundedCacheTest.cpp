@@ -33,12 +33,13 @@ struct Step {
   std::vector<std::string> kept;  // "?x" finds x (using it) instead of keeping it
   std::string held;               // of a, b, c, d, e, bb, long, in that order
   std::size_t bytes;
+  std::size_t mostValues{SIZE_MAX};
 };
 
 class BoundedCacheOrder : public ::testing::TestWithParam<Step> {};
 
 TEST_P(BoundedCacheOrder, TheLeastRecentlyUsedLeaveFirstWithinTheBound) {
-  Cache cache("test order", GetParam().bound);
+  Cache cache("test order", GetParam().bound, GetParam().mostValues);
   for (const std::string& s : GetParam().kept) {
     if (s[0] == '?')
       held(cache, {s.substr(1)});
@@ -56,6 +57,7 @@ const Step kSteps[] = {
     {"bytes_not_count_bound_it", 3, {"a", "b", "c", "bb"}, "cbb", 3},
     {"equal_hashes_kept_apart", 8, {"b", "bb"}, "bbb", 3},
     {"larger_than_the_bound_not_kept", 3, {"a", "long"}, "a", 1},
+    {"a_bound_on_the_number_too", 8, {"a", "b", "?a", "c"}, "ac", 2, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, BoundedCacheOrder, ::testing::ValuesIn(kSteps), [](const auto& info) { return std::string(info.param.name); });
