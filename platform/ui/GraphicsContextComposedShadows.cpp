@@ -651,8 +651,10 @@ bool GraphicsContext::beginKeptDrawingOverBackdrop(const Rect& bounds) {
   // The backdrop compared and copied is what the drawing would be drawn over.
   settleUnder({left, top, right, bottom});
   placement->width = width, placement->height = height;
+  // Copied out, not bound: the match captures them.
+  const int x = left, y = top;
   if (const BackdropDrawing* found = backdropDrawings().find(sizeHash(width, height), [&](const BackdropDrawing& d) {
-        return d.placement->matches(*placement) && boxHolds(target, d.backdrop.get(), left, top, width, height);
+        return d.placement->matches(*placement) && boxHolds(target, d.backdrop.get(), x, y, width, height);
       })) {
     copyBox(target, found->drawn.get(), left, top, width, height, true);
     return false;

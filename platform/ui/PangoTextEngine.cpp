@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/BoundedCache.h"
@@ -135,9 +133,10 @@ class PangoTextEngine final : public TextEngine {
         lastMetrics_->first.italic == font.isItalic() && lastMetrics_->first.family == family)
       return lastMetrics_->second;
     MetricsKey key{family, weight, font.isItalic(), font.pointSize()};
-    if (auto it = metrics_.find(key); it != metrics_.end()) {
-      lastMetrics_.emplace(key, it->second);
-      return it->second;
+    const std::uint64_t hash = metricsHash(key);
+    if (const KeptMetrics* kept = metrics_.find(hash, [&](const KeptMetrics& k) { return k.key == key; })) {
+      lastMetrics_.emplace(key, kept->metrics);
+      return kept->metrics;
     }
     auto* ctx = static_cast<PangoContext*>(context_.get());
     PangoFontDescription* d = describe(font, 1);
@@ -150,10 +149,9 @@ class PangoTextEngine final : public TextEngine {
     out.xHeight = out.ascent * 0.55;
     pango_font_metrics_unref(m);
     pango_font_description_free(d);
-    // Text shrunk to fit asks at many sizes: the kept metrics start over rather than grow without end.
-    if (metrics_.size() >= kMetricsLimit) metrics_.clear();
+    // Text shrunk to fit asks at many sizes: the kept metrics are bounded rather than grow without end.
     lastMetrics_.emplace(key, out);
-    metrics_.emplace(std::move(key), out);
+    metrics_.keep(hash, KeptMetrics{std::move(key), out}, sizeof(KeptMetrics));
     return out;
   }
 
@@ -533,9 +531,9 @@ class PangoTextEngine final : public TextEngine {
   // text keeps its own text as the line's.
   TextLayout markAlone(const std::string& text, const CacheKey& key) {
     CacheKey shared{std::string(), key.attributes, key.width, -1};
-    auto it = markLines_.find(shared);
-    if (it != markLines_.end()) {
-      TextLayout l = it->second;
+    const std::uint64_t hash = CacheKeyHash{}(shared);
+    if (const KeptMarkLine* kept = markLines_.find(hash, [&](const KeptMarkLine& k) { return k.key == shared; })) {
+      TextLayout l = kept->line;
       l.lines = {trimmedLine(text)};
       return l;
     }
@@ -543,8 +541,7 @@ class PangoTextEngine final : public TextEngine {
     ++layoutsMade_;
     bytesLaidOut_ += text.size();
     if (l.lineCount == 1 && l.truncated && l.lines.size() == 1 && l.lines[0] == trimmedLine(text)) {
-      if (markLines_.size() >= kMarkLinesLimit) markLines_.clear();
-      markLines_.emplace(std::move(shared), l);
+      markLines_.keep(hash, KeptMarkLine{std::move(shared), l}, sizeof(KeptMarkLine) + costOf({}, l));
     }
     return l;
   }
@@ -602,7 +599,7 @@ class PangoTextEngine final : public TextEngine {
     int weight;
     bool italic;
     double size;
-    friend auto operator<=>(const MetricsKey&, const MetricsKey&) = default;
+    friend bool operator==(const MetricsKey&, const MetricsKey&) = default;
   };
   static constexpr std::size_t kCacheByteLimit = 32u << 20;
 
@@ -631,12 +628,27 @@ class PangoTextEngine final : public TextEngine {
     friend bool operator==(const FaceKey&, const FaceKey&) = default;
   };
   std::vector<FaceKey> trackedFaces_;
-  std::map<MetricsKey, FontMetrics> metrics_;
+  struct KeptMetrics {
+    MetricsKey key;
+    FontMetrics metrics;
+  };
+  static std::uint64_t metricsHash(const MetricsKey& key) {
+    CacheHash h;
+    h.mix(std::hash<std::string>{}(key.family));
+    h.mix(static_cast<std::uint64_t>(key.weight) << 1 | (key.italic ? 1 : 0));
+    h.mixBits(key.size);
+    return h.value;
+  }
+  BoundedCache<KeptMetrics> metrics_{"font metrics", kMetricsLimit * sizeof(KeptMetrics)};
   std::optional<std::pair<MetricsKey, FontMetrics>> lastMetrics_;
   BoundedCache<Kept> cache_{"text layouts", kCacheByteLimit, kCacheEntryLimit};
   TextLayout uncached_;
   // The lines that show the truncation mark alone, by attributes and width (no text).
-  std::unordered_map<CacheKey, TextLayout, CacheKeyHash> markLines_;
+  struct KeptMarkLine {
+    CacheKey key;
+    TextLayout line;
+  };
+  BoundedCache<KeptMarkLine> markLines_{"truncation mark lines", kMarkLinesLimit * (sizeof(KeptMarkLine) + 2048), kMarkLinesLimit};
   // The common fonts still to load, from the next one on; emptied once all are in.
   std::vector<Font> commonFonts_;
   std::size_t nextCommonFont_{0};
