@@ -60,7 +60,7 @@ class ResettableCache {
   std::string name_;
   std::size_t byteBound_;
   std::thread::id owner_;
-  bool markedOnly_{false};
+  std::atomic<bool> markedOnly_{false};
   std::atomic<bool> resetAsked_{false};
 };
 

@@ -25,7 +25,7 @@ const std::vector<Unbounded> kNoCaches = {
     {"platform/ui/EventDelivery.cpp", "h", "what a delivery under way holds alive, empty between deliveries"},
     {"platform/ui/EventDelivery.cpp", "r", "the objects a delivery under way is inside of"},
     {"platform/ui/EventMonitor.cpp", "monitors", "the event monitors the program installed"},
-    {"platform/ui/Image.cpp", "a", "the images the program registered by name, and those it loaded from its bundle"},
+    {"platform/ui/Image.cpp", "a", "the images the program registered by name, and those of its bundle it loaded (a fixed set)"},
     {"platform/ui/KeyPath.cpp", "surfaces", "the transient surfaces open"},
     {"platform/ui/MemoryAtRest.cpp", "r", "the releases at rest, whose reset registerReset beside it registers"},
     {"platform/ui/MenuBarExtra.cpp", "extras", "the menu-bar extras alive"},
